@@ -1,0 +1,15 @@
+// Verbs of the host program, one file per object.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+
+int MachineInitCommand(const std::vector<std::string>& args);
+int MachineShowCommand();
+
+// Prints an error in the host's format and returns the exit code 1.
+int Fail(const std::string& message);
+
+} // namespace zelp::host

@@ -1,0 +1,33 @@
+// zelphost: plays the platform's callers (spooler, GDI, applications) on a
+// machine root.
+#include "host/host.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Usage() {
+    std::fputs("usage: zelphost machine init DIR [--codepage N] [--user NAME] [--no-admin]\n"
+               "       zelphost machine show\n"
+               "The machine root is named by ZELP_MACHINE (init takes DIR instead).\n",
+               stderr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "machine") {
+        if (args[1] == "init") {
+            return zelp::host::MachineInitCommand({args.begin() + 2, args.end()});
+        }
+        if (args[1] == "show") {
+            return zelp::host::MachineShowCommand();
+        }
+    }
+    Usage();
+    return 2;
+}

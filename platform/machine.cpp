@@ -1,0 +1,526 @@
+#include "platform/machine.h"
+#include "platform/errors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+
+namespace zelp::platform {
+namespace {
+
+thread_local DWORD tLastError = 0;
+
+std::mutex gRootLock;
+bool gRootChecked = false;
+std::string gRoot;
+std::string gRootWhy;
+MachineFacts gFacts;
+
+// Folders every machine root has, relative to the root.
+const char* const kTree[] = {
+    "c",
+    "c/windows",
+    "c/windows/system32",
+    "c/windows/system32/spool",
+    "c/windows/system32/spool/drivers",
+    "c/windows/system32/spool/drivers/x64",
+    "c/windows/system32/spool/drivers/x64/3",
+    "c/windows/temp",
+    "c/program files",
+    "c/programdata",
+    "c/users",
+};
+
+bool MakeDir(const std::string& path, std::string* why) {
+    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) {
+        return true;
+    }
+    if (why) {
+        *why = "cannot create " + path + ": " + std::strerror(errno);
+    }
+    return false;
+}
+
+bool IsDir(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) {
+        return {};
+    }
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool ParseNumber(const std::string& text, std::uint32_t& out) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    unsigned long v = std::strtoul(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFul) {
+        return false;
+    }
+    out = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+bool IsPatternChar(char16_t c) { return c == u'*' || c == u'?'; }
+
+bool IsInvalidNameChar(char16_t c) {
+    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' ||
+           c == u'*' || c == u'?';
+}
+
+// Finds the entry of dir whose name equals name case-insensitively.
+bool FindNoCase(const std::string& dir, const std::string& name, std::string& found) {
+    std::u16string want;
+    if (!Utf8ToUtf16(name, want)) {
+        return false;
+    }
+    DIR* d = opendir(dir.c_str());
+    if (!d) {
+        return false;
+    }
+    bool ok = false;
+    while (dirent* e = readdir(d)) {
+        std::u16string have;
+        if (Utf8ToUtf16(e->d_name, have) && EqualNoCase(have, want)) {
+            found = e->d_name;
+            ok = true;
+            break;
+        }
+    }
+    closedir(d);
+    return ok;
+}
+
+} // namespace
+
+char16_t FoldChar(char16_t c) {
+    if (c >= u'a' && c <= u'z') {
+        return static_cast<char16_t>(c - 0x20);
+    }
+    if (c < 0x80) {
+        return c;
+    }
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+        (c >= 0x430 && c <= 0x44F) || (c >= 0xFF41 && c <= 0xFF5A)) {
+        return static_cast<char16_t>(c >= 0xFF41 ? c - 0x20 : c - 0x20);
+    }
+    if (c >= 0x450 && c <= 0x45F) {
+        return static_cast<char16_t>(c - 0x50);
+    }
+    if (c >= 0x100 && c <= 0x17F && (c & 1) && c != 0x131 && c != 0x138 && c != 0x149 &&
+        c != 0x17F) {
+        return static_cast<char16_t>(c - 1);
+    }
+    return c;
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldChar(a[i]) != FoldChar(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Utf16ToUtf8(std::u16string_view in, std::string& out) {
+    out.clear();
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        char32_t c = in[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= in.size() || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF) {
+                return false;
+            }
+            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
+    out.clear();
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size();) {
+        auto b = static_cast<unsigned char>(in[i]);
+        char32_t c;
+        size_t n;
+        if (b < 0x80) {
+            c = b;
+            n = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            n = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            n = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07;
+            n = 4;
+        } else {
+            return false;
+        }
+        if (i + n > in.size()) {
+            return false;
+        }
+        for (size_t k = 1; k < n; ++k) {
+            auto t = static_cast<unsigned char>(in[i + k]);
+            if ((t & 0xC0) != 0x80) {
+                return false;
+            }
+            c = (c << 6) | (t & 0x3F);
+        }
+        static const char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            return false;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        i += n;
+    }
+    return true;
+}
+
+bool ReadFacts(const std::string& root, MachineFacts& facts, std::string* why) {
+    std::ifstream in(root + "/" + kFactsFile);
+    if (!in) {
+        if (why) {
+            *why = root + " is not a machine root (no " + kFactsFile + ")";
+        }
+        return false;
+    }
+    MachineFacts f;
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        size_t eq = line.find('=');
+        std::string key = Trim(line.substr(0, eq));
+        std::string value = eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
+        std::uint32_t n = 0;
+        bool number = ParseNumber(value, n);
+        bool ok = true;
+        if (eq == std::string::npos) {
+            ok = false;
+        } else if (key == "codepage") {
+            ok = number;
+            f.codePage = n;
+        } else if (key == "lcid") {
+            ok = number;
+            f.userLcid = n;
+        } else if (key == "uilanguage") {
+            ok = number && n <= 0xFFFF;
+            f.uiLanguage = static_cast<std::uint16_t>(n);
+        } else if (key == "osmajor") {
+            ok = number;
+            f.osMajor = n;
+        } else if (key == "osminor") {
+            ok = number;
+            f.osMinor = n;
+        } else if (key == "osbuild") {
+            ok = number;
+            f.osBuild = n;
+        } else if (key == "servicepack") {
+            ok = number;
+            f.servicePack = n;
+        } else if (key == "is64bit") {
+            ok = number && n <= 1;
+            f.is64Bit = n != 0;
+        } else if (key == "administrator") {
+            ok = number && n <= 1;
+            f.administrator = n != 0;
+        } else if (key == "terminalserver") {
+            ok = number && n <= 1;
+            f.terminalServer = n != 0;
+        } else if (key == "username") {
+            ok = Utf8ToUtf16(value, f.userName) && !value.empty();
+        } else if (key == "computername") {
+            ok = Utf8ToUtf16(value, f.computerName) && !value.empty();
+        } // unknown keys are left for newer versions
+        if (!ok) {
+            if (why) {
+                *why = root + "/" + kFactsFile + ":" + std::to_string(lineNo) + ": bad value for '" +
+                       key + "'";
+            }
+            return false;
+        }
+    }
+    facts = f;
+    return true;
+}
+
+bool WriteFacts(const std::string& root, const MachineFacts& facts, std::string* why) {
+    std::string user, computer;
+    Utf16ToUtf8(facts.userName, user);
+    Utf16ToUtf8(facts.computerName, computer);
+    std::ostringstream s;
+    s << "# Facts of this machine; the platform layer reads them at process start.\n"
+      << "codepage=" << facts.codePage << "\n"
+      << "lcid=0x" << std::hex << facts.userLcid << "\n"
+      << "uilanguage=0x" << facts.uiLanguage << std::dec << "\n"
+      << "osmajor=" << facts.osMajor << "\n"
+      << "osminor=" << facts.osMinor << "\n"
+      << "osbuild=" << facts.osBuild << "\n"
+      << "servicepack=" << facts.servicePack << "\n"
+      << "is64bit=" << (facts.is64Bit ? 1 : 0) << "\n"
+      << "username=" << user << "\n"
+      << "computername=" << computer << "\n"
+      << "administrator=" << (facts.administrator ? 1 : 0) << "\n"
+      << "terminalserver=" << (facts.terminalServer ? 1 : 0) << "\n";
+    std::string path = root + "/" + kFactsFile;
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << s.str();
+        out.flush();
+        if (!out) {
+            if (why) {
+                *why = "cannot write " + tmp;
+            }
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        if (why) {
+            *why = "cannot replace " + path + ": " + std::strerror(errno);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool MachineInit(const std::string& dir, const MachineFacts& facts, std::string* why) {
+    if (dir.empty()) {
+        if (why) {
+            *why = "no folder given";
+        }
+        return false;
+    }
+    if (!MakeDir(dir, why)) {
+        return false;
+    }
+    for (const char* sub : kTree) {
+        if (!MakeDir(dir + "/" + sub, why)) {
+            return false;
+        }
+    }
+    std::u16string user = facts.userName;
+    std::string user8;
+    Utf16ToUtf8(user, user8);
+    if (!MakeDir(dir + "/c/users/" + user8, why)) {
+        return false;
+    }
+    return WriteFacts(dir, facts, why);
+}
+
+const std::string& MachineRoot(std::string* why) {
+    std::lock_guard<std::mutex> lock(gRootLock);
+    if (!gRootChecked) {
+        gRootChecked = true;
+        gRoot.clear();
+        gRootWhy.clear();
+        gFacts = MachineFacts();
+        const char* env = std::getenv(kMachineEnv);
+        if (!env || !*env) {
+            gRootWhy = std::string(kMachineEnv) + " is not set: it must name a machine root";
+        } else {
+            std::string root = env;
+            while (root.size() > 1 && root.back() == '/') {
+                root.pop_back();
+            }
+            char resolved[4096];
+            if (!IsDir(root) || !realpath(root.c_str(), resolved)) {
+                gRootWhy = std::string(kMachineEnv) + "=" + env + " is not a folder";
+            } else if (ReadFacts(resolved, gFacts, &gRootWhy)) {
+                gRoot = resolved;
+            }
+        }
+    }
+    if (why) {
+        *why = gRootWhy;
+    }
+    return gRoot;
+}
+
+const MachineFacts& Facts() {
+    MachineRoot();
+    return gFacts;
+}
+
+void MachineReset() {
+    std::lock_guard<std::mutex> lock(gRootLock);
+    gRootChecked = false;
+}
+
+bool MapPath(std::u16string_view winPath, std::string& hostPath, bool allowPattern) {
+    hostPath.clear();
+    const std::string& root = MachineRoot();
+    if (root.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    std::u16string p(winPath);
+    for (auto& c : p) {
+        if (c == u'/') {
+            c = u'\\';
+        }
+    }
+    if (p.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    // UNC (\\server\share) and device (\\.\, \\?\) paths are not part of this machine.
+    if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') {
+        SetLastError(ERROR_BAD_NETPATH);
+        return false;
+    }
+    char16_t drive = u'c';
+    size_t pos = 0;
+    if (p.size() >= 2 && p[1] == u':') {
+        char16_t d = FoldChar(p[0]);
+        if (d < u'A' || d > u'Z') {
+            SetLastError(ERROR_INVALID_NAME);
+            return false;
+        }
+        drive = static_cast<char16_t>(d + 0x20);
+        pos = 2;
+    }
+    std::vector<std::u16string> parts;
+    while (pos <= p.size()) {
+        size_t next = p.find(u'\\', pos);
+        if (next == std::u16string::npos) {
+            next = p.size();
+        }
+        std::u16string part = p.substr(pos, next - pos);
+        pos = next + 1;
+        if (part.empty() || part == u".") {
+            continue;
+        }
+        if (part == u"..") {
+            if (parts.empty()) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return false;
+            }
+            parts.pop_back();
+            continue;
+        }
+        // Windows ignores trailing dots and blanks of a name.
+        while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) {
+            part.pop_back();
+        }
+        if (part.empty()) {
+            SetLastError(ERROR_INVALID_NAME);
+            return false;
+        }
+        bool last = next >= p.size();
+        for (char16_t c : part) {
+            if (IsInvalidNameChar(c) && !(allowPattern && last && IsPatternChar(c))) {
+                SetLastError(ERROR_INVALID_NAME);
+                return false;
+            }
+        }
+        parts.push_back(std::move(part));
+    }
+    std::string out = root + "/" + static_cast<char>(drive);
+    bool exists = IsDir(out);
+    for (const auto& part : parts) {
+        std::string name;
+        if (!Utf16ToUtf8(part, name)) {
+            SetLastError(ERROR_INVALID_NAME);
+            return false;
+        }
+        if (exists) {
+            std::string candidate = out + "/" + name;
+            struct stat st{};
+            if (lstat(candidate.c_str(), &st) != 0) {
+                std::string found;
+                if (FindNoCase(out, name, found)) {
+                    name = found;
+                } else {
+                    exists = false;
+                }
+            }
+        }
+        out += "/";
+        out += name;
+    }
+    hostPath = std::move(out);
+    return true;
+}
+
+bool UnmapPath(std::string_view hostPath, std::u16string& winPath) {
+    winPath.clear();
+    const std::string& root = MachineRoot();
+    if (root.empty() || hostPath.size() < root.size() + 2 ||
+        hostPath.substr(0, root.size()) != root || hostPath[root.size()] != '/') {
+        return false;
+    }
+    std::string_view rest = hostPath.substr(root.size() + 1);
+    char d = rest.empty() ? 0 : rest[0];
+    if (!(d >= 'a' && d <= 'z') || (rest.size() > 1 && rest[1] != '/')) {
+        return false;
+    }
+    std::u16string tail;
+    if (!Utf8ToUtf16(rest.size() > 2 ? rest.substr(2) : std::string_view(), tail)) {
+        return false;
+    }
+    for (auto& c : tail) {
+        if (c == u'/') {
+            c = u'\\';
+        }
+    }
+    winPath = std::u16string(1, static_cast<char16_t>(d - 0x20)) + u":\\" + tail;
+    return true;
+}
+
+} // namespace zelp::platform
+
+extern "C" {
+void SetLastError(DWORD code) { zelp::platform::tLastError = code; }
+DWORD GetLastError() { return zelp::platform::tLastError; }
+}

@@ -1,0 +1,79 @@
+// The machine root: the folder that holds one simulated Windows machine
+// (its drives, registry database and facts), shared by every process that
+// names it in ZELP_MACHINE.
+#pragma once
+
+#include "platform/types.h"
+
+#include <string>
+#include <string_view>
+
+namespace zelp::platform {
+
+// Facts of the machine that the system's callers read through the platform.
+struct MachineFacts {
+    std::uint32_t codePage = 1252;  // system (ANSI) code page
+    std::uint32_t userLcid = 0x0409;
+    std::uint16_t uiLanguage = 0x0409;
+    std::uint32_t osMajor = 6;
+    std::uint32_t osMinor = 1;
+    std::uint32_t osBuild = 7601;
+    std::uint32_t servicePack = 1;
+    bool is64Bit = true;
+    std::u16string userName = u"User";
+    std::u16string computerName = u"ZELPHOST";
+    bool administrator = true;
+    bool terminalServer = false;
+};
+
+inline constexpr const char* kMachineEnv = "ZELP_MACHINE";
+inline constexpr const char* kFactsFile = "machine.conf";
+
+// Creates a machine root in dir (the folder may exist and be empty) with the
+// Windows-like tree and the given facts.  Returns false with a reason.
+ZELP_PLATFORM_API bool MachineInit(const std::string& dir, const MachineFacts& facts,
+                                   std::string* why = nullptr);
+
+// The machine root named by ZELP_MACHINE, checked once per process (and again
+// after MachineReset).  Empty with a reason when it is missing or not a root.
+ZELP_PLATFORM_API const std::string& MachineRoot(std::string* why = nullptr);
+
+// The machine facts of the current root (defaults when none can be read).
+ZELP_PLATFORM_API const MachineFacts& Facts();
+
+// Reads or writes the facts file of a root.
+ZELP_PLATFORM_API bool ReadFacts(const std::string& root, MachineFacts& facts,
+                                 std::string* why = nullptr);
+ZELP_PLATFORM_API bool WriteFacts(const std::string& root, const MachineFacts& facts,
+                                  std::string* why = nullptr);
+
+// Forgets the cached root and facts, so that a test can switch machines.
+ZELP_PLATFORM_API void MachineReset();
+
+// Maps a Windows path (drive-letter, root-relative or relative to C:\) to the
+// host path inside the machine root.  Names are matched case-insensitively
+// against what exists; components that do not exist keep the given spelling.
+// Refuses UNC and device paths, invalid names and ".." above a drive root
+// (false, last error set).  A trailing pattern component ('*', '?') is kept
+// as it is when allowPattern is set.
+ZELP_PLATFORM_API bool MapPath(std::u16string_view winPath, std::string& hostPath,
+                               bool allowPattern = false);
+
+// The Windows path of a host path inside the machine root ("C:\...").
+ZELP_PLATFORM_API bool UnmapPath(std::string_view hostPath, std::u16string& winPath);
+
+// UTF-16 and UTF-8 for host file names.  false on unpaired surrogates or bad UTF-8.
+ZELP_PLATFORM_API bool Utf16ToUtf8(std::u16string_view in, std::string& out);
+ZELP_PLATFORM_API bool Utf8ToUtf16(std::string_view in, std::u16string& out);
+
+// Case folding used for every name comparison of the platform (files,
+// registry keys and values, ini sections and keys, printer names).
+ZELP_PLATFORM_API char16_t FoldChar(char16_t c);
+ZELP_PLATFORM_API bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+
+} // namespace zelp::platform
+
+extern "C" {
+ZELP_PLATFORM_API void SetLastError(DWORD code);
+ZELP_PLATFORM_API DWORD GetLastError();
+}

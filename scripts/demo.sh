@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs the host's demonstration on a fresh machine root under the build folder.
+set -euo pipefail
+build=${1:-build}
+host="$build/bin/zelphost"
+export ZELP_MACHINE="$PWD/$build/demo-machine"
+rm -rf "$ZELP_MACHINE"
+echo "== a fresh machine"
+"$host" machine init "$ZELP_MACHINE"
+"$host" machine show

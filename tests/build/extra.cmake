@@ -1,0 +1,1 @@
+add_dependencies(zelp_build_tests zelpui zelpgr zelpexc)

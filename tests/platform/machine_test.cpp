@@ -1,0 +1,136 @@
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "tests/support/test_machine.h"
+
+#include <filesystem>
+
+using namespace zelp::platform;
+using zelp::test::MachineTest;
+
+TEST(MachineRootTest, MissingOrBadRootIsReportedClearly) {
+    unsetenv(kMachineEnv);
+    MachineReset();
+    std::string why;
+    EXPECT_TRUE(MachineRoot(&why).empty());
+    EXPECT_NE(why.find("ZELP_MACHINE"), std::string::npos);
+
+    setenv(kMachineEnv, "/nonexistent/zelp", 1);
+    MachineReset();
+    EXPECT_TRUE(MachineRoot(&why).empty());
+    EXPECT_NE(why.find("not a folder"), std::string::npos);
+
+    std::string host;
+    EXPECT_FALSE(MapPath(u"C:\\Windows", host));
+    unsetenv(kMachineEnv);
+    MachineReset();
+}
+
+TEST_F(MachineTest, FactsRoundTripAndDefaults) {
+    EXPECT_EQ(Facts().codePage, 1252u);
+    EXPECT_EQ(Facts().osMajor, 6u);
+    EXPECT_EQ(Facts().osMinor, 1u);
+    MachineFacts f;
+    f.codePage = 932;
+    f.userLcid = 0x411;
+    f.administrator = false;
+    f.terminalServer = true;
+    f.userName = u"Jürgen";
+    machine.SetFacts(f);
+    EXPECT_EQ(Facts().codePage, 932u);
+    EXPECT_EQ(Facts().userLcid, 0x411u);
+    EXPECT_FALSE(Facts().administrator);
+    EXPECT_TRUE(Facts().terminalServer);
+    EXPECT_EQ(Facts().userName, u"Jürgen");
+}
+
+TEST_F(MachineTest, BadFactsFileNamesLineAndKey) {
+    zelp::test::WriteHostFile(machine.root() + "/machine.conf", "codepage=1252\nosmajor=six\n");
+    MachineReset();
+    std::string why;
+    EXPECT_TRUE(MachineRoot(&why).empty());
+    EXPECT_NE(why.find(":2:"), std::string::npos) << why;
+    EXPECT_NE(why.find("osmajor"), std::string::npos) << why;
+}
+
+TEST_F(MachineTest, PathMappingTable) {
+    const std::string& r = machine.root();
+    struct Case {
+        std::u16string win;
+        std::string host; // empty: refused
+        DWORD error;
+    } cases[] = {
+        {u"C:\\Windows\\System32\\x.ini", r + "/c/windows/system32/x.ini", 0},
+        {u"c:/WINDOWS/system32/X.INI", r + "/c/windows/system32/X.INI", 0},
+        {u"C:\\windows\\SYSTEM32\\spool\\DRIVERS\\x64\\3", r + "/c/windows/system32/spool/drivers/x64/3", 0},
+        {u"\\Windows\\Temp", r + "/c/windows/temp", 0},
+        {u"Windows", r + "/c/windows", 0},
+        {u"C:\\", r + "/c", 0},
+        {u"D:\\Data\\a.txt", r + "/d/Data/a.txt", 0},
+        {u"C:\\Windows\\..\\Users\\.\\User", r + "/c/users/User", 0},
+        {u"C:\\Windows\\Temp\\name. ", r + "/c/windows/temp/name", 0},
+        {u"C:\\..\\etc\\passwd", "", ERROR_ACCESS_DENIED},
+        {u"C:\\Windows\\..\\..\\x", "", ERROR_ACCESS_DENIED},
+        {u"\\\\server\\share\\x", "", ERROR_BAD_NETPATH},
+        {u"\\\\.\\PhysicalDrive0", "", ERROR_BAD_NETPATH},
+        {u"\\\\?\\C:\\x", "", ERROR_BAD_NETPATH},
+        {u"C:\\a|b", "", ERROR_INVALID_NAME},
+        {u"C:\\Windows\\*.ini", "", ERROR_INVALID_NAME},
+        {u"1:\\x", "", ERROR_INVALID_NAME},
+        {u"", "", ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        std::string host;
+        SetLastError(0);
+        bool ok = MapPath(c.win, host);
+        std::string name;
+        Utf16ToUtf8(c.win, name);
+        if (c.host.empty()) {
+            EXPECT_FALSE(ok) << name;
+            EXPECT_EQ(GetLastError(), c.error) << name;
+        } else {
+            EXPECT_TRUE(ok) << name;
+            EXPECT_EQ(host, c.host) << name;
+        }
+    }
+    std::string host;
+    EXPECT_TRUE(MapPath(u"C:\\Windows\\*.ini", host, true));
+    EXPECT_EQ(host, r + "/c/windows/*.ini");
+}
+
+TEST_F(MachineTest, ExistingNamesAreFoundWhateverTheirCase) {
+    std::filesystem::create_directories(machine.root() + "/c/program files/KAVOL/MixedCase");
+    std::string host;
+    ASSERT_TRUE(MapPath(u"C:\\PROGRAM FILES\\kavol\\mixedcase\\new.txt", host));
+    EXPECT_EQ(host, machine.root() + "/c/program files/KAVOL/MixedCase/new.txt");
+    ASSERT_TRUE(MapPath(u"C:\\Program Files\\Ünïcode\\Ä", host));
+    EXPECT_EQ(host, machine.root() + "/c/program files/Ünïcode/Ä");
+    std::filesystem::create_directories(machine.root() + "/c/program files/Ünïcode");
+    ASSERT_TRUE(MapPath(u"C:\\program files\\ÜNÏCODE\\x", host));
+    EXPECT_EQ(host, machine.root() + "/c/program files/Ünïcode/x");
+}
+
+TEST_F(MachineTest, UnmapGivesWindowsPath) {
+    std::u16string win;
+    ASSERT_TRUE(UnmapPath(machine.root() + "/c/windows/system32/zelpui.dll", win));
+    EXPECT_EQ(win, u"C:\\windows\\system32\\zelpui.dll");
+    ASSERT_TRUE(UnmapPath(machine.root() + "/d", win));
+    EXPECT_EQ(win, u"D:\\");
+    EXPECT_FALSE(UnmapPath("/etc/passwd", win));
+    EXPECT_FALSE(UnmapPath(machine.root() + "/machine.conf", win));
+}
+
+TEST(TextTest, Utf8Utf16RoundTripAndRejects) {
+    std::u16string w;
+    std::string s;
+    ASSERT_TRUE(Utf8ToUtf16("a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", w));
+    EXPECT_EQ(w, (std::u16string{u'a', 0xE9, 0x65E5, 0xD83D, 0xDE00}));
+    ASSERT_TRUE(Utf16ToUtf8(w, s));
+    EXPECT_EQ(s, "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80");
+    EXPECT_FALSE(Utf8ToUtf16("\xC0\x80", w));     // overlong
+    EXPECT_FALSE(Utf8ToUtf16("\xED\xA0\x80", w)); // surrogate
+    EXPECT_FALSE(Utf8ToUtf16("\xE6\x97", w));     // cut
+    EXPECT_FALSE(Utf16ToUtf8(std::u16string{0xD800, u'a'}, s));
+    EXPECT_TRUE(EqualNoCase(u"Straße", u"STRAßE"));
+    EXPECT_TRUE(EqualNoCase(u"привет", u"ПРИВЕТ"));
+    EXPECT_FALSE(EqualNoCase(u"abc", u"abd"));
+}
