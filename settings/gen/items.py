@@ -221,12 +221,13 @@ def load_symbols(symbols_path, bindings_path, by_id):
             fail(bindings_path, line, "no item %d" % iid)
         if symbol in bindings and bindings[symbol] != iid:
             fail(bindings_path, line, "symbol %d already names item %d" % (symbol, bindings[symbol]))
-        if iid in controls and controls[iid] != symbol:
-            fail(bindings_path, line, "item %d bound twice (symbols %d and %d)"
-                 % (iid, controls[iid], symbol))
-        controls[iid] = symbol
         bindings[symbol] = iid
-        # The name symbol of an item stays its own; a control symbol fills the rest.
+        # Several controls may edit one item: the first of them in the file is
+        # the item's control symbol.  The name symbol of an item stays its
+        # own; a control symbol fills the rest.
+        if iid in controls:
+            continue
+        controls[iid] = symbol
         if iid not in named:
             by_id[iid]["symbol"] = symbol
     return sorted(bindings.items())
