@@ -6,7 +6,7 @@
 
 #include "platform/types.h"
 #include "settings/item_record.h"
-
+#include "settings/item_table.h"
 
 // One symbolic name. Numbers run from 1 to 1899; the item id is 0 when the
 // name belongs to no setting item.
@@ -82,13 +82,6 @@ struct ItemGroup {
     std::int16_t marker;
     std::uint32_t count;
     const std::int32_t* ids;
-};
-
-// The allowed-value list of one item; the table ends with item id 0.
-struct ItemValueList {
-    std::uint32_t itemId;
-    std::uint32_t count;
-    const std::int32_t* values;
 };
 
 struct SupportedDriverRow {
