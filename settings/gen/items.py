@@ -222,13 +222,10 @@ def load_symbols(symbols_path, bindings_path, by_id):
         if symbol in bindings and bindings[symbol] != iid:
             fail(bindings_path, line, "symbol %d already names item %d" % (symbol, bindings[symbol]))
         bindings[symbol] = iid
-        # Several controls may edit one item: the first of them in the file is
-        # the item's control symbol.  The name symbol of an item stays its
-        # own; a control symbol fills the rest.
-        if iid in controls:
-            continue
-        controls[iid] = symbol
-        if iid not in named:
+        # Several controls may show one item.  The name symbol of an item
+        # stays its own; otherwise the first control that binds it names it.
+        if iid not in named and iid not in controls:
+            controls[iid] = symbol
             by_id[iid]["symbol"] = symbol
     return sorted(bindings.items())
 
