@@ -20,7 +20,8 @@ int MachineInitCommand(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         bool hasValue = i + 1 < args.size();
         if (a == "--codepage" && hasValue) {
-            facts.codePage = static_cast<std::uint32_t>(std::strtoul(args[++i].c_str(), nullptr, 10));
+            facts.codePage =
+                static_cast<std::uint32_t>(std::strtoul(args[++i].c_str(), nullptr, 10));
         } else if (a == "--user" && hasValue) {
             if (!platform::Utf8ToUtf16(args[++i], facts.userName) || facts.userName.empty()) {
                 return Fail("bad user name");
@@ -57,7 +58,8 @@ int MachineShowCommand() {
     std::printf("UI language:      0x%04X\n", f.uiLanguage);
     std::printf("Windows version:  %u.%u build %u SP%u (%s)\n", f.osMajor, f.osMinor, f.osBuild,
                 f.servicePack, f.is64Bit ? "64-bit" : "32-bit");
-    std::printf("user:             %s%s\n", user.c_str(), f.administrator ? " (administrator)" : "");
+    std::printf("user:             %s%s\n", user.c_str(),
+                f.administrator ? " (administrator)" : "");
     std::printf("computer:         %s\n", computer.c_str());
     std::printf("terminal server:  %s\n", f.terminalServer ? "yes" : "no");
     return 0;

@@ -212,7 +212,7 @@ class Packer {
             return Fail(ERROR_NOT_ENOUGH_MEMORY);
         }
         *pcbNeeded = static_cast<DWORD>(needed);
-        if (!buffer || cbBuf < needed) {
+        if (needed > 0 && (!buffer || cbBuf < needed)) {
             return Fail(ERROR_INSUFFICIENT_BUFFER);
         }
         size_t pos = fixed_.size();
