@@ -26,6 +26,11 @@ function(zelp_driver_library target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     PREFIX "lib")
-  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  # clang leaves the sanitizer runtime to the executable, so undefined
+  # references are checked only in plain builds.
+  if(NOT ZELP_FUZZ AND NOT (ZELP_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   zelp_warnings(${target})
 endfunction()

@@ -49,7 +49,7 @@ bool MakeDir(const std::string& path, std::string* why) {
 }
 
 bool IsDir(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -76,11 +76,13 @@ bool ParseNumber(const std::string& text, std::uint32_t& out) {
     return true;
 }
 
-bool IsPatternChar(char16_t c) { return c == u'*' || c == u'?'; }
+bool IsPatternChar(char16_t c) {
+    return c == u'*' || c == u'?';
+}
 
 bool IsInvalidNameChar(char16_t c) {
-    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' ||
-           c == u'*' || c == u'?';
+    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'*' ||
+           c == u'?';
 }
 
 // Finds the entry of dir whose name equals name case-insensitively.
@@ -284,8 +286,8 @@ bool ReadFacts(const std::string& root, MachineFacts& facts, std::string* why) {
         } // unknown keys are left for newer versions
         if (!ok) {
             if (why) {
-                *why = root + "/" + kFactsFile + ":" + std::to_string(lineNo) + ": bad value for '" +
-                       key + "'";
+                *why = root + "/" + kFactsFile + ":" + std::to_string(lineNo) +
+                       ": bad value for '" + key + "'";
             }
             return false;
         }
@@ -476,7 +478,7 @@ bool MapPath(std::u16string_view winPath, std::string& hostPath, bool allowPatte
         }
         if (exists) {
             std::string candidate = out + "/" + name;
-            struct stat st{};
+            struct stat st {};
             if (lstat(candidate.c_str(), &st) != 0) {
                 std::string found;
                 if (FindNoCase(out, name, found)) {
@@ -521,6 +523,10 @@ bool UnmapPath(std::string_view hostPath, std::u16string& winPath) {
 } // namespace zelp::platform
 
 extern "C" {
-void SetLastError(DWORD code) { zelp::platform::tLastError = code; }
-DWORD GetLastError() { return zelp::platform::tLastError; }
+void SetLastError(DWORD code) {
+    zelp::platform::tLastError = code;
+}
+DWORD GetLastError() {
+    return zelp::platform::tLastError;
+}
 }

@@ -12,7 +12,7 @@ namespace zelp::platform {
 
 // Facts of the machine that the system's callers read through the platform.
 struct MachineFacts {
-    std::uint32_t codePage = 1252;  // system (ANSI) code page
+    std::uint32_t codePage = 1252; // system (ANSI) code page
     std::uint32_t userLcid = 0x0409;
     std::uint16_t uiLanguage = 0x0409;
     std::uint32_t osMajor = 6;

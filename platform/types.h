@@ -86,7 +86,9 @@ using FARPROC = std::intptr_t (*)();
 #define MAKELANGID(p, s) (static_cast<WORD>((static_cast<WORD>(s) << 10) | static_cast<WORD>(p)))
 #define PRIMARYLANGID(l) (static_cast<WORD>(l) & 0x3ff)
 #define SUBLANGID(l) (static_cast<WORD>(l) >> 10)
-#define MAKELCID(l, s) (static_cast<DWORD>((static_cast<DWORD>(static_cast<WORD>(s)) << 16) | static_cast<DWORD>(static_cast<WORD>(l))))
+#define MAKELCID(l, s)                                                                             \
+    (static_cast<DWORD>((static_cast<DWORD>(static_cast<WORD>(s)) << 16) |                         \
+                        static_cast<DWORD>(static_cast<WORD>(l))))
 #define LANGIDFROMLCID(l) (static_cast<WORD>(l))
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xffff))
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xffff))

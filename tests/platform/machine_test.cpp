@@ -61,7 +61,8 @@ TEST_F(MachineTest, PathMappingTable) {
     } cases[] = {
         {u"C:\\Windows\\System32\\x.ini", r + "/c/windows/system32/x.ini", 0},
         {u"c:/WINDOWS/system32/X.INI", r + "/c/windows/system32/X.INI", 0},
-        {u"C:\\windows\\SYSTEM32\\spool\\DRIVERS\\x64\\3", r + "/c/windows/system32/spool/drivers/x64/3", 0},
+        {u"C:\\windows\\SYSTEM32\\spool\\DRIVERS\\x64\\3",
+         r + "/c/windows/system32/spool/drivers/x64/3", 0},
         {u"\\Windows\\Temp", r + "/c/windows/temp", 0},
         {u"Windows", r + "/c/windows", 0},
         {u"C:\\", r + "/c", 0},

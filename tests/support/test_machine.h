@@ -3,8 +3,8 @@
 
 #include "platform/machine.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace zelp::test {
