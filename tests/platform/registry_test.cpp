@@ -103,6 +103,22 @@ TEST_F(MachineTest, EveryTypeRoundTripsBetweenProcesses) {
         EXPECT_EQ(WriteAll(root, u"Software\\KAVOL\\FromParent"), 0);
         EXPECT_EQ(RunInChild([&] { return CheckAll(root, u"Software\\KAVOL\\FromParent"); }), 0);
     }
+    // A handle opened before a fork serves the child as well.
+    HKEY inherited = nullptr;
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\KAVOL\\FromParent", 0, KEY_READ, &inherited),
+        ERROR_SUCCESS);
+    EXPECT_EQ(RunInChild([&] {
+                  DWORD size = 0;
+                  return RegQueryValueExW(inherited, u"Number", nullptr, nullptr, nullptr, &size) ==
+                                     ERROR_SUCCESS &&
+                                 size == 4
+                             ? 0
+                             : 1;
+              }),
+              0);
+    RegCloseKey(inherited);
+
     // The two hives are apart.
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\KAVOL", 0, KEY_READ, &key),
