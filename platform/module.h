@@ -30,8 +30,7 @@ namespace zelp::platform {
 // it: GetModuleFileNameW then reports that path and LoadLibraryW and
 // GetModuleHandleW find the module by its file name.  False when the address
 // lies in no loaded object.
-ZELP_PLATFORM_API bool RegisterModulePath(const void* anyAddressInModule,
-                                          std::u16string winPath);
+ZELP_PLATFORM_API bool RegisterModulePath(const void* anyAddressInModule, std::u16string winPath);
 
 // The host file of a module (a library, a data-file module or a registered
 // one); false with ERROR_MOD_NOT_FOUND.
