@@ -81,7 +81,7 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
         }
-        struct stat st{};
+        struct stat st {};
         if (fstat(fd, &st) != 0) {
             SetLastError(WinErrorFromErrno(errno));
             return nullptr;

@@ -31,8 +31,12 @@ std::mutex gModuleLock;
 std::map<std::uintptr_t, ModuleRecord> gModules;
 std::map<std::uintptr_t, std::u16string> gRegistered;
 
-std::uintptr_t Key(HMODULE m) { return reinterpret_cast<std::uintptr_t>(m); }
-HMODULE ToModule(std::uintptr_t base) { return reinterpret_cast<HMODULE>(base); }
+std::uintptr_t Key(HMODULE m) {
+    return reinterpret_cast<std::uintptr_t>(m);
+}
+HMODULE ToModule(std::uintptr_t base) {
+    return reinterpret_cast<HMODULE>(base);
+}
 
 // The load address of the object that contains address (0 when none).
 std::uintptr_t BaseOf(const void* address, std::string* file = nullptr) {
@@ -189,14 +193,17 @@ bool IsElf(const std::string& host) {
         return false;
     }
     char magic[4] = {};
-    bool elf = read(fd, magic, 4) == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+    bool elf = read(fd, magic, 4) == 4 && std::memcmp(magic,
+                                                      "\x7f"
+                                                      "ELF",
+                                                      4) == 0;
     close(fd);
     return elf;
 }
 
 HMODULE LoadData(const std::string& host, std::u16string winPath) {
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
+    struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) {
         if (fd >= 0) {
             close(fd);
@@ -297,7 +304,7 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
     }
     for (const auto& candidate : candidates) {
         std::string host;
-        struct stat st{};
+        struct stat st {};
         if (!MapPath(candidate, host) || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             continue;
         }
@@ -323,7 +330,9 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
     return nullptr;
 }
 
-HMODULE LoadLibraryW(LPCWSTR fileName) { return LoadLibraryExW(fileName, nullptr, 0); }
+HMODULE LoadLibraryW(LPCWSTR fileName) {
+    return LoadLibraryExW(fileName, nullptr, 0);
+}
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     if (reinterpret_cast<std::uintptr_t>(procName) < 0x10000) {

@@ -30,8 +30,7 @@ namespace zelp::platform {
 // it: GetModuleFileNameW then reports that path and LoadLibraryW and
 // GetModuleHandleW find the module by its file name.  False when the address
 // lies in no loaded object.
-ZELP_PLATFORM_API bool RegisterModulePath(const void* anyAddressInModule,
-                                          std::u16string winPath);
+ZELP_PLATFORM_API bool RegisterModulePath(const void* anyAddressInModule, std::u16string winPath);
 
 // The host file of a module (a library, a data-file module or a registered
 // one); false with ERROR_MOD_NOT_FOUND.
@@ -40,6 +39,11 @@ ZELP_PLATFORM_API bool ModuleHostPath(HMODULE module, std::string& hostPath);
 // The bytes of a module loaded as a data file (LOAD_LIBRARY_AS_DATAFILE);
 // false for anything else.
 ZELP_PLATFORM_API bool ModuleDataImage(HMODULE module, const void*& data, std::size_t& size);
+
+// An exported function as its real type (GetProcAddress answers FARPROC).
+template <class F> F ProcAs(FARPROC proc) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(proc));
+}
 
 } // namespace zelp::platform
 

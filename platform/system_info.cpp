@@ -29,7 +29,7 @@ void FillVersion(OSVERSIONINFOEXW& v, bool extended) {
         v.wServicePackMajor = static_cast<WORD>(f.servicePack);
         v.wServicePackMinor = 0;
         v.wSuiteMask = f.terminalServer ? VER_SUITE_TERMINAL : VER_SUITE_SINGLEUSERTS;
-        v.wProductType = VER_NT_WORKSTATION;
+        v.wProductType = static_cast<BYTE>(f.productType);
         v.wReserved = 0;
     }
 }
@@ -59,20 +59,22 @@ bool Holds(BYTE condition, int cmp) {
     }
 }
 
-int Compare(std::uint64_t have, std::uint64_t want) { return have < want ? -1 : (have > want ? 1 : 0); }
+int Compare(std::uint64_t have, std::uint64_t want) {
+    return have < want ? -1 : (have > want ? 1 : 0);
+}
 
 // ------------------------------------------------------------------ locales
 
 struct LocaleRow {
     LCID lcid;
-    const char16_t* name;        // LOCALE_SNAME
-    const char16_t* language;    // English language name
-    const char16_t* country;     // English country name
-    const char16_t* nativeLang;  // language name in itself
-    const char16_t* nativeCtry;  // country name in the language
-    const char16_t* abbrevLang;  // LOCALE_SABBREVLANGNAME
-    const char16_t* abbrevCtry;  // LOCALE_SABBREVCTRYNAME
-    unsigned countryCode;        // LOCALE_ICOUNTRY
+    const char16_t* name;       // LOCALE_SNAME
+    const char16_t* language;   // English language name
+    const char16_t* country;    // English country name
+    const char16_t* nativeLang; // language name in itself
+    const char16_t* nativeCtry; // country name in the language
+    const char16_t* abbrevLang; // LOCALE_SABBREVLANGNAME
+    const char16_t* abbrevCtry; // LOCALE_SABBREVCTRYNAME
+    unsigned countryCode;       // LOCALE_ICOUNTRY
     unsigned ansiCodePage;
     unsigned oemCodePage;
     unsigned macCodePage;
@@ -87,8 +89,8 @@ struct LocaleRow {
 const LocaleRow kLocales[] = {
     {0x0409, u"en-US", u"English", u"United States", u"English", u"United States", u"ENU", u"USA",
      1, 1252, 437, 10000, u".", u",", u",", 1, 1},
-    {0x0809, u"en-GB", u"English", u"United Kingdom", u"English", u"United Kingdom", u"ENG",
-     u"GBR", 44, 1252, 850, 10000, u".", u",", u",", 0, 9},
+    {0x0809, u"en-GB", u"English", u"United Kingdom", u"English", u"United Kingdom", u"ENG", u"GBR",
+     44, 1252, 850, 10000, u".", u",", u",", 0, 9},
     {0x0407, u"de-DE", u"German", u"Germany", u"Deutsch", u"Deutschland", u"DEU", u"DEU", 49, 1252,
      850, 10000, u",", u".", u";", 0, 9},
     {0x040C, u"fr-FR", u"French", u"France", u"fran\u00E7ais", u"France", u"FRA", u"FRA", 33, 1252,
@@ -126,8 +128,8 @@ const LocaleRow kLocales[] = {
     {0x041F, u"tr-TR", u"Turkish", u"Turkey", u"T\u00FCrk\u00E7e", u"T\u00FCrkiye", u"TRK", u"TUR",
      90, 1254, 857, 10081, u",", u".", u";", 0, 9},
     {0x0419, u"ru-RU", u"Russian", u"Russia", u"\u0440\u0443\u0441\u0441\u043A\u0438\u0439",
-     u"\u0420\u043E\u0441\u0441\u0438\u044F", u"RUS", u"RUS", 7, 1251, 866, 10007, u",",
-     u"\u00A0", u";", 0, 9},
+     u"\u0420\u043E\u0441\u0441\u0438\u044F", u"RUS", u"RUS", 7, 1251, 866, 10007, u",", u"\u00A0",
+     u";", 0, 9},
     {0x0411, u"ja-JP", u"Japanese", u"Japan", u"\u65E5\u672C\u8A9E", u"\u65E5\u672C", u"JPN",
      u"JPN", 81, 932, 932, 10001, u".", u",", u",", 0, 9},
     {0x0412, u"ko-KR", u"Korean", u"Korea", u"\uD55C\uAD6D\uC5B4", u"\uB300\uD55C\uBBFC\uAD6D",
@@ -437,12 +439,24 @@ BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size) {
     return TRUE;
 }
 
-LCID GetUserDefaultLCID() { return Facts().userLcid; }
-LCID GetSystemDefaultLCID() { return Facts().userLcid; }
-LANGID GetUserDefaultLangID() { return LANGIDFROMLCID(Facts().userLcid); }
-LANGID GetSystemDefaultLangID() { return LANGIDFROMLCID(Facts().userLcid); }
-LANGID GetUserDefaultUILanguage() { return Facts().uiLanguage; }
-LANGID GetSystemDefaultUILanguage() { return Facts().uiLanguage; }
+LCID GetUserDefaultLCID() {
+    return Facts().userLcid;
+}
+LCID GetSystemDefaultLCID() {
+    return Facts().systemLcid;
+}
+LANGID GetUserDefaultLangID() {
+    return LANGIDFROMLCID(Facts().userLcid);
+}
+LANGID GetSystemDefaultLangID() {
+    return LANGIDFROMLCID(Facts().systemLcid);
+}
+LANGID GetUserDefaultUILanguage() {
+    return Facts().uiLanguage;
+}
+LANGID GetSystemDefaultUILanguage() {
+    return Facts().uiLanguage;
+}
 
 int GetLocaleInfoW(LCID locale, DWORD type, LPWSTR buffer, int size) {
     if (size < 0 || (size > 0 && !buffer)) {

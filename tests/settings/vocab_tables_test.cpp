@@ -28,7 +28,7 @@ TEST(VocabModel, SlotsOfThisBuild) {
     EXPECT_EQ(m[0].number, 0u);
     EXPECT_EQ(m[64].table, &StgGetSupportedDriverTable());
     const auto& drivers = StgGetSupportedDriverTable();
-    ASSERT_EQ(drivers.count, 18);
+    ASSERT_EQ(drivers.count, 19);
     for (std::uint16_t i = 0; i < drivers.count; ++i) {
         EXPECT_EQ(drivers.first[i].flags, 0u);
         EXPECT_LT(std::u16string(drivers.first[i].name).size(), 32u);
