@@ -342,6 +342,9 @@ bool IniDocument::SetValue(std::u16string_view section, std::u16string_view key,
     auto it = s->keys.find(Fold(k));
     if (it != s->keys.end()) {
         Line& old = lines_[it->second];
+        if (old.hasEquals && old.value == value && Trim(value) == value) {
+            return false; // the line already says it
+        }
         Line line = MakeLine(old.name + u"=" + std::u16string(value));
         if (line.raw == old.raw) {
             return false;
