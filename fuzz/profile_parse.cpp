@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ using namespace zelp::platform;
 namespace {
 
 std::string gIniHost;
+std::string gRoot;
 constexpr const char16_t* kIni = u"C:\\Windows\\fuzz.ini";
 
 void Check(bool condition, const char* what) {
@@ -47,7 +49,7 @@ template <class F> void CheckList(F read) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char base[] = "/tmp/zelp-fuzz-XXXXXX";
+    char base[] = "/tmp/zelp-profile-fuzz-XXXXXX";
     if (!mkdtemp(base)) {
         return 0;
     }
@@ -56,6 +58,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::fprintf(stderr, "%s\n", why.c_str());
         std::abort();
     }
+    gRoot = base;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(gRoot, ec);
+    });
     setenv(kMachineEnv, base, 1);
     MachineReset();
     MapPath(kIni, gIniHost);
