@@ -7,9 +7,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -36,9 +36,10 @@ std::atomic<std::uint64_t> gParseCount{0};
 std::atomic<std::uint64_t> gTempCounter{0};
 
 std::int64_t NowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    // The wall clock, which file times follow.
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::int64_t MtimeNs(const struct stat& st) {

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace zelp::platform;
@@ -421,6 +423,12 @@ TEST_F(ProfileTest, RepeatedReadsParseOnceAndSeeEveryChange) {
     before = ProfileParseCount();
     EXPECT_EQ(Read(u"S", u"A"), u"4");
     EXPECT_EQ(ProfileParseCount(), before);
+    // Written by another process while this one holds the file parsed: seen.
+    EXPECT_EQ(RunInChild([] {
+                  return WritePrivateProfileStringW(u"S", u"A", u"from child", kIni) ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(Read(u"S", u"A"), u"from child");
     // Deleted: defaults again.
     std::filesystem::remove(Host());
     EXPECT_EQ(Read(u"S", u"A", u"gone"), u"gone");
@@ -441,39 +449,42 @@ TEST_F(ProfileTest, ConcurrentWritersKeepEveryKey) {
         }
         return 0;
     };
-    std::vector<std::thread> launchers;
-    std::atomic<int> failures{0};
+    // The writer processes are forked while this process has one thread
+    // (forking beside running threads could copy a held allocator lock);
+    // each then writes from several threads of its own.
+    std::vector<pid_t> children;
     for (int p = 0; p < kProcesses; ++p) {
-        launchers.emplace_back([&, p] {
-            int rc = RunInChild([&] {
-                while (!std::filesystem::exists(start)) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                std::vector<std::thread> threads;
-                std::atomic<int> bad{0};
-                for (int t = 0; t < kThreads; ++t) {
-                    threads.emplace_back([&, t] {
-                        std::u16string prefix =
-                            u"P" + std::u16string(1, u'0' + p) + u"T" + std::u16string(1, u'0' + t);
-                        bad += writer(prefix);
-                    });
-                }
-                for (auto& th : threads) {
-                    th.join();
-                }
-                return bad.load();
-            });
-            if (rc != 0) {
-                ++failures;
+        pid_t pid = fork();
+        if (pid == 0) {
+            while (!std::filesystem::exists(start)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-        });
+            std::vector<std::thread> threads;
+            std::atomic<int> bad{0};
+            for (int t = 0; t < kThreads; ++t) {
+                threads.emplace_back([&, t] {
+                    std::u16string prefix =
+                        u"P" + std::u16string(1, u'0' + p) + u"T" + std::u16string(1, u'0' + t);
+                    bad += writer(prefix);
+                });
+            }
+            for (auto& th : threads) {
+                th.join();
+            }
+            _exit(bad.load() == 0 ? 0 : 1);
+        }
+        ASSERT_GT(pid, 0);
+        children.push_back(pid);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     WriteHostFile(start, "go");
-    for (auto& l : launchers) {
-        l.join();
+    int failures = 0;
+    for (pid_t pid : children) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ++failures;
+        }
     }
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failures, 0);
     for (int p = 0; p < kProcesses; ++p) {
         for (int t = 0; t < kThreads; ++t) {
             std::u16string prefix =
