@@ -17,7 +17,8 @@ std::string SampleText() {
 
 template <typename T> int Count(const T* p) {
     int n = 0;
-    for (; p != nullptr; p = p->next) ++n;
+    for (; p != nullptr; p = p->next)
+        ++n;
     return n;
 }
 
@@ -28,7 +29,8 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     ASSERT_FALSE(text.empty());
     zelp::test::Compiled c(text, nullptr);
     ASSERT_NE(c.state, nullptr) << (c.log.listing.failReason ? c.log.listing.failReason : "");
-    for (const auto& e : c.log.entries) ADD_FAILURE() << e.line << " " << e.keyword << ": " << e.reason;
+    for (const auto& e : c.log.entries)
+        ADD_FAILURE() << e.line << " " << e.keyword << ": " << e.reason;
     EXPECT_EQ(c.log.listing.refused, 0u);
     EXPECT_EQ(c.log.listing.warnings, 0u);
     const DescImageHeader* h = c.header();
@@ -42,15 +44,16 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
         EXPECT_NE(n->itemId, 0) << n->symbol;
         items.insert(n->itemId);
     }
-    for (int id : {8, 13, 7, 38, 15, 54, 53, 12, 19, 58, 94, 56, 92, 63, 121, 62, 120, 180, 10014,
-                   10072, 10018})
+    for (int id : {8,  13, 7,  38,  15, 54,  53,  12,    19,    58,   94,
+                   56, 92, 63, 121, 62, 120, 180, 10014, 10072, 10018})
         EXPECT_TRUE(items.count(id)) << id;
     DescImageHeader* mh = c.header();
     const ItemNode* paper = *DscItemSlot(mh, 8);
     ASSERT_NE(paper, nullptr);
     EXPECT_EQ(paper->type, kDscTypePickPage);
     auto* a4 = reinterpret_cast<const PaperOptionRecord*>(paper->options);
-    while (a4 != nullptr && a4->option.value != 41) a4 = reinterpret_cast<const PaperOptionRecord*>(a4->option.next);
+    while (a4 != nullptr && a4->option.value != 41)
+        a4 = reinterpret_cast<const PaperOptionRecord*>(a4->option.next);
     ASSERT_NE(a4, nullptr);
     EXPECT_EQ(a4->width, 2100);
     EXPECT_EQ(a4->length, 2970);
@@ -89,13 +92,16 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     EXPECT_NE(button->controlId, 0);
 
     // Command groups, strings and fonts.
-    for (const CommandBlock* block : h->commands) EXPECT_NE(block, nullptr);
+    for (const CommandBlock* block : h->commands)
+        EXPECT_NE(block, nullptr);
     const CommandBlock* pageEnd = h->commands[kDscCommandsPageEnd];
     ASSERT_EQ(pageEnd->thenList->kind, kCommandNodeConditional);
-    const CommandBlock* ifCard = reinterpret_cast<const ConditionalCommandNode*>(pageEnd->thenList)->block;
+    const CommandBlock* ifCard =
+        reinterpret_cast<const ConditionalCommandNode*>(pageEnd->thenList)->block;
     EXPECT_EQ(ifCard->condition, 1u);
     ASSERT_NE(ifCard->elseList, nullptr);
-    const CommandBlock* ifDuplex = reinterpret_cast<const ConditionalCommandNode*>(ifCard->elseList)->block;
+    const CommandBlock* ifDuplex =
+        reinterpret_cast<const ConditionalCommandNode*>(ifCard->elseList)->block;
     EXPECT_EQ(ifDuplex->condition, 5u);
     EXPECT_NE(ifDuplex->elseList, nullptr);
     EXPECT_EQ(Count(c.state->commandStrings.head), 11);
