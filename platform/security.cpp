@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -19,9 +20,26 @@ namespace {
 
 constexpr const char* kSecurityAttr = "user.zelp.sd";
 
-// Token handles: fixed values, nothing to free.
-HANDLE const kProcessToken = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x7A5E7001));
-HANDLE const kImpersonationToken = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x7A5E7002));
+// A token of the machine's user; its groups follow the machine facts.
+class TokenObject : public zelp::platform::KernelObject {
+  public:
+    explicit TokenObject(bool impersonation) : impersonation_(impersonation) {}
+    bool impersonation() const { return impersonation_; }
+
+  private:
+    bool impersonation_;
+};
+
+HANDLE NewToken(bool impersonation) {
+    return zelp::platform::HandleInsert(std::make_shared<TokenObject>(impersonation));
+}
+
+std::shared_ptr<TokenObject> TokenOf(HANDLE h) {
+    if (!h) {
+        return nullptr;
+    }
+    return std::dynamic_pointer_cast<TokenObject>(zelp::platform::HandleLookup(h));
+}
 
 thread_local bool tImpersonating = false;
 
@@ -95,7 +113,7 @@ bool TokenHasSid(const std::vector<SidValue>& sids, const void* sid) {
 }
 
 bool IsToken(HANDLE h) {
-    return h == kProcessToken || h == kImpersonationToken;
+    return TokenOf(h) != nullptr;
 }
 
 // ---- ACL walking ------------------------------------------------------------
@@ -1030,7 +1048,7 @@ BOOL OpenProcessToken(HANDLE /*process*/, DWORD /*access*/, HANDLE* token) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    *token = kProcessToken;
+    *token = NewToken(false);
     return TRUE;
 }
 
@@ -1044,7 +1062,7 @@ BOOL OpenThreadToken(HANDLE /*thread*/, DWORD /*access*/, BOOL /*openAsSelf*/, H
         SetLastError(ERROR_NO_TOKEN);
         return FALSE;
     }
-    *token = kImpersonationToken;
+    *token = NewToken(true);
     return TRUE;
 }
 
@@ -1067,7 +1085,7 @@ BOOL DuplicateToken(HANDLE existing, SECURITY_IMPERSONATION_LEVEL /*level*/, HAN
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    *duplicate = kImpersonationToken;
+    *duplicate = NewToken(true);
     return TRUE;
 }
 
@@ -1141,8 +1159,9 @@ BOOL AccessCheck(PSECURITY_DESCRIPTOR sd, HANDLE token, DWORD desired, PGENERIC_
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (token != kImpersonationToken) {
-        SetLastError(IsToken(token) ? ERROR_NO_IMPERSONATION_TOKEN : ERROR_INVALID_HANDLE);
+    std::shared_ptr<TokenObject> t = TokenOf(token);
+    if (!t || !t->impersonation()) {
+        SetLastError(t ? ERROR_NO_IMPERSONATION_TOKEN : ERROR_INVALID_HANDLE);
         return FALSE;
     }
     SdView v;

@@ -17,6 +17,8 @@
 // ERROR_ACCESS_DENIED.
 #pragma once
 
+#include "platform/file.h"
+#include "platform/sync.h"
 #include "platform/types.h"
 
 #include <string>
@@ -409,9 +411,9 @@ ZELP_PLATFORM_API BOOL GetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION i
                                         PSECURITY_DESCRIPTOR sd, DWORD length,
                                         LPDWORD lengthNeeded);
 
-// Tokens.  Token handles need no closing (CloseHandle accepts them); the
-// process token always exists, a thread token only while the thread
-// impersonates (ImpersonateSelf .. RevertToSelf).
+// Tokens are kernel objects (closed with CloseHandle).  The process token
+// always exists, a thread token only while the thread impersonates
+// (ImpersonateSelf .. RevertToSelf).
 ZELP_PLATFORM_API BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token);
 ZELP_PLATFORM_API BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL openAsSelf, HANDLE* token);
 ZELP_PLATFORM_API BOOL ImpersonateSelf(SECURITY_IMPERSONATION_LEVEL level);
@@ -432,7 +434,7 @@ ZELP_PLATFORM_API BOOL AccessCheck(PSECURITY_DESCRIPTOR sd, HANDLE token, DWORD 
 
 namespace zelp::platform {
 
-// Token handles are recognised by value; CloseHandle asks this first.
+// Whether a handle is an open token.
 ZELP_PLATFORM_API bool IsTokenHandle(HANDLE h);
 
 // Gives a host file or folder the security of a descriptor at creation
