@@ -3,6 +3,7 @@
 #include "config/cfg_ini_image.h"
 #include "config/cfg_paths.h"
 #include "platform/errors.h"
+#include "platform/machine.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/text.h"

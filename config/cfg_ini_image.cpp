@@ -2,6 +2,7 @@
 
 #include "config/cfg_peer_stubs.h"
 #include "platform/errors.h"
+#include "platform/machine.h"
 #include "platform/file.h"
 #include "platform/memory.h"
 #include "platform/sync.h"

@@ -3,6 +3,7 @@
 // one goes when its module arrives.
 #include "config/cfg_peer_stubs.h"
 
+#include "platform/errors.h"
 #include "platform/spooler.h"
 
 const WCHAR* StgGetLanguageCode(SettingContext*) { return u"us"; }

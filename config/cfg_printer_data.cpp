@@ -3,6 +3,7 @@
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
 #include "platform/errors.h"
+#include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
