@@ -7,44 +7,7 @@
 #include "platform/types.h"
 #include "settings/item_record.h"
 #include "settings/settings_block.h"
-
-struct ControlRecord;
-
-// A page of the interface with its controls (layout owned by the interface).
-struct PageRecord {
-    WORD pageId;
-    WORD symbol;
-    WORD flags;
-    const char* name;
-    WORD helpId;
-    ControlRecord* controls;
-    SHORT controlCount;
-    HWND hwnd;
-    DWORD modal;
-};
-
-// A dialog control bound to a setting item and a description node.
-struct ControlRecord {
-    WORD symbol;
-    WORD controlId;
-    WORD kind;
-    WORD altId;
-    WORD helpId;
-    WORD tooltipId;
-    WORD reasonId;
-    WORD buddyId;
-    WORD actionCode;
-    const void* ruleNode;
-    ItemRecord* item; // bound by the interface; null when the symbol names no item
-    void* oldWndProc;
-    const void* kindData;
-    DWORD flags;
-    WORD state;
-    HWND hwnd;
-    DWORD lockFlags;
-    WORD lockMessageId;
-    WORD lockItem;
-};
+#include "settings/ui_records.h"
 
 // Items 10005, 10007 and 10009 keep a 32-bit slot in the settings block but
 // refer to heap blocks of the context.  The slot holds a handle of this

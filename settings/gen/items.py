@@ -221,13 +221,11 @@ def load_symbols(symbols_path, bindings_path, by_id):
             fail(bindings_path, line, "no item %d" % iid)
         if symbol in bindings and bindings[symbol] != iid:
             fail(bindings_path, line, "symbol %d already names item %d" % (symbol, bindings[symbol]))
-        if iid in controls and controls[iid] != symbol:
-            fail(bindings_path, line, "item %d bound twice (symbols %d and %d)"
-                 % (iid, controls[iid], symbol))
-        controls[iid] = symbol
         bindings[symbol] = iid
-        # The name symbol of an item stays its own; a control symbol fills the rest.
-        if iid not in named:
+        # Several controls may show one item.  The name symbol of an item
+        # stays its own; otherwise the first control that binds it names it.
+        if iid not in named and iid not in controls:
+            controls[iid] = symbol
             by_id[iid]["symbol"] = symbol
     return sorted(bindings.items())
 

@@ -1,0 +1,52 @@
+// Page and control records of the interface: static tables built into the
+// library and copied into every settings context, where the interface keeps
+// window handles, states and bindings.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+struct ItemRecord;
+struct ItemNode;
+
+// Page kind bits.
+inline constexpr std::uint16_t kPageDocument = 0x0001;
+inline constexpr std::uint16_t kPageDevice = 0x0002;
+inline constexpr std::uint16_t kPageSubDialog = 0x0004;
+inline constexpr std::uint16_t kPagePreset = 0x0010;
+inline constexpr std::uint16_t kPageSubSheet = 0x0020;
+
+struct ControlRecord {
+    std::uint16_t symbol;    // SymbolNumber: binds the item and the description node
+    std::uint16_t controlId; // dialog control id
+    std::uint16_t kind;      // control kind
+    std::uint16_t altId;
+    std::uint16_t helpId;
+    std::uint16_t tooltipId;
+    std::uint16_t reasonId;
+    std::uint16_t buddyId;
+    std::uint16_t actionCode;
+    const ItemNode* ruleNode;
+    ItemRecord* item;
+    void* oldWndProc;
+    const std::uint16_t* kindData;
+    std::uint32_t flags;
+    std::uint16_t state; // bits 0-1 hidden, bits 2-3 disabled
+    HWND hwnd;
+    std::uint32_t lockFlags;
+    std::uint16_t lockMessageId;
+    std::uint16_t lockItem;
+};
+
+struct PageRecord {
+    std::uint16_t pageId;
+    std::uint16_t symbol;
+    std::uint16_t flags;
+    const char* name; // ANSI, "ZPD_IDD_..." or a file-dialog name
+    std::uint16_t helpId;
+    ControlRecord* controls;
+    std::int16_t controlCount;
+    HWND hwnd;
+    std::uint32_t modal;
+};

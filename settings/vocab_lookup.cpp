@@ -1,0 +1,282 @@
+#include "settings/vocab_lookup.h"
+
+#include <cstring>
+
+namespace {
+
+bool SameName(const char* a, const char* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+template <typename Page> Page* FindPageIf(std::span<Page> pages, auto&& match) {
+    for (Page& page : pages) {
+        if (match(page)) {
+            return &page;
+        }
+    }
+    return nullptr;
+}
+
+ControlRecord* FindControlIf(std::span<const PageRecord> pages, const PageRecord* page,
+                             auto&& match) {
+    auto scan = [&](const PageRecord& p) -> ControlRecord* {
+        if (!p.controls) {
+            return nullptr;
+        }
+        for (std::int16_t i = 0; i < p.controlCount; ++i) {
+            if (match(p.controls[i])) {
+                return &p.controls[i];
+            }
+        }
+        return nullptr;
+    };
+    if (page) {
+        return scan(*page);
+    }
+    for (const PageRecord& p : pages) {
+        if (ControlRecord* c = scan(p)) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const SymbolRecord* StgFindSymbolById(std::uint32_t number) {
+    const auto& table = StgGetSymbolTable();
+    const auto wanted = static_cast<std::uint16_t>(number);
+    for (std::uint16_t i = 0; i < table.count; ++i) {
+        if (table.first[i].number == wanted) {
+            return &table.first[i];
+        }
+    }
+    return nullptr;
+}
+
+const SymbolRecord* StgFindSymbolByName(const char* name) {
+    if (!name) {
+        return nullptr;
+    }
+    const auto& table = StgGetSymbolTable();
+    for (std::uint16_t i = 0; i < table.count; ++i) {
+        if (SameName(table.first[i].name, name)) {
+            return &table.first[i];
+        }
+    }
+    return nullptr;
+}
+
+const ConstantRecord* StgFindConstantByValue(std::uint32_t item, std::int32_t value) {
+    const auto wantedItem = static_cast<std::uint16_t>(item);
+    const auto wantedValue = static_cast<std::uint16_t>(value);
+    for (const auto& half : StgGetConstantTable().halves) {
+        for (std::uint16_t i = 0; i < half.count; ++i) {
+            const ConstantRecord& c = half.first[i];
+            if (c.itemId == wantedItem && static_cast<std::uint16_t>(c.value) == wantedValue) {
+                return &c;
+            }
+        }
+    }
+    return nullptr;
+}
+
+const ConstantRecord* StgFindConstantByName(const char* name) {
+    if (!name) {
+        return nullptr;
+    }
+    for (const auto& half : StgGetConstantTable().halves) {
+        for (std::uint16_t i = 0; i < half.count; ++i) {
+            if (SameName(half.first[i].name, name)) {
+                return &half.first[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+const MessageRecord* StgFindMessage(std::uint32_t number) {
+    const auto& table = StgGetMessageTable();
+    const auto wanted = static_cast<std::uint16_t>(number);
+    for (std::uint16_t i = 0; i < table.count; ++i) {
+        if (table.first[i].symbol == wanted) {
+            return &table.first[i];
+        }
+    }
+    return nullptr;
+}
+
+const MessageRecord* StgFindMessageByName(const char* name) {
+    if (!name) {
+        return nullptr;
+    }
+    const auto& table = StgGetMessageTable();
+    for (std::uint16_t i = 0; i < table.count; ++i) {
+        if (SameName(table.first[i].name, name)) {
+            return &table.first[i];
+        }
+    }
+    return nullptr;
+}
+
+std::uint32_t StgMessageCount() {
+    return StgGetMessageTable().count;
+}
+
+const MessageRecord* StgGetMessage(std::uint32_t n) {
+    const auto& table = StgGetMessageTable();
+    return n < table.count ? &table.first[n] : nullptr;
+}
+
+std::span<const PageRecord> StgStaticPages() {
+    const auto& table = StgGetPageTable();
+    return {table.first, table.count};
+}
+
+const PageRecord* StgFindPage(std::span<const PageRecord> pages, std::uint32_t pageId) {
+    const auto wanted = static_cast<std::uint16_t>(pageId);
+    return FindPageIf(pages, [&](const PageRecord& p) { return p.pageId == wanted; });
+}
+PageRecord* StgFindPage(std::span<PageRecord> pages, std::uint32_t pageId) {
+    const auto wanted = static_cast<std::uint16_t>(pageId);
+    return FindPageIf(pages, [&](const PageRecord& p) { return p.pageId == wanted; });
+}
+
+const PageRecord* StgFindPageByWindow(std::span<const PageRecord> pages, HWND hwnd) {
+    if (!hwnd) {
+        return nullptr;
+    }
+    return FindPageIf(pages, [&](const PageRecord& p) { return p.hwnd == hwnd; });
+}
+PageRecord* StgFindPageByWindow(std::span<PageRecord> pages, HWND hwnd) {
+    if (!hwnd) {
+        return nullptr;
+    }
+    return FindPageIf(pages, [&](const PageRecord& p) { return p.hwnd == hwnd; });
+}
+
+const PageRecord* StgFindPageByName(std::span<const PageRecord> pages, const char* name) {
+    return FindPageIf(pages, [&](const PageRecord& p) { return SameName(p.name, name); });
+}
+PageRecord* StgFindPageByName(std::span<PageRecord> pages, const char* name) {
+    return FindPageIf(pages, [&](const PageRecord& p) { return SameName(p.name, name); });
+}
+
+ControlRecord* StgGetPageControl(const PageRecord* page, std::uint32_t n) {
+    if (!page || !page->controls || page->controlCount <= 0 ||
+        n >= static_cast<std::uint32_t>(page->controlCount)) {
+        return nullptr;
+    }
+    return &page->controls[n];
+}
+
+ControlRecord* StgFindControl(std::span<const PageRecord> pages, const PageRecord* page,
+                              std::uint32_t controlId) {
+    const auto wanted = static_cast<std::uint16_t>(controlId);
+    return FindControlIf(pages, page,
+                         [&](const ControlRecord& c) { return c.controlId == wanted; });
+}
+
+ControlRecord* StgFindControlByWindow(std::span<const PageRecord> pages, const PageRecord* page,
+                                      HWND hwnd) {
+    if (!hwnd) {
+        return nullptr;
+    }
+    return FindControlIf(pages, page, [&](const ControlRecord& c) { return c.hwnd == hwnd; });
+}
+
+ControlRecord* StgFindControlBySymbol(std::span<const PageRecord> pages, const PageRecord* page,
+                                      std::uint32_t symbol) {
+    const auto wanted = static_cast<std::uint16_t>(symbol);
+    return FindControlIf(pages, page, [&](const ControlRecord& c) { return c.symbol == wanted; });
+}
+
+ControlRecord* StgFindControlByName(std::span<const PageRecord> pages, const PageRecord* page,
+                                    const char* name) {
+    const SymbolRecord* symbol = StgFindSymbolByName(name);
+    return symbol ? StgFindControlBySymbol(pages, page, symbol->number) : nullptr;
+}
+
+BOOL StgFindValueInLists(const ItemValueList* lists, std::uint32_t item, std::int32_t value) {
+    if (!lists) {
+        return FALSE;
+    }
+    for (const ItemValueList* list = lists; list->itemId != 0; ++list) {
+        if (list->itemId != item) {
+            continue;
+        }
+        for (std::uint32_t i = 0; i < list->count; ++i) {
+            if (list->values[i] == value) {
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+const ItemGroup* StgGetItemList(std::int32_t n) {
+    if (n < 0 || n >= kItemGroupCount) {
+        return nullptr;
+    }
+    return &StgGetItemGroupTable()[n];
+}
+
+BOOL StgIsItemInList(std::int32_t n, std::int32_t id) {
+    const ItemGroup* group = StgGetItemList(n);
+    if (!group) {
+        return FALSE;
+    }
+    for (std::uint32_t i = 0; i < group->count; ++i) {
+        if (group->ids[i] == id) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+const ResolutionRecord* StgFindResolution(std::uint32_t code) {
+    if (code == 0) {
+        return nullptr;
+    }
+    for (const ResolutionRecord* r = StgGetResolutionTable(); r->code != 0; ++r) {
+        if (r->code == code) {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+std::uint16_t StgFindResolutionCode(std::uint32_t x, std::uint32_t y) {
+    if (x == 0 || y == 0) {
+        return 0;
+    }
+    for (const ResolutionRecord* r = StgGetResolutionTable(); r->code != 0; ++r) {
+        if (r->xDpi == x && r->yDpi == y) {
+            return r->code;
+        }
+    }
+    return 0;
+}
+
+std::uint16_t StgFindResolutionByDpi(std::uint32_t x) {
+    for (const ResolutionRecord* r = StgGetResolutionTable(); r->code != 0; ++r) {
+        if (r->xDpi == x) {
+            return r->code;
+        }
+    }
+    return 0;
+}
+
+std::uint16_t StgFindNextResolutionByDpi(std::uint32_t x, std::uint32_t code) {
+    const ResolutionRecord* from = StgFindResolution(code);
+    if (!from) {
+        return 0;
+    }
+    for (const ResolutionRecord* r = from + 1; r->code != 0; ++r) {
+        if (r->xDpi == x) {
+            return r->code;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+// Lookups over the vocabulary tables. Every lookup scans its table in order
+// and returns the first match, or null.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "settings/ui_records.h"
+#include "settings/vocab_tables.h"
+
+const SymbolRecord* StgFindSymbolById(std::uint32_t number);
+const SymbolRecord* StgFindSymbolByName(const char* name);
+
+// The first constant of the first half, then of the second, whose item id and
+// the low 16 bits of whose value equal the arguments (16-bit comparisons).
+const ConstantRecord* StgFindConstantByValue(std::uint32_t item, std::int32_t value);
+const ConstantRecord* StgFindConstantByName(const char* name);
+
+const MessageRecord* StgFindMessage(std::uint32_t number);
+const MessageRecord* StgFindMessageByName(const char* name);
+std::uint32_t StgMessageCount();
+const MessageRecord* StgGetMessage(std::uint32_t n);
+
+// Pages and controls, over the static table or a context's copy.
+const PageRecord* StgFindPage(std::span<const PageRecord> pages, std::uint32_t pageId);
+PageRecord* StgFindPage(std::span<PageRecord> pages, std::uint32_t pageId);
+const PageRecord* StgFindPageByWindow(std::span<const PageRecord> pages, HWND hwnd);
+PageRecord* StgFindPageByWindow(std::span<PageRecord> pages, HWND hwnd);
+const PageRecord* StgFindPageByName(std::span<const PageRecord> pages, const char* name);
+PageRecord* StgFindPageByName(std::span<PageRecord> pages, const char* name);
+
+// The n-th control of a page; null for a null page or n not below its count.
+ControlRecord* StgGetPageControl(const PageRecord* page, std::uint32_t n);
+
+// In the given page, or with a null page in every page in page order.
+ControlRecord* StgFindControl(std::span<const PageRecord> pages, const PageRecord* page,
+                              std::uint32_t controlId);
+ControlRecord* StgFindControlByWindow(std::span<const PageRecord> pages, const PageRecord* page,
+                                      HWND hwnd);
+ControlRecord* StgFindControlBySymbol(std::span<const PageRecord> pages, const PageRecord* page,
+                                      std::uint32_t symbol);
+ControlRecord* StgFindControlByName(std::span<const PageRecord> pages, const PageRecord* page,
+                                    const char* name);
+
+// The static page table as a span.
+std::span<const PageRecord> StgStaticPages();
+
+// Allowed-value lists: 1 when the item's list contains the value; 0 when the
+// item has no list. The list table ends with item id 0.
+BOOL StgFindValueInLists(const ItemValueList* lists, std::uint32_t item, std::int32_t value);
+BOOL StgIsExtraAllowedValue(std::uint32_t item, std::int32_t value);
+
+// Numbered item lists: null for n outside 0..12.
+const ItemGroup* StgGetItemList(std::int32_t n);
+BOOL StgIsItemInList(std::int32_t n, std::int32_t id);
+
+// Resolution codes.
+const ResolutionRecord* StgFindResolution(std::uint32_t code);
+std::uint16_t StgFindResolutionCode(std::uint32_t x, std::uint32_t y);
+std::uint16_t StgFindResolutionByDpi(std::uint32_t x);
+std::uint16_t StgFindNextResolutionByDpi(std::uint32_t x, std::uint32_t code);

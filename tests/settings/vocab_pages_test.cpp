@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "settings/vocab_lookup.h"
+
+namespace {
+
+HWND FakeWindow(std::uintptr_t n) {
+    return reinterpret_cast<HWND>(n);
+}
+
+TEST(VocabPages, StaticTableShape) {
+    const auto pages = StgStaticPages();
+    ASSERT_EQ(pages.size(), kPageCount);
+    int controls = 0;
+    std::uint16_t symbol = 484;
+    for (const PageRecord& p : pages) {
+        EXPECT_EQ(p.symbol, symbol++) << p.name;
+        EXPECT_STREQ(StgFindSymbolById(p.symbol)->name, p.name);
+        ASSERT_GT(p.controlCount, 0);
+        controls += p.controlCount;
+        for (std::int16_t i = 0; i < p.controlCount; ++i) {
+            const SymbolRecord* s = StgFindSymbolById(p.controls[i].symbol);
+            ASSERT_NE(s, nullptr);
+            EXPECT_GE(s->number, 563) << s->name;
+            EXPECT_EQ(p.controls[i].hwnd, nullptr);
+        }
+    }
+    EXPECT_EQ(controls, kControlCount);
+    EXPECT_EQ(symbol, 563);
+}
+
+TEST(VocabPages, FindPage) {
+    const auto pages = StgStaticPages();
+    EXPECT_EQ(StgFindPage(pages, 1001), &pages[0]);
+    EXPECT_STREQ(StgFindPage(pages, 4034)->name, "ZPD_IDD_DIALOG_FOLDING");
+    EXPECT_EQ(StgFindPage(pages, 1042)->helpId, 24001);
+    EXPECT_EQ(StgFindPage(pages, 4035), nullptr);
+    EXPECT_EQ(StgFindPage(pages, 0x10000 + 1001), &pages[0]); // 16-bit ids
+    EXPECT_EQ(StgFindPageByName(pages, "ZPD_FILEOPEN")->pageId, 4001);
+    EXPECT_EQ(StgFindPageByName(pages, "ZPD_IDD_NOPE"), nullptr);
+    EXPECT_EQ(StgFindPageByName(pages, nullptr), nullptr);
+    EXPECT_EQ(StgFindPageByWindow(pages, nullptr), nullptr);
+    EXPECT_EQ(StgFindPage(std::span<const PageRecord>{}, 1001), nullptr);
+}
+
+// A context-like copy of two pages whose windows can be set.
+struct PageCopy {
+    std::vector<ControlRecord> a, b;
+    PageRecord pages[2];
+    PageCopy() {
+        const auto stat = StgStaticPages();
+        const PageRecord* p1 = StgFindPage(stat, 1002);
+        const PageRecord* p2 = StgFindPage(stat, 1003);
+        a.assign(p1->controls, p1->controls + p1->controlCount);
+        b.assign(p2->controls, p2->controls + p2->controlCount);
+        pages[0] = *p1;
+        pages[0].controls = a.data();
+        pages[1] = *p2;
+        pages[1].controls = b.data();
+    }
+};
+
+TEST(VocabPages, FindByWindowInACopy) {
+    PageCopy copy;
+    copy.pages[1].hwnd = FakeWindow(0x40);
+    copy.b[3].hwnd = FakeWindow(0x41);
+    std::span<PageRecord> pages(copy.pages);
+    EXPECT_EQ(StgFindPageByWindow(pages, FakeWindow(0x40)), &copy.pages[1]);
+    EXPECT_EQ(StgFindPageByWindow(pages, FakeWindow(0x41)), nullptr);
+    EXPECT_EQ(StgFindControlByWindow(pages, nullptr, FakeWindow(0x41)), &copy.b[3]);
+    EXPECT_EQ(StgFindControlByWindow(pages, &copy.pages[0], FakeWindow(0x41)), nullptr);
+    EXPECT_EQ(StgFindControlByWindow(pages, nullptr, nullptr), nullptr);
+}
+
+TEST(VocabControls, GetPageControl) {
+    const PageRecord* page = StgFindPage(StgStaticPages(), 1020);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->controlCount, 3);
+    EXPECT_EQ(StgGetPageControl(page, 0), &page->controls[0]);
+    EXPECT_EQ(StgGetPageControl(page, 2), &page->controls[2]);
+    EXPECT_EQ(StgGetPageControl(page, 3), nullptr);
+    EXPECT_EQ(StgGetPageControl(nullptr, 0), nullptr);
+}
+
+TEST(VocabControls, FindAcrossPagesInPageOrder) {
+    const auto pages = StgStaticPages();
+    // Control 2039 (the preview) sits on pages 1002, 1003 and later ones: the
+    // first in page order wins when no page is given.
+    ControlRecord* preview = StgFindControl(pages, nullptr, 2039);
+    ASSERT_NE(preview, nullptr);
+    const PageRecord* basic = StgFindPage(pages, 1002);
+    EXPECT_TRUE(preview >= basic->controls && preview < basic->controls + basic->controlCount);
+    const PageRecord* edit = StgFindPage(pages, 1003);
+    ControlRecord* onEdit = StgFindControl(pages, edit, 2039);
+    ASSERT_NE(onEdit, nullptr);
+    EXPECT_NE(onEdit, preview);
+    EXPECT_EQ(onEdit->symbol, preview->symbol);
+    EXPECT_EQ(StgFindControl(pages, edit, 2001), nullptr); // not on that page
+    EXPECT_EQ(StgFindControl(pages, nullptr, 65000), nullptr);
+    EXPECT_EQ(StgFindControl(std::span<const PageRecord>{}, nullptr, 2039), nullptr);
+}
+
+TEST(VocabControls, FindBySymbolAndName) {
+    const auto pages = StgStaticPages();
+    ControlRecord* media = StgFindControlByName(pages, nullptr, "ZPD_IDC_PRESET_CHOICE_MEDIATYPE");
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->controlId, 2009);
+    EXPECT_EQ(media->kind, 48);
+    EXPECT_EQ(StgFindControlBySymbol(pages, nullptr, media->symbol), media);
+    // Radio buttons share one name and symbol: the first button is found.
+    ControlRecord* radio = StgFindControlByName(pages, nullptr, "ZPD_RADIOLIST_1");
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->controlId, 2026);
+    EXPECT_EQ(StgFindControlByName(pages, nullptr, "ZPD_IDC_NO_SUCH"), nullptr);
+    EXPECT_EQ(StgFindControlByName(pages, nullptr, nullptr), nullptr);
+}
+
+TEST(VocabControls, InterfaceNamesBindTheirItems) {
+    struct Case {
+        const char* name;
+        std::uint16_t item;
+    };
+    const Case cases[] = {
+        {"ZPD_IDC_PRESET_CHOICE_MEDIATYPE", 54},
+        {"ZPD_IDC_PRESET_CHOICE_SOURCETRAY", 13},
+        {"ZPD_IDC_PRESET_ICONLIST", 37},
+        {"ZPD_RADIOLIST_1", 7},
+        {"ZPD_IDC_BASIC_CHOICE_COVER", 65},
+        {"ZPD_IDC_MAINTENANCE_ICONLIST", 1544},
+        {"ZPD_ITEM_1152", 1152},
+        {"ZPD_IDC_PRESET_STATIC_MEDIATYPE", 0},
+        {"ZPD_IDD_PRESET", 0},
+    };
+    for (const auto& c : cases) {
+        const SymbolRecord* s = StgFindSymbolByName(c.name);
+        ASSERT_NE(s, nullptr) << c.name;
+        EXPECT_EQ(s->itemId, c.item) << c.name;
+    }
+    // The item-to-control map points at real controls of the interface.
+    for (std::uint32_t i = 0; i < StgItemControlMapCount(); ++i) {
+        const ItemControlMapRecord& m = StgGetItemControlMap()[i];
+        const PageRecord* page = StgFindPage(StgStaticPages(), m.pageId);
+        ASSERT_NE(page, nullptr) << m.item;
+        EXPECT_NE(StgFindControl(StgStaticPages(), page, m.controlId), nullptr) << m.item;
+    }
+}
+
+} // namespace
