@@ -711,7 +711,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     }
     if (exists && !directory &&
         (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
-        if (ftruncate(fd, 0) != 0) {
+        if ((wantWrite ? ftruncate(fd, 0) : truncate(host.c_str(), 0)) != 0) {
             FailErrno(errno);
             return INVALID_HANDLE_VALUE;
         }

@@ -40,6 +40,11 @@ ZELP_PLATFORM_API bool ModuleHostPath(HMODULE module, std::string& hostPath);
 // false for anything else.
 ZELP_PLATFORM_API bool ModuleDataImage(HMODULE module, const void*& data, std::size_t& size);
 
+// An exported function as its real type (GetProcAddress answers FARPROC).
+template <class F> F ProcAs(FARPROC proc) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(proc));
+}
+
 } // namespace zelp::platform
 
 extern "C" {
