@@ -147,7 +147,14 @@ DWORD WorkFolder(WCHAR* buffer, DWORD capacity, HANDLE printer, bool connection)
 }
 
 // An existing folder (not a link) at a host-checked Windows path.
-bool FolderExists(const WCHAR* path) {
+bool FolderExists(const WCHAR* given) {
+    // Tested without a trailing backslash (a drive root keeps its own).
+    WCHAR path[kPathChars];
+    lstrcpynW(path, given, kPathChars);
+    DWORD n = Len(path);
+    if (n > 3 && path[n - 1] == u'\\') {
+        path[n - 1] = 0;
+    }
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(path, &data);
     if (find == INVALID_HANDLE_VALUE) {

@@ -6,13 +6,25 @@
 #include "platform/errors.h"
 #include "platform/spooler.h"
 
-const WCHAR* StgGetLanguageCode(SettingContext*) { return u"us"; }
+
 
 const WCHAR* StgGetHelpFileLanguageCode(SettingContext*) { return u"us"; }
 
 const WCHAR* StgGetPrinterHelpLanguageCode(SettingContext*) { return u"us"; }
 
-const WCHAR* DscGetUiResDllName(SettingContext*) { return nullptr; }
+namespace {
+const WCHAR* gUiResDllName = nullptr;
+const WCHAR* gLanguageCode = u"us";
+} // namespace
+
+void CfgSetPeerStubValuesForTest(const WCHAR* uiResDllName, const WCHAR* languageCode) {
+    gUiResDllName = uiResDllName;
+    gLanguageCode = languageCode ? languageCode : u"us";
+}
+
+const WCHAR* DscGetUiResDllName(SettingContext*) { return gUiResDllName; }
+
+const WCHAR* StgGetLanguageCode(SettingContext*) { return gLanguageCode; }
 
 BOOL CfgReadHelpFileName(WCHAR* buffer, DWORD size, SettingContext* ctx) {
     if (!buffer || size < sizeof(WCHAR) || !ctx) {

@@ -20,3 +20,6 @@ void StgSetFileLoadStatus(SettingContext* ctx, DWORD status);
 DWORD StgGetFileLoadStatus(SettingContext* ctx);
 // Empties both context caches.
 void StgResetContextCaches();
+
+// Values the stand-ins answer (tests only; null name: none, null code: "us").
+void CfgSetPeerStubValuesForTest(const WCHAR* uiResDllName, const WCHAR* languageCode);
