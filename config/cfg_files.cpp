@@ -3,8 +3,8 @@
 #include "config/cfg_ini_image.h"
 #include "config/cfg_paths.h"
 #include "platform/errors.h"
-#include "platform/machine.h"
 #include "platform/file.h"
+#include "platform/machine.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -14,7 +14,9 @@ namespace {
 
 constexpr DWORD kPathChars = MAX_PATH;
 
-bool IsAbsolute(const WCHAR* path) { return path && path[0] && path[1] == u':'; }
+bool IsAbsolute(const WCHAR* path) {
+    return path && path[0] && path[1] == u':';
+}
 
 bool IsDotEntry(const WCHAR* name) {
     return lstrcmpiW(name, u".") == 0 || lstrcmpiW(name, u"..") == 0;

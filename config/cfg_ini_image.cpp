@@ -2,8 +2,8 @@
 
 #include "config/cfg_peer_stubs.h"
 #include "platform/errors.h"
-#include "platform/machine.h"
 #include "platform/file.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/sync.h"
 #include "platform/text.h"
@@ -18,7 +18,9 @@ namespace {
 // Names and keys are converted into at most this many ANSI bytes.
 constexpr int kAnsiNameBytes = 522;
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // UTF-16 to ANSI of the system code page, with the terminator; false when
 // it needs more than capacity bytes.
@@ -218,8 +220,8 @@ WORD CfgCopyIniValue(char* output, const char* cursor, WORD capacity) {
     return n;
 }
 
-WORD CfgIniImageGetString(const WCHAR* key, const WCHAR* defaultValue, WCHAR* output,
-                          WORD capacity, const char* body, DWORD* offset) {
+WORD CfgIniImageGetString(const WCHAR* key, const WCHAR* defaultValue, WCHAR* output, WORD capacity,
+                          const char* body, DWORD* offset) {
     if (!body) {
         if (offset) {
             *offset = 0;
@@ -369,8 +371,8 @@ BOOL CfgRewriteIniSection(SettingContext* ctx, const WCHAR* path, const WCHAR* s
         if (ok) {
             old = static_cast<char*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(oldSize) + 1));
             DWORD read = 0;
-            ok = old && (oldSize == 0 || (ReadFile(in, old, oldSize, &read, nullptr) &&
-                                          read == oldSize));
+            ok = old &&
+                 (oldSize == 0 || (ReadFile(in, old, oldSize, &read, nullptr) && read == oldSize));
         }
         CloseHandle(in);
         if (!ok) {
@@ -389,9 +391,8 @@ BOOL CfgRewriteIniSection(SettingContext* ctx, const WCHAR* path, const WCHAR* s
     std::string suffix = "." + std::to_string(GetCurrentProcessId()) + "-" +
                          std::to_string(gTempCounter.fetch_add(1)) + ".tmp";
     temp.append(suffix.begin(), suffix.end());
-    HANDLE out = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                             CREATE_ALWAYS, FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE out = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
         StgSetFileLoadStatus(ctx, GetLastError());
         GlobalFree(old);
@@ -402,7 +403,8 @@ BOOL CfgRewriteIniSection(SettingContext* ctx, const WCHAR* path, const WCHAR* s
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     CloseHandle(out);
     GlobalFree(old);
-    if (ok && !MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (ok &&
+        !MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ok = false;
         error = GetLastError();
     }

@@ -20,8 +20,8 @@ BOOL CfgMatchSectionHeader(const char* name, const char** cursor);
 // The value of a key of a section body, found from body + *offset onwards
 // (wrapping once to the body start); the output holds the value or the
 // default.  Result: the bytes of the value, or the characters of the default.
-WORD CfgIniImageGetString(const WCHAR* key, const WCHAR* defaultValue, WCHAR* output,
-                          WORD capacity, const char* body, DWORD* offset);
+WORD CfgIniImageGetString(const WCHAR* key, const WCHAR* defaultValue, WCHAR* output, WORD capacity,
+                          const char* body, DWORD* offset);
 INT CfgIniImageGetInt(const WCHAR* key, INT defaultValue, const char* body, DWORD* offset);
 BOOL CfgMatchKey(const char* key, const char** cursor);
 WORD CfgCopyIniValue(char* output, const char* cursor, WORD capacity);

@@ -43,7 +43,9 @@ bool CreateSection(int index) {
     return false;
 }
 
-bool WantsMutex(SettingContext* ctx) { return !ctx || !ctx->work || ctx->work->useMutex; }
+bool WantsMutex(SettingContext* ctx) {
+    return !ctx || !ctx->work || ctx->work->useMutex;
+}
 
 // The 284-byte version record; false when the query fails.
 bool VersionEx(OSVERSIONINFOEXW& info) {
@@ -52,7 +54,9 @@ bool VersionEx(OSVERSIONINFOEXW& info) {
     return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info)) != FALSE;
 }
 
-bool Version(OSVERSIONINFOW& info) { return CfgGetOsVersion(&info) != FALSE; }
+bool Version(OSVERSIONINFOW& info) {
+    return CfgGetOsVersion(&info) != FALSE;
+}
 
 } // namespace
 
@@ -116,10 +120,9 @@ HANDLE CfgCreateGlobalMutex() {
     PACL acl = nullptr;
     SECURITY_DESCRIPTOR* sd = nullptr;
     if (AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone) &&
-        AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0,
-                                 &system) &&
-        AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0,
-                                 0, 0, 0, 0, 0, &admins)) {
+        AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system) &&
+        AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0,
+                                 0, 0, 0, 0, &admins)) {
         DWORD aclSize = static_cast<DWORD>(sizeof(ACL) + 3 * 8 + GetLengthSid(everyone) +
                                            GetLengthSid(system) + GetLengthSid(admins));
         acl = static_cast<PACL>(LocalAlloc(LPTR, aclSize));
@@ -303,9 +306,9 @@ BOOL CfgIsUserAdministrator() {
         haveToken = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &state.token) != FALSE;
     }
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    if (haveToken && AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID,
-                                              DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                              &state.adminSid)) {
+    if (haveToken &&
+        AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0,
+                                 0, 0, 0, 0, &state.adminSid)) {
         DWORD aclSize = GetLengthSid(state.adminSid) + 16;
         state.descriptor = LocalAlloc(LPTR, SECURITY_DESCRIPTOR_MIN_LENGTH);
         state.acl = LocalAlloc(LPTR, aclSize);
@@ -346,11 +349,11 @@ BOOL CfgIsHostExplorer() {
 }
 
 BOOL CfgHasValueRemap(DWORD itemId) {
-    static constexpr DWORD kItems[] = {13,   123,  125,  127,  342,   346,   408,   918,   923,
-                                       997,  998,  999,  1003, 1005,  1006,  1007,  1008,  1009,
-                                       1120, 1124, 1128, 1132, 1136,  1140,  1144,  1148,  1152,
+    static constexpr DWORD kItems[] = {13,   123,   125,   127,   342,   346,   408,  918,  923,
+                                       997,  998,   999,   1003,  1005,  1006,  1007, 1008, 1009,
+                                       1120, 1124,  1128,  1132,  1136,  1140,  1144, 1148, 1152,
                                        1156, 10276, 10277, 10278, 10279, 10280, 10288};
     static_assert(std::size(kItems) == 34);
     return std::find(std::begin(kItems), std::end(kItems), itemId) != std::end(kItems) ? TRUE
-                                                                                      : FALSE;
+                                                                                       : FALSE;
 }

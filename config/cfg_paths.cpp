@@ -6,9 +6,9 @@
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
 #include "platform/errors.h"
-#include "platform/machine.h"
 #include "platform/file.h"
 #include "platform/known_folders.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/module.h"
 #include "platform/security.h"
@@ -23,7 +23,9 @@ namespace {
 constexpr DWORD kPathChars = MAX_PATH;
 constexpr DWORD kFieldChars = MAX_PATH + 1; // the work-area path fields
 
-DWORD Len(const WCHAR* s) { return static_cast<DWORD>(lstrlenW(s)); }
+DWORD Len(const WCHAR* s) {
+    return static_cast<DWORD>(lstrlenW(s));
+}
 
 // Writes the pieces into the buffer when together they fit capacity
 // characters with the terminator; otherwise the buffer becomes empty.
@@ -39,7 +41,9 @@ bool Join(WCHAR* buffer, DWORD capacity, std::initializer_list<const WCHAR*> pie
         return false;
     }
     WCHAR tmp[2 * kFieldChars + 64];
-    WCHAR* scratch = total < std::size(tmp) ? tmp : static_cast<WCHAR*>(GlobalAlloc(GPTR, (total + 1) * sizeof(WCHAR)));
+    WCHAR* scratch = total < std::size(tmp)
+                         ? tmp
+                         : static_cast<WCHAR*>(GlobalAlloc(GPTR, (total + 1) * sizeof(WCHAR)));
     if (!scratch) {
         buffer[0] = 0;
         return false;
@@ -126,7 +130,8 @@ DWORD PrinterWorkFolder(WCHAR* buffer, DWORD capacity, HANDLE printer, bool conn
         return 0;
     }
     buffer[0] = 0;
-    if (connection && CfgResolveClientWorkFolder(printer, kCfgClientFolderValue, buffer, capacity) == 1 &&
+    if (connection &&
+        CfgResolveClientWorkFolder(printer, kCfgClientFolderValue, buffer, capacity) == 1 &&
         buffer[0]) {
         return Len(buffer);
     }
@@ -553,8 +558,7 @@ WCHAR* CfgMakeDriverDirFilePathByHandle(HANDLE printer, WCHAR* buffer, const WCH
     return buffer;
 }
 
-BOOL CfgMakeWorkCopyPath(WCHAR* buffer, const WCHAR* source, DWORD capacity,
-                         SettingContext* ctx) {
+BOOL CfgMakeWorkCopyPath(WCHAR* buffer, const WCHAR* source, DWORD capacity, SettingContext* ctx) {
     if (!buffer || !source || capacity == 0 || !ctx || !ctx->work) {
         return FALSE;
     }
@@ -695,9 +699,13 @@ WCHAR* CfgMakeInstallStateIniPath(WCHAR* buffer, DWORD capacity) {
     return CfgMakeSystemDirPath(buffer, capacity, CfgGetInstallStateIniName());
 }
 
-const WCHAR* CfgGetInstallStateIniName() { return u"ZELP.ini"; }
+const WCHAR* CfgGetInstallStateIniName() {
+    return u"ZELP.ini";
+}
 
-const WCHAR* CfgGetBatchInstallDoneName() { return u"BatchInstallDone"; }
+const WCHAR* CfgGetBatchInstallDoneName() {
+    return u"BatchInstallDone";
+}
 
 namespace {
 // A help-file name from printer data must be a bare file name.

@@ -49,8 +49,7 @@ WCHAR* CfgGetDriverDirectory(SettingContext* ctx);
 WCHAR* CfgGetDriverDirectoryByHandle(HANDLE printer, WCHAR* buffer, DWORD size);
 
 // Path builders: the buffer.
-WCHAR* CfgMakeWorkFolderPath(WCHAR* buffer, DWORD capacity, const WCHAR* name,
-                             SettingContext* ctx);
+WCHAR* CfgMakeWorkFolderPath(WCHAR* buffer, DWORD capacity, const WCHAR* name, SettingContext* ctx);
 WCHAR* CfgMakeUserWorkFolderPath(WCHAR* buffer, DWORD capacity, const WCHAR* name);
 WCHAR* CfgMakeWindowsDirPath(WCHAR* buffer, DWORD capacity, const WCHAR* name);
 WCHAR* CfgMakeSystemDirPath(WCHAR* buffer, DWORD capacity, const WCHAR* name);
@@ -59,8 +58,7 @@ WCHAR* CfgMakeSystemDirParentPath(WCHAR* buffer, DWORD capacity, const WCHAR* na
 WCHAR* CfgMakeDriverDirPath(WCHAR* buffer, DWORD capacity, const WCHAR* name, HANDLE printer);
 WCHAR* CfgMakeDriverDirFilePath(SettingContext* ctx, const WCHAR* name);
 WCHAR* CfgMakeDriverDirFilePathByHandle(HANDLE printer, WCHAR* buffer, const WCHAR* name);
-BOOL CfgMakeWorkCopyPath(WCHAR* buffer, const WCHAR* source, DWORD capacity,
-                         SettingContext* ctx);
+BOOL CfgMakeWorkCopyPath(WCHAR* buffer, const WCHAR* source, DWORD capacity, SettingContext* ctx);
 
 WCHAR* CfgGetDriverIniPath(SettingContext* ctx);
 // mode 1: the per-user work folder; otherwise the work folder.

@@ -6,11 +6,13 @@
 #include "platform/errors.h"
 #include "platform/spooler.h"
 
+const WCHAR* StgGetHelpFileLanguageCode(SettingContext*) {
+    return u"us";
+}
 
-
-const WCHAR* StgGetHelpFileLanguageCode(SettingContext*) { return u"us"; }
-
-const WCHAR* StgGetPrinterHelpLanguageCode(SettingContext*) { return u"us"; }
+const WCHAR* StgGetPrinterHelpLanguageCode(SettingContext*) {
+    return u"us";
+}
 
 namespace {
 const WCHAR* gUiResDllName = nullptr;
@@ -22,9 +24,13 @@ void CfgSetPeerStubValuesForTest(const WCHAR* uiResDllName, const WCHAR* languag
     gLanguageCode = languageCode ? languageCode : u"us";
 }
 
-const WCHAR* DscGetUiResDllName(SettingContext*) { return gUiResDllName; }
+const WCHAR* DscGetUiResDllName(SettingContext*) {
+    return gUiResDllName;
+}
 
-const WCHAR* StgGetLanguageCode(SettingContext*) { return gLanguageCode; }
+const WCHAR* StgGetLanguageCode(SettingContext*) {
+    return gLanguageCode;
+}
 
 BOOL CfgReadHelpFileName(WCHAR* buffer, DWORD size, SettingContext* ctx) {
     if (!buffer || size < sizeof(WCHAR) || !ctx) {

@@ -9,7 +9,9 @@
 #include "platform/text.h"
 
 namespace {
-LPWSTR Name(const WCHAR* name) { return const_cast<LPWSTR>(name); }
+LPWSTR Name(const WCHAR* name) {
+    return const_cast<LPWSTR>(name);
+}
 } // namespace
 
 BOOL CfgGetPrinterData(HANDLE printer, void* buffer, DWORD size, const WCHAR* name) {
@@ -42,8 +44,7 @@ BOOL CfgSetPrinterDataTyped(HANDLE printer, const void* data, DWORD size, DWORD 
     if (!data || size == 0 || !name) {
         return FALSE;
     }
-    return SetPrinterDataW(printer, Name(name), type,
-                           static_cast<LPBYTE>(const_cast<void*>(data)),
+    return SetPrinterDataW(printer, Name(name), type, static_cast<LPBYTE>(const_cast<void*>(data)),
                            size) == ERROR_SUCCESS
                ? TRUE
                : FALSE;
@@ -90,7 +91,8 @@ BOOL CfgReadDriverRegistry(const WCHAR* name, WCHAR* buffer, DWORD size) {
     }
     DWORD type = 0;
     DWORD got = size;
-    LSTATUS rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &got);
+    LSTATUS rc =
+        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &got);
     RegCloseKey(key);
     if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
         buffer[0] = 0;

@@ -26,7 +26,9 @@ const WCHAR* StaticModelText(int slot) {
     }
 }
 
-bool HasText(const WCHAR* s) { return s && s[0]; }
+bool HasText(const WCHAR* s) {
+    return s && s[0];
+}
 
 // Copies text when it fits (length below capacity); false otherwise.
 bool CopyIfFits(WCHAR* buffer, DWORD capacity, const WCHAR* text) {
@@ -175,7 +177,9 @@ WCHAR* CfgGetDriverNameByHandle(HANDLE printer, WCHAR* buffer, DWORD size) {
     return buffer;
 }
 
-const WCHAR* CfgGetLanguageCode(SettingContext* ctx) { return StgGetLanguageCode(ctx); }
+const WCHAR* CfgGetLanguageCode(SettingContext* ctx) {
+    return StgGetLanguageCode(ctx);
+}
 
 namespace {
 WCHAR* StoreLanguage(SettingContext* ctx, const WCHAR* code) {
@@ -249,7 +253,9 @@ BOOL CfgQueryClientConnection(SettingContext* ctx) {
     return connection;
 }
 
-BOOL CfgIsClientConnectionByHandle(HANDLE printer) { return CfgHasServerNameByHandle(printer); }
+BOOL CfgIsClientConnectionByHandle(HANDLE printer) {
+    return CfgHasServerNameByHandle(printer);
+}
 
 BOOL CfgHasServerNameByHandle(HANDLE printer) {
     PRINTER_INFO_2W* info = QueryLevel2(printer);

@@ -6,10 +6,10 @@
 #include "settings/setting_context.h"
 
 // ModelRecord text slots read by the configuration store.
-constexpr int kModelSlotDriverIni = 2;      // "ZLSETTNG.ini"
+constexpr int kModelSlotDriverIni = 2;       // "ZLSETTNG.ini"
 constexpr int kModelSlotFallbackDriver = 49; // "US"
-constexpr int kModelSlotModelIni = 51;      // "ZLMODEL1.ini"
-constexpr int kModelSlotInstallerIni = 63;  // "PKGSET.INI"
+constexpr int kModelSlotModelIni = 51;       // "ZLMODEL1.ini"
+constexpr int kModelSlotInstallerIni = 63;   // "PKGSET.INI"
 
 // The UTF-16 text of a ModelRecord slot of the context (65 slots of 64 bits);
 // with a null context or model, the value of the static model record.
@@ -31,8 +31,7 @@ WCHAR* CfgGetPrinterName(SettingContext* ctx);
 // The buffer, holding the printer name when it is shorter than capacity
 // (characters); otherwise the buffer is left as it was.
 WCHAR* CfgGetPrinterNameByHandle(HANDLE printer, WCHAR* buffer, DWORD capacity);
-WCHAR* CfgCopyPrinterName(void* unused, WCHAR* buffer, DWORD capacity,
-                          const PRINTER_INFO_2W* info);
+WCHAR* CfgCopyPrinterName(void* unused, WCHAR* buffer, DWORD capacity, const PRINTER_INFO_2W* info);
 // The cached driver name, or the model's fallback name ("US").
 WCHAR* CfgGetDriverName(SettingContext* ctx);
 // The driver name into a buffer of size characters (fallback name when the

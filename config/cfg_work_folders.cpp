@@ -19,8 +19,8 @@ constexpr DWORD kPathChars = MAX_PATH;
 
 // Rights of Everyone on the work folder: read, write, execute and delete,
 // without WRITE_DAC and WRITE_OWNER.
-constexpr DWORD kEveryoneRights = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE |
-                                  DELETE;
+constexpr DWORD kEveryoneRights =
+    FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
 constexpr BYTE kInherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
 bool IsDotEntry(const WCHAR* name) {
@@ -86,8 +86,7 @@ void* CfgBuildEveryoneSecurityDescriptor() {
     const DWORD aclOffset = SECURITY_DESCRIPTOR_MIN_LENGTH;
     const DWORD aclSize = sizeof(ACL) + 3 * (8 + SECURITY_MAX_SID_SIZE);
     const DWORD sidOffset = aclOffset + aclSize;
-    auto* block =
-        static_cast<BYTE*>(LocalAlloc(LPTR, sidOffset + 3 * SECURITY_MAX_SID_SIZE));
+    auto* block = static_cast<BYTE*>(LocalAlloc(LPTR, sidOffset + 3 * SECURITY_MAX_SID_SIZE));
     if (!block) {
         return nullptr;
     }
@@ -108,7 +107,9 @@ void* CfgBuildEveryoneSecurityDescriptor() {
     return block;
 }
 
-void CfgFreeSecurityDescriptor(void* descriptor) { LocalFree(descriptor); }
+void CfgFreeSecurityDescriptor(void* descriptor) {
+    LocalFree(descriptor);
+}
 
 void* CfgBuildAdministratorsOwnerDescriptor() {
     auto* block = static_cast<BYTE*>(
@@ -126,7 +127,9 @@ void* CfgBuildAdministratorsOwnerDescriptor() {
     return block;
 }
 
-void CfgFreeOwnerDescriptor(void* descriptor) { GlobalFree(descriptor); }
+void CfgFreeOwnerDescriptor(void* descriptor) {
+    GlobalFree(descriptor);
+}
 
 BOOL CfgApplyEveryoneDacl(const WCHAR* path, DWORD flags) {
     if (!path) {

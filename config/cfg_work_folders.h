@@ -14,9 +14,9 @@
 #include "settings/setting_context.h"
 
 // Flags of CfgApplyEveryoneDacl and CfgApplyAdministratorsOwner.
-constexpr DWORD kCfgApplyPathOnly = 1;    // only the path itself
-constexpr DWORD kCfgApplySubfolders = 2;  // give the descriptor to subfolders too
-constexpr DWORD kCfgApplyRecursive = 4;   // enter subfolders with the same flags
+constexpr DWORD kCfgApplyPathOnly = 1;   // only the path itself
+constexpr DWORD kCfgApplySubfolders = 2; // give the descriptor to subfolders too
+constexpr DWORD kCfgApplyRecursive = 4;  // enter subfolders with the same flags
 
 // 1 when the folder exists (created now, or a plain folder already there).
 BOOL CfgCreatePrinterWorkFolder(HANDLE printer);

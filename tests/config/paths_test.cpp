@@ -48,7 +48,8 @@ TEST_F(MachineTest, PathBuildersKeepTheirCapacity) {
         }
     }
     // Capacity exactly the length plus separator plus terminator.
-    EXPECT_EQ(system(static_cast<DWORD>(kSystem.size() + 1 + 5 + 1), u"a.ini"), kSystem + u"\\a.ini");
+    EXPECT_EQ(system(static_cast<DWORD>(kSystem.size() + 1 + 5 + 1), u"a.ini"),
+              kSystem + u"\\a.ini");
     EXPECT_EQ(system(static_cast<DWORD>(kSystem.size() + 1 + 5), u"a.ini"), u"");
     // Null name or zero capacity leave the buffer as it was.
     WCHAR buf[8] = u"keep";
@@ -85,11 +86,11 @@ TEST_F(MachineTest, SystemDirParentPaths) {
 
 TEST_F(MachineTest, PlainLocalPaths) {
     const std::pair<const char16_t*, BOOL> cases[] = {
-        {u"C:\\shared", TRUE},      {u"d:\\a\\b c\\_x", TRUE}, {u"C:\\", TRUE},
-        {u"C:\\a\\..\\b", FALSE},   {u"C:\\a\\.", FALSE},      {u"\\\\srv\\share", FALSE},
-        {u"\\\\?\\C:\\x", FALSE},   {u"\\\\.\\COM1", FALSE},   {u"C:relative", FALSE},
-        {u"shared", FALSE},         {u"C:\\a:stream", FALSE},  {u"C:\\a*", FALSE},
-        {u"C:\\a\\\\b", FALSE},     {u"C:/a", FALSE},
+        {u"C:\\shared", TRUE},    {u"d:\\a\\b c\\_x", TRUE}, {u"C:\\", TRUE},
+        {u"C:\\a\\..\\b", FALSE}, {u"C:\\a\\.", FALSE},      {u"\\\\srv\\share", FALSE},
+        {u"\\\\?\\C:\\x", FALSE}, {u"\\\\.\\COM1", FALSE},   {u"C:relative", FALSE},
+        {u"shared", FALSE},       {u"C:\\a:stream", FALSE},  {u"C:\\a*", FALSE},
+        {u"C:\\a\\\\b", FALSE},   {u"C:/a", FALSE},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CfgIsPlainLocalPath(c.first), c.second) << Str(c.first).size();
@@ -104,9 +105,8 @@ Str WorkFolderOf(HANDLE printer) {
 }
 
 void SetClientFolder(HANDLE printer, const Str& value) {
-    ASSERT_TRUE(CfgSetPrinterDataString(printer, value.c_str(),
-                                        static_cast<DWORD>((value.size() + 1) * 2),
-                                        kCfgClientFolderValue));
+    ASSERT_TRUE(CfgSetPrinterDataString(
+        printer, value.c_str(), static_cast<DWORD>((value.size() + 1) * 2), kCfgClientFolderValue));
 }
 
 TEST_F(ConfigTest, PrinterWorkFolderSources) {
@@ -142,7 +142,7 @@ TEST_F(ConfigTest, PrinterWorkFolderSources) {
         {u"C:\\clients\\", u"C:\\clients\\_zelp"},
         {u"%systemroot%\\spool", u"C:\\Windows\\spool\\_zelp"},
         {u"%USERPROFILE%\\whatever", u"C:\\Users\\User\\AppData\\LocalLow\\_zelp"},
-        {u"C:\\missing", u"D:\\shared"},             // falls back to the registry value
+        {u"C:\\missing", u"D:\\shared"},              // falls back to the registry value
         {u"C:\\clients\\..\\Windows", u"D:\\shared"}, // not a plain folder
         {u"\\\\evil\\share", u"D:\\shared"},
         {u"%SYSTEMROOT%\\..\\clients", u"D:\\shared"},
