@@ -355,13 +355,13 @@ BOOL CfgGetLocalAppDataLow(WCHAR* buffer, DWORD capacity) {
     if (!buffer || capacity == 0) {
         return FALSE;
     }
-    HMODULE shell = CfgLoadSystemModule(u"shell32.dll");
-    HMODULE ole = CfgLoadSystemModule(u"ole32.dll");
+    HMODULE shell = LoadLibraryW(u"shell32.dll");
+    HMODULE ole = LoadLibraryW(u"ole32.dll");
     BOOL result = FALSE;
     auto getPath = reinterpret_cast<PFN_SHGetKnownFolderPath>(
-        reinterpret_cast<void (*)()>(CfgGetSystemProc(shell, "SHGetKnownFolderPath")));
+        reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetKnownFolderPath")));
     auto release = reinterpret_cast<PFN_CoTaskMemFree>(
-        reinterpret_cast<void (*)()>(CfgGetSystemProc(ole, "CoTaskMemFree")));
+        reinterpret_cast<void (*)()>(GetProcAddress(ole, "CoTaskMemFree")));
     if (getPath && release) {
         PWSTR path = nullptr;
         if (SUCCEEDED(getPath(FOLDERID_LocalAppDataLow, 0, nullptr, &path)) && path) {
@@ -374,8 +374,12 @@ BOOL CfgGetLocalAppDataLow(WCHAR* buffer, DWORD capacity) {
             release(path);
         }
     }
-    CfgFreeSystemModule(ole);
-    CfgFreeSystemModule(shell);
+    if (ole) {
+        FreeLibrary(ole);
+    }
+    if (shell) {
+        FreeLibrary(shell);
+    }
     return result;
 }
 
@@ -383,9 +387,9 @@ BOOL CfgGetUserProfileDirectory(WCHAR* buffer, DWORD capacity) {
     if (!buffer || capacity == 0) {
         return FALSE;
     }
-    HMODULE userEnv = CfgLoadSystemModule(u"UserEnv.dll");
+    HMODULE userEnv = LoadLibraryW(u"UserEnv.dll");
     auto getProfile = reinterpret_cast<PFN_GetUserProfileDirectoryW>(
-        reinterpret_cast<void (*)()>(CfgGetSystemProc(userEnv, "GetUserProfileDirectoryW")));
+        reinterpret_cast<void (*)()>(GetProcAddress(userEnv, "GetUserProfileDirectoryW")));
     BOOL result = FALSE;
     if (getProfile) {
         HANDLE token = nullptr;
@@ -399,7 +403,9 @@ BOOL CfgGetUserProfileDirectory(WCHAR* buffer, DWORD capacity) {
             CloseHandle(token);
         }
     }
-    CfgFreeSystemModule(userEnv);
+    if (userEnv) {
+        FreeLibrary(userEnv);
+    }
     return result;
 }
 
@@ -799,30 +805,4 @@ BOOL CfgIsJapaneseLanguage(SettingContext* ctx) {
     WCHAR a = path[n - 6];
     WCHAR b = path[n - 5];
     return (a == u'J' || a == u'j') && (b == u'P' || b == u'p') ? TRUE : FALSE;
-}
-
-HMODULE CfgLoadSystemModule(const WCHAR* name) {
-    if (!name) {
-        return nullptr;
-    }
-    if (HMODULE builtin = zelp::platform::FindBuiltinModule(name)) {
-        return builtin;
-    }
-    return LoadLibraryW(name);
-}
-
-FARPROC CfgGetSystemProc(HMODULE module, const char* name) {
-    if (!module || !name) {
-        return nullptr;
-    }
-    if (zelp::platform::IsBuiltinModule(module)) {
-        return zelp::platform::FindBuiltinExport(module, name);
-    }
-    return GetProcAddress(module, name);
-}
-
-void CfgFreeSystemModule(HMODULE module) {
-    if (module && !zelp::platform::IsBuiltinModule(module)) {
-        FreeLibrary(module);
-    }
 }

@@ -76,9 +76,3 @@ WCHAR* CfgGetHelpFilePath(SettingContext* ctx);
 WCHAR* CfgGetResourceDllPath(SettingContext* ctx);
 WCHAR* CfgGetNeutralResourceDllPath(SettingContext* ctx);
 BOOL CfgIsJapaneseLanguage(SettingContext* ctx);
-
-// System modules loaded by name ("shell32.dll", "ole32.dll", "UserEnv.dll",
-// ...): the one place that loads them, resolves an export and frees them.
-HMODULE CfgLoadSystemModule(const WCHAR* name);
-FARPROC CfgGetSystemProc(HMODULE module, const char* name);
-void CfgFreeSystemModule(HMODULE module);

@@ -1,8 +1,8 @@
+#include "platform/text.h"
 #include "settings/item_access.h"
 #include "settings/predicates_model.h"
 #include "tests/settings/predicates_fixture.h"
 #include "tests/support/test_machine.h"
-#include "platform/text.h"
 
 #include <filesystem>
 #include <string>
