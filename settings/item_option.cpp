@@ -1,0 +1,157 @@
+// Option values: the stored value of an item converted through its value
+// map into the number the interface and the description use, and back.
+#include "settings/item_access.h"
+#include "settings/item_peer_stubs.h"
+#include "settings/neighbour_services.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr DWORD kOrientationItem = 7;
+constexpr SHORT kLandscape = 2;
+
+// The list that applies to the item now: the second list of items 92 and
+// 94 in landscape, of items 120 and 121 when the printed sheet is turned.
+const ValueMapEntry* ChooseList(SettingContext* ctx, const ItemRecord* record) {
+    if (record == nullptr || record->side == nullptr || record->side->valueMap == nullptr) {
+        return nullptr;
+    }
+    const ValueMapEntry* list = record->side->valueMap;
+    bool second = false;
+    switch (record->id) {
+    case 92:
+    case 94:
+        second = StgGetItem(ctx, kOrientationItem) == kLandscape;
+        break;
+    case 120:
+    case 121:
+        second = DscCondPrintPaperOrient(ctx) == 1;
+        break;
+    default:
+        break;
+    }
+    if (second) {
+        while (list->option != 0) {
+            ++list;
+        }
+        ++list;
+    }
+    return list;
+}
+
+} // namespace
+
+LONG_PTR StgRawToOption(SettingContext* ctx, const ItemRecord* record, LONG_PTR raw) {
+    const ValueMapEntry* list = ChooseList(ctx, record);
+    if (list == nullptr) {
+        return raw;
+    }
+    const INT stored = static_cast<INT>(raw);
+    for (; list->option != 0; ++list) {
+        if (list->stored == stored && list->option != kNoOption) {
+            return list->option;
+        }
+    }
+    // The option remap table of this build is empty, so a matched option
+    // is never translated further.
+    return raw;
+}
+
+LONG_PTR StgOptionToRaw(SettingContext* ctx, const ItemRecord* record, LONG_PTR option) {
+    const ValueMapEntry* list = ChooseList(ctx, record);
+    if (list == nullptr) {
+        return option;
+    }
+    const WORD wanted = static_cast<WORD>(option);
+    for (; list->option != 0; ++list) {
+        if (list->option == wanted) {
+            return list->stored;
+        }
+    }
+    return option;
+}
+
+BOOL StgHasOptionForRaw(SettingContext* ctx, const ItemRecord* record, LONG_PTR raw) {
+    const ValueMapEntry* list = ChooseList(ctx, record);
+    if (list == nullptr) {
+        return FALSE;
+    }
+    const INT stored = static_cast<INT>(raw);
+    for (; list->option != 0; ++list) {
+        if (list->stored == stored && list->option != kNoOption) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+LONG_PTR StgReadOption(SettingContext* ctx, const ItemRecord* record) {
+    if (record == nullptr) {
+        return 0;
+    }
+    return StgRawToOption(ctx, record, StgReadRaw(ctx, record));
+}
+
+LONG_PTR StgGetItemOption(SettingContext* ctx, DWORD id, ItemRecord** record) {
+    ItemRecord* found = StgFindItem(ctx, id);
+    if (record != nullptr) {
+        *record = found;
+    }
+    return StgReadOption(ctx, found);
+}
+
+LONG_PTR StgReadOptionBySymbol(SettingContext* ctx, DWORD symbol, ItemRecord** record) {
+    ItemRecord* found = StgFindItemBySymbol(ctx, symbol);
+    if (record != nullptr) {
+        *record = found;
+    }
+    return StgReadOption(ctx, found);
+}
+
+void StgWriteOption(SettingContext* ctx, ItemRecord* record, LONG_PTR option) {
+    if (record == nullptr) {
+        return;
+    }
+    StgWriteRaw(ctx, record, StgOptionToRaw(ctx, record, option));
+}
+
+void StgSetItemOption(SettingContext* ctx, DWORD id, LONG_PTR option) {
+    StgWriteOption(ctx, StgFindItem(ctx, id), option);
+}
+
+BOOL StgSetItemFromResource(SettingContext* ctx, DWORD id, LONG_PTR value) {
+    ItemRecord* record = StgFindItem(ctx, id);
+    if (record == nullptr) {
+        return FALSE;
+    }
+    switch (StgDescriptorType(StgItemDescriptor(record))) {
+    case 7:
+    case 8:
+    case 10:
+    case 11:
+    case 13:
+    case 14:
+    case 15:
+        if (ctx->work == nullptr) {
+            return TRUE;
+        }
+        UiLoadString(ctx, static_cast<DWORD>(value), ctx->work->textBuffer,
+                     static_cast<INT>(std::size(ctx->work->textBuffer)), TRUE);
+        StgSetItemText(ctx, record, ctx->work->textBuffer);
+        return TRUE;
+    default:
+        StgWriteOption(ctx, record, value);
+        return TRUE;
+    }
+}
+
+LONG_PTR StgGetControlOption(SettingContext* ctx, const ControlRecord* control) {
+    return control != nullptr ? StgReadOption(ctx, control->item) : 0;
+}
+
+void StgSetControlOption(SettingContext* ctx, const ControlRecord* control, LONG_PTR option) {
+    if (control != nullptr) {
+        StgWriteOption(ctx, control->item, option);
+    }
+}

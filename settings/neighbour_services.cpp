@@ -1,0 +1,210 @@
+// The installation, interface and feature-module services as the settings
+// library sees them while those subsystems are not part of the build.
+#include "settings/neighbour_services.h"
+
+#include "settings/item_access.h"
+#include "settings/private_fields.h"
+
+INT setupInProgress = 0;
+
+namespace {
+
+constexpr DWORD kFeatureSwitchWords[2] = {0x8C4, 0};
+
+void Empty(WCHAR* buffer) {
+    if (buffer != nullptr) {
+        buffer[0] = 0;
+    }
+}
+
+} // namespace
+
+// --- Installation and device information -----------------------------------
+
+BOOL InstIsDrvInstSet(const WCHAR*, const WCHAR*) {
+    return FALSE;
+}
+
+BOOL InstWriteDrvInstSet(const WCHAR*, const WCHAR*, INT) {
+    return TRUE;
+}
+
+BOOL InstQueryDeviceSilent(SettingContext* ctx) {
+    // No query is possible for the printer.
+    StgPutBiDirect(ctx, 0);
+    return TRUE;
+}
+
+void InstCreateDeviceCacheIni(SettingContext*) {}
+
+BOOL InstGetModelIniDefaultZst(WCHAR* output, SettingContext*) {
+    Empty(output);
+    return FALSE;
+}
+
+BOOL InstGetBatchDefaultZst(WCHAR* output, SettingContext*) {
+    Empty(output);
+    return FALSE;
+}
+
+BOOL InstReadIniStringChecked(const WCHAR* iniPath, const WCHAR* section, const WCHAR* key,
+                              WCHAR* output) {
+    if (iniPath == nullptr || section == nullptr || key == nullptr || output == nullptr) {
+        return FALSE;
+    }
+    Empty(output);
+    return FALSE;
+}
+
+BOOL InstSaveUserCodeIni(const WCHAR*, INT, SettingContext*) {
+    return FALSE;
+}
+
+BOOL InstIsZstVersionCompatible(const WCHAR*, const WCHAR*, INT* missing, SettingContext*) {
+    if (missing != nullptr) {
+        *missing = 1;
+    }
+    return TRUE;
+}
+
+BOOL InstCanStoreBidiInPrinterData(SettingContext*) {
+    return FALSE;
+}
+
+BOOL InstLoadDeviceCache(SettingContext*) {
+    return FALSE;
+}
+
+BOOL InstClearDeviceCache(SettingContext*) {
+    return TRUE;
+}
+
+BOOL InstIsDeviceCacheValid(SettingContext*) {
+    return FALSE;
+}
+
+BOOL InstPullServerPrinterData(HANDLE, const WCHAR*, DWORD*, BYTE*, DWORD, DWORD*, DWORD, void*) {
+    return FALSE;
+}
+
+BOOL InstExpandSystemPath(WCHAR* path, INT, SettingContext*) {
+    return path != nullptr && path[0] != 0 && path[1] == u':' ? TRUE : FALSE;
+}
+
+BOOL InstRefreshBatchPresets(SettingContext*, INT) {
+    return TRUE;
+}
+
+// --- Interface framework ---------------------------------------------------
+
+void UiLoadString(SettingContext*, DWORD, WCHAR* buffer, INT capacity, BOOL) {
+    if (capacity > 0) {
+        Empty(buffer);
+    }
+}
+
+void UiFreeResourceDlls(SettingContext* ctx) {
+    if (ctx != nullptr) {
+        ctx->resourceDll = nullptr;
+        ctx->bitmapDll = nullptr;
+    }
+}
+
+void UiRaiseAction(SettingContext* ctx, WORD code) {
+    if (ctx == nullptr) {
+        return;
+    }
+    switch (code) {
+    case 1:
+    case 3:
+    case 4:
+        // The paper-geometry derivation joins with the paper rules.
+        return;
+    case 2:
+        StgRaiseChangeFlags(ctx, 0x10000000);
+        return;
+    default:
+        FmRunModuleActions(ctx, code);
+        return;
+    }
+}
+
+INT UiShowWarningWithText(SettingContext*, HWND, DWORD, const WCHAR*) {
+    return 0;
+}
+
+void UiBindControls(SettingContext* ctx, PageRecord*) {
+    if (ctx == nullptr || ctx->pages.first == nullptr) {
+        return;
+    }
+    for (DWORD p = 0; p < ctx->pages.count; ++p) {
+        PageRecord& page = ctx->pages.first[p];
+        for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
+            page.controls[c].item = StgFindItemBySymbol(ctx, page.controls[c].symbol);
+        }
+    }
+}
+
+// --- Feature modules ---------------------------------------------------------
+
+BOOL FmIsFeatureLevelOn(SettingContext*, INT level, void*) {
+    return level >= 0 && level <= 5 ? TRUE : FALSE;
+}
+
+BOOL FmIsBuildFeatureOn(DWORD switchNumber) {
+    if (switchNumber / 32 >= 2) {
+        return FALSE;
+    }
+    return (kFeatureSwitchWords[switchNumber / 32] >> (switchNumber % 32)) & 1 ? TRUE : FALSE;
+}
+
+BOOL FmTestDriverVariantFlag(SettingContext* ctx, DWORD mask) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    return (ctx->work->driverVariantFlags & mask) != 0 ? TRUE : FALSE;
+}
+
+void FmCreateModuleList(SettingContext* ctx) {
+    // No feature module is built yet: the list stays empty and every
+    // dispatch below does nothing.
+    if (ctx != nullptr && ctx->work != nullptr) {
+        ctx->work->moduleList = nullptr;
+    }
+}
+
+void FmFreeModuleList(SettingContext* ctx) {
+    if (ctx != nullptr && ctx->work != nullptr) {
+        ctx->work->moduleList = nullptr;
+    }
+}
+
+void FmRaiseModuleEvent(SettingContext*, DWORD, void*) {}
+
+void FmRunModuleActions(SettingContext*, WORD) {}
+
+DWORD FmEvalModuleCondition(SettingContext* ctx, DWORD conditionId) {
+    switch (conditionId) {
+    case 1291:
+        // No colour-matching choice (-1) against the default limit of 4.
+        return 1;
+    case 1292:
+        // No stored profile (count 0) against the default maximum of 16.
+        return 0;
+    case 1403: {
+        const auto copies = static_cast<SHORT>(StgGetItem(ctx, 12));
+        const auto cycle = static_cast<SHORT>(StgGetItem(ctx, 411));
+        return copies < cycle ? 1 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+BOOL FmGetFreeSizeControlRange(SettingContext*, const ControlRecord*, INT*, INT*) {
+    return FALSE;
+}
+
+BOOL FmAppendPreset(SettingContext*, const WCHAR*, const WCHAR*, const WCHAR*) {
+    return FALSE;
+}

@@ -1,0 +1,71 @@
+// What the settings library calls in the installation, interface and
+// feature-module subsystems.  Until those subsystems are built, each call
+// gives the answer the library gets when the service has nothing to offer
+// (no install record, no device to query, no resource DLL, no feature
+// module); the feature tests and the settings history are complete.
+#pragma once
+
+#include "settings/setting_context.h"
+#include "settings/settings_history.h"
+
+// --- Installation and device information -----------------------------------
+// 1 when "DrvInstSet" of the section of the ini file is a non-zero integer.
+BOOL InstIsDrvInstSet(const WCHAR* iniPath, const WCHAR* section);
+BOOL InstWriteDrvInstSet(const WCHAR* iniPath, const WCHAR* section, INT value);
+// Silent device query: 1 refreshed or no query possible (zdmBiDirect := 0),
+// 0 failed (the device-answer texts 10271 and 10272 are cleared).
+BOOL InstQueryDeviceSilent(SettingContext* ctx);
+void InstCreateDeviceCacheIni(SettingContext* ctx);
+// "DefaultZst" of the model ini's language section, or of the printer's
+// section of the system install ini, into a 260-character buffer.
+BOOL InstGetModelIniDefaultZst(WCHAR* output, SettingContext* ctx);
+BOOL InstGetBatchDefaultZst(WCHAR* output, SettingContext* ctx);
+// Non-zero when the key was read with a non-empty value.
+BOOL InstReadIniStringChecked(const WCHAR* iniPath, const WCHAR* section, const WCHAR* key,
+                              WCHAR* output);
+BOOL InstSaveUserCodeIni(const WCHAR* printerName, INT mode, SettingContext* ctx);
+// 1 when "ZstVersion" is of the build's version series; a missing value sets
+// *missing and answers 1.
+BOOL InstIsZstVersionCompatible(const WCHAR* iniPath, const WCHAR* secondPath, INT* missing,
+                                SettingContext* ctx);
+BOOL InstCanStoreBidiInPrinterData(SettingContext* ctx);
+BOOL InstLoadDeviceCache(SettingContext* ctx);
+BOOL InstClearDeviceCache(SettingContext* ctx);
+BOOL InstIsDeviceCacheValid(SettingContext* ctx);
+BOOL InstPullServerPrinterData(HANDLE printer, const WCHAR* valueName, DWORD* type, BYTE* buffer,
+                               DWORD requested, DWORD* size, DWORD registryType, void* connection);
+// Expands a leading "%SYSTEMDRIVE%" or "%SYSTEMROOT%" in place; an absolute
+// path (second character ':') stays as it is.
+BOOL InstExpandSystemPath(WCHAR* path, INT capacity, SettingContext* ctx);
+BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode);
+
+// --- Interface framework ---------------------------------------------------
+// Empties the buffer, then loads the string of the id from the language
+// resource DLL (at most capacity characters, terminator included).
+void UiLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity, BOOL decorate);
+void UiFreeResourceDlls(SettingContext* ctx);
+// Built-in function codes raised by the rules: 2 raises the pending change
+// flag 0x10000000; codes other than 1 to 4 go to the feature modules.
+void UiRaiseAction(SettingContext* ctx, WORD code);
+INT UiShowWarningWithText(SettingContext* ctx, HWND owner, DWORD stringId, const WCHAR* insert);
+// Binds every control of the context's pages to the item its symbol names.
+void UiBindControls(SettingContext* ctx, PageRecord* page);
+// Set while the interface converts a device mode, adds a connection or
+// initialises a printer.
+extern INT setupInProgress;
+
+// --- Feature modules ---------------------------------------------------------
+BOOL FmIsFeatureLevelOn(SettingContext* ctx, INT level, void* unused);
+// Switches 2, 6, 7 and 11 are on in this build, all others off.
+BOOL FmIsBuildFeatureOn(DWORD switchNumber);
+BOOL FmTestDriverVariantFlag(SettingContext* ctx, DWORD mask);
+void FmCreateModuleList(SettingContext* ctx);
+void FmFreeModuleList(SettingContext* ctx);
+void FmRaiseModuleEvent(SettingContext* ctx, DWORD event, void* argument);
+void FmRunModuleActions(SettingContext* ctx, WORD actionCode);
+// Module-defined rule conditions (items 1259 to 1418).
+DWORD FmEvalModuleCondition(SettingContext* ctx, DWORD conditionId);
+BOOL FmGetFreeSizeControlRange(SettingContext* ctx, const ControlRecord* control, INT* maximum,
+                               INT* minimum);
+BOOL FmAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
+                    const WCHAR* comment);

@@ -1,0 +1,102 @@
+// The settings context: the per-printer settings record that the settings
+// functions take first.  This holds what the item accessors, the private
+// field accessors and the settings history use; the context builder grows
+// it with the rest of its fields.
+#pragma once
+
+#include "platform/types.h"
+#include "settings/item_record.h"
+#include "settings/settings_block.h"
+
+struct ControlRecord;
+
+// A page of the interface with its controls (layout owned by the interface).
+struct PageRecord {
+    WORD pageId;
+    WORD symbol;
+    WORD flags;
+    const char* name;
+    WORD helpId;
+    ControlRecord* controls;
+    SHORT controlCount;
+    HWND hwnd;
+    DWORD modal;
+};
+
+// A dialog control bound to a setting item and a description node.
+struct ControlRecord {
+    WORD symbol;
+    WORD controlId;
+    WORD kind;
+    WORD altId;
+    WORD helpId;
+    WORD tooltipId;
+    WORD reasonId;
+    WORD buddyId;
+    WORD actionCode;
+    const void* ruleNode;
+    ItemRecord* item; // bound by the interface; null when the symbol names no item
+    void* oldWndProc;
+    const void* kindData;
+    DWORD flags;
+    WORD state;
+    HWND hwnd;
+    DWORD lockFlags;
+    WORD lockMessageId;
+    WORD lockItem;
+};
+
+// Items 10005, 10007 and 10009 keep a 32-bit slot in the settings block but
+// refer to heap blocks of the context.  The slot holds a handle of this
+// table; a handle that is not in the table resolves to nothing, so a stale
+// or foreign slot value never becomes a pointer.
+struct ItemBlockHandleTable {
+    static constexpr DWORD kCapacity = 64;
+    struct Entry {
+        DWORD handle; // 0 = free
+        void* block;
+    };
+    Entry entries[kCapacity];
+    DWORD generation;
+};
+
+constexpr DWORD kHistoryLevels = 3;
+
+// The working state of a context (the fields used so far).
+struct WorkArea {
+    // Settings history: level 0 is the most recent.
+    SettingsBlock* historyBlocks[kHistoryLevels];
+    DWORD historyChanges[kHistoryLevels]; // pending change word saved with each level
+    DWORD historyDepth;                   // levels that hold a pushed block
+    void* keptFontSubstTable; // font table replaced since the last pop, kept for a rollback
+    DWORD driverVariantFlags;
+    DWORD contextKind;
+    WORD loadMode;
+    SettingsBlock* baselineBlock;
+    SettingsBlock* lockDefaultBlock;
+    INT settingsDirty;
+    DWORD pendingChanges;
+    void* moduleList; // FeatureModuleList, null when the context has none
+    void* fontSubstitutionTable;
+    ItemBlockHandleTable itemBlocks;
+    WCHAR printerName[MAX_PATH];
+    WCHAR textBuffer[1025];
+};
+
+struct SettingContext {
+    HANDLE printer;
+    HANDLE driverPrinter;
+    WORD pageId;
+    TableHeader<ItemRecord> items;
+    TableHeader<PageRecord> pages;
+    TableHeader<const void> symbols;
+    TableHeader<const void> constants;
+    TableHeader<const void> mediaConstants;
+    TableHeader<const void> messages;
+    void* model;
+    SettingsBlock* settings;
+    const void* description;
+    WorkArea* work;
+    HMODULE resourceDll;
+    HMODULE bitmapDll;
+};

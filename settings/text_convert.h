@@ -1,0 +1,21 @@
+// Conversion between ANSI text in the system code page and UTF-16.  Both
+// stay inside the destination's capacity and leave it terminated.
+#pragma once
+
+#include "platform/types.h"
+
+// Converts text (ANSI, up to its terminator) into at most count UTF-16
+// characters, the last of them a terminator; a count below 1 means the
+// text's length plus one.  Returns destination.
+WCHAR* StgAnsiToWide(WCHAR* destination, const char* text, INT count);
+
+// Zero-fills size bytes and converts text (UTF-16, up to its terminator)
+// into at most size - 1 of them, so the last byte stays 0; a multi-byte
+// character that does not fit is left out whole.  A size of 0 or less means
+// the text's length plus one.  Returns destination.
+char* StgWideToAnsi(char* destination, const WCHAR* text, INT size);
+
+// The same conversions on a source of at most sourceLength units (the
+// source need not be terminated within them).
+WCHAR* StgAnsiToWideN(WCHAR* destination, INT count, const char* text, INT sourceLength);
+char* StgWideToAnsiN(char* destination, INT size, const WCHAR* text, INT sourceLength);

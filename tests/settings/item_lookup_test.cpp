@@ -1,0 +1,86 @@
+// Finding items by id and by symbol.
+#include "item_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ItemLookup, ById) {
+    auto f = MakeItemFixture();
+    struct Case {
+        DWORD id;
+        DWORD expected; // 0: no item
+    } cases[] = {
+        {0, 0},         {1, 1},     {1554, 1554}, {1555, 0},       {1600, 0},
+        {1988, 0},      {9999, 0},  {10000, 0},   {10001, 10001},  {10046, 10046},
+        {10434, 10434}, {10435, 0}, {20000, 0},   {0xFFFFFFFF, 0},
+    };
+    for (const Case& c : cases) {
+        const ItemRecord* r = StgFindItem(&f->ctx, c.id);
+        if (c.expected == 0) {
+            EXPECT_EQ(r, nullptr) << c.id;
+        } else {
+            ASSERT_NE(r, nullptr) << c.id;
+            EXPECT_EQ(r->id, c.expected);
+        }
+    }
+    // Positions: the first item of the second run directly follows the first run.
+    EXPECT_EQ(StgFindItem(&f->ctx, 10001) - f->records.data(), 1554);
+    EXPECT_EQ(StgFindItem(&f->ctx, 10434) - f->records.data(), 1987);
+    EXPECT_EQ(StgFindItem(nullptr, 1), nullptr);
+}
+
+// An id in the gap reads 0 and writes nothing: it never reaches the item of
+// the second run at the same position.
+TEST(ItemLookup, GapIdsDoNotAlias) {
+    auto f = MakeItemFixture();
+    StgSetItem(&f->ctx, 10046, 1); // a bit of area 2
+    StgSetItem(&f->ctx, 1600, 0);  // position 1600 holds item 10046
+    EXPECT_EQ(StgGetItem(&f->ctx, 10046), 1);
+    EXPECT_EQ(StgGetItem(&f->ctx, 1600), 0);
+    EXPECT_EQ(f->work.settingsDirty, 1); // from the first write only
+    f->work.settingsDirty = 0;
+    StgSetItem(&f->ctx, 1988, 7);
+    EXPECT_EQ(f->work.settingsDirty, 0);
+    ItemRecord* record = f->Item(1);
+    EXPECT_EQ(StgGetItem(&f->ctx, 5000, &record), 0);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(StgGetItemName(&f->ctx, 1600), nullptr);
+}
+
+// A context whose array is not the built-in one still finds its items.
+TEST(ItemLookup, SparseArrayFallsBackToSearch) {
+    auto f = MakeItemFixture();
+    std::vector<ItemRecord> few = {f->records[6], f->records[1554 + 6], f->records[1987]};
+    SettingContext ctx = f->ctx;
+    ctx.items = {static_cast<WORD>(few.size()), few.data()};
+    EXPECT_EQ(StgFindItem(&ctx, 7), &few[0]);
+    EXPECT_EQ(StgFindItem(&ctx, 10007), &few[1]);
+    EXPECT_EQ(StgFindItem(&ctx, 10434), &few[2]);
+    EXPECT_EQ(StgFindItem(&ctx, 1), nullptr);
+    EXPECT_EQ(StgFindItem(&ctx, 3), nullptr);
+}
+
+TEST(ItemLookup, BySymbolAndName) {
+    auto f = MakeItemFixture();
+    struct Case {
+        DWORD symbol, item;
+    } cases[] = {{12, 706}, {56, 14}, {47, 10207}, {68, 10207}, {92, 39},
+                 {29, 0},   {0, 0},   {483, 0},    {5000, 0}};
+    for (const Case& c : cases) {
+        const ItemRecord* r = StgFindItemBySymbol(&f->ctx, c.symbol);
+        EXPECT_EQ(r != nullptr ? r->id : 0, c.item) << c.symbol;
+    }
+    EXPECT_EQ(std::u16string(StgGetItemName(&f->ctx, 7)), u"dmOrientation");
+    EXPECT_EQ(std::u16string(StgGetItemName(&f->ctx, 10434)), u"zdmLockDstResolutionBoth");
+    EXPECT_EQ(StgGetItemName(&f->ctx, 705), nullptr); // known by its symbol only
+    // The option by symbol goes through the item's map.
+    StgSetItem(&f->ctx, 10175, 1);
+    ItemRecord* r = nullptr;
+    EXPECT_EQ(StgReadOptionBySymbol(&f->ctx, 43, &r), 48);
+    EXPECT_EQ(r, f->Item(10175));
+    EXPECT_EQ(StgReadOptionBySymbol(&f->ctx, 29, &r), 0);
+    EXPECT_EQ(r, nullptr);
+}
+
+} // namespace

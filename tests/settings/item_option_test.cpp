@@ -1,0 +1,138 @@
+// Option values through the value maps, the second lists and entries
+// without an option.
+#include "item_fixture.h"
+#include "settings/neighbour_services.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ItemOption, RawToOptionAndBack) {
+    auto f = MakeItemFixture();
+    struct Case {
+        DWORD id;
+        LONG_PTR raw, option;
+        bool mapped;
+    } cases[] = {
+        {7, 1, 2026, true},      {7, 2, 2027, true},     {7, 3, 3, false},
+        {13, 7, 1, true},        {13, 256, 6, true},     {8, 66, 50080, true},
+        {92, 32771, 6265, true}, {54, 300, 50077, true}, {12, 5, 5, false}, // no map
+        {10434, 4, 87, true},    {939, 96, 252, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ItemRecord* r = f->Item(c.id);
+        EXPECT_EQ(StgRawToOption(&f->ctx, r, c.raw), c.option);
+        EXPECT_EQ(StgHasOptionForRaw(&f->ctx, r, c.raw), c.mapped ? TRUE : FALSE);
+        if (c.mapped) {
+            EXPECT_EQ(StgOptionToRaw(&f->ctx, r, c.option), c.raw);
+        }
+        StgWriteOption(&f->ctx, r, c.option);
+        EXPECT_EQ(StgReadRaw(&f->ctx, r), c.raw);
+        EXPECT_EQ(StgReadOption(&f->ctx, r), c.option);
+    }
+    // Only the low 16 bits of an option are compared.
+    EXPECT_EQ(StgOptionToRaw(&f->ctx, f->Item(7), 0x10000 + 2027), 2);
+    // The stored value is compared as 32 bits.
+    EXPECT_EQ(StgRawToOption(&f->ctx, f->Item(7), 0x100000002), 2027);
+    // An item without a list has no option for any value.
+    EXPECT_EQ(StgHasOptionForRaw(&f->ctx, f->Item(12), 1), FALSE);
+    // Items listed without options keep their values both ways.
+    EXPECT_EQ(StgRawToOption(&f->ctx, f->Item(964), 3), 3);
+    EXPECT_EQ(StgOptionToRaw(&f->ctx, f->Item(964), 3), 3);
+}
+
+// Items 92 and 94 take their second list in landscape (item 7 = 2).
+TEST(ItemOption, SecondListsFollowOrientation) {
+    auto f = MakeItemFixture();
+    struct Case {
+        DWORD id;
+        LONG_PTR orientation, raw, option;
+    } cases[] = {
+        {94, 1, 1, 6329},   {94, 2, 1, 6343},  {94, 2, 17, 6345},  {92, 1, 33, 6249},
+        {92, 2, 33, 6292},  {92, 2, 129, 129}, {92, 1, 129, 7799}, {92, 2, 130, 7801},
+        {120, 2, 1, 6396}, // the paper-orientation rule answers portrait
+        {121, 1, 68, 6382},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " orientation " << c.orientation);
+        StgSetItem(&f->ctx, 7, c.orientation);
+        ItemRecord* r = f->Item(c.id);
+        EXPECT_EQ(StgRawToOption(&f->ctx, r, c.raw), c.option);
+        StgWriteOption(&f->ctx, r, c.option);
+        EXPECT_EQ(StgReadRaw(&f->ctx, r), c.raw);
+    }
+}
+
+// Entries with option 0xFFFF are passed over; a later entry with the same
+// stored value may still give the option.
+TEST(ItemOption, EntriesWithoutOption) {
+    auto f = MakeItemFixture();
+    const ValueMapEntry map[] = {{5, kNoOption}, {6, kNoOption}, {6, 40}, {7, 41},
+                                 {0, 0},         {5, 50},        {0, 0}};
+    ItemSideBlock side = {map, u"test"};
+    ItemRecord r = *f->Item(12);
+    r.side = &side;
+    struct Case {
+        LONG_PTR raw, option;
+        BOOL has;
+    } cases[] = {{5, 5, FALSE}, {6, 40, TRUE}, {7, 41, TRUE}, {8, 8, FALSE}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(StgRawToOption(&f->ctx, &r, c.raw), c.option) << c.raw;
+        EXPECT_EQ(StgHasOptionForRaw(&f->ctx, &r, c.raw), c.has) << c.raw;
+    }
+    // Converting the option 0xFFFF itself finds the first stored value marked so.
+    EXPECT_EQ(StgOptionToRaw(&f->ctx, &r, 0xFFFF), 5);
+    EXPECT_EQ(StgOptionToRaw(&f->ctx, &r, 41), 7);
+    EXPECT_EQ(StgOptionToRaw(&f->ctx, &r, 50), 50); // the second list is not used for item 12
+    // A context may give an item another map through its side block.
+    ItemRecord* orientation = f->Item(7);
+    orientation->side->valueMap = map;
+    EXPECT_EQ(StgRawToOption(&f->ctx, orientation, 7), 41);
+}
+
+TEST(ItemOption, ByIdAndControl) {
+    auto f = MakeItemFixture();
+    StgSetItemOption(&f->ctx, 15, 38);
+    ItemRecord* r = nullptr;
+    EXPECT_EQ(StgGetItem(&f->ctx, 15), 2);
+    EXPECT_EQ(StgGetItemOption(&f->ctx, 15, &r), 38);
+    EXPECT_EQ(r, f->Item(15));
+    EXPECT_EQ(StgGetItemOption(&f->ctx, 1600, &r), 0);
+    EXPECT_EQ(r, nullptr);
+    StgSetItemOption(&f->ctx, 1600, 38);
+
+    ControlRecord controls[2] = {};
+    controls[0].controlId = 2001;
+    controls[0].symbol = 56; // ZPD_PrintQuality: item 14
+    controls[1].controlId = 2002;
+    controls[1].symbol = 29; // names no item
+    PageRecord page = {};
+    page.pageId = 1001;
+    page.controls = controls;
+    page.controlCount = 2;
+    f->ctx.pages = {1, &page};
+    UiBindControls(&f->ctx, &page);
+    ASSERT_EQ(controls[0].item, f->Item(14));
+    EXPECT_EQ(controls[1].item, nullptr);
+    StgSetControlOption(&f->ctx, &controls[0], 600);
+    EXPECT_EQ(StgGetItem(&f->ctx, 14), 600);
+    EXPECT_EQ(StgGetControlOption(&f->ctx, &controls[0]), 600);
+    EXPECT_EQ(StgGetControlOption(&f->ctx, &controls[1]), 0);
+    StgSetControlOption(&f->ctx, &controls[1], 5);
+    EXPECT_EQ(StgGetControlOption(&f->ctx, nullptr), 0);
+}
+
+TEST(ItemOption, FromResource) {
+    auto f = MakeItemFixture();
+    // No resource DLL: a text item gets the empty string.
+    StgSetItemText(&f->ctx, f->Item(204), u"owner");
+    EXPECT_EQ(StgSetItemFromResource(&f->ctx, 204, 153), TRUE);
+    EXPECT_EQ(f->block.bytes[615], 0);
+    // Other items take the value as an option.
+    EXPECT_EQ(StgSetItemFromResource(&f->ctx, 7, 2027), TRUE);
+    EXPECT_EQ(StgGetItem(&f->ctx, 7), 2);
+    EXPECT_EQ(StgSetItemFromResource(&f->ctx, 1600, 1), FALSE);
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+// The generated item table against its data files and the counts the table
+// is known to hold.
+#include "item_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using Row = std::map<std::string, std::string>;
+
+std::vector<Row> ReadTsv(const std::string& name) {
+    std::ifstream in(std::string(ZELP_SOURCE_DIR) + "/settings/data/" + name);
+    EXPECT_TRUE(in.good()) << name;
+    std::vector<Row> rows;
+    std::vector<std::string> header;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::stringstream ss(line);
+        std::string cell;
+        while (std::getline(ss, cell, '\t')) {
+            cells.push_back(cell);
+        }
+        if (header.empty()) {
+            header = cells;
+            continue;
+        }
+        Row row;
+        for (size_t i = 0; i < header.size(); ++i) {
+            row[header[i]] = i < cells.size() ? cells[i] : "";
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::u16string Wide(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+std::u16string Text(const WCHAR* s) {
+    return s != nullptr ? std::u16string(s) : u"-";
+}
+
+DWORD TypeCode(const Row& r) {
+    static const std::map<std::string, DWORD> codes = {{"int8", 1},  {"int16", 2},  {"uint32c3", 3},
+                                                       {"uint8", 4}, {"uint16", 5}, {"uint32", 6},
+                                                       {"ansi", 10}, {"utf16", 11}};
+    if (r.at("type") == "bit") {
+        return 16 + std::stoul(r.at("bit"));
+    }
+    return codes.at(r.at("type"));
+}
+
+TEST(ItemTable, MatchesItemData) {
+    const auto rows = ReadTsv("items.tsv");
+    ASSERT_EQ(rows.size(), kItemCount);
+    ASSERT_EQ(kItemTableHeader.count, kItemCount);
+    ASSERT_EQ(kItemTableHeader.first, kItemTable);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const ItemRecordStatic& s = kItemTable[i];
+        SCOPED_TRACE("item " + r.at("id"));
+        EXPECT_EQ(s.id, std::stoul(r.at("id")));
+        const DWORD d = static_cast<DWORD>(s.descriptor);
+        EXPECT_EQ(StgDescriptorArea(d), std::stoul(r.at("area")));
+        EXPECT_EQ(StgDescriptorSize(d), std::stoul(r.at("size")));
+        EXPECT_EQ(StgDescriptorType(d), TypeCode(r));
+        EXPECT_EQ((d >> 16) & 0xFF, 0u);
+        EXPECT_EQ(s.offset, std::stoul(r.at("offset")));
+        EXPECT_EQ(s.persistence, std::stoul(r.at("persistence")));
+        EXPECT_EQ(Text(s.iniSection), Wide(r.at("ini_section")));
+        EXPECT_EQ(Text(s.iniKey), Wide(r.at("ini_key")));
+        EXPECT_EQ(Text(s.name), Wide(r.at("name")));
+        EXPECT_EQ(s.jobCommandKind, std::stoul(r.at("job_kind")));
+        DWORD64 flags = 0;
+        const std::string& groups = r.at("groups");
+        if (groups.find("preset") != std::string::npos)
+            flags |= kItemGroupPreset;
+        if (groups.find("quality") != std::string::npos)
+            flags |= kItemGroupQuality;
+        if (groups.find("stamp") != std::string::npos)
+            flags |= kItemGroupStamp;
+        EXPECT_EQ(s.flags, flags);
+        EXPECT_EQ(s.valueMap != nullptr, r.at("value_map") != "0");
+    }
+}
+
+TEST(ItemTable, ValueMapsMatchData) {
+    std::map<DWORD, std::vector<std::vector<std::pair<INT, WORD>>>> maps;
+    for (const Row& r : ReadTsv("item_value_maps.tsv")) {
+        std::vector<std::pair<INT, WORD>> entries;
+        std::stringstream ss(r.at("entries"));
+        std::string e;
+        while (ss >> e) {
+            const auto eq = e.find('=');
+            entries.emplace_back(std::stoi(e.substr(0, eq)),
+                                 static_cast<WORD>(std::stoul(e.substr(eq + 1))));
+        }
+        maps[std::stoul(r.at("item"))].push_back(entries);
+    }
+    EXPECT_EQ(maps.size(), 115u);
+    int withMap = 0;
+    std::set<DWORD> second;
+    for (const ItemRecordStatic& s : kItemTable) {
+        if (s.valueMap == nullptr) {
+            EXPECT_EQ(maps.count(static_cast<DWORD>(s.id)), 0u) << s.id;
+            continue;
+        }
+        ++withMap;
+        const auto& lists = maps.at(static_cast<DWORD>(s.id));
+        const ValueMapEntry* e = s.valueMap;
+        for (const auto& list : lists) {
+            for (const auto& [stored, option] : list) {
+                EXPECT_EQ(e->stored, stored) << s.id;
+                EXPECT_EQ(e->option, option) << s.id;
+                ++e;
+            }
+            EXPECT_EQ(e->option, 0) << "end entry of item " << s.id;
+            ++e;
+        }
+        if (lists.size() == 2) {
+            second.insert(static_cast<DWORD>(s.id));
+        }
+    }
+    EXPECT_EQ(withMap, 115);
+    EXPECT_EQ(second, (std::set<DWORD>{92, 94, 120, 121}));
+}
+
+TEST(ItemTable, AllowedValueListsMatchData) {
+    const auto rows = ReadTsv("item_allowed_values.tsv");
+    ASSERT_EQ(rows.size(), kItemValueListCount);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ItemValueList& list = kItemValueLists[i];
+        EXPECT_EQ(list.itemId, std::stoul(rows[i].at("item")));
+        std::vector<INT> expected;
+        std::stringstream ss(rows[i].at("values"));
+        std::string part;
+        while (std::getline(ss, part, ',')) {
+            const auto dash = part.find('-');
+            const INT a = std::stoi(part.substr(0, dash));
+            const INT b = dash == std::string::npos ? a : std::stoi(part.substr(dash + 1));
+            for (INT v = a; v <= b; ++v) {
+                expected.push_back(v);
+            }
+        }
+        ASSERT_EQ(list.count, expected.size()) << list.itemId;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), list.values)) << list.itemId;
+    }
+    EXPECT_EQ(kItemValueLists[kItemValueListCount].itemId, 0u);
+    // Two lists the table is known to hold.
+    EXPECT_EQ(kItemValueLists[0].itemId, 8u);
+    EXPECT_EQ(kItemValueLists[2].itemId, 14u);
+    EXPECT_EQ(std::vector<INT>(kItemValueLists[2].values, kItemValueLists[2].values + 7),
+              (std::vector<INT>{150, 200, 300, 400, 600, 1200, 2400}));
+}
+
+TEST(ItemTable, HoldsTheKnownCounts) {
+    std::map<DWORD, int> perArea;
+    int preset = 0, quality = 0, stamp = 0, presetStamp = 0, sectionKey = 0, keyOnly = 0;
+    std::set<DWORD> codes;
+    std::set<std::u16string> sections;
+    int code3 = 0, utf16 = 0;
+    for (DWORD i = 0; i < kItemCount; ++i) {
+        const ItemRecordStatic& s = kItemTable[i];
+        const DWORD d = static_cast<DWORD>(s.descriptor);
+        ++perArea[StgDescriptorArea(d)];
+        codes.insert(StgDescriptorType(d));
+        switch (s.flags) {
+        case 0x4:
+            ++preset;
+            break;
+        case 0x10:
+            ++quality;
+            break;
+        case 0x40:
+            ++stamp;
+            break;
+        case 0x44:
+            ++presetStamp;
+            break;
+        default:
+            EXPECT_EQ(s.flags, 0u) << s.id;
+        }
+        if (s.iniSection != nullptr) {
+            EXPECT_NE(s.iniKey, nullptr);
+            ++sectionKey;
+            sections.insert(s.iniSection);
+        } else if (s.iniKey != nullptr) {
+            ++keyOnly;
+        }
+        EXPECT_LE(s.jobCommandKind, 13u);
+        code3 += StgDescriptorType(d) == 3;
+        if (StgDescriptorType(d) == 11) {
+            ++utf16;
+            EXPECT_EQ(StgDescriptorSize(d), 64u);
+        }
+        // Ids: two dense runs.
+        EXPECT_EQ(s.id, i < kItemFirstRunCount ? i + 1 : i - kItemFirstRunCount + 10001);
+        // Area of the id.
+        const DWORD id = static_cast<DWORD>(s.id);
+        const DWORD area = id <= 722 ? 1 : (id >= 1452 && id <= 1542) || id >= 10001 ? 2 : 3;
+        EXPECT_EQ(StgDescriptorArea(d), area) << id;
+    }
+    EXPECT_EQ(perArea[1], 722);
+    EXPECT_EQ(perArea[2], 525);
+    EXPECT_EQ(perArea[3], 741);
+    EXPECT_EQ(preset, 111);
+    EXPECT_EQ(quality, 28);
+    EXPECT_EQ(stamp, 25);
+    EXPECT_EQ(presetStamp, 1);
+    EXPECT_EQ(kItemTable[117].flags, 0x44u); // item 118
+    EXPECT_EQ(sectionKey, 91);
+    EXPECT_EQ(keyOnly, 40);
+    EXPECT_EQ(sections,
+              (std::set<std::u16string>{u"OPTION", u"BINNAME", u"TRAYFIELD", u"ORIENTATION",
+                                        u"PAPERSIZE", u"MEDIATYPE", u"COVER_MARK", u"PRINTLOG",
+                                        u"LOCK", u"TRAYLOCK", u"ADVANCED", u"OTHER"}));
+    std::set<DWORD> expectedCodes = {1, 2, 3, 4, 5, 6, 10, 11};
+    for (DWORD c = 16; c <= 47; ++c) {
+        expectedCodes.insert(c);
+    }
+    EXPECT_EQ(codes, expectedCodes);
+    EXPECT_EQ(code3, 1);
+    EXPECT_EQ(utf16, 2);
+}
+
+// Storage: every value inside its area; bit items of one field share its
+// offset and width with distinct bits; the one deliberate overlap of two
+// fields is the tile bit 940 inside the position byte 939.
+TEST(ItemTable, StorageLayout) {
+    static constexpr DWORD kAreaSizes[4] = {0, StgDevmodeSize, StgArea2Size, StgArea3Size};
+    struct Field {
+        DWORD area, offset, size;
+        std::vector<DWORD> ids;
+        std::set<DWORD> bits;
+        bool isBits;
+    };
+    std::map<std::pair<DWORD, DWORD>, Field> bitFields;
+    std::vector<Field> fields;
+    int bitItems = 0;
+    for (const ItemRecordStatic& s : kItemTable) {
+        const DWORD d = static_cast<DWORD>(s.descriptor);
+        const DWORD area = StgDescriptorArea(d), size = StgDescriptorSize(d),
+                    type = StgDescriptorType(d), offset = static_cast<DWORD>(s.offset);
+        EXPECT_LE(offset + size, kAreaSizes[area]) << s.id;
+        if (StgIsBitType(type)) {
+            ++bitItems;
+            EXPECT_LT(type - 16, size * 8) << s.id;
+            Field& f = bitFields[{area, offset}];
+            if (f.ids.empty()) {
+                f = {area, offset, size, {}, {}, true};
+            }
+            EXPECT_EQ(f.size, size) << s.id;
+            EXPECT_TRUE(f.bits.insert(type - 16).second) << s.id;
+            f.ids.push_back(static_cast<DWORD>(s.id));
+        } else {
+            fields.push_back({area, offset, size, {static_cast<DWORD>(s.id)}, {}, false});
+        }
+    }
+    for (auto& [key, f] : bitFields) {
+        fields.push_back(f);
+    }
+    EXPECT_EQ(bitItems, 1373);
+    EXPECT_EQ(bitFields.size(), 65u);
+    std::vector<std::pair<DWORD, DWORD>> overlaps;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        for (size_t j = i + 1; j < fields.size(); ++j) {
+            const Field &a = fields[i], &b = fields[j];
+            if (a.area == b.area && a.offset < b.offset + b.size && b.offset < a.offset + a.size) {
+                overlaps.emplace_back(std::min(a.ids[0], b.ids[0]), std::max(a.ids[0], b.ids[0]));
+            }
+        }
+    }
+    EXPECT_EQ(overlaps, (std::vector<std::pair<DWORD, DWORD>>{{939, 940}}));
+    // Area 1 leaves the private header (220-223 signature, 349-367) to the
+    // device-mode stamp and the bytes 1188-1217 reserved.
+    for (const Field& f : fields) {
+        if (f.area == 1) {
+            EXPECT_FALSE(f.offset < 224 && f.offset + f.size > 220) << f.ids[0];
+            EXPECT_FALSE(f.offset < 368 && f.offset + f.size > 349) << f.ids[0];
+            EXPECT_FALSE(f.offset < 1218 && f.offset + f.size > 1188) << f.ids[0];
+        }
+    }
+}
+
+TEST(ItemTable, SymbolNumbers) {
+    int named = 0;
+    for (const ItemRecordStatic& s : kItemTable) {
+        named += s.symbolId != 0;
+    }
+    // Names 10 to 483 cover 383 items; the interface's control symbols the rest.
+    if (kItemControlBindingsPresent) {
+        EXPECT_EQ(named, 629);
+    } else {
+        EXPECT_EQ(named, 383);
+    }
+    struct Case {
+        DWORD item, symbol;
+    } cases[] = {{704, 10}, {722, 28}, {40, 31},    {10207, 47},  {14, 56},  {39, 58},
+                 {942, 60}, {1, 82},   {1419, 348}, {10014, 212}, {289, 418}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(kItemTable[c.item <= 10000 ? c.item - 1 : c.item - 10001 + 1554].symbolId,
+                  c.symbol)
+            << c.item;
+    }
+    // Every symbol that names an item resolves to it, also the ones that
+    // name an item already named (tray media names).
+    EXPECT_EQ(StgItemIdOfSymbol(68), 10207);
+    EXPECT_EQ(StgItemIdOfSymbol(92), 39);
+    EXPECT_EQ(StgItemIdOfSymbol(29), 0);
+    EXPECT_EQ(StgItemIdOfSymbol(419), 0);
+}
+
+} // namespace

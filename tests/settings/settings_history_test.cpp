@@ -1,0 +1,131 @@
+// The settings history: three levels, rollback and commit.
+#include "item_fixture.h"
+#include "settings/neighbour_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+TEST(SettingsHistory, PushThreeDeepThenAFourth) {
+    auto f = MakeItemFixture();
+    SettingContext* ctx = &f->ctx;
+    // Push copies 1, 2, 3 and 4; the fourth push drops the first.
+    for (LONG_PTR copies = 1; copies <= 4; ++copies) {
+        StgSetItem(ctx, 12, copies);
+        StgRaiseChangeFlags(ctx, 0x10000 * static_cast<DWORD>(copies));
+        FmPushSettingsHistory(ctx);
+    }
+    EXPECT_EQ(f->work.historyDepth, 3u);
+    StgSetItem(ctx, 12, 9);
+    struct Step {
+        LONG_PTR copies;
+        DWORD changes;
+    } steps[] = {{4, 0x70000}, {3, 0x30000}, {2, 0x30000}};
+    for (const Step& s : steps) {
+        f->Item(12)->flags |= 1;
+        f->work.settingsDirty = 1;
+        FmPopSettingsHistory(ctx, 1);
+        EXPECT_EQ(StgGetItem(ctx, 12), s.copies);
+        EXPECT_EQ(StgGetChangeFlags(ctx), s.changes);
+        EXPECT_EQ(f->work.settingsDirty, 0);
+        EXPECT_EQ(f->Item(12)->flags & kItemChangeMark, 0u);
+    }
+    // The first level was dropped: nothing is left to pop, and a pop
+    // changes nothing (the area offsets of the block stay in place).
+    EXPECT_EQ(f->work.historyDepth, 0u);
+    StgSetItem(ctx, 12, 5);
+    FmPopSettingsHistory(ctx, 1);
+    EXPECT_EQ(StgGetItem(ctx, 12), 5);
+    EXPECT_EQ(f->work.settingsDirty, 1);
+    EXPECT_EQ(StgAreaStart(&f->block, 3), kArea3Start);
+}
+
+TEST(SettingsHistory, PopWithoutRollbackKeepsSettings) {
+    auto f = MakeItemFixture();
+    SettingContext* ctx = &f->ctx;
+    StgSetItem(ctx, 12, 1);
+    FmPushSettingsHistory(ctx);
+    StgSetItem(ctx, 12, 2);
+    FmPushSettingsHistory(ctx);
+    StgSetItem(ctx, 12, 3);
+    FmPopSettingsHistory(ctx, 0); // keep 3, drop level 0 (2)
+    EXPECT_EQ(StgGetItem(ctx, 12), 3);
+    EXPECT_EQ(f->work.settingsDirty, 1);
+    EXPECT_EQ(f->work.historyDepth, 1u);
+    FmPopSettingsHistory(ctx, 1); // back to 1
+    EXPECT_EQ(StgGetItem(ctx, 12), 1);
+    FmPopSettingsHistory(ctx, 0);
+    EXPECT_EQ(StgGetItem(ctx, 12), 1);
+    // Without a context, block or work area nothing happens.
+    FmPushSettingsHistory(nullptr);
+    FmPopSettingsHistory(nullptr, 1);
+}
+
+TEST(SettingsHistory, ClearChangeFlagsReachesSavedWords) {
+    auto f = MakeItemFixture();
+    SettingContext* ctx = &f->ctx;
+    StgRaiseChangeFlags(ctx, 0x10010000);
+    FmPushSettingsHistory(ctx);
+    StgClearChangeFlags(ctx, 0x00010000); // below 0x10000000: the live word only
+    EXPECT_EQ(StgGetChangeFlags(ctx), 0x10000000u);
+    EXPECT_EQ(f->work.historyChanges[0], 0x10010000u);
+    StgClearChangeFlags(ctx, 0x10000000);
+    EXPECT_EQ(StgGetChangeFlags(ctx), 0u);
+    EXPECT_EQ(f->work.historyChanges[0], 0x00010000u);
+}
+
+TEST(SettingsHistory, ChangeWord) {
+    auto f = MakeItemFixture();
+    SettingContext* ctx = &f->ctx;
+    struct Case {
+        DWORD raise, before, after;
+    } cases[] = {
+        {0x10000, 0x5, 0x10005},     {0x10003, 0x5, 0x10003},   {0, 0x7FFFF, 0},
+        {0x2, 0x1000005, 0x1000002}, {0x1000000, 0, 0x1000000},
+    };
+    for (const Case& c : cases) {
+        f->work.pendingChanges = c.before;
+        EXPECT_EQ(StgRaiseChangeFlags(ctx, c.raise), c.after) << c.raise;
+        EXPECT_EQ(StgGetChangeFlags(ctx), c.after);
+    }
+    EXPECT_EQ(StgRaiseChangeFlags(nullptr, 1), 0u);
+    EXPECT_EQ(StgGetChangeFlags(nullptr), 0u);
+    // Built-in function 2 raises the pending change flag.
+    f->work.pendingChanges = 0;
+    UiRaiseAction(ctx, 2);
+    EXPECT_EQ(StgGetChangeFlags(ctx), 0x10000000u);
+}
+
+// A font table that replaced the saved one is freed by a rollback; a commit
+// frees the kept table unless a deeper level still refers to it.
+TEST(SettingsHistory, FontTableOnRollbackAndCommit) {
+    auto f = MakeItemFixture();
+    SettingContext* ctx = &f->ctx;
+    void* original = std::calloc(1, 128);
+    StgSetItem(ctx, kFontTableItem, reinterpret_cast<LONG_PTR>(original));
+    FmPushSettingsHistory(ctx);
+    void* replacement = std::calloc(1, 128);
+    f->work.keptFontSubstTable = original;
+    StgSetItem(ctx, kFontTableItem, reinterpret_cast<LONG_PTR>(replacement));
+    FmPopSettingsHistory(ctx, 1);
+    EXPECT_EQ(StgGetItem(ctx, kFontTableItem), reinterpret_cast<LONG_PTR>(original));
+    EXPECT_EQ(f->work.keptFontSubstTable, nullptr);
+
+    // Two levels refer to the original; a commit of the upper one keeps it.
+    FmPushSettingsHistory(ctx);
+    FmPushSettingsHistory(ctx);
+    void* second = std::calloc(1, 128);
+    f->work.keptFontSubstTable = original;
+    StgSetItem(ctx, kFontTableItem, reinterpret_cast<LONG_PTR>(second));
+    FmPopSettingsHistory(ctx, 0);
+    EXPECT_EQ(f->work.keptFontSubstTable, nullptr);
+    EXPECT_EQ(StgGetItem(ctx, kFontTableItem), reinterpret_cast<LONG_PTR>(second));
+    FmPopSettingsHistory(ctx, 1); // the level below still has the original
+    EXPECT_EQ(StgGetItem(ctx, kFontTableItem), reinterpret_cast<LONG_PTR>(original));
+    StgFreeItemBlock(ctx, original);
+    StgFreeItemBlock(ctx, second);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// ANSI and UTF-16 conversion within the destination's capacity.
+#include "settings/text_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(TextConvert, AnsiToWide) {
+    struct Case {
+        const char* text;
+        INT count;
+        std::u16string expected;
+    } cases[] = {
+        {"ABCDEFGH", 5, u"ABCD"},
+        {"ABCDEFGH", 9, u"ABCDEFGH"},
+        {"ABCDEFGH", 20, u"ABCDEFGH"},
+        {"AB", 1, u""},
+        {"", 4, u""},
+        {"ABC", 0, u"ABC"},
+        {"ABC", -3, u"ABC"},
+        {nullptr, 3, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const size_t room = c.count > 0 ? static_cast<size_t>(c.count) : 16;
+        std::vector<WCHAR> out(room + 4, u'#');
+        EXPECT_EQ(StgAnsiToWide(out.data(), c.text, c.count), out.data());
+        EXPECT_EQ(std::u16string(out.data()), c.expected);
+        if (c.count > 0) {
+            EXPECT_EQ(out[room - 1], 0);
+            for (size_t i = room; i < out.size(); ++i) {
+                EXPECT_EQ(out[i], u'#') << "written past the destination at " << i;
+            }
+        }
+    }
+    EXPECT_EQ(StgAnsiToWide(nullptr, "x", 4), nullptr);
+}
+
+TEST(TextConvert, WideToAnsi) {
+    struct Case {
+        std::u16string text;
+        INT size;
+        std::string expected;
+    } cases[] = {
+        {std::u16string(20, u'w'), 9, std::string(8, 'w')},
+        {u"short", 9, "short"},
+        {u"12345678", 9, "12345678"},
+        {u"x", 1, ""},
+        {u"abc", 0, "abc"},
+        {u"abc", -1, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const size_t room = c.size > 0 ? static_cast<size_t>(c.size) : c.text.size() + 1;
+        std::vector<char> out(room + 4, '#');
+        EXPECT_EQ(StgWideToAnsi(out.data(), c.text.c_str(), c.size), out.data());
+        EXPECT_EQ(std::string(out.data()), c.expected);
+        for (size_t i = c.expected.size(); i < room; ++i) {
+            EXPECT_EQ(out[i], 0) << i; // zero-filled
+        }
+        for (size_t i = room; i < out.size(); ++i) {
+            EXPECT_EQ(out[i], '#') << "written past the destination at " << i;
+        }
+    }
+    char out[4] = {'#', '#', '#', '#'};
+    StgWideToAnsi(out, nullptr, 4);
+    EXPECT_EQ(std::string(out, 4), std::string(4, '\0'));
+    EXPECT_EQ(StgWideToAnsi(nullptr, u"x", 4), nullptr);
+}
+
+// Bounded sources: nothing is read beyond the given length.
+TEST(TextConvert, BoundedSources) {
+    const char ansi[4] = {'a', 'b', 'c', 'd'}; // no terminator
+    WCHAR wide[8];
+    StgAnsiToWideN(wide, 8, ansi, 4);
+    EXPECT_EQ(std::u16string(wide), u"abcd");
+    StgAnsiToWideN(wide, 3, ansi, 4);
+    EXPECT_EQ(std::u16string(wide), u"ab");
+    const WCHAR text[3] = {u'x', u'y', u'z'};
+    char narrow[8];
+    StgWideToAnsiN(narrow, 8, text, 3);
+    EXPECT_EQ(std::string(narrow), "xyz");
+}
+
+} // namespace
