@@ -1,0 +1,439 @@
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "tests/support/test_machine.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace zelp::platform;
+using zelp::test::MachineTest;
+using zelp::test::RunInChild;
+
+namespace {
+
+std::string Bytes(std::u16string_view text, bool terminator = true) {
+    std::string b(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    if (terminator) {
+        b.append(2, '\0');
+    }
+    return b;
+}
+
+struct TypedValue {
+    const char16_t* name;
+    DWORD type;
+    std::string data;
+};
+
+std::vector<TypedValue> EveryType() {
+    DWORD dword = 0xDEADBEEF;
+    std::string multi = Bytes(u"one") + Bytes(u"two") + Bytes(u"");
+    return {
+        {u"Text", REG_SZ, Bytes(u"Grüße, ZELP")},
+        {u"Expand", REG_EXPAND_SZ, Bytes(u"%SystemRoot%\\temp")},
+        {u"Multi", REG_MULTI_SZ, multi},
+        {u"Number", REG_DWORD, std::string(reinterpret_cast<const char*>(&dword), 4)},
+        {u"Blob", REG_BINARY, std::string("\x00\x01\xff\x00zz", 6)},
+        {u"Empty", REG_BINARY, std::string()},
+        {u"", REG_SZ, Bytes(u"default value")},
+    };
+}
+
+HKEY Create(HKEY root, const char16_t* path, REGSAM sam = KEY_ALL_ACCESS) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, sam, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    return key;
+}
+
+// Reads a value with the size query first, as callers do.
+LONG Read(HKEY key, const char16_t* name, DWORD& type, std::string& data) {
+    DWORD size = 0;
+    LONG rc = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+    if (rc != ERROR_SUCCESS) {
+        return rc;
+    }
+    data.assign(size, '\0');
+    rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+    data.resize(size);
+    return rc;
+}
+
+int WriteAll(HKEY root, const char16_t* path) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS) {
+        return 1;
+    }
+    for (const auto& v : EveryType()) {
+        if (RegSetValueExW(key, v.name, 0, v.type, reinterpret_cast<const BYTE*>(v.data.data()),
+                           static_cast<DWORD>(v.data.size())) != ERROR_SUCCESS) {
+            return 2;
+        }
+    }
+    return RegCloseKey(key) == ERROR_SUCCESS ? 0 : 3;
+}
+
+int CheckAll(HKEY root, const char16_t* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return 10;
+    }
+    int n = 0;
+    for (const auto& v : EveryType()) {
+        ++n;
+        DWORD type = 0;
+        std::string data;
+        if (Read(key, v.name, type, data) != ERROR_SUCCESS || type != v.type || data != v.data) {
+            return 10 + n;
+        }
+    }
+    RegCloseKey(key);
+    return 0;
+}
+
+} // namespace
+
+TEST_F(MachineTest, EveryTypeRoundTripsBetweenProcesses) {
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        // Written by a child, read here; written here, read by a child.
+        EXPECT_EQ(RunInChild([&] { return WriteAll(root, u"Software\\KAVOL\\FromChild"); }), 0);
+        EXPECT_EQ(CheckAll(root, u"Software\\KAVOL\\FromChild"), 0);
+        EXPECT_EQ(WriteAll(root, u"Software\\KAVOL\\FromParent"), 0);
+        EXPECT_EQ(RunInChild([&] { return CheckAll(root, u"Software\\KAVOL\\FromParent"); }), 0);
+    }
+    // The two hives are apart.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\KAVOL", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\KAVOL\\FromChild"), ERROR_SUCCESS);
+    EXPECT_EQ(CheckAll(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\FromChild"), 0);
+}
+
+TEST_F(MachineTest, ConcurrentWritersBothKeepTheirValues) {
+    auto writer = [](const char16_t* prefix) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\ZelpDrv", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+            return 1;
+        }
+        for (DWORD i = 0; i < 40; ++i) {
+            std::u16string name = prefix;
+            name += static_cast<char16_t>(u'0' + i / 10);
+            name += static_cast<char16_t>(u'0' + i % 10);
+            if (RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&i), 4) !=
+                ERROR_SUCCESS) {
+                return 2;
+            }
+        }
+        return 0;
+    };
+    pid_t first = fork();
+    if (first == 0) {
+        _exit(writer(u"first"));
+    }
+    EXPECT_EQ(RunInChild([&] { return writer(u"second"); }), 0);
+    int status = 0;
+    waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\ZelpDrv", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD values = 0;
+    EXPECT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, 80u);
+    RegCloseKey(key);
+}
+
+TEST_F(MachineTest, OpeningAMissingKeyCreatesNothing) {
+    HKEY key = reinterpret_cast<HKEY>(1);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\KAVOL\\ZelpDrv", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(RegOpenKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\KAVOL\\ZelpDrv", &key),
+              ERROR_FILE_NOT_FOUND);
+    DWORD subKeys = 99;
+    EXPECT_EQ(RegQueryInfoKeyW(HKEY_LOCAL_MACHINE, nullptr, nullptr, nullptr, &subKeys, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 0u);
+
+    // RegCreateKeyW makes the whole path, and says so through the Ex form.
+    ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\KAVOL\\ZelpDrv", &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"software\\kavol\\zelpdrv", 0, nullptr, 0,
+                              KEY_READ, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    RegCloseKey(key);
+}
+
+TEST_F(MachineTest, NamesCompareWithoutCaseAndKeepTheirSpelling) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Zelp\\MixedCase");
+    const char16_t text[] = u"first";
+    ASSERT_EQ(RegSetValueExW(key, u"SpoolDirectory", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                             sizeof text),
+              ERROR_SUCCESS);
+    const char16_t other[] = u"second";
+    ASSERT_EQ(RegSetValueExW(key, u"SPOOLDIRECTORY", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(other), sizeof other),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\zelp\\mixedcase", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD type = 0;
+    std::string data;
+    ASSERT_EQ(Read(key, u"spooldirectory", type, data), ERROR_SUCCESS);
+    EXPECT_EQ(data, Bytes(u"second"));
+    char16_t name[64];
+    DWORD cch = 64;
+    ASSERT_EQ(RegEnumValueW(key, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name), u"SpoolDirectory");
+    EXPECT_EQ(RegEnumValueW(key, 1, name, &cch, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+    RegCloseKey(key);
+
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"software\\ZELP", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    cch = 64;
+    ASSERT_EQ(RegEnumKeyExW(key, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name), u"MixedCase");
+    EXPECT_EQ(cch, 9u);
+    RegCloseKey(key);
+}
+
+TEST_F(MachineTest, EnumerationAndKeyInfoCountAndMeasure) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\ZelpPlugins\\Filter");
+    for (const char16_t* sub : {u"b-plugin", u"A", u"ccc-longest-name"}) {
+        HKEY child = Create(key, sub);
+        RegCloseKey(child);
+    }
+    const BYTE blob[10] = {};
+    ASSERT_EQ(RegSetValueExW(key, u"Count", 0, REG_BINARY, blob, 10), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"LongerName", 0, REG_BINARY, blob, 3), ERROR_SUCCESS);
+
+    DWORD subKeys = 0, maxSub = 0, values = 0, maxName = 0, maxValue = 0, cchClass = 8;
+    char16_t cls[8] = u"junk";
+    FILETIME written{};
+    ASSERT_EQ(RegQueryInfoKeyW(key, cls, &cchClass, nullptr, &subKeys, &maxSub, nullptr, &values,
+                               &maxName, &maxValue, nullptr, &written),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 3u);
+    EXPECT_EQ(maxSub, 16u); // characters, no terminator
+    EXPECT_EQ(values, 2u);
+    EXPECT_EQ(maxName, 10u);
+    EXPECT_EQ(maxValue, 10u);
+    EXPECT_EQ(cls[0], u'\0');
+    EXPECT_NE(written.dwHighDateTime, 0u);
+
+    // Alphabetical without case; a short buffer is ERROR_MORE_DATA and the
+    // caller may go on with the next index.
+    std::vector<std::u16string> names;
+    for (DWORD i = 0;; ++i) {
+        char16_t name[8];
+        DWORD cch = 8;
+        LONG rc = RegEnumKeyExW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) {
+            break;
+        }
+        names.push_back(rc == ERROR_MORE_DATA ? u"(long)" : std::u16string(name, cch));
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"(long)", u"(long)"}));
+    char16_t exact[17];
+    DWORD cch = 16; // room for the name but not its terminator
+    EXPECT_EQ(RegEnumKeyExW(key, 2, exact, &cch, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
+    cch = 17;
+    EXPECT_EQ(RegEnumKeyExW(key, 2, exact, &cch, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(cch, 16u);
+
+    // A handle without the enumerate right may not list.
+    HKEY valuesOnly = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(key, nullptr, 0, KEY_QUERY_VALUE, &valuesOnly), ERROR_SUCCESS);
+    cch = 17;
+    EXPECT_EQ(RegEnumKeyExW(valuesOnly, 0, exact, &cch, nullptr, nullptr, nullptr, nullptr),
+              ERROR_ACCESS_DENIED);
+    RegCloseKey(valuesOnly);
+    RegCloseKey(key);
+}
+
+TEST_F(MachineTest, ValueQueryReportsSizesAndMoreData) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\ZelpDrv");
+    const char16_t text[] = u"C:\\ZELP\\Spool";
+    ASSERT_EQ(RegSetValueExW(key, u"SpoolDirectory", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                             sizeof text),
+              ERROR_SUCCESS);
+    DWORD type = 0, size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"SpoolDirectory", nullptr, &type, nullptr, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, sizeof text);
+    BYTE small[8];
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExW(key, u"SpoolDirectory", nullptr, &type, small, &size),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(size, sizeof text);
+    EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, &type, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExW(key, u"SpoolDirectory", nullptr, &type, small, nullptr),
+              ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+}
+
+TEST_F(MachineTest, DeletingValuesAndKeys) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Zelp\\Doomed\\Child");
+    RegCloseKey(key);
+    key = Create(HKEY_CURRENT_USER, u"Software\\Zelp\\Doomed");
+    DWORD one = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, u"v"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, u"v"), ERROR_FILE_NOT_FOUND);
+
+    // A key with subkeys stays; its leaf goes first.
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Zelp\\Doomed"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(key, u"CHILD"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(key, u"CHILD"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Zelp\\Doomed"), ERROR_SUCCESS);
+
+    // The handle of a deleted key answers, but only that the key is gone.
+    EXPECT_EQ(RegSetValueExW(key, u"V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4),
+              ERROR_KEY_DELETED);
+    HKEY again = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(key, nullptr, 0, KEY_READ, &again), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Zelp\\Doomed", 0, KEY_READ, &again),
+              ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(MachineTest, NonAdministratorCannotWriteTheMachineHive) {
+    // Prepared by the administrator.
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\ZelpDrv");
+    const char16_t text[] = u"C:\\Work";
+    ASSERT_EQ(RegSetValueExW(key, u"_ZELPDirectory", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                             sizeof text),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    MachineFacts user;
+    user.administrator = false;
+    machine.SetFacts(user);
+
+    struct Case {
+        const char* what;
+        REGSAM sam;
+        LONG expected;
+    } const opens[] = {
+        {"read", KEY_READ, ERROR_SUCCESS},
+        {"write", KEY_WRITE, ERROR_ACCESS_DENIED},
+        {"set value", KEY_QUERY_VALUE | KEY_SET_VALUE, ERROR_ACCESS_DENIED},
+        {"all", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
+        {"generic write", GENERIC_WRITE, ERROR_ACCESS_DENIED},
+        {"maximum", MAXIMUM_ALLOWED, ERROR_SUCCESS},
+    };
+    for (const auto& c : opens) {
+        HKEY k = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\ZelpDrv", 0, c.sam, &k),
+                  c.expected)
+            << c.what;
+        if (k) {
+            // Whatever was granted, it is not the right to write.
+            EXPECT_EQ(RegSetValueExW(k, u"_ZELPDirectory", 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(text), sizeof text),
+                      ERROR_ACCESS_DENIED)
+                << c.what;
+            RegCloseKey(k);
+        }
+    }
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\New", &k), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\New", 0, nullptr, 0, KEY_READ,
+                              nullptr, &k, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegSetValueExW(HKEY_LOCAL_MACHINE, u"X", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(text), sizeof text),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\ZelpDrv"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\New", 0, KEY_READ, &k),
+              ERROR_FILE_NOT_FOUND);
+
+    // The user's own hive stays writable.
+    HKEY mine = Create(HKEY_CURRENT_USER, u"Software\\KAVOL\\DRIVER\\SETTINGS");
+    DWORD enabled = 1;
+    EXPECT_EQ(RegSetValueExW(mine, u"Enabled", 0, REG_DWORD, reinterpret_cast<BYTE*>(&enabled), 4),
+              ERROR_SUCCESS);
+    RegCloseKey(mine);
+}
+
+TEST_F(MachineTest, AHandleWritesOnlyWithTheRightsItWasOpenedWith) {
+    HKEY created = Create(HKEY_CURRENT_USER, u"Software\\Zelp");
+    RegCloseKey(created);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Zelp", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD v = 7;
+    EXPECT_EQ(RegSetValueExW(key, u"V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValueW(key, u"V"), ERROR_ACCESS_DENIED);
+    HKEY child = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(key, u"Child", 0, nullptr, 0, KEY_READ, nullptr, &child, nullptr),
+              ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Zelp", 0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, u"V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
+              ERROR_SUCCESS);
+    DWORD size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, u"V", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+              ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+}
+
+TEST_F(MachineTest, BadHandlesAndPathsAreRefused) {
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Zelp");
+    ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    DWORD size = 0;
+    for (HKEY bad : {static_cast<HKEY>(nullptr), key, reinterpret_cast<HKEY>(0x1234),
+                     reinterpret_cast<HKEY>(~std::uintptr_t(0))}) {
+        EXPECT_EQ(RegQueryValueExW(bad, u"V", nullptr, nullptr, nullptr, &size),
+                  ERROR_INVALID_HANDLE);
+        EXPECT_EQ(RegCloseKey(bad), ERROR_INVALID_HANDLE);
+        HKEY out = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(bad, u"X", 0, KEY_READ, &out), ERROR_INVALID_HANDLE);
+    }
+    EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+
+    std::u16string tooLong(256, u'x');
+    std::u16string unpaired = u"Soft\xD800ware";
+    struct Case {
+        std::u16string path;
+        LONG expected;
+    } const cases[] = {
+        {u"\\Software", ERROR_BAD_PATHNAME},  {u"Software\\\\Zelp", ERROR_INVALID_PARAMETER},
+        {tooLong, ERROR_INVALID_PARAMETER},   {unpaired, ERROR_INVALID_PARAMETER},
+        {u"Software\\Zelp\\", ERROR_SUCCESS},
+    };
+    for (const auto& c : cases) {
+        HKEY out = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, c.path.c_str(), 0, nullptr, 0, KEY_READ,
+                                  nullptr, &out, nullptr),
+                  c.expected);
+        RegCloseKey(out);
+    }
+}
+
+TEST(RegistryNoMachineTest, WithoutAMachineRootNothingOpens) {
+    unsetenv(kMachineEnv);
+    MachineReset();
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(key, nullptr);
+}
