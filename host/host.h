@@ -8,6 +8,8 @@ namespace zelp::host {
 
 int MachineInitCommand(const std::vector<std::string>& args);
 int MachineShowCommand();
+// printer add | list | show
+int PrinterCommand(const std::vector<std::string>& args);
 
 // Prints an error in the host's format and returns the exit code 1.
 int Fail(const std::string& message);

@@ -12,6 +12,10 @@ namespace {
 void Usage() {
     std::fputs("usage: zelphost machine init DIR [--codepage N] [--user NAME] [--no-admin]\n"
                "       zelphost machine show\n"
+               "       zelphost printer add NAME --driver-dir DIR [--driver DRIVERNAME]\n"
+               "                [--server \\\\SERVER] [--libs BUILDLIBDIR] [--port PORT] [--bidi]\n"
+               "       zelphost printer list\n"
+               "       zelphost printer show NAME\n"
                "The machine root is named by ZELP_MACHINE (init takes DIR instead).\n",
                stderr);
 }
@@ -27,6 +31,9 @@ int main(int argc, char** argv) {
         if (args[1] == "show") {
             return zelp::host::MachineShowCommand();
         }
+    }
+    if (!args.empty() && args[0] == "printer") {
+        return zelp::host::PrinterCommand({args.begin() + 1, args.end()});
     }
     Usage();
     return 2;

@@ -86,7 +86,7 @@ std::u16string ServerOf(std::u16string_view name) {
 }
 
 // The machine hive named by a server argument: null for this machine.
-LONG HiveOf(Session& s, std::u16string_view server, KeyId& hive) {
+LONG HiveOf(Session& s, std::u16string_view server, KeyId& hive, bool create = false) {
     if (server.empty()) {
         return s.Root(regstore::kMachineRoot, true, hive);
     }
@@ -94,7 +94,7 @@ LONG HiveOf(Session& s, std::u16string_view server, KeyId& hive) {
     if (name.empty()) {
         return ERROR_INVALID_NAME;
     }
-    return s.Root(regstore::ServerRoot(name), true, hive);
+    return s.Root(regstore::ServerRoot(name), create, hive);
 }
 
 ACCESS_MASK MapPrinterAccess(ACCESS_MASK desired) {
@@ -212,7 +212,7 @@ class Packer {
             return Fail(ERROR_NOT_ENOUGH_MEMORY);
         }
         *pcbNeeded = static_cast<DWORD>(needed);
-        if (!buffer || cbBuf < needed) {
+        if (needed > 0 && (!buffer || cbBuf < needed)) {
             return Fail(ERROR_INSUFFICIENT_BUFFER);
         }
         size_t pos = fixed_.size();
@@ -1024,7 +1024,7 @@ BOOL AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD) {
     bool created = false;
     DWORD rc = s.status();
     if (rc == ERROR_SUCCESS) {
-        rc = HiveOf(s, local ? u"" : View(pName), hive);
+        rc = HiveOf(s, local ? u"" : View(pName), hive, true);
     }
     if (rc == ERROR_SUCCESS) {
         rc = s.Begin();
@@ -1096,6 +1096,8 @@ HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     }
     if (rc == ERROR_SUCCESS) {
         rc = HiveOf(s, rec.server, hive);
+        rc = rc == ERROR_FILE_NOT_FOUND ? ERROR_UNKNOWN_PRINTER_DRIVER
+                                        : rc; // a server without drivers
     }
     if (rc == ERROR_SUCCESS && !DriverExists(s, hive, info.pDriverName)) {
         rc = ERROR_UNKNOWN_PRINTER_DRIVER;
@@ -1180,7 +1182,7 @@ BOOL AddPrinterConnectionW(LPWSTR pName) {
     KeyId hive = 0, printer = 0, user = 0, entry = 0;
     DWORD rc = s.status();
     if (rc == ERROR_SUCCESS) {
-        rc = HiveOf(s, server, hive);
+        rc = HiveOf(s, server, hive) == ERROR_SUCCESS ? ERROR_SUCCESS : ERROR_INVALID_PRINTER_NAME;
     }
     if (rc == ERROR_SUCCESS) {
         rc = FindPrinter(s, hive, queue, printer);

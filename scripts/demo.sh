@@ -8,3 +8,7 @@ rm -rf "$ZELP_MACHINE"
 echo "== a fresh machine"
 "$host" machine init "$ZELP_MACHINE"
 "$host" machine show
+echo "== the bundled sample printer"
+"$host" printer add "ZELP Sample 186" --driver-dir data/sample --libs "$build/lib"
+"$host" printer list
+"$host" printer show "ZELP Sample 186"
