@@ -11,7 +11,7 @@ constexpr WORD kItemValueListCount = 259;
 
 // Records in id order and the header that reaches them.
 extern const ItemRecordStatic kItemTable[kItemCount];
-extern const TableHeader<const ItemRecordStatic> kItemTableHeader;
+extern const ContextTableHeader<const ItemRecordStatic> kItemTableHeader;
 
 // Built-in allowed values of an item, in table order, ended by a zero record.
 struct ItemValueList {

@@ -276,7 +276,7 @@ def emit(out_path, items, maps, allowed, bindings, have_controls):
             map_names.get(it["id"], "nullptr"), it["job_kind"], it["flags"], wide(it["name"])))
     w("};")
     w("")
-    w("const TableHeader<const ItemRecordStatic> kItemTableHeader = {kItemCount, kItemTable};")
+    w("const ContextTableHeader<const ItemRecordStatic> kItemTableHeader = {kItemCount, kItemTable};")
     w("")
     w("const ItemValueList kItemValueLists[kItemValueListCount + 1] = {")
     for iid, values in allowed:
