@@ -2,6 +2,7 @@
 #pragma once
 
 #include "settings/item_record.h"
+#include "settings/vocab_types.h"
 
 constexpr WORD kItemCount = 1988;
 constexpr WORD kItemFirstRunCount = 1554; // ids 1 to 1554, then 10001 to 10434
@@ -14,11 +15,6 @@ extern const ItemRecordStatic kItemTable[kItemCount];
 extern const ContextTableHeader<const ItemRecordStatic> kItemTableHeader;
 
 // Built-in allowed values of an item, in table order, ended by a zero record.
-struct ItemValueList {
-    DWORD itemId;
-    DWORD count;
-    const INT* values;
-};
 extern const ItemValueList kItemValueLists[kItemValueListCount + 1];
 
 // Every symbol number that names an item, sorted by symbol.

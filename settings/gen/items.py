@@ -221,9 +221,10 @@ def load_symbols(symbols_path, bindings_path, by_id):
             fail(bindings_path, line, "no item %d" % iid)
         if symbol in bindings and bindings[symbol] != iid:
             fail(bindings_path, line, "symbol %d already names item %d" % (symbol, bindings[symbol]))
-        if iid in controls and controls[iid] != symbol:
-            fail(bindings_path, line, "item %d bound twice (symbols %d and %d)"
-                 % (iid, controls[iid], symbol))
+        bindings[symbol] = iid
+        if iid in controls:
+            # An item edited through several controls keeps the first as its own.
+            continue
         controls[iid] = symbol
         bindings[symbol] = iid
         # The name symbol of an item stays its own; a control symbol fills the rest.
