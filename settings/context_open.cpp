@@ -7,14 +7,18 @@
 #include "settings/context_snapshot.h"
 #include "settings/context_steps.h"
 #include "settings/context_template.h"
+#include "settings/context_test_hooks.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_tables.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+std::atomic<long> gAllocationsLeft{-1};
 
 constexpr DWORD kUserCodeItem = 203;
 constexpr DWORD kInstallJobItemsMask = 0x389E;
@@ -183,7 +187,16 @@ void FreeBlockOnce(SettingContext* ctx, void* block, void* const* alreadyFreed, 
 
 } // namespace
 
+void StgFailAllocationsAfter(long n) {
+    gAllocationsLeft.store(n);
+}
+
 void* StgAllocZeroed(SIZE_T n) {
+    if (gAllocationsLeft.load(std::memory_order_relaxed) >= 0 &&
+        gAllocationsLeft.fetch_sub(1) <= 0) {
+        gAllocationsLeft.store(0);
+        return nullptr;
+    }
     return std::calloc(n == 0 ? 1 : n, 1);
 }
 
