@@ -10,6 +10,8 @@ int MachineInitCommand(const std::vector<std::string>& args);
 int MachineShowCommand();
 // printer add | list | show
 int PrinterCommand(const std::vector<std::string>& args);
+// settings NAME
+int SettingsCommand(const std::vector<std::string>& args);
 
 // Prints an error in the host's format and returns the exit code 1.
 int Fail(const std::string& message);
