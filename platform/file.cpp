@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <limits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <sys/file.h>
@@ -141,7 +141,7 @@ std::string ParentOf(const std::string& host) {
 }
 
 bool IsDirectory(const std::string& host) {
-    struct stat st{};
+    struct stat st {};
     return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -160,7 +160,9 @@ std::string DriveOf(const std::string& host) {
     return host.substr(0, root.size() + 2);
 }
 
-bool IsDriveRoot(const std::string& host) { return host == DriveOf(host); }
+bool IsDriveRoot(const std::string& host) {
+    return host == DriveOf(host);
+}
 
 std::uint32_t Le32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -217,9 +219,9 @@ bool StoreAttributes(const std::string& host, const struct stat& st, DWORD attri
         FailErrno(errno);
         return false;
     }
-    unsigned char buf[4] = {static_cast<unsigned char>(stored), static_cast<unsigned char>(stored >> 8),
-                            static_cast<unsigned char>(stored >> 16),
-                            static_cast<unsigned char>(stored >> 24)};
+    unsigned char buf[4] = {
+        static_cast<unsigned char>(stored), static_cast<unsigned char>(stored >> 8),
+        static_cast<unsigned char>(stored >> 16), static_cast<unsigned char>(stored >> 24)};
     if (setxattr(host.c_str(), kAttributesName, buf, sizeof buf, 0) != 0) {
         bool unsupported = errno == ENOTSUP || errno == EOPNOTSUPP;
         if (!unsupported || (stored & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) ||
@@ -246,7 +248,7 @@ bool ReadCreated(const std::string& host, int fd, const struct stat& st, FILETIM
         created.dwHighDateTime = Le32(buf + 4);
         return true;
     }
-    struct statx sx{};
+    struct statx sx {};
     int dirfd = fd >= 0 ? fd : AT_FDCWD;
     const char* path = fd >= 0 ? "" : host.c_str();
     if (statx(dirfd, path, fd >= 0 ? AT_EMPTY_PATH : 0, STATX_BTIME, &sx) == 0 &&
@@ -312,7 +314,9 @@ bool MatchPattern(std::u16string_view p, std::u16string_view n) {
     return false;
 }
 
-std::shared_ptr<FileObject> GetFile(HANDLE h) { return HandleGet<FileObject>(h); }
+std::shared_ptr<FileObject> GetFile(HANDLE h) {
+    return HandleGet<FileObject>(h);
+}
 
 BOOL CopyName(std::u16string_view text, LPWSTR buffer, UINT size, UINT& result) {
     if (buffer && size > text.size()) {
@@ -399,7 +403,7 @@ bool CopyHostFile(const std::string& source, const struct stat& st, const std::s
         e = errno;
     }
     if (ok) {
-        struct stat tst{};
+        struct stat tst {};
         stat(tmp.c_str(), &tst);
         DWORD attributes = (haveStored ? stored : 0) | FILE_ATTRIBUTE_ARCHIVE;
         if (!(st.st_mode & 0222)) {
@@ -459,7 +463,9 @@ std::shared_ptr<KernelObject> HandleLookup(HANDLE handle) {
     return nullptr;
 }
 
-void SetLastErrorForHandle() { SetLastError(ERROR_INVALID_HANDLE); }
+void SetLastErrorForHandle() {
+    SetLastError(ERROR_INVALID_HANDLE);
+}
 
 bool HandleRemove(HANDLE handle) {
     std::shared_ptr<KernelObject> object; // released outside the lock
@@ -604,7 +610,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    struct stat st{};
+    struct stat st {};
     bool exists = stat(host.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) {
         FailErrno(errno);
@@ -682,7 +688,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     object->deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
     fstat(fd, &st);
     object->id = {st.st_dev, st.st_ino};
-    unsigned access = (wantRead ? kRead : 0) | (wantWrite ? kWrite : 0) | (wantDelete ? kDelete : 0);
+    unsigned access =
+        (wantRead ? kRead : 0) | (wantWrite ? kWrite : 0) | (wantDelete ? kDelete : 0);
     if (access) {
         object->entry = {access, shareMode};
         std::lock_guard<std::mutex> lock(gShareLock);
@@ -704,7 +711,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     }
     if (exists && !directory &&
         (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
-        if (ftruncate(fd, 0) != 0) {
+        if ((wantWrite ? ftruncate(fd, 0) : truncate(host.c_str(), 0)) != 0) {
             FailErrno(errno);
             return INVALID_HANDLE_VALUE;
         }
@@ -738,10 +745,10 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPP
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    off_t offset = overlapped ? static_cast<off_t>((static_cast<std::uint64_t>(overlapped->OffsetHigh)
-                                                    << 32) |
-                                                   overlapped->Offset)
-                              : 0;
+    off_t offset =
+        overlapped ? static_cast<off_t>((static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) |
+                                        overlapped->Offset)
+                   : 0;
     DWORD total = 0;
     auto* out = static_cast<char*>(buffer);
     while (total < toRead) {
@@ -789,8 +796,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    bool append = overlapped && overlapped->Offset == 0xFFFFFFFFu &&
-                  overlapped->OffsetHigh == 0xFFFFFFFFu;
+    bool append =
+        overlapped && overlapped->Offset == 0xFFFFFFFFu && overlapped->OffsetHigh == 0xFFFFFFFFu;
     off_t offset = 0;
     if (append) {
         offset = lseek(f->fd, 0, SEEK_END);
@@ -834,7 +841,7 @@ BOOL SetFilePointerEx(HANDLE file, LONGLONG distance, LONGLONG* newPosition, DWO
     if (method == FILE_CURRENT) {
         base = lseek(f->fd, 0, SEEK_CUR);
     } else if (method == FILE_END) {
-        struct stat st{};
+        struct stat st {};
         fstat(f->fd, &st);
         base = st.st_size;
     }
@@ -859,11 +866,11 @@ BOOL SetFilePointerEx(HANDLE file, LONGLONG distance, LONGLONG* newPosition, DWO
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method) {
-    LONGLONG move = distanceHigh ? static_cast<LONGLONG>(
-                                       (static_cast<std::uint64_t>(static_cast<DWORD>(*distanceHigh))
-                                        << 32) |
-                                       static_cast<DWORD>(distance))
-                                 : static_cast<LONGLONG>(distance);
+    LONGLONG move =
+        distanceHigh ? static_cast<LONGLONG>(
+                           (static_cast<std::uint64_t>(static_cast<DWORD>(*distanceHigh)) << 32) |
+                           static_cast<DWORD>(distance))
+                     : static_cast<LONGLONG>(distance);
     LONGLONG pos = 0;
     if (!SetFilePointerEx(file, move, &pos, method)) {
         return INVALID_SET_FILE_POINTER;
@@ -885,7 +892,7 @@ BOOL SetEndOfFile(HANDLE file) {
         return FALSE;
     }
     off_t pos = lseek(f->fd, 0, SEEK_CUR);
-    struct stat st{};
+    struct stat st {};
     if (pos < 0 || fstat(f->fd, &st) != 0) {
         FailErrno(errno);
         return FALSE;
@@ -909,7 +916,7 @@ BOOL GetFileSizeEx(HANDLE file, LONGLONG* size) {
     if (!f) {
         return FALSE;
     }
-    struct stat st{};
+    struct stat st {};
     if (fstat(f->fd, &st) != 0) {
         FailErrno(errno);
         return FALSE;
@@ -953,7 +960,7 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME
     if (!f) {
         return FALSE;
     }
-    struct stat st{};
+    struct stat st {};
     if (fstat(f->fd, &st) != 0) {
         FailErrno(errno);
         return FALSE;
@@ -1034,14 +1041,14 @@ void GetSystemTimeAsFileTime(FILETIME* now) {
     if (!now) {
         return;
     }
-    struct timespec ts{};
+    struct timespec ts {};
     clock_gettime(CLOCK_REALTIME, &ts);
     *now = FileTimeFromUnix(ts.tv_sec, ts.tv_nsec);
 }
 
 DWORD GetFileAttributesW(LPCWSTR fileName) {
     std::string host;
-    struct stat st{};
+    struct stat st {};
     if (!MapExisting(fileName, host, st)) {
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -1054,7 +1061,7 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
         return FALSE;
     }
     std::string host;
-    struct stat st{};
+    struct stat st {};
     if (!MapExisting(fileName, host, st)) {
         return FALSE;
     }
@@ -1072,7 +1079,7 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
 
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
     std::string host;
-    struct stat st{};
+    struct stat st {};
     if (!MapExisting(fileName, host, st)) {
         return FALSE;
     }
@@ -1081,7 +1088,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
 
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
     std::string source, dest;
-    struct stat st{};
+    struct stat st {};
     if (!MapExisting(existing, source, st)) {
         return FALSE;
     }
@@ -1096,7 +1103,7 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
     if (!MapPath(target, dest)) {
         return FALSE;
     }
-    struct stat dst{};
+    struct stat dst {};
     if (stat(dest.c_str(), &dst) == 0) {
         if (failIfExists) {
             SetLastError(ERROR_FILE_EXISTS);
@@ -1128,7 +1135,7 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
 
 BOOL DeleteFileW(LPCWSTR fileName) {
     std::string host;
-    struct stat st{};
+    struct stat st {};
     if (!MapExisting(fileName, host, st)) {
         return FALSE;
     }
@@ -1153,7 +1160,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
         return FALSE;
     }
     std::string source, dest;
-    struct stat st{};
+    struct stat st {};
     if (!MapExisting(existing, source, st)) {
         return FALSE;
     }
@@ -1177,7 +1184,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
         SetLastError(ERROR_NOT_SAME_DEVICE);
         return FALSE;
     }
-    struct stat dst{};
+    struct stat dst {};
     if (stat(dest.c_str(), &dst) == 0) {
         if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) {
             // The same file: only the spelling of its name changes.
@@ -1255,7 +1262,7 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
 
 BOOL RemoveDirectoryW(LPCWSTR path) {
     std::string host;
-    struct stat st{};
+    struct stat st {};
     if (!MapExisting(path, host, st)) {
         return FALSE;
     }
@@ -1328,7 +1335,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     auto search = std::make_shared<FindObject>();
     for (const auto& [name, host8] : names) {
         std::string full = dir + "/" + host8;
-        struct stat st{};
+        struct stat st {};
         if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) {
             continue;
         }

@@ -99,9 +99,15 @@ void* Reallocate(void* block, SIZE_T bytes, UINT flags) {
 
 extern "C" {
 
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) { return Allocate(flags, bytes); }
-HGLOBAL GlobalFree(HGLOBAL block) { return Free(block); }
-SIZE_T GlobalSize(HGLOBAL block) { return Size(block); }
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    return Allocate(flags, bytes);
+}
+HGLOBAL GlobalFree(HGLOBAL block) {
+    return Free(block);
+}
+SIZE_T GlobalSize(HGLOBAL block) {
+    return Size(block);
+}
 HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags) {
     return Reallocate(block, bytes, flags);
 }
@@ -118,9 +124,15 @@ BOOL GlobalUnlock(HGLOBAL block) {
     return FALSE;
 }
 
-HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) { return Allocate(flags, bytes); }
-HLOCAL LocalFree(HLOCAL block) { return Free(block); }
-SIZE_T LocalSize(HLOCAL block) { return Size(block); }
+HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
+    return Allocate(flags, bytes);
+}
+HLOCAL LocalFree(HLOCAL block) {
+    return Free(block);
+}
+SIZE_T LocalSize(HLOCAL block) {
+    return Size(block);
+}
 HLOCAL LocalReAlloc(HLOCAL block, SIZE_T bytes, UINT flags) {
     return Reallocate(block, bytes, flags);
 }

@@ -311,8 +311,25 @@ IniDocument::Line IniDocument::MakeLine(std::u16string_view text) const {
 }
 
 void IniDocument::EnsureEol(size_t index) {
-    if (index < lines_.size() && lines_[index].eol.empty()) {
-        lines_[index].eol = Encode(u"\r\n");
+    if (index >= lines_.size()) {
+        return;
+    }
+    Line& line = lines_[index];
+    const std::string lf = Encode(u"\n");
+    if (line.eol.size() >= lf.size() &&
+        line.eol.compare(line.eol.size() - lf.size(), lf.size(), lf) == 0) {
+        return;
+    }
+    // A UTF-16 file may end in half a character, which cannot be kept in
+    // front of more text; it goes.
+    if (encoding_ == IniEncoding::Utf16Le && (line.raw.size() + line.eol.size()) % 2 != 0) {
+        line.eol.pop_back();
+    }
+    if (line.eol.empty()) {
+        line.eol = Encode(u"\r\n");
+    } else if (line.eol.size() < lf.size() ||
+               line.eol.compare(line.eol.size() - lf.size(), lf.size(), lf) != 0) {
+        line.eol += lf; // the file ended in a CR
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/registry_store.h"
+#include "platform/text.h"
 
 #include <cstring>
 #include <mutex>
@@ -434,6 +435,94 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
     if (lpftLastWriteTime) {
         lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(info.written);
         lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(info.written >> 32);
+    }
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                      LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
+    if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    char16_t wide[ZELP_REG_MAX_KEY_NAME + 1];
+    DWORD cch = ZELP_REG_MAX_KEY_NAME + 1;
+    LONG rc =
+        RegEnumKeyExW(hKey, dwIndex, wide, &cch, nullptr, nullptr, nullptr, lpftLastWriteTime);
+    if (rc != ERROR_SUCCESS) {
+        return rc;
+    }
+    int bytes =
+        WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(cch), nullptr, 0, nullptr, nullptr);
+    if (cch != 0 && bytes <= 0) {
+        return ERROR_NO_UNICODE_TRANSLATION;
+    }
+    if (*lpcchName <= static_cast<DWORD>(bytes)) {
+        return ERROR_MORE_DATA;
+    }
+    if (bytes > 0) {
+        WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(cch), lpName, bytes, nullptr,
+                            nullptr);
+    }
+    lpName[bytes] = '\0';
+    *lpcchName = static_cast<DWORD>(bytes);
+    if (lpClass) {
+        if (*lpcchClass < 1) {
+            return ERROR_MORE_DATA;
+        }
+        lpClass[0] = '\0';
+        *lpcchClass = 0;
+    }
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
+                         LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
+                         LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                         LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
+    if (lpReserved || (lpClass && !lpcchClass)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    if (lpClass && *lpcchClass < 1) {
+        *lpcchClass = 0;
+        return ERROR_MORE_DATA;
+    }
+    LONG rc = RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, lpcSubKeys, nullptr,
+                               lpcbMaxClassLen, lpcValues, nullptr, lpcbMaxValueLen,
+                               lpcbSecurityDescriptor, lpftLastWriteTime);
+    if (rc != ERROR_SUCCESS) {
+        return rc;
+    }
+    if (lpClass) {
+        lpClass[0] = '\0';
+    }
+    if (lpcchClass) {
+        *lpcchClass = 0;
+    }
+    // The longest names as the code page spells them.
+    auto longest = [&](bool keys, DWORD& out) -> LONG {
+        out = 0;
+        Session s;
+        OpenKey key;
+        LONG r = Resolve(s, hKey, key);
+        for (DWORD i = 0; r == ERROR_SUCCESS; ++i) {
+            std::u16string name;
+            DWORD type = 0;
+            r = keys ? s.SubKeyAt(key.key, i, name, nullptr)
+                     : s.ValueAt(key.key, i, name, type, nullptr);
+            if (r == ERROR_SUCCESS) {
+                int bytes =
+                    WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
+                                        nullptr, 0, nullptr, nullptr);
+                out = std::max<DWORD>(out, static_cast<DWORD>(bytes > 0 ? bytes : name.size()));
+            }
+        }
+        return r == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : r;
+    };
+    if (lpcbMaxSubKeyLen && (rc = longest(true, *lpcbMaxSubKeyLen)) != ERROR_SUCCESS) {
+        return rc;
+    }
+    if (lpcbMaxValueNameLen && (rc = longest(false, *lpcbMaxValueNameLen)) != ERROR_SUCCESS) {
+        return rc;
     }
     return ERROR_SUCCESS;
 }

@@ -60,6 +60,7 @@ void DropConnection(Store& s, bool close) {
 
 LONG OpenStore(Store& s) {
     const std::string& root = MachineRoot();
+    const std::string previous = s.db ? s.root : std::string();
     if (s.db && s.pid != getpid()) {
         // Inherited over fork: the parent still owns it; leave it alone.
         DropConnection(s, false);
@@ -104,7 +105,9 @@ LONG OpenStore(Store& s) {
     s.db = db;
     s.root = root;
     s.pid = getpid();
-    ++s.generation;
+    if (previous != root) {
+        ++s.generation; // handles of a forked parent stay good; those of another machine do not
+    }
     return ERROR_SUCCESS;
 }
 

@@ -1228,4 +1228,34 @@ bool IsHostLink(const std::string& hostPath) {
     return lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool IsLinkW(LPCWSTR path) {
+    std::string host;
+    return path && MapPath(std::u16string_view(path), host) && IsHostLink(host);
+}
+
+bool RemoveLinkW(LPCWSTR path) {
+    std::string host;
+    if (!path || !MapPath(std::u16string_view(path), host)) {
+        return false;
+    }
+    if (!IsHostLink(host)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (unlink(host.c_str()) != 0) {
+        SetLastError(ErrnoToError(errno));
+        return false;
+    }
+    return true;
+}
+
+DWORD HardLinkCountW(LPCWSTR path) {
+    std::string host;
+    struct stat st {};
+    if (!path || !MapPath(std::u16string_view(path), host) || lstat(host.c_str(), &st) != 0) {
+        return 0;
+    }
+    return static_cast<DWORD>(st.st_nlink);
+}
+
 } // namespace zelp::platform

@@ -445,4 +445,13 @@ ZELP_PLATFORM_API bool ApplyCreationSecurity(const std::string& hostPath, PSECUR
 // Whether the host path (not followed when it is a link) is a symbolic link.
 ZELP_PLATFORM_API bool IsHostLink(const std::string& hostPath);
 
+// Links inside the machine (symbolic links, which stand for junctions and
+// symbolic links of Windows): whether the last component of a Windows path is
+// one, and the removal of the link itself (never of what it points to).
+ZELP_PLATFORM_API bool IsLinkW(LPCWSTR path);
+ZELP_PLATFORM_API bool RemoveLinkW(LPCWSTR path);
+// The number of hard links of a file (not followed when it is a link); 0 when
+// it does not exist.
+ZELP_PLATFORM_API DWORD HardLinkCountW(LPCWSTR path);
+
 } // namespace zelp::platform

@@ -225,7 +225,9 @@ class Packer {
             }
             pos += b.bytes.size();
         }
-        std::memcpy(buffer, fixed_.data(), fixed_.size());
+        if (!fixed_.empty()) {
+            std::memcpy(buffer, fixed_.data(), fixed_.size());
+        }
         return true;
     }
 

@@ -29,7 +29,7 @@ namespace {
 std::atomic<std::int64_t> gTickOffset{0};
 
 std::int64_t MonotonicMs() {
-    struct timespec ts{};
+    struct timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
@@ -39,12 +39,16 @@ void SleepMs(std::int64_t ms) {
         sched_yield();
         return;
     }
-    struct timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
+    struct timespec ts {
+        static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)
+    };
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
 
-pid_t ThisThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+pid_t ThisThread() {
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
 
 bool ThreadAlive(pid_t tid) {
     return syscall(SYS_tgkill, getpid(), tid, 0) == 0 || errno != ESRCH;
@@ -99,9 +103,7 @@ struct MutexState {
     std::string lockPath;
     std::string openPath;
 
-    MutexState() {
-        InitSync();
-    }
+    MutexState() { InitSync(); }
     void InitSync() {
         pthread_mutex_init(&lock, nullptr);
         pthread_condattr_t attr;
@@ -406,7 +408,7 @@ DWORD MutexObject::Wait(DWORD timeoutMs) {
         }
         // Wake at least every 50 ms to notice an owner that has ended.
         std::int64_t until = std::min(deadline, now + 50);
-        struct timespec ts{};
+        struct timespec ts {};
         clock_gettime(CLOCK_MONOTONIC, &ts);
         std::int64_t ns = ts.tv_nsec + (until - now) * 1000000;
         ts.tv_sec += static_cast<time_t>(ns / 1000000000);
@@ -439,8 +441,12 @@ DWORD MutexObject::Wait(DWORD timeoutMs) {
 
 } // namespace
 
-void SetTickOffset(std::int64_t ms) { gTickOffset.store(ms); }
-std::int64_t TickOffset() { return gTickOffset.load(); }
+void SetTickOffset(std::int64_t ms) {
+    gTickOffset.store(ms);
+}
+std::int64_t TickOffset() {
+    return gTickOffset.load();
+}
 
 } // namespace zelp::platform
 
@@ -573,13 +579,15 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
 }
 
 ULONGLONG GetTickCount64() {
-    struct timespec ts{};
+    struct timespec ts {};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     std::int64_t ms = static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
     return static_cast<ULONGLONG>(ms + gTickOffset.load());
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(GetTickCount64());
+}
 
 void Sleep(DWORD milliseconds) {
     if (milliseconds == INFINITE) {
@@ -590,8 +598,16 @@ void Sleep(DWORD milliseconds) {
     SleepMs(milliseconds);
 }
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(ThisThread()); }
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
-HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)); }
-HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2)); }
+DWORD GetCurrentThreadId() {
+    return static_cast<DWORD>(ThisThread());
+}
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(getpid());
+}
+HANDLE GetCurrentProcess() {
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+}
+HANDLE GetCurrentThread() {
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
+}
 }

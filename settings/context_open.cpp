@@ -2,6 +2,7 @@
 #include "settings/context_open.h"
 
 #include "platform/file.h"
+#include "platform/memory.h"
 #include "platform/security.h"
 #include "settings/context_cache.h"
 #include "settings/context_snapshot.h"
@@ -46,17 +47,17 @@ bool CopyItems(SettingContext* ctx, const SettingContext* from) {
 }
 
 bool CopyPages(SettingContext* ctx) {
-    const TableHeader<PageRecord>& source = StgGetPageTable();
+    const TableHeader<const PageRecord>& source = StgGetPageTable();
     auto* pages = static_cast<PageRecord*>(StgAllocZeroed(sizeof(PageRecord) * source.count));
     if (pages == nullptr) {
         return false;
     }
     ctx->pages = {source.count, pages};
     for (WORD p = 0; p < source.count; ++p) {
-        pages[p] = source.records[p];
+        pages[p] = source.first[p];
         pages[p].controls = nullptr;
-        const SHORT n = source.records[p].controlCount;
-        if (n <= 0 || source.records[p].controls == nullptr) {
+        const SHORT n = source.first[p].controlCount;
+        if (n <= 0 || source.first[p].controls == nullptr) {
             pages[p].controlCount = 0;
             continue;
         }
@@ -64,7 +65,7 @@ bool CopyPages(SettingContext* ctx) {
         if (controls == nullptr) {
             return false;
         }
-        std::memcpy(controls, source.records[p].controls, sizeof(ControlRecord) * n);
+        std::memcpy(controls, source.first[p].controls, sizeof(ControlRecord) * n);
         pages[p].controls = controls;
     }
     return true;
@@ -113,7 +114,7 @@ SettingContext* BuildContext(HANDLE printer, HANDLE driverPrinter, WORD modeWord
     if (ctx->work == nullptr || !CopyItems(ctx, tmpl) || !CopyPages(ctx)) {
         return fail();
     }
-    ctx->model = static_cast<ModelSlot*>(StgAllocZeroed(kModelRecordSize));
+    ctx->model = StgAllocZeroed(kModelRecordSize);
     if (ctx->model == nullptr) {
         return fail();
     }
@@ -254,7 +255,7 @@ SettingContext* StgCreateContext(HANDLE printer, HANDLE driverPrinter, void*, WO
     } else {
         ctx = BuildContext(printer, driverPrinter, modeWord, kind, docPropsMode, info);
     }
-    StgFreeZeroed(fetched);
+    GlobalFree(fetched); // the configuration store's query block
     return ctx;
 }
 
@@ -377,7 +378,7 @@ WCHAR* StgCopyPrinterName(HANDLE printer, WCHAR* buffer, DWORD size) {
 WCHAR* StgQueryPrinterName(HANDLE printer) {
     auto* info = static_cast<PRINTER_INFO_2W*>(CfgGetPrinterInfo(printer, 2));
     if (info == nullptr || info->pPrinterName == nullptr) {
-        StgFreeZeroed(info);
+        GlobalFree(info);
         return nullptr;
     }
     const SIZE_T length = std::char_traits<char16_t>::length(info->pPrinterName);
@@ -385,7 +386,7 @@ WCHAR* StgQueryPrinterName(HANDLE printer) {
     if (name != nullptr) {
         std::memcpy(name, info->pPrinterName, length * sizeof(WCHAR));
     }
-    StgFreeZeroed(info);
+    GlobalFree(info);
     return name;
 }
 

@@ -1,9 +1,12 @@
 // The steps of other parts of the library that opening and freeing a
 // context run.  Those not built yet answer, for now, the least that lets a
-// context open (context_pending_steps.cpp and context_config_standins.cpp);
-// each goes when its owner arrives.
+// context open (context_pending_steps.cpp); each goes when its owner
+// arrives.
 #pragma once
 
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
 #include "platform/spooler.h"
 #include "settings/setting_context.h"
 
@@ -29,25 +32,5 @@ BOOL CfgReadItemByOwnName(HANDLE printer, SettingContext* ctx, ItemRecord* recor
 BOOL CfgLoadJobItemsFromPrinterData(SettingContext* ctx, DWORD mask);
 DWORD CfgPushJobControlValues(SettingContext* ctx, DWORD mask);
 
-// --- Printer information, paths and process locks -----------------------------
-// The printer record of the level (a block of the zeroing allocator that the
-// caller frees), or null.
-void* CfgGetPrinterInfo(HANDLE printer, DWORD level);
-void* CfgGetPrinterDriverInfo(HANDLE printer, DWORD level);
-// Fills the empty printer fields of the work area from the record.
-void CfgCachePrinterInfo(const PRINTER_INFO_2W* info, SettingContext* ctx);
-WCHAR* CfgGetPrinterName(SettingContext* ctx);
-WCHAR* CfgGetPrinterNameByHandle(HANDLE printer, WCHAR* buffer, DWORD capacity);
-WCHAR* CfgGetDriverName(SettingContext* ctx);
-WCHAR* CfgInitLanguageSection(SettingContext* ctx);
-WCHAR* CfgGetLanguageSection(SettingContext* ctx);
-// The install-state ini: the system directory followed by "\ZELP.ini".
-const WCHAR* CfgGetInstallStateIniPath(SettingContext* ctx);
-// Process locks: both context caches emptied and the two cache critical
-// sections created (spin count 4000); at unload the sections deleted and
-// the global mutex handle closed.
-BOOL CfgInitProcessLocks();
-void CfgFreeProcessLocks();
-// Critical section 1 (device-capabilities cache) or 2 (all other contexts).
-void CfgEnterContextCacheLock(DWORD section);
-void CfgLeaveContextCacheLock(DWORD section);
+// Printer information, paths and process locks come from the configuration
+// store (config/cfg_printer_info.h, config/cfg_paths.h, config/cfg_locks.h).

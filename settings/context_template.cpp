@@ -22,10 +22,10 @@ struct TemplateStore {
         for (DWORD i = 0; i < kItemCount; ++i) {
             StgInitItemRecord(kItemTable[i], &items[i], &sides[i]);
         }
-        const TableHeader<PageRecord>& staticPages = StgGetPageTable();
+        const TableHeader<const PageRecord>& staticPages = StgGetPageTable();
         const WORD pageCount = staticPages.count < kPageCount ? staticPages.count : kPageCount;
         for (WORD p = 0; p < pageCount; ++p) {
-            pages[p] = staticPages.records[p];
+            pages[p] = staticPages.first[p];
             // The template's pages keep no controls of their own: whoever needs
             // the controls without a context reads the static page table.
             pages[p].controls = nullptr;
@@ -46,15 +46,15 @@ struct TemplateStore {
     }
 };
 
-const TableHeader<SupportedDriverRow>* DriverTableOf(SettingContext* ctx) {
+const TableHeader<const SupportedDriverRow>* DriverTableOf(SettingContext* ctx) {
     if (ctx == nullptr) {
         ctx = StgGetContextTemplate();
     }
     if (ctx->model == nullptr) {
         return nullptr;
     }
-    return static_cast<const TableHeader<SupportedDriverRow>*>(
-        ctx->model[kModelSlotSupportedDrivers].table);
+    return static_cast<const TableHeader<const SupportedDriverRow>*>(
+        StgModelSlots(ctx)[kModelSlotSupportedDrivers].table);
 }
 
 } // namespace
@@ -65,27 +65,27 @@ SettingContext* StgGetContextTemplate() {
 }
 
 WORD StgSupportedDriverCount(SettingContext* ctx) {
-    const TableHeader<SupportedDriverRow>* table = DriverTableOf(ctx);
+    const TableHeader<const SupportedDriverRow>* table = DriverTableOf(ctx);
     return table != nullptr ? table->count : 0;
 }
 
 const SupportedDriverRow* StgGetSupportedDriverRow(SettingContext* ctx, DWORD n) {
-    const TableHeader<SupportedDriverRow>* table = DriverTableOf(ctx);
+    const TableHeader<const SupportedDriverRow>* table = DriverTableOf(ctx);
     if (table == nullptr || n >= table->count) {
         return nullptr;
     }
-    return &table->records[n];
+    return &table->first[n];
 }
 
 const SupportedDriverRow* StgFindSupportedDriverName(SettingContext* ctx, const WCHAR* name) {
-    const TableHeader<SupportedDriverRow>* table = DriverTableOf(ctx);
+    const TableHeader<const SupportedDriverRow>* table = DriverTableOf(ctx);
     if (table == nullptr || name == nullptr) {
         return nullptr;
     }
     for (WORD i = 0; i < table->count; ++i) {
-        const char16_t* rowName = table->records[i].name;
+        const char16_t* rowName = table->first[i].name;
         if (rowName != nullptr && std::u16string_view(rowName) == std::u16string_view(name)) {
-            return &table->records[i];
+            return &table->first[i];
         }
     }
     return nullptr;

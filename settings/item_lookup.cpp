@@ -11,7 +11,7 @@ namespace {
 // found at the first lookup of an id above 10000.
 std::atomic<DWORD> gLeadingRun{0};
 
-DWORD LeadingRun(const ContextTableHeader<ItemRecord>& items) {
+DWORD LeadingRun(const TableHeader<ItemRecord>& items) {
     DWORD run = gLeadingRun.load(std::memory_order_relaxed);
     if (run != 0) {
         return run;
@@ -27,7 +27,7 @@ DWORD LeadingRun(const ContextTableHeader<ItemRecord>& items) {
     return run;
 }
 
-ItemRecord* SearchSorted(const ContextTableHeader<ItemRecord>& items, DWORD id) {
+ItemRecord* SearchSorted(const TableHeader<ItemRecord>& items, DWORD id) {
     DWORD low = 0;
     DWORD high = items.count;
     while (low < high) {
@@ -50,7 +50,7 @@ ItemRecord* StgFindItem(SettingContext* ctx, DWORD id) {
     if (ctx == nullptr || ctx->items.first == nullptr || ctx->items.count == 0 || id == 0) {
         return nullptr;
     }
-    const ContextTableHeader<ItemRecord>& items = ctx->items;
+    const TableHeader<ItemRecord>& items = ctx->items;
     // The table is two dense runs: ids up to 10000 are their own position,
     // ids above follow the first run.  The record found there must carry the
     // id asked for, so ids in the gap (1555 to 10000) never alias an item of

@@ -125,14 +125,12 @@ struct ItemRecord {
 static_assert(sizeof(ItemRecord) == 88);
 static_assert(offsetof(ItemRecord, side) == 72);
 
-// {u16 count, pointer to the first record}: the header of a context's own
-// (writable) copy of a table.  The static tables are reached through
-// TableHeader (settings/vocab_types.h), whose records are read-only.
-template <typename Record> struct ContextTableHeader {
+// {u16 count, pointer to the first record}: how every table is reached.
+template <typename Record> struct TableHeader {
     WORD count;
     Record* first;
 };
-static_assert(sizeof(ContextTableHeader<ItemRecord>) == 16);
+static_assert(sizeof(TableHeader<ItemRecord>) == 16);
 
 inline ValueDescriptor StgItemDescriptor(const ItemRecord* record) {
     return static_cast<ValueDescriptor>(record->descriptor);

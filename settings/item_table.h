@@ -2,7 +2,6 @@
 #pragma once
 
 #include "settings/item_record.h"
-#include "settings/vocab_types.h"
 
 constexpr WORD kItemCount = 1988;
 constexpr WORD kItemFirstRunCount = 1554; // ids 1 to 1554, then 10001 to 10434
@@ -12,9 +11,14 @@ constexpr WORD kItemValueListCount = 259;
 
 // Records in id order and the header that reaches them.
 extern const ItemRecordStatic kItemTable[kItemCount];
-extern const ContextTableHeader<const ItemRecordStatic> kItemTableHeader;
+extern const TableHeader<const ItemRecordStatic> kItemTableHeader;
 
 // Built-in allowed values of an item, in table order, ended by a zero record.
+struct ItemValueList {
+    DWORD itemId;
+    DWORD count;
+    const INT* values;
+};
 extern const ItemValueList kItemValueLists[kItemValueListCount + 1];
 
 // Every symbol number that names an item, sorted by symbol.

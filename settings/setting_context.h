@@ -109,9 +109,17 @@ struct WorkAreaFields {
     ItemBlockHandleTable itemBlocks;
 
     WCHAR printerName[kPrinterNameChars]; // doubles as the current ini section name
-    WCHAR driverName[kDriverNameChars];
-    WCHAR languageSection[kLanguageSectionChars];
     WCHAR textBuffer[kTextBufferChars];
+
+    // ---- Configuration store: printer information, paths and locks -------
+    WCHAR driverName[kDriverNameChars];           // pDriverName, or the model's fallback name
+    WCHAR languageSection[kLanguageSectionChars]; // two-letter code of the ini sections
+    WCHAR driverIniPath[MAX_PATH + 1];
+    WCHAR modelIniPath[MAX_PATH + 1];
+    WCHAR driverDirectory[MAX_PATH + 1];
+    WCHAR installStateIniPath[MAX_PATH + 1];
+    WCHAR installerIniPath[MAX_PATH + 1];
+    DWORD fileLoadStatus; // status of the last settings-file transfer
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.
@@ -123,24 +131,29 @@ static_assert(sizeof(WorkArea) == kWorkAreaSize);
 // The model record: 65 slots of 64 bits (520 bytes).
 constexpr DWORD kModelRecordSize = kModelSlotCount * sizeof(ModelSlot);
 static_assert(kModelRecordSize == 520);
-// Slot of the supported-driver table and of the fallback driver name.
+// Slot of the supported-driver table (the fallback driver name is slot 49,
+// kModelSlotFallbackDriver of the configuration store).
 constexpr DWORD kModelSlotSupportedDrivers = 64;
-constexpr DWORD kModelSlotFallbackDriver = 49;
 
 struct SettingContext {
     HANDLE printer;       // the handle the context was opened with
     HANDLE driverPrinter; // the handle used for driver queries
     WORD pageId;          // property page being shown
-    ContextTableHeader<ItemRecord> items;
-    ContextTableHeader<PageRecord> pages;
-    TableHeader<SymbolRecord> symbols;
-    TableHeader<ConstantRecord> constants;      // first half of the constant table
-    TableHeader<ConstantRecord> mediaConstants; // second half
-    TableHeader<MessageRecord> messages;
-    ModelSlot* model;        // the context's copy of the model record
+    TableHeader<ItemRecord> items;
+    TableHeader<PageRecord> pages;
+    TableHeader<const SymbolRecord> symbols;
+    TableHeader<const ConstantRecord> constants;      // first half of the constant table
+    TableHeader<const ConstantRecord> mediaConstants; // second half
+    TableHeader<const MessageRecord> messages;
+    void* model;             // the context's copy of the model record (ModelSlot[65])
     SettingsBlock* settings; // null for load modes 4 and above
     const DescImage* description;
     WorkArea* work;
     HMODULE resourceDll;
     HMODULE bitmapDll;
 };
+
+// The slots of the context's model record.
+inline ModelSlot* StgModelSlots(const SettingContext* ctx) {
+    return ctx != nullptr ? static_cast<ModelSlot*>(ctx->model) : nullptr;
+}

@@ -47,8 +47,8 @@ const SymbolRecord* StgFindSymbolById(std::uint32_t number) {
     const auto& table = StgGetSymbolTable();
     const auto wanted = static_cast<std::uint16_t>(number);
     for (std::uint16_t i = 0; i < table.count; ++i) {
-        if (table.records[i].number == wanted) {
-            return &table.records[i];
+        if (table.first[i].number == wanted) {
+            return &table.first[i];
         }
     }
     return nullptr;
@@ -60,8 +60,8 @@ const SymbolRecord* StgFindSymbolByName(const char* name) {
     }
     const auto& table = StgGetSymbolTable();
     for (std::uint16_t i = 0; i < table.count; ++i) {
-        if (SameName(table.records[i].name, name)) {
-            return &table.records[i];
+        if (SameName(table.first[i].name, name)) {
+            return &table.first[i];
         }
     }
     return nullptr;
@@ -72,7 +72,7 @@ const ConstantRecord* StgFindConstantByValue(std::uint32_t item, std::int32_t va
     const auto wantedValue = static_cast<std::uint16_t>(value);
     for (const auto& half : StgGetConstantTable().halves) {
         for (std::uint16_t i = 0; i < half.count; ++i) {
-            const ConstantRecord& c = half.records[i];
+            const ConstantRecord& c = half.first[i];
             if (c.itemId == wantedItem && static_cast<std::uint16_t>(c.value) == wantedValue) {
                 return &c;
             }
@@ -87,8 +87,8 @@ const ConstantRecord* StgFindConstantByName(const char* name) {
     }
     for (const auto& half : StgGetConstantTable().halves) {
         for (std::uint16_t i = 0; i < half.count; ++i) {
-            if (SameName(half.records[i].name, name)) {
-                return &half.records[i];
+            if (SameName(half.first[i].name, name)) {
+                return &half.first[i];
             }
         }
     }
@@ -99,8 +99,8 @@ const MessageRecord* StgFindMessage(std::uint32_t number) {
     const auto& table = StgGetMessageTable();
     const auto wanted = static_cast<std::uint16_t>(number);
     for (std::uint16_t i = 0; i < table.count; ++i) {
-        if (table.records[i].symbol == wanted) {
-            return &table.records[i];
+        if (table.first[i].symbol == wanted) {
+            return &table.first[i];
         }
     }
     return nullptr;
@@ -112,8 +112,8 @@ const MessageRecord* StgFindMessageByName(const char* name) {
     }
     const auto& table = StgGetMessageTable();
     for (std::uint16_t i = 0; i < table.count; ++i) {
-        if (SameName(table.records[i].name, name)) {
-            return &table.records[i];
+        if (SameName(table.first[i].name, name)) {
+            return &table.first[i];
         }
     }
     return nullptr;
@@ -125,12 +125,12 @@ std::uint32_t StgMessageCount() {
 
 const MessageRecord* StgGetMessage(std::uint32_t n) {
     const auto& table = StgGetMessageTable();
-    return n < table.count ? &table.records[n] : nullptr;
+    return n < table.count ? &table.first[n] : nullptr;
 }
 
 std::span<const PageRecord> StgStaticPages() {
     const auto& table = StgGetPageTable();
-    return {table.records, table.count};
+    return {table.first, table.count};
 }
 
 const PageRecord* StgFindPage(std::span<const PageRecord> pages, std::uint32_t pageId) {

@@ -13,20 +13,20 @@ inline constexpr std::uint16_t kPageCount = 79;
 inline constexpr std::uint16_t kControlCount = 1397;
 inline constexpr int kItemGroupCount = 13; // lists; the table reports one more for its end
 
-const TableHeader<SymbolRecord>& StgGetSymbolTable();
+const TableHeader<const SymbolRecord>& StgGetSymbolTable();
 const ConstantTable& StgGetConstantTable();
-const TableHeader<MessageRecord>& StgGetMessageTable();
+const TableHeader<const MessageRecord>& StgGetMessageTable();
 // The static page table; its control arrays are never written (contexts copy
 // them before use).
-const TableHeader<PageRecord>& StgGetPageTable();
+const TableHeader<const PageRecord>& StgGetPageTable();
 
 // The model record of this build (kModelSlotCount slots).
 const ModelSlot* StgGetModelTemplate();
-const TableHeader<SupportedDriverRow>& StgGetSupportedDriverTable();
+const TableHeader<const SupportedDriverRow>& StgGetSupportedDriverTable();
 
 const ResolutionRecord* StgGetResolutionTable();     // ends with code 0
 const FinisherCodeRecord* StgGetFinisherCodeTable(); // ends with item -1
-const TableHeader<CharsetCodeRecord>& StgGetCharsetCodeTable();
+const TableHeader<const CharsetCodeRecord>& StgGetCharsetCodeTable();
 const OptionTextRecord* StgGetOptionTextTable(); // ends with option 0
 const LockItemPair* StgGetLockItemMap();         // ends with code 0
 const ItemGroup* StgGetItemGroupTable();         // kItemGroupCount lists and an end record

@@ -5,13 +5,8 @@
 #include <cstdint>
 
 #include "platform/types.h"
-
-// Header through which every static table and every per-context copy is
-// reached: a record count and the first record.
-template <typename T> struct TableHeader {
-    std::uint16_t count;
-    const T* records;
-};
+#include "settings/item_record.h"
+#include "settings/item_table.h"
 
 // One symbolic name. Numbers run from 1 to 1899; the item id is 0 when the
 // name belongs to no setting item.
@@ -39,7 +34,7 @@ struct ConstantRecord {
 // The constant table is kept in two halves; lookups scan the first, then the
 // second.
 struct ConstantTable {
-    TableHeader<ConstantRecord> halves[2];
+    TableHeader<const ConstantRecord> halves[2];
 };
 
 struct MessageRecord {
@@ -87,13 +82,6 @@ struct ItemGroup {
     std::int16_t marker;
     std::uint32_t count;
     const std::int32_t* ids;
-};
-
-// The allowed-value list of one item; the table ends with item id 0.
-struct ItemValueList {
-    std::uint32_t itemId;
-    std::uint32_t count;
-    const std::int32_t* values;
 };
 
 struct SupportedDriverRow {

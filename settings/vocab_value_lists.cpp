@@ -1,10 +1,7 @@
-// The allowed-value lists are generated with the item table, which provides
-// StgGetItemValueLists; kept in its own file so that the lookups above link
-// without it.
+// The built-in allowed values of the items, generated with the item table.
+#include "settings/item_table.h"
 #include "settings/vocab_lookup.h"
 
-const ItemValueList* StgGetItemValueLists();
-
 BOOL StgIsExtraAllowedValue(std::uint32_t item, std::int32_t value) {
-    return StgFindValueInLists(StgGetItemValueLists(), item, value);
+    return StgFindValueInLists(kItemValueLists, item, value);
 }

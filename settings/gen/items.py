@@ -222,13 +222,10 @@ def load_symbols(symbols_path, bindings_path, by_id):
         if symbol in bindings and bindings[symbol] != iid:
             fail(bindings_path, line, "symbol %d already names item %d" % (symbol, bindings[symbol]))
         bindings[symbol] = iid
-        if iid in controls:
-            # An item edited through several controls keeps the first as its own.
-            continue
-        controls[iid] = symbol
-        bindings[symbol] = iid
-        # The name symbol of an item stays its own; a control symbol fills the rest.
-        if iid not in named:
+        # Several controls may show one item.  The name symbol of an item
+        # stays its own; otherwise the first control that binds it names it.
+        if iid not in named and iid not in controls:
+            controls[iid] = symbol
             by_id[iid]["symbol"] = symbol
     return sorted(bindings.items())
 
@@ -277,7 +274,7 @@ def emit(out_path, items, maps, allowed, bindings, have_controls):
             map_names.get(it["id"], "nullptr"), it["job_kind"], it["flags"], wide(it["name"])))
     w("};")
     w("")
-    w("const ContextTableHeader<const ItemRecordStatic> kItemTableHeader = {kItemCount, kItemTable};")
+    w("const TableHeader<const ItemRecordStatic> kItemTableHeader = {kItemCount, kItemTable};")
     w("")
     w("const ItemValueList kItemValueLists[kItemValueListCount + 1] = {")
     for iid, values in allowed:

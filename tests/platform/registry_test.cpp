@@ -103,6 +103,22 @@ TEST_F(MachineTest, EveryTypeRoundTripsBetweenProcesses) {
         EXPECT_EQ(WriteAll(root, u"Software\\KAVOL\\FromParent"), 0);
         EXPECT_EQ(RunInChild([&] { return CheckAll(root, u"Software\\KAVOL\\FromParent"); }), 0);
     }
+    // A handle opened before a fork serves the child as well.
+    HKEY inherited = nullptr;
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\KAVOL\\FromParent", 0, KEY_READ, &inherited),
+        ERROR_SUCCESS);
+    EXPECT_EQ(RunInChild([&] {
+                  DWORD size = 0;
+                  return RegQueryValueExW(inherited, u"Number", nullptr, nullptr, nullptr, &size) ==
+                                     ERROR_SUCCESS &&
+                                 size == 4
+                             ? 0
+                             : 1;
+              }),
+              0);
+    RegCloseKey(inherited);
+
     // The two hives are apart.
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\KAVOL", 0, KEY_READ, &key),
@@ -436,4 +452,45 @@ TEST(RegistryNoMachineTest, WithoutAMachineRootNothingOpens) {
     HKEY key = nullptr;
     EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(key, nullptr);
+}
+
+TEST_F(MachineTest, AnsiFormsSpellNamesInTheMachineCodePage) {
+    MachineFacts japanese;
+    japanese.codePage = 932;
+    machine.SetFacts(japanese);
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\ZelpPlugins\\Filter");
+    HKEY child = Create(key, u"\u30D7\u30EA\u30F3\u30BF"); // four characters, eight bytes
+    RegCloseKey(child);
+    child = Create(key, u"ab");
+    RegCloseKey(child);
+    DWORD subKeys = 0, maxA = 0, maxW = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, &maxA, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &maxW, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 2u);
+    EXPECT_EQ(maxA, 8u);
+    EXPECT_EQ(maxW, 4u);
+
+    char name[16];
+    DWORD cch = 3;
+    ASSERT_EQ(RegEnumKeyExA(key, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(name), "ab");
+    EXPECT_EQ(cch, 2u);
+    cch = 8;
+    EXPECT_EQ(RegEnumKeyExA(key, 1, name, &cch, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
+    cch = 9;
+    ASSERT_EQ(RegEnumKeyExA(key, 1, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(name), "\x83\x76\x83\x8A\x83\x93\x83\x5E");
+    EXPECT_EQ(cch, 8u);
+    cch = 9;
+    EXPECT_EQ(RegEnumKeyExA(key, 2, name, &cch, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumKeyExA(reinterpret_cast<HKEY>(0x99), 0, name, &cch, nullptr, nullptr, nullptr,
+                            nullptr),
+              ERROR_INVALID_HANDLE);
+    RegCloseKey(key);
 }

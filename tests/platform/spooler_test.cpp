@@ -283,7 +283,12 @@ TEST_F(SpoolerTest, ExKeysAreSubkeysOfThePrinter) {
     EXPECT_EQ(DeletePrinterDataExW(h, u"DsSpooler\\Nested", u"VALUE"),
               static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
-    // Enumeration lists names, types and data.
+    // Enumeration lists names, types and data; an empty key lists nothing.
+    DWORD none = 9;
+    EXPECT_EQ(EnumPrinterDataExW(h, u"PrinterDriverData", nullptr, 0, &needed, &none),
+              ERROR_SUCCESS);
+    EXPECT_EQ(none, 0u);
+    EXPECT_EQ(needed, 0u);
     ASSERT_EQ(SetString(h, u"HelpFileName", u"FIXUS.HLP"), ERROR_SUCCESS);
     DWORD count = 0;
     EXPECT_EQ(EnumPrinterDataExW(h, u"PrinterDriverData", nullptr, 0, &needed, &count),

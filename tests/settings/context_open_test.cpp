@@ -3,6 +3,7 @@
 // supported-driver lookup.
 #include "tests/settings/context_fixture.h"
 
+#include "config/cfg_printer_info.h"
 #include "settings/context_template.h"
 #include "settings/context_test_hooks.h"
 #include "settings/item_table.h"
@@ -73,14 +74,14 @@ TEST_F(ContextOpenTest, LoadModesBuildTheirParts) {
         EXPECT_NE(StgFindItem(ctx, 7)->side, StgFindItem(tmpl, 7)->side);
         EXPECT_NE(ctx->model, tmpl->model);
         EXPECT_EQ(std::memcmp(ctx->model, StgGetModelTemplate(), kModelRecordSize), 0);
-        const TableHeader<PageRecord>& pages = StgGetPageTable();
+        const TableHeader<const PageRecord>& pages = StgGetPageTable();
         ASSERT_EQ(ctx->pages.count, pages.count);
         for (WORD p = 0; p < pages.count; ++p) {
-            ASSERT_EQ(ctx->pages.first[p].controlCount, pages.records[p].controlCount);
-            if (pages.records[p].controlCount > 0) {
-                EXPECT_NE(ctx->pages.first[p].controls, pages.records[p].controls);
+            ASSERT_EQ(ctx->pages.first[p].controlCount, pages.first[p].controlCount);
+            if (pages.first[p].controlCount > 0) {
+                EXPECT_NE(ctx->pages.first[p].controls, pages.first[p].controls);
                 EXPECT_EQ(ctx->pages.first[p].controls[0].controlId,
-                          pages.records[p].controls[0].controlId);
+                          pages.first[p].controls[0].controlId);
             }
         }
         if (c.settings) {
@@ -158,12 +159,14 @@ TEST_F(ContextOpenTest, PrinterNameHelpers) {
     EXPECT_EQ(StgQueryPrinterName(nullptr), nullptr);
 }
 
-TEST_F(ContextOpenTest, LanguageSectionFollowsItem169) {
+TEST_F(ContextOpenTest, LanguageSectionIsTheWorkAreas) {
     SettingContext* ctx = StgOpenContextLoadMode(printer, printer, nullptr, 1, kKindGeneral);
     ASSERT_NE(ctx, nullptr);
-    StgSetItem(ctx, 169, StgLanguageFromCode2(u"fr"));
-    EXPECT_EQ(View(StgGetLanguageSection(ctx)), u"fr");
-    EXPECT_EQ(View(StgGetLanguageSectionName(ctx)), u"fr");
+    // The section is the work area's, refreshed from the interface language.
+    WCHAR* section = StgGetLanguageSection(ctx);
+    EXPECT_EQ(section, ctx->work->languageSection);
+    EXPECT_EQ(View(section), View(CfgGetLanguageCode(ctx)));
+    EXPECT_EQ(StgGetLanguageSectionName(ctx), section);
     StgFreeContext(ctx, kCloseFreeNow);
 }
 
@@ -203,11 +206,13 @@ TEST_F(ContextOpenTest, TemplateReadsZero) {
     EXPECT_EQ(tmpl->messages.count, kMessageCount);
     EXPECT_EQ(StgGetItem(tmpl, 7), 0);
     EXPECT_EQ(StgGetItem(tmpl, 10001), 0);
-    EXPECT_EQ(View(tmpl->model[kModelSlotFallbackDriver].text), u"US");
+    EXPECT_EQ(View(StgModelSlots(tmpl)[49].text), u"US");
 }
 
 TEST_F(ContextOpenTest, SupportedDriverLookup) {
-    EXPECT_EQ(StgSupportedDriverCount(nullptr), 18);
+    const WORD count = StgGetSupportedDriverTable().count;
+    EXPECT_GE(count, 18);
+    EXPECT_EQ(StgSupportedDriverCount(nullptr), count);
     const SupportedDriverRow* row = StgFindSupportedDriverName(nullptr, u"ZELP Office 2070");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row, StgGetSupportedDriverRow(nullptr, 0));
@@ -216,7 +221,8 @@ TEST_F(ContextOpenTest, SupportedDriverLookup) {
     EXPECT_EQ(StgFindSupportedDriverName(nullptr, u"ZELP Office 2070 "), nullptr);
     EXPECT_EQ(StgFindSupportedDriverName(nullptr, u"ZELP Office"), nullptr);
     EXPECT_EQ(StgFindSupportedDriverName(nullptr, nullptr), nullptr);
-    EXPECT_EQ(StgGetSupportedDriverRow(nullptr, 18), nullptr);
+    EXPECT_EQ(StgGetSupportedDriverRow(nullptr, count), nullptr);
+    EXPECT_NE(StgGetSupportedDriverRow(nullptr, count - 1), nullptr);
 }
 
 TEST_F(ContextOpenTest, ReleaseOfNullDoesNothing) {

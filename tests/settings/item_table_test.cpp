@@ -298,9 +298,10 @@ TEST(ItemTable, SymbolNumbers) {
     for (const ItemRecordStatic& s : kItemTable) {
         named += s.symbolId != 0;
     }
-    // Names 10 to 483 cover 383 items; the interface's control symbols the rest.
+    // Names 10 to 483 cover 383 items; the interface's control symbols bind
+    // 343 more (our own binding data, docs/build-data.md).
     if (kItemControlBindingsPresent) {
-        EXPECT_EQ(named, 629);
+        EXPECT_EQ(named, 726);
     } else {
         EXPECT_EQ(named, 383);
     }

@@ -53,7 +53,7 @@ TEST(VocabSymbols, TableShape) {
     std::vector<int> seen(1900, 0);
     std::set<std::string> names;
     for (std::uint16_t i = 0; i < table.count; ++i) {
-        const SymbolRecord& s = table.records[i];
+        const SymbolRecord& s = table.first[i];
         ASSERT_GE(s.number, 1);
         ASSERT_LE(s.number, 1899);
         ++seen[s.number];
@@ -65,11 +65,11 @@ TEST(VocabSymbols, TableShape) {
         EXPECT_EQ(seen[n], 1) << n;
     }
     // Table order: 10..483, then the interface names, then the buttons 1..9.
-    EXPECT_EQ(table.records[0].number, 10);
-    EXPECT_EQ(table.records[473].number, 483);
-    EXPECT_EQ(table.records[474].number, 484);
-    EXPECT_EQ(table.records[table.count - 9].number, 1);
-    EXPECT_EQ(table.records[table.count - 1].number, 9);
+    EXPECT_EQ(table.first[0].number, 10);
+    EXPECT_EQ(table.first[473].number, 483);
+    EXPECT_EQ(table.first[474].number, 484);
+    EXPECT_EQ(table.first[table.count - 9].number, 1);
+    EXPECT_EQ(table.first[table.count - 1].number, 9);
 }
 
 TEST(VocabSymbols, NameMisses) {
@@ -108,7 +108,7 @@ TEST(VocabConstants, ByValue) {
         EXPECT_EQ(k->second, c.second) << c.name;
     }
     const ConstantRecord* lang = StgFindConstantByValue(170, 18);
-    EXPECT_TRUE(lang >= halves[1].records && lang < halves[1].records + halves[1].count);
+    EXPECT_TRUE(lang >= halves[1].first && lang < halves[1].first + halves[1].count);
     EXPECT_EQ(StgFindConstantByValue(13, 12345), nullptr);
     EXPECT_EQ(StgFindConstantByValue(9999, 1), nullptr);
 }
@@ -136,8 +136,8 @@ TEST(VocabConstants, SplitFallsInsideCustomMedia) {
     const auto& halves = StgGetConstantTable().halves;
     ASSERT_GT(halves[0].count, 0);
     ASSERT_GT(halves[1].count, 0);
-    EXPECT_STREQ(halves[0].records[halves[0].count - 1].name, "DMMEDIA_CUSTOM8");
-    EXPECT_STREQ(halves[1].records[0].name, "DMMEDIA_CUSTOM9");
+    EXPECT_STREQ(halves[0].first[halves[0].count - 1].name, "DMMEDIA_CUSTOM8");
+    EXPECT_STREQ(halves[1].first[0].name, "DMMEDIA_CUSTOM9");
 }
 
 TEST(VocabConstants, FamilyCounts) {
@@ -152,7 +152,7 @@ TEST(VocabConstants, FamilyCounts) {
         int n = 0;
         for (const auto& half : StgGetConstantTable().halves) {
             for (std::uint16_t i = 0; i < half.count; ++i) {
-                n += std::strncmp(half.records[i].name, f.prefix, std::strlen(f.prefix)) == 0;
+                n += std::strncmp(half.first[i].name, f.prefix, std::strlen(f.prefix)) == 0;
             }
         }
         EXPECT_EQ(n, f.count) << f.prefix;
@@ -228,3 +228,17 @@ TEST(VocabResolutions, Lookups) {
 }
 
 } // namespace
+
+TEST(VocabLookupTest, ExtraAllowedValuesComeFromTheItemTable) {
+    struct Case {
+        std::uint32_t item;
+        std::int32_t value;
+        BOOL allowed;
+    } cases[] = {
+        {8, 256, TRUE},  {8, 267, TRUE},  {8, 271, TRUE}, {8, 272, FALSE}, {8, 562, TRUE},
+        {8, 563, FALSE}, {14, 1200, TRUE}, {14, 1201, FALSE}, {13, 299, TRUE}, {9999, 1, FALSE},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StgIsExtraAllowedValue(c.item, c.value), c.allowed) << c.item << " " << c.value;
+    }
+}

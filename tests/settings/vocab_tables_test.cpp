@@ -28,10 +28,10 @@ TEST(VocabModel, SlotsOfThisBuild) {
     EXPECT_EQ(m[0].number, 0u);
     EXPECT_EQ(m[64].table, &StgGetSupportedDriverTable());
     const auto& drivers = StgGetSupportedDriverTable();
-    ASSERT_EQ(drivers.count, 18);
+    ASSERT_EQ(drivers.count, 19);
     for (std::uint16_t i = 0; i < drivers.count; ++i) {
-        EXPECT_EQ(drivers.records[i].flags, 0u);
-        EXPECT_LT(std::u16string(drivers.records[i].name).size(), 32u);
+        EXPECT_EQ(drivers.first[i].flags, 0u);
+        EXPECT_LT(std::u16string(drivers.first[i].name).size(), 32u);
     }
 }
 
@@ -97,9 +97,9 @@ TEST(VocabTables, FinisherCodes) {
 TEST(VocabTables, SmallTables) {
     const auto& cs = StgGetCharsetCodeTable();
     ASSERT_EQ(cs.count, 14);
-    EXPECT_EQ(cs.records[0].charset, 128);
-    EXPECT_EQ(cs.records[0].code, 1);
-    EXPECT_EQ(cs.records[13].charset, 129);
+    EXPECT_EQ(cs.first[0].charset, 128);
+    EXPECT_EQ(cs.first[0].code, 1);
+    EXPECT_EQ(cs.first[13].charset, 129);
     int texts = 0;
     for (const OptionTextRecord* o = StgGetOptionTextTable(); o->option; ++o)
         ++texts;
