@@ -270,6 +270,12 @@ bool ReadFacts(const std::string& root, MachineFacts& facts, std::string* why) {
         } else if (key == "servicepack") {
             ok = number;
             f.servicePack = n;
+        } else if (key == "producttype") {
+            ok = number && n >= 1 && n <= 3;
+            f.productType = n;
+        } else if (key == "systemlcid") {
+            ok = number;
+            f.systemLcid = n;
         } else if (key == "is64bit") {
             ok = number && n <= 1;
             f.is64Bit = n != 0;
@@ -309,6 +315,8 @@ bool WriteFacts(const std::string& root, const MachineFacts& facts, std::string*
       << "osminor=" << facts.osMinor << "\n"
       << "osbuild=" << facts.osBuild << "\n"
       << "servicepack=" << facts.servicePack << "\n"
+      << "producttype=" << facts.productType << "\n"
+      << "systemlcid=0x" << std::hex << facts.systemLcid << std::dec << "\n"
       << "is64bit=" << (facts.is64Bit ? 1 : 0) << "\n"
       << "username=" << user << "\n"
       << "computername=" << computer << "\n"

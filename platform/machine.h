@@ -19,6 +19,8 @@ struct MachineFacts {
     std::uint32_t osMinor = 1;
     std::uint32_t osBuild = 7601;
     std::uint32_t servicePack = 1;
+    std::uint32_t productType = 1; // 1 workstation, 2 domain controller, 3 server
+    std::uint32_t systemLcid = 0x0409;
     bool is64Bit = true;
     std::u16string userName = u"User";
     std::u16string computerName = u"ZELPHOST";

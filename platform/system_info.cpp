@@ -29,7 +29,7 @@ void FillVersion(OSVERSIONINFOEXW& v, bool extended) {
         v.wServicePackMajor = static_cast<WORD>(f.servicePack);
         v.wServicePackMinor = 0;
         v.wSuiteMask = f.terminalServer ? VER_SUITE_TERMINAL : VER_SUITE_SINGLEUSERTS;
-        v.wProductType = VER_NT_WORKSTATION;
+        v.wProductType = static_cast<BYTE>(f.productType);
         v.wReserved = 0;
     }
 }
@@ -443,13 +443,13 @@ LCID GetUserDefaultLCID() {
     return Facts().userLcid;
 }
 LCID GetSystemDefaultLCID() {
-    return Facts().userLcid;
+    return Facts().systemLcid;
 }
 LANGID GetUserDefaultLangID() {
     return LANGIDFROMLCID(Facts().userLcid);
 }
 LANGID GetSystemDefaultLangID() {
-    return LANGIDFROMLCID(Facts().userLcid);
+    return LANGIDFROMLCID(Facts().systemLcid);
 }
 LANGID GetUserDefaultUILanguage() {
     return Facts().uiLanguage;

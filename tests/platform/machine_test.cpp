@@ -135,3 +135,17 @@ TEST(TextTest, Utf8Utf16RoundTripAndRejects) {
     EXPECT_TRUE(EqualNoCase(u"привет", u"ПРИВЕТ"));
     EXPECT_FALSE(EqualNoCase(u"abc", u"abd"));
 }
+
+TEST_F(MachineTest, ServerProductTypeAndSystemLocale) {
+    MachineFacts f;
+    f.osMajor = 5;
+    f.osMinor = 2;
+    f.productType = 3;
+    f.systemLcid = 0x407;
+    machine.SetFacts(f);
+    EXPECT_EQ(Facts().productType, 3u);
+    EXPECT_EQ(Facts().systemLcid, 0x407u);
+    zelp::test::WriteHostFile(machine.root() + "/machine.conf", "producttype=4\n");
+    MachineReset();
+    EXPECT_TRUE(MachineRoot().empty());
+}

@@ -212,6 +212,7 @@ TEST_F(MachineTest, LocaleTable) {
     // The defaults follow the facts.
     MachineFacts f;
     f.userLcid = 0x0407;
+    f.systemLcid = 0x0407;
     f.uiLanguage = 0x0411;
     machine.SetFacts(f);
     EXPECT_EQ(GetUserDefaultLCID(), 0x0407u);
