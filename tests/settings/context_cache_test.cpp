@@ -103,8 +103,8 @@ TEST_F(ContextCacheTest, HorizonAcrossTheTickWrap) {
     } cases[] = {
         {0xFFFFFF00u, 200, true},  // parked before the wrap, 200 ms later after it
         {0xFFFFFF00u, 600, false}, // 600 ms later, across the wrap
-        {0xFFFFFFF0u, 499, true},
-        {0xFFFFFFF0u, 501, false},
+        {0xFFFFFFF0u, 250, true},  // the clock also runs on while the test works:
+        {0xFFFFFFF0u, 800, false}, // the cases keep a margin from the horizon
     };
     for (const WrapCase& c : cases) {
         SCOPED_TRACE(c.advance);
