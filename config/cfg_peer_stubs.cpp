@@ -48,4 +48,3 @@ BOOL CfgReadHelpFileName(WCHAR* buffer, DWORD size, SettingContext* ctx) {
     return buffer[0] != 0;
 }
 
-void StgResetContextCaches() {}
