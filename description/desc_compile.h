@@ -1,0 +1,106 @@
+// The description compiler: reads a printer description statement by
+// statement and builds the parse state that the image writer flattens.
+#pragma once
+
+#include "description/desc_records.h"
+#include "description/desc_vocabulary.h"
+
+struct StatementText;
+
+#include <cstddef>
+
+// Result codes of the statement reader and the statement dispatcher.
+enum : int {
+    kDscStatementOk = 0,
+    kDscEndOfFile = 1,
+    kDscStatementDropped = 3,
+    kDscNoMemory = 4,
+};
+
+// What a compile tells its author: every statement it refused, and why a
+// compile failed.  All fields are optional.
+struct DscCompileListing {
+    // Called for each refused statement (line of its "*", keyword, reason)
+    // and, with warning set, for each ignored part of an accepted one.
+    void (*report)(void* user, DWORD line, const char* keyword, const char* reason, bool warning);
+    void* user;
+    DWORD statements; // statements read
+    DWORD refused;    // statements dropped by the reader or refused by a handler
+    DWORD warnings;   // parts of accepted statements that were ignored
+    DWORD failLine;   // where a failed compile stopped (0 when it did not fail)
+    const char* failReason;
+};
+
+struct DscRuleName;
+
+// Head and tail of a singly linked list appended at its tail.
+template <typename T> struct DscChain {
+    T* head;
+    T* tail;
+};
+
+struct DescParseState {
+    DescImageHeader* header;
+    ItemNode* nodeTail;
+    char* openName; // the open OpenUI block's name without its "*", or null
+    WORD openSymbol;
+    WORD openVariant;
+    INT keywordHint; // index + 1 of the keyword matched last, 0 none
+    DscChain<CommandStringNode> commandStrings;
+    DscChain<JudgeRecord> judges;
+    DscChain<RuleListHead> itemLists;
+    DscChain<RuleListHead> actionLists;
+    DscChain<RuleListHead> transactLists;
+    DscChain<RuleListHead> alertActionLists;
+    DscChain<RuleListHead> alertLists;
+    ExclusiveRecord* exclusives;
+
+    // Compile-time companions, not part of what the image writer reads.
+    const DscVocabulary* vocabulary;
+    DscRuleName* ruleNames[6]; // Judge, Item, Action, Transact, AlertAction, Alert
+    bool fileVersionSeen;
+    bool outOfMemory;         // set by any failed allocation: the compile fails
+    const char* rejectReason; // why the last statement was refused
+    DscCompileListing* listing;
+    const StatementText* statement; // the statement being handled
+    char noteText[200];
+};
+
+// Compiles a description held in memory.  name is used in listings only;
+// vocabulary null takes the system vocabulary.  Returns the parse state, or
+// null when the text could not be read to its end (no memory, a quote,
+// parenthesis or brace left open at the end of the file).
+DescParseState* DscCompileBuffer(const void* bytes, std::size_t size,
+                                 const DscVocabulary* vocabulary, DscCompileListing* listing);
+
+// Compiles the description file at a Windows path (mapped read-only).
+DescParseState* DscCompileDescription(LPCWSTR path, const DscVocabulary* vocabulary = nullptr,
+                                      DscCompileListing* listing = nullptr);
+
+void DscFreeParseState(DescParseState* state);
+
+// The value of the first "FileVersion" statement as UTF-16 (at most 14
+// characters and a NUL) into version (15 units); untouched without one.
+void DscProbeFileVersionBuffer(const void* bytes, std::size_t size, WCHAR* version);
+void DscProbeFileVersion(LPCWSTR path, WCHAR* version);
+
+// The full path of the printer driver's data file (heap copy, freed with
+// DscFreeMemory), or null.
+WCHAR* DscGetDataFileName(HANDLE printer);
+
+// Maps a whole file read-only.  The view stays valid until DscUnmapFile.
+BOOL DscMapFile(LPCWSTR path, const void** view, DWORD* size);
+void DscUnmapFile(const void* view, DWORD size);
+
+// Parse-state helpers shared by the statement handlers.
+void* DscNew(DescParseState* state, std::size_t size);
+char* DscNewText(DescParseState* state, const char* text, std::size_t length);
+int DscReject(DescParseState* state, const char* reason); // returns 0
+// Reports an ignored part of the statement being handled.
+void DscNote(DescParseState* state, const char* reason);
+void DscNoteName(DescParseState* state, const char* reason, const char* name, std::size_t length);
+
+// Frees one command tree, a font list and the records hanging off a node.
+void DscFreeCommandBlock(CommandBlock* block);
+void DscFreeFontList(DeviceFontEntry** entries, DWORD count);
+void DscFreeNodeOptions(ItemNode* node);

@@ -1,0 +1,36 @@
+#include "description/desc_memory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::atomic<long> g_failCountdown{-1};
+
+} // namespace
+
+void* DscAllocZeroed(std::size_t size) {
+    long countdown = g_failCountdown.load(std::memory_order_relaxed);
+    if (countdown >= 0) {
+        g_failCountdown.store(countdown - 1, std::memory_order_relaxed);
+        if (countdown == 0)
+            return nullptr;
+    }
+    return std::calloc(1, size == 0 ? 1 : size);
+}
+
+void DscFreeMemory(void* block) {
+    std::free(block);
+}
+
+char* DscDuplicateText(const char* text, std::size_t length) {
+    char* copy = static_cast<char*>(DscAllocZeroed(length + 1));
+    if (copy != nullptr && length != 0)
+        std::memcpy(copy, text, length);
+    return copy;
+}
+
+void DscSetAllocFailureCountdown(long count) {
+    g_failCountdown.store(count < 0 ? -1 : count, std::memory_order_relaxed);
+}

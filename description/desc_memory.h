@@ -1,0 +1,17 @@
+// Heap blocks of the description compiler: zero-initialised, released with
+// DscFreeMemory (which does nothing for null).
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstddef>
+
+void* DscAllocZeroed(std::size_t size);
+void DscFreeMemory(void* block);
+
+// Heap copy of a NUL-terminated ANSI text, or null without memory.
+char* DscDuplicateText(const char* text, std::size_t length);
+
+// Test hook: makes the allocation after `count` more succeed-calls fail
+// (count 0 fails the next one); a negative count switches failures off.
+void DscSetAllocFailureCountdown(long count);

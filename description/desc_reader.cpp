@@ -1,0 +1,256 @@
+// The compile loop over a description, the parse state, the quick version
+// probe, and how a printer's description file is found and mapped.
+#include "description/command_lists.h"
+#include "description/desc_memory.h"
+#include "description/desc_statements.h"
+#include "description/desc_tokenizer.h"
+#include "description/rule_compiler.h"
+#include "platform/text.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void Report(DscCompileListing* listing, DWORD line, const char* keyword, const char* reason,
+            bool warning) {
+    if (listing == nullptr)
+        return;
+    if (warning) {
+        ++listing->warnings;
+    } else {
+        ++listing->refused;
+    }
+    if (listing->report != nullptr)
+        listing->report(listing->user, line, keyword, reason, warning);
+}
+
+void Fail(DscCompileListing* listing, DWORD line, const char* reason) {
+    if (listing == nullptr)
+        return;
+    listing->failLine = line == 0 ? 1 : line;
+    listing->failReason = reason;
+}
+
+DescParseState* CreateState(const DscVocabulary* vocabulary, DscCompileListing* listing) {
+    auto* s = static_cast<DescParseState*>(DscAllocZeroed(sizeof(DescParseState)));
+    if (s == nullptr)
+        return nullptr;
+    s->header = static_cast<DescImageHeader*>(DscAllocZeroed(sizeof(DescImageHeader)));
+    if (s->header == nullptr) {
+        DscFreeMemory(s);
+        return nullptr;
+    }
+    s->vocabulary = vocabulary != nullptr ? vocabulary : DscSystemVocabulary();
+    s->listing = listing;
+    return s;
+}
+
+// Runs the compile loop on an open reader.
+DescParseState* CompileFromReader(DescReader* reader, const DscVocabulary* vocabulary,
+                                  DscCompileListing* listing) {
+    StatementText* text = DscCreateStatementText();
+    DescParseState* s = text != nullptr ? CreateState(vocabulary, listing) : nullptr;
+    if (s == nullptr) {
+        DscFreeStatementText(text);
+        Fail(listing, 0, "no memory");
+        return nullptr;
+    }
+    DscResetRuleNames(s);
+    int code = kDscEndOfFile;
+    while (reader != nullptr) {
+        code = DscReadStatement(text, reader);
+        if (code == kDscStatementOk) {
+            if (listing != nullptr)
+                ++listing->statements;
+            s->statement = text;
+            code = DscDispatchStatement(s, text);
+            if (code == kDscStatementDropped)
+                Report(listing, text->line, text->keyword.text,
+                       s->rejectReason != nullptr ? s->rejectReason : "refused", false);
+            s->statement = nullptr;
+        } else if (code == kDscStatementDropped) {
+            if (listing != nullptr)
+                ++listing->statements;
+            Report(listing, text->line, text->keyword.text, reader->malformedReason, false);
+        }
+        if (s->outOfMemory)
+            code = kDscNoMemory;
+        if (code != kDscStatementOk && code != kDscStatementDropped)
+            break;
+    }
+    DscFreeRuleNames(s);
+    bool failed = false;
+    if (code == kDscNoMemory) {
+        Fail(listing, text->line, "no memory");
+        failed = true;
+    } else if (reader != nullptr && reader->endState == kDscReadUnclosed) {
+        Fail(listing, text->line,
+             "a quote, parenthesis or brace is left open at the end of the file");
+        failed = true;
+    } else if (reader != nullptr && reader->endState == kDscReadLostAtEnd) {
+        Report(listing, text->line, text->keyword.text,
+               "the last statement has no line end and is lost", false);
+    }
+    if (!failed && s->outOfMemory) {
+        Fail(listing, text->line, "no memory");
+        failed = true;
+    }
+    DscFreeStatementText(text);
+    if (failed) {
+        DscFreeParseState(s);
+        return nullptr;
+    }
+    return s;
+}
+
+bool IsFirstHolder(ItemNode* list, ItemNode* node, bool affix) {
+    for (ItemNode* n = list; n != node; n = n->next) {
+        if (affix ? n->affix == node->affix : n->options == node->options)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void* DscNew(DescParseState* s, std::size_t size) {
+    void* block = DscAllocZeroed(size);
+    if (block == nullptr)
+        s->outOfMemory = true;
+    return block;
+}
+
+char* DscNewText(DescParseState* s, const char* text, std::size_t length) {
+    char* copy = DscDuplicateText(text, length);
+    if (copy == nullptr)
+        s->outOfMemory = true;
+    return copy;
+}
+
+int DscReject(DescParseState* s, const char* reason) {
+    s->rejectReason = reason;
+    return 0;
+}
+
+void DscNote(DescParseState* s, const char* reason) {
+    const StatementText* t = s->statement;
+    Report(s->listing, t != nullptr ? t->line : 0, t != nullptr ? t->keyword.text : "", reason,
+           true);
+}
+
+void DscNoteName(DescParseState* s, const char* reason, const char* name, std::size_t length) {
+    int n = length > 120 ? 120 : static_cast<int>(length);
+    std::snprintf(s->noteText, sizeof(s->noteText), "%s '%.*s'", reason, n, name);
+    DscNote(s, s->noteText);
+}
+
+DescParseState* DscCompileBuffer(const void* bytes, std::size_t size,
+                                 const DscVocabulary* vocabulary, DscCompileListing* listing) {
+    if (size > 0xFFFFFFFFu) {
+        Fail(listing, 0, "the description is larger than 4 GB");
+        return nullptr;
+    }
+    DescReader* reader = DscOpenReaderOnBuffer(bytes, static_cast<DWORD>(size));
+    if (reader == nullptr) {
+        Fail(listing, 0, "no memory");
+        return nullptr;
+    }
+    DescParseState* s = CompileFromReader(reader, vocabulary, listing);
+    DscCloseReader(reader);
+    return s;
+}
+
+DescParseState* DscCompileDescription(LPCWSTR path, const DscVocabulary* vocabulary,
+                                      DscCompileListing* listing) {
+    DescReader* reader = DscOpenReader(path);
+    if (reader == nullptr) {
+        Fail(listing, 0, "the description file cannot be read");
+        return nullptr;
+    }
+    DescParseState* s = CompileFromReader(reader, vocabulary, listing);
+    DscCloseReader(reader);
+    return s;
+}
+
+void DscFreeParseState(DescParseState* s) {
+    if (s == nullptr)
+        return;
+    DscFreeRuleNames(s);
+    DscFreeRuleLists(s);
+    CommandStringNode* cs = s->commandStrings.head;
+    while (cs != nullptr) {
+        CommandStringNode* next = cs->next;
+        DscFreeMemory(cs->text);
+        DscFreeMemory(cs);
+        cs = next;
+    }
+    if (DescImageHeader* h = s->header) {
+        // A node frees the options and affix it was the first to hold;
+        // variant and Identity nodes share those of an earlier node.
+        for (ItemNode* n = h->nodeList; n != nullptr; n = n->next) {
+            if (n->options != nullptr && !IsFirstHolder(h->nodeList, n, false))
+                n->options = nullptr;
+            if (n->affix != nullptr && !IsFirstHolder(h->nodeList, n, true))
+                n->affix = nullptr;
+        }
+        ItemNode* n = h->nodeList;
+        while (n != nullptr) {
+            ItemNode* next = n->next;
+            DscNodeMarks(n) |= kDscNodeOwnsOptions;
+            DscFreeNodeOptions(n);
+            if (n->affix != nullptr) {
+                DscFreeMemory(n->affix->prefix);
+                DscFreeMemory(n->affix->suffix);
+                DscFreeMemory(n->affix);
+            }
+            DscFreeMemory(n);
+            n = next;
+        }
+        DscFreeMemory(h->uiResDllName);
+        DscFreeMemory(h->excDepDllName);
+        for (CommandBlock*& block : h->commands)
+            DscFreeCommandBlock(block);
+        DscFreeFontList(h->deviceFonts, h->deviceFontCount);
+        DscFreeFontList(h->fontCartridges, h->fontCartridgeCount);
+        DscFreeMemory(h);
+    }
+    DscFreeMemory(s->openName);
+    DscFreeMemory(s);
+}
+
+void DscProbeFileVersionBuffer(const void* bytes, std::size_t size, WCHAR* version) {
+    if (size > 0xFFFFFFFFu)
+        return;
+    DescReader* reader = DscOpenReaderOnBuffer(bytes, static_cast<DWORD>(size));
+    StatementText* text = reader != nullptr ? DscCreateStatementText() : nullptr;
+    if (text != nullptr) {
+        for (;;) {
+            int code = DscReadStatement(text, reader);
+            if (code == kDscStatementOk && std::strcmp(text->keyword.text, "FileVersion") == 0) {
+                WCHAR wide[64] = {};
+                int length = static_cast<int>(std::strlen(text->value.text));
+                int n = MultiByteToWideChar(CP_ACP, 0, text->value.text, length < 32 ? length : 32,
+                                            wide, 63);
+                int i = 0;
+                for (; i < n && i < 14; ++i)
+                    version[i] = wide[i];
+                version[i] = u'\0';
+                break;
+            }
+            if (code != kDscStatementOk && code != kDscStatementDropped)
+                break;
+        }
+    }
+    DscFreeStatementText(text);
+    DscCloseReader(reader);
+}
+
+void DscProbeFileVersion(LPCWSTR path, WCHAR* version) {
+    const void* view = nullptr;
+    DWORD size = 0;
+    if (!DscMapFile(path, &view, &size))
+        return;
+    DscProbeFileVersionBuffer(view, size, version);
+    DscUnmapFile(view, size);
+}

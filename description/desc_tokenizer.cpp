@@ -1,0 +1,371 @@
+#include "description/desc_tokenizer.h"
+
+#include "description/desc_compile.h"
+#include "description/desc_memory.h"
+#include "platform/text.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr std::array<BYTE, 256> MakeClassTable() {
+    std::array<BYTE, 256> t{};
+    t['\t'] |= kDscBlank;
+    t[' '] |= kDscBlank;
+    t['\n'] |= kDscLineEnd;
+    t['\r'] |= kDscLineEnd;
+    for (int c = '0'; c <= '9'; ++c)
+        t[c] |= kDscDigit | kDscNameChar;
+    for (int c = 'A'; c <= 'F'; ++c)
+        t[c] |= kDscHexLetter;
+    for (int c = 'a'; c <= 'f'; ++c)
+        t[c] |= kDscHexLetter;
+    t['/'] |= kDscNameChar;
+    t['@'] |= kDscNameChar;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[c] |= kDscNameChar;
+    for (int c = 0x5B; c <= 0x60; ++c)
+        t[c] |= kDscNameChar;
+    for (int c = 'a'; c <= 'z'; ++c)
+        t[c] |= kDscNameChar;
+    for (int c = 0x21; c <= 0x7E; ++c) {
+        if (c != '/' && c != ':')
+            t[c] |= kDscOptionChar;
+    }
+    for (int c :
+         {'\t', '\n', '\r', ' ', ',', '.', '/', ':', ';', '<', '=', '>', '?', '{', '}', '|'})
+        t[c] |= kDscWordEnd;
+    for (int c = 0x22; c <= 0x2A; ++c)
+        t[c] |= kDscWordEnd;
+    return t;
+}
+
+constexpr std::array<BYTE, 256> kClassTable = MakeClassTable();
+
+constexpr DWORD kTextStep = 1024;
+
+bool InitBuffer(DscTextBuffer& b) {
+    b.text = static_cast<char*>(DscAllocZeroed(kTextStep + 1));
+    if (b.text == nullptr)
+        return false;
+    b.capacity = kTextStep;
+    b.length = 0;
+    return true;
+}
+
+bool Grow(DscTextBuffer& b) {
+    if (b.capacity > 0xFFFFFFFFu - 2 * kTextStep)
+        return false;
+    char* bigger =
+        static_cast<char*>(DscAllocZeroed(static_cast<std::size_t>(b.capacity) + kTextStep + 1));
+    if (bigger == nullptr)
+        return false;
+    std::memcpy(bigger, b.text, b.length);
+    DscFreeMemory(b.text);
+    b.text = bigger;
+    b.capacity += kTextStep;
+    return true;
+}
+
+inline bool Append(DscTextBuffer& b, char c) {
+    if (b.length >= b.capacity && !Grow(b))
+        return false;
+    b.text[b.length++] = c;
+    b.text[b.length] = '\0';
+    return true;
+}
+
+inline void Clear(DscTextBuffer& b) {
+    b.length = 0;
+    b.text[0] = '\0';
+}
+
+inline bool Peek(const DescReader* r, char* c) {
+    if (r->left == 0)
+        return false;
+    *c = static_cast<char>(*r->pos);
+    return true;
+}
+
+inline void Advance(DescReader* r) {
+    BYTE b = *r->pos++;
+    --r->left;
+    if (b == '\n') {
+        ++r->line;
+    } else if (b == '\r' && (r->left == 0 || *r->pos != '\n')) {
+        ++r->line;
+    }
+}
+
+inline bool ReadByte(DescReader* r, char* c) {
+    if (!Peek(r, c))
+        return false;
+    Advance(r);
+    return true;
+}
+
+void SkipLine(DescReader* r) {
+    char c;
+    while (ReadByte(r, &c)) {
+        if (DscIsClass(c, kDscLineEnd))
+            return;
+    }
+}
+
+void SkipBlanks(DescReader* r) {
+    char c;
+    while (Peek(r, &c) && DscIsClass(c, kDscBlank))
+        Advance(r);
+}
+
+// Reads the longest run of bytes of one class; false without memory.
+bool ReadRun(DescReader* r, DscTextBuffer& b, BYTE cls) {
+    char c;
+    while (Peek(r, &c) && DscIsClass(c, cls)) {
+        if (!Append(b, c))
+            return false;
+        Advance(r);
+    }
+    return true;
+}
+
+int Malformed(DescReader* r, const char* reason) {
+    // Reading resumes right after the byte at which the statement broke.
+    if (r->left != 0)
+        Advance(r);
+    r->malformedReason = reason;
+    return kDscStatementDropped;
+}
+
+int LostAtEnd(DescReader* r, int state) {
+    r->endState = state;
+    return kDscEndOfFile;
+}
+
+int ReadValue(StatementText* t, DescReader* r) {
+    SkipBlanks(r);
+    bool quoted = false;
+    DWORD parens = 0;
+    DWORD braces = 0;
+    auto open = [&] { return quoted || parens != 0 || braces != 0; };
+    DscTextBuffer& v = t->value;
+    char c;
+    for (;;) {
+        if (!ReadByte(r, &c))
+            return LostAtEnd(r, open() ? kDscReadUnclosed : kDscReadLostAtEnd);
+        BYTE b = static_cast<BYTE>(c);
+        if (r->leadByte[b]) {
+            char trail;
+            if (!ReadByte(r, &trail))
+                return LostAtEnd(r, open() ? kDscReadUnclosed : kDscReadLostAtEnd);
+            if (!Append(v, c) || !Append(v, trail))
+                return kDscNoMemory;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            quoted = !quoted;
+            break;
+        case '(':
+            if (quoted) {
+                r->malformedReason = "'(' inside quoted text";
+                return kDscStatementDropped;
+            }
+            ++parens;
+            break;
+        case ')':
+            if (quoted || parens == 0) {
+                r->malformedReason = quoted ? "')' inside quoted text" : "')' without '('";
+                return kDscStatementDropped;
+            }
+            --parens;
+            break;
+        case '{':
+            if (quoted || parens != 0) {
+                r->malformedReason = quoted ? "'{' inside quoted text" : "'{' inside parentheses";
+                return kDscStatementDropped;
+            }
+            ++braces;
+            break;
+        case '}':
+            if (quoted || parens != 0 || braces == 0) {
+                r->malformedReason = quoted        ? "'}' inside quoted text"
+                                     : parens != 0 ? "'}' inside parentheses"
+                                                   : "'}' without '{'";
+                return kDscStatementDropped;
+            }
+            --braces;
+            break;
+        case '%':
+            if (quoted) {
+                char next;
+                if (!ReadByte(r, &next))
+                    return LostAtEnd(r, kDscReadUnclosed);
+                if (DscIsClass(next, kDscLineEnd)) {
+                    r->malformedReason = "'%' at the end of a line inside quoted text";
+                    return kDscStatementDropped;
+                }
+                if (!Append(v, c) || !Append(v, next))
+                    return kDscNoMemory;
+                continue;
+            }
+            break;
+        case '\n':
+        case '\r':
+            if (!open())
+                return kDscStatementOk;
+            break;
+        default:
+            break;
+        }
+        if (!Append(v, c))
+            return kDscNoMemory;
+    }
+}
+
+} // namespace
+
+const BYTE DescCharClassTable[256] = {
+#define ROW(i)                                                                                     \
+    kClassTable[i + 0], kClassTable[i + 1], kClassTable[i + 2], kClassTable[i + 3],                \
+        kClassTable[i + 4], kClassTable[i + 5], kClassTable[i + 6], kClassTable[i + 7]
+    ROW(0),   ROW(8),   ROW(16),  ROW(24),  ROW(32),  ROW(40),  ROW(48),  ROW(56),
+    ROW(64),  ROW(72),  ROW(80),  ROW(88),  ROW(96),  ROW(104), ROW(112), ROW(120),
+    ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),
+    ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
+#undef ROW
+};
+
+int DscHexDigitValue(char digit) {
+    if (digit >= '0' && digit <= '9')
+        return digit - '0';
+    if (digit >= 'a' && digit <= 'f')
+        return digit - 'a' + 10;
+    return (static_cast<BYTE>(digit) - 'A' + 10) & 0x0F;
+}
+
+StatementText* DscCreateStatementText() {
+    auto* t = static_cast<StatementText*>(DscAllocZeroed(sizeof(StatementText)));
+    if (t == nullptr)
+        return nullptr;
+    if (!InitBuffer(t->keyword) || !InitBuffer(t->option) || !InitBuffer(t->translation) ||
+        !InitBuffer(t->value)) {
+        DscFreeStatementText(t);
+        return nullptr;
+    }
+    return t;
+}
+
+void DscFreeStatementText(StatementText* t) {
+    if (t == nullptr)
+        return;
+    DscFreeMemory(t->keyword.text);
+    DscFreeMemory(t->option.text);
+    DscFreeMemory(t->translation.text);
+    DscFreeMemory(t->value.text);
+    DscFreeMemory(t);
+}
+
+DescReader* DscOpenReaderOnBuffer(const void* bytes, DWORD size) {
+    auto* r = static_cast<DescReader*>(DscAllocZeroed(sizeof(DescReader)));
+    if (r == nullptr)
+        return nullptr;
+    r->base = static_cast<const BYTE*>(bytes);
+    r->pos = r->base;
+    r->left = bytes == nullptr ? 0 : size;
+    r->line = 1;
+    UINT codePage = GetACP();
+    for (int b = 0x80; b < 256; ++b) {
+        r->leadByte[b] = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != 0;
+    }
+    return r;
+}
+
+DescReader* DscOpenReader(LPCWSTR path) {
+    const void* view = nullptr;
+    DWORD size = 0;
+    if (!DscMapFile(path, &view, &size))
+        return nullptr;
+    DescReader* r = DscOpenReaderOnBuffer(view, size);
+    if (r == nullptr) {
+        DscUnmapFile(view, size);
+        return nullptr;
+    }
+    r->mapSize = size;
+    return r;
+}
+
+void DscCloseReader(DescReader* r) {
+    if (r == nullptr)
+        return;
+    if (r->mapSize != 0)
+        DscUnmapFile(r->base, r->mapSize);
+    DscFreeMemory(r);
+}
+
+int DscReadStatement(StatementText* t, DescReader* r) {
+    Clear(t->keyword);
+    Clear(t->option);
+    Clear(t->translation);
+    Clear(t->value);
+    r->malformedReason = nullptr;
+    r->endState = kDscReadClean;
+
+    // Statement search: a "*" first on a line; "*%" starts a comment.
+    char c;
+    for (;;) {
+        if (!ReadByte(r, &c))
+            return kDscEndOfFile;
+        if (DscIsClass(c, kDscLineEnd))
+            continue;
+        if (c == '*') {
+            t->line = r->line;
+            if (!Peek(r, &c))
+                return kDscEndOfFile;
+            if (c != '%')
+                break;
+        }
+        SkipLine(r);
+    }
+
+    // 1. Keyword.
+    if (!ReadRun(r, t->keyword, kDscNameChar))
+        return kDscNoMemory;
+    if (t->keyword.length == 0)
+        return Malformed(r, "no keyword after '*'");
+    // 2. A keyword alone on its line.
+    if (!Peek(r, &c))
+        return LostAtEnd(r, kDscReadLostAtEnd);
+    if (DscIsClass(c, kDscLineEnd)) {
+        Advance(r);
+        return kDscStatementOk;
+    }
+    // 3. Option word.
+    SkipBlanks(r);
+    if (!Peek(r, &c))
+        return LostAtEnd(r, kDscReadLostAtEnd);
+    if (c != ':') {
+        if (!ReadRun(r, t->option, kDscOptionChar))
+            return kDscNoMemory;
+        if (t->option.length == 0)
+            return Malformed(r, "bad character after the keyword");
+        SkipBlanks(r);
+        if (!Peek(r, &c))
+            return LostAtEnd(r, kDscReadLostAtEnd);
+        // 4. Translation word.
+        if (c != ':') {
+            if (!ReadRun(r, t->translation, kDscOptionChar))
+                return kDscNoMemory;
+            if (t->translation.length == 0)
+                return Malformed(r, "bad character after the option word");
+            SkipBlanks(r);
+            if (!Peek(r, &c))
+                return LostAtEnd(r, kDscReadLostAtEnd);
+            if (c != ':')
+                return Malformed(r, "':' expected after the translation word");
+        }
+    }
+    Advance(r); // the ':'
+    return ReadValue(t, r);
+}

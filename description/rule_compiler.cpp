@@ -1,0 +1,680 @@
+#include "description/rule_compiler.h"
+
+#include "description/desc_memory.h"
+#include "description/desc_statements.h"
+
+#include <cstring>
+
+namespace {
+
+const DescWordTable kAlertIcons[] = {
+    {"MB_ICONEXCLAMATION", 0x30},
+    {"MB_ICONINFORMATION", 0x40},
+    {"MB_ICONQUESTION", 0x20},
+    {"MB_ICONSTOP", 0x10},
+    {nullptr, 0},
+};
+
+const DescWordTable kAlertButtons[] = {
+    {"MB_ABORTRETRYIGNORE", 2},
+    {"MB_OK", 0},
+    {"MB_OKCANCEL", 1},
+    {"MB_RETRYCANCEL", 5},
+    {"MB_YESNO", 4},
+    {"MB_YESNOCANCEL", 3},
+    {nullptr, 0},
+};
+
+const DescWordTable kAlertTimings[] = {
+    {"AlertAtOnce", 0}, {"AlertProperty", 1}, {"AlertOkApply", 2}, {"AlertDialog", 3}, {nullptr, 0},
+};
+
+const DescWordTable kOperators[] = {
+    {"==", kRuleOpEqual}, {"!=", kRuleOpNotEqual},     {"&&", kRuleOpAnd},
+    {"||", kRuleOpOr},    {"!", kRuleOpNot},           {">", kRuleOpGreater},
+    {"<", kRuleOpLess},   {">=", kRuleOpGreaterEqual}, {"<=", kRuleOpLessEqual},
+    {nullptr, 0},
+};
+
+constexpr DWORD kNoWord = 0xFFFF;
+
+bool IsOperatorChar(char ch) {
+    return ch == '=' || ch == '!' || ch == '&' || ch == '|' || ch == '>' || ch == '<';
+}
+
+// Growable rule code.
+struct Code {
+    RuleWord* words = nullptr;
+    DWORD count = 0;
+    DWORD capacity = 0;
+    bool tooLong = false;
+};
+
+bool Emit(DescParseState* s, Code& code, WORD kind, WORD operand) {
+    if (code.count >= kDscMaxCodeWords) {
+        code.tooLong = true;
+        return false;
+    }
+    if (code.count == code.capacity) {
+        DWORD capacity = code.capacity == 0 ? 16 : code.capacity * 2;
+        auto* words = static_cast<RuleWord*>(DscNew(s, capacity * sizeof(RuleWord)));
+        if (words == nullptr)
+            return false;
+        if (code.count != 0)
+            std::memcpy(words, code.words, code.count * sizeof(RuleWord));
+        DscFreeMemory(code.words);
+        code.words = words;
+        code.capacity = capacity;
+    }
+    code.words[code.count++] = {kind, operand};
+    return true;
+}
+
+const JudgeRecord* FindJudge(DescParseState* s, INT number) {
+    for (const JudgeRecord* j = s->judges.head; j != nullptr; j = j->next) {
+        if (j->number == number)
+            return j;
+    }
+    return nullptr;
+}
+
+// One (sub-)expression; *closed tells whether it ended at its ")".
+bool CompileLevel(DescParseState* s, DscCursor& c, Code& code, int depth, bool* closed) {
+    WORD pending = 0;
+    auto flush = [&]() {
+        if (pending == 0)
+            return true;
+        WORD op = pending;
+        pending = 0;
+        return Emit(s, code, kRuleWordOperator, op);
+    };
+    for (;;) {
+        DscRuleToken tok = DscNextRuleToken(c);
+        switch (tok.kind) {
+        case kDscTokenName: {
+            DscSymbolInfo symbol{};
+            INT value = 0;
+            if (DscLookupSymbol(s, tok.text, &symbol)) {
+                if (!Emit(s, code, kRuleWordItem, symbol.itemId))
+                    return false;
+            } else if (DscLookupConstant(s, tok.text, &value)) {
+                if (!Emit(s, code, kRuleWordConstant, static_cast<WORD>(value)))
+                    return false;
+            } else {
+                INT number = DscFindRuleName(s, tok.text, kDscRuleJudge);
+                const JudgeRecord* judge = number != 0 ? FindJudge(s, number) : nullptr;
+                if (judge == nullptr) {
+                    DscNoteName(s, "unknown name in an expression", tok.text.data(),
+                                tok.text.size());
+                    return false;
+                }
+                DWORD words = judge->codeSize / sizeof(RuleWord);
+                for (DWORD i = 0; i + 1 < words; ++i) {
+                    if (!Emit(s, code, judge->code[i].kind, judge->code[i].operand))
+                        return false;
+                }
+            }
+            if (!flush())
+                return false;
+            break;
+        }
+        case kDscTokenNumber:
+            if (!Emit(s, code, kRuleWordConstant, static_cast<WORD>(DscRuleNumber(tok.text))) ||
+                !flush())
+                return false;
+            break;
+        case kDscTokenOperator:
+            if (!flush())
+                return false;
+            pending = static_cast<WORD>(DscLookupWord(kOperators, tok.text, 0));
+            break;
+        case kDscTokenBracket:
+            if (tok.text == "(") {
+                if (depth + 1 >= kDscMaxExpressionDepth) {
+                    DscNote(s, "parentheses nested too deep");
+                    return false;
+                }
+                bool subClosed = false;
+                if (!CompileLevel(s, c, code, depth + 1, &subClosed))
+                    return false;
+                if (!subClosed)
+                    return false;
+                --code.count; // the sub-expression's close mark
+                break;
+            }
+            if (tok.text == ")") {
+                if (!flush())
+                    return false;
+                *closed = true;
+                return Emit(s, code, kRuleWordClose, 0);
+            }
+            [[fallthrough]];
+        default:
+            *closed = false;
+            return Emit(s, code, kRuleWordOperator, kRuleOpEnd);
+        }
+    }
+}
+
+// Resolves a Judge or list field for the expected kind.
+ULONGLONG ResolveRef(DescParseState* s, const DscRuleToken& tok, RuleRef kind, int nameKind) {
+    RuleRef ref = DscParseRuleRef(tok.text);
+    RuleRef refKind = ref & 0xFFFF0000u;
+    if (refKind == kind)
+        return ref;
+    if (refKind == kRuleRefName) {
+        INT number = DscFindRuleName(s, tok.text, nameKind);
+        if (number == 0)
+            DscNoteName(s, "unknown rule name", tok.text.data(), tok.text.size());
+        return static_cast<WORD>(number);
+    }
+    if (!tok.text.starts_with("NULL"))
+        DscNoteName(s, "rule reference of another kind", tok.text.data(), tok.text.size());
+    return 0;
+}
+
+WORD LookupWordField(DescParseState* s, const DescWordTable* table, const DscRuleToken& tok) {
+    DWORD value = DscLookupWord(table, tok.text, kNoWord);
+    if (value == kNoWord)
+        DscNoteName(s, "unknown word", tok.text.data(), tok.text.size());
+    return static_cast<WORD>(value);
+}
+
+bool LookupNamed(DescParseState* s, bool (*find)(const void*, const char*, WORD*),
+                 std::string_view name, WORD* out) {
+    char buffer[kDscNameMax + 1];
+    if (name.empty() || !DscNameCopy(name, buffer))
+        return false;
+    return find(s->vocabulary->user, buffer, out);
+}
+
+void FillItem(DescParseState* s, OptionRuleRecord* e, int field, const DscRuleToken& tok) {
+    switch (field) {
+    case 0: {
+        INT value = 0;
+        if (DscLookupConstant(s, tok.text, &value)) {
+            e->optionValue = static_cast<WORD>(value);
+        } else {
+            DscNoteName(s, "unknown option constant", tok.text.data(), tok.text.size());
+        }
+        break;
+    }
+    case 1:
+        e->constraintJudge = ResolveRef(s, tok, kRuleRefJudge, kDscRuleJudge);
+        break;
+    case 2:
+        e->hiddenJudge = ResolveRef(s, tok, kRuleRefJudge, kDscRuleJudge);
+        break;
+    default:
+        e->thirdJudge = ResolveRef(s, tok, kRuleRefJudge, kDscRuleJudge);
+        break;
+    }
+}
+
+void FillAction(DescParseState* s, ActionRecord* e, int field, const DscRuleToken& tok) {
+    if (field == 0) {
+        WORD pageId = 0;
+        DscSymbolInfo symbol{};
+        if (LookupNamed(s, s->vocabulary->findPage, tok.text, &pageId)) {
+            e->target = pageId;
+            e->targetKind = 1;
+        } else if (DscLookupSymbol(s, tok.text, &symbol)) {
+            e->target = symbol.itemId;
+            e->targetKind = 0;
+        } else {
+            DscNoteName(s, "unknown action target", tok.text.data(), tok.text.size());
+        }
+        return;
+    }
+    char buffer[kDscNameMax + 1];
+    INT value = 0;
+    if (DscNameCopy(tok.text, buffer) && buffer[0] != '\0' && DscIsDigitString(buffer)) {
+        e->value = DscParseInt(buffer, tok.text.size(), nullptr);
+    } else if (tok.text == "Default") {
+        e->value = e->targetKind == 0 ? DscGetNodeDefaultValue(e->target, s->header) : 0;
+    } else if (DscLookupConstant(s, tok.text, &value)) {
+        e->value = static_cast<WORD>(value);
+    } else {
+        DscNoteName(s, "unknown action value", tok.text.data(), tok.text.size());
+    }
+}
+
+void FillTransact(DescParseState* s, TransactRecord* e, int field, const DscRuleToken& tok) {
+    if (field == 0) {
+        e->judge = ResolveRef(s, tok, kRuleRefJudge, kDscRuleJudge);
+    } else {
+        e->actions = ResolveRef(s, tok, kRuleRefAction, kDscRuleAction);
+    }
+}
+
+void FillAlert(DescParseState* s, AlertRecord* e, int field, const DscRuleToken& tok) {
+    switch (field) {
+    case 0:
+        e->judge = ResolveRef(s, tok, kRuleRefJudge, kDscRuleJudge);
+        break;
+    case 1:
+        if (!LookupNamed(s, s->vocabulary->findMessage, tok.text, &e->message))
+            DscNoteName(s, "unknown message", tok.text.data(), tok.text.size());
+        break;
+    case 2:
+        e->icon = LookupWordField(s, kAlertIcons, tok);
+        break;
+    case 3:
+        e->buttons = LookupWordField(s, kAlertButtons, tok);
+        break;
+    case 4:
+        e->timing = LookupWordField(s, kAlertTimings, tok);
+        break;
+    default:
+        e->alertActions = ResolveRef(s, tok, kRuleRefAlertAction, kDscRuleAlertAction);
+        break;
+    }
+}
+
+void FillAlertAction(DescParseState* s, AlertActionRecord* e, int field, const DscRuleToken& tok) {
+    switch (field) {
+    case 0: {
+        DscSymbolInfo symbol{};
+        if (DscLookupSymbol(s, tok.text, &symbol)) {
+            e->button = symbol.symbolNumber;
+        } else {
+            DscNoteName(s, "unknown button", tok.text.data(), tok.text.size());
+        }
+        break;
+    }
+    case 1:
+        e->transacts = ResolveRef(s, tok, kRuleRefTransact, kDscRuleTransact);
+        break;
+    case 2:
+        if (!LookupNamed(s, s->vocabulary->findPage, tok.text, &e->pageId))
+            DscNoteName(s, "unknown page", tok.text.data(), tok.text.size());
+        break;
+    default:
+        if (!LookupNamed(s, s->vocabulary->findControl, tok.text, &e->controlId))
+            DscNoteName(s, "unknown control", tok.text.data(), tok.text.size());
+        break;
+    }
+}
+
+void FillExclusive(DescParseState* s, ExclusiveRecord* e, int field, const DscRuleToken& tok) {
+    switch (field) {
+    case 0: {
+        DscSymbolInfo symbol{};
+        if (DscLookupSymbol(s, tok.text, &symbol)) {
+            e->symbol = symbol.symbolNumber;
+        } else {
+            DscNoteName(s, "unknown item name", tok.text.data(), tok.text.size());
+        }
+        break;
+    }
+    case 1:
+        e->constraintJudge = ResolveRef(s, tok, kRuleRefJudge, kDscRuleJudge);
+        break;
+    case 2:
+        e->hiddenJudge = ResolveRef(s, tok, kRuleRefJudge, kDscRuleJudge);
+        break;
+    case 3:
+        e->items = ResolveRef(s, tok, kRuleRefItem, kDscRuleItem);
+        break;
+    case 4:
+        e->alerts = ResolveRef(s, tok, kRuleRefAlert, kDscRuleAlert);
+        break;
+    case 5:
+        e->transacts = ResolveRef(s, tok, kRuleRefTransact, kDscRuleTransact);
+        break;
+    case 6:
+        e->transacts2 = ResolveRef(s, tok, kRuleRefTransact, kDscRuleTransact);
+        break;
+    default:
+        e->thirdJudge = ResolveRef(s, tok, kRuleRefJudge, kDscRuleJudge);
+        break;
+    }
+}
+
+template <typename E> void FreeEntries(E* e) {
+    while (e != nullptr) {
+        E* next = e->next;
+        DscFreeMemory(e);
+        e = next;
+    }
+}
+
+// Reads the braced entries of a rule value, field by field.  Returns the
+// first entry through *first; false when the value ends before its braces
+// close (or no memory).
+template <typename E>
+bool ReadEntries(DescParseState* s, DscCursor& c, int fields,
+                 void (*fill)(DescParseState*, E*, int, const DscRuleToken&), E** first) {
+    *first = nullptr;
+    E* tail = nullptr;
+    int depth = 0;
+    int field = 0;
+    for (;;) {
+        DscRuleToken tok = DscNextRuleToken(c);
+        if (tok.atEnd()) {
+            DscNote(s, "the value ends before its braces close");
+            break;
+        }
+        if (tok.kind == kDscTokenBracket && tok.text == "{") {
+            ++depth;
+            continue;
+        }
+        if (tok.kind == kDscTokenBracket && tok.text == "}") {
+            if (depth == 0) {
+                DscNote(s, "'}' without '{'");
+                break;
+            }
+            if (--depth == 0)
+                return true;
+            continue;
+        }
+        if (field == 0) {
+            auto* entry = static_cast<E*>(DscNew(s, sizeof(E)));
+            if (entry == nullptr)
+                break;
+            if (tail == nullptr) {
+                *first = entry;
+            } else {
+                tail->next = entry;
+            }
+            tail = entry;
+        }
+        fill(s, tail, field, tok);
+        field = (field + 1) % fields;
+    }
+    FreeEntries(*first);
+    *first = nullptr;
+    return false;
+}
+
+template <typename E>
+int OnListStatement(DescParseState* s, StatementText* t, int kind, DscChain<RuleListHead>& list,
+                    int fields, void (*fill)(DescParseState*, E*, int, const DscRuleToken&)) {
+    std::string_view option(t->option.text, t->option.length);
+    INT number = DscRuleNumber(option);
+    if (number == 0)
+        return DscReject(s, "rule number 0");
+    std::size_t eq = option.find('=');
+    if (eq != std::string_view::npos)
+        DscAddRuleName(s, option.substr(eq + 1), number, kind);
+    DscCursor c = DscValueCursor(t);
+    E* entries = nullptr;
+    if (!ReadEntries(s, c, fields, fill, &entries)) {
+        return DscReject(s, s->outOfMemory ? "no memory" : "the value's braces do not close");
+    }
+    auto* head = static_cast<RuleListHead*>(DscNew(s, sizeof(RuleListHead)));
+    if (head == nullptr) {
+        FreeEntries(entries);
+        return DscReject(s, "no memory");
+    }
+    head->number = number;
+    head->entries = entries;
+    if (list.tail == nullptr) {
+        list.head = head;
+    } else {
+        list.tail->next = head;
+    }
+    list.tail = head;
+    return 1;
+}
+
+template <typename E> void FreeHeads(DscChain<RuleListHead>& list) {
+    RuleListHead* h = list.head;
+    while (h != nullptr) {
+        RuleListHead* next = h->next;
+        FreeEntries(static_cast<E*>(h->entries));
+        DscFreeMemory(h);
+        h = next;
+    }
+    list.head = list.tail = nullptr;
+}
+
+} // namespace
+
+void DscResetRuleNames(DescParseState* s) {
+    DscFreeRuleNames(s);
+}
+
+void DscFreeRuleNames(DescParseState* s) {
+    for (DscRuleName*& head : s->ruleNames) {
+        while (head != nullptr) {
+            DscRuleName* next = head->next;
+            DscFreeMemory(head->name);
+            DscFreeMemory(head);
+            head = next;
+        }
+    }
+}
+
+void DscAddRuleName(DescParseState* s, std::string_view name, INT number, int kind) {
+    if (name.empty() || kind < 0 || kind >= kDscRuleKinds)
+        return;
+    auto* entry = static_cast<DscRuleName*>(DscNew(s, sizeof(DscRuleName)));
+    if (entry == nullptr)
+        return;
+    entry->name = DscNewText(s, name.data(), name.size());
+    if (entry->name == nullptr) {
+        DscFreeMemory(entry);
+        return;
+    }
+    entry->number = number;
+    DscRuleName** tail = &s->ruleNames[kind];
+    while (*tail != nullptr)
+        tail = &(*tail)->next;
+    *tail = entry;
+}
+
+INT DscFindRuleName(DescParseState* s, std::string_view name, int kind) {
+    if (kind < 0 || kind >= kDscRuleKinds)
+        return 0;
+    for (const DscRuleName* e = s->ruleNames[kind]; e != nullptr; e = e->next) {
+        if (name == e->name)
+            return e->number;
+    }
+    return 0;
+}
+
+INT DscRuleNumber(std::string_view word) {
+    DWORD value = 0;
+    bool negative = false;
+    for (char ch : word) {
+        if (ch == '=' || DscIsClass(ch, kDscBlank) || ch == '\0')
+            break;
+        if (ch >= '0' && ch <= '9') {
+            value = value * 10u + static_cast<DWORD>(ch - '0');
+        } else if (ch == '-') {
+            negative = true;
+        }
+    }
+    return static_cast<INT>(negative ? 0u - value : value);
+}
+
+RuleRef DscParseRuleRef(std::string_view word) {
+    static const struct {
+        const char* prefix;
+        RuleRef kind;
+    } kPrefixes[] = {
+        {"Judge", kRuleRefJudge},
+        {"Item", kRuleRefItem},
+        {"Action", kRuleRefAction},
+        {"Transact", kRuleRefTransact},
+        {"AlertAction", kRuleRefAlertAction},
+        {"Alert", kRuleRefAlert},
+        {"NULL", 0},
+    };
+    for (const auto& p : kPrefixes) {
+        if (word.starts_with(p.prefix)) {
+            return p.kind | (static_cast<DWORD>(DscRuleNumber(word)) & 0xFFFFu);
+        }
+    }
+    return kRuleRefName;
+}
+
+DscRuleToken DscNextRuleToken(DscCursor& c) {
+    DscSkipSpace(c);
+    if (DscAtEnd(c))
+        return {kDscTokenOther, {}, true};
+    const char* start = c.text + c.pos;
+    char ch = *start;
+    DWORD begin = c.pos;
+    int kind;
+    if (DscIsClass(ch, kDscNameChar)) {
+        bool digits = true;
+        while (c.pos < c.end && DscIsClass(c.text[c.pos], kDscNameChar)) {
+            if (!DscIsClass(c.text[c.pos], kDscDigit))
+                digits = false;
+            ++c.pos;
+        }
+        kind = digits ? kDscTokenNumber : kDscTokenName;
+    } else if (ch == '(' || ch == ')' || ch == '{' || ch == '}') {
+        ++c.pos;
+        kind = kDscTokenBracket;
+    } else if (IsOperatorChar(ch)) {
+        while (c.pos < c.end && IsOperatorChar(c.text[c.pos]))
+            ++c.pos;
+        kind = kDscTokenOperator;
+    } else {
+        ++c.pos;
+        kind = kDscTokenOther;
+    }
+    DWORD length = c.pos - begin;
+    if (length > kDscRuleTokenMax)
+        return {kDscTokenOther, {}, false};
+    return {kind, {start, length}, false};
+}
+
+RuleWord* DscCompileExpression(DescParseState* s, DscCursor& c, DWORD* words) {
+    Code code;
+    bool closed = false;
+    *words = 0;
+    if (!CompileLevel(s, c, code, 0, &closed)) {
+        if (code.tooLong)
+            DscNote(s, "rule code too long");
+        DscFreeMemory(code.words);
+        return nullptr;
+    }
+    *words = code.count;
+    return code.words;
+}
+
+int DscCheckCode(const RuleWord* code, DWORD words) {
+    DWORD depth = 0;
+    for (DWORD i = 0; i < words; ++i) {
+        const RuleWord& w = code[i];
+        if (w.kind == kRuleWordItem || w.kind == kRuleWordConstant) {
+            if (++depth >= 128)
+                return 0;
+            continue;
+        }
+        if (w.kind != kRuleWordOperator)
+            return 0;
+        if (w.operand == kRuleOpEnd)
+            return depth == 1 ? 1 : 0;
+        if (w.operand == kRuleOpNot) {
+            if (depth < 1)
+                return 0;
+            continue;
+        }
+        if (w.operand == 0 || w.operand > kRuleOpLessEqual || depth < 2)
+            return 0;
+        --depth;
+    }
+    return 0;
+}
+
+DWORD DscCodeSize(const RuleWord* code, DWORD words) {
+    for (DWORD i = 0; i < words; ++i) {
+        if (code[i].kind == kRuleWordOperator && code[i].operand == kRuleOpEnd)
+            return (i + 1) * sizeof(RuleWord);
+    }
+    return 0;
+}
+
+int DscOnJudge(DescParseState* s, StatementText* t) {
+    std::string_view option(t->option.text, t->option.length);
+    INT number = DscRuleNumber(option);
+    if (number == 0)
+        return DscReject(s, "rule number 0");
+    std::size_t eq = option.find('=');
+    if (eq != std::string_view::npos)
+        DscAddRuleName(s, option.substr(eq + 1), number, kDscRuleJudge);
+    DscCursor c = DscValueCursor(t);
+    DWORD words = 0;
+    RuleWord* code = DscCompileExpression(s, c, &words);
+    if (code == nullptr)
+        return DscReject(s, s->outOfMemory ? "no memory" : "the expression does not compile");
+    if (DscCheckCode(code, words) != 1) {
+        DscFreeMemory(code);
+        return DscReject(s, "the expression does not leave exactly one value");
+    }
+    auto* judge = static_cast<JudgeRecord*>(DscNew(s, sizeof(JudgeRecord)));
+    if (judge == nullptr) {
+        DscFreeMemory(code);
+        return DscReject(s, "no memory");
+    }
+    judge->number = number;
+    judge->code = code;
+    judge->codeSize = DscCodeSize(code, words);
+    if (s->judges.tail == nullptr) {
+        s->judges.head = judge;
+    } else {
+        s->judges.tail->next = judge;
+    }
+    s->judges.tail = judge;
+    return 1;
+}
+
+int DscOnItem(DescParseState* s, StatementText* t) {
+    return OnListStatement<OptionRuleRecord>(s, t, kDscRuleItem, s->itemLists, 4, FillItem);
+}
+
+int DscOnAction(DescParseState* s, StatementText* t) {
+    return OnListStatement<ActionRecord>(s, t, kDscRuleAction, s->actionLists, 2, FillAction);
+}
+
+int DscOnTransact(DescParseState* s, StatementText* t) {
+    return OnListStatement<TransactRecord>(s, t, kDscRuleTransact, s->transactLists, 2,
+                                           FillTransact);
+}
+
+int DscOnAlert(DescParseState* s, StatementText* t) {
+    return OnListStatement<AlertRecord>(s, t, kDscRuleAlert, s->alertLists, 6, FillAlert);
+}
+
+int DscOnAlertAction(DescParseState* s, StatementText* t) {
+    return OnListStatement<AlertActionRecord>(s, t, kDscRuleAlertAction, s->alertActionLists, 4,
+                                              FillAlertAction);
+}
+
+int DscOnExclusive(DescParseState* s, StatementText* t) {
+    DscCursor c = DscValueCursor(t);
+    ExclusiveRecord* records = nullptr;
+    if (!ReadEntries(s, c, 8, FillExclusive, &records)) {
+        return DscReject(s, s->outOfMemory ? "no memory" : "the value's braces do not close");
+    }
+    if (s->exclusives == nullptr) {
+        s->exclusives = records;
+    } else if (records != nullptr) {
+        FreeEntries(records);
+        DscNote(s, "only the first Exclusive statement with entries is kept");
+    }
+    return 1;
+}
+
+void DscFreeRuleLists(DescParseState* s) {
+    JudgeRecord* j = s->judges.head;
+    while (j != nullptr) {
+        JudgeRecord* next = j->next;
+        DscFreeMemory(j->code);
+        DscFreeMemory(j);
+        j = next;
+    }
+    s->judges.head = s->judges.tail = nullptr;
+    FreeHeads<OptionRuleRecord>(s->itemLists);
+    FreeHeads<ActionRecord>(s->actionLists);
+    FreeHeads<TransactRecord>(s->transactLists);
+    FreeHeads<AlertActionRecord>(s->alertActionLists);
+    FreeHeads<AlertRecord>(s->alertLists);
+    FreeEntries(s->exclusives);
+    s->exclusives = nullptr;
+}

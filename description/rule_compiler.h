@@ -1,0 +1,73 @@
+// The rule statements: Judge (postfix RuleWord code), Item, Action,
+// Transact, Alert, AlertAction and Exclusive.
+#pragma once
+
+#include "description/desc_compile.h"
+#include "description/desc_value_text.h"
+
+#include <string_view>
+
+// Index of a named-rule list.
+enum : int {
+    kDscRuleJudge = 0,
+    kDscRuleItem = 1,
+    kDscRuleAction = 2,
+    kDscRuleTransact = 3,
+    kDscRuleAlertAction = 4,
+    kDscRuleAlert = 5,
+    kDscRuleKinds = 6,
+};
+
+struct DscRuleName {
+    DscRuleName* next;
+    char* name;
+    INT number;
+};
+
+void DscResetRuleNames(DescParseState* state);
+void DscFreeRuleNames(DescParseState* state);
+// Appends a name (the first registration of a name wins on lookup).
+void DscAddRuleName(DescParseState* state, std::string_view name, INT number, int kind);
+// The number registered for the name in the list of the kind, or 0.
+INT DscFindRuleName(DescParseState* state, std::string_view name, int kind);
+
+// Digits of the word up to its end, a blank or "=", as a number; a "-"
+// anywhere makes it negative (Judge12 is 12, 5=PaperA4 is 5).
+INT DscRuleNumber(std::string_view word);
+// kind | number for words that start with a rule keyword, 0 for "NULL",
+// kRuleRefName for any other word.
+RuleRef DscParseRuleRef(std::string_view word);
+
+enum : int {
+    kDscTokenNumber = 1,
+    kDscTokenName = 2,
+    kDscTokenBracket = 3,
+    kDscTokenOperator = 4,
+    kDscTokenOther = 5, // empty at the end of the text
+};
+
+inline constexpr std::size_t kDscRuleTokenMax = 143;
+
+// A token longer than kDscRuleTokenMax is of kind other with an empty text.
+struct DscRuleToken {
+    int kind;
+    std::string_view text;
+    bool end; // the end of the text
+    bool atEnd() const { return end; }
+};
+
+DscRuleToken DscNextRuleToken(DscCursor& c);
+
+// Compiles an expression from the cursor: heap code (freed with
+// DscFreeMemory) whose length in words goes to *words, or null.
+RuleWord* DscCompileExpression(DescParseState* state, DscCursor& c, DWORD* words);
+// 1 when the code leaves exactly one value at its end word.
+int DscCheckCode(const RuleWord* code, DWORD words);
+// Bytes up to and including the first end word (0 without one).
+DWORD DscCodeSize(const RuleWord* code, DWORD words);
+
+// Nesting and length limits of rule code.
+inline constexpr int kDscMaxExpressionDepth = 128;
+inline constexpr DWORD kDscMaxCodeWords = 32768;
+
+void DscFreeRuleLists(DescParseState* state);

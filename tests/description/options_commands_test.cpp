@@ -1,0 +1,239 @@
+// Paper, tray and font-table option data; command groups, command strings
+// and font lists; whole-compile failures.
+#include "description/command_lists.h"
+#include "description/desc_memory.h"
+#include "description/desc_statements.h"
+#include "tests/description/test_vocabulary.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zelp::test::Compiled;
+
+class OptionDataTest : public zelp::test::MachineTest {};
+
+const char kPaperItem[] = "*OpenUI *ZPD_PaperSize: PickPage\n"
+                          "*ZPD_PaperSize ZDMPAPER_A4: \"A4\"\n"
+                          "*ZPD_PaperSize ZDMPAPER_A3: \"A3\"\n";
+
+TEST_F(OptionDataTest, PaperSizesAndPrintableAreas) {
+    Compiled c(
+        std::string(kPaperItem) +
+        "*PageMMValue A ZDMPAPER_A4: \"2100 2970\"\n"
+        "*PageMMValue A ZDMPAPER_A3: \"2970\"\n"
+        "*PageValue A ZDMPAPER_A4: DMRES_600 ZDMORIENT_PORTRAIT \"100 100 4760 6816 4960 7016\"\n"
+        "*PageValue A ZDMPAPER_A4: 300 ZDMORIENT_LANDSCAPE ZPD_Duplex ZDMDUPLEX_LONG \"1 2 3\"\n"
+        "*PageValue A ZDMPAPER_A4: 600 ZDMORIENT_PORTRAIT ZPD_Collate True\"7\"\n"
+        "*PageValue A ZDMPAPER_A4: FOO ZDMORIENT_PORTRAIT \"1\"\n"            // resolution 0
+        "*PageValue A ZDMPAPER_A4: 600 FACEUP \"1\"\n"                        // orientation unknown
+        "*PageValue A ZDMPAPER_A4: 600 ZDMORIENT_PORTRAIT ZPD_Nope 1 \"1\"\n" // condition unknown
+        "*PageValue A ZDMPAPER_LETTER: 600 ZDMORIENT_PORTRAIT \"1\"\n"        // no such option
+        "*CloseUI\n");
+    ASSERT_NE(c.state, nullptr);
+    auto* a4 = reinterpret_cast<PaperOptionRecord*>(c.header()->nodeList->options);
+    auto* a3 = reinterpret_cast<PaperOptionRecord*>(a4->option.next);
+    EXPECT_EQ(a4->width, 2100);
+    EXPECT_EQ(a4->length, 2970);
+    EXPECT_EQ(a3->width, 2970);
+    EXPECT_EQ(a3->length, 0);
+    EXPECT_EQ(a3->areas, nullptr);
+    const PageAreaRecord* p = a4->areas;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->resolution, 86);
+    EXPECT_EQ(p->orientation, 2026);
+    EXPECT_EQ(p->conditionSymbol, 0);
+    EXPECT_EQ(p->left, 100);
+    EXPECT_EQ(p->top, 100);
+    EXPECT_EQ(p->width, 4760);
+    EXPECT_EQ(p->height, 6816);
+    EXPECT_EQ(p->extentX, 4960);
+    EXPECT_EQ(p->extentY, 7016);
+    p = p->next;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->resolution, 300);
+    EXPECT_EQ(p->orientation, 2027);
+    EXPECT_EQ(p->conditionSymbol, 503);
+    EXPECT_EQ(p->conditionValue, 1);
+    EXPECT_EQ(p->width, 3);
+    EXPECT_EQ(p->height, 0);
+    p = p->next;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->conditionSymbol, 507);
+    EXPECT_EQ(p->conditionValue, 1);
+    EXPECT_EQ(p->left, 7);
+    EXPECT_EQ(p->next, nullptr);
+    EXPECT_EQ(c.log.listing.refused, 0u);
+    EXPECT_EQ(c.log.listing.warnings, 4u);
+}
+
+TEST_F(OptionDataTest, TrayPapersAndFontPairs) {
+    Compiled c("*OpenUI *ZPD_DefaultSource: PickSlot\n"
+               "*ZPD_DefaultSource ZDMSOURCE_TRAY1: \"T1\"\n"
+               "*ZPD_DefaultSource ZDMSOURCE_TRAY2: \"T2\"\n"
+               "*SlotPaper A ZDMSOURCE_TRAY1: { ZDMPAPER_A4 ZDMPAPER_A3 }\n"
+               "*SlotPaper A ZDMSOURCE_TRAY1: {ZDMPAPER_A4,ZDMPAPER_LETTER,ZDMPAPER_A3}\n"
+               "*SlotPaper A ZDMSOURCE_TRAY2: { ZDMPAPER_A4 ZDMPAPER_NOPE }\n"
+               "*CloseUI\n"
+               "*OpenUI *ZPD_FontSub: FontTbl\n"
+               "*ZPD_FontSub ZDMFONTSUB_STANDARD: \"\"\n"
+               "*TTFS A ZDMFONTSUB_STANDARD: IDList { {\"Arial\" \"Helvetica\"} {\"Times New "
+               "Roman\" \"\"}\n"
+               "   {\"Courier New\" \"Courier\"} }\n"
+               "*CloseUI\n");
+    ASSERT_NE(c.state, nullptr);
+    const ItemNode* trays = c.header()->nodeList;
+    auto* t1 = reinterpret_cast<const TrayOptionRecord*>(trays->options);
+    auto* t2 = reinterpret_cast<const TrayOptionRecord*>(t1->option.next);
+    ASSERT_EQ(t1->paperCount, 3);
+    EXPECT_EQ(t1->papers[0], 41);
+    EXPECT_EQ(t1->papers[1], 1);
+    EXPECT_EQ(t1->papers[2], 42);
+    EXPECT_EQ(t2->paperCount, 0);
+    EXPECT_EQ(t2->papers, nullptr);
+    auto* font = reinterpret_cast<const FontTableOptionRecord*>(trays->next->options);
+    ASSERT_EQ(font->pairCount, 1);
+    EXPECT_STREQ(font->firstNames[0], "Arial");
+    EXPECT_STREQ(font->secondNames[0], "Helvetica");
+    EXPECT_EQ(font->option.command, nullptr);
+}
+
+TEST_F(OptionDataTest, CommandGroupsWithElseIfAndElse) {
+    Compiled c("*Judge 1=IsA4: ZPD_PaperSize == ZDMPAPER_A4\n"
+               "*Judge 2=IsA3: ZPD_PaperSize == ZDMPAPER_A3\n"
+               "*CommandString 1: \"@PJL JOB<0D0A>\"\n"
+               "*CommandString 2: \"A4 text\"\n"
+               "*CommandString 0: \"never\"\n"
+               "*CommandString 3: \"\"\n"
+               "*CommandGroup: JobStart{\n"
+               "  Type:StringType 1\n"
+               "  Type: GroupType ZPD_PaperSize 2\n"
+               "  Command: IsA4 {\n"
+               "    Type: StringType 2 }\n"
+               "  ElseIf: Judge2 { Type: FontType }\n"
+               "  Else { Type: GroupType ZPD_Duplex }\n"
+               "  Command: NULL { Type: StringType 9 } Else { Type: FontType }\n"
+               "  Type: GroupType ZPD_Nope }\n"
+               "*CommandGroup: PageEnd { Type: StringType 1 } Else { Type: FontType }\n"
+               "*CommandGroup: Teatime { Type: FontType }\n"
+               "*CommandGroup: PageStart Type: FontType\n");
+    ASSERT_NE(c.state, nullptr);
+    EXPECT_EQ(c.log.listing.refused, 2u); // CommandString 0 and the empty one
+    ASSERT_NE(c.state->commandStrings.head, nullptr);
+    EXPECT_EQ(c.state->commandStrings.head->number, 1);
+    EXPECT_EQ(c.state->commandStrings.head->length, 11);
+    EXPECT_STREQ(c.state->commandStrings.head->text, "@PJL JOB\r\n");
+
+    const CommandBlock* top = c.header()->commands[kDscCommandsJobStart];
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->condition, 0u);
+    EXPECT_EQ(top->elseList, nullptr);
+    const CommandNode* n = top->thenList;
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(n->kind, kCommandNodeText);
+    EXPECT_EQ(reinterpret_cast<const TextCommandNode*>(n)->number, 1u);
+    n = n->next;
+    ASSERT_EQ(n->kind, kCommandNodeItem);
+    EXPECT_EQ(reinterpret_cast<const ItemCommandNode*>(n)->symbol, 501);
+    EXPECT_EQ(reinterpret_cast<const ItemCommandNode*>(n)->variant, 2);
+    n = n->next;
+    ASSERT_EQ(n->kind, kCommandNodeConditional);
+    const CommandBlock* ifA4 = reinterpret_cast<const ConditionalCommandNode*>(n)->block;
+    EXPECT_EQ(ifA4->condition, 1u);
+    ASSERT_EQ(ifA4->thenList->kind, kCommandNodeText);
+    EXPECT_EQ(reinterpret_cast<const TextCommandNode*>(ifA4->thenList)->number, 2u);
+    // ElseIf: one conditional node in the else-list, with its own Else.
+    ASSERT_NE(ifA4->elseList, nullptr);
+    ASSERT_EQ(ifA4->elseList->kind, kCommandNodeConditional);
+    EXPECT_EQ(ifA4->elseList->next, nullptr);
+    const CommandBlock* ifA3 =
+        reinterpret_cast<const ConditionalCommandNode*>(ifA4->elseList)->block;
+    EXPECT_EQ(ifA3->condition, 2u);
+    EXPECT_EQ(ifA3->thenList->kind, kCommandNodeFonts);
+    ASSERT_NE(ifA3->elseList, nullptr);
+    ASSERT_EQ(ifA3->elseList->kind, kCommandNodeItem);
+    EXPECT_EQ(reinterpret_cast<const ItemCommandNode*>(ifA3->elseList)->symbol, 503);
+    // NULL: always formatted, no else-part read.
+    n = n->next;
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(n->kind, kCommandNodeConditional);
+    const CommandBlock* always = reinterpret_cast<const ConditionalCommandNode*>(n)->block;
+    EXPECT_EQ(always->condition, 0u);
+    EXPECT_EQ(always->elseList, nullptr);
+    EXPECT_EQ(reinterpret_cast<const TextCommandNode*>(always->thenList)->number, 9u);
+    // The Else after a NULL block is no entry: the list ends there.
+    EXPECT_EQ(n->next, nullptr);
+
+    const CommandBlock* pageEnd = c.header()->commands[kDscCommandsPageEnd];
+    ASSERT_NE(pageEnd, nullptr);
+    EXPECT_EQ(pageEnd->elseList, nullptr); // no Else at the top
+    EXPECT_EQ(c.header()->commands[kDscCommandsPageStart], nullptr);
+    EXPECT_EQ(c.header()->commands[kDscCommandsJobEnd], nullptr);
+    EXPECT_EQ(c.header()->commands[kDscCommandsDocReset], nullptr);
+}
+
+TEST_F(OptionDataTest, FontLists) {
+    Compiled c("*DeviceFonts: IDList { {\"Courier\" 12} {\"Letter Gothic\"} {\"Prestige\" 7} }\n"
+               "*FontCartridge: IDList{ {\"Barcode\" 3} { 4 } {\"Lost\" 5} }\n"
+               "*FontCartridge: IDList { {\"OCR-B\" 9} }\n"
+               "*DeviceFonts: IDList { {\"Courier\" 12} {\"Letter Gothic\"} {\"Prestige\" 7} }\n");
+    ASSERT_NE(c.state, nullptr);
+    ASSERT_EQ(c.header()->deviceFontCount, 3u);
+    EXPECT_EQ(c.header()->deviceFonts[0]->fontId, 12);
+    EXPECT_STREQ(c.header()->deviceFonts[0]->name, "Courier");
+    EXPECT_EQ(c.header()->deviceFonts[1]->fontId, 0);
+    EXPECT_STREQ(c.header()->deviceFonts[1]->name, "Letter Gothic");
+    EXPECT_EQ(c.header()->deviceFonts[2]->fontId, 7);
+    ASSERT_EQ(c.header()->fontCartridgeCount, 1u);
+    EXPECT_STREQ(c.header()->fontCartridges[0]->name, "OCR-B");
+    Compiled d("*FontCartridge: IDList{ {\"Barcode\" 3} { 4 } {\"Lost\" 5} }\n");
+    ASSERT_EQ(d.header()->fontCartridgeCount, 1u);
+    EXPECT_EQ(d.header()->fontCartridges[0]->fontId, 3);
+}
+
+TEST_F(OptionDataTest, CompileFailsRatherThanGivingAPartialDescription) {
+    const std::string good = std::string(kPaperItem) +
+                             "*PageValue A ZDMPAPER_A4: 600 ZDMORIENT_PORTRAIT \"1 2 3 4\"\n"
+                             "*CloseUI\n*Judge 1: ZPD_PaperSize == ZDMPAPER_A4\n"
+                             "*CommandGroup: JobStart { Command: Judge1 { Type: FontType } }\n"
+                             "*DeviceFonts: IDList { {\"Courier\" 12} }\n";
+    {
+        Compiled c(good);
+        ASSERT_NE(c.state, nullptr);
+        EXPECT_EQ(c.log.listing.failLine, 0u);
+    }
+    // Every allocation of the compile, failed in turn, fails the whole compile.
+    int failures = 0;
+    for (long n = 0; n < 400; ++n) {
+        DscSetAllocFailureCountdown(n);
+        Compiled c(good);
+        DscSetAllocFailureCountdown(-1);
+        if (c.state != nullptr)
+            break;
+        EXPECT_STREQ(c.log.listing.failReason, "no memory") << n;
+        ++failures;
+    }
+    EXPECT_GT(failures, 20);
+    // An open quote, parenthesis or brace at the end fails the compile.
+    for (const char* tail : {"*Judge 2: (ZPD_Copies\n", "*CommandString 5: \"abc\n",
+                             "*CommandGroup: PageEnd {\n Type: FontType\n"}) {
+        Compiled c(good + tail);
+        EXPECT_EQ(c.state, nullptr) << tail;
+        EXPECT_NE(c.log.listing.failReason, nullptr) << tail;
+        EXPECT_GT(c.log.listing.failLine, 5u) << tail;
+    }
+    // A last statement without a line end is lost and listed; the compile succeeds.
+    Compiled lost(good + "*CommandString 5: \"abc\"");
+    ASSERT_NE(lost.state, nullptr);
+    EXPECT_EQ(lost.state->commandStrings.head, nullptr);
+    EXPECT_EQ(lost.log.listing.refused, 1u);
+    // An empty text compiles to an empty description.
+    Compiled empty("");
+    ASSERT_NE(empty.state, nullptr);
+    EXPECT_EQ(empty.header()->nodeList, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// Rule statements: Judge code, rule lists and Exclusive records.
+#include "description/rule_compiler.h"
+#include "tests/description/test_vocabulary.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zelp::test::Compiled;
+using Words = std::vector<std::pair<int, int>>;
+
+Words CodeOf(const JudgeRecord* j) {
+    Words out;
+    for (DWORD i = 0; i < j->codeSize / 4; ++i)
+        out.push_back({j->code[i].kind, j->code[i].operand});
+    return out;
+}
+
+const JudgeRecord* Judge(const Compiled& c, INT number) {
+    for (const JudgeRecord* j = c.state->judges.head; j != nullptr; j = j->next)
+        if (j->number == number)
+            return j;
+    return nullptr;
+}
+
+class RuleCompilerTest : public zelp::test::MachineTest {};
+
+constexpr int I = kRuleWordItem, K = kRuleWordConstant, O = kRuleWordOperator;
+
+TEST_F(RuleCompilerTest, ExpressionsCompileLeftToRight) {
+    struct {
+        const char* expr;
+        Words code; // empty: the Judge is refused
+    } cases[] = {
+        {"ZPD_PaperSize == ZDMPAPER_A4", {{I, 8}, {K, 41}, {O, 1}, {O, 10}}},
+        {"ZPD_Orientation == 1 && ZPD_Duplex == 2",
+         {{I, 7}, {K, 1}, {O, 1}, {I, 18}, {O, 3}, {K, 2}, {O, 1}, {O, 10}}},
+        {"((ZPD_Orientation == 1) && (ZPD_Duplex == 2))",
+         {{I, 7}, {K, 1}, {O, 1}, {I, 18}, {K, 2}, {O, 1}, {O, 3}, {O, 10}}},
+        {"(ZPD_Orientation == 1) && (ZPD_Duplex == 2)", {}}, // && left pending at the end
+        {"!ZPD_Duplex", {{I, 18}, {O, 5}, {O, 10}}},
+        {"ZPD_Duplex && !ZPD_Copies", {}},
+        {"ZPD_Duplex && (!ZPD_Copies)", {}},
+        {"(ZPD_Duplex && (!ZPD_Copies))", {{I, 18}, {I, 12}, {O, 5}, {O, 3}, {O, 10}}},
+        {"(ZPD_Copies >= 10) || (ZPD_Copies <= 2) ;", {}},
+        {"((ZPD_Copies >= 10) || (ZPD_Copies < 2))",
+         {{I, 12}, {K, 10}, {O, 8}, {I, 12}, {K, 2}, {O, 7}, {O, 4}, {O, 10}}},
+        {"(ZPD_Copies > 65537)", {{I, 12}, {K, 1}, {O, 6}, {O, 10}}},
+        {"ZPD_Copies != ZDMPAPER_BIG", {{I, 12}, {K, 5}, {O, 2}, {O, 10}}},
+        {"ZPD_Copies => 3", {}},       // no such operator: two values left
+        {"ZPD_Nowhere == 1", {}},      // unknown name
+        {"ZPD_Copies == 1)", {}},      // close mark at the top
+        {"(ZPD_Copies == 1 ; 2)", {}}, // a group that does not reach its ")"
+        {"ZPD_Copies ZPD_Copies", {}},
+        {"", {}},
+        {"12abc == 1", {}}, // a name, not a number
+    };
+    for (const auto& tc : cases) {
+        Compiled c(std::string("*Judge 1: ") + tc.expr + "\n");
+        ASSERT_NE(c.state, nullptr) << tc.expr;
+        const JudgeRecord* j = Judge(c, 1);
+        if (tc.code.empty()) {
+            EXPECT_EQ(j, nullptr) << tc.expr;
+            EXPECT_EQ(c.log.listing.refused, 1u) << tc.expr;
+        } else {
+            ASSERT_NE(j, nullptr) << tc.expr;
+            EXPECT_EQ(CodeOf(j), tc.code) << tc.expr;
+        }
+    }
+}
+
+TEST_F(RuleCompilerTest, NamedJudgesAreCopiedIntoLaterCode) {
+    Compiled c("*Judge 0=Zero: ZPD_Copies\n" // number 0: refused, no name
+               "*Judge 2=IsA4: ZPD_PaperSize == ZDMPAPER_A4\n"
+               "*Judge 3=Both: (IsA4 && (!ZPD_Duplex))\n"
+               "*Judge 4=Bad: ZPD_Copies ZPD_Copies\n" // refused, name stays
+               "*Judge 5: Later\n"                     // names a later Judge
+               "*Judge 6=Later: ZPD_Duplex\n"
+               "*Judge 7: Zero\n"
+               "*Judge 8: Bad\n");
+    ASSERT_NE(c.state, nullptr);
+    ASSERT_NE(Judge(c, 3), nullptr);
+    EXPECT_EQ(CodeOf(Judge(c, 3)),
+              (Words{{I, 8}, {K, 41}, {O, 1}, {I, 18}, {O, 5}, {O, 3}, {O, 10}}));
+    EXPECT_EQ(Judge(c, 4), nullptr);
+    EXPECT_EQ(Judge(c, 5), nullptr);
+    EXPECT_EQ(Judge(c, 7), nullptr);
+    EXPECT_EQ(Judge(c, 8), nullptr); // its name resolves, but no Judge 4 was compiled
+    EXPECT_EQ(DscFindRuleName(c.state, "Bad", kDscRuleJudge), 0); // names live for the compile
+    EXPECT_EQ(c.log.listing.refused, 5u);
+}
+
+TEST_F(RuleCompilerTest, CodeCheckAndHelpers) {
+    EXPECT_EQ(DscRuleNumber("Judge12"), 12);
+    EXPECT_EQ(DscRuleNumber("5=PaperA4"), 5);
+    EXPECT_EQ(DscRuleNumber("J1x2-"), -12);
+    EXPECT_EQ(DscParseRuleRef("Judge5"), 0x10005u);
+    EXPECT_EQ(DscParseRuleRef("AlertAction3"), 0x60003u);
+    EXPECT_EQ(DscParseRuleRef("Alert3"), 0x50003u);
+    EXPECT_EQ(DscParseRuleRef("Itemize"), 0x20000u);
+    EXPECT_EQ(DscParseRuleRef("NULL"), 0u);
+    EXPECT_EQ(DscParseRuleRef("5"), kRuleRefName);
+    RuleWord deep[130];
+    for (int i = 0; i < 128; ++i)
+        deep[i] = {kRuleWordConstant, 1};
+    deep[128] = {kRuleWordOperator, kRuleOpEnd};
+    EXPECT_EQ(DscCheckCode(deep, 129), 0); // 128 values on the stack
+    RuleWord ok[] = {{1, 7}, {2, 1}, {3, 9}, {3, 10}};
+    EXPECT_EQ(DscCheckCode(ok, 4), 1);
+    EXPECT_EQ(DscCodeSize(ok, 4), 16u);
+    RuleWord badOp[] = {{1, 7}, {2, 1}, {3, 11}, {3, 10}};
+    EXPECT_EQ(DscCheckCode(badOp, 4), 0);
+    RuleWord noEnd[] = {{1, 7}};
+    EXPECT_EQ(DscCheckCode(noEnd, 1), 0);
+}
+
+TEST_F(RuleCompilerTest, DeepNestingAndLongCodeAreRefused) {
+    std::string deep(200, '(');
+    deep += "ZPD_Copies" + std::string(200, ')');
+    Compiled a("*Judge 1: " + deep + "\n");
+    ASSERT_NE(a.state, nullptr);
+    EXPECT_EQ(Judge(a, 1), nullptr);
+    // Each Judge doubles its predecessor's code.
+    std::string text = "*Judge 1=J1: ZPD_Copies\n";
+    for (int i = 2; i <= 20; ++i) {
+        text += "*Judge " + std::to_string(i) + "=J" + std::to_string(i) + ": (J" +
+                std::to_string(i - 1) + " && J" + std::to_string(i - 1) + ")\n";
+    }
+    Compiled b(text);
+    ASSERT_NE(b.state, nullptr);
+    EXPECT_NE(Judge(b, 14), nullptr);
+    EXPECT_EQ(Judge(b, 20), nullptr);
+}
+
+TEST_F(RuleCompilerTest, ListStatementsFillEntriesFieldByField) {
+    Compiled c(
+        "*Judge 1=IsA4: ZPD_PaperSize == ZDMPAPER_A4\n"
+        "*Item 1=PaperRules: { {ZDMPAPER_A4 IsA4 NULL Judge9} {ZDMPAPER_A3 5 Judge2} }\n"
+        "*Action 2=SetDuplex: { {ZPD_Duplex 2} {ZPD_IDD_BASIC Default} {ZPD_Copies ZDMPAPER_BIG}\n"
+        "  {ZPD_PaperSize Default} {ZPD_Copies 12x} }\n"
+        "*Transact 3=OnA4: { {IsA4 SetDuplex} {Judge7 Action4} {Action2 Judge1} }\n"
+        "*AlertAction 4=Buttons: { {IDOKBUTTON OnA4 ZPD_IDD_BASIC ZPD_IDC_BASIC_CHOICE_MEDIATYPE}\n"
+        "  {IDCANCELBUTTON NULL} }\n"
+        "*Alert 5: { {IsA4 ZPD_DuplexOnMessage MB_ICONWHAT MB_OKCANCEL AlertOkApply Buttons} }\n"
+        "*Item 6: ZDMPAPER_A4 IsA4\n" // no braces
+        "*Item 0: { }\n"
+        "*Action 7: ZPD_Copies 2 }\n");
+    ASSERT_NE(c.state, nullptr);
+    // Item list.
+    ASSERT_NE(c.state->itemLists.head, nullptr);
+    EXPECT_EQ(c.state->itemLists.head->number, 1);
+    auto* item = static_cast<OptionRuleRecord*>(c.state->itemLists.head->entries);
+    EXPECT_EQ(item->optionValue, 41);
+    EXPECT_EQ(item->constraintJudge, 1u);
+    EXPECT_EQ(item->hiddenJudge, 0u);
+    EXPECT_EQ(item->thirdJudge, 0x10009u);
+    item = item->next;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->optionValue, 42);
+    EXPECT_EQ(item->constraintJudge, 0u); // a bare 5 names no Judge
+    EXPECT_EQ(item->hiddenJudge, 0x10002u);
+    EXPECT_EQ(item->next, nullptr);
+    // Actions.
+    auto* act = static_cast<ActionRecord*>(c.state->actionLists.head->entries);
+    EXPECT_EQ(act->target, 18);
+    EXPECT_EQ(act->targetKind, 0);
+    EXPECT_EQ(act->value, 2);
+    act = act->next;
+    EXPECT_EQ(act->target, 1002);
+    EXPECT_EQ(act->targetKind, 1);
+    EXPECT_EQ(act->value, 0);
+    act = act->next;
+    EXPECT_EQ(act->value, 5);
+    act = act->next;
+    EXPECT_EQ(act->value, 0); // an item declared after the Action (none here)
+    act = act->next;
+    EXPECT_EQ(act->value, 0); // not a digit word, not a constant
+    EXPECT_EQ(act->next, nullptr);
+    // Transacts.
+    auto* tr = static_cast<TransactRecord*>(c.state->transactLists.head->entries);
+    EXPECT_EQ(tr->judge, 1u);
+    EXPECT_EQ(tr->actions, 2u);
+    tr = tr->next;
+    EXPECT_EQ(tr->judge, 0x10007u);
+    EXPECT_EQ(tr->actions, 0x30004u);
+    tr = tr->next;
+    EXPECT_EQ(tr->judge, 0u);   // an Action reference where a Judge belongs
+    EXPECT_EQ(tr->actions, 0u); // a Judge reference where an Action list belongs
+    // AlertActions.
+    auto* aa = static_cast<AlertActionRecord*>(c.state->alertActionLists.head->entries);
+    EXPECT_EQ(aa->button, 1);
+    EXPECT_EQ(aa->transacts, 3u);
+    EXPECT_EQ(aa->pageId, 1002);
+    EXPECT_EQ(aa->controlId, 2017);
+    aa = aa->next;
+    EXPECT_EQ(aa->button, 2);
+    EXPECT_EQ(aa->transacts, 0u);
+    // Alerts.
+    auto* al = static_cast<AlertRecord*>(c.state->alertLists.head->entries);
+    EXPECT_EQ(al->judge, 1u);
+    EXPECT_EQ(al->message, 10080);
+    EXPECT_EQ(al->icon, 0xFFFF);
+    EXPECT_EQ(al->buttons, 1);
+    EXPECT_EQ(al->timing, 2);
+    EXPECT_EQ(al->alertActions, 4u);
+    // Item 6 and Action 7 have no braces, Item 0 has number 0.
+    EXPECT_EQ(c.state->itemLists.head->next, nullptr);
+    EXPECT_EQ(c.state->actionLists.head->next, nullptr);
+    EXPECT_EQ(c.log.listing.refused, 3u);
+}
+
+TEST_F(RuleCompilerTest, OnlyTheFirstExclusiveWithEntriesIsKept) {
+    Compiled c(
+        "*Exclusive: { }\n"
+        "*Exclusive: { {ZPD_PaperSize Judge1 Judge2 Item3 Alert4 Transact5 Transact6 Judge7}\n"
+        "   {ZPD_Nowhere NULL} }\n"
+        "*Exclusive: { {ZPD_Duplex Judge1} }\n"
+        "*Exclusive: ZPD_Duplex Judge1\n");
+    ASSERT_NE(c.state, nullptr);
+    ExclusiveRecord* e = c.state->exclusives;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->symbol, 501);
+    EXPECT_EQ(e->constraintJudge, 0x10001u);
+    EXPECT_EQ(e->hiddenJudge, 0x10002u);
+    EXPECT_EQ(e->items, 0x20003u);
+    EXPECT_EQ(e->alerts, 0x50004u);
+    EXPECT_EQ(e->transacts, 0x40005u);
+    EXPECT_EQ(e->transacts2, 0x40006u);
+    EXPECT_EQ(e->thirdJudge, 0x10007u);
+    ASSERT_NE(e->next, nullptr);
+    EXPECT_EQ(e->next->symbol, 0);
+    EXPECT_EQ(e->next->next, nullptr);
+    EXPECT_EQ(c.log.listing.refused, 1u);
+}
+
+} // namespace
