@@ -1,7 +1,8 @@
 #include "description/desc_memory.h"
 
+#include "platform/memory.h"
+
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -17,11 +18,12 @@ void* DscAllocZeroed(std::size_t size) {
         if (countdown == 0)
             return nullptr;
     }
-    return std::calloc(1, size == 0 ? 1 : size);
+    return GlobalAlloc(GPTR, size == 0 ? 1 : size);
 }
 
 void DscFreeMemory(void* block) {
-    std::free(block);
+    if (block != nullptr)
+        GlobalFree(block);
 }
 
 char* DscDuplicateText(const char* text, std::size_t length) {

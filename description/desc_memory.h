@@ -1,5 +1,6 @@
-// Heap blocks of the description compiler: zero-initialised, released with
-// DscFreeMemory (which does nothing for null).
+// Heap blocks of the description compiler: zero-initialised global memory,
+// released with DscFreeMemory (which does nothing for null), the release
+// function of the whole system.
 #pragma once
 
 #include "platform/types.h"

@@ -10,6 +10,8 @@ int MachineInitCommand(const std::vector<std::string>& args);
 int MachineShowCommand();
 // printer add | list | show
 int PrinterCommand(const std::vector<std::string>& args);
+// description check FILE
+int DescriptionCommand(const std::vector<std::string>& args);
 
 // Prints an error in the host's format and returns the exit code 1.
 int Fail(const std::string& message);

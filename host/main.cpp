@@ -16,6 +16,7 @@ void Usage() {
                "                [--server \\\\SERVER] [--libs BUILDLIBDIR] [--port PORT] [--bidi]\n"
                "       zelphost printer list\n"
                "       zelphost printer show NAME\n"
+               "       zelphost description check FILE\n"
                "The machine root is named by ZELP_MACHINE (init takes DIR instead).\n",
                stderr);
 }
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
         if (args[1] == "show") {
             return zelp::host::MachineShowCommand();
         }
+    }
+    if (!args.empty() && args[0] == "description") {
+        return zelp::host::DescriptionCommand({args.begin() + 1, args.end()});
     }
     if (!args.empty() && args[0] == "printer") {
         return zelp::host::PrinterCommand({args.begin() + 1, args.end()});

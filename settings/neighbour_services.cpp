@@ -3,6 +3,7 @@
 #include "settings/neighbour_services.h"
 
 #include "settings/item_access.h"
+#include "settings/paper_rules.h"
 #include "settings/private_fields.h"
 
 INT setupInProgress = 0;
@@ -118,7 +119,7 @@ void UiRaiseAction(SettingContext* ctx, WORD code) {
     case 1:
     case 3:
     case 4:
-        // The paper-geometry derivation joins with the paper rules.
+        StgUpdatePaperDependents(ctx, code);
         return;
     case 2:
         StgRaiseChangeFlags(ctx, 0x10000000);

@@ -44,6 +44,13 @@ struct WorkArea {
     ItemBlockHandleTable itemBlocks;
     WCHAR printerName[MAX_PATH];
     WCHAR textBuffer[1025];
+
+    // Item predicates: the result of the last settings-file load (0 applied,
+    // 1 not applied, 2 unreadable, 3 refused by locks) and the byte in which
+    // the colour-matching module marks which of the items 133, 961, 962 and
+    // 963 hold saved values.
+    INT fileLoadStatus;
+    BYTE savedItemMask;
 };
 
 struct SettingContext {

@@ -1,0 +1,20 @@
+// Test hooks of the profile functions.
+#pragma once
+
+#include "platform/types.h"
+
+namespace zelp::platform {
+
+// Makes every following profile write fail after afterBytes bytes of the new
+// file were written, as a full disk would (ERROR_DISK_FULL); a negative
+// count ends the failures.
+ZELP_PLATFORM_API void SetProfileWriteFailure(int afterBytes);
+
+// How many times the profile functions have parsed a file's text in this
+// process (reads of an unchanged file come from the cache and parse nothing).
+ZELP_PLATFORM_API std::uint64_t ProfileParseCount();
+
+// Forgets every cached file.
+ZELP_PLATFORM_API void ProfileCacheClear();
+
+} // namespace zelp::platform

@@ -1,0 +1,211 @@
+// Formatting of item values for display.
+#include "settings/item_format.h"
+
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/pending_description_queries.h"
+#include "settings/units.h"
+#include "settings/vocab_tables.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr DWORD kLanguageItem = 169;
+constexpr DWORD kStampKindItem = 117;
+constexpr DWORD kStampIdItem = 118;
+
+constexpr WORD kNodePickOne = 0x01;
+constexpr WORD kNodePickMany = 0x02;
+constexpr WORD kNodeBoolean = 0x04;
+constexpr WORD kNodeNumeric = 0x08;
+constexpr WORD kNodeString = 0x10;
+
+constexpr DWORD kStringOn = 370;
+constexpr DWORD kStringOff = 371;
+constexpr DWORD kStringNoStamp = 96;
+
+// Capacity of the texts that are formatted before they are copied out:
+// a resource string or an item text and a unit label.
+constexpr INT kTextCapacity = 1025;
+
+// The stamp kinds of item 117 and the controls that name their stamp.
+constexpr const WCHAR* kStampKindTexts[] = {u"文字ｽﾀﾝﾌﾟ", u"ｲﾒｰｼﾞｽﾀﾝﾌﾟ", u"合成"};
+constexpr WORD kStampNameControls[] = {2310, 2339, 2584};
+
+// A bounded text under construction.
+class Text {
+  public:
+    WCHAR* data() { return text_; }
+    INT size() const { return size_; }
+
+    void Append(const WCHAR* text) {
+        for (; text != nullptr && *text != 0 && size_ < kCapacity - 1; ++text) {
+            text_[size_++] = *text;
+        }
+        text_[size_] = 0;
+    }
+    void AppendAscii(const char* text) {
+        for (; *text != 0 && size_ < kCapacity - 1; ++text) {
+            text_[size_++] = static_cast<WCHAR>(static_cast<unsigned char>(*text));
+        }
+        text_[size_] = 0;
+    }
+    void AppendString(SettingContext* ctx, DWORD stringId) {
+        WCHAR loaded[kTextCapacity];
+        loaded[0] = 0;
+        UiLoadString(ctx, stringId, loaded, kTextCapacity, TRUE);
+        loaded[kTextCapacity - 1] = 0;
+        Append(loaded);
+    }
+
+  private:
+    static constexpr INT kCapacity = 2 * kTextCapacity + 64;
+    WCHAR text_[kCapacity] = {};
+    INT size_ = 0;
+};
+
+void AppendNumber(Text& text, const char* format, long long value) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, format, value);
+    text.AppendAscii(digits);
+}
+
+void FormatChoice(SettingContext* ctx, LONG_PTR value, Text& text) {
+    DWORD id = static_cast<DWORD>(value);
+    for (const OptionTextRecord* pair = StgGetOptionTextTable(); pair->option != 0; ++pair) {
+        if (pair->option == id) {
+            id = pair->stringId;
+        }
+    }
+    text.AppendString(ctx, id);
+    if (text.size() == 0) {
+        AppendNumber(text, "%lld is not string-ID", id);
+    }
+}
+
+void FormatNumber(SettingContext* ctx, const ItemNode* node, const ItemRecord* record,
+                  LONG_PTR value, Text& text) {
+    if (record != nullptr && (record->notifyMask & kNotifyDisplayLength) != 0) {
+        const DWORD shown = StgItemToDisplay(ctx, 0, static_cast<LONG>(value));
+        char digits[40];
+        if (StgIsMetricDisplay(ctx)) {
+            std::snprintf(digits, sizeof digits, "%lu.%01lu",
+                          static_cast<unsigned long>(shown / 10),
+                          static_cast<unsigned long>(shown % 10));
+        } else {
+            std::snprintf(digits, sizeof digits, "%lu.%02lu",
+                          static_cast<unsigned long>(shown / 100),
+                          static_cast<unsigned long>(shown % 100));
+        }
+        text.AppendAscii(digits);
+    } else {
+        AppendNumber(text, "%lld", static_cast<LONG>(value));
+    }
+    if (StgUsesCommaDecimal(ctx)) {
+        StgCommaDecimals(text.data());
+    }
+    WORD label = 0;
+    INT minimum = 0;
+    INT maximum = 0;
+    if (DscGetNodeNumericRecord(node, &label, &minimum, &maximum) && label != 0) {
+        text.AppendString(ctx, label);
+    }
+}
+
+void FormatItemText(SettingContext* ctx, const ItemRecord* record, Text& text) {
+    if (record == nullptr) {
+        return;
+    }
+    // The item text needs as many characters as the value has bytes.
+    WCHAR value[kTextCapacity];
+    if (StgDescriptorSize(StgItemDescriptor(record)) > kTextCapacity) {
+        return;
+    }
+    value[0] = 0;
+    if (StgGetItemText(ctx, record, value) != nullptr) {
+        value[kTextCapacity - 1] = 0;
+        text.Append(value);
+    }
+}
+
+void FormatOther(SettingContext* ctx, const ItemRecord* record, LONG_PTR value, Text& text) {
+    const DWORD id = record != nullptr ? static_cast<DWORD>(record->id) : 0;
+    if (id == kStampKindItem || id == kStampIdItem) {
+        const LONG_PTR kind = id == kStampKindItem ? value : StgGetItemOption(ctx, kStampKindItem);
+        if (kind < 1 || kind > 3) {
+            text.AppendString(ctx, kStringNoStamp);
+        } else if (id == kStampKindItem) {
+            text.Append(kStampKindTexts[kind - 1]);
+        } else {
+            WCHAR name[kTextCapacity];
+            name[0] = 0;
+            if (StgGetControlText(ctx, kStampNameControls[kind - 1], name) != nullptr) {
+                name[kTextCapacity - 1] = 0;
+                text.Append(name);
+            }
+        }
+        return;
+    }
+    AppendNumber(text, "%lld", static_cast<LONG>(value));
+}
+
+} // namespace
+
+BOOL StgUsesCommaDecimal(SettingContext* ctx) {
+    const LONG_PTR language = StgGetItem(ctx, kLanguageItem);
+    return language >= 2 && language <= 15 ? TRUE : FALSE;
+}
+
+void StgCommaDecimals(WCHAR* text) {
+    if (text == nullptr) {
+        return;
+    }
+    size_t length = 0;
+    while (text[length] != 0) {
+        ++length;
+    }
+    while (length > 0) {
+        WCHAR& c = text[--length];
+        if (c == u'(') {
+            return;
+        }
+        if (c == u'.') {
+            c = u',';
+        }
+    }
+}
+
+INT StgFormatItemValue(SettingContext* ctx, DWORD symbol, WCHAR* buffer, INT length) {
+    if (buffer == nullptr || length <= 0) {
+        return 0;
+    }
+    Text text;
+    const ItemNode* node = StgGetItemNode(ctx, symbol);
+    ItemRecord* record = nullptr;
+    const LONG_PTR value = StgReadOptionBySymbol(ctx, symbol, &record);
+    switch (node != nullptr ? DscGetNodeTypeWord(node) & 0xFF : 0) {
+    case kNodePickOne:
+    case kNodePickMany:
+        FormatChoice(ctx, value, text);
+        break;
+    case kNodeBoolean:
+        text.AppendString(ctx, value != 0 ? kStringOn : kStringOff);
+        break;
+    case kNodeNumeric:
+        FormatNumber(ctx, node, record, value, text);
+        break;
+    case kNodeString:
+        FormatItemText(ctx, record, text);
+        break;
+    default:
+        FormatOther(ctx, record, value, text);
+        break;
+    }
+    INT written = 0;
+    for (; written < length - 1 && written < text.size(); ++written) {
+        buffer[written] = text.data()[written];
+    }
+    buffer[written] = 0;
+    return written;
+}

@@ -1,0 +1,16 @@
+// The text of an item value as the interface shows it.
+#pragma once
+
+#include "settings/setting_context.h"
+
+// 1 when the interface language (item 169) writes decimals with a comma.
+BOOL StgUsesCommaDecimal(SettingContext* ctx);
+// Turns every '.' into ',' walking back from the end of the text until an
+// opening parenthesis or the start.
+void StgCommaDecimals(WCHAR* text);
+// Writes the text of the value of the item bound to the symbol into buffer,
+// at most length - 1 characters and a terminator.  Choices show their
+// option's string, switches strings 370 and 371, numbers their value
+// (lengths in the display unit) with the unit label, texts themselves.
+// Returns the number of characters written; 0 without a buffer.
+INT StgFormatItemValue(SettingContext* ctx, DWORD symbol, WCHAR* buffer, INT length);

@@ -1,0 +1,70 @@
+// Description queries, paper geometry and configuration calls that the
+// predicates and paper rules make, answered here by their least forms (no
+// description: nothing found; no configuration store: nothing read) until
+// the description, geometry and configuration modules provide them.  Each
+// keeps the name and arguments of the operation it stands for.
+//
+// Tests replace an answer through StgPendingHooks(); a null hook is the
+// least form.
+#pragma once
+
+#include "settings/setting_context.h"
+
+struct ItemNode;
+struct ExclusiveRecord;
+struct OptionRuleRecord;
+
+// --- Trays -------------------------------------------------------------------
+// The paper loaded in a bin: writes the paper code to *paper and the tray
+// orientation bit (0/1) to *orientation and returns that bit.  Least form:
+// nothing loaded (writes nothing, returns 0).
+INT DscGetTrayLoadedPaper(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation);
+
+// --- Item nodes ----------------------------------------------------------------
+// The description node of a SymbolNumber; least form null.
+const ItemNode* StgGetItemNode(SettingContext* ctx, DWORD symbol);
+// The node's type word (low byte 1 PickOne, 2 PickMany, 4 Boolean,
+// 8 Numeric, 0x10 String); 0 for null.
+WORD DscGetNodeTypeWord(const ItemNode* node);
+// The unit label (a string id, 0 none), minimum and maximum of a Numeric
+// node's record; FALSE when the node has no Numeric record.
+BOOL DscGetNodeNumericRecord(const ItemNode* node, WORD* unitLabel, INT* minimum, INT* maximum);
+
+// --- Lock conditions -----------------------------------------------------------
+const ExclusiveRecord* DscGetNodeExclusive(const ItemNode* node);
+const OptionRuleRecord* DscFindOptionRule(const ExclusiveRecord* record, WORD option);
+// Whether the record or the option rule carries a third (lock) code.
+BOOL DscExclusiveHasThirdCode(const ExclusiveRecord* record);
+BOOL DscOptionRuleHasThirdCode(const OptionRuleRecord* rule);
+DWORD DscEvalThirdCondition(const ExclusiveRecord* record, WORD option, SettingContext* ctx);
+DWORD DscIsOptionThirdCondition(const ItemNode* node, WORD option, SettingContext* ctx);
+
+// --- Paper geometry ------------------------------------------------------------
+// Items 40 to 45 (source) and 47 to 52 (output) for a paper code; item names
+// the item whose value map turns the code into its option.  Least form:
+// the items keep their values.
+void StgComputeSourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
+void StgComputeOutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
+
+// --- Configuration store -------------------------------------------------------
+// The stored custom size of slot n (0 to 9) into items 915 to 919.
+BOOL CfgLoadFreeSize(SettingContext* ctx, DWORD slot);
+// The model ini path and the driver name of the context; least form "".
+const WCHAR* CfgGetModelIniPath(SettingContext* ctx);
+const WCHAR* CfgGetDriverName(SettingContext* ctx);
+// An integer of an ini file; least form the default.
+UINT CfgReadIniInt(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file);
+
+// --- Test hooks ------------------------------------------------------------------
+struct PendingHooks {
+    INT (*trayLoadedPaper)(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation);
+    const ItemNode* (*itemNode)(SettingContext* ctx, DWORD symbol);
+    WORD (*nodeTypeWord)(const ItemNode* node);
+    BOOL (*nodeNumericRecord)(const ItemNode* node, WORD* unitLabel, INT* minimum, INT* maximum);
+    void (*sourceGeometry)(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
+    void (*outputGeometry)(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
+    BOOL (*loadFreeSize)(SettingContext* ctx, DWORD slot);
+    const WCHAR* (*modelIniPath)(SettingContext* ctx);
+    UINT (*readIniInt)(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file);
+};
+PendingHooks& StgPendingHooks();

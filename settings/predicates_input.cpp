@@ -1,0 +1,95 @@
+// Input and interface predicates.
+#include "settings/predicates_input.h"
+
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+
+namespace {
+
+constexpr WCHAR kBackspace = 0x08;
+constexpr DWORD kAuthModeItem = 10354;
+constexpr DWORD kAuthSecureModeItem = 10355;
+constexpr DWORD kAuthUserItem = 1112;
+constexpr DWORD kAuthPasswordItem = 1113;
+constexpr DWORD kAuthNetworkKeyItem = 1114;
+
+// 1 when the ANSI text item holds at least one character.
+bool HasText(SettingContext* ctx, DWORD item) {
+    ItemRecord* record = nullptr;
+    const LONG_PTR address = StgGetItem(ctx, item, &record);
+    return record != nullptr && address != 0 && *reinterpret_cast<const char*>(address) != 0;
+}
+
+} // namespace
+
+const ItemControlMapRecord* StgFindItemControl(DWORD item) {
+    const ItemControlMapRecord* map = StgGetItemControlMap();
+    const std::uint32_t count = StgItemControlMapCount();
+    for (std::uint32_t i = 0; map != nullptr && i < count; ++i) {
+        if (map[i].item == item) {
+            return &map[i];
+        }
+    }
+    return nullptr;
+}
+
+BOOL StgPageNotifiesParent(DWORD pageId) {
+    return pageId != 1020 && pageId != 1025 ? TRUE : FALSE;
+}
+
+BOOL StgIsTextCharAllowed(DWORD character, DWORD kind) {
+    const bool wide = FmIsBuildFeatureOn(2) != 0;
+    if (kind != kTextKindName && kind != kTextKindFree) {
+        return FALSE;
+    }
+    if (character == kBackspace) {
+        return TRUE;
+    }
+    const DWORD upper = wide ? 0xFF : 0x7E;
+    if (character < 0x20 || character > upper) {
+        return FALSE;
+    }
+    if (kind == kTextKindName && (character == u'"' || (!wide && character == u':'))) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL StgIsBlankableTextItem(DWORD item) {
+    return item == 524 || item == 1112 ? TRUE : FALSE;
+}
+
+void StgClearSavedItemMask(SettingContext* ctx, const PageRecord* page) {
+    if (ctx != nullptr && ctx->work != nullptr && page != nullptr &&
+        (page->flags & kPageSubSheet) != 0) {
+        ctx->work->savedItemMask = 0;
+    }
+}
+
+void StgSetFileLoadStatus(SettingContext* ctx, INT status) {
+    if (ctx != nullptr && ctx->work != nullptr) {
+        ctx->work->fileLoadStatus = status;
+    }
+}
+
+INT StgGetFileLoadStatus(SettingContext* ctx) {
+    return ctx != nullptr && ctx->work != nullptr ? ctx->work->fileLoadStatus : 0;
+}
+
+DWORD StgGetAuthFieldsPresent(SettingContext* ctx, DWORD flags) {
+    if (StgGetItem(ctx, kAuthModeItem) == 0) {
+        return 0;
+    }
+    DWORD present = 0;
+    if ((flags & 1) != 0 && HasText(ctx, kAuthUserItem)) {
+        present |= 1;
+    }
+    if ((flags & 2) != 0 && HasText(ctx, kAuthPasswordItem)) {
+        present |= 2;
+    }
+    if ((flags & 4) != 0 && StgGetItem(ctx, kAuthSecureModeItem) != 0 &&
+        HasText(ctx, kAuthNetworkKeyItem)) {
+        present |= 4;
+    }
+    return present;
+}

@@ -1,0 +1,216 @@
+// Model predicates and the item rules of the device answers.
+#include "settings/predicates_model.h"
+
+#include "settings/item_access.h"
+#include "settings/pending_description_queries.h"
+#include "settings/vocab_tables.h"
+
+namespace {
+
+constexpr DWORD kLanguageItem = 169;
+constexpr DWORD kUseUserMacroItem = 176;
+constexpr DWORD kBalanceMacroItem = 178;
+constexpr DWORD kDriverTypeItem = 242;
+constexpr DWORD kDriverIdItem = 684;
+constexpr DWORD kOneStepItem = 10023;
+constexpr DWORD kOneStepCountItem = 10110;
+constexpr DWORD kOtherItem = 10274;
+constexpr DWORD kResolutionLockItem = 10425;
+
+// Identification texts of the two driver types (14 characters each).
+constexpr const WCHAR* kOtherTextStandard = u"ZELP-STD-DRV01";
+constexpr const WCHAR* kOtherTextVariant = u"ZELP-ALT-DRV01";
+
+DWORD ReadModelSlot(SettingContext* ctx, DWORD slot) {
+    if (ctx == nullptr || ctx->model == nullptr) {
+        return 0;
+    }
+    return static_cast<DWORD>(static_cast<const ModelSlot*>(ctx->model)[slot].number);
+}
+
+bool IsSet(SettingContext* ctx, DWORD item) {
+    return StgGetItem(ctx, item) != 0;
+}
+
+void Set(SettingContext* ctx, DWORD item, LONG_PTR value) {
+    StgSetItem(ctx, item, value);
+}
+
+// One row of a punch unit: the items of the three region variants.
+struct PunchRow {
+    DWORD code;
+    DWORD fin50;  // set by the Fin50 group
+    DWORD fin100; // set by the Fin100 group
+    DWORD finMF;  // set by the FinMF group
+};
+constexpr PunchRow kPunchRows[] = {
+    {132, 10090, 10094, 10098},
+    {133, 10091, 10095, 10099},
+    {134, 10092, 10096, 10100},
+};
+constexpr DWORD kFin50NoPunch = 10093;
+constexpr DWORD kFin100NoPunch = 10097;
+constexpr DWORD kFinMFNoPunch = 10101;
+constexpr DWORD kFinMFMarker = 10102;
+constexpr DWORD kFin50Marker = 10083;
+constexpr DWORD kFin100Marker = 10084;
+
+const PunchRow* FindPunchRow(DWORD code) {
+    for (const PunchRow& row : kPunchRows) {
+        if (row.code == code) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DWORD StgGetModelCode(SettingContext* ctx) {
+    return ReadModelSlot(ctx, kModelCodeSlot);
+}
+
+DWORD StgGetModelVariant(SettingContext* ctx) {
+    return ReadModelSlot(ctx, kModelVariantSlot);
+}
+
+BOOL StgIsAutoTrayModel(SettingContext* ctx) {
+    return StgIsAutoTrayModelCode(StgGetModelCode(ctx), StgGetModelVariant(ctx));
+}
+
+BOOL StgIsAutoConfigCode(DWORD code) {
+    switch (code) {
+    case 132:
+    case 133:
+    case 134:
+    case 142:
+    case 137:
+    case 138:
+    case 12:
+    case 145:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void StgSetDriverIdFromModelIni(SettingContext* ctx) {
+    const WCHAR* path = CfgGetModelIniPath(ctx);
+    const bool absolute =
+        path != nullptr &&
+        ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')) &&
+        path[1] == u':' && path[2] == u'\\';
+    LONG_PTR id = 0;
+    if (absolute) {
+        id = CfgReadIniInt(CfgGetDriverName(ctx), u"DriverID", 0, path);
+    }
+    Set(ctx, kDriverIdItem, id);
+}
+
+void StgApplyPunchRegionCode(DWORD code, SettingContext* ctx) {
+    if (StgGetItem(ctx, kLanguageItem) == 0) {
+        return;
+    }
+    const PunchRow* row = FindPunchRow(code);
+    if (IsSet(ctx, kFinMFMarker)) {
+        if (code == 0) {
+            Set(ctx, kFinMFNoPunch, 1);
+            Set(ctx, kFin50NoPunch, 0);
+            Set(ctx, kFin100NoPunch, 0);
+        } else if (row != nullptr) {
+            Set(ctx, row->finMF, 1);
+            Set(ctx, row->fin50, 0);
+            Set(ctx, row->fin100, 0);
+            Set(ctx, kFinMFNoPunch, 0);
+        }
+        Set(ctx, kFinMFMarker, 0);
+    }
+    if (IsSet(ctx, kFin50Marker)) {
+        if (code == 0) {
+            Set(ctx, kFin50NoPunch, 1);
+            Set(ctx, kFin100NoPunch, 0);
+            Set(ctx, kFinMFNoPunch, 0);
+        } else if (row != nullptr) {
+            Set(ctx, row->fin50, 1);
+            Set(ctx, row->fin100, 0);
+            Set(ctx, row->finMF, 0);
+            Set(ctx, kFin50NoPunch, 0);
+        }
+        Set(ctx, kFin50Marker, 0);
+    }
+    if (IsSet(ctx, kFin100Marker)) {
+        if (code == 0) {
+            Set(ctx, kFin100NoPunch, 1);
+            Set(ctx, kFin50NoPunch, 0);
+            Set(ctx, kFinMFNoPunch, 0);
+        } else if (row != nullptr) {
+            Set(ctx, row->fin100, 1);
+            Set(ctx, row->fin50, 0);
+            Set(ctx, row->finMF, 0);
+            Set(ctx, kFin100NoPunch, 0);
+        } else if (code == 137 || code == 138 || code == 142) {
+            Set(ctx, code == 137 ? 10078 : code == 138 ? 10079 : 10080, 1);
+            Set(ctx, kFin100NoPunch, 0);
+        }
+        Set(ctx, kFin100Marker, 0);
+    }
+}
+
+void StgCountOneStepOptions(DWORD item, DWORD code, DWORD* count, SettingContext* ctx) {
+    if (item != kOneStepItem || count == nullptr) {
+        return;
+    }
+    if ((code == 105 || code == 30) && *count == 0) {
+        Set(ctx, kOneStepCountItem, 1);
+        *count = 1;
+    } else if (code == 106 && *count <= 1) {
+        Set(ctx, kOneStepCountItem, 2);
+        *count = 2;
+    }
+}
+
+void StgSetBalanceMacroForResolution(DWORD resolution, SettingContext* ctx) {
+    if (StgGetItem(ctx, kResolutionLockItem) == 1 || IsSet(ctx, kUseUserMacroItem)) {
+        return;
+    }
+    const bool standard =
+        resolution == 200 || resolution == 300 || resolution == 400 || resolution == 600;
+    Set(ctx, kBalanceMacroItem, standard ? 17 : 18);
+}
+
+const WCHAR* StgGetOtherText(SettingContext* ctx) {
+    return IsSet(ctx, kDriverTypeItem) ? kOtherTextVariant : kOtherTextStandard;
+}
+
+void StgSetOtherText(SettingContext* ctx) {
+    StgSetItemText(ctx, StgFindItem(ctx, kOtherItem), StgGetOtherText(ctx));
+}
+
+const FinisherCodeRecord* StgFindInstalledFinisher(SettingContext* ctx) {
+    const FinisherCodeRecord* record = StgGetFinisherCodeTable();
+    for (; record->item != -1; ++record) {
+        if (IsSet(ctx, static_cast<DWORD>(record->item))) {
+            break;
+        }
+    }
+    return record;
+}
+
+BOOL StgIsFinisherCode(INT code, INT selector) {
+    for (const FinisherCodeRecord* record = StgGetFinisherCodeTable(); record->item != -1;
+         ++record) {
+        const INT candidate = selector == ' ' ? record->secondCode : record->firstCode;
+        if (candidate == code) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL StgReturnFalse() {
+    return FALSE;
+}
+
+BOOL StgReturnTrue() {
+    return TRUE;
+}

@@ -1,0 +1,83 @@
+// Tray predicates.
+#include "settings/predicates_tray.h"
+
+#include "settings/item_access.h"
+#include "settings/item_peer_stubs.h"
+#include "settings/paper_rules.h"
+#include "settings/pending_description_queries.h"
+#include "settings/predicates_paper.h"
+#include "settings/vocab_tables.h"
+
+namespace {
+
+constexpr INT kNotLoaded = -1;
+
+// Calls the visitor with the paper and tray orientation loaded in every bin
+// of the model's tray list until it answers true.
+template <typename Visit> bool AnyLoadedTray(SettingContext* ctx, Visit visit) {
+    const DWORD model = static_cast<DWORD>(StgGetItem(ctx, kMachineIdItem));
+    const WORD* bin = StgGetModelTrayList(model);
+    for (; bin != nullptr && *bin != 0; ++bin) {
+        INT paper = kNotLoaded;
+        INT orientation = kNotLoaded;
+        DscGetTrayLoadedPaper(ctx, *bin, &paper, &orientation);
+        if (paper != kNotLoaded && visit(static_cast<DWORD>(paper) & 0xFFFFu, orientation)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where a manual bin counts: the tray item and the item that switches its
+// use on (0 = always in use).
+struct TrayPlace {
+    DWORD tray;
+    DWORD inUse;
+};
+constexpr TrayPlace kTrayPlaces[] = {
+    {13, 0},   {125, 65}, {123, 64},  {127, 66},  {408, 70},  {1003, 69}, {997, 69},
+    {998, 69}, {999, 69}, {1005, 69}, {1006, 69}, {1007, 69}, {1008, 69},
+};
+
+} // namespace
+
+BOOL StgIsPaperInAnyTray(SettingContext* ctx, DWORD paper, INT orientation) {
+    return AnyLoadedTray(ctx, [&](DWORD loaded, INT loadedOrientation) {
+        return loaded == (paper & 0xFFFFu) && loadedOrientation == orientation;
+    });
+}
+
+BOOL StgIsGroupInAnyTray(SettingContext* ctx, DWORD group, INT orientation) {
+    return AnyLoadedTray(ctx, [&](DWORD loaded, INT loadedOrientation) {
+        return loadedOrientation == orientation && StgGetPaperGroup(ctx, loaded) == (group & 0xFFu);
+    });
+}
+
+BOOL StgNoManualTraySelected(SettingContext* ctx) {
+    for (const TrayPlace& place : kTrayPlaces) {
+        if (StgGetItem(ctx, place.tray) == kManualBin &&
+            (place.inUse == 0 || StgGetItem(ctx, place.inUse) == 1)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL StgEvalPaperGroupTrayCondition(SettingContext* ctx, INT orientation) {
+    if (!StgNoManualTraySelected(ctx)) {
+        return FALSE;
+    }
+    const DWORD paper = StgGetEffectivePaper(ctx);
+    const INT sheet = DscCondPrintPaperOrient(ctx);
+    switch (StgGetPaperGroup(ctx, paper)) {
+    case 1:
+        return orientation == sheet ? StgIsPaperInAnyTray(ctx, paper, 0) : FALSE;
+    case 2:
+        return orientation == sheet ? StgIsPaperInAnyTray(ctx, paper, 0)
+                                    : StgIsGroupInAnyTray(ctx, 1, 0);
+    case 3:
+        return StgIsGroupInAnyTray(ctx, 1, 0) || StgIsGroupInAnyTray(ctx, 2, 0) ? TRUE : FALSE;
+    default:
+        return FALSE;
+    }
+}

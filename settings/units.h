@@ -1,0 +1,47 @@
+// Lengths: stored in 1/1200 inch, shown in 0.1 mm or 0.01 inch by the
+// display-unit setting (item 171).  The conversions work on unsigned values;
+// a result beyond 32 bits saturates at 0xFFFFFFFF instead of wrapping.
+#pragma once
+
+#include "settings/setting_context.h"
+
+// Unit flags of the conversions.
+constexpr DWORD kUnitTenthMm = 1;
+constexpr DWORD kUnitHundredthInch = 2;
+
+constexpr DWORD kDspUnitItem = 171; // zdmDspUnit: 0 millimetres, otherwise inches
+
+// 1 when the display unit is millimetres.
+BOOL StgIsMetricDisplay(SettingContext* ctx);
+// The unit flag of the context's display unit.
+DWORD StgDisplayUnit(SettingContext* ctx);
+
+// A display value to dots at the resolution (dots per inch of the dots
+// side): the largest even count of 1/1200-inch dots whose display value
+// does not exceed the given one, then scaled.  0 for an unknown unit.
+DWORD StgDisplayToDots(DWORD unit, DWORD value, DWORD resolution);
+// Dots at the resolution to the smallest display value whose dots reach
+// them.  0 for an unknown unit or a resolution of 0.
+DWORD StgDotsToDisplay(DWORD unit, DWORD value, DWORD resolution);
+
+// Stored length to display value in the context's unit: a negative value
+// gives 0; a non-zero item replaces the value by the item's option value.
+DWORD StgItemToDisplay(SettingContext* ctx, DWORD item, LONG value);
+// Display value to stored length; with a non-zero item the dots are also
+// written as the item's option value.  Returns the dots.
+DWORD StgDisplayToItem(SettingContext* ctx, DWORD item, LONG value);
+
+// A range in dots as display values rounded inward: the minimum is raised
+// by one unit when its back conversion falls below minDots, the maximum
+// lowered by one when its back conversion exceeds maxDots.
+void StgDotsRangeToDisplay(SettingContext* ctx, LONG minDots, LONG maxDots, LONG* minimum,
+                           LONG* maximum);
+// The range of a numeric control in display units; FALSE when neither the
+// custom-size module nor the control's description node gives one.
+BOOL StgGetControlRange(SettingContext* ctx, const ControlRecord* control, LONG* minimum,
+                        LONG* maximum);
+
+// value x multiplier / divisor, truncated; -1 for a zero divisor.  The
+// product is formed in 64 bits and the result saturates at the 32-bit
+// limits.
+LONG StgMulDiv(LONG value, LONG multiplier, LONG divisor);

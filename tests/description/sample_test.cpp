@@ -1,0 +1,133 @@
+// The sample printer's description compiles with the system vocabulary,
+// refusing nothing, with every item, rule and command group in place.
+#include "description/desc_statements.h"
+#include "tests/description/test_vocabulary.h"
+#include "tests/support/test_machine.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace {
+
+std::string SampleText() {
+    return zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) + "/data/sample/ZLP186.ZPD");
+}
+
+template <typename T> int Count(const T* p) {
+    int n = 0;
+    for (; p != nullptr; p = p->next)
+        ++n;
+    return n;
+}
+
+class SampleDescriptionTest : public zelp::test::MachineTest {};
+
+TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
+    const std::string text = SampleText();
+    ASSERT_FALSE(text.empty());
+    zelp::test::Compiled c(text, nullptr);
+    ASSERT_NE(c.state, nullptr) << (c.log.listing.failReason ? c.log.listing.failReason : "");
+    for (const auto& e : c.log.entries)
+        ADD_FAILURE() << e.line << " " << e.keyword << ": " << e.reason;
+    EXPECT_EQ(c.log.listing.refused, 0u);
+    EXPECT_EQ(c.log.listing.warnings, 0u);
+    const DescImageHeader* h = c.header();
+    EXPECT_EQ(std::u16string(h->fileVersion), u"8.62");
+    EXPECT_EQ(std::u16string(h->uiResDllName), u"ZL186RES.DLL");
+
+    // Items: paper, source, orientation, resolution, colour, media, output,
+    // copies, collation, duplex, N-up, staple, punch, font table, options.
+    std::set<int> items;
+    for (const ItemNode* n = h->nodeList; n != nullptr; n = n->next) {
+        EXPECT_NE(n->itemId, 0) << n->symbol;
+        items.insert(n->itemId);
+    }
+    for (int id : {8,  13, 7,  38,  15, 54,  53,  12,    19,    58,   94,
+                   56, 92, 63, 121, 62, 120, 180, 10014, 10072, 10018})
+        EXPECT_TRUE(items.count(id)) << id;
+    DescImageHeader* mh = c.header();
+    const ItemNode* paper = *DscItemSlot(mh, 8);
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(paper->type, kDscTypePickPage);
+    auto* a4 = reinterpret_cast<const PaperOptionRecord*>(paper->options);
+    while (a4 != nullptr && a4->option.value != 41)
+        a4 = reinterpret_cast<const PaperOptionRecord*>(a4->option.next);
+    ASSERT_NE(a4, nullptr);
+    EXPECT_EQ(a4->width, 2100);
+    EXPECT_EQ(a4->length, 2970);
+    EXPECT_EQ(Count(a4->areas), 7);
+    EXPECT_EQ(a4->areas->resolution, 84);
+    EXPECT_EQ(a4->areas->orientation, 2026);
+    EXPECT_EQ(DscGetNodeDefaultValue(8, mh), 41);
+    EXPECT_EQ(DscGetNodeDefaultValue(38, mh), 86);
+    EXPECT_EQ(DscGetNodeDefaultValue(7, mh), 2026);
+    const ItemNode* source = *DscItemSlot(mh, 13);
+    ASSERT_NE(source, nullptr);
+    for (auto* t = reinterpret_cast<const TrayOptionRecord*>(source->options); t != nullptr;
+         t = reinterpret_cast<const TrayOptionRecord*>(t->option.next))
+        EXPECT_GT(t->paperCount, 0) << t->option.value;
+    const ItemNode* fonts = *DscItemSlot(mh, 180);
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(reinterpret_cast<const FontTableOptionRecord*>(fonts->options)->pairCount, 5);
+
+    // Rules.
+    EXPECT_EQ(Count(c.state->judges.head), 17);
+    EXPECT_EQ(Count(c.state->itemLists.head), 6);
+    EXPECT_EQ(Count(c.state->actionLists.head), 5);
+    EXPECT_EQ(Count(c.state->transactLists.head), 5);
+    EXPECT_EQ(Count(c.state->alertActionLists.head), 2);
+    EXPECT_EQ(Count(c.state->alertLists.head), 4);
+    EXPECT_EQ(Count(c.state->exclusives), 10);
+    for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
+        EXPECT_NE(e->symbol, 0);
+    auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);
+    EXPECT_EQ(alert->icon, 0x30);
+    EXPECT_EQ(alert->buttons, 1);
+    EXPECT_NE(alert->message, 0);
+    auto* button = static_cast<const AlertActionRecord*>(c.state->alertActionLists.head->entries);
+    EXPECT_EQ(button->button, 1);
+    EXPECT_NE(button->pageId, 0);
+    EXPECT_NE(button->controlId, 0);
+
+    // Command groups, strings and fonts.
+    for (const CommandBlock* block : h->commands)
+        EXPECT_NE(block, nullptr);
+    const CommandBlock* pageEnd = h->commands[kDscCommandsPageEnd];
+    ASSERT_EQ(pageEnd->thenList->kind, kCommandNodeConditional);
+    const CommandBlock* ifCard =
+        reinterpret_cast<const ConditionalCommandNode*>(pageEnd->thenList)->block;
+    EXPECT_EQ(ifCard->condition, 1u);
+    ASSERT_NE(ifCard->elseList, nullptr);
+    const CommandBlock* ifDuplex =
+        reinterpret_cast<const ConditionalCommandNode*>(ifCard->elseList)->block;
+    EXPECT_EQ(ifDuplex->condition, 5u);
+    EXPECT_NE(ifDuplex->elseList, nullptr);
+    EXPECT_EQ(Count(c.state->commandStrings.head), 11);
+    EXPECT_STREQ(c.state->commandStrings.head->text, "\x1b%-12345X@PJL\r\n");
+    EXPECT_EQ(h->deviceFontCount, 8u);
+    EXPECT_EQ(h->fontCartridgeCount, 3u);
+}
+
+TEST_F(SampleDescriptionTest, CompilesFromTheFileOnTheMachine) {
+    std::filesystem::create_directories(machine.Host(u"C:\\Drivers"));
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Drivers\\ZLP186.ZPD"), SampleText());
+    zelp::test::ListingLog log;
+    DescParseState* s = DscCompileDescription(u"C:\\Drivers\\ZLP186.ZPD", nullptr, &log.listing);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(log.listing.refused, 0u);
+    DscFreeParseState(s);
+    WCHAR version[15] = {};
+    DscProbeFileVersion(u"C:\\Drivers\\ZLP186.ZPD", version);
+    EXPECT_EQ(std::u16string(version), u"8.62");
+    // A missing or empty file does not compile.
+    EXPECT_EQ(DscCompileDescription(u"C:\\Drivers\\NONE.ZPD"), nullptr);
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Drivers\\EMPTY.ZPD"), "");
+    EXPECT_EQ(DscCompileDescription(u"C:\\Drivers\\EMPTY.ZPD"), nullptr);
+    WCHAR none[15] = {};
+    DscProbeFileVersion(u"C:\\Drivers\\NONE.ZPD", none);
+    EXPECT_EQ(none[0], 0);
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/paper_rules.h"
+#include "tests/settings/predicates_fixture.h"
+
+#include <vector>
+
+namespace {
+
+class PaperRules : public PredicateTest {};
+
+TEST_F(PaperRules, InchRegion) {
+    struct Case {
+        LONG_PTR driverType;
+        LONG_PTR locale;
+        LONG_PTR hidden16;
+        BOOL inch;
+    } cases[] = {
+        {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 1},
+        {1, 1, 1, 0}, {0, 0, 1, 1}, {1, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Set(242, c.driverType);
+        Set(172, c.locale);
+        Set(365, c.hidden16);
+        EXPECT_EQ(StgIsInchRegion(ctx), c.inch) << c.driverType << c.locale << c.hidden16;
+        EXPECT_EQ(StgGetRegionalDefaultPaper(ctx), c.inch ? kPaperLetter : kPaperA4);
+    }
+}
+
+TEST_F(PaperRules, EffectivePaper) {
+    Set(8, 5);
+    Set(46, 9);
+    EXPECT_EQ(StgGetEffectivePaper(ctx), 9u);
+    Set(46, kOutPaperSameAsSource);
+    EXPECT_EQ(StgGetEffectivePaper(ctx), 5u);
+    for (DWORD regional = kOutPaperRegionalFirst; regional <= kOutPaperRegionalLast; ++regional) {
+        Set(46, regional);
+        EXPECT_EQ(StgGetEffectivePaper(ctx), kPaperA4) << regional;
+    }
+    Set(242, 1);
+    Set(172, 1);
+    EXPECT_EQ(StgGetEffectivePaper(ctx), kPaperLetter);
+
+    // The swap needs a listed regional paper; this build lists none.
+    Set(46, kOutPaperSameAsSource);
+    Set(348, 0x8);
+    Set(383, 1);
+    EXPECT_FALSE(StgNeedsRegionalPaperSwap(ctx));
+    EXPECT_EQ(StgGetEffectivePaper(ctx), 5u);
+}
+
+struct GeometryCall {
+    bool source;
+    DWORD paper;
+    DWORD item;
+};
+std::vector<GeometryCall> gGeometry;
+std::vector<DWORD> gFreeSizes;
+
+void RecordSource(DWORD paper, DWORD item, SettingContext*, SettingsBlock*) {
+    gGeometry.push_back({true, paper, item});
+}
+void RecordOutput(DWORD paper, DWORD item, SettingContext*, SettingsBlock*) {
+    gGeometry.push_back({false, paper, item});
+}
+BOOL RecordFreeSize(SettingContext*, DWORD slot) {
+    gFreeSizes.push_back(slot);
+    return TRUE;
+}
+
+class PaperDependents : public PaperRules {
+  protected:
+    PaperDependents() {
+        gGeometry.clear();
+        gFreeSizes.clear();
+        StgPendingHooks().sourceGeometry = RecordSource;
+        StgPendingHooks().outputGeometry = RecordOutput;
+        StgPendingHooks().loadFreeSize = RecordFreeSize;
+    }
+    void Sizes(LONG_PTR srcLength, LONG_PTR srcWidth, LONG_PTR dstLength, LONG_PTR dstWidth) {
+        Set(40, srcLength);
+        Set(41, srcWidth);
+        Set(47, dstLength);
+        Set(48, dstWidth);
+    }
+    void Zoom(LONG_PTR zoom) {
+        Set(87, 0);
+        Set(89, zoom);
+        Set(90, zoom);
+    }
+};
+
+TEST_F(PaperDependents, GeometryOfSourceAndRegionalOutput) {
+    Set(8, 5);
+    Set(46, 1026);
+    StgUpdatePaperDependents(ctx, kPaperChanged);
+    ASSERT_EQ(gGeometry.size(), 2u);
+    EXPECT_TRUE(gGeometry[0].source);
+    EXPECT_EQ(gGeometry[0].paper, 5u);
+    EXPECT_EQ(gGeometry[0].item, 8u);
+    EXPECT_FALSE(gGeometry[1].source);
+    EXPECT_EQ(gGeometry[1].paper, kPaperA4); // the regional choice resolved
+    EXPECT_EQ(gGeometry[1].item, 46u);
+}
+
+TEST_F(PaperDependents, ZoomFollowsThePaper) {
+    struct Case {
+        LONG_PTR out;
+        LONG_PTR scaleOn;
+        LONG_PTR scaleType;
+        LONG_PTR srcLength, srcWidth, dstLength, dstWidth;
+        LONG_PTR zoom; // 77: left as it was
+    } cases[] = {
+        // Fit to paper: the smaller ratio.
+        {9, 1, 2, 4000, 4800, 4000, 2400, 50},
+        {9, 1, 2, 4000, 4800, 2000, 4800, 50},
+        {9, 1, 2, 4000, 4800, 8000, 9600, 200},
+        // A regional output paper always scales.
+        {1025, 0, 0, 6000, 3000, 3000, 3000, 50},
+        // No source size, no ratio: the zoom stays (never -1).
+        {9, 1, 2, 4000, 0, 4000, 2400, 77},
+        {1027, 0, 0, 0, 4800, 4000, 2400, 77},
+        // Same as source without a scale, or with fit to paper.
+        {1024, 0, 0, 4000, 4800, 4000, 2400, 100},
+        {1024, 1, 1, 4000, 4800, 4000, 2400, 77},
+        // A plain output paper without fit to paper keeps the zoom.
+        {9, 0, 0, 4000, 4800, 4000, 2400, 77},
+        {9, 1, 1, 4000, 4800, 4000, 2400, 77},
+    };
+    for (const Case& c : cases) {
+        Zoom(77);
+        Set(46, c.out);
+        Set(55, c.scaleOn);
+        Set(87, c.scaleType);
+        Sizes(c.srcLength, c.srcWidth, c.dstLength, c.dstWidth);
+        StgUpdatePaperDependents(ctx, kPaperChanged);
+        EXPECT_EQ(Get(89), c.zoom) << c.out << " " << c.srcWidth;
+        EXPECT_EQ(Get(90), c.zoom) << c.out << " " << c.srcWidth;
+    }
+}
+
+TEST_F(PaperDependents, CustomSizeSlotsAndTheRaisedAction) {
+    Set(8, 386);
+    Set(46, 393);
+    StgUpdatePaperDependents(ctx, kSourceCustomSizeChanged);
+    StgUpdatePaperDependents(ctx, kOutputCustomSizeChanged);
+    Set(8, 9);
+    Set(46, 256);
+    StgUpdatePaperDependents(ctx, kSourceCustomSizeChanged);
+    StgUpdatePaperDependents(ctx, kOutputCustomSizeChanged);
+    StgUpdatePaperDependents(ctx, 2);
+    EXPECT_EQ(gFreeSizes, (std::vector<DWORD>{2, 9}));
+    EXPECT_TRUE(gGeometry.empty());
+
+    // The rules' built-in function 1 derives the geometry and zoom.
+    Set(46, 9);
+    Set(55, 1);
+    Set(87, 2);
+    Sizes(4000, 4800, 4000, 2400);
+    UiRaiseAction(ctx, 1);
+    EXPECT_EQ(gGeometry.size(), 2u);
+    EXPECT_EQ(Get(89), 50);
+    StgUpdatePaperDependents(nullptr, kPaperChanged);
+}
+
+} // namespace

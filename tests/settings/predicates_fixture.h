@@ -1,0 +1,34 @@
+// A settings context for the predicate, unit and paper-rule tests: the item
+// fixture with a model record, and the pending-query hooks restored after
+// each test.
+#pragma once
+
+#include "settings/pending_description_queries.h"
+#include "settings/vocab_types.h"
+#include "tests/settings/item_fixture.h"
+
+#include <gtest/gtest.h>
+
+struct PredicateFixture : ItemFixture {
+    ModelSlot model[kModelSlotCount] = {};
+
+    PredicateFixture() { ctx.model = model; }
+
+    LONG_PTR Get(DWORD id) { return StgGetItem(&ctx, id); }
+    void Set(DWORD id, LONG_PTR value) { StgSetItem(&ctx, id, value); }
+};
+
+// Every test starts and ends with the least forms of the pending queries.
+class PredicateTest : public ::testing::Test {
+  protected:
+    PredicateTest() : fixture(std::make_unique<PredicateFixture>()), ctx(&fixture->ctx) {
+        StgPendingHooks() = PendingHooks{};
+    }
+    ~PredicateTest() override { StgPendingHooks() = PendingHooks{}; }
+
+    LONG_PTR Get(DWORD id) { return fixture->Get(id); }
+    void Set(DWORD id, LONG_PTR value) { fixture->Set(id, value); }
+
+    std::unique_ptr<PredicateFixture> fixture;
+    SettingContext* ctx;
+};

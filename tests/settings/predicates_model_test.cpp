@@ -1,0 +1,178 @@
+#include "settings/item_access.h"
+#include "settings/predicates_model.h"
+#include "tests/settings/predicates_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ModelPredicates : public PredicateTest {
+  protected:
+    void Model(DWORD code, DWORD variant) {
+        fixture->model[kModelCodeSlot].number = code;
+        fixture->model[kModelVariantSlot].number = variant;
+    }
+};
+
+TEST_F(ModelPredicates, AutomaticTraySelection) {
+    struct Case {
+        DWORD model;
+        DWORD variant;
+        BOOL automatic;
+    } cases[] = {
+        {186, 0, 1}, {186, 1, 1}, {142, 0, 1}, {149, 3, 1}, {151, 0, 1}, {179, 0, 1}, {145, 0, 0},
+        {145, 1, 1}, {145, 2, 0}, {148, 1, 1}, {148, 0, 0}, {143, 0, 0}, {152, 1, 0}, {0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Model(c.model, c.variant);
+        EXPECT_EQ(StgIsAutoTrayModel(ctx), c.automatic) << c.model << "/" << c.variant;
+    }
+    ctx->model = nullptr;
+    EXPECT_FALSE(StgIsAutoTrayModel(ctx));
+}
+
+TEST(ModelCodes, AutoConfigurationAndFinisherCodes) {
+    for (DWORD code = 0; code < 300; ++code) {
+        const bool listed = code == 132 || code == 133 || code == 134 || code == 142 ||
+                            code == 137 || code == 138 || code == 12 || code == 145;
+        EXPECT_EQ(StgIsAutoConfigCode(code), listed ? 1 : 0) << code;
+    }
+    EXPECT_TRUE(StgIsFinisherCode(5, ' '));   // second code of 10049
+    EXPECT_TRUE(StgIsFinisherCode(32, ' '));  // second code of 10058
+    EXPECT_FALSE(StgIsFinisherCode(31, ' ')); // only a first code
+    EXPECT_TRUE(StgIsFinisherCode(31, 'x'));
+    EXPECT_TRUE(StgIsFinisherCode(6, 0));
+    EXPECT_FALSE(StgIsFinisherCode(33, 'x'));
+    EXPECT_FALSE(StgIsFinisherCode(999, ' '));
+    EXPECT_TRUE(StgReturnTrue());
+    EXPECT_FALSE(StgReturnFalse());
+}
+
+TEST_F(ModelPredicates, InstalledFinisher) {
+    EXPECT_EQ(StgFindInstalledFinisher(ctx)->item, -1);
+    Set(10078, 1);
+    const FinisherCodeRecord* found = StgFindInstalledFinisher(ctx);
+    EXPECT_EQ(found->item, 10078);
+    EXPECT_EQ(found->firstCode, 6);
+    EXPECT_EQ(found->secondCode, 7);
+    Set(10058, 1); // earlier in the table
+    EXPECT_EQ(StgFindInstalledFinisher(ctx)->item, 10058);
+}
+
+TEST_F(ModelPredicates, PunchRegionCode) {
+    // The Japanese interface (language 0) keeps the device's own units.
+    Set(10102, 1);
+    StgApplyPunchRegionCode(133, ctx);
+    EXPECT_EQ(Get(10099), 0);
+    EXPECT_EQ(Get(10102), 1);
+
+    Set(169, 1);
+    struct Case {
+        DWORD marker;
+        DWORD code;
+        std::vector<DWORD> set;
+        std::vector<DWORD> cleared;
+    } cases[] = {
+        {10102, 0, {10101}, {10093, 10097}},
+        {10102, 133, {10099}, {10091, 10095, 10101}},
+        {10083, 0, {10093}, {10097, 10101}},
+        {10083, 134, {10092}, {10096, 10100, 10093}},
+        {10084, 0, {10097}, {10093, 10101}},
+        {10084, 132, {10094}, {10090, 10098, 10097}},
+        {10084, 138, {10079}, {10097}},
+        {10084, 142, {10080}, {10097}},
+        {10083, 138, {}, {}}, // no such code for this unit
+    };
+    for (const Case& c : cases) {
+        for (DWORD item = 10078; item <= 10102; ++item) {
+            Set(item, 1);
+        }
+        for (DWORD item : c.set) {
+            Set(item, 0);
+        }
+        for (DWORD marker : {10102u, 10083u, 10084u}) {
+            Set(marker, marker == c.marker ? 1 : 0);
+        }
+        StgApplyPunchRegionCode(c.code, ctx);
+        for (DWORD item : c.set) {
+            EXPECT_EQ(Get(item), 1) << c.marker << "/" << c.code << " sets " << item;
+        }
+        for (DWORD item : c.cleared) {
+            EXPECT_EQ(Get(item), 0) << c.marker << "/" << c.code << " clears " << item;
+        }
+        EXPECT_EQ(Get(c.marker), 0) << "marker " << c.marker << " used";
+    }
+}
+
+TEST_F(ModelPredicates, OneStepOptionCount) {
+    DWORD count = 0;
+    StgCountOneStepOptions(10022, 105, &count, ctx);
+    EXPECT_EQ(count, 0u);
+    StgCountOneStepOptions(10023, 105, &count, ctx);
+    EXPECT_EQ(Get(10110), 1);
+    StgCountOneStepOptions(10023, 30, &count, ctx); // already counted
+    EXPECT_EQ(count, 1u);
+    StgCountOneStepOptions(10023, 106, &count, ctx);
+    EXPECT_EQ(Get(10110), 2);
+    EXPECT_EQ(count, 2u);
+    StgCountOneStepOptions(10023, 105, nullptr, ctx);
+}
+
+TEST_F(ModelPredicates, BalanceMacroFollowsTheResolution) {
+    for (DWORD dpi : {200u, 300u, 400u, 600u}) {
+        Set(178, 0);
+        StgSetBalanceMacroForResolution(dpi, ctx);
+        EXPECT_EQ(Get(178), 17) << dpi;
+    }
+    StgSetBalanceMacroForResolution(1200, ctx);
+    EXPECT_EQ(Get(178), 18);
+    Set(10425, 1);
+    StgSetBalanceMacroForResolution(600, ctx);
+    EXPECT_EQ(Get(178), 18);
+    Set(10425, 0);
+    Set(176, 1);
+    StgSetBalanceMacroForResolution(600, ctx);
+    EXPECT_EQ(Get(178), 18);
+}
+
+TEST_F(ModelPredicates, OtherTextFollowsTheDriverType) {
+    const auto text = [&] { return std::string(reinterpret_cast<const char*>(Get(10274))); };
+    StgSetOtherText(ctx);
+    EXPECT_EQ(text(), "ZELP-STD-DRV01");
+    Set(242, 1);
+    StgSetOtherText(ctx);
+    EXPECT_EQ(text(), "ZELP-ALT-DRV01");
+    EXPECT_EQ(std::u16string(StgGetOtherText(ctx)).size(), 14u);
+}
+
+std::u16string gIniSection;
+std::u16string gIniFile;
+const WCHAR* gModelIni = u"";
+
+const WCHAR* ModelIni(SettingContext*) {
+    return gModelIni;
+}
+UINT ReadIni(const WCHAR* section, const WCHAR* key, INT, const WCHAR* file) {
+    gIniSection = section;
+    gIniFile = file;
+    return std::u16string(key) == u"DriverID" ? 7 : 0;
+}
+
+TEST_F(ModelPredicates, DriverIdComesFromAnAbsoluteModelIni) {
+    StgPendingHooks().modelIniPath = ModelIni;
+    StgPendingHooks().readIniInt = ReadIni;
+    for (const WCHAR* path :
+         {u"", u"ZLMODEL1.ini", u"C:ZLMODEL1.ini", u"\\\\srv\\ZLMODEL1.ini", u"1:\\ZLMODEL1.ini"}) {
+        Set(684, 3);
+        gModelIni = path;
+        StgSetDriverIdFromModelIni(ctx);
+        EXPECT_EQ(Get(684), 0) << std::string(path, path + std::u16string(path).size());
+    }
+    gModelIni = u"C:\\Drivers\\ZLMODEL1.ini";
+    StgSetDriverIdFromModelIni(ctx);
+    EXPECT_EQ(Get(684), 7);
+    EXPECT_EQ(gIniFile, gModelIni);
+}
+
+} // namespace
