@@ -17,6 +17,7 @@ void Usage() {
                "       zelphost printer list\n"
                "       zelphost printer show NAME\n"
                "       zelphost description check FILE\n"
+               "       zelphost settings NAME\n"
                "The machine root is named by ZELP_MACHINE (init takes DIR instead).\n",
                stderr);
 }
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "printer") {
         return zelp::host::PrinterCommand({args.begin() + 1, args.end()});
+    }
+    if (!args.empty() && args[0] == "settings") {
+        return zelp::host::SettingsCommand({args.begin() + 1, args.end()});
     }
     Usage();
     return 2;

@@ -1,12 +1,20 @@
 #include "settings/library.h"
 
+#include "settings/context_cache.h"
+#include "settings/context_steps.h"
+
 namespace zelp::settings {
 
 void ProcessAttach() {
-    // The context caches, critical sections and the global mutex handle are
-    // set up here as their owners arrive.
+    // Two empty context caches and their critical sections.
+    CfgInitProcessLocks();
 }
 
-void ProcessDetach() {}
+void ProcessDetach() {
+    // Parked contexts go while their locks still exist; then the locks and
+    // the global mutex handle.
+    StgFlushContextCaches(TRUE);
+    CfgFreeProcessLocks();
+}
 
 } // namespace zelp::settings

@@ -1,14 +1,51 @@
 // The settings context: the per-printer settings record that the settings
-// functions take first.  This holds what the item accessors, the private
-// field accessors and the settings history use; the context builder grows
-// it with the rest of its fields.
+// functions take first.  A context owns copies of the item records, of the
+// page and control tables and of the model record, a work area, the
+// settings block with its two reference copies, and a reference to the
+// compiled description of its printer.
 #pragma once
 
 #include "platform/types.h"
 #include "settings/item_record.h"
 #include "settings/settings_block.h"
 #include "settings/ui_records.h"
+#include "settings/vocab_types.h"
 
+struct DescImage;
+
+// ---------------------------------------------------------------------------
+// Mode word of an open (u16).
+constexpr WORD kLoadModeMask = 0x00FF;      // bits 0-7: the load mode
+constexpr WORD kModeNoMutex = 0x0100;       // the context does not take the global mutex
+constexpr WORD kModeNoAdminCheck = 0x0200;  // the administrator test answers true
+constexpr WORD kModeDeviceConfig = 0x0400;  // load the device configuration in any load mode
+constexpr WORD kModeReuseAnyMode = 0x0800;  // a parked context may serve a non-zero mode word
+constexpr WORD kModeReuseSameName = 0x1000; // ... and another handle of the same printer name
+
+// Load modes (the low byte of the mode word).
+constexpr WORD kLoadFull = 0;         // description, settings, device configuration, install state
+constexpr WORD kLoadSettings = 1;     // description and settings block
+constexpr WORD kLoadNoDriverName = 2; // the same without resolving the driver name
+constexpr WORD kLoadSettingsAlt = 3;
+constexpr WORD kLoadBare = 4; // 4 and above: neither description nor settings block
+
+// Kinds of context.
+constexpr DWORD kKindGeneral = 0x80000000;
+constexpr DWORD kKindLegacyStored = 0x20000000; // what a kind of exactly 0x10000 becomes
+constexpr DWORD kKindDocProps = 0x2000000;      // document properties without an interface
+constexpr DWORD kKindDeviceCaps = 0x1000000;
+constexpr DWORD kKindApiSession = 0x200000;
+constexpr DWORD kKindCommandSession = 0x100000;
+constexpr DWORD kKindSetup = 0x40000; // added while a set-up is in progress
+constexpr DWORD kKindLegacy = 0x10000;
+
+// Close types of a release.
+constexpr DWORD kCloseRelease = 0;       // may park in the general cache
+constexpr DWORD kCloseKeepFontLists = 1; // free now, leave the font lists
+constexpr DWORD kCloseDeviceCaps = 4;    // may park in the device-capabilities cache
+constexpr DWORD kCloseFreeNow = 5;       // free now
+
+// ---------------------------------------------------------------------------
 // Items 10005, 10007 and 10009 keep a 32-bit slot in the settings block but
 // refer to heap blocks of the context.  The slot holds a handle of this
 // table; a handle that is not in the table resolves to nothing, so a stale
@@ -24,49 +61,102 @@ struct ItemBlockHandleTable {
 };
 
 constexpr DWORD kHistoryLevels = 3;
+constexpr DWORD kPrinterNameChars = 261;
+constexpr DWORD kDriverNameChars = 32;
+constexpr DWORD kLanguageSectionChars = 32;
+constexpr DWORD kTextBufferChars = 1025;
+constexpr DWORD kWorkAreaSize = 18520;
 
-// The working state of a context (the fields used so far).
-struct WorkArea {
+// The fields of the work area in use.  Later fields are carved out of the
+// reserved tail of WorkArea, which keeps the area at its fixed size.
+struct WorkAreaFields {
     // Settings history: level 0 is the most recent.
     SettingsBlock* historyBlocks[kHistoryLevels];
     DWORD historyChanges[kHistoryLevels]; // pending change word saved with each level
     DWORD historyDepth;                   // levels that hold a pushed block
     void* keptFontSubstTable; // font table replaced since the last pop, kept for a rollback
-    DWORD driverVariantFlags;
-    DWORD contextKind;
-    WORD loadMode;
-    SettingsBlock* baselineBlock;
-    SettingsBlock* lockDefaultBlock;
+
+    // How the context was opened.
+    INT docPropsMode;         // mode of a document-properties call; compared by the cache
+    WORD loadMode;            // low byte of the mode word
+    WORD openModeWord;        // the whole mode word of the open; compared by the cache
+    DWORD contextKind;        // kind, as stored by the open
+    INT useMutex;             // 1 unless mode bit 0x100
+    INT checkAdmin;           // 1 unless mode bit 0x200
+    DWORD driverVariantFlags; // flag word of the matching supported-driver row
+    // The account the context was opened for (the SID of the caller's
+    // token); a parked context serves only the same account.
+    DWORD openerSidLength;
+    BYTE openerSid[68];
+
+    // Printer information cached at open.
+    INT connectionKind; // 0 not known, 1 reached through a print server, 2 local
+    INT printerAttributesValid;
+    DWORD printerAttributes;
+
+    // Change tracking.
     INT settingsDirty;
     DWORD pendingChanges;
-    void* moduleList; // FeatureModuleList, null when the context has none
-    void* fontSubstitutionTable;
-    ItemBlockHandleTable itemBlocks;
-    WCHAR printerName[MAX_PATH];
-    WCHAR textBuffer[1025];
 
-    // Item predicates: the result of the last settings-file load (0 applied,
-    // 1 not applied, 2 unreadable, 3 refused by locks) and the byte in which
-    // the colour-matching module marks which of the items 133, 961, 962 and
-    // 963 hold saved values.
-    INT fileLoadStatus;
+    // Reference copies of the settings block.
+    SettingsBlock* baselineBlock;
+    SettingsBlock* lockDefaultBlock;
+
+    ItemSideBlock* itemSides; // the side blocks of the context's item records, one array
+    void* moduleList;         // FeatureModuleList, null when the context has none
+    void* fontSubstitutionTable;
+    HANDLE controlFonts[2]; // GDI objects of the interface's controls
+    ItemBlockHandleTable itemBlocks;
+
+    WCHAR printerName[kPrinterNameChars]; // doubles as the current ini section name
+    WCHAR textBuffer[kTextBufferChars];
+
+    // ---- Configuration store: printer information, paths and locks -------
+    WCHAR driverName[kDriverNameChars];           // pDriverName, or the model's fallback name
+    WCHAR languageSection[kLanguageSectionChars]; // two-letter code of the ini sections
+    WCHAR driverIniPath[MAX_PATH + 1];
+    WCHAR modelIniPath[MAX_PATH + 1];
+    WCHAR driverDirectory[MAX_PATH + 1];
+    WCHAR installStateIniPath[MAX_PATH + 1];
+    WCHAR installerIniPath[MAX_PATH + 1];
+    DWORD fileLoadStatus; // status of the last settings-file transfer
+    // The byte in which the colour-matching module marks which of the items
+    // 133, 961, 962 and 963 hold saved values.
     BYTE savedItemMask;
 };
 
+// The working state of a context: 18,520 bytes, zero when a context opens.
+struct WorkArea : WorkAreaFields {
+    BYTE reserved[kWorkAreaSize - sizeof(WorkAreaFields)];
+};
+static_assert(sizeof(WorkArea) == kWorkAreaSize);
+
+// The model record: 65 slots of 64 bits (520 bytes).
+constexpr DWORD kModelRecordSize = kModelSlotCount * sizeof(ModelSlot);
+static_assert(kModelRecordSize == 520);
+// Slot of the supported-driver table (the fallback driver name is slot 49,
+// kModelSlotFallbackDriver of the configuration store).
+constexpr DWORD kModelSlotSupportedDrivers = 64;
+
 struct SettingContext {
-    HANDLE printer;
-    HANDLE driverPrinter;
-    WORD pageId;
+    HANDLE printer;       // the handle the context was opened with
+    HANDLE driverPrinter; // the handle used for driver queries
+    WORD pageId;          // property page being shown
     TableHeader<ItemRecord> items;
     TableHeader<PageRecord> pages;
-    TableHeader<const void> symbols;
-    TableHeader<const void> constants;
-    TableHeader<const void> mediaConstants;
-    TableHeader<const void> messages;
-    void* model;
-    SettingsBlock* settings;
-    const void* description;
+    TableHeader<const SymbolRecord> symbols;
+    TableHeader<const ConstantRecord> constants;      // first half of the constant table
+    TableHeader<const ConstantRecord> mediaConstants; // second half
+    TableHeader<const MessageRecord> messages;
+    void* model;             // the context's copy of the model record (ModelSlot[65])
+    SettingsBlock* settings; // null for load modes 4 and above
+    const DescImage* description;
     WorkArea* work;
     HMODULE resourceDll;
     HMODULE bitmapDll;
 };
+
+// The slots of the context's model record.
+inline ModelSlot* StgModelSlots(const SettingContext* ctx) {
+    return ctx != nullptr ? static_cast<ModelSlot*>(ctx->model) : nullptr;
+}

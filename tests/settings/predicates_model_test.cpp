@@ -1,6 +1,9 @@
+#include "platform/file.h"
+#include "platform/text.h"
 #include "settings/item_access.h"
 #include "settings/predicates_model.h"
 #include "tests/settings/predicates_fixture.h"
+#include "tests/support/test_machine.h"
 
 #include <string>
 #include <vector>
@@ -146,33 +149,22 @@ TEST_F(ModelPredicates, OtherTextFollowsTheDriverType) {
     EXPECT_EQ(std::u16string(StgGetOtherText(ctx)).size(), 14u);
 }
 
-std::u16string gIniSection;
-std::u16string gIniFile;
-const WCHAR* gModelIni = u"";
-
-const WCHAR* ModelIni(SettingContext*) {
-    return gModelIni;
-}
-UINT ReadIni(const WCHAR* section, const WCHAR* key, INT, const WCHAR* file) {
-    gIniSection = section;
-    gIniFile = file;
-    return std::u16string(key) == u"DriverID" ? 7 : 0;
-}
-
 TEST_F(ModelPredicates, DriverIdComesFromAnAbsoluteModelIni) {
-    StgPendingHooks().modelIniPath = ModelIni;
-    StgPendingHooks().readIniInt = ReadIni;
+    zelp::test::TempMachine machine;
+    lstrcpyW(ctx->work->driverName, u"ZELP Test Driver");
+    CreateDirectoryW(u"C:\\Drivers", nullptr);
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Drivers\\ZLMODEL1.ini"),
+                              "[ZELP Test Driver]\r\nDriverID=7\r\n");
     for (const WCHAR* path :
-         {u"", u"ZLMODEL1.ini", u"C:ZLMODEL1.ini", u"\\\\srv\\ZLMODEL1.ini", u"1:\\ZLMODEL1.ini"}) {
+         {u"", u"C:ZLMODEL1.ini", u"\\\\srv\\ZLMODEL1.ini", u"1:\\ZLMODEL1.ini"}) {
         Set(684, 3);
-        gModelIni = path;
+        fixture->model[kModelSlotModelIni].text = path;
         StgSetDriverIdFromModelIni(ctx);
         EXPECT_EQ(Get(684), 0) << std::string(path, path + std::u16string(path).size());
     }
-    gModelIni = u"C:\\Drivers\\ZLMODEL1.ini";
+    fixture->model[kModelSlotModelIni].text = u"C:\\Drivers\\ZLMODEL1.ini";
     StgSetDriverIdFromModelIni(ctx);
     EXPECT_EQ(Get(684), 7);
-    EXPECT_EQ(gIniFile, gModelIni);
 }
 
 } // namespace

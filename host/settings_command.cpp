@@ -1,0 +1,82 @@
+// zelphost settings NAME: opens the printer's settings context the way a
+// driver entry point does and lists every setting item with its value.
+#include "host/host.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/spooler.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+
+#include <cstdio>
+#include <string>
+
+namespace zelp::host {
+namespace {
+
+std::string U(const char16_t* s) {
+    std::string out;
+    if (s != nullptr) {
+        platform::Utf16ToUtf8(std::u16string_view(s), out);
+    }
+    return out;
+}
+
+std::string ValueText(SettingContext* ctx, const ItemRecord* record) {
+    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+    if (StgIsAnsiType(type) || StgIsWideType(type)) {
+        WCHAR text[kTextBufferChars] = {};
+        if (StgDescriptorSize(StgItemDescriptor(record)) > kTextBufferChars ||
+            StgGetItemText(ctx, record, text) == nullptr) {
+            return "\"\"";
+        }
+        return "\"" + U(text) + "\"";
+    }
+    if (StgIsBitType(type) || StgIsIntegerType(type)) {
+        const LONG_PTR raw = StgReadRaw(ctx, record);
+        // Signed items come back sign-extended, others as they are stored.
+        return type == kValueInt8 || type == kValueInt16 ? std::to_string(static_cast<INT>(raw))
+                                                         : std::to_string(static_cast<DWORD>(raw));
+    }
+    return "(" + std::to_string(StgDescriptorSize(StgItemDescriptor(record))) + " bytes)";
+}
+
+} // namespace
+
+int SettingsCommand(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        return Fail("settings needs a printer name");
+    }
+    std::string why;
+    if (platform::MachineRoot(&why).empty()) {
+        return Fail(why);
+    }
+    std::u16string name;
+    platform::Utf8ToUtf16(args[0], name);
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.data(), &h, nullptr)) {
+        return Fail("cannot open printer \"" + args[0] + "\"");
+    }
+    constexpr WORD kHostLoadMode = kLoadBare;
+    SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kHostLoadMode, kKindGeneral);
+    if (ctx == nullptr) {
+        ClosePrinter(h);
+        return Fail("cannot open the settings of printer \"" + args[0] + "\"");
+    }
+    std::printf("printer:          %s\n", U(StgGetPrinterName(ctx)).c_str());
+    std::printf("driver:           %s\n", U(ctx->work->driverName).c_str());
+    std::printf("language section: %s\n", U(ctx->work->languageSection).c_str());
+    std::printf("load mode:        %u (%s)\n", ctx->work->loadMode,
+                ctx->settings != nullptr ? "settings block" : "no settings block");
+    std::printf("items:            %u\n", ctx->items.count);
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        const ItemRecord* record = &ctx->items.first[i];
+        std::printf("%5llu  %-32s %s\n", static_cast<unsigned long long>(record->id),
+                    U(record->side != nullptr ? record->side->name : nullptr).c_str(),
+                    ValueText(ctx, record).c_str());
+    }
+    StgCloseContext(ctx);
+    ClosePrinter(h);
+    return 0;
+}
+
+} // namespace zelp::host

@@ -1,0 +1,173 @@
+// The two caches of released contexts.
+#include "settings/context_cache.h"
+
+#include "platform/sync.h"
+#include "settings/context_open.h"
+#include "settings/context_steps.h"
+#include "settings/item_access.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+struct CacheSlot {
+    SettingContext* context;
+    DWORD tick; // when the context was parked
+};
+
+// Index 0 is cache 1 (device capabilities), index 1 cache 2.  Read and
+// changed only under the cache's critical section.
+CacheSlot gCaches[2][kContextCacheSlots];
+
+constexpr DWORD kDeviceCapsCache = 1;
+constexpr DWORD kGeneralCache = 2;
+constexpr WORD kModeReuseBits = kModeReuseAnyMode | kModeReuseSameName;
+constexpr DWORD kWorkStackItem = 704;
+
+CacheSlot* SlotsOf(DWORD cache) {
+    return gCaches[cache - 1];
+}
+
+// Milliseconds since the tick, correct across the 32-bit wrap.
+DWORD Elapsed(DWORD now, DWORD tick) {
+    return now - tick;
+}
+
+bool SameName(const WCHAR* a, const WCHAR* b) {
+    return std::u16string_view(a) == std::u16string_view(b);
+}
+
+bool Serves(const SettingContext* cached, const ContextRequest& request, const BYTE* sid,
+            DWORD sidLength) {
+    const WorkArea* work = cached->work;
+    if (work == nullptr) {
+        return false;
+    }
+    if ((request.modeWord & kModeReuseSameName) == 0 && cached->printer != request.printer) {
+        return false;
+    }
+    if (request.modeWord != 0 && (request.modeWord & kModeReuseAnyMode) == 0) {
+        return false;
+    }
+    // A context opened without the mutex, without the administrator test or
+    // with another load mode serves only a caller that asked for the same.
+    const WORD cachedMode = work->openModeWord & static_cast<WORD>(~kModeReuseBits);
+    if (cachedMode != 0 && cachedMode != (request.modeWord & static_cast<WORD>(~kModeReuseBits))) {
+        return false;
+    }
+    if (work->contextKind != request.kind) {
+        return false;
+    }
+    if (!SameName(work->printerName, request.printerName)) {
+        return false;
+    }
+    if (request.kind == kKindDocProps && request.docPropsMode == 2 && work->docPropsMode != 2) {
+        return false;
+    }
+    // Settings, user codes and job values stay with the account they were
+    // opened for.
+    return work->openerSidLength == sidLength && std::memcmp(work->openerSid, sid, sidLength) == 0;
+}
+
+} // namespace
+
+void StgResetContextCaches() {
+    std::memset(gCaches, 0, sizeof(gCaches));
+}
+
+DWORD StgFlushContextCaches(BOOL all) {
+    SettingContext* expired[2 * kContextCacheSlots] = {};
+    DWORD count = 0;
+    const DWORD now = GetTickCount();
+    for (DWORD cache = kDeviceCapsCache; cache <= kGeneralCache; ++cache) {
+        CfgEnterContextCacheLock(cache);
+        for (DWORD i = 0; i < kContextCacheSlots; ++i) {
+            CacheSlot& slot = SlotsOf(cache)[i];
+            if (slot.context != nullptr &&
+                (all || Elapsed(now, slot.tick) > kContextCacheHorizonMs)) {
+                expired[count++] = slot.context;
+                slot = {};
+            }
+        }
+        CfgLeaveContextCacheLock(cache);
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        StgDestroyContext(expired[i], kCloseFreeNow);
+    }
+    return count;
+}
+
+SettingContext* StgFindCachedContext(const ContextRequest& request) {
+    StgFlushContextCaches(FALSE);
+    if (request.printerName == nullptr) {
+        return nullptr;
+    }
+    BYTE sid[sizeof(WorkArea::openerSid)];
+    DWORD sidLength = 0;
+    StgCallerSid(sid, &sidLength);
+    const DWORD cache = request.kind == kKindDeviceCaps ? kDeviceCapsCache : kGeneralCache;
+    SettingContext* found = nullptr;
+    CfgEnterContextCacheLock(cache);
+    for (DWORD i = 0; i < kContextCacheSlots; ++i) {
+        CacheSlot& slot = SlotsOf(cache)[i];
+        if (slot.context != nullptr && Serves(slot.context, request, sid, sidLength)) {
+            found = slot.context;
+            slot = {};
+            break;
+        }
+    }
+    CfgLeaveContextCacheLock(cache);
+    return found;
+}
+
+SettingContext* StgParkContext(SettingContext* ctx, DWORD closeType) {
+    if (ctx == nullptr) {
+        return nullptr;
+    }
+    if (closeType != kCloseRelease && closeType != kCloseDeviceCaps) {
+        return ctx;
+    }
+    if (ctx->settings == nullptr || ctx->work == nullptr) {
+        return ctx;
+    }
+    if ((StgGetItem(ctx, kWorkStackItem) & 1) != 0) {
+        return ctx;
+    }
+    const DWORD cache = closeType == kCloseDeviceCaps ? kDeviceCapsCache : kGeneralCache;
+    SettingContext* handedBack = nullptr;
+    CfgEnterContextCacheLock(cache);
+    const DWORD now = GetTickCount();
+    CacheSlot* slots = SlotsOf(cache);
+    CacheSlot* target = nullptr;
+    for (DWORD i = 0; i < kContextCacheSlots && target == nullptr; ++i) {
+        if (slots[i].context == nullptr) {
+            target = &slots[i];
+        }
+    }
+    if (target == nullptr) {
+        // Both full: the longest parked (the first of equals) gives way.
+        target = &slots[0];
+        for (DWORD i = 1; i < kContextCacheSlots; ++i) {
+            if (Elapsed(now, slots[i].tick) > Elapsed(now, target->tick)) {
+                target = &slots[i];
+            }
+        }
+        handedBack = target->context;
+    }
+    *target = {ctx, now};
+    CfgLeaveContextCacheLock(cache);
+    return handedBack;
+}
+
+DWORD StgCachedContextCount() {
+    DWORD count = 0;
+    for (DWORD cache = kDeviceCapsCache; cache <= kGeneralCache; ++cache) {
+        CfgEnterContextCacheLock(cache);
+        for (DWORD i = 0; i < kContextCacheSlots; ++i) {
+            count += SlotsOf(cache)[i].context != nullptr ? 1 : 0;
+        }
+        CfgLeaveContextCacheLock(cache);
+    }
+    return count;
+}

@@ -1,0 +1,80 @@
+// Steps of the context open and release whose owners are not part of the
+// library yet.  Each answers the least that lets a context open and goes
+// when its owner arrives:
+//   DscLoadDescription, DscAllocEvalStack, DscFreeEvalStack
+//       - the compiled description and its process cache;
+//   StgBuildSettingsBlock - the default settings and the settings block build;
+//   CfgLoadDeviceConfig, CfgFreeFontLists - device configuration and font lists;
+//   CfgReadItemByOwnName - stored items;
+//   CfgLoadJobItemsFromPrinterData, CfgPushJobControlValues - the job-control client.
+#include "settings/context_open.h"
+#include "settings/context_steps.h"
+#include "settings/item_access.h"
+
+namespace {
+
+// Stands for "a description without items, rules or commands".  Nothing
+// reads it: until the description is compiled, no caller looks inside.
+alignas(16) const unsigned char kEmptyDescription[64] = {};
+
+} // namespace
+
+DescImage* DscLoadDescription(SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<DescImage*>(const_cast<unsigned char*>(kEmptyDescription));
+}
+
+INT DscAllocEvalStack(SettingContext*) {
+    return 0;
+}
+
+void DscFreeEvalStack(SettingContext*) {}
+
+SettingsBlock* StgBuildSettingsBlock(SettingContext* ctx, INT) {
+    if (ctx == nullptr) {
+        return nullptr;
+    }
+    auto* block = static_cast<SettingsBlock*>(StgAllocZeroed(sizeof(SettingsBlock)));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    // A zeroed block whose area offsets are stamped: every item reads 0
+    // until the defaults are built.
+    StgWriteU16(block->bytes + kArea1OffsetWord, kArea1Start);
+    StgWriteU16(block->bytes + kArea2OffsetWord, kArea2Start);
+    StgWriteU16(block->bytes + kArea3OffsetWord, kArea3Start);
+    return block;
+}
+
+BOOL CfgLoadDeviceConfig(SettingContext*) {
+    return TRUE;
+}
+
+BOOL CfgFreeFontLists(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return TRUE;
+    }
+    static constexpr DWORD kLists[][2] = {
+        {10004, kFontTableItem}, {10006, kDeviceFontItem}, {10008, kOptionFontItem}};
+    for (const auto& list : kLists) {
+        void* block = reinterpret_cast<void*>(StgGetItem(ctx, list[1]));
+        StgFreeItemBlock(ctx, block);
+        StgSetItem(ctx, list[0], 0);
+        StgSetItem(ctx, list[1], 0);
+    }
+    return TRUE;
+}
+
+BOOL CfgReadItemByOwnName(HANDLE, SettingContext*, ItemRecord*) {
+    return FALSE;
+}
+
+BOOL CfgLoadJobItemsFromPrinterData(SettingContext*, DWORD) {
+    return FALSE;
+}
+
+DWORD CfgPushJobControlValues(SettingContext*, DWORD) {
+    return 0;
+}

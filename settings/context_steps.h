@@ -1,0 +1,36 @@
+// The steps of other parts of the library that opening and freeing a
+// context run.  Those not built yet answer, for now, the least that lets a
+// context open (context_pending_steps.cpp); each goes when its owner
+// arrives.
+#pragma once
+
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "platform/spooler.h"
+#include "settings/setting_context.h"
+
+// --- Compiled description --------------------------------------------------
+// The description of the context's printer, relocated and cached for the
+// process (the context refers to it and never frees it), or null.
+DescImage* DscLoadDescription(SettingContext* ctx);
+// Prepares the rule evaluator's stack: 0, or -1 when it cannot be allocated.
+INT DscAllocEvalStack(SettingContext* ctx);
+void DscFreeEvalStack(SettingContext* ctx);
+
+// --- Settings block --------------------------------------------------------
+// A new settings block for the load mode (the caller installs it), or null.
+SettingsBlock* StgBuildSettingsBlock(SettingContext* ctx, INT mode);
+
+// --- Device configuration, stored items and job control ---------------------
+// Loads the stored items of all areas and the font lists; 1.
+BOOL CfgLoadDeviceConfig(SettingContext* ctx);
+// Frees the font-list blocks of the settings block (items 10005, 10007, 10009).
+BOOL CfgFreeFontLists(SettingContext* ctx);
+// The printer-data read of an item under its own name; 0 when nothing was read.
+BOOL CfgReadItemByOwnName(HANDLE printer, SettingContext* ctx, ItemRecord* record);
+BOOL CfgLoadJobItemsFromPrinterData(SettingContext* ctx, DWORD mask);
+DWORD CfgPushJobControlValues(SettingContext* ctx, DWORD mask);
+
+// Printer information, paths and process locks come from the configuration
+// store (config/cfg_printer_info.h, config/cfg_paths.h, config/cfg_locks.h).
