@@ -11,7 +11,7 @@ const WCHAR* StgGetLanguageCode(SettingContext* ctx);
 const WCHAR* StgGetHelpFileLanguageCode(SettingContext* ctx);
 const WCHAR* StgGetPrinterHelpLanguageCode(SettingContext* ctx);
 // The description's UIResDLLName, or null.
-const WCHAR* DscGetUiResDllName(SettingContext* ctx);
+#include "description/desc_cache.h"
 // "HelpFileName" of printer data into the buffer (size in bytes); 0 when it
 // is missing or does not fit.
 BOOL CfgReadHelpFileName(WCHAR* buffer, DWORD size, SettingContext* ctx);
@@ -20,5 +20,5 @@ BOOL CfgReadHelpFileName(WCHAR* buffer, DWORD size, SettingContext* ctx);
 // Empties both context caches.
 void StgResetContextCaches();
 
-// Values the stand-ins answer (tests only; null name: none, null code: "us").
-void CfgSetPeerStubValuesForTest(const WCHAR* uiResDllName, const WCHAR* languageCode);
+// The language code the stand-in answers (tests only; null: "us").
+void CfgSetPeerStubValuesForTest(const WCHAR* languageCode);

@@ -143,7 +143,7 @@ void* DscBuildImage(DescParseState* state, DWORD* size = nullptr);
 // fields and what they refer to.  Filled by DscCheckImage, used once by
 // DscApplyRelocation, freed by DscFreeRelocationPlan.
 struct DscRelocationPlan {
-    DWORD* fields;  // field offset, target offset, field offset, ...
+    DWORD* fields;     // field offset, target offset, field offset, ...
     std::size_t count; // pairs
     std::size_t capacity;
 };
@@ -390,8 +390,9 @@ inline DscExclusiveView DscImageFirstExclusive(const DescImage* image) {
 // Font lists: the count and the entries; an entry after the first missing
 // one is missing too.
 inline DWORD DscImageDeviceFontCount(const DescImage* image) {
-    return DscLoadRef(image, kDscHeaderDeviceFonts) ? DscLoad<DWORD>(image, kDscHeaderDeviceFontCount)
-                                                    : 0;
+    return DscLoadRef(image, kDscHeaderDeviceFonts)
+               ? DscLoad<DWORD>(image, kDscHeaderDeviceFontCount)
+               : 0;
 }
 inline DscFontEntryView DscImageDeviceFont(const DescImage* image, DWORD index) {
     if (index >= DscImageDeviceFontCount(image))

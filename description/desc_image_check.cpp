@@ -65,8 +65,8 @@ class ImageChecker {
     std::vector<DWORD>& fields() { return fields_; }
 
     bool Check() {
-        if (size_ <= kDscImageHeaderSize)
-            return Fail("the image is no larger than its header");
+        if (size_ < kDscImageHeaderSize)
+            return Fail("the image is smaller than its header");
         if (size_ > kDscImageMaxSize)
             return Fail("the image is too large");
         if (Load<DWORD>(kDscHeaderImageSize) != size_)
@@ -352,7 +352,8 @@ class ImageChecker {
     // --- Rules ------------------------------------------------------------------
 
     // Walks one list of rule entries linked by tagged next fields.
-    template <typename Each> void RuleList(DWORD at, std::size_t bytes, RecordKind kind, Each each) {
+    template <typename Each>
+    void RuleList(DWORD at, std::size_t bytes, RecordKind kind, Each each) {
         while (at != 0 && ok_) {
             if (Reserve(at, bytes, kind) != 1)
                 return;
@@ -460,9 +461,11 @@ class ImageChecker {
                 DWORD text = 0;
                 if (Plain(at + 24, &text)) {
                     ULONGLONG length = Load<ULONGLONG>(at + 16);
-                    if (text == 0 ? length != 0
-                                  : std::memchr(image_ + text, 0, size_ - text) == nullptr ||
-                                        length != std::strlen(reinterpret_cast<const char*>(image_ + text)) + 1)
+                    if (text == 0
+                            ? length != 0
+                            : std::memchr(image_ + text, 0, size_ - text) == nullptr ||
+                                  length !=
+                                      std::strlen(reinterpret_cast<const char*>(image_ + text)) + 1)
                         Fail("a command text's length does not match the text");
                     else
                         Text(text);

@@ -31,7 +31,8 @@ std::string Wide(const WCHAR* text) {
     return out + "\"";
 }
 
-template <typename... Args> void Line(std::string& out, int indent, const char* format, Args... args) {
+template <typename... Args>
+void Line(std::string& out, int indent, const char* format, Args... args) {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, format, args...);
     out.append(2 * indent, ' ');

@@ -108,7 +108,8 @@ std::size_t CommandListSize(const CommandNode* node) {
             size += 32;
             break;
         case kCommandNodeConditional:
-            size += 24 + CommandBlockSize(reinterpret_cast<const ConditionalCommandNode*>(node)->block);
+            size +=
+                24 + CommandBlockSize(reinterpret_cast<const ConditionalCommandNode*>(node)->block);
             break;
         default:
             size += 16;
@@ -213,10 +214,12 @@ class ImageWriter {
 
     // Writes every list of one kind; entries are copied and their reference
     // fields resolved by fix(record offset, entry).
-    template <typename Entry, typename Fix> void WriteLists(int kind, const RuleListHead* lists, Fix fix) {
+    template <typename Entry, typename Fix>
+    void WriteLists(int kind, const RuleListHead* lists, Fix fix) {
         for (const RuleListHead* l = lists; l != nullptr && ok_; l = l->next) {
             DWORD first = 0, previous = 0;
-            for (auto* e = static_cast<const Entry*>(l->entries); e != nullptr && ok_; e = e->next) {
+            for (auto* e = static_cast<const Entry*>(l->entries); e != nullptr && ok_;
+                 e = e->next) {
                 DWORD at = Put(e, sizeof(Entry));
                 Store64(at, 0, 0);
                 fix(at, *e);
@@ -237,16 +240,18 @@ class ImageWriter {
             DWORD at = Put(j->code, j->codeSize);
             judges_.emplace(j->number, Tagged(at));
         }
-        WriteLists<OptionRuleRecord>(kItem, s->itemLists.head, [&](DWORD at, const OptionRuleRecord& e) {
-            Store64(at, 8, JudgeRef(e.constraintJudge));
-            Store64(at, 16, JudgeRef(e.hiddenJudge));
-            Store64(at, 24, JudgeRef(e.thirdJudge));
-        });
+        WriteLists<OptionRuleRecord>(kItem, s->itemLists.head,
+                                     [&](DWORD at, const OptionRuleRecord& e) {
+                                         Store64(at, 8, JudgeRef(e.constraintJudge));
+                                         Store64(at, 16, JudgeRef(e.hiddenJudge));
+                                         Store64(at, 24, JudgeRef(e.thirdJudge));
+                                     });
         WriteLists<ActionRecord>(kAction, s->actionLists.head, [](DWORD, const ActionRecord&) {});
-        WriteLists<TransactRecord>(kTransact, s->transactLists.head, [&](DWORD at, const TransactRecord& e) {
-            Store64(at, 8, JudgeRef(e.judge));
-            Store64(at, 16, ListRef(kAction, e.actions));
-        });
+        WriteLists<TransactRecord>(kTransact, s->transactLists.head,
+                                   [&](DWORD at, const TransactRecord& e) {
+                                       Store64(at, 8, JudgeRef(e.judge));
+                                       Store64(at, 16, ListRef(kAction, e.actions));
+                                   });
         WriteLists<AlertActionRecord>(kAlertAction, s->alertActionLists.head,
                                       [&](DWORD at, const AlertActionRecord& e) {
                                           Store64(at, 16, ListRef(kTransact, e.transacts));
@@ -463,8 +468,8 @@ class ImageWriter {
                 break;
             }
             case kCommandNodeConditional: {
-                DWORD block =
-                    WriteCommandBlock(reinterpret_cast<const ConditionalCommandNode*>(c)->block, depth + 1);
+                DWORD block = WriteCommandBlock(
+                    reinterpret_cast<const ConditionalCommandNode*>(c)->block, depth + 1);
                 at = Put(c, 24);
                 Store64(at, 16, block);
                 break;
@@ -505,7 +510,8 @@ class ImageWriter {
     }
 
     void WriteTextArea(const DescParseState* s, DescImageHeader* h) {
-        for (const CommandStringNode* c = s->commandStrings.head; c != nullptr && ok_; c = c->next) {
+        for (const CommandStringNode* c = s->commandStrings.head; c != nullptr && ok_;
+             c = c->next) {
             DWORD at = PutText(c->text);
             ULONGLONG length = c->text != nullptr ? AnsiLength(c->text) + 1 : 0;
             commandTexts_.emplace(c->number, std::make_pair(ULONGLONG(at), at != 0 ? length : 0));
