@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -60,6 +61,8 @@ class ImageChecker {
   public:
     ImageChecker(const BYTE* image, std::size_t size)
         : image_(image), size_(size), kinds_(size, kFree), sizes_(size, 0), covered_(size, 0) {}
+
+    DWORD NewWalk() { return ++walkCount_; }
 
     const char* reason() const { return reason_; }
     std::vector<DWORD>& fields() { return fields_; }
@@ -121,8 +124,11 @@ class ImageChecker {
         return offset <= size_ && bytes <= size_ - offset;
     }
 
-    // Marks a record.  1 new, 2 the same record met again, 0 refused.
-    int Reserve(DWORD offset, std::size_t bytes, RecordKind kind) {
+    // Marks a record.  1 new, 2 the same record met again (in an earlier
+    // walk of a list), 0 refused.  walk numbers one walk along a list, so
+    // that a list that runs into itself is refused; 0 for records outside
+    // lists.
+    int Reserve(DWORD offset, std::size_t bytes, RecordKind kind, DWORD walk = 0) {
         if (!ok_)
             return 0;
         if (offset < kDscImageHeaderSize && kind != kHeader)
@@ -134,6 +140,9 @@ class ImageChecker {
                 return Fail("two kinds of record at one place"), 0;
             if (sizes_[offset] != bytes)
                 return Fail("one record read with two sizes"), 0;
+            auto first = walk != 0 ? walks_.find(offset) : walks_.end();
+            if (first != walks_.end() && first->second == walk)
+                return Fail("a list runs into itself"), 0;
             return 2;
         }
         // Each byte belongs to one record at most: a record that overlaps
@@ -143,6 +152,8 @@ class ImageChecker {
         std::memset(&covered_[offset], 1, bytes);
         kinds_[offset] = kind;
         sizes_[offset] = static_cast<DWORD>(bytes);
+        if (walk != 0)
+            walks_[offset] = walk;
         return 1;
     }
 
@@ -248,8 +259,9 @@ class ImageChecker {
     // --- Nodes and options ---------------------------------------------------
 
     void NodeList(DWORD at) {
+        DWORD walk = NewWalk();
         while (at != 0 && ok_) {
-            if (Reserve(at, 48, kNode) != 1)
+            if (Reserve(at, 48, kNode, walk) != 1)
                 return; // met before: checked with the rest of its list
             DWORD affix = 0, exclusive = 0, options = 0;
             if (Plain(at + 8, &affix) && affix != 0 && Reserve(affix, 16, kAffix) == 1) {
@@ -299,8 +311,9 @@ class ImageChecker {
     }
 
     void OptionList(DWORD at, std::size_t bytes, RecordKind kind, DscOptionLayout layout) {
+        DWORD walk = NewWalk();
         while (at != 0 && ok_) {
-            if (Reserve(at, bytes, kind) != 1)
+            if (Reserve(at, bytes, kind, walk) != 1)
                 return;
             DWORD text = 0;
             if (Plain(at + 16, &text))
@@ -308,7 +321,8 @@ class ImageChecker {
             if (layout == kDscOptionsPaper) {
                 DWORD area = 0;
                 Plain(at + 32, &area);
-                while (area != 0 && ok_ && Reserve(area, 40, kPageArea) == 1)
+                DWORD areaWalk = NewWalk();
+                while (area != 0 && ok_ && Reserve(area, 40, kPageArea, areaWalk) == 1)
                     Plain(area, &area);
             } else if (layout == kDscOptionsTray) {
                 INT count = Load<INT>(at + 24);
@@ -354,8 +368,9 @@ class ImageChecker {
     // Walks one list of rule entries linked by tagged next fields.
     template <typename Each>
     void RuleList(DWORD at, std::size_t bytes, RecordKind kind, Each each) {
+        DWORD walk = NewWalk();
         while (at != 0 && ok_) {
-            if (Reserve(at, bytes, kind) != 1)
+            if (Reserve(at, bytes, kind, walk) != 1)
                 return;
             each(at);
             Tagged(at, &at);
@@ -401,8 +416,9 @@ class ImageChecker {
     }
 
     void ExclusiveList(DWORD at) {
+        DWORD walk = NewWalk();
         while (at != 0 && ok_) {
-            if (Reserve(at, 72, kExclusive) != 1)
+            if (Reserve(at, 72, kExclusive, walk) != 1)
                 return;
             JudgeField(at + 8);
             JudgeField(at + 16);
@@ -518,6 +534,8 @@ class ImageChecker {
     std::vector<BYTE> kinds_;
     std::vector<DWORD> sizes_;
     std::vector<BYTE> covered_;
+    std::unordered_map<DWORD, DWORD> walks_; // list record -> walk that met it first
+    DWORD walkCount_ = 0;
     std::vector<DWORD> fields_; // field offset, target offset
 };
 
