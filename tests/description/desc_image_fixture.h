@@ -131,6 +131,8 @@ inline void Store64(std::vector<BYTE>& b, std::size_t at, ULONGLONG v) {
 }
 
 inline const char16_t* kDriverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\";
+// Where an installed driver's files live.
+inline const char16_t* kDataDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 
 // A machine with printers whose drivers name description files in the
 // driver folder.  Descriptions use the system vocabulary.
@@ -145,7 +147,8 @@ class DescriptionMachineTest : public MachineTest {
             delete c;
     }
 
-    std::u16string DataPath(const std::u16string& file) { return kDriverDir + file; }
+    // An installed description file.
+    std::u16string DataPath(const std::u16string& file) { return kDataDir + file; }
     std::string Host(const std::u16string& winPath) { return machine.Host(winPath); }
 
     void WriteData(const std::u16string& file, const std::string& text) {
@@ -158,11 +161,11 @@ class DescriptionMachineTest : public MachineTest {
         CreateDirectoryW(u"C:\\Windows\\System32\\spool", nullptr);
         CreateDirectoryW(u"C:\\Windows\\System32\\spool\\drivers", nullptr);
         CreateDirectoryW(u"C:\\Windows\\System32\\spool\\drivers\\x64", nullptr);
-        WriteData(dataFile, text);
+        WriteHostFile(Host(kDriverDir + dataFile), text);
         for (const char* name : {"zelpgr.dll", "zelpui.dll"})
             WriteHostFile(Host(kDriverDir) + "/" + name, "fixture");
         std::u16string driverName = u"ZELP " + dataFile, path = u"zelpgr.dll",
-                       config = u"zelpui.dll", data = DataPath(dataFile);
+                       config = u"zelpui.dll", data = kDriverDir + dataFile;
         DRIVER_INFO_3W driver{};
         driver.cVersion = 3;
         driver.pName = driverName.data();
