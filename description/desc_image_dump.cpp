@@ -1,7 +1,9 @@
 // Listing a description image.
 #include "description/desc_image_dump.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -31,10 +33,13 @@ std::string Wide(const WCHAR* text) {
     return out + "\"";
 }
 
-template <typename... Args>
-void Line(std::string& out, int indent, const char* format, Args... args) {
+__attribute__((format(printf, 3, 4))) void Line(std::string& out, int indent, const char* format,
+                                                ...) {
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, args...);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
     out.append(2 * indent, ' ');
     out += buffer;
     out += '\n';
