@@ -15,17 +15,11 @@ const WCHAR* StgGetPrinterHelpLanguageCode(SettingContext*) {
 }
 
 namespace {
-const WCHAR* gUiResDllName = nullptr;
 const WCHAR* gLanguageCode = u"us";
 } // namespace
 
-void CfgSetPeerStubValuesForTest(const WCHAR* uiResDllName, const WCHAR* languageCode) {
-    gUiResDllName = uiResDllName;
+void CfgSetPeerStubValuesForTest(const WCHAR* languageCode) {
     gLanguageCode = languageCode ? languageCode : u"us";
-}
-
-const WCHAR* DscGetUiResDllName(SettingContext*) {
-    return gUiResDllName;
 }
 
 const WCHAR* StgGetLanguageCode(SettingContext*) {

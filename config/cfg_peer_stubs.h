@@ -13,13 +13,14 @@ const WCHAR* StgGetLanguageCode(SettingContext* ctx);
 const WCHAR* StgGetHelpFileLanguageCode(SettingContext* ctx);
 const WCHAR* StgGetPrinterHelpLanguageCode(SettingContext* ctx);
 // The description's UIResDLLName, or null.
-const WCHAR* DscGetUiResDllName(SettingContext* ctx);
+#include "description/desc_cache.h"
 // "HelpFileName" of printer data into the buffer (size in bytes); 0 when it
 // is missing or does not fit.
 BOOL CfgReadHelpFileName(WCHAR* buffer, DWORD size, SettingContext* ctx);
-// Status of the last settings-file transfer.
+// Status of the last settings-file transfer (StgSetFileLoadStatus).
+#include "settings/predicates_input.h"
 // Empties both context caches.
 void StgResetContextCaches();
 
-// Values the stand-ins answer (tests only; null name: none, null code: "us").
-void CfgSetPeerStubValuesForTest(const WCHAR* uiResDllName, const WCHAR* languageCode);
+// The language code the stand-in answers (tests only; null: "us").
+void CfgSetPeerStubValuesForTest(const WCHAR* languageCode);

@@ -12,6 +12,8 @@ int MachineShowCommand();
 int PrinterCommand(const std::vector<std::string>& args);
 // description check FILE
 int DescriptionCommand(const std::vector<std::string>& args);
+// description dump NAME
+int DescriptionDumpCommand(const std::vector<std::string>& args);
 // settings NAME
 int SettingsCommand(const std::vector<std::string>& args);
 

@@ -17,6 +17,7 @@ void Usage() {
                "       zelphost printer list\n"
                "       zelphost printer show NAME\n"
                "       zelphost description check FILE\n"
+               "       zelphost description dump NAME\n"
                "       zelphost settings NAME\n"
                "The machine root is named by ZELP_MACHINE (init takes DIR instead).\n",
                stderr);
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
         if (args[1] == "show") {
             return zelp::host::MachineShowCommand();
         }
+    }
+    if (args.size() >= 2 && args[0] == "description" && args[1] == "dump") {
+        return zelp::host::DescriptionDumpCommand({args.begin() + 2, args.end()});
     }
     if (!args.empty() && args[0] == "description") {
         return zelp::host::DescriptionCommand({args.begin() + 1, args.end()});

@@ -1,8 +1,6 @@
 // Steps of the context open and release whose owners are not part of the
 // library yet.  Each answers the least that lets a context open and goes
 // when its owner arrives:
-//   DscLoadDescription, DscAllocEvalStack, DscFreeEvalStack
-//       - the compiled description and its process cache;
 //   StgBuildSettingsBlock - the default settings and the settings block build;
 //   CfgLoadDeviceConfig, CfgFreeFontLists - device configuration and font lists;
 //   CfgReadItemByOwnName - stored items;
@@ -10,27 +8,6 @@
 #include "settings/context_open.h"
 #include "settings/context_steps.h"
 #include "settings/item_access.h"
-
-namespace {
-
-// Stands for "a description without items, rules or commands".  Nothing
-// reads it: until the description is compiled, no caller looks inside.
-alignas(16) const unsigned char kEmptyDescription[64] = {};
-
-} // namespace
-
-DescImage* DscLoadDescription(SettingContext* ctx) {
-    if (ctx == nullptr) {
-        return nullptr;
-    }
-    return reinterpret_cast<DescImage*>(const_cast<unsigned char*>(kEmptyDescription));
-}
-
-INT DscAllocEvalStack(SettingContext*) {
-    return 0;
-}
-
-void DscFreeEvalStack(SettingContext*) {}
 
 SettingsBlock* StgBuildSettingsBlock(SettingContext* ctx, INT) {
     if (ctx == nullptr) {

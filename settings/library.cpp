@@ -1,5 +1,6 @@
 #include "settings/library.h"
 
+#include "description/desc_cache.h"
 #include "settings/context_cache.h"
 #include "settings/context_steps.h"
 
@@ -14,6 +15,7 @@ void ProcessDetach() {
     // Parked contexts go while their locks still exist; then the locks and
     // the global mutex handle.
     StgFlushContextCaches(TRUE);
+    DscFreeImageCache();
     CfgFreeProcessLocks();
 }
 

@@ -49,6 +49,11 @@ void StgComputeOutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, Sett
 // --- Configuration store -------------------------------------------------------
 // The stored custom size of slot n (0 to 9) into items 915 to 919.
 BOOL CfgLoadFreeSize(SettingContext* ctx, DWORD slot);
+// The model ini path, the driver name and ini integers come from the
+// configuration store.
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
 
 // --- Test hooks ------------------------------------------------------------------
 struct PendingHooks {

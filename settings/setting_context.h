@@ -108,6 +108,10 @@ struct WorkAreaFields {
     HANDLE controlFonts[2]; // GDI objects of the interface's controls
     ItemBlockHandleTable itemBlocks;
 
+    // The rule evaluator's stack (256 values) and its depth.
+    INT* evalStack;
+    SHORT evalDepth;
+
     WCHAR printerName[kPrinterNameChars]; // doubles as the current ini section name
     WCHAR textBuffer[kTextBufferChars];
 

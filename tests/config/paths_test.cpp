@@ -1,6 +1,8 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_peer_stubs.h"
 #include "config/cfg_printer_data.h"
+#include "description/desc_compile.h"
+#include "description/desc_image.h"
 #include "platform/registry.h"
 #include "tests/config/config_fixture.h"
 
@@ -230,13 +232,25 @@ TEST_F(ConfigTest, AbsoluteModelNamesAreUsedUnchanged) {
     EXPECT_EQ(Str(folder), u"E:\\fixed");
 }
 
+// A description that names its resource DLL, for the whole test program.
+const DescImage* ResourceDllDescription() {
+    static const DescImage* image = [] {
+        const char text[] = "*UIResDLLName: \"ABCDE1us.dll\"\n";
+        void* block = DscBuildImage(DscCompileBuffer(text, sizeof text - 1, nullptr, nullptr));
+        DscRelocateImage(block);
+        return static_cast<const DescImage*>(block);
+    }();
+    return image;
+}
+
 TEST_F(ConfigTest, ResourceDllNames) {
     SettingContext* ctx = Context(local);
-    CfgSetPeerStubValuesForTest(u"ABCDE1us.dll", u"de");
+    ctx->description = ResourceDllDescription();
+    CfgSetPeerStubValuesForTest(u"de");
     EXPECT_EQ(Str(CfgGetResourceDllPath(ctx)), kDrivers + u"ABCDE1de.dll");
     EXPECT_EQ(Str(CfgGetNeutralResourceDllPath(ctx)), kDrivers + u"ABCDC1XX.dll");
     EXPECT_FALSE(CfgIsJapaneseLanguage(ctx));
-    CfgSetPeerStubValuesForTest(u"ABCDE1us.dll", u"jp");
+    CfgSetPeerStubValuesForTest(u"jp");
     EXPECT_TRUE(CfgIsJapaneseLanguage(ctx));
     // Without "HelpFileName": the resource DLL path ending in "hlp".
     EXPECT_EQ(Str(CfgGetHelpFilePath(ctx)), kDrivers + u"ABCDE1jp.hlp");
@@ -249,7 +263,8 @@ TEST_F(ConfigTest, ResourceDllNames) {
     CfgSetPrinterDataString(local, bad.c_str(), static_cast<DWORD>((bad.size() + 1) * 2),
                             u"HelpFileName");
     EXPECT_EQ(Str(CfgGetHelpFilePath(ctx)), kDrivers + u"ABCDE1jp.hlp");
-    CfgSetPeerStubValuesForTest(nullptr, nullptr);
+    CfgSetPeerStubValuesForTest(nullptr);
+    ctx->description = nullptr;
 }
 
 } // namespace

@@ -141,10 +141,9 @@ TEST_F(ContextOpenTest, PrinterThatCannotBeQueried) {
     EXPECT_EQ(View(ctx->work->printerName), u"");
     EXPECT_EQ(View(ctx->work->driverName), u""); // load mode 4 does not resolve the name
     StgFreeContext(ctx, kCloseFreeNow);
-    ctx = StgOpenContextLoadMode(nullptr, nullptr, nullptr, 1, kKindGeneral);
-    ASSERT_NE(ctx, nullptr);
-    EXPECT_EQ(View(ctx->work->driverName), u"US"); // the model's fallback name
-    StgFreeContext(ctx, kCloseFreeNow);
+    // Load mode 1 needs the printer's description, which a printer that
+    // cannot be queried does not name.
+    EXPECT_EQ(StgOpenContextLoadMode(nullptr, nullptr, nullptr, 1, kKindGeneral), nullptr);
 }
 
 TEST_F(ContextOpenTest, PrinterNameHelpers) {

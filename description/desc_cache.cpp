@@ -1,0 +1,226 @@
+// The process cache of description images, and loading a printer's
+// description from it, from the compiled file or by compiling.
+#include "description/desc_cache.h"
+
+#include "config/cfg_locks.h"
+#include "description/desc_compile.h"
+#include "description/desc_compiled_file.h"
+#include "description/desc_memory.h"
+#include "platform/file.h"
+#include "platform/text.h"
+#include "settings/vocab_tables.h"
+
+namespace {
+
+constexpr int kModelSlotExpectedVersion = 57;
+
+// What identifies one state of a description file.
+struct FileStamp {
+    FILETIME lastWrite;
+    ULONGLONG size;
+    bool operator==(const FileStamp& other) const {
+        return lastWrite.dwLowDateTime == other.lastWrite.dwLowDateTime &&
+               lastWrite.dwHighDateTime == other.lastWrite.dwHighDateTime && size == other.size;
+    }
+};
+
+FileStamp StampOf(LPCWSTR path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return {};
+    return {data.ftLastWriteTime, (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+}
+
+struct DescCacheEntry {
+    DescCacheEntry* next;
+    DescImage* image;
+    WCHAR* path; // the description file's full path
+    FileStamp stamp;
+    bool current; // false once a newer image of the same file was inserted
+};
+
+// The cache and its counters are used only under the global mutex.
+DescCacheEntry* g_head = nullptr;
+DescCacheEntry* g_tail = nullptr;
+DscLoadCounters g_counters{};
+
+WCHAR* CopyPath(LPCWSTR path) {
+    std::size_t length = lstrlenW(path);
+    auto* copy = static_cast<WCHAR*>(DscAllocZeroed((length + 1) * sizeof(WCHAR)));
+    if (copy != nullptr)
+        lstrcpynW(copy, path, static_cast<int>(length + 1));
+    return copy;
+}
+
+DescCacheEntry* FindCurrent(LPCWSTR path) {
+    for (DescCacheEntry* e = g_head; e != nullptr; e = e->next)
+        if (e->current && lstrcmpiW(e->path, path) == 0)
+            return e;
+    return nullptr;
+}
+
+DescImage* Lookup(LPCWSTR path, const FileStamp& stamp) {
+    DescCacheEntry* e = FindCurrent(path);
+    return e != nullptr && e->stamp == stamp ? e->image : nullptr;
+}
+
+void Insert(DescImage* image, LPCWSTR path, const FileStamp& stamp) {
+    if (image == nullptr || path == nullptr || path[0] == 0)
+        return;
+    auto* entry = static_cast<DescCacheEntry*>(DscAllocZeroed(sizeof(DescCacheEntry)));
+    WCHAR* copy = entry != nullptr ? CopyPath(path) : nullptr;
+    if (copy == nullptr) {
+        // Without an entry the image cannot be kept; contexts may still be
+        // using it, so it stays allocated (a leak only when memory ran out).
+        DscFreeMemory(entry);
+        return;
+    }
+    // An image of an older state of the file stays allocated (contexts may
+    // refer to it) but is never found again.
+    if (DescCacheEntry* old = FindCurrent(path))
+        old->current = false;
+    *entry = {nullptr, image, copy, stamp, true};
+    if (g_tail != nullptr)
+        g_tail->next = entry;
+    else
+        g_head = entry;
+    g_tail = entry;
+}
+
+bool EqualVersion(const WCHAR* a, const WCHAR* b) {
+    return a != nullptr && b != nullptr && lstrcmpiW(a, b) == 0;
+}
+
+// The FileVersion of a flattened image's header, terminated.
+void HeaderVersion(const void* image, WCHAR* version) {
+    std::memcpy(version, image, 15 * sizeof(WCHAR));
+    version[14] = 0;
+}
+
+} // namespace
+
+const WCHAR* DscExpectedVersion(SettingContext* ctx) {
+    const ModelSlot* model = ctx != nullptr && ctx->model != nullptr
+                                 ? static_cast<const ModelSlot*>(ctx->model)
+                                 : StgGetModelTemplate();
+    const WCHAR* text = model != nullptr ? model[kModelSlotExpectedVersion].text : nullptr;
+    return text != nullptr ? text : u"";
+}
+
+DescImage* DscCompileImage(SettingContext* ctx, LPCWSTR dataPath, BOOL writeAllowed) {
+    if (dataPath == nullptr)
+        return nullptr;
+    DWORD size = 0;
+    void* image = DscBuildImage(DscCompileDescription(dataPath), &size);
+    if (image == nullptr)
+        return nullptr;
+    ++g_counters.compiles;
+    DscRelocationPlan plan{};
+    if (!DscCheckImage(image, size, &plan)) {
+        DscFreeMemory(image);
+        return nullptr;
+    }
+    WCHAR version[15];
+    HeaderVersion(image, version);
+    if (writeAllowed && (ctx == nullptr || EqualVersion(version, DscExpectedVersion(ctx))) &&
+        DscWriteBcsFile(image, dataPath))
+        ++g_counters.filesWritten;
+    DscApplyRelocation(image, &plan);
+    return static_cast<DescImage*>(image);
+}
+
+DescImage* DscLoadDescription(SettingContext* ctx) {
+    if (ctx == nullptr)
+        return nullptr;
+    CfgLockGlobalMutex(ctx);
+    DescImage* result = nullptr;
+    WCHAR* path = DscGetDataFileName(ctx->driverPrinter);
+    if (path != nullptr) {
+        FileStamp stamp = StampOf(path);
+        result = Lookup(path, stamp);
+        if (result != nullptr) {
+            ++g_counters.cacheHits;
+        } else {
+            BOOL writeAllowed = TRUE;
+            DWORD size = 0;
+            if (void* bcs = DscReadBcsFile(path, &size)) {
+                WCHAR probed[15] = {};
+                DscProbeFileVersion(path, probed);
+                writeAllowed = EqualVersion(probed, DscExpectedVersion(ctx));
+                WCHAR stored[15];
+                HeaderVersion(bcs, stored);
+                DscRelocationPlan plan{};
+                if (writeAllowed && EqualVersion(stored, probed)) {
+                    if (DscCheckImage(bcs, size, &plan)) {
+                        DscApplyRelocation(bcs, &plan);
+                        result = static_cast<DescImage*>(bcs);
+                        ++g_counters.fileLoads;
+                    } else {
+                        // Damaged or planted: compiled afresh and replaced.
+                        ++g_counters.filesRefused;
+                        DscFreeMemory(bcs);
+                    }
+                } else {
+                    DscFreeMemory(bcs);
+                    DscDeleteBcsFile(path);
+                }
+            }
+            if (result == nullptr)
+                result = DscCompileImage(ctx, path, writeAllowed);
+            Insert(result, path, stamp);
+        }
+        DscFreeMemory(path);
+    }
+    CfgUnlockGlobalMutex(ctx);
+    return result;
+}
+
+DescImage* DscCacheLookup(LPCWSTR dataPath) {
+    return dataPath != nullptr ? Lookup(dataPath, StampOf(dataPath)) : nullptr;
+}
+
+void DscCacheInsert(DescImage* image, LPCWSTR dataPath) {
+    if (dataPath != nullptr)
+        Insert(image, dataPath, StampOf(dataPath));
+}
+
+void DscFreeImageCache() {
+    DescCacheEntry* e = g_head;
+    while (e != nullptr) {
+        DescCacheEntry* next = e->next;
+        DscFreeMemory(e->image);
+        DscFreeMemory(e->path);
+        DscFreeMemory(e);
+        e = next;
+    }
+    g_head = g_tail = nullptr;
+    g_counters = {};
+}
+
+DscLoadCounters DscGetLoadCounters() {
+    return g_counters;
+}
+
+const WCHAR* DscGetUiResDllName(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->description == nullptr)
+        return nullptr;
+    return DscImageUiResDllName(ctx->description);
+}
+
+INT DscAllocEvalStack(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr)
+        return -1;
+    ctx->work->evalDepth = 0;
+    if (ctx->work->evalStack == nullptr)
+        ctx->work->evalStack =
+            static_cast<INT*>(DscAllocZeroed(kDscEvalStackEntries * sizeof(INT)));
+    return ctx->work->evalStack != nullptr ? 0 : -1;
+}
+
+void DscFreeEvalStack(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr)
+        return;
+    DscFreeMemory(ctx->work->evalStack);
+    ctx->work->evalStack = nullptr;
+    ctx->work->evalDepth = 0;
+}

@@ -1,0 +1,49 @@
+// zelphost description dump NAME: loads the compiled description of a
+// printer as a context does (process cache, compiled file or a fresh
+// compile) and lists its items, rules and command groups.
+#include "description/desc_cache.h"
+#include "description/desc_image_dump.h"
+#include "host/host.h"
+#include "platform/machine.h"
+#include "platform/spooler.h"
+#include "settings/context_open.h"
+
+#include <cstdio>
+#include <string>
+
+namespace zelp::host {
+
+int DescriptionDumpCommand(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        return Fail("description dump needs a printer name");
+    }
+    std::string why;
+    if (platform::MachineRoot(&why).empty()) {
+        return Fail(why);
+    }
+    std::u16string name;
+    platform::Utf8ToUtf16(args[0], name);
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.data(), &h, nullptr)) {
+        return Fail("cannot open printer \"" + args[0] + "\"");
+    }
+    SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadSettings, kKindGeneral);
+    if (ctx == nullptr || ctx->description == nullptr) {
+        if (ctx != nullptr) {
+            StgCloseContext(ctx);
+        }
+        ClosePrinter(h);
+        return Fail("printer \"" + args[0] + "\" has no description that compiles");
+    }
+    const DscLoadCounters counters = DscGetLoadCounters();
+    std::printf("source: %s\n", counters.cacheHits   ? "process cache"
+                                : counters.fileLoads ? "compiled file"
+                                                     : "fresh compile");
+    std::printf("size: %u bytes\n", static_cast<unsigned>(DscImageByteSize(ctx->description)));
+    std::fputs(DscDumpImage(ctx->description).c_str(), stdout);
+    StgCloseContext(ctx);
+    ClosePrinter(h);
+    return 0;
+}
+
+} // namespace zelp::host

@@ -1,0 +1,111 @@
+// The process cache of descriptions: one image per description file, a
+// changed file is noticed, and processes that compile at once leave one
+// good compiled file.
+#include "tests/description/desc_image_fixture.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace zelp::test;
+
+std::string Description(const char* dll) {
+    return std::string("*FileVersion: 8.62\n*UIResDLLName: \"") + dll + "\"\n";
+}
+
+class DescCacheTest : public DescriptionMachineTest {};
+
+TEST_F(DescCacheTest, PrintersWithSameTailedFileNamesKeepTheirOwnDescriptions) {
+    // Both names end in the same twelve characters.
+    HANDLE one = AddPrinter(u"One", u"ONE_LONGNAME.ZPD", Description("ONE.DLL"));
+    HANDLE two = AddPrinter(u"Two", u"TWO_LONGNAME.ZPD", Description("TWO.DLL"));
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    SettingContext* a = ContextFor(one);
+    SettingContext* b = ContextFor(two);
+    a->description = DscLoadDescription(a);
+    b->description = DscLoadDescription(b);
+    ASSERT_NE(a->description, nullptr);
+    ASSERT_NE(b->description, nullptr);
+    EXPECT_EQ(std::u16string(DscGetUiResDllName(a)), u"ONE.DLL");
+    EXPECT_EQ(std::u16string(DscGetUiResDllName(b)), u"TWO.DLL");
+    // A second context of a printer shares the cached image.
+    EXPECT_EQ(DscLoadDescription(ContextFor(one)), a->description);
+    EXPECT_EQ(DscGetLoadCounters().cacheHits, 1u);
+    EXPECT_EQ(DscGetLoadCounters().compiles, 2u);
+    // The key is the whole path, whatever its case.
+    EXPECT_EQ(DscCacheLookup(u"c:\\windows\\system32\\spool\\drivers\\x64\\3\\one_longname.zpd"),
+              a->description);
+    EXPECT_EQ(DscCacheLookup(u"C:\\Other\\ONE_LONGNAME.ZPD"), nullptr);
+}
+
+TEST_F(DescCacheTest, ChangedDescriptionIsLoadedAgain) {
+    HANDLE printer = AddPrinter(u"One", u"ZLP186.ZPD", Description("OLD.DLL"));
+    ASSERT_NE(printer, nullptr);
+    SettingContext* old = ContextFor(printer);
+    old->description = DscLoadDescription(old);
+    ASSERT_NE(old->description, nullptr);
+    WriteData(u"ZLP186.ZPD", Description("NEWER.DLL"));
+    SettingContext* now = ContextFor(printer);
+    now->description = DscLoadDescription(now);
+    ASSERT_NE(now->description, nullptr);
+    EXPECT_EQ(std::u16string(DscGetUiResDllName(now)), u"NEWER.DLL");
+    // The context that still holds the old image reads it unharmed.
+    EXPECT_EQ(std::u16string(DscGetUiResDllName(old)), u"OLD.DLL");
+    EXPECT_EQ(DscLoadDescription(ContextFor(printer)), now->description);
+}
+
+TEST_F(DescCacheTest, EvaluatorStackOfAContext) {
+    SettingContext* ctx = ContextFor(nullptr);
+    ASSERT_EQ(DscAllocEvalStack(ctx), 0);
+    ASSERT_NE(ctx->work->evalStack, nullptr);
+    EXPECT_EQ(ctx->work->evalDepth, 0);
+    ctx->work->evalStack[kDscEvalStackEntries - 1] = 7;
+    DscFreeEvalStack(ctx);
+    EXPECT_EQ(ctx->work->evalStack, nullptr);
+    DscFreeEvalStack(ctx);
+    EXPECT_EQ(DscLoadDescription(ctx), nullptr); // no printer, no description
+}
+
+TEST_F(DescCacheTest, ProcessesCompilingAtOnceLeaveOneGoodFile) {
+    HANDLE printer = AddPrinter(u"One", u"ZLP186.ZPD", Description("RACE.DLL"));
+    ASSERT_NE(printer, nullptr);
+    const std::u16string data = DataPath(u"ZLP186.ZPD");
+    // Each child writes the compiled file many times without the mutex, as
+    // a process would that compiles while another does.
+    auto child = [&] {
+        for (int i = 0; i < 40; ++i) {
+            DescImage* image = DscCompileImage(nullptr, data.c_str(), TRUE);
+            if (image == nullptr)
+                return 1;
+            DscFreeMemory(image);
+        }
+        return 0;
+    };
+    int results[3] = {-1, -1, -1};
+    std::thread runners[3];
+    for (int i = 0; i < 3; ++i)
+        runners[i] = std::thread([&, i] { results[i] = RunInChild(child); });
+    for (std::thread& t : runners)
+        t.join();
+    for (int r : results)
+        EXPECT_EQ(r, 0);
+    DWORD size = 0;
+    void* bytes = DscReadBcsFile(data.c_str(), &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_TRUE(DscRelocateImage(bytes));
+    EXPECT_EQ(std::u16string(DscImageUiResDllName(static_cast<DescImage*>(bytes))), u"RACE.DLL");
+    DscFreeMemory(bytes);
+    // Nothing but the description and its compiled file is left.
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(DataPath(u"ZLP186.*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    int files = 1;
+    while (FindNextFileW(search, &found))
+        ++files;
+    FindClose(search);
+    EXPECT_EQ(files, 2);
+}
+
+} // namespace
