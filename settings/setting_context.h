@@ -24,6 +24,7 @@ struct ItemBlockHandleTable {
 };
 
 constexpr DWORD kHistoryLevels = 3;
+constexpr SHORT kEvalStackSize = 256;
 
 // The working state of a context (the fields used so far).
 struct WorkArea {
@@ -51,6 +52,11 @@ struct WorkArea {
     // 963 hold saved values.
     INT fileLoadStatus;
     BYTE savedItemMask;
+
+    // Rule evaluation: a stack of kEvalStackSize values shared by every
+    // evaluation on the context, and its depth.
+    LONG* evalStack;
+    SHORT evalDepth;
 };
 
 struct SettingContext {

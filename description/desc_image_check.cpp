@@ -1,0 +1,595 @@
+// Checking a flattened image before any of its offsets becomes a pointer,
+// and relocating it.
+//
+// The check walks the image the way its readers do (from the header through
+// nodes, options, rules, command trees and font lists) and accepts it only
+// when every reference lands inside the image with room for its record,
+// records do not overlap (apart from one record reached from several
+// places), every list ends, every text ends inside the image, command trees
+// stay within their nesting limit, and rule code is well formed.  The walk
+// records where each reference field lies, so the relocation turns exactly
+// the checked fields into pointers.
+#include "description/command_lists.h"
+#include "description/desc_image.h"
+#include "description/desc_memory.h"
+#include "description/rule_compiler.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Kinds of records, to tell a record reached twice from two records that
+// overlap.
+enum RecordKind : BYTE {
+    kFree = 0,
+    kHeader,
+    kNode,
+    kAffix,
+    kListOption,
+    kPaperOption,
+    kTrayOption,
+    kFontOption,
+    kBoolean,
+    kNumeric,
+    kString,
+    kPageArea,
+    kPaperArray,
+    kNameArray,
+    kText,
+    kWideText,
+    kCode,
+    kOptionRule,
+    kAction,
+    kTransact,
+    kAlertAction,
+    kAlert,
+    kExclusive,
+    kCommandBlock,
+    kCommandNode,
+    kFontArray,
+    kFontEntry,
+};
+
+// Command blocks nest no deeper than the compiler lets them, with room for
+// the top block and an ElseIf chain at the last level.
+constexpr int kMaxBlockDepth = kDscMaxCommandDepth + 2;
+
+class ImageChecker {
+  public:
+    ImageChecker(const BYTE* image, std::size_t size)
+        : image_(image), size_(size), kinds_(size, kFree), sizes_(size, 0), covered_(size, 0) {}
+
+    const char* reason() const { return reason_; }
+    std::vector<DWORD>& fields() { return fields_; }
+
+    bool Check() {
+        if (size_ <= kDscImageHeaderSize)
+            return Fail("the image is no larger than its header");
+        if (size_ > kDscImageMaxSize)
+            return Fail("the image is too large");
+        if (Load<DWORD>(kDscHeaderImageSize) != size_)
+            return Fail("the header states another size");
+        if (Load<DWORD>(kDscHeaderZero) != 0)
+            return Fail("the header's reserved word is not 0");
+        bool terminated = false;
+        for (DWORD i = 0; i < 15 && !terminated; ++i)
+            terminated = Load<WORD>(kDscHeaderFileVersion + 2 * i) == 0;
+        if (!terminated)
+            return Fail("the version is not terminated");
+        Reserve(0, kDscImageHeaderSize, kHeader);
+
+        DWORD at = 0;
+        if (Plain(kDscHeaderNodeList, &at))
+            NodeList(at);
+        for (DWORD id = 1; id <= 10434 && ok_; ++id) {
+            DWORD slot = DscSlotOffset(id);
+            if (slot == 0)
+                continue;
+            if (Plain(slot, &at) && at != 0) {
+                NodeList(at);
+                if (ok_ && Load<WORD>(at + 36) != id)
+                    return Fail("a slot holds a node of another item");
+            }
+        }
+        if (Plain(kDscHeaderUiResDllName, &at))
+            WideText(at);
+        if (Plain(kDscHeaderExcDepDllName, &at))
+            WideText(at);
+        for (int i = 0; i < kDscCommandsCount && ok_; ++i)
+            if (Plain(kDscHeaderCommands + 8 * i, &at) && at != 0)
+                CommandBlock(at, 0);
+        FontList(kDscHeaderDeviceFonts, kDscHeaderDeviceFontCount);
+        FontList(kDscHeaderFontCartridges, kDscHeaderFontCartridgeCount);
+        if (Plain(kDscHeaderExclusiveList, &at))
+            ExclusiveList(at);
+        return ok_;
+    }
+
+  private:
+    template <typename T> T Load(std::size_t offset) const { return DscLoad<T>(image_, offset); }
+
+    bool Fail(const char* reason) {
+        if (ok_)
+            reason_ = reason;
+        ok_ = false;
+        return false;
+    }
+
+    bool Inside(std::size_t offset, std::size_t bytes) const {
+        return offset <= size_ && bytes <= size_ - offset;
+    }
+
+    // Marks a record.  1 new, 2 the same record met again, 0 refused.
+    int Reserve(DWORD offset, std::size_t bytes, RecordKind kind) {
+        if (!ok_)
+            return 0;
+        if (offset < kDscImageHeaderSize && kind != kHeader)
+            return Fail("a reference points into the header"), 0;
+        if (!Inside(offset, bytes) || bytes == 0)
+            return Fail("a record runs past the end of the image"), 0;
+        if (kinds_[offset] != kFree) {
+            if (kinds_[offset] != kind)
+                return Fail("two kinds of record at one place"), 0;
+            if (sizes_[offset] != bytes)
+                return Fail("one record read with two sizes"), 0;
+            return 2;
+        }
+        // Each byte belongs to one record at most: a record that overlaps
+        // another is refused as soon as it is met.
+        if (std::memchr(&covered_[offset], 1, bytes) != nullptr)
+            return Fail("two records overlap"), 0;
+        std::memset(&covered_[offset], 1, bytes);
+        kinds_[offset] = kind;
+        sizes_[offset] = static_cast<DWORD>(bytes);
+        return 1;
+    }
+
+    // A reference field holding a plain offset; *target receives it (0 none).
+    bool Plain(std::size_t field, DWORD* target) {
+        *target = 0;
+        if (!ok_)
+            return false;
+        ULONGLONG value = Load<ULONGLONG>(field);
+        if (value == 0)
+            return true;
+        if (value < kDscImageHeaderSize || value >= size_)
+            return Fail("an offset lies outside the image");
+        *target = static_cast<DWORD>(value);
+        fields_.push_back(static_cast<DWORD>(field));
+        fields_.push_back(*target);
+        return true;
+    }
+
+    // A rule reference: offset x 16 + 1.
+    bool Tagged(std::size_t field, DWORD* target) {
+        *target = 0;
+        if (!ok_)
+            return false;
+        ULONGLONG value = Load<ULONGLONG>(field);
+        if (value == 0)
+            return true;
+        if ((value & 0xF) != 1 || (value >> 32) != 0)
+            return Fail("a rule reference is not tagged");
+        ULONGLONG offset = value >> 4;
+        if (offset < kDscImageHeaderSize || offset >= size_)
+            return Fail("a rule reference lies outside the image");
+        *target = static_cast<DWORD>(offset);
+        fields_.push_back(static_cast<DWORD>(field));
+        fields_.push_back(*target);
+        return true;
+    }
+
+    // A record of this kind already checked at this place.
+    bool Seen(DWORD at, RecordKind kind) const { return at < size_ && kinds_[at] == kind; }
+
+    void Text(DWORD at) {
+        if (at == 0 || !ok_ || Seen(at, kText))
+            return;
+        std::size_t end = at;
+        while (end < size_ && image_[end] != 0 && covered_[end] == 0)
+            ++end;
+        if (end == size_ || image_[end] != 0) {
+            Fail(end == size_ ? "a text is not terminated" : "two records overlap");
+            return;
+        }
+        Reserve(at, end + 1 - at, kText);
+    }
+
+    void WideText(DWORD at) {
+        if (at == 0 || !ok_ || Seen(at, kWideText))
+            return;
+        if ((at & 1) != 0) {
+            Fail("a UTF-16 text at an odd offset");
+            return;
+        }
+        for (std::size_t p = at; p + 2 <= size_ && covered_[p] == 0; p += 2) {
+            if (Load<WORD>(p) == 0) {
+                Reserve(at, p + 2 - at, kWideText);
+                return;
+            }
+        }
+        Fail("a UTF-16 text is not terminated");
+    }
+
+    // Rule code: item, constant and operator words that leave exactly one
+    // value (at most 127 stacked) at the end word.
+    void Code(DWORD at) {
+        if (at == 0 || !ok_ || Seen(at, kCode))
+            return;
+        if ((at & 1) != 0) {
+            Fail("rule code at an odd offset");
+            return;
+        }
+        std::size_t limit = at + 4 * std::size_t(kDscMaxCodeWords);
+        for (std::size_t p = at; p + 4 <= size_ && p < limit && covered_[p] == 0; p += 4) {
+            if (Load<WORD>(p) == kRuleWordOperator && Load<WORD>(p + 2) == kRuleOpEnd) {
+                std::size_t words = (p + 4 - at) / 4;
+                std::vector<RuleWord> code(words);
+                std::memcpy(code.data(), image_ + at, 4 * words);
+                if (DscCheckCode(code.data(), static_cast<DWORD>(words)) != 1) {
+                    Fail("rule code is malformed");
+                    return;
+                }
+                Reserve(at, 4 * words, kCode);
+                return;
+            }
+        }
+        Fail("rule code has no end word within its limit");
+    }
+
+    void JudgeField(std::size_t field) {
+        DWORD at = 0;
+        if (Tagged(field, &at))
+            Code(at);
+    }
+
+    // --- Nodes and options ---------------------------------------------------
+
+    void NodeList(DWORD at) {
+        while (at != 0 && ok_) {
+            if (Reserve(at, 48, kNode) != 1)
+                return; // met before: checked with the rest of its list
+            DWORD affix = 0, exclusive = 0, options = 0;
+            if (Plain(at + 8, &affix) && affix != 0 && Reserve(affix, 16, kAffix) == 1) {
+                DWORD text = 0;
+                if (Plain(affix, &text))
+                    Text(text);
+                if (Plain(affix + 8, &text))
+                    Text(text);
+            }
+            if (Plain(at + 16, &exclusive))
+                ExclusiveList(exclusive);
+            if (Plain(at + 24, &options) && options != 0)
+                OptionData(options, DscOptionLayoutOf(Load<WORD>(at + 38)));
+            Plain(at, &at);
+        }
+    }
+
+    void OptionData(DWORD at, DscOptionLayout layout) {
+        switch (layout) {
+        case kDscOptionsList:
+            return OptionList(at, 24, kListOption, layout);
+        case kDscOptionsPaper:
+            return OptionList(at, 40, kPaperOption, layout);
+        case kDscOptionsTray:
+            return OptionList(at, 40, kTrayOption, layout);
+        case kDscOptionsFonts:
+            return OptionList(at, 48, kFontOption, layout);
+        case kDscOptionsBoolean:
+            if (Reserve(at, 24, kBoolean) == 1) {
+                DWORD text = 0;
+                if (Plain(at + 8, &text))
+                    Text(text);
+                if (Plain(at + 16, &text))
+                    Text(text);
+            }
+            return;
+        case kDscOptionsNumeric:
+            Reserve(at, 24, kNumeric);
+            return;
+        case kDscOptionsString:
+            Reserve(at, 8, kString);
+            return;
+        default:
+            Fail("options on a node whose type has none");
+            return;
+        }
+    }
+
+    void OptionList(DWORD at, std::size_t bytes, RecordKind kind, DscOptionLayout layout) {
+        while (at != 0 && ok_) {
+            if (Reserve(at, bytes, kind) != 1)
+                return;
+            DWORD text = 0;
+            if (Plain(at + 16, &text))
+                Text(text);
+            if (layout == kDscOptionsPaper) {
+                DWORD area = 0;
+                Plain(at + 32, &area);
+                while (area != 0 && ok_ && Reserve(area, 40, kPageArea) == 1)
+                    Plain(area, &area);
+            } else if (layout == kDscOptionsTray) {
+                INT count = Load<INT>(at + 24);
+                DWORD papers = 0;
+                Plain(at + 32, &papers);
+                if (count < 0 || (count == 0) != (papers == 0))
+                    Fail("a tray's paper count does not match its array");
+                else if (papers != 0 && (papers & 1) != 0)
+                    Fail("a paper array at an odd offset");
+                else if (papers != 0)
+                    Reserve(papers, 2 * std::size_t(count), kPaperArray);
+            } else if (layout == kDscOptionsFonts) {
+                FontPairs(at);
+            }
+            Plain(at, &at);
+        }
+    }
+
+    void FontPairs(DWORD at) {
+        INT count = Load<INT>(at + 24);
+        DWORD first = 0, second = 0;
+        Plain(at + 32, &first);
+        Plain(at + 40, &second);
+        if (!ok_)
+            return;
+        if (count < 0 || (count == 0) != (first == 0) || (count == 0) != (second == 0)) {
+            Fail("a font table's pair count does not match its arrays");
+            return;
+        }
+        for (DWORD array : {first, second}) {
+            if (array == 0 || Reserve(array, 8 * std::size_t(count), kNameArray) != 1)
+                continue;
+            for (INT i = 0; i < count && ok_; ++i) {
+                DWORD text = 0;
+                if (Plain(array + 8 * std::size_t(i), &text))
+                    Text(text);
+            }
+        }
+    }
+
+    // --- Rules ------------------------------------------------------------------
+
+    // Walks one list of rule entries linked by tagged next fields.
+    template <typename Each> void RuleList(DWORD at, std::size_t bytes, RecordKind kind, Each each) {
+        while (at != 0 && ok_) {
+            if (Reserve(at, bytes, kind) != 1)
+                return;
+            each(at);
+            Tagged(at, &at);
+        }
+    }
+
+    void ActionList(DWORD at) {
+        RuleList(at, 24, kAction, [](DWORD) {});
+    }
+
+    void TransactList(DWORD at) {
+        RuleList(at, 24, kTransact, [&](DWORD t) {
+            JudgeField(t + 8);
+            DWORD actions = 0;
+            if (Tagged(t + 16, &actions))
+                ActionList(actions);
+        });
+    }
+
+    void AlertActionList(DWORD at) {
+        RuleList(at, 32, kAlertAction, [&](DWORD a) {
+            DWORD transacts = 0;
+            if (Tagged(a + 16, &transacts))
+                TransactList(transacts);
+        });
+    }
+
+    void AlertList(DWORD at) {
+        RuleList(at, 32, kAlert, [&](DWORD a) {
+            JudgeField(a + 8);
+            DWORD actions = 0;
+            if (Tagged(a + 24, &actions))
+                AlertActionList(actions);
+        });
+    }
+
+    void OptionRuleList(DWORD at) {
+        RuleList(at, 40, kOptionRule, [&](DWORD r) {
+            JudgeField(r + 8);
+            JudgeField(r + 16);
+            JudgeField(r + 24);
+        });
+    }
+
+    void ExclusiveList(DWORD at) {
+        while (at != 0 && ok_) {
+            if (Reserve(at, 72, kExclusive) != 1)
+                return;
+            JudgeField(at + 8);
+            JudgeField(at + 16);
+            JudgeField(at + 56);
+            DWORD list = 0;
+            if (Tagged(at + 24, &list))
+                OptionRuleList(list);
+            if (Tagged(at + 32, &list))
+                AlertList(list);
+            if (Tagged(at + 40, &list))
+                TransactList(list);
+            if (Tagged(at + 48, &list))
+                TransactList(list);
+            Plain(at, &at);
+        }
+    }
+
+    // --- Commands and fonts -----------------------------------------------------
+
+    // Command trees are trees: a block or node reached twice is refused, so
+    // that a formatter walking them does a bounded amount of work.
+    void CommandBlock(DWORD at, int depth) {
+        if (depth > kMaxBlockDepth) {
+            Fail("command blocks nest too deeply");
+            return;
+        }
+        if (Reserve(at, 24, kCommandBlock) != 1) {
+            Fail("a command block is reached twice");
+            return;
+        }
+        JudgeField(at);
+        DWORD list = 0;
+        if (Plain(at + 8, &list))
+            CommandList(list, depth);
+        if (Plain(at + 16, &list))
+            CommandList(list, depth);
+    }
+
+    void CommandList(DWORD at, int depth) {
+        while (at != 0 && ok_) {
+            if (!Inside(at, 16)) {
+                Fail("a command runs past the end of the image");
+                return;
+            }
+            ULONGLONG kind = Load<ULONGLONG>(at + 8);
+            std::size_t bytes = kind == kCommandNodeText ? 32 : kind == kCommandNodeFonts ? 16 : 24;
+            if (kind < kCommandNodeItem || kind > kCommandNodeFonts) {
+                Fail("a command of unknown kind");
+                return;
+            }
+            if (Reserve(at, bytes, kCommandNode) != 1) {
+                Fail("a command is reached twice");
+                return;
+            }
+            if (kind == kCommandNodeText) {
+                DWORD text = 0;
+                if (Plain(at + 24, &text)) {
+                    ULONGLONG length = Load<ULONGLONG>(at + 16);
+                    if (text == 0 ? length != 0
+                                  : std::memchr(image_ + text, 0, size_ - text) == nullptr ||
+                                        length != std::strlen(reinterpret_cast<const char*>(image_ + text)) + 1)
+                        Fail("a command text's length does not match the text");
+                    else
+                        Text(text);
+                }
+            } else if (kind == kCommandNodeConditional) {
+                DWORD block = 0;
+                if (Plain(at + 16, &block)) {
+                    if (block == 0)
+                        Fail("a conditional command without its block");
+                    else
+                        CommandBlock(block, depth + 1);
+                }
+            }
+            Plain(at, &at);
+        }
+    }
+
+    void FontList(std::size_t arrayField, std::size_t countField) {
+        DWORD array = 0;
+        if (!Plain(arrayField, &array))
+            return;
+        DWORD count = Load<DWORD>(countField);
+        if ((count == 0) != (array == 0)) {
+            Fail("a font list's count does not match its array");
+            return;
+        }
+        if (array == 0 || Reserve(array, 8 * std::size_t(count), kFontArray) != 1)
+            return;
+        bool ended = false;
+        for (DWORD i = 0; i < count && ok_; ++i) {
+            DWORD entry = 0;
+            if (!Plain(array + 8 * std::size_t(i), &entry))
+                return;
+            if (entry == 0) {
+                ended = true;
+            } else if (ended) {
+                Fail("a font entry after the end of its list");
+            } else if (Reserve(entry, 16, kFontEntry) == 1) {
+                DWORD name = 0;
+                if (Plain(entry + 8, &name))
+                    Text(name);
+            }
+        }
+    }
+
+    const BYTE* image_;
+    std::size_t size_;
+    bool ok_ = true;
+    const char* reason_ = nullptr;
+    std::vector<BYTE> kinds_;
+    std::vector<DWORD> sizes_;
+    std::vector<BYTE> covered_;
+    std::vector<DWORD> fields_; // field offset, target offset
+};
+
+} // namespace
+
+BOOL DscCheckImage(const void* bytes, std::size_t size, DscRelocationPlan* plan,
+                   const char** reason) {
+    if (plan != nullptr)
+        *plan = {};
+    if (reason != nullptr)
+        *reason = nullptr;
+    if (bytes == nullptr || size > kDscImageMaxSize) {
+        if (reason != nullptr)
+            *reason = "no image";
+        return FALSE;
+    }
+    if ((reinterpret_cast<ULONG_PTR>(bytes) & 7) != 0) {
+        if (reason != nullptr)
+            *reason = "the image is not 8-byte aligned in memory";
+        return FALSE;
+    }
+    try {
+        ImageChecker checker(static_cast<const BYTE*>(bytes), size);
+        if (!checker.Check()) {
+            if (reason != nullptr)
+                *reason = checker.reason();
+            return FALSE;
+        }
+        if (plan != nullptr) {
+            std::vector<DWORD>& fields = checker.fields();
+            plan->fields = static_cast<DWORD*>(DscAllocZeroed(fields.size() * sizeof(DWORD)));
+            if (plan->fields == nullptr) {
+                if (reason != nullptr)
+                    *reason = "no memory";
+                return FALSE;
+            }
+            if (!fields.empty())
+                std::memcpy(plan->fields, fields.data(), fields.size() * sizeof(DWORD));
+            plan->count = plan->capacity = fields.size() / 2;
+        }
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        if (reason != nullptr)
+            *reason = "no memory";
+        return FALSE;
+    }
+}
+
+void DscApplyRelocation(void* bytes, DscRelocationPlan* plan) {
+    if (plan == nullptr)
+        return;
+    if (bytes != nullptr) {
+        auto* base = static_cast<BYTE*>(bytes);
+        for (std::size_t i = 0; i < plan->count; ++i) {
+            const BYTE* target = base + plan->fields[2 * i + 1];
+            std::memcpy(base + plan->fields[2 * i], &target, sizeof target);
+        }
+    }
+    DscFreeRelocationPlan(plan);
+}
+
+void DscFreeRelocationPlan(DscRelocationPlan* plan) {
+    if (plan == nullptr)
+        return;
+    DscFreeMemory(plan->fields);
+    *plan = {};
+}
+
+BOOL DscRelocateImage(void* image, const char** reason) {
+    if (image == nullptr)
+        return FALSE;
+    DscRelocationPlan plan{};
+    DWORD size = DscLoad<DWORD>(image, kDscHeaderImageSize);
+    if (!DscCheckImage(image, size, &plan, reason))
+        return FALSE;
+    DscApplyRelocation(image, &plan);
+    return TRUE;
+}
