@@ -1,5 +1,6 @@
 #include "description/rule_evaluator.h"
 
+#include "description/condition_dispatch.h"
 #include "description/desc_memory.h"
 #include "description/rule_compiler.h"
 #include "settings/item_access.h"
@@ -471,6 +472,9 @@ DWORD DscGetItemAlertMessage(const ItemNode* node, SettingContext* ctx) {
 }
 
 DWORD DscRunTransactList(const TransactRecord* list, SettingContext* ctx) {
+    // Transacts change settings: the built-in conditions of their Judges may
+    // too (the resolution check keeps its correction).
+    const DscSettingsRoad road(ctx, TRUE);
     bool havePrevious = false;
     const RuleWord* previousJudge = nullptr;
     bool previousOutcome = false;
