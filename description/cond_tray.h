@@ -10,7 +10,7 @@
 #include "settings/pending_description_queries.h"
 #include "settings/setting_context.h"
 
-// Input bins (values of dmDefaultSource and of the special-tray items).
+// Input bins (values of dmDefaultSource and of the insert-sheet tray items).
 constexpr DWORD kDscBinTray1 = 1;
 constexpr DWORD kDscBinTray3 = 2;
 constexpr DWORD kDscBinTray2 = 3;
@@ -63,7 +63,7 @@ BOOL DscCondSameSizeLCT(SettingContext* ctx);
 BOOL DscCondSameSizeManual(SettingContext* ctx);
 
 // Conditions 836 to 840: the main tray holds the paper, in the orientation,
-// that is loaded in the bin of a special tray item; 0 when that bin has no
+// that is loaded in the bin of a insert-sheet tray item; 0 when that bin has no
 // tray.
 BOOL DscCondSamePaperAsTrayOf(SettingContext* ctx, DWORD bin);
 BOOL DscCondSamePaperCoverSrcTray(SettingContext* ctx);

@@ -169,7 +169,7 @@ const Settings kScenarios[] = {
      {63, 1},
      {121, 65}},
     {{58, 1}, {94, 17}, {kDscItemTray3Paper, 9}},
-    // Chosen trays and the special trays.
+    // Chosen trays and the insert-sheet trays.
     {{kDscItemTray2Paper, 9},
      {13, 3},
      {125, 3},

@@ -207,20 +207,20 @@ TEST_F(TrayConditions, SameSizeConditions) {
     EXPECT_EQ(DscGetConditionValue(ctx, 832), 0u);
 }
 
-// Conditions 836 to 840: the paper and orientation of a special tray's bin
+// Conditions 836 to 840: the paper and orientation of an insert-sheet tray's bin
 // must be in the selected tray.
-TEST_F(TrayConditions, SamePaperAsSpecialTrays) {
-    struct Special {
+TEST_F(TrayConditions, SamePaperAsInsertSheetTrays) {
+    struct InsertTray {
         DWORD id;
         DWORD item;
-    } specials[] = {{836, kDscItemCoverInputTray},
-                    {837, kDscItemMPInputTray},
-                    {838, kDscItemBackCoverInputTray},
-                    {839, kDscItemChapterTray},
-                    {840, kDscItemReverseCoverInputTray}};
+    } inserts[] = {{836, kDscItemCoverInputTray},
+                   {837, kDscItemMPInputTray},
+                   {838, kDscItemBackCoverInputTray},
+                   {839, kDscItemChapterTray},
+                   {840, kDscItemReverseCoverInputTray}};
     SetAll({{kDscItemTray1Paper, kA4}, {kDscItemTray2Paper, kA4}, {kDscItemTrayOrient1, 1}});
     SetAll({{kDscItemTray3Paper, kLetter}, {kDscItemTray30PaperExt1, kA4}});
-    for (const Special& s : specials) {
+    for (const InsertTray& s : inserts) {
         SCOPED_TRACE(s.id);
         Set(kDscItemDefaultSource, 1); // tray 1: A4 upright
         Set(s.item, 1);
