@@ -7,13 +7,6 @@ PendingHooks& StgPendingHooks() {
     return hooks;
 }
 
-INT DscGetTrayLoadedPaper(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation) {
-    if (StgPendingHooks().trayLoadedPaper != nullptr) {
-        return StgPendingHooks().trayLoadedPaper(ctx, bin, paper, orientation);
-    }
-    return 0;
-}
-
 const ItemNode* StgGetItemNode(SettingContext* ctx, DWORD symbol) {
     if (StgPendingHooks().itemNode != nullptr) {
         return StgPendingHooks().itemNode(ctx, symbol);

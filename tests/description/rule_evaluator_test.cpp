@@ -382,6 +382,7 @@ class SampleRules : public RuleEvaluator {
         f->Set(58, 0);    // duplex off
         f->Set(63, 0);    // staple off
         f->Set(62, 0);    // punch off
+        gConditions[835] = 1; // the page fits at the chosen resolution
         f->Settle();
     }
     static constexpr WORD kPostcard = 13481; // option values
@@ -404,11 +405,12 @@ TEST_F(SampleRules, ConstraintsHiddenAndThirdConditions) {
     f->SetOption(54, kTransparency);
     EXPECT_NE(DscIsOptionExcluded(source, kTray1, ctx), 0u);
 
-    // 1200 dpi is excluded while the resolution check (condition 835) holds.
+    // 1200 dpi is excluded while the page does not fit at it (condition
+    // 835 is 0).
     const ItemNode* resolution = f->Node(38);
     f->Set(38, 1200);
     EXPECT_EQ(DscIsOptionExcluded(resolution, k1200, ctx), 0u);
-    gConditions[835] = 1;
+    gConditions[835] = 0;
     EXPECT_NE(DscIsOptionExcluded(resolution, k1200, ctx), 0u);
     EXPECT_EQ(DscIsOptionExcluded(resolution, 86, ctx), 0u);
 
@@ -464,7 +466,7 @@ TEST_F(SampleRules, TransactsOfThePaperSeeEachOther) {
     EXPECT_EQ(f->Get(58), 1);
     // A Transact whose Action sets the default of the resolution.
     f->Set(38, 1200);
-    gConditions[835] = 1;
+    gConditions[835] = 0;
     DscRunNodeTransacts(f->Node(38), ctx);
     EXPECT_EQ(f->Option(38), 86);
 }
