@@ -1,5 +1,6 @@
 #include "description/rule_evaluator.h"
 
+#include "description/condition_dispatch.h"
 #include "description/desc_memory.h"
 #include "description/rule_compiler.h"
 #include "settings/item_access.h"
@@ -8,10 +9,6 @@
 
 #include <algorithm>
 #include <span>
-
-// The built-in conditions (items 723 to 914), answered by the condition
-// dispatcher.
-DWORD DscGetConditionValue(SettingContext* ctx, DWORD itemId);
 
 namespace {
 
