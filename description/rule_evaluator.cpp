@@ -10,10 +10,6 @@
 #include <algorithm>
 #include <span>
 
-// The built-in conditions (items 723 to 914), answered by the condition
-// dispatcher.
-DWORD DscGetConditionValue(SettingContext* ctx, DWORD itemId);
-
 namespace {
 
 constexpr DWORD kNoItem = 0xFFFFFFFFu;

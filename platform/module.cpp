@@ -1,6 +1,7 @@
 #include "platform/module.h"
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "platform/known_folders.h"
 #include "platform/machine.h"
 
 #include <algorithm>
@@ -284,6 +285,10 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    // System libraries the platform itself provides (shell32, ole32, ...).
+    if (HMODULE builtin = zelp::platform::FindBuiltinModule(fileName)) {
+        return builtin;
+    }
     bool asData = flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
                            LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     std::u16string name(fileName);
@@ -339,6 +344,13 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
         SetLastError(ERROR_PROC_NOT_FOUND); // ordinals: no export table of that kind
         return nullptr;
     }
+    if (zelp::platform::IsBuiltinModule(module)) {
+        FARPROC proc = zelp::platform::FindBuiltinExport(module, procName);
+        if (!proc) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+        }
+        return proc;
+    }
     std::uintptr_t base = module ? Key(module) : ExecutableBase();
     void* dl = nullptr;
     bool borrowed = false;
@@ -382,6 +394,9 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
+    if (zelp::platform::IsBuiltinModule(module)) {
+        return TRUE; // provided by the platform for the life of the process
+    }
     void* dl = nullptr;
     void* image = nullptr;
     size_t imageSize = 0;

@@ -12,3 +12,5 @@ echo "== the bundled sample printer"
 "$host" printer add "ZELP Sample 186" --driver-dir data/sample --libs "$build/lib"
 "$host" printer list
 "$host" printer show "ZELP Sample 186"
+echo "== the sample printer's description, compiled"
+"$host" description check data/sample/ZLP186.ZPD

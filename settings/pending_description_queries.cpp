@@ -33,20 +33,3 @@ BOOL CfgLoadFreeSize(SettingContext* ctx, DWORD slot) {
     return FALSE;
 }
 
-const WCHAR* CfgGetModelIniPath(SettingContext* ctx) {
-    if (StgPendingHooks().modelIniPath != nullptr) {
-        return StgPendingHooks().modelIniPath(ctx);
-    }
-    return u"";
-}
-
-const WCHAR* CfgGetDriverName(SettingContext*) {
-    return u"";
-}
-
-UINT CfgReadIniInt(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file) {
-    if (StgPendingHooks().readIniInt != nullptr) {
-        return StgPendingHooks().readIniInt(section, key, defaultValue, file);
-    }
-    return static_cast<UINT>(defaultValue);
-}

@@ -37,11 +37,6 @@ void StgComputeOutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, Sett
 // --- Configuration store -------------------------------------------------------
 // The stored custom size of slot n (0 to 9) into items 915 to 919.
 BOOL CfgLoadFreeSize(SettingContext* ctx, DWORD slot);
-// The model ini path and the driver name of the context; least form "".
-const WCHAR* CfgGetModelIniPath(SettingContext* ctx);
-const WCHAR* CfgGetDriverName(SettingContext* ctx);
-// An integer of an ini file; least form the default.
-UINT CfgReadIniInt(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file);
 
 // --- Test hooks ------------------------------------------------------------------
 struct PendingHooks {
@@ -52,7 +47,5 @@ struct PendingHooks {
     void (*sourceGeometry)(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
     void (*outputGeometry)(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
     BOOL (*loadFreeSize)(SettingContext* ctx, DWORD slot);
-    const WCHAR* (*modelIniPath)(SettingContext* ctx);
-    UINT (*readIniInt)(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file);
 };
 PendingHooks& StgPendingHooks();

@@ -57,6 +57,22 @@ struct WorkArea {
     // evaluation on the context, and its depth.
     LONG* evalStack;
     SHORT evalDepth;
+
+    // ---- Configuration store: printer information, paths and locks -------
+    // Added for the configuration store until the context builder takes
+    // them over; all start as zeros.
+    WCHAR driverName[32];      // pDriverName, or the model's fallback name
+    WCHAR languageSection[32]; // two-letter language code of the ini sections
+    INT connectionKind;        // 0 not known, 1 print-server connection, 2 local
+    INT printerAttributesValid;
+    DWORD printerAttributes;
+    INT useMutex;   // 1 unless the context was opened with mode bit 0x100
+    INT checkAdmin; // 1 unless the context was opened with mode bit 0x200
+    WCHAR driverIniPath[MAX_PATH + 1];
+    WCHAR modelIniPath[MAX_PATH + 1];
+    WCHAR driverDirectory[MAX_PATH + 1];
+    WCHAR installStateIniPath[MAX_PATH + 1];
+    WCHAR installerIniPath[MAX_PATH + 1];
 };
 
 struct SettingContext {

@@ -105,19 +105,31 @@ TEST_F(MachineTest, MissingAndForeignLibrariesFailAsOnWindows) {
 }
 
 TEST_F(MachineTest, BareNamesResolveInTheSystemDirectory) {
-    Install(machine, u"C:\\Windows\\System32\\shell32.dll");
-    HMODULE m = LoadLibraryW(u"SHELL32"); // ".dll" added, case ignored
+    Install(machine, u"C:\\Windows\\System32\\jobdone.dll");
+    HMODULE m = LoadLibraryW(u"JOBDONE"); // ".dll" added, case ignored
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(FileName(m), u"C:\\Windows\\System32\\SHELL32.dll");
-    EXPECT_EQ(LoadLibraryW(u"shell32.dll"), m); // already loaded
-    EXPECT_EQ(GetModuleHandleW(u"Shell32"), m);
+    EXPECT_EQ(FileName(m), u"C:\\Windows\\System32\\JOBDONE.dll");
+    EXPECT_EQ(LoadLibraryW(u"jobdone.dll"), m); // already loaded
+    EXPECT_EQ(GetModuleHandleW(u"JobDone"), m);
     HMODULE counted = nullptr;
-    ASSERT_TRUE(GetModuleHandleExW(0, u"shell32.dll", &counted));
+    ASSERT_TRUE(GetModuleHandleExW(0, u"jobdone.dll", &counted));
     EXPECT_EQ(counted, m);
     EXPECT_TRUE(FreeLibrary(counted));
     EXPECT_TRUE(FreeLibrary(m));
     EXPECT_TRUE(FreeLibrary(m));
     EXPECT_FALSE(FreeLibrary(m));
+}
+
+TEST_F(MachineTest, PlatformSystemLibrariesNeedNoFile) {
+    for (const char16_t* name : {u"shell32.dll", u"OLE32", u"C:\\Windows\\System32\\userenv.dll"}) {
+        HMODULE m = LoadLibraryW(name);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(FreeLibrary(m));
+    }
+    HMODULE shell = LoadLibraryW(u"shell32.dll");
+    EXPECT_NE(GetProcAddress(shell, "SHGetKnownFolderPath"), nullptr);
+    EXPECT_EQ(GetProcAddress(shell, "NoSuchExport"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
 }
 
 TEST_F(MachineTest, DataFileModulesAreMappedNotRun) {

@@ -1,7 +1,10 @@
+#include "platform/text.h"
 #include "settings/item_access.h"
 #include "settings/predicates_model.h"
 #include "tests/settings/predicates_fixture.h"
+#include "tests/support/test_machine.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -146,33 +149,24 @@ TEST_F(ModelPredicates, OtherTextFollowsTheDriverType) {
     EXPECT_EQ(std::u16string(StgGetOtherText(ctx)).size(), 14u);
 }
 
-std::u16string gIniSection;
-std::u16string gIniFile;
-const WCHAR* gModelIni = u"";
-
-const WCHAR* ModelIni(SettingContext*) {
-    return gModelIni;
-}
-UINT ReadIni(const WCHAR* section, const WCHAR* key, INT, const WCHAR* file) {
-    gIniSection = section;
-    gIniFile = file;
-    return std::u16string(key) == u"DriverID" ? 7 : 0;
-}
-
-TEST_F(ModelPredicates, DriverIdComesFromAnAbsoluteModelIni) {
-    StgPendingHooks().modelIniPath = ModelIni;
-    StgPendingHooks().readIniInt = ReadIni;
+TEST_F(ModelPredicates, DriverIdComesFromTheModelIniOfTheDriver) {
+    zelp::test::TempMachine machine;
+    lstrcpyW(ctx->work->driverName, u"ZELP Sample 186");
+    std::filesystem::create_directories(machine.root() + "/c/drivers");
+    zelp::test::WriteHostFile(machine.root() + "/c/drivers/ZLMODEL1.ini",
+                              "[ZELP Sample 186]\r\nDriverID=7\r\n");
+    // Names that do not reach that file (relative names land in the driver
+    // directory, where there is none; bad drive forms are refused).
     for (const WCHAR* path :
-         {u"", u"ZLMODEL1.ini", u"C:ZLMODEL1.ini", u"\\\\srv\\ZLMODEL1.ini", u"1:\\ZLMODEL1.ini"}) {
+         {u"ZLMODEL1.ini", u"C:ZLMODEL1.ini", u"\\\\srv\\ZLMODEL1.ini", u"1:\\ZLMODEL1.ini"}) {
         Set(684, 3);
-        gModelIni = path;
+        fixture->model[51].text = path;
         StgSetDriverIdFromModelIni(ctx);
         EXPECT_EQ(Get(684), 0) << std::string(path, path + std::u16string(path).size());
     }
-    gModelIni = u"C:\\Drivers\\ZLMODEL1.ini";
+    fixture->model[51].text = u"C:\\Drivers\\ZLMODEL1.ini";
     StgSetDriverIdFromModelIni(ctx);
     EXPECT_EQ(Get(684), 7);
-    EXPECT_EQ(gIniFile, gModelIni);
 }
 
 } // namespace

@@ -1,0 +1,429 @@
+#include "config/cfg_ini_image.h"
+
+#include "config/cfg_peer_stubs.h"
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/sync.h"
+#include "platform/text.h"
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Names and keys are converted into at most this many ANSI bytes.
+constexpr int kAnsiNameBytes = 522;
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// UTF-16 to ANSI of the system code page, with the terminator; false when
+// it needs more than capacity bytes.
+bool ToAnsi(const WCHAR* text, char* out, int capacity) {
+    if (!text[0]) {
+        out[0] = 0;
+        return true;
+    }
+    return WideCharToMultiByte(CP_ACP, 0, text, -1, out, capacity, nullptr, nullptr) > 0;
+}
+
+std::string ToAnsiString(const WCHAR* text) {
+    int need = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (need <= 1) {
+        return {};
+    }
+    std::string out(static_cast<size_t>(need), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), need, nullptr, nullptr);
+    out.resize(static_cast<size_t>(need - 1));
+    return out;
+}
+
+// Empties the output and copies the default (at most capacity - 1 characters).
+WORD ReturnDefault(const WCHAR* defaultValue, WCHAR* output, WORD capacity) {
+    if (!output || capacity == 0) {
+        return 0;
+    }
+    std::memset(output, 0, capacity * sizeof(WCHAR));
+    if (defaultValue) {
+        lstrcpynW(output, defaultValue, capacity);
+    }
+    return static_cast<WORD>(lstrlenW(output));
+}
+
+// The leading decimal number of a text: blanks, an optional sign, digits.
+INT LeadingNumber(const WCHAR* text) {
+    while (*text == u' ' || (*text >= u'\t' && *text <= u'\r')) {
+        ++text;
+    }
+    bool negative = false;
+    if (*text == u'+' || *text == u'-') {
+        negative = *text == u'-';
+        ++text;
+    }
+    long long value = 0;
+    while (*text >= u'0' && *text <= u'9') {
+        value = value * 10 + (*text - u'0');
+        if (value > static_cast<long long>(INT_MAX) + 1) {
+            value = static_cast<long long>(INT_MAX) + 1;
+        }
+        ++text;
+    }
+    if (negative) {
+        return static_cast<INT>(-value);
+    }
+    return value > INT_MAX ? INT_MAX : static_cast<INT>(value);
+}
+
+// End of the line starting at off (just after its LF, or textLength).
+DWORD LineEnd(const char* text, DWORD textLength, DWORD off) {
+    while (off < textLength && text[off] != '\n') {
+        ++off;
+    }
+    return off < textLength ? off + 1 : textLength;
+}
+
+bool WriteAll(HANDLE file, const char* data, DWORD size) {
+    if (size == 0) {
+        return true;
+    }
+    DWORD written = 0;
+    return WriteFile(file, data, size, &written, nullptr) && written == size;
+}
+
+std::atomic<unsigned> gTempCounter{0};
+
+} // namespace
+
+char* CfgOpenIniImage(const WCHAR* path, BOOL largeOnly) {
+    if (!path || !path[0] || path[1] != u':') {
+        return nullptr;
+    }
+    return CfgReadIniImageFile(path, largeOnly);
+}
+
+char* CfgReadIniImageFile(const WCHAR* path, BOOL largeOnly) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
+    if (size == INVALID_FILE_SIZE || high != 0 || size >= 0x7FFFFFFFu ||
+        (largeOnly && size < 65536)) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    auto* image = static_cast<char*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(size) + 1));
+    if (!image) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    DWORD read = 0;
+    BOOL ok = size == 0 || ReadFile(file, image, size, &read, nullptr);
+    CloseHandle(file);
+    if (!ok || (size && read != size)) {
+        GlobalFree(image);
+        return nullptr;
+    }
+    return image;
+}
+
+BOOL CfgFreeIniImage(char* image) {
+    GlobalFree(image);
+    return TRUE;
+}
+
+const char* CfgNextLine(const char* cursor) {
+    while (*cursor && *cursor != '\n') {
+        ++cursor;
+    }
+    return *cursor ? cursor + 1 : cursor;
+}
+
+const char* CfgNextLineCounted(const char* cursor, DWORD* count) {
+    DWORD n = 0;
+    while (*cursor && *cursor != '\n') {
+        ++cursor;
+        ++n;
+    }
+    ++cursor; // past the LF, or past the terminating zero
+    ++n;
+    if (count) {
+        *count = n;
+    }
+    return cursor;
+}
+
+BOOL CfgMatchSectionHeader(const char* name, const char** cursor) {
+    const char* c = *cursor;
+    for (; *name; ++name, ++c) {
+        if (!*c || AsciiLower(*c) != AsciiLower(*name)) {
+            return FALSE;
+        }
+    }
+    if (*c != ']') {
+        return FALSE;
+    }
+    *cursor = c + 1;
+    return TRUE;
+}
+
+const char* CfgIniImageFindSection(const WCHAR* section, const char* image) {
+    if (!section || !image) {
+        return nullptr;
+    }
+    char name[kAnsiNameBytes];
+    if (!ToAnsi(section, name, sizeof name)) {
+        return nullptr;
+    }
+    for (const char* line = image; *line; line = CfgNextLine(line)) {
+        if (*line == '[') {
+            const char* c = line + 1;
+            if (CfgMatchSectionHeader(name, &c)) {
+                return CfgNextLine(c);
+            }
+        }
+    }
+    return nullptr;
+}
+
+BOOL CfgMatchKey(const char* key, const char** cursor) {
+    const char* c = *cursor;
+    for (; *key; ++key, ++c) {
+        if (!*c || AsciiLower(*c) != AsciiLower(*key)) {
+            return FALSE;
+        }
+    }
+    if (*c != '=') {
+        return FALSE;
+    }
+    *cursor = c + 1;
+    return TRUE;
+}
+
+WORD CfgCopyIniValue(char* output, const char* cursor, WORD capacity) {
+    if (!output || capacity == 0) {
+        return 0;
+    }
+    WORD n = 0;
+    while (n + 1 < capacity && cursor[n] && cursor[n] != '\r' && cursor[n] != '\n') {
+        output[n] = cursor[n];
+        ++n;
+    }
+    output[n] = 0;
+    return n;
+}
+
+WORD CfgIniImageGetString(const WCHAR* key, const WCHAR* defaultValue, WCHAR* output, WORD capacity,
+                          const char* body, DWORD* offset) {
+    if (!body) {
+        if (offset) {
+            *offset = 0;
+        }
+        return ReturnDefault(defaultValue, output, capacity);
+    }
+    if (!offset || !key || !output || capacity == 0) {
+        return ReturnDefault(defaultValue, output, capacity);
+    }
+    char ansiKey[kAnsiNameBytes];
+    if (!ToAnsi(key, ansiKey, sizeof ansiKey)) {
+        return ReturnDefault(defaultValue, output, capacity);
+    }
+    const char* start = body + *offset;
+    const char* cursor = start;
+    bool secondPass = false;
+    for (;;) {
+        if (*cursor == '[' || *cursor == 0) {
+            if (secondPass) {
+                *offset = 0;
+                return ReturnDefault(defaultValue, output, capacity);
+            }
+            secondPass = true;
+            cursor = body;
+            continue;
+        }
+        if (secondPass && cursor == start) {
+            return ReturnDefault(defaultValue, output, capacity);
+        }
+        const char* value = cursor;
+        if (CfgMatchKey(ansiKey, &value)) {
+            auto* scratch = static_cast<char*>(GlobalAlloc(GPTR, capacity));
+            if (!scratch) {
+                return ReturnDefault(defaultValue, output, capacity);
+            }
+            WORD n = CfgCopyIniValue(scratch, value, capacity);
+            std::memset(output, 0, capacity * sizeof(WCHAR));
+            if (n) {
+                int need = MultiByteToWideChar(CP_ACP, 0, scratch, n, nullptr, 0);
+                std::u16string wide(static_cast<size_t>(need > 0 ? need : 0), u'\0');
+                if (need > 0) {
+                    MultiByteToWideChar(CP_ACP, 0, scratch, n, wide.data(), need);
+                }
+                size_t copy = wide.size() < capacity ? wide.size() : capacity - 1u;
+                std::memcpy(output, wide.data(), copy * sizeof(WCHAR));
+            }
+            GlobalFree(scratch);
+            // Step past the value and the byte after it (never past the
+            // image's terminating zero), then to the next line start.
+            const char* next = value + n;
+            if (n && *next) {
+                ++next;
+            }
+            next = CfgNextLine(next);
+            *offset = static_cast<DWORD>(next - body);
+            return n;
+        }
+        cursor = CfgNextLine(cursor);
+    }
+}
+
+INT CfgIniImageGetInt(const WCHAR* key, INT defaultValue, const char* body, DWORD* offset) {
+    WCHAR text[11] = {};
+    WORD n = CfgIniImageGetString(key, u"", text, 11, body, offset);
+    return n ? LeadingNumber(text) : defaultValue;
+}
+
+BOOL CfgIniBufferAddSection(DWORD* length, const WCHAR* section, char* buffer) {
+    if (!length || !section || !buffer) {
+        return FALSE;
+    }
+    if (!section[0]) {
+        return TRUE;
+    }
+    std::string line = "[" + ToAnsiString(section) + "]\r\n";
+    if (*length > kCfgIniWriteBufferSize || line.size() > kCfgIniWriteBufferSize - *length) {
+        return FALSE;
+    }
+    std::memcpy(buffer + *length, line.data(), line.size());
+    *length += static_cast<DWORD>(line.size());
+    return TRUE;
+}
+
+BOOL CfgIniBufferAddKey(DWORD* length, const WCHAR* key, const WCHAR* value, char* buffer) {
+    if (!length || !key || !value || !buffer) {
+        return FALSE;
+    }
+    if (!key[0]) {
+        return TRUE;
+    }
+    std::string line = ToAnsiString(key) + "=" + ToAnsiString(value) + "\r\n";
+    if (*length > kCfgIniWriteBufferSize || line.size() > kCfgIniWriteBufferSize - *length) {
+        return FALSE;
+    }
+    std::memcpy(buffer + *length, line.data(), line.size());
+    *length += static_cast<DWORD>(line.size());
+    return TRUE;
+}
+
+const char* CfgLocateSectionText(const char* name, const char* text, DWORD textLength,
+                                 DWORD* length) {
+    if (!name || !text) {
+        return nullptr;
+    }
+    DWORD nameLength = static_cast<DWORD>(std::strlen(name));
+    for (DWORD off = 0; off < textLength; off = LineEnd(text, textLength, off)) {
+        if (text[off] != '[' || off + 1 + nameLength >= textLength) {
+            continue;
+        }
+        bool same = true;
+        for (DWORD i = 0; i < nameLength && same; ++i) {
+            same = AsciiLower(text[off + 1 + i]) == AsciiLower(name[i]);
+        }
+        if (!same || text[off + 1 + nameLength] != ']') {
+            continue;
+        }
+        DWORD end = LineEnd(text, textLength, off);
+        while (end < textLength && text[end] != '[') {
+            end = LineEnd(text, textLength, end);
+        }
+        if (length) {
+            *length = end - off;
+        }
+        return text + off;
+    }
+    return nullptr;
+}
+
+BOOL CfgRewriteIniSection(SettingContext* ctx, const WCHAR* path, const WCHAR* section,
+                          const char* text, DWORD textLength) {
+    if (!path || !section || !text) {
+        return FALSE;
+    }
+    char name[kAnsiNameBytes];
+    if (!ToAnsi(section, name, sizeof name)) {
+        return FALSE;
+    }
+    // The old content.
+    char* old = nullptr;
+    DWORD oldSize = 0;
+    HANDLE in = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (in != INVALID_HANDLE_VALUE) {
+        DWORD high = 0;
+        oldSize = GetFileSize(in, &high);
+        bool ok = oldSize != INVALID_FILE_SIZE && high == 0 && oldSize < 0x7FFFFFFFu;
+        if (ok) {
+            old = static_cast<char*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(oldSize) + 1));
+            DWORD read = 0;
+            ok = old &&
+                 (oldSize == 0 || (ReadFile(in, old, oldSize, &read, nullptr) && read == oldSize));
+        }
+        CloseHandle(in);
+        if (!ok) {
+            GlobalFree(old);
+            return FALSE;
+        }
+    }
+    DWORD sectionLength = 0;
+    const char* oldSection =
+        old ? CfgLocateSectionText(name, old, oldSize, &sectionLength) : nullptr;
+    DWORD before = oldSection ? static_cast<DWORD>(oldSection - old) : oldSize;
+    DWORD afterStart = oldSection ? before + sectionLength : oldSize;
+
+    // The new content goes to a temporary file in the same folder first.
+    std::u16string temp(path);
+    std::string suffix = "." + std::to_string(GetCurrentProcessId()) + "-" +
+                         std::to_string(gTempCounter.fetch_add(1)) + ".tmp";
+    temp.append(suffix.begin(), suffix.end());
+    HANDLE out = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        StgSetFileLoadStatus(ctx, GetLastError());
+        GlobalFree(old);
+        return FALSE;
+    }
+    bool ok = WriteAll(out, text, textLength) && (!old || WriteAll(out, old, before)) &&
+              (!old || WriteAll(out, old + afterStart, oldSize - afterStart));
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(out);
+    GlobalFree(old);
+    if (ok &&
+        !MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (!ok) {
+        DeleteFileW(temp.c_str());
+        StgSetFileLoadStatus(ctx, error ? error : ERROR_WRITE_FAULT);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+WCHAR* CfgSanitizeSectionName(WCHAR* name) {
+    if (!name) {
+        return nullptr;
+    }
+    for (WCHAR* p = name; *p; ++p) {
+        if (*p == u'[' || *p == u']') {
+            *p = u',';
+        }
+    }
+    return name;
+}

@@ -1,0 +1,295 @@
+#include "config/cfg_work_folders.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/security.h"
+#include "platform/text.h"
+#include "settings/neighbour_services.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kPathChars = MAX_PATH;
+
+// Rights of Everyone on the work folder: read, write, execute and delete,
+// without WRITE_DAC and WRITE_OWNER.
+constexpr DWORD kEveryoneRights =
+    FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+constexpr BYTE kInherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+
+bool IsDotEntry(const WCHAR* name) {
+    return lstrcmpW(name, u".") == 0 || lstrcmpW(name, u"..") == 0;
+}
+
+// folder "\" leaf into path; false when it does not fit.
+bool JoinEntry(WCHAR* path, const WCHAR* folder, const WCHAR* leaf) {
+    DWORD a = static_cast<DWORD>(lstrlenW(folder));
+    DWORD b = static_cast<DWORD>(lstrlenW(leaf));
+    if (a + 1 + b + 1 > kPathChars) {
+        return false;
+    }
+    std::memmove(path, folder, a * sizeof(WCHAR));
+    path[a] = u'\\';
+    std::memcpy(path + a + 1, leaf, (b + 1) * sizeof(WCHAR));
+    return true;
+}
+
+// A well-known SID written into place; its length.
+DWORD PutSid(WELL_KNOWN_SID_TYPE type, BYTE* at) {
+    DWORD size = SECURITY_MAX_SID_SIZE;
+    return CreateWellKnownSid(type, nullptr, at, &size) ? size : 0;
+}
+
+BOOL Apply(const WCHAR* path, DWORD flags, void* descriptor, DWORD information) {
+    if (zelp::platform::IsLinkW(path)) {
+        return FALSE;
+    }
+    SetFileSecurityW(path, information, descriptor);
+    if (!(flags & kCfgApplyPathOnly)) {
+        CfgApplySecurityToContents(path, descriptor, flags, information);
+    }
+    return TRUE;
+}
+
+// Whether the owner of a folder is BUILTIN\Administrators or SYSTEM.
+bool OwnedBySystem(const WCHAR* path) {
+    DWORD need = 0;
+    GetFileSecurityW(path, OWNER_SECURITY_INFORMATION, nullptr, 0, &need);
+    if (need == 0) {
+        return false;
+    }
+    void* sd = LocalAlloc(LPTR, need);
+    bool ok = false;
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (sd && GetFileSecurityW(path, OWNER_SECURITY_INFORMATION, sd, need, &need) &&
+        GetSecurityDescriptorOwner(sd, &owner, &defaulted) && owner) {
+        BYTE admins[SECURITY_MAX_SID_SIZE];
+        BYTE system[SECURITY_MAX_SID_SIZE];
+        ok = (PutSid(WinBuiltinAdministratorsSid, admins) && EqualSid(owner, admins)) ||
+             (PutSid(WinLocalSystemSid, system) && EqualSid(owner, system));
+    }
+    LocalFree(sd);
+    return ok;
+}
+
+} // namespace
+
+void* CfgBuildEveryoneSecurityDescriptor() {
+    // One local block: descriptor, ACL, then the three SIDs.
+    const DWORD aclOffset = SECURITY_DESCRIPTOR_MIN_LENGTH;
+    const DWORD aclSize = sizeof(ACL) + 3 * (8 + SECURITY_MAX_SID_SIZE);
+    const DWORD sidOffset = aclOffset + aclSize;
+    auto* block = static_cast<BYTE*>(LocalAlloc(LPTR, sidOffset + 3 * SECURITY_MAX_SID_SIZE));
+    if (!block) {
+        return nullptr;
+    }
+    BYTE* system = block + sidOffset;
+    BYTE* admins = system + SECURITY_MAX_SID_SIZE;
+    BYTE* everyone = admins + SECURITY_MAX_SID_SIZE;
+    auto* acl = reinterpret_cast<PACL>(block + aclOffset);
+    if (!PutSid(WinLocalSystemSid, system) || !PutSid(WinBuiltinAdministratorsSid, admins) ||
+        !PutSid(WinWorldSid, everyone) || !InitializeAcl(acl, aclSize, ACL_REVISION) ||
+        !AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit, FILE_ALL_ACCESS, system) ||
+        !AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit, FILE_ALL_ACCESS, admins) ||
+        !AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit, kEveryoneRights, everyone) ||
+        !InitializeSecurityDescriptor(block, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(block, TRUE, acl, FALSE)) {
+        LocalFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
+void CfgFreeSecurityDescriptor(void* descriptor) {
+    LocalFree(descriptor);
+}
+
+void* CfgBuildAdministratorsOwnerDescriptor() {
+    auto* block = static_cast<BYTE*>(
+        GlobalAlloc(GPTR, SECURITY_DESCRIPTOR_MIN_LENGTH + SECURITY_MAX_SID_SIZE));
+    if (!block) {
+        return nullptr;
+    }
+    BYTE* admins = block + SECURITY_DESCRIPTOR_MIN_LENGTH;
+    if (!PutSid(WinBuiltinAdministratorsSid, admins) ||
+        !InitializeSecurityDescriptor(block, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorOwner(block, admins, FALSE)) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
+void CfgFreeOwnerDescriptor(void* descriptor) {
+    GlobalFree(descriptor);
+}
+
+BOOL CfgApplyEveryoneDacl(const WCHAR* path, DWORD flags) {
+    if (!path) {
+        return FALSE;
+    }
+    void* sd = CfgBuildEveryoneSecurityDescriptor();
+    if (!sd) {
+        return FALSE;
+    }
+    BOOL result = Apply(path, flags, sd, DACL_SECURITY_INFORMATION);
+    CfgFreeSecurityDescriptor(sd);
+    return result;
+}
+
+BOOL CfgApplyAdministratorsOwner(const WCHAR* path, DWORD flags) {
+    if (!path) {
+        return FALSE;
+    }
+    void* sd = CfgBuildAdministratorsOwnerDescriptor();
+    if (!sd) {
+        return FALSE;
+    }
+    BOOL result = Apply(path, flags, sd, OWNER_SECURITY_INFORMATION);
+    CfgFreeOwnerDescriptor(sd);
+    return result;
+}
+
+void CfgApplySecurityToContents(const WCHAR* folder, void* descriptor, DWORD flags,
+                                DWORD securityInformation) {
+    if (!folder || !descriptor) {
+        return;
+    }
+    auto* path = static_cast<WCHAR*>(GlobalAlloc(GPTR, kPathChars * sizeof(WCHAR)));
+    auto* data = static_cast<WIN32_FIND_DATAW*>(GlobalAlloc(GPTR, sizeof(WIN32_FIND_DATAW)));
+    HANDLE find = INVALID_HANDLE_VALUE;
+    if (path && data && JoinEntry(path, folder, u"*.*")) {
+        find = FindFirstFileW(path, data);
+    }
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (IsDotEntry(data->cFileName) || !JoinEntry(path, folder, data->cFileName) ||
+                zelp::platform::IsLinkW(path)) {
+                continue;
+            }
+            if (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (flags & kCfgApplySubfolders) {
+                    SetFileSecurityW(path, securityInformation, descriptor);
+                }
+                if (flags & kCfgApplyRecursive) {
+                    CfgApplySecurityToContents(path, descriptor, flags, securityInformation);
+                }
+            } else if (zelp::platform::HardLinkCountW(path) == 1) {
+                SetFileSecurityW(path, securityInformation, descriptor);
+            }
+        } while (FindNextFileW(find, data));
+        FindClose(find);
+    }
+    GlobalFree(data);
+    GlobalFree(path);
+}
+
+BOOL CfgCreatePrinterWorkFolder(HANDLE printer) {
+    WCHAR folder[kPathChars] = {};
+    if (CfgGetPrinterWorkFolderByHandle(folder, kPathChars, printer) == 0) {
+        return FALSE;
+    }
+    if (CreateDirectoryW(folder, nullptr)) {
+        // A fresh folder: hidden, owned by the Administrators, with the
+        // shared ACL that everything created inside inherits.
+        SetFileAttributesW(folder, FILE_ATTRIBUTE_HIDDEN);
+        CfgApplyAdministratorsOwner(folder, kCfgApplyPathOnly);
+        CfgApplyEveryoneDacl(folder, kCfgApplyPathOnly);
+        return TRUE;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) {
+        return FALSE;
+    }
+    // An existing folder keeps its security; a link in its place is refused.
+    DWORD attributes = GetFileAttributesW(folder);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                   !zelp::platform::IsLinkW(folder)
+               ? TRUE
+               : FALSE;
+}
+
+BOOL CfgCreateWorkFolderForContext(SettingContext* ctx) {
+    return ctx ? CfgCreatePrinterWorkFolder(ctx->printer) : FALSE;
+}
+
+BOOL CfgSetWorkFolderAccess(SettingContext* ctx) {
+    if (!ctx) {
+        return FALSE;
+    }
+    if (CfgIsNt5OrLater()) {
+        return CfgSetWorkFolderAccessByHandle(ctx->printer);
+    }
+    return CfgSetWorkFolderAccessNt4(ctx);
+}
+
+BOOL CfgSetWorkFolderAccessByHandle(HANDLE printer) {
+    WCHAR folder[kPathChars] = {};
+    if (CfgGetPrinterWorkFolderByHandle(folder, kPathChars, printer) == 0) {
+        return FALSE;
+    }
+    DWORD attributes = GetFileAttributesW(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        zelp::platform::IsLinkW(folder) || !OwnedBySystem(folder)) {
+        return FALSE;
+    }
+    CfgApplyAdministratorsOwner(folder, kCfgApplyPathOnly);
+    return CfgApplyEveryoneDacl(folder, kCfgApplyPathOnly);
+}
+
+BOOL CfgSetWorkFolderAccessNt4(SettingContext* ctx) {
+    InstCreateDeviceCacheIni(ctx);
+    return TRUE;
+}
+
+BOOL CfgDeleteFolderContents(const WCHAR* folder) {
+    if (!folder) {
+        return FALSE;
+    }
+    auto* path = static_cast<WCHAR*>(GlobalAlloc(GPTR, kPathChars * sizeof(WCHAR)));
+    auto* data = static_cast<WIN32_FIND_DATAW*>(GlobalAlloc(GPTR, sizeof(WIN32_FIND_DATAW)));
+    HANDLE find = INVALID_HANDLE_VALUE;
+    if (path && data && JoinEntry(path, folder, u"*.*")) {
+        find = FindFirstFileW(path, data);
+    }
+    BOOL listed = find != INVALID_HANDLE_VALUE ? TRUE : FALSE;
+    if (listed) {
+        do {
+            if (IsDotEntry(data->cFileName) || !JoinEntry(path, folder, data->cFileName)) {
+                continue;
+            }
+            if (zelp::platform::IsLinkW(path)) {
+                zelp::platform::RemoveLinkW(path); // the link, never its target
+            } else if (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                CfgDeleteFolderContents(path);
+                RemoveDirectoryW(path);
+            } else {
+                DeleteFileW(path);
+            }
+        } while (FindNextFileW(find, data));
+        FindClose(find);
+    }
+    GlobalFree(data);
+    GlobalFree(path);
+    return listed;
+}
+
+BOOL CfgRemoveDefaultWorkFolder(HANDLE) {
+    WCHAR folder[kPathChars] = {};
+    if (CfgGetDefaultWorkFolder(folder, kPathChars) == 0) {
+        return FALSE;
+    }
+    if (zelp::platform::IsLinkW(folder)) {
+        return zelp::platform::RemoveLinkW(folder) ? TRUE : FALSE;
+    }
+    if (!CfgDeleteFolderContents(folder)) {
+        return FALSE;
+    }
+    return RemoveDirectoryW(folder);
+}

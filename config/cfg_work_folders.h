@@ -1,0 +1,46 @@
+// Creation of the printer work folder with its security, the two security
+// descriptors of the work folders, and the removal of the default folder.
+//
+// The work folder is shared by every user who prints and by the spooler:
+// its owner is BUILTIN\Administrators; SYSTEM and Administrators have full
+// control and Everyone may read, write, create and delete files (but not
+// change permissions or ownership), inherited by everything created inside.
+// Security is given only to a folder the driver has just created; an
+// existing folder keeps its security.  Links (junctions, symbolic links)
+// are never followed: not by the security operations and not by the
+// deletions, which remove a link itself and never what it points to.
+#pragma once
+
+#include "settings/setting_context.h"
+
+// Flags of CfgApplyEveryoneDacl and CfgApplyAdministratorsOwner.
+constexpr DWORD kCfgApplyPathOnly = 1;   // only the path itself
+constexpr DWORD kCfgApplySubfolders = 2; // give the descriptor to subfolders too
+constexpr DWORD kCfgApplyRecursive = 4;  // enter subfolders with the same flags
+
+// 1 when the folder exists (created now, or a plain folder already there).
+BOOL CfgCreatePrinterWorkFolder(HANDLE printer);
+BOOL CfgCreateWorkFolderForContext(SettingContext* ctx);
+// Owner and DACL on the printer work folder itself, when it is a plain folder
+// owned by Administrators or SYSTEM; files inside inherit its ACEs.
+BOOL CfgSetWorkFolderAccess(SettingContext* ctx);
+BOOL CfgSetWorkFolderAccessByHandle(HANDLE printer);
+BOOL CfgSetWorkFolderAccessNt4(SettingContext* ctx);
+
+// 1 when the descriptor could be built and the path is not a link.
+BOOL CfgApplyEveryoneDacl(const WCHAR* path, DWORD flags);
+BOOL CfgApplyAdministratorsOwner(const WCHAR* path, DWORD flags);
+// Applies a descriptor to the entries of a folder (links and files with more
+// than one hard link are passed over).
+void CfgApplySecurityToContents(const WCHAR* folder, void* descriptor, DWORD flags,
+                                DWORD securityInformation);
+void* CfgBuildEveryoneSecurityDescriptor();
+void CfgFreeSecurityDescriptor(void* descriptor);
+void* CfgBuildAdministratorsOwnerDescriptor();
+void CfgFreeOwnerDescriptor(void* descriptor);
+
+// Deletes the default work folder (never the configured one) and everything
+// in it; the result of the final folder removal.
+BOOL CfgRemoveDefaultWorkFolder(HANDLE printer);
+// Deletes everything inside a folder; 1 when the folder could be listed.
+BOOL CfgDeleteFolderContents(const WCHAR* folder);

@@ -1,0 +1,141 @@
+#include "config/cfg_locks.h"
+#include "platform/errors.h"
+#include "platform/sync.h"
+#include "tests/config/config_fixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using zelp::test::ConfigTest;
+using zelp::test::RunInChild;
+
+// In another process: how a wait of the given time on the mutex ends.
+DWORD WaitInChild(DWORD ms) {
+    int rc = RunInChild([ms] {
+        HANDLE h = CreateMutexW(nullptr, FALSE, kCfgGlobalMutexName);
+        if (!h) {
+            return 9;
+        }
+        DWORD w = WaitForSingleObject(h, ms);
+        if (w == WAIT_OBJECT_0 || w == WAIT_ABANDONED) {
+            ReleaseMutex(h);
+        }
+        return w == WAIT_OBJECT_0 ? 0 : w == WAIT_TIMEOUT ? 1 : 2;
+    });
+    return rc == 0 ? WAIT_OBJECT_0 : rc == 1 ? WAIT_TIMEOUT : WAIT_FAILED;
+}
+
+TEST_F(ConfigTest, GlobalMutexAcrossProcessesAndRecursion) {
+    CfgFreeProcessLocks();
+    ASSERT_TRUE(CfgInitProcessLocks());
+    ASSERT_TRUE(CfgLockGlobalMutex(nullptr));
+    ASSERT_TRUE(CfgLockGlobalMutex(nullptr)); // nested entry by the holder
+    EXPECT_EQ(WaitInChild(50), WAIT_TIMEOUT);
+    ASSERT_TRUE(CfgUnlockGlobalMutex(nullptr));
+    EXPECT_EQ(WaitInChild(50), WAIT_TIMEOUT); // still held once
+    ASSERT_TRUE(CfgUnlockGlobalMutex(nullptr));
+    EXPECT_EQ(WaitInChild(2000), WAIT_OBJECT_0);
+    EXPECT_FALSE(CfgUnlockGlobalMutex(nullptr)); // nothing held: reported
+
+    // Another thread waits until the holder releases.
+    ASSERT_TRUE(CfgLockGlobalMutex(nullptr));
+    std::atomic<bool> released{false};
+    std::atomic<bool> sawRelease{false};
+    std::thread other([&] {
+        CfgLockGlobalMutex(nullptr);
+        sawRelease = released.load();
+        CfgUnlockGlobalMutex(nullptr);
+    });
+    Sleep(50);
+    released = true;
+    CfgUnlockGlobalMutex(nullptr);
+    other.join();
+    EXPECT_TRUE(sawRelease);
+}
+
+TEST_F(ConfigTest, MutexOfADeadHolderCountsAsTaken) {
+    CfgFreeProcessLocks();
+    CfgInitProcessLocks();
+    int rc = RunInChild([] { return CfgLockGlobalMutex(nullptr) ? 0 : 1; }); // exits holding it
+    ASSERT_EQ(rc, 0);
+    EXPECT_TRUE(CfgLockGlobalMutex(nullptr));
+    EXPECT_TRUE(CfgUnlockGlobalMutex(nullptr));
+    EXPECT_EQ(WaitInChild(2000), WAIT_OBJECT_0);
+}
+
+TEST_F(ConfigTest, ContextsOpenedWithoutTheMutexNeitherTakeNorRelease) {
+    CfgFreeProcessLocks();
+    CfgInitProcessLocks();
+    SettingContext* setup = Context(local);
+    setup->work->useMutex = 0; // mode bit 0x100
+    SettingContext* normal = Context(local);
+    EXPECT_TRUE(CfgLockGlobalMutex(setup));
+    EXPECT_EQ(WaitInChild(2000), WAIT_OBJECT_0);
+    EXPECT_TRUE(CfgLockGlobalMutex(normal));
+    EXPECT_TRUE(CfgUnlockGlobalMutex(setup)); // does not release the normal hold
+    EXPECT_EQ(WaitInChild(50), WAIT_TIMEOUT);
+    EXPECT_TRUE(CfgUnlockGlobalMutex(normal));
+    EXPECT_EQ(WaitInChild(2000), WAIT_OBJECT_0);
+}
+
+TEST_F(ConfigTest, ContextCacheSectionsExclude) {
+    CfgFreeProcessLocks();
+    CfgEnterContextCacheLock(2); // created on first use
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        CfgEnterContextCacheLock(2);
+        entered = true;
+        CfgLeaveContextCacheLock(2);
+    });
+    Sleep(30);
+    EXPECT_FALSE(entered.load());
+    CfgLeaveContextCacheLock(2);
+    other.join();
+    EXPECT_TRUE(entered.load());
+    CfgEnterContextCacheLock(7); // other numbers do nothing
+    CfgLeaveContextCacheLock(7);
+    CfgFreeProcessLocks();
+}
+
+TEST_F(ConfigTest, EnvironmentTests) {
+    EXPECT_TRUE(CfgIsNt5OrLater());
+    EXPECT_TRUE(CfgIsVistaOrLater());
+    EXPECT_TRUE(CfgIsNewerThanXp());
+    EXPECT_FALSE(CfgIsWin9xPlatform());
+    EXPECT_FALSE(CfgIsWindows2000Sp4());
+    EXPECT_TRUE(CfgHasValueRemap(1124));
+    EXPECT_TRUE(CfgHasValueRemap(10288));
+    EXPECT_FALSE(CfgHasValueRemap(1122));
+    EXPECT_FALSE(CfgIsHostExplorer());
+
+    zelp::platform::MachineFacts facts;
+    facts.terminalServer = true;
+    facts.administrator = false;
+    machine.SetFacts(facts);
+    // Without the test library there is no second opinion for a printer.
+    EXPECT_FALSE(CfgIsTerminalServer(local));
+    EXPECT_TRUE(CfgIsTerminalServer(nullptr));
+    // The first cached answer holds for the process.
+    EXPECT_FALSE(CfgIsTerminalServerCached(local));
+    EXPECT_FALSE(CfgIsTerminalServerCached(nullptr));
+
+    EXPECT_FALSE(CfgIsUserAdministrator());
+    SettingContext* ctx = Context(local);
+    EXPECT_FALSE(CfgCheckAdministrator(ctx));
+    ctx->work->checkAdmin = 0; // mode bit 0x200
+    EXPECT_TRUE(CfgCheckAdministrator(ctx));
+    facts.administrator = true;
+    machine.SetFacts(facts);
+    EXPECT_TRUE(CfgIsUserAdministrator());
+    EXPECT_TRUE(CfgCheckAdministrator(nullptr));
+
+    facts.osMajor = 5;
+    facts.osMinor = 1;
+    machine.SetFacts(facts);
+    EXPECT_FALSE(CfgIsNewerThanXp());
+    EXPECT_FALSE(CfgIsVistaOrLater());
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "config/cfg_paths.h"
+#include "config/cfg_work_folders.h"
+#include "platform/file.h"
+#include "platform/security.h"
+#include "tests/config/config_fixture.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using zelp::test::ConfigTest;
+namespace fs = std::filesystem;
+
+std::vector<BYTE> Security(const char16_t* path) {
+    DWORD need = 0;
+    GetFileSecurityW(path, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, 0,
+                     &need);
+    std::vector<BYTE> sd(need);
+    EXPECT_TRUE(GetFileSecurityW(path, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                 sd.data(), need, &need));
+    return sd;
+}
+
+bool OwnerIs(const std::vector<BYTE>& sd, WELL_KNOWN_SID_TYPE type) {
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof sid;
+    CreateWellKnownSid(type, nullptr, sid, &size);
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    return GetSecurityDescriptorOwner(const_cast<BYTE*>(sd.data()), &owner, &defaulted) &&
+           EqualSid(owner, sid);
+}
+
+// The mask Everyone has on a path, and whether WRITE_DAC is among it.
+DWORD EveryoneMask(const std::vector<BYTE>& sd) {
+    BYTE world[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof world;
+    CreateWellKnownSid(WinWorldSid, nullptr, world, &size);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(const_cast<BYTE*>(sd.data()), &present, &dacl, &defaulted);
+    DWORD mask = 0;
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        LPVOID ace = nullptr;
+        GetAce(dacl, i, &ace);
+        auto* a = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        if (EqualSid(&a->SidStart, world)) {
+            mask |= a->Mask;
+        }
+    }
+    return mask;
+}
+
+TEST_F(ConfigTest, WorkFolderIsCreatedWithItsSecurity) {
+    ASSERT_TRUE(CfgCreatePrinterWorkFolder(local));
+    EXPECT_TRUE(GetFileAttributesW(u"C:\\_zelp") & FILE_ATTRIBUTE_HIDDEN);
+    std::vector<BYTE> sd = Security(u"C:\\_zelp");
+    EXPECT_TRUE(OwnerIs(sd, WinBuiltinAdministratorsSid));
+    DWORD mask = EveryoneMask(sd);
+    EXPECT_EQ(mask & FILE_GENERIC_WRITE, FILE_GENERIC_WRITE);
+    EXPECT_EQ(mask & (WRITE_DAC | WRITE_OWNER), 0u);
+    // A file created afterwards inherits the ACE.
+    Plant(u"C:\\_zelp\\ZLSETTNG.ini", "[x]\r\n");
+    EXPECT_EQ(EveryoneMask(Security(u"C:\\_zelp\\ZLSETTNG.ini")), mask);
+
+    // An existing folder keeps its security: no second application.
+    SettingContext* ctx = Context(local);
+    EXPECT_TRUE(CfgCreateWorkFolderForContext(ctx));
+    EXPECT_TRUE(CfgSetWorkFolderAccess(ctx)); // owned by the Administrators: allowed
+}
+
+TEST_F(ConfigTest, PlantedLinkIsNeverFollowed) {
+    // Somebody made C:\_zelp a link to a folder with files of their own.
+    fs::create_directories(machine.Host(u"C:\\victim\\deep"));
+    Plant(u"C:\\victim\\keep.txt", "mine");
+    Plant(u"C:\\victim\\deep\\keep2.txt", "mine");
+    std::vector<BYTE> before = Security(u"C:\\victim");
+    fs::create_directory_symlink(machine.Host(u"C:\\victim"), machine.Host(u"C:\\_zelp"));
+
+    EXPECT_FALSE(CfgCreatePrinterWorkFolder(local));
+    EXPECT_FALSE(CfgSetWorkFolderAccessByHandle(local));
+    EXPECT_FALSE(CfgApplyEveryoneDacl(u"C:\\_zelp", 0));
+    EXPECT_EQ(Security(u"C:\\victim"), before);
+    // Removing the default folder removes the link only.
+    EXPECT_TRUE(CfgRemoveDefaultWorkFolder(local));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(machine.Host(u"C:\\_zelp"))));
+    EXPECT_TRUE(fs::exists(machine.Host(u"C:\\victim\\keep.txt")));
+}
+
+TEST_F(ConfigTest, LinksInsideTheFolderAreRemovedNotFollowed) {
+    ASSERT_TRUE(CfgCreatePrinterWorkFolder(local));
+    fs::create_directories(machine.Host(u"C:\\victim"));
+    Plant(u"C:\\victim\\keep.txt", "mine");
+    Plant(u"C:\\_zelp\\a.ini", "a");
+    Plant(u"C:\\_zelp\\sub\\b.ini", "b");
+    fs::create_directory_symlink(machine.Host(u"C:\\victim"), machine.Host(u"C:\\_zelp\\junction"));
+    fs::create_symlink(machine.Host(u"C:\\victim\\keep.txt"), machine.Host(u"C:\\_zelp\\file.lnk"));
+    std::vector<BYTE> before = Security(u"C:\\victim\\keep.txt");
+
+    // Applying to the contents passes over the links.
+    EXPECT_TRUE(CfgApplyEveryoneDacl(u"C:\\_zelp", kCfgApplySubfolders | kCfgApplyRecursive));
+    EXPECT_EQ(Security(u"C:\\victim\\keep.txt"), before);
+
+    EXPECT_TRUE(CfgRemoveDefaultWorkFolder(local));
+    EXPECT_FALSE(fs::exists(machine.Host(u"C:\\_zelp")));
+    EXPECT_EQ(zelp::test::ReadHostFile(machine.Host(u"C:\\victim\\keep.txt")), "mine");
+}
+
+TEST_F(ConfigTest, FolderNotOwnedByAdministratorsIsLeftAlone) {
+    fs::create_directories(machine.Host(u"C:\\_zelp"));
+    // The machine's user takes the folder for themselves.
+    zelp::platform::MachineFacts facts;
+    facts.administrator = false;
+    machine.SetFacts(facts);
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(nullptr, TOKEN_QUERY, &token));
+    DWORD need = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &need);
+    std::vector<BYTE> user(need);
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(), need, &need));
+    CloseHandle(token);
+    facts.administrator = true;
+    machine.SetFacts(facts);
+    SECURITY_DESCRIPTOR sd;
+    InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorOwner(&sd, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, FALSE);
+    ASSERT_TRUE(SetFileSecurityW(u"C:\\_zelp", OWNER_SECURITY_INFORMATION, &sd));
+    std::vector<BYTE> before = Security(u"C:\\_zelp");
+    EXPECT_FALSE(CfgSetWorkFolderAccessByHandle(local));
+    EXPECT_EQ(Security(u"C:\\_zelp"), before);
+    EXPECT_TRUE(CfgCreatePrinterWorkFolder(local)); // present, but security untouched
+    EXPECT_EQ(Security(u"C:\\_zelp"), before);
+}
+
+TEST_F(ConfigTest, RemovingTheDefaultFolderStopsAtAReadOnlyFile) {
+    ASSERT_TRUE(CfgCreatePrinterWorkFolder(local));
+    Plant(u"C:\\_zelp\\a.ini", "a");
+    Plant(u"C:\\_zelp\\ro.ini", "r");
+    ASSERT_TRUE(SetFileAttributesW(u"C:\\_zelp\\ro.ini", FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(CfgRemoveDefaultWorkFolder(local));
+    EXPECT_FALSE(fs::exists(machine.Host(u"C:\\_zelp\\a.ini")));
+    EXPECT_TRUE(fs::exists(machine.Host(u"C:\\_zelp\\ro.ini")));
+}
+
+} // namespace
