@@ -32,4 +32,3 @@ BOOL CfgLoadFreeSize(SettingContext* ctx, DWORD slot) {
     }
     return FALSE;
 }
-

@@ -378,7 +378,7 @@ TEST_F(FinisherConditions, Table) {
 
 // Each named predicate is the dispatcher's answer for its id.
 TEST_F(FinisherConditions, NamedPredicatesMatchTheirIds) {
-    BOOL (*named[kDscFinisherGroups][kDscFinisherQuestions])
+    BOOL(*named[kDscFinisherGroups][kDscFinisherQuestions])
     (SettingContext*) = {
         {DscCondFinMFPortSet, DscCondFinMFLandSet, DscCondFinMFStapleSupportSize,
          DscCondFinMFPunchTypeSupport, DscCondFinMFStapleTypeSupport, DscCondFinMFPunchSupportSize,
