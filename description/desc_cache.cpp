@@ -207,20 +207,3 @@ const WCHAR* DscGetUiResDllName(SettingContext* ctx) {
     return DscImageUiResDllName(ctx->description);
 }
 
-INT DscAllocEvalStack(SettingContext* ctx) {
-    if (ctx == nullptr || ctx->work == nullptr)
-        return -1;
-    ctx->work->evalDepth = 0;
-    if (ctx->work->evalStack == nullptr)
-        ctx->work->evalStack =
-            static_cast<INT*>(DscAllocZeroed(kDscEvalStackEntries * sizeof(INT)));
-    return ctx->work->evalStack != nullptr ? 0 : -1;
-}
-
-void DscFreeEvalStack(SettingContext* ctx) {
-    if (ctx == nullptr || ctx->work == nullptr)
-        return;
-    DscFreeMemory(ctx->work->evalStack);
-    ctx->work->evalStack = nullptr;
-    ctx->work->evalDepth = 0;
-}

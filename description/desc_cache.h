@@ -30,11 +30,6 @@ void DscFreeImageCache();
 // The description's UIResDLLName, or null.
 const WCHAR* DscGetUiResDllName(SettingContext* ctx);
 
-// The rule evaluator's stack of a context: 256 values and a depth.
-inline constexpr DWORD kDscEvalStackEntries = 256;
-INT DscAllocEvalStack(SettingContext* ctx); // 0, or -1 without memory
-void DscFreeEvalStack(SettingContext* ctx);
-
 // The version of the description format this build reads (model slot 57).
 const WCHAR* DscExpectedVersion(SettingContext* ctx);
 

@@ -7,56 +7,11 @@ PendingHooks& StgPendingHooks() {
     return hooks;
 }
 
-INT DscGetTrayLoadedPaper(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation) {
-    if (StgPendingHooks().trayLoadedPaper != nullptr) {
-        return StgPendingHooks().trayLoadedPaper(ctx, bin, paper, orientation);
-    }
-    return 0;
-}
-
 const ItemNode* StgGetItemNode(SettingContext* ctx, DWORD symbol) {
     if (StgPendingHooks().itemNode != nullptr) {
         return StgPendingHooks().itemNode(ctx, symbol);
     }
     return nullptr;
-}
-
-WORD DscGetNodeTypeWord(const ItemNode* node) {
-    if (StgPendingHooks().nodeTypeWord != nullptr) {
-        return StgPendingHooks().nodeTypeWord(node);
-    }
-    return 0;
-}
-
-BOOL DscGetNodeNumericRecord(const ItemNode* node, WORD* unitLabel, INT* minimum, INT* maximum) {
-    if (StgPendingHooks().nodeNumericRecord != nullptr) {
-        return StgPendingHooks().nodeNumericRecord(node, unitLabel, minimum, maximum);
-    }
-    return FALSE;
-}
-
-const ExclusiveRecord* DscGetNodeExclusive(const ItemNode*) {
-    return nullptr;
-}
-
-const OptionRuleRecord* DscFindOptionRule(const ExclusiveRecord*, WORD) {
-    return nullptr;
-}
-
-BOOL DscExclusiveHasThirdCode(const ExclusiveRecord*) {
-    return FALSE;
-}
-
-BOOL DscOptionRuleHasThirdCode(const OptionRuleRecord*) {
-    return FALSE;
-}
-
-DWORD DscEvalThirdCondition(const ExclusiveRecord*, WORD, SettingContext*) {
-    return 0;
-}
-
-DWORD DscIsOptionThirdCondition(const ItemNode*, WORD, SettingContext*) {
-    return 0;
 }
 
 void StgComputeSourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block) {
@@ -77,4 +32,3 @@ BOOL CfgLoadFreeSize(SettingContext* ctx, DWORD slot) {
     }
     return FALSE;
 }
-

@@ -10,34 +10,22 @@
 
 #include "settings/setting_context.h"
 
-struct ItemNode;
-struct ExclusiveRecord;
-struct OptionRuleRecord;
+// The node readers (DscGetNodeTypeWord, DscGetNodeNumericRecord) and the
+// lock conditions (DscGetNodeExclusive, DscFindOptionRule, the third-code
+// tests and evaluations) are the description's own.
+#include "description/node_queries.h"
+#include "description/rule_evaluator.h"
 
 // --- Trays -------------------------------------------------------------------
 // The paper loaded in a bin: writes the paper code to *paper and the tray
-// orientation bit (0/1) to *orientation and returns that bit.  Least form:
-// nothing loaded (writes nothing, returns 0).
+// orientation bit (0/1) to *orientation and returns that bit; a bin without
+// a tray gives paper 0, orientation 0 and the answer -1 (description/
+// cond_tray.cpp).  The trayLoadedPaper hook stands in for the trays.
 INT DscGetTrayLoadedPaper(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation);
 
 // --- Item nodes ----------------------------------------------------------------
 // The description node of a SymbolNumber; least form null.
 const ItemNode* StgGetItemNode(SettingContext* ctx, DWORD symbol);
-// The node's type word (low byte 1 PickOne, 2 PickMany, 4 Boolean,
-// 8 Numeric, 0x10 String); 0 for null.
-WORD DscGetNodeTypeWord(const ItemNode* node);
-// The unit label (a string id, 0 none), minimum and maximum of a Numeric
-// node's record; FALSE when the node has no Numeric record.
-BOOL DscGetNodeNumericRecord(const ItemNode* node, WORD* unitLabel, INT* minimum, INT* maximum);
-
-// --- Lock conditions -----------------------------------------------------------
-const ExclusiveRecord* DscGetNodeExclusive(const ItemNode* node);
-const OptionRuleRecord* DscFindOptionRule(const ExclusiveRecord* record, WORD option);
-// Whether the record or the option rule carries a third (lock) code.
-BOOL DscExclusiveHasThirdCode(const ExclusiveRecord* record);
-BOOL DscOptionRuleHasThirdCode(const OptionRuleRecord* rule);
-DWORD DscEvalThirdCondition(const ExclusiveRecord* record, WORD option, SettingContext* ctx);
-DWORD DscIsOptionThirdCondition(const ItemNode* node, WORD option, SettingContext* ctx);
 
 // --- Paper geometry ------------------------------------------------------------
 // Items 40 to 45 (source) and 47 to 52 (output) for a paper code; item names

@@ -66,6 +66,7 @@ constexpr DWORD kDriverNameChars = 32;
 constexpr DWORD kLanguageSectionChars = 32;
 constexpr DWORD kTextBufferChars = 1025;
 constexpr DWORD kWorkAreaSize = 18520;
+constexpr SHORT kEvalStackSize = 256;
 
 // The fields of the work area in use.  Later fields are carved out of the
 // reserved tail of WorkArea, which keeps the area at its fixed size.
@@ -108,7 +109,7 @@ struct WorkAreaFields {
     HANDLE controlFonts[2]; // GDI objects of the interface's controls
     ItemBlockHandleTable itemBlocks;
 
-    // The rule evaluator's stack (256 values) and its depth.
+    // The rule evaluator's stack (kEvalStackSize values) and its depth.
     INT* evalStack;
     SHORT evalDepth;
 

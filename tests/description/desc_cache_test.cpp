@@ -1,6 +1,7 @@
 // The process cache of descriptions: one image per description file, a
 // changed file is noticed, and processes that compile at once leave one
 // good compiled file.
+#include "description/evaluator_stack.h"
 #include "tests/description/desc_image_fixture.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST_F(DescCacheTest, EvaluatorStackOfAContext) {
     ASSERT_EQ(DscAllocEvalStack(ctx), 0);
     ASSERT_NE(ctx->work->evalStack, nullptr);
     EXPECT_EQ(ctx->work->evalDepth, 0);
-    ctx->work->evalStack[kDscEvalStackEntries - 1] = 7;
+    ctx->work->evalStack[kEvalStackSize - 1] = 7;
     DscFreeEvalStack(ctx);
     EXPECT_EQ(ctx->work->evalStack, nullptr);
     DscFreeEvalStack(ctx);

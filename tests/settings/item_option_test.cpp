@@ -49,9 +49,18 @@ TEST(ItemOption, SecondListsFollowOrientation) {
         DWORD id;
         LONG_PTR orientation, raw, option;
     } cases[] = {
-        {94, 1, 1, 6329},   {94, 2, 1, 6343},  {94, 2, 17, 6345},  {92, 1, 33, 6249},
-        {92, 2, 33, 6292},  {92, 2, 129, 129}, {92, 1, 129, 7799}, {92, 2, 130, 7801},
-        {120, 2, 1, 6396}, // the paper-orientation rule answers portrait
+        {94, 1, 1, 6329},
+        {94, 2, 1, 6343},
+        {94, 2, 17, 6345},
+        {92, 1, 33, 6249},
+        {92, 2, 33, 6292},
+        {92, 2, 129, 129},
+        {92, 1, 129, 7799},
+        {92, 2, 130, 7801},
+        // Items 120 and 121 follow the printed sheet: turned for a landscape
+        // page without N-up or booklet.
+        {120, 1, 1, 6396},
+        {120, 2, 1, 6403},
         {121, 1, 68, 6382},
     };
     for (const Case& c : cases) {

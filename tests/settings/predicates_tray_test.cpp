@@ -86,6 +86,7 @@ TEST_F(TrayPredicates, ManualTrayInUse) {
 
 // Conditions 845 and 846 on a portrait print sheet (orientation 0).
 TEST_F(TrayPredicates, PaperGroupTrayConditions) {
+    Set(7, 1); // a portrait page prints on an upright sheet
     struct Case {
         DWORD paper;
         std::vector<std::pair<DWORD, std::pair<INT, INT>>> trays;

@@ -1,0 +1,118 @@
+// Item readers of the built-in conditions and the finisher-unit tests.
+#include "description/cond_readers.h"
+
+#include "settings/item_access.h"
+
+DWORD DscReadConditionItem(SettingContext* ctx, DWORD id) {
+    return static_cast<DWORD>(StgGetItem(ctx, id));
+}
+
+#define DSC_DEFINE_CONDITION_ITEM(name, id)                                                        \
+    DWORD DscGet##name(SettingContext* ctx) {                                                      \
+        return DscReadConditionItem(ctx, id);                                                      \
+    }
+DSC_CONDITION_ITEMS(DSC_DEFINE_CONDITION_ITEM)
+#undef DSC_DEFINE_CONDITION_ITEM
+
+BOOL DscIsAnyItemSet(SettingContext* ctx, const DWORD* items) {
+    for (; items != nullptr && *items != 0; ++items) {
+        if (DscReadConditionItem(ctx, *items) != 0) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+namespace {
+
+constexpr DWORD kFin2000Items[] = {
+    kDscItemOutputOptionTypeFin2000,        kDscItemOutputOptionTypeFin2000NA,
+    kDscItemOutputOptionTypeFin2000EU,      kDscItemOutputOptionTypeFin2000NE,
+    kDscItemOutputOptionTypeFin2000NoPunch, 0};
+constexpr DWORD kFin3000Items[] = {
+    kDscItemOutputOptionTypeFin3000,         kDscItemOutputOption2TypeFin3000NA2,
+    kDscItemOutputOption2TypeFin3000EU2,     kDscItemOutputOption2TypeFin3000NA3,
+    kDscItemOutputOption2TypeFin3000NoPunch, 0};
+constexpr DWORD kFin1000Items[] = {kDscItemOutputOptionTypeFin1000, 0};
+constexpr DWORD kFinBFItems[] = {kDscItemOutputOptionTypeFinBF, 0};
+constexpr DWORD kType14Items[] = {kDscItemOutputOptionType14, 0};
+constexpr DWORD kType15Items[] = {kDscItemOutputOptionType15, 0};
+constexpr DWORD kFin1Items[] = {
+    kDscItemOutputOption2TypeFinMF,       kDscItemOutputOption2TypeFIN1NA,
+    kDscItemOutputOption2TypeFIN1EU,      kDscItemOutputOption2TypeFIN1NE,
+    kDscItemOutputOption2TypeFIN1NoPunch, 0};
+constexpr DWORD kFin100ExItems[] = {
+    kDscItemOutputOption2TypeFin3000NA2, kDscItemOutputOption2TypeFin3000EU2,
+    kDscItemOutputOption2TypeFIN2NE, kDscItemOutputOption2TypeFin3000NA3, 0};
+constexpr DWORD kFin50Items[] = {
+    kDscItemOutputOption2TypeFin50,       kDscItemOutputOption2TypeFIN2NA,
+    kDscItemOutputOption2TypeFIN2EU,      kDscItemOutputOption2TypeFIN2NE,
+    kDscItemOutputOption2TypeFIN2NoPunch, 0};
+constexpr DWORD kFin100Items[] = {
+    kDscItemOutputOption2TypeFin100,      kDscItemOutputOption2TypeFIN3NA,
+    kDscItemOutputOption2TypeFIN3EU,      kDscItemOutputOption2TypeFIN3NE,
+    kDscItemOutputOption2TypeFIN3NoPunch, 0};
+constexpr DWORD kFinDomItems[] = {kDscItemOutputOption2TypeFin1Dom,
+                                  kDscItemOutputOption2TypeFIN4NA2,
+                                  kDscItemOutputOption2TypeFIN4EU,
+                                  kDscItemOutputOption2TypeFIN4NE,
+                                  kDscItemOutputOption2TypeFIN4NoPunch,
+                                  kDscItemOutputOption2TypeFin2Dom,
+                                  0};
+constexpr DWORD kFinMFItems[] = {
+    kDscItemOutputOption2TypeFin1Dom,     kDscItemOutputOption2TypeFIN4NA2,
+    kDscItemOutputOption2TypeFIN4EU,      kDscItemOutputOption2TypeFIN4NE,
+    kDscItemOutputOption2TypeFIN4NoPunch, 0};
+constexpr DWORD kFin3DomItems[] = {kDscItemOutputOption2TypeFin3Dom, 0};
+constexpr DWORD kFin4DomItems[] = {
+    kDscItemOutputOption2TypeFin4Dom,     kDscItemOutputOption2TypeFIN4NA2,
+    kDscItemOutputOption2TypeFIN4EU,      kDscItemOutputOption2TypeFIN4NE,
+    kDscItemOutputOption2TypeFIN4NoPunch, 0};
+
+} // namespace
+
+BOOL DscHasFin2000Unit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kFin2000Items);
+}
+BOOL DscHasFin3000Unit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kFin3000Items);
+}
+BOOL DscHasFin2000Or3000Unit(SettingContext* ctx) {
+    return DscHasFin2000Unit(ctx) || DscHasFin3000Unit(ctx) ? TRUE : FALSE;
+}
+BOOL DscHasFin1000Unit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kFin1000Items);
+}
+BOOL DscHasFinBFUnit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kFinBFItems);
+}
+BOOL DscHasType14Unit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kType14Items);
+}
+BOOL DscHasType15Unit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kType15Items);
+}
+BOOL DscHasFin1Unit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kFin1Items);
+}
+BOOL DscHasFin100ExUnit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kFin100ExItems);
+}
+BOOL DscHasFin50Unit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kFin50Items);
+}
+BOOL DscHasFin100Unit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kFin100Items);
+}
+BOOL DscHasFinDomUnit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kFinDomItems);
+}
+BOOL DscHasFinMFUnit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kFinMFItems);
+}
+BOOL DscHasFin3DomUnit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kFin3DomItems);
+}
+BOOL DscHasFin4DomUnit(SettingContext* ctx) {
+    return DscIsAnyItemSet(ctx, kFin4DomItems);
+}

@@ -1,0 +1,39 @@
+#include "description/node_queries_peer_stubs.h"
+
+DscNodeQueryPeerHooks& DscNodeQueryPeers() {
+    static DscNodeQueryPeerHooks hooks{};
+    return hooks;
+}
+
+INT StgIsItemValueAllowed(DWORD item, LONG_PTR value, SettingContext* ctx) {
+    if (DscNodeQueryPeers().itemValueAllowed != nullptr) {
+        return DscNodeQueryPeers().itemValueAllowed(item, value, ctx);
+    }
+    return 1;
+}
+
+DWORD CfgGetFreeSizeSlot(DWORD paperCode, SettingContext*) {
+    if (paperCode >= 384 && paperCode <= 393) {
+        return paperCode - 384;
+    }
+    if (paperCode == 256) {
+        return 10;
+    }
+    if (paperCode == 448) {
+        return 11;
+    }
+    return 0;
+}
+
+void CfgCaptureUserPaperSize(SettingContext* ctx, DWORD paperCode, DWORD slot) {
+    if (DscNodeQueryPeers().captureUserPaperSize != nullptr) {
+        DscNodeQueryPeers().captureUserPaperSize(ctx, paperCode, slot);
+    }
+}
+
+BOOL CfgGetFreeSizeSlotSize(SettingContext* ctx, DWORD slot, LONG* width, LONG* length) {
+    if (DscNodeQueryPeers().freeSizeSlotSize != nullptr) {
+        return DscNodeQueryPeers().freeSizeSlotSize(ctx, slot, width, length);
+    }
+    return FALSE;
+}
