@@ -56,7 +56,7 @@ int SettingsCommand(const std::vector<std::string>& args) {
     if (!OpenPrinterW(name.data(), &h, nullptr)) {
         return Fail("cannot open printer \"" + args[0] + "\"");
     }
-    constexpr WORD kHostLoadMode = kLoadBare;
+    constexpr WORD kHostLoadMode = kLoadFull;
     SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kHostLoadMode, kKindGeneral);
     if (ctx == nullptr) {
         ClosePrinter(h);
@@ -67,6 +67,7 @@ int SettingsCommand(const std::vector<std::string>& args) {
     std::printf("language section: %s\n", U(ctx->work->languageSection).c_str());
     std::printf("load mode:        %u (%s)\n", ctx->work->loadMode,
                 ctx->settings != nullptr ? "settings block" : "no settings block");
+    std::printf("description:      %s\n", ctx->description != nullptr ? "loaded" : "none");
     std::printf("items:            %u\n", ctx->items.count);
     for (WORD i = 0; i < ctx->items.count; ++i) {
         const ItemRecord* record = &ctx->items.first[i];

@@ -16,3 +16,5 @@ echo "== the sample printer's settings context (first items)"
 "$host" settings "ZELP Sample 186" | sed -n 1,24p
 echo "== the sample printer's description, compiled"
 "$host" description check data/sample/ZLP186.ZPD
+echo "== the sample printer's compiled description (beginning)"
+"$host" description dump "ZELP Sample 186" | sed -n 1,30p
