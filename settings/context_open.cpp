@@ -30,8 +30,8 @@ bool CopyItems(SettingContext* ctx, const SettingContext* from) {
     auto* records = static_cast<ItemRecord*>(StgAllocZeroed(sizeof(ItemRecord) * count));
     auto* sides = static_cast<ItemSideBlock*>(StgAllocZeroed(sizeof(ItemSideBlock) * count));
     if (records == nullptr || sides == nullptr) {
-        StgFreeZeroed(records);
-        StgFreeZeroed(sides);
+        DscFreeMemory(records);
+        DscFreeMemory(sides);
         return false;
     }
     std::memcpy(records, from->items.first, sizeof(ItemRecord) * count);
@@ -198,11 +198,7 @@ void* StgAllocZeroed(SIZE_T n) {
         gAllocationsLeft.store(0);
         return nullptr;
     }
-    return std::calloc(n == 0 ? 1 : n, 1);
-}
-
-void StgFreeZeroed(void* block) {
-    std::free(block);
+    return GlobalAlloc(GPTR, n == 0 ? 1 : n);
 }
 
 void StgCallerSid(BYTE* sid, DWORD* length) {
@@ -247,7 +243,7 @@ SettingContext* StgCreateContext(HANDLE printer, HANDLE driverPrinter, void*, WO
         name = queriedName;
     }
     SettingContext* ctx = StgFindCachedContext({printer, modeWord, kind, docPropsMode, name});
-    StgFreeZeroed(queriedName);
+    DscFreeMemory(queriedName);
     if (ctx != nullptr) {
         // The new owner's handles: the first owner may have closed its own.
         ctx->printer = printer;
@@ -317,9 +313,9 @@ void StgDestroyContext(SettingContext* ctx, DWORD type) {
     }
     if (work != nullptr) {
         StgFreeSnapshotBlocks(ctx);
-        StgFreeZeroed(work->baselineBlock);
+        DscFreeMemory(work->baselineBlock);
         work->baselineBlock = nullptr;
-        StgFreeZeroed(work->lockDefaultBlock);
+        DscFreeMemory(work->lockDefaultBlock);
         work->lockDefaultBlock = nullptr;
         if (type != kCloseKeepFontLists && ctx->settings != nullptr) {
             CfgFreeFontLists(ctx);
@@ -330,23 +326,23 @@ void StgDestroyContext(SettingContext* ctx, DWORD type) {
         DscFreeEvalStack(ctx);
     }
     if (work != nullptr) {
-        StgFreeZeroed(work->itemSides);
+        DscFreeMemory(work->itemSides);
         work->itemSides = nullptr;
     }
-    StgFreeZeroed(ctx->items.first);
+    DscFreeMemory(ctx->items.first);
     ctx->items = {};
     for (WORD p = 0; ctx->pages.first != nullptr && p < ctx->pages.count; ++p) {
-        StgFreeZeroed(ctx->pages.first[p].controls);
+        DscFreeMemory(ctx->pages.first[p].controls);
     }
-    StgFreeZeroed(ctx->pages.first);
+    DscFreeMemory(ctx->pages.first);
     ctx->pages = {};
-    StgFreeZeroed(ctx->model);
+    DscFreeMemory(ctx->model);
     ctx->model = nullptr;
-    StgFreeZeroed(ctx->settings);
+    DscFreeMemory(ctx->settings);
     ctx->settings = nullptr;
     if (work != nullptr) {
         for (auto& level : work->historyBlocks) {
-            StgFreeZeroed(level);
+            DscFreeMemory(level);
             level = nullptr;
         }
         FreeBlockOnce(ctx, work->keptFontSubstTable, liveBlocks, 3);
@@ -359,8 +355,8 @@ void StgDestroyContext(SettingContext* ctx, DWORD type) {
         // objects; the interface deletes them before it releases a context.
         work->controlFonts[0] = work->controlFonts[1] = nullptr;
     }
-    StgFreeZeroed(work);
-    StgFreeZeroed(ctx);
+    DscFreeMemory(work);
+    DscFreeMemory(ctx);
 }
 
 WCHAR* StgGetPrinterName(SettingContext* ctx) {

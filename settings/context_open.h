@@ -1,13 +1,14 @@
 // Opening and releasing a settings context, and the small helpers around it.
 #pragma once
 
+#include "description/desc_memory.h"
 #include "platform/spooler.h"
 #include "settings/setting_context.h"
 
-// n bytes of zeroed memory, or null.  Every block of the library comes from
-// here and goes back with StgFreeZeroed (which does nothing for null).
+// n bytes of zeroed global memory, or null.  Every block of the library
+// comes from here (or the compiler's DscAllocZeroed, the same memory) and goes
+// back with DscFreeMemory, which does nothing for null.
 void* StgAllocZeroed(SIZE_T n);
-void StgFreeZeroed(void* block);
 
 // The four ways to open a context; each returns the context or null.  The
 // pointer argument is not used.
@@ -35,7 +36,7 @@ WCHAR* StgGetPrinterNameAlt(void* unused, SettingContext* ctx);
 // The name of a printer handle into a caller buffer (left as it was when the
 // name does not fit).
 WCHAR* StgCopyPrinterName(HANDLE printer, WCHAR* buffer, DWORD size);
-// A fresh copy of the printer's name (StgFreeZeroed), or null.
+// A fresh copy of the printer's name (DscFreeMemory), or null.
 WCHAR* StgQueryPrinterName(HANDLE printer);
 // The two-letter code of the interface language (item 169), kept in the
 // work area; it names the language sections of the ini files.

@@ -79,7 +79,7 @@ BOOL StgSnapshotSettings(SettingContext* ctx) {
             StgSetBaselineItem(ctx, list.referenceItem, reinterpret_cast<LONG_PTR>(copy));
             // No handle left for the copy: the baseline goes without it.
             if (reinterpret_cast<void*>(StgGetBaselineItem(ctx, list.referenceItem)) != copy) {
-                StgFreeZeroed(copy);
+                DscFreeMemory(copy);
                 StgSetBaselineItem(ctx, list.countItem, 0);
             }
         } else {

@@ -1,6 +1,7 @@
 // Handles for the heap blocks of the reference items: the 32-bit slots of
 // items 10005, 10007 and 10009 hold a handle of the context's table, never a
 // (truncated) pointer.
+#include "description/desc_memory.h"
 #include "settings/item_access.h"
 
 #include <cstdlib>
@@ -110,5 +111,5 @@ void StgFreeItemBlock(SettingContext* ctx, void* block) {
         return;
     }
     StgForgetItemBlock(ctx, block);
-    std::free(block);
+    DscFreeMemory(block);
 }

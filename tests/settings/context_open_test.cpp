@@ -154,7 +154,7 @@ TEST_F(ContextOpenTest, PrinterNameHelpers) {
     EXPECT_EQ(View(StgCopyPrinterName(printer, small, 15)), u"untouched");
     WCHAR* copy = StgQueryPrinterName(printer);
     EXPECT_EQ(View(copy), kPrinter);
-    StgFreeZeroed(copy);
+    DscFreeMemory(copy);
     EXPECT_EQ(StgQueryPrinterName(nullptr), nullptr);
 }
 

@@ -1,6 +1,7 @@
 // Raw values by type code, the write side effects, the reference copies,
 // the reference-item handles and the area-offset checks.
 #include "item_fixture.h"
+#include "settings/context_open.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,7 @@ TEST(ItemAccess, ReferenceItemsUseHandles) {
     auto f = MakeItemFixture();
     for (DWORD id : {kFontTableItem, kDeviceFontItem, kOptionFontItem}) {
         SCOPED_TRACE(id);
-        void* block = std::calloc(4, 68);
+        void* block = StgAllocZeroed(4 * 68);
         StgSetItem(&f->ctx, id, reinterpret_cast<LONG_PTR>(block));
         EXPECT_EQ(StgGetItem(&f->ctx, id), reinterpret_cast<LONG_PTR>(block));
         ItemRecord* r = f->Item(id);
@@ -214,13 +215,13 @@ TEST(ItemAccess, HandleTableReclaimsUnusedEntries) {
     auto f = MakeItemFixture();
     std::vector<void*> blocks;
     for (int i = 0; i < 200; ++i) {
-        blocks.push_back(std::malloc(8));
+        blocks.push_back(StgAllocZeroed(8));
         StgSetItem(&f->ctx, kFontTableItem, reinterpret_cast<LONG_PTR>(blocks.back()));
         ASSERT_EQ(StgGetItem(&f->ctx, kFontTableItem), reinterpret_cast<LONG_PTR>(blocks.back()))
             << i;
     }
     for (void* b : blocks) {
-        std::free(b);
+        DscFreeMemory(b);
     }
 }
 

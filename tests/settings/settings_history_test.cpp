@@ -1,5 +1,6 @@
 // The settings history: three levels, rollback and commit.
 #include "item_fixture.h"
+#include "settings/context_open.h"
 #include "settings/neighbour_services.h"
 
 #include <gtest/gtest.h>
@@ -103,10 +104,10 @@ TEST(SettingsHistory, ChangeWord) {
 TEST(SettingsHistory, FontTableOnRollbackAndCommit) {
     auto f = MakeItemFixture();
     SettingContext* ctx = &f->ctx;
-    void* original = std::calloc(1, 128);
+    void* original = StgAllocZeroed(1 * 128);
     StgSetItem(ctx, kFontTableItem, reinterpret_cast<LONG_PTR>(original));
     FmPushSettingsHistory(ctx);
-    void* replacement = std::calloc(1, 128);
+    void* replacement = StgAllocZeroed(1 * 128);
     f->work.keptFontSubstTable = original;
     StgSetItem(ctx, kFontTableItem, reinterpret_cast<LONG_PTR>(replacement));
     FmPopSettingsHistory(ctx, 1);
@@ -116,7 +117,7 @@ TEST(SettingsHistory, FontTableOnRollbackAndCommit) {
     // Two levels refer to the original; a commit of the upper one keeps it.
     FmPushSettingsHistory(ctx);
     FmPushSettingsHistory(ctx);
-    void* second = std::calloc(1, 128);
+    void* second = StgAllocZeroed(1 * 128);
     f->work.keptFontSubstTable = original;
     StgSetItem(ctx, kFontTableItem, reinterpret_cast<LONG_PTR>(second));
     FmPopSettingsHistory(ctx, 0);
