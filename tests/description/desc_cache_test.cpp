@@ -84,13 +84,7 @@ TEST_F(DescCacheTest, ProcessesCompilingAtOnceLeaveOneGoodFile) {
         }
         return 0;
     };
-    int results[3] = {-1, -1, -1};
-    std::thread runners[3];
-    for (int i = 0; i < 3; ++i)
-        runners[i] = std::thread([&, i] { results[i] = RunInChild(child); });
-    for (std::thread& t : runners)
-        t.join();
-    for (int r : results)
+    for (int r : zelp::test::RunInChildren(3, child))
         EXPECT_EQ(r, 0);
     DWORD size = 0;
     void* bytes = DscReadBcsFile(data.c_str(), &size);

@@ -61,6 +61,25 @@ int RunInChild(const std::function<int()>& fn) {
     return WEXITSTATUS(status);
 }
 
+std::vector<int> RunInChildren(int count, const std::function<int()>& fn) {
+    std::vector<pid_t> pids;
+    for (int i = 0; i < count; ++i) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int rc = fn();
+            _exit(rc & 0xFF);
+        }
+        pids.push_back(pid);
+    }
+    std::vector<int> results;
+    for (pid_t pid : pids) {
+        int status = 0;
+        bool ok = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+        results.push_back(ok ? WEXITSTATUS(status) : -1);
+    }
+    return results;
+}
+
 std::string ReadHostFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace zelp::test {
 
@@ -33,7 +34,13 @@ class MachineTest : public ::testing::Test {
 };
 
 // Runs fn in a child process and returns its exit status (0..255), or -1.
+// Fork only from a thread while no other thread of the test runs: a child
+// inherits every lock held at that moment (the sanitizers' allocator's too).
 int RunInChild(const std::function<int()>& fn);
+
+// Runs fn in count child processes at once, all forked from the calling
+// thread before any is waited for; their exit statuses (or -1) in order.
+std::vector<int> RunInChildren(int count, const std::function<int()>& fn);
 
 // Reads or writes a whole host file.
 std::string ReadHostFile(const std::string& path);
