@@ -4,7 +4,8 @@
 #include "tests/description/desc_image_fixture.h"
 
 #include <gtest/gtest.h>
-#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,14 +84,24 @@ TEST_F(DescCacheTest, ProcessesCompilingAtOnceLeaveOneGoodFile) {
         }
         return 0;
     };
-    int results[3] = {-1, -1, -1};
-    std::thread runners[3];
-    for (int i = 0; i < 3; ++i)
-        runners[i] = std::thread([&, i] { results[i] = RunInChild(child); });
-    for (std::thread& t : runners)
-        t.join();
-    for (int r : results)
-        EXPECT_EQ(r, 0);
+    // Three processes at once: a child forks them (it has one thread, so
+    // forking there is safe) and waits for all.
+    int status = RunInChild([&] {
+        pid_t children[3];
+        for (pid_t& pid : children) {
+            pid = fork();
+            if (pid == 0)
+                _exit(child());
+        }
+        int failures = 0;
+        for (pid_t pid : children) {
+            int st = 0;
+            if (pid < 0 || waitpid(pid, &st, 0) != pid || !WIFEXITED(st) || WEXITSTATUS(st) != 0)
+                ++failures;
+        }
+        return failures;
+    });
+    EXPECT_EQ(status, 0);
     DWORD size = 0;
     void* bytes = DscReadBcsFile(data.c_str(), &size);
     ASSERT_NE(bytes, nullptr);
