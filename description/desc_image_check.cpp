@@ -14,6 +14,7 @@
 #include "description/desc_memory.h"
 #include "description/rule_compiler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -51,6 +52,7 @@ enum RecordKind : BYTE {
     kCommandNode,
     kFontArray,
     kFontEntry,
+    kCovered = 0x80, // a byte inside a record, past its start
 };
 
 // Command blocks nest no deeper than the compiler lets them, with room for
@@ -60,7 +62,9 @@ constexpr int kMaxBlockDepth = kDscMaxCommandDepth + 2;
 class ImageChecker {
   public:
     ImageChecker(const BYTE* image, std::size_t size)
-        : image_(image), size_(size), kinds_(size, kFree), sizes_(size, 0), covered_(size, 0) {}
+        : image_(image), size_(size), marks_(size, kFree) {
+        records_.reserve(size / 24);
+    }
 
     DWORD NewWalk() { return ++walkCount_; }
 
@@ -135,25 +139,25 @@ class ImageChecker {
             return Fail("a reference points into the header"), 0;
         if (!Inside(offset, bytes) || bytes == 0)
             return Fail("a record runs past the end of the image"), 0;
-        if (kinds_[offset] != kFree) {
-            if (kinds_[offset] != kind)
+        BYTE mark = marks_[offset];
+        if (mark != kFree && mark != kCovered) {
+            const Record& seen = records_[offset];
+            if (mark != kind)
                 return Fail("two kinds of record at one place"), 0;
-            if (sizes_[offset] != bytes)
+            if (seen.size != bytes)
                 return Fail("one record read with two sizes"), 0;
-            auto first = walk != 0 ? walks_.find(offset) : walks_.end();
-            if (first != walks_.end() && first->second == walk)
+            if (walk != 0 && seen.walk == walk)
                 return Fail("a list runs into itself"), 0;
             return 2;
         }
         // Each byte belongs to one record at most: a record that overlaps
         // another is refused as soon as it is met.
-        if (std::memchr(&covered_[offset], 1, bytes) != nullptr)
+        const BYTE* first = &marks_[offset];
+        if (std::find_if(first, first + bytes, [](BYTE b) { return b != kFree; }) != first + bytes)
             return Fail("two records overlap"), 0;
-        std::memset(&covered_[offset], 1, bytes);
-        kinds_[offset] = kind;
-        sizes_[offset] = static_cast<DWORD>(bytes);
-        if (walk != 0)
-            walks_[offset] = walk;
+        marks_[offset] = kind;
+        std::memset(&marks_[offset + 1], kCovered, bytes - 1);
+        records_[offset] = Record{static_cast<DWORD>(bytes), walk};
         return 1;
     }
 
@@ -193,13 +197,13 @@ class ImageChecker {
     }
 
     // A record of this kind already checked at this place.
-    bool Seen(DWORD at, RecordKind kind) const { return at < size_ && kinds_[at] == kind; }
+    bool Seen(DWORD at, RecordKind kind) const { return at < size_ && marks_[at] == kind; }
 
     void Text(DWORD at) {
         if (at == 0 || !ok_ || Seen(at, kText))
             return;
         std::size_t end = at;
-        while (end < size_ && image_[end] != 0 && covered_[end] == 0)
+        while (end < size_ && image_[end] != 0 && marks_[end] == kFree)
             ++end;
         if (end == size_ || image_[end] != 0) {
             Fail(end == size_ ? "a text is not terminated" : "two records overlap");
@@ -215,7 +219,7 @@ class ImageChecker {
             Fail("a UTF-16 text at an odd offset");
             return;
         }
-        for (std::size_t p = at; p + 2 <= size_ && covered_[p] == 0; p += 2) {
+        for (std::size_t p = at; p + 2 <= size_ && marks_[p] == kFree; p += 2) {
             if (Load<WORD>(p) == 0) {
                 Reserve(at, p + 2 - at, kWideText);
                 return;
@@ -234,7 +238,7 @@ class ImageChecker {
             return;
         }
         std::size_t limit = at + 4 * std::size_t(kDscMaxCodeWords);
-        for (std::size_t p = at; p + 4 <= size_ && p < limit && covered_[p] == 0; p += 4) {
+        for (std::size_t p = at; p + 4 <= size_ && p < limit && marks_[p] == kFree; p += 4) {
             if (Load<WORD>(p) == kRuleWordOperator && Load<WORD>(p + 2) == kRuleOpEnd) {
                 std::size_t words = (p + 4 - at) / 4;
                 std::vector<RuleWord> code(words);
@@ -531,10 +535,13 @@ class ImageChecker {
     std::size_t size_;
     bool ok_ = true;
     const char* reason_ = nullptr;
-    std::vector<BYTE> kinds_;
-    std::vector<DWORD> sizes_;
-    std::vector<BYTE> covered_;
-    std::unordered_map<DWORD, DWORD> walks_; // list record -> walk that met it first
+    // Per byte: kFree, the kind of the record that starts there, or kCovered.
+    std::vector<BYTE> marks_;
+    struct Record {
+        DWORD size;
+        DWORD walk; // the list walk that met it first, 0 outside lists
+    };
+    std::unordered_map<DWORD, Record> records_;
     DWORD walkCount_ = 0;
     std::vector<DWORD> fields_; // field offset, target offset
 };

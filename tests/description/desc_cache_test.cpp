@@ -5,7 +5,8 @@
 #include "tests/description/desc_image_fixture.h"
 
 #include <gtest/gtest.h>
-#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 

@@ -108,7 +108,8 @@ struct LoadedImage {
     const char* reason = nullptr;
     explicit LoadedImage(const std::vector<BYTE>& bytes) {
         block = DscAllocZeroed(bytes.size() < 8 ? 8 : bytes.size());
-        std::memcpy(block, bytes.data(), bytes.size());
+        if (!bytes.empty())
+            std::memcpy(block, bytes.data(), bytes.size());
         DscRelocationPlan plan{};
         ok = DscCheckImage(block, bytes.size(), &plan, &reason) != FALSE;
         if (ok)

@@ -1,0 +1,172 @@
+// What a printer's description costs a process: a fresh compile of the
+// sample description (compile, flatten, check, relocate), a load of its
+// compiled file (read, check, relocate), and a hit in the process cache.
+#include "config/cfg_locks.h"
+#include "description/desc_cache.h"
+#include "description/desc_compile.h"
+#include "description/desc_compiled_file.h"
+#include "description/desc_memory.h"
+#include "platform/machine.h"
+#include "platform/spooler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// A machine root of its own with the sample description and one printer.
+struct BenchMachine {
+    std::string root;
+    HANDLE printer = nullptr;
+    WorkArea work{};
+    SettingContext ctx{};
+    const char16_t* data = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLP186.ZPD";
+
+    BenchMachine() {
+        char pattern[] = "/tmp/zelp-bench-XXXXXX";
+        root = mkdtemp(pattern);
+        zelp::platform::MachineInit(root, {});
+        setenv(zelp::platform::kMachineEnv, root.c_str(), 1);
+        zelp::platform::MachineReset();
+        std::u16string driver = u"ZELP Office 2070", path = u"zelpgr.dll", config = u"zelpui.dll",
+                       dataFile = u"ZLP186.ZPD", name = u"ZELP Bench", port = u"FILE:";
+        std::string dir;
+        zelp::platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64", dir);
+        std::filesystem::create_directories(dir);
+        for (const char* f : {"zelpgr.dll", "zelpui.dll"}) {
+            FILE* out = std::fopen((dir + "/" + f).c_str(), "w");
+            if (out != nullptr)
+                std::fclose(out);
+        }
+        std::filesystem::copy_file(std::string(ZELP_SOURCE_DIR) + "/data/sample/ZLP186.ZPD",
+                                   dir + "/ZLP186.ZPD");
+        DRIVER_INFO_3W info{};
+        info.cVersion = 3;
+        info.pName = driver.data();
+        info.pDriverPath = path.data();
+        info.pDataFile = dataFile.data();
+        info.pConfigFile = config.data();
+        AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES);
+        PRINTER_INFO_2W p{};
+        p.pPrinterName = name.data();
+        p.pPortName = port.data();
+        p.pDriverName = driver.data();
+        printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        ctx.printer = ctx.driverPrinter = printer;
+        ctx.work = &work;
+        work.useMutex = 1;
+    }
+    ~BenchMachine() {
+        DscFreeImageCache();
+        ClosePrinter(printer);
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+BenchMachine& Machine() {
+    static BenchMachine* machine = new BenchMachine;
+    return *machine;
+}
+
+void FreshCompile(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    for (auto _ : state) {
+        DescImage* image = DscCompileImage(&m.ctx, m.data, FALSE);
+        if (image == nullptr) {
+            state.SkipWithError("the sample does not compile");
+            return;
+        }
+        benchmark::DoNotOptimize(image);
+        DscFreeMemory(image);
+    }
+}
+
+void CompiledFileLoad(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    DscFreeImageCache();
+    if (DscLoadDescription(&m.ctx) == nullptr) { // writes the compiled file
+        state.SkipWithError("no description");
+        return;
+    }
+    for (auto _ : state) {
+        DscFreeImageCache(); // every load misses the cache and reads the file
+        if (DscLoadDescription(&m.ctx) == nullptr || DscGetLoadCounters().fileLoads != 1) {
+            state.SkipWithError("the compiled file was not used");
+            return;
+        }
+    }
+}
+
+void ProcessCacheHit(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    DscFreeImageCache();
+    DscLoadDescription(&m.ctx);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DscLoadDescription(&m.ctx));
+}
+
+BENCHMARK(FreshCompile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CompiledFileLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProcessCacheHit)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+// The steps of a compiled-file load, one by one.
+namespace {
+
+void StepDataFileName(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    for (auto _ : state)
+        DscFreeMemory(DscGetDataFileName(m.printer));
+}
+
+void StepGlobalMutex(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    for (auto _ : state) {
+        CfgLockGlobalMutex(&m.ctx);
+        CfgUnlockGlobalMutex(&m.ctx);
+    }
+}
+
+void StepReadCompiledFile(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    for (auto _ : state) {
+        DWORD n = 0;
+        DscFreeMemory(DscReadBcsFile(m.data, &n));
+    }
+}
+
+void StepProbeVersion(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    for (auto _ : state) {
+        WCHAR v[15] = {};
+        DscProbeFileVersion(m.data, v);
+    }
+}
+
+void StepCheckImage(benchmark::State& state) {
+    BenchMachine& m = Machine();
+    DWORD n = 0;
+    void* b = DscReadBcsFile(m.data, &n);
+    for (auto _ : state) {
+        DscRelocationPlan p{};
+        if (!DscCheckImage(b, n, &p)) {
+            state.SkipWithError("no compiled file");
+            break;
+        }
+        DscFreeRelocationPlan(&p);
+    }
+    DscFreeMemory(b);
+}
+
+BENCHMARK(StepDataFileName)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepGlobalMutex)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepReadCompiledFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepProbeVersion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepCheckImage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
