@@ -33,12 +33,16 @@ struct BenchMachine {
         std::string dir;
         zelp::platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64", dir);
         std::filesystem::create_directories(dir);
-        for (const char* f : {"zelpgr.dll", "zelpui.dll", "ZLP186.ZPD", "ZLP186US.HLP"}) {
+        for (const char* f : {"zelpgr.dll", "zelpui.dll", "ZLP186US.HLP"}) {
             FILE* out = std::fopen((dir + "/" + f).c_str(), "w");
             if (out != nullptr) {
                 std::fclose(out);
             }
         }
+        // The sample description, so that load modes 0 to 3 have one to load.
+        std::error_code ec;
+        std::filesystem::copy_file(ZELP_SOURCE_DIR "/data/sample/ZLP186.ZPD", dir + "/ZLP186.ZPD",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
         DRIVER_INFO_3W info{};
         info.cVersion = 3;
         info.pName = driver.data();
