@@ -1,11 +1,56 @@
 #include "settings/vocab_lookup.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
 bool SameName(const char* a, const char* b) {
     return a && b && std::strcmp(a, b) == 0;
+}
+
+// Name indexes of the static tables, built once; the first record of a name
+// wins, as a scan in table order would find it.  The description compiler
+// looks up every word of a description by name.
+template <typename Record> using NameIndex = std::unordered_map<std::string_view, const Record*>;
+
+template <typename Record>
+void IndexNames(NameIndex<Record>& index, const TableHeader<const Record>& table) {
+    for (std::uint16_t i = 0; i < table.count; ++i) {
+        if (table.first[i].name != nullptr) {
+            index.emplace(table.first[i].name, &table.first[i]);
+        }
+    }
+}
+
+const NameIndex<SymbolRecord>& SymbolNames() {
+    static const NameIndex<SymbolRecord> index = [] {
+        NameIndex<SymbolRecord> built;
+        IndexNames(built, StgGetSymbolTable());
+        return built;
+    }();
+    return index;
+}
+
+const NameIndex<ConstantRecord>& ConstantNames() {
+    static const NameIndex<ConstantRecord> index = [] {
+        NameIndex<ConstantRecord> built;
+        for (const auto& half : StgGetConstantTable().halves) {
+            IndexNames(built, half);
+        }
+        return built;
+    }();
+    return index;
+}
+
+template <typename Record>
+const Record* FindByName(const NameIndex<Record>& index, const char* name) {
+    if (!name) {
+        return nullptr;
+    }
+    auto it = index.find(name);
+    return it != index.end() ? it->second : nullptr;
 }
 
 template <typename Page> Page* FindPageIf(std::span<Page> pages, auto&& match) {
@@ -55,16 +100,7 @@ const SymbolRecord* StgFindSymbolById(std::uint32_t number) {
 }
 
 const SymbolRecord* StgFindSymbolByName(const char* name) {
-    if (!name) {
-        return nullptr;
-    }
-    const auto& table = StgGetSymbolTable();
-    for (std::uint16_t i = 0; i < table.count; ++i) {
-        if (SameName(table.first[i].name, name)) {
-            return &table.first[i];
-        }
-    }
-    return nullptr;
+    return FindByName(SymbolNames(), name);
 }
 
 const ConstantRecord* StgFindConstantByValue(std::uint32_t item, std::int32_t value) {
@@ -82,17 +118,7 @@ const ConstantRecord* StgFindConstantByValue(std::uint32_t item, std::int32_t va
 }
 
 const ConstantRecord* StgFindConstantByName(const char* name) {
-    if (!name) {
-        return nullptr;
-    }
-    for (const auto& half : StgGetConstantTable().halves) {
-        for (std::uint16_t i = 0; i < half.count; ++i) {
-            if (SameName(half.first[i].name, name)) {
-                return &half.first[i];
-            }
-        }
-    }
-    return nullptr;
+    return FindByName(ConstantNames(), name);
 }
 
 const MessageRecord* StgFindMessage(std::uint32_t number) {
