@@ -14,18 +14,10 @@
 namespace zelp::host {
 
 int DescriptionDumpCommand(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        return Fail("description dump needs a printer name");
-    }
-    std::string why;
-    if (platform::MachineRoot(&why).empty()) {
-        return Fail(why);
-    }
-    std::u16string name;
-    platform::Utf8ToUtf16(args[0], name);
     HANDLE h = nullptr;
-    if (!OpenPrinterW(name.data(), &h, nullptr)) {
-        return Fail("cannot open printer \"" + args[0] + "\"");
+    int exitCode = 0;
+    if (!OpenNamedPrinter(args, "description dump", &h, &exitCode)) {
+        return exitCode;
     }
     SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadSettings, kKindGeneral);
     if (ctx == nullptr || ctx->description == nullptr) {

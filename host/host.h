@@ -20,4 +20,9 @@ int SettingsCommand(const std::vector<std::string>& args);
 // Prints an error in the host's format and returns the exit code 1.
 int Fail(const std::string& message);
 
+// Opens the printer named by the verb's one argument on the current machine
+// root; on failure prints why and returns false with exitCode set.
+bool OpenNamedPrinter(const std::vector<std::string>& args, const char* verb, void** printer,
+                      int* exitCode);
+
 } // namespace zelp::host

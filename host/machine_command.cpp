@@ -1,5 +1,6 @@
 #include "host/host.h"
 #include "platform/machine.h"
+#include "platform/spooler.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,26 @@ namespace zelp::host {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "zelphost: %s\n", message.c_str());
     return 1;
+}
+
+bool OpenNamedPrinter(const std::vector<std::string>& args, const char* verb, void** printer,
+                      int* exitCode) {
+    *printer = nullptr;
+    if (args.size() != 1) {
+        *exitCode = Fail(std::string(verb) + " needs a printer name");
+        return false;
+    }
+    std::string why;
+    if (platform::MachineRoot(&why).empty()) {
+        *exitCode = Fail(why);
+        return false;
+    }
+    std::u16string name;
+    if (!platform::Utf8ToUtf16(args[0], name) || !OpenPrinterW(name.data(), printer, nullptr)) {
+        *exitCode = Fail("cannot open printer \"" + args[0] + "\"");
+        return false;
+    }
+    return true;
 }
 
 int MachineInitCommand(const std::vector<std::string>& args) {

@@ -43,18 +43,10 @@ std::string ValueText(SettingContext* ctx, const ItemRecord* record) {
 } // namespace
 
 int SettingsCommand(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        return Fail("settings needs a printer name");
-    }
-    std::string why;
-    if (platform::MachineRoot(&why).empty()) {
-        return Fail(why);
-    }
-    std::u16string name;
-    platform::Utf8ToUtf16(args[0], name);
     HANDLE h = nullptr;
-    if (!OpenPrinterW(name.data(), &h, nullptr)) {
-        return Fail("cannot open printer \"" + args[0] + "\"");
+    int exitCode = 0;
+    if (!OpenNamedPrinter(args, "settings", &h, &exitCode)) {
+        return exitCode;
     }
     constexpr WORD kHostLoadMode = kLoadFull;
     SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kHostLoadMode, kKindGeneral);
