@@ -21,6 +21,10 @@ struct Store {
     pid_t pid = 0;
     std::uint64_t generation = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements;
+    // Sessions open on this thread (they nest: the lock is recursive), and
+    // whether the read transaction they share is open.
+    int sessions = 0;
+    bool reading = false;
 };
 
 Store& TheStore() {
@@ -51,6 +55,7 @@ void DropConnection(Store& s, bool close) {
         }
     }
     s.statements.clear();
+    s.reading = false;
     if (s.db && close) {
         sqlite3_close_v2(s.db);
     }
@@ -129,9 +134,41 @@ sqlite3_stmt* Prepare(const char* sql) {
     return st;
 }
 
+// Runs a statement without rows (transaction control) through the cache.
+bool Exec(const char* sql) {
+    sqlite3_stmt* st = Prepare(sql);
+    if (!st) {
+        return false;
+    }
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE;
+}
+
+// The statements of one session outside a write transaction share one read
+// transaction: opened before the first of them, so that the store's locks
+// are taken once per call rather than once per statement, and ended with
+// the session (or before the session begins to write).
+void BeginRead() {
+    Store& s = TheStore();
+    if (s.sessions > 0 && s.db && sqlite3_get_autocommit(s.db)) {
+        s.reading = Exec("BEGIN DEFERRED");
+    }
+}
+
+void EndRead() {
+    Store& s = TheStore();
+    if (s.reading && s.db && !sqlite3_get_autocommit(s.db)) {
+        if (!Exec("COMMIT")) {
+            Exec("ROLLBACK");
+        }
+    }
+    s.reading = false;
+}
+
 // Resets a statement when it goes out of scope so that it holds no lock.
 struct Stmt {
-    explicit Stmt(const char* sql) : st(Prepare(sql)) {}
+    explicit Stmt(const char* sql) : st((BeginRead(), Prepare(sql))) {}
     ~Stmt() {
         if (st) {
             sqlite3_reset(st);
@@ -226,15 +263,21 @@ LONG SplitPath(std::u16string_view path, std::vector<std::u16string_view>& parts
 }
 
 Session::Session() {
-    TheStore().lock.lock();
-    status_ = OpenStore(TheStore());
+    Store& s = TheStore();
+    s.lock.lock();
+    status_ = OpenStore(s);
+    ++s.sessions;
 }
 
 Session::~Session() {
+    Store& s = TheStore();
     if (depth_ > 0 && status_ == ERROR_SUCCESS) {
-        sqlite3_exec(TheStore().db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_exec(s.db, "ROLLBACK;", nullptr, nullptr, nullptr);
     }
-    TheStore().lock.unlock();
+    if (--s.sessions == 0) {
+        EndRead();
+    }
+    s.lock.unlock();
 }
 
 std::uint64_t Session::generation() const {
@@ -249,6 +292,9 @@ LONG Session::Begin() {
         return ERROR_SUCCESS;
     }
     failed_ = false;
+    // A write starts from the newest state, never from the session's read
+    // snapshot (which another process may have overtaken).
+    EndRead();
     if (sqlite3_exec(TheStore().db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
         depth_ = 0;
         return ERROR_LOCK_VIOLATION;
