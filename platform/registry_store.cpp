@@ -25,7 +25,19 @@ struct Store {
     // whether the read transaction they share is open.
     int sessions = 0;
     bool reading = false;
+    // Values read within the open read transaction: the key last asked for
+    // twice, with all its values by folded name.  The read transaction is a
+    // snapshot, so this holds exactly what the database holds until it ends.
+    KeyId lastKey = 0;
+    KeyId cachedKey = 0;
+    std::unordered_map<std::string, std::pair<DWORD, std::string>> cachedValues;
 };
+
+void ForgetValues(Store& s) {
+    s.lastKey = 0;
+    s.cachedKey = 0;
+    s.cachedValues.clear();
+}
 
 Store& TheStore() {
     static Store* store = new Store(); // lives until exit; handles may outlive statics
@@ -56,6 +68,7 @@ void DropConnection(Store& s, bool close) {
     }
     s.statements.clear();
     s.reading = false;
+    ForgetValues(s);
     if (s.db && close) {
         sqlite3_close_v2(s.db);
     }
@@ -81,8 +94,11 @@ LONG OpenStore(Store& s) {
     }
     std::string path = root + "/" + kDatabaseFile;
     sqlite3* db = nullptr;
+    // The connection is only used under the store's own lock: SQLite's
+    // per-connection mutex would be taken for nothing on every call.
     int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         return ERROR_CANTOPEN;
@@ -164,6 +180,7 @@ void EndRead() {
         }
     }
     s.reading = false;
+    ForgetValues(s);
 }
 
 // Resets a statement when it goes out of scope so that it holds no lock.
@@ -460,11 +477,48 @@ LONG Session::GetValue(KeyId key, std::u16string_view name, DWORD& type, std::st
     if (!ValidName(name)) {
         return ERROR_FILE_NOT_FOUND;
     }
+    std::string folded = Folded(name);
+    Store& s = TheStore();
+    BeginRead();
+    if (s.reading && key == s.lastKey && key != s.cachedKey) {
+        // A second value of the same key in one call: read all of them once.
+        s.cachedValues.clear();
+        s.cachedKey = 0;
+        Stmt all("SELECT folded, type, data FROM reg_value WHERE key=?1");
+        if (all.st) {
+            sqlite3_bind_int64(all.st, 1, key);
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(all.st)) == SQLITE_ROW) {
+                const void* blob = sqlite3_column_blob(all.st, 2);
+                int bytes = sqlite3_column_bytes(all.st, 2);
+                s.cachedValues.emplace(
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(all.st, 0)),
+                                sqlite3_column_bytes(all.st, 0)),
+                    std::make_pair(
+                        static_cast<DWORD>(sqlite3_column_int64(all.st, 1)),
+                        std::string(blob ? static_cast<const char*>(blob) : "", blob ? bytes : 0)));
+            }
+            if (rc == SQLITE_DONE) {
+                s.cachedKey = key;
+            } else {
+                s.cachedValues.clear();
+            }
+        }
+    }
+    if (s.reading && key == s.cachedKey) {
+        auto it = s.cachedValues.find(folded);
+        if (it == s.cachedValues.end()) {
+            return ERROR_FILE_NOT_FOUND;
+        }
+        type = it->second.first;
+        data = it->second.second;
+        return ERROR_SUCCESS;
+    }
+    s.lastKey = s.reading ? key : 0;
     Stmt q("SELECT type, data FROM reg_value WHERE key=?1 AND folded=?2");
     if (!q.st) {
         return ERROR_REGISTRY_CORRUPT;
     }
-    std::string folded = Folded(name);
     sqlite3_bind_int64(q.st, 1, key);
     sqlite3_bind_text(q.st, 2, folded.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(q.st) != SQLITE_ROW) {
