@@ -2,11 +2,12 @@
 #include "platform/errors.h"
 #include "platform/machine.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <sqlite3.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace zelp::platform::regstore {
@@ -18,7 +19,7 @@ struct Store {
     std::recursive_mutex lock;
     sqlite3* db = nullptr;
     std::string root;
-    pid_t pid = 0;
+    unsigned forks = 0; // ForkCount() when the connection was opened
     std::uint64_t generation = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements;
     // Sessions open on this thread (they nest: the lock is recursive), and
@@ -39,8 +40,20 @@ void ForgetValues(Store& s) {
     s.cachedValues.clear();
 }
 
+// Forks this process came through: a child must not use the connection of
+// its parent.  Counted at fork rather than asking for the process id on
+// every call, which is a system call each time.
+std::atomic<unsigned> gForks{0};
+
+unsigned ForkCount() {
+    return gForks.load(std::memory_order_relaxed);
+}
+
 Store& TheStore() {
-    static Store* store = new Store(); // lives until exit; handles may outlive statics
+    static Store* store = [] {
+        pthread_atfork(nullptr, nullptr, [] { gForks.fetch_add(1, std::memory_order_relaxed); });
+        return new Store(); // lives until exit; handles may outlive statics
+    }();
     return *store;
 }
 
@@ -79,7 +92,7 @@ void DropConnection(Store& s, bool close) {
 LONG OpenStore(Store& s) {
     const std::string& root = MachineRoot();
     const std::string previous = s.db ? s.root : std::string();
-    if (s.db && s.pid != getpid()) {
+    if (s.db && s.forks != ForkCount()) {
         // Inherited over fork: the parent still owns it; leave it alone.
         DropConnection(s, false);
     }
@@ -125,7 +138,7 @@ LONG OpenStore(Store& s) {
     }
     s.db = db;
     s.root = root;
-    s.pid = getpid();
+    s.forks = ForkCount();
     if (previous != root) {
         ++s.generation; // handles of a forked parent stay good; those of another machine do not
     }
