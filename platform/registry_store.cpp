@@ -22,8 +22,8 @@ struct Store {
     unsigned forks = 0; // ForkCount() when the connection was opened
     std::uint64_t generation = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements;
-    // Sessions open on this thread (they nest: the lock is recursive), and
-    // whether the read transaction they share is open.
+    // Sessions open (all on the thread holding the lock, where they nest),
+    // and whether the read transaction they share is open.
     int sessions = 0;
     bool reading = false;
     // Values read within the open read transaction: the key last asked for
@@ -181,6 +181,7 @@ bool Exec(const char* sql) {
 void BeginRead() {
     Store& s = TheStore();
     if (s.sessions > 0 && s.db && sqlite3_get_autocommit(s.db)) {
+        ForgetValues(s); // read in an earlier transaction
         s.reading = Exec("BEGIN DEFERRED");
     }
 }
@@ -502,10 +503,15 @@ LONG Session::GetValue(KeyId key, std::u16string_view name, DWORD& type, std::st
             sqlite3_bind_int64(all.st, 1, key);
             int rc = SQLITE_ROW;
             while ((rc = sqlite3_step(all.st)) == SQLITE_ROW) {
+                const unsigned char* valueName = sqlite3_column_text(all.st, 0);
+                if (!valueName) {
+                    rc = SQLITE_NOMEM;
+                    break;
+                }
                 const void* blob = sqlite3_column_blob(all.st, 2);
                 int bytes = sqlite3_column_bytes(all.st, 2);
                 s.cachedValues.emplace(
-                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(all.st, 0)),
+                    std::string(reinterpret_cast<const char*>(valueName),
                                 sqlite3_column_bytes(all.st, 0)),
                     std::make_pair(
                         static_cast<DWORD>(sqlite3_column_int64(all.st, 1)),
