@@ -2,11 +2,12 @@
 #include "platform/errors.h"
 #include "platform/machine.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <sqlite3.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace zelp::platform::regstore {
@@ -18,13 +19,41 @@ struct Store {
     std::recursive_mutex lock;
     sqlite3* db = nullptr;
     std::string root;
-    pid_t pid = 0;
+    unsigned forks = 0; // ForkCount() when the connection was opened
     std::uint64_t generation = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements;
+    // Sessions open (all on the thread holding the lock, where they nest),
+    // and whether the read transaction they share is open.
+    int sessions = 0;
+    bool reading = false;
+    // Values read within the open read transaction: the key last asked for
+    // twice, with all its values by folded name.  The read transaction is a
+    // snapshot, so this holds exactly what the database holds until it ends.
+    KeyId lastKey = 0;
+    KeyId cachedKey = 0;
+    std::unordered_map<std::string, std::pair<DWORD, std::string>> cachedValues;
 };
 
+void ForgetValues(Store& s) {
+    s.lastKey = 0;
+    s.cachedKey = 0;
+    s.cachedValues.clear();
+}
+
+// Forks this process came through: a child must not use the connection of
+// its parent.  Counted at fork rather than asking for the process id on
+// every call, which is a system call each time.
+std::atomic<unsigned> gForks{0};
+
+unsigned ForkCount() {
+    return gForks.load(std::memory_order_relaxed);
+}
+
 Store& TheStore() {
-    static Store* store = new Store(); // lives until exit; handles may outlive statics
+    static Store* store = [] {
+        pthread_atfork(nullptr, nullptr, [] { gForks.fetch_add(1, std::memory_order_relaxed); });
+        return new Store(); // lives until exit; handles may outlive statics
+    }();
     return *store;
 }
 
@@ -51,6 +80,8 @@ void DropConnection(Store& s, bool close) {
         }
     }
     s.statements.clear();
+    s.reading = false;
+    ForgetValues(s);
     if (s.db && close) {
         sqlite3_close_v2(s.db);
     }
@@ -61,7 +92,7 @@ void DropConnection(Store& s, bool close) {
 LONG OpenStore(Store& s) {
     const std::string& root = MachineRoot();
     const std::string previous = s.db ? s.root : std::string();
-    if (s.db && s.pid != getpid()) {
+    if (s.db && s.forks != ForkCount()) {
         // Inherited over fork: the parent still owns it; leave it alone.
         DropConnection(s, false);
     }
@@ -76,8 +107,11 @@ LONG OpenStore(Store& s) {
     }
     std::string path = root + "/" + kDatabaseFile;
     sqlite3* db = nullptr;
+    // The connection is only used under the store's own lock: SQLite's
+    // per-connection mutex would be taken for nothing on every call.
     int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         return ERROR_CANTOPEN;
@@ -104,7 +138,7 @@ LONG OpenStore(Store& s) {
     }
     s.db = db;
     s.root = root;
-    s.pid = getpid();
+    s.forks = ForkCount();
     if (previous != root) {
         ++s.generation; // handles of a forked parent stay good; those of another machine do not
     }
@@ -129,9 +163,43 @@ sqlite3_stmt* Prepare(const char* sql) {
     return st;
 }
 
+// Runs a statement without rows (transaction control) through the cache.
+bool Exec(const char* sql) {
+    sqlite3_stmt* st = Prepare(sql);
+    if (!st) {
+        return false;
+    }
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE;
+}
+
+// The statements of one session outside a write transaction share one read
+// transaction: opened before the first of them, so that the store's locks
+// are taken once per call rather than once per statement, and ended with
+// the session (or before the session begins to write).
+void BeginRead() {
+    Store& s = TheStore();
+    if (s.sessions > 0 && s.db && sqlite3_get_autocommit(s.db)) {
+        ForgetValues(s); // read in an earlier transaction
+        s.reading = Exec("BEGIN DEFERRED");
+    }
+}
+
+void EndRead() {
+    Store& s = TheStore();
+    if (s.reading && s.db && !sqlite3_get_autocommit(s.db)) {
+        if (!Exec("COMMIT")) {
+            Exec("ROLLBACK");
+        }
+    }
+    s.reading = false;
+    ForgetValues(s);
+}
+
 // Resets a statement when it goes out of scope so that it holds no lock.
 struct Stmt {
-    explicit Stmt(const char* sql) : st(Prepare(sql)) {}
+    explicit Stmt(const char* sql) : st((BeginRead(), Prepare(sql))) {}
     ~Stmt() {
         if (st) {
             sqlite3_reset(st);
@@ -226,15 +294,21 @@ LONG SplitPath(std::u16string_view path, std::vector<std::u16string_view>& parts
 }
 
 Session::Session() {
-    TheStore().lock.lock();
-    status_ = OpenStore(TheStore());
+    Store& s = TheStore();
+    s.lock.lock();
+    status_ = OpenStore(s);
+    ++s.sessions;
 }
 
 Session::~Session() {
+    Store& s = TheStore();
     if (depth_ > 0 && status_ == ERROR_SUCCESS) {
-        sqlite3_exec(TheStore().db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_exec(s.db, "ROLLBACK;", nullptr, nullptr, nullptr);
     }
-    TheStore().lock.unlock();
+    if (--s.sessions == 0) {
+        EndRead();
+    }
+    s.lock.unlock();
 }
 
 std::uint64_t Session::generation() const {
@@ -249,6 +323,9 @@ LONG Session::Begin() {
         return ERROR_SUCCESS;
     }
     failed_ = false;
+    // A write starts from the newest state, never from the session's read
+    // snapshot (which another process may have overtaken).
+    EndRead();
     if (sqlite3_exec(TheStore().db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
         depth_ = 0;
         return ERROR_LOCK_VIOLATION;
@@ -414,11 +491,53 @@ LONG Session::GetValue(KeyId key, std::u16string_view name, DWORD& type, std::st
     if (!ValidName(name)) {
         return ERROR_FILE_NOT_FOUND;
     }
+    std::string folded = Folded(name);
+    Store& s = TheStore();
+    BeginRead();
+    if (s.reading && key == s.lastKey && key != s.cachedKey) {
+        // A second value of the same key in one call: read all of them once.
+        s.cachedValues.clear();
+        s.cachedKey = 0;
+        Stmt all("SELECT folded, type, data FROM reg_value WHERE key=?1");
+        if (all.st) {
+            sqlite3_bind_int64(all.st, 1, key);
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(all.st)) == SQLITE_ROW) {
+                const unsigned char* valueName = sqlite3_column_text(all.st, 0);
+                if (!valueName) {
+                    rc = SQLITE_NOMEM;
+                    break;
+                }
+                const void* blob = sqlite3_column_blob(all.st, 2);
+                int bytes = sqlite3_column_bytes(all.st, 2);
+                s.cachedValues.emplace(
+                    std::string(reinterpret_cast<const char*>(valueName),
+                                sqlite3_column_bytes(all.st, 0)),
+                    std::make_pair(
+                        static_cast<DWORD>(sqlite3_column_int64(all.st, 1)),
+                        std::string(blob ? static_cast<const char*>(blob) : "", blob ? bytes : 0)));
+            }
+            if (rc == SQLITE_DONE) {
+                s.cachedKey = key;
+            } else {
+                s.cachedValues.clear();
+            }
+        }
+    }
+    if (s.reading && key == s.cachedKey) {
+        auto it = s.cachedValues.find(folded);
+        if (it == s.cachedValues.end()) {
+            return ERROR_FILE_NOT_FOUND;
+        }
+        type = it->second.first;
+        data = it->second.second;
+        return ERROR_SUCCESS;
+    }
+    s.lastKey = s.reading ? key : 0;
     Stmt q("SELECT type, data FROM reg_value WHERE key=?1 AND folded=?2");
     if (!q.st) {
         return ERROR_REGISTRY_CORRUPT;
     }
-    std::string folded = Folded(name);
     sqlite3_bind_int64(q.st, 1, key);
     sqlite3_bind_text(q.st, 2, folded.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(q.st) != SQLITE_ROW) {

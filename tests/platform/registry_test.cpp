@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/spooler.h"
 #include "tests/support/test_machine.h"
 
 #include <cstring>
@@ -493,4 +494,91 @@ TEST_F(MachineTest, AnsiFormsSpellNamesInTheMachineCodePage) {
                             nullptr),
               ERROR_INVALID_HANDLE);
     RegCloseKey(key);
+}
+
+// A printer's record is read with all its values at once within one call;
+// what another process (or this one) writes between calls is seen by the
+// next call all the same.
+TEST_F(MachineTest, PrinterValuesWrittenBetweenCallsAreSeenByTheNextRead) {
+    for (const char* name : {"fixgr.dll", "fixui.dll", "FIX.ZPD"}) {
+        zelp::test::WriteHostFile(
+            machine.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\") + "/" + name, name);
+    }
+    std::u16string driver = u"ZELP Fixture", path = u"fixgr.dll", data = u"FIX.ZPD",
+                   config = u"fixui.dll", printerName = u"Shared Queue", port = u"FILE:";
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = driver.data();
+    info.pDriverPath = path.data();
+    info.pDataFile = data.data();
+    info.pConfigFile = config.data();
+    ASSERT_TRUE(
+        AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES));
+    PRINTER_INFO_2W p{};
+    p.pPrinterName = printerName.data();
+    p.pPortName = port.data();
+    p.pDriverName = driver.data();
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+    ASSERT_NE(printer, nullptr);
+
+    auto record = [&](std::u16string& comment, std::u16string& location) {
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) {
+            return false;
+        }
+        const auto* info2 = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+        comment = info2->pComment ? info2->pComment : u"";
+        location = info2->pLocation ? info2->pLocation : u"";
+        return true;
+    };
+    auto writeValues = [](const char16_t* comment, const char16_t* location) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                          u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Shared Queue", 0,
+                          KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+            return 1;
+        }
+        std::string c = Bytes(comment), l = Bytes(location);
+        LONG rc =
+            RegSetValueExW(key, u"Description", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.data()),
+                           static_cast<DWORD>(c.size()));
+        if (rc == ERROR_SUCCESS) {
+            rc =
+                RegSetValueExW(key, u"Location", 0, REG_SZ, reinterpret_cast<const BYTE*>(l.data()),
+                               static_cast<DWORD>(l.size()));
+        }
+        RegCloseKey(key);
+        return rc == ERROR_SUCCESS ? 0 : 2;
+    };
+
+    std::u16string comment, location;
+    ASSERT_TRUE(record(comment, location));
+    EXPECT_EQ(comment, u"");
+    const struct {
+        bool inChild;
+        const char16_t* comment;
+        const char16_t* location;
+    } steps[] = {
+        {true, u"from the child", u"room 1"},
+        {false, u"from the parent", u"room 2"},
+        {true, u"from the child again", u"room 3"},
+    };
+    for (const auto& step : steps) {
+        if (step.inChild) {
+            EXPECT_EQ(RunInChild([&] { return writeValues(step.comment, step.location); }), 0);
+        } else {
+            EXPECT_EQ(writeValues(step.comment, step.location), 0);
+        }
+        ASSERT_TRUE(record(comment, location));
+        EXPECT_EQ(comment, step.comment);
+        EXPECT_EQ(location, step.location);
+        // Printer data of the same printer, also read through the spooler.
+        DWORD type = 0, needed = 0;
+        std::u16string valueName = u"Missing";
+        EXPECT_EQ(GetPrinterDataW(printer, valueName.data(), &type, nullptr, 0, &needed),
+                  static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    }
+    ClosePrinter(printer);
 }

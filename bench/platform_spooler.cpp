@@ -1,0 +1,162 @@
+// What the platform layer's everyday reads cost on a machine root of its own:
+// the spooler calls a settings context makes when it opens (printer level 2,
+// driver level 3, one printer data value) and one registry value read.
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct BenchMachine {
+    std::string root;
+    HANDLE printer = nullptr;
+    HKEY key = nullptr;
+
+    BenchMachine() {
+        char pattern[] = "/tmp/zelp-bench-XXXXXX";
+        root = mkdtemp(pattern);
+        zelp::platform::MachineInit(root, {});
+        setenv(zelp::platform::kMachineEnv, root.c_str(), 1);
+        zelp::platform::MachineReset();
+        std::u16string driver = u"ZELP Office 2070", path = u"zelpgr.dll", config = u"zelpui.dll",
+                       data = u"ZLP186.ZPD", help = u"ZLP186US.HLP", name = u"ZELP Bench",
+                       port = u"FILE:";
+        std::string dir;
+        zelp::platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64", dir);
+        std::filesystem::create_directories(dir);
+        for (const char* f : {"zelpgr.dll", "zelpui.dll", "ZLP186.ZPD", "ZLP186US.HLP"}) {
+            FILE* out = std::fopen((dir + "/" + f).c_str(), "w");
+            if (out != nullptr) {
+                std::fclose(out);
+            }
+        }
+        DRIVER_INFO_3W info{};
+        info.cVersion = 3;
+        info.pName = driver.data();
+        info.pDriverPath = path.data();
+        info.pDataFile = data.data();
+        info.pConfigFile = config.data();
+        info.pHelpFile = help.data();
+        AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES);
+        PRINTER_INFO_2W p{};
+        p.pPrinterName = name.data();
+        p.pPortName = port.data();
+        p.pDriverName = driver.data();
+        printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        if (printer != nullptr) {
+            std::u16string valueName = u"BenchValue";
+            DWORD value = 42;
+            SetPrinterDataW(printer, valueName.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&value),
+                            sizeof(value));
+        }
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\ZELP\\Bench", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            std::u16string text = u"a registry string value";
+            RegSetValueExW(key, u"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>((text.size() + 1) * 2));
+        } else {
+            key = nullptr;
+        }
+    }
+    ~BenchMachine() {
+        if (key != nullptr) {
+            RegCloseKey(key);
+        }
+        ClosePrinter(printer);
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+BenchMachine& Machine() {
+    static BenchMachine machine;
+    return machine;
+}
+
+void BM_GetPrinterLevel2(benchmark::State& state) {
+    HANDLE printer = Machine().printer;
+    if (printer == nullptr) {
+        state.SkipWithError("no printer");
+        return;
+    }
+    std::vector<BYTE> buffer;
+    for (auto _ : state) {
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        buffer.resize(needed);
+        if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) {
+            state.SkipWithError("GetPrinterW failed");
+            return;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
+void BM_GetPrinterDriverLevel3(benchmark::State& state) {
+    HANDLE printer = Machine().printer;
+    if (printer == nullptr) {
+        state.SkipWithError("no printer");
+        return;
+    }
+    std::vector<BYTE> buffer(4096);
+    for (auto _ : state) {
+        DWORD needed = 0;
+        if (!GetPrinterDriverW(printer, nullptr, 3, buffer.data(),
+                               static_cast<DWORD>(buffer.size()), &needed)) {
+            state.SkipWithError("GetPrinterDriverW failed");
+            return;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
+void BM_GetPrinterData(benchmark::State& state) {
+    HANDLE printer = Machine().printer;
+    if (printer == nullptr) {
+        state.SkipWithError("no printer");
+        return;
+    }
+    std::u16string name = u"BenchValue";
+    for (auto _ : state) {
+        DWORD type = 0, value = 0, needed = 0;
+        if (GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<LPBYTE>(&value),
+                            sizeof(value), &needed) != ERROR_SUCCESS) {
+            state.SkipWithError("GetPrinterDataW failed");
+            return;
+        }
+        benchmark::DoNotOptimize(value);
+    }
+}
+
+void BM_RegQueryValue(benchmark::State& state) {
+    HKEY key = Machine().key;
+    if (key == nullptr) {
+        state.SkipWithError("no key");
+        return;
+    }
+    BYTE buffer[256];
+    for (auto _ : state) {
+        DWORD type = 0, size = sizeof(buffer);
+        if (RegQueryValueExW(key, u"Text", nullptr, &type, buffer, &size) != ERROR_SUCCESS) {
+            state.SkipWithError("RegQueryValueExW failed");
+            return;
+        }
+        benchmark::DoNotOptimize(buffer);
+    }
+}
+
+BENCHMARK(BM_GetPrinterLevel2);
+BENCHMARK(BM_GetPrinterDriverLevel3);
+BENCHMARK(BM_GetPrinterData);
+BENCHMARK(BM_RegQueryValue);
+
+} // namespace
