@@ -180,7 +180,19 @@ void FmFreeModuleList(SettingContext* ctx) {
     }
 }
 
-void FmRaiseModuleEvent(SettingContext*, DWORD, void*) {}
+namespace {
+FmModuleEventHook gModuleEventHook = nullptr;
+} // namespace
+
+void FmSetModuleEventHook(FmModuleEventHook hook) {
+    gModuleEventHook = hook;
+}
+
+void FmRaiseModuleEvent(SettingContext* ctx, DWORD event, void* argument) {
+    if (gModuleEventHook != nullptr) {
+        gModuleEventHook(ctx, event, argument);
+    }
+}
 
 void FmRunModuleActions(SettingContext*, WORD) {}
 

@@ -62,6 +62,10 @@ BOOL FmTestDriverVariantFlag(SettingContext* ctx, DWORD mask);
 void FmCreateModuleList(SettingContext* ctx);
 void FmFreeModuleList(SettingContext* ctx);
 void FmRaiseModuleEvent(SettingContext* ctx, DWORD event, void* argument);
+// Test hook: answers the module events in place of the feature modules
+// while none is built (null: no module answers).
+using FmModuleEventHook = BOOL (*)(SettingContext* ctx, DWORD event, void* argument);
+void FmSetModuleEventHook(FmModuleEventHook hook);
 void FmRunModuleActions(SettingContext* ctx, WORD actionCode);
 // Module-defined rule conditions (items 1259 to 1418).
 DWORD FmEvalModuleCondition(SettingContext* ctx, DWORD conditionId);

@@ -7,13 +7,6 @@ PendingHooks& StgPendingHooks() {
     return hooks;
 }
 
-const ItemNode* StgGetItemNode(SettingContext* ctx, DWORD symbol) {
-    if (StgPendingHooks().itemNode != nullptr) {
-        return StgPendingHooks().itemNode(ctx, symbol);
-    }
-    return nullptr;
-}
-
 void StgComputeSourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block) {
     if (StgPendingHooks().sourceGeometry != nullptr) {
         StgPendingHooks().sourceGeometry(paper, item, ctx, block);

@@ -23,10 +23,6 @@
 // cond_tray.cpp).  The trayLoadedPaper hook stands in for the trays.
 INT DscGetTrayLoadedPaper(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation);
 
-// --- Item nodes ----------------------------------------------------------------
-// The description node of a SymbolNumber; least form null.
-const ItemNode* StgGetItemNode(SettingContext* ctx, DWORD symbol);
-
 // --- Paper geometry ------------------------------------------------------------
 // Items 40 to 45 (source) and 47 to 52 (output) for a paper code; item names
 // the item whose value map turns the code into its option.  Least form:
@@ -46,6 +42,8 @@ BOOL CfgLoadFreeSize(SettingContext* ctx, DWORD slot);
 // --- Test hooks ------------------------------------------------------------------
 struct PendingHooks {
     INT (*trayLoadedPaper)(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation);
+    // Answers StgGetItemNode (settings/option_lists.h) in place of the
+    // description when set.
     const ItemNode* (*itemNode)(SettingContext* ctx, DWORD symbol);
     WORD (*nodeTypeWord)(const ItemNode* node);
     BOOL (*nodeNumericRecord)(const ItemNode* node, WORD* unitLabel, INT* minimum, INT* maximum);

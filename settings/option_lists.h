@@ -1,0 +1,88 @@
+// Options of a description node and the constraint and hidden states of the
+// controls that show them: walking a node's options, reading their values,
+// asking the rules whether a node, an option or a control is constrained or
+// hidden, and deciding cheaply, from the change marks of the items, whether
+// a control's stored state may be out of date after a write.
+//
+// Nothing here changes a setting: the rules are only read, and a control's
+// state word is the caller's to store.
+#pragma once
+
+#include "description/desc_records.h"
+#include "settings/setting_context.h"
+#include "settings/ui_records.h"
+
+// Node types as the low byte of a node's type word tells them.
+inline constexpr WORD kOptionNodePickOne = 1;
+inline constexpr WORD kOptionNodePickMany = 2;
+inline constexpr WORD kOptionNodeBoolean = 4;
+inline constexpr WORD kOptionNodeNumber = 8;
+inline constexpr WORD kOptionNodeString = 16;
+
+// The control that stands for a whole item: constrained whenever it has a node.
+inline constexpr WORD kControlAlwaysConstrained = 2478;
+
+// State word of a control: bits 0-1 keep the constraint result, bits 2-3 the
+// hidden result.
+inline constexpr WORD kControlConstraintBits = 0x0003;
+inline constexpr WORD kControlHiddenBits = 0x000C;
+inline constexpr int kControlHiddenShift = 2;
+
+// Feature-module event raised before the rules decide a control's hidden
+// state.
+inline constexpr DWORD kModuleEventControlState = 3;
+
+// Argument of that event: 8-byte slots on the raiser's stack.  A module that
+// decides the state writes bits 2-3 of the control's state word and sets
+// answered to 1; result starts as the control's state word.
+struct ControlStateEvent {
+    ControlRecord* control;
+    PageRecord* page;
+    ULONGLONG answered;
+    ULONGLONG result;
+    ULONGLONG controlId;
+};
+static_assert(sizeof(ControlStateEvent) == 40);
+
+// --- Nodes and options ---------------------------------------------------------
+// The first node of the description with the SymbolNumber; null for none,
+// for symbol 0 and for numbers above 0xFFFF.
+const ItemNode* StgGetItemNode(SettingContext* ctx, DWORD symbol);
+
+// The option's value: the u16 value of a PickOne or PickMany option, the
+// first field (the u16 default) of a String node's value record, else 0.
+// When rules is given it receives the node's option-rule list when the
+// value is non-zero and the node has one, else null.
+DWORD StgGetOptionValue(const ItemNode* node, const void* option, const OptionRuleRecord** rules);
+
+// The option after the given one of a PickOne or PickMany node (the first
+// for a null option); null at the end and for other node types.
+const void* StgNextOption(const ItemNode* node, const void* option);
+
+// --- Constraints -------------------------------------------------------------------
+// 1 when the node of a non-zero symbol is excluded as a whole, else 0.
+DWORD StgIsItemConstrained(SettingContext* ctx, DWORD symbol);
+
+// 0 without a node; 1 for control 2478; else 1 when the node is excluded as
+// a whole or, for a PickOne or PickMany node, when the option whose value is
+// the control id is excluded.
+DWORD StgIsControlConstrained(SettingContext* ctx, const ItemNode* node, WORD controlId);
+
+// --- Hidden state -------------------------------------------------------------------
+// The control's hidden state (0 shown, else hidden, at most 3).  The feature
+// modules may decide it (event 3); otherwise the node's hidden rule and, for
+// a PickOne or PickMany node, the rule of the option whose value is the
+// control id.  The control's state word is the same on return as on entry.
+DWORD StgComputeControlHidden(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+
+// --- Change tests ----------------------------------------------------------------------
+// 1 when the rule code reads an item whose change mark is 1; 0 for null code.
+DWORD StgRuleUsesChangedItem(SettingContext* ctx, const RuleWord* code);
+
+// 1 when the computed hidden state differs from the control's bits 2-3, or
+// when a hidden code of the node's rules reads a changed item; else 0 (and 0
+// for a control without node).
+DWORD StgControlHiddenChanged(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+
+// The same with StgIsControlConstrained, bits 0-1 and the constraint codes.
+DWORD StgControlConstraintChanged(SettingContext* ctx, ControlRecord* control);
