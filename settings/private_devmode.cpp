@@ -94,15 +94,15 @@ BOOL StgMatchDevmodeIdentity(const void* devmode, const ModelSlot* model, BOOL c
     return TRUE;
 }
 
-BOOL StgIsDevmodeExact(const void* devmode) {
+BOOL StgIsDevmodeExact(const void* devmode, SettingContext*) {
     return StgMatchDevmodeIdentity(devmode, StaticModel(), TRUE, TRUE);
 }
 
-BOOL StgIsDevmodeSameLayout(const void* devmode) {
+BOOL StgIsDevmodeSameLayout(const void* devmode, SettingContext*) {
     return StgMatchDevmodeIdentity(devmode, StaticModel(), TRUE, FALSE);
 }
 
-BOOL StgIsDevmodeSameModel(const void* devmode) {
+BOOL StgIsDevmodeSameModel(const void* devmode, SettingContext*) {
     return StgMatchDevmodeIdentity(devmode, StaticModel(), FALSE, FALSE);
 }
 

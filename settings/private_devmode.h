@@ -108,10 +108,11 @@ BOOL StgHasAreaOffsets(const void* devmode);
 // Identity tests of a buffer of at least 1236 bytes, against the static
 // model record of the context template; null gives 0.  All three need the
 // tag, the model code and the model variant; Exact also the private size and
-// the version, SameLayout the private size.
-BOOL StgIsDevmodeExact(const void* devmode);
-BOOL StgIsDevmodeSameLayout(const void* devmode);
-BOOL StgIsDevmodeSameModel(const void* devmode);
+// the version, SameLayout the private size.  The context argument is not
+// used: every caller is judged against the same static model.
+BOOL StgIsDevmodeExact(const void* devmode, SettingContext* ctx = nullptr);
+BOOL StgIsDevmodeSameLayout(const void* devmode, SettingContext* ctx = nullptr);
+BOOL StgIsDevmodeSameModel(const void* devmode, SettingContext* ctx = nullptr);
 // The common core of the three, against any model record.
 BOOL StgMatchDevmodeIdentity(const void* devmode, const ModelSlot* model, BOOL checkSize,
                              BOOL checkVersion);

@@ -179,6 +179,10 @@ TEST(PrivateDevmodeIdentity, TestsOnFixtureDevmodes) {
     EXPECT_FALSE(StgIsDevmodeExact(nullptr));
     EXPECT_FALSE(StgIsDevmodeSameLayout(nullptr));
     EXPECT_FALSE(StgIsDevmodeSameModel(nullptr));
+    // The context argument changes nothing.
+    auto f = MakeItemFixture();
+    DevmodeBuffer d = DriverDevmode();
+    EXPECT_TRUE(StgIsDevmodeExact(d.data(), &f->ctx));
 }
 
 TEST(PrivateDevmodeIdentity, VariantRuleByModelVariant) {
@@ -487,6 +491,15 @@ TEST(PrivateDevmodeCopy, InputCopyTakesOnlyAPrivatePartOfThisDriver) {
 TEST(PrivateDevmodeCopy, LimitedCopyTakesTheSmallerSizes) {
     DevmodeBuffer src = DriverDevmode();
     EXPECT_EQ(StgCopyDevmodeLimited(src.data(), nullptr, nullptr), -1);
+    {
+        DevmodeBuffer dst(1236);
+        EXPECT_EQ(StgCopyDevmodeLimited(nullptr, src.data(), dst.data()), 0);
+        EXPECT_EQ(StgCopyDevmodeLimited(nullptr, nullptr, dst.data()), 0);
+        // A refused source copies nothing.
+        DevmodeBuffer odd(300);
+        SetHeader(odd.data(), 0x401, 0x400, 300, 0);
+        EXPECT_EQ(StgCopyDevmodeLimited(odd.data(), src.data(), dst.data()), 0);
+    }
     {
         DevmodeBuffer dst(1236);
         EXPECT_EQ(StgCopyDevmodeLimited(src.data(), nullptr, dst.data()), 1);
