@@ -151,7 +151,7 @@ INT StgCompareDevmodeVersion(const void* devmode) {
 
 BOOL StgRunConvertSteps(DWORD stored, DWORD current, SettingContext* ctx) {
     const SymbolRecord* rule = StgFindSymbolByName("ZPD_ConvertDevmode");
-    if (rule == nullptr || rule->number == 0) {
+    if (ctx == nullptr || rule == nullptr || rule->number == 0) {
         return FALSE;
     }
     // The loop counts with its own step: a rule that lowers item 1020 repeats

@@ -127,7 +127,7 @@ INT StgCompareDevmodeVersion(const void* devmode);
 
 // Runs the conversion rule "ZPD_ConvertDevmode" once for every version after
 // stored up to current, with item 1020 telling the step; 1 when the rule
-// exists, else 0.
+// exists and there is a context, else 0.
 BOOL StgRunConvertSteps(DWORD stored, DWORD current, SettingContext* ctx);
 // When the input's version relation is 1: converts the context's settings
 // from the input's version and stamps the current version into the

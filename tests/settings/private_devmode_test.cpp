@@ -315,6 +315,7 @@ TEST_F(PrivateDevmodeConvert, EachStepSeesItsVersion) {
     gStepsSeen.clear();
     EXPECT_TRUE(StgRunConvertSteps(322, 322, &f->ctx));
     EXPECT_TRUE(gStepsSeen.empty());
+    EXPECT_FALSE(StgRunConvertSteps(320, 322, nullptr));
 }
 
 TEST_F(PrivateDevmodeConvert, RulesThatMoveTheStepNeitherRepeatNorOverrun) {
