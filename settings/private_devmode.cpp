@@ -1,0 +1,181 @@
+// The stamp, the identity tests, the version relation and the version
+// conversion of the private device mode.
+#include "settings/private_devmode.h"
+
+#include "description/rule_evaluator.h"
+#include "settings/context_template.h"
+#include "settings/item_access.h"
+#include "settings/private_fields.h"
+#include "settings/vocab_lookup.h"
+
+#include <cstring>
+
+namespace {
+
+const BYTE* Bytes(const void* p) {
+    return static_cast<const BYTE*>(p);
+}
+
+// The model record of the context, or the template's.
+const ModelSlot* ModelOf(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->model == nullptr) {
+        ctx = StgGetContextTemplate();
+    }
+    return StgModelSlots(ctx);
+}
+
+const ModelSlot* StaticModel() {
+    return StgModelSlots(StgGetContextTemplate());
+}
+
+DWORD SlotNumber(const ModelSlot* model, DWORD slot) {
+    return static_cast<DWORD>(model[slot].number);
+}
+
+} // namespace
+
+void StgStampPrivateDevmode(SettingsBlock* block, SettingContext* ctx) {
+    if (block == nullptr) {
+        return;
+    }
+    const ModelSlot* model = ModelOf(ctx);
+    BYTE* dm = block->bytes;
+    // The signature with its terminating zero; the work-stack word that
+    // follows overwrites the zero.
+    std::memcpy(dm + kDevmodeSignatureOffset, kDevmodeSignature, sizeof kDevmodeSignature);
+    StgWriteU32(dm + kDevmodeWorkStackOffset, 0);
+    StgWriteU32(dm + kDevmodeTagOffset, SlotNumber(model, kModelSlotDevmodeTag));
+    StgWriteU32(dm + kDevmodePrivSizeOffset, StgPrivateDevmodeSize);
+    StgWriteU32(dm + kDevmodeVersionOffset, SlotNumber(model, kModelSlotDevmodeVersion));
+    StgStampAreaOffsets(dm);
+}
+
+void StgStampAreaOffsets(void* devmode) {
+    if (devmode == nullptr) {
+        return;
+    }
+    BYTE* dm = static_cast<BYTE*>(devmode);
+    StgWriteU16(dm + kArea1OffsetWord, kArea1Start);
+    StgWriteU16(dm + kArea2OffsetWord, kArea2Start);
+    StgWriteU16(dm + kArea3OffsetWord, kArea3Start);
+}
+
+BOOL StgHasAreaOffsets(const void* devmode) {
+    if (devmode == nullptr) {
+        return FALSE;
+    }
+    const BYTE* dm = Bytes(devmode);
+    return StgReadU16(dm + kArea1OffsetWord) == kArea1Start &&
+           StgReadU16(dm + kArea2OffsetWord) == kArea2Start &&
+           StgReadU16(dm + kArea3OffsetWord) == kArea3Start;
+}
+
+BOOL StgMatchDevmodeIdentity(const void* devmode, const ModelSlot* model, BOOL checkSize,
+                             BOOL checkVersion) {
+    if (devmode == nullptr || model == nullptr) {
+        return FALSE;
+    }
+    if (StgGetDevmodeTag(devmode) != SlotNumber(model, kModelSlotDevmodeTag) ||
+        StgGetMachineIdOf(devmode) != SlotNumber(model, kModelSlotModelCode)) {
+        return FALSE;
+    }
+    // The variant byte is looked at only for the variants 0 and 1.
+    const DWORD variant = SlotNumber(model, kModelSlotModelVariant);
+    if (variant <= 1 && StgGetDriverTypeOf(devmode) != variant) {
+        return FALSE;
+    }
+    if (checkSize && StgGetDevmodePrivateSize(devmode) != StgPrivateDevmodeSize) {
+        return FALSE;
+    }
+    if (checkVersion &&
+        StgGetDevmodeVersion(devmode) != SlotNumber(model, kModelSlotDevmodeVersion)) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL StgIsDevmodeExact(const void* devmode, SettingContext*) {
+    return StgMatchDevmodeIdentity(devmode, StaticModel(), TRUE, TRUE);
+}
+
+BOOL StgIsDevmodeSameLayout(const void* devmode, SettingContext*) {
+    return StgMatchDevmodeIdentity(devmode, StaticModel(), TRUE, FALSE);
+}
+
+BOOL StgIsDevmodeSameModel(const void* devmode, SettingContext*) {
+    return StgMatchDevmodeIdentity(devmode, StaticModel(), FALSE, FALSE);
+}
+
+INT StgCompareVersionNumbers(DWORD stored, DWORD current) {
+    const DWORD storedMajor = stored / 100;
+    const DWORD currentMajor = current / 100;
+    if (storedMajor < 3 && currentMajor < 3) {
+        return 2;
+    }
+    if (storedMajor == currentMajor) {
+        return stored % 100 < current % 100 ? 1 : 0;
+    }
+    if (storedMajor > currentMajor) {
+        return 0;
+    }
+    return 2;
+}
+
+namespace {
+
+// The private version of a device mode, read within its own sizes; false
+// when its private part is too short to hold the field.
+bool ReadPrivateVersion(const void* devmode, DWORD* version) {
+    const BYTE* dm = Bytes(devmode);
+    const WORD publicSize = StgReadU16(dm + kDevmodeSizeOffset);
+    const WORD privateSize = StgReadU16(dm + kDevmodeDriverExtraOffset);
+    if (privateSize < kPrivateVersionOffset + 4) {
+        return false;
+    }
+    *version = StgReadU32(dm + publicSize + kPrivateVersionOffset);
+    return true;
+}
+
+} // namespace
+
+INT StgCompareDevmodeVersion(const void* devmode) {
+    if (devmode == nullptr) {
+        return -1;
+    }
+    DWORD version = 0;
+    if (!ReadPrivateVersion(devmode, &version)) {
+        return 2;
+    }
+    return StgCompareVersionNumbers(version, SlotNumber(StaticModel(), kModelSlotDevmodeVersion));
+}
+
+BOOL StgRunConvertSteps(DWORD stored, DWORD current, SettingContext* ctx) {
+    const SymbolRecord* rule = StgFindSymbolByName("ZPD_ConvertDevmode");
+    if (ctx == nullptr || rule == nullptr || rule->number == 0) {
+        return FALSE;
+    }
+    // The loop counts with its own step: a rule that lowers item 1020 repeats
+    // no step, one that raises it to the current version ends the loop.
+    for (DWORD64 v = static_cast<DWORD64>(stored) + 1; v <= current; ++v) {
+        StgSetItem(ctx, kItemConvertVersion, static_cast<LONG_PTR>(v));
+        DscRunTransactsBySeq(static_cast<WORD>(rule->number), 0, ctx);
+        if (static_cast<DWORD>(StgGetItem(ctx, kItemConvertVersion)) >= current) {
+            break;
+        }
+    }
+    return TRUE;
+}
+
+BOOL StgUpgradeDevmode(const void* input, SettingContext* ctx) {
+    if (ctx == nullptr || StgCompareDevmodeVersion(input) != 1) {
+        return FALSE;
+    }
+    DWORD stored = 0;
+    ReadPrivateVersion(input, &stored);
+    const DWORD current = SlotNumber(ModelOf(ctx), kModelSlotDevmodeVersion);
+    const BOOL result = StgRunConvertSteps(stored, current, ctx);
+    if (ctx->settings != nullptr) {
+        StgWriteU32(ctx->settings->bytes + kDevmodeVersionOffset, current);
+    }
+    return result;
+}

@@ -1,0 +1,159 @@
+// The driver's device mode: the public DEVMODEW (220 bytes) followed by the
+// 1016-byte private part, 1236 bytes in all.  It is also area 1 of every
+// settings block.  This file gives the layout of the private part, the stamp
+// that makes a block usable, the identity tests of a foreign device mode,
+// the version relation with the step-wise conversion of an older private
+// part, and the copies behind device-mode conversion and the merge.
+#pragma once
+
+#include "platform/types.h"
+#include "settings/setting_context.h"
+#include "settings/settings_block.h"
+
+#include <cstddef>
+
+// Modes of device-mode conversion.
+#ifndef CDM_CONVERT
+#define CDM_CONVERT 0x01
+#define CDM_CONVERT351 0x02
+#define CDM_DRIVER_DEFAULT 0x04
+#endif
+
+// ---------------------------------------------------------------------------
+// Layout of the private part.  Offsets are counted from the start of the
+// device mode; every multi-byte number is little-endian and most are not
+// aligned, so the code reads them byte-wise.  The struct documents the
+// layout and is pinned by the tests; it is never read through a pointer.
+#pragma pack(push, 1)
+struct PrivateDevmode {
+    char signature[4];      // "ZELP"
+    BYTE workStack[4];      // u32 zdmWorkStack (item 704)
+    char iniFileName[16];   // zdmIniFileName (item 697), ANSI
+    char cdcVersion[16];    // zdmiCDCVerStr (item 698), ANSI
+    char zpjlVersion[16];   // zdmiZPJLVerStr (item 699), ANSI
+    char commonMark[8];     // zdmZcomMark (item 700): "ZCOMMON" or empty
+    BYTE commonVersion;     // zdmZcomVersion (item 701)
+    BYTE commonMember[32];  // zdmZcomMember (item 702)
+    BYTE commonCaps[32];    // zdmZcomCaps (item 703)
+    BYTE tag[4];            // u32 0x76697270 ("priv")
+    BYTE privateSize[4];    // u32 1016
+    BYTE version[4];        // u32 major * 100 + minor
+    BYTE areaOffsets[3][2]; // u16 0, 1236, 6500
+    BYTE reserved1;         // 0
+    BYTE itemStorage[820];  // items 35 to 696
+    BYTE reserved2[30];     // 0
+    BYTE environment[18];   // items 705 to 722, one byte each
+};
+#pragma pack(pop)
+static_assert(sizeof(PrivateDevmode) == StgPrivateDevmodeSize);
+
+constexpr DWORD kDevmodeSignatureOffset = 220;
+constexpr DWORD kDevmodeWorkStackOffset = 224;
+constexpr DWORD kDevmodeIniNameOffset = 228;
+constexpr DWORD kDevmodeCdcVersionOffset = 244;
+constexpr DWORD kDevmodeZpjlVersionOffset = 260;
+constexpr DWORD kDevmodeCommonMarkOffset = 276;
+constexpr DWORD kDevmodeCommonVersionOffset = 284;
+constexpr DWORD kDevmodeCommonMemberOffset = 285;
+constexpr DWORD kDevmodeCommonCapsOffset = 317;
+constexpr DWORD kDevmodeReserved1Offset = 367;
+constexpr DWORD kDevmodeItemStorageOffset = 368;
+constexpr DWORD kDevmodeReserved2Offset = 1188;
+constexpr DWORD kDevmodeEnvironmentOffset = 1218;
+// kDevmodeTagOffset, kDevmodePrivSizeOffset, kDevmodeVersionOffset and the
+// area offset words are in settings_block.h.
+
+// The same fields counted from the start of the private part, for a device
+// mode whose public part has another size.
+constexpr DWORD kPrivateVersionOffset = kDevmodeVersionOffset - StgPublicDevmodeSize; // 137
+constexpr DWORD kPrivateAreaWordsOffset = kArea1OffsetWord - StgPublicDevmodeSize;    // 141
+
+// Values of the stamp.
+constexpr char kDevmodeSignature[] = "ZELP";
+constexpr DWORD kDevmodeTag = 0x76697270;
+// Model-record slots the stamp and the tests read.
+constexpr DWORD kModelSlotDevmodeTag = 33;
+constexpr DWORD kModelSlotDevmodeVersion = 35;
+constexpr DWORD kModelSlotModelCode = 36;
+constexpr DWORD kModelSlotModelVariant = 37;
+
+// Header words of a device mode and the public sizes by platform release.
+constexpr DWORD kDevmodeSpecVersionOffset = 64;
+constexpr DWORD kDevmodeDriverVersionOffset = 66;
+constexpr DWORD kDevmodeDriverExtraOffset = 70;
+constexpr DWORD kDevmodeHeaderEnd = 72; // the four header words end here
+constexpr WORD kPublicSize351 = 188;
+constexpr WORD kPublicSize400 = 212;
+constexpr WORD kSpecVersion351 = 0x320;
+constexpr WORD kSpecVersion400 = 0x400;
+constexpr WORD kSpecVersion401 = 0x401;
+constexpr WORD kDriverVersion351 = 0x350;
+constexpr LONG kConvert351Size = kPublicSize351 + StgPrivateDevmodeSize; // 1204
+
+// The setting that tells the conversion rules which version step runs.
+constexpr DWORD kItemConvertVersion = 1020;
+
+// ---------------------------------------------------------------------------
+// Stamps.
+// Writes the signature, zdmWorkStack 0, the tag (slot 33), the private size
+// 1016, the version (slot 35) and the three area offsets into the block,
+// from the context's model record (the template's when the context has none).
+void StgStampPrivateDevmode(SettingsBlock* block, SettingContext* ctx);
+// Writes the area offsets 0, 1236 and 6500 into a driver device mode.
+void StgStampAreaOffsets(void* devmode);
+// 1 when the area offset words of a driver device mode are 0, 1236 and
+// 6500: only such a block may be used for item addressing.
+BOOL StgHasAreaOffsets(const void* devmode);
+
+// Identity tests of a buffer of at least 1236 bytes, against the static
+// model record of the context template; null gives 0.  All three need the
+// tag, the model code and the model variant; Exact also the private size and
+// the version, SameLayout the private size.  The context argument is not
+// used: every caller is judged against the same static model.
+BOOL StgIsDevmodeExact(const void* devmode, SettingContext* ctx = nullptr);
+BOOL StgIsDevmodeSameLayout(const void* devmode, SettingContext* ctx = nullptr);
+BOOL StgIsDevmodeSameModel(const void* devmode, SettingContext* ctx = nullptr);
+// The common core of the three, against any model record.
+BOOL StgMatchDevmodeIdentity(const void* devmode, const ModelSlot* model, BOOL checkSize,
+                             BOOL checkVersion);
+
+// Version relations: 0 usable unchanged, 1 older and convertible,
+// 2 incompatible.
+INT StgCompareVersionNumbers(DWORD stored, DWORD current);
+// The relation of the private version of a device mode (at dmSize + 137) to
+// the static model's version: -1 for null; 2 when dmDriverExtra is too small
+// to hold the version field.
+INT StgCompareDevmodeVersion(const void* devmode);
+
+// Runs the conversion rule "ZPD_ConvertDevmode" once for every version after
+// stored up to current, with item 1020 telling the step; 1 when the rule
+// exists and there is a context, else 0.
+BOOL StgRunConvertSteps(DWORD stored, DWORD current, SettingContext* ctx);
+// When the input's version relation is 1: converts the context's settings
+// from the input's version and stamps the current version into the
+// context's private part; the result of the steps, 0 when there is nothing
+// to convert.
+BOOL StgUpgradeDevmode(const void* input, SettingContext* ctx);
+
+// ---------------------------------------------------------------------------
+// Copies.  Every device mode is read and written only within the sizes its
+// own header words give.
+// dmSpecVersion implied by dmSize (188, 212, 220), else the stored one; 0
+// for null.
+WORD StgDevmodeSpecVersion(const void* devmode);
+// Copies the public and private parts within the destination's sizes; the
+// destination keeps its header words.  Bytes copied, or -1.
+INT StgCopyDevmode(const void* source, void* destination);
+// The copy of a caller's device mode into the merge's working copy: the
+// private part only from a device mode of this driver version and private
+// size (else -1 with the public part copied).
+INT StgCopyInputDevmode(const void* source, void* destination);
+// Copies source into destination, limited by the smaller sizes of source
+// and reference; without a reference the source's bytes unchanged.  1 when
+// anything was copied, else 0; -1 without a destination.
+INT StgCopyDevmodeLimited(const void* source, const void* reference, void* destination);
+// The driver-independent core of device-mode conversion: 1 done, 2 left to
+// the caller (mode CDM_DRIVER_DEFAULT: build the defaults into output; any
+// unknown mode), 0 failed with the thread's last error set.
+INT StgConvertDevmode(const WCHAR* printerName, const void* input, void* output, LONG* neededBytes,
+                      DWORD mode);

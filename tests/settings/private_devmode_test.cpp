@@ -1,0 +1,605 @@
+// The private device mode: its pinned layout, the stamp, the identity tests
+// and version relation on fixture device modes, the conversion steps, and
+// the copies between device-mode sizes, which never leave the buffers their
+// headers describe.
+#include "settings/private_devmode.h"
+
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "settings/item_access.h"
+#include "settings/private_fields.h"
+#include "tests/description/evaluator_fixture.h"
+#include "tests/description/test_vocabulary.h"
+#include "tests/settings/item_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A heap buffer of exactly the size a device mode's header gives, so the
+// address sanitizer catches any byte read or written past it.
+struct DevmodeBuffer {
+    std::unique_ptr<BYTE[]> bytes;
+    std::size_t size;
+
+    explicit DevmodeBuffer(std::size_t n) : bytes(new BYTE[n]()), size(n) {}
+    BYTE* data() { return bytes.get(); }
+    WORD U16(DWORD at) const { return StgReadU16(bytes.get() + at); }
+    DWORD U32(DWORD at) const { return StgReadU32(bytes.get() + at); }
+};
+
+void SetHeader(BYTE* dm, WORD release, WORD driver, WORD size, WORD extra) {
+    StgWriteU16(dm + kDevmodeSpecVersionOffset, release);
+    StgWriteU16(dm + kDevmodeDriverVersionOffset, driver);
+    StgWriteU16(dm + kDevmodeSizeOffset, size);
+    StgWriteU16(dm + kDevmodeDriverExtraOffset, extra);
+}
+
+// A device mode of this driver: 1236 bytes, stamped, with the model code,
+// variant and a pattern in the item storage.
+DevmodeBuffer DriverDevmode() {
+    DevmodeBuffer d(StgDevmodeSize);
+    SettingsBlock block{};
+    StgStampPrivateDevmode(&block, nullptr);
+    std::memcpy(d.data(), block.bytes, StgDevmodeSize);
+    SetHeader(d.data(), kSpecVersion401, 0x400, StgPublicDevmodeSize, StgPrivateDevmodeSize);
+    d.data()[kMachineIdOffset] = 186;
+    d.data()[kDriverTypeOffset] = 1;
+    for (DWORD i = 0; i < 40; ++i) {
+        d.data()[kDevmodeItemStorageOffset + 100 + i] = static_cast<BYTE>(i + 1);
+    }
+    return d;
+}
+
+TEST(PrivateDevmodeLayout, OffsetsAndSizesArePinned) {
+    EXPECT_EQ(sizeof(PrivateDevmode), 1016u);
+    struct Field {
+        std::size_t structOffset;
+        DWORD devmodeOffset;
+    } fields[] = {
+        {offsetof(PrivateDevmode, signature), 220},
+        {offsetof(PrivateDevmode, workStack), 224},
+        {offsetof(PrivateDevmode, iniFileName), 228},
+        {offsetof(PrivateDevmode, cdcVersion), 244},
+        {offsetof(PrivateDevmode, zpjlVersion), 260},
+        {offsetof(PrivateDevmode, commonMark), 276},
+        {offsetof(PrivateDevmode, commonVersion), 284},
+        {offsetof(PrivateDevmode, commonMember), 285},
+        {offsetof(PrivateDevmode, commonCaps), 317},
+        {offsetof(PrivateDevmode, tag), 349},
+        {offsetof(PrivateDevmode, privateSize), 353},
+        {offsetof(PrivateDevmode, version), 357},
+        {offsetof(PrivateDevmode, areaOffsets), 361},
+        {offsetof(PrivateDevmode, reserved1), 367},
+        {offsetof(PrivateDevmode, itemStorage), 368},
+        {offsetof(PrivateDevmode, reserved2), 1188},
+        {offsetof(PrivateDevmode, environment), 1218},
+    };
+    for (const Field& f : fields) {
+        EXPECT_EQ(f.structOffset + StgPublicDevmodeSize, f.devmodeOffset);
+    }
+    EXPECT_EQ(kDevmodeIniNameOffset, 228u);
+    EXPECT_EQ(kDevmodeCdcVersionOffset, 244u);
+    EXPECT_EQ(kDevmodeZpjlVersionOffset, 260u);
+    EXPECT_EQ(kDevmodeCommonMarkOffset, 276u);
+    EXPECT_EQ(kDevmodeTagOffset, 349u);
+    EXPECT_EQ(kDevmodePrivSizeOffset, 353u);
+    EXPECT_EQ(kDevmodeVersionOffset, 357u);
+    EXPECT_EQ(kPrivateVersionOffset, 137u);
+    EXPECT_EQ(kPrivateAreaWordsOffset, 141u);
+    EXPECT_EQ(kDevmodeEnvironmentOffset, kEnvMGInstalledOffset);
+    EXPECT_EQ(kEnvBidiFuncOffset, StgDevmodeSize - 1);
+    // The item table places its private items on the same bytes.
+    auto f = MakeItemFixture();
+    struct ItemPlace {
+        DWORD id, offset, size;
+    } items[] = {{704, 224, 4}, {697, 228, 16}, {698, 244, 16}, {699, 260, 16}, {700, 276, 8},
+                 {701, 284, 1}, {702, 285, 32}, {703, 317, 32}, {35, 368, 1},   {37, 370, 1},
+                 {242, 811, 1}, {705, 1218, 1}, {722, 1235, 1}};
+    for (const ItemPlace& p : items) {
+        const ItemRecord* r = f->Item(p.id);
+        ASSERT_NE(r, nullptr) << p.id;
+        EXPECT_EQ(ItemFixture::BlockOffset(r), p.offset) << p.id;
+        EXPECT_EQ(StgDescriptorSize(StgItemDescriptor(r)), p.size) << p.id;
+    }
+}
+
+TEST(PrivateDevmodeStamp, WritesTheHeaderAndNothingElse) {
+    SettingsBlock block;
+    std::memset(&block, 0xAB, sizeof block);
+    SettingsBlock before = block;
+    auto f = MakeItemFixture(); // a context without a model record: the template's
+    StgStampPrivateDevmode(&block, &f->ctx);
+    const BYTE* dm = block.bytes;
+    EXPECT_EQ(std::memcmp(dm + 220, "ZELP", 4), 0);
+    EXPECT_EQ(StgReadU32(dm + 224), 0u);
+    EXPECT_EQ(StgReadU32(dm + 349), 0x76697270u);
+    EXPECT_EQ(std::memcmp(dm + 349, "priv", 4), 0);
+    EXPECT_EQ(StgReadU32(dm + 353), 1016u);
+    EXPECT_EQ(StgReadU32(dm + 357), 322u);
+    EXPECT_EQ(StgReadU16(dm + 361), 0u);
+    EXPECT_EQ(StgReadU16(dm + 363), 1236u);
+    EXPECT_EQ(StgReadU16(dm + 365), 6500u);
+    EXPECT_TRUE(StgHasAreaOffsets(dm));
+    // Every other byte is untouched.
+    std::vector<std::pair<DWORD, DWORD>> written = {{220, 8}, {349, 18}};
+    for (DWORD i = 0; i < sizeof block; ++i) {
+        bool inside = false;
+        for (auto [at, n] : written)
+            inside |= i >= at && i < at + n;
+        if (!inside) {
+            ASSERT_EQ(block.bytes[i], before.bytes[i]) << i;
+        }
+    }
+    // A stamped fixture block is the stamp's area words.
+    StgStampPrivateDevmode(nullptr, nullptr);
+    StgStampAreaOffsets(nullptr);
+    EXPECT_FALSE(StgHasAreaOffsets(nullptr));
+}
+
+TEST(PrivateDevmodeStamp, AreaWordsOtherThanTheStampAreRefused) {
+    DevmodeBuffer d = DriverDevmode();
+    EXPECT_TRUE(StgHasAreaOffsets(d.data()));
+    for (DWORD word : {kArea1OffsetWord, kArea2OffsetWord, kArea3OffsetWord}) {
+        DevmodeBuffer bad = DriverDevmode();
+        StgWriteU16(bad.data() + word, 0xFFF0);
+        EXPECT_FALSE(StgHasAreaOffsets(bad.data())) << word;
+        StgStampAreaOffsets(bad.data());
+        EXPECT_TRUE(StgHasAreaOffsets(bad.data()));
+    }
+}
+
+TEST(PrivateDevmodeIdentity, TestsOnFixtureDevmodes) {
+    struct Case {
+        const char* what;
+        void (*change)(BYTE* dm);
+        BOOL exact, sameLayout, sameModel;
+    } cases[] = {
+        {"this driver", [](BYTE*) {}, 1, 1, 1},
+        {"foreign signature tag", [](BYTE* dm) { std::memcpy(dm + 349, "oops", 4); }, 0, 0, 0},
+        {"other model code", [](BYTE* dm) { dm[368] = 185; }, 0, 0, 0},
+        {"variant byte 0 with variant 1", [](BYTE* dm) { dm[811] = 0; }, 0, 0, 0},
+        {"private size 1020", [](BYTE* dm) { StgWriteU32(dm + 353, 1020); }, 0, 0, 1},
+        {"older version", [](BYTE* dm) { StgWriteU32(dm + 357, 310); }, 0, 1, 1},
+        {"newer version", [](BYTE* dm) { StgWriteU32(dm + 357, 399); }, 0, 1, 1},
+        {"signature text alone does not count", [](BYTE* dm) { std::memset(dm + 224, 0, 1012); }, 0,
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        DevmodeBuffer d = DriverDevmode();
+        c.change(d.data());
+        EXPECT_EQ(StgIsDevmodeExact(d.data()), c.exact) << c.what;
+        EXPECT_EQ(StgIsDevmodeSameLayout(d.data()), c.sameLayout) << c.what;
+        EXPECT_EQ(StgIsDevmodeSameModel(d.data()), c.sameModel) << c.what;
+    }
+    EXPECT_FALSE(StgIsDevmodeExact(nullptr));
+    EXPECT_FALSE(StgIsDevmodeSameLayout(nullptr));
+    EXPECT_FALSE(StgIsDevmodeSameModel(nullptr));
+    // The context argument changes nothing.
+    auto f = MakeItemFixture();
+    DevmodeBuffer d = DriverDevmode();
+    EXPECT_TRUE(StgIsDevmodeExact(d.data(), &f->ctx));
+}
+
+TEST(PrivateDevmodeIdentity, VariantRuleByModelVariant) {
+    ModelSlot model[kModelSlotCount]{};
+    model[kModelSlotDevmodeTag].number = kDevmodeTag;
+    model[kModelSlotModelCode].number = 186;
+    model[kModelSlotDevmodeVersion].number = 322;
+    struct Case {
+        std::uint64_t variant;
+        BYTE byte;
+        BOOL match;
+    } cases[] = {{0, 0, 1}, {0, 1, 0}, {1, 1, 1}, {1, 0, 0}, {2, 0, 1}, {2, 7, 1}};
+    for (const Case& c : cases) {
+        model[kModelSlotModelVariant].number = c.variant;
+        DevmodeBuffer d = DriverDevmode();
+        d.data()[811] = c.byte;
+        EXPECT_EQ(StgMatchDevmodeIdentity(d.data(), model, TRUE, TRUE), c.match)
+            << c.variant << " " << int(c.byte);
+    }
+}
+
+TEST(PrivateDevmodeVersion, RelationOfVersionNumbers) {
+    struct Case {
+        DWORD stored, current;
+        INT relation;
+    } cases[] = {{322, 322, 0}, {321, 322, 1}, {310, 322, 1},       {300, 322, 1}, {399, 322, 0},
+                 {410, 322, 0}, {422, 322, 0}, {222, 322, 2},       {290, 322, 2}, {0, 322, 2},
+                 {250, 260, 2}, {260, 250, 2}, {0xFFFFFFFF, 322, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(StgCompareVersionNumbers(c.stored, c.current), c.relation)
+            << c.stored << " " << c.current;
+    }
+}
+
+TEST(PrivateDevmodeVersion, RelationOfDevmodesStaysInsideTheBuffer) {
+    EXPECT_EQ(StgCompareDevmodeVersion(nullptr), -1);
+    struct Case {
+        const char* what;
+        WORD publicSize, privateSize;
+        DWORD version; // written at the private offset 137 when it fits
+        INT relation;
+    } cases[] = {
+        {"current", 220, 1016, 322, 0},
+        {"older", 220, 1016, 320, 1},
+        {"incompatible", 220, 1016, 250, 2},
+        {"188-byte public part", 188, 1016, 321, 1},
+        {"private part just holding the version", 220, 141, 321, 1},
+        {"private part one byte short", 220, 140, 321, 2},
+        {"public only", 220, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        DevmodeBuffer d(static_cast<std::size_t>(c.publicSize) + c.privateSize);
+        SetHeader(d.data(), kSpecVersion401, 0x400, c.publicSize, c.privateSize);
+        if (c.privateSize >= 141) {
+            StgWriteU32(d.data() + c.publicSize + 137, c.version);
+        }
+        EXPECT_EQ(StgCompareDevmodeVersion(d.data()), c.relation) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Conversion steps.
+
+using zelp::test::EvaluatorFixture;
+using zelp::test::TestVocabulary;
+
+// A vocabulary with the conversion rule, the step item and a built-in
+// condition whose every read records the step the rules see.
+const TestVocabulary& ConvertVocabulary() {
+    static TestVocabulary* v = [] {
+        auto* t = new TestVocabulary;
+        t->symbols = {
+            {"ZPD_ConvertDevmode", {0, 29}},
+            {"ZPD_Step", {1020, 600}},
+            {"ZPD_Copies", {12, 601}},
+            {"ZPD_Condition", {800, 602}},
+        };
+        return t;
+    }();
+    return *v;
+}
+
+std::vector<LONG_PTR> gStepsSeen;
+DWORD RecordStep(SettingContext* ctx, DWORD) {
+    gStepsSeen.push_back(StgGetItem(ctx, kItemConvertVersion));
+    return 0;
+}
+
+class PrivateDevmodeConvert : public ::testing::Test {
+  protected:
+    PrivateDevmodeConvert() : f(std::make_unique<EvaluatorFixture>()) {
+        gStepsSeen.clear();
+        DscRuleEvaluatorHooks().conditionValue = RecordStep;
+    }
+    ~PrivateDevmodeConvert() override { DscRuleEvaluatorHooks() = DscEvalHooks{}; }
+
+    bool Load(const char* rules) { return f->Load(rules, &ConvertVocabulary().table); }
+
+    std::unique_ptr<EvaluatorFixture> f;
+};
+
+constexpr const char* kRecordOnly = R"(*FileVersion: 1.0
+*Judge 1=Seen: (ZPD_Condition == 1)
+*Action 1=Nine: { {ZPD_Copies 9} }
+*Transact 1=Record: { {Seen Nine} }
+*Exclusive: {
+    {ZPD_ConvertDevmode NULL NULL NULL NULL Record NULL NULL}
+}
+)";
+
+constexpr const char* kJumpAndLower = R"(*FileVersion: 1.0
+*Judge 1=Seen: (ZPD_Condition == 1)
+*Judge 2=At321: (ZPD_Step == 321)
+*Judge 3=At322: (ZPD_Step == 322)
+*Action 1=Nine: { {ZPD_Copies 9} }
+*Action 2=Jump: { {ZPD_Step 330} }
+*Action 3=Lower: { {ZPD_Step 100} }
+*Transact 1=Steps: { {Seen Nine} {At321 Lower} {At322 Jump} }
+*Exclusive: {
+    {ZPD_ConvertDevmode NULL NULL NULL NULL Steps NULL NULL}
+}
+)";
+
+TEST_F(PrivateDevmodeConvert, EachStepSeesItsVersion) {
+    ASSERT_TRUE(Load(kRecordOnly));
+    EXPECT_TRUE(StgRunConvertSteps(320, 322, &f->ctx));
+    EXPECT_EQ(gStepsSeen, (std::vector<LONG_PTR>{321, 322}));
+    EXPECT_EQ(f->Get(kItemConvertVersion), 322);
+    // Nothing to convert: no step.
+    gStepsSeen.clear();
+    EXPECT_TRUE(StgRunConvertSteps(322, 322, &f->ctx));
+    EXPECT_TRUE(gStepsSeen.empty());
+    EXPECT_FALSE(StgRunConvertSteps(320, 322, nullptr));
+}
+
+TEST_F(PrivateDevmodeConvert, RulesThatMoveTheStepNeitherRepeatNorOverrun) {
+    ASSERT_TRUE(Load(kJumpAndLower));
+    // 321 lowers the step (no repeat), 322 raises it past 325 (the end).
+    EXPECT_TRUE(StgRunConvertSteps(320, 325, &f->ctx));
+    EXPECT_EQ(gStepsSeen, (std::vector<LONG_PTR>{321, 322}));
+    EXPECT_EQ(f->Get(kItemConvertVersion), 330);
+}
+
+TEST_F(PrivateDevmodeConvert, UpgradeConvertsAnOlderDevmodeAndStampsTheVersion) {
+    ASSERT_TRUE(Load(kRecordOnly));
+    StgStampPrivateDevmode(&f->block, &f->ctx);
+    StgWriteU32(f->block.bytes + kDevmodeVersionOffset, 0);
+    struct Case {
+        const char* what;
+        WORD privateSize;
+        DWORD version;
+        BOOL result;
+        std::vector<LONG_PTR> steps;
+        DWORD stamped;
+    } cases[] = {
+        {"older", 1016, 319, 1, {320, 321, 322}, 322},
+        {"current", 1016, 322, 0, {}, 0},
+        {"newer minor", 1016, 350, 0, {}, 0},
+        {"incompatible", 1016, 290, 0, {}, 0},
+        {"public only", 0, 0, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        gStepsSeen.clear();
+        StgWriteU32(f->block.bytes + kDevmodeVersionOffset, 0);
+        DevmodeBuffer in(220u + c.privateSize);
+        SetHeader(in.data(), kSpecVersion401, 0x400, 220, c.privateSize);
+        if (c.privateSize != 0) {
+            StgWriteU32(in.data() + kDevmodeVersionOffset, c.version);
+        }
+        EXPECT_EQ(StgUpgradeDevmode(in.data(), &f->ctx), c.result) << c.what;
+        EXPECT_EQ(gStepsSeen, c.steps) << c.what;
+        EXPECT_EQ(StgReadU32(f->block.bytes + kDevmodeVersionOffset), c.stamped) << c.what;
+    }
+    EXPECT_FALSE(StgUpgradeDevmode(nullptr, &f->ctx));
+}
+
+TEST_F(PrivateDevmodeConvert, WithoutTheRuleNoStepRunsButTheVersionIsStamped) {
+    ASSERT_TRUE(Load("*FileVersion: 1.0\n"));
+    f->Set(kItemConvertVersion, 7);
+    DevmodeBuffer in = DriverDevmode();
+    StgWriteU32(in.data() + kDevmodeVersionOffset, 320);
+    StgWriteU32(f->block.bytes + kDevmodeVersionOffset, 320);
+    // The rule symbol exists, the description has no Transact for it: the
+    // steps run and change nothing else.
+    EXPECT_TRUE(StgUpgradeDevmode(in.data(), &f->ctx));
+    EXPECT_EQ(StgReadU32(f->block.bytes + kDevmodeVersionOffset), 322u);
+    EXPECT_EQ(f->Get(12), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Copies.
+
+TEST(PrivateDevmodeCopy, SpecVersionBySize) {
+    struct Case {
+        WORD size, stored, expected;
+    } cases[] = {{188, 0x777, 0x320},
+                 {212, 0, 0x400},
+                 {220, 0x320, 0x401},
+                 {156, 0x300, 0x300},
+                 {1000, 0, 0}};
+    for (const Case& c : cases) {
+        DevmodeBuffer d(220);
+        SetHeader(d.data(), c.stored, 0, c.size, 0);
+        EXPECT_EQ(StgDevmodeSpecVersion(d.data()), c.expected) << c.size;
+    }
+    EXPECT_EQ(StgDevmodeSpecVersion(nullptr), 0);
+}
+
+TEST(PrivateDevmodeCopy, GeneralCopyKeepsTheDestinationHeader) {
+    DevmodeBuffer src = DriverDevmode();
+    StgWriteU16(src.data() + kArea2OffsetWord, 77); // restamped by the copy
+    struct Case {
+        const char* what;
+        WORD size, extra;
+        INT copied;
+    } cases[] = {
+        {"full", 220, 1016, 1236},
+        {"188-byte public part", 188, 1016, 1204},
+        {"short private part", 220, 100, 320},
+        {"public only", 220, 0, 220},
+        {"larger destination", 220, 1100, 1236},
+    };
+    for (const Case& c : cases) {
+        DevmodeBuffer dst(static_cast<std::size_t>(c.size) + c.extra);
+        SetHeader(dst.data(), 0x1234, 0x0321, c.size, c.extra);
+        ASSERT_EQ(StgCopyDevmode(src.data(), dst.data()), c.copied) << c.what;
+        EXPECT_EQ(dst.U16(64), StgDevmodeSpecVersion(dst.data())) << c.what;
+        EXPECT_EQ(dst.U16(66), 0x0321) << c.what;
+        EXPECT_EQ(dst.U16(68), c.size) << c.what;
+        EXPECT_EQ(dst.U16(70), c.extra) << c.what;
+        const DWORD priv = std::min<DWORD>(c.extra, 1016);
+        EXPECT_EQ(std::memcmp(dst.data() + c.size, src.data() + 220, std::min<DWORD>(priv, 141)), 0)
+            << c.what;
+        if (priv == 1016) {
+            EXPECT_EQ(dst.U16(c.size + 141), 0);
+            EXPECT_EQ(dst.U16(c.size + 143), 1236) << c.what;
+            EXPECT_EQ(dst.U16(c.size + 145), 6500);
+            EXPECT_EQ(std::memcmp(dst.data() + c.size + 147, src.data() + 367, 1016 - 147), 0);
+        } else if (priv > 143) {
+            EXPECT_EQ(dst.U16(c.size + 143), 77) << c.what;
+        }
+    }
+}
+
+TEST(PrivateDevmodeCopy, GeneralCopyRefusals) {
+    DevmodeBuffer good = DriverDevmode();
+    DevmodeBuffer dst(1236);
+    SetHeader(dst.data(), 0x401, 0x400, 220, 1016);
+    EXPECT_EQ(StgCopyDevmode(nullptr, dst.data()), -1);
+    EXPECT_EQ(StgCopyDevmode(good.data(), nullptr), -1);
+    struct Case {
+        const char* what;
+        WORD release, size;
+    } cases[] = {
+        {"unknown size with dmSpecVersion 0", 0, 156},
+        {"212-byte source", 0x400, 212},
+        {"unknown size with another dmSpecVersion", 0x401, 300},
+        {"no room for the header", 0x320, 40},
+    };
+    for (const Case& c : cases) {
+        DevmodeBuffer src(std::max<std::size_t>(c.size, 72));
+        SetHeader(src.data(), c.release, 0x400, c.size, 0);
+        EXPECT_EQ(StgCopyDevmode(src.data(), dst.data()), -1) << c.what;
+    }
+    // A destination whose header describes no device mode.
+    DevmodeBuffer tiny(72);
+    SetHeader(tiny.data(), 0x320, 0, 16, 0);
+    EXPECT_EQ(StgCopyDevmode(good.data(), tiny.data()), -1);
+    // A source of another size with dmSpecVersion 0x320 is taken.
+    DevmodeBuffer old(156);
+    SetHeader(old.data(), 0x320, 0x400, 156, 0);
+    EXPECT_EQ(StgCopyDevmode(old.data(), dst.data()), 156);
+}
+
+TEST(PrivateDevmodeCopy, InputCopyTakesOnlyAPrivatePartOfThisDriver) {
+    struct Case {
+        const char* what;
+        WORD size, driverVersion, extra;
+        INT result;
+        bool privateTaken;
+    } cases[] = {
+        {"this driver", 220, 0x400, 1016, 1236, true},
+        {"public only", 220, 0x400, 0, -1, false},
+        {"other private size", 220, 0x400, 1020, -1, false},
+        {"other driver version", 220, 0x350, 1016, -1, false},
+        {"188-byte form: general copy", 188, 0x350, 1016, 1204, true},
+        {"212-byte public part", 212, 0x400, 1016, 1228, true},
+    };
+    for (const Case& c : cases) {
+        DevmodeBuffer src(static_cast<std::size_t>(c.size) + c.extra);
+        SetHeader(src.data(), 0, c.driverVersion, c.size, c.extra);
+        src.data()[10] = 0x5A; // a public byte
+        if (c.extra > 0)
+            std::memset(src.data() + c.size, 0xC3, 100);
+        DevmodeBuffer dst = DriverDevmode();
+        EXPECT_EQ(StgCopyInputDevmode(src.data(), dst.data()), c.result) << c.what;
+        EXPECT_EQ(dst.data()[10], 0x5A) << c.what;
+        EXPECT_EQ(dst.U16(68), 220) << c.what;
+        EXPECT_EQ(dst.U16(70), 1016) << c.what;
+        EXPECT_EQ(dst.data()[220] == 0xC3, c.privateTaken) << c.what;
+        EXPECT_TRUE(StgHasAreaOffsets(dst.data())) << c.what;
+    }
+    DevmodeBuffer dst = DriverDevmode();
+    EXPECT_EQ(StgCopyInputDevmode(nullptr, dst.data()), -1);
+}
+
+TEST(PrivateDevmodeCopy, LimitedCopyTakesTheSmallerSizes) {
+    DevmodeBuffer src = DriverDevmode();
+    EXPECT_EQ(StgCopyDevmodeLimited(src.data(), nullptr, nullptr), -1);
+    {
+        DevmodeBuffer dst(1236);
+        EXPECT_EQ(StgCopyDevmodeLimited(nullptr, src.data(), dst.data()), 0);
+        EXPECT_EQ(StgCopyDevmodeLimited(nullptr, nullptr, dst.data()), 0);
+        // A refused source copies nothing.
+        DevmodeBuffer odd(300);
+        SetHeader(odd.data(), 0x401, 0x400, 300, 0);
+        EXPECT_EQ(StgCopyDevmodeLimited(odd.data(), src.data(), dst.data()), 0);
+    }
+    {
+        DevmodeBuffer dst(1236);
+        EXPECT_EQ(StgCopyDevmodeLimited(src.data(), nullptr, dst.data()), 1);
+        EXPECT_EQ(std::memcmp(dst.data(), src.data(), 1236), 0);
+    }
+    {
+        // A 188-byte reference with a short private part limits both.
+        DevmodeBuffer ref(188 + 200);
+        SetHeader(ref.data(), 0x320, 0x350, 188, 200);
+        DevmodeBuffer dst(188 + 200);
+        EXPECT_EQ(StgCopyDevmodeLimited(src.data(), ref.data(), dst.data()), 1);
+        EXPECT_EQ(dst.U16(64), 0x320);
+        EXPECT_EQ(dst.U16(66), 0x350);
+        EXPECT_EQ(dst.U16(68), 188);
+        EXPECT_EQ(dst.U16(70), 200);
+        EXPECT_EQ(std::memcmp(dst.data() + 188, src.data() + 220, 200), 0);
+    }
+    {
+        // A larger reference: the source's sizes.
+        DevmodeBuffer ref(220 + 2000);
+        SetHeader(ref.data(), 0x401, 0x500, 220, 2000);
+        DevmodeBuffer dst(1236);
+        EXPECT_EQ(StgCopyDevmodeLimited(src.data(), ref.data(), dst.data()), 1);
+        EXPECT_EQ(dst.U16(66), 0x400);
+        EXPECT_EQ(dst.U16(70), 1016);
+    }
+}
+
+TEST(PrivateDevmodeConvertMode, ConvertDevmodeModes) {
+    DevmodeBuffer in = DriverDevmode();
+    LONG needed = 0;
+    SetLastError(0);
+    EXPECT_EQ(StgConvertDevmode(u"P", in.data(), nullptr, nullptr, CDM_CONVERT), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    // The 188-byte public form.
+    {
+        DevmodeBuffer out(1203);
+        needed = 1203;
+        SetLastError(0);
+        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), out.data(), &needed, CDM_CONVERT351), 0);
+        EXPECT_EQ(needed, 1204);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        needed = 5000;
+        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), nullptr, &needed, CDM_CONVERT351), 0);
+        EXPECT_EQ(needed, 1204);
+    }
+    {
+        DevmodeBuffer out(1204);
+        needed = 1204;
+        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), out.data(), &needed, CDM_CONVERT351), 1);
+        EXPECT_EQ(needed, 1204);
+        EXPECT_EQ(out.U16(64), 0x320);
+        EXPECT_EQ(out.U16(66), 0x350);
+        EXPECT_EQ(out.U16(68), 188);
+        EXPECT_EQ(out.U16(70), 1016);
+        EXPECT_EQ(std::memcmp(out.data() + 72, in.data() + 72, 188 - 72), 0);
+        EXPECT_EQ(std::memcmp(out.data() + 188, "ZELP", 4), 0);
+        EXPECT_EQ(out.U16(188 + 141), 0);
+        EXPECT_EQ(out.U16(188 + 143), 1236);
+        EXPECT_EQ(out.U16(188 + 145), 6500);
+        EXPECT_EQ(std::memcmp(out.data() + 188, in.data() + 220, 1016), 0);
+        // ... and back into a full device mode.
+        DevmodeBuffer back(1236);
+        SetHeader(back.data(), 0x401, 0x400, 220, 1016);
+        needed = 1236;
+        EXPECT_EQ(StgConvertDevmode(u"P", out.data(), back.data(), &needed, CDM_CONVERT), 1);
+        EXPECT_EQ(needed, 1236);
+        EXPECT_EQ(std::memcmp(back.data() + 220, in.data() + 220, 1016), 0);
+        EXPECT_TRUE(StgIsDevmodeExact(back.data()));
+    }
+    // Mode 1: the output must fit in the size passed in.
+    {
+        DevmodeBuffer out(1236);
+        SetHeader(out.data(), 0x401, 0x400, 220, 1016);
+        needed = 1235;
+        SetLastError(0);
+        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), out.data(), &needed, CDM_CONVERT), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        needed = 1236;
+        EXPECT_EQ(StgConvertDevmode(u"P", nullptr, out.data(), &needed, CDM_CONVERT), 0);
+        needed = -1;
+        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), out.data(), &needed, CDM_CONVERT), 0);
+    }
+    // Mode 4 leaves the defaults to the caller.
+    {
+        DevmodeBuffer out(1236);
+        needed = 1000;
+        SetLastError(0);
+        EXPECT_EQ(StgConvertDevmode(u"P", nullptr, out.data(), &needed, CDM_DRIVER_DEFAULT), 0);
+        EXPECT_EQ(needed, 1236);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        EXPECT_EQ(StgConvertDevmode(u"P", nullptr, out.data(), &needed, CDM_DRIVER_DEFAULT), 2);
+        EXPECT_EQ(needed, 1236);
+    }
+    // Another mode: left to the caller, nothing touched.
+    needed = 17;
+    EXPECT_EQ(StgConvertDevmode(u"P", in.data(), nullptr, &needed, 8), 2);
+    EXPECT_EQ(needed, 17);
+}
+
+} // namespace
