@@ -1,7 +1,11 @@
 #include "config/cfg_files.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_model_ini.h"
+#include "config/cfg_user_ini.h"
+#include "platform/text.h"
+#include "settings/vocab_tables.h"
 #include "tests/config/config_fixture.h"
+#include "tests/settings/item_fixture.h"
 
 #include <filesystem>
 #include <string>
@@ -233,6 +237,167 @@ TEST_F(ModelIniTest, ExpandFileProgramsRunOneAfterAnotherAndRefusedOnesDoNot) {
     CfgRunExpandFilePrograms(ctx);
     EXPECT_EQ(ctx->work->expandStarted, 0u);
     EXPECT_EQ(ctx->work->expandRefused, 0u);
+}
+
+// ---------------------------------------------------------------- user ini
+
+constexpr const char16_t* kUserIni = u"C:\\_zelp\\KVUSERCD.ini";
+
+class UserIniTest : public ConfigTest {
+  protected:
+    void SetUp() override {
+        ConfigTest::SetUp();
+        std::filesystem::create_directories(machine.Host(u"C:\\_zelp"));
+        items = MakeItemFixture();
+        items->ctx.printer = local;
+        items->ctx.driverPrinter = local;
+        items->work.useMutex = 1;
+        lstrcpyW(items->work.printerName, u"Office");
+    }
+    void SetLocale(LCID lcid) {
+        zelp::platform::MachineFacts facts;
+        facts.userLcid = lcid;
+        machine.SetFacts(facts);
+    }
+    SettingContext* ctx() { return &items->ctx; }
+    LONG_PTR Item(DWORD id) { return StgGetItem(ctx(), id); }
+    std::u16string Key(const char16_t* key) { return Read(u"Office", key, kUserIni); }
+    void PlantUserIni(const std::string& body) { Plant(kUserIni, "[Office]\r\n" + body); }
+
+    std::unique_ptr<ItemFixture> items;
+};
+
+TEST_F(UserIniTest, LocaleCountryDecidesPaperUnitAndLocaleItem) {
+    struct Case {
+        LCID lcid;
+        DWORD digit;
+        WORD paper;
+        WORD unit;
+    } cases[] = {
+        {0x0409, 1, 1, 1}, // "1"
+        {0x0416, 5, 1, 1}, // "55": only the first digit counts
+        {0x0407, 0, 9, 0}, // "49"
+        {0x0809, 0, 9, 0}, // "44"
+        {0x0412, 0, 9, 0}, // "82"
+    };
+    for (const Case& c : cases) {
+        SetLocale(c.lcid);
+        EXPECT_EQ(CfgGetLocaleCountryDigit(ctx()), c.digit) << std::hex << c.lcid;
+        StgSetItem(ctx(), kItemPaperSize, 70);
+        EXPECT_TRUE(CfgSetLocaleCountry(ctx()));
+        EXPECT_EQ(items->work.localeCountry, c.digit);
+        EXPECT_EQ(items->work.defPaper, c.paper);
+        EXPECT_EQ(items->work.defUnit, c.unit);
+        EXPECT_EQ(Item(kItemLocaleId), static_cast<LONG_PTR>(c.digit));
+        EXPECT_EQ(Item(kItemPaperSize), 70); // paper and unit items are left alone
+    }
+}
+
+TEST_F(UserIniTest, FirstUseWritesTheDerivedDefaults) {
+    SetLocale(0x0407);
+    EXPECT_FALSE(CfgReadUserIni(nullptr, ctx()));
+    CfgLoadUserDefaults(nullptr, ctx());
+    // German user, but the driver's help file is in US English: the display
+    // language follows the help file.
+    EXPECT_EQ(Key(u"DispLang"), u"1");
+    EXPECT_EQ(Key(u"DefPaper"), u"9");
+    EXPECT_EQ(Key(u"DefUnit"), u"0");
+    EXPECT_EQ(Key(u"ZelpInstDone"), u""); // set-up leaves the key to the interface
+    EXPECT_EQ(Item(kItemLanguageId), 1);
+    EXPECT_EQ(Item(kItemDisplayLanguageId), 1);
+    EXPECT_EQ(Item(kItemPaperSize), 9);
+    EXPECT_EQ(Item(kItemDisplayUnit), 0);
+    EXPECT_EQ(Item(kItemLocaleId), 0);
+
+    // Without the key the file is never applied: a US user's next start
+    // derives (and writes) its own defaults.
+    SetLocale(0x0409);
+    CfgLoadUserDefaults(nullptr, ctx());
+    EXPECT_EQ(Key(u"DefPaper"), u"1");
+    EXPECT_EQ(Key(u"DefUnit"), u"1");
+    EXPECT_EQ(Item(kItemPaperSize), 1);
+    EXPECT_EQ(Item(kItemLocaleId), 1);
+}
+
+TEST_F(UserIniTest, APendingFileIsAppliedOnce) {
+    SetLocale(0x0409);
+    PlantUserIni("ZelpInstDone=0\r\nDispLang=1\r\nDefPaper=9\r\nDefUnit=0\r\n"
+                 "UserCode=1\r\nUserCodeFIX=1\r\nUserCodeString=AB12345678\r\n");
+    CfgLoadUserDefaults(nullptr, ctx());
+    EXPECT_EQ(Key(u"ZelpInstDone"), u"1");
+    EXPECT_EQ(items->work.userCodeUse, 1);
+    EXPECT_EQ(items->work.userCodeFix, 1);
+    EXPECT_EQ(std::u16string(items->work.userCodeText), u"AB123456"); // at most 8 characters
+    EXPECT_EQ(Item(kItemLogCodeUse), 1);
+    WCHAR code[32] = {};
+    StgGetItemText(ctx(), StgFindItem(ctx(), kItemLogCode), code);
+    EXPECT_EQ(std::u16string(code), u"AB123456");
+    EXPECT_EQ(Item(kItemPaperSize), 9); // the file's paper, not the locale's
+    EXPECT_EQ(Item(kItemDisplayUnit), 0);
+    EXPECT_EQ(Item(kItemLocaleId), 1);
+
+    // Applied ("1"): the next load writes the derived defaults instead.
+    CfgLoadUserDefaults(nullptr, ctx());
+    EXPECT_EQ(Key(u"DefPaper"), u"1");
+    EXPECT_EQ(Item(kItemPaperSize), 1);
+    EXPECT_EQ(Key(u"ZelpInstDone"), u"1");
+}
+
+TEST_F(UserIniTest, FilesThatAreNotPendingAreNotRead) {
+    const char* bodies[] = {
+        "DispLang=1\r\n",                   // no ZelpInstDone
+        "ZelpInstDone=1\r\nDispLang=1\r\n", // applied already
+        "ZelpInstDone=0\r\n",               // no DispLang
+    };
+    for (const char* body : bodies) {
+        PlantUserIni(body);
+        EXPECT_FALSE(CfgReadUserIni(nullptr, ctx())) << body;
+    }
+    PlantUserIni("ZelpInstDone=0\r\nDispLang=1\r\n");
+    EXPECT_TRUE(CfgReadUserIni(nullptr, ctx()));
+    EXPECT_EQ(items->work.defPaper, 0); // missing values read as 0
+    EXPECT_EQ(items->work.userCodeText[0], 0);
+}
+
+TEST_F(UserIniTest, ModelVariantZeroAlwaysStartsWithA4) {
+    SetLocale(0x0409);
+    ModelSlot model[kModelSlotCount];
+    std::copy(StgGetModelTemplate(), StgGetModelTemplate() + kModelSlotCount, model);
+    ASSERT_NE(model[kModelSlotModelVariant].number, 0u);
+    model[kModelSlotModelVariant].number = 0;
+    items->ctx.model = model;
+    CfgLoadUserDefaults(nullptr, ctx());
+    EXPECT_EQ(Key(u"DefPaper"), u"9");
+    EXPECT_EQ(Key(u"DefUnit"), u"1");
+    EXPECT_EQ(Item(kItemPaperSize), 9);
+    items->ctx.model = nullptr;
+}
+
+TEST_F(UserIniTest, SavingWritesTheSettingsAndAppliesThemAgain) {
+    StgSetItem(ctx(), kItemLanguageId, 4);
+    StgSetItem(ctx(), kItemLocaleId, 5);
+    StgSetItem(ctx(), kItemDisplayUnit, 1);
+    StgSetItem(ctx(), kItemLogCodeUse, 1);
+    StgSetItemText(ctx(), StgFindItem(ctx(), kItemLogCode), u"U77");
+    ASSERT_TRUE(CfgSaveUserDefaults(nullptr, ctx()));
+    EXPECT_EQ(Key(u"DispLang"), u"4");
+    EXPECT_EQ(Key(u"DefPaper"), u"1");
+    EXPECT_EQ(Key(u"DefUnit"), u"1");
+    EXPECT_EQ(Key(u"UserCode"), u"1");
+    EXPECT_EQ(Key(u"UserCodeFIX"), u"1");
+    EXPECT_EQ(Key(u"UserCodeString"), u"U77");
+    EXPECT_EQ(Key(u"ZelpInstDone"), u"1"); // written as 0, then applied
+    EXPECT_EQ(items->work.dispLang, 4);
+    EXPECT_EQ(std::u16string(items->work.userCodeText), u"U77");
+
+    // A code that is not in use is cleared.
+    StgSetItem(ctx(), kItemLocaleId, 0);
+    StgSetItem(ctx(), kItemLogCodeUse, 0);
+    ASSERT_TRUE(CfgSaveUserDefaults(nullptr, ctx()));
+    EXPECT_EQ(Key(u"DefPaper"), u"9");
+    EXPECT_EQ(Key(u"UserCode"), u"0");
+    EXPECT_EQ(Key(u"UserCodeFIX"), u"0");
+    EXPECT_EQ(Key(u"UserCodeString"), u"");
 }
 
 } // namespace
