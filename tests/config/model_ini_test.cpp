@@ -60,6 +60,21 @@ TEST_F(ModelIniTest, ModelKeyOfTheInstalledDriver) {
     EXPECT_FALSE(Exists(kRegistryIni));
 }
 
+TEST_F(ModelIniTest, TheSampleModelIni) {
+    Plant(kModelIni, ReadHostFile(ZELP_SOURCE_DIR "/data/sample/ZLMODEL1.ini"));
+    Plant(kInstallerIni, "[ZLP186]\r\nLoadDll32=ZLLOAD64.DLL\r\nVersion32=1.00\r\n");
+    SettingContext* ctx = Context(local);
+    ASSERT_NE(CfgGetModelKey(ctx), nullptr);
+    EXPECT_EQ(std::u16string(CfgGetModelKey(ctx)), u"ZLP186");
+    EXPECT_TRUE(CfgRefreshModelRegistry(ctx));
+    EXPECT_EQ(Read(u"ZLP186", u"ResDll", kRegistryIni), u"Lx207d64.dll");
+    EXPECT_EQ(Read(u"ZLP186", u"Version", kRegistryIni), u"1.00");
+    ctx->work->expandRefused = 7;
+    CfgRunExpandFilePrograms(ctx);
+    EXPECT_EQ(ctx->work->expandStarted, 0u);
+    EXPECT_EQ(ctx->work->expandRefused, 0u);
+}
+
 TEST_F(ModelIniTest, SingleModelRegistersTheBuildsResourceDll) {
     Plant(kModelIni, "[Models]\r\nZELP Sample 186= ZLP186\r\n");
     Plant(kInstallerIni, "[ZLP186]\r\nLoadDll32=ZLLOAD64.DLL\r\nVersion32=\r\n");
