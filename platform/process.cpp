@@ -28,6 +28,19 @@ struct ProcessState {
     bool ended = false;
     DWORD exitCode = STILL_ACTIVE;
 
+    // A program still running when its last handle goes is reaped by a
+    // helper thread when it ends, so that it leaves no zombie behind.
+    ~ProcessState() {
+        if (!Poll()) {
+            pid_t child = pid;
+            std::thread([child] {
+                int status = 0;
+                while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
+        }
+    }
+
     // Reaps the program when it has ended; true when it has.
     bool Poll() {
         std::lock_guard<std::mutex> guard(lock);

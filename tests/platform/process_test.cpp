@@ -4,8 +4,11 @@
 #include "platform/sync.h"
 #include "tests/support/test_machine.h"
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using zelp::test::MachineTest;
 using zelp::test::ReadHostFile;
@@ -65,6 +68,25 @@ TEST_F(ProcessTest, ARunningProgramIsStillActiveUntilItEnds) {
     EXPECT_EQ(code, 0u);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+}
+
+TEST_F(ProcessTest, AProgramWhoseHandlesAreClosedIsReapedWhenItEnds) {
+    Program(u"C:\\Tools\\brief.exe", "sleep 0.2\n");
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(Start(u"C:\\Tools\\brief.exe", nullptr, nullptr, pi));
+    pid_t pid = static_cast<pid_t>(pi.dwProcessId);
+    EXPECT_EQ(GetProcessId(pi.hProcess), pi.dwProcessId);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    // A zombie still answers kill(pid, 0); a reaped program does not.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = kill(pid, 0) != 0 && errno == ESRCH;
+        if (!gone) {
+            usleep(10000);
+        }
+    }
+    EXPECT_TRUE(gone);
 }
 
 TEST_F(ProcessTest, RefusedStartsSayWhy) {
