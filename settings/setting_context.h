@@ -131,6 +131,23 @@ struct WorkAreaFields {
     // 963 hold saved values.
     INT fileLoadStatus;
     BYTE savedItemMask;
+
+    // User defaults of the user ini, or derived from the locale.
+    BYTE userCodeUse;
+    BYTE userCodeFix;
+    WCHAR userCodeText[9];
+    WORD dispLang;
+    WORD defPaper;
+    WORD defUnit;
+    WORD localeCountry; // 1, 2, 5 or 0
+    // The model key of the installed driver ([Models] of the model ini).
+    WCHAR modelKey[33];
+    // Programs of the model ini's "Expand File" section in the last run:
+    // started, refused (not inside the driver directory, not a plain file),
+    // and the entry last refused.
+    DWORD expandStarted;
+    DWORD expandRefused;
+    WCHAR expandLastRefused[MAX_PATH + 1];
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

@@ -1,0 +1,205 @@
+#include "config/cfg_user_ini.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_model_ini.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_peer_stubs.h"
+#include "platform/system_info.h"
+#include "platform/text.h"
+#include "settings/item_access.h"
+#include "settings/language.h"
+#include "settings/private_fields.h"
+#include "settings/vocab_tables.h"
+
+#include <string>
+
+namespace {
+
+constexpr DWORD kPathChars = MAX_PATH;
+constexpr WORD kPaperLetter = 1;
+constexpr WORD kPaperA4 = 9;
+constexpr WORD kUnitInch = 1;
+constexpr WORD kUnitMillimetre = 0;
+
+struct CountryDefaults {
+    WORD country;
+    WORD paper;
+    WORD unit;
+};
+
+CountryDefaults LocaleCountry() {
+    WCHAR text[7] = {};
+    GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_ICOUNTRY, text, 7);
+    switch (text[0]) {
+    case u'1':
+    case u'2':
+    case u'5':
+        return {static_cast<WORD>(text[0] - u'0'), kPaperLetter, kUnitInch};
+    default:
+        return {0, kPaperA4, kUnitMillimetre};
+    }
+}
+
+std::u16string Decimal(LONG_PTR value) {
+    std::u16string text;
+    for (char c : std::to_string(value)) {
+        text.push_back(static_cast<char16_t>(c));
+    }
+    return text;
+}
+
+void WriteNumber(const WCHAR* key, LONG_PTR value, const WCHAR* file, SettingContext* ctx) {
+    CfgWriteIniString(ctx->work->printerName, key, Decimal(value).c_str(), file);
+}
+
+WORD HelpFileLanguage(SettingContext* ctx) {
+    return StgLanguageFromCode2(StgGetHelpFileLanguageCode(ctx));
+}
+
+std::uint64_t ModelNumber(SettingContext* ctx, int slot) {
+    const ModelSlot* slots = StgModelSlots(ctx);
+    if (!slots) {
+        slots = StgGetModelTemplate();
+    }
+    return slots ? slots[slot].number : 0;
+}
+
+} // namespace
+
+WCHAR* CfgMakeUserIniPath(WCHAR* buffer, DWORD capacity, SettingContext* ctx) {
+    if (!buffer || capacity == 0) {
+        return buffer;
+    }
+    buffer[0] = 0;
+    return CfgMakeWorkFolderPath(buffer, capacity, kCfgUserIniName, ctx);
+}
+
+DWORD CfgGetLocaleCountryDigit(SettingContext*) {
+    return LocaleCountry().country;
+}
+
+BOOL CfgSetLocaleCountry(SettingContext* ctx) {
+    if (!ctx || !ctx->work) {
+        return FALSE;
+    }
+    CountryDefaults d = LocaleCountry();
+    ctx->work->localeCountry = d.country;
+    ctx->work->defUnit = d.unit;
+    ctx->work->defPaper = d.paper;
+    StgSetItem(ctx, kItemLocaleId, d.country);
+    return TRUE;
+}
+
+BOOL CfgDeriveUserDefaults(const WCHAR*, SettingContext* ctx) {
+    if (!ctx || !ctx->work) {
+        return FALSE;
+    }
+    WorkArea* w = ctx->work;
+    WORD language = StgGetUserLanguage();
+    w->dispLang = language != kLanguageNotFound ? language : HelpFileLanguage(ctx);
+    CountryDefaults d = LocaleCountry();
+    w->defPaper = d.paper;
+    w->defUnit = d.unit;
+    w->localeCountry = d.country;
+    return TRUE;
+}
+
+BOOL CfgReadUserIni(const WCHAR*, SettingContext* ctx) {
+    if (!ctx || !ctx->work) {
+        return FALSE;
+    }
+    WCHAR path[kPathChars] = {};
+    CfgMakeUserIniPath(path, kPathChars, ctx);
+    const WCHAR* section = ctx->work->printerName;
+    if (!path[0] || !CfgFileExists(path) ||
+        CfgReadIniInt(section, u"ZelpInstDone", kCfgUserIniMissing, path) != 0 ||
+        CfgReadIniInt(section, u"DispLang", kCfgUserIniMissing, path) == kCfgUserIniMissing) {
+        return FALSE;
+    }
+    WorkArea* w = ctx->work;
+    w->userCodeUse = static_cast<BYTE>(CfgReadIniInt(section, u"UserCode", 0, path));
+    w->userCodeFix = static_cast<BYTE>(CfgReadIniInt(section, u"UserCodeFIX", 0, path));
+    w->userCodeText[0] = 0;
+    CfgReadIniString(section, u"UserCodeString", u"", w->userCodeText, 9, path);
+    w->dispLang = static_cast<WORD>(CfgReadIniInt(section, u"DispLang", 0, path));
+    w->defPaper = static_cast<WORD>(CfgReadIniInt(section, u"DefPaper", 0, path));
+    w->defUnit = static_cast<WORD>(CfgReadIniInt(section, u"DefUnit", 0, path));
+    CfgWriteIniString(section, u"ZelpInstDone", u"1", path);
+    return TRUE;
+}
+
+void CfgLoadUserDefaults(const WCHAR* printerName, SettingContext* ctx) {
+    if (!ctx || !ctx->work) {
+        return;
+    }
+    WCHAR path[kPathChars] = {};
+    CfgMakeUserIniPath(path, kPathChars, ctx);
+    if (!path[0]) {
+        return;
+    }
+    WorkArea* w = ctx->work;
+    if (CfgReadUserIni(printerName, ctx)) {
+        StgSetItem(ctx, kItemLogCodeUse, w->userCodeUse);
+        StgSetItemText(ctx, StgFindItem(ctx, kItemLogCode), w->userCodeText);
+        StgPutUserCodeFIX(ctx, w->userCodeFix);
+        w->localeCountry = static_cast<WORD>(CfgGetLocaleCountryDigit(ctx));
+    } else {
+        CfgDeriveUserDefaults(printerName, ctx);
+        WriteNumber(u"DispLang", w->dispLang, path, ctx);
+        WriteNumber(u"DefPaper", w->defPaper, path, ctx);
+        WriteNumber(u"DefUnit", w->defUnit, path, ctx);
+    }
+    WORD help = HelpFileLanguage(ctx);
+    if (help != w->dispLang) {
+        if (help == 0) {
+            w->dispLang = 0;
+            w->defPaper = kPaperA4;
+            w->defUnit = kUnitMillimetre;
+            WriteNumber(u"DispLang", w->dispLang, path, ctx);
+            WriteNumber(u"DefPaper", w->defPaper, path, ctx);
+            WriteNumber(u"DefUnit", w->defUnit, path, ctx);
+        } else {
+            w->dispLang = help;
+            WriteNumber(u"DispLang", w->dispLang, path, ctx);
+        }
+    }
+    if (ModelNumber(ctx, kModelSlotModelVariant) == 0) {
+        w->defPaper = kPaperA4;
+        WriteNumber(u"DefPaper", w->defPaper, path, ctx);
+    }
+    StgSetItem(ctx, kItemLanguageId, w->dispLang);
+    StgSetItem(ctx, kItemDisplayLanguageId, w->dispLang);
+    StgSetItem(ctx, kItemLocaleId, w->localeCountry);
+    StgSetItem(ctx, kItemDisplayUnit, w->defUnit);
+    StgSetItem(ctx, kItemPaperSize, w->defPaper);
+}
+
+BOOL CfgSaveUserDefaults(const WCHAR* printerName, SettingContext* ctx) {
+    if (!ctx || !ctx->work) {
+        return FALSE;
+    }
+    WCHAR path[kPathChars] = {};
+    CfgMakeUserIniPath(path, kPathChars, ctx);
+    if (!path[0]) {
+        return FALSE;
+    }
+    const WCHAR* section = ctx->work->printerName;
+    LONG_PTR country = StgGetItem(ctx, kItemLocaleId);
+    WriteNumber(u"DispLang", StgGetItem(ctx, kItemLanguageId), path, ctx);
+    WriteNumber(u"DefPaper", country == 1 || country == 2 || country == 5 ? kPaperLetter : kPaperA4,
+                path, ctx);
+    WriteNumber(u"DefUnit", StgGetItem(ctx, kItemDisplayUnit), path, ctx);
+
+    // The job-log user code: cleared, then written when it is in use.
+    WCHAR code[kPathChars] = {};
+    StgGetItemText(ctx, StgFindItem(ctx, kItemLogCode), code);
+    code[8] = 0;
+    bool inUse = StgGetItem(ctx, kItemLogCodeUse) != 0 && code[0] != 0;
+    CfgWriteIniString(section, u"UserCode", inUse ? u"1" : u"0", path);
+    CfgWriteIniString(section, u"UserCodeFIX", inUse ? u"1" : u"0", path);
+    CfgWriteIniString(section, u"UserCodeString", inUse ? code : u"", path);
+
+    CfgWriteIniString(section, u"ZelpInstDone", u"0", path);
+    CfgReadUserIni(printerName, ctx);
+    return TRUE;
+}
