@@ -131,6 +131,27 @@ LONG OpenCommon(HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired, PHKEY phkResult)
     return ERROR_SUCCESS;
 }
 
+// The value-out pattern of the query calls: the type, then the data when the
+// buffer holds it (else ERROR_MORE_DATA), and the size either way.
+LSTATUS CopyValueOut(DWORD type, const std::string& data, LPDWORD lpType, LPBYTE lpData,
+                     LPDWORD lpcbData) {
+    if (lpType) {
+        *lpType = type;
+    }
+    DWORD size = static_cast<DWORD>(data.size());
+    if (lpData && *lpcbData < size) {
+        *lpcbData = size;
+        return ERROR_MORE_DATA;
+    }
+    if (lpData && size) {
+        std::memcpy(lpData, data.data(), size);
+    }
+    if (lpcbData) {
+        *lpcbData = size;
+    }
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 extern "C" {
@@ -234,21 +255,7 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
     if (rc != ERROR_SUCCESS) {
         return rc;
     }
-    if (lpType) {
-        *lpType = type;
-    }
-    DWORD size = static_cast<DWORD>(data.size());
-    if (lpData && *lpcbData < size) {
-        *lpcbData = size;
-        return ERROR_MORE_DATA;
-    }
-    if (lpData && size) {
-        std::memcpy(lpData, data.data(), size);
-    }
-    if (lpcbData) {
-        *lpcbData = size;
-    }
-    return ERROR_SUCCESS;
+    return CopyValueOut(type, data, lpType, lpData, lpcbData);
 }
 
 LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType,
@@ -363,21 +370,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
     }
     std::memcpy(lpValueName, name.c_str(), (name.size() + 1) * sizeof(char16_t));
     *lpcchValueName = static_cast<DWORD>(name.size());
-    if (lpType) {
-        *lpType = type;
-    }
-    DWORD size = static_cast<DWORD>(data.size());
-    if (lpData && *lpcbData < size) {
-        *lpcbData = size;
-        return ERROR_MORE_DATA;
-    }
-    if (lpData && size) {
-        std::memcpy(lpData, data.data(), size);
-    }
-    if (lpcbData) {
-        *lpcbData = size;
-    }
-    return ERROR_SUCCESS;
+    return CopyValueOut(type, data, lpType, lpData, lpcbData);
 }
 
 LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <pthread.h>
 #include <sqlite3.h>
@@ -118,20 +119,27 @@ LONG OpenStore(Store& s) {
     }
     sqlite3_busy_timeout(db, 30000);
     sqlite3_extended_result_codes(db, 0);
-    char* err = nullptr;
-    rc = sqlite3_exec(db,
-                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                      "BEGIN IMMEDIATE;",
-                      nullptr, nullptr, &err);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &err);
-        rc = sqlite3_exec(db, rc == SQLITE_OK ? "COMMIT;" : "ROLLBACK;", nullptr, nullptr,
-                          nullptr) == SQLITE_OK &&
-                     rc == SQLITE_OK
-                 ? SQLITE_OK
-                 : SQLITE_ERROR;
+    // A database that does not exist yet starts in rollback-journal mode,
+    // where two processes switching it to WAL at once may be told "busy"
+    // without the busy handler being asked: try again for a while.
+    for (int attempt = 0;; ++attempt) {
+        rc = sqlite3_exec(db,
+                          "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                          "BEGIN IMMEDIATE;",
+                          nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            int schema = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+            int end = sqlite3_exec(db, schema == SQLITE_OK ? "COMMIT;" : "ROLLBACK;", nullptr,
+                                   nullptr, nullptr);
+            rc = schema == SQLITE_OK ? end : schema;
+        }
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || attempt >= 3000) {
+            break;
+        }
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
     }
-    sqlite3_free(err);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         return ERROR_REGISTRY_CORRUPT;

@@ -132,9 +132,10 @@ TEST_F(MachineTest, EveryTypeRoundTripsBetweenProcesses) {
 TEST_F(MachineTest, ConcurrentWritersBothKeepTheirValues) {
     auto writer = [](const char16_t* prefix) {
         HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\ZelpDrv", 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-            return 1;
+        LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\ZelpDrv", 0, nullptr, 0,
+                                     KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        if (rc != ERROR_SUCCESS) {
+            return 100 + static_cast<int>(rc % 100); // the error, for the report
         }
         for (DWORD i = 0; i < 40; ++i) {
             std::u16string name = prefix;
@@ -154,7 +155,8 @@ TEST_F(MachineTest, ConcurrentWritersBothKeepTheirValues) {
     EXPECT_EQ(RunInChild([&] { return writer(u"second"); }), 0);
     int status = 0;
     waitpid(first, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KAVOL\\ZelpDrv", 0, KEY_READ, &key),
               ERROR_SUCCESS);
