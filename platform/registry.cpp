@@ -152,6 +152,15 @@ LSTATUS CopyValueOut(DWORD type, const std::string& data, LPDWORD lpType, LPBYTE
     return ERROR_SUCCESS;
 }
 
+// Resolves a handle and checks that it was opened with the right the call needs.
+LONG ResolveFor(Session& s, HKEY h, REGSAM need, OpenKey& out) {
+    LONG rc = Resolve(s, h, out);
+    if (rc == ERROR_SUCCESS && !(out.access & need)) {
+        rc = ERROR_ACCESS_DENIED;
+    }
+    return rc;
+}
+
 } // namespace
 
 extern "C" {
@@ -242,12 +251,9 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
     }
     Session s;
     OpenKey key;
-    LONG rc = Resolve(s, hKey, key);
+    LONG rc = ResolveFor(s, hKey, KEY_QUERY_VALUE, key);
     if (rc != ERROR_SUCCESS) {
         return rc;
-    }
-    if (!(key.access & KEY_QUERY_VALUE)) {
-        return ERROR_ACCESS_DENIED;
     }
     DWORD type = 0;
     std::string data;
@@ -265,12 +271,9 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
     }
     Session s;
     OpenKey key;
-    LONG rc = Resolve(s, hKey, key);
+    LONG rc = ResolveFor(s, hKey, KEY_SET_VALUE, key);
     if (rc != ERROR_SUCCESS) {
         return rc;
-    }
-    if (!(key.access & KEY_SET_VALUE)) {
-        return ERROR_ACCESS_DENIED;
     }
     return s.SetValue(key.key, View(lpValueName), dwType, lpData, cbData);
 }
@@ -278,12 +281,9 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     Session s;
     OpenKey key;
-    LONG rc = Resolve(s, hKey, key);
+    LONG rc = ResolveFor(s, hKey, KEY_SET_VALUE, key);
     if (rc != ERROR_SUCCESS) {
         return rc;
-    }
-    if (!(key.access & KEY_SET_VALUE)) {
-        return ERROR_ACCESS_DENIED;
     }
     return s.DeleteValue(key.key, View(lpValueName));
 }
@@ -312,12 +312,9 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
     }
     Session s;
     OpenKey key;
-    LONG rc = Resolve(s, hKey, key);
+    LONG rc = ResolveFor(s, hKey, KEY_ENUMERATE_SUB_KEYS, key);
     if (rc != ERROR_SUCCESS) {
         return rc;
-    }
-    if (!(key.access & KEY_ENUMERATE_SUB_KEYS)) {
-        return ERROR_ACCESS_DENIED;
     }
     std::u16string name;
     std::int64_t written = 0;
@@ -351,12 +348,9 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
     }
     Session s;
     OpenKey key;
-    LONG rc = Resolve(s, hKey, key);
+    LONG rc = ResolveFor(s, hKey, KEY_QUERY_VALUE, key);
     if (rc != ERROR_SUCCESS) {
         return rc;
-    }
-    if (!(key.access & KEY_QUERY_VALUE)) {
-        return ERROR_ACCESS_DENIED;
     }
     std::u16string name;
     DWORD type = 0;
@@ -382,12 +376,9 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
     }
     Session s;
     OpenKey key;
-    LONG rc = Resolve(s, hKey, key);
+    LONG rc = ResolveFor(s, hKey, KEY_QUERY_VALUE, key);
     if (rc != ERROR_SUCCESS) {
         return rc;
-    }
-    if (!(key.access & KEY_QUERY_VALUE)) {
-        return ERROR_ACCESS_DENIED;
     }
     regstore::KeyInfo info;
     rc = s.Info(key.key, info);
