@@ -6,6 +6,8 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 
+#include "bench/bench_printer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,42 +18,10 @@
 
 namespace {
 
-struct BenchMachine {
-    std::string root;
-    HANDLE printer = nullptr;
+struct BenchMachine : BenchPrinterMachine {
     HKEY key = nullptr;
 
     BenchMachine() {
-        char pattern[] = "/tmp/zelp-bench-XXXXXX";
-        root = mkdtemp(pattern);
-        zelp::platform::MachineInit(root, {});
-        setenv(zelp::platform::kMachineEnv, root.c_str(), 1);
-        zelp::platform::MachineReset();
-        std::u16string driver = u"ZELP Office 2070", path = u"zelpgr.dll", config = u"zelpui.dll",
-                       data = u"ZLP186.ZPD", help = u"ZLP186US.HLP", name = u"ZELP Bench",
-                       port = u"FILE:";
-        std::string dir;
-        zelp::platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64", dir);
-        std::filesystem::create_directories(dir);
-        for (const char* f : {"zelpgr.dll", "zelpui.dll", "ZLP186.ZPD", "ZLP186US.HLP"}) {
-            FILE* out = std::fopen((dir + "/" + f).c_str(), "w");
-            if (out != nullptr) {
-                std::fclose(out);
-            }
-        }
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = driver.data();
-        info.pDriverPath = path.data();
-        info.pDataFile = data.data();
-        info.pConfigFile = config.data();
-        info.pHelpFile = help.data();
-        AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES);
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pPortName = port.data();
-        p.pDriverName = driver.data();
-        printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
         if (printer != nullptr) {
             std::u16string valueName = u"BenchValue";
             DWORD value = 42;
@@ -71,9 +41,6 @@ struct BenchMachine {
         if (key != nullptr) {
             RegCloseKey(key);
         }
-        ClosePrinter(printer);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 
