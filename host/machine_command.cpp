@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace zelp::host {
 namespace {
@@ -33,6 +34,13 @@ int MachineInit(const HostArgs& args) {
         std::string why;
         if (!ParseCodePage(args.Value("--codepage"), &facts.codePage, &why))
             return UsageError(*args.verb, why);
+    }
+    if (args.Has("--user")) {
+        // The user's name names its profile folder: no separators, no "." or "..".
+        const std::string user = args.Value("--user");
+        if (user == "." || user == ".." || user.find_first_of("/\\:*?\"<>|") != std::string::npos)
+            return UsageError(*args.verb, "invalid user name \"" + user +
+                                              "\" (no / \\ : * ? \" < > |, not . or ..)");
     }
     std::error_code ec;
     const fs::file_status status = fs::status(dir, ec);
@@ -65,6 +73,16 @@ int MachineInit(const HostArgs& args) {
         facts.terminalServer = true;
     std::string why;
     if (!platform::MachineInit(dir, facts, &why)) {
+        // A new root that could not be made whole leaves nothing behind.
+        if (!existing) {
+            std::vector<fs::path> made;
+            for (const auto& e : fs::directory_iterator(dir, ec))
+                made.push_back(e.path());
+            for (const fs::path& p : made)
+                fs::remove_all(p, ec);
+            if (!exists)
+                fs::remove(dir, ec);
+        }
         return Fail(
             std::string(existing ? "cannot update machine root " : "cannot create machine root ") +
             dir + ": " + why);

@@ -151,6 +151,7 @@ class FileCommit {
     // Writes every changed file into the stage folder.
     bool Stage(const std::vector<DriverFile>& files, std::string& why) {
         std::error_code ec;
+        fs::create_directories(versionDir_, ec);
         if (!fs::create_directory(stageDir_, ec)) {
             why = "cannot create the staging folder " + stageDir_ + ": " +
                   (ec ? ec.message() : std::string("it exists already"));

@@ -4,6 +4,7 @@
 #include "tests/support/test_machine.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,6 +87,8 @@ TEST_F(MachineTest, HostCommandLinesGiveTheirExitCodeAndReason) {
     Inputs in;
     const std::string folder = in.Folder("a-folder");
     const std::string missing = in.dir() + "/missing.zpd";
+    const std::string fifo = in.dir() + "/a-pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     RunCases({
         // Help and versions: standard output, exit 0.
         {{"--help"}, 0, "usage: zelphost COMMAND"},
@@ -124,6 +127,8 @@ TEST_F(MachineTest, HostCommandLinesGiveTheirExitCodeAndReason) {
          2,
          "code page 99999 cannot be converted"},
         {{"machine", "init", in.dir() + "/m3", "--codepage", "0"}, 2, "cannot be converted"},
+        {{"machine", "init", in.dir() + "/m4", "--user", "a/b"}, 2, "invalid user name \"a/b\""},
+        {{"machine", "init", in.dir() + "/m5", "--user", ".."}, 2, "invalid user name"},
         {{"description", "check"}, 2, "missing FILE"},
         {{"settings"}, 2, "missing NAME"},
         // Failures: standard error, exit 1, the object and the reason in words.
@@ -132,6 +137,7 @@ TEST_F(MachineTest, HostCommandLinesGiveTheirExitCodeAndReason) {
          1,
          "cannot read " + missing + ": No such file or directory"},
         {{"description", "check", "--", "-dash"}, 1, "cannot read -dash: No such file"},
+        {{"description", "check", fifo}, 1, "cannot read " + fifo + ": it is not a regular file"},
         {{"description", "check", in.File("empty.zpd", "")}, 1, "the file is empty"},
         {{"description", "check", in.File("word.zpd", "hello")}, 1, "holds no statement"},
         {{"description", "check",
@@ -163,6 +169,7 @@ TEST_F(MachineTest, HostCommandLinesGiveTheirExitCodeAndReason) {
     EXPECT_FALSE(fs::exists("--help"));
     EXPECT_FALSE(fs::exists(in.dir() + "/m1"));
     EXPECT_FALSE(fs::exists(in.dir() + "/m2"));
+    EXPECT_FALSE(fs::exists(in.dir() + "/m4"));
 
     HostResult noRoot = RunHost({"printer", "list"}, {"ZELP_MACHINE="});
     EXPECT_EQ(noRoot.status, 1);
@@ -310,6 +317,21 @@ TEST_F(MachineTest, SettingsNamesEveryItemAndShowsTheChosenOnes) {
     HostResult unknown = RunHost({"settings", "ZELP Sample 186", "noSuchItem"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("no setting item \"noSuchItem\""), std::string::npos);
+}
+
+TEST_F(MachineTest, ADamagedRegistryIsReportedInWords) {
+    ASSERT_EQ(RunHost({"printer", "add", "P", "--driver-dir", kSample}).status, 0);
+    const std::string db = machine.root() + "/registry.db";
+    for (const char* log : {"-wal", "-shm"})
+        fs::remove(db + log);
+    WriteHostFile(db, std::string(4096, '\x5A'));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"printer", "list"}, {"printer", "show", "P"}, {"settings", "P"}}) {
+        HostResult r = RunHost(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("registry database (registry.db) is damaged"), std::string::npos)
+            << r.err;
+    }
 }
 
 } // namespace
