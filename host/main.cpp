@@ -12,10 +12,18 @@ namespace {
 using namespace zelp::host;
 
 // Every verb of the host, in the order the usage lists them.
+// clang-format off
 const HostVerb* const kVerbs[] = {
-    &kMachineInitVerb, &kMachineShowVerb,      &kPrinterAddVerb,      &kPrinterListVerb,
-    &kPrinterShowVerb, &kDescriptionCheckVerb, &kDescriptionDumpVerb, &kSettingsVerb,
+    &kMachineInitVerb,
+    &kMachineShowVerb,
+    &kPrinterAddVerb,
+    &kPrinterListVerb,
+    &kPrinterShowVerb,
+    &kDescriptionCheckVerb,
+    &kDescriptionDumpVerb,
+    &kSettingsVerb,
 };
+// clang-format on
 
 std::string FirstWord(const char* words) {
     std::string w = words;
@@ -29,7 +37,8 @@ std::string SecondWord(const char* words) {
 }
 
 void Usage(std::FILE* out, const std::string& group = {}) {
-    std::fprintf(out, "usage: zelphost COMMAND [ARGUMENT...] [OPTION...]\n\ncommands:\n");
+    std::fprintf(out, "usage: zelphost %s%sCOMMAND [ARGUMENT...] [OPTION...]\n\ncommands:\n",
+                 group.c_str(), group.empty() ? "" : " ");
     for (const HostVerb* v : kVerbs) {
         if (!group.empty() && FirstWord(v->words) != group)
             continue;

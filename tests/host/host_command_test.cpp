@@ -4,9 +4,9 @@
 #include "tests/support/test_machine.h"
 
 #include <filesystem>
-#include <sys/stat.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using zelp::test::HostResult;
@@ -325,8 +325,9 @@ TEST_F(MachineTest, ADamagedRegistryIsReportedInWords) {
     for (const char* log : {"-wal", "-shm"})
         fs::remove(db + log);
     WriteHostFile(db, std::string(4096, '\x5A'));
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"printer", "list"}, {"printer", "show", "P"}, {"settings", "P"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"printer", "list"},
+                                                 {"printer", "show", "P"},
+                                                 {"settings", "P"}}) {
         HostResult r = RunHost(args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_NE(r.err.find("registry database (registry.db) is damaged"), std::string::npos)
