@@ -311,6 +311,11 @@ int PrinterAddRun(const HostArgs& args) {
         ClosePrinter(existing);
         return Fail(cannot + ErrorText(ERROR_PRINTER_ALREADY_EXISTS));
     }
+    // Anything but "no such printer" (a damaged registry, say) stops here.
+    const DWORD lookup = GetLastError();
+    if (lookup != ERROR_INVALID_PRINTER_NAME && lookup != ERROR_PRINTER_NOT_FOUND &&
+        lookup != ERROR_FILE_NOT_FOUND && lookup != ERROR_INVALID_NAME)
+        return Fail(cannot + ErrorText(lookup));
 
     // 2. Stage the files beside their place.
     FileCommit commit(versionDir, versionDir + "/.zelphost-stage-" + std::to_string(getpid()));
