@@ -325,9 +325,11 @@ TEST_F(MachineTest, ADamagedRegistryIsReportedInWords) {
     for (const char* log : {"-wal", "-shm"})
         fs::remove(db + log);
     WriteHostFile(db, std::string(4096, '\x5A'));
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"printer", "list"},
-                                                 {"printer", "show", "P"},
-                                                 {"settings", "P"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"printer", "list"},
+          {"printer", "show", "P"},
+          {"settings", "P"},
+          {"printer", "add", "Q", "--driver-dir", kSample}}) {
         HostResult r = RunHost(args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_NE(r.err.find("registry database (registry.db) is damaged"), std::string::npos)
