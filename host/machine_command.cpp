@@ -20,7 +20,10 @@ bool ParseCodePage(const std::string& text, std::uint32_t* codePage, std::string
         return false;
     }
     *codePage = static_cast<std::uint32_t>(std::stoul(text));
-    if (*codePage == 0 || *codePage > 65535 || !IsValidCodePage(*codePage)) {
+    // UTF-16 and UTF-32 are no code pages of byte text.
+    const bool wide =
+        *codePage == 1200 || *codePage == 1201 || *codePage == 12000 || *codePage == 12001;
+    if (*codePage == 0 || *codePage > 65535 || wide || !IsValidCodePage(*codePage)) {
         *why = "code page " + text + " cannot be converted on this platform";
         return false;
     }

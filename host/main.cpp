@@ -70,6 +70,11 @@ int Main(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     if (args[0] == "--version") {
+        if (args.size() > 1) {
+            std::fprintf(stderr, "zelphost: unexpected argument '%s' after --version\n",
+                         args[1].c_str());
+            return kExitUsage;
+        }
         std::printf("zelphost %s\n", ZELP_HOST_VERSION);
         return kExitOk;
     }

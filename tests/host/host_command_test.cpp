@@ -129,6 +129,8 @@ TEST_F(MachineTest, HostCommandLinesGiveTheirExitCodeAndReason) {
         {{"machine", "init", in.dir() + "/m3", "--codepage", "0"}, 2, "cannot be converted"},
         {{"machine", "init", in.dir() + "/m4", "--user", "a/b"}, 2, "invalid user name \"a/b\""},
         {{"machine", "init", in.dir() + "/m5", "--user", ".."}, 2, "invalid user name"},
+        {{"machine", "init", in.dir() + "/m6", "--codepage", "1200"}, 2, "cannot be converted"},
+        {{"--version", "x"}, 2, "unexpected argument 'x'"},
         {{"description", "check"}, 2, "missing FILE"},
         {{"settings"}, 2, "missing NAME"},
         // Failures: standard error, exit 1, the object and the reason in words.
@@ -317,6 +319,18 @@ TEST_F(MachineTest, SettingsNamesEveryItemAndShowsTheChosenOnes) {
     HostResult unknown = RunHost({"settings", "ZELP Sample 186", "noSuchItem"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("no setting item \"noSuchItem\""), std::string::npos);
+}
+
+TEST_F(MachineTest, AMissingDescriptionIsNamedWithItsReason) {
+    ASSERT_EQ(RunHost({"printer", "add", "P", "--driver-dir", kSample}).status, 0);
+    fs::remove(machine.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLP186.ZPD"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"description", "dump", "P"}, {"settings", "P"}}) {
+        HostResult r = RunHost(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("of printer \"P\": cannot read "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("ZLP186.ZPD: No such file or directory"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(MachineTest, ADamagedRegistryIsReportedInWords) {
