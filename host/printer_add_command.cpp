@@ -132,6 +132,7 @@ std::string OwnLibraryFolder() {
 struct DriverFile {
     std::string name;   // file name in the driver directory
     std::string source; // host path it was read from
+    std::string target; // host path of its place in the driver directory
     std::string bytes;
     bool unchanged = false; // the installed file has these bytes already
 };
@@ -178,7 +179,7 @@ class FileCommit {
         for (const DriverFile& f : files) {
             if (f.unchanged)
                 continue;
-            const std::string target = versionDir_ + "/" + f.name;
+            const std::string& target = f.target;
             const std::string kept = stageDir_ + "/" + f.name + ".replaced";
             std::error_code ec;
             const bool existed = fs::exists(target, ec);
@@ -291,10 +292,15 @@ int PrinterAddRun(const HostArgs& args) {
                 why += " (the build's library folder; give --libs DIR)";
             return Fail(cannot + why);
         }
-        std::string installed;
-        std::string ignored;
-        f.unchanged =
-            ReadWholeFile(versionDir + "/" + n, installed, ignored) && installed == f.bytes;
+        // The installed file, spelled as it is on the machine.
+        if (!platform::MapPath(std::u16string(kVersionDir) + u"\\" + W(n), f.target))
+            return Fail(cannot + "\"" + n + "\" cannot be a file of the spooler's driver folder");
+        if (fs::exists(fs::symlink_status(f.target, ec))) {
+            std::string installed;
+            if (!ReadWholeFile(f.target, installed, why))
+                return Fail(cannot + why);
+            f.unchanged = installed == f.bytes;
+        }
         files.push_back(std::move(f));
     }
     {
