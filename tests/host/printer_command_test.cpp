@@ -113,13 +113,14 @@ TEST_F(MachineTest, PrinterAddReportsBadInputClearly) {
         std::string args;
         std::string message;
     } const cases[] = {
-        {"", "", "driver.conf: cannot read"},
+        {"", "", "driver.conf: No such file or directory"},
         {"name=X\ndriver=a.dll\nconfig=b.dll\nbogus line\n", "",
          "driver.conf:4: expected key=value"},
         {"name=X\ndriver=../../etc/passwd\n", "",
          "driver.conf:2: '../../etc/passwd' is not a plain"},
         {"name=X\ndriver=a.dll\nconfig=b.dll\n", "", "no 'data' line"},
-        {"name=X\ndriver=a.dll\nconfig=b.dll\ndata=c.zpd\n", "", "a.dll: not found"},
+        {"name=X\ndriver=a.dll\nconfig=b.dll\ndata=c.zpd\n", "",
+         "a.dll: No such file or directory"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(folder + "/driver.conf");
@@ -130,8 +131,9 @@ TEST_F(MachineTest, PrinterAddReportsBadInputClearly) {
         EXPECT_EQ(r.status, 1) << c.manifest;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
-    EXPECT_EQ(Host("printer add P").status, 1);
-    EXPECT_EQ(Host("printer frobnicate").status, 1);
+    // Wrong usage is told apart from a failure.
+    EXPECT_EQ(Host("printer add P").status, 2);
+    EXPECT_EQ(Host("printer frobnicate").status, 2);
 
     zelp::platform::MachineFacts user;
     user.administrator = false;
