@@ -745,6 +745,7 @@ extern "C" {
 
 // Classes and windows.
 ZELP_PLATFORM_API ATOM RegisterClassExW(const WNDCLASSEXW* wc);
+ZELP_PLATFORM_API BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* wc);
 ZELP_PLATFORM_API BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 ZELP_PLATFORM_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
                                        DWORD style, INT x, INT y, INT width, INT height,
@@ -771,6 +772,7 @@ ZELP_PLATFORM_API HWND ChildWindowFromPoint(HWND parent, POINT point);
 ZELP_PLATFORM_API HWND GetParent(HWND window);
 ZELP_PLATFORM_API HWND SetParent(HWND window, HWND parent);
 ZELP_PLATFORM_API HWND GetWindow(HWND window, UINT command);
+ZELP_PLATFORM_API HWND GetTopWindow(HWND window);
 ZELP_PLATFORM_API HWND GetAncestor(HWND window, UINT flags);
 ZELP_PLATFORM_API HWND GetDesktopWindow();
 ZELP_PLATFORM_API INT GetDlgCtrlID(HWND window);

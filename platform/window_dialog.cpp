@@ -414,6 +414,10 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
             if ((code & DLGC_WANTTAB) != 0) return FALSE;
             if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), (GetKeyState(VK_SHIFT) & 0x8000) != 0)) {
                 SetFocus(next);
+                // A text control entered with the Tab key has all its text selected.
+                if (IsWindow(next) && (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
+                    SendMessageW(next, EM_SETSEL, 0, -1);
+                }
             }
             return TRUE;
         case VK_RETURN: {

@@ -173,7 +173,10 @@ bool Words(std::string_view line, std::vector<std::string>& out, std::string& wh
                     closed = true;
                     break;
                 }
-                if (c == '\\' && i < line.size()) c = line[i++];
+                if (c == '\\' && i < line.size()) {
+                    c = line[i++];
+                    if (c == 'n') c = '\n';
+                }
                 word.push_back(c);
             }
             if (!closed) {

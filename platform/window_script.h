@@ -2,7 +2,7 @@
 //
 // A script is UTF-8 text, one step a line; blank lines and lines starting
 // with '#' are skipped.  Words are separated by blanks; a word in double
-// quotes may hold blanks, with \" and \\ inside.  A TARGET is a control id
+// quotes may hold blanks, with \" \\ and \n (a line break) inside.  A TARGET is a control id
 // (decimal, 0x hex, or one of IDOK IDCANCEL IDYES IDNO IDABORT IDRETRY
 // IDIGNORE) of the active window (the innermost modal dialog, else the
 // thread's last top-level window), a path of ids "ID/ID" down through

@@ -247,6 +247,34 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
     return static_cast<ATOM>(0xC000 + classes.size());
 }
 
+BOOL GetClassInfoExW(HINSTANCE /*instance*/, LPCWSTR className, WNDCLASSEXW* wc) {
+    RegisterBuiltinClasses();
+    if (wc == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard guard(TableLock());
+    auto& classes = TheTable().classes;
+    auto it = classes.find(ClassKey(className));
+    if (it == classes.end()) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    // The name points into the table, which keeps it while the class lives.
+    wc->style = 0;
+    wc->lpfnWndProc = it->second.proc;
+    wc->cbClsExtra = 0;
+    wc->cbWndExtra = it->second.wndExtra;
+    wc->hInstance = it->second.instance;
+    wc->hIcon = nullptr;
+    wc->hCursor = nullptr;
+    wc->hbrBackground = nullptr;
+    wc->lpszMenuName = nullptr;
+    wc->lpszClassName = it->second.name.c_str();
+    wc->hIconSm = nullptr;
+    return TRUE;
+}
+
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE /*instance*/) {
     std::lock_guard guard(TableLock());
     auto& classes = TheTable().classes;
@@ -633,6 +661,14 @@ HWND GetWindow(HWND window, UINT command) {
     case GW_HWNDPREV: return it != siblings.begin() ? *(it - 1) : nullptr;
     default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
     }
+}
+
+HWND GetTopWindow(HWND window) {
+    if (window == nullptr) {
+        auto tops = TopLevelWindows();
+        return tops.empty() ? nullptr : tops.back();
+    }
+    return GetWindow(window, GW_CHILD);
 }
 
 HWND GetAncestor(HWND window, UINT flags) {
