@@ -1,8 +1,8 @@
 // Arbitrary bytes as a script of user actions: the reader accepts or
 // refuses with a line and reason, and an accepted script plays against a
 // dialog of every standard control without harm.
-#include "platform/window.h"
 #include "platform/window_script.h"
+#include "platform/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +26,8 @@ std::vector<BYTE> Template() {
     dword(WS_POPUP | WS_VISIBLE);
     dword(0);
     word(7);
-    for (SHORT v : {0, 0, 300, 200}) word(static_cast<WORD>(v));
+    for (int v : {0, 0, 300, 200})
+        word(static_cast<WORD>(v));
     word(0);
     word(0);
     word('F');
@@ -34,16 +35,21 @@ std::vector<BYTE> Template() {
     const struct {
         WORD atom;
         DWORD style;
-    } items[] = {{0x80, BS_AUTOCHECKBOX | WS_TABSTOP}, {0x80, BS_AUTORADIOBUTTON | WS_GROUP},
-                 {0x81, ES_AUTOHSCROLL | WS_TABSTOP},  {0x81, ES_MULTILINE | ES_WANTRETURN},
-                 {0x82, SS_LEFT},                      {0x83, LBS_NOTIFY | LBS_HASSTRINGS},
+    } items[] = {{0x80, BS_AUTOCHECKBOX | WS_TABSTOP},
+                 {0x80, BS_AUTORADIOBUTTON | WS_GROUP},
+                 {0x81, ES_AUTOHSCROLL | WS_TABSTOP},
+                 {0x81, ES_MULTILINE | ES_WANTRETURN},
+                 {0x82, SS_LEFT},
+                 {0x83, LBS_NOTIFY | LBS_HASSTRINGS},
                  {0x85, CBS_DROPDOWNLIST}};
     WORD id = 10;
     for (const auto& item : items) {
-        while (t.size() % 4 != 0) t.push_back(0);
+        while (t.size() % 4 != 0)
+            t.push_back(0);
         dword(item.style | WS_CHILD | WS_VISIBLE);
         dword(0);
-        for (SHORT v : {5, static_cast<SHORT>((id - 10) * 20 + 5), 80, 14}) word(static_cast<WORD>(v));
+        for (int v : {5, (id - 10) * 20 + 5, 80, 14})
+            word(static_cast<WORD>(v));
         word(id++);
         word(0xFFFF);
         word(item.atom);
@@ -68,9 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     static const std::vector<BYTE> tpl = Template();
-    HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(tpl.data()), nullptr,
-                                             nullptr, 0);
-    if (dialog == nullptr) std::abort();
+    HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(tpl.data()),
+                                             nullptr, nullptr, 0);
+    if (dialog == nullptr)
+        std::abort();
     for (int i = 0; i < 3; ++i) {
         WCHAR item[] = {u'I', static_cast<WCHAR>(u'0' + i), 0};
         SendDlgItemMessageW(dialog, 15, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));

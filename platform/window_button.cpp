@@ -31,7 +31,8 @@ bool IsCheckKind(UINT kind) {
 void DrawOwnerButton(HWND window, UINT action) {
     auto* rec = Find(window);
     auto* s = StateOf<ButtonState>(window);
-    if (rec == nullptr || s == nullptr || rec->parent == nullptr) return;
+    if (rec == nullptr || s == nullptr || rec->parent == nullptr)
+        return;
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_BUTTON;
     dis.CtlID = static_cast<UINT>(rec->id);
@@ -41,7 +42,8 @@ void DrawOwnerButton(HWND window, UINT action) {
     dis.hwndItem = window;
     dis.hDC = GetDC(window);
     GetClientRect(window, &dis.rcItem);
-    SendMessageW(rec->parent, WM_DRAWITEM, static_cast<WPARAM>(rec->id), reinterpret_cast<LPARAM>(&dis));
+    SendMessageW(rec->parent, WM_DRAWITEM, static_cast<WPARAM>(rec->id),
+                 reinterpret_cast<LPARAM>(&dis));
     ReleaseDC(window, dis.hDC);
 }
 
@@ -49,14 +51,16 @@ void DrawOwnerButton(HWND window, UINT action) {
 void Clicked(HWND window) {
     UINT kind = Kind(window);
     auto* s = StateOf<ButtonState>(window);
-    if (s == nullptr) return;
+    if (s == nullptr)
+        return;
     if (kind == BS_AUTOCHECKBOX) {
         SendMessageW(window, BM_SETCHECK, s->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
     } else if (kind == BS_AUTO3STATE) {
         SendMessageW(window, BM_SETCHECK, (s->check + 1) % 3, 0);
     } else if (kind == BS_AUTORADIOBUTTON) {
         HWND parent = GetParent(window);
-        if (s->check != BST_CHECKED) SendMessageW(window, BM_SETCHECK, BST_CHECKED, 0);
+        if (s->check != BST_CHECKED)
+            SendMessageW(window, BM_SETCHECK, BST_CHECKED, 0);
         // The other auto radio buttons of the group go out.
         for (HWND w = GetNextDlgGroupItem(parent, window, FALSE); w != nullptr && w != window;
              w = GetNextDlgGroupItem(parent, w, FALSE)) {
@@ -65,34 +69,45 @@ void Clicked(HWND window) {
             }
         }
     }
-    if (Find(window) != nullptr) NotifyParent(window, BN_CLICKED);
+    if (Find(window) != nullptr)
+        NotifyParent(window, BN_CLICKED);
 }
 
 } // namespace
 
 LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = StateOf<ButtonState>(window);
-    if (s == nullptr) return 0;
+    if (s == nullptr)
+        return 0;
     UINT kind = Kind(window);
     bool owner = kind == BS_OWNERDRAW;
     switch (message) {
     case WM_GETDLGCODE:
         switch (kind) {
-        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_DEFPUSHBUTTON:
+            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         case BS_PUSHBUTTON:
-        case BS_OWNERDRAW: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_OWNERDRAW:
+            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        case BS_GROUPBOX: return DLGC_STATIC;
-        default: return DLGC_BUTTON;
+        case BS_AUTORADIOBUTTON:
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_GROUPBOX:
+            return DLGC_STATIC;
+        default:
+            return DLGC_BUTTON;
         }
-    case WM_NCHITTEST: return kind == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
-    case BM_GETCHECK: return IsCheckKind(kind) ? s->check : BST_UNCHECKED;
+    case WM_NCHITTEST:
+        return kind == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
+    case BM_GETCHECK:
+        return IsCheckKind(kind) ? s->check : BST_UNCHECKED;
     case BM_SETCHECK: {
         // Silent: the control only redraws.
-        if (!IsCheckKind(kind)) return 0;
+        if (!IsCheckKind(kind))
+            return 0;
         UINT check = static_cast<UINT>(wParam) & 3;
-        if (check == BST_INDETERMINATE && kind != BS_3STATE && kind != BS_AUTO3STATE) check = BST_CHECKED;
+        if (check == BST_INDETERMINATE && kind != BS_3STATE && kind != BS_AUTO3STATE)
+            check = BST_CHECKED;
         s->check = check;
         if (kind == BS_AUTORADIOBUTTON || kind == BS_RADIOBUTTON) {
             auto* rec = Find(window);
@@ -106,10 +121,12 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case BM_GETSTATE:
-        return static_cast<LRESULT>(s->check | (s->pushed ? BST_PUSHED : 0u) | (s->focus ? BST_FOCUS : 0u));
+        return static_cast<LRESULT>(s->check | (s->pushed ? BST_PUSHED : 0u) |
+                                    (s->focus ? BST_FOCUS : 0u));
     case BM_SETSTATE: {
         bool pushed = wParam != 0;
-        if (pushed == s->pushed) return 0;
+        if (pushed == s->pushed)
+            return 0;
         s->pushed = pushed;
         if (owner && IsWindowVisible(window)) {
             DrawOwnerButton(window, ODA_SELECT);
@@ -121,7 +138,8 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_SETSTYLE: {
         auto* rec = Find(window);
         rec->style = (rec->style & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF);
-        if (LOWORD(lParam) != 0) InvalidateRect(window, nullptr, TRUE);
+        if (LOWORD(lParam) != 0)
+            InvalidateRect(window, nullptr, TRUE);
         return 0;
     }
     case BM_CLICK: {
@@ -133,7 +151,8 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessageW(window, WM_LBUTTONUP, 0, at);
         return 0;
     }
-    case BM_GETIMAGE: return reinterpret_cast<LRESULT>(s->image);
+    case BM_GETIMAGE:
+        return reinterpret_cast<LRESULT>(s->image);
     case BM_SETIMAGE: {
         HANDLE old = s->image;
         s->image = reinterpret_cast<HANDLE>(lParam);
@@ -142,9 +161,11 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (kind == BS_GROUPBOX) return 0;
+        if (kind == BS_GROUPBOX)
+            return 0;
         SetFocus(window);
-        if (Find(window) == nullptr) return 0;
+        if (Find(window) == nullptr)
+            return 0;
         SetCapture(window);
         SendMessageW(window, BM_SETSTATE, TRUE, 0);
         if (message == WM_LBUTTONDBLCLK && (Find(window)->style & BS_NOTIFY) != 0) {
@@ -161,14 +182,17 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_LBUTTONUP: {
-        if (GetCapture() != window) return 0;
+        if (GetCapture() != window)
+            return 0;
         bool wasPushed = s->pushed;
         ReleaseCapture();
-        if (wasPushed && Find(window) != nullptr) Clicked(window);
+        if (wasPushed && Find(window) != nullptr)
+            Clicked(window);
         return 0;
     }
     case WM_CAPTURECHANGED:
-        if (s->pushed) SendMessageW(window, BM_SETSTATE, FALSE, 0);
+        if (s->pushed)
+            SendMessageW(window, BM_SETSTATE, FALSE, 0);
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_SPACE && kind != BS_GROUPBOX) {
@@ -179,72 +203,92 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP:
         if (wParam == VK_SPACE && s->pushed) {
             SendMessageW(window, BM_SETSTATE, FALSE, 0);
-            if (Find(window) != nullptr) Clicked(window);
+            if (Find(window) != nullptr)
+                Clicked(window);
         }
         return 0;
-    case WM_CHAR: return 0;
+    case WM_CHAR:
+        return 0;
     case WM_SETFOCUS:
         s->focus = true;
-        if (owner && IsWindowVisible(window)) DrawOwnerButton(window, ODA_FOCUS);
-        if ((Find(window)->style & BS_NOTIFY) != 0) NotifyParent(window, BN_SETFOCUS);
+        if (owner && IsWindowVisible(window))
+            DrawOwnerButton(window, ODA_FOCUS);
+        if ((Find(window)->style & BS_NOTIFY) != 0)
+            NotifyParent(window, BN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         s->focus = false;
-        if (GetCapture() == window) ReleaseCapture();
-        if (Find(window) == nullptr) return 0;
-        if (owner && IsWindowVisible(window)) DrawOwnerButton(window, ODA_FOCUS);
+        if (GetCapture() == window)
+            ReleaseCapture();
+        if (Find(window) == nullptr)
+            return 0;
+        if (owner && IsWindowVisible(window))
+            DrawOwnerButton(window, ODA_FOCUS);
         if (Find(window) != nullptr && (Find(window)->style & BS_NOTIFY) != 0) {
             NotifyParent(window, BN_KILLFOCUS);
         }
         return 0;
-    case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
+    case WM_ENABLE:
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
         if (owner) {
             DrawOwnerButton(window, ODA_DRAWENTIRE);
         } else if (HWND parent = GetParent(window)) {
-            UINT ctl = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
-            SendMessageW(parent, ctl, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
+            UINT ctl = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN
+                                                                         : WM_CTLCOLORSTATIC;
+            SendMessageW(parent, ctl, reinterpret_cast<WPARAM>(dc),
+                         reinterpret_cast<LPARAM>(window));
         }
         EndPaint(window, &ps);
         return 0;
     }
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
 LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = StateOf<StaticState>(window);
     auto* rec = Find(window);
-    if (s == nullptr || rec == nullptr) return 0;
+    if (s == nullptr || rec == nullptr)
+        return 0;
     UINT kind = rec->style & SS_TYPEMASK;
     switch (message) {
     case WM_NCHITTEST:
         // Statics let the mouse through to what lies beneath unless they notify.
         return (rec->style & SS_NOTIFY) != 0 ? HTCLIENT : HTTRANSPARENT;
-    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
     case STM_SETIMAGE: {
         HANDLE old = s->image;
-        if ((wParam == IMAGE_BITMAP && kind == SS_BITMAP) || (wParam == IMAGE_ICON && kind == SS_ICON)) {
+        if ((wParam == IMAGE_BITMAP && kind == SS_BITMAP) ||
+            (wParam == IMAGE_ICON && kind == SS_ICON)) {
             s->image = reinterpret_cast<HANDLE>(lParam);
             InvalidateRect(window, nullptr, TRUE);
             return reinterpret_cast<LRESULT>(old);
         }
         return 0;
     }
-    case STM_GETIMAGE: return reinterpret_cast<LRESULT>(s->image);
+    case STM_GETIMAGE:
+        return reinterpret_cast<LRESULT>(s->image);
     case STM_SETICON: {
         HANDLE old = s->image;
         s->image = reinterpret_cast<HANDLE>(wParam);
         InvalidateRect(window, nullptr, TRUE);
         return reinterpret_cast<LRESULT>(old);
     }
-    case STM_GETICON: return reinterpret_cast<LRESULT>(s->image);
+    case STM_GETICON:
+        return reinterpret_cast<LRESULT>(s->image);
     case WM_LBUTTONDOWN:
-        if ((rec->style & SS_NOTIFY) != 0) NotifyParent(window, STN_CLICKED);
+        if ((rec->style & SS_NOTIFY) != 0)
+            NotifyParent(window, STN_CLICKED);
         return 0;
-    case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
+    case WM_ENABLE:
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
@@ -257,7 +301,8 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             dis.hwndItem = window;
             dis.hDC = dc;
             GetClientRect(window, &dis.rcItem);
-            SendMessageW(rec->parent, WM_DRAWITEM, static_cast<WPARAM>(rec->id), reinterpret_cast<LPARAM>(&dis));
+            SendMessageW(rec->parent, WM_DRAWITEM, static_cast<WPARAM>(rec->id),
+                         reinterpret_cast<LPARAM>(&dis));
         } else if (rec->parent != nullptr) {
             SendMessageW(rec->parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                          reinterpret_cast<LPARAM>(window));
@@ -265,7 +310,8 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         EndPaint(window, &ps);
         return 0;
     }
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

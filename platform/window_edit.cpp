@@ -23,26 +23,35 @@ struct EditState : ControlState {
     bool modified = false;
 };
 
-bool Multi(WindowRecord* rec) { return (rec->style & ES_MULTILINE) != 0; }
+bool Multi(WindowRecord* rec) {
+    return (rec->style & ES_MULTILINE) != 0;
+}
 
 void Changed(HWND window) {
     NotifyParent(window, EN_UPDATE);
-    if (Find(window) != nullptr) NotifyParent(window, EN_CHANGE);
+    if (Find(window) != nullptr)
+        NotifyParent(window, EN_CHANGE);
 }
 
 // Replaces the selection with text, cut to the limit; notifies the parent.
 void Replace(HWND window, std::u16string text, bool user) {
     auto* rec = Find(window);
     auto* s = StateOf<EditState>(window);
-    if (rec == nullptr || s == nullptr) return;
+    if (rec == nullptr || s == nullptr)
+        return;
     if (!Multi(rec)) {
         auto end = text.find_first_of(u"\r\n");
-        if (end != std::u16string::npos) text.resize(end);
+        if (end != std::u16string::npos)
+            text.resize(end);
     }
     if ((rec->style & ES_UPPERCASE) != 0) {
-        for (auto& c : text) if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+        for (auto& c : text)
+            if (c >= u'a' && c <= u'z')
+                c = static_cast<char16_t>(c - 32);
     } else if ((rec->style & ES_LOWERCASE) != 0) {
-        for (auto& c : text) if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        for (auto& c : text)
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c + 32);
     }
     size_t start = std::min(s->selStart, rec->text.size());
     size_t end = std::min(s->selEnd, rec->text.size());
@@ -58,10 +67,12 @@ void Replace(HWND window, std::u16string text, bool user) {
     }
     rec->text.replace(start, end - start, text);
     s->selStart = s->selEnd = start + text.size();
-    if (user) s->modified = true;
+    if (user)
+        s->modified = true;
     InvalidateRect(window, nullptr, TRUE);
     Changed(window);
-    if (cut && Find(window) != nullptr) NotifyParent(window, EN_MAXTEXT);
+    if (cut && Find(window) != nullptr)
+        NotifyParent(window, EN_MAXTEXT);
 }
 
 } // namespace
@@ -69,15 +80,18 @@ void Replace(HWND window, std::u16string text, bool user) {
 LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = StateOf<EditState>(window);
     auto* rec = Find(window);
-    if (s == nullptr || rec == nullptr) return 0;
+    if (s == nullptr || rec == nullptr)
+        return 0;
     bool readOnly = (rec->style & ES_READONLY) != 0;
     switch (message) {
     case WM_NCCREATE:
-        if ((rec->style & ES_PASSWORD) != 0) s->password = u'*';
+        if ((rec->style & ES_PASSWORD) != 0)
+            s->password = u'*';
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
-        if (Multi(rec) && (rec->style & ES_WANTRETURN) != 0) code |= DLGC_WANTALLKEYS;
+        if (Multi(rec) && (rec->style & ES_WANTRETURN) != 0)
+            code |= DLGC_WANTALLKEYS;
         return code;
     }
     case WM_SETTEXT:
@@ -85,29 +99,37 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         s->selStart = s->selEnd = 0;
         s->modified = false;
         InvalidateRect(window, nullptr, TRUE);
-        if (!Multi(rec)) Changed(window);
+        if (!Multi(rec))
+            Changed(window);
         return TRUE;
     case WM_CHAR: {
         WCHAR c = static_cast<WCHAR>(wParam);
-        if (c == 0x16) return SendMessageW(window, WM_PASTE, 0, 0);
-        if (c == 0x03) return SendMessageW(window, WM_COPY, 0, 0);
-        if (c == 0x18) return SendMessageW(window, WM_CUT, 0, 0);
+        if (c == 0x16)
+            return SendMessageW(window, WM_PASTE, 0, 0);
+        if (c == 0x03)
+            return SendMessageW(window, WM_COPY, 0, 0);
+        if (c == 0x18)
+            return SendMessageW(window, WM_CUT, 0, 0);
         if (c == 0x01) {
             s->selStart = 0;
             s->selEnd = rec->text.size();
             return 0;
         }
-        if (readOnly) return 0;
+        if (readOnly)
+            return 0;
         if (c == VK_BACK) {
-            if (s->selStart == s->selEnd && s->selStart > 0) --s->selStart;
-            if (s->selStart != s->selEnd) Replace(window, u"", true);
+            if (s->selStart == s->selEnd && s->selStart > 0)
+                --s->selStart;
+            if (s->selStart != s->selEnd)
+                Replace(window, u"", true);
             return 0;
         }
         if (c == u'\r' && Multi(rec)) {
             Replace(window, u"\r\n", true);
             return 0;
         }
-        if (c < 0x20) return 0;
+        if (c < 0x20)
+            return 0;
         if ((rec->style & ES_NUMBER) != 0 && (c < u'0' || c > u'9')) {
             MessageBeep(0xFFFFFFFF);
             return 0;
@@ -119,27 +141,42 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         size_t n = rec->text.size();
         switch (wParam) {
         case VK_DELETE:
-            if (readOnly) return 0;
-            if (s->selStart == s->selEnd && s->selEnd < n) ++s->selEnd;
-            if (s->selStart != s->selEnd) Replace(window, u"", true);
+            if (readOnly)
+                return 0;
+            if (s->selStart == s->selEnd && s->selEnd < n)
+                ++s->selEnd;
+            if (s->selStart != s->selEnd)
+                Replace(window, u"", true);
             return 0;
-        case VK_HOME: s->selStart = s->selEnd = 0; return 0;
-        case VK_END: s->selStart = s->selEnd = n; return 0;
-        case VK_LEFT: s->selStart = s->selEnd = s->selStart > 0 ? s->selStart - 1 : 0; return 0;
-        case VK_RIGHT: s->selStart = s->selEnd = std::min(s->selEnd + 1, n); return 0;
-        default: return DefWindowProcW(window, message, wParam, lParam);
+        case VK_HOME:
+            s->selStart = s->selEnd = 0;
+            return 0;
+        case VK_END:
+            s->selStart = s->selEnd = n;
+            return 0;
+        case VK_LEFT:
+            s->selStart = s->selEnd = s->selStart > 0 ? s->selStart - 1 : 0;
+            return 0;
+        case VK_RIGHT:
+            s->selStart = s->selEnd = std::min(s->selEnd + 1, n);
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
         }
     }
     case WM_PASTE:
-        if (!readOnly) Replace(window, ClipboardText(), true);
+        if (!readOnly)
+            Replace(window, ClipboardText(), true);
         return 0;
     case WM_COPY:
     case WM_CUT:
     case WM_CLEAR: {
         size_t a = std::min(s->selStart, rec->text.size());
         size_t b = std::min(s->selEnd, rec->text.size());
-        if (a == b) return 0;
-        if (message != WM_CLEAR && s->password == 0) ClipboardText() = rec->text.substr(a, b - a);
+        if (a == b)
+            return 0;
+        if (message != WM_CLEAR && s->password == 0)
+            ClipboardText() = rec->text.substr(a, b - a);
         if (message != WM_COPY && !readOnly && !(message == WM_CUT && s->password != 0)) {
             Replace(window, u"", true);
         }
@@ -148,8 +185,10 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_GETSEL: {
         auto a = static_cast<DWORD>(std::min(s->selStart, s->selEnd));
         auto b = static_cast<DWORD>(std::max(s->selStart, s->selEnd));
-        if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = a;
-        if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = b;
+        if (wParam != 0)
+            *reinterpret_cast<DWORD*>(wParam) = a;
+        if (lParam != 0)
+            *reinterpret_cast<DWORD*>(lParam) = b;
         return b > 0xFFFF ? -1 : MAKELPARAM(a, b);
     }
     case EM_SETSEL: {
@@ -167,10 +206,14 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case EM_REPLACESEL:
-        if (lParam != 0) Replace(window, reinterpret_cast<LPCWSTR>(lParam), false);
+        if (lParam != 0)
+            Replace(window, reinterpret_cast<LPCWSTR>(lParam), false);
         return 0;
-    case EM_LIMITTEXT: s->limit = wParam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wParam); return 0;
-    case EM_GETLIMITTEXT: return static_cast<LRESULT>(s->limit);
+    case EM_LIMITTEXT:
+        s->limit = wParam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wParam);
+        return 0;
+    case EM_GETLIMITTEXT:
+        return static_cast<LRESULT>(s->limit);
     case EM_SETPASSWORDCHAR:
         s->password = static_cast<WCHAR>(wParam);
         if (s->password != 0) {
@@ -180,7 +223,8 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case EM_GETPASSWORDCHAR: return s->password;
+    case EM_GETPASSWORDCHAR:
+        return s->password;
     case EM_SETREADONLY:
         if (wParam != 0) {
             rec->style |= ES_READONLY;
@@ -188,31 +232,42 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             rec->style &= ~ES_READONLY;
         }
         return TRUE;
-    case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
-    case EM_SETMODIFY: s->modified = wParam != 0; return 0;
+    case EM_GETMODIFY:
+        return s->modified ? TRUE : FALSE;
+    case EM_SETMODIFY:
+        s->modified = wParam != 0;
+        return 0;
     case EM_GETLINECOUNT: {
         LRESULT lines = 1;
         for (size_t i = 0; i + 1 < rec->text.size(); ++i) {
-            if (rec->text[i] == u'\r' && rec->text[i + 1] == u'\n') ++lines;
+            if (rec->text[i] == u'\r' && rec->text[i + 1] == u'\n')
+                ++lines;
         }
         return lines;
     }
     case WM_LBUTTONDOWN:
         SetFocus(window);
         return 0;
-    case WM_SETFOCUS: NotifyParent(window, EN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: NotifyParent(window, EN_KILLFOCUS); return 0;
+    case WM_SETFOCUS:
+        NotifyParent(window, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        NotifyParent(window, EN_KILLFOCUS);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
         if (rec->parent != nullptr) {
-            UINT ctl = readOnly || (rec->style & WS_DISABLED) != 0 ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-            SendMessageW(rec->parent, ctl, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
+            UINT ctl =
+                readOnly || (rec->style & WS_DISABLED) != 0 ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+            SendMessageW(rec->parent, ctl, reinterpret_cast<WPARAM>(dc),
+                         reinterpret_cast<LPARAM>(window));
         }
         EndPaint(window, &ps);
         return 0;
     }
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

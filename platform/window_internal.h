@@ -111,8 +111,10 @@ struct ListItem {
 
 template <typename T> T* StateOf(HWND window) {
     auto* rec = Find(window);
-    if (rec == nullptr) return nullptr;
-    if (!rec->control) rec->control = std::make_unique<T>();
+    if (rec == nullptr)
+        return nullptr;
+    if (!rec->control)
+        rec->control = std::make_unique<T>();
     return dynamic_cast<T*>(rec->control.get());
 }
 

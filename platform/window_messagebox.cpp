@@ -19,25 +19,39 @@ struct ButtonSpec {
 
 std::vector<ButtonSpec> ButtonsOf(UINT type) {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
-    case MB_YESNO: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
-    default: return {{IDOK, u"OK"}};
+    case MB_OKCANCEL:
+        return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
+    default:
+        return {{IDOK, u"OK"}};
     }
 }
 
 const char* AnswerName(INT id) {
     switch (id) {
-    case IDOK: return "ok";
-    case IDCANCEL: return "cancel";
-    case IDABORT: return "abort";
-    case IDRETRY: return "retry";
-    case IDIGNORE: return "ignore";
-    case IDYES: return "yes";
-    case IDNO: return "no";
-    default: return "none";
+    case IDOK:
+        return "ok";
+    case IDCANCEL:
+        return "cancel";
+    case IDABORT:
+        return "abort";
+    case IDRETRY:
+        return "retry";
+    case IDIGNORE:
+        return "ignore";
+    case IDYES:
+        return "yes";
+    case IDNO:
+        return "no";
+    default:
+        return "none";
     }
 }
 
@@ -45,22 +59,25 @@ INT_PTR MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM /*lParam*/)
     switch (message) {
     case WM_INITDIALOG:
         for (HWND child : ChildrenOf(box)) {
-            if ((SendMessageW(child, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0) SetFocus(child);
+            if ((SendMessageW(child, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0)
+                SetFocus(child);
         }
         return FALSE;
     case WM_COMMAND: {
         auto id = static_cast<INT>(LOWORD(wParam));
-        if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+        if (HIWORD(wParam) != BN_CLICKED)
+            return FALSE;
         if (GetDlgItem(box, id) != nullptr) {
             EndDialog(box, id);
-        } else if (id == IDCANCEL && GetDlgItem(box, IDOK) != nullptr && GetDlgItem(box, IDYES) == nullptr &&
-                   GetDlgItem(box, IDRETRY) == nullptr) {
+        } else if (id == IDCANCEL && GetDlgItem(box, IDOK) != nullptr &&
+                   GetDlgItem(box, IDYES) == nullptr && GetDlgItem(box, IDRETRY) == nullptr) {
             // Escape answers a box with only OK.
             EndDialog(box, IDOK);
         }
         return TRUE;
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -68,7 +85,8 @@ INT_PTR MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM /*lParam*/)
 
 const MessageBoxInfo* OpenMessageBox() {
     HWND modal = ActiveModal();
-    if (tBoxes.empty() || tBoxes.back().dialog != modal) return nullptr;
+    if (tBoxes.empty() || tBoxes.back().dialog != modal)
+        return nullptr;
     return &tBoxes.back();
 }
 
@@ -119,15 +137,19 @@ INT MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     // The box is known to the script from its creation on.
     tBoxes.push_back(MessageBoxInfo{nullptr, body, title, type});
     size_t depth = tBoxes.size();
-    INT_PTR answer = RunModal(nullptr, spec, owner, [](HWND box, UINT message, WPARAM w, LPARAM l) -> INT_PTR {
-        if (message == WM_INITDIALOG && !tBoxes.empty() && tBoxes.back().dialog == nullptr) {
-            tBoxes.back().dialog = box;
-        }
-        return MessageBoxProc(box, message, w, l);
-    }, 0);
+    INT_PTR answer = RunModal(
+        nullptr, spec, owner,
+        [](HWND box, UINT message, WPARAM w, LPARAM l) -> INT_PTR {
+            if (message == WM_INITDIALOG && !tBoxes.empty() && tBoxes.back().dialog == nullptr) {
+                tBoxes.back().dialog = box;
+            }
+            return MessageBoxProc(box, message, w, l);
+        },
+        0);
     tBoxes.resize(depth - 1);
     char line[64];
-    std::snprintf(line, sizeof line, " [0x%X] -> %s", type, answer > 0 ? AnswerName(static_cast<INT>(answer)) : "failed");
+    std::snprintf(line, sizeof line, " [0x%X] -> %s", type,
+                  answer > 0 ? AnswerName(static_cast<INT>(answer)) : "failed");
     LogLine("message box \"" + Utf8(title) + "\": \"" + Utf8(body) + "\"" + line);
     return answer > 0 ? static_cast<INT>(answer) : 0;
 }
@@ -141,7 +163,8 @@ BOOL MessageBeep(UINT type) {
 
 BOOL WinHelpW(HWND /*window*/, LPCWSTR helpFile, UINT command, ULONG_PTR data) {
     char tail[64];
-    std::snprintf(tail, sizeof tail, "\" command 0x%X data %llu", command, static_cast<unsigned long long>(data));
+    std::snprintf(tail, sizeof tail, "\" command 0x%X data %llu", command,
+                  static_cast<unsigned long long>(data));
     LogLine("help \"" + Utf8(helpFile != nullptr ? helpFile : u"") + tail);
     return TRUE;
 }

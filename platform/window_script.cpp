@@ -1,8 +1,8 @@
 // The script of user actions: its reader, its player (one step at each idle
 // point, every action as the messages a user's action causes), the log and
 // the window tree dump.
-#include "platform/window_internal.h"
 #include "platform/window_script.h"
+#include "platform/window_internal.h"
 
 #include <charconv>
 #include <cstdio>
@@ -15,7 +15,8 @@ std::string Utf8(const std::u16string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         }
         if (c < 0x80) {
@@ -50,10 +51,12 @@ std::u16string Utf16(const std::string& text) {
             bool ok = true;
             for (size_t k = 1; k < n; ++k) {
                 auto cb = static_cast<unsigned char>(text[i + k]);
-                if ((cb & 0xC0) != 0x80) ok = false;
+                if ((cb & 0xC0) != 0x80)
+                    ok = false;
                 c = (c << 6) | (cb & 0x3F);
             }
-            if (!ok || c > 0x10FFFF) c = 0xFFFD;
+            if (!ok || c > 0x10FFFF)
+                c = 0xFFFD;
             i += ok ? n : 1;
         }
         if (c >= 0x10000) {
@@ -96,28 +99,33 @@ struct Named {
     long long value;
 };
 
-constexpr Named kIds[] = {{"IDOK", IDOK},         {"IDCANCEL", IDCANCEL}, {"IDABORT", IDABORT},
-                          {"IDRETRY", IDRETRY},   {"IDIGNORE", IDIGNORE}, {"IDYES", IDYES},
+constexpr Named kIds[] = {{"IDOK", IDOK},       {"IDCANCEL", IDCANCEL}, {"IDABORT", IDABORT},
+                          {"IDRETRY", IDRETRY}, {"IDIGNORE", IDIGNORE}, {"IDYES", IDYES},
                           {"IDNO", IDNO}};
 constexpr Named kKeys[] = {{"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"TAB", VK_TAB},
                            {"SPACE", VK_SPACE},   {"BACK", VK_BACK},     {"DELETE", VK_DELETE},
                            {"UP", VK_UP},         {"DOWN", VK_DOWN},     {"LEFT", VK_LEFT},
                            {"RIGHT", VK_RIGHT},   {"HOME", VK_HOME},     {"END", VK_END},
                            {"PRIOR", VK_PRIOR},   {"NEXT", VK_NEXT},     {"F1", VK_F1}};
-constexpr Named kScrolls[] = {{"LINEUP", SB_LINEUP},     {"LINEDOWN", SB_LINEDOWN}, {"PAGEUP", SB_PAGEUP},
-                              {"PAGEDOWN", SB_PAGEDOWN}, {"TOP", SB_TOP},           {"BOTTOM", SB_BOTTOM},
-                              {"THUMB", SB_THUMBPOSITION}};
-constexpr Named kAnswers[] = {{"OK", IDOK},         {"CANCEL", IDCANCEL}, {"YES", IDYES}, {"NO", IDNO},
-                              {"ABORT", IDABORT},   {"RETRY", IDRETRY},   {"IGNORE", IDIGNORE}};
+constexpr Named kScrolls[] = {
+    {"LINEUP", SB_LINEUP},      {"LINEDOWN", SB_LINEDOWN}, {"PAGEUP", SB_PAGEUP},
+    {"PAGEDOWN", SB_PAGEDOWN},  {"TOP", SB_TOP},           {"BOTTOM", SB_BOTTOM},
+    {"THUMB", SB_THUMBPOSITION}};
+constexpr Named kAnswers[] = {{"OK", IDOK},        {"CANCEL", IDCANCEL}, {"YES", IDYES},
+                              {"NO", IDNO},        {"ABORT", IDABORT},   {"RETRY", IDRETRY},
+                              {"IGNORE", IDIGNORE}};
 constexpr const char* kProperties[] = {"text", "checked", "enabled", "visible", "cursel",
                                        "data", "count",   "pos",     "focus"};
 
 std::string Upper(std::string s) {
-    for (auto& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
     return s;
 }
 
-template <size_t N> bool Lookup(const Named (&table)[N], const std::string& word, long long& value) {
+template <size_t N>
+bool Lookup(const Named (&table)[N], const std::string& word, long long& value) {
     std::string key = Upper(word);
     for (const auto& n : table) {
         if (key == n.name) {
@@ -131,7 +139,8 @@ template <size_t N> bool Lookup(const Named (&table)[N], const std::string& word
 bool Number(const std::string& word, long long& value) {
     std::string_view v = word;
     bool negative = !v.empty() && v[0] == '-';
-    if (negative) v.remove_prefix(1);
+    if (negative)
+        v.remove_prefix(1);
     int base = 10;
     if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
         base = 16;
@@ -139,20 +148,25 @@ bool Number(const std::string& word, long long& value) {
     }
     unsigned long long u = 0;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), u, base);
-    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || u > 0x7FFFFFFFFFFFFFFFull) return false;
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || u > 0x7FFFFFFFFFFFFFFFull)
+        return false;
     value = negative ? -static_cast<long long>(u) : static_cast<long long>(u);
     return true;
 }
 
 bool TargetWord(const std::string& word) {
-    if (word == "self") return true;
+    if (word == "self")
+        return true;
     size_t start = 0;
     for (;;) {
         size_t slash = word.find('/', start);
-        std::string part = word.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            word.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         long long v = 0;
-        if (!Number(part, v) && !Lookup(kIds, part, v)) return false;
-        if (slash == std::string::npos) return true;
+        if (!Number(part, v) && !Lookup(kIds, part, v))
+            return false;
+        if (slash == std::string::npos)
+            return true;
         start = slash + 1;
     }
 }
@@ -161,8 +175,10 @@ bool TargetWord(const std::string& word) {
 bool Words(std::string_view line, std::vector<std::string>& out, std::string& why) {
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size()) break;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
         std::string word;
         if (line[i] == '"') {
             ++i;
@@ -175,7 +191,8 @@ bool Words(std::string_view line, std::vector<std::string>& out, std::string& wh
                 }
                 if (c == '\\' && i < line.size()) {
                     c = line[i++];
-                    if (c == 'n') c = '\n';
+                    if (c == 'n')
+                        c = '\n';
                 }
                 word.push_back(c);
             }
@@ -188,7 +205,8 @@ bool Words(std::string_view line, std::vector<std::string>& out, std::string& wh
                 return false;
             }
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') word.push_back(line[i++]);
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                word.push_back(line[i++]);
         }
         out.push_back(std::move(word));
     }
@@ -201,7 +219,9 @@ std::string CheckStep(const WindowScriptStep& step) {
     long long n = 0;
     auto count = [&](size_t low, size_t high) -> std::string {
         if (a.size() < low || a.size() > high) {
-            return v + " takes " + (low == high ? std::to_string(low) : std::to_string(low) + " to " + std::to_string(high)) +
+            return v + " takes " +
+                   (low == high ? std::to_string(low)
+                                : std::to_string(low) + " to " + std::to_string(high)) +
                    " argument" + (high == 1 ? "" : "s");
         }
         return {};
@@ -211,49 +231,65 @@ std::string CheckStep(const WindowScriptStep& step) {
     };
     std::string e;
     if (v == "click" || v == "rclick" || v == "move" || v == "focus") {
-        if (!(e = count(1, 1)).empty()) return e;
+        if (!(e = count(1, 1)).empty())
+            return e;
         return target(0);
     }
     if (v == "select") {
-        if (!(e = count(2, 2)).empty() || !(e = target(0)).empty()) return e;
+        if (!(e = count(2, 2)).empty() || !(e = target(0)).empty())
+            return e;
         return Number(a[1], n) ? "" : "bad item data '" + a[1] + "'";
     }
     if (v == "type" || v == "paste") {
-        if (!(e = count(2, 2)).empty()) return e;
+        if (!(e = count(2, 2)).empty())
+            return e;
         return target(0);
     }
     if (v == "key") {
-        if (!(e = count(1, 1)).empty()) return e;
+        if (!(e = count(1, 1)).empty())
+            return e;
         return Lookup(kKeys, a[0], n) ? "" : "unknown key '" + a[0] + "'";
     }
     if (v == "scroll") {
-        if (!(e = count(2, 3)).empty() || !(e = target(0)).empty()) return e;
-        if (!Lookup(kScrolls, a[1], n)) return "unknown scroll action '" + a[1] + "'";
-        if ((n == SB_THUMBPOSITION) != (a.size() == 3)) return "THUMB and only THUMB takes a position";
+        if (!(e = count(2, 3)).empty() || !(e = target(0)).empty())
+            return e;
+        if (!Lookup(kScrolls, a[1], n))
+            return "unknown scroll action '" + a[1] + "'";
+        if ((n == SB_THUMBPOSITION) != (a.size() == 3))
+            return "THUMB and only THUMB takes a position";
         return a.size() == 3 && !Number(a[2], n) ? "bad position '" + a[2] + "'" : "";
     }
     if (v == "f1") {
-        if (!(e = count(0, 1)).empty()) return e;
+        if (!(e = count(0, 1)).empty())
+            return e;
         return target(0);
     }
     if (v == "answer") {
-        if (!(e = count(2, 2)).empty()) return e;
+        if (!(e = count(2, 2)).empty())
+            return e;
         return Lookup(kAnswers, a[1], n) ? "" : "unknown answer '" + a[1] + "'";
     }
     if (v == "end") {
-        if (!(e = count(1, 1)).empty()) return e;
+        if (!(e = count(1, 1)).empty())
+            return e;
         return Number(a[0], n) || Lookup(kIds, a[0], n) ? "" : "bad value '" + a[0] + "'";
     }
     if (v == "expect") {
-        if (!(e = count(2, 3)).empty() || !(e = target(0)).empty()) return e;
+        if (!(e = count(2, 3)).empty() || !(e = target(0)).empty())
+            return e;
         bool known = false;
-        for (const char* p : kProperties) known = known || a[1] == p;
-        if (!known) return "unknown property '" + a[1] + "'";
-        if ((a[1] == "focus") != (a.size() == 2)) return a[1] == "focus" ? "focus takes no value" : a[1] + " needs a value";
-        if (a[1] != "text" && a[1] != "focus" && !Number(a[2], n)) return "bad number '" + a[2] + "'";
+        for (const char* p : kProperties)
+            known = known || a[1] == p;
+        if (!known)
+            return "unknown property '" + a[1] + "'";
+        if ((a[1] == "focus") != (a.size() == 2))
+            return a[1] == "focus" ? "focus takes no value" : a[1] + " needs a value";
+        if (a[1] != "text" && a[1] != "focus" && !Number(a[2], n))
+            return "bad number '" + a[2] + "'";
         return "";
     }
-    if (v == "dump") return count(0, 0);
+    if (v == "dump")
+        return count(0, 0);
     return "unknown action '" + v + "'";
 }
 
@@ -266,49 +302,60 @@ void Fail(const WindowScriptStep& step, const std::string& reason) {
 }
 
 HWND Active() {
-    if (HWND m = ActiveModal()) return m;
+    if (HWND m = ActiveModal())
+        return m;
     auto tops = TopLevelWindows();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         auto* rec = Find(*it);
-        if (rec != nullptr && rec->thread == CurrentThread() && (rec->style & WS_VISIBLE) != 0) return *it;
+        if (rec != nullptr && rec->thread == CurrentThread() && (rec->style & WS_VISIBLE) != 0)
+            return *it;
     }
     return nullptr;
 }
 
 HWND FindId(HWND parent, LONG_PTR id) {
     for (HWND c : ChildrenOf(parent)) {
-        if (auto* r = Find(c); r != nullptr && r->id == id) return c;
+        if (auto* r = Find(c); r != nullptr && r->id == id)
+            return c;
     }
     for (HWND c : ChildrenOf(parent)) {
-        if (HWND w = FindId(c, id)) return w;
+        if (HWND w = FindId(c, id))
+            return w;
     }
     return nullptr;
 }
 
 HWND Resolve(const std::string& word) {
     HWND w = Active();
-    if (word == "self" || w == nullptr) return w;
+    if (word == "self" || w == nullptr)
+        return w;
     size_t start = 0;
     for (;;) {
         size_t slash = word.find('/', start);
-        std::string part = word.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            word.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         long long id = 0;
-        if (!Number(part, id)) Lookup(kIds, part, id);
+        if (!Number(part, id))
+            Lookup(kIds, part, id);
         w = FindId(w, static_cast<LONG_PTR>(id));
-        if (w == nullptr || slash == std::string::npos) return w;
+        if (w == nullptr || slash == std::string::npos)
+            return w;
         start = slash + 1;
     }
 }
 
 bool IsClass(HWND w, const char16_t* name) {
     auto* rec = Find(w);
-    if (rec == nullptr) return false;
+    if (rec == nullptr)
+        return false;
     std::u16string a = rec->className, b = name;
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? a[i] + 32 : a[i];
         char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? b[i] + 32 : b[i];
-        if (x != y) return false;
+        if (x != y)
+            return false;
     }
     return true;
 }
@@ -321,7 +368,8 @@ void Press(HWND target, POINT client, UINT down, UINT up, WPARAM keys) {
     ClientToScreen(target, &screen);
     SetCursorPos(screen.x, screen.y);
     HWND hit = WindowFromPoint(screen);
-    if (hit == nullptr) return;
+    if (hit == nullptr)
+        return;
     POINT at = screen;
     ScreenToClient(hit, &at);
     SendMessageW(hit, WM_SETCURSOR, reinterpret_cast<WPARAM>(hit), MAKELPARAM(HTCLIENT, down));
@@ -329,7 +377,8 @@ void Press(HWND target, POINT client, UINT down, UINT up, WPARAM keys) {
     PostMessageW(hit, down, keys, MAKELPARAM(at.x, at.y));
     ThePlayer().pending.push_back([hit, screen, up] {
         HWND to = GetCapture() != nullptr ? GetCapture() : hit;
-        if (!IsWindow(to)) return;
+        if (!IsWindow(to))
+            return;
         POINT p = screen;
         ScreenToClient(to, &p);
         PostMessageW(to, up, 0, MAKELPARAM(p.x, p.y));
@@ -343,7 +392,8 @@ POINT Middle(HWND w) {
 }
 
 void Keys(HWND to, WPARAM key) {
-    if (to == nullptr) return;
+    if (to == nullptr)
+        return;
     PostMessageW(to, WM_KEYDOWN, key, 1);
     PostMessageW(to, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001ull));
 }
@@ -357,25 +407,33 @@ void FocusAsTab(HWND w) {
 
 long long Property(HWND w, const std::string& name, std::string& text) {
     bool combo = IsClass(w, u"ComboBox"), list = IsClass(w, u"ListBox");
-    bool tab = IsClass(w, WC_TABCONTROLW), track = IsClass(w, TRACKBAR_CLASSW), tree = IsClass(w, WC_TREEVIEWW);
+    bool tab = IsClass(w, WC_TABCONTROLW), track = IsClass(w, TRACKBAR_CLASSW),
+         tree = IsClass(w, WC_TREEVIEWW);
     if (name == "text") {
         WCHAR buffer[1025];
         GetWindowTextW(w, buffer, 1025);
         text = Utf8(buffer);
         return 0;
     }
-    if (name == "checked") return SendMessageW(w, BM_GETCHECK, 0, 0);
-    if (name == "enabled") return IsWindowEnabled(w);
-    if (name == "visible") return IsWindowVisible(w);
+    if (name == "checked")
+        return SendMessageW(w, BM_GETCHECK, 0, 0);
+    if (name == "enabled")
+        return IsWindowEnabled(w);
+    if (name == "visible")
+        return IsWindowVisible(w);
     if (name == "cursel") {
-        return combo ? SendMessageW(w, CB_GETCURSEL, 0, 0)
+        return combo  ? SendMessageW(w, CB_GETCURSEL, 0, 0)
                : list ? SendMessageW(w, LB_GETCURSEL, 0, 0)
                : tab  ? SendMessageW(w, TCM_GETCURSEL, 0, 0)
                       : -1;
     }
     if (name == "data") {
-        if (combo) return SendMessageW(w, CB_GETITEMDATA, static_cast<WPARAM>(SendMessageW(w, CB_GETCURSEL, 0, 0)), 0);
-        if (list) return SendMessageW(w, LB_GETITEMDATA, static_cast<WPARAM>(SendMessageW(w, LB_GETCURSEL, 0, 0)), 0);
+        if (combo)
+            return SendMessageW(w, CB_GETITEMDATA,
+                                static_cast<WPARAM>(SendMessageW(w, CB_GETCURSEL, 0, 0)), 0);
+        if (list)
+            return SendMessageW(w, LB_GETITEMDATA,
+                                static_cast<WPARAM>(SendMessageW(w, LB_GETCURSEL, 0, 0)), 0);
         if (tab) {
             TCITEMW item{};
             item.mask = TCIF_PARAM;
@@ -386,33 +444,38 @@ long long Property(HWND w, const std::string& name, std::string& text) {
         if (tree) {
             TVITEMW item{};
             item.mask = TVIF_PARAM;
-            item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(w, TVM_GETNEXTITEM, TVGN_CARET, 0));
+            item.hItem =
+                reinterpret_cast<HTREEITEM>(SendMessageW(w, TVM_GETNEXTITEM, TVGN_CARET, 0));
             SendMessageW(w, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
             return item.lParam;
         }
         return -1;
     }
     if (name == "count") {
-        return combo ? SendMessageW(w, CB_GETCOUNT, 0, 0)
+        return combo  ? SendMessageW(w, CB_GETCOUNT, 0, 0)
                : list ? SendMessageW(w, LB_GETCOUNT, 0, 0)
                : tab  ? SendMessageW(w, TCM_GETITEMCOUNT, 0, 0)
                : tree ? SendMessageW(w, TVM_GETCOUNT, 0, 0)
                       : -1;
     }
-    if (name == "pos") return track ? SendMessageW(w, TBM_GETPOS, 0, 0) : SendMessageW(w, SBM_GETPOS, 0, 0);
+    if (name == "pos")
+        return track ? SendMessageW(w, TBM_GETPOS, 0, 0) : SendMessageW(w, SBM_GETPOS, 0, 0);
     return -1;
 }
 
 HTREEITEM FindTreeItem(HWND tree, HTREEITEM from, LPARAM data) {
-    for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(from)));
-         item != nullptr;
-         item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+    for (auto item = reinterpret_cast<HTREEITEM>(
+             SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(from)));
+         item != nullptr; item = reinterpret_cast<HTREEITEM>(SendMessageW(
+                              tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
         TVITEMW tv{};
         tv.mask = TVIF_PARAM;
         tv.hItem = item;
         SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-        if (tv.lParam == data) return item;
-        if (HTREEITEM inner = FindTreeItem(tree, item, data)) return inner;
+        if (tv.lParam == data)
+            return item;
+        if (HTREEITEM inner = FindTreeItem(tree, item, data))
+            return inner;
     }
     return nullptr;
 }
@@ -423,29 +486,38 @@ void Select(const WindowScriptStep& step, HWND w, long long data) {
         auto n = static_cast<INT>(SendMessageW(w, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
         INT index = -1;
         for (INT i = 0; i < n && index < 0; ++i) {
-            if (SendMessageW(w, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) index = i;
+            if (SendMessageW(w, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i),
+                             0) == data)
+                index = i;
         }
-        if (index < 0) return Fail(step, "no item with data " + std::to_string(data));
+        if (index < 0)
+            return Fail(step, "no item with data " + std::to_string(data));
         if (combo) {
             Press(w, Middle(w), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
             ThePlayer().pending.push_back([w, index] {
-                if (IsWindow(w)) ComboUserPick(w, index);
+                if (IsWindow(w))
+                    ComboUserPick(w, index);
             });
             return;
         }
         RECT item{}, client{};
         GetClientRect(w, &client);
-        SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-        if (item.top < 0 || item.bottom > client.bottom || item.left < 0 || item.right > client.right) {
+        SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&item));
+        if (item.top < 0 || item.bottom > client.bottom || item.left < 0 ||
+            item.right > client.right) {
             // The user scrolls the item into view first.
             bool columns = (Find(w)->style & LBS_MULTICOLUMN) != 0;
-            auto rows = std::max<LONG>(1, client.bottom / std::max<LRESULT>(1, SendMessageW(w, LB_GETITEMHEIGHT, 0, 0)));
+            auto rows = std::max<LONG>(
+                1, client.bottom / std::max<LRESULT>(1, SendMessageW(w, LB_GETITEMHEIGHT, 0, 0)));
             WORD pos = static_cast<WORD>(columns ? index / rows : index);
-            SendMessageW(w, columns ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos), 0);
-            SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+            SendMessageW(w, columns ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos),
+                         0);
+            SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                         reinterpret_cast<LPARAM>(&item));
         }
-        Press(w, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}, WM_LBUTTONDOWN, WM_LBUTTONUP,
-              MK_LBUTTON);
+        Press(w, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}, WM_LBUTTONDOWN,
+              WM_LBUTTONUP, MK_LBUTTON);
         return;
     }
     if (IsClass(w, WC_TABCONTROLW)) {
@@ -464,7 +536,8 @@ void Select(const WindowScriptStep& step, HWND w, long long data) {
     }
     if (IsClass(w, WC_TREEVIEWW)) {
         HTREEITEM item = FindTreeItem(w, nullptr, static_cast<LPARAM>(data));
-        if (item == nullptr) return Fail(step, "no tree item with data " + std::to_string(data));
+        if (item == nullptr)
+            return Fail(step, "no tree item with data " + std::to_string(data));
         SetFocus(w);
         TreeSelect(w, item, TVC_BYMOUSE);
         return;
@@ -486,21 +559,25 @@ void Play(const WindowScriptStep& step) {
         return;
     }
     if (v == "end") {
-        if (!Number(a[0], n)) Lookup(kIds, a[0], n);
+        if (!Number(a[0], n))
+            Lookup(kIds, a[0], n);
         HWND modal = ActiveModal();
-        if (modal == nullptr) return Fail(step, "no modal dialog is open");
+        if (modal == nullptr)
+            return Fail(step, "no modal dialog is open");
         EndDialog(modal, static_cast<INT_PTR>(n));
         return;
     }
     if (v == "answer") {
         const MessageBoxInfo* box = OpenMessageBox();
-        if (box == nullptr) return Fail(step, "no message box is open");
+        if (box == nullptr)
+            return Fail(step, "no message box is open");
         if (Utf8(box->text).find(a[0]) == std::string::npos) {
             return Fail(step, "the message box says \"" + Utf8(box->text) + "\"");
         }
         Lookup(kAnswers, a[1], n);
         HWND button = GetDlgItem(box->dialog, static_cast<INT>(n));
-        if (button == nullptr) return Fail(step, "the message box has no " + Upper(a[1]) + " button");
+        if (button == nullptr)
+            return Fail(step, "the message box has no " + Upper(a[1]) + " button");
         Press(button, Middle(button), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
         return;
     }
@@ -509,23 +586,30 @@ void Play(const WindowScriptStep& step) {
         return;
     }
     HWND w = Resolve(a[0]);
-    if (w == nullptr) return Fail(step, "no window " + a[0]);
-    if (v == "click") return Press(w, Middle(w), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
-    if (v == "rclick") return Press(w, Middle(w), WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
+    if (w == nullptr)
+        return Fail(step, "no window " + a[0]);
+    if (v == "click")
+        return Press(w, Middle(w), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+    if (v == "rclick")
+        return Press(w, Middle(w), WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
     if (v == "move") {
         POINT screen = Middle(w);
         ClientToScreen(w, &screen);
         SetCursorPos(screen.x, screen.y);
         HWND hit = WindowFromPoint(screen);
-        if (hit == nullptr) return;
+        if (hit == nullptr)
+            return;
         ScreenToClient(hit, &screen);
-        SendMessageW(hit, WM_SETCURSOR, reinterpret_cast<WPARAM>(hit), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        SendMessageW(hit, WM_SETCURSOR, reinterpret_cast<WPARAM>(hit),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         PostMessageW(hit, WM_MOUSEMOVE, 0, MAKELPARAM(screen.x, screen.y));
         return;
     }
-    if (v == "focus") return FocusAsTab(w);
+    if (v == "focus")
+        return FocusAsTab(w);
     if (v == "f1") {
-        if (GetFocus() != w) FocusAsTab(w);
+        if (GetFocus() != w)
+            FocusAsTab(w);
         return Keys(w, VK_F1);
     }
     if (v == "select") {
@@ -533,12 +617,15 @@ void Play(const WindowScriptStep& step) {
         return Select(step, w, n);
     }
     if (v == "type") {
-        if (GetFocus() != w) FocusAsTab(w);
-        for (char16_t c : Utf16(a[1])) Keys(w, VK_PACKET | (static_cast<WPARAM>(c) << 16));
+        if (GetFocus() != w)
+            FocusAsTab(w);
+        for (char16_t c : Utf16(a[1]))
+            Keys(w, VK_PACKET | (static_cast<WPARAM>(c) << 16));
         return;
     }
     if (v == "paste") {
-        if (GetFocus() != w) FocusAsTab(w);
+        if (GetFocus() != w)
+            FocusAsTab(w);
         ClipboardText() = Utf16(a[1]);
         SendMessageW(w, WM_PASTE, 0, 0);
         return;
@@ -546,7 +633,8 @@ void Play(const WindowScriptStep& step) {
     if (v == "scroll") {
         Lookup(kScrolls, a[1], n);
         long long pos = 0;
-        if (a.size() == 3) Number(a[2], pos);
+        if (a.size() == 3)
+            Number(a[2], pos);
         UserScroll(w, static_cast<INT>(n), static_cast<INT>(pos));
         return;
     }
@@ -554,23 +642,27 @@ void Play(const WindowScriptStep& step) {
         std::string text;
         long long got = Property(w, a[1], text);
         if (a[1] == "focus") {
-            if (GetFocus() != w) Fail(step, "expect " + a[0] + " focus: the focus is elsewhere");
+            if (GetFocus() != w)
+                Fail(step, "expect " + a[0] + " focus: the focus is elsewhere");
             return;
         }
         if (a[1] == "text") {
-            if (text != a[2]) Fail(step, "expect " + a[0] + " text \"" + a[2] + "\": is \"" + text + "\"");
+            if (text != a[2])
+                Fail(step, "expect " + a[0] + " text \"" + a[2] + "\": is \"" + text + "\"");
             return;
         }
         Number(a[2], n);
         bool same = a[1] == "enabled" || a[1] == "visible" ? (got != 0) == (n != 0) : got == n;
-        if (!same) Fail(step, "expect " + a[0] + " " + a[1] + " " + a[2] + ": is " + std::to_string(got));
+        if (!same)
+            Fail(step, "expect " + a[0] + " " + a[1] + " " + a[2] + ": is " + std::to_string(got));
         return;
     }
 }
 
 void DumpInto(HWND w, int depth, std::string& out) {
     auto* rec = Find(w);
-    if (rec == nullptr) return;
+    if (rec == nullptr)
+        return;
     std::string line(static_cast<size_t>(depth) * 2, ' ');
     line += Utf8(rec->className) + " " + std::to_string(rec->id);
     WCHAR buffer[1025];
@@ -580,13 +672,17 @@ void DumpInto(HWND w, int depth, std::string& out) {
         text.assign(text.size(), static_cast<char16_t>(SendMessageW(w, EM_GETPASSWORDCHAR, 0, 0)));
     }
     line += " \"" + Utf8(text) + "\"";
-    if ((rec->style & WS_VISIBLE) == 0) line += " hidden";
-    if ((rec->style & WS_DISABLED) != 0) line += " disabled";
-    if (GetFocus() == w) line += " focus";
+    if ((rec->style & WS_VISIBLE) == 0)
+        line += " hidden";
+    if ((rec->style & WS_DISABLED) != 0)
+        line += " disabled";
+    if (GetFocus() == w)
+        line += " focus";
     std::string ignored;
     if (IsClass(w, u"Button")) {
         UINT kind = rec->style & BS_TYPEMASK;
-        if (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON && kind != BS_OWNERDRAW && kind != BS_GROUPBOX) {
+        if (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON && kind != BS_OWNERDRAW &&
+            kind != BS_GROUPBOX) {
             line += " checked=" + std::to_string(Property(w, "checked", ignored));
         }
     } else if (IsClass(w, u"ListBox") || IsClass(w, u"ComboBox") || IsClass(w, WC_TABCONTROLW)) {
@@ -596,7 +692,8 @@ void DumpInto(HWND w, int depth, std::string& out) {
         line += " pos=" + std::to_string(Property(w, "pos", ignored));
     }
     out += line + "\n";
-    for (HWND child : ChildrenOf(w)) DumpInto(child, depth + 1, out);
+    for (HWND child : ChildrenOf(w))
+        DumpInto(child, depth + 1, out);
 }
 
 } // namespace
@@ -614,7 +711,8 @@ bool ScriptIdle() {
         input();
         return true;
     }
-    if (!p.active || p.next >= p.script.steps.size()) return false;
+    if (!p.active || p.next >= p.script.steps.size())
+        return false;
     const WindowScriptStep step = p.script.steps[p.next++];
     Play(step);
     return true;
@@ -638,20 +736,24 @@ bool ParseWindowScript(std::string_view text, WindowScript& out, std::string* wh
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#') {
-            if (end == text.size()) break;
+            if (end == text.size())
+                break;
             continue;
         }
         std::vector<std::string> words;
         std::string reason;
         if (!Words(line, words, reason)) {
-            if (why != nullptr) *why = "line " + std::to_string(lineNo) + ": " + reason;
+            if (why != nullptr)
+                *why = "line " + std::to_string(lineNo) + ": " + reason;
             return false;
         }
         WindowScriptStep step;
@@ -660,11 +762,13 @@ bool ParseWindowScript(std::string_view text, WindowScript& out, std::string* wh
         step.args.assign(words.begin() + 1, words.end());
         reason = CheckStep(step);
         if (!reason.empty()) {
-            if (why != nullptr) *why = "line " + std::to_string(lineNo) + ": " + reason;
+            if (why != nullptr)
+                *why = "line " + std::to_string(lineNo) + ": " + reason;
             return false;
         }
         out.steps.push_back(std::move(step));
-        if (end == text.size()) break;
+        if (end == text.size())
+            break;
     }
     return true;
 }
@@ -676,14 +780,18 @@ void StartWindowScript(WindowScript script) {
     p.script = std::move(script);
 }
 
-void StopWindowScript() { ThePlayer() = Player{}; }
+void StopWindowScript() {
+    ThePlayer() = Player{};
+}
 
 bool WindowScriptFinished() {
     auto& p = ThePlayer();
     return p.pending.empty() && (!p.active || p.next >= p.script.steps.size());
 }
 
-std::vector<std::string> WindowScriptFailures() { return ThePlayer().failures; }
+std::vector<std::string> WindowScriptFailures() {
+    return ThePlayer().failures;
+}
 
 bool PumpWindowScript() {
     for (;;) {
@@ -701,7 +809,8 @@ bool PumpWindowScript() {
             }
             continue;
         }
-        if (!ScriptIdle()) break;
+        if (!ScriptIdle())
+            break;
     }
     return ThePlayer().failures.empty() && WindowScriptFinished();
 }
@@ -722,10 +831,13 @@ std::string DumpWindowTree(HWND root) {
         DumpInto(root, 0, out);
         return out;
     }
-    for (HWND top : TopLevelWindows()) DumpInto(top, 0, out);
+    for (HWND top : TopLevelWindows())
+        DumpInto(top, 0, out);
     return out;
 }
 
-void SetClipboardText(const std::u16string& text) { ClipboardText() = text; }
+void SetClipboardText(const std::u16string& text) {
+    ClipboardText() = text;
+}
 
 } // namespace zelp::platform

@@ -52,7 +52,8 @@ struct WindowScript {
 };
 
 // False with "line N: reason" in `why` on the first bad line.
-ZELP_PLATFORM_API bool ParseWindowScript(std::string_view text, WindowScript& out, std::string* why);
+ZELP_PLATFORM_API bool ParseWindowScript(std::string_view text, WindowScript& out,
+                                         std::string* why);
 
 // Attaches a script to the calling thread, replacing any other.
 ZELP_PLATFORM_API void StartWindowScript(WindowScript script);

@@ -50,23 +50,32 @@ ThreadWindows& Mine() {
 std::u16string Folded(std::u16string_view name) {
     std::u16string out(name);
     for (auto& c : out) {
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + 32);
     }
     return out;
 }
 
 std::u16string ClassKey(LPCWSTR name) {
-    if (name == nullptr) return {};
+    if (name == nullptr)
+        return {};
     if (IS_INTRESOURCE(name)) {
         // The atoms of the dialog template classes.
         switch (reinterpret_cast<ULONG_PTR>(name)) {
-        case 0x80: return u"button";
-        case 0x81: return u"edit";
-        case 0x82: return u"static";
-        case 0x83: return u"listbox";
-        case 0x84: return u"scrollbar";
-        case 0x85: return u"combobox";
-        default: return u"#" + Utf16(std::to_string(reinterpret_cast<ULONG_PTR>(name)));
+        case 0x80:
+            return u"button";
+        case 0x81:
+            return u"edit";
+        case 0x82:
+            return u"static";
+        case 0x83:
+            return u"listbox";
+        case 0x84:
+            return u"scrollbar";
+        case 0x85:
+            return u"combobox";
+        default:
+            return u"#" + Utf16(std::to_string(reinterpret_cast<ULONG_PTR>(name)));
         }
     }
     return Folded(name);
@@ -85,10 +94,12 @@ void AddBuiltin(const char16_t* name, WNDPROC proc, INT extra) {
 void Unlink(HWND window) {
     auto& t = TheTable();
     auto it = t.windows.find(reinterpret_cast<ULONG_PTR>(window));
-    if (it == t.windows.end()) return;
+    if (it == t.windows.end())
+        return;
     auto* rec = it->second.get();
     if (rec->parent != nullptr) {
-        if (auto* p = Find(rec->parent)) std::erase(p->children, window);
+        if (auto* p = Find(rec->parent))
+            std::erase(p->children, window);
     }
     std::erase(t.topLevel, window);
     Mine().graveyard.push_back(std::move(it->second));
@@ -97,15 +108,19 @@ void Unlink(HWND window) {
 
 void SendDestroy(HWND window) {
     auto* rec = Find(window);
-    if (rec == nullptr) return;
+    if (rec == nullptr)
+        return;
     rec->destroying = true;
     Deliver(window, WM_DESTROY, 0, 0);
-    for (HWND child : ChildrenOf(window)) SendDestroy(child);
+    for (HWND child : ChildrenOf(window))
+        SendDestroy(child);
 }
 
 void SendNcDestroy(HWND window) {
-    for (HWND child : ChildrenOf(window)) SendNcDestroy(child);
-    if (Find(window) == nullptr) return;
+    for (HWND child : ChildrenOf(window))
+        SendNcDestroy(child);
+    if (Find(window) == nullptr)
+        return;
     Deliver(window, WM_NCDESTROY, 0, 0);
     std::lock_guard guard(TableLock());
     Unlink(window);
@@ -113,9 +128,11 @@ void SendNcDestroy(HWND window) {
 
 bool InSubtree(HWND root, HWND window) {
     for (HWND w = window; w != nullptr;) {
-        if (w == root) return true;
+        if (w == root)
+            return true;
         auto* rec = Find(w);
-        if (rec == nullptr) return false;
+        if (rec == nullptr)
+            return false;
         w = rec->parent;
     }
     return false;
@@ -123,7 +140,9 @@ bool InSubtree(HWND root, HWND window) {
 
 } // namespace
 
-std::recursive_mutex& TableLock() { return TheTable().lock; }
+std::recursive_mutex& TableLock() {
+    return TheTable().lock;
+}
 
 WindowRecord* Find(HWND window) {
     auto& t = TheTable();
@@ -134,7 +153,8 @@ WindowRecord* Find(HWND window) {
 
 WindowRecord* Checked(HWND window) {
     auto* rec = Find(window);
-    if (rec == nullptr) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (rec == nullptr)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return rec;
 }
 
@@ -157,17 +177,20 @@ std::uint64_t CurrentThread() {
 
 LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* rec = Find(window);
-    if (rec == nullptr || rec->proc == nullptr) return 0;
+    if (rec == nullptr || rec->proc == nullptr)
+        return 0;
     auto& mine = Mine();
     ++mine.depth;
     LRESULT r = rec->proc(window, message, wParam, lParam);
-    if (--mine.depth == 0) mine.graveyard.clear();
+    if (--mine.depth == 0)
+        mine.graveyard.clear();
     return r;
 }
 
 void NotifyParent(HWND control, INT code) {
     auto* rec = Find(control);
-    if (rec == nullptr || rec->parent == nullptr) return;
+    if (rec == nullptr || rec->parent == nullptr)
+        return;
     HWND parent = rec->parent;
     WPARAM w = MAKEWPARAM(static_cast<WORD>(rec->id), static_cast<WORD>(code));
     Deliver(parent, WM_COMMAND, w, reinterpret_cast<LPARAM>(control));
@@ -175,7 +198,8 @@ void NotifyParent(HWND control, INT code) {
 
 LRESULT NotifyParentNm(HWND control, NMHDR* header) {
     auto* rec = Find(control);
-    if (rec == nullptr || rec->parent == nullptr) return 0;
+    if (rec == nullptr || rec->parent == nullptr)
+        return 0;
     header->hwndFrom = control;
     header->idFrom = static_cast<UINT_PTR>(rec->id);
     return Deliver(rec->parent, WM_NOTIFY, static_cast<WPARAM>(rec->id),
@@ -186,11 +210,13 @@ RECT ScreenRect(HWND window) {
     std::lock_guard guard(TableLock());
     RECT r{};
     auto* rec = Find(window);
-    if (rec == nullptr) return r;
+    if (rec == nullptr)
+        return r;
     r = rec->rect;
     for (HWND p = rec->parent; p != nullptr;) {
         auto* pr = Find(p);
-        if (pr == nullptr) break;
+        if (pr == nullptr)
+            break;
         r.left += pr->rect.left;
         r.right += pr->rect.left;
         r.top += pr->rect.top;
@@ -316,7 +342,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         rec->exStyle = exStyle;
         rec->instance = instance;
         rec->thread = CurrentThread();
-        if (x == CW_USEDEFAULT) x = y = 0;
+        if (x == CW_USEDEFAULT)
+            x = y = 0;
         if (width == CW_USEDEFAULT) {
             width = 320;
             height = 240;
@@ -330,7 +357,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             // The owner of a top-level window is the top-level ancestor of the one given.
             HWND owner = parent;
             while (auto* o = Find(owner)) {
-                if (o->parent == nullptr) break;
+                if (o->parent == nullptr)
+                    break;
                 owner = o->parent;
             }
             rec->owner = Find(owner) != nullptr ? owner : nullptr;
@@ -355,9 +383,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         DestroyWindow(window);
         return nullptr;
     };
-    if (Deliver(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0) return fail();
-    if (Find(window) == nullptr) return nullptr;
-    if (Deliver(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) return fail();
+    if (Deliver(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0)
+        return fail();
+    if (Find(window) == nullptr)
+        return nullptr;
+    if (Deliver(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1)
+        return fail();
     if (auto* rec = Find(window)) {
         RECT r = rec->rect;
         Deliver(window, WM_SIZE, 0, MAKELPARAM(r.right - r.left, r.bottom - r.top));
@@ -365,7 +396,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     if ((style & WS_CHILD) != 0 && (exStyle & WS_EX_NOPARENTNOTIFY) == 0) {
         for (HWND w = window; auto* rec = Find(w);) {
-            if ((rec->style & WS_CHILD) == 0 || (rec->exStyle & WS_EX_NOPARENTNOTIFY) != 0) break;
+            if ((rec->style & WS_CHILD) == 0 || (rec->exStyle & WS_EX_NOPARENTNOTIFY) != 0)
+                break;
             HWND p = rec->parent;
             Deliver(p, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<WORD>(Find(window)->id)),
                     reinterpret_cast<LPARAM>(window));
@@ -381,41 +413,52 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 
 BOOL DestroyWindow(HWND window) {
     auto* rec = Checked(window);
-    if (rec == nullptr) return FALSE;
-    if (rec->destroying) return TRUE;
+    if (rec == nullptr)
+        return FALSE;
+    if (rec->destroying)
+        return TRUE;
     // Owned windows go first.
     for (HWND w : TopLevelWindows()) {
         auto* o = Find(w);
-        if (o != nullptr && o->owner == window) DestroyWindow(w);
+        if (o != nullptr && o->owner == window)
+            DestroyWindow(w);
     }
     rec = Find(window);
-    if (rec == nullptr) return TRUE;
+    if (rec == nullptr)
+        return TRUE;
     if ((rec->style & WS_CHILD) != 0 && (rec->exStyle & WS_EX_NOPARENTNOTIFY) == 0) {
         Deliver(rec->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, static_cast<WORD>(rec->id)),
                 reinterpret_cast<LPARAM>(window));
     }
-    if ((rec = Find(window)) == nullptr) return TRUE;
+    if ((rec = Find(window)) == nullptr)
+        return TRUE;
     rec->style &= ~WS_VISIBLE;
     auto& mine = Mine();
-    if (mine.capture != nullptr && InSubtree(window, mine.capture)) ReleaseCapture();
+    if (mine.capture != nullptr && InSubtree(window, mine.capture))
+        ReleaseCapture();
     if (mine.focus != nullptr && InSubtree(window, mine.focus)) {
         HWND old = mine.focus;
         mine.focus = nullptr;
         Deliver(old, WM_KILLFOCUS, 0, 0);
     }
-    if (mine.active == window) mine.active = nullptr;
+    if (mine.active == window)
+        mine.active = nullptr;
     SendDestroy(window);
     SendNcDestroy(window);
     return TRUE;
 }
 
-BOOL IsWindow(HWND window) { return Find(window) != nullptr ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) {
+    return Find(window) != nullptr ? TRUE : FALSE;
+}
 
 BOOL IsWindowVisible(HWND window) {
     std::lock_guard guard(TableLock());
     for (auto* rec = Find(window); rec != nullptr; rec = Find(rec->parent)) {
-        if ((rec->style & WS_VISIBLE) == 0) return FALSE;
-        if (rec->parent == nullptr) return TRUE;
+        if ((rec->style & WS_VISIBLE) == 0)
+            return FALSE;
+        if (rec->parent == nullptr)
+            return TRUE;
     }
     return FALSE;
 }
@@ -433,15 +476,18 @@ BOOL IsChild(HWND parent, HWND window) {
 
 BOOL EnableWindow(HWND window, BOOL enable) {
     auto* rec = Checked(window);
-    if (rec == nullptr) return FALSE;
+    if (rec == nullptr)
+        return FALSE;
     BOOL wasDisabled = (rec->style & WS_DISABLED) != 0 ? TRUE : FALSE;
-    if ((enable != FALSE) == (wasDisabled == FALSE)) return wasDisabled;
+    if ((enable != FALSE) == (wasDisabled == FALSE))
+        return wasDisabled;
     if (enable != FALSE) {
         rec->style &= ~WS_DISABLED;
     } else {
         rec->style |= WS_DISABLED;
         auto& mine = Mine();
-        if (mine.focus != nullptr && InSubtree(window, mine.focus)) SetFocus(nullptr);
+        if (mine.focus != nullptr && InSubtree(window, mine.focus))
+            SetFocus(nullptr);
     }
     Deliver(window, WM_ENABLE, enable != FALSE ? 1 : 0, 0);
     InvalidateRect(window, nullptr, TRUE);
@@ -450,12 +496,15 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 
 BOOL ShowWindow(HWND window, INT command) {
     auto* rec = Checked(window);
-    if (rec == nullptr) return FALSE;
+    if (rec == nullptr)
+        return FALSE;
     BOOL was = (rec->style & WS_VISIBLE) != 0 ? TRUE : FALSE;
     bool show = command != SW_HIDE;
-    if (show == (was != FALSE)) return was;
+    if (show == (was != FALSE))
+        return was;
     Deliver(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
-    if ((rec = Find(window)) == nullptr) return was;
+    if ((rec = Find(window)) == nullptr)
+        return was;
     if (show) {
         rec->style |= WS_VISIBLE;
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -465,14 +514,16 @@ BOOL ShowWindow(HWND window, INT command) {
         if (mine.focus != nullptr && InSubtree(window, mine.focus) && rec->parent != nullptr) {
             SetFocus(rec->parent);
         }
-        if (rec->parent != nullptr) InvalidateRect(rec->parent, &rec->rect, TRUE);
+        if (rec->parent != nullptr)
+            InvalidateRect(rec->parent, &rec->rect, TRUE);
     }
     return was;
 }
 
 BOOL SetWindowPos(HWND window, HWND after, INT x, INT y, INT cx, INT cy, UINT flags) {
     auto* rec = Checked(window);
-    if (rec == nullptr) return FALSE;
+    if (rec == nullptr)
+        return FALSE;
     RECT old = rec->rect;
     RECT r = old;
     if ((flags & SWP_NOMOVE) == 0) {
@@ -502,9 +553,12 @@ BOOL SetWindowPos(HWND window, HWND after, INT x, INT y, INT cx, INT cy, UINT fl
     if (r.right - r.left != old.right - old.left || r.bottom - r.top != old.bottom - old.top) {
         Deliver(window, WM_SIZE, 0, MAKELPARAM(r.right - r.left, r.bottom - r.top));
     }
-    if (r.left != old.left || r.top != old.top) Deliver(window, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
-    if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(window, SW_SHOWNA);
-    if ((flags & SWP_HIDEWINDOW) != 0) ShowWindow(window, SW_HIDE);
+    if (r.left != old.left || r.top != old.top)
+        Deliver(window, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+    if ((flags & SWP_SHOWWINDOW) != 0)
+        ShowWindow(window, SW_SHOWNA);
+    if ((flags & SWP_HIDEWINDOW) != 0)
+        ShowWindow(window, SW_HIDE);
     if ((flags & SWP_NOREDRAW) == 0 && Find(window) != nullptr) {
         InvalidateRect(window, nullptr, TRUE);
     }
@@ -517,20 +571,23 @@ BOOL MoveWindow(HWND window, INT x, INT y, INT width, INT height, BOOL repaint) 
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
-    if (Checked(window) == nullptr || rect == nullptr) return FALSE;
+    if (Checked(window) == nullptr || rect == nullptr)
+        return FALSE;
     *rect = ScreenRect(window);
     return TRUE;
 }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
     auto* rec = Checked(window);
-    if (rec == nullptr || rect == nullptr) return FALSE;
+    if (rec == nullptr || rect == nullptr)
+        return FALSE;
     *rect = {0, 0, rec->rect.right - rec->rect.left, rec->rect.bottom - rec->rect.top};
     return TRUE;
 }
 
 BOOL ClientToScreen(HWND window, POINT* point) {
-    if (Checked(window) == nullptr || point == nullptr) return FALSE;
+    if (Checked(window) == nullptr || point == nullptr)
+        return FALSE;
     RECT r = ScreenRect(window);
     point->x += r.left;
     point->y += r.top;
@@ -538,7 +595,8 @@ BOOL ClientToScreen(HWND window, POINT* point) {
 }
 
 BOOL ScreenToClient(HWND window, POINT* point) {
-    if (Checked(window) == nullptr || point == nullptr) return FALSE;
+    if (Checked(window) == nullptr || point == nullptr)
+        return FALSE;
     RECT r = ScreenRect(window);
     point->x -= r.left;
     point->y -= r.top;
@@ -559,7 +617,8 @@ INT MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
 
 HWND ChildWindowFromPoint(HWND parent, POINT point) {
     auto* rec = Find(parent);
-    if (rec == nullptr) return nullptr;
+    if (rec == nullptr)
+        return nullptr;
     RECT client{};
     GetClientRect(parent, &client);
     if (point.x < 0 || point.y < 0 || point.x >= client.right || point.y >= client.bottom) {
@@ -567,7 +626,8 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
     }
     for (HWND child : ChildrenOf(parent)) {
         auto* c = Find(child);
-        if (c == nullptr) continue;
+        if (c == nullptr)
+            continue;
         if (point.x >= c->rect.left && point.x < c->rect.right && point.y >= c->rect.top &&
             point.y < c->rect.bottom) {
             return child;
@@ -580,7 +640,8 @@ HWND WindowFromPoint(POINT point) {
     auto tops = TopLevelWindows();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         auto* rec = Find(*it);
-        if (rec == nullptr || (rec->style & WS_VISIBLE) == 0) continue;
+        if (rec == nullptr || (rec->style & WS_VISIBLE) == 0)
+            continue;
         RECT r = rec->rect;
         if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) {
             continue;
@@ -600,14 +661,15 @@ HWND WindowFromPoint(POINT point) {
                     point.y >= s.bottom) {
                     continue;
                 }
-                if (static_cast<INT>(Deliver(child, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y))) ==
-                    HTTRANSPARENT) {
+                if (static_cast<INT>(Deliver(child, WM_NCHITTEST, 0,
+                                             MAKELPARAM(point.x, point.y))) == HTTRANSPARENT) {
                     continue;
                 }
                 found = child;
                 break;
             }
-            if (found == nullptr) return at;
+            if (found == nullptr)
+                return at;
             at = found;
         }
     }
@@ -616,17 +678,20 @@ HWND WindowFromPoint(POINT point) {
 
 HWND GetParent(HWND window) {
     auto* rec = Checked(window);
-    if (rec == nullptr) return nullptr;
+    if (rec == nullptr)
+        return nullptr;
     return (rec->style & WS_CHILD) != 0 ? rec->parent : rec->owner;
 }
 
 HWND SetParent(HWND window, HWND parent) {
     std::lock_guard guard(TableLock());
     auto* rec = Checked(window);
-    if (rec == nullptr) return nullptr;
+    if (rec == nullptr)
+        return nullptr;
     HWND old = rec->parent;
     if (old != nullptr) {
-        if (auto* p = Find(old)) std::erase(p->children, window);
+        if (auto* p = Find(old))
+            std::erase(p->children, window);
     } else {
         std::erase(TheTable().topLevel, window);
     }
@@ -643,9 +708,12 @@ HWND SetParent(HWND window, HWND parent) {
 HWND GetWindow(HWND window, UINT command) {
     std::lock_guard guard(TableLock());
     auto* rec = Checked(window);
-    if (rec == nullptr) return nullptr;
-    if (command == GW_CHILD) return rec->children.empty() ? nullptr : rec->children.front();
-    if (command == GW_OWNER) return rec->owner;
+    if (rec == nullptr)
+        return nullptr;
+    if (command == GW_CHILD)
+        return rec->children.empty() ? nullptr : rec->children.front();
+    if (command == GW_OWNER)
+        return rec->owner;
     std::vector<HWND> siblings;
     if (rec->parent != nullptr) {
         siblings = Find(rec->parent)->children;
@@ -655,11 +723,17 @@ HWND GetWindow(HWND window, UINT command) {
     }
     auto it = std::find(siblings.begin(), siblings.end(), window);
     switch (command) {
-    case GW_HWNDFIRST: return siblings.front();
-    case GW_HWNDLAST: return siblings.back();
-    case GW_HWNDNEXT: return it + 1 < siblings.end() ? *(it + 1) : nullptr;
-    case GW_HWNDPREV: return it != siblings.begin() ? *(it - 1) : nullptr;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    case GW_HWNDFIRST:
+        return siblings.front();
+    case GW_HWNDLAST:
+        return siblings.back();
+    case GW_HWNDNEXT:
+        return it + 1 < siblings.end() ? *(it + 1) : nullptr;
+    case GW_HWNDPREV:
+        return it != siblings.begin() ? *(it - 1) : nullptr;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
     }
 }
 
@@ -673,23 +747,29 @@ HWND GetTopWindow(HWND window) {
 
 HWND GetAncestor(HWND window, UINT flags) {
     auto* rec = Checked(window);
-    if (rec == nullptr) return nullptr;
-    if (flags == GA_PARENT) return rec->parent;
+    if (rec == nullptr)
+        return nullptr;
+    if (flags == GA_PARENT)
+        return rec->parent;
     HWND root = window;
     while (auto* r = Find(root)) {
-        if (r->parent == nullptr) break;
+        if (r->parent == nullptr)
+            break;
         root = r->parent;
     }
     if (flags == GA_ROOTOWNER) {
         while (auto* r = Find(root)) {
-            if (r->owner == nullptr) break;
+            if (r->owner == nullptr)
+                break;
             root = r->owner;
         }
     }
     return root;
 }
 
-HWND GetDesktopWindow() { return nullptr; }
+HWND GetDesktopWindow() {
+    return nullptr;
+}
 
 INT GetDlgCtrlID(HWND window) {
     auto* rec = Checked(window);
@@ -699,24 +779,35 @@ INT GetDlgCtrlID(HWND window) {
 HWND GetDlgItem(HWND dialog, INT id) {
     for (HWND child : ChildrenOf(dialog)) {
         auto* c = Find(child);
-        if (c != nullptr && static_cast<INT>(c->id) == id) return child;
+        if (c != nullptr && static_cast<INT>(c->id) == id)
+            return child;
     }
-    if (Find(dialog) != nullptr) SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+    if (Find(dialog) != nullptr)
+        SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
 }
 
 LONG_PTR GetWindowLongPtrW(HWND window, INT index) {
     auto* rec = Checked(window);
-    if (rec == nullptr) return 0;
+    if (rec == nullptr)
+        return 0;
     switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(rec->proc);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(rec->instance);
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(rec->parent ? rec->parent : rec->owner);
-    case GWLP_ID: return rec->id;
-    case GWL_STYLE: return static_cast<LONG>(rec->style);
-    case GWL_EXSTYLE: return static_cast<LONG>(rec->exStyle);
-    case GWLP_USERDATA: return rec->userData;
-    default: break;
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(rec->proc);
+    case GWLP_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(rec->instance);
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<LONG_PTR>(rec->parent ? rec->parent : rec->owner);
+    case GWLP_ID:
+        return rec->id;
+    case GWL_STYLE:
+        return static_cast<LONG>(rec->style);
+    case GWL_EXSTYLE:
+        return static_cast<LONG>(rec->exStyle);
+    case GWLP_USERDATA:
+        return rec->userData;
+    default:
+        break;
     }
     if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > rec->extra.size()) {
         SetLastError(ERROR_INVALID_INDEX);
@@ -729,19 +820,34 @@ LONG_PTR GetWindowLongPtrW(HWND window, INT index) {
 
 LONG_PTR SetWindowLongPtrW(HWND window, INT index, LONG_PTR value) {
     auto* rec = Checked(window);
-    if (rec == nullptr) return 0;
+    if (rec == nullptr)
+        return 0;
     LONG_PTR old = GetWindowLongPtrW(window, index);
     switch (index) {
     case GWLP_WNDPROC:
-        if (value != 0) rec->proc = reinterpret_cast<WNDPROC>(value);
+        if (value != 0)
+            rec->proc = reinterpret_cast<WNDPROC>(value);
         return old;
-    case GWLP_HINSTANCE: rec->instance = reinterpret_cast<HINSTANCE>(value); return old;
-    case GWLP_HWNDPARENT: rec->owner = reinterpret_cast<HWND>(value); return old;
-    case GWLP_ID: rec->id = value; return old;
-    case GWL_STYLE: rec->style = static_cast<DWORD>(value); return old;
-    case GWL_EXSTYLE: rec->exStyle = static_cast<DWORD>(value); return old;
-    case GWLP_USERDATA: rec->userData = value; return old;
-    default: break;
+    case GWLP_HINSTANCE:
+        rec->instance = reinterpret_cast<HINSTANCE>(value);
+        return old;
+    case GWLP_HWNDPARENT:
+        rec->owner = reinterpret_cast<HWND>(value);
+        return old;
+    case GWLP_ID:
+        rec->id = value;
+        return old;
+    case GWL_STYLE:
+        rec->style = static_cast<DWORD>(value);
+        return old;
+    case GWL_EXSTYLE:
+        rec->exStyle = static_cast<DWORD>(value);
+        return old;
+    case GWLP_USERDATA:
+        rec->userData = value;
+        return old;
+    default:
+        break;
     }
     if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > rec->extra.size()) {
         SetLastError(ERROR_INVALID_INDEX);
@@ -761,7 +867,8 @@ LONG SetWindowLongW(HWND window, INT index, LONG value) {
 
 INT GetClassNameW(HWND window, LPWSTR buffer, INT size) {
     auto* rec = Checked(window);
-    if (rec == nullptr || buffer == nullptr || size <= 0) return 0;
+    if (rec == nullptr || buffer == nullptr || size <= 0)
+        return 0;
     size_t n = std::min(rec->className.size(), static_cast<size_t>(size - 1));
     std::copy_n(rec->className.data(), n, buffer);
     buffer[n] = 0;
@@ -769,42 +876,50 @@ INT GetClassNameW(HWND window, LPWSTR buffer, INT size) {
 }
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text) {
-    if (Checked(window) == nullptr) return FALSE;
-    return static_cast<BOOL>(
-        SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : u"")));
+    if (Checked(window) == nullptr)
+        return FALSE;
+    return static_cast<BOOL>(SendMessageW(window, WM_SETTEXT, 0,
+                                          reinterpret_cast<LPARAM>(text != nullptr ? text : u"")));
 }
 
 INT GetWindowTextW(HWND window, LPWSTR buffer, INT size) {
-    if (buffer != nullptr && size > 0) buffer[0] = 0;
-    if (Checked(window) == nullptr || buffer == nullptr || size <= 0) return 0;
+    if (buffer != nullptr && size > 0)
+        buffer[0] = 0;
+    if (Checked(window) == nullptr || buffer == nullptr || size <= 0)
+        return 0;
     return static_cast<INT>(SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(size),
                                          reinterpret_cast<LPARAM>(buffer)));
 }
 
 INT GetWindowTextLengthW(HWND window) {
-    if (Checked(window) == nullptr) return 0;
+    if (Checked(window) == nullptr)
+        return 0;
     return static_cast<INT>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL SetPropW(HWND window, LPCWSTR name, HANDLE data) {
     auto* rec = Checked(window);
-    if (rec == nullptr || name == nullptr) return FALSE;
+    if (rec == nullptr || name == nullptr)
+        return FALSE;
     rec->props[ClassKey(name)] = data;
     return TRUE;
 }
 
 HANDLE GetPropW(HWND window, LPCWSTR name) {
     auto* rec = Find(window);
-    if (rec == nullptr || name == nullptr) return nullptr;
+    if (rec == nullptr || name == nullptr)
+        return nullptr;
     auto it = rec->props.find(ClassKey(name));
     return it == rec->props.end() ? nullptr : it->second;
 }
 
 HANDLE RemovePropW(HWND window, LPCWSTR name) {
     auto* rec = Find(window);
-    if (rec == nullptr || name == nullptr) return nullptr;
+    if (rec == nullptr || name == nullptr)
+        return nullptr;
     auto it = rec->props.find(ClassKey(name));
-    if (it == rec->props.end()) return nullptr;
+    if (it == rec->props.end())
+        return nullptr;
     HANDLE h = it->second;
     rec->props.erase(it);
     return h;
@@ -812,39 +927,51 @@ HANDLE RemovePropW(HWND window, LPCWSTR name) {
 
 HWND SetFocus(HWND window) {
     auto& mine = Mine();
-    if (window != nullptr && Checked(window) == nullptr) return nullptr;
+    if (window != nullptr && Checked(window) == nullptr)
+        return nullptr;
     HWND old = mine.focus;
-    if (old == window) return old;
+    if (old == window)
+        return old;
     mine.focus = window;
-    if (old != nullptr && Find(old) != nullptr) Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    if (old != nullptr && Find(old) != nullptr)
+        Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
     if (window != nullptr && mine.focus == window) {
         Deliver(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     }
     return old;
 }
 
-HWND GetFocus() { return Mine().focus; }
+HWND GetFocus() {
+    return Mine().focus;
+}
 
 HWND SetCapture(HWND window) {
     auto& mine = Mine();
     HWND old = mine.capture;
-    if (old == window) return old;
+    if (old == window)
+        return old;
     mine.capture = window;
-    if (old != nullptr) Deliver(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    if (old != nullptr)
+        Deliver(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
     return old;
 }
 
-HWND GetCapture() { return Mine().capture; }
+HWND GetCapture() {
+    return Mine().capture;
+}
 
 BOOL ReleaseCapture() {
     auto& mine = Mine();
     HWND old = mine.capture;
     mine.capture = nullptr;
-    if (old != nullptr) Deliver(old, WM_CAPTURECHANGED, 0, 0);
+    if (old != nullptr)
+        Deliver(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
-HWND GetActiveWindow() { return Mine().active; }
+HWND GetActiveWindow() {
+    return Mine().active;
+}
 
 HWND SetActiveWindow(HWND window) {
     auto& mine = Mine();
@@ -853,14 +980,17 @@ HWND SetActiveWindow(HWND window) {
     return old;
 }
 
-HWND GetForegroundWindow() { return Mine().active; }
+HWND GetForegroundWindow() {
+    return Mine().active;
+}
 BOOL SetForegroundWindow(HWND window) {
     SetActiveWindow(window);
     return TRUE;
 }
 
 BOOL GetCursorPos(POINT* point) {
-    if (point == nullptr) return FALSE;
+    if (point == nullptr)
+        return FALSE;
     *point = Mine().cursor;
     return TRUE;
 }
@@ -882,22 +1012,29 @@ HCURSOR LoadCursorW(HINSTANCE /*instance*/, LPCWSTR name) {
     return reinterpret_cast<HCURSOR>(0x7F000000ull | (reinterpret_cast<ULONG_PTR>(name) & 0xFFFF));
 }
 
-SHORT GetKeyState(INT /*key*/) { return 0; }
+SHORT GetKeyState(INT /*key*/) {
+    return 0;
+}
 
 INT GetSystemMetrics(INT index) {
     switch (index) {
-    case SM_CXSCREEN: return 1280;
-    case SM_CYSCREEN: return 1024;
+    case SM_CXSCREEN:
+        return 1280;
+    case SM_CYSCREEN:
+        return 1024;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
-    case SM_CXHSCROLL: return 17;
-    default: return 0;
+    case SM_CXHSCROLL:
+        return 17;
+    default:
+        return 0;
     }
 }
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
     auto* rec = Find(window);
-    if (rec == nullptr) return window == nullptr ? TRUE : FALSE;
+    if (rec == nullptr)
+        return window == nullptr ? TRUE : FALSE;
     RECT full{0, 0, rec->rect.right - rec->rect.left, rec->rect.bottom - rec->rect.top};
     RECT r = rect != nullptr ? *rect : full;
     if (rec->hasUpdate) {
@@ -912,7 +1049,8 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
 
 BOOL ValidateRect(HWND window, const RECT* /*rect*/) {
     auto* rec = Find(window);
-    if (rec == nullptr) return FALSE;
+    if (rec == nullptr)
+        return FALSE;
     rec->hasUpdate = false;
     rec->erase = false;
     return TRUE;
@@ -921,25 +1059,30 @@ BOOL ValidateRect(HWND window, const RECT* /*rect*/) {
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL /*erase*/) {
     auto* rec = Find(window);
     if (rec == nullptr || !rec->hasUpdate) {
-        if (rect != nullptr) *rect = {};
+        if (rect != nullptr)
+            *rect = {};
         return FALSE;
     }
-    if (rect != nullptr) *rect = rec->update;
+    if (rect != nullptr)
+        *rect = rec->update;
     return TRUE;
 }
 
 BOOL UpdateWindow(HWND window) {
     auto* rec = Find(window);
-    if (rec == nullptr) return FALSE;
+    if (rec == nullptr)
+        return FALSE;
     if (rec->hasUpdate && IsWindowVisible(window)) {
         Deliver(window, WM_PAINT, 0, 0);
-        if (auto* r = Find(window)) r->hasUpdate = false;
+        if (auto* r = Find(window))
+            r->hasUpdate = false;
     }
     return TRUE;
 }
 
 BOOL RedrawWindow(HWND window, const RECT* rect, void* /*region*/, UINT flags) {
-    if (Find(window) == nullptr) return FALSE;
+    if (Find(window) == nullptr)
+        return FALSE;
     if ((flags & RDW_INVALIDATE) != 0) {
         InvalidateRect(window, rect, (flags & RDW_ERASE) != 0 ? TRUE : FALSE);
         if ((flags & RDW_ALLCHILDREN) != 0) {
@@ -948,38 +1091,46 @@ BOOL RedrawWindow(HWND window, const RECT* rect, void* /*region*/, UINT flags) {
             }
         }
     }
-    if ((flags & RDW_UPDATENOW) != 0) UpdateWindow(window);
+    if ((flags & RDW_UPDATENOW) != 0)
+        UpdateWindow(window);
     return TRUE;
 }
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     auto* rec = Checked(window);
-    if (rec == nullptr || paint == nullptr) return nullptr;
+    if (rec == nullptr || paint == nullptr)
+        return nullptr;
     *paint = {};
     paint->hdc = GetDC(window);
-    paint->rcPaint = rec->hasUpdate
-                         ? rec->update
-                         : RECT{0, 0, rec->rect.right - rec->rect.left, rec->rect.bottom - rec->rect.top};
+    paint->rcPaint = rec->hasUpdate ? rec->update
+                                    : RECT{0, 0, rec->rect.right - rec->rect.left,
+                                           rec->rect.bottom - rec->rect.top};
     bool erase = rec->erase;
     rec->hasUpdate = false;
     rec->erase = false;
     if (erase) {
-        paint->fErase = Deliver(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) == 0;
+        paint->fErase =
+            Deliver(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) == 0;
     }
     return paint->hdc;
 }
 
-BOOL EndPaint(HWND /*window*/, const PAINTSTRUCT* /*paint*/) { return TRUE; }
+BOOL EndPaint(HWND /*window*/, const PAINTSTRUCT* /*paint*/) {
+    return TRUE;
+}
 
 HDC GetDC(HWND window) {
     // Nothing is drawn: a pseudo context naming its window.
     return reinterpret_cast<HDC>(reinterpret_cast<ULONG_PTR>(window) | 0x1ull << 40);
 }
 
-INT ReleaseDC(HWND /*window*/, HDC /*dc*/) { return 1; }
+INT ReleaseDC(HWND /*window*/, HDC /*dc*/) {
+    return 1;
+}
 
 INT MulDiv(INT number, INT numerator, INT denominator) {
-    if (denominator == 0) return -1;
+    if (denominator == 0)
+        return -1;
     // Rounded half away from zero, as the system does.
     std::int64_t product = static_cast<std::int64_t>(number) * numerator;
     std::int64_t den = denominator;
@@ -987,7 +1138,8 @@ INT MulDiv(INT number, INT numerator, INT denominator) {
     std::uint64_t p = static_cast<std::uint64_t>(product < 0 ? -product : product);
     std::uint64_t d = static_cast<std::uint64_t>(den < 0 ? -den : den);
     std::uint64_t q = (p + d / 2) / d;
-    if (q > 0x7FFFFFFFull) return -1;
+    if (q > 0x7FFFFFFFull)
+        return -1;
     return negative ? -static_cast<INT>(q) : static_cast<INT>(q);
 }
 

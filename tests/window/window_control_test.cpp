@@ -13,13 +13,17 @@ std::map<HWND, WNDPROC> gOriginal;
 
 std::string Code(WORD id, WORD code) {
     static const std::map<std::pair<WORD, WORD>, const char*> names = {
-        {{10, BN_CLICKED}, "BN_CLICKED"},   {{11, BN_CLICKED}, "BN_CLICKED"},   {{12, BN_CLICKED}, "BN_CLICKED"},
-        {{13, BN_CLICKED}, "BN_CLICKED"}, {{14, BN_CLICKED}, "BN_CLICKED"},   {{30, EN_UPDATE}, "EN_UPDATE"},     {{30, EN_CHANGE}, "EN_CHANGE"},
-        {{30, EN_SETFOCUS}, "EN_SETFOCUS"}, {{30, EN_MAXTEXT}, "EN_MAXTEXT"},   {{31, EN_UPDATE}, "EN_UPDATE"},
-        {{31, EN_CHANGE}, "EN_CHANGE"},     {{31, EN_SETFOCUS}, "EN_SETFOCUS"}, {{40, LBN_SELCHANGE}, "LBN_SELCHANGE"},
-        {{40, LBN_SETFOCUS}, "LBN_SETFOCUS"}, {{41, CBN_DROPDOWN}, "CBN_DROPDOWN"}, {{41, CBN_SELCHANGE}, "CBN_SELCHANGE"},
-        {{41, CBN_SELENDOK}, "CBN_SELENDOK"}, {{41, CBN_CLOSEUP}, "CBN_CLOSEUP"}, {{41, CBN_SETFOCUS}, "CBN_SETFOCUS"},
-        {{40, LBN_KILLFOCUS}, "LBN_KILLFOCUS"}, {{30, EN_KILLFOCUS}, "EN_KILLFOCUS"}};
+        {{10, BN_CLICKED}, "BN_CLICKED"},       {{11, BN_CLICKED}, "BN_CLICKED"},
+        {{12, BN_CLICKED}, "BN_CLICKED"},       {{13, BN_CLICKED}, "BN_CLICKED"},
+        {{14, BN_CLICKED}, "BN_CLICKED"},       {{30, EN_UPDATE}, "EN_UPDATE"},
+        {{30, EN_CHANGE}, "EN_CHANGE"},         {{30, EN_SETFOCUS}, "EN_SETFOCUS"},
+        {{30, EN_MAXTEXT}, "EN_MAXTEXT"},       {{31, EN_UPDATE}, "EN_UPDATE"},
+        {{31, EN_CHANGE}, "EN_CHANGE"},         {{31, EN_SETFOCUS}, "EN_SETFOCUS"},
+        {{40, LBN_SELCHANGE}, "LBN_SELCHANGE"}, {{40, LBN_SETFOCUS}, "LBN_SETFOCUS"},
+        {{41, CBN_DROPDOWN}, "CBN_DROPDOWN"},   {{41, CBN_SELCHANGE}, "CBN_SELCHANGE"},
+        {{41, CBN_SELENDOK}, "CBN_SELENDOK"},   {{41, CBN_CLOSEUP}, "CBN_CLOSEUP"},
+        {{41, CBN_SETFOCUS}, "CBN_SETFOCUS"},   {{40, LBN_KILLFOCUS}, "LBN_KILLFOCUS"},
+        {{30, EN_KILLFOCUS}, "EN_KILLFOCUS"}};
     auto it = names.find({id, code});
     return it != names.end() ? it->second : std::to_string(code);
 }
@@ -27,47 +31,58 @@ std::string Code(WORD id, WORD code) {
 INT_PTR ParentProc(HWND dialog, UINT m, WPARAM wp, LPARAM lp) {
     switch (m) {
     case WM_INITDIALOG: {
-        HWND track = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE, 200, 5, 100, 20, dialog,
-                                     reinterpret_cast<HMENU>(50), nullptr, nullptr);
+        HWND track = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE, 200, 5, 100,
+                                     20, dialog, reinterpret_cast<HMENU>(50), nullptr, nullptr);
         SendMessageW(track, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
         for (int i = 1; i <= 3; ++i) {
             std::u16string text = u"Item " + std::u16string(1, static_cast<char16_t>(u'0' + i));
-            auto at = SendDlgItemMessageW(dialog, 40, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            auto at = SendDlgItemMessageW(dialog, 40, LB_ADDSTRING, 0,
+                                          reinterpret_cast<LPARAM>(text.c_str()));
             SendDlgItemMessageW(dialog, 40, LB_SETITEMDATA, static_cast<WPARAM>(at), 200 + i);
-            at = SendDlgItemMessageW(dialog, 41, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            at = SendDlgItemMessageW(dialog, 41, CB_ADDSTRING, 0,
+                                     reinterpret_cast<LPARAM>(text.c_str()));
             SendDlgItemMessageW(dialog, 41, CB_SETITEMDATA, static_cast<WPARAM>(at), 300 + i);
         }
         CheckDlgButton(dialog, 11, BST_CHECKED);
         return FALSE;
     }
     case WM_COMMAND: {
-        std::string line = "parent WM_COMMAND " + std::to_string(LOWORD(wp)) + " " + Code(LOWORD(wp), HIWORD(wp));
+        std::string line =
+            "parent WM_COMMAND " + std::to_string(LOWORD(wp)) + " " + Code(LOWORD(wp), HIWORD(wp));
         if (LOWORD(wp) >= 10 && LOWORD(wp) <= 13) {
             line += " checks=";
-            for (int id = 10; id <= 13; ++id) line += std::to_string(IsDlgButtonChecked(dialog, id));
+            for (int id = 10; id <= 13; ++id)
+                line += std::to_string(IsDlgButtonChecked(dialog, id));
         }
         gTrace.push_back(line);
         return TRUE;
     }
     case WM_HSCROLL:
-        gTrace.push_back("parent WM_HSCROLL " + std::to_string(LOWORD(wp)) + " pos=" +
-                         std::to_string(SendMessageW(reinterpret_cast<HWND>(lp), TBM_GETPOS, 0, 0)));
+        gTrace.push_back(
+            "parent WM_HSCROLL " + std::to_string(LOWORD(wp)) +
+            " pos=" + std::to_string(SendMessageW(reinterpret_cast<HWND>(lp), TBM_GETPOS, 0, 0)));
         return TRUE;
-    case WM_LBUTTONDOWN: gTrace.push_back("parent WM_LBUTTONDOWN"); return TRUE;
+    case WM_LBUTTONDOWN:
+        gTrace.push_back("parent WM_LBUTTONDOWN");
+        return TRUE;
     case WM_HELP:
-        gTrace.push_back("parent WM_HELP " + std::to_string(reinterpret_cast<HELPINFO*>(lp)->iCtrlId));
+        gTrace.push_back("parent WM_HELP " +
+                         std::to_string(reinterpret_cast<HELPINFO*>(lp)->iCtrlId));
         return TRUE;
     case WM_CONTEXTMENU:
-        gTrace.push_back("parent WM_CONTEXTMENU " + std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(wp))));
+        gTrace.push_back("parent WM_CONTEXTMENU " +
+                         std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(wp))));
         return TRUE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
 LRESULT Subclass(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (!Drawing(m)) {
         std::string line = "ctl" + std::to_string(GetDlgCtrlID(w)) + " " + Name(m);
-        if (m == BM_SETCHECK || m == BM_SETSTATE) line += " " + std::to_string(wp);
+        if (m == BM_SETCHECK || m == BM_SETSTATE)
+            line += " " + std::to_string(wp);
         gTrace.push_back(line);
     }
     return CallWindowProcW(gOriginal[w], w, m, wp, lp);
@@ -107,7 +122,8 @@ void Play(const std::string& text) {
 std::vector<std::string> ParentOnly() {
     std::vector<std::string> out;
     for (const auto& line : gTrace) {
-        if (line.rfind("parent", 0) == 0) out.push_back(line);
+        if (line.rfind("parent", 0) == 0)
+            out.push_back(line);
     }
     return out;
 }
@@ -115,47 +131,87 @@ std::vector<std::string> ParentOnly() {
 struct Case {
     const char* name;
     std::function<void(HWND)> act; // programmatic change, or null
-    const char* script;             // user action, or null
+    const char* script;            // user action, or null
     std::vector<std::string> parentSees;
 };
 
 TEST(WindowControls, FaithfulnessTable) {
     const std::vector<Case> cases = {
-        {"BM_SETCHECK is silent", [](HWND d) { SendDlgItemMessageW(d, 10, BM_SETCHECK, BST_CHECKED, 0); }, nullptr, {}},
-        {"LB_SETCURSEL is silent", [](HWND d) { SendDlgItemMessageW(d, 40, LB_SETCURSEL, 1, 0); }, nullptr, {}},
-        {"CB_SETCURSEL is silent", [](HWND d) { SendDlgItemMessageW(d, 41, CB_SETCURSEL, 2, 0); }, nullptr, {}},
-        {"TBM_SETPOS is silent", [](HWND d) { SendDlgItemMessageW(d, 50, TBM_SETPOS, TRUE, 40); }, nullptr, {}},
+        {"BM_SETCHECK is silent",
+         [](HWND d) { SendDlgItemMessageW(d, 10, BM_SETCHECK, BST_CHECKED, 0); },
+         nullptr,
+         {}},
+        {"LB_SETCURSEL is silent",
+         [](HWND d) { SendDlgItemMessageW(d, 40, LB_SETCURSEL, 1, 0); },
+         nullptr,
+         {}},
+        {"CB_SETCURSEL is silent",
+         [](HWND d) { SendDlgItemMessageW(d, 41, CB_SETCURSEL, 2, 0); },
+         nullptr,
+         {}},
+        {"TBM_SETPOS is silent",
+         [](HWND d) { SendDlgItemMessageW(d, 50, TBM_SETPOS, TRUE, 40); },
+         nullptr,
+         {}},
         {"WM_SETTEXT on a single-line edit notifies",
-         [](HWND d) { SetDlgItemTextW(d, 30, u"A4"); }, nullptr,
+         [](HWND d) { SetDlgItemTextW(d, 30, u"A4"); },
+         nullptr,
          {"parent WM_COMMAND 30 EN_UPDATE", "parent WM_COMMAND 30 EN_CHANGE"}},
-        {"WM_SETTEXT on a multi-line edit does not", [](HWND d) { SetDlgItemTextW(d, 31, u"A4"); }, nullptr, {}},
-        {"an auto check box is checked before BN_CLICKED", nullptr, "click 10",
+        {"WM_SETTEXT on a multi-line edit does not",
+         [](HWND d) { SetDlgItemTextW(d, 31, u"A4"); },
+         nullptr,
+         {}},
+        {"an auto check box is checked before BN_CLICKED",
+         nullptr,
+         "click 10",
          {"parent WM_COMMAND 10 BN_CLICKED checks=1100"}},
-        {"an auto radio button moves the group before BN_CLICKED", nullptr, "click 12",
+        {"an auto radio button moves the group before BN_CLICKED",
+         nullptr,
+         "click 12",
          {"parent WM_COMMAND 12 BN_CLICKED checks=0010"}},
-        {"BM_CLICK plays a click", [](HWND d) { SendDlgItemMessageW(d, 10, BM_CLICK, 0, 0); }, nullptr,
+        {"BM_CLICK plays a click",
+         [](HWND d) { SendDlgItemMessageW(d, 10, BM_CLICK, 0, 0); },
+         nullptr,
          {"parent WM_COMMAND 10 BN_CLICKED checks=1100"}},
-        {"a static lets a click through to the dialog", nullptr, "click 20", {"parent WM_LBUTTONDOWN"}},
-        {"a user's list choice notifies", nullptr, "select 40 202",
+        {"a static lets a click through to the dialog",
+         nullptr,
+         "click 20",
+         {"parent WM_LBUTTONDOWN"}},
+        {"a user's list choice notifies",
+         nullptr,
+         "select 40 202",
          {"parent WM_COMMAND 40 LBN_SETFOCUS", "parent WM_COMMAND 40 LBN_SELCHANGE"}},
-        {"a user's combo choice notifies", nullptr, "select 41 303",
+        {"a user's combo choice notifies",
+         nullptr,
+         "select 41 303",
          {"parent WM_COMMAND 41 CBN_SETFOCUS", "parent WM_COMMAND 41 CBN_DROPDOWN",
-          "parent WM_COMMAND 41 CBN_SELCHANGE", "parent WM_COMMAND 41 CBN_SELENDOK", "parent WM_COMMAND 41 CBN_CLOSEUP"}},
-        {"typing into a multi-line edit notifies each change", nullptr, "type 31 \"ab\"",
-         {"parent WM_COMMAND 31 EN_SETFOCUS", "parent WM_COMMAND 31 EN_UPDATE", "parent WM_COMMAND 31 EN_CHANGE",
-          "parent WM_COMMAND 31 EN_UPDATE", "parent WM_COMMAND 31 EN_CHANGE"}},
-        {"a trackbar step reports, then ends the track", nullptr, "scroll 50 PAGEDOWN",
+          "parent WM_COMMAND 41 CBN_SELCHANGE", "parent WM_COMMAND 41 CBN_SELENDOK",
+          "parent WM_COMMAND 41 CBN_CLOSEUP"}},
+        {"typing into a multi-line edit notifies each change",
+         nullptr,
+         "type 31 \"ab\"",
+         {"parent WM_COMMAND 31 EN_SETFOCUS", "parent WM_COMMAND 31 EN_UPDATE",
+          "parent WM_COMMAND 31 EN_CHANGE", "parent WM_COMMAND 31 EN_UPDATE",
+          "parent WM_COMMAND 31 EN_CHANGE"}},
+        {"a trackbar step reports, then ends the track",
+         nullptr,
+         "scroll 50 PAGEDOWN",
          {"parent WM_HSCROLL 3 pos=20", "parent WM_HSCROLL 8 pos=20"}},
         {"F1 asks the parent for help", nullptr, "f1 14", {"parent WM_HELP 14"}},
-        {"a right click asks for the context menu", nullptr, "rclick 14", {"parent WM_CONTEXTMENU 14"}},
+        {"a right click asks for the context menu",
+         nullptr,
+         "rclick 14",
+         {"parent WM_CONTEXTMENU 14"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HWND dialog = MakeDialog();
         Play(""); // paint and settle
         gTrace.clear();
-        if (c.act) c.act(dialog);
-        if (c.script != nullptr) Play(c.script);
+        if (c.act)
+            c.act(dialog);
+        if (c.script != nullptr)
+            Play(c.script);
         EXPECT_EQ(ParentOnly(), c.parentSees);
         DestroyWindow(dialog);
     }
@@ -168,11 +224,11 @@ TEST(WindowControls, ClickOnCheckBoxIsTheRealSequence) {
     gTrace.clear();
     Play("click 10");
     std::vector<std::string> want = {
-        "ctl10 WM_NCHITTEST",   "ctl10 WM_SETCURSOR",        "ctl10 WM_MOUSEMOVE",     "ctl10 WM_LBUTTONDOWN",
-        "ctl10 WM_SETFOCUS",    "ctl10 BM_SETSTATE 1",       "ctl10 WM_LBUTTONUP",     "ctl10 WM_CAPTURECHANGED",
-        "ctl10 BM_SETSTATE 0",  "ctl10 BM_SETCHECK 1",
+        "ctl10 WM_NCHITTEST", "ctl10 WM_SETCURSOR", "ctl10 WM_MOUSEMOVE", "ctl10 WM_LBUTTONDOWN",
+        "ctl10 WM_SETFOCUS", "ctl10 BM_SETSTATE 1", "ctl10 WM_LBUTTONUP", "ctl10 WM_CAPTURECHANGED",
+        "ctl10 BM_SETSTATE 0", "ctl10 BM_SETCHECK 1",
         // the parent reads the state back while it handles BN_CLICKED
-        "ctl10 BM_GETCHECK",    "parent WM_COMMAND 10 BN_CLICKED checks=1100"};
+        "ctl10 BM_GETCHECK", "parent WM_COMMAND 10 BN_CLICKED checks=1100"};
     EXPECT_EQ(gTrace, want);
     DestroyWindow(dialog);
 }
@@ -180,15 +236,18 @@ TEST(WindowControls, ClickOnCheckBoxIsTheRealSequence) {
 TEST(WindowControls, RadioGroupUnchecksItsOthersOnly) {
     HWND dialog = MakeDialog();
     Play("");
-    for (int id : {11, 12, 13}) Watch(GetDlgItem(dialog, id));
+    for (int id : {11, 12, 13})
+        Watch(GetDlgItem(dialog, id));
     CheckDlgButton(dialog, 10, BST_CHECKED);
     gTrace.clear();
     Play("click 13");
     std::vector<std::string> checks;
     for (const auto& line : gTrace) {
-        if (line.find("BM_SETCHECK") != std::string::npos || line.rfind("parent", 0) == 0) checks.push_back(line);
+        if (line.find("BM_SETCHECK") != std::string::npos || line.rfind("parent", 0) == 0)
+            checks.push_back(line);
     }
-    std::vector<std::string> want = {"ctl13 BM_SETCHECK 1", "ctl11 BM_SETCHECK 0", "ctl12 BM_SETCHECK 0",
+    std::vector<std::string> want = {"ctl13 BM_SETCHECK 1", "ctl11 BM_SETCHECK 0",
+                                     "ctl12 BM_SETCHECK 0",
                                      "parent WM_COMMAND 13 BN_CLICKED checks=1001"};
     EXPECT_EQ(checks, want);
     DestroyWindow(dialog);
@@ -218,7 +277,8 @@ TEST(WindowControls, EditLimitSelectionPasswordAndPaste) {
     EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), u'*');
     GetWindowTextW(edit, text, 32);
     EXPECT_EQ(std::u16string(text), u"aXYd") << "the program still reads the text";
-    EXPECT_NE(DumpWindowTree(dialog).find("Edit 30 \"****\""), std::string::npos) << DumpWindowTree(dialog);
+    EXPECT_NE(DumpWindowTree(dialog).find("Edit 30 \"****\""), std::string::npos)
+        << DumpWindowTree(dialog);
 
     HWND multi = GetDlgItem(dialog, 31);
     SetFocus(multi);
@@ -234,15 +294,17 @@ TEST(WindowControls, EditLimitSelectionPasswordAndPaste) {
 INT_PTR OwnerParent(HWND dialog, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_MEASUREITEM) {
         auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-        gTrace.push_back("measure " + std::to_string(mis->CtlID) + " item " + std::to_string(static_cast<INT>(mis->itemID)));
+        gTrace.push_back("measure " + std::to_string(mis->CtlID) + " item " +
+                         std::to_string(static_cast<INT>(mis->itemID)));
         mis->itemHeight = 20;
         return TRUE;
     }
     if (m == WM_DRAWITEM) {
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
-        gTrace.push_back("draw " + std::to_string(dis->CtlID) + " item " + std::to_string(static_cast<INT>(dis->itemID)) +
-                         " action " + std::to_string(dis->itemAction) + " state " + std::to_string(dis->itemState) +
-                         " data " + std::to_string(dis->itemData));
+        gTrace.push_back("draw " + std::to_string(dis->CtlID) + " item " +
+                         std::to_string(static_cast<INT>(dis->itemID)) + " action " +
+                         std::to_string(dis->itemAction) + " state " +
+                         std::to_string(dis->itemState) + " data " + std::to_string(dis->itemData));
         return TRUE;
     }
     (void)dialog;
@@ -260,8 +322,10 @@ TEST(WindowControls, OwnerDrawnListsAndButtonsAskTheirParent) {
     EXPECT_EQ(gTrace, std::vector<std::string>{"measure 60 item 0"});
     HWND list = GetDlgItem(dialog, 60);
     SendMessageW(list, LB_SETCOLUMNWIDTH, 60, 0);
-    for (int i = 0; i < 6; ++i) SendMessageW(list, LB_ADDSTRING, 0, 1000 + i);
-    EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 4, 0), 1004) << "without strings the item is its data";
+    for (int i = 0; i < 6; ++i)
+        SendMessageW(list, LB_ADDSTRING, 0, 1000 + i);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 4, 0), 1004)
+        << "without strings the item is its data";
     EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 20);
     RECT r{};
     SendMessageW(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&r));
@@ -287,34 +351,40 @@ TEST(WindowControls, TabsAndTreesNotifyUserChoicesTheParentMayRefuse) {
     HWND dialog = CreateDialogIndirectParamW(
         nullptr, t.Get(), nullptr,
         [](HWND d, UINT m, WPARAM, LPARAM lp) -> INT_PTR {
-            if (m != WM_NOTIFY) return m == WM_INITDIALOG;
+            if (m != WM_NOTIFY)
+                return m == WM_INITDIALOG;
             auto* nm = reinterpret_cast<NMHDR*>(lp);
             notes.push_back(std::to_string(static_cast<INT>(nm->code)));
             bool refuse = (nm->code == static_cast<UINT>(TCN_SELCHANGING) ||
-                           nm->code == static_cast<UINT>(TVN_SELCHANGINGW)) && refusals > 0;
-            if (refuse) --refusals;
+                           nm->code == static_cast<UINT>(TVN_SELCHANGINGW)) &&
+                          refusals > 0;
+            if (refuse)
+                --refusals;
             SetWindowLongPtrW(d, DWLP_MSGRESULT, refuse ? TRUE : FALSE);
             return TRUE;
         },
         0);
-    HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, dialog,
-                               reinterpret_cast<HMENU>(70), nullptr, nullptr);
-    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE, 0, 100, 200, 100, dialog,
-                                reinterpret_cast<HMENU>(71), nullptr, nullptr);
+    HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100,
+                               dialog, reinterpret_cast<HMENU>(70), nullptr, nullptr);
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE, 0, 100, 200, 100,
+                                dialog, reinterpret_cast<HMENU>(71), nullptr, nullptr);
     for (int i = 0; i < 3; ++i) {
         TCITEMW item{};
         item.mask = TCIF_TEXT | TCIF_PARAM;
         std::u16string text = u"Page";
         item.pszText = text.data();
         item.lParam = 500 + i;
-        EXPECT_EQ(SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)), i);
+        EXPECT_EQ(SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i),
+                               reinterpret_cast<LPARAM>(&item)),
+                  i);
     }
     TVINSERTSTRUCTW ins{};
     ins.hParent = TVI_ROOT;
     ins.hInsertAfter = TVI_LAST;
     ins.item.mask = TVIF_PARAM;
     ins.item.lParam = 900;
-    auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    auto root = reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
     ins.hParent = root;
     ins.item.lParam = 901;
     SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins));
@@ -323,7 +393,8 @@ TEST(WindowControls, TabsAndTreesNotifyUserChoicesTheParentMayRefuse) {
     EXPECT_EQ(SendMessageW(tab, TCM_SETCURSEL, 1, 0), 0);
     EXPECT_TRUE(notes.empty()) << "TCM_SETCURSEL is silent";
     refusals = 1;
-    Play("select 70 502\nexpect 70 cursel 1\nselect 70 502\nexpect 70 data 502\nselect 71 901\nexpect 71 data 901");
+    Play("select 70 502\nexpect 70 cursel 1\nselect 70 502\nexpect 70 data 502\nselect 71 "
+         "901\nexpect 71 data 901");
     std::vector<std::string> want = {"-552", "-552", "-551", "-450", "-451"};
     EXPECT_EQ(notes, want);
     DestroyWindow(dialog);
@@ -345,9 +416,14 @@ TEST(WindowControls, StaticsAndScrollBarsKeepTheirState) {
     HWND dialog = CreateDialogIndirectParamW(
         nullptr, t.Get(), nullptr,
         [](HWND, UINT m, WPARAM wp, LPARAM) -> INT_PTR {
-            if (m == WM_COMMAND) seen.push_back("command " + std::to_string(LOWORD(wp)) + " " + std::to_string(HIWORD(wp)));
-            if (m == WM_HSCROLL) seen.push_back("hscroll " + std::to_string(LOWORD(wp)) + " " + std::to_string(HIWORD(wp)));
-            if (m == WM_LBUTTONDOWN) seen.push_back("dialog click");
+            if (m == WM_COMMAND)
+                seen.push_back("command " + std::to_string(LOWORD(wp)) + " " +
+                               std::to_string(HIWORD(wp)));
+            if (m == WM_HSCROLL)
+                seen.push_back("hscroll " + std::to_string(LOWORD(wp)) + " " +
+                               std::to_string(HIWORD(wp)));
+            if (m == WM_LBUTTONDOWN)
+                seen.push_back("dialog click");
             return m == WM_INITDIALOG;
         },
         0);
@@ -355,10 +431,13 @@ TEST(WindowControls, StaticsAndScrollBarsKeepTheirState) {
     HWND picture = GetDlgItem(dialog, 80);
     auto bitmap = reinterpret_cast<LPARAM>(reinterpret_cast<HBITMAP>(0x5150));
     EXPECT_EQ(SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, bitmap), 0);
-    EXPECT_EQ(SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, 0x77), bitmap) << "the old image comes back";
-    EXPECT_EQ(SendMessageW(picture, STM_SETIMAGE, IMAGE_ICON, 0x99), 0) << "a bitmap static takes no icon";
+    EXPECT_EQ(SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, 0x77), bitmap)
+        << "the old image comes back";
+    EXPECT_EQ(SendMessageW(picture, STM_SETIMAGE, IMAGE_ICON, 0x99), 0)
+        << "a bitmap static takes no icon";
     EXPECT_EQ(SendMessageW(picture, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
-    EXPECT_EQ(SendDlgItemMessageW(dialog, 81, WM_NCHITTEST, 0, 0), HTCLIENT) << "SS_NOTIFY takes the mouse";
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 81, WM_NCHITTEST, 0, 0), HTCLIENT)
+        << "SS_NOTIFY takes the mouse";
 
     HWND bar = GetDlgItem(dialog, 82);
     SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 95, 0};
@@ -366,12 +445,15 @@ TEST(WindowControls, StaticsAndScrollBarsKeepTheirState) {
         << "the position stops where the page ends";
     EXPECT_EQ(SendMessageW(bar, SBM_SETPOS, 5, TRUE), 91);
     INT low = 0, high = 0;
-    SendMessageW(bar, SBM_GETRANGE, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    SendMessageW(bar, SBM_GETRANGE, reinterpret_cast<WPARAM>(&low),
+                 reinterpret_cast<LPARAM>(&high));
     EXPECT_EQ(high, 100);
 
     WindowScript script;
     std::string why;
-    ASSERT_TRUE(ParseWindowScript("click 80\nclick 81\nscroll 82 THUMB 40\nexpect 82 pos 5", script, &why)) << why;
+    ASSERT_TRUE(
+        ParseWindowScript("click 80\nclick 81\nscroll 82 THUMB 40\nexpect 82 pos 5", script, &why))
+        << why;
     StartWindowScript(script);
     EXPECT_TRUE(PumpWindowScript()) << ::testing::PrintToString(WindowScriptFailures());
     StopWindowScript();

@@ -30,7 +30,8 @@ TEST(WindowDialogs, EndDialogValueAndPostedMessagesInOrder) {
         [](HWND d, UINT m, WPARAM wp, LPARAM lp) -> INT_PTR {
             if (m == WM_INITDIALOG) {
                 EXPECT_EQ(lp, 99);
-                for (UINT i = 1; i <= 3; ++i) PostMessageW(d, WM_APP + i, 0, 0);
+                for (UINT i = 1; i <= 3; ++i)
+                    PostMessageW(d, WM_APP + i, 0, 0);
                 return TRUE;
             }
             if (m >= WM_APP + 1 && m <= WM_APP + 3) {
@@ -40,7 +41,8 @@ TEST(WindowDialogs, EndDialogValueAndPostedMessagesInOrder) {
                     EXPECT_TRUE(PeekMessageW(&peek, d, WM_APP, WM_APP + 10, PM_NOREMOVE));
                     EXPECT_EQ(peek.message, WM_APP + 2) << "PM_NOREMOVE sees what comes next";
                 }
-                if (m == WM_APP + 3) EndDialog(d, 4711);
+                if (m == WM_APP + 3)
+                    EndDialog(d, 4711);
                 (void)wp;
                 return TRUE;
             }
@@ -69,9 +71,10 @@ TEST(WindowDialogs, MessageBoxInsideModalInsideModal) {
                     nullptr, gInner, d,
                     [](HWND in, UINT mm, WPARAM w2, LPARAM) -> INT_PTR {
                         if (mm == WM_COMMAND && LOWORD(w2) == 200) {
-                            EXPECT_FALSE(IsWindowEnabled(GetWindow(in, GW_OWNER))) << "the owner waits";
-                            EndDialog(in, MessageBoxW(in, u"Sure to reset the settings?", u"Printer",
-                                                      MB_YESNO | MB_ICONQUESTION));
+                            EXPECT_FALSE(IsWindowEnabled(GetWindow(in, GW_OWNER)))
+                                << "the owner waits";
+                            EndDialog(in, MessageBoxW(in, u"Sure to reset the settings?",
+                                                      u"Printer", MB_YESNO | MB_ICONQUESTION));
                             return TRUE;
                         }
                         return mm == WM_INITDIALOG;
@@ -98,8 +101,9 @@ TEST(WindowDialogs, WithNothingToPlayBoxesTakeTheirCancelOrDefaultAnswer) {
         UINT type;
         INT answer;
     };
-    for (Row row : {Row{MB_OK, IDOK}, Row{MB_OKCANCEL, IDCANCEL}, Row{MB_YESNO | MB_DEFBUTTON2, IDNO},
-                    Row{MB_YESNO, IDYES}, Row{MB_RETRYCANCEL, IDCANCEL}}) {
+    for (Row row :
+         {Row{MB_OK, IDOK}, Row{MB_OKCANCEL, IDCANCEL}, Row{MB_YESNO | MB_DEFBUTTON2, IDNO},
+          Row{MB_YESNO, IDYES}, Row{MB_RETRYCANCEL, IDCANCEL}}) {
         EXPECT_EQ(MessageBoxW(nullptr, u"Paper out", nullptr, row.type), row.answer) << row.type;
     }
     ClearWindowLog();
@@ -127,7 +131,8 @@ TEST(WindowDialogs, MessageResultAnswersForTheDialogProcedure) {
                 SetWindowLongPtrW(d, DWLP_MSGRESULT, 77);
                 return TRUE;
             }
-            if (m == WM_CTLCOLORSTATIC) return 0x55;
+            if (m == WM_CTLCOLORSTATIC)
+                return 0x55;
             if (m == WM_APP) {
                 SetWindowLongPtrW(d, DWLP_MSGRESULT, 5);
                 return FALSE;
@@ -138,7 +143,8 @@ TEST(WindowDialogs, MessageResultAnswersForTheDialogProcedure) {
     ASSERT_NE(dialog, nullptr);
     NMHDR nm{};
     EXPECT_EQ(SendMessageW(dialog, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&nm)), 77);
-    EXPECT_EQ(SendMessageW(dialog, WM_CTLCOLORSTATIC, 0, 0), 0x55) << "returned as the procedure returns it";
+    EXPECT_EQ(SendMessageW(dialog, WM_CTLCOLORSTATIC, 0, 0), 0x55)
+        << "returned as the procedure returns it";
     EXPECT_EQ(SendMessageW(dialog, WM_APP, 0, 0), 0) << "FALSE leaves the message to the default";
     EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_USER), 0);
     SetWindowLongPtrW(dialog, DWLP_USER, 0x1234);
@@ -159,7 +165,8 @@ TEST(WindowDialogs, StalledModalLoopClosesWithCancel) {
     t.Item(kButton, IDCANCEL, BS_PUSHBUTTON, u"Cancel", 5, 5);
     EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.Get(), nullptr, nullptr, 0), IDCANCEL);
     ASSERT_FALSE(WindowLog().empty());
-    EXPECT_EQ(WindowLog().back(), "nothing left to play in \"Idle\": it closes with its cancel answer");
+    EXPECT_EQ(WindowLog().back(),
+              "nothing left to play in \"Idle\": it closes with its cancel answer");
     ASSERT_TRUE(Played("end 17"));
     EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.Get(), nullptr, nullptr, 0), 17);
     StopWindowScript();
@@ -170,7 +177,8 @@ TEST(WindowDialogs, TemplatesReadInBothLayouts) {
     classic.Item(kEdit, 7, ES_PASSWORD, u"pw", 1, 2, 3, 4).Item(kStatic, 8, SS_LEFT, u"x", 5, 6);
     DialogSpec spec;
     std::string why;
-    ASSERT_TRUE(ReadDialogTemplate(classic.Bytes().data(), classic.Bytes().size(), spec, &why)) << why;
+    ASSERT_TRUE(ReadDialogTemplate(classic.Bytes().data(), classic.Bytes().size(), spec, &why))
+        << why;
     EXPECT_FALSE(spec.extended);
     EXPECT_EQ(spec.title, u"Title");
     EXPECT_EQ(spec.typeface, u"MS Shell Dlg");
@@ -185,12 +193,14 @@ TEST(WindowDialogs, TemplatesReadInBothLayouts) {
     // count, rectangle, menu, class, title, font (size, weight, italic,
     // charset, face); an item with help id, 32-bit id, a class named by
     // text, a title by ordinal and two bytes of creation data.
-    std::vector<BYTE> ex = {1, 0, 0xFF, 0xFF, 9, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0x80, 1, 0,
-                            0, 0, 0, 0, 50, 0, 20, 0, 0, 0, 0, 0, 'T', 0, 0, 0, 8, 0, 0x90, 1, 0, 1,
-                            'F', 0, 0, 0};
-    while (ex.size() % 4 != 0) ex.push_back(0);
-    std::vector<BYTE> item = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x50, 1, 0, 2, 0, 30, 0, 10, 0,
-                              0x10, 0x27, 1, 0, 'B', 0, 'u', 0, 0, 0, 0xFF, 0xFF, 0x64, 0, 2, 0, 0xAB, 0xCD};
+    std::vector<BYTE> ex = {1,    0, 0xFF, 0xFF, 9, 0, 0,    0,  0, 0,  0,   0, 0x40, 0, 0,
+                            0x80, 1, 0,    0,    0, 0, 0,    50, 0, 20, 0,   0, 0,    0, 0,
+                            'T',  0, 0,    0,    8, 0, 0x90, 1,  0, 1,  'F', 0, 0,    0};
+    while (ex.size() % 4 != 0)
+        ex.push_back(0);
+    std::vector<BYTE> item = {3,   0, 0, 0,  0,    0,    0,    0,    0,    0, 0,    0x50, 1,
+                              0,   2, 0, 30, 0,    10,   0,    0x10, 0x27, 1, 0,    'B',  0,
+                              'u', 0, 0, 0,  0xFF, 0xFF, 0x64, 0,    2,    0, 0xAB, 0xCD};
     ex.insert(ex.end(), item.begin(), item.end());
     ASSERT_TRUE(ReadDialogTemplate(ex.data(), ex.size(), spec, &why)) << why;
     EXPECT_TRUE(spec.extended);
@@ -242,8 +252,9 @@ TEST(WindowScripts, ReaderReportsLineAndReason) {
     }
     WindowScript script;
     std::string why;
-    ASSERT_TRUE(ParseWindowScript("click IDOK\r\n  select 40/41 0x10 \n f1\nexpect self text \"A \\\"B\\\"\"\n", script,
-                                  &why))
+    ASSERT_TRUE(ParseWindowScript(
+        "click IDOK\r\n  select 40/41 0x10 \n f1\nexpect self text \"A \\\"B\\\"\"\n", script,
+        &why))
         << why;
     ASSERT_EQ(script.steps.size(), 4u);
     EXPECT_EQ(script.steps[1].line, 2);
@@ -257,15 +268,17 @@ TEST(WindowScripts, ExpectAndDumpReadTheTreeBack) {
     HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, nullptr, 0);
     ASSERT_NE(dialog, nullptr);
     ClearWindowLog();
-    ASSERT_TRUE(Played("click 10\nexpect 10 checked 1\nexpect 10 checked 0\ntype 30 \"A4\"\nexpect 30 text A4\n"
-                       "expect 30 focus\nexpect 99 visible 1\ndump"));
+    ASSERT_TRUE(Played(
+        "click 10\nexpect 10 checked 1\nexpect 10 checked 0\ntype 30 \"A4\"\nexpect 30 text A4\n"
+        "expect 30 focus\nexpect 99 visible 1\ndump"));
     EXPECT_FALSE(PumpWindowScript());
     auto failures = WindowScriptFailures();
     std::vector<std::string> want = {"line 3: expect 10 checked 0: is 1", "line 7: no window 99"};
     EXPECT_EQ(failures, want);
     auto log = WindowLog();
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "dump at line 8:\n#32770 0 \"Tree\"\n  Button 10 \"Duplex\" checked=1\n  Edit 30 \"A4\" focus\n");
+    EXPECT_EQ(log.back(), "dump at line 8:\n#32770 0 \"Tree\"\n  Button 10 \"Duplex\" checked=1\n  "
+                          "Edit 30 \"A4\" focus\n");
     StopWindowScript();
     DestroyWindow(dialog);
 }

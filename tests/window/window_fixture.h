@@ -4,8 +4,8 @@
 
 #include "platform/machine.h"
 #include "platform/window.h"
-#include "platform/window_template.h"
 #include "platform/window_script.h"
+#include "platform/window_template.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using namespace zelp::platform;
 // Builds a classic DLGTEMPLATE: header, menu, class, title, font, then
 // DWORD-aligned items with an ordinal class, a text title and no data.
 class TemplateBuilder {
-public:
+  public:
     TemplateBuilder(DWORD style, std::u16string title, SHORT cx = 200, SHORT cy = 120) {
         Put<DWORD>(style | DS_SETFONT);
         Put<DWORD>(0);
@@ -40,7 +40,8 @@ public:
 
     TemplateBuilder& Item(WORD atom, WORD id, DWORD style, std::u16string title, SHORT x, SHORT y,
                           SHORT cx = 50, SHORT cy = 14) {
-        while (bytes_.size() % 4 != 0) bytes_.push_back(0);
+        while (bytes_.size() % 4 != 0)
+            bytes_.push_back(0);
         Put<DWORD>(style | WS_CHILD | WS_VISIBLE);
         Put<DWORD>(0);
         Put<SHORT>(x);
@@ -62,14 +63,15 @@ public:
     const std::vector<BYTE>& Bytes() const { return bytes_; }
     LPCDLGTEMPLATEW Get() const { return reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.data()); }
 
-private:
+  private:
     template <typename T> void Put(T v) {
         size_t at = bytes_.size();
         bytes_.resize(at + sizeof v);
         std::memcpy(bytes_.data() + at, &v, sizeof v);
     }
     void Text(const std::u16string& s) {
-        for (char16_t c : s) Put<WORD>(c);
+        for (char16_t c : s)
+            Put<WORD>(c);
         Put<WORD>(0);
     }
     std::vector<BYTE> bytes_;
@@ -86,7 +88,8 @@ constexpr WORD kComboBox = 0x85;
 inline std::string Name(UINT message) {
     switch (message) {
 #define ZELP_NAME(m)                                                                               \
-    case m: return #m;
+    case m:                                                                                        \
+        return #m;
         ZELP_NAME(WM_SETFOCUS)
         ZELP_NAME(WM_KILLFOCUS)
         ZELP_NAME(WM_SETTEXT)
@@ -120,19 +123,20 @@ inline std::string Name(UINT message) {
         ZELP_NAME(WM_GETDLGCODE)
         ZELP_NAME(EM_SETSEL)
 #undef ZELP_NAME
-    default: return "0x" + [&] {
-        char b[16];
-        std::snprintf(b, sizeof b, "%X", message);
-        return std::string(b);
-    }();
+    default:
+        return "0x" + [&] {
+            char b[16];
+            std::snprintf(b, sizeof b, "%X", message);
+            return std::string(b);
+        }();
     }
 }
 
 // Messages that only drawing brings; left out of recorded sequences.
 inline bool Drawing(UINT message) {
     return message == WM_PAINT || message == WM_ERASEBKGND || message == WM_NCPAINT ||
-           (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) || message == WM_GETDLGCODE ||
-           message == 0x0121 /* WM_ENTERIDLE */;
+           (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) ||
+           message == WM_GETDLGCODE || message == 0x0121 /* WM_ENTERIDLE */;
 }
 
 } // namespace zelp::window_test

@@ -13,16 +13,17 @@ std::map<HWND, std::string> gNames;
 LRESULT Recording(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_DESTROY || m == WM_NCDESTROY || m == WM_CREATE || m == WM_NCCREATE || m >= WM_APP ||
         m == WM_PAINT) {
-        gSeen.push_back(gNames[w] + " " + (m == WM_CREATE     ? "WM_CREATE"
-                                          : m == WM_NCCREATE ? "WM_NCCREATE"
-                                          : m >= WM_APP      ? "WM_APP+" + std::to_string(m - WM_APP)
-                                                             : Name(m)));
+        gSeen.push_back(gNames[w] + " " +
+                        (m == WM_CREATE     ? "WM_CREATE"
+                         : m == WM_NCCREATE ? "WM_NCCREATE"
+                         : m >= WM_APP      ? "WM_APP+" + std::to_string(m - WM_APP)
+                                            : Name(m)));
     }
     return DefWindowProcW(w, m, wp, lp);
 }
 
 class WindowTable : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         static bool registered = [] {
             WNDCLASSEXW wc{};
@@ -37,8 +38,9 @@ protected:
         gNames.clear();
     }
     HWND Make(const std::string& name, HWND parent, DWORD style = WS_VISIBLE) {
-        HWND w = CreateWindowExW(0, u"zelprecorder", u"", style | (parent ? WS_CHILD : WS_POPUP), 0, 0, 100, 50,
-                                 parent, reinterpret_cast<HMENU>(gNames.size()), nullptr, nullptr);
+        HWND w = CreateWindowExW(0, u"zelprecorder", u"", style | (parent ? WS_CHILD : WS_POPUP), 0,
+                                 0, 100, 50, parent, reinterpret_cast<HMENU>(gNames.size()),
+                                 nullptr, nullptr);
         gNames[w] = name;
         return w;
     }
@@ -49,16 +51,19 @@ TEST_F(WindowTable, DestroyGoesDownForDestroyAndUpForNcDestroy) {
     HWND a = Make("a", top);
     HWND b = Make("b", top);
     HWND a1 = Make("a1", a);
-    HWND owned = CreateWindowExW(0, u"ZelpRecorder", u"", WS_POPUP, 0, 0, 10, 10, a1, nullptr, nullptr, nullptr);
+    HWND owned = CreateWindowExW(0, u"ZelpRecorder", u"", WS_POPUP, 0, 0, 10, 10, a1, nullptr,
+                                 nullptr, nullptr);
     gNames[owned] = "owned";
     EXPECT_EQ(GetWindow(owned, GW_OWNER), top) << "the owner is the top-level ancestor";
     gSeen.clear();
     ASSERT_TRUE(DestroyWindow(top));
-    std::vector<std::string> want = {"owned WM_DESTROY", "owned WM_NCDESTROY", "top WM_DESTROY", "a WM_DESTROY",
-                                     "a1 WM_DESTROY",    "b WM_DESTROY",       "a1 WM_NCDESTROY", "a WM_NCDESTROY",
-                                     "b WM_NCDESTROY",   "top WM_NCDESTROY"};
+    std::vector<std::string> want = {"owned WM_DESTROY", "owned WM_NCDESTROY", "top WM_DESTROY",
+                                     "a WM_DESTROY",     "a1 WM_DESTROY",      "b WM_DESTROY",
+                                     "a1 WM_NCDESTROY",  "a WM_NCDESTROY",     "b WM_NCDESTROY",
+                                     "top WM_NCDESTROY"};
     EXPECT_EQ(gSeen, want);
-    for (HWND w : {top, a, b, a1, owned}) EXPECT_FALSE(IsWindow(w));
+    for (HWND w : {top, a, b, a1, owned})
+        EXPECT_FALSE(IsWindow(w));
 }
 
 TEST_F(WindowTable, ChildrenKeepCreationOrderAndSlotsHoldValues) {
@@ -88,8 +93,10 @@ TEST_F(WindowTable, ChildrenKeepCreationOrderAndSlotsHoldValues) {
     static int seen = 0;
     seen = 0;
     previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-        b, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-            if (m == WM_SETTEXT) ++seen;
+        b, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_SETTEXT)
+                ++seen;
             return CallWindowProcW(previous, w, m, wp, lp);
         })));
     EXPECT_EQ(previous, &Recording);
@@ -105,9 +112,11 @@ TEST_F(WindowTable, ChildrenKeepCreationOrderAndSlotsHoldValues) {
 TEST_F(WindowTable, PostedMessagesComeInOrderThenPaint) {
     HWND top = Make("top", nullptr);
     MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&m);
     InvalidateRect(top, nullptr, TRUE);
-    for (UINT i = 1; i <= 3; ++i) ASSERT_TRUE(PostMessageW(top, WM_APP + i, i, 0));
+    for (UINT i = 1; i <= 3; ++i)
+        ASSERT_TRUE(PostMessageW(top, WM_APP + i, i, 0));
 
     // PM_NOREMOVE sees the first without taking it.
     ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
@@ -119,7 +128,8 @@ TEST_F(WindowTable, PostedMessagesComeInOrderThenPaint) {
         ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
         DispatchMessageW(&m);
     }
-    std::vector<std::string> want = {"top WM_APP+1", "top WM_APP+2", "top WM_APP+3", "top WM_PAINT"};
+    std::vector<std::string> want = {"top WM_APP+1", "top WM_APP+2", "top WM_APP+3",
+                                     "top WM_PAINT"};
     EXPECT_EQ(gSeen, want);
     EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) << "painting validated the window";
 
@@ -154,10 +164,10 @@ TEST_F(WindowTable, FocusAndCaptureNotifyBothSides) {
 }
 
 TEST_F(WindowTable, GeometryMapsBetweenParentAndScreen) {
-    HWND top = CreateWindowExW(0, u"ZelpRecorder", u"", WS_POPUP | WS_VISIBLE, 100, 200, 300, 300, nullptr,
-                               nullptr, nullptr, nullptr);
-    HWND child = CreateWindowExW(0, u"ZelpRecorder", u"", WS_CHILD | WS_VISIBLE, 10, 20, 50, 40, top,
-                                 reinterpret_cast<HMENU>(5), nullptr, nullptr);
+    HWND top = CreateWindowExW(0, u"ZelpRecorder", u"", WS_POPUP | WS_VISIBLE, 100, 200, 300, 300,
+                               nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, u"ZelpRecorder", u"", WS_CHILD | WS_VISIBLE, 10, 20, 50, 40,
+                                 top, reinterpret_cast<HMENU>(5), nullptr, nullptr);
     RECT r{};
     GetWindowRect(child, &r);
     EXPECT_EQ(r.left, 110);
