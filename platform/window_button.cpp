@@ -29,22 +29,13 @@ bool IsCheckKind(UINT kind) {
 
 // An owner-drawn button draws at once when its state or focus changes.
 void DrawOwnerButton(HWND window, UINT action) {
-    auto* rec = Find(window);
     auto* s = StateOf<ButtonState>(window);
-    if (rec == nullptr || s == nullptr || rec->parent == nullptr)
+    if (s == nullptr)
         return;
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_BUTTON;
-    dis.CtlID = static_cast<UINT>(rec->id);
-    dis.itemAction = action;
-    dis.itemState = (s->pushed ? ODS_SELECTED : 0u) | (s->focus ? ODS_FOCUS : 0u) |
-                    ((rec->style & WS_DISABLED) != 0 ? ODS_DISABLED : 0u);
-    dis.hwndItem = window;
-    dis.hDC = GetDC(window);
-    GetClientRect(window, &dis.rcItem);
-    SendMessageW(rec->parent, WM_DRAWITEM, static_cast<WPARAM>(rec->id),
-                 reinterpret_cast<LPARAM>(&dis));
-    ReleaseDC(window, dis.hDC);
+    RECT r{};
+    GetClientRect(window, &r);
+    SendDrawItem(window, ODT_BUTTON, 0, action,
+                 (s->pushed ? ODS_SELECTED : 0u) | (s->focus ? ODS_FOCUS : 0u), nullptr, r, 0);
 }
 
 // The check change of an auto button, then BN_CLICKED to the parent.
@@ -236,11 +227,11 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         HDC dc = BeginPaint(window, &ps);
         if (owner) {
             DrawOwnerButton(window, ODA_DRAWENTIRE);
-        } else if (HWND parent = GetParent(window)) {
-            UINT ctl = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN
-                                                                         : WM_CTLCOLORSTATIC;
-            SendMessageW(parent, ctl, reinterpret_cast<WPARAM>(dc),
-                         reinterpret_cast<LPARAM>(window));
+        } else {
+            AskParentColor(window,
+                           kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN
+                                                                             : WM_CTLCOLORSTATIC,
+                           dc);
         }
         EndPaint(window, &ps);
         return 0;
@@ -292,20 +283,12 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        if (kind == SS_OWNERDRAW && rec->parent != nullptr) {
-            DRAWITEMSTRUCT dis{};
-            dis.CtlType = ODT_STATIC;
-            dis.CtlID = static_cast<UINT>(rec->id);
-            dis.itemAction = ODA_DRAWENTIRE;
-            dis.itemState = (rec->style & WS_DISABLED) != 0 ? ODS_DISABLED : 0u;
-            dis.hwndItem = window;
-            dis.hDC = dc;
-            GetClientRect(window, &dis.rcItem);
-            SendMessageW(rec->parent, WM_DRAWITEM, static_cast<WPARAM>(rec->id),
-                         reinterpret_cast<LPARAM>(&dis));
-        } else if (rec->parent != nullptr) {
-            SendMessageW(rec->parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                         reinterpret_cast<LPARAM>(window));
+        if (kind == SS_OWNERDRAW) {
+            RECT r{};
+            GetClientRect(window, &r);
+            SendDrawItem(window, ODT_STATIC, 0, ODA_DRAWENTIRE, 0, dc, r, 0);
+        } else {
+            AskParentColor(window, WM_CTLCOLORSTATIC, dc);
         }
         EndPaint(window, &ps);
         return 0;

@@ -257,12 +257,9 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        if (rec->parent != nullptr) {
-            UINT ctl =
-                readOnly || (rec->style & WS_DISABLED) != 0 ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-            SendMessageW(rec->parent, ctl, reinterpret_cast<WPARAM>(dc),
-                         reinterpret_cast<LPARAM>(window));
-        }
+        AskParentColor(
+            window,
+            readOnly || (rec->style & WS_DISABLED) != 0 ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc);
         EndPaint(window, &ps);
         return 0;
     }

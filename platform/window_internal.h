@@ -68,6 +68,13 @@ LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void NotifyParent(HWND control, INT code);
 LRESULT NotifyParentNm(HWND control, NMHDR* header);
 RECT ScreenRect(HWND window);
+// WM_CTLCOLOR* to the parent while a control paints.
+void AskParentColor(HWND control, UINT message, HDC dc);
+// WM_DRAWITEM to the parent of an owner-drawn control.
+void SendDrawItem(HWND control, UINT type, INT item, UINT action, UINT state, HDC dc,
+                  const RECT& rect, ULONG_PTR data);
+// The item a navigation key moves a list's current item to (-2: not one).
+INT NavigationTarget(WPARAM key, INT current, INT count);
 
 // Timers of this thread, and a wait for input or the next timer.
 bool HasTimers();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace zelp::platform::win {
 namespace {
@@ -74,6 +75,8 @@ void Measure(HWND window, ListState* s, bool combo, INT item, ULONG_PTR data) {
         s->itemHeight = mis.itemHeight;
     }
 }
+
+void ComboSetCur(HWND window, ListState* s, INT index);
 
 INT Insert(HWND window, ListState* s, bool combo, INT at, LPARAM lParam, bool sorted) {
     auto* rec = Find(window);
@@ -195,26 +198,14 @@ INT ItemAt(WindowRecord* rec, ListState* s, INT x, INT y) {
 
 void DrawItem(HWND window, ListState* s, bool combo, INT index, UINT action, RECT rect,
               UINT extraState) {
-    auto* rec = Find(window);
-    if (rec == nullptr || rec->parent == nullptr)
-        return;
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = combo ? ODT_COMBOBOX : ODT_LISTBOX;
-    dis.CtlID = static_cast<UINT>(rec->id);
-    dis.itemID = static_cast<UINT>(index);
-    dis.itemAction = action;
-    dis.itemState = extraState | (index >= 0 && index == s->cur ? ODS_SELECTED : 0u) |
-                    ((rec->style & WS_DISABLED) != 0 ? ODS_DISABLED : 0u);
+    UINT state = extraState | (index >= 0 && index == s->cur ? ODS_SELECTED : 0u);
     if (s->focus && index == s->cur)
-        dis.itemState |= ODS_FOCUS;
-    dis.hwndItem = window;
-    dis.hDC = GetDC(window);
-    dis.rcItem = rect;
-    if (index >= 0 && static_cast<size_t>(index) < s->items.size()) {
-        dis.itemData = s->items[static_cast<size_t>(index)].data;
-    }
-    SendMessageW(rec->parent, WM_DRAWITEM, static_cast<WPARAM>(rec->id),
-                 reinterpret_cast<LPARAM>(&dis));
+        state |= ODS_FOCUS;
+    ULONG_PTR data = index >= 0 && static_cast<size_t>(index) < s->items.size()
+                         ? s->items[static_cast<size_t>(index)].data
+                         : 0;
+    SendDrawItem(window, combo ? ODT_COMBOBOX : ODT_LISTBOX, index, action, state, nullptr, rect,
+                 data);
 }
 
 // A list box's selection moves; owner-drawn lists redraw both items at once.
@@ -234,36 +225,31 @@ void MoveSelection(HWND window, ListState* s, INT to) {
     }
 }
 
-} // namespace
-
-LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* s = StateOf<ListState>(window);
+// The item messages both classes share, in their list box form (a combo
+// box's are mapped onto them); select moves the current item.  Empty when
+// the message is not one of them.
+std::optional<LRESULT> ItemMessage(HWND window, ListState* s, bool combo, UINT message,
+                                   WPARAM wParam, LPARAM lParam,
+                                   void (*select)(HWND, ListState*, INT)) {
     auto* rec = Find(window);
-    if (s == nullptr || rec == nullptr)
-        return 0;
     auto n = static_cast<INT>(s->items.size());
-    bool notify = (rec->style & LBS_NOTIFY) != 0;
     switch (message) {
-    case WM_CREATE:
-        if ((rec->style & LBS_OWNERDRAWFIXED) != 0)
-            Measure(window, s, false, 0, 0);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case LB_ADDSTRING:
-        return Insert(window, s, false, -1, lParam, (rec->style & LBS_SORT) != 0);
+        return Insert(window, s, combo, -1, lParam,
+                      (rec->style & (combo ? CBS_SORT : LBS_SORT)) != 0);
     case LB_INSERTSTRING:
-        return Insert(window, s, false, static_cast<INT>(wParam), lParam, false);
+        return Insert(window, s, combo, static_cast<INT>(wParam), lParam, false);
     case LB_DELETESTRING: {
         if (wParam >= s->items.size())
             return LB_ERR;
         ULONG_PTR data = s->items[wParam].data;
-        SendDelete(window, false, static_cast<INT>(wParam), data);
+        SendDelete(window, combo, static_cast<INT>(wParam), data);
         if ((s = StateOf<ListState>(window)) == nullptr)
             return LB_ERR;
         s->items.erase(s->items.begin() + static_cast<std::ptrdiff_t>(wParam));
         if (s->cur == static_cast<INT>(wParam)) {
             s->cur = -1;
+            select(window, s, -1);
         } else if (s->cur > static_cast<INT>(wParam)) {
             --s->cur;
         }
@@ -275,39 +261,40 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         s->items.clear();
         s->cur = -1;
         s->top = 0;
+        select(window, s, -1);
         for (size_t i = 0; i < items.size(); ++i)
-            SendDelete(window, false, static_cast<INT>(i), items[i].data);
+            SendDelete(window, combo, static_cast<INT>(i), items[i].data);
         InvalidateRect(window, nullptr, TRUE);
         return 0;
     }
     case LB_SETCURSEL: {
         auto index = static_cast<INT>(wParam);
         if (index < -1 || index >= n) {
-            MoveSelection(window, s, -1);
+            select(window, s, -1);
             return LB_ERR;
         }
-        MoveSelection(window, s, index);
+        select(window, s, index);
         return index == -1 ? LB_ERR : index;
     }
     case LB_GETCURSEL:
         return s->cur;
     case LB_GETTEXT:
-        return CopyText(rec, s, false, wParam, lParam);
+        return CopyText(rec, s, combo, wParam, lParam);
     case LB_GETTEXTLEN:
         if (wParam >= s->items.size())
             return LB_ERR;
-        return HasStrings(rec, false) ? static_cast<LRESULT>(s->items[wParam].text.size())
+        return HasStrings(rec, combo) ? static_cast<LRESULT>(s->items[wParam].text.size())
                                       : static_cast<LRESULT>(sizeof(ULONG_PTR));
     case LB_GETCOUNT:
         return n;
     case LB_FINDSTRING:
-        return FindItem(rec, s, false, wParam, lParam, false);
+        return FindItem(rec, s, combo, wParam, lParam, false);
     case LB_FINDSTRINGEXACT:
-        return FindItem(rec, s, false, wParam, lParam, true);
+        return FindItem(rec, s, combo, wParam, lParam, true);
     case LB_SELECTSTRING: {
-        INT i = FindItem(rec, s, false, wParam, lParam, false);
+        INT i = FindItem(rec, s, combo, wParam, lParam, false);
         if (i >= 0)
-            MoveSelection(window, s, i);
+            select(window, s, i);
         return i;
     }
     case LB_GETITEMDATA:
@@ -317,6 +304,29 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return LB_ERR;
         s->items[wParam].data = static_cast<ULONG_PTR>(lParam);
         return TRUE;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = StateOf<ListState>(window);
+    auto* rec = Find(window);
+    if (s == nullptr || rec == nullptr)
+        return 0;
+    auto n = static_cast<INT>(s->items.size());
+    bool notify = (rec->style & LBS_NOTIFY) != 0;
+    if (auto r = ItemMessage(window, s, false, message, wParam, lParam, MoveSelection))
+        return *r;
+    switch (message) {
+    case WM_CREATE:
+        if ((rec->style & LBS_OWNERDRAWFIXED) != 0)
+            Measure(window, s, false, 0, 0);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case LB_GETTOPINDEX:
         return s->top;
     case LB_SETTOPINDEX:
@@ -402,23 +412,9 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_KEYDOWN: {
-        INT to = s->cur;
-        switch (wParam) {
-        case VK_UP:
-            to = std::max(s->cur - 1, 0);
-            break;
-        case VK_DOWN:
-            to = std::min(s->cur + 1, n - 1);
-            break;
-        case VK_HOME:
-            to = 0;
-            break;
-        case VK_END:
-            to = n - 1;
-            break;
-        default:
+        INT to = NavigationTarget(wParam, s->cur, n);
+        if (to == -2)
             return DefWindowProcW(window, message, wParam, lParam);
-        }
         if (n == 0 || to == s->cur)
             return 0;
         MoveSelection(window, s, to);
@@ -437,10 +433,7 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        if (rec->parent != nullptr) {
-            SendMessageW(rec->parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc),
-                         reinterpret_cast<LPARAM>(window));
-        }
+        AskParentColor(window, WM_CTLCOLORLISTBOX, dc);
         if ((rec = Find(window)) != nullptr && OwnerDrawn(rec, false)) {
             LONG height = rec->rect.bottom - rec->rect.top;
             LONG width = rec->rect.right - rec->rect.left;
@@ -521,6 +514,22 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     auto n = static_cast<INT>(s->items.size());
     bool list = (rec->style & 3u) == CBS_DROPDOWNLIST;
+    static const std::map<UINT, UINT> asList = {{CB_ADDSTRING, LB_ADDSTRING},
+                                                {CB_INSERTSTRING, LB_INSERTSTRING},
+                                                {CB_DELETESTRING, LB_DELETESTRING},
+                                                {CB_RESETCONTENT, LB_RESETCONTENT},
+                                                {CB_SETCURSEL, LB_SETCURSEL},
+                                                {CB_GETCURSEL, LB_GETCURSEL},
+                                                {CB_GETLBTEXT, LB_GETTEXT},
+                                                {CB_GETLBTEXTLEN, LB_GETTEXTLEN},
+                                                {CB_GETCOUNT, LB_GETCOUNT},
+                                                {CB_FINDSTRING, LB_FINDSTRING},
+                                                {CB_FINDSTRINGEXACT, LB_FINDSTRINGEXACT},
+                                                {CB_SELECTSTRING, LB_SELECTSTRING},
+                                                {CB_GETITEMDATA, LB_GETITEMDATA},
+                                                {CB_SETITEMDATA, LB_SETITEMDATA}};
+    if (auto it = asList.find(message); it != asList.end())
+        return *ItemMessage(window, s, true, it->second, wParam, lParam, ComboSetCur);
     switch (message) {
     case WM_CREATE:
         if ((rec->style & CBS_OWNERDRAWFIXED) != 0) {
@@ -551,69 +560,6 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                        : 0;
         }
         return DefWindowProcW(window, message, wParam, lParam);
-    case CB_ADDSTRING:
-        return Insert(window, s, true, -1, lParam, (rec->style & CBS_SORT) != 0);
-    case CB_INSERTSTRING:
-        return Insert(window, s, true, static_cast<INT>(wParam), lParam, false);
-    case CB_DELETESTRING: {
-        if (wParam >= s->items.size())
-            return CB_ERR;
-        SendDelete(window, true, static_cast<INT>(wParam), s->items[wParam].data);
-        if ((s = StateOf<ListState>(window)) == nullptr)
-            return CB_ERR;
-        s->items.erase(s->items.begin() + static_cast<std::ptrdiff_t>(wParam));
-        if (s->cur == static_cast<INT>(wParam)) {
-            ComboSetCur(window, s, -1);
-        } else if (s->cur > static_cast<INT>(wParam)) {
-            --s->cur;
-        }
-        return static_cast<LRESULT>(s->items.size());
-    }
-    case CB_RESETCONTENT: {
-        auto items = std::move(s->items);
-        s->items.clear();
-        ComboSetCur(window, s, -1);
-        for (size_t i = 0; i < items.size(); ++i)
-            SendDelete(window, true, static_cast<INT>(i), items[i].data);
-        return 0;
-    }
-    case CB_SETCURSEL: {
-        auto index = static_cast<INT>(wParam);
-        if (index < -1 || index >= n) {
-            ComboSetCur(window, s, -1);
-            return CB_ERR;
-        }
-        ComboSetCur(window, s, index);
-        return index == -1 ? CB_ERR : index;
-    }
-    case CB_GETCURSEL:
-        return s->cur;
-    case CB_GETLBTEXT:
-        return CopyText(rec, s, true, wParam, lParam);
-    case CB_GETLBTEXTLEN:
-        if (wParam >= s->items.size())
-            return CB_ERR;
-        return HasStrings(rec, true) ? static_cast<LRESULT>(s->items[wParam].text.size())
-                                     : static_cast<LRESULT>(sizeof(ULONG_PTR));
-    case CB_GETCOUNT:
-        return n;
-    case CB_FINDSTRING:
-        return FindItem(rec, s, true, wParam, lParam, false);
-    case CB_FINDSTRINGEXACT:
-        return FindItem(rec, s, true, wParam, lParam, true);
-    case CB_SELECTSTRING: {
-        INT i = FindItem(rec, s, true, wParam, lParam, false);
-        if (i >= 0)
-            ComboSetCur(window, s, i);
-        return i;
-    }
-    case CB_GETITEMDATA:
-        return wParam < s->items.size() ? static_cast<LRESULT>(s->items[wParam].data) : CB_ERR;
-    case CB_SETITEMDATA:
-        if (wParam >= s->items.size())
-            return CB_ERR;
-        s->items[wParam].data = static_cast<ULONG_PTR>(lParam);
-        return TRUE;
     case CB_GETDROPPEDSTATE:
         return s->dropped ? TRUE : FALSE;
     case CB_SHOWDROPDOWN:
@@ -672,29 +618,13 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_KEYDOWN: {
-        INT to = s->cur;
-        switch (wParam) {
-        case VK_UP:
-            to = std::max(s->cur - 1, 0);
-            break;
-        case VK_DOWN:
-            to = std::min(s->cur + 1, n - 1);
-            break;
-        case VK_HOME:
-            to = 0;
-            break;
-        case VK_END:
-            to = n - 1;
-            break;
-        case VK_RETURN:
-            ComboClose(window, s, true);
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+            ComboClose(window, s, wParam == VK_RETURN);
             return 0;
-        case VK_ESCAPE:
-            ComboClose(window, s, false);
-            return 0;
-        default:
-            return DefWindowProcW(window, message, wParam, lParam);
         }
+        INT to = NavigationTarget(wParam, s->cur, n);
+        if (to == -2)
+            return DefWindowProcW(window, message, wParam, lParam);
         if (n == 0 || to == s->cur)
             return 0;
         ComboSetCur(window, s, to);
@@ -717,9 +647,8 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (OwnerDrawn(rec, true)) {
             RECT field{0, 0, rec->rect.right - rec->rect.left, static_cast<LONG>(s->fieldHeight)};
             DrawItem(window, s, true, s->cur, ODA_DRAWENTIRE, field, 0x1000 /* ODS_COMBOBOXEDIT */);
-        } else if (rec->parent != nullptr) {
-            SendMessageW(rec->parent, list ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
-                         reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
+        } else {
+            AskParentColor(window, list ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc);
         }
         EndPaint(window, &ps);
         return 0;

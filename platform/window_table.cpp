@@ -226,6 +226,48 @@ RECT ScreenRect(HWND window) {
     return r;
 }
 
+void AskParentColor(HWND control, UINT message, HDC dc) {
+    auto* rec = Find(control);
+    if (rec != nullptr && rec->parent != nullptr) {
+        SendMessageW(rec->parent, message, reinterpret_cast<WPARAM>(dc),
+                     reinterpret_cast<LPARAM>(control));
+    }
+}
+
+void SendDrawItem(HWND control, UINT type, INT item, UINT action, UINT state, HDC dc,
+                  const RECT& rect, ULONG_PTR data) {
+    auto* rec = Find(control);
+    if (rec == nullptr || rec->parent == nullptr)
+        return;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = type;
+    dis.CtlID = static_cast<UINT>(rec->id);
+    dis.itemID = static_cast<UINT>(item);
+    dis.itemAction = action;
+    dis.itemState = state | ((rec->style & WS_DISABLED) != 0 ? ODS_DISABLED : 0u);
+    dis.hwndItem = control;
+    dis.hDC = dc != nullptr ? dc : GetDC(control);
+    dis.rcItem = rect;
+    dis.itemData = data;
+    SendMessageW(rec->parent, WM_DRAWITEM, static_cast<WPARAM>(rec->id),
+                 reinterpret_cast<LPARAM>(&dis));
+}
+
+INT NavigationTarget(WPARAM key, INT current, INT count) {
+    switch (key) {
+    case VK_UP:
+        return std::max(current - 1, 0);
+    case VK_DOWN:
+        return std::min(current + 1, count - 1);
+    case VK_HOME:
+        return 0;
+    case VK_END:
+        return count - 1;
+    default:
+        return -2;
+    }
+}
+
 void RegisterBuiltinClasses() {
     static std::once_flag once;
     std::call_once(once, [] {
