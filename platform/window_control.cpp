@@ -36,6 +36,9 @@ struct TabItem {
     LPARAM param = 0;
 };
 
+constexpr LONG kTabWidth = 80;
+constexpr LONG kTabHeight = 24;
+
 struct TabState : ControlState {
     std::vector<TabItem> items;
     INT cur = -1;
@@ -443,20 +446,36 @@ LRESULT TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(window, nullptr, TRUE);
         return old;
     }
+    case TCM_GETITEMRECT: {
+        // One row of tabs, each kTabWidth wide.
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (r == nullptr || static_cast<INT>(wParam) < 0 || static_cast<INT>(wParam) >= n)
+            return FALSE;
+        *r = {static_cast<LONG>(wParam) * kTabWidth, 0, static_cast<LONG>(wParam + 1) * kTabWidth,
+              kTabHeight};
+        return TRUE;
+    }
+    case WM_LBUTTONDOWN: {
+        INT x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        SetFocus(window);
+        if (y >= 0 && y < kTabHeight && x >= 0 && x / kTabWidth < n)
+            TabSelect(window, x / kTabWidth);
+        return 0;
+    }
     case TCM_ADJUSTRECT: {
-        // One row of tabs 24 pixels high over a frame 2 pixels wide.
+        // One row of tabs over a frame 2 pixels wide.
         auto* r = reinterpret_cast<RECT*>(lParam);
         if (r == nullptr)
             return 0;
         if (wParam != 0) {
             r->left -= 2;
             r->right += 2;
-            r->top -= 26;
+            r->top -= kTabHeight + 2;
             r->bottom += 2;
         } else {
             r->left += 2;
             r->right -= 2;
-            r->top += 26;
+            r->top += kTabHeight + 2;
             r->bottom -= 2;
         }
         return 0;

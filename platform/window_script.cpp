@@ -527,8 +527,11 @@ void Select(const WindowScriptStep& step, HWND w, long long data) {
             item.mask = TCIF_PARAM;
             SendMessageW(w, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
             if (item.lParam == data) {
-                SetFocus(w);
-                TabSelect(w, i);
+                RECT r{};
+                SendMessageW(w, TCM_GETITEMRECT, static_cast<WPARAM>(i),
+                             reinterpret_cast<LPARAM>(&r));
+                Press(w, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, WM_LBUTTONDOWN,
+                      WM_LBUTTONUP, MK_LBUTTON);
                 return;
             }
         }

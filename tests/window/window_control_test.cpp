@@ -364,7 +364,7 @@ TEST(WindowControls, TabsAndTreesNotifyUserChoicesTheParentMayRefuse) {
             return TRUE;
         },
         0);
-    HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100,
+    HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 280, 100,
                                dialog, reinterpret_cast<HMENU>(70), nullptr, nullptr);
     HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE, 0, 100, 200, 100,
                                 dialog, reinterpret_cast<HMENU>(71), nullptr, nullptr);

@@ -3,6 +3,7 @@
 #include "tests/window/window_fixture.h"
 
 #include <map>
+#include <thread>
 
 namespace zelp::window_test {
 namespace {
@@ -141,6 +142,33 @@ TEST_F(WindowTable, PostedMessagesComeInOrderThenPaint) {
     EXPECT_FALSE(GetMessageW(&m, nullptr, 0, 0));
     EXPECT_EQ(m.message, WM_QUIT);
     EXPECT_EQ(m.wParam, 7u);
+    DestroyWindow(top);
+}
+
+TEST_F(WindowTable, EachThreadHasItsQueueAndTimersComeWhenDue) {
+    HWND top = Make("top", nullptr);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&m);
+    // A message posted from another thread waits in the queue of the window's thread.
+    std::thread other([top] {
+        MSG none;
+        EXPECT_FALSE(PeekMessageW(&none, nullptr, 0, 0, PM_NOREMOVE))
+            << "nothing in the other thread's queue";
+        PostMessageW(top, WM_APP + 5, 1, 2);
+    });
+    ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+    other.join();
+    EXPECT_EQ(m.hwnd, top);
+    EXPECT_EQ(m.message, WM_APP + 5);
+
+    ASSERT_NE(SetTimer(top, 3, 10, nullptr), 0u);
+    ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, WM_TIMER);
+    EXPECT_EQ(m.wParam, 3u);
+    EXPECT_TRUE(KillTimer(top, 3));
+    EXPECT_FALSE(KillTimer(top, 3));
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
     DestroyWindow(top);
 }
 
