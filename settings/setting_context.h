@@ -98,6 +98,9 @@ struct WorkAreaFields {
     // Change tracking.
     INT settingsDirty;
     DWORD pendingChanges;
+    // Flag word of the last merge of a caller's device mode; validation
+    // reads it (settings/item_validate.h).
+    DWORD mergeFlags;
 
     // Reference copies of the settings block.
     SettingsBlock* baselineBlock;
