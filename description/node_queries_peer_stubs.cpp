@@ -18,15 +18,19 @@ DWORD CfgGetFreeSizeSlot(DWORD paperCode, SettingContext*) {
     return 0;
 }
 
-void CfgCaptureUserPaperSize(SettingContext* ctx, DWORD paperCode, DWORD slot) {
-    if (DscNodeQueryPeers().captureUserPaperSize != nullptr) {
-        DscNodeQueryPeers().captureUserPaperSize(ctx, paperCode, slot);
-    }
-}
-
 BOOL CfgGetFreeSizeSlotSize(SettingContext* ctx, DWORD slot, LONG* width, LONG* length) {
     if (DscNodeQueryPeers().freeSizeSlotSize != nullptr) {
         return DscNodeQueryPeers().freeSizeSlotSize(ctx, slot, width, length);
     }
-    return FALSE;
+    const FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
+    if (record == nullptr) {
+        return FALSE;
+    }
+    if (width != nullptr) {
+        *width = record->width;
+    }
+    if (length != nullptr) {
+        *length = record->length;
+    }
+    return TRUE;
 }

@@ -325,7 +325,7 @@ INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx) {
         return kValidateDone;
     }
     const DWORD flags = ctx->work != nullptr ? ctx->work->mergeFlags : 0;
-    if (d == kCheckExcluded && (flags & kMergeKeepExcluded) != 0) {
+    if (d == kCheckExcluded && (flags & kMergeKeepConstrained) != 0) {
         return kValidateDone;
     }
     if ((flags & kMergeClampScale) != 0) {

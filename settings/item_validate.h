@@ -26,8 +26,8 @@ constexpr INT kValidateNoLink = 2;  // no record, or a record without a SymbolNu
 constexpr INT kValidateNoNode = 3;  // the description has no node for the item
 
 // Merge flags (WorkArea::mergeFlags) that validation reads.
-constexpr DWORD kMergeKeepExcluded = 0x80000;  // keep a value a constraint excludes
-constexpr DWORD kMergeClampScale = 0x40000000; // clamp a refused scale instead of resetting
+constexpr DWORD kMergeKeepConstrained = 0x80000; // keep a value a constraint excludes
+constexpr DWORD kMergeClampScale = 0x40000000;   // clamp a refused scale instead of resetting
 
 // Pass modes of the validation pass and of every fallback validator.
 constexpr INT kPassReset = 1; // every covered item takes its default
