@@ -16,6 +16,8 @@ int DescriptionCommand(const std::vector<std::string>& args);
 int DescriptionDumpCommand(const std::vector<std::string>& args);
 // settings NAME
 int SettingsCommand(const std::vector<std::string>& args);
+// devmode NAME [--set ITEM=VALUE ...]
+int DevmodeCommand(const std::vector<std::string>& args);
 
 // Prints an error in the host's format and returns the exit code 1.
 int Fail(const std::string& message);

@@ -19,6 +19,7 @@ void Usage() {
                "       zelphost description check FILE\n"
                "       zelphost description dump NAME\n"
                "       zelphost settings NAME\n"
+               "       zelphost devmode NAME [--set ITEM=VALUE ...]\n"
                "The machine root is named by ZELP_MACHINE (init takes DIR instead).\n",
                stderr);
 }
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "printer") {
         return zelp::host::PrinterCommand({args.begin() + 1, args.end()});
+    }
+    if (!args.empty() && args[0] == "devmode") {
+        return zelp::host::DevmodeCommand({args.begin() + 1, args.end()});
     }
     if (!args.empty() && args[0] == "settings") {
         return zelp::host::SettingsCommand({args.begin() + 1, args.end()});

@@ -1,11 +1,13 @@
 // zelphost settings NAME: opens the printer's settings context the way a
-// driver entry point does and lists every setting item with its value.
+// driver entry point does and lists every setting item with its validated
+// value, the symbol that names it and the option constant of the value.
 #include "host/host.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/vocab_lookup.h"
 
 #include <cstdio>
 #include <string>
@@ -63,9 +65,15 @@ int SettingsCommand(const std::vector<std::string>& args) {
     std::printf("items:            %u\n", ctx->items.count);
     for (WORD i = 0; i < ctx->items.count; ++i) {
         const ItemRecord* record = &ctx->items.first[i];
-        std::printf("%5llu  %-32s %s\n", static_cast<unsigned long long>(record->id),
+        // The symbol that names the item and the option constant of its value.
+        const SymbolRecord* symbol = StgFindSymbolById(static_cast<DWORD>(record->symbolId));
+        const ConstantRecord* option = StgFindConstantByValue(
+            static_cast<DWORD>(record->id), static_cast<INT>(StgReadOption(ctx, record)));
+        std::printf("%5llu  %-32s %-14s %-36s %s\n", static_cast<unsigned long long>(record->id),
                     U(record->side != nullptr ? record->side->name : nullptr).c_str(),
-                    ValueText(ctx, record).c_str());
+                    ValueText(ctx, record).c_str(),
+                    symbol != nullptr && record->symbolId != 0 ? symbol->name : "-",
+                    option != nullptr ? option->name : "");
     }
     StgCloseContext(ctx);
     ClosePrinter(h);
