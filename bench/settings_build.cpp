@@ -1,7 +1,7 @@
-// What the settings of a context cost: a cold open of the sample printer
-// (a new context with the whole settings-block build), a warm open served
-// from the context cache, the block build alone from the defaults and by
-// adopting a stored device mode, and one validation pass over every item.
+// What the settings of a context cost: the block build alone, from the
+// defaults and by adopting a stored device mode, and one validation pass
+// over every item.  The cold open (a new context, the whole block build)
+// and the warm open (from the context cache) are in context_open.cpp.
 #include "settings/settings_build.h"
 
 #include "platform/memory.h"
@@ -51,27 +51,6 @@ void StoreDevmode(const BYTE* devmode) {
     SetPrinterW(printer, 2, info.data(), 0);
 }
 
-void OpenAndRelease(benchmark::State& state, DWORD closeType) {
-    StgFlushContextCaches(TRUE);
-    for (auto _ : state) {
-        SettingContext* ctx = Open(1 | kModeReuseAnyMode);
-        if (ctx == nullptr) {
-            state.SkipWithError("open failed");
-            return;
-        }
-        benchmark::DoNotOptimize(ctx->settings);
-        StgFreeContext(ctx, closeType);
-    }
-    StgFlushContextCaches(TRUE);
-}
-
-void BM_ColdOpenWithBlockBuild(benchmark::State& state) {
-    OpenAndRelease(state, kCloseFreeNow);
-}
-void BM_WarmOpenFromCache(benchmark::State& state) {
-    OpenAndRelease(state, kCloseRelease);
-}
-
 void BuildBlock(benchmark::State& state, bool stored, INT mode) {
     SettingContext* ctx = Open(3);
     if (ctx == nullptr) {
@@ -107,8 +86,6 @@ void BM_ValidateEveryItem(benchmark::State& state) {
     StgFreeContext(ctx, kCloseFreeNow);
 }
 
-BENCHMARK(BM_ColdOpenWithBlockBuild);
-BENCHMARK(BM_WarmOpenFromCache);
 BENCHMARK(BM_BuildBlockFromDefaults);
 BENCHMARK(BM_BuildBlockAdoptingStoredDevmode);
 BENCHMARK(BM_ValidateEveryItem);

@@ -51,24 +51,6 @@ bool IsNumberItem(const ItemRecord* record) {
     return StgIsBitType(type) || StgIsIntegerType(type);
 }
 
-std::string ValueText(SettingContext* ctx, const ItemRecord* record) {
-    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
-    if (StgIsAnsiType(type) || StgIsWideType(type)) {
-        WCHAR text[kTextBufferChars] = {};
-        if (StgDescriptorSize(StgItemDescriptor(record)) > kTextBufferChars ||
-            StgGetItemText(ctx, record, text) == nullptr) {
-            return "\"\"";
-        }
-        return "\"" + U(text) + "\"";
-    }
-    if (IsNumberItem(record)) {
-        const LONG_PTR raw = StgReadRaw(ctx, record);
-        return type == kValueInt8 || type == kValueInt16 ? std::to_string(static_cast<INT>(raw))
-                                                         : std::to_string(static_cast<DWORD>(raw));
-    }
-    return "(" + std::to_string(StgDescriptorSize(StgItemDescriptor(record))) + " bytes)";
-}
-
 DWORD U32(const BYTE* p, DWORD offset) {
     DWORD v = 0;
     std::memcpy(&v, p + offset, sizeof v);
@@ -108,7 +90,8 @@ void PrintDevmode(SettingContext* ctx, bool stored) {
     for (DWORD id = 1; id <= kLastPublicItem; ++id) {
         const ItemRecord* record = StgFindItem(ctx, id);
         if (record != nullptr) {
-            std::printf("  %-22s %s\n", ItemName(record).c_str(), ValueText(ctx, record).c_str());
+            std::printf("  %-22s %s\n", ItemName(record).c_str(),
+                        ItemValueText(ctx, record).c_str());
         }
     }
     const DWORD version = U32(dm, kDevmodeVersionOffset);
@@ -249,7 +232,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
     StgRefreshDerivedSettings(block, ctx, 1);
     for (const Assignment& a : assignments) {
         std::printf("set      %-28s %s\n", ItemName(a.record).c_str(),
-                    ValueText(ctx, a.record).c_str());
+                    ItemValueText(ctx, a.record).c_str());
     }
     int changed = 0;
     for (WORD i = 0; i < ctx->items.count; ++i) {
@@ -258,9 +241,9 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
             continue; // the device mode's own items
         }
         ctx->settings = asSet.get();
-        const std::string before = ValueText(ctx, record);
+        const std::string before = ItemValueText(ctx, record);
         ctx->settings = block;
-        const std::string after = ValueText(ctx, record);
+        const std::string after = ItemValueText(ctx, record);
         if (before != after) {
             std::printf("changed  %-28s %s -> %s\n", ItemName(record).c_str(), before.c_str(),
                         after.c_str());

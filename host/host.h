@@ -1,6 +1,8 @@
 // Verbs of the host program, one file per object.
 #pragma once
 
+#include "settings/setting_context.h"
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,10 @@ int DescriptionDumpCommand(const std::vector<std::string>& args);
 int SettingsCommand(const std::vector<std::string>& args);
 // devmode NAME [--set ITEM=VALUE ...]
 int DevmodeCommand(const std::vector<std::string>& args);
+
+// The value of a setting item as the host shows it: a text in quotes, a
+// number (signed items signed), or the size of a block.
+std::string ItemValueText(SettingContext* ctx, const ItemRecord* record);
 
 // Prints an error in the host's format and returns the exit code 1.
 int Fail(const std::string& message);

@@ -23,7 +23,9 @@ std::string U(const char16_t* s) {
     return out;
 }
 
-std::string ValueText(SettingContext* ctx, const ItemRecord* record) {
+} // namespace
+
+std::string ItemValueText(SettingContext* ctx, const ItemRecord* record) {
     const DWORD type = StgDescriptorType(StgItemDescriptor(record));
     if (StgIsAnsiType(type) || StgIsWideType(type)) {
         WCHAR text[kTextBufferChars] = {};
@@ -41,8 +43,6 @@ std::string ValueText(SettingContext* ctx, const ItemRecord* record) {
     }
     return "(" + std::to_string(StgDescriptorSize(StgItemDescriptor(record))) + " bytes)";
 }
-
-} // namespace
 
 int SettingsCommand(const std::vector<std::string>& args) {
     HANDLE h = nullptr;
@@ -71,7 +71,7 @@ int SettingsCommand(const std::vector<std::string>& args) {
             static_cast<DWORD>(record->id), static_cast<INT>(StgReadOption(ctx, record)));
         std::printf("%5llu  %-32s %-14s %-36s %s\n", static_cast<unsigned long long>(record->id),
                     U(record->side != nullptr ? record->side->name : nullptr).c_str(),
-                    ValueText(ctx, record).c_str(),
+                    ItemValueText(ctx, record).c_str(),
                     symbol != nullptr && record->symbolId != 0 ? symbol->name : "-",
                     option != nullptr ? option->name : "");
     }

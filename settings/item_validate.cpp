@@ -73,6 +73,15 @@ bool FunctionIsOn(SettingContext* ctx, DWORD function) {
     return StgGetItem(ctx, function) != 0;
 }
 
+// N-up kinds whose own type, when the description excludes it, is reset to
+// the kind's first type of the orientation.
+struct NupKindReset {
+    LONG_PTR kind;
+    LONG_PTR portraitType;
+    LONG_PTR landscapeType;
+};
+constexpr NupKindReset kNupKindResets[] = {{1, 1, 3}, {10, 161, 163}, {11, 129, 130}};
+
 // zdmNUPType: reconciles the N-up kind of the type with zdmNUPPOSTKind while
 // N-up is on; always allowed.
 INT CheckNupType(SettingContext* ctx, const ItemNode* node, LONG_PTR value, WORD option) {
@@ -82,9 +91,8 @@ INT CheckNupType(SettingContext* ctx, const ItemNode* node, LONG_PTR value, WORD
     const INT k = StgNupKindOfType(value);
     const LONG_PTR l = StgGetItem(ctx, kNupKindItem);
     const bool portrait = StgGetItem(ctx, kOrientationItem) == kPortrait;
-    auto excluded = [&] { return DscIsOptionExcluded(node, option, ctx) != 0; };
-    // A kind that differs from the current one takes over; kind 1 also
-    // resets the type to the plain 2-up of the orientation.
+    // A type of another kind makes its kind current; kind 1 also resets the
+    // type to the plain 2-up of the orientation.
     auto takeKind = [&] {
         if (k != 0) {
             StgSetItem(ctx, kNupKindItem, k);
@@ -93,42 +101,21 @@ INT CheckNupType(SettingContext* ctx, const ItemNode* node, LONG_PTR value, WORD
             StgSetItem(ctx, kNupTypeItem, portrait ? 1 : 3);
         }
     };
-    switch (l) {
-    case 1:
-        if (k == 1 && excluded()) {
-            StgSetItem(ctx, kNupTypeItem, portrait ? 1 : 3);
-        } else if (k != 1 && k != 0) {
-            StgSetItem(ctx, kNupKindItem, k);
-        }
-        break;
-    case 2:
-    case 3:
-    case 4:
-    case 9:
+    if (l == 2 || l == 3 || l == 4 || l == 9) {
         if (k != l) {
             takeKind();
         }
-        break;
-    case 10:
-        if (k == 10) {
-            if (excluded()) {
-                StgSetItem(ctx, kNupTypeItem, portrait ? 161 : 163);
-            }
-        } else {
-            takeKind();
+        return kCheckAllowed;
+    }
+    for (const NupKindReset& reset : kNupKindResets) {
+        if (reset.kind != l) {
+            continue;
         }
-        break;
-    case 11:
-        if (k == 11) {
-            if (excluded()) {
-                StgSetItem(ctx, kNupTypeItem, portrait ? 129 : 130);
-            }
-        } else {
+        if (k != l) {
             takeKind();
+        } else if (DscIsOptionExcluded(node, option, ctx) != 0) {
+            StgSetItem(ctx, kNupTypeItem, portrait ? reset.portraitType : reset.landscapeType);
         }
-        break;
-    default:
-        break;
     }
     return kCheckAllowed;
 }

@@ -16,7 +16,7 @@ import argparse
 import os
 import sys
 
-from items import DataError, fail, load_items, read_rows, to_int
+from items import DataError, fail, load_items, read_rows, to_int, write_if_changed
 
 TABLE_IDS = list(range(35, 616)) + [647] + list(range(679, 697))
 MODEL_SLOTS = 65
@@ -99,14 +99,7 @@ def emit(out_path, rows):
     lines.append("    {0, nullptr, 0},")
     lines.append("};")
     lines.append("const WORD kValidatorCount = %d;" % len(rows))
-    text = "\n".join(lines) + "\n"
-    old = None
-    if os.path.exists(out_path):
-        with open(out_path, encoding="utf-8") as f:
-            old = f.read()
-    if old != text:
-        with open(out_path, "w", encoding="utf-8") as f:
-            f.write(text)
+    write_if_changed(out_path, "\n".join(lines) + "\n")
 
 
 def main():

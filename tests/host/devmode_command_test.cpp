@@ -1,5 +1,6 @@
 // zelphost devmode shows the sample printer's device mode and writes values
 // through validation; zelphost settings lists the validated values.
+#include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
 #include <cstdio>
@@ -7,31 +8,11 @@
 #include <string>
 #include <vector>
 
+using zelp::test::Host;
+using zelp::test::HostRun;
 using zelp::test::MachineTest;
 
 namespace {
-
-struct HostRun {
-    int status;
-    std::string output;
-};
-
-HostRun Host(const std::string& args) {
-    std::string cmd = std::string(ZELP_BINARY_DIR) + "/bin/zelphost " + args + " 2>&1";
-    HostRun r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) {
-        return r;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
-        r.output.append(buf, n);
-    }
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 const std::string kPrinter = "'ZELP Sample 186'";
 

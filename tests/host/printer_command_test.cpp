@@ -2,40 +2,20 @@
 // its files; list and show report it.
 #include "platform/errors.h"
 #include "platform/spooler.h"
+#include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+using zelp::test::Host;
+using zelp::test::HostRun;
 using zelp::test::MachineTest;
 using zelp::test::ReadHostFile;
 using zelp::test::WriteHostFile;
 
 namespace {
-
-struct HostRun {
-    int status;
-    std::string output;
-};
-
-// Runs zelphost with arguments (already quoted for the shell) on the test's machine.
-HostRun Host(const std::string& args) {
-    std::string cmd = std::string(ZELP_BINARY_DIR) + "/bin/zelphost " + args + " 2>&1";
-    HostRun r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) {
-        return r;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
-        r.output.append(buf, n);
-    }
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 const std::string kSample = std::string(ZELP_SOURCE_DIR) + "/data/sample";
 const std::string kLibs = std::string(ZELP_BINARY_DIR) + "/lib";

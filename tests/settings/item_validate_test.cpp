@@ -471,7 +471,9 @@ TEST_F(ItemValidateTest, ValidatorTableShape) {
     EXPECT_EQ(withValidator, 163);
     EXPECT_EQ(kValidatorCount, 163);
     EXPECT_EQ(kValidatorTable[kValidatorRecordCount].item, 0u);
-    EXPECT_EQ(kValidatorTable[kValidatorRecordCount].validator, nullptr);
+    // The records are packed: fields are read by value, never bound.
+    const StgFallbackValidator last = kValidatorTable[kValidatorRecordCount].validator;
+    EXPECT_EQ(last, nullptr);
     EXPECT_EQ(StgFindValidatorRecord(616), nullptr);
     EXPECT_EQ(offsetof(ValidatorRecord, validator), 4u);
     EXPECT_EQ(offsetof(ValidatorRecord, defaultValue), 12u);
@@ -565,10 +567,12 @@ TEST_F(ItemValidateTest, FallbackValidatorsRangeAndDefault) {
         f->Set(c.item, c.value);
         const ValidatorRecord* r = StgFindValidatorRecord(c.item);
         ASSERT_NE(r, nullptr);
-        ASSERT_NE(r->validator, nullptr);
+        const StgFallbackValidator validator = r->validator;
+        const INT defaultValue = r->defaultValue;
+        ASSERT_NE(validator, nullptr);
         ItemRecord* record = f->Item(c.item);
         const LONG_PTR value = StgReadRaw(ctx, record);
-        EXPECT_EQ(r->validator(c.item, value, record, r->defaultValue, c.mode, ctx), c.result);
+        EXPECT_EQ(validator(c.item, value, record, defaultValue, c.mode, ctx), c.result);
         EXPECT_EQ(f->Get(c.item), c.after);
     }
 }
