@@ -644,6 +644,12 @@ void StgValidatePublicFields(DWORD, SettingContext* ctx) {
     }
 }
 
+void StgValidatePublicField(DWORD item, SettingContext* ctx) {
+    if (ctx != nullptr) {
+        ValidateField(ctx, item);
+    }
+}
+
 void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, SettingContext* ctx) {
     if (ctx == nullptr || workingCopy == nullptr) {
         return;
@@ -801,6 +807,12 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
     if (StgCheckItemValuePlain(record, item, value, ctx) == 0) {
         StgPrintQualityEvent event{ctx->settings, record, static_cast<LONG>(value)};
         FmRaiseModuleEvent(ctx, kEventPrintQualityUnknown, &event);
+        if (event.value == value && StgCheckItemValuePlain(record, item, value, ctx) == 0) {
+            // No module settled it: the resolution item's description
+            // default, as the print-type module answers.
+            event.value =
+                static_cast<LONG>(StgOptionToRaw(ctx, record, DscGetItemDefault(ctx, item)));
+        }
         LONG_PTR quality = event.value;
         if (item == kResolutionBothItem) {
             const ResolutionRecord* entry =
