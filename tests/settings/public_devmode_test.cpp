@@ -314,6 +314,53 @@ TEST_F(PublicFields, UserSizeInTwelveHundredthsOfAnInch) {
     EXPECT_EQ(events()[0].block, ctx->settings);
 }
 
+// The graphics library takes a user size with a custom paper and turns
+// custom sizes with a landscape page.
+TEST_F(PublicFields, GraphicsLibraryTurnsCustomSizes) {
+    CfgGetFreeSizeSlotRecord(ctx, 1)->width = 9921;
+    CfgGetFreeSizeSlotRecord(ctx, 1)->length = 14031;
+    struct Case {
+        const char* what;
+        DscHostLibrary host;
+        DWORD fields;
+        LONG_PTR blockPaper;
+        LONG_PTR paper, length, width;
+        LONG_PTR lengthAfter, widthAfter, freeLength, freeWidth;
+    } cases[] = {
+        {"a user size with a custom paper", kDscHostGraphics,
+         DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 9, 385, 2970, 2100, 2970,
+         2100, 9920, 14030},
+        {"the same elsewhere takes the slot", kDscHostInterface,
+         DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 9, 385, 1000, 1000, 2970,
+         2100, 0, 0},
+        {"a stored custom paper", kDscHostGraphics, DM_ORIENTATION | DM_PAPERSIZE, 9, 385, 0, 0,
+         2100, 2970, 0, 0},
+        {"the orientation of a user size", kDscHostGraphics, DM_ORIENTATION, 256, 0, 0, 0, 2970,
+         2100, 9920, 14030},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DscSetHostLibrary(c.host);
+        Page(c.blockPaper, 1, 600);
+        Set(9, 2970);
+        Set(10, 2100);
+        Set(6, DM_PAPERLENGTH | DM_PAPERWIDTH);
+        Set(340, 0);
+        Set(341, 0);
+        CallerDevmode caller;
+        caller.dm.dmFields = c.fields;
+        caller.dm.dmOrientation = 2;
+        caller.dm.dmPaperSize = static_cast<SHORT>(c.paper);
+        caller.dm.dmPaperLength = static_cast<SHORT>(c.length);
+        caller.dm.dmPaperWidth = static_cast<SHORT>(c.width);
+        Merge(caller);
+        EXPECT_EQ(Get(9), c.lengthAfter);
+        EXPECT_EQ(Get(10), c.widthAfter);
+        EXPECT_EQ(Get(341), c.freeLength);
+        EXPECT_EQ(Get(340), c.freeWidth);
+    }
+}
+
 // The orientation alone turns a listed paper's size, not a user size.
 TEST_F(PublicFields, OrientationAloneTurnsAStandardPaper) {
     struct Case {
