@@ -5,13 +5,6 @@ DscNodeQueryPeerHooks& DscNodeQueryPeers() {
     return hooks;
 }
 
-INT StgIsItemValueAllowed(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    if (DscNodeQueryPeers().itemValueAllowed != nullptr) {
-        return DscNodeQueryPeers().itemValueAllowed(item, value, ctx);
-    }
-    return 1;
-}
-
 DWORD CfgGetFreeSizeSlot(DWORD paperCode, SettingContext*) {
     if (paperCode >= 384 && paperCode <= 393) {
         return paperCode - 384;

@@ -5,7 +5,7 @@
 #include "description/node_queries_peer_stubs.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_validate_pending.h"
+#include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/pending_description_queries.h"
 #include "settings/settings_block_scope.h"

@@ -8,7 +8,7 @@
 #include "description/node_queries_peer_stubs.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_validate_pending.h"
+#include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
 #include "settings/predicates_model.h"

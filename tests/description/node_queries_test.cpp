@@ -364,6 +364,10 @@ TEST_F(NodeQueries, PaperDimensions) {
 
 TEST_F(NodeQueries, MatchingPaperSizes) {
     LoadSample();
+    // The sample has no output-paper node, so validation would refuse every
+    // paper as an output paper: these cases take every one as allowed.
+    static constexpr auto kAllowAll = [](DWORD, LONG_PTR, SettingContext*) { return 1; };
+    DscNodeQueryPeers().itemValueAllowed = kAllowAll;
     struct Case {
         SHORT width, length;
         BOOL tolerant;
@@ -392,7 +396,7 @@ TEST_F(NodeQueries, MatchingPaperSizes) {
 *PageMMValue A4 IDS_PAPERSIZE_9: "1234 2345"
 *CloseUI
 )"));
-    DscNodeQueryPeers() = DscNodeQueryPeerHooks{};
+    DscNodeQueryPeers().itemValueAllowed = kAllowAll;
     EXPECT_EQ(DscMatchPaperSize(ctx, 1234, 2345, FALSE), 9);
     ASSERT_TRUE(f->Load(R"(*FileVersion: 1
 *OpenUI *ZPD_IDC_PRESET_CHOICE_PAPERSIZE: PickPage
