@@ -23,15 +23,15 @@
 namespace {
 
 // Items of the public fields and of the items that follow them.
-constexpr DWORD kFieldsItem = 6;
-constexpr DWORD kOrientationItem = 7;
-constexpr DWORD kPaperItem = 8;
-constexpr DWORD kPaperLengthItem = 9;
-constexpr DWORD kPaperWidthItem = 10;
+constexpr DWORD kFieldsItem = kPublicFieldsItem;
+constexpr DWORD kOrientationItem = kPublicOrientationItem;
+constexpr DWORD kPaperItem = kPublicPaperItem;
+constexpr DWORD kPaperLengthItem = kPublicPaperLengthItem;
+constexpr DWORD kPaperWidthItem = kPublicPaperWidthItem;
 constexpr DWORD kScaleItem = 11;
 constexpr DWORD kCopiesItem = 12;
-constexpr DWORD kDefaultSourceItem = 13;
-constexpr DWORD kPrintQualityItem = 14;
+constexpr DWORD kDefaultSourceItem = kPublicDefaultSourceItem;
+constexpr DWORD kPrintQualityItem = kPublicPrintQualityItem;
 constexpr DWORD kColorItem = 15;
 constexpr DWORD kDuplexItem = 16;
 constexpr DWORD kYResolutionItem = 17;
@@ -123,7 +123,7 @@ DWORD Fields(SettingContext* ctx) {
 }
 
 void ChangeFields(SettingContext* ctx, DWORD set, DWORD clear) {
-    Set(ctx, kFieldsItem, static_cast<LONG_PTR>((Fields(ctx) & ~clear) | set));
+    StgChangePublicFields(ctx, set, clear);
 }
 
 const ModelSlot* SlotOf(SettingContext* ctx, INT slot) {
@@ -644,6 +644,10 @@ LONG_PTR ResolutionToCheck(SettingContext* ctx, DWORD item, ItemRecord* record) 
 }
 
 } // namespace
+
+void StgChangePublicFields(SettingContext* ctx, DWORD set, DWORD clear) {
+    Set(ctx, kFieldsItem, static_cast<LONG_PTR>((Fields(ctx) & ~clear) | set));
+}
 
 void StgApplyPublicFieldDefaults(SettingsBlock* block, SettingContext* ctx) {
     if (ctx == nullptr) {
