@@ -8,6 +8,7 @@
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/pending_description_queries.h"
+#include "settings/public_devmode.h"
 #include "settings/settings_block_scope.h"
 #include "settings/units.h"
 
@@ -17,13 +18,10 @@
 
 namespace {
 
-constexpr DWORD kFieldsItem = 6;
-constexpr DWORD kOrientationItem = 7;
-constexpr DWORD kPaperItem = 8;
-constexpr DWORD kPaperLengthItem = 9;
-constexpr DWORD kPaperWidthItem = 10;
-constexpr DWORD kDefaultSourceItem = 13;
-constexpr DWORD kPrintQualityItem = 14;
+constexpr DWORD kOrientationItem = kPublicOrientationItem;
+constexpr DWORD kPaperItem = kPublicPaperItem;
+constexpr DWORD kPaperLengthItem = kPublicPaperLengthItem;
+constexpr DWORD kPaperWidthItem = kPublicPaperWidthItem;
 constexpr DWORD kResolutionWItem = 38;
 constexpr DWORD kResolutionHItem = 39;
 constexpr DWORD kSameAsSource = 1024;
@@ -65,8 +63,7 @@ void Set(SettingContext* ctx, DWORD id, LONG_PTR value) {
 }
 
 void ChangeFields(SettingContext* ctx, DWORD set, DWORD clear) {
-    const auto fields = static_cast<DWORD>(Get(ctx, kFieldsItem));
-    Set(ctx, kFieldsItem, static_cast<LONG_PTR>((fields & ~clear) | set));
+    StgChangePublicFields(ctx, set, clear);
 }
 
 bool Landscape(SettingContext* ctx) {
@@ -287,7 +284,7 @@ void StgSetSourceGeometryFromPublic(SettingsBlock* block, SettingContext* ctx) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    const auto quality = static_cast<LONG>(Get(ctx, kPrintQualityItem));
+    const auto quality = static_cast<LONG>(Get(ctx, kPublicPrintQualityItem));
     const DWORD r = Nonnegative(quality);
     const PrintArea area = AreaOf(ctx, StgFindItem(ctx, kPaperItem), kCfgUserPaper);
     const auto lengthTenths = static_cast<LONG>(Get(ctx, kPaperLengthItem));
@@ -314,7 +311,7 @@ INT StgGetCustomPaperTray(SettingContext* ctx, DWORD paper, DWORD mode) {
         return tray;
     }
     if (mode == 1) {
-        Set(ctx, kDefaultSourceItem, tray);
+        Set(ctx, kPublicDefaultSourceItem, tray);
         return 1;
     }
     return 0;

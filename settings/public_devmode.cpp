@@ -6,6 +6,7 @@
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/node_queries_peer_stubs.h"
+#include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -17,19 +18,20 @@
 #include "settings/vocab_lookup.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
 // Items of the public fields and of the items that follow them.
-constexpr DWORD kFieldsItem = 6;
-constexpr DWORD kOrientationItem = 7;
-constexpr DWORD kPaperItem = 8;
-constexpr DWORD kPaperLengthItem = 9;
-constexpr DWORD kPaperWidthItem = 10;
+constexpr DWORD kFieldsItem = kPublicFieldsItem;
+constexpr DWORD kOrientationItem = kPublicOrientationItem;
+constexpr DWORD kPaperItem = kPublicPaperItem;
+constexpr DWORD kPaperLengthItem = kPublicPaperLengthItem;
+constexpr DWORD kPaperWidthItem = kPublicPaperWidthItem;
 constexpr DWORD kScaleItem = 11;
 constexpr DWORD kCopiesItem = 12;
-constexpr DWORD kDefaultSourceItem = 13;
-constexpr DWORD kPrintQualityItem = 14;
+constexpr DWORD kDefaultSourceItem = kPublicDefaultSourceItem;
+constexpr DWORD kPrintQualityItem = kPublicPrintQualityItem;
 constexpr DWORD kColorItem = 15;
 constexpr DWORD kDuplexItem = 16;
 constexpr DWORD kYResolutionItem = 17;
@@ -121,7 +123,7 @@ DWORD Fields(SettingContext* ctx) {
 }
 
 void ChangeFields(SettingContext* ctx, DWORD set, DWORD clear) {
-    Set(ctx, kFieldsItem, static_cast<LONG_PTR>((Fields(ctx) & ~clear) | set));
+    StgChangePublicFields(ctx, set, clear);
 }
 
 const ModelSlot* SlotOf(SettingContext* ctx, INT slot) {
@@ -505,14 +507,34 @@ bool TakePaperDimensions(SettingContext* ctx) {
     return true;
 }
 
+// The public user size into the free-size items in 1/1200 inch; the
+// graphics library turns it with a landscape page first.
+void SetFreeSizeFromPublic(SettingContext* ctx, bool graphics) {
+    auto length = static_cast<LONG>(Get(ctx, kPaperLengthItem));
+    auto width = static_cast<LONG>(Get(ctx, kPaperWidthItem));
+    if (graphics && Get(ctx, kOrientationItem) == kLandscape) {
+        std::swap(length, width);
+    }
+    Set(ctx, kFreeSizeLengthItem,
+        StgDisplayToDots(kUnitTenthMm, length > 0 ? static_cast<DWORD>(length) : 0, 1200));
+    Set(ctx, kFreeSizeWidthItem,
+        StgDisplayToDots(kUnitTenthMm, width > 0 ? static_cast<DWORD>(width) : 0, 1200));
+}
+
 // The paper step of the merge; returns the dmFields bits it settled.
 DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
     const auto paper = static_cast<SHORT>(caller.value(kPaperItem));
     const LONG_PTR length = caller.value(kPaperLengthItem);
     const LONG_PTR width = caller.value(kPaperWidthItem);
     const bool oversize = Get(ctx, kGeomOversizeItem) == 1;
+    // The graphics library takes a user size with a custom paper too, and
+    // turns custom sizes with a landscape page.
+    const bool graphics = DscGetHostLibrary() == kDscHostGraphics;
+    const bool landscape = Get(ctx, kOrientationItem) == kLandscape;
+    const bool paperAdmitsSize =
+        (F & DM_PAPERSIZE) == 0 || (graphics && StgIsCustomPaperId(paper, ctx));
 
-    if ((F & kPublicSize) == kPublicSize && length >= 1 && width >= 1 && (F & DM_PAPERSIZE) == 0) {
+    if ((F & kPublicSize) == kPublicSize && length >= 1 && width >= 1 && paperAdmitsSize) {
         // A user size: the paper names it (256 unless the caller gave
         // another custom paper).
         Set(ctx, kPaperItem, StgIsCustomPaperId(paper, ctx) ? paper : kCfgUserPaper);
@@ -526,10 +548,7 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
         }
         StgCustomSizeEvent event{ctx->settings, 0};
         FmRaiseModuleEvent(ctx, kEventCustomSizeTaken, &event);
-        Set(ctx, kFreeSizeLengthItem,
-            StgDisplayToDots(kUnitTenthMm, static_cast<DWORD>(Get(ctx, kPaperLengthItem)), 1200));
-        Set(ctx, kFreeSizeWidthItem,
-            StgDisplayToDots(kUnitTenthMm, static_cast<DWORD>(Get(ctx, kPaperWidthItem)), 1200));
+        SetFreeSizeFromPublic(ctx, graphics);
         return kPaperBits;
     }
     if ((F & DM_PAPERSIZE) == 0) {
@@ -537,6 +556,8 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
             // The orientation alone: a standard paper's size follows it.
             if (!BlockHoldsUserSize(ctx) && !StgIsListedCustomPaper(Get(ctx, kPaperItem), ctx)) {
                 TakePaperDimensions(ctx);
+            } else if (graphics && BlockHoldsUserSize(ctx)) {
+                SetFreeSizeFromPublic(ctx, graphics);
             }
         } else if ((F & kPublicSize) == 0 && (F & DM_FORMNAME) != 0) {
             WCHAR name[kFormNameChars];
@@ -563,8 +584,11 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
             const DWORD slot = CfgGetFreeSizeSlot(static_cast<WORD>(paper), ctx);
             CfgCaptureUserPaperSize(ctx, static_cast<WORD>(paper), slot);
             const FreeSizeSlot* s = CfgGetFreeSizeSlotRecord(ctx, slot);
-            const DWORD l = s != nullptr && s->length > 0 ? static_cast<DWORD>(s->length) : 0;
-            const DWORD w = s != nullptr && s->width > 0 ? static_cast<DWORD>(s->width) : 0;
+            DWORD l = s != nullptr && s->length > 0 ? static_cast<DWORD>(s->length) : 0;
+            DWORD w = s != nullptr && s->width > 0 ? static_cast<DWORD>(s->width) : 0;
+            if (graphics && landscape) {
+                std::swap(l, w);
+            }
             Set(ctx, kPaperLengthItem, StgDotsToDisplay(kUnitTenthMm, l, 1200));
             Set(ctx, kPaperWidthItem, StgDotsToDisplay(kUnitTenthMm, w, 1200));
             ChangeFields(ctx, kPublicSize, 0);
@@ -621,6 +645,10 @@ LONG_PTR ResolutionToCheck(SettingContext* ctx, DWORD item, ItemRecord* record) 
 
 } // namespace
 
+void StgChangePublicFields(SettingContext* ctx, DWORD set, DWORD clear) {
+    Set(ctx, kFieldsItem, static_cast<LONG_PTR>((Fields(ctx) & ~clear) | set));
+}
+
 void StgApplyPublicFieldDefaults(SettingsBlock* block, SettingContext* ctx) {
     if (ctx == nullptr) {
         return;
@@ -640,6 +668,12 @@ void StgValidatePublicFields(DWORD, SettingContext* ctx) {
         return;
     }
     for (DWORD item = 1; item <= 34; ++item) {
+        ValidateField(ctx, item);
+    }
+}
+
+void StgValidatePublicField(DWORD item, SettingContext* ctx) {
+    if (ctx != nullptr) {
         ValidateField(ctx, item);
     }
 }
@@ -801,6 +835,12 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
     if (StgCheckItemValuePlain(record, item, value, ctx) == 0) {
         StgPrintQualityEvent event{ctx->settings, record, static_cast<LONG>(value)};
         FmRaiseModuleEvent(ctx, kEventPrintQualityUnknown, &event);
+        if (event.value == value && StgCheckItemValuePlain(record, item, value, ctx) == 0) {
+            // No module settled it: the resolution item's description
+            // default, as the print-type module answers.
+            event.value =
+                static_cast<LONG>(StgOptionToRaw(ctx, record, DscGetItemDefault(ctx, item)));
+        }
         LONG_PTR quality = event.value;
         if (item == kResolutionBothItem) {
             const ResolutionRecord* entry =

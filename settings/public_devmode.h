@@ -8,6 +8,18 @@
 #include "settings/item_record.h"
 #include "settings/setting_context.h"
 
+// Items of the public fields that other steps of the settings core write.
+constexpr DWORD kPublicFieldsItem = 6; // dmFields
+constexpr DWORD kPublicOrientationItem = 7;
+constexpr DWORD kPublicPaperItem = 8;
+constexpr DWORD kPublicPaperLengthItem = 9; // 0.1 mm
+constexpr DWORD kPublicPaperWidthItem = 10; // 0.1 mm
+constexpr DWORD kPublicDefaultSourceItem = 13;
+constexpr DWORD kPublicPrintQualityItem = 14;
+
+// Sets and clears bits of the context's dmFields.
+void StgChangePublicFields(SettingContext* ctx, DWORD set, DWORD clear);
+
 // Model record slots of the public defaults and ranges.
 constexpr DWORD kModelSlotSpecVersion = 0;
 constexpr DWORD kModelSlotDriverVersion = 1;
@@ -33,6 +45,8 @@ void StgApplyPublicFieldDefaults(SettingsBlock* block, SettingContext* ctx);
 // description governs and accepts is kept, anything else takes its
 // default.  The mode has no effect.
 void StgValidatePublicFields(DWORD mode, SettingContext* ctx);
+// The validate step of one public field (item 1 to 34).
+void StgValidatePublicField(DWORD item, SettingContext* ctx);
 // The caller's public fields (in the working copy, a device mode of this
 // driver's size) into the block by the working copy's dmFields.  Every
 // field taken from the caller passes its rule; the form name is copied
