@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+struct ItemRecord;
+struct SettingContext;
+
 namespace zelp::host {
 
 // Exit codes of every command.
@@ -25,6 +28,7 @@ struct HostOption {
     const char* value; // what the value is ("DIR"), or null for a flag
     const char* help;
     bool required = false;
+    bool repeatable = false; // may be given more than once; every value is kept
 };
 
 struct HostArgs;
@@ -45,10 +49,14 @@ struct HostArgs {
     const HostVerb* verb = nullptr;
     std::vector<std::string> operands;
     std::map<std::string, std::string, std::less<>> options; // name -> value ("" for a flag)
+    // name -> every value of a repeatable option, in the order given
+    std::map<std::string, std::vector<std::string>, std::less<>> repeated;
 
     bool Has(std::string_view name) const { return options.find(name) != options.end(); }
     // The value of an option, or fallback when it was not given.
     std::string Value(std::string_view name, std::string fallback = {}) const;
+    // Every value of a repeatable option (none when it was not given).
+    std::vector<std::string> Values(std::string_view name) const;
 };
 
 // Checks a verb's command line (everything after its words).  Returns
@@ -79,6 +87,11 @@ std::u16string W(const std::string& s);
 std::string U(std::u16string_view s);
 std::string U(const char16_t* s);
 
+// The value of a setting item as the host shows it: a text in quotes, the
+// stored number (signed items signed; a built-in condition computed), or
+// the size of a block.
+std::string ItemValueText(SettingContext* ctx, const ItemRecord* record);
+
 // The verbs, one per command file.
 extern const HostVerb kMachineInitVerb;
 extern const HostVerb kMachineShowVerb;
@@ -88,5 +101,6 @@ extern const HostVerb kPrinterShowVerb;
 extern const HostVerb kDescriptionCheckVerb;
 extern const HostVerb kDescriptionDumpVerb;
 extern const HostVerb kSettingsVerb;
+extern const HostVerb kDevmodeVerb;
 
 } // namespace zelp::host

@@ -27,6 +27,11 @@ std::string HostArgs::Value(std::string_view name, std::string fallback) const {
     return it != options.end() ? it->second : fallback;
 }
 
+std::vector<std::string> HostArgs::Values(std::string_view name) const {
+    auto it = repeated.find(name);
+    return it != repeated.end() ? it->second : std::vector<std::string>();
+}
+
 int UsageError(const HostVerb& verb, const std::string& message) {
     std::fprintf(stderr, "zelphost %s: %s\nTry 'zelphost %s --help'.\n", verb.words,
                  message.c_str(), verb.words);
@@ -50,7 +55,8 @@ void PrintVerbHelp(const HostVerb& verb, std::FILE* out) {
     for (const HostOption& o : verb.options) {
         std::string left =
             std::string(o.name) + (o.value != nullptr ? std::string(" ") + o.value : std::string());
-        std::fprintf(out, "  %-22s %s%s\n", left.c_str(), o.help, o.required ? " (required)" : "");
+        std::fprintf(out, "  %-22s %s%s%s\n", left.c_str(), o.help, o.required ? " (required)" : "",
+                     o.repeatable ? " (may be repeated)" : "");
     }
     std::fprintf(out, "  %-22s %s\n", "-h, --help", "show this help");
     std::fprintf(out, "  %-22s %s\n", "--", "what follows is an operand, even if it begins with -");
@@ -79,7 +85,7 @@ int ParseVerbArgs(const HostVerb& verb, const std::vector<std::string>& words, H
         const HostOption* o = a.rfind("--", 0) == 0 ? FindOption(verb, name) : nullptr;
         if (o == nullptr)
             return UsageError(verb, "unknown option '" + name + "'");
-        if (args.Has(name))
+        if (args.Has(name) && !o->repeatable)
             return UsageError(verb, "option " + name + " is given twice");
         if (o->value == nullptr) {
             if (eq != std::string::npos)
@@ -98,6 +104,8 @@ int ParseVerbArgs(const HostVerb& verb, const std::vector<std::string>& words, H
         if (value.empty())
             return UsageError(verb, "option " + name + " needs a value (" + o->value + ")");
         args.options[name] = value;
+        if (o->repeatable)
+            args.repeated[name].push_back(value);
     }
     for (const HostOption& o : verb.options) {
         if (o.required && !args.Has(o.name))

@@ -1,6 +1,7 @@
 // zelphost settings NAME [ITEM...]: opens the printer's settings context the
 // way a driver entry point does and lists its setting items with their
-// values, every item or the ones named.
+// validated values, the symbol that names each and the option constant of
+// the value, every item or the ones named.
 #include "description/condition_dispatch.h"
 #include "host/description_file.h"
 #include "host/host.h"
@@ -9,6 +10,7 @@
 #include "settings/item_access.h"
 #include "settings/vocab_lookup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <strings.h>
@@ -34,7 +36,29 @@ std::string ItemName(const ItemRecord* record) {
     return name;
 }
 
-std::string ValueText(SettingContext* ctx, const ItemRecord* record) {
+// The option constant that names the item's value, and the option number
+// where the item's map makes it differ from the stored value; or "".
+std::string OptionText(SettingContext* ctx, const ItemRecord* record) {
+    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+    if (!(StgIsBitType(type) || StgIsIntegerType(type)) ||
+        DscIsConditionItem(static_cast<DWORD>(record->id)))
+        return {};
+    const LONG_PTR raw = StgReadRaw(ctx, record);
+    const LONG_PTR option = StgRawToOption(ctx, record, raw);
+    const ConstantRecord* constant = StgFindConstantByValue(static_cast<std::uint32_t>(record->id),
+                                                            static_cast<std::int32_t>(option));
+    std::string out;
+    if (constant != nullptr && constant->itemId == record->id && constant->name != nullptr)
+        out = constant->name;
+    if (option != raw)
+        out += (out.empty() ? "(option " : "  (option ") +
+               std::to_string(static_cast<INT>(option)) + ")";
+    return out;
+}
+
+} // namespace
+
+std::string ItemValueText(SettingContext* ctx, const ItemRecord* record) {
     const DWORD type = StgDescriptorType(StgItemDescriptor(record));
     if (StgIsAnsiType(type) || StgIsWideType(type)) {
         WCHAR text[kTextBufferChars] = {};
@@ -51,24 +75,14 @@ std::string ValueText(SettingContext* ctx, const ItemRecord* record) {
     }
     if (StgIsBitType(type) || StgIsIntegerType(type)) {
         const LONG_PTR raw = StgReadRaw(ctx, record);
-        const LONG_PTR option = StgRawToOption(ctx, record, raw);
         // Signed items come back sign-extended, others as they are stored.
-        auto number = [&](LONG_PTR v) {
-            return type == kValueInt8 || type == kValueInt16
-                       ? std::to_string(static_cast<INT>(v))
-                       : std::to_string(static_cast<DWORD>(v));
-        };
-        std::string out = number(option);
-        const ConstantRecord* constant = StgFindConstantByValue(
-            static_cast<std::uint32_t>(record->id), static_cast<std::int32_t>(option));
-        if (constant != nullptr && constant->itemId == record->id && constant->name != nullptr)
-            out += std::string("  ") + constant->name;
-        if (option != raw)
-            out += "  (stored " + number(raw) + ")";
-        return out;
+        return type == kValueInt8 || type == kValueInt16 ? std::to_string(static_cast<INT>(raw))
+                                                         : std::to_string(static_cast<DWORD>(raw));
     }
     return "(" + std::to_string(StgDescriptorSize(StgItemDescriptor(record))) + " bytes)";
 }
+
+namespace {
 
 // An item by id, by name or by symbolic name (with or without "ZPD_").
 const ItemRecord* FindNamedItem(SettingContext* ctx, const std::string& word) {
@@ -88,9 +102,19 @@ const ItemRecord* FindNamedItem(SettingContext* ctx, const std::string& word) {
     return nullptr;
 }
 
+// id, name, value, symbol and option constant in columns.
 void PrintItem(SettingContext* ctx, const ItemRecord* record) {
-    std::printf("%5llu  %-36s %s\n", static_cast<unsigned long long>(record->id),
-                ItemName(record).c_str(), ValueText(ctx, record).c_str());
+    auto column = [](std::string text, std::size_t width) {
+        text.resize(std::max(text.size(), width), ' ');
+        return text + " ";
+    };
+    const char* symbol = SymbolName(record);
+    char id[24];
+    std::snprintf(id, sizeof id, "%5llu  ", static_cast<unsigned long long>(record->id));
+    std::string line = id + column(ItemName(record), 32) + column(ItemValueText(ctx, record), 14) +
+                       column(symbol != nullptr ? symbol : "-", 36) + OptionText(ctx, record);
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::printf("%s\n", line.c_str());
 }
 
 int SettingsRun(const HostArgs& args) {
@@ -145,10 +169,12 @@ const HostVerb kSettingsVerb = {
     {},
     "open a printer's settings and list its items",
     "Opens the settings context of printer NAME as a driver entry point does\n"
-    "and lists every setting item: its id, its name (or its ZPD_ symbol) and\n"
-    "its value, with the option constant that names an option value and the\n"
-    "stored value where the two differ.  Given ITEMs (ids, item names such as\n"
-    "dmCopies, or symbols such as ZPD_Copies) lists only those.",
+    "and lists every setting item with its validated value: its id, its name\n"
+    "(or its ZPD_ symbol), its stored value, the symbol that names it and the\n"
+    "option constant that names an option value (with the option number where\n"
+    "the item's map makes it differ from the stored value).  Given ITEMs (ids,\n"
+    "item names such as dmCopies, or symbols such as ZPD_Copies) lists only\n"
+    "those.",
     SettingsRun};
 
 } // namespace zelp::host
