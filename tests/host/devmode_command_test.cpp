@@ -98,6 +98,23 @@ TEST_F(DevmodeCommandTest, SetWritesThroughValidationAndStores) {
     EXPECT_TRUE(Has(shown, "identity               this driver's (exact)"));
 }
 
+TEST_F(DevmodeCommandTest, WrongUsageChangesNothing) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"devmode", kPrinter, "--set", "dmCopies"},
+          {"devmode", kPrinter, "--set", "=5"},
+          {"devmode", kPrinter, "--set"},
+          {"devmode", kPrinter, "dmCopies=5"},
+          {"devmode"}}) {
+        SCOPED_TRACE(args.back());
+        const HostResult r = RunHost(args);
+        EXPECT_EQ(r.status, 2) << r.both();
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    const HostResult shown = RunHost({"devmode", kPrinter});
+    EXPECT_TRUE(Has(shown, "built from:       the defaults")) << shown.both();
+    EXPECT_TRUE(Has(shown, "  dmCopies               1\n")) << shown.both();
+}
+
 TEST_F(DevmodeCommandTest, SettingsListSymbolsAndOptionNames) {
     const HostResult r = RunHost({"settings", kPrinter});
     ASSERT_EQ(r.status, 0) << r.both();
