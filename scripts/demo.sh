@@ -16,6 +16,8 @@ echo "== the sample printer's settings context (first items)"
 "$host" settings "ZELP Sample 186" | sed -n 1,24p
 echo "== a few items by name, symbol or id"
 "$host" settings "ZELP Sample 186" dmOrientation ZPD_zdmOSKind ZPD_PrintPaperOrient 723
+echo "== the sample printer's device mode"
+"$host" devmode "ZELP Sample 186"
 echo "== the sample printer's description, compiled"
 "$host" description check data/sample/ZLP186.ZPD
 echo "== the sample printer's compiled description (beginning)"
@@ -26,6 +28,7 @@ cat <<EXPLORE
     $host --help
     $host printer show "ZELP Sample 186"
     $host settings "ZELP Sample 186" dmCopies ZPD_zdmTSE
+    $host devmode "ZELP Sample 186" --set dmCopies=5 --set dmPaperSize=IDS_PAPERSIZE_43
     $host description dump "ZELP Sample 186" | less
     $host printer add "Second Sample" --driver-dir data/sample
 EXPLORE
