@@ -88,5 +88,6 @@ extern const HostVerb kPrinterShowVerb;
 extern const HostVerb kDescriptionCheckVerb;
 extern const HostVerb kDescriptionDumpVerb;
 extern const HostVerb kSettingsVerb;
+extern const HostVerb kPluginsVerb;
 
 } // namespace zelp::host

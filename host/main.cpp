@@ -22,6 +22,7 @@ const HostVerb* const kVerbs[] = {
     &kDescriptionCheckVerb,
     &kDescriptionDumpVerb,
     &kSettingsVerb,
+    &kPluginsVerb,
 };
 // clang-format on
 
