@@ -103,6 +103,23 @@ char* CfgCopyPluginText(const char* text, size_t length) {
     return copy;
 }
 
+namespace {
+// Replaces the array of count entries by one with room for one more, the
+// old entries kept; false (nothing changed) when memory runs out.
+template <class T> bool GrowArray(T*& array, DWORD count) {
+    auto* grown = static_cast<T*>(GlobalAlloc(GPTR, (count + 1) * sizeof(T)));
+    if (!grown) {
+        return false;
+    }
+    if (count) {
+        std::memcpy(grown, array, count * sizeof(T));
+    }
+    CfgFreeIfSet(array);
+    array = grown;
+    return true;
+}
+} // namespace
+
 bool CfgAppendPluginId(PluginIdList** list, const char* id, size_t length) {
     if (!*list) {
         *list = static_cast<PluginIdList*>(GlobalAlloc(GPTR, sizeof(PluginIdList)));
@@ -111,40 +128,24 @@ bool CfgAppendPluginId(PluginIdList** list, const char* id, size_t length) {
         }
     }
     PluginIdList* ids = *list;
-    auto** grown = static_cast<char**>(GlobalAlloc(GPTR, (ids->count + 1) * sizeof(char*)));
-    char* copy = grown ? CfgCopyPluginText(id, length) : nullptr;
-    if (!copy) {
-        CfgFreeIfSet(grown);
+    char* copy = CfgCopyPluginText(id, length);
+    if (!copy || !GrowArray(ids->ids, ids->count)) {
+        CfgFreeIfSet(copy);
         return false;
     }
-    if (ids->count) {
-        std::memcpy(grown, ids->ids, ids->count * sizeof(char*));
-    }
-    CfgFreeIfSet(ids->ids);
-    grown[ids->count] = copy;
-    ids->ids = grown;
-    ++ids->count;
+    ids->ids[ids->count++] = copy;
     return true;
 }
 
 bool CfgAppendPluginRecord(PluginList* list, PluginRecord* record) {
-    auto** grown =
-        static_cast<PluginRecord**>(GlobalAlloc(GPTR, (list->count + 1) * sizeof(PluginRecord*)));
-    auto* copy =
-        grown ? static_cast<PluginRecord*>(GlobalAlloc(GPTR, sizeof(PluginRecord))) : nullptr;
-    if (!copy) {
-        CfgFreeIfSet(grown);
+    auto* copy = static_cast<PluginRecord*>(GlobalAlloc(GPTR, sizeof(PluginRecord)));
+    if (!copy || !GrowArray(list->records, list->count)) {
+        CfgFreeIfSet(copy);
         return false;
     }
-    if (list->count) {
-        std::memcpy(grown, list->records, list->count * sizeof(PluginRecord*));
-    }
-    CfgFreeIfSet(list->records);
     *copy = *record;
     *record = PluginRecord{};
-    grown[list->count] = copy;
-    list->records = grown;
-    ++list->count;
+    list->records[list->count++] = copy;
     return true;
 }
 

@@ -142,6 +142,19 @@ struct DriverFile {
     bool unchanged = false; // the installed file has these bytes already
 };
 
+// Notes whether the file's place holds these bytes already; false when the
+// installed file cannot be read.
+bool CompareInstalled(DriverFile& f, std::string& why) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(f.target, ec)))
+        return true;
+    std::string installed;
+    if (!ReadWholeFile(f.target, installed, why))
+        return false;
+    f.unchanged = installed == f.bytes;
+    return true;
+}
+
 // Files moved into place, so that a failure can put everything back.
 class FileCommit {
   public:
@@ -301,12 +314,8 @@ int PrinterAddRun(const HostArgs& args) {
         // The installed file, spelled as it is on the machine.
         if (!platform::MapPath(std::u16string(kVersionDir) + u"\\" + W(n), f.target))
             return Fail(cannot + "\"" + n + "\" cannot be a file of the spooler's driver folder");
-        if (fs::exists(fs::symlink_status(f.target, ec))) {
-            std::string installed;
-            if (!ReadWholeFile(f.target, installed, why))
-                return Fail(cannot + why);
-            f.unchanged = installed == f.bytes;
-        }
+        if (!CompareInstalled(f, why))
+            return Fail(cannot + why);
         files.push_back(std::move(f));
     }
     if (notify) {
@@ -318,12 +327,8 @@ int PrinterAddRun(const HostArgs& args) {
                         (libsGiven ? "" : " (the build's library folder; give --libs DIR)"));
         if (!platform::MapPath(kNotifyLibrary, f.target))
             return Fail(cannot + "the machine root has no system folder");
-        if (fs::exists(fs::symlink_status(f.target, ec))) {
-            std::string installed;
-            if (!ReadWholeFile(f.target, installed, why))
-                return Fail(cannot + why);
-            f.unchanged = installed == f.bytes;
-        }
+        if (!CompareInstalled(f, why))
+            return Fail(cannot + why);
         files.push_back(std::move(f));
     }
     {
