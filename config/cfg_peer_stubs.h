@@ -14,9 +14,8 @@ const WCHAR* StgGetHelpFileLanguageCode(SettingContext* ctx);
 const WCHAR* StgGetPrinterHelpLanguageCode(SettingContext* ctx);
 // The description's UIResDLLName, or null.
 #include "description/desc_cache.h"
-// "HelpFileName" of printer data into the buffer (size in bytes); 0 when it
-// is missing or does not fit.
-BOOL CfgReadHelpFileName(WCHAR* buffer, DWORD size, SettingContext* ctx);
+// "HelpFileName" of printer data (CfgReadHelpFileName).
+#include "config/cfg_setup_values.h"
 // Status of the last settings-file transfer (StgSetFileLoadStatus).
 #include "settings/predicates_input.h"
 // Empties both context caches.

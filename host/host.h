@@ -102,5 +102,6 @@ extern const HostVerb kDescriptionCheckVerb;
 extern const HostVerb kDescriptionDumpVerb;
 extern const HostVerb kSettingsVerb;
 extern const HostVerb kDevmodeVerb;
+extern const HostVerb kPluginsVerb;
 
 } // namespace zelp::host

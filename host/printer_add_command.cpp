@@ -20,6 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char16_t kVersionDir[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+constexpr char16_t kNotifyLibrary[] = u"C:\\Windows\\System32\\JOBDONE.dll";
+constexpr char kNotifyBuildFile[] = "libjobdone.so";
+// Where the print-notification library keeps the printers it serves.
+constexpr char16_t kNotifyPrintersKey[] = u"SOFTWARE\\KAVOL\\JobDone\\Printers";
+constexpr DWORD kNotifyBothJobEvents = 0x3;
 constexpr char16_t kDriverKeys[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\";
 
@@ -137,6 +142,19 @@ struct DriverFile {
     bool unchanged = false; // the installed file has these bytes already
 };
 
+// Notes whether the file's place holds these bytes already; false when the
+// installed file cannot be read.
+bool CompareInstalled(DriverFile& f, std::string& why) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(f.target, ec)))
+        return true;
+    std::string installed;
+    if (!ReadWholeFile(f.target, installed, why))
+        return false;
+    f.unchanged = installed == f.bytes;
+    return true;
+}
+
 // Files moved into place, so that a failure can put everything back.
 class FileCommit {
   public:
@@ -238,6 +256,7 @@ int PrinterAddRun(const HostArgs& args) {
     const std::string server = args.Value("--server");
     const std::string port = args.Value("--port", "FILE:");
     const bool bidi = args.Has("--bidi");
+    const bool notify = args.Has("--notify");
     if (!IsObjectName(name, 220))
         return UsageError(verb, "invalid printer name \"" + name +
                                     "\" (1 to 220 characters, no '\\' or ',')");
@@ -295,12 +314,21 @@ int PrinterAddRun(const HostArgs& args) {
         // The installed file, spelled as it is on the machine.
         if (!platform::MapPath(std::u16string(kVersionDir) + u"\\" + W(n), f.target))
             return Fail(cannot + "\"" + n + "\" cannot be a file of the spooler's driver folder");
-        if (fs::exists(fs::symlink_status(f.target, ec))) {
-            std::string installed;
-            if (!ReadWholeFile(f.target, installed, why))
-                return Fail(cannot + why);
-            f.unchanged = installed == f.bytes;
-        }
+        if (!CompareInstalled(f, why))
+            return Fail(cannot + why);
+        files.push_back(std::move(f));
+    }
+    if (notify) {
+        DriverFile f;
+        f.name = "JOBDONE.dll";
+        f.source = (fs::path(libs) / kNotifyBuildFile).string();
+        if (!ReadWholeFile(f.source, f.bytes, why))
+            return Fail(cannot + why +
+                        (libsGiven ? "" : " (the build's library folder; give --libs DIR)"));
+        if (!platform::MapPath(kNotifyLibrary, f.target))
+            return Fail(cannot + "the machine root has no system folder");
+        if (!CompareInstalled(f, why))
+            return Fail(cannot + why);
         files.push_back(std::move(f));
     }
     {
@@ -374,10 +402,40 @@ int PrinterAddRun(const HostArgs& args) {
     printer.pDatatype = m.datatype.empty() ? nullptr : wType.data();
     printer.Attributes = PRINTER_ATTRIBUTE_QUEUED | (bidi ? PRINTER_ATTRIBUTE_ENABLE_BIDI : 0);
     printer.Priority = 1;
+    // The notification library learns that it serves this printer (both
+    // job events) before the printer exists, and forgets it again on failure.
+    auto forgetNotify = [&] {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kNotifyPrintersKey, 0, KEY_SET_VALUE, &key) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueW(key, wShown.c_str());
+            RegCloseKey(key);
+        }
+    };
+    if (notify) {
+        HKEY key = nullptr;
+        const DWORD events = kNotifyBothJobEvents;
+        LSTATUS done = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kNotifyPrintersKey, 0, nullptr, 0,
+                                       KEY_SET_VALUE, nullptr, &key, nullptr);
+        if (done == ERROR_SUCCESS) {
+            done = RegSetValueExW(key, wShown.c_str(), 0, REG_DWORD,
+                                  reinterpret_cast<const BYTE*>(&events), sizeof events);
+            RegCloseKey(key);
+        }
+        if (done != ERROR_SUCCESS) {
+            undoDriver();
+            return Fail(cannot +
+                        "cannot register the printer with the print-notification "
+                        "library: " +
+                        ErrorText(static_cast<DWORD>(done)));
+        }
+    }
     HANDLE h = AddPrinterW(server.empty() ? nullptr : wServer.data(), 2,
                            reinterpret_cast<LPBYTE>(&printer));
     if (h == nullptr) {
         const DWORD error = GetLastError();
+        if (notify)
+            forgetNotify();
         undoDriver();
         return Fail(cannot + ErrorText(error));
     }
@@ -387,11 +445,16 @@ int PrinterAddRun(const HostArgs& args) {
                     ", but the connection to it failed: " + ErrorText(GetLastError()));
     }
     commit.Keep();
+    // The notification library, when asked for, is the last file.
+    const std::size_t driverFiles = files.size() - (notify ? 1 : 0);
     std::size_t changed = 0;
-    for (const DriverFile& f : files)
-        changed += f.unchanged ? 0 : 1;
+    for (std::size_t i = 0; i < driverFiles; ++i)
+        changed += files[i].unchanged ? 0 : 1;
     std::printf("printer added: %s (driver \"%s\", %zu files in %s, %zu changed)\n", shown.c_str(),
-                driverName.c_str(), files.size(), versionDir.c_str(), changed);
+                driverName.c_str(), driverFiles, versionDir.c_str(), changed);
+    if (notify)
+        std::printf("print notification: %s %s\n", U(kNotifyLibrary).c_str(),
+                    files.back().unchanged ? "(unchanged)" : "installed");
     return kExitOk;
 }
 
@@ -402,6 +465,8 @@ const HostOption kAddOptions[] = {
     {"--libs", "DIR", "where the driver libraries were built (default: this build's lib)"},
     {"--port", "PORT", "the printer's port (default FILE:)"},
     {"--bidi", nullptr, "the printer talks back (bidirectional)"},
+    {"--notify", nullptr,
+     "install the print-notification library JOBDONE.dll and register the printer with it"},
 };
 
 } // namespace
@@ -418,7 +483,10 @@ const HostVerb kPrinterAddVerb = {
     "dependent files, and which of them are the build's libraries.  Everything\n"
     "is checked first (the manifest, every file, the description, the name);\n"
     "then the files are staged beside the spooler's driver folder and moved into\n"
-    "place together with the spooler's records.  When anything fails, the\n"
+    "place together with the spooler's records.  With --notify the\n"
+    "print-notification library (the build's libjobdone.so) is installed as\n"
+    "JOBDONE.dll in the system folder and serves the printer's job-completed\n"
+    "and job-error notifications.  When anything fails, the\n"
     "machine is left as it was.  Needs an administrator.",
     PrinterAddRun};
 

@@ -1,0 +1,35 @@
+#include "config/cfg_build_options.h"
+
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+
+namespace {
+constexpr BYTE kBuildOptions[kCfgBuildOptionCount] = {1, 0, 0, 0, 0, 0, 0, 0};
+constexpr DWORD kFunctionSwitch15 = 15;
+} // namespace
+
+void CfgSetDeviceItemValue(DWORD, DWORD item, LONG_PTR value, SettingContext* ctx) {
+    StgSetItem(ctx, item, value);
+}
+
+BOOL CfgIsOverrideFlagSet() {
+    return FALSE;
+}
+
+LONG_PTR CfgGetCustomFuncItem(SettingContext* ctx, DWORD item) {
+    if (item < kCfgFirstCustomFuncItem || item > kCfgLastCustomFuncItem) {
+        return 0;
+    }
+    return StgGetItem(ctx, item);
+}
+
+BOOL CfgIsBuildOptionEnabled(DWORD option) {
+    if (option < 1 || option > kCfgBuildOptionCount) {
+        return FALSE;
+    }
+    return kBuildOptions[option - 1];
+}
+
+BOOL CfgIsFunctionBit15Set() {
+    return FmIsBuildFeatureOn(kFunctionSwitch15);
+}
