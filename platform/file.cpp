@@ -329,11 +329,14 @@ BOOL CopyName(std::u16string_view text, LPWSTR buffer, UINT size, UINT& result) 
     return TRUE;
 }
 
-bool MapExisting(LPCWSTR path, std::string& host, struct stat& st) {
+// Maps an existing file or folder.  With follow set a link in the last
+// component is resolved (the call acts on what it leads to); without, the
+// host path names the link itself and st describes what it leads to.
+bool MapExisting(LPCWSTR path, std::string& host, struct stat& st, bool follow = true) {
     if (!path) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    if (!MapPath(path, host)) {
+    if (!MapPathEx(path, host, follow ? kMapFollowLeaf : 0)) {
         return false;
     }
     if (lstat(host.c_str(), &st) != 0) {
@@ -375,7 +378,7 @@ bool CopyData(int in, int out) {
 // Copies a host file to target through a temporary file in the target's
 // folder, so a failed copy leaves the old target in place.
 bool CopyHostFile(const std::string& source, const struct stat& st, const std::string& target) {
-    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = OpenBeneath(source, O_RDONLY);
     if (in < 0) {
         FailErrno(errno);
         return false;
@@ -603,7 +606,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return INVALID_HANDLE_VALUE;
     }
     std::string host;
-    if (!MapPath(fileName, host)) {
+    if (!MapPathEx(fileName, host, kMapFollowLeaf)) {
         return INVALID_HANDLE_VALUE;
     }
     if (IsDriveRoot(host) && !(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) {
@@ -658,7 +661,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     int fd = -1;
     if (!exists) {
         mode_t mode = (requested & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-        fd = open(host.c_str(), oflags | O_CREAT | O_EXCL, mode);
+        fd = OpenBeneath(host, oflags | O_CREAT | O_EXCL, mode);
         if (fd >= 0) {
             created = true;
         } else if (errno == EEXIST && disposition != CREATE_NEW) {
@@ -669,9 +672,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         }
     }
     if (fd < 0) {
-        fd = open(host.c_str(), oflags);
+        fd = OpenBeneath(host, oflags);
         if (fd < 0 && errno == EACCES && !wantRead && !wantWrite) {
-            fd = open(host.c_str(), O_CLOEXEC | O_PATH);
+            fd = OpenBeneath(host, O_CLOEXEC | O_PATH);
+        }
+        if (fd < 0 && (errno == ELOOP || errno == EXDEV)) {
+            errno = EACCES; // a link planted since the path was mapped
         }
         if (fd < 0) {
             FailErrno(errno == ENOENT ? ENOTDIR : errno);
@@ -1100,7 +1106,7 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (!MapPath(target, dest)) {
+    if (!MapPathEx(target, dest, kMapFollowLeaf)) {
         return FALSE;
     }
     struct stat dst {};
@@ -1136,7 +1142,7 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
 BOOL DeleteFileW(LPCWSTR fileName) {
     std::string host;
     struct stat st {};
-    if (!MapExisting(fileName, host, st)) {
+    if (!MapExisting(fileName, host, st, false)) {
         return FALSE;
     }
     if (S_ISDIR(st.st_mode) || (AttributesOf(host, st) & FILE_ATTRIBUTE_READONLY)) {
@@ -1161,7 +1167,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     }
     std::string source, dest;
     struct stat st {};
-    if (!MapExisting(existing, source, st)) {
+    if (!MapExisting(existing, source, st, false)) {
         return FALSE;
     }
     if (!target) {
@@ -1263,7 +1269,7 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
 BOOL RemoveDirectoryW(LPCWSTR path) {
     std::string host;
     struct stat st {};
-    if (!MapExisting(path, host, st)) {
+    if (!MapExisting(path, host, st, false)) {
         return FALSE;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -1305,8 +1311,12 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
         SetLastError(ERROR_INVALID_NAME);
         return INVALID_HANDLE_VALUE;
     }
-    DIR* d = opendir(dir.c_str());
+    int dfd = OpenBeneath(dir, O_RDONLY | O_DIRECTORY);
+    DIR* d = dfd >= 0 ? fdopendir(dfd) : nullptr;
     if (!d) {
+        if (dfd >= 0) {
+            close(dfd);
+        }
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
@@ -1336,8 +1346,13 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     for (const auto& [name, host8] : names) {
         std::string full = dir + "/" + host8;
         struct stat st {};
-        if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) {
+        if (lstat(full.c_str(), &st) != 0) {
             continue;
+        }
+        // A link shows what it leads to only when that is inside the machine.
+        std::string target;
+        if (S_ISLNK(st.st_mode) && ResolveInside(full, target)) {
+            stat(target.c_str(), &st);
         }
         search->entries.emplace_back();
         FillFindData(full, name, st, search->entries.back());

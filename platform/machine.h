@@ -5,8 +5,10 @@
 
 #include "platform/types.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace zelp::platform {
 
@@ -60,6 +62,37 @@ ZELP_PLATFORM_API void MachineReset();
 // as it is when allowPattern is set.
 ZELP_PLATFORM_API bool MapPath(std::u16string_view winPath, std::string& hostPath,
                                bool allowPattern = false);
+
+// MapPath with options: kMapPattern keeps a trailing pattern component;
+// kMapFollowLeaf resolves a link in the last component too, so that the
+// result names no link at all.  Without it a last-component link is kept
+// (calls that act on a name, such as delete and rename, act on the link).
+// Every link met must lead into a drive folder of this machine (a relative
+// or absolute link to anywhere else, to the root's own files, or one that
+// leads nowhere is refused with ERROR_ACCESS_DENIED); the folders it passes
+// are replaced by where they lead.  Resolved folders are remembered in the
+// process and read again as soon as another process changes them.
+inline constexpr unsigned kMapPattern = 1;
+inline constexpr unsigned kMapFollowLeaf = 2;
+ZELP_PLATFORM_API bool MapPathEx(std::u16string_view winPath, std::string& hostPath,
+                                 unsigned flags);
+
+// Opens a host path that MapPathEx gave (with kMapFollowLeaf), resolving it
+// beneath the machine root and refusing any link met on the way, so that a
+// link planted after the mapping cannot lead the call out of the root.
+// Returns the descriptor (O_CLOEXEC added) or -1 with errno set.
+ZELP_PLATFORM_API int OpenBeneath(const std::string& host, int flags, mode_t mode = 0);
+
+// Where the link at host leads, when that is inside a drive folder of the
+// machine root; false for a link leading anywhere else or nowhere.
+ZELP_PLATFORM_API bool ResolveInside(const std::string& host, std::string& target);
+
+// Whether a machine fact used as a path component (the user name) is a
+// single, valid file name: no separator, no "..", no invalid character.
+ZELP_PLATFORM_API bool ValidMachineName(std::u16string_view name);
+
+// How many folder listings path mapping has read in this process.
+ZELP_PLATFORM_API std::uint64_t PathListingReads();
 
 // The Windows path of a host path inside the machine root ("C:\...").
 ZELP_PLATFORM_API bool UnmapPath(std::string_view hostPath, std::u16string& winPath);

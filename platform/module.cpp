@@ -310,7 +310,8 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
     for (const auto& candidate : candidates) {
         std::string host;
         struct stat st {};
-        if (!MapPath(candidate, host) || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (!MapPathEx(candidate, host, kMapFollowLeaf) || stat(host.c_str(), &st) != 0 ||
+            !S_ISREG(st.st_mode)) {
             continue;
         }
         if (asData) {

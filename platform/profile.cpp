@@ -77,7 +77,7 @@ bool ResolveIniPath(LPCWSTR fileName, std::string& host) {
     if (name.find_first_of(u"\\/:") == std::u16string::npos) {
         name = u"C:\\Windows\\" + name;
     }
-    return MapPath(name, host);
+    return MapPathEx(name, host, kMapFollowLeaf);
 }
 
 bool ReadAll(int fd, off_t size, std::string& bytes) {
@@ -113,7 +113,7 @@ enum class ReadResult { Ok, Missing, Failed };
 
 // Reads a whole file with the status of the descriptor it was read through.
 ReadResult ReadFile(const std::string& path, std::string& bytes, struct stat& st) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenBeneath(path, O_RDONLY);
     if (fd < 0) {
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     }
@@ -266,7 +266,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 class FolderLock {
   public:
     explicit FolderLock(const std::string& folder) {
-        fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd_ = OpenBeneath(folder, O_RDONLY | O_DIRECTORY);
         if (fd_ < 0) {
             return;
         }
