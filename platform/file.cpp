@@ -1,6 +1,7 @@
 #include "platform/file.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
+#include "platform/security.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -649,6 +650,23 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         SetLastError(MissingError(host));
         return INVALID_HANDLE_VALUE;
     }
+    // The stored security of the file, or of its folder for a new one.
+    if (exists && !directory) {
+        ACCESS_MASK rights = (wantRead ? FILE_READ_DATA : 0) | (wantWrite ? FILE_WRITE_DATA : 0) |
+                             (wantDelete ? DELETE : 0) |
+                             (desiredAccess & (FILE_WRITE_ATTRIBUTES | FILE_EXECUTE));
+        if (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) {
+            rights |= FILE_WRITE_DATA;
+        }
+        if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) {
+            rights |= DELETE;
+        }
+        if (!FileAccessAllowed(host, rights)) {
+            return INVALID_HANDLE_VALUE;
+        }
+    } else if (!exists && !FileCreateAllowed(host, false)) {
+        return INVALID_HANDLE_VALUE;
+    }
 
     int oflags = O_CLOEXEC | (wantWrite ? O_RDWR : O_RDONLY);
     if (directory) {
@@ -1086,7 +1104,7 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
     std::string host;
     struct stat st {};
-    if (!MapExisting(fileName, host, st)) {
+    if (!MapExisting(fileName, host, st) || !FileAccessAllowed(host, FILE_WRITE_ATTRIBUTES)) {
         return FALSE;
     }
     return StoreAttributes(host, st, attributes) ? TRUE : FALSE;
@@ -1136,6 +1154,11 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
+    bool replacing = access(dest.c_str(), F_OK) == 0;
+    if (!FileAccessAllowed(source, FILE_READ_DATA) ||
+        !(replacing ? FileAccessAllowed(dest, FILE_WRITE_DATA) : FileCreateAllowed(dest, false))) {
+        return FALSE;
+    }
     return CopyHostFile(source, st, dest) ? TRUE : FALSE;
 }
 
@@ -1151,6 +1174,9 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     }
     if (!ShareAllowed(st, kDelete, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
         SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    if (!FileAccessAllowed(host, DELETE)) {
         return FALSE;
     }
     if (unlink(host.c_str()) != 0) {
@@ -1224,6 +1250,12 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    bool replacing = !(dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) &&
+                     lstat(dest.c_str(), &dst) == 0;
+    if (!FileAccessAllowed(source, DELETE) || !FileCreateAllowed(dest, dir) ||
+        (replacing && !FileAccessAllowed(dest, DELETE))) {
+        return FALSE;
+    }
     if (rename(source.c_str(), dest.c_str()) != 0) {
         if (errno != EXDEV || dir || !(flags & MOVEFILE_COPY_ALLOWED)) {
             FailErrno(errno);
@@ -1257,6 +1289,14 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
     if (!MapPath(path, host)) {
         return FALSE;
     }
+    struct stat st {};
+    if (lstat(host.c_str(), &st) == 0) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (IsDirectory(ParentOf(host)) && !FileCreateAllowed(host, true)) {
+        return FALSE;
+    }
     if (mkdir(host.c_str(), 0777) != 0) {
         SetLastError(errno == EEXIST   ? ERROR_ALREADY_EXISTS
                      : errno == ENOENT ? ERROR_PATH_NOT_FOUND
@@ -1276,7 +1316,7 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
-    if (IsDriveRoot(host)) {
+    if (IsDriveRoot(host) || !FileAccessAllowed(host, DELETE)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -1309,6 +1349,9 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     std::u16string leaf;
     if (!Utf8ToUtf16(host.substr(dir.size() + 1), leaf)) {
         SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (IsDirectory(dir) && !FileAccessAllowed(dir, FILE_LIST_DIRECTORY)) {
         return INVALID_HANDLE_VALUE;
     }
     int dfd = OpenBeneath(dir, O_RDONLY | O_DIRECTORY);

@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/known_folders.h"
 #include "platform/machine.h"
+#include "platform/security.h"
 
 #include <algorithm>
 #include <cstring>
@@ -321,7 +322,16 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
             continue;
         }
         if (asData) {
+            if (!FileAccessAllowed(host, FILE_READ_DATA)) {
+                return nullptr;
+            }
             return LoadData(host, candidate);
+        }
+        // Code runs only from a file that nobody but an administrator installed.
+        if (!FileAccessAllowed(host, FILE_READ_DATA | FILE_EXECUTE) ||
+            !OnlyAdministratorsMayChange(host)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
         }
         void* dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!dl) {

@@ -1,4 +1,5 @@
 #include "platform/profile.h"
+#include "platform/security.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/profile_document.h"
@@ -194,7 +195,8 @@ std::shared_ptr<const IniDocument> LoadForRead(const std::string& path, bool& ex
     UINT codePage = GetACP();
     exists = false;
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !FileAccessAllowed(path, FILE_READ_DATA)) {
         Forget(path);
         return std::make_shared<const IniDocument>();
     }
@@ -318,7 +320,9 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
         return false;
     }
     bool exists = r == ReadResult::Ok;
-    if (exists && faccessat(lock.fd(), leaf.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (exists ? (!FileAccessAllowed(path, FILE_WRITE_DATA) ||
+                  faccessat(lock.fd(), leaf.c_str(), W_OK, AT_EACCESS) != 0)
+               : !FileCreateAllowed(path, false)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }

@@ -401,11 +401,56 @@ std::string ParentOf(const std::string& host) {
     return host.substr(0, slash);
 }
 
+// Folders whose security a fresh Windows machine sets apart from the
+// default of its system drive: the user's profile belongs to the user, and
+// the shared temporary folder lets every user create and change files.
+bool ImplicitRecord(const std::string& host, SdValue& out) {
+    const std::string& root = zelp::platform::MachineRoot();
+    if (host.size() <= root.size() + 3 || host.compare(0, root.size(), root) != 0) {
+        return false;
+    }
+    std::string_view rest = std::string_view(host).substr(root.size());
+    bool temp = rest == "/c/windows/temp";
+    bool profile = false;
+    if (!temp && rest.size() > 9 && rest.substr(0, 9) == "/c/users/" &&
+        rest.find('/', 9) == std::string_view::npos) {
+        std::u16string name;
+        profile = zelp::platform::Utf8ToUtf16(rest.substr(9), name) &&
+                  zelp::platform::EqualNoCase(name, Facts().userName);
+    }
+    if (!temp && !profile) {
+        return false;
+    }
+    std::vector<SidValue> keep;
+    SdValue def = DefaultSecurity(keep);
+    const BYTE inherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    SidValue who = profile ? TokenSids().front()
+                           : MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS});
+    ACCESS_MASK rights = profile ? FILE_ALL_ACCESS
+                                 : FILE_GENERIC_READ | FILE_GENERIC_WRITE |
+                                       FILE_GENERIC_EXECUTE | DELETE;
+    std::vector<AceView> aces = {
+        {ACCESS_ALLOWED_ACE_TYPE, inherit, FILE_ALL_ACCESS, keep[0].get()},
+        {ACCESS_ALLOWED_ACE_TYPE, inherit, FILE_ALL_ACCESS, keep[1].get()},
+        {ACCESS_ALLOWED_ACE_TYPE, inherit, rights, who.get()},
+    };
+    out = def;
+    if (profile) {
+        out.owner = who.bytes;
+    }
+    out.dacl = BuildAcl(aces);
+    return true;
+}
+
+bool RecordOf(const std::string& host, SdValue& out) {
+    return ReadRecord(host, out) || ImplicitRecord(host, out);
+}
+
 // The descriptor that applies to a host path: its own record, else what it
 // inherits from the nearest folder above it with one, else the default.
 SdValue EffectiveSecurity(const std::string& host) {
     SdValue own;
-    if (ReadRecord(host, own)) {
+    if (RecordOf(host, own)) {
         return own;
     }
     const std::string& root = zelp::platform::MachineRoot();
@@ -416,7 +461,7 @@ SdValue EffectiveSecurity(const std::string& host) {
     while (!p.empty()) {
         struct stat st {};
         bool dir = lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        if (!chain.empty() && ReadRecord(p, top)) {
+        if (!chain.empty() && RecordOf(p, top)) {
             found = true;
             break;
         }
@@ -1221,6 +1266,77 @@ bool ApplyCreationSecurity(const std::string& hostPath, PSECURITY_DESCRIPTOR sd)
         next.dacl = given.dacl;
     }
     return StoreSecurity(hostPath, next);
+}
+
+namespace {
+
+ACCESS_MASK GrantedOn(const std::string& host, const std::vector<SidValue>& sids) {
+    SdValue eff = EffectiveSecurity(host);
+    std::vector<BYTE> rel = eff.Relative(OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                                         DACL_SECURITY_INFORMATION);
+    SdView v;
+    if (!ReadSd(rel.data(), v)) {
+        return 0;
+    }
+    return GrantedBy(v, (eff.control & SE_DACL_PRESENT) != 0, sids, nullptr);
+}
+
+std::string FolderOf(const std::string& host) {
+    size_t slash = host.find_last_of('/');
+    return slash == std::string::npos ? std::string() : host.substr(0, slash);
+}
+
+} // namespace
+
+bool FileAccessAllowed(const std::string& host, ACCESS_MASK desired) {
+    std::vector<SidValue> sids = TokenSids();
+    ACCESS_MASK granted = GrantedOn(host, sids);
+    ACCESS_MASK missing = desired & ~granted;
+    // The right to delete children of a folder stands in for DELETE on one.
+    if ((missing & DELETE) && (GrantedOn(FolderOf(host), sids) & FILE_DELETE_CHILD)) {
+        missing &= ~DELETE;
+    }
+    if (missing) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
+bool FileCreateAllowed(const std::string& host, bool folder) {
+    return FileAccessAllowed(FolderOf(host), folder ? FILE_ADD_SUBDIRECTORY : FILE_ADD_FILE);
+}
+
+bool OnlyAdministratorsMayChange(const std::string& host) {
+    static const SidValue system = MakeSid(5, {SECURITY_LOCAL_SYSTEM_RID});
+    static const SidValue admins =
+        MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS});
+    const ACCESS_MASK change = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE |
+                               WRITE_DAC | WRITE_OWNER;
+    GENERIC_MAPPING fileMap{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                            FILE_ALL_ACCESS};
+    for (const std::string& p : {host, FolderOf(host)}) {
+        SdValue eff = EffectiveSecurity(p);
+        if (!(eff.control & SE_DACL_PRESENT) || eff.dacl.empty()) {
+            return false; // no DACL: everyone may change it
+        }
+        if (!eff.owner.empty() && !SameSid(eff.owner.data(), system.get()) &&
+            !SameSid(eff.owner.data(), admins.get())) {
+            return false;
+        }
+        for (const AceView& a : AcesOf(reinterpret_cast<const ACL*>(eff.dacl.data()))) {
+            if (a.type != ACCESS_ALLOWED_ACE_TYPE || (a.flags & INHERIT_ONLY_ACE) ||
+                SameSid(a.sid, system.get()) || SameSid(a.sid, admins.get())) {
+                continue;
+            }
+            DWORD mask = a.mask;
+            MapGenericMask(&mask, &fileMap);
+            if (mask & change) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool IsHostLink(const std::string& hostPath) {
