@@ -1250,8 +1250,8 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    bool replacing = !(dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) &&
-                     lstat(dest.c_str(), &dst) == 0;
+    bool replacing =
+        !(dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) && lstat(dest.c_str(), &dst) == 0;
     if (!FileAccessAllowed(source, DELETE) || !FileCreateAllowed(dest, dir) ||
         (replacing && !FileAccessAllowed(dest, DELETE))) {
         return FALSE;

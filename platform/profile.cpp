@@ -1,9 +1,9 @@
 #include "platform/profile.h"
-#include "platform/security.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/profile_document.h"
 #include "platform/profile_test_hooks.h"
+#include "platform/security.h"
 #include "platform/text.h"
 
 #include <atomic>

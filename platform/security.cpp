@@ -426,9 +426,9 @@ bool ImplicitRecord(const std::string& host, SdValue& out) {
     const BYTE inherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
     SidValue who = profile ? TokenSids().front()
                            : MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS});
-    ACCESS_MASK rights = profile ? FILE_ALL_ACCESS
-                                 : FILE_GENERIC_READ | FILE_GENERIC_WRITE |
-                                       FILE_GENERIC_EXECUTE | DELETE;
+    ACCESS_MASK rights =
+        profile ? FILE_ALL_ACCESS
+                : FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
     std::vector<AceView> aces = {
         {ACCESS_ALLOWED_ACE_TYPE, inherit, FILE_ALL_ACCESS, keep[0].get()},
         {ACCESS_ALLOWED_ACE_TYPE, inherit, FILE_ALL_ACCESS, keep[1].get()},
@@ -1311,8 +1311,8 @@ bool OnlyAdministratorsMayChange(const std::string& host) {
     static const SidValue system = MakeSid(5, {SECURITY_LOCAL_SYSTEM_RID});
     static const SidValue admins =
         MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS});
-    const ACCESS_MASK change = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE |
-                               WRITE_DAC | WRITE_OWNER;
+    const ACCESS_MASK change =
+        FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
     GENERIC_MAPPING fileMap{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
                             FILE_ALL_ACCESS};
     for (const std::string& p : {host, FolderOf(host)}) {
