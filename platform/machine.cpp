@@ -19,7 +19,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace zelp::platform {
@@ -424,38 +423,60 @@ std::int64_t StampNs(const struct timespec& t) {
 // system's clock granularity of the folder's last change is read again, so
 // an entry another process adds at the same tick is still seen.
 constexpr std::int64_t kStampGranularityNs = 20 * 1000000;
-constexpr size_t kMaxListings = 512;
+constexpr size_t kMaxListings = 64; // each holds a descriptor of its folder
+
+struct Entry {
+    std::string name;
+    ino_t ino = 0;
+    unsigned char type = DT_UNKNOWN;
+};
 
 struct Listing {
+    ~Listing() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    int fd = -1; // the folder itself, for checking its times without a path walk
     dev_t dev = 0;
     ino_t ino = 0;
     std::int64_t mtime = 0;
     std::int64_t ctime = 0;
     std::int64_t readAt = 0;
-    std::unordered_set<std::string> exact;
-    std::unordered_map<std::u16string, std::string> folded; // first entry of each folded name
+    std::unordered_map<std::string, Entry> exact;
+    std::unordered_map<std::u16string, const Entry*> folded; // first entry of each folded name
+
+    const Entry* Find(const std::string& name, std::u16string_view wide) const {
+        auto e = exact.find(name);
+        if (e != exact.end()) {
+            return &e->second;
+        }
+        auto f = folded.find(Folded(wide));
+        return f != folded.end() ? f->second : nullptr;
+    }
+    static std::u16string Folded(std::u16string_view name) {
+        std::u16string out(name);
+        for (auto& c : out) {
+            c = FoldChar(c);
+        }
+        return out;
+    }
 };
 
 std::mutex gListingLock;
 std::unordered_map<std::string, std::shared_ptr<const Listing>> gListings;
 std::atomic<std::uint64_t> gListingReads{0};
+std::atomic<bool> gListingCache{true};
 
 bool SameStamp(const Listing& l, const struct stat& st) {
     return l.dev == st.st_dev && l.ino == st.st_ino && l.mtime == StampNs(st.st_mtim) &&
            l.ctime == StampNs(st.st_ctim);
 }
 
-std::u16string Folded(std::u16string_view name) {
-    std::u16string out(name);
-    for (auto& c : out) {
-        c = FoldChar(c);
-    }
-    return out;
-}
-
 // The listing of the folder dir, whose status is st; null when it cannot be read.
 std::shared_ptr<const Listing> ListingOf(const std::string& dir, const struct stat& st) {
-    {
+    bool cache = gListingCache.load(std::memory_order_relaxed);
+    if (cache) {
         std::lock_guard<std::mutex> lock(gListingLock);
         auto it = gListings.find(dir);
         if (it != gListings.end() && SameStamp(*it->second, st) &&
@@ -476,6 +497,7 @@ std::shared_ptr<const Listing> ListingOf(const std::string& dir, const struct st
         return nullptr;
     }
     gListingReads.fetch_add(1, std::memory_order_relaxed);
+    l->fd = fcntl(dirfd(d), F_DUPFD_CLOEXEC, 0);
     l->dev = now.st_dev;
     l->ino = now.st_ino;
     l->mtime = StampNs(now.st_mtim);
@@ -484,19 +506,47 @@ std::shared_ptr<const Listing> ListingOf(const std::string& dir, const struct st
         if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) {
             continue;
         }
-        l->exact.insert(e->d_name);
+        auto& entry = l->exact[e->d_name];
+        entry.name = e->d_name;
+        entry.ino = e->d_ino;
+        entry.type = e->d_type;
+    }
+    for (const auto& [name, entry] : l->exact) {
         std::u16string wide;
-        if (Utf8ToUtf16(e->d_name, wide)) {
-            l->folded.emplace(Folded(wide), e->d_name);
+        if (Utf8ToUtf16(name, wide)) {
+            l->folded.emplace(Listing::Folded(wide), &entry);
         }
     }
     closedir(d);
+    if (!cache) {
+        return l;
+    }
     std::lock_guard<std::mutex> lock(gListingLock);
     if (gListings.size() >= kMaxListings) {
         gListings.clear();
     }
     gListings[dir] = l;
     return l;
+}
+
+// The status of the folder at path, whose parent's listing says it is the
+// inode ino: through the remembered descriptor of its own listing when that
+// is the same folder (no path walk), else through the path.
+bool StatFolder(const std::string& path, ino_t ino, struct stat& st) {
+    if (gListingCache.load(std::memory_order_relaxed)) {
+        std::shared_ptr<const Listing> l;
+        {
+            std::lock_guard<std::mutex> lock(gListingLock);
+            auto it = gListings.find(path);
+            if (it != gListings.end()) {
+                l = it->second;
+            }
+        }
+        if (l && l->ino == ino && l->fd >= 0 && fstat(l->fd, &st) == 0 && st.st_ino == ino) {
+            return true;
+        }
+    }
+    return lstat(path.c_str(), &st) == 0;
 }
 
 // True when host (a resolved path) is a drive folder of the root or lies inside one.
@@ -608,6 +658,12 @@ int OpenBeneath(const std::string& host, int flags, mode_t mode) {
     return OpenByWalk(rootFd, rel, flags | O_CLOEXEC, mode);
 }
 
+void SetPathListingCache(bool on) {
+    gListingCache.store(on);
+    std::lock_guard<std::mutex> lock(gListingLock);
+    gListings.clear();
+}
+
 std::uint64_t PathListingReads() {
     return gListingReads.load(std::memory_order_relaxed);
 }
@@ -709,24 +765,25 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
             SetLastError(ERROR_INVALID_NAME);
             return false;
         }
+        const Entry* entry = nullptr;
+        std::shared_ptr<const Listing> listing;
         if (exists && S_ISDIR(st.st_mode)) {
-            auto listing = ListingOf(out, st);
-            if (!listing) {
-                exists = false;
-            } else if (!listing->exact.count(name)) {
-                auto it = listing->folded.find(Folded(parts[i]));
-                if (it != listing->folded.end()) {
-                    name = it->second;
-                } else {
-                    exists = false;
-                }
-            }
-        } else {
-            exists = false;
+            listing = ListingOf(out, st);
+            entry = listing ? listing->Find(name, parts[i]) : nullptr;
+        }
+        exists = entry != nullptr;
+        if (exists) {
+            name = entry->name;
         }
         std::string candidate = out + "/" + name;
-        if (exists && lstat(candidate.c_str(), &st) != 0) {
-            exists = false;
+        if (exists) {
+            if (entry->type == DT_DIR && !last) {
+                exists = StatFolder(candidate, entry->ino, st);
+            } else if (entry->type == DT_DIR || entry->type == DT_REG) {
+                st.st_mode = entry->type == DT_DIR ? S_IFDIR : S_IFREG;
+            } else {
+                exists = lstat(candidate.c_str(), &st) == 0;
+            }
         }
         if (exists && S_ISLNK(st.st_mode)) {
             std::string target;

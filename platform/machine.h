@@ -91,8 +91,11 @@ ZELP_PLATFORM_API bool ResolveInside(const std::string& host, std::string& targe
 // single, valid file name: no separator, no "..", no invalid character.
 ZELP_PLATFORM_API bool ValidMachineName(std::u16string_view name);
 
-// How many folder listings path mapping has read in this process.
+// How many folder listings path mapping has read in this process, and a
+// switch for the remembered listings (on by default; off reads every
+// listing afresh, for measuring what they save).
 ZELP_PLATFORM_API std::uint64_t PathListingReads();
+ZELP_PLATFORM_API void SetPathListingCache(bool on);
 
 // The Windows path of a host path inside the machine root ("C:\...").
 ZELP_PLATFORM_API bool UnmapPath(std::string_view hostPath, std::u16string& winPath);
