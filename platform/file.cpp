@@ -91,7 +91,10 @@ class FileObject : public KernelObject {
             }
         }
         if (deleteOnClose && !host.empty()) {
-            unlink(host.c_str());
+            BeneathName name(host);
+            if (name.ok()) {
+                unlinkat(name.dir(), name.leaf(), 0);
+            }
         }
         if (fd >= 0) {
             close(fd);
@@ -215,15 +218,27 @@ bool StoreAttributes(const std::string& host, const struct stat& st, DWORD attri
             wanted = mode | 0200 | ((mode & 040) ? 020 : 0) | ((mode & 04) ? 02 : 0);
         }
     }
+    // The file itself, reached beneath the root; its /proc name lets the
+    // path calls below act on exactly that file.
+    int fd = OpenBeneath(host, O_PATH);
+    if (fd < 0) {
+        FailErrno(errno == ELOOP || errno == EXDEV ? EACCES : errno);
+        return false;
+    }
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
     // Make the file writable before the record is written and read-only after.
-    if (wanted != mode && (wanted & 0200) && chmod(host.c_str(), wanted) != 0) {
+    if (wanted != mode && (wanted & 0200) && chmod(self.c_str(), wanted) != 0) {
         FailErrno(errno);
         return false;
     }
     unsigned char buf[4] = {
         static_cast<unsigned char>(stored), static_cast<unsigned char>(stored >> 8),
         static_cast<unsigned char>(stored >> 16), static_cast<unsigned char>(stored >> 24)};
-    if (setxattr(host.c_str(), kAttributesName, buf, sizeof buf, 0) != 0) {
+    if (setxattr(self.c_str(), kAttributesName, buf, sizeof buf, 0) != 0) {
         bool unsupported = errno == ENOTSUP || errno == EOPNOTSUPP;
         if (!unsupported || (stored & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) ||
             (dir && (stored & FILE_ATTRIBUTE_READONLY))) {
@@ -231,7 +246,7 @@ bool StoreAttributes(const std::string& host, const struct stat& st, DWORD attri
             return false;
         }
     }
-    if (wanted != mode && !(wanted & 0200) && chmod(host.c_str(), wanted) != 0) {
+    if (wanted != mode && !(wanted & 0200) && chmod(self.c_str(), wanted) != 0) {
         FailErrno(errno);
         return false;
     }
@@ -384,8 +399,17 @@ bool CopyHostFile(const std::string& source, const struct stat& st, const std::s
         FailErrno(errno);
         return false;
     }
-    std::string tmp = ParentOf(target) + "/.zelp-copy-XXXXXX";
-    int out = mkostemp(tmp.data(), O_CLOEXEC);
+    BeneathName folder(target);
+    std::string tmpLeaf;
+    int out = -1;
+    for (int attempt = 0; folder.ok() && out < 0 && attempt < 100; ++attempt) {
+        tmpLeaf = ".zelp-copy-" + std::to_string(getpid()) + "-" + std::to_string(random());
+        out = openat(folder.dir(), tmpLeaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    std::string tmp = ParentOf(target) + "/" + tmpLeaf;
     if (out < 0) {
         int e = errno;
         close(in);
@@ -418,12 +442,12 @@ bool CopyHostFile(const std::string& source, const struct stat& st, const std::s
             ok = false;
         }
     }
-    if (ok && rename(tmp.c_str(), target.c_str()) != 0) {
+    if (ok && renameat(folder.dir(), tmpLeaf.c_str(), folder.dir(), folder.leaf()) != 0) {
         ok = false;
         e = errno;
     }
     if (!ok) {
-        unlink(tmp.c_str());
+        unlinkat(folder.dir(), tmpLeaf.c_str(), 0);
         FailErrno(e);
         return false;
     }
@@ -735,8 +759,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     }
     if (exists && !directory &&
         (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
-        if ((wantWrite ? ftruncate(fd, 0) : truncate(host.c_str(), 0)) != 0) {
-            FailErrno(errno);
+        int w = wantWrite ? fd : OpenBeneath(host, O_WRONLY);
+        bool cut = w >= 0 && ftruncate(w, 0) == 0;
+        int e = errno;
+        if (w >= 0 && w != fd) {
+            close(w);
+        }
+        if (!cut) {
+            FailErrno(e);
             return INVALID_HANDLE_VALUE;
         }
     }
@@ -1179,7 +1209,8 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     if (!FileAccessAllowed(host, DELETE)) {
         return FALSE;
     }
-    if (unlink(host.c_str()) != 0) {
+    BeneathName name(host);
+    if (!name.ok() || unlinkat(name.dir(), name.leaf(), 0) != 0) {
         FailErrno(errno);
         return FALSE;
     }
@@ -1256,7 +1287,12 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
         (replacing && !FileAccessAllowed(dest, DELETE))) {
         return FALSE;
     }
-    if (rename(source.c_str(), dest.c_str()) != 0) {
+    BeneathName from(source), to(dest);
+    if (!from.ok() || !to.ok()) {
+        FailErrno(errno);
+        return FALSE;
+    }
+    if (renameat(from.dir(), from.leaf(), to.dir(), to.leaf()) != 0) {
         if (errno != EXDEV || dir || !(flags & MOVEFILE_COPY_ALLOWED)) {
             FailErrno(errno);
             return FALSE;
@@ -1264,7 +1300,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
         if (!CopyHostFile(source, st, dest)) {
             return FALSE;
         }
-        unlink(source.c_str());
+        unlinkat(from.dir(), from.leaf(), 0);
     }
     if (flags & MOVEFILE_WRITE_THROUGH) {
         int d = open(ParentOf(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -1297,7 +1333,8 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
     if (IsDirectory(ParentOf(host)) && !FileCreateAllowed(host, true)) {
         return FALSE;
     }
-    if (mkdir(host.c_str(), 0777) != 0) {
+    BeneathName name(host);
+    if (!name.ok() || mkdirat(name.dir(), name.leaf(), 0777) != 0) {
         SetLastError(errno == EEXIST   ? ERROR_ALREADY_EXISTS
                      : errno == ENOENT ? ERROR_PATH_NOT_FOUND
                                        : WinErrorFromErrno(errno));
@@ -1320,7 +1357,8 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (rmdir(host.c_str()) != 0) {
+    BeneathName name(host);
+    if (!name.ok() || unlinkat(name.dir(), name.leaf(), AT_REMOVEDIR) != 0) {
         FailErrno(errno == EEXIST ? ENOTEMPTY : errno);
         return FALSE;
     }

@@ -664,6 +664,29 @@ void SetPathListingCache(bool on) {
     gListings.clear();
 }
 
+int OpenParentBeneath(const std::string& host, std::string& leaf) {
+    size_t slash = host.rfind('/');
+    if (slash == std::string::npos || slash + 1 == host.size()) {
+        errno = EINVAL;
+        return -1;
+    }
+    leaf = host.substr(slash + 1);
+    return OpenBeneath(host.substr(0, slash), O_PATH | O_DIRECTORY);
+}
+
+BeneathName::BeneathName(const std::string& host) {
+    fd_ = OpenParentBeneath(host, leaf_);
+    if (fd_ < 0 && (errno == ELOOP || errno == EXDEV)) {
+        errno = EACCES; // a link planted on the way since the path was mapped
+    }
+}
+
+BeneathName::~BeneathName() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
 std::uint64_t PathListingReads() {
     return gListingReads.load(std::memory_order_relaxed);
 }

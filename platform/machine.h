@@ -83,6 +83,28 @@ ZELP_PLATFORM_API bool MapPathEx(std::u16string_view winPath, std::string& hostP
 // Returns the descriptor (O_CLOEXEC added) or -1 with errno set.
 ZELP_PLATFORM_API int OpenBeneath(const std::string& host, int flags, mode_t mode = 0);
 
+// Opens the folder of a mapped host path beneath the machine root (as
+// OpenBeneath, O_PATH) and gives the last component, for the *at calls that
+// act on a name: unlinkat, renameat, mkdirat.  -1 with errno set.
+ZELP_PLATFORM_API int OpenParentBeneath(const std::string& host, std::string& leaf);
+
+// The folder descriptor and name of OpenParentBeneath, closed at scope end;
+// a link met on the way reads as EACCES.
+class ZELP_PLATFORM_API BeneathName {
+  public:
+    explicit BeneathName(const std::string& host);
+    ~BeneathName();
+    BeneathName(const BeneathName&) = delete;
+    BeneathName& operator=(const BeneathName&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    int dir() const { return fd_; }
+    const char* leaf() const { return leaf_.c_str(); }
+
+  private:
+    int fd_ = -1;
+    std::string leaf_;
+};
+
 // Where the link at host leads, when that is inside a drive folder of the
 // machine root; false for a link leading anywhere else or nowhere.
 ZELP_PLATFORM_API bool ResolveInside(const std::string& host, std::string& target);

@@ -601,7 +601,7 @@ DWORD ErrnoToError(int e) {
 
 // Stores a descriptor on a host path without following a link.
 bool StoreSecurity(const std::string& host, const SdValue& s) {
-    int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    int fd = zelp::platform::OpenBeneath(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         SetLastError(ErrnoToError(errno));
         return false;
@@ -1358,7 +1358,8 @@ bool RemoveLinkW(LPCWSTR path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    if (unlink(host.c_str()) != 0) {
+    BeneathName name(host);
+    if (!name.ok() || unlinkat(name.dir(), name.leaf(), 0) != 0) {
         SetLastError(ErrnoToError(errno));
         return false;
     }

@@ -231,6 +231,13 @@ TEST_F(MachineTest, ALinkPlantedAfterMappingIsNotFollowed) {
     fs::create_directory_symlink(outside.path, r + "/c/windows/temp/later");
     EXPECT_EQ(OpenBeneath(host, O_RDONLY), -1);
     EXPECT_EQ(OpenBeneath(host, O_WRONLY | O_CREAT | O_TRUNC, 0644), -1);
+    // Calls that act on a name (delete, rename, folder create and remove)
+    // reach its folder the same way.
+    BeneathName name(host);
+    EXPECT_FALSE(name.ok());
+    EXPECT_EQ(errno, EACCES);
+    std::string leaf;
+    EXPECT_EQ(OpenParentBeneath(host, leaf), -1);
     EXPECT_EQ(ReadHostFile(outside.path + "/secret.txt"), kIni);
     // Paths outside the drives are refused before any lookup.
     EXPECT_EQ(OpenBeneath(r + "/machine.conf", O_RDONLY), -1);
