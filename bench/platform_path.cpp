@@ -3,6 +3,7 @@
 // component needs the case-insensitive lookup), with the remembered folder
 // listings off (every lookup reads its folder) and on.
 #include "platform/machine.h"
+#include "platform/security.h"
 
 #include "bench/bench_printer.h"
 
@@ -32,5 +33,22 @@ void BM_MapPath(benchmark::State& state) {
     state.SetLabel(cache ? "listings remembered" : "every listing read");
 }
 BENCHMARK(BM_MapPath)->Arg(0)->Arg(1);
+
+} // namespace
+
+namespace {
+
+// What the stored-security check adds to a file call: the check alone for
+// the description file in the driver folder (its own record, else what its
+// folders pass on, else the machine default).
+void BM_FileAccessCheck(benchmark::State& state) {
+    Machine();
+    std::string host;
+    zelp::platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLP186.ZPD", host);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zelp::platform::FileAccessAllowed(host, FILE_READ_DATA));
+    }
+}
+BENCHMARK(BM_FileAccessCheck);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -443,6 +444,8 @@ struct Listing {
     std::int64_t mtime = 0;
     std::int64_t ctime = 0;
     std::int64_t readAt = 0;
+    bool hasRecord = false; // the folder's own security record
+    std::string record;
     std::unordered_map<std::string, Entry> exact;
     std::unordered_map<std::u16string, const Entry*> folded; // first entry of each folded name
 
@@ -498,6 +501,12 @@ std::shared_ptr<const Listing> ListingOf(const std::string& dir, const struct st
     }
     gListingReads.fetch_add(1, std::memory_order_relaxed);
     l->fd = fcntl(dirfd(d), F_DUPFD_CLOEXEC, 0);
+    char record[4096];
+    ssize_t n = fgetxattr(dirfd(d), kSecurityAttribute, record, sizeof record);
+    if (n >= 0) {
+        l->hasRecord = true;
+        l->record.assign(record, static_cast<size_t>(n));
+    }
     l->dev = now.st_dev;
     l->ino = now.st_ino;
     l->mtime = StampNs(now.st_mtim);
@@ -662,6 +671,68 @@ void SetPathListingCache(bool on) {
     gListingCache.store(on);
     std::lock_guard<std::mutex> lock(gListingLock);
     gListings.clear();
+}
+
+bool PathLevels(const std::string& host, std::vector<PathLevel>& levels) {
+    levels.clear();
+    const std::string& root = MachineRoot();
+    if (root.empty() || !InsideDrives(root, host)) {
+        return false;
+    }
+    std::string cur = host.substr(0, root.size() + 2);
+    struct stat st {};
+    if (lstat(cur.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    size_t pos = cur.size();
+    for (;;) {
+        auto listing = ListingOf(cur, st);
+        if (!listing) {
+            return false;
+        }
+        PathLevel level;
+        level.path = cur;
+        level.folder = true;
+        level.hasRecord = listing->hasRecord;
+        level.record = listing->record;
+        levels.push_back(std::move(level));
+        if (pos >= host.size()) {
+            return true;
+        }
+        size_t next = host.find('/', pos + 1);
+        if (next == std::string::npos) {
+            next = host.size();
+        }
+        std::string name = host.substr(pos + 1, next - pos - 1);
+        auto e = listing->exact.find(name);
+        if (e == listing->exact.end()) {
+            return false;
+        }
+        std::string child = cur + "/" + name;
+        bool last = next >= host.size();
+        if (e->second.type == DT_DIR) {
+            if (!StatFolder(child, e->second.ino, st)) {
+                return false;
+            }
+        } else if (!last || e->second.type != DT_REG) {
+            return false; // a link, or a type the listing does not tell
+        } else {
+            PathLevel file;
+            file.path = child;
+            char record[4096];
+            ssize_t n = lgetxattr(child.c_str(), kSecurityAttribute, record, sizeof record);
+            if (n >= 0) {
+                file.hasRecord = true;
+                file.record.assign(record, static_cast<size_t>(n));
+            } else if (errno != ENODATA && errno != ENOTSUP) {
+                return false;
+            }
+            levels.push_back(std::move(file));
+            return true;
+        }
+        cur = std::move(child);
+        pos = next;
+    }
 }
 
 int OpenParentBeneath(const std::string& host, std::string& leaf) {

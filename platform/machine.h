@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace zelp::platform {
 
@@ -104,6 +105,23 @@ class ZELP_PLATFORM_API BeneathName {
     int fd_ = -1;
     std::string leaf_;
 };
+
+// The extended attribute that holds a file's or folder's security descriptor.
+inline constexpr const char* kSecurityAttribute = "user.zelp.sd";
+
+// One level of an existing host path, from its drive folder down to the path
+// itself: whether it is a folder and its stored security record (raw bytes
+// of kSecurityAttribute), taken from the remembered folder listings, which
+// are read again whenever a folder or its record changes.
+struct PathLevel {
+    std::string path;
+    bool folder = false;
+    bool hasRecord = false;
+    std::string record;
+};
+// false when host is not an existing path inside the drives reached without
+// links; levels is then incomplete.
+ZELP_PLATFORM_API bool PathLevels(const std::string& host, std::vector<PathLevel>& levels);
 
 // Where the link at host leads, when that is inside a drive folder of the
 // machine root; false for a link leading anywhere else or nowhere.

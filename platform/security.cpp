@@ -18,7 +18,7 @@ using zelp::platform::MapPath;
 
 namespace {
 
-constexpr const char* kSecurityAttr = "user.zelp.sd";
+constexpr const char* kSecurityAttr = zelp::platform::kSecurityAttribute;
 
 // A token of the machine's user; its groups follow the machine facts.
 class TokenObject : public zelp::platform::KernelObject {
@@ -366,13 +366,23 @@ std::vector<BYTE> InheritAcl(const std::vector<BYTE>& parent, bool childIsDir) {
     return BuildAcl(out);
 }
 
+bool ParseRecord(std::vector<BYTE> buf, SdValue& out);
+
 bool ReadRecord(const std::string& host, SdValue& out) {
     std::vector<BYTE> buf(4096);
     ssize_t n = lgetxattr(host.c_str(), kSecurityAttr, buf.data(), buf.size());
-    if (n < static_cast<ssize_t>(sizeof(SECURITY_DESCRIPTOR_RELATIVE))) {
+    if (n < 0) {
         return false;
     }
     buf.resize(static_cast<size_t>(n));
+    return ParseRecord(std::move(buf), out);
+}
+
+// A stored record read back: every offset must stay inside it.
+bool ParseRecord(std::vector<BYTE> buf, SdValue& out) {
+    if (buf.size() < sizeof(SECURITY_DESCRIPTOR_RELATIVE)) {
+        return false;
+    }
     // Offsets must stay inside the record.
     SECURITY_DESCRIPTOR_RELATIVE h;
     std::memcpy(&h, buf.data(), sizeof h);
@@ -448,7 +458,67 @@ bool RecordOf(const std::string& host, SdValue& out) {
 
 // The descriptor that applies to a host path: its own record, else what it
 // inherits from the nearest folder above it with one, else the default.
+// The stored or implicit record of one level of a path.
+bool RecordOfLevel(const zelp::platform::PathLevel& level, SdValue& out) {
+    if (level.hasRecord &&
+        ParseRecord(std::vector<BYTE>(level.record.begin(), level.record.end()), out)) {
+        return true;
+    }
+    return ImplicitRecord(level.path, out);
+}
+
+// A DACL folded down from the top record through the levels below it.
+SdValue FoldDown(const SdValue& top, const SdValue& def, const std::vector<bool>& folders) {
+    std::vector<BYTE> dacl = (top.control & SE_DACL_PRESENT) ? top.dacl : std::vector<BYTE>{};
+    if (!(top.control & SE_DACL_PRESENT) || dacl.empty()) {
+        // No DACL, or a null one that grants everything and passes nothing on.
+        dacl = def.dacl;
+    }
+    for (bool folder : folders) {
+        dacl = InheritAcl(dacl, folder);
+    }
+    SdValue out;
+    out.control = SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED;
+    out.owner = def.owner;
+    out.group = def.group;
+    out.dacl = dacl;
+    return out;
+}
+
+SdValue EffectiveSecurityWalk(const std::string& host);
+
+// The descriptor that applies to a host path, from the remembered levels of
+// the path when it exists inside the drives, else by walking its folders.
 SdValue EffectiveSecurity(const std::string& host) {
+    std::vector<zelp::platform::PathLevel> levels;
+    if (!zelp::platform::PathLevels(host, levels)) {
+        return EffectiveSecurityWalk(host);
+    }
+    SdValue own;
+    if (RecordOfLevel(levels.back(), own)) {
+        return own;
+    }
+    SdValue top;
+    size_t start = 0;
+    for (size_t i = levels.size() - 1; i-- > 0;) {
+        if (RecordOfLevel(levels[i], top)) {
+            start = i + 1;
+            break;
+        }
+    }
+    std::vector<SidValue> keep;
+    SdValue def = DefaultSecurity(keep);
+    if (start == 0) {
+        top = def;
+    }
+    std::vector<bool> folders;
+    for (size_t i = start; i < levels.size(); ++i) {
+        folders.push_back(levels[i].folder);
+    }
+    return FoldDown(top, def, folders);
+}
+
+SdValue EffectiveSecurityWalk(const std::string& host) {
     SdValue own;
     if (RecordOf(host, own)) {
         return own;
@@ -483,23 +553,11 @@ SdValue EffectiveSecurity(const std::string& host) {
         }
     }
     // Fold the inheritable ACEs down the chain, from the top to the path.
-    std::vector<BYTE> dacl = (top.control & SE_DACL_PRESENT) ? top.dacl : std::vector<BYTE>{};
-    if ((top.control & SE_DACL_PRESENT) && dacl.empty()) {
-        // A null DACL grants everything and passes nothing on; use the default.
-        dacl = def.dacl;
-    }
-    if (!(top.control & SE_DACL_PRESENT)) {
-        dacl = def.dacl;
-    }
+    std::vector<bool> folders;
     for (size_t i = chain.size(); i-- > 0;) {
-        dacl = InheritAcl(dacl, chain[i].second);
+        folders.push_back(chain[i].second);
     }
-    SdValue out;
-    out.control = SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED;
-    out.owner = def.owner;
-    out.group = def.group;
-    out.dacl = dacl;
-    return out;
+    return FoldDown(top, def, folders);
 }
 
 // The access a token is granted by a DACL view (MAXIMUM_ALLOWED semantics).
