@@ -401,7 +401,12 @@ const MachineFacts& Facts() {
     return gFacts;
 }
 
+namespace {
+void ForgetPathState();
+}
+
 void MachineReset() {
+    ForgetPathState();
     std::lock_guard<std::mutex> lock(gRootLock);
     gRootChecked = false;
 }
@@ -592,6 +597,21 @@ int RootFd(const std::string& root) {
         gRootFdPath = root;
     }
     return gRootFd;
+}
+
+// Forgets the remembered listings and the root's descriptor when the process
+// switches machines (a root removed and made again is a new folder).
+void ForgetPathState() {
+    {
+        std::lock_guard<std::mutex> lock(gListingLock);
+        gListings.clear();
+    }
+    std::lock_guard<std::mutex> lock(gRootLock);
+    if (gRootFd >= 0) {
+        close(gRootFd);
+        gRootFd = -1;
+    }
+    gRootFdPath.clear();
 }
 
 // Opens rel beneath dirfd one component at a time, refusing every link.
