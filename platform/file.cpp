@@ -1,6 +1,7 @@
 #include "platform/file.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
+#include "platform/security.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -90,7 +91,10 @@ class FileObject : public KernelObject {
             }
         }
         if (deleteOnClose && !host.empty()) {
-            unlink(host.c_str());
+            BeneathName name(host);
+            if (name.ok()) {
+                unlinkat(name.dir(), name.leaf(), 0);
+            }
         }
         if (fd >= 0) {
             close(fd);
@@ -214,15 +218,27 @@ bool StoreAttributes(const std::string& host, const struct stat& st, DWORD attri
             wanted = mode | 0200 | ((mode & 040) ? 020 : 0) | ((mode & 04) ? 02 : 0);
         }
     }
+    // The file itself, reached beneath the root; its /proc name lets the
+    // path calls below act on exactly that file.
+    int fd = OpenBeneath(host, O_PATH);
+    if (fd < 0) {
+        FailErrno(errno == ELOOP || errno == EXDEV ? EACCES : errno);
+        return false;
+    }
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
     // Make the file writable before the record is written and read-only after.
-    if (wanted != mode && (wanted & 0200) && chmod(host.c_str(), wanted) != 0) {
+    if (wanted != mode && (wanted & 0200) && chmod(self.c_str(), wanted) != 0) {
         FailErrno(errno);
         return false;
     }
     unsigned char buf[4] = {
         static_cast<unsigned char>(stored), static_cast<unsigned char>(stored >> 8),
         static_cast<unsigned char>(stored >> 16), static_cast<unsigned char>(stored >> 24)};
-    if (setxattr(host.c_str(), kAttributesName, buf, sizeof buf, 0) != 0) {
+    if (setxattr(self.c_str(), kAttributesName, buf, sizeof buf, 0) != 0) {
         bool unsupported = errno == ENOTSUP || errno == EOPNOTSUPP;
         if (!unsupported || (stored & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) ||
             (dir && (stored & FILE_ATTRIBUTE_READONLY))) {
@@ -230,7 +246,7 @@ bool StoreAttributes(const std::string& host, const struct stat& st, DWORD attri
             return false;
         }
     }
-    if (wanted != mode && !(wanted & 0200) && chmod(host.c_str(), wanted) != 0) {
+    if (wanted != mode && !(wanted & 0200) && chmod(self.c_str(), wanted) != 0) {
         FailErrno(errno);
         return false;
     }
@@ -329,11 +345,14 @@ BOOL CopyName(std::u16string_view text, LPWSTR buffer, UINT size, UINT& result) 
     return TRUE;
 }
 
-bool MapExisting(LPCWSTR path, std::string& host, struct stat& st) {
+// Maps an existing file or folder.  With follow set a link in the last
+// component is resolved (the call acts on what it leads to); without, the
+// host path names the link itself and st describes what it leads to.
+bool MapExisting(LPCWSTR path, std::string& host, struct stat& st, bool follow = true) {
     if (!path) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    if (!MapPath(path, host)) {
+    if (!MapPathEx(path, host, follow ? kMapFollowLeaf : 0)) {
         return false;
     }
     if (lstat(host.c_str(), &st) != 0) {
@@ -375,13 +394,22 @@ bool CopyData(int in, int out) {
 // Copies a host file to target through a temporary file in the target's
 // folder, so a failed copy leaves the old target in place.
 bool CopyHostFile(const std::string& source, const struct stat& st, const std::string& target) {
-    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = OpenBeneath(source, O_RDONLY);
     if (in < 0) {
         FailErrno(errno);
         return false;
     }
-    std::string tmp = ParentOf(target) + "/.zelp-copy-XXXXXX";
-    int out = mkostemp(tmp.data(), O_CLOEXEC);
+    BeneathName folder(target);
+    std::string tmpLeaf;
+    int out = -1;
+    for (int attempt = 0; folder.ok() && out < 0 && attempt < 100; ++attempt) {
+        tmpLeaf = ".zelp-copy-" + std::to_string(getpid()) + "-" + std::to_string(random());
+        out = openat(folder.dir(), tmpLeaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    std::string tmp = ParentOf(target) + "/" + tmpLeaf;
     if (out < 0) {
         int e = errno;
         close(in);
@@ -414,12 +442,12 @@ bool CopyHostFile(const std::string& source, const struct stat& st, const std::s
             ok = false;
         }
     }
-    if (ok && rename(tmp.c_str(), target.c_str()) != 0) {
+    if (ok && renameat(folder.dir(), tmpLeaf.c_str(), folder.dir(), folder.leaf()) != 0) {
         ok = false;
         e = errno;
     }
     if (!ok) {
-        unlink(tmp.c_str());
+        unlinkat(folder.dir(), tmpLeaf.c_str(), 0);
         FailErrno(e);
         return false;
     }
@@ -603,7 +631,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return INVALID_HANDLE_VALUE;
     }
     std::string host;
-    if (!MapPath(fileName, host)) {
+    if (!MapPathEx(fileName, host, kMapFollowLeaf)) {
         return INVALID_HANDLE_VALUE;
     }
     if (IsDriveRoot(host) && !(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) {
@@ -646,6 +674,23 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         SetLastError(MissingError(host));
         return INVALID_HANDLE_VALUE;
     }
+    // The stored security of the file, or of its folder for a new one.
+    if (exists && !directory) {
+        ACCESS_MASK rights = (wantRead ? FILE_READ_DATA : 0) | (wantWrite ? FILE_WRITE_DATA : 0) |
+                             (wantDelete ? DELETE : 0) |
+                             (desiredAccess & (FILE_WRITE_ATTRIBUTES | FILE_EXECUTE));
+        if (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) {
+            rights |= FILE_WRITE_DATA;
+        }
+        if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) {
+            rights |= DELETE;
+        }
+        if (!FileAccessAllowed(host, rights)) {
+            return INVALID_HANDLE_VALUE;
+        }
+    } else if (!exists && !FileCreateAllowed(host, false)) {
+        return INVALID_HANDLE_VALUE;
+    }
 
     int oflags = O_CLOEXEC | (wantWrite ? O_RDWR : O_RDONLY);
     if (directory) {
@@ -658,7 +703,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     int fd = -1;
     if (!exists) {
         mode_t mode = (requested & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-        fd = open(host.c_str(), oflags | O_CREAT | O_EXCL, mode);
+        fd = OpenBeneath(host, oflags | O_CREAT | O_EXCL, mode);
         if (fd >= 0) {
             created = true;
         } else if (errno == EEXIST && disposition != CREATE_NEW) {
@@ -669,9 +714,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         }
     }
     if (fd < 0) {
-        fd = open(host.c_str(), oflags);
+        fd = OpenBeneath(host, oflags);
         if (fd < 0 && errno == EACCES && !wantRead && !wantWrite) {
-            fd = open(host.c_str(), O_CLOEXEC | O_PATH);
+            fd = OpenBeneath(host, O_CLOEXEC | O_PATH);
+        }
+        if (fd < 0 && (errno == ELOOP || errno == EXDEV)) {
+            errno = EACCES; // a link planted since the path was mapped
         }
         if (fd < 0) {
             FailErrno(errno == ENOENT ? ENOTDIR : errno);
@@ -711,8 +759,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     }
     if (exists && !directory &&
         (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
-        if ((wantWrite ? ftruncate(fd, 0) : truncate(host.c_str(), 0)) != 0) {
-            FailErrno(errno);
+        int w = wantWrite ? fd : OpenBeneath(host, O_WRONLY);
+        bool cut = w >= 0 && ftruncate(w, 0) == 0;
+        int e = errno;
+        if (w >= 0 && w != fd) {
+            close(w);
+        }
+        if (!cut) {
+            FailErrno(e);
             return INVALID_HANDLE_VALUE;
         }
     }
@@ -1080,7 +1134,7 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
     std::string host;
     struct stat st {};
-    if (!MapExisting(fileName, host, st)) {
+    if (!MapExisting(fileName, host, st) || !FileAccessAllowed(host, FILE_WRITE_ATTRIBUTES)) {
         return FALSE;
     }
     return StoreAttributes(host, st, attributes) ? TRUE : FALSE;
@@ -1100,7 +1154,7 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (!MapPath(target, dest)) {
+    if (!MapPathEx(target, dest, kMapFollowLeaf)) {
         return FALSE;
     }
     struct stat dst {};
@@ -1130,13 +1184,18 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
+    bool replacing = access(dest.c_str(), F_OK) == 0;
+    if (!FileAccessAllowed(source, FILE_READ_DATA) ||
+        !(replacing ? FileAccessAllowed(dest, FILE_WRITE_DATA) : FileCreateAllowed(dest, false))) {
+        return FALSE;
+    }
     return CopyHostFile(source, st, dest) ? TRUE : FALSE;
 }
 
 BOOL DeleteFileW(LPCWSTR fileName) {
     std::string host;
     struct stat st {};
-    if (!MapExisting(fileName, host, st)) {
+    if (!MapExisting(fileName, host, st, false)) {
         return FALSE;
     }
     if (S_ISDIR(st.st_mode) || (AttributesOf(host, st) & FILE_ATTRIBUTE_READONLY)) {
@@ -1147,7 +1206,11 @@ BOOL DeleteFileW(LPCWSTR fileName) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
-    if (unlink(host.c_str()) != 0) {
+    if (!FileAccessAllowed(host, DELETE)) {
+        return FALSE;
+    }
+    BeneathName name(host);
+    if (!name.ok() || unlinkat(name.dir(), name.leaf(), 0) != 0) {
         FailErrno(errno);
         return FALSE;
     }
@@ -1161,7 +1224,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     }
     std::string source, dest;
     struct stat st {};
-    if (!MapExisting(existing, source, st)) {
+    if (!MapExisting(existing, source, st, false)) {
         return FALSE;
     }
     if (!target) {
@@ -1218,7 +1281,18 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    if (rename(source.c_str(), dest.c_str()) != 0) {
+    bool replacing =
+        !(dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) && lstat(dest.c_str(), &dst) == 0;
+    if (!FileAccessAllowed(source, DELETE) || !FileCreateAllowed(dest, dir) ||
+        (replacing && !FileAccessAllowed(dest, DELETE))) {
+        return FALSE;
+    }
+    BeneathName from(source), to(dest);
+    if (!from.ok() || !to.ok()) {
+        FailErrno(errno);
+        return FALSE;
+    }
+    if (renameat(from.dir(), from.leaf(), to.dir(), to.leaf()) != 0) {
         if (errno != EXDEV || dir || !(flags & MOVEFILE_COPY_ALLOWED)) {
             FailErrno(errno);
             return FALSE;
@@ -1226,7 +1300,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
         if (!CopyHostFile(source, st, dest)) {
             return FALSE;
         }
-        unlink(source.c_str());
+        unlinkat(from.dir(), from.leaf(), 0);
     }
     if (flags & MOVEFILE_WRITE_THROUGH) {
         int d = open(ParentOf(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -1251,7 +1325,16 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
     if (!MapPath(path, host)) {
         return FALSE;
     }
-    if (mkdir(host.c_str(), 0777) != 0) {
+    struct stat st {};
+    if (lstat(host.c_str(), &st) == 0) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (IsDirectory(ParentOf(host)) && !FileCreateAllowed(host, true)) {
+        return FALSE;
+    }
+    BeneathName name(host);
+    if (!name.ok() || mkdirat(name.dir(), name.leaf(), 0777) != 0) {
         SetLastError(errno == EEXIST   ? ERROR_ALREADY_EXISTS
                      : errno == ENOENT ? ERROR_PATH_NOT_FOUND
                                        : WinErrorFromErrno(errno));
@@ -1263,18 +1346,19 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
 BOOL RemoveDirectoryW(LPCWSTR path) {
     std::string host;
     struct stat st {};
-    if (!MapExisting(path, host, st)) {
+    if (!MapExisting(path, host, st, false)) {
         return FALSE;
     }
     if (!S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
-    if (IsDriveRoot(host)) {
+    if (IsDriveRoot(host) || !FileAccessAllowed(host, DELETE)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (rmdir(host.c_str()) != 0) {
+    BeneathName name(host);
+    if (!name.ok() || unlinkat(name.dir(), name.leaf(), AT_REMOVEDIR) != 0) {
         FailErrno(errno == EEXIST ? ENOTEMPTY : errno);
         return FALSE;
     }
@@ -1305,8 +1389,15 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
         SetLastError(ERROR_INVALID_NAME);
         return INVALID_HANDLE_VALUE;
     }
-    DIR* d = opendir(dir.c_str());
+    if (IsDirectory(dir) && !FileAccessAllowed(dir, FILE_LIST_DIRECTORY)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    int dfd = OpenBeneath(dir, O_RDONLY | O_DIRECTORY);
+    DIR* d = dfd >= 0 ? fdopendir(dfd) : nullptr;
     if (!d) {
+        if (dfd >= 0) {
+            close(dfd);
+        }
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
@@ -1336,8 +1427,13 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     for (const auto& [name, host8] : names) {
         std::string full = dir + "/" + host8;
         struct stat st {};
-        if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) {
+        if (lstat(full.c_str(), &st) != 0) {
             continue;
+        }
+        // A link shows what it leads to only when that is inside the machine.
+        std::string target;
+        if (S_ISLNK(st.st_mode) && ResolveInside(full, target)) {
+            stat(target.c_str(), &st);
         }
         search->entries.emplace_back();
         FillFindData(full, name, st, search->entries.back());

@@ -64,10 +64,12 @@ bool EnsureHostFolder(const std::u16string& winPath) {
         return false;
     }
     const std::string& root = zelp::platform::MachineRoot();
-    for (size_t i = root.size() + 1; i <= host.size(); ++i) {
+    // The drive folder exists with the machine; the folders below it are made.
+    for (size_t i = root.size() + 3; i <= host.size(); ++i) {
         if (i == host.size() || host[i] == '/') {
-            std::string part = host.substr(0, i);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            // Each folder is made through its parent opened beneath the root.
+            zelp::platform::BeneathName name(host.substr(0, i));
+            if (!name.ok() || (mkdirat(name.dir(), name.leaf(), 0755) != 0 && errno != EEXIST)) {
                 SetLastError(ERROR_PATH_NOT_FOUND);
                 return false;
             }

@@ -1,15 +1,25 @@
 #include "platform/machine.h"
 #include "platform/errors.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <linux/openat2.h>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace zelp::platform {
@@ -83,29 +93,6 @@ bool IsPatternChar(char16_t c) {
 bool IsInvalidNameChar(char16_t c) {
     return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'*' ||
            c == u'?';
-}
-
-// Finds the entry of dir whose name equals name case-insensitively.
-bool FindNoCase(const std::string& dir, const std::string& name, std::string& found) {
-    std::u16string want;
-    if (!Utf8ToUtf16(name, want)) {
-        return false;
-    }
-    DIR* d = opendir(dir.c_str());
-    if (!d) {
-        return false;
-    }
-    bool ok = false;
-    while (dirent* e = readdir(d)) {
-        std::u16string have;
-        if (Utf8ToUtf16(e->d_name, have) && EqualNoCase(have, want)) {
-            found = e->d_name;
-            ok = true;
-            break;
-        }
-    }
-    closedir(d);
-    return ok;
 }
 
 } // namespace
@@ -286,7 +273,7 @@ bool ReadFacts(const std::string& root, MachineFacts& facts, std::string* why) {
             ok = number && n <= 1;
             f.terminalServer = n != 0;
         } else if (key == "username") {
-            ok = Utf8ToUtf16(value, f.userName) && !value.empty();
+            ok = Utf8ToUtf16(value, f.userName) && ValidMachineName(f.userName);
         } else if (key == "computername") {
             ok = Utf8ToUtf16(value, f.computerName) && !value.empty();
         } // unknown keys are left for newer versions
@@ -303,6 +290,12 @@ bool ReadFacts(const std::string& root, MachineFacts& facts, std::string* why) {
 }
 
 bool WriteFacts(const std::string& root, const MachineFacts& facts, std::string* why) {
+    if (!ValidMachineName(facts.userName)) {
+        if (why) {
+            *why = "the user name must be one valid file name (no separator, no \"..\")";
+        }
+        return false;
+    }
     std::string user, computer;
     Utf16ToUtf8(facts.userName, user);
     Utf16ToUtf8(facts.computerName, computer);
@@ -348,6 +341,12 @@ bool MachineInit(const std::string& dir, const MachineFacts& facts, std::string*
     if (dir.empty()) {
         if (why) {
             *why = "no folder given";
+        }
+        return false;
+    }
+    if (!ValidMachineName(facts.userName)) {
+        if (why) {
+            *why = "the user name must be one valid file name (no separator, no \"..\")";
         }
         return false;
     }
@@ -402,13 +401,390 @@ const MachineFacts& Facts() {
     return gFacts;
 }
 
+namespace {
+void ForgetPathState();
+}
+
 void MachineReset() {
+    ForgetPathState();
     std::lock_guard<std::mutex> lock(gRootLock);
     gRootChecked = false;
 }
 
-bool MapPath(std::u16string_view winPath, std::string& hostPath, bool allowPattern) {
+namespace {
+
+std::int64_t NowNs() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::int64_t StampNs(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Folder listings remembered for the case-insensitive lookup of path
+// components.  A listing stays valid while the folder keeps its identity and
+// its change and modification times; a listing read within the file
+// system's clock granularity of the folder's last change is read again, so
+// an entry another process adds at the same tick is still seen.
+constexpr std::int64_t kStampGranularityNs = 20 * 1000000;
+constexpr size_t kMaxListings = 64; // each holds a descriptor of its folder
+
+struct Entry {
+    std::string name;
+    ino_t ino = 0;
+    unsigned char type = DT_UNKNOWN;
+};
+
+struct Listing {
+    ~Listing() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    int fd = -1; // the folder itself, for checking its times without a path walk
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::int64_t mtime = 0;
+    std::int64_t ctime = 0;
+    std::int64_t readAt = 0;
+    bool hasRecord = false; // the folder's own security record
+    std::string record;
+    std::unordered_map<std::string, Entry> exact;
+    std::unordered_map<std::u16string, const Entry*> folded; // first entry of each folded name
+
+    const Entry* Find(const std::string& name, std::u16string_view wide) const {
+        auto e = exact.find(name);
+        if (e != exact.end()) {
+            return &e->second;
+        }
+        auto f = folded.find(Folded(wide));
+        return f != folded.end() ? f->second : nullptr;
+    }
+    static std::u16string Folded(std::u16string_view name) {
+        std::u16string out(name);
+        for (auto& c : out) {
+            c = FoldChar(c);
+        }
+        return out;
+    }
+};
+
+std::mutex gListingLock;
+std::unordered_map<std::string, std::shared_ptr<const Listing>> gListings;
+std::atomic<std::uint64_t> gListingReads{0};
+std::atomic<bool> gListingCache{true};
+
+bool SameStamp(const Listing& l, const struct stat& st) {
+    return l.dev == st.st_dev && l.ino == st.st_ino && l.mtime == StampNs(st.st_mtim) &&
+           l.ctime == StampNs(st.st_ctim);
+}
+
+// The listing of the folder dir, whose status is st; null when it cannot be read.
+std::shared_ptr<const Listing> ListingOf(const std::string& dir, const struct stat& st) {
+    bool cache = gListingCache.load(std::memory_order_relaxed);
+    if (cache) {
+        std::lock_guard<std::mutex> lock(gListingLock);
+        auto it = gListings.find(dir);
+        if (it != gListings.end() && SameStamp(*it->second, st) &&
+            it->second->ctime < it->second->readAt - kStampGranularityNs &&
+            it->second->mtime < it->second->readAt - kStampGranularityNs) {
+            return it->second;
+        }
+    }
+    auto l = std::make_shared<Listing>();
+    l->readAt = NowNs();
+    DIR* d = opendir(dir.c_str());
+    if (!d) {
+        return nullptr;
+    }
+    struct stat now {};
+    if (fstat(dirfd(d), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+        closedir(d);
+        return nullptr;
+    }
+    gListingReads.fetch_add(1, std::memory_order_relaxed);
+    l->fd = fcntl(dirfd(d), F_DUPFD_CLOEXEC, 0);
+    char record[4096];
+    ssize_t n = fgetxattr(dirfd(d), kSecurityAttribute, record, sizeof record);
+    if (n >= 0) {
+        l->hasRecord = true;
+        l->record.assign(record, static_cast<size_t>(n));
+    }
+    l->dev = now.st_dev;
+    l->ino = now.st_ino;
+    l->mtime = StampNs(now.st_mtim);
+    l->ctime = StampNs(now.st_ctim);
+    while (dirent* e = readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) {
+            continue;
+        }
+        auto& entry = l->exact[e->d_name];
+        entry.name = e->d_name;
+        entry.ino = e->d_ino;
+        entry.type = e->d_type;
+    }
+    for (const auto& [name, entry] : l->exact) {
+        std::u16string wide;
+        if (Utf8ToUtf16(name, wide)) {
+            l->folded.emplace(Listing::Folded(wide), &entry);
+        }
+    }
+    closedir(d);
+    if (!cache) {
+        return l;
+    }
+    std::lock_guard<std::mutex> lock(gListingLock);
+    if (gListings.size() >= kMaxListings) {
+        gListings.clear();
+    }
+    gListings[dir] = l;
+    return l;
+}
+
+// The status of the folder at path, whose parent's listing says it is the
+// inode ino: through the remembered descriptor of its own listing when that
+// is the same folder (no path walk), else through the path.
+bool StatFolder(const std::string& path, ino_t ino, struct stat& st) {
+    if (gListingCache.load(std::memory_order_relaxed)) {
+        std::shared_ptr<const Listing> l;
+        {
+            std::lock_guard<std::mutex> lock(gListingLock);
+            auto it = gListings.find(path);
+            if (it != gListings.end()) {
+                l = it->second;
+            }
+        }
+        if (l && l->ino == ino && l->fd >= 0 && fstat(l->fd, &st) == 0 && st.st_ino == ino) {
+            return true;
+        }
+    }
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// True when host (a resolved path) is a drive folder of the root or lies inside one.
+bool InsideDrives(const std::string& root, const std::string& host) {
+    if (host.size() < root.size() + 2 || host.compare(0, root.size(), root) != 0 ||
+        host[root.size()] != '/') {
+        return false;
+    }
+    char d = host[root.size() + 1];
+    return d >= 'a' && d <= 'z' && (host.size() == root.size() + 2 || host[root.size() + 2] == '/');
+}
+
+// Where the link at host leads, when that is inside the machine's drives.
+bool ResolveLink(const std::string& root, const std::string& host, std::string& target) {
+    char resolved[PATH_MAX];
+    if (!realpath(host.c_str(), resolved)) {
+        // A dangling link leads nowhere that can be checked.
+        return false;
+    }
+    target = resolved;
+    return InsideDrives(root, target);
+}
+
+int gRootFd = -1;
+std::string gRootFdPath;
+
+int RootFd(const std::string& root) {
+    std::lock_guard<std::mutex> lock(gRootLock);
+    if (gRootFd < 0 || gRootFdPath != root) {
+        if (gRootFd >= 0) {
+            close(gRootFd);
+        }
+        gRootFd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        gRootFdPath = root;
+    }
+    return gRootFd;
+}
+
+// Forgets the remembered listings and the root's descriptor when the process
+// switches machines (a root removed and made again is a new folder).
+void ForgetPathState() {
+    {
+        std::lock_guard<std::mutex> lock(gListingLock);
+        gListings.clear();
+    }
+    std::lock_guard<std::mutex> lock(gRootLock);
+    if (gRootFd >= 0) {
+        close(gRootFd);
+        gRootFd = -1;
+    }
+    gRootFdPath.clear();
+}
+
+// Opens rel beneath dirfd one component at a time, refusing every link.
+int OpenByWalk(int dirfd, const std::string& rel, int flags, mode_t mode) {
+    int cur = dup(dirfd);
+    size_t pos = 0;
+    while (cur >= 0) {
+        size_t slash = rel.find('/', pos);
+        if (slash == std::string::npos) {
+            int fd = openat(cur, rel.c_str() + pos, flags | O_NOFOLLOW, mode);
+            int saved = errno;
+            close(cur);
+            errno = saved;
+            return fd;
+        }
+        std::string part = rel.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty()) {
+            continue;
+        }
+        int next = openat(cur, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int saved = errno;
+        close(cur);
+        errno = saved;
+        cur = next;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool ResolveInside(const std::string& host, std::string& target) {
+    const std::string& root = MachineRoot();
+    return !root.empty() && ResolveLink(root, host, target);
+}
+
+bool ValidMachineName(std::u16string_view name) {
+    if (name.empty() || name.find(u"..") != std::u16string_view::npos || name == u"." ||
+        name.back() == u' ' || name.back() == u'.') {
+        return false;
+    }
+    for (char16_t c : name) {
+        if (c == u'\\' || c == u'/' || IsInvalidNameChar(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int OpenBeneath(const std::string& host, int flags, mode_t mode) {
+    const std::string& root = MachineRoot();
+    if (root.empty() || !InsideDrives(root, host)) {
+        errno = EXDEV;
+        return -1;
+    }
+    int rootFd = RootFd(root);
+    if (rootFd < 0) {
+        return -1;
+    }
+    std::string rel = host.substr(root.size() + 1);
+    struct open_how how {};
+    how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+    how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    static std::atomic<bool> noOpenat2{false};
+    if (!noOpenat2.load(std::memory_order_relaxed)) {
+        long fd = syscall(SYS_openat2, rootFd, rel.c_str(), &how, sizeof how);
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) {
+            return static_cast<int>(fd);
+        }
+        noOpenat2.store(true, std::memory_order_relaxed);
+    }
+    return OpenByWalk(rootFd, rel, flags | O_CLOEXEC, mode);
+}
+
+void SetPathListingCache(bool on) {
+    gListingCache.store(on);
+    std::lock_guard<std::mutex> lock(gListingLock);
+    gListings.clear();
+}
+
+bool PathLevels(const std::string& host, std::vector<PathLevel>& levels) {
+    levels.clear();
+    const std::string& root = MachineRoot();
+    if (root.empty() || !InsideDrives(root, host)) {
+        return false;
+    }
+    std::string cur = host.substr(0, root.size() + 2);
+    struct stat st {};
+    if (lstat(cur.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    size_t pos = cur.size();
+    for (;;) {
+        auto listing = ListingOf(cur, st);
+        if (!listing) {
+            return false;
+        }
+        PathLevel level;
+        level.path = cur;
+        level.folder = true;
+        level.hasRecord = listing->hasRecord;
+        level.record = listing->record;
+        levels.push_back(std::move(level));
+        if (pos >= host.size()) {
+            return true;
+        }
+        size_t next = host.find('/', pos + 1);
+        if (next == std::string::npos) {
+            next = host.size();
+        }
+        std::string name = host.substr(pos + 1, next - pos - 1);
+        auto e = listing->exact.find(name);
+        if (e == listing->exact.end()) {
+            return false;
+        }
+        std::string child = cur + "/" + name;
+        bool last = next >= host.size();
+        if (e->second.type == DT_DIR) {
+            if (!StatFolder(child, e->second.ino, st)) {
+                return false;
+            }
+        } else if (!last || e->second.type != DT_REG) {
+            return false; // a link, or a type the listing does not tell
+        } else {
+            PathLevel file;
+            file.path = child;
+            char record[4096];
+            ssize_t n = lgetxattr(child.c_str(), kSecurityAttribute, record, sizeof record);
+            if (n >= 0) {
+                file.hasRecord = true;
+                file.record.assign(record, static_cast<size_t>(n));
+            } else if (errno != ENODATA && errno != ENOTSUP) {
+                return false;
+            }
+            levels.push_back(std::move(file));
+            return true;
+        }
+        cur = std::move(child);
+        pos = next;
+    }
+}
+
+int OpenParentBeneath(const std::string& host, std::string& leaf) {
+    size_t slash = host.rfind('/');
+    if (slash == std::string::npos || slash + 1 == host.size()) {
+        errno = EINVAL;
+        return -1;
+    }
+    leaf = host.substr(slash + 1);
+    return OpenBeneath(host.substr(0, slash), O_PATH | O_DIRECTORY);
+}
+
+BeneathName::BeneathName(const std::string& host) {
+    fd_ = OpenParentBeneath(host, leaf_);
+    if (fd_ < 0 && (errno == ELOOP || errno == EXDEV)) {
+        errno = EACCES; // a link planted on the way since the path was mapped
+    }
+}
+
+BeneathName::~BeneathName() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+std::uint64_t PathListingReads() {
+    return gListingReads.load(std::memory_order_relaxed);
+}
+
+bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flags) {
     hostPath.clear();
+    bool allowPattern = flags & kMapPattern;
     const std::string& root = MachineRoot();
     if (root.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -434,6 +810,11 @@ bool MapPath(std::u16string_view winPath, std::string& hostPath, bool allowPatte
     if (p.size() >= 2 && p[1] == u':') {
         char16_t d = FoldChar(p[0]);
         if (d < u'A' || d > u'Z') {
+            SetLastError(ERROR_INVALID_NAME);
+            return false;
+        }
+        if (p.size() == 2) {
+            // A bare drive names no file or folder.
             SetLastError(ERROR_INVALID_NAME);
             return false;
         }
@@ -476,31 +857,69 @@ bool MapPath(std::u16string_view winPath, std::string& hostPath, bool allowPatte
         }
         parts.push_back(std::move(part));
     }
+    // Walk what exists, matching names without regard to case.  A link is
+    // followed only where it leads into a drive folder of this machine; the
+    // result names no link but, unless asked to follow it, the last one.
     std::string out = root + "/" + static_cast<char>(drive);
-    bool exists = IsDir(out);
-    for (const auto& part : parts) {
+    struct stat st {};
+    bool exists = lstat(out.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        std::string target;
+        if (!ResolveLink(root, out, target)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        out = std::move(target);
+        exists = stat(out.c_str(), &st) == 0;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        bool last = i + 1 == parts.size();
         std::string name;
-        if (!Utf16ToUtf8(part, name)) {
+        if (!Utf16ToUtf8(parts[i], name)) {
             SetLastError(ERROR_INVALID_NAME);
             return false;
         }
+        const Entry* entry = nullptr;
+        std::shared_ptr<const Listing> listing;
+        if (exists && S_ISDIR(st.st_mode)) {
+            listing = ListingOf(out, st);
+            entry = listing ? listing->Find(name, parts[i]) : nullptr;
+        }
+        exists = entry != nullptr;
         if (exists) {
-            std::string candidate = out + "/" + name;
-            struct stat st {};
-            if (lstat(candidate.c_str(), &st) != 0) {
-                std::string found;
-                if (FindNoCase(out, name, found)) {
-                    name = found;
-                } else {
-                    exists = false;
-                }
+            name = entry->name;
+        }
+        std::string candidate = out + "/" + name;
+        if (exists) {
+            if (entry->type == DT_DIR && !last) {
+                exists = StatFolder(candidate, entry->ino, st);
+            } else if (entry->type == DT_DIR || entry->type == DT_REG) {
+                st.st_mode = entry->type == DT_DIR ? S_IFDIR : S_IFREG;
+            } else {
+                exists = lstat(candidate.c_str(), &st) == 0;
             }
         }
-        out += "/";
-        out += name;
+        if (exists && S_ISLNK(st.st_mode)) {
+            std::string target;
+            if (!ResolveLink(root, candidate, target)) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return false;
+            }
+            if (last && !(flags & kMapFollowLeaf)) {
+                out = std::move(candidate);
+                break;
+            }
+            candidate = std::move(target);
+            exists = stat(candidate.c_str(), &st) == 0;
+        }
+        out = std::move(candidate);
     }
     hostPath = std::move(out);
     return true;
+}
+
+bool MapPath(std::u16string_view winPath, std::string& hostPath, bool allowPattern) {
+    return MapPathEx(winPath, hostPath, allowPattern ? kMapPattern : 0);
 }
 
 bool UnmapPath(std::string_view hostPath, std::u16string& winPath) {

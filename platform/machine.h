@@ -5,8 +5,11 @@
 
 #include "platform/types.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <vector>
 
 namespace zelp::platform {
 
@@ -60,6 +63,79 @@ ZELP_PLATFORM_API void MachineReset();
 // as it is when allowPattern is set.
 ZELP_PLATFORM_API bool MapPath(std::u16string_view winPath, std::string& hostPath,
                                bool allowPattern = false);
+
+// MapPath with options: kMapPattern keeps a trailing pattern component;
+// kMapFollowLeaf resolves a link in the last component too, so that the
+// result names no link at all.  Without it a last-component link is kept
+// (calls that act on a name, such as delete and rename, act on the link).
+// Every link met must lead into a drive folder of this machine (a relative
+// or absolute link to anywhere else, to the root's own files, or one that
+// leads nowhere is refused with ERROR_ACCESS_DENIED); the folders it passes
+// are replaced by where they lead.  Resolved folders are remembered in the
+// process and read again as soon as another process changes them.
+inline constexpr unsigned kMapPattern = 1;
+inline constexpr unsigned kMapFollowLeaf = 2;
+ZELP_PLATFORM_API bool MapPathEx(std::u16string_view winPath, std::string& hostPath,
+                                 unsigned flags);
+
+// Opens a host path that MapPathEx gave (with kMapFollowLeaf), resolving it
+// beneath the machine root and refusing any link met on the way, so that a
+// link planted after the mapping cannot lead the call out of the root.
+// Returns the descriptor (O_CLOEXEC added) or -1 with errno set.
+ZELP_PLATFORM_API int OpenBeneath(const std::string& host, int flags, mode_t mode = 0);
+
+// Opens the folder of a mapped host path beneath the machine root (as
+// OpenBeneath, O_PATH) and gives the last component, for the *at calls that
+// act on a name: unlinkat, renameat, mkdirat.  -1 with errno set.
+ZELP_PLATFORM_API int OpenParentBeneath(const std::string& host, std::string& leaf);
+
+// The folder descriptor and name of OpenParentBeneath, closed at scope end;
+// a link met on the way reads as EACCES.
+class ZELP_PLATFORM_API BeneathName {
+  public:
+    explicit BeneathName(const std::string& host);
+    ~BeneathName();
+    BeneathName(const BeneathName&) = delete;
+    BeneathName& operator=(const BeneathName&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    int dir() const { return fd_; }
+    const char* leaf() const { return leaf_.c_str(); }
+
+  private:
+    int fd_ = -1;
+    std::string leaf_;
+};
+
+// The extended attribute that holds a file's or folder's security descriptor.
+inline constexpr const char* kSecurityAttribute = "user.zelp.sd";
+
+// One level of an existing host path, from its drive folder down to the path
+// itself: whether it is a folder and its stored security record (raw bytes
+// of kSecurityAttribute), taken from the remembered folder listings, which
+// are read again whenever a folder or its record changes.
+struct PathLevel {
+    std::string path;
+    bool folder = false;
+    bool hasRecord = false;
+    std::string record;
+};
+// false when host is not an existing path inside the drives reached without
+// links; levels is then incomplete.
+ZELP_PLATFORM_API bool PathLevels(const std::string& host, std::vector<PathLevel>& levels);
+
+// Where the link at host leads, when that is inside a drive folder of the
+// machine root; false for a link leading anywhere else or nowhere.
+ZELP_PLATFORM_API bool ResolveInside(const std::string& host, std::string& target);
+
+// Whether a machine fact used as a path component (the user name) is a
+// single, valid file name: no separator, no "..", no invalid character.
+ZELP_PLATFORM_API bool ValidMachineName(std::u16string_view name);
+
+// How many folder listings path mapping has read in this process, and a
+// switch for the remembered listings (on by default; off reads every
+// listing afresh, for measuring what they save).
+ZELP_PLATFORM_API std::uint64_t PathListingReads();
+ZELP_PLATFORM_API void SetPathListingCache(bool on);
 
 // The Windows path of a host path inside the machine root ("C:\...").
 ZELP_PLATFORM_API bool UnmapPath(std::string_view hostPath, std::u16string& winPath);

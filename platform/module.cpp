@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/known_folders.h"
 #include "platform/machine.h"
+#include "platform/security.h"
 
 #include <algorithm>
 #include <cstring>
@@ -189,7 +190,7 @@ HMODULE ReferenceLoaded(std::uintptr_t base) {
 }
 
 bool IsElf(const std::string& host) {
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenBeneath(host, O_RDONLY);
     if (fd < 0) {
         return false;
     }
@@ -203,7 +204,7 @@ bool IsElf(const std::string& host) {
 }
 
 HMODULE LoadData(const std::string& host, std::u16string winPath) {
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenBeneath(host, O_RDONLY);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) {
         if (fd >= 0) {
@@ -307,14 +308,30 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
     } else {
         candidates.push_back(FullPath(name));
     }
+    DWORD refused = 0;
     for (const auto& candidate : candidates) {
         std::string host;
         struct stat st {};
-        if (!MapPath(candidate, host) || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (!MapPathEx(candidate, host, kMapFollowLeaf)) {
+            if (GetLastError() == ERROR_ACCESS_DENIED) {
+                refused = ERROR_ACCESS_DENIED;
+            }
+            continue;
+        }
+        if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             continue;
         }
         if (asData) {
+            if (!FileAccessAllowed(host, FILE_READ_DATA)) {
+                return nullptr;
+            }
             return LoadData(host, candidate);
+        }
+        // Code runs only from a file that nobody but an administrator installed.
+        if (!FileAccessAllowed(host, FILE_READ_DATA | FILE_EXECUTE) ||
+            !OnlyAdministratorsMayChange(host)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
         }
         void* dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!dl) {
@@ -331,7 +348,7 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
         }
         return Reference(base, dl, candidate, host);
     }
-    SetLastError(ERROR_MOD_NOT_FOUND);
+    SetLastError(refused ? refused : ERROR_MOD_NOT_FOUND);
     return nullptr;
 }
 

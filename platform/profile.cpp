@@ -3,13 +3,16 @@
 #include "platform/machine.h"
 #include "platform/profile_document.h"
 #include "platform/profile_test_hooks.h"
+#include "platform/security.h"
 #include "platform/text.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -32,6 +35,7 @@ constexpr std::int64_t kTimeGranularityNs = 50'000'000;
 constexpr size_t kCacheEntries = 64;
 
 std::atomic<int> gWriteFailureAfter{-1};
+std::atomic<bool> gWriteInterrupt{false};
 std::atomic<std::uint64_t> gParseCount{0};
 std::atomic<std::uint64_t> gTempCounter{0};
 
@@ -77,7 +81,7 @@ bool ResolveIniPath(LPCWSTR fileName, std::string& host) {
     if (name.find_first_of(u"\\/:") == std::u16string::npos) {
         name = u"C:\\Windows\\" + name;
     }
-    return MapPath(name, host);
+    return MapPathEx(name, host, kMapFollowLeaf);
 }
 
 bool ReadAll(int fd, off_t size, std::string& bytes) {
@@ -113,7 +117,7 @@ enum class ReadResult { Ok, Missing, Failed };
 
 // Reads a whole file with the status of the descriptor it was read through.
 ReadResult ReadFile(const std::string& path, std::string& bytes, struct stat& st) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenBeneath(path, O_RDONLY);
     if (fd < 0) {
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     }
@@ -194,7 +198,8 @@ std::shared_ptr<const IniDocument> LoadForRead(const std::string& path, bool& ex
     UINT codePage = GetACP();
     exists = false;
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !FileAccessAllowed(path, FILE_READ_DATA)) {
         Forget(path);
         return std::make_shared<const IniDocument>();
     }
@@ -266,7 +271,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 class FolderLock {
   public:
     explicit FolderLock(const std::string& folder) {
-        fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd_ = OpenBeneath(folder, O_RDONLY | O_DIRECTORY);
         if (fd_ < 0) {
             return;
         }
@@ -294,6 +299,55 @@ class FolderLock {
     int fd_ = -1;
 };
 
+// The name of a writer's temporary file beside leaf: ".<leaf>.<pid>-<n>.tmp".
+std::string TempName(const std::string& leaf, pid_t pid, unsigned n) {
+    return "." + leaf + "." + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
+}
+
+// The writer's process of a temporary file of leaf; 0 when name is none.
+pid_t TempWriter(const std::string& name, const std::string& leaf) {
+    std::string prefix = "." + leaf + ".";
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0) {
+        return 0;
+    }
+    std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
+        middle.find_first_not_of("0123456789-") != std::string::npos ||
+        middle.find('-', dash + 1) != std::string::npos || dash > 9) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+}
+
+// Removes what interrupted writes of leaf left behind.  Called under the
+// folder lock, which every writer holds while its temporary file exists, so
+// a file found here belongs to a writer that ended; one whose process still
+// runs is left alone all the same.
+void RemoveStaleTemps(int folderFd, const std::string& leaf) {
+    int fd = dup(folderFd);
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return;
+    }
+    rewinddir(d);
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(d)) {
+        pid_t writer = TempWriter(e->d_name, leaf);
+        if (writer > 0 && (writer == getpid() || (kill(writer, 0) != 0 && errno == ESRCH))) {
+            stale.emplace_back(e->d_name);
+        }
+    }
+    closedir(d);
+    for (const std::string& name : stale) {
+        unlinkat(folderFd, name.c_str(), 0);
+    }
+}
+
 // Reads the file under the folder lock, lets edit change the document and,
 // when the text changed, replaces the file by a new one written beside it.
 bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit) {
@@ -309,6 +363,7 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
         SetLastError(ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
         return false;
     }
+    RemoveStaleTemps(lock.fd(), leaf);
     UINT codePage = GetACP();
     std::string bytes;
     struct stat old {};
@@ -318,7 +373,9 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
         return false;
     }
     bool exists = r == ReadResult::Ok;
-    if (exists && faccessat(lock.fd(), leaf.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (exists ? (!FileAccessAllowed(path, FILE_WRITE_DATA) ||
+                  faccessat(lock.fd(), leaf.c_str(), W_OK, AT_EACCESS) != 0)
+               : !FileCreateAllowed(path, false)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -329,8 +386,7 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
     }
     std::string text = doc->Serialize();
 
-    std::string temp = "." + leaf + "." + std::to_string(getpid()) + "-" +
-                       std::to_string(gTempCounter.fetch_add(1)) + ".tmp";
+    std::string temp = TempName(leaf, getpid(), gTempCounter.fetch_add(1));
     mode_t mode = exists ? (old.st_mode & 07777) : 0666;
     int fd = openat(lock.fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
@@ -338,6 +394,9 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
         return false;
     }
     bool ok = (!exists || fchmod(fd, mode) == 0) && WriteAll(fd, text) && fsync(fd) == 0;
+    if (gWriteInterrupt.load()) {
+        _exit(3); // the process ends before the new file takes the old one's place
+    }
     int saved = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -522,6 +581,10 @@ std::u16string_view FirstLine(std::u16string_view value) {
 }
 
 } // namespace
+
+void SetProfileWriteInterrupt(bool on) {
+    gWriteInterrupt.store(on);
+}
 
 void SetProfileWriteFailure(int afterBytes) {
     gWriteFailureAfter.store(afterBytes < 0 ? -1 : afterBytes);

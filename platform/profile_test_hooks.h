@@ -10,6 +10,11 @@ namespace zelp::platform {
 // count ends the failures.
 ZELP_PLATFORM_API void SetProfileWriteFailure(int afterBytes);
 
+// Makes the process end (exit status 3) in the middle of its next profile
+// write, after the new text is written beside the file and before it replaces
+// the file, as a process killed there would.  Only for a forked child.
+ZELP_PLATFORM_API void SetProfileWriteInterrupt(bool on);
+
 // How many times the profile functions have parsed a file's text in this
 // process (reads of an unchanged file come from the cache and parse nothing).
 ZELP_PLATFORM_API std::uint64_t ProfileParseCount();

@@ -18,7 +18,7 @@ using zelp::platform::MapPath;
 
 namespace {
 
-constexpr const char* kSecurityAttr = "user.zelp.sd";
+constexpr const char* kSecurityAttr = zelp::platform::kSecurityAttribute;
 
 // A token of the machine's user; its groups follow the machine facts.
 class TokenObject : public zelp::platform::KernelObject {
@@ -366,13 +366,23 @@ std::vector<BYTE> InheritAcl(const std::vector<BYTE>& parent, bool childIsDir) {
     return BuildAcl(out);
 }
 
+bool ParseRecord(std::vector<BYTE> buf, SdValue& out);
+
 bool ReadRecord(const std::string& host, SdValue& out) {
     std::vector<BYTE> buf(4096);
     ssize_t n = lgetxattr(host.c_str(), kSecurityAttr, buf.data(), buf.size());
-    if (n < static_cast<ssize_t>(sizeof(SECURITY_DESCRIPTOR_RELATIVE))) {
+    if (n < 0) {
         return false;
     }
     buf.resize(static_cast<size_t>(n));
+    return ParseRecord(std::move(buf), out);
+}
+
+// A stored record read back: every offset must stay inside it.
+bool ParseRecord(std::vector<BYTE> buf, SdValue& out) {
+    if (buf.size() < sizeof(SECURITY_DESCRIPTOR_RELATIVE)) {
+        return false;
+    }
     // Offsets must stay inside the record.
     SECURITY_DESCRIPTOR_RELATIVE h;
     std::memcpy(&h, buf.data(), sizeof h);
@@ -401,11 +411,116 @@ std::string ParentOf(const std::string& host) {
     return host.substr(0, slash);
 }
 
+// Folders whose security a fresh Windows machine sets apart from the
+// default of its system drive: the user's profile belongs to the user, and
+// the shared temporary folder lets every user create and change files.
+bool ImplicitRecord(const std::string& host, SdValue& out) {
+    const std::string& root = zelp::platform::MachineRoot();
+    if (host.size() <= root.size() + 3 || host.compare(0, root.size(), root) != 0) {
+        return false;
+    }
+    std::string_view rest = std::string_view(host).substr(root.size());
+    bool temp = rest == "/c/windows/temp";
+    bool profile = false;
+    if (!temp && rest.size() > 9 && rest.substr(0, 9) == "/c/users/" &&
+        rest.find('/', 9) == std::string_view::npos) {
+        std::u16string name;
+        profile = zelp::platform::Utf8ToUtf16(rest.substr(9), name) &&
+                  zelp::platform::EqualNoCase(name, Facts().userName);
+    }
+    if (!temp && !profile) {
+        return false;
+    }
+    std::vector<SidValue> keep;
+    SdValue def = DefaultSecurity(keep);
+    const BYTE inherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    SidValue who = profile ? TokenSids().front()
+                           : MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS});
+    ACCESS_MASK rights =
+        profile ? FILE_ALL_ACCESS
+                : FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+    std::vector<AceView> aces = {
+        {ACCESS_ALLOWED_ACE_TYPE, inherit, FILE_ALL_ACCESS, keep[0].get()},
+        {ACCESS_ALLOWED_ACE_TYPE, inherit, FILE_ALL_ACCESS, keep[1].get()},
+        {ACCESS_ALLOWED_ACE_TYPE, inherit, rights, who.get()},
+    };
+    out = def;
+    if (profile) {
+        out.owner = who.bytes;
+    }
+    out.dacl = BuildAcl(aces);
+    return true;
+}
+
+bool RecordOf(const std::string& host, SdValue& out) {
+    return ReadRecord(host, out) || ImplicitRecord(host, out);
+}
+
 // The descriptor that applies to a host path: its own record, else what it
 // inherits from the nearest folder above it with one, else the default.
+// The stored or implicit record of one level of a path.
+bool RecordOfLevel(const zelp::platform::PathLevel& level, SdValue& out) {
+    if (level.hasRecord &&
+        ParseRecord(std::vector<BYTE>(level.record.begin(), level.record.end()), out)) {
+        return true;
+    }
+    return ImplicitRecord(level.path, out);
+}
+
+// A DACL folded down from the top record through the levels below it.
+SdValue FoldDown(const SdValue& top, const SdValue& def, const std::vector<bool>& folders) {
+    std::vector<BYTE> dacl = (top.control & SE_DACL_PRESENT) ? top.dacl : std::vector<BYTE>{};
+    if (!(top.control & SE_DACL_PRESENT) || dacl.empty()) {
+        // No DACL, or a null one that grants everything and passes nothing on.
+        dacl = def.dacl;
+    }
+    for (bool folder : folders) {
+        dacl = InheritAcl(dacl, folder);
+    }
+    SdValue out;
+    out.control = SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED;
+    out.owner = def.owner;
+    out.group = def.group;
+    out.dacl = dacl;
+    return out;
+}
+
+SdValue EffectiveSecurityWalk(const std::string& host);
+
+// The descriptor that applies to a host path, from the remembered levels of
+// the path when it exists inside the drives, else by walking its folders.
 SdValue EffectiveSecurity(const std::string& host) {
+    std::vector<zelp::platform::PathLevel> levels;
+    if (!zelp::platform::PathLevels(host, levels)) {
+        return EffectiveSecurityWalk(host);
+    }
     SdValue own;
-    if (ReadRecord(host, own)) {
+    if (RecordOfLevel(levels.back(), own)) {
+        return own;
+    }
+    SdValue top;
+    size_t start = 0;
+    for (size_t i = levels.size() - 1; i-- > 0;) {
+        if (RecordOfLevel(levels[i], top)) {
+            start = i + 1;
+            break;
+        }
+    }
+    std::vector<SidValue> keep;
+    SdValue def = DefaultSecurity(keep);
+    if (start == 0) {
+        top = def;
+    }
+    std::vector<bool> folders;
+    for (size_t i = start; i < levels.size(); ++i) {
+        folders.push_back(levels[i].folder);
+    }
+    return FoldDown(top, def, folders);
+}
+
+SdValue EffectiveSecurityWalk(const std::string& host) {
+    SdValue own;
+    if (RecordOf(host, own)) {
         return own;
     }
     const std::string& root = zelp::platform::MachineRoot();
@@ -416,7 +531,7 @@ SdValue EffectiveSecurity(const std::string& host) {
     while (!p.empty()) {
         struct stat st {};
         bool dir = lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        if (!chain.empty() && ReadRecord(p, top)) {
+        if (!chain.empty() && RecordOf(p, top)) {
             found = true;
             break;
         }
@@ -438,23 +553,11 @@ SdValue EffectiveSecurity(const std::string& host) {
         }
     }
     // Fold the inheritable ACEs down the chain, from the top to the path.
-    std::vector<BYTE> dacl = (top.control & SE_DACL_PRESENT) ? top.dacl : std::vector<BYTE>{};
-    if ((top.control & SE_DACL_PRESENT) && dacl.empty()) {
-        // A null DACL grants everything and passes nothing on; use the default.
-        dacl = def.dacl;
-    }
-    if (!(top.control & SE_DACL_PRESENT)) {
-        dacl = def.dacl;
-    }
+    std::vector<bool> folders;
     for (size_t i = chain.size(); i-- > 0;) {
-        dacl = InheritAcl(dacl, chain[i].second);
+        folders.push_back(chain[i].second);
     }
-    SdValue out;
-    out.control = SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED;
-    out.owner = def.owner;
-    out.group = def.group;
-    out.dacl = dacl;
-    return out;
+    return FoldDown(top, def, folders);
 }
 
 // The access a token is granted by a DACL view (MAXIMUM_ALLOWED semantics).
@@ -556,7 +659,7 @@ DWORD ErrnoToError(int e) {
 
 // Stores a descriptor on a host path without following a link.
 bool StoreSecurity(const std::string& host, const SdValue& s) {
-    int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    int fd = zelp::platform::OpenBeneath(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         SetLastError(ErrnoToError(errno));
         return false;
@@ -1223,6 +1326,77 @@ bool ApplyCreationSecurity(const std::string& hostPath, PSECURITY_DESCRIPTOR sd)
     return StoreSecurity(hostPath, next);
 }
 
+namespace {
+
+ACCESS_MASK GrantedOn(const std::string& host, const std::vector<SidValue>& sids) {
+    SdValue eff = EffectiveSecurity(host);
+    std::vector<BYTE> rel = eff.Relative(OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                                         DACL_SECURITY_INFORMATION);
+    SdView v;
+    if (!ReadSd(rel.data(), v)) {
+        return 0;
+    }
+    return GrantedBy(v, (eff.control & SE_DACL_PRESENT) != 0, sids, nullptr);
+}
+
+std::string FolderOf(const std::string& host) {
+    size_t slash = host.find_last_of('/');
+    return slash == std::string::npos ? std::string() : host.substr(0, slash);
+}
+
+} // namespace
+
+bool FileAccessAllowed(const std::string& host, ACCESS_MASK desired) {
+    std::vector<SidValue> sids = TokenSids();
+    ACCESS_MASK granted = GrantedOn(host, sids);
+    ACCESS_MASK missing = desired & ~granted;
+    // The right to delete children of a folder stands in for DELETE on one.
+    if ((missing & DELETE) && (GrantedOn(FolderOf(host), sids) & FILE_DELETE_CHILD)) {
+        missing &= ~DELETE;
+    }
+    if (missing) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
+bool FileCreateAllowed(const std::string& host, bool folder) {
+    return FileAccessAllowed(FolderOf(host), folder ? FILE_ADD_SUBDIRECTORY : FILE_ADD_FILE);
+}
+
+bool OnlyAdministratorsMayChange(const std::string& host) {
+    static const SidValue system = MakeSid(5, {SECURITY_LOCAL_SYSTEM_RID});
+    static const SidValue admins =
+        MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS});
+    const ACCESS_MASK change =
+        FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
+    GENERIC_MAPPING fileMap{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                            FILE_ALL_ACCESS};
+    for (const std::string& p : {host, FolderOf(host)}) {
+        SdValue eff = EffectiveSecurity(p);
+        if (!(eff.control & SE_DACL_PRESENT) || eff.dacl.empty()) {
+            return false; // no DACL: everyone may change it
+        }
+        if (!eff.owner.empty() && !SameSid(eff.owner.data(), system.get()) &&
+            !SameSid(eff.owner.data(), admins.get())) {
+            return false;
+        }
+        for (const AceView& a : AcesOf(reinterpret_cast<const ACL*>(eff.dacl.data()))) {
+            if (a.type != ACCESS_ALLOWED_ACE_TYPE || (a.flags & INHERIT_ONLY_ACE) ||
+                SameSid(a.sid, system.get()) || SameSid(a.sid, admins.get())) {
+                continue;
+            }
+            DWORD mask = a.mask;
+            MapGenericMask(&mask, &fileMap);
+            if (mask & change) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool IsHostLink(const std::string& hostPath) {
     struct stat st {};
     return lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -1242,7 +1416,8 @@ bool RemoveLinkW(LPCWSTR path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    if (unlink(host.c_str()) != 0) {
+    BeneathName name(host);
+    if (!name.ok() || unlinkat(name.dir(), name.leaf(), 0) != 0) {
         SetLastError(ErrnoToError(errno));
         return false;
     }

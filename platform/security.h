@@ -95,17 +95,41 @@
 // File and mutex rights.
 #ifndef FILE_READ_DATA
 #define FILE_READ_DATA 0x0001u
+#endif
+#ifndef FILE_LIST_DIRECTORY
 #define FILE_LIST_DIRECTORY 0x0001u
+#endif
+#ifndef FILE_WRITE_DATA
 #define FILE_WRITE_DATA 0x0002u
+#endif
+#ifndef FILE_ADD_FILE
 #define FILE_ADD_FILE 0x0002u
+#endif
+#ifndef FILE_APPEND_DATA
 #define FILE_APPEND_DATA 0x0004u
+#endif
+#ifndef FILE_ADD_SUBDIRECTORY
 #define FILE_ADD_SUBDIRECTORY 0x0004u
+#endif
+#ifndef FILE_READ_EA
 #define FILE_READ_EA 0x0008u
+#endif
+#ifndef FILE_WRITE_EA
 #define FILE_WRITE_EA 0x0010u
+#endif
+#ifndef FILE_EXECUTE
 #define FILE_EXECUTE 0x0020u
+#endif
+#ifndef FILE_TRAVERSE
 #define FILE_TRAVERSE 0x0020u
+#endif
+#ifndef FILE_DELETE_CHILD
 #define FILE_DELETE_CHILD 0x0040u
+#endif
+#ifndef FILE_READ_ATTRIBUTES
 #define FILE_READ_ATTRIBUTES 0x0080u
+#endif
+#ifndef FILE_WRITE_ATTRIBUTES
 #define FILE_WRITE_ATTRIBUTES 0x0100u
 #endif
 #ifndef FILE_ALL_ACCESS
@@ -441,6 +465,19 @@ ZELP_PLATFORM_API bool IsTokenHandle(HANDLE h);
 // (CreateFileW / CreateDirectoryW with security attributes).  Does not follow
 // a symbolic link.  false with the last error set.
 ZELP_PLATFORM_API bool ApplyCreationSecurity(const std::string& hostPath, PSECURITY_DESCRIPTOR sd);
+
+// File access of the machine's current user, from the stored security of a
+// host file or folder (or what it inherits, or the machine's defaults: only
+// SYSTEM and Administrators change the system drive; the user owns the
+// profile; every user may create and change files in the Windows temporary
+// folder).  DELETE is also granted by FILE_DELETE_CHILD on the folder.
+// false with ERROR_ACCESS_DENIED when a right is missing.
+ZELP_PLATFORM_API bool FileAccessAllowed(const std::string& hostPath, ACCESS_MASK desired);
+// Whether the user may create a file (or a folder) at hostPath, in its folder.
+ZELP_PLATFORM_API bool FileCreateAllowed(const std::string& hostPath, bool folder);
+// Whether nobody but SYSTEM and the Administrators may change the file at
+// hostPath or its folder: what library loading requires of code it runs.
+ZELP_PLATFORM_API bool OnlyAdministratorsMayChange(const std::string& hostPath);
 
 // Whether the host path (not followed when it is a link) is a symbolic link.
 ZELP_PLATFORM_API bool IsHostLink(const std::string& hostPath);

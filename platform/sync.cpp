@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -27,12 +28,6 @@ namespace {
 // ------------------------------------------------------------------ time
 
 std::atomic<std::int64_t> gTickOffset{0};
-
-std::int64_t MonotonicMs() {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 void SleepMs(std::int64_t ms) {
     if (ms <= 0) {
@@ -88,30 +83,51 @@ void NoteEntered(LPCRITICAL_SECTION section) {
 }
 
 // ---------------------------------------------------------- named mutexes
+//
+// A mutex is a robust pthread mutex: process-shared in the first page of its
+// lock file for a named one.  The kernel records the owning thread in the
+// lock word as it takes the lock, so a holder that ends at any moment after
+// taking it (a thread, or its whole process) leaves the mutex marked, and the
+// next waiter gets it abandoned.
 
 constexpr DWORD kMaxRecursion = 0x7FFFFFFF;
 
+struct SharedMutex {
+    pthread_mutex_t mutex;
+    std::uint32_t abandoned; // a holder closed its last handle while owning it
+};
+
+constexpr size_t kSharedSize = 4096;
+static_assert(sizeof(SharedMutex) <= kSharedSize);
+
+std::atomic<bool> gExitAfterMutexLock{false};
+
+bool InitShared(SharedMutex* m, bool processShared) {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+    if (processShared) {
+        pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+    }
+    int rc = pthread_mutex_init(&m->mutex, &attr);
+    pthread_mutexattr_destroy(&attr);
+    m->abandoned = 0;
+    return rc == 0;
+}
+
 struct MutexState {
-    pthread_mutex_t lock;
-    pthread_cond_t changed;
+    pthread_mutex_t lock; // guards owner and count
     pid_t owner = 0;      // owning thread of this process, 0 when none
     DWORD count = 0;      // recursion count of the owner
-    bool pending = false; // a thread of this process waits for the lock file
-    int lockFd = -1;      // flock held by the owning process; holds its pid
-    int openFd = -1;      // shared flock while the process has the mutex open
+    SharedMutex* shared = nullptr;
+    bool mapped = false; // shared lives in the lock file's mapping
+    int lockFd = -1;     // the lock file
+    int openFd = -1;     // shared flock while the process has the mutex open
     std::string key;
     std::string lockPath;
     std::string openPath;
 
-    MutexState() { InitSync(); }
-    void InitSync() {
-        pthread_mutex_init(&lock, nullptr);
-        pthread_condattr_t attr;
-        pthread_condattr_init(&attr);
-        pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-        pthread_cond_init(&changed, &attr);
-        pthread_condattr_destroy(&attr);
-    }
+    MutexState() { pthread_mutex_init(&lock, nullptr); }
     ~MutexState();
 };
 
@@ -128,13 +144,31 @@ MutexState::~MutexState() {
         }
         pthread_mutex_unlock(&gRegistryLock);
     }
+    bool release = true;
+    if (shared && owner != 0) {
+        if (owner == ThisThread()) {
+            // The last handle closes while this thread owns the mutex.
+            shared->abandoned = 1;
+            pthread_mutex_unlock(&shared->mutex);
+        } else if (ThreadAlive(owner)) {
+            // Its owner still lists it among its robust locks: the memory stays.
+            release = false;
+        }
+    }
+    if (shared && release) {
+        if (mapped) {
+            munmap(shared, kSharedSize);
+        } else {
+            pthread_mutex_destroy(&shared->mutex);
+            delete shared;
+        }
+    }
     if (lockFd >= 0) {
         close(lockFd);
     }
     if (openFd >= 0) {
         close(openFd);
     }
-    pthread_cond_destroy(&changed);
     pthread_mutex_destroy(&lock);
 }
 
@@ -145,9 +179,9 @@ class MutexObject : public KernelObject {
     std::shared_ptr<MutexState> state;
 };
 
-// A fork gives the child copies of the mutex records whose lock files are
-// shared with the parent: the child opens them afresh and owns nothing.  The
-// records are held across the fork so none goes away meanwhile.
+// A fork gives the child copies of the mutex records: the child owns none of
+// them and takes its own share of each name it has open.  The records are
+// held across the fork so none goes away meanwhile.
 std::vector<std::shared_ptr<MutexState>>* gForkHeld = new std::vector<std::shared_ptr<MutexState>>;
 
 void ForkPrepare() {
@@ -174,11 +208,6 @@ void ForkChild() {
     for (auto& s : *gForkHeld) {
         s->owner = 0;
         s->count = 0;
-        s->pending = false;
-        if (s->lockFd >= 0) {
-            close(s->lockFd);
-            s->lockFd = open(s->lockPath.c_str(), O_RDWR | O_CLOEXEC);
-        }
         if (s->openFd >= 0) {
             close(s->openFd);
             s->openFd = open(s->openPath.c_str(), O_RDWR | O_CLOEXEC);
@@ -187,11 +216,6 @@ void ForkChild() {
             }
         }
         pthread_mutex_unlock(&s->lock);
-        pthread_condattr_t attr;
-        pthread_condattr_init(&attr);
-        pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-        pthread_cond_init(&s->changed, &attr);
-        pthread_condattr_destroy(&attr);
     }
     pthread_mutex_unlock(&gRegistryLock);
     gForkHeld->clear();
@@ -283,6 +307,30 @@ bool ResolveName(std::u16string_view name, std::string& key, std::string& folder
     return true;
 }
 
+// Maps the lock of a named mutex; the first process to open the name (the
+// one holding the exclusive open lock) lays it out afresh.
+bool MapShared(MutexState& s, bool first) {
+    if (first && (ftruncate(s.lockFd, 0) != 0 || ftruncate(s.lockFd, kSharedSize) != 0)) {
+        return false;
+    }
+    struct stat st {};
+    if (fstat(s.lockFd, &st) != 0 || st.st_size < static_cast<off_t>(kSharedSize)) {
+        errno = EINVAL;
+        return false;
+    }
+    void* p = mmap(nullptr, kSharedSize, PROT_READ | PROT_WRITE, MAP_SHARED, s.lockFd, 0);
+    if (p == MAP_FAILED) {
+        return false;
+    }
+    s.shared = static_cast<SharedMutex*>(p);
+    s.mapped = true;
+    if (first && !InitShared(s.shared, true)) {
+        errno = EINVAL;
+        return false;
+    }
+    return true;
+}
+
 // The record of a named mutex: the process's own when it has the name open,
 // else a new one.  existed tells whether any process had it open.
 std::shared_ptr<MutexState> OpenNamed(std::u16string_view name, bool create, bool& existed) {
@@ -316,14 +364,26 @@ std::shared_ptr<MutexState> OpenNamed(std::u16string_view name, bool create, boo
         pthread_mutex_unlock(&gRegistryLock);
         return nullptr;
     }
-    // Nobody else has the name open when the exclusive lock is free.
+    // Nobody else has the name open when the exclusive lock is free; the
+    // mutex then starts afresh, as the object of a name nobody holds does.
     existed = flock(s->openFd, LOCK_EX | LOCK_NB) != 0;
     if (!existed && !create) {
         pthread_mutex_unlock(&gRegistryLock);
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    while (flock(s->openFd, LOCK_SH) != 0 && errno == EINTR) {
+    if (existed) {
+        while (flock(s->openFd, LOCK_SH) != 0 && errno == EINTR) {
+        }
+    }
+    if (!MapShared(*s, !existed)) {
+        SetLastError(WinErrorFromErrno(errno));
+        pthread_mutex_unlock(&gRegistryLock);
+        return nullptr;
+    }
+    if (!existed) {
+        while (flock(s->openFd, LOCK_SH) != 0 && errno == EINTR) {
+        }
     }
     s->key = key;
     (*gRegistry)[key] = s;
@@ -331,56 +391,9 @@ std::shared_ptr<MutexState> OpenNamed(std::u16string_view name, bool create, boo
     return s;
 }
 
-enum class FileLock { Taken, Abandoned, TimedOut, Failed };
-
-// Takes the lock file of a mutex for this process.
-FileLock LockAcrossProcesses(MutexState& s, DWORD timeoutMs, std::int64_t deadline) {
-    if (s.lockFd < 0) {
-        return FileLock::Taken;
-    }
-    if (timeoutMs == INFINITE) {
-        while (flock(s.lockFd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                SetLastError(WinErrorFromErrno(errno));
-                return FileLock::Failed;
-            }
-        }
-    } else {
-        std::int64_t pause = 1;
-        while (flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                SetLastError(WinErrorFromErrno(errno));
-                return FileLock::Failed;
-            }
-            std::int64_t left = deadline - MonotonicMs();
-            if (left <= 0) {
-                return FileLock::TimedOut;
-            }
-            SleepMs(std::min(left, pause));
-            pause = std::min<std::int64_t>(pause * 2, 10);
-        }
-    }
-    // A process id left in the file belongs to a holder that ended without releasing.
-    std::int64_t holder = 0;
-    bool abandoned = pread(s.lockFd, &holder, sizeof holder, 0) == sizeof holder && holder != 0;
-    std::int64_t self = getpid();
-    pwrite(s.lockFd, &self, sizeof self, 0);
-    return abandoned ? FileLock::Abandoned : FileLock::Taken;
-}
-
-void UnlockAcrossProcesses(MutexState& s) {
-    if (s.lockFd < 0) {
-        return;
-    }
-    std::int64_t none = 0;
-    pwrite(s.lockFd, &none, sizeof none, 0);
-    flock(s.lockFd, LOCK_UN);
-}
-
 DWORD MutexObject::Wait(DWORD timeoutMs) {
     MutexState& s = *state;
     pid_t self = ThisThread();
-    std::int64_t deadline = timeoutMs == INFINITE ? INT64_MAX : MonotonicMs() + timeoutMs;
     pthread_mutex_lock(&s.lock);
     if (s.owner == self) {
         if (s.count >= kMaxRecursion) {
@@ -392,54 +405,57 @@ DWORD MutexObject::Wait(DWORD timeoutMs) {
         pthread_mutex_unlock(&s.lock);
         return WAIT_OBJECT_0;
     }
-    while (s.owner != 0 || s.pending) {
-        if (s.owner != 0 && !ThreadAlive(s.owner)) {
-            // The owning thread ended without releasing: the lock file stays
-            // with this process and the mutex passes to the caller.
-            s.owner = self;
-            s.count = 1;
-            pthread_mutex_unlock(&s.lock);
-            return WAIT_ABANDONED;
+    pthread_mutex_unlock(&s.lock);
+    int rc;
+    if (timeoutMs == INFINITE) {
+        rc = pthread_mutex_lock(&s.shared->mutex);
+    } else if (timeoutMs == 0) {
+        rc = pthread_mutex_trylock(&s.shared->mutex);
+        if (rc == EBUSY) {
+            rc = ETIMEDOUT;
         }
-        std::int64_t now = MonotonicMs();
-        if (now >= deadline) {
-            pthread_mutex_unlock(&s.lock);
-            return WAIT_TIMEOUT;
-        }
-        // Wake at least every 50 ms to notice an owner that has ended.
-        std::int64_t until = std::min(deadline, now + 50);
+    } else {
         struct timespec ts {};
         clock_gettime(CLOCK_MONOTONIC, &ts);
-        std::int64_t ns = ts.tv_nsec + (until - now) * 1000000;
+        std::int64_t ns = ts.tv_nsec + static_cast<std::int64_t>(timeoutMs) * 1000000;
         ts.tv_sec += static_cast<time_t>(ns / 1000000000);
         ts.tv_nsec = static_cast<long>(ns % 1000000000);
-        pthread_cond_timedwait(&s.changed, &s.lock, &ts);
+        do {
+            rc = pthread_mutex_clocklock(&s.shared->mutex, CLOCK_MONOTONIC, &ts);
+        } while (rc == EINTR);
     }
-    s.pending = true;
-    pthread_mutex_unlock(&s.lock);
-    FileLock got = LockAcrossProcesses(s, timeoutMs, deadline);
-    pthread_mutex_lock(&s.lock);
-    s.pending = false;
-    if (got == FileLock::Taken || got == FileLock::Abandoned) {
-        s.owner = self;
-        s.count = 1;
-    } else {
-        pthread_cond_broadcast(&s.changed);
+    bool abandoned = false;
+    if (rc == EOWNERDEAD) {
+        pthread_mutex_consistent(&s.shared->mutex);
+        abandoned = true;
+        rc = 0;
     }
-    pthread_mutex_unlock(&s.lock);
-    switch (got) {
-    case FileLock::Taken:
-        return WAIT_OBJECT_0;
-    case FileLock::Abandoned:
-        return WAIT_ABANDONED;
-    case FileLock::TimedOut:
+    if (rc == ETIMEDOUT) {
         return WAIT_TIMEOUT;
-    default:
+    }
+    if (rc != 0) {
+        SetLastError(rc == ENOTRECOVERABLE ? ERROR_ACCESS_DENIED : WinErrorFromErrno(rc));
         return WAIT_FAILED;
     }
+    if (gExitAfterMutexLock.load()) {
+        _exit(4); // ends right after taking the lock, before any bookkeeping
+    }
+    if (s.shared->abandoned) {
+        s.shared->abandoned = 0;
+        abandoned = true;
+    }
+    pthread_mutex_lock(&s.lock);
+    s.owner = self;
+    s.count = 1;
+    pthread_mutex_unlock(&s.lock);
+    return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
 }
 
 } // namespace
+
+void SetMutexExitAfterLock(bool on) {
+    gExitAfterMutexLock.store(on);
+}
 
 void SetTickOffset(std::int64_t ms) {
     gTickOffset.store(ms);
@@ -521,6 +537,11 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
     bool existed = false;
     if (!name || !*name) {
         state = std::make_shared<MutexState>();
+        state->shared = new (std::nothrow) SharedMutex;
+        if (!state->shared || !InitShared(state->shared, false)) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
     } else {
         state = OpenNamed(name, true, existed);
         if (!state) {
@@ -562,9 +583,8 @@ BOOL ReleaseMutex(HANDLE mutex) {
         return FALSE;
     }
     if (--s.count == 0) {
-        UnlockAcrossProcesses(s);
         s.owner = 0;
-        pthread_cond_broadcast(&s.changed);
+        pthread_mutex_unlock(&s.shared->mutex);
     }
     pthread_mutex_unlock(&s.lock);
     return TRUE;

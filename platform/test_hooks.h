@@ -10,4 +10,9 @@ namespace zelp::platform {
 ZELP_PLATFORM_API void SetTickOffset(std::int64_t ms);
 ZELP_PLATFORM_API std::int64_t TickOffset();
 
+// Makes the process end (exit status 4) right after its next wait takes a
+// mutex, before anything else is recorded: a holder killed at that moment.
+// Only for a forked child.
+ZELP_PLATFORM_API void SetMutexExitAfterLock(bool on);
+
 } // namespace zelp::platform

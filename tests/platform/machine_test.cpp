@@ -2,7 +2,10 @@
 #include "platform/machine.h"
 #include "tests/support/test_machine.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 using namespace zelp::platform;
 using zelp::test::MachineTest;
@@ -148,4 +151,57 @@ TEST_F(MachineTest, ServerProductTypeAndSystemLocale) {
     zelp::test::WriteHostFile(machine.root() + "/machine.conf", "producttype=4\n");
     MachineReset();
     EXPECT_TRUE(MachineRoot().empty());
+}
+
+TEST_F(MachineTest, RememberedFoldersSeeEveryChangeAtOnce) {
+    const std::string temp = machine.root() + "/c/windows/temp";
+    std::string host;
+    // Wait out the clock granularity so that the listings become trusted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(MapPath(u"C:\\WINDOWS\\TEMP\\Report.TXT", host));
+    EXPECT_EQ(host, temp + "/Report.TXT");
+    std::uint64_t reads = PathListingReads();
+    ASSERT_TRUE(MapPath(u"C:\\Windows\\Temp\\x.txt", host));
+    EXPECT_EQ(PathListingReads(), reads) << "an unchanged tree was read again";
+
+    // Changes made by another process, each looked up right after it.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::u16string win;
+        std::string expected;
+    } steps[] = {
+        {"created", [&] { zelp::test::WriteHostFile(temp + "/report.txt", "1"); },
+         u"C:\\WINDOWS\\TEMP\\Report.TXT", temp + "/report.txt"},
+        {"renamed", [&] { std::filesystem::rename(temp + "/report.txt", temp + "/Other.txt"); },
+         u"C:\\Windows\\Temp\\OTHER.TXT", temp + "/Other.txt"},
+        {"gone", [&] { std::filesystem::remove(temp + "/Other.txt"); },
+         u"C:\\Windows\\Temp\\OTHER.TXT", temp + "/OTHER.TXT"},
+        {"folder created", [&] { std::filesystem::create_directory(temp + "/deep"); },
+         u"C:\\Windows\\Temp\\DEEP\\f.txt", temp + "/deep/f.txt"},
+        {"file in a new folder", [&] { zelp::test::WriteHostFile(temp + "/deep/F.txt", "2"); },
+         u"C:\\Windows\\Temp\\DEEP\\f.txt", temp + "/deep/F.txt"},
+        {"folder replaced",
+         [&] {
+             std::filesystem::remove_all(temp + "/deep");
+             std::filesystem::create_directory(temp + "/Deep");
+             zelp::test::WriteHostFile(temp + "/Deep/f.TXT", "3");
+         },
+         u"C:\\Windows\\Temp\\DEEP\\f.txt", temp + "/Deep/f.TXT"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& step : steps) {
+            int rc = zelp::test::RunInChild([&] {
+                step.change();
+                return 0;
+            });
+            ASSERT_EQ(rc, 0) << step.name;
+            ASSERT_TRUE(MapPath(step.win, host)) << step.name;
+            EXPECT_EQ(host, step.expected) << step.name << " (round " << round << ")";
+        }
+        std::filesystem::remove_all(temp + "/Deep");
+        // The second round runs after the folders have settled.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(MapPath(u"C:\\Windows\\Temp\\DEEP\\f.txt", host));
+    }
 }

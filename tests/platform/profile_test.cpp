@@ -517,3 +517,40 @@ TEST(IniDocumentTest, UntouchedBytesSurviveEdits) {
     EXPECT_TRUE(doc.GetValue(u"A", u"\u20AC\u0081", v));
     EXPECT_EQ(v, u"\u00FE");
 }
+
+TEST_F(ProfileTest, InterruptedWriteLeavesATemporaryFileTheNextWriterRemoves) {
+    const std::string old = "[S]\r\nA=1\r\n";
+    WriteHostFile(Host(), old);
+    std::string folder = std::filesystem::path(Host()).parent_path().string();
+    std::string leaf = std::filesystem::path(Host()).filename().string();
+    auto before = FolderEntries(folder);
+    // A writer that ends in the middle of its write.
+    int rc = zelp::test::RunInChild([] {
+        SetProfileWriteInterrupt(true);
+        WritePrivateProfileStringW(u"S", u"A", u"lost", kIni);
+        return 0;
+    });
+    EXPECT_EQ(rc, 3);
+    EXPECT_EQ(ReadHostFile(Host()), old);
+    auto after = FolderEntries(folder);
+    ASSERT_EQ(after.size(), before.size() + 1) << "the interrupted write left no file";
+    // A temporary file of a writer whose process still runs, and files that
+    // only look alike, stay.
+    std::vector<std::string> kept = {
+        "." + leaf + "." + std::to_string(getppid()) + "-0.tmp",
+        "." + leaf + ".x-1.tmp",
+        "." + leaf + ".tmp",
+        ".other.ini." + std::to_string(999999) + "-0.tmp",
+    };
+    for (const auto& name : kept) {
+        WriteHostFile(folder + "/" + name, "live");
+    }
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", u"2", kIni));
+    EXPECT_EQ(Read(u"S", u"A"), u"2");
+    auto now = FolderEntries(folder);
+    for (const auto& name : kept) {
+        EXPECT_EQ(ReadHostFile(folder + "/" + name), "live") << name;
+        std::filesystem::remove(folder + "/" + name);
+    }
+    EXPECT_EQ(FolderEntries(folder), before) << "the stale temporary file is still there";
+}

@@ -286,3 +286,49 @@ TEST(ThreadTest, IdsAndSleep) {
     Sleep(20);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
 }
+
+TEST_F(MachineTest, AHolderThatEndsRightAfterTakingTheMutexLeavesItAbandoned) {
+    struct Case {
+        const char* name;
+        DWORD timeout;
+    } cases[] = {
+        {"waiting without end", INFINITE},
+        {"waiting with a time-out", 1000},
+        {"polling", 0},
+    };
+    for (const auto& c : cases) {
+        HANDLE m = CreateMutexW(nullptr, FALSE, kName);
+        ASSERT_NE(m, nullptr) << c.name;
+        int rc = RunInChild([] {
+            HANDLE h = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kName);
+            if (!h) {
+                return 1;
+            }
+            SetMutexExitAfterLock(true);
+            WaitForSingleObject(h, INFINITE);
+            return 2; // not reached: the process ends inside the wait
+        });
+        EXPECT_EQ(rc, 4) << c.name;
+        EXPECT_EQ(WaitForSingleObject(m, c.timeout), WAIT_ABANDONED) << c.name;
+        // Once taken, the mutex is whole again.
+        EXPECT_TRUE(ReleaseMutex(m)) << c.name;
+        EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0) << c.name;
+        EXPECT_TRUE(ReleaseMutex(m)) << c.name;
+        CloseHandle(m);
+    }
+}
+
+TEST_F(MachineTest, ClosingTheLastHandleWhileOwningAbandonsTheMutex) {
+    HANDLE keep = CreateMutexW(nullptr, FALSE, kName);
+    int rc = RunInChild([] {
+        HANDLE h = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kName);
+        if (!h || WaitForSingleObject(h, INFINITE) != WAIT_OBJECT_0) {
+            return 1;
+        }
+        return CloseHandle(h) ? 0 : 2; // owned, never released
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(WaitForSingleObject(keep, 1000), WAIT_ABANDONED);
+    EXPECT_TRUE(ReleaseMutex(keep));
+    CloseHandle(keep);
+}
