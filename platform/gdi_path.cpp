@@ -1,0 +1,375 @@
+// Path objects: their construction and enumeration, and the engine's own
+// filling and stroking of paths (rasterised and widened by FreeType).
+#include "platform/gdi_freetype.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelp::platform::gdi {
+namespace {
+
+struct PathRecord {
+    FLONG flags;
+    std::vector<POINTFIX> points;
+};
+struct Path {
+    PATHOBJ po{};
+    std::vector<PathRecord> records;
+    bool open = false;       // a subpath is being built
+    bool havePending = false; // a move-to waits for its first segment
+    POINTFIX pending{}, current{}, subpathStart{};
+    size_t cursor = 0;
+};
+
+Registry<Path>& Paths() {
+    static Registry<Path> registry;
+    return registry;
+}
+Path* PathOf(const PATHOBJ* ppo) {
+    Path* p = Paths().Find(ppo);
+    return (p != nullptr && &p->po == ppo) ? p : nullptr;
+}
+
+BOOL AddSegments(PATHOBJ* ppo, const POINTFIX* pts, ULONG n, bool bezier) {
+    Path* p = PathOf(ppo);
+    if (p == nullptr || (pts == nullptr && n != 0) || (bezier && n % 3 != 0)) return FALSE;
+    if (n == 0) return TRUE;
+    FLONG kind = bezier ? PD_BEZIERS : 0;
+    if (!p->open) {
+        POINTFIX start = p->havePending ? p->pending : p->current;
+        p->records.push_back({PD_BEGINSUBPATH | kind, {start}});
+        p->subpathStart = start;
+        p->open = true;
+        p->havePending = false;
+    } else if ((p->records.back().flags & PD_BEZIERS) != kind) {
+        p->records.push_back({kind, {}});
+    }
+    auto& v = p->records.back().points;
+    v.insert(v.end(), pts, pts + n);
+    p->po.cCurves += bezier ? n / 3 : n;
+    if (bezier) p->po.fl |= PO_BEZIERS;
+    p->current = pts[n - 1];
+    return TRUE;
+}
+
+struct Xform {
+    XFORMOBJ xo{};
+    XFORML m{};
+};
+Registry<Xform>& Xforms() {
+    static Registry<Xform> registry;
+    return registry;
+}
+
+// The subpaths of a path: their points (28.4), the kind of each segment
+// end and whether each is closed.
+struct Figure {
+    std::vector<POINTFIX> points;
+    std::vector<bool> control; // point is a Bezier control point
+    bool closed = false;
+};
+std::vector<Figure> FiguresOf(PATHOBJ* ppo) {
+    std::vector<Figure> figures;
+    PATHOBJ_vEnumStart(ppo);
+    PATHDATA pd{};
+    BOOL more;
+    do {
+        more = PATHOBJ_bEnum(ppo, &pd);
+        if (pd.count == 0) continue;
+        if ((pd.flags & PD_BEGINSUBPATH) || figures.empty()) figures.emplace_back();
+        Figure& f = figures.back();
+        for (ULONG i = 0; i < pd.count; ++i) {
+            bool first = (pd.flags & PD_BEGINSUBPATH) && i == 0;
+            ULONG k = (pd.flags & PD_BEGINSUBPATH) ? i - 1 : i;
+            f.points.push_back(pd.pptfx[i]);
+            f.control.push_back(!first && (pd.flags & PD_BEZIERS) && k % 3 != 2);
+        }
+        if (pd.flags & PD_CLOSEFIGURE) f.closed = true;
+    } while (more);
+    return figures;
+}
+
+FT_Vector ToFt(POINTFIX p, FT_Pos offset) { return {p.x * 4 + offset, p.y * 4 + offset}; }
+
+// The path as a FreeType outline (every figure closed, as fills close them).
+bool BuildOutline(const std::vector<Figure>& figures, FT_Outline& outline,
+                  std::vector<FT_Vector>& points, std::vector<char>& tags,
+                  std::vector<short>& contours) {
+    for (const Figure& f : figures) {
+        for (size_t i = 0; i < f.points.size(); ++i) {
+            points.push_back(ToFt(f.points[i], 0));
+            tags.push_back(f.control[i] ? FT_CURVE_TAG_CUBIC : FT_CURVE_TAG_ON);
+        }
+        if (points.size() > 32767) return false;
+        contours.push_back(static_cast<short>(points.size() - 1));
+    }
+    outline.n_points = static_cast<short>(points.size());
+    outline.n_contours = static_cast<short>(contours.size());
+    outline.points = points.data();
+    outline.tags = tags.data();
+    outline.contours = contours.data();
+    return true;
+}
+
+RECTL SurfaceBox(const SURFOBJ* pso) { return {0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy}; }
+
+BOOL FillPathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, MIX mix,
+                  FLONG flOptions) {
+    std::vector<Figure> figures = FiguresOf(ppo);
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    std::vector<short> contours;
+    FT_Outline outline{};
+    if (!BuildOutline(figures, outline, points, tags, contours)) return FALSE;
+    if (flOptions != FP_WINDINGMODE) outline.flags |= FT_OUTLINE_EVEN_ODD_FILL;
+    std::vector<Span> spans;
+    if (outline.n_points != 0) {
+        std::lock_guard<std::mutex> lock(FreeTypeMutex());
+        if (!RasterizeOutline(&outline, SurfaceBox(pso), spans)) return FALSE;
+    }
+    return PaintSpans(pso, spans, pco, pbo, org, mix) ? TRUE : FALSE;
+}
+
+BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                    POINTL* org, LINEATTRS* pla, MIX mix) {
+    bool geometric = pla != nullptr && (pla->fl & LA_GEOMETRIC);
+    double width = 1.0;
+    FT_Stroker_LineCap cap = FT_STROKER_LINECAP_BUTT;
+    FT_Stroker_LineJoin join = FT_STROKER_LINEJOIN_MITER;
+    FT_Fixed miter = 10 << 16;
+    if (geometric) {
+        double scale = 1.0;
+        XFORML m{};
+        if (pxo != nullptr && XFORMOBJ_iGetXform(pxo, &m) != DDI_ERROR &&
+            XFORMOBJ_iGetXform(pxo, &m) != GX_IDENTITY && XFORMOBJ_iGetXform(pxo, &m) != GX_OFFSET)
+            scale = (std::fabs(m.eM11) + std::fabs(m.eM22)) / 2.0;
+        width = std::max(1.0, static_cast<double>(pla->elWidth.e) * scale);
+        cap = pla->iEndCap == ENDCAP_ROUND    ? FT_STROKER_LINECAP_ROUND
+              : pla->iEndCap == ENDCAP_SQUARE ? FT_STROKER_LINECAP_SQUARE
+                                              : FT_STROKER_LINECAP_BUTT;
+        join = pla->iJoin == JOIN_ROUND   ? FT_STROKER_LINEJOIN_ROUND
+               : pla->iJoin == JOIN_BEVEL ? FT_STROKER_LINEJOIN_BEVEL
+                                          : FT_STROKER_LINEJOIN_MITER;
+        if (pla->eMiterLimit >= 1.0f) miter = static_cast<FT_Fixed>(pla->eMiterLimit * 65536.0f);
+    }
+    // Lines run through pixel centres: device point (x, y) is the centre of
+    // pixel (x, y).
+    const FT_Pos offset = 32;
+    std::vector<Figure> figures = FiguresOf(ppo);
+    std::vector<Span> spans;
+    {
+        std::lock_guard<std::mutex> lock(FreeTypeMutex());
+        FT_Library lib = FreeType();
+        FT_Stroker stroker = nullptr;
+        if (lib == nullptr || FT_Stroker_New(lib, &stroker) != 0) return FALSE;
+        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width * 32.0), cap, join, miter);
+        bool ok = true;
+        for (const Figure& f : figures) {
+            if (f.points.empty()) continue;
+            FT_Vector start = ToFt(f.points[0], offset);
+            ok = ok && FT_Stroker_BeginSubPath(stroker, &start, f.closed ? 0 : 1) == 0;
+            for (size_t i = 1; ok && i < f.points.size(); ++i) {
+                if (f.control[i] && i + 2 < f.points.size() && f.control[i + 1]) {
+                    FT_Vector c1 = ToFt(f.points[i], offset), c2 = ToFt(f.points[i + 1], offset),
+                              to = ToFt(f.points[i + 2], offset);
+                    ok = FT_Stroker_CubicTo(stroker, &c1, &c2, &to) == 0;
+                    i += 2;
+                } else {
+                    FT_Vector to = ToFt(f.points[i], offset);
+                    ok = FT_Stroker_LineTo(stroker, &to) == 0;
+                }
+            }
+            ok = ok && FT_Stroker_EndSubPath(stroker) == 0;
+        }
+        FT_UInt nPoints = 0, nContours = 0;
+        FT_Outline outline{};
+        ok = ok && FT_Stroker_GetCounts(stroker, &nPoints, &nContours) == 0 && nPoints < 32767 &&
+             FT_Outline_New(lib, nPoints, static_cast<FT_Int>(nContours), &outline) == 0;
+        if (ok) {
+            outline.n_points = 0;
+            outline.n_contours = 0;
+            FT_Stroker_Export(stroker, &outline);
+        }
+        FT_Stroker_Done(stroker);
+        if (!ok) return FALSE;
+        bool rastered = outline.n_points == 0 || RasterizeOutline(&outline, SurfaceBox(pso), spans);
+        FT_Outline_Done(lib, &outline);
+        if (!rastered) return FALSE;
+    }
+    return PaintSpans(pso, spans, pco, pbo, org, mix) ? TRUE : FALSE;
+}
+
+int SpanCallbackThreshold = 128;
+
+void CollectSpans(int y, int count, const FT_Span* spans, void* user) {
+    auto* out = static_cast<std::vector<Span>*>(user);
+    for (int i = 0; i < count; ++i) {
+        if (spans[i].coverage < SpanCallbackThreshold) continue;
+        LONG x0 = spans[i].x, x1 = spans[i].x + spans[i].len;
+        if (!out->empty() && out->back().y == y && out->back().x1 == x0)
+            out->back().x1 = x1;
+        else
+            out->push_back({y, x0, x1});
+    }
+}
+
+} // namespace
+
+FT_Library FreeType() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    return lib;
+}
+
+std::mutex& FreeTypeMutex() {
+    static std::mutex m;
+    return m;
+}
+
+bool RasterizeOutline(FT_Outline* outline, const RECTL& clip, std::vector<Span>& spans) {
+    FT_Raster_Params params{};
+    params.source = outline;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = CollectSpans;
+    params.user = &spans;
+    params.clip_box = {clip.left, clip.top, clip.right, clip.bottom};
+    FT_Library lib = FreeType();
+    return lib != nullptr && FT_Outline_Render(lib, outline, &params) == 0;
+}
+
+} // namespace zelp::platform::gdi
+
+using namespace zelp::platform::gdi;
+
+namespace zelp::platform {
+
+XFORMOBJ* GdiCreateXform(const XFORML& xform) {
+    auto x = std::make_unique<Xform>();
+    x->m = xform;
+    return &Xforms().Add(std::move(x))->xo;
+}
+
+void GdiDeleteXform(XFORMOBJ* pxo) { Xforms().Remove(pxo); }
+
+} // namespace zelp::platform
+
+extern "C" {
+
+PATHOBJ* EngCreatePath() { return &Paths().Add(std::make_unique<Path>())->po; }
+
+void EngDeletePath(PATHOBJ* ppo) {
+    if (PathOf(ppo) != nullptr) Paths().Remove(ppo);
+}
+
+void PATHOBJ_vEnumStart(PATHOBJ* ppo) {
+    if (Path* p = PathOf(ppo)) p->cursor = 0;
+}
+
+BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
+    Path* p = PathOf(ppo);
+    if (ppd == nullptr) return FALSE;
+    if (p == nullptr || p->cursor >= p->records.size()) {
+        *ppd = PATHDATA{};
+        return FALSE;
+    }
+    PathRecord& r = p->records[p->cursor++];
+    ppd->flags = r.flags;
+    // The subpath still being built ends with the path.
+    if (p->cursor == p->records.size()) ppd->flags |= PD_ENDSUBPATH;
+    ppd->count = static_cast<ULONG>(r.points.size());
+    ppd->pptfx = r.points.data();
+    return p->cursor < p->records.size() ? TRUE : FALSE;
+}
+
+void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx) {
+    if (prectfx == nullptr) return;
+    *prectfx = RECTFX{};
+    Path* p = PathOf(ppo);
+    if (p == nullptr) return;
+    bool first = true;
+    for (const PathRecord& r : p->records) {
+        for (const POINTFIX& pt : r.points) {
+            if (first) {
+                *prectfx = {pt.x, pt.y, pt.x, pt.y};
+                first = false;
+            }
+            prectfx->xLeft = std::min(prectfx->xLeft, pt.x);
+            prectfx->yTop = std::min(prectfx->yTop, pt.y);
+            prectfx->xRight = std::max(prectfx->xRight, pt.x);
+            prectfx->yBottom = std::max(prectfx->yBottom, pt.y);
+        }
+    }
+}
+
+BOOL PATHOBJ_bMoveTo(PATHOBJ* ppo, POINTFIX ptfx) {
+    Path* p = PathOf(ppo);
+    if (p == nullptr) return FALSE;
+    if (p->open) p->records.back().flags |= PD_ENDSUBPATH;
+    p->open = false;
+    p->pending = p->current = ptfx;
+    p->havePending = true;
+    return TRUE;
+}
+
+BOOL PATHOBJ_bPolyLineTo(PATHOBJ* ppo, POINTFIX* pptfx, ULONG cptfx) {
+    return AddSegments(ppo, pptfx, cptfx, false);
+}
+
+BOOL PATHOBJ_bPolyBezierTo(PATHOBJ* ppo, POINTFIX* pptfx, ULONG cptfx) {
+    return AddSegments(ppo, pptfx, cptfx, true);
+}
+
+BOOL PATHOBJ_bCloseFigure(PATHOBJ* ppo) {
+    Path* p = PathOf(ppo);
+    if (p == nullptr) return FALSE;
+    if (p->open) {
+        p->records.back().flags |= PD_CLOSEFIGURE | PD_ENDSUBPATH;
+        p->open = false;
+        p->pending = p->current = p->subpathStart;
+        p->havePending = true;
+    }
+    return TRUE;
+}
+
+ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
+    Xform* x = Xforms().Find(pxo);
+    if (x == nullptr || &x->xo != pxo) return DDI_ERROR;
+    if (pxform != nullptr) *pxform = x->m;
+    const XFORML& m = x->m;
+    if (m.eM12 != 0.0f || m.eM21 != 0.0f) return GX_GENERAL;
+    if (m.eM11 != 1.0f || m.eM22 != 1.0f) return GX_SCALE;
+    return (m.eDx != 0.0f || m.eDy != 0.0f) ? GX_OFFSET : GX_IDENTITY;
+}
+
+BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                 MIX mix, FLONG flOptions) {
+    if (pso == nullptr || PathOf(ppo) == nullptr || pbo == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return FillPathCore(pso, ppo, pco, pbo, pptlBrushOrg, mix, flOptions);
+}
+
+BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                   POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
+    if (pso == nullptr || PathOf(ppo) == nullptr || pbo == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return StrokePathCore(pso, ppo, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix);
+}
+
+BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
+                          BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
+                          POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions) {
+    if (pso == nullptr || PathOf(ppo) == nullptr || pboStroke == nullptr || pboFill == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return FillPathCore(pso, ppo, pco, pboFill, pptlBrushOrg, mixFill, flOptions) &&
+           StrokePathCore(pso, ppo, pco, pxo, pboStroke, pptlBrushOrg, plineattrs, mixFill);
+}
+
+} // extern "C"
