@@ -10,31 +10,53 @@ namespace zelp::platform::gdi {
 
 ULONG Rop3(BYTE rop, ULONG p, ULONG s, ULONG d) {
     switch (rop) {
-    case 0x00: return 0;
-    case 0xFF: return ~0u;
-    case 0xCC: return s;
-    case 0xF0: return p;
-    case 0xAA: return d;
-    case 0x33: return ~s;
-    case 0x0F: return ~p;
-    case 0x55: return ~d;
-    case 0x66: return s ^ d;
-    case 0x88: return s & d;
-    case 0xEE: return s | d;
-    case 0x5A: return p ^ d;
-    case 0xA0: return p & d;
-    case 0xFA: return p | d;
-    case 0xC0: return p & s;
-    case 0xBB: return ~s | d;
-    case 0x44: return s & ~d;
-    case 0x11: return ~(s | d);
-    case 0xB8: return (p & ~s) | (d & s);
-    case 0xE2: return (d & ~s) | (p & s);
-    default: break;
+    case 0x00:
+        return 0;
+    case 0xFF:
+        return ~0u;
+    case 0xCC:
+        return s;
+    case 0xF0:
+        return p;
+    case 0xAA:
+        return d;
+    case 0x33:
+        return ~s;
+    case 0x0F:
+        return ~p;
+    case 0x55:
+        return ~d;
+    case 0x66:
+        return s ^ d;
+    case 0x88:
+        return s & d;
+    case 0xEE:
+        return s | d;
+    case 0x5A:
+        return p ^ d;
+    case 0xA0:
+        return p & d;
+    case 0xFA:
+        return p | d;
+    case 0xC0:
+        return p & s;
+    case 0xBB:
+        return ~s | d;
+    case 0x44:
+        return s & ~d;
+    case 0x11:
+        return ~(s | d);
+    case 0xB8:
+        return (p & ~s) | (d & s);
+    case 0xE2:
+        return (d & ~s) | (p & s);
+    default:
+        break;
     }
     ULONG r = 0;
     for (int i = 0; i < 8; ++i) {
-        if ((rop >> i) & 1u) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+        if ((rop >> i) & 1u)
+            r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
     }
     return r;
 }
@@ -44,7 +66,8 @@ BYTE Rop2ToRop3(ULONG rop2) {
     BYTE rop = 0;
     for (int i = 0; i < 8; ++i) {
         int pBit = (i >> 2) & 1, dBit = i & 1;
-        if ((code >> ((pBit << 1) | dBit)) & 1u) rop = static_cast<BYTE>(rop | (1u << i));
+        if ((code >> ((pBit << 1) | dBit)) & 1u)
+            rop = static_cast<BYTE>(rop | (1u << i));
     }
     return rop;
 }
@@ -54,13 +77,15 @@ BrushSampler::BrushSampler(BRUSHOBJ* pbo, const POINTL* origin) {
         ok_ = false;
         return;
     }
-    if (origin != nullptr) ox_ = origin->x, oy_ = origin->y;
+    if (origin != nullptr)
+        ox_ = origin->x, oy_ = origin->y;
     if (pbo->iSolidColor != 0xFFFFFFFFu) {
         solid_ = pbo->iSolidColor;
         return;
     }
     brush_ = BrushOf(pbo);
-    if (brush_ == nullptr || brush_->width <= 0 || brush_->height <= 0) ok_ = false, brush_ = nullptr;
+    if (brush_ == nullptr || brush_->width <= 0 || brush_->height <= 0)
+        ok_ = false, brush_ = nullptr;
 }
 
 namespace {
@@ -71,20 +96,20 @@ thread_local int hookDepth = 0;
 
 // Source pixels, read from a snapshot when source and target are one bitmap.
 class SourceReader {
-public:
+  public:
     SourceReader(const SURFOBJ* src, const SURFOBJ* dst) : src_(src) {
         if (src != nullptr && src == dst && src->cjBits != 0) {
             copy_ = *src;
             snapshot_.assign(static_cast<BYTE*>(src->pvBits),
                              static_cast<BYTE*>(src->pvBits) + src->cjBits);
-            copy_.pvScan0 = snapshot_.data() + (static_cast<BYTE*>(src->pvScan0) -
-                                                static_cast<BYTE*>(src->pvBits));
+            copy_.pvScan0 = snapshot_.data() +
+                            (static_cast<BYTE*>(src->pvScan0) - static_cast<BYTE*>(src->pvBits));
             src_ = &copy_;
         }
     }
     ULONG At(LONG x, LONG y) const { return GetPixel(src_, x, y); }
 
-private:
+  private:
     const SURFOBJ* src_;
     SURFOBJ copy_{};
     std::vector<BYTE> snapshot_;
@@ -118,7 +143,8 @@ BOOL BltCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
              const RECTL& target, const POINTL* srcPt, const POINTL* maskPt, BRUSHOBJ* pbo,
              const POINTL* brushOrg, ROP4 rop4) {
     BYTE fore = static_cast<BYTE>(rop4), back = static_cast<BYTE>(rop4 >> 8);
-    if (mask == nullptr) back = fore;
+    if (mask == nullptr)
+        back = fore;
     bool needSource = RopUsesSource(fore) || RopUsesSource(back);
     bool needPattern = RopUsesPattern(fore) || RopUsesPattern(back);
     if (!IsDrawable(dst) || (needSource && (!IsDrawable(src) || srcPt == nullptr)) ||
@@ -133,12 +159,14 @@ BOOL BltCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
     }
     RECTL rect = Ordered(target);
     RECTL area{0, 0, dst->sizlBitmap.cx, dst->sizlBitmap.cy};
-    if (!Intersect(rect, area, rect)) return TRUE;
+    if (!Intersect(rect, area, rect))
+        return TRUE;
     LONG sdx = 0, sdy = 0;
     if (needSource) {
         sdx = srcPt->x - target.left, sdy = srcPt->y - target.top;
         RECTL fromSource{-sdx, -sdy, src->sizlBitmap.cx - sdx, src->sizlBitmap.cy - sdy};
-        if (!Intersect(rect, fromSource, rect)) return TRUE;
+        if (!Intersect(rect, fromSource, rect))
+            return TRUE;
     }
     LONG mdx = 0, mdy = 0;
     if (mask != nullptr) {
@@ -154,7 +182,8 @@ BOOL BltCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
                 ULONG s = 0;
                 if (needSource) {
                     ULONG raw = reader.At(x + sdx, y + sdy);
-                    if (raw != lastRaw) lastRaw = raw, lastXlated = XLATEOBJ_iXlate(pxlo, raw);
+                    if (raw != lastRaw)
+                        lastRaw = raw, lastXlated = XLATEOBJ_iXlate(pxlo, raw);
                     s = lastXlated;
                 }
                 BYTE rop = fore;
@@ -162,7 +191,8 @@ BOOL BltCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
                     LONG mx = x + mdx, my = y + mdy;
                     rop = (InSurface(mask, mx, my) && GetPixel(mask, mx, my)) ? fore : back;
                 }
-                if (rop == 0xAA) continue;
+                if (rop == 0xAA)
+                    continue;
                 ULONG p = needPattern ? brush.At(x, y) : 0;
                 ULONG d = (rop & 0x55) == ((rop >> 1) & 0x55) ? 0 : GetPixel(dst, x, y);
                 PutPixel(dst, x, y, Rop3(rop, p, s, d) & fmtMask);
@@ -172,16 +202,17 @@ BOOL BltCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
     return TRUE;
 }
 
-const BYTE kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},   {48, 16, 56, 24, 50, 18, 58, 26},
-                           {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
-                           {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-                           {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+const BYTE kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                           {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                           {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                           {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
 BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                  const POINTL* htOrg, const RECTL& dstRect, const RECTL& srcRect,
                  const POINTL* maskPt, ULONG mode, BRUSHOBJ* pbo, ROP4 rop4) {
     BYTE fore = static_cast<BYTE>(rop4), back = static_cast<BYTE>(rop4 >> 8);
-    if (mask == nullptr) back = fore;
+    if (mask == nullptr)
+        back = fore;
     bool needPattern = RopUsesPattern(fore) || RopUsesPattern(back);
     if (!IsDrawable(dst) || !IsDrawable(src) ||
         (mask != nullptr && (!IsDrawable(mask) || mask->iBitmapFormat != BMF_1BPP)) ||
@@ -198,12 +229,15 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
     std::int64_t dh = static_cast<std::int64_t>(dstRect.bottom) - dstRect.top;
     std::int64_t sw = static_cast<std::int64_t>(srcRect.right) - srcRect.left;
     std::int64_t sh = static_cast<std::int64_t>(srcRect.bottom) - srcRect.top;
-    if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return TRUE;
+    if (dw == 0 || dh == 0 || sw == 0 || sh == 0)
+        return TRUE;
     bool mirrorX = (dw < 0) != (sw < 0), mirrorY = (dh < 0) != (sh < 0);
     RECTL d = Ordered(dstRect), s = Ordered(srcRect);
-    std::int64_t adw = std::llabs(dw), adh = std::llabs(dh), asw = std::llabs(sw), ash = std::llabs(sh);
+    std::int64_t adw = std::llabs(dw), adh = std::llabs(dh), asw = std::llabs(sw),
+                 ash = std::llabs(sh);
     RECTL area{0, 0, dst->sizlBitmap.cx, dst->sizlBitmap.cy}, rect;
-    if (!Intersect(d, area, rect)) return TRUE;
+    if (!Intersect(d, area, rect))
+        return TRUE;
     POINTL m = maskPt != nullptr ? *maskPt : POINTL{0, 0};
     POINTL ht = htOrg != nullptr ? *htOrg : POINTL{0, 0};
     SourceReader reader(src, dst);
@@ -212,19 +246,24 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
     for (const RECTL& r : ClipRects(pco, rect)) {
         for (LONG y = r.top; y < r.bottom; ++y) {
             std::int64_t j = y - d.top;
-            if (mirrorY) j = adh - 1 - j;
+            if (mirrorY)
+                j = adh - 1 - j;
             LONG sy0 = static_cast<LONG>(s.top + j * ash / adh);
             LONG sy1 = static_cast<LONG>(s.top + (j + 1) * ash / adh);
             LONG syc = static_cast<LONG>(s.top + (2 * j + 1) * ash / (2 * adh));
-            if (sy1 <= sy0) sy1 = sy0 + 1;
+            if (sy1 <= sy0)
+                sy1 = sy0 + 1;
             for (LONG x = r.left; x < r.right; ++x) {
                 std::int64_t i = x - d.left;
-                if (mirrorX) i = adw - 1 - i;
+                if (mirrorX)
+                    i = adw - 1 - i;
                 LONG sx0 = static_cast<LONG>(s.left + i * asw / adw);
                 LONG sx1 = static_cast<LONG>(s.left + (i + 1) * asw / adw);
                 LONG sxc = static_cast<LONG>(s.left + (2 * i + 1) * asw / (2 * adw));
-                if (sx1 <= sx0) sx1 = sx0 + 1;
-                if (!InSurface(src, sxc, syc)) continue;
+                if (sx1 <= sx0)
+                    sx1 = sx0 + 1;
+                if (!InSurface(src, sxc, syc))
+                    continue;
                 ULONG sv;
                 if (mode == HALFTONE) {
                     unsigned long tr = 0, tg = 0, tb = 0, n = 0;
@@ -232,7 +271,8 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
                     LONG by0 = shrinkCombines ? sy0 : syc, by1 = shrinkCombines ? sy1 : syc + 1;
                     for (LONG yy = by0; yy < by1; ++yy) {
                         for (LONG xx = bx0; xx < bx1; ++xx) {
-                            if (!InSurface(src, xx, yy)) continue;
+                            if (!InSurface(src, xx, yy))
+                                continue;
                             Rgb c = SourceRgb(pxlo, src->iBitmapFormat, reader.At(xx, yy));
                             tr += c.r, tg += c.g, tb += c.b, ++n;
                         }
@@ -241,7 +281,8 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
                             static_cast<BYTE>(tb / n)};
                     if (dst->iBitmapFormat == BMF_1BPP) {
                         int lum = (avg.r * 30 + avg.g * 59 + avg.b * 11) / 100;
-                        int threshold = kBayer[((y - ht.y) % 8 + 8) % 8][((x - ht.x) % 8 + 8) % 8] * 4 + 2;
+                        int threshold =
+                            kBayer[((y - ht.y) % 8 + 8) % 8][((x - ht.x) % 8 + 8) % 8] * 4 + 2;
                         Rgb bw = lum > threshold ? Rgb{255, 255, 255} : Rgb{};
                         sv = TargetValue(pxlo, BMF_1BPP, bw);
                     } else {
@@ -252,7 +293,8 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
                     sv = andMode ? ~0u : 0u;
                     for (LONG yy = sy0; yy < sy1; ++yy) {
                         for (LONG xx = sx0; xx < sx1; ++xx) {
-                            if (!InSurface(src, xx, yy)) continue;
+                            if (!InSurface(src, xx, yy))
+                                continue;
                             ULONG v = XLATEOBJ_iXlate(pxlo, reader.At(xx, yy));
                             sv = andMode ? (sv & v) : (sv | v);
                         }
@@ -278,7 +320,8 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
 bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUSHOBJ* pbo,
                 POINTL* pptlBrushOrg, MIX mix) {
     BYTE rop = Rop2ToRop3(mix & 0xFFu);
-    if (spans.empty()) return true;
+    if (spans.empty())
+        return true;
     if (!IsDrawable(pso)) {
         // A device surface: the spans become a one-bit mask for DrvBitBlt.
         RECTL box{spans[0].x0, spans[0].y, spans[0].x1, spans[0].y + 1};
@@ -286,14 +329,18 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
             box.left = std::min(box.left, s.x0), box.right = std::max(box.right, s.x1);
             box.top = std::min(box.top, s.y), box.bottom = std::max(box.bottom, s.y + 1);
         }
-        RECTL area{0, 0, pso != nullptr ? pso->sizlBitmap.cx : 0, pso != nullptr ? pso->sizlBitmap.cy : 0};
-        if (!Intersect(box, area, box)) return true;
+        RECTL area{0, 0, pso != nullptr ? pso->sizlBitmap.cx : 0,
+                   pso != nullptr ? pso->sizlBitmap.cy : 0};
+        if (!Intersect(box, area, box))
+            return true;
         HBITMAP hbm = EngCreateBitmap({box.right - box.left, box.bottom - box.top}, 0, BMF_1BPP,
                                       BMF_TOPDOWN, nullptr);
-        if (hbm == nullptr) return false;
+        if (hbm == nullptr)
+            return false;
         SURFOBJ* mask = EngLockSurface(reinterpret_cast<HSURF>(hbm));
         for (const Span& s : spans) {
-            if (s.y < box.top || s.y >= box.bottom) continue;
+            if (s.y < box.top || s.y >= box.bottom)
+                continue;
             for (LONG x = std::max(s.x0, box.left); x < std::min(s.x1, box.right); ++x)
                 PutPixel(mask, x - box.left, s.y - box.top, 1);
         }
@@ -305,13 +352,16 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
         return ok != FALSE;
     }
     BrushSampler brush(pbo, pptlBrushOrg);
-    if (RopUsesPattern(rop) && !brush.ok()) return false;
-    if (rop == 0xAA) return true;
+    if (RopUsesPattern(rop) && !brush.ok())
+        return false;
+    if (rop == 0xAA)
+        return true;
     ULONG fmtMask = FormatMask(pso->iBitmapFormat);
     RECTL area{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
     for (const Span& s : spans) {
         RECTL row{s.x0, s.y, s.x1, s.y + 1};
-        if (!Intersect(row, area, row)) continue;
+        if (!Intersect(row, area, row))
+            continue;
         for (const RECTL& r : ClipRects(pco, row)) {
             for (LONG x = r.left; x < r.right; ++x) {
                 ULONG d = GetPixel(pso, x, s.y);

@@ -12,12 +12,18 @@ Registry<Brush>& Brushes() {
 
 bool HatchBit(ULONG hatch, int x, int y) {
     switch (hatch) {
-    case HS_HORIZONTAL: return y == 3;
-    case HS_VERTICAL: return x == 3;
-    case HS_FDIAGONAL: return x == y;
-    case HS_BDIAGONAL: return x + y == 7;
-    case HS_CROSS: return x == 3 || y == 3;
-    default: return x == y || x + y == 7;
+    case HS_HORIZONTAL:
+        return y == 3;
+    case HS_VERTICAL:
+        return x == 3;
+    case HS_FDIAGONAL:
+        return x == y;
+    case HS_BDIAGONAL:
+        return x + y == 7;
+    case HS_CROSS:
+        return x == 3 || y == 3;
+    default:
+        return x == y || x + y == 7;
     }
 }
 
@@ -73,7 +79,8 @@ BRUSHOBJ* GdiCreateHatchBrush(ULONG iHatch, ULONG colorFore, ULONG colorBack, SU
     b->target = psoTarget;
     b->hatch = iHatch;
     b->hatchBitmap = EngCreateBitmap({8, 8}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr);
-    if (b->hatchBitmap == nullptr) return nullptr;
+    if (b->hatchBitmap == nullptr)
+        return nullptr;
     b->patternSource = EngLockSurface(reinterpret_cast<HSURF>(b->hatchBitmap));
     b->hatchColors[0] = colorBack;
     b->hatchColors[1] = colorFore;
@@ -95,8 +102,10 @@ BRUSHOBJ* GdiCreateHatchBrush(ULONG iHatch, ULONG colorFore, ULONG colorBack, SU
 
 void GdiDeleteBrush(BRUSHOBJ* pbo) {
     Brush* b = BrushOf(pbo);
-    if (b == nullptr) return;
-    if (b->hatchBitmap != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(b->hatchBitmap));
+    if (b == nullptr)
+        return;
+    if (b->hatchBitmap != nullptr)
+        EngDeleteSurface(reinterpret_cast<HSURF>(b->hatchBitmap));
     Brushes().Remove(pbo);
 }
 
@@ -106,28 +115,35 @@ extern "C" {
 
 PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
     Brush* b = BrushOf(pbo);
-    if (b == nullptr || cj == 0) return nullptr;
+    if (b == nullptr || cj == 0)
+        return nullptr;
     std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[cj]());
-    if (!block) return nullptr;
+    if (!block)
+        return nullptr;
     b->pending = block.get();
     b->realizations.push_back(std::move(block));
     return b->pending;
 }
 
 PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
-    if (pbo == nullptr) return nullptr;
-    if (pbo->pvRbrush != nullptr) return pbo->pvRbrush;
+    if (pbo == nullptr)
+        return nullptr;
+    if (pbo->pvRbrush != nullptr)
+        return pbo->pvRbrush;
     Brush* b = BrushOf(pbo);
-    if (b == nullptr || b->target == nullptr) return nullptr;
+    if (b == nullptr || b->target == nullptr)
+        return nullptr;
     Surface* target = SurfaceOf(b->target);
     Device* device = target != nullptr ? DeviceOf(target->so.hdev) : nullptr;
     auto realize = device != nullptr
                        ? HookAs<PFN_DrvRealizeBrush>(device->hooks[INDEX_DrvRealizeBrush])
                        : nullptr;
-    if (realize == nullptr) return nullptr;
+    if (realize == nullptr)
+        return nullptr;
     b->pending = nullptr;
     SURFOBJ* pattern = b->patternSource;
-    if (pattern == nullptr) return nullptr;
+    if (pattern == nullptr)
+        return nullptr;
     if (!realize(pbo, b->target, pattern, nullptr, b->xlo, b->hatch) || b->pending == nullptr)
         return nullptr;
     pbo->pvRbrush = b->pending;
@@ -135,7 +151,8 @@ PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
 }
 
 ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo) {
-    if (pbo == nullptr) return 0xFFFFFFFFu;
+    if (pbo == nullptr)
+        return 0xFFFFFFFFu;
     Brush* b = BrushOf(pbo);
     return b != nullptr && pbo->iSolidColor != 0xFFFFFFFFu ? b->rgb : 0xFFFFFFFFu;
 }

@@ -27,10 +27,12 @@ Clip* ClipOf(const CLIPOBJ* pco) {
 // The rectangles of the clip as a caller sees them.
 std::vector<RECTL> RegionOf(const CLIPOBJ* pco) {
     if (pco->iDComplexity == DC_COMPLEX) {
-        if (Clip* c = ClipOf(pco)) return c->rects;
+        if (Clip* c = ClipOf(pco))
+            return c->rects;
     }
     const RECTL& b = pco->rclBounds;
-    if (b.left < b.right && b.top < b.bottom) return {b};
+    if (b.left < b.right && b.top < b.bottom)
+        return {b};
     return {};
 }
 
@@ -40,7 +42,8 @@ std::vector<RECTL> BuildRegion(const RECTL* rects, ULONG count) {
     for (ULONG i = 0; i < count; ++i) {
         RECTL r{std::min(rects[i].left, rects[i].right), std::min(rects[i].top, rects[i].bottom),
                 std::max(rects[i].left, rects[i].right), std::max(rects[i].top, rects[i].bottom)};
-        if (r.left == r.right || r.top == r.bottom) continue;
+        if (r.left == r.right || r.top == r.bottom)
+            continue;
         in.push_back(r);
         ys.push_back(r.top);
         ys.push_back(r.bottom);
@@ -53,9 +56,11 @@ std::vector<RECTL> BuildRegion(const RECTL* rects, ULONG count) {
         LONG y0 = ys[k], y1 = ys[k + 1];
         std::vector<std::pair<LONG, LONG>> spans;
         for (const RECTL& r : in) {
-            if (r.top <= y0 && r.bottom >= y1) spans.emplace_back(r.left, r.right);
+            if (r.top <= y0 && r.bottom >= y1)
+                spans.emplace_back(r.left, r.right);
         }
-        if (spans.empty()) continue;
+        if (spans.empty())
+            continue;
         std::sort(spans.begin(), spans.end());
         std::vector<std::pair<LONG, LONG>> merged;
         for (auto& s : spans) {
@@ -72,11 +77,13 @@ std::vector<RECTL> BuildRegion(const RECTL* rects, ULONG count) {
                    out[lastBandStart + i].right == merged[i].second;
         }
         if (same) {
-            for (size_t i = lastBandStart; i < lastBandEnd; ++i) out[i].bottom = y1;
+            for (size_t i = lastBandStart; i < lastBandEnd; ++i)
+                out[i].bottom = y1;
             continue;
         }
         lastBandStart = out.size();
-        for (auto& s : merged) out.push_back({s.first, y0, s.second, y1});
+        for (auto& s : merged)
+            out.push_back({s.first, y0, s.second, y1});
         lastBandEnd = out.size();
     }
     return out;
@@ -87,7 +94,8 @@ std::vector<RECTL> BuildRegion(const RECTL* rects, ULONG count) {
 bool Intersect(const RECTL& a, const RECTL& b, RECTL& out) {
     RECTL r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
             std::min(a.bottom, b.bottom)};
-    if (r.left >= r.right || r.top >= r.bottom) return false;
+    if (r.left >= r.right || r.top >= r.bottom)
+        return false;
     out = r;
     return true;
 }
@@ -95,12 +103,14 @@ bool Intersect(const RECTL& a, const RECTL& b, RECTL& out) {
 std::vector<RECTL> ClipRects(const CLIPOBJ* pco, const RECTL& bounds) {
     std::vector<RECTL> out;
     if (pco == nullptr || pco->iDComplexity == DC_TRIVIAL) {
-        if (bounds.left < bounds.right && bounds.top < bounds.bottom) out.push_back(bounds);
+        if (bounds.left < bounds.right && bounds.top < bounds.bottom)
+            out.push_back(bounds);
         return out;
     }
     RECTL r;
     for (const RECTL& c : RegionOf(pco)) {
-        if (Intersect(c, bounds, r)) out.push_back(r);
+        if (Intersect(c, bounds, r))
+            out.push_back(r);
     }
     return out;
 }
@@ -148,17 +158,20 @@ CLIPOBJ* EngCreateClip() {
 }
 
 void EngDeleteClip(CLIPOBJ* pco) {
-    if (ClipOf(pco) != nullptr) Clips().Remove(pco);
+    if (ClipOf(pco) != nullptr)
+        Clips().Remove(pco);
 }
 
 ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL, ULONG iType, ULONG iDirection, ULONG cLimit) {
     Clip* c = ClipOf(pco);
-    if (c == nullptr || iType != CT_RECTANGLES) return 0xFFFFFFFFu;
+    if (c == nullptr || iType != CT_RECTANGLES)
+        return 0xFFFFFFFFu;
     c->order = RegionOf(pco);
     bool up = iDirection == CD_RIGHTUP || iDirection == CD_LEFTUP;
     bool left = iDirection == CD_LEFTDOWN || iDirection == CD_LEFTUP;
     std::stable_sort(c->order.begin(), c->order.end(), [&](const RECTL& a, const RECTL& b) {
-        if (a.top != b.top) return up ? a.top > b.top : a.top < b.top;
+        if (a.top != b.top)
+            return up ? a.top > b.top : a.top < b.top;
         return left ? a.left > b.left : a.left < b.left;
     });
     c->next = 0;
@@ -168,20 +181,24 @@ ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL, ULONG iType, ULONG iDirection, ULON
 
 BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
     Clip* c = ClipOf(pco);
-    if (c == nullptr || pul == nullptr || cj < sizeof(ULONG)) return FALSE;
+    if (c == nullptr || pul == nullptr || cj < sizeof(ULONG))
+        return FALSE;
     size_t room = (cj - sizeof(ULONG)) / sizeof(RECTL);
     size_t n = std::min(room, c->order.size() - c->next);
     auto* out = reinterpret_cast<ENUMRECTS*>(pul);
     out->c = static_cast<ULONG>(n);
-    if (n != 0) std::memcpy(out->arcl, c->order.data() + c->next, n * sizeof(RECTL));
+    if (n != 0)
+        std::memcpy(out->arcl, c->order.data() + c->next, n * sizeof(RECTL));
     c->next += n;
     return c->next < c->order.size() ? TRUE : FALSE;
 }
 
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
-    if (pco == nullptr) return nullptr;
+    if (pco == nullptr)
+        return nullptr;
     PATHOBJ* ppo = EngCreatePath();
-    if (ppo == nullptr) return nullptr;
+    if (ppo == nullptr)
+        return nullptr;
     for (const RECTL& r : RegionOf(pco)) {
         POINTFIX corners[3] = {{r.right * 16, r.top * 16},
                                {r.right * 16, r.bottom * 16},

@@ -56,10 +56,10 @@ ZELP_PLATFORM_API BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, X
                                      MIX mix);
 ZELP_PLATFORM_API BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo,
                                    POINTL* pptlBrushOrg, MIX mix, FLONG flOptions);
-ZELP_PLATFORM_API BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco,
-                                            XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
-                                            LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
-                                            POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions);
+ZELP_PLATFORM_API BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
+                                            BRUSHOBJ* pboStroke, LINEATTRS* plineattrs,
+                                            BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
+                                            FLONG flOptions);
 
 // Brushes.
 ZELP_PLATFORM_API PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
@@ -68,10 +68,10 @@ ZELP_PLATFORM_API ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo);
 
 // Bitmap operations.
 ZELP_PLATFORM_API BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                                 XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc,
-                                 POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
-ZELP_PLATFORM_API BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco,
-                                   XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc);
+                                 XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask,
+                                 BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
+ZELP_PLATFORM_API BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                   RECTL* prclDest, POINTL* pptlSrc);
 ZELP_PLATFORM_API BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
                                      CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca,
                                      POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
@@ -96,8 +96,8 @@ ZELP_PLATFORM_API BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLI
 // the byte counts never split a double-byte character.
 ZELP_PLATFORM_API void EngUnicodeToMultiByteN(LPSTR MultiByteString,
                                               ULONG MaxBytesInMultiByteString,
-                                              ULONG* BytesInMultiByteString,
-                                              LPWSTR UnicodeString, ULONG BytesInUnicodeString);
+                                              ULONG* BytesInMultiByteString, LPWSTR UnicodeString,
+                                              ULONG BytesInUnicodeString);
 ZELP_PLATFORM_API void EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
                                               ULONG* BytesInUnicodeString, LPSTR MultiByteString,
                                               ULONG BytesInMultiByteString);

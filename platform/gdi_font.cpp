@@ -55,28 +55,37 @@ Str* StrOf(const STROBJ* pstro) {
 
 const char* LanguageOf(BYTE charset) {
     switch (charset) {
-    case 128: return "ja";
-    case 129: return "ko";
-    case 134: return "zh-cn";
-    case 136: return "zh-tw";
-    default: return nullptr;
+    case 128:
+        return "ja";
+    case 129:
+        return "ko";
+    case 134:
+        return "zh-cn";
+    case 136:
+        return "zh-tw";
+    default:
+        return nullptr;
     }
 }
 
 // The file and face index fontconfig matches for a logical font.
 bool MatchFace(const LOGFONTW& lf, std::string& file, int& index) {
     static bool ready = FcInit() != 0;
-    if (!ready) return false;
+    if (!ready)
+        return false;
     std::u16string name(lf.lfFaceName,
                         std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));
     std::string family;
     FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return false;
+    if (pattern == nullptr)
+        return false;
     if (!name.empty() && Utf16ToUtf8(name, family))
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     if (lf.lfWeight > 0)
-        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::min<LONG>(lf.lfWeight, 1000)));
-    if (lf.lfItalic) FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
+        FcPatternAddInteger(pattern, FC_WEIGHT,
+                            FcWeightFromOpenType(std::min<LONG>(lf.lfWeight, 1000)));
+    if (lf.lfItalic)
+        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
     if (const char* lang = LanguageOf(lf.lfCharSet))
         FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
     if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH)
@@ -86,20 +95,26 @@ bool MatchFace(const LOGFONTW& lf, std::string& file, int& index) {
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
-    if (match == nullptr) return false;
+    if (match == nullptr)
+        return false;
     FcChar8* path = nullptr;
     bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr;
-    if (ok) file = reinterpret_cast<const char*>(path);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    if (ok)
+        file = reinterpret_cast<const char*>(path);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+        index = 0;
     FcPatternDestroy(match);
     return ok;
 }
 
-FWORD ClampFword(long v) { return static_cast<FWORD>(std::clamp<long>(v, -32768, 32767)); }
+FWORD ClampFword(long v) {
+    return static_cast<FWORD>(std::clamp<long>(v, -32768, 32767));
+}
 
 void AppendName(std::vector<BYTE>& block, PTRDIFF& offset, const char* utf8) {
     std::u16string name;
-    if (utf8 == nullptr || !Utf8ToUtf16(utf8, name)) name.clear();
+    if (utf8 == nullptr || !Utf8ToUtf16(utf8, name))
+        name.clear();
     offset = static_cast<PTRDIFF>(block.size());
     const BYTE* p = reinterpret_cast<const BYTE*>(name.c_str());
     block.insert(block.end(), p, p + (name.size() + 1) * sizeof(char16_t));
@@ -115,13 +130,16 @@ void FillMetrics(Font& f, const LOGFONTW& lf) {
     AppendName(block, m.dpwszStyleName, face->style_name);
     AppendName(block, m.dpwszFaceName, face->family_name);
     AppendName(block, m.dpwszUniqueName, unique.c_str());
-    while (block.size() % 8) block.push_back(0);
+    while (block.size() % 8)
+        block.push_back(0);
     m.cjThis = static_cast<ULONG>(block.size());
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     m.jWinCharSet = lf.lfCharSet;
-    m.jWinPitchAndFamily = static_cast<BYTE>(FT_IS_FIXED_WIDTH(face) ? FIXED_PITCH : VARIABLE_PITCH);
-    m.usWinWeight = os2 != nullptr ? os2->usWeightClass
-                                   : static_cast<USHORT>((face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400);
+    m.jWinPitchAndFamily =
+        static_cast<BYTE>(FT_IS_FIXED_WIDTH(face) ? FIXED_PITCH : VARIABLE_PITCH);
+    m.usWinWeight = os2 != nullptr
+                        ? os2->usWeightClass
+                        : static_cast<USHORT>((face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400);
     m.fsSelection = os2 != nullptr ? os2->fsSelection : 0;
     m.fsType = os2 != nullptr ? os2->fsType : 0;
     m.fwdUnitsPerEm = ClampFword(face->units_per_EM);
@@ -134,14 +152,17 @@ void FillMetrics(Font& f, const LOGFONTW& lf) {
     m.fwdTypoAscender = ClampFword(os2 != nullptr ? os2->sTypoAscender : face->ascender);
     m.fwdTypoDescender = ClampFword(os2 != nullptr ? os2->sTypoDescender : face->descender);
     m.fwdTypoLineGap = ClampFword(os2 != nullptr ? os2->sTypoLineGap : 0);
-    m.fwdAveCharWidth = ClampFword(os2 != nullptr ? os2->xAvgCharWidth : face->max_advance_width / 2);
+    m.fwdAveCharWidth =
+        ClampFword(os2 != nullptr ? os2->xAvgCharWidth : face->max_advance_width / 2);
     m.fwdMaxCharInc = ClampFword(face->max_advance_width);
     m.fwdCapHeight = ClampFword(os2 != nullptr && os2->version >= 2 ? os2->sCapHeight : 0);
     m.fwdXHeight = ClampFword(os2 != nullptr && os2->version >= 2 ? os2->sxHeight : 0);
     if (os2 != nullptr) {
         m.fwdSubscriptXSize = os2->ySubscriptXSize, m.fwdSubscriptYSize = os2->ySubscriptYSize;
-        m.fwdSubscriptXOffset = os2->ySubscriptXOffset, m.fwdSubscriptYOffset = os2->ySubscriptYOffset;
-        m.fwdSuperscriptXSize = os2->ySuperscriptXSize, m.fwdSuperscriptYSize = os2->ySuperscriptYSize;
+        m.fwdSubscriptXOffset = os2->ySubscriptXOffset,
+        m.fwdSubscriptYOffset = os2->ySubscriptYOffset;
+        m.fwdSuperscriptXSize = os2->ySuperscriptXSize,
+        m.fwdSuperscriptYSize = os2->ySuperscriptYSize;
         m.fwdSuperscriptXOffset = os2->ySuperscriptXOffset;
         m.fwdSuperscriptYOffset = os2->ySuperscriptYOffset;
         m.fwdStrikeoutSize = os2->yStrikeoutSize, m.fwdStrikeoutPosition = os2->yStrikeoutPosition;
@@ -153,7 +174,8 @@ void FillMetrics(Font& f, const LOGFONTW& lf) {
     m.chFirstChar = 0x20, m.chLastChar = 0xFF, m.chDefaultChar = 0x1F, m.chBreakChar = 0x20;
     FT_UInt gi = 0;
     FT_ULong first = FT_Get_First_Char(face, &gi), last = first;
-    for (FT_ULong c = first; gi != 0 && c <= 0xFFFF; c = FT_Get_Next_Char(face, c, &gi)) last = c;
+    for (FT_ULong c = first; gi != 0 && c <= 0xFFFF; c = FT_Get_Next_Char(face, c, &gi))
+        last = c;
     m.wcFirstChar = static_cast<WCHAR>(first), m.wcLastChar = static_cast<WCHAR>(last);
     m.wcDefaultChar = 0x0020, m.wcBreakChar = 0x0020;
     m.ptlBaseline = {1, 0}, m.ptlAspect = {1, 1}, m.ptlCaret = {0, 1};
@@ -165,7 +187,8 @@ void FillMetrics(Font& f, const LOGFONTW& lf) {
 
 // Loads a glyph at the font's size (outline with the simulations applied).
 bool LoadGlyph(Font& f, HGLYPH hg) {
-    if (FT_Load_Glyph(f.face, hg, FT_LOAD_NO_BITMAP) != 0) return false;
+    if (FT_Load_Glyph(f.face, hg, FT_LOAD_NO_BITMAP) != 0)
+        return false;
     FT_GlyphSlot slot = f.face->glyph;
     if (f.simBold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_Pos strength = FT_MulFix(f.face->units_per_EM, f.face->size->metrics.y_scale) / 24;
@@ -177,10 +200,12 @@ bool LoadGlyph(Font& f, HGLYPH hg) {
 
 // Renders the loaded glyph as GLYPHBITS into store (rows of (cx + 7) / 8 bytes).
 bool RenderBits(Font& f, HGLYPH hg, std::vector<BYTE>& store, GLYPHDATA* data) {
-    if (!LoadGlyph(f, hg)) return false;
+    if (!LoadGlyph(f, hg))
+        return false;
     FT_GlyphSlot slot = f.face->glyph;
     FT_Pos advance = slot->advance.x;
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return false;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+        return false;
     const FT_Bitmap& bm = slot->bitmap;
     LONG cx = static_cast<LONG>(bm.width), cy = static_cast<LONG>(bm.rows);
     size_t rowBytes = static_cast<size_t>((cx + 7) / 8);
@@ -218,7 +243,8 @@ POINTFIX Fix(const FT_Vector* v) {
 }
 int SinkMove(const FT_Vector* to, void* user) {
     auto* s = static_cast<OutlineSink*>(user);
-    if (s->started) s->ok = s->ok && PATHOBJ_bCloseFigure(s->path);
+    if (s->started)
+        s->ok = s->ok && PATHOBJ_bCloseFigure(s->path);
     s->ok = s->ok && PATHOBJ_bMoveTo(s->path, Fix(to));
     s->started = true;
     s->last = *to;
@@ -273,9 +299,9 @@ FONTOBJ* GdiCreateFont(const LOGFONTW& lf) {
         LONG height = lf.lfHeight == 0 ? 16 : lf.lfHeight;
         FT_UInt ppem = static_cast<FT_UInt>(std::abs(height));
         if (height > 0 && face->units_per_EM != 0 && face->ascender - face->descender > 0) {
-            ppem = static_cast<FT_UInt>(std::max<long>(
-                1, std::lround(static_cast<double>(height) * face->units_per_EM /
-                               (face->ascender - face->descender))));
+            ppem = static_cast<FT_UInt>(
+                std::max<long>(1, std::lround(static_cast<double>(height) * face->units_per_EM /
+                                              (face->ascender - face->descender))));
         }
         if (FT_Set_Pixel_Sizes(face, 0, ppem) != 0) {
             FT_Done_Face(face);
@@ -294,8 +320,10 @@ FONTOBJ* GdiCreateFont(const LOGFONTW& lf) {
         }
         FillMetrics(*f, lf);
         f->fo.cxMax = static_cast<ULONG>((face->size->metrics.max_advance + 63) >> 6);
-        double scale = face->units_per_EM != 0 ? static_cast<double>(ppem) / face->units_per_EM : 1.0;
-        f->xform = GdiCreateXform({static_cast<FLOATL>(scale), 0, 0, static_cast<FLOATL>(scale), 0, 0});
+        double scale =
+            face->units_per_EM != 0 ? static_cast<double>(ppem) / face->units_per_EM : 1.0;
+        f->xform =
+            GdiCreateXform({static_cast<FLOATL>(scale), 0, 0, static_cast<FLOATL>(scale), 0, 0});
     }
     f->fo.iUniq = NextUniq();
     f->fo.iFace = 1;
@@ -306,12 +334,14 @@ FONTOBJ* GdiCreateFont(const LOGFONTW& lf) {
 
 void GdiDeleteFont(FONTOBJ* pfo) {
     Font* f = FontOf(pfo);
-    if (f == nullptr) return;
+    if (f == nullptr)
+        return;
     {
         std::lock_guard<std::mutex> lock(FreeTypeMutex());
         FT_Done_Face(f->face);
     }
-    if (f->path != nullptr) EngDeletePath(f->path);
+    if (f->path != nullptr)
+        EngDeletePath(f->path);
     GdiDeleteXform(f->xform);
     Fonts().Remove(pfo);
 }
@@ -360,7 +390,8 @@ STROBJ* GdiCreateString(FONTOBJ* pfo, std::u16string_view text, POINTL origin, c
 }
 
 void GdiDeleteString(STROBJ* pstro) {
-    if (StrOf(pstro) != nullptr) Strings().Remove(pstro);
+    if (StrOf(pstro) != nullptr)
+        Strings().Remove(pstro);
 }
 
 } // namespace zelp::platform
@@ -369,22 +400,30 @@ extern "C" {
 
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph) {
     Font* f = FontOf(pfo);
-    if (f == nullptr || cGlyph == 0 || phg == nullptr || ppvGlyph == nullptr) return 0;
+    if (f == nullptr || cGlyph == 0 || phg == nullptr || ppvGlyph == nullptr)
+        return 0;
     std::lock_guard<std::mutex> lock(FreeTypeMutex());
     HGLYPH hg = phg[0];
     if (iMode == FO_GLYPHBITS || iMode == FO_HGLYPHS) {
-        if (!RenderBits(*f, hg, f->bits, &f->data)) return 0;
-        f->data.gdf.pgb = iMode == FO_GLYPHBITS ? reinterpret_cast<GLYPHBITS*>(f->bits.data()) : nullptr;
+        if (!RenderBits(*f, hg, f->bits, &f->data))
+            return 0;
+        f->data.gdf.pgb =
+            iMode == FO_GLYPHBITS ? reinterpret_cast<GLYPHBITS*>(f->bits.data()) : nullptr;
     } else if (iMode == FO_PATHOBJ) {
-        if (!LoadGlyph(*f, hg) || f->face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return 0;
-        if (f->path != nullptr) EngDeletePath(f->path);
+        if (!LoadGlyph(*f, hg) || f->face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return 0;
+        if (f->path != nullptr)
+            EngDeletePath(f->path);
         f->path = EngCreatePath();
         OutlineSink sink{f->path};
         FT_Outline_Funcs funcs{SinkMove, SinkLine, SinkConic, SinkCubic, 0, 0};
-        if (f->path == nullptr || FT_Outline_Decompose(&f->face->glyph->outline, &funcs, &sink) != 0)
+        if (f->path == nullptr ||
+            FT_Outline_Decompose(&f->face->glyph->outline, &funcs, &sink) != 0)
             return 0;
-        if (sink.started) sink.ok = sink.ok && PATHOBJ_bCloseFigure(f->path);
-        if (!sink.ok) return 0;
+        if (sink.started)
+            sink.ok = sink.ok && PATHOBJ_bCloseFigure(f->path);
+        if (!sink.ok)
+            return 0;
         FT_Pos advance = f->face->glyph->advance.x;
         f->data = GLYPHDATA{};
         f->data.gdf.ppo = f->path;
@@ -412,7 +451,8 @@ void STROBJ_vEnumStart(STROBJ*) {}
 
 BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
     Str* s = StrOf(pstro);
-    if (s == nullptr || pc == nullptr || ppgpos == nullptr) return FALSE;
+    if (s == nullptr || pc == nullptr || ppgpos == nullptr)
+        return FALSE;
     *pc = s->so.cGlyphs;
     *ppgpos = s->positions.data();
     return FALSE;
@@ -433,12 +473,14 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
     if (prclOpaque != nullptr && pboOpaque != nullptr) {
         std::vector<Span> opaque;
         rectSpans(*prclOpaque, opaque);
-        if (!PaintSpans(pso, opaque, pco, pboOpaque, pptlOrg, R2_COPYPEN)) return FALSE;
+        if (!PaintSpans(pso, opaque, pco, pboOpaque, pptlOrg, R2_COPYPEN))
+            return FALSE;
     }
     std::vector<Span> ink;
     for (const GLYPHPOS& gp : s->positions) {
         const GLYPHBITS* gb = gp.pgdf != nullptr ? gp.pgdf->pgb : nullptr;
-        if (gb == nullptr) continue;
+        if (gb == nullptr)
+            continue;
         LONG ox = gp.ptl.x + gb->ptlOrigin.x, oy = gp.ptl.y + gb->ptlOrigin.y;
         size_t rowBytes = static_cast<size_t>((gb->sizlBitmap.cx + 7) / 8);
         for (LONG y = 0; y < gb->sizlBitmap.cy; ++y) {
@@ -446,7 +488,8 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
             LONG runStart = -1;
             for (LONG x = 0; x <= gb->sizlBitmap.cx; ++x) {
                 bool on = x < gb->sizlBitmap.cx && ((row[x >> 3] >> (7 - (x & 7))) & 1);
-                if (on && runStart < 0) runStart = x;
+                if (on && runStart < 0)
+                    runStart = x;
                 if (!on && runStart >= 0) {
                     ink.push_back({oy + y, ox + runStart, ox + x});
                     runStart = -1;

@@ -19,7 +19,7 @@ namespace zelp::platform::gdi {
 // The objects the engine gave out, so that a pointer or handle from a caller
 // is used only when it is one of ours.
 template <class T> class Registry {
-public:
+  public:
     T* Add(std::unique_ptr<T> object) {
         std::lock_guard<std::mutex> lock(mutex_);
         T* raw = object.release();
@@ -36,7 +36,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             auto it = live_.find(static_cast<T*>(const_cast<void*>(p)));
-            if (it == live_.end()) return false;
+            if (it == live_.end())
+                return false;
             raw = *it;
             live_.erase(it);
         }
@@ -44,7 +45,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::unordered_set<T*> live_;
 };
@@ -88,10 +89,14 @@ inline BYTE* RowOf(const SURFOBJ* pso, LONG y) {
 inline ULONG GetPixel(const SURFOBJ* pso, LONG x, LONG y) {
     const BYTE* row = RowOf(pso, y);
     switch (pso->iBitmapFormat) {
-    case BMF_1BPP: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    case BMF_4BPP: return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
-    case BMF_8BPP: return row[x];
-    case BMF_16BPP: return row[2 * x] | (static_cast<ULONG>(row[2 * x + 1]) << 8);
+    case BMF_1BPP:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case BMF_4BPP:
+        return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
+    case BMF_8BPP:
+        return row[x];
+    case BMF_16BPP:
+        return row[2 * x] | (static_cast<ULONG>(row[2 * x + 1]) << 8);
     case BMF_24BPP:
         return row[3 * x] | (static_cast<ULONG>(row[3 * x + 1]) << 8) |
                (static_cast<ULONG>(row[3 * x + 2]) << 16);
@@ -114,7 +119,9 @@ inline void PutPixel(const SURFOBJ* pso, LONG x, LONG y, ULONG v) {
         row[x >> 1] = (x & 1) ? static_cast<BYTE>((row[x >> 1] & 0xF0u) | (v & 0x0Fu))
                               : static_cast<BYTE>((row[x >> 1] & 0x0Fu) | ((v & 0x0Fu) << 4));
         break;
-    case BMF_8BPP: row[x] = static_cast<BYTE>(v); break;
+    case BMF_8BPP:
+        row[x] = static_cast<BYTE>(v);
+        break;
     case BMF_16BPP:
         row[2 * x] = static_cast<BYTE>(v);
         row[2 * x + 1] = static_cast<BYTE>(v >> 8);
@@ -124,7 +131,9 @@ inline void PutPixel(const SURFOBJ* pso, LONG x, LONG y, ULONG v) {
         row[3 * x + 1] = static_cast<BYTE>(v >> 8);
         row[3 * x + 2] = static_cast<BYTE>(v >> 16);
         break;
-    default: std::memcpy(row + 4 * x, &v, 4); break;
+    default:
+        std::memcpy(row + 4 * x, &v, 4);
+        break;
     }
 }
 
@@ -178,18 +187,21 @@ struct Brush {
 };
 Brush* BrushOf(const BRUSHOBJ* pbo);
 class BrushSampler {
-public:
+  public:
     BrushSampler(BRUSHOBJ* pbo, const POINTL* origin);
     bool ok() const { return ok_; }
     ULONG At(LONG x, LONG y) const {
-        if (!brush_) return solid_;
+        if (!brush_)
+            return solid_;
         LONG px = (x - ox_) % brush_->width, py = (y - oy_) % brush_->height;
-        if (px < 0) px += brush_->width;
-        if (py < 0) py += brush_->height;
+        if (px < 0)
+            px += brush_->width;
+        if (py < 0)
+            py += brush_->height;
         return brush_->pattern[static_cast<size_t>(py) * brush_->width + px];
     }
 
-private:
+  private:
     const Brush* brush_ = nullptr;
     ULONG solid_ = 0;
     LONG ox_ = 0, oy_ = 0;
@@ -198,8 +210,12 @@ private:
 
 // Raster operations on pixel values.
 ULONG Rop3(BYTE rop, ULONG p, ULONG s, ULONG d);
-inline bool RopUsesSource(BYTE rop) { return ((rop >> 2) & 0x33u) != (rop & 0x33u); }
-inline bool RopUsesPattern(BYTE rop) { return ((rop >> 4) & 0x0Fu) != (rop & 0x0Fu); }
+inline bool RopUsesSource(BYTE rop) {
+    return ((rop >> 2) & 0x33u) != (rop & 0x33u);
+}
+inline bool RopUsesPattern(BYTE rop) {
+    return ((rop >> 4) & 0x0Fu) != (rop & 0x0Fu);
+}
 // The ternary operation of a binary one (R2_BLACK .. R2_WHITE).
 BYTE Rop2ToRop3(ULONG rop2);
 

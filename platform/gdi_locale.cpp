@@ -48,14 +48,16 @@ void EngUnicodeToMultiByteN(LPSTR MultiByteString, ULONG MaxBytesInMultiByteStri
             ULONG i = 0;
             while (i < static_cast<ULONG>(need) && i < MaxBytesInMultiByteString) {
                 ULONG step = IsDBCSLeadByteEx(cp, static_cast<BYTE>(all[i])) ? 2 : 1;
-                if (i + step > MaxBytesInMultiByteString || i + step > static_cast<ULONG>(need)) break;
+                if (i + step > MaxBytesInMultiByteString || i + step > static_cast<ULONG>(need))
+                    break;
                 i += step;
             }
             std::memcpy(MultiByteString, all.data(), i);
             written = i;
         }
     }
-    if (BytesInMultiByteString != nullptr) *BytesInMultiByteString = written;
+    if (BytesInMultiByteString != nullptr)
+        *BytesInMultiByteString = written;
 }
 
 void EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
@@ -75,16 +77,20 @@ void EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
             written = n * sizeof(WCHAR);
         }
     }
-    if (BytesInUnicodeString != nullptr) *BytesInUnicodeString = written;
+    if (BytesInUnicodeString != nullptr)
+        *BytesInUnicodeString = written;
 }
 
 void EngGetCurrentCodePage(USHORT* OemCodePage, USHORT* AnsiCodePage) {
-    if (OemCodePage != nullptr) *OemCodePage = static_cast<USHORT>(GetOEMCP());
-    if (AnsiCodePage != nullptr) *AnsiCodePage = static_cast<USHORT>(GetACP());
+    if (OemCodePage != nullptr)
+        *OemCodePage = static_cast<USHORT>(GetOEMCP());
+    if (AnsiCodePage != nullptr)
+        *AnsiCodePage = static_cast<USHORT>(GetACP());
 }
 
 void EngQueryLocalTime(ENG_TIME_FIELDS* ptf) {
-    if (ptf == nullptr) return;
+    if (ptf == nullptr)
+        return;
     {
         std::lock_guard<std::mutex> lock(ClockMutex());
         if (FixedClock()) {

@@ -16,14 +16,16 @@ Registry<Xlate>& Xlates() {
 }
 
 BYTE FromField(ULONG value, FLONG mask) {
-    if (mask == 0) return 0;
+    if (mask == 0)
+        return 0;
     int shift = std::countr_zero(mask);
     ULONG max = mask >> shift;
     ULONG v = (value & mask) >> shift;
     return static_cast<BYTE>((v * 255u + max / 2) / max);
 }
 ULONG ToField(BYTE c, FLONG mask) {
-    if (mask == 0) return 0;
+    if (mask == 0)
+        return 0;
     int shift = std::countr_zero(mask);
     ULONG max = mask >> shift;
     return (((c * max + 127u) / 255u) << shift) & mask;
@@ -37,15 +39,20 @@ void FieldsOf(const Palette& pal, FLONG out[3]) {
         out[0] = 0xFF0000u, out[1] = 0x00FF00u, out[2] = 0x0000FFu;
     }
 }
-int Luminance(Rgb c) { return (c.r * 30 + c.g * 59 + c.b * 11) / 100; }
+int Luminance(Rgb c) {
+    return (c.r * 30 + c.g * 59 + c.b * 11) / 100;
+}
 
 } // namespace
 
-Palette* PaletteOf(HPALETTE hpal) { return Palettes().Find(hpal); }
+Palette* PaletteOf(HPALETTE hpal) {
+    return Palettes().Find(hpal);
+}
 
 Rgb PaletteDecode(const Palette& pal, ULONG value) {
     if (pal.mode == PAL_INDEXED) {
-        if (value >= pal.entries.size()) return {};
+        if (value >= pal.entries.size())
+            return {};
         ULONG e = pal.entries[value];
         return {static_cast<BYTE>(e), static_cast<BYTE>(e >> 8), static_cast<BYTE>(e >> 16)};
     }
@@ -62,7 +69,8 @@ ULONG PaletteEncode(const Palette& pal, Rgb rgb) {
             Rgb e = PaletteDecode(pal, i);
             long dr = e.r - rgb.r, dg = e.g - rgb.g, db = e.b - rgb.b;
             long distance = dr * dr + dg * dg + db * db;
-            if (bestDistance < 0 || distance < bestDistance) best = i, bestDistance = distance;
+            if (bestDistance < 0 || distance < bestDistance)
+                best = i, bestDistance = distance;
         }
         return best;
     }
@@ -77,9 +85,11 @@ Xlate* XlateOf(const XLATEOBJ* pxlo) {
 }
 
 Rgb SourceRgb(const XLATEOBJ* pxlo, ULONG srcFormat, ULONG value) {
-    if (Xlate* x = XlateOf(pxlo); x != nullptr && x->hasSrc) return PaletteDecode(x->src, value);
+    if (Xlate* x = XlateOf(pxlo); x != nullptr && x->hasSrc)
+        return PaletteDecode(x->src, value);
     switch (srcFormat) {
-    case BMF_1BPP: return value ? Rgb{255, 255, 255} : Rgb{};
+    case BMF_1BPP:
+        return value ? Rgb{255, 255, 255} : Rgb{};
     case BMF_4BPP:
     case BMF_8BPP: {
         ULONG max = FormatMask(srcFormat);
@@ -95,11 +105,14 @@ Rgb SourceRgb(const XLATEOBJ* pxlo, ULONG srcFormat, ULONG value) {
 }
 
 ULONG TargetValue(const XLATEOBJ* pxlo, ULONG dstFormat, Rgb rgb) {
-    if (Xlate* x = XlateOf(pxlo); x != nullptr && x->hasDst) return PaletteEncode(x->dst, rgb);
+    if (Xlate* x = XlateOf(pxlo); x != nullptr && x->hasDst)
+        return PaletteEncode(x->dst, rgb);
     switch (dstFormat) {
-    case BMF_1BPP: return Luminance(rgb) >= 128 ? 1u : 0u;
+    case BMF_1BPP:
+        return Luminance(rgb) >= 128 ? 1u : 0u;
     case BMF_4BPP:
-    case BMF_8BPP: return static_cast<ULONG>(Luminance(rgb)) * FormatMask(dstFormat) / 255u;
+    case BMF_8BPP:
+        return static_cast<ULONG>(Luminance(rgb)) * FormatMask(dstFormat) / 255u;
     case BMF_16BPP:
         return ToField(rgb.r, 0x7C00u) | ToField(rgb.g, 0x03E0u) | ToField(rgb.b, 0x001Fu);
     default:
@@ -122,8 +135,10 @@ XLATEOBJ* GdiCreateXlate(HPALETTE hpalSrc, HPALETTE hpalDst) {
     }
     auto x = std::make_unique<Xlate>();
     x->xo.iUniq = NextUniq();
-    if (src != nullptr) x->src = *src, x->hasSrc = true, x->xo.iSrcType = static_cast<USHORT>(src->mode);
-    if (dst != nullptr) x->dst = *dst, x->hasDst = true, x->xo.iDstType = static_cast<USHORT>(dst->mode);
+    if (src != nullptr)
+        x->src = *src, x->hasSrc = true, x->xo.iSrcType = static_cast<USHORT>(src->mode);
+    if (dst != nullptr)
+        x->dst = *dst, x->hasDst = true, x->xo.iDstType = static_cast<USHORT>(dst->mode);
     if (src == nullptr || dst == nullptr || src == dst) {
         x->xo.flXlate = XO_TRIVIAL;
         x->hasSrc = x->hasDst = false;
@@ -140,63 +155,80 @@ XLATEOBJ* GdiCreateXlate(HPALETTE hpalSrc, HPALETTE hpalDst) {
 }
 
 void GdiDeleteXlate(XLATEOBJ* pxlo) {
-    if (XlateOf(pxlo) != nullptr) Xlates().Remove(pxlo);
+    if (XlateOf(pxlo) != nullptr)
+        Xlates().Remove(pxlo);
 }
 
 } // namespace zelp::platform
 
 extern "C" {
 
-HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed,
-                          FLONG flGreen, FLONG flBlue) {
+HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen,
+                          FLONG flBlue) {
     auto pal = std::make_unique<Palette>();
     pal->mode = iMode;
     switch (iMode) {
     case PAL_INDEXED:
-        if (cColors == 0 || cColors > 65536 || pulColors == nullptr) return nullptr;
+        if (cColors == 0 || cColors > 65536 || pulColors == nullptr)
+            return nullptr;
         pal->entries.assign(pulColors, pulColors + cColors);
         break;
     case PAL_BITFIELDS:
-        if (flRed == 0 || flGreen == 0 || flBlue == 0) return nullptr;
+        if (flRed == 0 || flGreen == 0 || flBlue == 0)
+            return nullptr;
         pal->masks[0] = flRed, pal->masks[1] = flGreen, pal->masks[2] = flBlue;
         break;
     case PAL_RGB:
-    case PAL_BGR: break;
-    default: return nullptr;
+    case PAL_BGR:
+        break;
+    default:
+        return nullptr;
     }
     return reinterpret_cast<HPALETTE>(Palettes().Add(std::move(pal)));
 }
 
-BOOL EngDeletePalette(HPALETTE hpal) { return Palettes().Remove(hpal) ? TRUE : FALSE; }
+BOOL EngDeletePalette(HPALETTE hpal) {
+    return Palettes().Remove(hpal) ? TRUE : FALSE;
+}
 
 ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
-    if (pxlo == nullptr || (pxlo->flXlate & XO_TRIVIAL)) return iColor;
+    if (pxlo == nullptr || (pxlo->flXlate & XO_TRIVIAL))
+        return iColor;
     if (pxlo->flXlate & XO_TABLE) {
         return (pxlo->pulXlate != nullptr && iColor < pxlo->cEntries) ? pxlo->pulXlate[iColor] : 0;
     }
     Xlate* x = XlateOf(pxlo);
-    if (x == nullptr || !x->hasSrc || !x->hasDst) return iColor;
+    if (x == nullptr || !x->hasSrc || !x->hasDst)
+        return iColor;
     return PaletteEncode(x->dst, PaletteDecode(x->src, iColor));
 }
 
 ULONG XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG* pPal) {
     Xlate* x = XlateOf(pxlo);
-    if (x == nullptr) return 0;
+    if (x == nullptr)
+        return 0;
     bool source = iPal == XO_SRCPALETTE || iPal == XO_SRCBITFIELDS;
-    if (source ? !x->hasSrc : !x->hasDst) return 0;
+    if (source ? !x->hasSrc : !x->hasDst)
+        return 0;
     const Palette& pal = source ? x->src : x->dst;
     if (iPal == XO_SRCPALETTE || iPal == XO_DESTPALETTE) {
-        if (pal.mode != PAL_INDEXED) return 0;
+        if (pal.mode != PAL_INDEXED)
+            return 0;
         ULONG n = static_cast<ULONG>(pal.entries.size());
-        if (pPal == nullptr) return n;
-        if (cPal < n) n = cPal;
+        if (pPal == nullptr)
+            return n;
+        if (cPal < n)
+            n = cPal;
         std::memcpy(pPal, pal.entries.data(), n * sizeof(ULONG));
         return n;
     }
     if (iPal == XO_SRCBITFIELDS || iPal == XO_DESTBITFIELDS) {
-        if (pal.mode == PAL_INDEXED) return 0;
-        if (pPal == nullptr) return 3;
-        if (cPal < 3) return 0;
+        if (pal.mode == PAL_INDEXED)
+            return 0;
+        if (pPal == nullptr)
+            return 3;
+        if (cPal < 3)
+            return 0;
         FieldsOf(pal, pPal);
         return 3;
     }

@@ -15,7 +15,7 @@ struct PathRecord {
 struct Path {
     PATHOBJ po{};
     std::vector<PathRecord> records;
-    bool open = false;       // a subpath is being built
+    bool open = false;        // a subpath is being built
     bool havePending = false; // a move-to waits for its first segment
     POINTFIX pending{}, current{}, subpathStart{};
     size_t cursor = 0;
@@ -32,8 +32,10 @@ Path* PathOf(const PATHOBJ* ppo) {
 
 BOOL AddSegments(PATHOBJ* ppo, const POINTFIX* pts, ULONG n, bool bezier) {
     Path* p = PathOf(ppo);
-    if (p == nullptr || (pts == nullptr && n != 0) || (bezier && n % 3 != 0)) return FALSE;
-    if (n == 0) return TRUE;
+    if (p == nullptr || (pts == nullptr && n != 0) || (bezier && n % 3 != 0))
+        return FALSE;
+    if (n == 0)
+        return TRUE;
     FLONG kind = bezier ? PD_BEZIERS : 0;
     if (!p->open) {
         POINTFIX start = p->havePending ? p->pending : p->current;
@@ -47,7 +49,8 @@ BOOL AddSegments(PATHOBJ* ppo, const POINTFIX* pts, ULONG n, bool bezier) {
     auto& v = p->records.back().points;
     v.insert(v.end(), pts, pts + n);
     p->po.cCurves += bezier ? n / 3 : n;
-    if (bezier) p->po.fl |= PO_BEZIERS;
+    if (bezier)
+        p->po.fl |= PO_BEZIERS;
     p->current = pts[n - 1];
     return TRUE;
 }
@@ -75,8 +78,10 @@ std::vector<Figure> FiguresOf(PATHOBJ* ppo) {
     BOOL more;
     do {
         more = PATHOBJ_bEnum(ppo, &pd);
-        if (pd.count == 0) continue;
-        if ((pd.flags & PD_BEGINSUBPATH) || figures.empty()) figures.emplace_back();
+        if (pd.count == 0)
+            continue;
+        if ((pd.flags & PD_BEGINSUBPATH) || figures.empty())
+            figures.emplace_back();
         Figure& f = figures.back();
         for (ULONG i = 0; i < pd.count; ++i) {
             bool first = (pd.flags & PD_BEGINSUBPATH) && i == 0;
@@ -84,12 +89,15 @@ std::vector<Figure> FiguresOf(PATHOBJ* ppo) {
             f.points.push_back(pd.pptfx[i]);
             f.control.push_back(!first && (pd.flags & PD_BEZIERS) && k % 3 != 2);
         }
-        if (pd.flags & PD_CLOSEFIGURE) f.closed = true;
+        if (pd.flags & PD_CLOSEFIGURE)
+            f.closed = true;
     } while (more);
     return figures;
 }
 
-FT_Vector ToFt(POINTFIX p, FT_Pos offset) { return {p.x * 4 + offset, p.y * 4 + offset}; }
+FT_Vector ToFt(POINTFIX p, FT_Pos offset) {
+    return {p.x * 4 + offset, p.y * 4 + offset};
+}
 
 // The path as a FreeType outline (every figure closed, as fills close them).
 bool BuildOutline(const std::vector<Figure>& figures, FT_Outline& outline,
@@ -100,7 +108,8 @@ bool BuildOutline(const std::vector<Figure>& figures, FT_Outline& outline,
             points.push_back(ToFt(f.points[i], 0));
             tags.push_back(f.control[i] ? FT_CURVE_TAG_CUBIC : FT_CURVE_TAG_ON);
         }
-        if (points.size() > 32767) return false;
+        if (points.size() > 32767)
+            return false;
         contours.push_back(static_cast<short>(points.size() - 1));
     }
     outline.n_points = static_cast<short>(points.size());
@@ -111,7 +120,9 @@ bool BuildOutline(const std::vector<Figure>& figures, FT_Outline& outline,
     return true;
 }
 
-RECTL SurfaceBox(const SURFOBJ* pso) { return {0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy}; }
+RECTL SurfaceBox(const SURFOBJ* pso) {
+    return {0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
+}
 
 BOOL FillPathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, MIX mix,
                   FLONG flOptions) {
@@ -120,12 +131,15 @@ BOOL FillPathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINT
     std::vector<char> tags;
     std::vector<short> contours;
     FT_Outline outline{};
-    if (!BuildOutline(figures, outline, points, tags, contours)) return FALSE;
-    if (flOptions != FP_WINDINGMODE) outline.flags |= FT_OUTLINE_EVEN_ODD_FILL;
+    if (!BuildOutline(figures, outline, points, tags, contours))
+        return FALSE;
+    if (flOptions != FP_WINDINGMODE)
+        outline.flags |= FT_OUTLINE_EVEN_ODD_FILL;
     std::vector<Span> spans;
     if (outline.n_points != 0) {
         std::lock_guard<std::mutex> lock(FreeTypeMutex());
-        if (!RasterizeOutline(&outline, SurfaceBox(pso), spans)) return FALSE;
+        if (!RasterizeOutline(&outline, SurfaceBox(pso), spans))
+            return FALSE;
     }
     return PaintSpans(pso, spans, pco, pbo, org, mix) ? TRUE : FALSE;
 }
@@ -150,22 +164,25 @@ BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRU
         join = pla->iJoin == JOIN_ROUND   ? FT_STROKER_LINEJOIN_ROUND
                : pla->iJoin == JOIN_BEVEL ? FT_STROKER_LINEJOIN_BEVEL
                                           : FT_STROKER_LINEJOIN_MITER;
-        if (pla->eMiterLimit >= 1.0f) miter = static_cast<FT_Fixed>(pla->eMiterLimit * 65536.0f);
+        if (pla->eMiterLimit >= 1.0f)
+            miter = static_cast<FT_Fixed>(pla->eMiterLimit * 65536.0f);
     }
-    // Lines run through pixel centres: device point (x, y) is the centre of
-    // pixel (x, y).
-    const FT_Pos offset = 32;
+    // Cosmetic lines run through pixel centres: device point (x, y) is the
+    // centre of pixel (x, y).
+    const FT_Pos offset = geometric ? 0 : 32;
     std::vector<Figure> figures = FiguresOf(ppo);
     std::vector<Span> spans;
     {
         std::lock_guard<std::mutex> lock(FreeTypeMutex());
         FT_Library lib = FreeType();
         FT_Stroker stroker = nullptr;
-        if (lib == nullptr || FT_Stroker_New(lib, &stroker) != 0) return FALSE;
+        if (lib == nullptr || FT_Stroker_New(lib, &stroker) != 0)
+            return FALSE;
         FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width * 32.0), cap, join, miter);
         bool ok = true;
         for (const Figure& f : figures) {
-            if (f.points.empty()) continue;
+            if (f.points.empty())
+                continue;
             FT_Vector start = ToFt(f.points[0], offset);
             ok = ok && FT_Stroker_BeginSubPath(stroker, &start, f.closed ? 0 : 1) == 0;
             for (size_t i = 1; ok && i < f.points.size(); ++i) {
@@ -191,10 +208,12 @@ BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRU
             FT_Stroker_Export(stroker, &outline);
         }
         FT_Stroker_Done(stroker);
-        if (!ok) return FALSE;
+        if (!ok)
+            return FALSE;
         bool rastered = outline.n_points == 0 || RasterizeOutline(&outline, SurfaceBox(pso), spans);
         FT_Outline_Done(lib, &outline);
-        if (!rastered) return FALSE;
+        if (!rastered)
+            return FALSE;
     }
     return PaintSpans(pso, spans, pco, pbo, org, mix) ? TRUE : FALSE;
 }
@@ -204,7 +223,8 @@ int SpanCallbackThreshold = 128;
 void CollectSpans(int y, int count, const FT_Span* spans, void* user) {
     auto* out = static_cast<std::vector<Span>*>(user);
     for (int i = 0; i < count; ++i) {
-        if (spans[i].coverage < SpanCallbackThreshold) continue;
+        if (spans[i].coverage < SpanCallbackThreshold)
+            continue;
         LONG x0 = spans[i].x, x1 = spans[i].x + spans[i].len;
         if (!out->empty() && out->back().y == y && out->back().x1 == x0)
             out->back().x1 = x1;
@@ -251,25 +271,32 @@ XFORMOBJ* GdiCreateXform(const XFORML& xform) {
     return &Xforms().Add(std::move(x))->xo;
 }
 
-void GdiDeleteXform(XFORMOBJ* pxo) { Xforms().Remove(pxo); }
+void GdiDeleteXform(XFORMOBJ* pxo) {
+    Xforms().Remove(pxo);
+}
 
 } // namespace zelp::platform
 
 extern "C" {
 
-PATHOBJ* EngCreatePath() { return &Paths().Add(std::make_unique<Path>())->po; }
+PATHOBJ* EngCreatePath() {
+    return &Paths().Add(std::make_unique<Path>())->po;
+}
 
 void EngDeletePath(PATHOBJ* ppo) {
-    if (PathOf(ppo) != nullptr) Paths().Remove(ppo);
+    if (PathOf(ppo) != nullptr)
+        Paths().Remove(ppo);
 }
 
 void PATHOBJ_vEnumStart(PATHOBJ* ppo) {
-    if (Path* p = PathOf(ppo)) p->cursor = 0;
+    if (Path* p = PathOf(ppo))
+        p->cursor = 0;
 }
 
 BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
     Path* p = PathOf(ppo);
-    if (ppd == nullptr) return FALSE;
+    if (ppd == nullptr)
+        return FALSE;
     if (p == nullptr || p->cursor >= p->records.size()) {
         *ppd = PATHDATA{};
         return FALSE;
@@ -277,17 +304,20 @@ BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
     PathRecord& r = p->records[p->cursor++];
     ppd->flags = r.flags;
     // The subpath still being built ends with the path.
-    if (p->cursor == p->records.size()) ppd->flags |= PD_ENDSUBPATH;
+    if (p->cursor == p->records.size())
+        ppd->flags |= PD_ENDSUBPATH;
     ppd->count = static_cast<ULONG>(r.points.size());
     ppd->pptfx = r.points.data();
     return p->cursor < p->records.size() ? TRUE : FALSE;
 }
 
 void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx) {
-    if (prectfx == nullptr) return;
+    if (prectfx == nullptr)
+        return;
     *prectfx = RECTFX{};
     Path* p = PathOf(ppo);
-    if (p == nullptr) return;
+    if (p == nullptr)
+        return;
     bool first = true;
     for (const PathRecord& r : p->records) {
         for (const POINTFIX& pt : r.points) {
@@ -305,8 +335,10 @@ void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx) {
 
 BOOL PATHOBJ_bMoveTo(PATHOBJ* ppo, POINTFIX ptfx) {
     Path* p = PathOf(ppo);
-    if (p == nullptr) return FALSE;
-    if (p->open) p->records.back().flags |= PD_ENDSUBPATH;
+    if (p == nullptr)
+        return FALSE;
+    if (p->open)
+        p->records.back().flags |= PD_ENDSUBPATH;
     p->open = false;
     p->pending = p->current = ptfx;
     p->havePending = true;
@@ -323,7 +355,8 @@ BOOL PATHOBJ_bPolyBezierTo(PATHOBJ* ppo, POINTFIX* pptfx, ULONG cptfx) {
 
 BOOL PATHOBJ_bCloseFigure(PATHOBJ* ppo) {
     Path* p = PathOf(ppo);
-    if (p == nullptr) return FALSE;
+    if (p == nullptr)
+        return FALSE;
     if (p->open) {
         p->records.back().flags |= PD_CLOSEFIGURE | PD_ENDSUBPATH;
         p->open = false;
@@ -335,11 +368,15 @@ BOOL PATHOBJ_bCloseFigure(PATHOBJ* ppo) {
 
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
     Xform* x = Xforms().Find(pxo);
-    if (x == nullptr || &x->xo != pxo) return DDI_ERROR;
-    if (pxform != nullptr) *pxform = x->m;
+    if (x == nullptr || &x->xo != pxo)
+        return DDI_ERROR;
+    if (pxform != nullptr)
+        *pxform = x->m;
     const XFORML& m = x->m;
-    if (m.eM12 != 0.0f || m.eM21 != 0.0f) return GX_GENERAL;
-    if (m.eM11 != 1.0f || m.eM22 != 1.0f) return GX_SCALE;
+    if (m.eM12 != 0.0f || m.eM21 != 0.0f)
+        return GX_GENERAL;
+    if (m.eM11 != 1.0f || m.eM22 != 1.0f)
+        return GX_SCALE;
     return (m.eDx != 0.0f || m.eDy != 0.0f) ? GX_OFFSET : GX_IDENTITY;
 }
 

@@ -25,30 +25,41 @@ ULONG NextUniq() {
     return v == 0 ? ++counter : v;
 }
 
-Device* DeviceOf(HDEV hdev) { return Devices().Find(hdev); }
+Device* DeviceOf(HDEV hdev) {
+    return Devices().Find(hdev);
+}
 
 Surface* SurfaceOf(const SURFOBJ* pso) {
-    if (pso == nullptr) return nullptr;
+    if (pso == nullptr)
+        return nullptr;
     Surface* s = Surfaces().Find(pso->hsurf);
     return (s != nullptr && &s->so == pso) ? s : nullptr;
 }
 
 PFN SurfaceHook(const SURFOBJ* pso, FLONG hook, ULONG index) {
     Surface* s = SurfaceOf(pso);
-    if (s == nullptr || (s->hooks & hook) == 0) return nullptr;
+    if (s == nullptr || (s->hooks & hook) == 0)
+        return nullptr;
     Device* d = DeviceOf(s->so.hdev);
     return d != nullptr ? d->hooks[index] : nullptr;
 }
 
 int BitsPerPixel(ULONG iFormat) {
     switch (iFormat) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
+    case BMF_1BPP:
+        return 1;
+    case BMF_4BPP:
+        return 4;
+    case BMF_8BPP:
+        return 8;
+    case BMF_16BPP:
+        return 16;
+    case BMF_24BPP:
+        return 24;
+    case BMF_32BPP:
+        return 32;
+    default:
+        return 0;
     }
 }
 
@@ -71,12 +82,15 @@ HDEV GdiCreateDevice(const DRVENABLEDATA* ped, DHPDEV dhpdev) {
     auto device = std::make_unique<Device>();
     device->dhpdev = dhpdev;
     for (ULONG i = 0; i < ped->c; ++i) {
-        if (ped->pdrvfn[i].iFunc <= INDEX_LAST) device->hooks[ped->pdrvfn[i].iFunc] = ped->pdrvfn[i].pfn;
+        if (ped->pdrvfn[i].iFunc <= INDEX_LAST)
+            device->hooks[ped->pdrvfn[i].iFunc] = ped->pdrvfn[i].pfn;
     }
     return reinterpret_cast<HDEV>(Devices().Add(std::move(device)));
 }
 
-void GdiDeleteDevice(HDEV hdev) { Devices().Remove(hdev); }
+void GdiDeleteDevice(HDEV hdev) {
+    Devices().Remove(hdev);
+}
 
 PFN GdiDeviceHook(HDEV hdev, ULONG index) {
     Device* d = DeviceOf(hdev);
@@ -89,10 +103,12 @@ extern "C" {
 
 HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
     int bits = BitsPerPixel(iFormat);
-    if (bits == 0 || sizl.cx <= 0 || sizl.cy <= 0 || lWidth < 0) return nullptr;
+    if (bits == 0 || sizl.cx <= 0 || sizl.cy <= 0 || lWidth < 0)
+        return nullptr;
     std::uint64_t minRow = (static_cast<std::uint64_t>(sizl.cx) * bits + 7) / 8;
     std::uint64_t row = lWidth != 0 ? static_cast<std::uint64_t>(lWidth) : (minRow + 3) & ~3ull;
-    if (row < minRow) return nullptr;
+    if (row < minRow)
+        return nullptr;
     std::uint64_t total = row * static_cast<std::uint64_t>(sizl.cy);
     if (total > std::numeric_limits<ULONG>::max() || row > std::numeric_limits<LONG>::max())
         return nullptr;
@@ -100,9 +116,11 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID 
     BYTE* base = static_cast<BYTE*>(pvBits);
     if (base == nullptr) {
         surface->storage.reset(new (std::nothrow) BYTE[total]);
-        if (!surface->storage) return nullptr;
+        if (!surface->storage)
+            return nullptr;
         base = surface->storage.get();
-        if ((fl & BMF_NOZEROINIT) == 0) std::memset(base, 0, total);
+        if ((fl & BMF_NOZEROINIT) == 0)
+            std::memset(base, 0, total);
     }
     SURFOBJ& so = surface->so;
     so.sizlBitmap = sizl;
@@ -125,7 +143,8 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID 
 }
 
 HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
-    if (BitsPerPixel(iFormatCompat) == 0 || sizl.cx <= 0 || sizl.cy <= 0) return nullptr;
+    if (BitsPerPixel(iFormatCompat) == 0 || sizl.cx <= 0 || sizl.cy <= 0)
+        return nullptr;
     auto surface = std::make_unique<Surface>();
     SURFOBJ& so = surface->so;
     so.dhsurf = dhsurf;
@@ -138,7 +157,9 @@ HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
     return reinterpret_cast<HSURF>(raw);
 }
 
-BOOL EngDeleteSurface(HSURF hsurf) { return Surfaces().Remove(hsurf) ? TRUE : FALSE; }
+BOOL EngDeleteSurface(HSURF hsurf) {
+    return Surfaces().Remove(hsurf) ? TRUE : FALSE;
+}
 
 SURFOBJ* EngLockSurface(HSURF hsurf) {
     Surface* s = Surfaces().Find(hsurf);
@@ -150,7 +171,8 @@ void EngUnlockSurface(SURFOBJ*) {}
 BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
     Surface* s = Surfaces().Find(hsurf);
     Device* d = DeviceOf(hdev);
-    if (s == nullptr || d == nullptr) return FALSE;
+    if (s == nullptr || d == nullptr)
+        return FALSE;
     s->so.hdev = hdev;
     s->so.dhpdev = d->dhpdev;
     s->hooks = flHooks;
@@ -159,18 +181,22 @@ BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
 
 BOOL EngMarkBandingSurface(HSURF hsurf) {
     Surface* s = Surfaces().Find(hsurf);
-    if (s == nullptr) return FALSE;
+    if (s == nullptr)
+        return FALSE;
     s->banding = true;
     return TRUE;
 }
 
 BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
-    if (!IsDrawable(pso) || prcl == nullptr) return FALSE;
+    if (!IsDrawable(pso) || prcl == nullptr)
+        return FALSE;
     RECTL area{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy}, r;
-    if (!Intersect(*prcl, area, r)) return TRUE;
+    if (!Intersect(*prcl, area, r))
+        return TRUE;
     ULONG v = iColor & FormatMask(pso->iBitmapFormat);
     for (LONG y = r.top; y < r.bottom; ++y) {
-        for (LONG x = r.left; x < r.right; ++x) PutPixel(pso, x, y, v);
+        for (LONG x = r.left; x < r.right; ++x)
+            PutPixel(pso, x, y, v);
     }
     return TRUE;
 }

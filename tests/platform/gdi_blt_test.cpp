@@ -44,7 +44,8 @@ TEST(GdiSurface, FormatsKeepPixelsWhereWindowsKeepsThem) {
 TEST(GdiSurface, BadRequestsGiveNoBitmap) {
     EXPECT_EQ(EngCreateBitmap({0, 4}, 0, BMF_8BPP, 0, nullptr), nullptr);
     EXPECT_EQ(EngCreateBitmap({4, 4}, 0, 99, 0, nullptr), nullptr);
-    EXPECT_EQ(EngCreateBitmap({4, 4}, 2, BMF_8BPP, 0, nullptr), nullptr); // row shorter than 4 pixels
+    EXPECT_EQ(EngCreateBitmap({4, 4}, 2, BMF_8BPP, 0, nullptr),
+              nullptr); // row shorter than 4 pixels
     EXPECT_EQ(EngCreateBitmap({0x7FFFFFFF, 0x7FFFFFFF}, 0, BMF_32BPP, 0, nullptr), nullptr);
     EXPECT_EQ(EngLockSurface(reinterpret_cast<HSURF>(0x1234)), nullptr);
     EXPECT_FALSE(EngDeleteSurface(reinterpret_cast<HSURF>(0x1234)));
@@ -92,7 +93,8 @@ TEST(GdiBlt, MaskChoosesForegroundOrBackgroundOperation) {
 }
 
 TEST(GdiBlt, ColourTranslationBetweenFormats) {
-    ULONG four[] = {0x000000, 0x0000FF, 0x00FF00, 0xFFFFFF}; // black, red, green, white (0x00BBGGRR)
+    ULONG four[] = {0x000000, 0x0000FF, 0x00FF00,
+                    0xFFFFFF}; // black, red, green, white (0x00BBGGRR)
     HPALETTE indexed = EngCreatePalette(PAL_INDEXED, 4, four, 0, 0, 0);
     HPALETTE bgr = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
     HPALETTE rgb = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
@@ -140,7 +142,8 @@ TEST(GdiBlt, ColourTranslationBetweenFormats) {
     EXPECT_EQ(entries[0], 0xFF0000u);
     GdiDeleteXlate(toRgb);
     GdiDeleteXlate(fromIndexed);
-    for (HPALETTE p : {indexed, bgr, rgb, r565, mono}) EXPECT_TRUE(EngDeletePalette(p));
+    for (HPALETTE p : {indexed, bgr, rgb, r565, mono})
+        EXPECT_TRUE(EngDeletePalette(p));
     EXPECT_EQ(EngCreatePalette(PAL_INDEXED, 0, nullptr, 0, 0, 0), nullptr);
 }
 
@@ -235,15 +238,16 @@ TEST(GdiStretch, HalftoneToOneBitDithersGrey) {
     EngBitmap grey(8, 8, BMF_24BPP), black(8, 8, BMF_24BPP), mono(8, 8, BMF_1BPP);
     RECTL all{0, 0, 8, 8};
     EngEraseSurface(grey.so(), &all, 0x808080);
-    ASSERT_TRUE(EngStretchBlt(mono.so(), grey.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &all,
-                              &all, nullptr, HALFTONE));
+    ASSERT_TRUE(EngStretchBlt(mono.so(), grey.so(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                              &all, &all, nullptr, HALFTONE));
     int set = 0;
     for (auto& row : mono.Rows())
-        for (ULONG v : row) set += static_cast<int>(v);
+        for (ULONG v : row)
+            set += static_cast<int>(v);
     EXPECT_GE(set, 28);
     EXPECT_LE(set, 36);
-    ASSERT_TRUE(EngStretchBlt(mono.so(), black.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &all,
-                              &all, nullptr, HALFTONE));
+    ASSERT_TRUE(EngStretchBlt(mono.so(), black.so(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                              &all, &all, nullptr, HALFTONE));
     EXPECT_EQ(mono.Picture().find('#'), std::string::npos);
 }
 
@@ -252,8 +256,8 @@ TEST(GdiStretch, RopWithBrush) {
     src.Set(0, 0, 0x0F);
     BRUSHOBJ* brush = GdiCreateSolidBrush(0x30, 0);
     RECTL d{0, 0, 2, 2}, s{0, 0, 1, 1};
-    ASSERT_TRUE(EngStretchBltROP(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d,
-                                 &s, nullptr, COLORONCOLOR, brush, 0xFCFC)); // P | S
+    ASSERT_TRUE(EngStretchBltROP(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 &d, &s, nullptr, COLORONCOLOR, brush, 0xFCFC)); // P | S
     EXPECT_EQ(dst.Rows(), (Rows{{0x3F, 0x3F}, {0x3F, 0x3F}}));
     GdiDeleteBrush(brush);
 }
@@ -284,7 +288,8 @@ BOOL RecordBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ* mask, CLIPOBJ*, XLATEOBJ*, RECTL*
 }
 
 TEST(GdiDevice, DeviceSurfaceHandsDrawingToTheDriver) {
-    DRVFN fns[] = {{INDEX_DrvBitBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(RecordBitBlt))}};
+    DRVFN fns[] = {
+        {INDEX_DrvBitBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(RecordBitBlt))}};
     DRVENABLEDATA ded{DDI_DRIVER_VERSION_NT5_01, 1, fns};
     HDEV hdev = GdiCreateDevice(&ded, reinterpret_cast<DHPDEV>(0x10));
     ASSERT_NE(hdev, nullptr);

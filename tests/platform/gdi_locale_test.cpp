@@ -24,7 +24,7 @@ TEST_F(MachineTest, UnicodeToMultiByteUsesTheMachineCodePage) {
         {1252, u"\u00E9\u20AC\u2122", 2, "\xE9\x80"},
         {932, u"\u660E\u671D", 64, "\x96\xBE\x92\xA9"},
         {932, u"A\u660E\u671D", 4, "A\x96\xBE"}, // the second character would be split
-        {932, u"\uFF71", 64, "\xB1"},           // half-width katakana: one byte
+        {932, u"\uFF71", 64, "\xB1"},            // half-width katakana: one byte
         {932, u"", 64, ""},
     };
     for (const Conversion& c : table) {

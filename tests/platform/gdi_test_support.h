@@ -13,13 +13,14 @@ namespace zelp::test {
 
 // An engine bitmap that is deleted with the test, with pixel access by value.
 class EngBitmap {
-public:
+  public:
     EngBitmap(LONG cx, LONG cy, ULONG format, bool topDown = true) {
         hbm_ = EngCreateBitmap({cx, cy}, 0, format, topDown ? BMF_TOPDOWN : 0, nullptr);
         so_ = hbm_ != nullptr ? EngLockSurface(reinterpret_cast<HSURF>(hbm_)) : nullptr;
     }
     ~EngBitmap() {
-        if (hbm_ != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(hbm_));
+        if (hbm_ != nullptr)
+            EngDeleteSurface(reinterpret_cast<HSURF>(hbm_));
     }
     EngBitmap(const EngBitmap&) = delete;
     EngBitmap& operator=(const EngBitmap&) = delete;
@@ -30,12 +31,18 @@ public:
 
     int Bits() const {
         switch (so_->iBitmapFormat) {
-        case BMF_1BPP: return 1;
-        case BMF_4BPP: return 4;
-        case BMF_8BPP: return 8;
-        case BMF_16BPP: return 16;
-        case BMF_24BPP: return 24;
-        default: return 32;
+        case BMF_1BPP:
+            return 1;
+        case BMF_4BPP:
+            return 4;
+        case BMF_8BPP:
+            return 8;
+        case BMF_16BPP:
+            return 16;
+        case BMF_24BPP:
+            return 24;
+        default:
+            return 32;
         }
     }
     ULONG Get(LONG x, LONG y) const {
@@ -47,7 +54,8 @@ public:
             return (row[x / perByte] >> shift) & ((1u << bits) - 1);
         }
         ULONG v = 0;
-        for (int i = 0; i < bits / 8; ++i) v |= static_cast<ULONG>(row[x * bits / 8 + i]) << (8 * i);
+        for (int i = 0; i < bits / 8; ++i)
+            v |= static_cast<ULONG>(row[x * bits / 8 + i]) << (8 * i);
         return v;
     }
     void Set(LONG x, LONG y, ULONG v) {
@@ -59,27 +67,30 @@ public:
         LONG y = 0;
         for (auto& row : rows) {
             LONG x = 0;
-            for (ULONG v : row) Set(x++, y, v);
+            for (ULONG v : row)
+                Set(x++, y, v);
             ++y;
         }
     }
     std::vector<std::vector<ULONG>> Rows() const {
         std::vector<std::vector<ULONG>> out(static_cast<size_t>(cy()));
         for (LONG y = 0; y < cy(); ++y)
-            for (LONG x = 0; x < cx(); ++x) out[static_cast<size_t>(y)].push_back(Get(x, y));
+            for (LONG x = 0; x < cx(); ++x)
+                out[static_cast<size_t>(y)].push_back(Get(x, y));
         return out;
     }
     // One text row per scan line, '#' for non-zero pixels.
     std::string Picture() const {
         std::string out;
         for (LONG y = 0; y < cy(); ++y) {
-            for (LONG x = 0; x < cx(); ++x) out += Get(x, y) ? '#' : '.';
+            for (LONG x = 0; x < cx(); ++x)
+                out += Get(x, y) ? '#' : '.';
             out += '\n';
         }
         return out;
     }
 
-private:
+  private:
     HBITMAP hbm_ = nullptr;
     SURFOBJ* so_ = nullptr;
 };
