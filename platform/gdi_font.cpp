@@ -70,8 +70,16 @@ const char* LanguageOf(BYTE charset) {
 
 // The file and face index fontconfig matches for a logical font.
 bool MatchFace(const LOGFONTW& lf, std::string& file, int& index) {
-    static bool ready = FcInit() != 0;
-    if (!ready)
+    // fontconfig's configuration lives as long as the process, and is
+    // released when it ends.
+    static struct Session {
+        bool ready = FcInit() != 0;
+        ~Session() {
+            if (ready)
+                FcFini();
+        }
+    } session;
+    if (!session.ready)
         return false;
     std::u16string name(lf.lfFaceName,
                         std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));
