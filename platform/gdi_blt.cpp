@@ -202,6 +202,10 @@ BOOL BltCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
     return TRUE;
 }
 
+struct SourceSpan {
+    LONG lo, hi, centre;
+};
+
 const BYTE kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
                            {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
                            {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
@@ -243,25 +247,33 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
     SourceReader reader(src, dst);
     ULONG fmtMask = FormatMask(dst->iBitmapFormat);
     bool shrinkCombines = mode != COLORONCOLOR && (asw > adw || ash > adh);
+    // Source span of every target column and row: [lo, hi) and the centre.
+    auto mapAxis = [](LONG first, LONG last, LONG dstStart, bool mirror, std::int64_t dstLen,
+                      LONG srcStart, std::int64_t srcLen) {
+        std::vector<SourceSpan> spans;
+        for (LONG p = first; p < last; ++p) {
+            std::int64_t k = p - dstStart;
+            if (mirror)
+                k = dstLen - 1 - k;
+            SourceSpan a{static_cast<LONG>(srcStart + k * srcLen / dstLen),
+                         static_cast<LONG>(srcStart + (k + 1) * srcLen / dstLen),
+                         static_cast<LONG>(srcStart + (2 * k + 1) * srcLen / (2 * dstLen))};
+            if (a.hi <= a.lo)
+                a.hi = a.lo + 1;
+            spans.push_back(a);
+        }
+        return spans;
+    };
+    std::vector<SourceSpan> columns =
+        mapAxis(rect.left, rect.right, d.left, mirrorX, adw, s.left, asw);
+    std::vector<SourceSpan> rows = mapAxis(rect.top, rect.bottom, d.top, mirrorY, adh, s.top, ash);
     for (const RECTL& r : ClipRects(pco, rect)) {
         for (LONG y = r.top; y < r.bottom; ++y) {
-            std::int64_t j = y - d.top;
-            if (mirrorY)
-                j = adh - 1 - j;
-            LONG sy0 = static_cast<LONG>(s.top + j * ash / adh);
-            LONG sy1 = static_cast<LONG>(s.top + (j + 1) * ash / adh);
-            LONG syc = static_cast<LONG>(s.top + (2 * j + 1) * ash / (2 * adh));
-            if (sy1 <= sy0)
-                sy1 = sy0 + 1;
+            const SourceSpan& row = rows[static_cast<size_t>(y - rect.top)];
+            LONG sy0 = row.lo, sy1 = row.hi, syc = row.centre;
             for (LONG x = r.left; x < r.right; ++x) {
-                std::int64_t i = x - d.left;
-                if (mirrorX)
-                    i = adw - 1 - i;
-                LONG sx0 = static_cast<LONG>(s.left + i * asw / adw);
-                LONG sx1 = static_cast<LONG>(s.left + (i + 1) * asw / adw);
-                LONG sxc = static_cast<LONG>(s.left + (2 * i + 1) * asw / (2 * adw));
-                if (sx1 <= sx0)
-                    sx1 = sx0 + 1;
+                const SourceSpan& column = columns[static_cast<size_t>(x - rect.left)];
+                LONG sx0 = column.lo, sx1 = column.hi, sxc = column.centre;
                 if (!InSurface(src, sxc, syc))
                     continue;
                 ULONG sv;
