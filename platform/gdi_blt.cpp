@@ -139,6 +139,24 @@ BOOL BitBltToDevice(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLA
     return ok;
 }
 
+// Hands finished pixels of a bitmap to a device surface: DrvCopyBits when
+// the surface hooks it, else DrvBitBlt.
+BOOL CopyToDevice(SURFOBJ* trg, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prcl,
+                  POINTL* pptlSrc) {
+    auto copy = HookAs<PFN_DrvCopyBits>(SurfaceHook(trg, HOOK_COPYBITS, INDEX_DrvCopyBits));
+    if (copy == nullptr)
+        return BitBltToDevice(trg, src, nullptr, pco, pxlo, prcl, pptlSrc, nullptr, nullptr,
+                              nullptr, 0xCCCCu);
+    if (hookDepth > 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ++hookDepth;
+    BOOL ok = copy(trg, src, pco, pxlo, prcl, pptlSrc);
+    --hookDepth;
+    return ok;
+}
+
 BOOL BltCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* pxlo,
              const RECTL& target, const POINTL* srcPt, const POINTL* maskPt, BRUSHOBJ* pbo,
              const POINTL* brushOrg, ROP4 rop4) {
@@ -327,6 +345,55 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
     return TRUE;
 }
 
+// A stretch onto a device surface: the engine draws it into a bitmap of
+// the device's format (white where the operation reads the target) and hands
+// that to the driver, with the stretched mask when there is one.
+BOOL StretchToDevice(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                     const POINTL* htOrg, const RECTL& dstRect, const RECTL& srcRect,
+                     const POINTL* maskPt, ULONG mode, BRUSHOBJ* pbo, ROP4 rop4) {
+    RECTL area{0, 0, dst->sizlBitmap.cx, dst->sizlBitmap.cy}, bounds;
+    if (!Intersect(Ordered(dstRect), area, bounds))
+        return TRUE;
+    SIZEL size{bounds.right - bounds.left, bounds.bottom - bounds.top};
+    struct Temp {
+        HBITMAP hbm = nullptr;
+        SURFOBJ* so = nullptr;
+        ~Temp() {
+            if (hbm != nullptr)
+                EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+        }
+    } image, stretchedMask;
+    image.hbm = EngCreateBitmap(size, 0, dst->iBitmapFormat, BMF_TOPDOWN, nullptr);
+    if (image.hbm == nullptr)
+        return FALSE;
+    image.so = EngLockSurface(reinterpret_cast<HSURF>(image.hbm));
+    RECTL all{0, 0, size.cx, size.cy};
+    EngEraseSurface(image.so, &all, 0xFFFFFFFFu);
+    RECTL shifted{dstRect.left - bounds.left, dstRect.top - bounds.top, dstRect.right - bounds.left,
+                  dstRect.bottom - bounds.top};
+    POINTL ht = htOrg != nullptr ? *htOrg : POINTL{0, 0};
+    ht.x -= bounds.left, ht.y -= bounds.top;
+    BYTE fore = static_cast<BYTE>(rop4);
+    if (!StretchCore(image.so, src, nullptr, nullptr, pxlo, &ht, shifted, srcRect, nullptr, mode,
+                     pbo, static_cast<ROP4>(fore) | (static_cast<ROP4>(fore) << 8)))
+        return FALSE;
+    POINTL origin{0, 0};
+    if (mask == nullptr)
+        return CopyToDevice(dst, image.so, pco, nullptr, &bounds, &origin);
+    stretchedMask.hbm = EngCreateBitmap(size, 0, BMF_1BPP, BMF_TOPDOWN, nullptr);
+    if (stretchedMask.hbm == nullptr)
+        return FALSE;
+    stretchedMask.so = EngLockSurface(reinterpret_cast<HSURF>(stretchedMask.hbm));
+    POINTL m = maskPt != nullptr ? *maskPt : POINTL{0, 0};
+    RECTL maskRect{m.x, m.y, m.x + (srcRect.right - srcRect.left),
+                   m.y + (srcRect.bottom - srcRect.top)};
+    if (!StretchCore(stretchedMask.so, mask, nullptr, nullptr, nullptr, nullptr, shifted, maskRect,
+                     nullptr, COLORONCOLOR, nullptr, 0xCCCCu))
+        return FALSE;
+    return BitBltToDevice(dst, image.so, stretchedMask.so, pco, nullptr, &bounds, &origin, &origin,
+                          pbo, nullptr, (rop4 & 0xFF00u) | 0xCCu);
+}
+
 } // namespace
 
 bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUSHOBJ* pbo,
@@ -411,8 +478,7 @@ BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
         return FALSE;
     }
     if (!IsDrawable(psoDest))
-        return BitBltToDevice(psoDest, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr,
-                              nullptr, nullptr, 0xCCCCu);
+        return CopyToDevice(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
     return BltCore(psoDest, psoSrc, nullptr, pco, pxlo, *prclDest, pptlSrc, nullptr, nullptr,
                    nullptr, 0xCCCCu);
 }
@@ -424,6 +490,9 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (!IsDrawable(psoDest) && IsDrawable(psoSrc))
+        return StretchToDevice(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, *prclDest, *prclSrc,
+                               pptlMask, iMode, pbo, rop4);
     return StretchCore(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, *prclDest, *prclSrc,
                        pptlMask, iMode, pbo, rop4);
 }

@@ -68,6 +68,23 @@ const char* LanguageOf(BYTE charset) {
     }
 }
 
+const char* GenericOf(BYTE pitchAndFamily) {
+    switch (pitchAndFamily & 0xF0) {
+    case FF_ROMAN:
+        return "serif";
+    case FF_SWISS:
+        return "sans-serif";
+    case FF_MODERN:
+        return "monospace";
+    case 0x40:
+        return "cursive";
+    case 0x50:
+        return "fantasy";
+    default:
+        return (pitchAndFamily & 0x03) == FIXED_PITCH ? "monospace" : nullptr;
+    }
+}
+
 // The file and face index fontconfig matches for a logical font.
 bool MatchFace(const LOGFONTW& lf, std::string& file, int& index) {
     // fontconfig's configuration lives as long as the process, and is
@@ -96,8 +113,9 @@ bool MatchFace(const LOGFONTW& lf, std::string& file, int& index) {
         FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
     if (const char* lang = LanguageOf(lf.lfCharSet))
         FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-    if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH)
-        FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    // The family kind stands in when the face is not installed.
+    if (const char* generic = GenericOf(lf.lfPitchAndFamily))
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;

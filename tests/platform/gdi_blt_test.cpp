@@ -315,3 +315,56 @@ TEST(GdiDevice, DeviceSurfaceHandsDrawingToTheDriver) {
 }
 
 } // namespace
+
+namespace {
+
+struct CopyRecord {
+    int calls = 0;
+    RECTL rect{};
+    std::string picture;
+} copied;
+
+BOOL RecordCopyBits(SURFOBJ*, SURFOBJ* src, CLIPOBJ*, XLATEOBJ*, RECTL* prcl, POINTL* pptl) {
+    ++copied.calls;
+    copied.rect = *prcl;
+    copied.picture.clear();
+    for (LONG y = 0; y < prcl->bottom - prcl->top; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(src->pvScan0) + (pptl->y + y) * src->lDelta;
+        for (LONG x = pptl->x; x < pptl->x + prcl->right - prcl->left; ++x)
+            copied.picture += ((row[x >> 3] >> (7 - (x & 7))) & 1) ? '#' : '.';
+        copied.picture += '\n';
+    }
+    return TRUE;
+}
+
+TEST(GdiDevice, StretchOntoDeviceSurfaceArrivesAsFinishedPixels) {
+    DRVFN fns[] = {
+        {INDEX_DrvCopyBits, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(RecordCopyBits))}};
+    DRVENABLEDATA ded{DDI_DRIVER_VERSION_NT5_01, 1, fns};
+    HDEV hdev = GdiCreateDevice(&ded, nullptr);
+    HSURF hsurf = EngCreateDeviceSurface(nullptr, {100, 100}, BMF_1BPP);
+    ASSERT_TRUE(EngAssociateSurface(hsurf, hdev, HOOK_COPYBITS));
+    SURFOBJ* device = EngLockSurface(hsurf);
+    EngBitmap src(2, 1, BMF_24BPP);
+    src.Fill({{0x000000, 0xFFFFFF}});
+    RECTL d{10, 10, 14, 12}, s{0, 0, 2, 1};
+    copied = {};
+    ASSERT_TRUE(EngStretchBlt(device, src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s,
+                              nullptr, COLORONCOLOR));
+    EXPECT_EQ(copied.calls, 1);
+    EXPECT_EQ(copied.rect.left, 10);
+    EXPECT_EQ(copied.rect.bottom, 12);
+    EXPECT_EQ(copied.picture, "..##\n..##\n");
+    // A copy goes to the same hook untouched.
+    RECTL c{0, 0, 2, 1};
+    POINTL at{0, 0};
+    EngBitmap mono(2, 1, BMF_1BPP);
+    mono.Fill({{1, 0}});
+    ASSERT_TRUE(EngCopyBits(device, mono.so(), nullptr, nullptr, &c, &at));
+    EXPECT_EQ(copied.calls, 2);
+    EXPECT_EQ(copied.picture, "#.\n");
+    EngDeleteSurface(hsurf);
+    GdiDeleteDevice(hdev);
+}
+
+} // namespace

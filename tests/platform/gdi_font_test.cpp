@@ -106,6 +106,31 @@ TEST(GdiFont, JapaneseGlyphFromAJapaneseFont) {
     GdiDeleteFont(font);
 }
 
+TEST(GdiFont, FamilyKindStandsInForMissingFaces) {
+    struct {
+        const char16_t* face;
+        BYTE charset;
+        BYTE pitchAndFamily;
+        const char16_t* family;
+    } table[] = {
+        {u"\u660E\u671D", 128, FIXED_PITCH | FF_ROMAN, u"IPAMincho"}, // the driver's default font
+        {u"No Such Face", 0, VARIABLE_PITCH | FF_ROMAN, u"DejaVu Serif"},
+        {u"No Such Face", 0, FIXED_PITCH | FF_DONTCARE, u"DejaVu Sans Mono"},
+        {u"DejaVu Sans", 0, VARIABLE_PITCH | FF_ROMAN, u"DejaVu Sans"}, // an installed face wins
+    };
+    for (auto& c : table) {
+        LOGFONTW lf = Logical(c.face, -20, c.charset);
+        lf.lfPitchAndFamily = c.pitchAndFamily;
+        FONTOBJ* font = GdiCreateFont(lf);
+        ASSERT_NE(font, nullptr);
+        IFIMETRICS* ifi = FONTOBJ_pifi(font);
+        auto* family = reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(ifi) +
+                                                         ifi->dpwszFamilyName);
+        EXPECT_EQ(std::u16string(family), c.family) << GdiFontFile(font);
+        GdiDeleteFont(font);
+    }
+}
+
 TEST(GdiFont, TextOutDrawsGlyphsAndOpaqueBox) {
     FONTOBJ* font = GdiCreateFont(Logical(u"DejaVu Sans", -16));
     ASSERT_NE(font, nullptr);
