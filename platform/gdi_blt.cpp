@@ -191,10 +191,26 @@ BOOL BltCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
         POINTL m = maskPt != nullptr ? *maskPt : POINTL{0, 0};
         mdx = m.x - target.left, mdy = m.y - target.top;
     }
+    // A plain copy between bitmaps of one whole-byte format moves rows.
+    int bytes = BitsPerPixel(dst->iBitmapFormat) / 8;
+    std::vector<RECTL> clipped = ClipRects(pco, rect);
+    if (fore == 0xCC && back == 0xCC && bytes != 0 && src->iBitmapFormat == dst->iBitmapFormat &&
+        (pxlo == nullptr || (pxlo->flXlate & XO_TRIVIAL)) && (src != dst || clipped.size() <= 1)) {
+        for (const RECTL& r : clipped) {
+            bool upward = src == dst && sdy < 0; // rows move down: start at the bottom
+            for (LONG k = 0; k < r.bottom - r.top; ++k) {
+                LONG y = upward ? r.bottom - 1 - k : r.top + k;
+                std::memmove(RowOf(dst, y) + r.left * bytes,
+                             RowOf(src, y + sdy) + (r.left + sdx) * bytes,
+                             static_cast<size_t>(r.right - r.left) * bytes);
+            }
+        }
+        return TRUE;
+    }
     SourceReader reader(needSource ? src : nullptr, dst);
     ULONG fmtMask = FormatMask(dst->iBitmapFormat);
     ULONG lastRaw = 0, lastXlated = XLATEOBJ_iXlate(pxlo, 0);
-    for (const RECTL& r : ClipRects(pco, rect)) {
+    for (const RECTL& r : clipped) {
         for (LONG y = r.top; y < r.bottom; ++y) {
             for (LONG x = r.left; x < r.right; ++x) {
                 ULONG s = 0;

@@ -194,9 +194,18 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
     if (!Intersect(*prcl, area, r))
         return TRUE;
     ULONG v = iColor & FormatMask(pso->iBitmapFormat);
-    for (LONG y = r.top; y < r.bottom; ++y) {
-        for (LONG x = r.left; x < r.right; ++x)
-            PutPixel(pso, x, y, v);
+    int bytes = BitsPerPixel(pso->iBitmapFormat) / 8;
+    for (LONG x = r.left; x < r.right; ++x)
+        PutPixel(pso, x, r.top, v);
+    for (LONG y = r.top + 1; y < r.bottom; ++y) {
+        if (bytes == 0) {
+            for (LONG x = r.left; x < r.right; ++x)
+                PutPixel(pso, x, y, v);
+        } else {
+            // Whole-byte pixels: the first row's run is the pattern of every row.
+            std::memcpy(RowOf(pso, y) + r.left * bytes, RowOf(pso, r.top) + r.left * bytes,
+                        static_cast<size_t>(r.right - r.left) * bytes);
+        }
     }
     return TRUE;
 }

@@ -156,6 +156,25 @@ TEST(GdiBlt, OverlappingCopyWithinOneBitmap) {
     EXPECT_EQ(bm.Rows(), (Rows{{1, 1, 2, 3, 4}}));
 }
 
+TEST(GdiBlt, OverlappingRowsMoveBothWays) {
+    struct {
+        RECTL target;
+        POINTL source;
+        Rows expected;
+    } table[] = {
+        {{0, 1, 2, 4}, {0, 0}, {{1, 1}, {1, 1}, {2, 2}, {3, 3}}}, // down
+        {{0, 0, 2, 3}, {0, 1}, {{2, 2}, {3, 3}, {4, 4}, {4, 4}}}, // up
+    };
+    for (auto& c : table) {
+        for (bool topDown : {true, false}) {
+            EngBitmap bm(2, 4, BMF_24BPP, topDown);
+            bm.Fill({{1, 1}, {2, 2}, {3, 3}, {4, 4}});
+            ASSERT_TRUE(EngCopyBits(bm.so(), bm.so(), nullptr, nullptr, &c.target, &c.source));
+            EXPECT_EQ(bm.Rows(), c.expected) << topDown;
+        }
+    }
+}
+
 TEST(GdiBlt, ClipRegionLimitsTheOperation) {
     EngBitmap bm(4, 3, BMF_8BPP);
     RECTL parts[] = {{0, 0, 1, 3}, {2, 1, 4, 2}};
