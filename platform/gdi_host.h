@@ -9,10 +9,12 @@
 
 namespace zelp::platform {
 
-// A device made from the driver's DRVENABLEDATA and the driver's PDEV.
+// A device made from the driver's DRVENABLEDATA and the driver's PDEV (and
+// the GDIINFO it answered, for the style steps of cosmetic lines).
 // Surfaces associated with it call its hooks when the engine draws on a
 // device surface.  Null for a missing table.
-ZELP_PLATFORM_API HDEV GdiCreateDevice(const DRVENABLEDATA* ped, DHPDEV dhpdev);
+ZELP_PLATFORM_API HDEV GdiCreateDevice(const DRVENABLEDATA* ped, DHPDEV dhpdev,
+                                       const GDIINFO* info = nullptr);
 ZELP_PLATFORM_API void GdiDeleteDevice(HDEV hdev);
 // The driver function of a device at a DRVFN index, or null.
 ZELP_PLATFORM_API PFN GdiDeviceHook(HDEV hdev, ULONG index);

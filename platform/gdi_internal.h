@@ -60,6 +60,7 @@ template <class F> F HookAs(PFN pfn) {
 struct Device {
     std::array<PFN, INDEX_LAST + 1> hooks{};
     DHPDEV dhpdev = nullptr;
+    double styleUnit = 0; // pixels of one style unit of cosmetic lines
 };
 Device* DeviceOf(HDEV hdev);
 

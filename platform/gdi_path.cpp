@@ -70,6 +70,8 @@ struct Figure {
     std::vector<POINTFIX> points;
     std::vector<bool> control; // point is a Bezier control point
     bool closed = false;
+    FT_Vector shift{};       // moves the figure when it is stroked (26.6)
+    double widthScale = 1.0; // of the pen's width for this figure
 };
 std::vector<Figure> FiguresOf(PATHOBJ* ppo) {
     std::vector<Figure> figures;
@@ -95,8 +97,116 @@ std::vector<Figure> FiguresOf(PATHOBJ* ppo) {
     return figures;
 }
 
-FT_Vector ToFt(POINTFIX p, FT_Pos offset) {
-    return {p.x * 4 + offset, p.y * 4 + offset};
+// A figure as a polyline in 28.4 units, its curves flattened.
+std::vector<std::pair<double, double>> Flatten(const Figure& f) {
+    std::vector<std::pair<double, double>> out;
+    for (size_t i = 0; i < f.points.size(); ++i) {
+        if (i > 0 && f.control[i] && i + 2 < f.points.size() && f.control[i + 1]) {
+            const POINTFIX &p0 = f.points[i - 1], &c1 = f.points[i], &c2 = f.points[i + 1],
+                           &p3 = f.points[i + 2];
+            for (int k = 1; k <= 16; ++k) {
+                double t = k / 16.0, u = 1 - t;
+                double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+                out.emplace_back(a * p0.x + b * c1.x + c * c2.x + d * p3.x,
+                                 a * p0.y + b * c1.y + c * c2.y + d * p3.y);
+            }
+            i += 2;
+        } else {
+            out.emplace_back(f.points[i].x, f.points[i].y);
+        }
+    }
+    if (f.closed && !out.empty())
+        out.push_back(out.front());
+    return out;
+}
+
+// The dashes of a styled line as open figures: lengths in pixels, the
+// first a dash (a gap with startGap), the style starting again with every
+// figure.
+std::vector<Figure> Dashes(const std::vector<Figure>& figures, const std::vector<double>& pattern,
+                           bool startGap) {
+    std::vector<Figure> out;
+    for (const Figure& f : figures) {
+        std::vector<std::pair<double, double>> line = Flatten(f);
+        size_t index = 0;
+        double remaining = pattern[0] * 16.0;
+        bool on = !startGap;
+        Figure dash;
+        auto add = [&](double x, double y) {
+            dash.points.push_back(
+                {static_cast<FIX>(std::lround(x)), static_cast<FIX>(std::lround(y))});
+            dash.control.push_back(false);
+        };
+        for (size_t i = 1; i < line.size(); ++i) {
+            auto [x0, y0] = line[i - 1];
+            auto [x1, y1] = line[i];
+            double length = std::hypot(x1 - x0, y1 - y0), done = 0;
+            if (on && dash.points.empty())
+                add(x0, y0);
+            while (length - done > 1e-9) {
+                double step = std::min(remaining, length - done);
+                done += step;
+                remaining -= step;
+                double t = done / length;
+                if (on)
+                    add(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
+                if (remaining <= 1e-9) {
+                    if (on && dash.points.size() > 1)
+                        out.push_back(std::move(dash));
+                    dash = Figure{};
+                    index = (index + 1) % pattern.size();
+                    remaining = pattern[index] * 16.0;
+                    on = !on;
+                    if (on)
+                        add(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
+                }
+            }
+        }
+        if (on && dash.points.size() > 1)
+            out.push_back(std::move(dash));
+    }
+    return out;
+}
+
+// A cosmetic line one pixel wide, segment by segment: each segment lies on
+// the pixel centres across its direction and covers the pixels from its
+// start up to its end, as the device's own lines do.
+std::vector<Figure> CosmeticSegments(const std::vector<Figure>& figures) {
+    std::vector<Figure> out;
+    for (const Figure& f : figures) {
+        std::vector<std::pair<double, double>> line = Flatten(f);
+        for (size_t i = 1; i < line.size(); ++i) {
+            Figure segment;
+            for (size_t k = i - 1; k <= i; ++k) {
+                segment.points.push_back({static_cast<FIX>(std::lround(line[k].first)),
+                                          static_cast<FIX>(std::lround(line[k].second))});
+                segment.control.push_back(false);
+            }
+            long dx = segment.points[1].x - segment.points[0].x;
+            long dy = segment.points[1].y - segment.points[0].y;
+            if (dx == 0 && dy == 0)
+                continue;
+            // Along the major axis pixel k covers [k, k + 1); across it the
+            // line passes the pixel whose centre is nearest (halves round
+            // towards the start), one pixel thick.
+            double length = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
+            if (std::labs(dx) >= std::labs(dy)) {
+                double slope = static_cast<double>(dy) / static_cast<double>(dx);
+                segment.shift = {0, static_cast<FT_Pos>(std::lround(31.0 - 32.0 * slope))};
+                segment.widthScale = std::labs(dx) / length;
+            } else {
+                double slope = static_cast<double>(dx) / static_cast<double>(dy);
+                segment.shift = {static_cast<FT_Pos>(std::lround(31.0 - 32.0 * slope)), 0};
+                segment.widthScale = std::labs(dy) / length;
+            }
+            out.push_back(std::move(segment));
+        }
+    }
+    return out;
+}
+
+FT_Vector ToFt(POINTFIX p, FT_Vector shift) {
+    return {p.x * 4 + shift.x, p.y * 4 + shift.y};
 }
 
 // The path as a FreeType outline (every figure closed, as fills close them).
@@ -105,7 +215,7 @@ bool BuildOutline(const std::vector<Figure>& figures, FT_Outline& outline,
                   std::vector<short>& contours) {
     for (const Figure& f : figures) {
         for (size_t i = 0; i < f.points.size(); ++i) {
-            points.push_back(ToFt(f.points[i], 0));
+            points.push_back(ToFt(f.points[i], FT_Vector{0, 0}));
             tags.push_back(f.control[i] ? FT_CURVE_TAG_CUBIC : FT_CURVE_TAG_ON);
         }
         if (points.size() > 32767)
@@ -151,8 +261,8 @@ BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRU
     FT_Stroker_LineCap cap = FT_STROKER_LINECAP_BUTT;
     FT_Stroker_LineJoin join = FT_STROKER_LINEJOIN_MITER;
     FT_Fixed miter = 10 << 16;
+    double scale = 1.0;
     if (geometric) {
-        double scale = 1.0;
         XFORML m{};
         if (pxo != nullptr && XFORMOBJ_iGetXform(pxo, &m) != DDI_ERROR &&
             XFORMOBJ_iGetXform(pxo, &m) != GX_IDENTITY && XFORMOBJ_iGetXform(pxo, &m) != GX_OFFSET)
@@ -169,8 +279,32 @@ BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRU
     }
     // Cosmetic lines run through pixel centres: device point (x, y) is the
     // centre of pixel (x, y).
-    const FT_Pos offset = geometric ? 0 : 32;
     std::vector<Figure> figures = FiguresOf(ppo);
+    if (pla != nullptr && (pla->fl & (LA_STYLED | LA_ALTERNATE))) {
+        // Style lengths: geometric pens in world units, cosmetic pens in the
+        // device's style units (every other pixel for the alternate style).
+        std::vector<double> pattern;
+        if (!geometric && (pla->fl & LA_ALTERNATE)) {
+            pattern = {1.0, 1.0};
+        } else if (pla->pstyle != nullptr) {
+            double unit = 1.0;
+            if (Surface* s = SurfaceOf(pso); s != nullptr && !geometric)
+                if (Device* d = DeviceOf(s->so.hdev); d != nullptr && d->styleUnit > 0)
+                    unit = d->styleUnit;
+            for (ULONG i = 0; i < pla->cstyle; ++i)
+                pattern.push_back(geometric ? pla->pstyle[i].e * scale : pla->pstyle[i].l * unit);
+        }
+        double total = 0;
+        for (double v : pattern)
+            total += v > 0 ? v : 0;
+        if (total > 0) {
+            for (double& v : pattern)
+                v = std::max(v, 0.0);
+            figures = Dashes(figures, pattern, (pla->fl & LA_STARTGAP) != 0);
+        }
+    }
+    if (!geometric)
+        figures = CosmeticSegments(figures);
     std::vector<Span> spans;
     {
         std::lock_guard<std::mutex> lock(FreeTypeMutex());
@@ -178,41 +312,56 @@ BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRU
         FT_Stroker stroker = nullptr;
         if (lib == nullptr || FT_Stroker_New(lib, &stroker) != 0)
             return FALSE;
-        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width * 32.0), cap, join, miter);
-        bool ok = true;
+        // Figures of one pen width are stroked together; setting another
+        // width starts the stroker afresh.
+        auto flush = [&]() {
+            FT_UInt nPoints = 0, nContours = 0;
+            FT_Outline outline{};
+            if (FT_Stroker_GetCounts(stroker, &nPoints, &nContours) != 0 || nPoints >= 32767 ||
+                FT_Outline_New(lib, nPoints, static_cast<FT_Int>(nContours), &outline) != 0)
+                return false;
+            outline.n_points = 0;
+            outline.n_contours = 0;
+            FT_Stroker_Export(stroker, &outline);
+            bool rastered =
+                outline.n_points == 0 || RasterizeOutline(&outline, SurfaceBox(pso), spans);
+            FT_Outline_Done(lib, &outline);
+            return rastered;
+        };
+        bool ok = true, pending = false;
+        double currentScale = -1;
         for (const Figure& f : figures) {
+            if (!ok)
+                break;
             if (f.points.empty())
                 continue;
-            FT_Vector start = ToFt(f.points[0], offset);
+            if (f.widthScale != currentScale) {
+                if (pending)
+                    ok = flush();
+                currentScale = f.widthScale;
+                FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width * f.widthScale * 32.0), cap,
+                               join, miter);
+            }
+            pending = true;
+            FT_Vector start = ToFt(f.points[0], f.shift);
             ok = ok && FT_Stroker_BeginSubPath(stroker, &start, f.closed ? 0 : 1) == 0;
             for (size_t i = 1; ok && i < f.points.size(); ++i) {
                 if (f.control[i] && i + 2 < f.points.size() && f.control[i + 1]) {
-                    FT_Vector c1 = ToFt(f.points[i], offset), c2 = ToFt(f.points[i + 1], offset),
-                              to = ToFt(f.points[i + 2], offset);
+                    FT_Vector c1 = ToFt(f.points[i], f.shift), c2 = ToFt(f.points[i + 1], f.shift),
+                              to = ToFt(f.points[i + 2], f.shift);
                     ok = FT_Stroker_CubicTo(stroker, &c1, &c2, &to) == 0;
                     i += 2;
                 } else {
-                    FT_Vector to = ToFt(f.points[i], offset);
+                    FT_Vector to = ToFt(f.points[i], f.shift);
                     ok = FT_Stroker_LineTo(stroker, &to) == 0;
                 }
             }
             ok = ok && FT_Stroker_EndSubPath(stroker) == 0;
         }
-        FT_UInt nPoints = 0, nContours = 0;
-        FT_Outline outline{};
-        ok = ok && FT_Stroker_GetCounts(stroker, &nPoints, &nContours) == 0 && nPoints < 32767 &&
-             FT_Outline_New(lib, nPoints, static_cast<FT_Int>(nContours), &outline) == 0;
-        if (ok) {
-            outline.n_points = 0;
-            outline.n_contours = 0;
-            FT_Stroker_Export(stroker, &outline);
-        }
+        if (ok && pending)
+            ok = flush();
         FT_Stroker_Done(stroker);
         if (!ok)
-            return FALSE;
-        bool rastered = outline.n_points == 0 || RasterizeOutline(&outline, SurfaceBox(pso), spans);
-        FT_Outline_Done(lib, &outline);
-        if (!rastered)
             return FALSE;
     }
     return PaintSpans(pso, spans, pco, pbo, org, mix) ? TRUE : FALSE;

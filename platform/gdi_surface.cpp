@@ -74,13 +74,15 @@ using namespace zelp::platform::gdi;
 
 namespace zelp::platform {
 
-HDEV GdiCreateDevice(const DRVENABLEDATA* ped, DHPDEV dhpdev) {
+HDEV GdiCreateDevice(const DRVENABLEDATA* ped, DHPDEV dhpdev, const GDIINFO* info) {
     if (ped == nullptr || (ped->c != 0 && ped->pdrvfn == nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto device = std::make_unique<Device>();
     device->dhpdev = dhpdev;
+    if (info != nullptr && info->xStyleStep > 0 && info->denStyleStep > 0)
+        device->styleUnit = static_cast<double>(info->denStyleStep) / info->xStyleStep;
     for (ULONG i = 0; i < ped->c; ++i) {
         if (ped->pdrvfn[i].iFunc <= INDEX_LAST)
             device->hooks[ped->pdrvfn[i].iFunc] = ped->pdrvfn[i].pfn;

@@ -132,19 +132,25 @@ TEST(GdiPath, MixAndClipApplyToFills) {
 
 TEST(GdiPath, CosmeticAndGeometricStrokes) {
     BRUSHOBJ* black = GdiCreateSolidBrush(1, 0);
-    {
-        EngBitmap bm(8, 5, BMF_1BPP);
+    // Cosmetic lines cover the pixels from their start up to, not including,
+    // their end.
+    struct {
+        POINTFIX from, to;
+        const char* picture;
+    } lines[] = {
+        {Fx(1, 2), Fx(6, 2), "......\n......\n.#####\n......\n"},
+        {Fx(3, 0), Fx(3, 3), "...#..\n...#..\n...#..\n......\n"},
+        {Fx(0, 0), Fx(4, 2), "##....\n..##..\n......\n......\n"},
+    };
+    for (auto& c : lines) {
+        EngBitmap bm(6, 4, BMF_1BPP);
         PATHOBJ* line = EngCreatePath();
-        POINTFIX to = Fx(6, 2);
-        PATHOBJ_bMoveTo(line, Fx(1, 2));
-        PATHOBJ_bPolyLineTo(line, &to, 1);
+        PATHOBJ_bMoveTo(line, c.from);
+        PATHOBJ_bPolyLineTo(line, &c.to, 1);
         LINEATTRS cosmetic{};
         ASSERT_TRUE(
             EngStrokePath(bm.so(), line, nullptr, nullptr, black, nullptr, &cosmetic, R2_COPYPEN));
-        std::string picture = bm.Picture();
-        EXPECT_EQ(picture.substr(0, 18), "........\n........\n");
-        EXPECT_EQ(picture.substr(18 + 2, 4), "####"); // the row of the line
-        EXPECT_EQ(picture.substr(27), "........\n........\n");
+        EXPECT_EQ(bm.Picture(), c.picture);
         EngDeletePath(line);
     }
     {
@@ -163,6 +169,49 @@ TEST(GdiPath, CosmeticAndGeometricStrokes) {
         for (LONG y = 0; y < 10; ++y)
             rows += bm.Get(5, y) ? 1 : 0;
         EXPECT_EQ(rows, 4);
+        EngDeletePath(line);
+    }
+    GdiDeleteBrush(black);
+}
+
+TEST(GdiPath, StyledLinesDrawTheirDashes) {
+    BRUSHOBJ* black = GdiCreateSolidBrush(1, 0);
+    FLOAT_LONG cosmeticStyle[] = {{.l = 2}, {.l = 1}};
+    FLOAT_LONG geometricStyle[] = {{.e = 3.0f}, {.e = 2.0f}};
+    struct {
+        FLONG fl;
+        FLOAT_LONG* style;
+        const char* row;
+    } table[] = {
+        {LA_STYLED, cosmeticStyle, "##.##.##.##."},
+        {LA_STYLED | LA_STARTGAP, cosmeticStyle, "..#..#..#..#"},
+        {LA_ALTERNATE, nullptr, "#.#.#.#.#.#."},
+        {LA_GEOMETRIC | LA_STYLED, geometricStyle, "###..###..##"},
+    };
+    for (auto& c : table) {
+        EngBitmap bm(12, 3, BMF_1BPP);
+        PATHOBJ* line = EngCreatePath();
+        POINTFIX to = Fx(12, 1);
+        PATHOBJ_bMoveTo(line, Fx(0, 1));
+        PATHOBJ_bPolyLineTo(line, &to, 1);
+        LINEATTRS la{};
+        la.fl = c.fl;
+        la.cstyle = c.style != nullptr ? 2 : 0;
+        la.pstyle = c.style;
+        la.elWidth.e = 1.0f;
+        la.iEndCap = ENDCAP_BUTT;
+        if (c.fl & LA_GEOMETRIC) {
+            // A geometric pen one pixel wide along the middle of row 1.
+            POINTFIX from = {0, 24}, end = {12 * 16, 24};
+            EngDeletePath(line);
+            line = EngCreatePath();
+            PATHOBJ_bMoveTo(line, from);
+            PATHOBJ_bPolyLineTo(line, &end, 1);
+        }
+        ASSERT_TRUE(
+            EngStrokePath(bm.so(), line, nullptr, nullptr, black, nullptr, &la, R2_COPYPEN));
+        std::string picture = bm.Picture();
+        EXPECT_EQ(picture.substr(13, 12), c.row) << c.fl << "\n" << picture;
         EngDeletePath(line);
     }
     GdiDeleteBrush(black);
