@@ -269,6 +269,14 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
     std::int64_t sh = static_cast<std::int64_t>(srcRect.bottom) - srcRect.top;
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0)
         return TRUE;
+    // Coordinates beyond the 28.4 range of the engine are refused, which also
+    // keeps the products below in range.
+    const std::int64_t limit = std::int64_t{1} << 27;
+    if (std::llabs(dw) > limit || std::llabs(dh) > limit || std::llabs(sw) > limit ||
+        std::llabs(sh) > limit) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     bool mirrorX = (dw < 0) != (sw < 0), mirrorY = (dh < 0) != (sh < 0);
     RECTL d = Ordered(dstRect), s = Ordered(srcRect);
     std::int64_t adw = std::llabs(dw), adh = std::llabs(dh), asw = std::llabs(sw),

@@ -298,8 +298,9 @@ BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRU
         for (double v : pattern)
             total += v > 0 ? v : 0;
         if (total > 0) {
+            // A dash or gap is never shorter than the engine's finest unit.
             for (double& v : pattern)
-                v = std::max(v, 0.0);
+                v = v > 0 ? std::max(v, 1.0 / 16.0) : 0.0;
             figures = Dashes(figures, pattern, (pla->fl & LA_STARTGAP) != 0);
         }
     }
@@ -357,6 +358,14 @@ BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRU
                 }
             }
             ok = ok && FT_Stroker_EndSubPath(stroker) == 0;
+            // Long strokes go to the rasteriser in parts it can take.
+            FT_UInt nPoints = 0, nContours = 0;
+            if (ok && FT_Stroker_GetCounts(stroker, &nPoints, &nContours) == 0 && nPoints > 16384) {
+                ok = flush();
+                pending = false;
+                FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width * currentScale * 32.0), cap,
+                               join, miter);
+            }
         }
         if (ok && pending)
             ok = flush();
@@ -398,14 +407,35 @@ std::mutex& FreeTypeMutex() {
 }
 
 bool RasterizeOutline(FT_Outline* outline, const RECTL& clip, std::vector<Span>& spans) {
+    FT_Library lib = FreeType();
+    if (lib == nullptr)
+        return false;
     FT_Raster_Params params{};
     params.source = outline;
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
     params.gray_spans = CollectSpans;
     params.user = &spans;
-    params.clip_box = {clip.left, clip.top, clip.right, clip.bottom};
-    FT_Library lib = FreeType();
-    return lib != nullptr && FT_Outline_Render(lib, outline, &params) == 0;
+    // The rasteriser holds a bounded number of cells per scan line; a box it
+    // cannot take is rendered again as two narrower halves.
+    std::vector<RECTL> boxes{clip};
+    while (!boxes.empty()) {
+        RECTL box = boxes.back();
+        boxes.pop_back();
+        if (box.left >= box.right || box.top >= box.bottom)
+            continue;
+        size_t before = spans.size();
+        params.clip_box = {box.left, box.top, box.right, box.bottom};
+        FT_Error error = FT_Outline_Render(lib, outline, &params);
+        if (error == 0)
+            continue;
+        spans.resize(before);
+        if (error != FT_Err_Raster_Overflow || box.right - box.left < 16)
+            return false;
+        LONG middle = box.left + (box.right - box.left) / 2;
+        boxes.push_back({middle, box.top, box.right, box.bottom});
+        boxes.push_back({box.left, box.top, middle, box.bottom});
+    }
+    return true;
 }
 
 } // namespace zelp::platform::gdi

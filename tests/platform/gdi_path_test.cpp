@@ -217,6 +217,31 @@ TEST(GdiPath, StyledLinesDrawTheirDashes) {
     GdiDeleteBrush(black);
 }
 
+TEST(GdiPath, LongDottedLineKeepsEveryDot) {
+    BRUSHOBJ* black = GdiCreateSolidBrush(1, 0);
+    EngBitmap bm(20000, 2, BMF_1BPP);
+    PATHOBJ* line = EngCreatePath();
+    POINTFIX to = Fx(20000, 0);
+    PATHOBJ_bMoveTo(line, Fx(0, 0));
+    PATHOBJ_bPolyLineTo(line, &to, 1);
+    LINEATTRS la{};
+    la.fl = LA_ALTERNATE;
+    ASSERT_TRUE(EngStrokePath(bm.so(), line, nullptr, nullptr, black, nullptr, &la, R2_COPYPEN));
+    int dots = 0;
+    for (LONG x = 0; x < 20000; ++x)
+        dots += bm.Get(x, 0) ? 1 : 0;
+    EXPECT_EQ(dots, 10000);
+    EngDeletePath(line);
+    GdiDeleteBrush(black);
+}
+
+TEST(GdiStretch, CoordinatesBeyondTheEngineRangeAreRefused) {
+    EngBitmap src(2, 2, BMF_8BPP), dst(2, 2, BMF_8BPP);
+    RECTL d{-0x7FFFFFFF, 0, 0x7FFFFFFF, 2}, s{0, 0, 2, 2};
+    EXPECT_FALSE(EngStretchBlt(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d,
+                               &s, nullptr, COLORONCOLOR));
+}
+
 BOOL CountingBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ* mask, CLIPOBJ*, XLATEOBJ*, RECTL* prcl, POINTL*,
                     POINTL*, BRUSHOBJ*, POINTL*, ROP4 rop4) {
     // A 3 x 2 filled rectangle arrives as a mask of its size with "pattern
