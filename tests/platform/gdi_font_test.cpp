@@ -165,3 +165,46 @@ TEST(GdiFont, TextOutDrawsGlyphsAndOpaqueBox) {
 }
 
 } // namespace
+
+namespace {
+
+int textBlts = 0;
+int textMaskPixels = 0;
+
+BOOL MaskBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ* mask, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
+                BRUSHOBJ* pbo, POINTL*, ROP4 rop4) {
+    ++textBlts;
+    if (mask == nullptr || pbo == nullptr || rop4 != 0xAAF0)
+        return FALSE;
+    for (LONG y = 0; y < mask->sizlBitmap.cy; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(mask->pvScan0) + y * mask->lDelta;
+        for (LONG x = 0; x < mask->sizlBitmap.cx; ++x)
+            textMaskPixels += (row[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+    return TRUE;
+}
+
+TEST(GdiFont, TextOnADeviceSurfaceReachesTheDriverAsAMask) {
+    DRVFN fns[] = {
+        {INDEX_DrvBitBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(MaskBitBlt))}};
+    DRVENABLEDATA ded{DDI_DRIVER_VERSION_NT5_01, 1, fns};
+    HDEV hdev = GdiCreateDevice(&ded, nullptr);
+    HSURF hsurf = EngCreateDeviceSurface(nullptr, {200, 100}, BMF_24BPP);
+    ASSERT_TRUE(EngAssociateSurface(hsurf, hdev, HOOK_BITBLT | HOOK_TEXTOUT));
+    FONTOBJ* font = GdiCreateFont(Logical(u"DejaVu Sans", -24));
+    ASSERT_NE(font, nullptr);
+    STROBJ* str = GdiCreateString(font, u"Hi", {10, 50});
+    BRUSHOBJ* fore = GdiCreateSolidBrush(0, 0);
+    textBlts = textMaskPixels = 0;
+    ASSERT_TRUE(EngTextOut(EngLockSurface(hsurf), str, font, nullptr, nullptr, nullptr, fore,
+                           nullptr, nullptr, R2_COPYPEN));
+    EXPECT_EQ(textBlts, 1);
+    EXPECT_GT(textMaskPixels, 60);
+    GdiDeleteBrush(fore);
+    GdiDeleteString(str);
+    GdiDeleteFont(font);
+    EngDeleteSurface(hsurf);
+    GdiDeleteDevice(hdev);
+}
+
+} // namespace
