@@ -30,8 +30,7 @@ bool HatchBit(ULONG hatch, int x, int y) {
 } // namespace
 
 Brush* BrushOf(const BRUSHOBJ* pbo) {
-    Brush* b = Brushes().Find(pbo);
-    return (b != nullptr && &b->bo == pbo) ? b : nullptr;
+    return Brushes().FindBy(pbo, &Brush::bo);
 }
 
 } // namespace zelp::platform::gdi

@@ -20,8 +20,7 @@ Registry<Clip>& Clips() {
 }
 
 Clip* ClipOf(const CLIPOBJ* pco) {
-    Clip* c = Clips().Find(pco);
-    return (c != nullptr && &c->co == pco) ? c : nullptr;
+    return Clips().FindBy(pco, &Clip::co);
 }
 
 // The rectangles of the clip as a caller sees them.

@@ -45,12 +45,10 @@ Registry<Str>& Strings() {
     return registry;
 }
 Font* FontOf(const FONTOBJ* pfo) {
-    Font* f = Fonts().Find(pfo);
-    return (f != nullptr && &f->fo == pfo) ? f : nullptr;
+    return Fonts().FindBy(pfo, &Font::fo);
 }
 Str* StrOf(const STROBJ* pstro) {
-    Str* s = Strings().Find(pstro);
-    return (s != nullptr && &s->so == pstro) ? s : nullptr;
+    return Strings().FindBy(pstro, &Str::so);
 }
 
 const char* LanguageOf(BYTE charset) {

@@ -31,6 +31,11 @@ template <class T> class Registry {
         auto it = live_.find(static_cast<T*>(const_cast<void*>(p)));
         return it == live_.end() ? nullptr : *it;
     }
+    // The object whose public structure (member) a caller handed back.
+    template <class P> T* FindBy(const P* p, P T::*member) {
+        T* object = Find(p);
+        return (object != nullptr && &(object->*member) == p) ? object : nullptr;
+    }
     bool Remove(const void* p) {
         T* raw = nullptr;
         {

@@ -80,8 +80,7 @@ ULONG PaletteEncode(const Palette& pal, Rgb rgb) {
 }
 
 Xlate* XlateOf(const XLATEOBJ* pxlo) {
-    Xlate* x = Xlates().Find(pxlo);
-    return (x != nullptr && &x->xo == pxlo) ? x : nullptr;
+    return Xlates().FindBy(pxlo, &Xlate::xo);
 }
 
 Rgb SourceRgb(const XLATEOBJ* pxlo, ULONG srcFormat, ULONG value) {

@@ -26,8 +26,7 @@ Registry<Path>& Paths() {
     return registry;
 }
 Path* PathOf(const PATHOBJ* ppo) {
-    Path* p = Paths().Find(ppo);
-    return (p != nullptr && &p->po == ppo) ? p : nullptr;
+    return Paths().FindBy(ppo, &Path::po);
 }
 
 BOOL AddSegments(PATHOBJ* ppo, const POINTFIX* pts, ULONG n, bool bezier) {
@@ -546,8 +545,8 @@ BOOL PATHOBJ_bCloseFigure(PATHOBJ* ppo) {
 }
 
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
-    Xform* x = Xforms().Find(pxo);
-    if (x == nullptr || &x->xo != pxo)
+    Xform* x = Xforms().FindBy(pxo, &Xform::xo);
+    if (x == nullptr)
         return DDI_ERROR;
     if (pxform != nullptr)
         *pxform = x->m;
