@@ -416,6 +416,7 @@ struct IFIMETRICS {
     ULONG cKerningPairs;
     ULONG ulPanoseCulture;
     PANOSE panose;
+    PVOID Align; // 64-bit builds end the structure on a pointer boundary
 };
 
 #define FO_TYPE_RASTER 0x00000001u
