@@ -2,7 +2,9 @@
 # Installs what a fresh Debian machine lacks to build, test and fuzz the project.
 set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev python3 clang libclang-rt-dev clang-format)
+          libsqlite3-dev python3 clang libclang-rt-dev clang-format
+          libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic
+          fonts-ipafont-mincho)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

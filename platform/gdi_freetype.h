@@ -1,0 +1,23 @@
+// FreeType as the engine uses it: one library for the process, and the
+// rasterisation of outlines into spans of pixels.
+#pragma once
+
+#include "platform/gdi_internal.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_STROKER_H
+
+namespace zelp::platform::gdi {
+
+// The process's FreeType library (null when it cannot start); calls that
+// use it hold FreeTypeMutex.
+FT_Library FreeType();
+std::mutex& FreeTypeMutex();
+
+// The pixels an outline (26.6 device coordinates) covers at least half,
+// inside clip, as spans.
+bool RasterizeOutline(FT_Outline* outline, const RECTL& clip, std::vector<Span>& spans);
+
+} // namespace zelp::platform::gdi

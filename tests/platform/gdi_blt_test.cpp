@@ -1,0 +1,389 @@
+// The engine's bitmap operations on small bitmaps: formats, colour
+// translation, raster operations, masks, brushes, clipping and stretching.
+#include "gdi_test_support.h"
+
+using namespace zelp::test;
+using namespace zelp::platform;
+
+namespace {
+
+struct FormatCase {
+    ULONG format;
+    bool topDown;
+    ULONG value;
+    std::vector<BYTE> firstRowInMemory; // the 3 x 2 bitmap's first row in memory
+};
+
+TEST(GdiSurface, FormatsKeepPixelsWhereWindowsKeepsThem) {
+    // The bitmap is erased to 0, then pixel (1, 0) of the top row gets value.
+    const FormatCase table[] = {
+        {BMF_1BPP, true, 1, {0x40, 0, 0, 0}},
+        {BMF_4BPP, true, 0xA, {0x0A, 0, 0, 0}},
+        {BMF_8BPP, true, 0x7F, {0, 0x7F, 0, 0}},
+        {BMF_16BPP, true, 0x1234, {0, 0, 0x34, 0x12, 0, 0, 0, 0}},
+        {BMF_24BPP, true, 0x112233, {0, 0, 0, 0x33, 0x22, 0x11, 0, 0, 0, 0, 0, 0}},
+        {BMF_32BPP, true, 0x11223344, {0, 0, 0, 0, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0}},
+        {BMF_8BPP, false, 0x7F, {0, 0, 0, 0}}, // bottom-up: the top row is last in memory
+        {BMF_24BPP, false, 0x112233, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const FormatCase& c : table) {
+        EngBitmap bm(3, 2, c.format, c.topDown);
+        ASSERT_NE(bm.so(), nullptr);
+        bm.Set(1, 0, c.value);
+        const BYTE* mem = static_cast<const BYTE*>(bm.so()->pvBits);
+        size_t stride = static_cast<size_t>(std::abs(bm.so()->lDelta));
+        EXPECT_EQ(stride % 4, 0u);
+        EXPECT_EQ(bm.so()->cjBits, stride * 2);
+        EXPECT_EQ(std::vector<BYTE>(mem, mem + stride), c.firstRowInMemory) << c.format;
+        EXPECT_EQ(bm.Get(1, 0), c.value);
+        EXPECT_EQ(bm.so()->lDelta < 0, !c.topDown);
+        EXPECT_EQ(bm.so()->fjBitmap & BMF_TOPDOWN, c.topDown ? BMF_TOPDOWN : 0u);
+    }
+}
+
+TEST(GdiSurface, BadRequestsGiveNoBitmap) {
+    EXPECT_EQ(EngCreateBitmap({0, 4}, 0, BMF_8BPP, 0, nullptr), nullptr);
+    EXPECT_EQ(EngCreateBitmap({4, 4}, 0, 99, 0, nullptr), nullptr);
+    EXPECT_EQ(EngCreateBitmap({4, 4}, 2, BMF_8BPP, 0, nullptr),
+              nullptr); // row shorter than 4 pixels
+    EXPECT_EQ(EngCreateBitmap({0x7FFFFFFF, 0x7FFFFFFF}, 0, BMF_32BPP, 0, nullptr), nullptr);
+    EXPECT_EQ(EngLockSurface(reinterpret_cast<HSURF>(0x1234)), nullptr);
+    EXPECT_FALSE(EngDeleteSurface(reinterpret_cast<HSURF>(0x1234)));
+}
+
+TEST(GdiSurface, CallerBitsAndStride) {
+    BYTE bits[2 * 8] = {};
+    HBITMAP hbm = EngCreateBitmap({2, 2}, 8, BMF_8BPP, BMF_TOPDOWN, bits);
+    ASSERT_NE(hbm, nullptr);
+    SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+    RECTL r{1, 1, 2, 2};
+    EXPECT_TRUE(EngEraseSurface(so, &r, 0x55));
+    EXPECT_EQ(bits[9], 0x55);
+    EXPECT_TRUE(EngDeleteSurface(reinterpret_cast<HSURF>(hbm)));
+}
+
+// With pattern 0xF0, source 0xCC and target 0xAA every ternary operation
+// gives its own code.
+TEST(GdiBlt, EveryTernaryRasterOperation) {
+    EngBitmap src(1, 1, BMF_8BPP), dst(1, 1, BMF_8BPP);
+    src.Set(0, 0, 0xCC);
+    BRUSHOBJ* brush = GdiCreateSolidBrush(0xF0, 0);
+    for (ULONG rop = 0; rop < 256; ++rop) {
+        dst.Set(0, 0, 0xAA);
+        RECTL r{0, 0, 1, 1};
+        POINTL s{0, 0};
+        ASSERT_TRUE(EngBitBlt(dst.so(), src.so(), nullptr, nullptr, nullptr, &r, &s, nullptr, brush,
+                              nullptr, rop | (rop << 8)));
+        EXPECT_EQ(dst.Get(0, 0), rop) << std::hex << rop;
+    }
+    GdiDeleteBrush(brush);
+}
+
+TEST(GdiBlt, MaskChoosesForegroundOrBackgroundOperation) {
+    EngBitmap src(4, 1, BMF_8BPP), dst(4, 1, BMF_8BPP), mask(4, 1, BMF_1BPP);
+    src.Fill({{1, 2, 3, 4}});
+    dst.Fill({{9, 9, 9, 9}});
+    mask.Fill({{1, 0, 1, 0}});
+    RECTL r{0, 0, 4, 1};
+    POINTL s{0, 0}, m{0, 0};
+    // Mask 1: source copy; mask 0: target kept.
+    ASSERT_TRUE(EngBitBlt(dst.so(), src.so(), mask.so(), nullptr, nullptr, &r, &s, &m, nullptr,
+                          nullptr, 0xAACC));
+    EXPECT_EQ(dst.Rows(), (Rows{{1, 9, 3, 9}}));
+}
+
+TEST(GdiBlt, ColourTranslationBetweenFormats) {
+    ULONG four[] = {0x000000, 0x0000FF, 0x00FF00,
+                    0xFFFFFF}; // black, red, green, white (0x00BBGGRR)
+    HPALETTE indexed = EngCreatePalette(PAL_INDEXED, 4, four, 0, 0, 0);
+    HPALETTE bgr = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+    HPALETTE rgb = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+    HPALETTE r565 = EngCreatePalette(PAL_BITFIELDS, 0, nullptr, 0xF800, 0x07E0, 0x001F);
+    ULONG bw[] = {0x000000, 0xFFFFFF};
+    HPALETTE mono = EngCreatePalette(PAL_INDEXED, 2, bw, 0, 0, 0);
+    struct Case {
+        HPALETTE dst;
+        ULONG format;
+        std::vector<ULONG> expected;
+    } table[] = {
+        {bgr, BMF_24BPP, {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF}},
+        {rgb, BMF_32BPP, {0x000000, 0x0000FF, 0x00FF00, 0xFFFFFF}},
+        {r565, BMF_16BPP, {0x0000, 0xF800, 0x07E0, 0xFFFF}},
+        {mono, BMF_1BPP, {0, 0, 0, 1}}, // closest of black and white
+        {indexed, BMF_4BPP, {0, 1, 2, 3}},
+    };
+    EngBitmap src(4, 1, BMF_8BPP);
+    src.Fill({{0, 1, 2, 3}});
+    for (const Case& c : table) {
+        XLATEOBJ* xlo = GdiCreateXlate(indexed, c.dst);
+        ASSERT_NE(xlo, nullptr);
+        EngBitmap dst(4, 1, c.format, false);
+        RECTL r{0, 0, 4, 1};
+        POINTL s{0, 0};
+        ASSERT_TRUE(EngCopyBits(dst.so(), src.so(), nullptr, xlo, &r, &s));
+        EXPECT_EQ(dst.Rows()[0], c.expected) << c.format;
+        if (c.dst == indexed) {
+            EXPECT_TRUE(xlo->flXlate & XO_TRIVIAL);
+        } else {
+            EXPECT_TRUE(xlo->flXlate & XO_TABLE);
+            EXPECT_EQ(xlo->cEntries, 4u);
+        }
+        GdiDeleteXlate(xlo);
+    }
+    // Translation between two colour formats goes colour by colour.
+    XLATEOBJ* toRgb = GdiCreateXlate(bgr, rgb);
+    EXPECT_EQ(XLATEOBJ_iXlate(toRgb, 0x123456), 0x563412u);
+    ULONG entries[4] = {};
+    XLATEOBJ* fromIndexed = GdiCreateXlate(indexed, bgr);
+    EXPECT_EQ(XLATEOBJ_cGetPalette(fromIndexed, XO_SRCPALETTE, 0, nullptr), 4u);
+    EXPECT_EQ(XLATEOBJ_cGetPalette(fromIndexed, XO_SRCPALETTE, 4, entries), 4u);
+    EXPECT_EQ(entries[1], 0x0000FFu);
+    EXPECT_EQ(XLATEOBJ_cGetPalette(fromIndexed, XO_DESTBITFIELDS, 3, entries), 3u);
+    EXPECT_EQ(entries[0], 0xFF0000u);
+    GdiDeleteXlate(toRgb);
+    GdiDeleteXlate(fromIndexed);
+    for (HPALETTE p : {indexed, bgr, rgb, r565, mono})
+        EXPECT_TRUE(EngDeletePalette(p));
+    EXPECT_EQ(EngCreatePalette(PAL_INDEXED, 0, nullptr, 0, 0, 0), nullptr);
+}
+
+TEST(GdiBlt, OverlappingCopyWithinOneBitmap) {
+    EngBitmap bm(5, 1, BMF_8BPP);
+    bm.Fill({{1, 2, 3, 4, 5}});
+    RECTL r{1, 0, 5, 1};
+    POINTL s{0, 0};
+    ASSERT_TRUE(EngCopyBits(bm.so(), bm.so(), nullptr, nullptr, &r, &s));
+    EXPECT_EQ(bm.Rows(), (Rows{{1, 1, 2, 3, 4}}));
+}
+
+TEST(GdiBlt, OverlappingRowsMoveBothWays) {
+    struct {
+        RECTL target;
+        POINTL source;
+        Rows expected;
+    } table[] = {
+        {{0, 1, 2, 4}, {0, 0}, {{1, 1}, {1, 1}, {2, 2}, {3, 3}}}, // down
+        {{0, 0, 2, 3}, {0, 1}, {{2, 2}, {3, 3}, {4, 4}, {4, 4}}}, // up
+    };
+    for (auto& c : table) {
+        for (bool topDown : {true, false}) {
+            EngBitmap bm(2, 4, BMF_24BPP, topDown);
+            bm.Fill({{1, 1}, {2, 2}, {3, 3}, {4, 4}});
+            ASSERT_TRUE(EngCopyBits(bm.so(), bm.so(), nullptr, nullptr, &c.target, &c.source));
+            EXPECT_EQ(bm.Rows(), c.expected) << topDown;
+        }
+    }
+}
+
+TEST(GdiBlt, ClipRegionLimitsTheOperation) {
+    EngBitmap bm(4, 3, BMF_8BPP);
+    RECTL parts[] = {{0, 0, 1, 3}, {2, 1, 4, 2}};
+    CLIPOBJ* clip = GdiCreateClip(parts, 2);
+    BRUSHOBJ* brush = GdiCreateSolidBrush(7, 0);
+    RECTL all{0, 0, 4, 3};
+    ASSERT_TRUE(EngBitBlt(bm.so(), nullptr, nullptr, clip, nullptr, &all, nullptr, nullptr, brush,
+                          nullptr, 0xF0F0));
+    EXPECT_EQ(bm.Rows(), (Rows{{7, 0, 0, 0}, {7, 0, 7, 7}, {7, 0, 0, 0}}));
+    GdiDeleteBrush(brush);
+    EngDeleteClip(clip);
+}
+
+TEST(GdiBlt, PatternAndHatchBrushesTileFromTheOrigin) {
+    EngBitmap pattern(2, 2, BMF_8BPP), bm(4, 2, BMF_8BPP);
+    pattern.Fill({{1, 2}, {3, 4}});
+    BRUSHOBJ* brush = GdiCreatePatternBrush(pattern.so(), nullptr, bm.so());
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->iSolidColor, 0xFFFFFFFFu);
+    RECTL r{0, 0, 4, 2};
+    POINTL origin{1, 0};
+    ASSERT_TRUE(EngBitBlt(bm.so(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, brush,
+                          &origin, 0xF0F0));
+    EXPECT_EQ(bm.Rows(), (Rows{{2, 1, 2, 1}, {4, 3, 4, 3}}));
+    GdiDeleteBrush(brush);
+
+    EngBitmap hatched(8, 8, BMF_1BPP);
+    BRUSHOBJ* hatch = GdiCreateHatchBrush(HS_CROSS, 1, 0, hatched.so());
+    RECTL h{0, 0, 8, 8};
+    ASSERT_TRUE(EngBitBlt(hatched.so(), nullptr, nullptr, nullptr, nullptr, &h, nullptr, nullptr,
+                          hatch, nullptr, 0xF0F0));
+    EXPECT_EQ(hatched.Picture(), "...#....\n...#....\n...#....\n########\n"
+                                 "...#....\n...#....\n...#....\n...#....\n");
+    GdiDeleteBrush(hatch);
+}
+
+TEST(GdiBlt, MissingBrushOrSourceFails) {
+    EngBitmap bm(2, 2, BMF_8BPP);
+    RECTL r{0, 0, 2, 2};
+    EXPECT_FALSE(EngBitBlt(bm.so(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr,
+                           nullptr, nullptr, 0xF0F0));
+    EXPECT_FALSE(EngBitBlt(bm.so(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr,
+                           nullptr, nullptr, 0xCCCC));
+    // Operations on the target alone need neither.
+    EXPECT_TRUE(EngBitBlt(bm.so(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr,
+                          nullptr, nullptr, 0x5555));
+    EXPECT_EQ(bm.Rows(), (Rows{{0xFF, 0xFF}, {0xFF, 0xFF}}));
+}
+
+struct StretchCase {
+    const char* what;
+    RECTL dst;
+    RECTL src;
+    ULONG mode;
+    Rows expected;
+};
+
+TEST(GdiStretch, ScalingMirroringAndShrinkModes) {
+    const StretchCase table[] = {
+        {"double", {0, 0, 4, 2}, {0, 0, 2, 1}, COLORONCOLOR, {{1, 1, 2, 2}, {1, 1, 2, 2}}},
+        {"mirror", {4, 0, 0, 1}, {0, 0, 4, 1}, COLORONCOLOR, {{4, 3, 2, 1}, {0, 0, 0, 0}}},
+        {"flip", {0, 2, 2, 0}, {0, 0, 2, 2}, COLORONCOLOR, {{5, 6, 0, 0}, {1, 2, 0, 0}}},
+        {"halve", {0, 0, 2, 1}, {0, 0, 4, 1}, COLORONCOLOR, {{2, 4, 0, 0}, {0, 0, 0, 0}}},
+        {"and", {0, 0, 2, 1}, {0, 0, 4, 1}, BLACKONWHITE, {{0, 0, 0, 0}, {0, 0, 0, 0}}},
+        {"or", {0, 0, 2, 1}, {0, 0, 4, 1}, WHITEONBLACK, {{3, 7, 0, 0}, {0, 0, 0, 0}}},
+    };
+    EngBitmap src(4, 2, BMF_8BPP);
+    src.Fill({{1, 2, 3, 4}, {5, 6, 7, 8}});
+    for (const StretchCase& c : table) {
+        EngBitmap dst(4, 2, BMF_8BPP);
+        RECTL d = c.dst, s = c.src;
+        ASSERT_TRUE(EngStretchBlt(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  &d, &s, nullptr, c.mode))
+            << c.what;
+        EXPECT_EQ(dst.Rows(), c.expected) << c.what;
+    }
+}
+
+TEST(GdiStretch, HalftoneToOneBitDithersGrey) {
+    EngBitmap grey(8, 8, BMF_24BPP), black(8, 8, BMF_24BPP), mono(8, 8, BMF_1BPP);
+    RECTL all{0, 0, 8, 8};
+    EngEraseSurface(grey.so(), &all, 0x808080);
+    ASSERT_TRUE(EngStretchBlt(mono.so(), grey.so(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                              &all, &all, nullptr, HALFTONE));
+    int set = 0;
+    for (auto& row : mono.Rows())
+        for (ULONG v : row)
+            set += static_cast<int>(v);
+    EXPECT_GE(set, 28);
+    EXPECT_LE(set, 36);
+    ASSERT_TRUE(EngStretchBlt(mono.so(), black.so(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                              &all, &all, nullptr, HALFTONE));
+    EXPECT_EQ(mono.Picture().find('#'), std::string::npos);
+}
+
+TEST(GdiStretch, RopWithBrush) {
+    EngBitmap src(1, 1, BMF_8BPP), dst(2, 2, BMF_8BPP);
+    src.Set(0, 0, 0x0F);
+    BRUSHOBJ* brush = GdiCreateSolidBrush(0x30, 0);
+    RECTL d{0, 0, 2, 2}, s{0, 0, 1, 1};
+    ASSERT_TRUE(EngStretchBltROP(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 &d, &s, nullptr, COLORONCOLOR, brush, 0xFCFC)); // P | S
+    EXPECT_EQ(dst.Rows(), (Rows{{0x3F, 0x3F}, {0x3F, 0x3F}}));
+    GdiDeleteBrush(brush);
+}
+
+// A driver's DrvBitBlt that records what the engine hands it.
+struct Recorded {
+    int calls = 0;
+    RECTL rect{};
+    ROP4 rop4 = 0;
+    std::string mask;
+} recorded;
+
+BOOL RecordBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ* mask, CLIPOBJ*, XLATEOBJ*, RECTL* prcl, POINTL*,
+                  POINTL*, BRUSHOBJ*, POINTL*, ROP4 rop4) {
+    ++recorded.calls;
+    recorded.rect = *prcl;
+    recorded.rop4 = rop4;
+    recorded.mask.clear();
+    if (mask != nullptr) {
+        for (LONG y = 0; y < mask->sizlBitmap.cy; ++y) {
+            const BYTE* row = static_cast<const BYTE*>(mask->pvScan0) + y * mask->lDelta;
+            for (LONG x = 0; x < mask->sizlBitmap.cx; ++x)
+                recorded.mask += ((row[x >> 3] >> (7 - (x & 7))) & 1) ? '#' : '.';
+            recorded.mask += '\n';
+        }
+    }
+    return TRUE;
+}
+
+TEST(GdiDevice, DeviceSurfaceHandsDrawingToTheDriver) {
+    DRVFN fns[] = {
+        {INDEX_DrvBitBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(RecordBitBlt))}};
+    DRVENABLEDATA ded{DDI_DRIVER_VERSION_NT5_01, 1, fns};
+    HDEV hdev = GdiCreateDevice(&ded, reinterpret_cast<DHPDEV>(0x10));
+    ASSERT_NE(hdev, nullptr);
+    HSURF hsurf = EngCreateDeviceSurface(nullptr, {100, 100}, BMF_24BPP);
+    ASSERT_NE(hsurf, nullptr);
+    SURFOBJ* so = EngLockSurface(hsurf);
+    EXPECT_EQ(so->iType, STYPE_DEVICE);
+    BRUSHOBJ* brush = GdiCreateSolidBrush(0, 0);
+    RECTL r{1, 1, 3, 3};
+    // Not associated yet: nothing to draw with.
+    EXPECT_FALSE(EngBitBlt(so, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, brush,
+                           nullptr, 0xF0F0));
+    ASSERT_TRUE(EngAssociateSurface(hsurf, hdev, HOOK_BITBLT));
+    EXPECT_EQ(so->dhpdev, reinterpret_cast<DHPDEV>(0x10));
+    recorded = {};
+    EXPECT_TRUE(EngBitBlt(so, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, brush,
+                          nullptr, 0xF0F0));
+    EXPECT_EQ(recorded.calls, 1);
+    EXPECT_EQ(recorded.rop4, 0xF0F0u);
+    GdiDeleteBrush(brush);
+    EXPECT_TRUE(EngDeleteSurface(hsurf));
+    GdiDeleteDevice(hdev);
+}
+
+} // namespace
+
+namespace {
+
+struct CopyRecord {
+    int calls = 0;
+    RECTL rect{};
+    std::string picture;
+} copied;
+
+BOOL RecordCopyBits(SURFOBJ*, SURFOBJ* src, CLIPOBJ*, XLATEOBJ*, RECTL* prcl, POINTL* pptl) {
+    ++copied.calls;
+    copied.rect = *prcl;
+    copied.picture.clear();
+    for (LONG y = 0; y < prcl->bottom - prcl->top; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(src->pvScan0) + (pptl->y + y) * src->lDelta;
+        for (LONG x = pptl->x; x < pptl->x + prcl->right - prcl->left; ++x)
+            copied.picture += ((row[x >> 3] >> (7 - (x & 7))) & 1) ? '#' : '.';
+        copied.picture += '\n';
+    }
+    return TRUE;
+}
+
+TEST(GdiDevice, StretchOntoDeviceSurfaceArrivesAsFinishedPixels) {
+    DRVFN fns[] = {
+        {INDEX_DrvCopyBits, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(RecordCopyBits))}};
+    DRVENABLEDATA ded{DDI_DRIVER_VERSION_NT5_01, 1, fns};
+    HDEV hdev = GdiCreateDevice(&ded, nullptr);
+    HSURF hsurf = EngCreateDeviceSurface(nullptr, {100, 100}, BMF_1BPP);
+    ASSERT_TRUE(EngAssociateSurface(hsurf, hdev, HOOK_COPYBITS));
+    SURFOBJ* device = EngLockSurface(hsurf);
+    EngBitmap src(2, 1, BMF_24BPP);
+    src.Fill({{0x000000, 0xFFFFFF}});
+    RECTL d{10, 10, 14, 12}, s{0, 0, 2, 1};
+    copied = {};
+    ASSERT_TRUE(EngStretchBlt(device, src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s,
+                              nullptr, COLORONCOLOR));
+    EXPECT_EQ(copied.calls, 1);
+    EXPECT_EQ(copied.rect.left, 10);
+    EXPECT_EQ(copied.rect.bottom, 12);
+    EXPECT_EQ(copied.picture, "..##\n..##\n");
+    // A copy goes to the same hook untouched.
+    RECTL c{0, 0, 2, 1};
+    POINTL at{0, 0};
+    EngBitmap mono(2, 1, BMF_1BPP);
+    mono.Fill({{1, 0}});
+    ASSERT_TRUE(EngCopyBits(device, mono.so(), nullptr, nullptr, &c, &at));
+    EXPECT_EQ(copied.calls, 2);
+    EXPECT_EQ(copied.picture, "#.\n");
+    EngDeleteSurface(hsurf);
+    GdiDeleteDevice(hdev);
+}
+
+} // namespace
