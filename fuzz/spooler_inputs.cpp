@@ -97,17 +97,7 @@ void AddDriverWithDependents(const std::uint8_t* data, std::size_t size) {
     std::u16string list = zelp::fuzz::Utf16Of(data, size);
     list.push_back(u'\0');
     list.push_back(u'\0');
-    std::u16string name = u"ZELP Fuzz", env = ZELP_SPOOL_ENVIRONMENT;
-    std::u16string path = u"zelpgr.dll", config = u"zelpui.dll", dataFile = u"ZLP186.ZPD";
-    DRIVER_INFO_3W info{};
-    info.cVersion = ZELP_DRIVER_VERSION;
-    info.pName = name.data();
-    info.pEnvironment = env.data();
-    info.pDriverPath = path.data();
-    info.pConfigFile = config.data();
-    info.pDataFile = dataFile.data();
-    info.pDependentFiles = list.data();
-    (void)AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), 0);
+    (void)zelp::fuzz::AddDriver(u"ZELP Fuzz", list);
 }
 
 // Input: type byte, name length byte, the name (UTF-16), then the data.

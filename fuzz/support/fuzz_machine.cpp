@@ -56,6 +56,20 @@ void Plant(std::u16string_view winPath, const void* bytes, std::size_t size) {
     out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
 }
 
+BOOL AddDriver(std::u16string name, std::u16string dependents) {
+    std::u16string env = ZELP_SPOOL_ENVIRONMENT;
+    std::u16string path = u"zelpgr.dll", config = u"zelpui.dll", data = u"ZLP186.ZPD";
+    DRIVER_INFO_3W info{};
+    info.cVersion = ZELP_DRIVER_VERSION;
+    info.pName = name.data();
+    info.pEnvironment = env.data();
+    info.pDriverPath = path.data();
+    info.pConfigFile = config.data();
+    info.pDataFile = data.data();
+    info.pDependentFiles = dependents.data();
+    return AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), 0);
+}
+
 HANDLE SamplePrinter(const std::string& description) {
     static HANDLE printer = [&] {
         const std::u16string dir = kDriverDir;
@@ -63,20 +77,10 @@ HANDLE SamplePrinter(const std::string& description) {
         Plant(dir + u"zelpui.dll", std::string("interface"));
         Plant(dir + u"ZLP186.ZPD", description);
         Plant(dir + u"ZLMODEL1.ini", std::string("[Models]\r\nModel=ZLP186\r\n"));
-        std::u16string name = kDriverName, env = ZELP_SPOOL_ENVIRONMENT;
-        std::u16string path = u"zelpgr.dll", config = u"zelpui.dll", data = u"ZLP186.ZPD";
-        std::u16string deps = std::u16string(u"ZLMODEL1.ini") + u'\0' + u'\0';
-        DRIVER_INFO_3W info{};
-        info.cVersion = ZELP_DRIVER_VERSION;
-        info.pName = name.data();
-        info.pEnvironment = env.data();
-        info.pDriverPath = path.data();
-        info.pConfigFile = config.data();
-        info.pDataFile = data.data();
-        info.pDependentFiles = deps.data();
-        if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), 0)) {
+        if (!AddDriver(kDriverName, std::u16string(u"ZLMODEL1.ini") + u'\0' + u'\0')) {
             std::abort();
         }
+        std::u16string name = kDriverName;
         std::u16string printerName = kPrinterName, port = u"LPT1:";
         PRINTER_INFO_2W p{};
         p.pPrinterName = printerName.data();

@@ -30,6 +30,11 @@ inline constexpr const char16_t* kDriverDir = u"C:\\Windows\\System32\\spool\\dr
 inline constexpr const char16_t* kDriverName = u"ZELP Sample 186";
 inline constexpr const char16_t* kPrinterName = u"Office";
 
+// Installs a driver of the files zelpgr.dll, zelpui.dll and ZLP186.ZPD of
+// the driver folder with a dependent-files list (its two closing zero
+// characters included); the spooler's answer.
+BOOL AddDriver(std::u16string name, std::u16string dependents);
+
 // Installs the driver "ZELP Sample 186" (data file ZLP186.ZPD with the text
 // given, model ini ZLMODEL1.ini) and the printer "Office" once; a handle of
 // the printer with full access, opened once for the run.
