@@ -12,6 +12,7 @@
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
 #include "settings/settings_block.h"
+#include "tests/settings/item_fixture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,12 @@ void AsSource(Buffer& in, Buffer* reference, std::uint8_t form) {
     (void)StgIsDevmodeSameLayout(in.data(), in.size);
     (void)StgIsDevmodeSameModel(in.data(), in.size);
     (void)StgHasAreaOffsets(in.data(), in.size);
+    {
+        // The conversion of a context's settings from the device mode's
+        // version (a context without a description: no rule runs).
+        static ItemFixture* context = new ItemFixture();
+        (void)StgUpgradeDevmode(in.data(), in.size, &context->ctx);
+    }
     {
         Buffer out = DriverBuffer(form);
         (void)StgCopyDevmode(in.data(), in.size, out.data(), out.size);
