@@ -219,8 +219,10 @@ BOOL CfgCopyStoredDefaultDevmode(SettingContext* ctx) {
     // The spooler hands out only whole device modes, so dmSize plus
     // dmDriverExtra bytes are there; area offsets other than this driver's
     // would steer every item address, so such a block is not taken.
-    if (stored && StgDevmodeSpecVersion(stored) != 0 && stored->dmSize == kDevmodePublicSize &&
-        stored->dmDriverExtra == kDevmodePrivateSize && StgHasAreaOffsets(stored)) {
+    if (stored && stored->dmSize == kDevmodePublicSize &&
+        stored->dmDriverExtra == kDevmodePrivateSize &&
+        StgDevmodeSpecVersion(stored, kDevmodeBytes) != 0 &&
+        StgHasAreaOffsets(stored, kDevmodeBytes)) {
         std::memcpy(ctx->settings->bytes, stored, kDevmodeBytes);
         copied = TRUE;
     }
@@ -232,5 +234,5 @@ BOOL CfgAdoptStoredDefaultDevmode(SettingContext* ctx) {
     if (!CfgCopyStoredDefaultDevmode(ctx)) {
         return FALSE;
     }
-    return StgIsDevmodeSameLayout(ctx->settings->bytes, ctx);
+    return StgIsDevmodeSameLayout(ctx->settings->bytes, kDevmodeBytes, ctx);
 }

@@ -1,79 +1,159 @@
-// Fuzz target: a device mode as an application or the spooler hands it in,
-// in a buffer of exactly the size its header claims, identified, compared by
-// version, copied into this driver's forms and converted.
+// Fuzz target: a device mode as an application or the spooler hands it in:
+// a heap buffer of exactly the bytes the caller holds, of any length from 0,
+// whatever its header claims.  It goes into every entry point as the device
+// mode read, as the destination written and as the reference that limits a
+// copy, with and without a reference.
+//
+// Input: one control byte, then the device-mode bytes.  Control bits 0-1
+// pick the form of the driver's own buffers (full, public only, the 1204-byte
+// older form, an odd size), bits 2-3 the reference of the limited copy (none,
+// a buffer of the picked form, the input itself, or the input's second half
+// with the first half as the device mode).
 #include "settings/private_devmode.h"
+#include "settings/private_fields.h"
 #include "settings/settings_block.h"
+#include "tests/settings/item_fixture.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
-WORD ReadWord(const std::vector<std::uint8_t>& b, std::size_t at) {
-    WORD w = 0;
-    std::memcpy(&w, b.data() + at, sizeof w);
-    return w;
-}
+// A heap block of exactly n bytes (also for n = 0), so the address
+// sanitizer sees every byte outside it.
+struct Buffer {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size;
 
-void WriteWord(std::vector<std::uint8_t>& b, std::size_t at, WORD w) {
-    std::memcpy(b.data() + at, &w, sizeof w);
-}
+    explicit Buffer(std::size_t n) : bytes(new std::uint8_t[n]()), size(n) {}
+    Buffer(const std::uint8_t* data, std::size_t n) : Buffer(n) {
+        if (n != 0) {
+            std::memcpy(bytes.get(), data, n);
+        }
+    }
+    std::uint8_t* data() { return bytes.get(); }
+};
 
-// A destination of one of the sizes this driver hands out: full, public
-// part only, or the older 1203-byte form.
-std::vector<std::uint8_t> Destination(std::uint8_t form) {
+// One of the driver's own buffers, with an honest header; the full form is
+// a stamped device mode of this driver.
+Buffer DriverBuffer(std::uint8_t form) {
     static const WORD kSizes[][2] = {{220, 1016}, {220, 0}, {188, 1016}, {156, 1047}};
     const WORD* s = kSizes[form % 4];
-    std::vector<std::uint8_t> out(std::size_t{s[0]} + s[1], 0);
-    WriteWord(out, 64, 0x0401);
-    WriteWord(out, 68, s[0]);
-    WriteWord(out, 70, s[1]);
-    if (out.size() >= StgDevmodeSize) {
-        StgStampAreaOffsets(out.data());
+    Buffer out(std::size_t{s[0]} + s[1]);
+    if (out.size == StgDevmodeSize) {
+        SettingsBlock block{};
+        StgStampPrivateDevmode(&block, nullptr);
+        std::memcpy(out.data(), block.bytes, StgDevmodeSize);
+        out.data()[kMachineIdOffset] = 186;
+        out.data()[kDriverTypeOffset] = 1;
     }
+    StgWriteU16(out.data() + kDevmodeSpecVersionOffset, 0x0401);
+    StgWriteU16(out.data() + kDevmodeDriverVersionOffset, 0x0400);
+    StgWriteU16(out.data() + kDevmodeSizeOffset, s[0]);
+    StgWriteU16(out.data() + kDevmodeDriverExtraOffset, s[1]);
     return out;
+}
+
+// The device mode read: every reader, then every copy and conversion from it.
+void AsSource(Buffer& in, Buffer* reference, std::uint8_t form) {
+    (void)StgDevmodeBytes(in.data(), in.size);
+    (void)StgDevmodeSpecVersion(in.data(), in.size);
+    (void)StgCompareDevmodeVersion(in.data(), in.size);
+    (void)StgIsDevmodeExact(in.data(), in.size);
+    (void)StgIsDevmodeSameLayout(in.data(), in.size);
+    (void)StgIsDevmodeSameModel(in.data(), in.size);
+    (void)StgHasAreaOffsets(in.data(), in.size);
+    {
+        // The conversion of a context's settings from the device mode's
+        // version (a context without a description: no rule runs).
+        static ItemFixture* context = new ItemFixture();
+        (void)StgUpgradeDevmode(in.data(), in.size, &context->ctx);
+    }
+    {
+        Buffer out = DriverBuffer(form);
+        (void)StgCopyDevmode(in.data(), in.size, out.data(), out.size);
+    }
+    {
+        Buffer out = DriverBuffer(form);
+        (void)StgCopyInputDevmode(in.data(), in.size, out.data(), out.size);
+    }
+    {
+        Buffer out = DriverBuffer(form);
+        if (reference != nullptr) {
+            (void)StgCopyDevmodeLimited(in.data(), in.size, reference->data(), reference->size,
+                                        out.data(), out.size);
+        }
+        (void)StgCopyDevmodeLimited(in.data(), in.size, nullptr, 0, out.data(), out.size);
+    }
+    for (DWORD mode : {DWORD{CDM_CONVERT}, DWORD{CDM_CONVERT351}, DWORD{CDM_DRIVER_DEFAULT}}) {
+        Buffer out = DriverBuffer(form);
+        LONG needed = static_cast<LONG>(out.size);
+        (void)StgConvertDevmode(nullptr, in.data(), in.size, out.data(), &needed, mode);
+    }
+}
+
+// The same bytes as the buffer written: a device mode of this driver copied
+// and converted into it, with its length as the size the caller gives.
+void AsDestination(const std::uint8_t* data, std::size_t size, Buffer* reference) {
+    Buffer full = DriverBuffer(0);
+    {
+        Buffer out(data, size);
+        (void)StgCopyDevmode(full.data(), full.size, out.data(), out.size);
+    }
+    {
+        Buffer out(data, size);
+        (void)StgCopyInputDevmode(full.data(), full.size, out.data(), out.size);
+    }
+    {
+        Buffer out(data, size);
+        (void)StgCopyDevmodeLimited(full.data(), full.size, nullptr, 0, out.data(), out.size);
+    }
+    if (reference != nullptr) {
+        Buffer out(data, size);
+        (void)StgCopyDevmodeLimited(full.data(), full.size, reference->data(), reference->size,
+                                    out.data(), out.size);
+        // The bytes as the reference that limits a copy into a full buffer.
+        Buffer into = DriverBuffer(0);
+        (void)StgCopyDevmodeLimited(full.data(), full.size, out.data(), out.size, into.data(),
+                                    into.size);
+    }
+    for (DWORD mode : {DWORD{CDM_CONVERT}, DWORD{CDM_CONVERT351}, DWORD{CDM_DRIVER_DEFAULT}}) {
+        Buffer out(data, size);
+        LONG needed = static_cast<LONG>(out.size);
+        (void)StgConvertDevmode(nullptr, full.data(), full.size, out.data(), &needed, mode);
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1) {
-        return 0;
+    std::uint8_t control = 0;
+    if (size > 0) {
+        control = data[0];
+        ++data;
+        --size;
     }
-    const std::uint8_t form = data[0];
-    ++data;
-    --size;
-    std::vector<std::uint8_t> header(72, 0);
-    std::memcpy(header.data(), data, std::min<std::size_t>(size, header.size()));
-    const std::size_t claimed = std::size_t{ReadWord(header, 68)} + ReadWord(header, 70);
-    std::vector<std::uint8_t> input(std::max<std::size_t>(claimed, 72), 0);
-    std::memcpy(input.data(), data, std::min(size, input.size()));
-
-    (void)StgDevmodeSpecVersion(input.data());
-    (void)StgCompareDevmodeVersion(input.data());
-    if (input.size() >= StgDevmodeSize) {
-        (void)StgIsDevmodeExact(input.data());
-        (void)StgIsDevmodeSameLayout(input.data());
-        (void)StgIsDevmodeSameModel(input.data());
-        (void)StgHasAreaOffsets(input.data());
+    const std::uint8_t form = control & 3;
+    std::size_t inputSize = size;
+    std::unique_ptr<Buffer> reference;
+    switch ((control >> 2) & 3) {
+    case 1:
+        reference = std::make_unique<Buffer>(DriverBuffer(form));
+        break;
+    case 2:
+        reference = std::make_unique<Buffer>(data, size);
+        break;
+    case 3:
+        inputSize = size / 2;
+        reference = std::make_unique<Buffer>(data + inputSize, size - inputSize);
+        break;
+    default:
+        break;
     }
-
-    std::vector<std::uint8_t> out = Destination(form);
-    (void)StgCopyInputDevmode(input.data(), out.data());
-    out = Destination(form);
-    (void)StgCopyDevmode(input.data(), out.data());
-    // The limited copy's reference gives the sizes the destination can hold.
-    out = Destination(form);
-    const std::vector<std::uint8_t> reference = out;
-    (void)StgCopyDevmodeLimited(input.data(), reference.data(), out.data());
-
-    for (DWORD mode : {DWORD{CDM_CONVERT}, DWORD{CDM_CONVERT351}}) {
-        out = Destination(form);
-        LONG needed = static_cast<LONG>(out.size());
-        (void)StgConvertDevmode(nullptr, input.data(), out.data(), &needed, mode);
-    }
+    Buffer input(data, inputSize);
+    AsSource(input, reference.get(), form);
+    AsDestination(data, inputSize, reference.get());
     return 0;
 }

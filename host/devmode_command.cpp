@@ -50,14 +50,16 @@ DWORD U32(const BYTE* p, DWORD offset) {
     return v;
 }
 
+// dm is a settings block: the whole device mode is there.
 const char* Identity(const BYTE* dm) {
-    if (StgIsDevmodeExact(dm)) {
+    constexpr std::size_t held = StgPublicDevmodeSize + StgPrivateDevmodeSize;
+    if (StgIsDevmodeExact(dm, held)) {
         return "this driver's (exact)";
     }
-    if (StgIsDevmodeSameLayout(dm)) {
+    if (StgIsDevmodeSameLayout(dm, held)) {
         return "same layout, another version";
     }
-    return StgIsDevmodeSameModel(dm) ? "same model, another layout" : "foreign";
+    return StgIsDevmodeSameModel(dm, held) ? "same model, another layout" : "foreign";
 }
 
 bool HasStoredDevmode(HANDLE printer) {

@@ -368,6 +368,21 @@ std::vector<BYTE> InheritAcl(const std::vector<BYTE>& parent, bool childIsDir) {
 
 bool ParseRecord(std::vector<BYTE> buf, SdValue& out);
 
+// [offset, offset + length) lies inside a record of size bytes.
+bool InsideRecord(size_t offset, size_t length, size_t size) {
+    return offset <= size && length <= size - offset;
+}
+
+// A SID at offset of a stored record: its header and all its sub-authorities
+// lie inside the record.
+bool StoredSidFits(const std::vector<BYTE>& buf, DWORD offset) {
+    if (offset % 4 != 0 || !InsideRecord(offset, 8, buf.size())) {
+        return false;
+    }
+    const BYTE count = buf[offset + 1];
+    return ValidSid(buf.data() + offset) && InsideRecord(offset, SidSize(count), buf.size());
+}
+
 bool ReadRecord(const std::string& host, SdValue& out) {
     std::vector<BYTE> buf(4096);
     ssize_t n = lgetxattr(host.c_str(), kSecurityAttr, buf.data(), buf.size());
@@ -378,22 +393,32 @@ bool ReadRecord(const std::string& host, SdValue& out) {
     return ParseRecord(std::move(buf), out);
 }
 
-// A stored record read back: every offset must stay inside it.
+// A stored record read back.  What is stored may have been left by any
+// program: it is taken only in the self-relative form it is written in,
+// with every SID and the DACL aligned and inside the record.
 bool ParseRecord(std::vector<BYTE> buf, SdValue& out) {
     if (buf.size() < sizeof(SECURITY_DESCRIPTOR_RELATIVE)) {
         return false;
     }
-    // Offsets must stay inside the record.
     SECURITY_DESCRIPTOR_RELATIVE h;
     std::memcpy(&h, buf.data(), sizeof h);
-    for (DWORD off : {h.Owner, h.Group, h.Dacl}) {
-        if (off && off + 8 > buf.size()) {
+    if (!(h.Control & SE_SELF_RELATIVE)) {
+        return false;
+    }
+    for (DWORD off : {h.Owner, h.Group}) {
+        if (off && !StoredSidFits(buf, off)) {
             return false;
         }
     }
-    if (h.Dacl &&
-        h.Dacl + reinterpret_cast<const ACL*>(buf.data() + h.Dacl)->AclSize > buf.size()) {
-        return false;
+    if ((h.Control & SE_DACL_PRESENT) && h.Dacl) {
+        if (h.Dacl % 4 != 0 || !InsideRecord(h.Dacl, sizeof(ACL), buf.size())) {
+            return false;
+        }
+        ACL acl;
+        std::memcpy(&acl, buf.data() + h.Dacl, sizeof acl);
+        if (!InsideRecord(h.Dacl, acl.AclSize, buf.size())) {
+            return false;
+        }
     }
     SdView v;
     if (!ReadSd(buf.data(), v)) {

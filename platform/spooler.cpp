@@ -147,6 +147,20 @@ struct PrinterRecord {
           status = 0;
 };
 
+// A stored device mode is handed out only when it is one that SetPrinterW
+// would take: its header words are there and it holds every byte its sizes
+// claim, which is what a caller of GetPrinterW reads.
+bool IsWholeDevMode(const std::string& bytes) {
+    if (bytes.size() < offsetof(DEVMODEW, dmFields)) {
+        return false;
+    }
+    WORD size = 0, extra = 0;
+    std::memcpy(&size, bytes.data() + offsetof(DEVMODEW, dmSize), sizeof size);
+    std::memcpy(&extra, bytes.data() + offsetof(DEVMODEW, dmDriverExtra), sizeof extra);
+    return size >= offsetof(DEVMODEW, dmFields) + sizeof(DWORD) && size <= 4096 &&
+           static_cast<size_t>(size) + extra <= bytes.size();
+}
+
 void ReadPrinter(Session& s, const OpenPrinterRec& h, PrinterRecord& r) {
     KeyId k = h.printer;
     r.name = s.GetString(k, u"Name");
@@ -167,7 +181,8 @@ void ReadPrinter(Session& s, const OpenPrinterRec& h, PrinterRecord& r) {
     r.untilTime = s.GetDword(k, u"UntilTime");
     r.status = s.GetDword(k, u"Status");
     DWORD type = 0;
-    if (s.GetValue(k, u"Default DevMode", type, r.devmode) != ERROR_SUCCESS) {
+    if (s.GetValue(k, u"Default DevMode", type, r.devmode) != ERROR_SUCCESS ||
+        !IsWholeDevMode(r.devmode)) {
         r.devmode.clear();
     }
     if (!h.server.empty()) {

@@ -60,8 +60,35 @@ void StgStampAreaOffsets(void* devmode) {
     StgWriteU16(dm + kArea3OffsetWord, kArea3Start);
 }
 
-BOOL StgHasAreaOffsets(const void* devmode) {
-    if (devmode == nullptr) {
+DWORD StgDevmodeBytes(const void* devmode, std::size_t held) {
+    if (devmode == nullptr || held < kDevmodeHeaderEnd) {
+        return 0;
+    }
+    const BYTE* dm = Bytes(devmode);
+    const DWORD publicSize = StgReadU16(dm + kDevmodeSizeOffset);
+    const DWORD total = publicSize + StgReadU16(dm + kDevmodeDriverExtraOffset);
+    if (publicSize < kDevmodeHeaderEnd || total > held) {
+        return 0;
+    }
+    return total;
+}
+
+namespace {
+
+// True when the device mode is what it claims and its sizes cover the
+// bytes before end.
+bool Covers(const void* devmode, std::size_t held, DWORD end) {
+    return StgDevmodeBytes(devmode, held) >= end;
+}
+
+// The fields the identity tests read end with the variant byte.
+constexpr DWORD kIdentityFieldsEnd = kDriverTypeOffset + 1;
+constexpr DWORD kAreaWordsEnd = kArea3OffsetWord + 2;
+
+} // namespace
+
+BOOL StgHasAreaOffsets(const void* devmode, std::size_t held) {
+    if (!Covers(devmode, held, kAreaWordsEnd)) {
         return FALSE;
     }
     const BYTE* dm = Bytes(devmode);
@@ -70,9 +97,9 @@ BOOL StgHasAreaOffsets(const void* devmode) {
            StgReadU16(dm + kArea3OffsetWord) == kArea3Start;
 }
 
-BOOL StgMatchDevmodeIdentity(const void* devmode, const ModelSlot* model, BOOL checkSize,
-                             BOOL checkVersion) {
-    if (devmode == nullptr || model == nullptr) {
+BOOL StgMatchDevmodeIdentity(const void* devmode, std::size_t held, const ModelSlot* model,
+                             BOOL checkSize, BOOL checkVersion) {
+    if (model == nullptr || !Covers(devmode, held, kIdentityFieldsEnd)) {
         return FALSE;
     }
     if (StgGetDevmodeTag(devmode) != SlotNumber(model, kModelSlotDevmodeTag) ||
@@ -94,16 +121,16 @@ BOOL StgMatchDevmodeIdentity(const void* devmode, const ModelSlot* model, BOOL c
     return TRUE;
 }
 
-BOOL StgIsDevmodeExact(const void* devmode, SettingContext*) {
-    return StgMatchDevmodeIdentity(devmode, StaticModel(), TRUE, TRUE);
+BOOL StgIsDevmodeExact(const void* devmode, std::size_t held, SettingContext*) {
+    return StgMatchDevmodeIdentity(devmode, held, StaticModel(), TRUE, TRUE);
 }
 
-BOOL StgIsDevmodeSameLayout(const void* devmode, SettingContext*) {
-    return StgMatchDevmodeIdentity(devmode, StaticModel(), TRUE, FALSE);
+BOOL StgIsDevmodeSameLayout(const void* devmode, std::size_t held, SettingContext*) {
+    return StgMatchDevmodeIdentity(devmode, held, StaticModel(), TRUE, FALSE);
 }
 
-BOOL StgIsDevmodeSameModel(const void* devmode, SettingContext*) {
-    return StgMatchDevmodeIdentity(devmode, StaticModel(), FALSE, FALSE);
+BOOL StgIsDevmodeSameModel(const void* devmode, std::size_t held, SettingContext*) {
+    return StgMatchDevmodeIdentity(devmode, held, StaticModel(), FALSE, FALSE);
 }
 
 INT StgCompareVersionNumbers(DWORD stored, DWORD current) {
@@ -123,8 +150,8 @@ INT StgCompareVersionNumbers(DWORD stored, DWORD current) {
 
 namespace {
 
-// The private version of a device mode, read within its own sizes; false
-// when its private part is too short to hold the field.
+// The private version of a device mode that is what it claims, read within
+// its own sizes; false when its private part is too short to hold the field.
 bool ReadPrivateVersion(const void* devmode, DWORD* version) {
     const BYTE* dm = Bytes(devmode);
     const WORD publicSize = StgReadU16(dm + kDevmodeSizeOffset);
@@ -138,8 +165,8 @@ bool ReadPrivateVersion(const void* devmode, DWORD* version) {
 
 } // namespace
 
-INT StgCompareDevmodeVersion(const void* devmode) {
-    if (devmode == nullptr) {
+INT StgCompareDevmodeVersion(const void* devmode, std::size_t held) {
+    if (StgDevmodeBytes(devmode, held) == 0) {
         return -1;
     }
     DWORD version = 0;
@@ -166,8 +193,8 @@ BOOL StgRunConvertSteps(DWORD stored, DWORD current, SettingContext* ctx) {
     return TRUE;
 }
 
-BOOL StgUpgradeDevmode(const void* input, SettingContext* ctx) {
-    if (ctx == nullptr || StgCompareDevmodeVersion(input) != 1) {
+BOOL StgUpgradeDevmode(const void* input, std::size_t held, SettingContext* ctx) {
+    if (ctx == nullptr || StgCompareDevmodeVersion(input, held) != 1) {
         return FALSE;
     }
     DWORD stored = 0;

@@ -99,31 +99,49 @@ constexpr DWORD kItemConvertVersion = 1020;
 // 1016, the version (slot 35) and the three area offsets into the block,
 // from the context's model record (the template's when the context has none).
 void StgStampPrivateDevmode(SettingsBlock* block, SettingContext* ctx);
-// Writes the area offsets 0, 1236 and 6500 into a driver device mode.
+// Writes the area offsets 0, 1236 and 6500 into a driver device mode; the
+// caller guarantees a buffer of at least 1236 bytes (a settings block or a
+// working copy).
 void StgStampAreaOffsets(void* devmode);
-// 1 when the area offset words of a driver device mode are 0, 1236 and
-// 6500: only such a block may be used for item addressing.
-BOOL StgHasAreaOffsets(const void* devmode);
 
-// Identity tests of a buffer of at least 1236 bytes, against the static
-// model record of the context template; null gives 0.  All three need the
-// tag, the model code and the model variant; Exact also the private size and
-// the version, SameLayout the private size.  The context argument is not
-// used: every caller is judged against the same static model.
-BOOL StgIsDevmodeExact(const void* devmode, SettingContext* ctx = nullptr);
-BOOL StgIsDevmodeSameLayout(const void* devmode, SettingContext* ctx = nullptr);
-BOOL StgIsDevmodeSameModel(const void* devmode, SettingContext* ctx = nullptr);
+// ---------------------------------------------------------------------------
+// Device modes from callers.  Every function below that reads a device mode
+// is given the bytes its caller holds of it.  It reads the four header words
+// only when those bytes cover them, and nothing beyond dmSize +
+// dmDriverExtra, which must lie within the bytes held; a device mode whose
+// public part does not even cover its header words (dmSize under 72) or
+// whose sizes claim more than is held cannot be what it claims and is
+// treated like a missing one.
+// dmSize + dmDriverExtra of a device mode that is what it claims within the
+// bytes held, else 0.
+DWORD StgDevmodeBytes(const void* devmode, std::size_t held);
+
+// 1 when the area offset words of a driver device mode are 0, 1236 and
+// 6500: only such a block may be used for item addressing.  0 for a device
+// mode too short to hold them.
+BOOL StgHasAreaOffsets(const void* devmode, std::size_t held);
+
+// Identity tests against the static model record of the context template;
+// a missing device mode, or one whose sizes do not cover the fields read
+// (the tag, private size and version at 349 to 360, the model code at 368,
+// the variant at 811), gives 0.  All three need the tag, the model code and
+// the model variant; Exact also the private size and the version,
+// SameLayout the private size.  The context argument is not used: every
+// caller is judged against the same static model.
+BOOL StgIsDevmodeExact(const void* devmode, std::size_t held, SettingContext* ctx = nullptr);
+BOOL StgIsDevmodeSameLayout(const void* devmode, std::size_t held, SettingContext* ctx = nullptr);
+BOOL StgIsDevmodeSameModel(const void* devmode, std::size_t held, SettingContext* ctx = nullptr);
 // The common core of the three, against any model record.
-BOOL StgMatchDevmodeIdentity(const void* devmode, const ModelSlot* model, BOOL checkSize,
-                             BOOL checkVersion);
+BOOL StgMatchDevmodeIdentity(const void* devmode, std::size_t held, const ModelSlot* model,
+                             BOOL checkSize, BOOL checkVersion);
 
 // Version relations: 0 usable unchanged, 1 older and convertible,
 // 2 incompatible.
 INT StgCompareVersionNumbers(DWORD stored, DWORD current);
 // The relation of the private version of a device mode (at dmSize + 137) to
-// the static model's version: -1 for null; 2 when dmDriverExtra is too small
-// to hold the version field.
-INT StgCompareDevmodeVersion(const void* devmode);
+// the static model's version: -1 for a missing device mode; 2 when
+// dmDriverExtra is too small to hold the version field.
+INT StgCompareDevmodeVersion(const void* devmode, std::size_t held);
 
 // Runs the conversion rule "ZPD_ConvertDevmode" once for every version after
 // stored up to current, with item 1020 telling the step; 1 when the rule
@@ -133,27 +151,37 @@ BOOL StgRunConvertSteps(DWORD stored, DWORD current, SettingContext* ctx);
 // from the input's version and stamps the current version into the
 // context's private part; the result of the steps, 0 when there is nothing
 // to convert.
-BOOL StgUpgradeDevmode(const void* input, SettingContext* ctx);
+BOOL StgUpgradeDevmode(const void* input, std::size_t held, SettingContext* ctx);
 
 // ---------------------------------------------------------------------------
 // Copies.  Every device mode is read and written only within the sizes its
-// own header words give.
+// own header words give, and those within the bytes held.
 // dmSpecVersion implied by dmSize (188, 212, 220), else the stored one; 0
-// for null.
-WORD StgDevmodeSpecVersion(const void* devmode);
+// for a missing device mode.
+WORD StgDevmodeSpecVersion(const void* devmode, std::size_t held);
 // Copies the public and private parts within the destination's sizes; the
 // destination keeps its header words.  Bytes copied, or -1.
-INT StgCopyDevmode(const void* source, void* destination);
+INT StgCopyDevmode(const void* source, std::size_t sourceHeld, void* destination,
+                   std::size_t destinationHeld);
 // The copy of a caller's device mode into the merge's working copy: the
 // private part only from a device mode of this driver version and private
 // size (else -1 with the public part copied).
-INT StgCopyInputDevmode(const void* source, void* destination);
+INT StgCopyInputDevmode(const void* source, std::size_t sourceHeld, void* destination,
+                        std::size_t destinationHeld);
 // Copies source into destination, limited by the smaller sizes of source
 // and reference; without a reference the source's bytes unchanged.  1 when
-// anything was copied, else 0; -1 without a destination.
-INT StgCopyDevmodeLimited(const void* source, const void* reference, void* destination);
+// anything was copied, else 0: a missing source or reference that is not
+// what it claims, or a source (without a reference) or limited sizes (with
+// one) that the destination's bytes cannot hold, copy nothing.  -1 without
+// a destination.
+INT StgCopyDevmodeLimited(const void* source, std::size_t sourceHeld, const void* reference,
+                          std::size_t referenceHeld, void* destination,
+                          std::size_t destinationHeld);
 // The driver-independent core of device-mode conversion: 1 done, 2 left to
 // the caller (mode CDM_DRIVER_DEFAULT: build the defaults into output; any
-// unknown mode), 0 failed with the thread's last error set.
-INT StgConvertDevmode(const WCHAR* printerName, const void* input, void* output, LONG* neededBytes,
-                      DWORD mode);
+// unknown mode), 0 failed with the thread's last error set.  The input is
+// read within inputHeld bytes; *neededBytes passed in is the size of the
+// output buffer, which is read and written only within it (an output whose
+// header words lie beyond it is ERROR_INVALID_PARAMETER in mode 1).
+INT StgConvertDevmode(const WCHAR* printerName, const void* input, std::size_t inputHeld,
+                      void* output, LONG* neededBytes, DWORD mode);

@@ -23,6 +23,19 @@ Header ReadHeader(const void* devmode) {
             StgReadU16(dm + kDevmodeDriverExtraOffset)};
 }
 
+WORD SpecVersionBySize(const Header& h) {
+    switch (h.size) {
+    case kPublicSize351:
+        return kSpecVersion351;
+    case kPublicSize400:
+        return kSpecVersion400;
+    case StgPublicDevmodeSize:
+        return kSpecVersion401;
+    default:
+        return h.specVersion;
+    }
+}
+
 void WriteHeader(void* devmode, const Header& h) {
     BYTE* dm = static_cast<BYTE*>(devmode);
     StgWriteU16(dm + kDevmodeSpecVersionOffset, h.specVersion);
@@ -31,19 +44,14 @@ void WriteHeader(void* devmode, const Header& h) {
     StgWriteU16(dm + kDevmodeDriverExtraOffset, h.driverExtra);
 }
 
-// A public size that does not even cover the four header words describes
-// no device mode.
-bool HasHeader(const Header& h) {
-    return h.size >= kDevmodeHeaderEnd;
-}
-
 // Copies the public part within both sizes; the destination keeps its header
-// words (its dmSpecVersion follows its own size).  The bytes copied.
+// words (its dmSpecVersion follows its own size).  The bytes copied.  Both
+// device modes are what they claim.
 DWORD CopyPublic(const void* source, void* destination) {
     const Header src = ReadHeader(source);
     Header dst = ReadHeader(destination);
     const DWORD count = std::min(src.size, dst.size);
-    dst.specVersion = StgDevmodeSpecVersion(destination);
+    dst.specVersion = SpecVersionBySize(dst);
     std::memmove(destination, source, count);
     WriteHeader(destination, dst);
     return count;
@@ -68,54 +76,37 @@ DWORD CopyPrivate(const void* source, void* destination) {
 
 } // namespace
 
-WORD StgDevmodeSpecVersion(const void* devmode) {
-    if (devmode == nullptr) {
+WORD StgDevmodeSpecVersion(const void* devmode, std::size_t held) {
+    if (StgDevmodeBytes(devmode, held) == 0) {
         return 0;
     }
-    const Header h = ReadHeader(devmode);
-    switch (h.size) {
-    case kPublicSize351:
-        return kSpecVersion351;
-    case kPublicSize400:
-        return kSpecVersion400;
-    case StgPublicDevmodeSize:
-        return kSpecVersion401;
-    default:
-        return h.specVersion;
-    }
+    return SpecVersionBySize(ReadHeader(devmode));
 }
 
-INT StgCopyDevmode(const void* source, void* destination) {
-    if (source == nullptr || destination == nullptr) {
+INT StgCopyDevmode(const void* source, std::size_t sourceHeld, void* destination,
+                   std::size_t destinationHeld) {
+    const WORD sourceSpec = StgDevmodeSpecVersion(source, sourceHeld);
+    if (sourceSpec == 0 || StgDevmodeSpecVersion(destination, destinationHeld) == 0) {
         return -1;
     }
-    const WORD sourceSpec = StgDevmodeSpecVersion(source);
-    if (sourceSpec == 0 || StgDevmodeSpecVersion(destination) == 0) {
-        return -1;
-    }
-    const Header src = ReadHeader(source);
-    if (src.size != StgPublicDevmodeSize && sourceSpec != kSpecVersion351) {
-        return -1;
-    }
-    if (!HasHeader(src) || !HasHeader(ReadHeader(destination))) {
+    if (ReadHeader(source).size != StgPublicDevmodeSize && sourceSpec != kSpecVersion351) {
         return -1;
     }
     const DWORD copied = CopyPublic(source, destination);
     return static_cast<INT>(copied + CopyPrivate(source, destination));
 }
 
-INT StgCopyInputDevmode(const void* source, void* destination) {
-    if (source == nullptr || destination == nullptr) {
+INT StgCopyInputDevmode(const void* source, std::size_t sourceHeld, void* destination,
+                        std::size_t destinationHeld) {
+    if (StgDevmodeBytes(source, sourceHeld) == 0 ||
+        StgDevmodeBytes(destination, destinationHeld) == 0) {
         return -1;
     }
-    if (StgDevmodeSpecVersion(source) == kSpecVersion351) {
-        return StgCopyDevmode(source, destination);
+    if (StgDevmodeSpecVersion(source, sourceHeld) == kSpecVersion351) {
+        return StgCopyDevmode(source, sourceHeld, destination, destinationHeld);
     }
     const Header src = ReadHeader(source);
     const Header dst = ReadHeader(destination);
-    if (!HasHeader(src) || !HasHeader(dst)) {
-        return -1;
-    }
     const DWORD copied = CopyPublic(source, destination);
     // Only a private part of this driver version and size is taken over.
     if (src.driverExtra != StgPrivateDevmodeSize || src.driverVersion != dst.driverVersion) {
@@ -124,41 +115,54 @@ INT StgCopyInputDevmode(const void* source, void* destination) {
     return static_cast<INT>(copied + CopyPrivate(source, destination));
 }
 
-INT StgCopyDevmodeLimited(const void* source, const void* reference, void* destination) {
+INT StgCopyDevmodeLimited(const void* source, std::size_t sourceHeld, const void* reference,
+                          std::size_t referenceHeld, void* destination,
+                          std::size_t destinationHeld) {
     if (destination == nullptr) {
         return -1;
     }
-    if (source == nullptr) {
+    const DWORD sourceBytes = StgDevmodeBytes(source, sourceHeld);
+    if (sourceBytes == 0) {
+        return 0;
+    }
+    if (reference == nullptr) {
+        // The source unchanged, when the destination can hold all of it.
+        if (sourceBytes > destinationHeld) {
+            return 0;
+        }
+        std::memmove(destination, source, sourceBytes);
+        return 1;
+    }
+    if (StgDevmodeBytes(reference, referenceHeld) == 0) {
         return 0;
     }
     const Header src = ReadHeader(source);
-    if (reference == nullptr) {
-        std::memmove(destination, source, static_cast<DWORD>(src.size) + src.driverExtra);
-        return 1;
-    }
     const Header ref = ReadHeader(reference);
     const Header& bySize = ref.size < src.size ? ref : src;
     const Header& byExtra = ref.driverExtra < src.driverExtra ? ref : src;
+    if (static_cast<DWORD>(bySize.size) + byExtra.driverExtra > destinationHeld) {
+        return 0;
+    }
     WriteHeader(destination,
                 {bySize.specVersion, byExtra.driverVersion, bySize.size, byExtra.driverExtra});
-    return StgCopyDevmode(source, destination) > 0 ? 1 : 0;
+    return StgCopyDevmode(source, sourceHeld, destination, destinationHeld) > 0 ? 1 : 0;
 }
 
-INT StgConvertDevmode(const WCHAR*, const void* input, void* output, LONG* neededBytes,
-                      DWORD mode) {
+INT StgConvertDevmode(const WCHAR*, const void* input, std::size_t inputHeld, void* output,
+                      LONG* neededBytes, DWORD mode) {
     if (neededBytes == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     switch (mode) {
     case CDM_CONVERT: {
-        if (output != nullptr) {
-            const Header out = ReadHeader(output);
-            const LONG outSize = static_cast<LONG>(out.size) + out.driverExtra;
-            if (outSize <= *neededBytes && StgCopyDevmode(input, output) > 0) {
-                *neededBytes = outSize;
-                return 1;
-            }
+        // The output buffer is *neededBytes long: its header words must lie
+        // within it before they are read, and its sizes fit it.
+        const std::size_t held = *neededBytes > 0 ? static_cast<std::size_t>(*neededBytes) : 0;
+        const DWORD outSize = StgDevmodeBytes(output, held);
+        if (outSize != 0 && StgCopyDevmode(input, inputHeld, output, held) > 0) {
+            *neededBytes = static_cast<LONG>(outSize);
+            return 1;
         }
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -171,7 +175,7 @@ INT StgConvertDevmode(const WCHAR*, const void* input, void* output, LONG* neede
         }
         WriteHeader(output, {kSpecVersion351, kDriverVersion351, kPublicSize351,
                              static_cast<WORD>(StgPrivateDevmodeSize)});
-        if (StgCopyDevmode(input, output) > 0) {
+        if (StgCopyDevmode(input, inputHeld, output, static_cast<std::size_t>(*neededBytes)) > 0) {
             *neededBytes = kConvert351Size;
             return 1;
         }

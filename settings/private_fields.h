@@ -123,7 +123,10 @@ void StgSetUserCodeDLLOn(SettingContext* ctx);
 void StgSetOSKindLegacy(SettingContext* ctx); // 1: before NT 5
 void StgSetOSKindNT5(SettingContext* ctx);    // 2: NT 5 or later
 
-// Other device-mode fields (unaligned little-endian reads).
+// Other device-mode fields (unaligned little-endian reads) at the fixed
+// offsets of this driver's layout: the caller guarantees a device mode that
+// holds the field read (a 1236-byte working copy or settings block, or one
+// whose sizes the identity tests have checked).
 DWORD StgGetDevmodeTag(const void* devmode);
 DWORD StgGetDevmodePrivateSize(const void* devmode);
 DWORD StgGetDevmodeVersion(const void* devmode);

@@ -17,6 +17,14 @@ DWORD Saturate(U64 value) {
     return value > kDwordMax ? static_cast<DWORD>(kDwordMax) : static_cast<DWORD>(value);
 }
 
+// The largest even 32-bit count: where a stored length saturates, it stays
+// an even number of dots like every other stored length.
+constexpr DWORD kEvenDotsMax = static_cast<DWORD>(kDwordMax) - 1;
+
+DWORD SaturateDots(U64 value) {
+    return value > kEvenDotsMax ? kEvenDotsMax : static_cast<DWORD>(value);
+}
+
 // r x (v / d) + r x (v mod d) / d: v x r / d without losing the remainder.
 U64 Rescale(U64 value, U64 to, U64 from) {
     return to * (value / from) + to * (value % from) / from;
@@ -55,7 +63,7 @@ DWORD StgDisplayToDots(DWORD unit, DWORD value, DWORD resolution) {
     while (n != 0 && ((n & 1) != 0 || Back(unit, n) > value)) {
         --n;
     }
-    return Saturate(Rescale(n, resolution, 1200));
+    return SaturateDots(Rescale(n, resolution, 1200));
 }
 
 DWORD StgDotsToDisplay(DWORD unit, DWORD value, DWORD resolution) {

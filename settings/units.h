@@ -1,6 +1,7 @@
 // Lengths: stored in 1/1200 inch, shown in 0.1 mm or 0.01 inch by the
 // display-unit setting (item 171).  The conversions work on unsigned values;
-// a result beyond 32 bits saturates at 0xFFFFFFFF instead of wrapping.
+// a result beyond 32 bits saturates instead of wrapping: display values at
+// 0xFFFFFFFF, dots at 0xFFFFFFFE, the largest even count.
 #pragma once
 
 #include "settings/setting_context.h"
@@ -18,7 +19,8 @@ DWORD StgDisplayUnit(SettingContext* ctx);
 
 // A display value to dots at the resolution (dots per inch of the dots
 // side): the largest even count of 1/1200-inch dots whose display value
-// does not exceed the given one, then scaled.  0 for an unknown unit.
+// does not exceed the given one, then scaled; 0xFFFFFFFE when the count
+// does not fit 32 bits.  0 for an unknown unit.
 DWORD StgDisplayToDots(DWORD unit, DWORD value, DWORD resolution);
 // Dots at the resolution to the smallest display value whose dots reach
 // them.  0 for an unknown unit or a resolution of 0.

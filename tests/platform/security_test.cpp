@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <vector>
 
 namespace {
@@ -255,6 +256,59 @@ TEST_F(MachineTest, FileSecurityIsStoredAndInherited) {
     EXPECT_FALSE(GetFileSecurityW(u"C:\\missing", DACL_SECURITY_INFORMATION, nullptr, 0,
                                   reinterpret_cast<LPDWORD>(&st.st_mode)));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A descriptor stored beside a file by another program is read only when
+// it is whole: anything else counts as no stored descriptor, so the file
+// gets what it would inherit.
+TEST_F(MachineTest, StoredDescriptorsThatAreNotWholeAreIgnored) {
+    zelp::test::WriteHostFile(machine.Host(u"C:\\plain.txt"), "x");
+    zelp::test::WriteHostFile(machine.Host(u"C:\\stored.txt"), "x");
+    const SECURITY_INFORMATION all =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    auto Read = [&](const char16_t* file) {
+        DWORD needed = 0;
+        GetFileSecurityW(file, all, nullptr, 0, &needed);
+        Bytes sd(needed);
+        EXPECT_TRUE(GetFileSecurityW(file, all, sd.data(), needed, &needed));
+        return sd;
+    };
+    const Bytes inherited = Read(u"C:\\plain.txt");
+    const Bytes admins = WellKnown(WinBuiltinAdministratorsSid);
+    // Header: revision, control, owner, group, SACL, DACL offsets.
+    auto Record = [&](WORD control, DWORD owner, DWORD dacl, const Bytes& tail) {
+        Bytes r(20, 0);
+        r[0] = SECURITY_DESCRIPTOR_REVISION;
+        std::memcpy(r.data() + 2, &control, 2);
+        std::memcpy(r.data() + 4, &owner, 4);
+        std::memcpy(r.data() + 16, &dacl, 4);
+        r.insert(r.end(), tail.begin(), tail.end());
+        return r;
+    };
+    Bytes bigSid = admins;
+    bigSid[1] = 15; // claims 15 sub-authorities, holds 2
+    Bytes shortAcl = {ACL_REVISION, 0, 200, 0, 0, 0, 0, 0};
+    Bytes shifted = {0};
+    shifted.insert(shifted.end(), admins.begin(), admins.end());
+    const WORD rel = SE_SELF_RELATIVE | SE_DACL_PRESENT;
+    struct Case {
+        const char* what;
+        Bytes record;
+    } cases[] = {
+        {"absolute form with pointers", Record(SE_DACL_PRESENT, 0x12345678, 0x9ABCDEF0, Bytes(16))},
+        {"owner beyond the record", Record(rel, 4000, 0, admins)},
+        {"owner offset that wraps", Record(rel, 0xFFFFFFFC, 0, admins)},
+        {"owner claiming more sub-authorities", Record(rel, 20, 0, bigSid)},
+        {"owner not aligned", Record(rel, 21, 0, shifted)},
+        {"DACL larger than the record", Record(rel, 0, 20, shortAcl)},
+        {"DACL offset that wraps", Record(rel, 0, 0xFFFFFFFC, shortAcl)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(setxattr(machine.Host(u"C:\\stored.txt").c_str(), "user.zelp.sd", c.record.data(),
+                           c.record.size(), 0),
+                  0);
+        EXPECT_EQ(Read(u"C:\\stored.txt"), inherited) << c.what;
+    }
 }
 
 TEST_F(MachineTest, FileSecurityRefusesLinksAndUnprivilegedOwners) {

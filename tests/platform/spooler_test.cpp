@@ -413,6 +413,54 @@ TEST_F(SpoolerTest, SetPrinterStoresDevModeAttributesAndName) {
     ClosePrinter(h);
 }
 
+// A device mode left in storage by another program is handed out only when
+// the caller can read all of it: its header and every byte it claims.
+TEST_F(SpoolerTest, AStoredDevModeThatIsNotOneIsNotHandedOut) {
+    HANDLE h = AddPrinter(u"Office");
+    ASSERT_NE(h, nullptr);
+    std::vector<BYTE> whole(sizeof(DEVMODEW) + 16, 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(whole.data());
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = 16;
+    struct Case {
+        const char* what;
+        std::size_t stored;
+        WORD size, extra;
+        bool handedOut;
+    } cases[] = {
+        {"whole", whole.size(), sizeof(DEVMODEW), 16, true},
+        {"shorter than its header", 40, sizeof(DEVMODEW), 16, false},
+        {"empty", 0, sizeof(DEVMODEW), 16, false},
+        {"claims more than is stored", 200, sizeof(DEVMODEW), 16, false},
+        {"private part claimed beyond the end", whole.size(), sizeof(DEVMODEW), 17, false},
+        {"public part below its header", whole.size(), 20, 0, false},
+    };
+    for (const Case& c : cases) {
+        dm->dmSize = c.size;
+        dm->dmDriverExtra = c.extra;
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                                u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office", 0,
+                                KEY_ALL_ACCESS, &key),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, whole.data(),
+                                 static_cast<DWORD>(c.stored)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        auto buffer = SizeQueried(
+            [&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterW(h, 2, b, cb, n); }, c.what);
+        const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+        EXPECT_EQ(p->pDevMode != nullptr, c.handedOut) << c.what;
+        if (p->pDevMode != nullptr) {
+            EXPECT_LE(reinterpret_cast<const BYTE*>(p->pDevMode) + p->pDevMode->dmSize +
+                          p->pDevMode->dmDriverExtra,
+                      buffer.data() + buffer.size())
+                << c.what;
+        }
+    }
+    ClosePrinter(h);
+}
+
 TEST_F(SpoolerTest, AConnectionReadsTheServersPrinterData) {
     ASSERT_TRUE(AddDriver(u"\\\\PRINTSRV"));
     HANDLE server = AddPrinter(u"Queue", u"\\\\PRINTSRV", PRINTER_ATTRIBUTE_ENABLE_BIDI);

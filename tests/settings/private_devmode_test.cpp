@@ -111,6 +111,7 @@ TEST(PrivateDevmodeLayout, OffsetsAndSizesArePinned) {
 TEST(PrivateDevmodeStamp, WritesTheHeaderAndNothingElse) {
     SettingsBlock block;
     std::memset(&block, 0xAB, sizeof block);
+    SetHeader(block.bytes, kSpecVersion401, 0x400, StgPublicDevmodeSize, StgPrivateDevmodeSize);
     SettingsBlock before = block;
     auto f = MakeItemFixture(); // a context without a model record: the template's
     StgStampPrivateDevmode(&block, &f->ctx);
@@ -124,7 +125,7 @@ TEST(PrivateDevmodeStamp, WritesTheHeaderAndNothingElse) {
     EXPECT_EQ(StgReadU16(dm + 361), 0u);
     EXPECT_EQ(StgReadU16(dm + 363), 1236u);
     EXPECT_EQ(StgReadU16(dm + 365), 6500u);
-    EXPECT_TRUE(StgHasAreaOffsets(dm));
+    EXPECT_TRUE(StgHasAreaOffsets(dm, sizeof block));
     // Every other byte is untouched.
     std::vector<std::pair<DWORD, DWORD>> written = {{220, 8}, {349, 18}};
     for (DWORD i = 0; i < sizeof block; ++i) {
@@ -138,18 +139,18 @@ TEST(PrivateDevmodeStamp, WritesTheHeaderAndNothingElse) {
     // A stamped fixture block is the stamp's area words.
     StgStampPrivateDevmode(nullptr, nullptr);
     StgStampAreaOffsets(nullptr);
-    EXPECT_FALSE(StgHasAreaOffsets(nullptr));
+    EXPECT_FALSE(StgHasAreaOffsets(nullptr, 0));
 }
 
 TEST(PrivateDevmodeStamp, AreaWordsOtherThanTheStampAreRefused) {
     DevmodeBuffer d = DriverDevmode();
-    EXPECT_TRUE(StgHasAreaOffsets(d.data()));
+    EXPECT_TRUE(StgHasAreaOffsets(d.data(), d.size));
     for (DWORD word : {kArea1OffsetWord, kArea2OffsetWord, kArea3OffsetWord}) {
         DevmodeBuffer bad = DriverDevmode();
         StgWriteU16(bad.data() + word, 0xFFF0);
-        EXPECT_FALSE(StgHasAreaOffsets(bad.data())) << word;
+        EXPECT_FALSE(StgHasAreaOffsets(bad.data(), bad.size)) << word;
         StgStampAreaOffsets(bad.data());
-        EXPECT_TRUE(StgHasAreaOffsets(bad.data()));
+        EXPECT_TRUE(StgHasAreaOffsets(bad.data(), bad.size));
     }
 }
 
@@ -172,17 +173,17 @@ TEST(PrivateDevmodeIdentity, TestsOnFixtureDevmodes) {
     for (const Case& c : cases) {
         DevmodeBuffer d = DriverDevmode();
         c.change(d.data());
-        EXPECT_EQ(StgIsDevmodeExact(d.data()), c.exact) << c.what;
-        EXPECT_EQ(StgIsDevmodeSameLayout(d.data()), c.sameLayout) << c.what;
-        EXPECT_EQ(StgIsDevmodeSameModel(d.data()), c.sameModel) << c.what;
+        EXPECT_EQ(StgIsDevmodeExact(d.data(), d.size), c.exact) << c.what;
+        EXPECT_EQ(StgIsDevmodeSameLayout(d.data(), d.size), c.sameLayout) << c.what;
+        EXPECT_EQ(StgIsDevmodeSameModel(d.data(), d.size), c.sameModel) << c.what;
     }
-    EXPECT_FALSE(StgIsDevmodeExact(nullptr));
-    EXPECT_FALSE(StgIsDevmodeSameLayout(nullptr));
-    EXPECT_FALSE(StgIsDevmodeSameModel(nullptr));
+    EXPECT_FALSE(StgIsDevmodeExact(nullptr, 0));
+    EXPECT_FALSE(StgIsDevmodeSameLayout(nullptr, 0));
+    EXPECT_FALSE(StgIsDevmodeSameModel(nullptr, 0));
     // The context argument changes nothing.
     auto f = MakeItemFixture();
     DevmodeBuffer d = DriverDevmode();
-    EXPECT_TRUE(StgIsDevmodeExact(d.data(), &f->ctx));
+    EXPECT_TRUE(StgIsDevmodeExact(d.data(), d.size, &f->ctx));
 }
 
 TEST(PrivateDevmodeIdentity, VariantRuleByModelVariant) {
@@ -199,7 +200,7 @@ TEST(PrivateDevmodeIdentity, VariantRuleByModelVariant) {
         model[kModelSlotModelVariant].number = c.variant;
         DevmodeBuffer d = DriverDevmode();
         d.data()[811] = c.byte;
-        EXPECT_EQ(StgMatchDevmodeIdentity(d.data(), model, TRUE, TRUE), c.match)
+        EXPECT_EQ(StgMatchDevmodeIdentity(d.data(), d.size, model, TRUE, TRUE), c.match)
             << c.variant << " " << int(c.byte);
     }
 }
@@ -218,7 +219,7 @@ TEST(PrivateDevmodeVersion, RelationOfVersionNumbers) {
 }
 
 TEST(PrivateDevmodeVersion, RelationOfDevmodesStaysInsideTheBuffer) {
-    EXPECT_EQ(StgCompareDevmodeVersion(nullptr), -1);
+    EXPECT_EQ(StgCompareDevmodeVersion(nullptr, 0), -1);
     struct Case {
         const char* what;
         WORD publicSize, privateSize;
@@ -239,7 +240,7 @@ TEST(PrivateDevmodeVersion, RelationOfDevmodesStaysInsideTheBuffer) {
         if (c.privateSize >= 141) {
             StgWriteU32(d.data() + c.publicSize + 137, c.version);
         }
-        EXPECT_EQ(StgCompareDevmodeVersion(d.data()), c.relation) << c.what;
+        EXPECT_EQ(StgCompareDevmodeVersion(d.data(), d.size), c.relation) << c.what;
     }
 }
 
@@ -352,11 +353,11 @@ TEST_F(PrivateDevmodeConvert, UpgradeConvertsAnOlderDevmodeAndStampsTheVersion) 
         if (c.privateSize != 0) {
             StgWriteU32(in.data() + kDevmodeVersionOffset, c.version);
         }
-        EXPECT_EQ(StgUpgradeDevmode(in.data(), &f->ctx), c.result) << c.what;
+        EXPECT_EQ(StgUpgradeDevmode(in.data(), in.size, &f->ctx), c.result) << c.what;
         EXPECT_EQ(gStepsSeen, c.steps) << c.what;
         EXPECT_EQ(StgReadU32(f->block.bytes + kDevmodeVersionOffset), c.stamped) << c.what;
     }
-    EXPECT_FALSE(StgUpgradeDevmode(nullptr, &f->ctx));
+    EXPECT_FALSE(StgUpgradeDevmode(nullptr, 0, &f->ctx));
 }
 
 TEST_F(PrivateDevmodeConvert, WithoutTheRuleNoStepRunsButTheVersionIsStamped) {
@@ -367,7 +368,7 @@ TEST_F(PrivateDevmodeConvert, WithoutTheRuleNoStepRunsButTheVersionIsStamped) {
     StgWriteU32(f->block.bytes + kDevmodeVersionOffset, 320);
     // The rule symbol exists, the description has no Transact for it: the
     // steps run and change nothing else.
-    EXPECT_TRUE(StgUpgradeDevmode(in.data(), &f->ctx));
+    EXPECT_TRUE(StgUpgradeDevmode(in.data(), in.size, &f->ctx));
     EXPECT_EQ(StgReadU32(f->block.bytes + kDevmodeVersionOffset), 322u);
     EXPECT_EQ(f->Get(12), 0);
 }
@@ -386,9 +387,9 @@ TEST(PrivateDevmodeCopy, SpecVersionBySize) {
     for (const Case& c : cases) {
         DevmodeBuffer d(220);
         SetHeader(d.data(), c.stored, 0, c.size, 0);
-        EXPECT_EQ(StgDevmodeSpecVersion(d.data()), c.expected) << c.size;
+        EXPECT_EQ(StgDevmodeSpecVersion(d.data(), d.size), c.expected) << c.size;
     }
-    EXPECT_EQ(StgDevmodeSpecVersion(nullptr), 0);
+    EXPECT_EQ(StgDevmodeSpecVersion(nullptr, 0), 0);
 }
 
 TEST(PrivateDevmodeCopy, GeneralCopyKeepsTheDestinationHeader) {
@@ -408,8 +409,8 @@ TEST(PrivateDevmodeCopy, GeneralCopyKeepsTheDestinationHeader) {
     for (const Case& c : cases) {
         DevmodeBuffer dst(static_cast<std::size_t>(c.size) + c.extra);
         SetHeader(dst.data(), 0x1234, 0x0321, c.size, c.extra);
-        ASSERT_EQ(StgCopyDevmode(src.data(), dst.data()), c.copied) << c.what;
-        EXPECT_EQ(dst.U16(64), StgDevmodeSpecVersion(dst.data())) << c.what;
+        ASSERT_EQ(StgCopyDevmode(src.data(), src.size, dst.data(), dst.size), c.copied) << c.what;
+        EXPECT_EQ(dst.U16(64), StgDevmodeSpecVersion(dst.data(), dst.size)) << c.what;
         EXPECT_EQ(dst.U16(66), 0x0321) << c.what;
         EXPECT_EQ(dst.U16(68), c.size) << c.what;
         EXPECT_EQ(dst.U16(70), c.extra) << c.what;
@@ -431,8 +432,8 @@ TEST(PrivateDevmodeCopy, GeneralCopyRefusals) {
     DevmodeBuffer good = DriverDevmode();
     DevmodeBuffer dst(1236);
     SetHeader(dst.data(), 0x401, 0x400, 220, 1016);
-    EXPECT_EQ(StgCopyDevmode(nullptr, dst.data()), -1);
-    EXPECT_EQ(StgCopyDevmode(good.data(), nullptr), -1);
+    EXPECT_EQ(StgCopyDevmode(nullptr, 0, dst.data(), dst.size), -1);
+    EXPECT_EQ(StgCopyDevmode(good.data(), good.size, nullptr, 0), -1);
     struct Case {
         const char* what;
         WORD release, size;
@@ -445,16 +446,16 @@ TEST(PrivateDevmodeCopy, GeneralCopyRefusals) {
     for (const Case& c : cases) {
         DevmodeBuffer src(std::max<std::size_t>(c.size, 72));
         SetHeader(src.data(), c.release, 0x400, c.size, 0);
-        EXPECT_EQ(StgCopyDevmode(src.data(), dst.data()), -1) << c.what;
+        EXPECT_EQ(StgCopyDevmode(src.data(), src.size, dst.data(), dst.size), -1) << c.what;
     }
     // A destination whose header describes no device mode.
     DevmodeBuffer tiny(72);
     SetHeader(tiny.data(), 0x320, 0, 16, 0);
-    EXPECT_EQ(StgCopyDevmode(good.data(), tiny.data()), -1);
+    EXPECT_EQ(StgCopyDevmode(good.data(), good.size, tiny.data(), tiny.size), -1);
     // A source of another size with dmSpecVersion 0x320 is taken.
     DevmodeBuffer old(156);
     SetHeader(old.data(), 0x320, 0x400, 156, 0);
-    EXPECT_EQ(StgCopyDevmode(old.data(), dst.data()), 156);
+    EXPECT_EQ(StgCopyDevmode(old.data(), old.size, dst.data(), dst.size), 156);
 }
 
 TEST(PrivateDevmodeCopy, InputCopyTakesOnlyAPrivatePartOfThisDriver) {
@@ -478,32 +479,35 @@ TEST(PrivateDevmodeCopy, InputCopyTakesOnlyAPrivatePartOfThisDriver) {
         if (c.extra > 0)
             std::memset(src.data() + c.size, 0xC3, 100);
         DevmodeBuffer dst = DriverDevmode();
-        EXPECT_EQ(StgCopyInputDevmode(src.data(), dst.data()), c.result) << c.what;
+        EXPECT_EQ(StgCopyInputDevmode(src.data(), src.size, dst.data(), dst.size), c.result)
+            << c.what;
         EXPECT_EQ(dst.data()[10], 0x5A) << c.what;
         EXPECT_EQ(dst.U16(68), 220) << c.what;
         EXPECT_EQ(dst.U16(70), 1016) << c.what;
         EXPECT_EQ(dst.data()[220] == 0xC3, c.privateTaken) << c.what;
-        EXPECT_TRUE(StgHasAreaOffsets(dst.data())) << c.what;
+        EXPECT_TRUE(StgHasAreaOffsets(dst.data(), dst.size)) << c.what;
     }
     DevmodeBuffer dst = DriverDevmode();
-    EXPECT_EQ(StgCopyInputDevmode(nullptr, dst.data()), -1);
+    EXPECT_EQ(StgCopyInputDevmode(nullptr, 0, dst.data(), dst.size), -1);
 }
 
 TEST(PrivateDevmodeCopy, LimitedCopyTakesTheSmallerSizes) {
     DevmodeBuffer src = DriverDevmode();
-    EXPECT_EQ(StgCopyDevmodeLimited(src.data(), nullptr, nullptr), -1);
+    EXPECT_EQ(StgCopyDevmodeLimited(src.data(), src.size, nullptr, 0, nullptr, 0), -1);
     {
         DevmodeBuffer dst(1236);
-        EXPECT_EQ(StgCopyDevmodeLimited(nullptr, src.data(), dst.data()), 0);
-        EXPECT_EQ(StgCopyDevmodeLimited(nullptr, nullptr, dst.data()), 0);
+        EXPECT_EQ(StgCopyDevmodeLimited(nullptr, 0, src.data(), src.size, dst.data(), dst.size), 0);
+        EXPECT_EQ(StgCopyDevmodeLimited(nullptr, 0, nullptr, 0, dst.data(), dst.size), 0);
         // A refused source copies nothing.
         DevmodeBuffer odd(300);
         SetHeader(odd.data(), 0x401, 0x400, 300, 0);
-        EXPECT_EQ(StgCopyDevmodeLimited(odd.data(), src.data(), dst.data()), 0);
+        EXPECT_EQ(
+            StgCopyDevmodeLimited(odd.data(), odd.size, src.data(), src.size, dst.data(), dst.size),
+            0);
     }
     {
         DevmodeBuffer dst(1236);
-        EXPECT_EQ(StgCopyDevmodeLimited(src.data(), nullptr, dst.data()), 1);
+        EXPECT_EQ(StgCopyDevmodeLimited(src.data(), src.size, nullptr, 0, dst.data(), dst.size), 1);
         EXPECT_EQ(std::memcmp(dst.data(), src.data(), 1236), 0);
     }
     {
@@ -511,7 +515,9 @@ TEST(PrivateDevmodeCopy, LimitedCopyTakesTheSmallerSizes) {
         DevmodeBuffer ref(188 + 200);
         SetHeader(ref.data(), 0x320, 0x350, 188, 200);
         DevmodeBuffer dst(188 + 200);
-        EXPECT_EQ(StgCopyDevmodeLimited(src.data(), ref.data(), dst.data()), 1);
+        EXPECT_EQ(
+            StgCopyDevmodeLimited(src.data(), src.size, ref.data(), ref.size, dst.data(), dst.size),
+            1);
         EXPECT_EQ(dst.U16(64), 0x320);
         EXPECT_EQ(dst.U16(66), 0x350);
         EXPECT_EQ(dst.U16(68), 188);
@@ -523,9 +529,153 @@ TEST(PrivateDevmodeCopy, LimitedCopyTakesTheSmallerSizes) {
         DevmodeBuffer ref(220 + 2000);
         SetHeader(ref.data(), 0x401, 0x500, 220, 2000);
         DevmodeBuffer dst(1236);
-        EXPECT_EQ(StgCopyDevmodeLimited(src.data(), ref.data(), dst.data()), 1);
+        EXPECT_EQ(
+            StgCopyDevmodeLimited(src.data(), src.size, ref.data(), ref.size, dst.data(), dst.size),
+            1);
         EXPECT_EQ(dst.U16(66), 0x400);
         EXPECT_EQ(dst.U16(70), 1016);
+    }
+}
+
+// Device modes as callers hand them in: each in a heap buffer of exactly
+// the bytes held, whatever its header claims, given to every entry point as
+// the device mode read, as the destination and as the reference.  Under the
+// address sanitizer a read or write past any of them fails the test.
+struct HostileCase {
+    const char* what;
+    std::size_t held;
+    int publicSize, extra; // header words written when they fit; -1 keeps the driver's
+    WORD spec;             // StgDevmodeSpecVersion
+    INT relation;          // StgCompareDevmodeVersion
+    BOOL identity;         // all three identity tests and the area words
+    INT copyFrom;          // StgCopyDevmode from it into a full device mode
+    INT copyInto;          // StgCopyDevmode from a full device mode into it
+    INT input;             // StgCopyInputDevmode from it into a full device mode
+    INT limitedAlone;      // StgCopyDevmodeLimited from it without a reference, into 1236 bytes
+    INT limitedBy;         // StgCopyDevmodeLimited of a full device mode with it as reference
+    INT convertFrom;       // StgConvertDevmode CDM_CONVERT from it into 1236 bytes
+    INT convertInto;       // StgConvertDevmode CDM_CONVERT into it, with its length
+};
+
+DevmodeBuffer HostileDevmode(const HostileCase& c) {
+    DevmodeBuffer full = DriverDevmode();
+    DevmodeBuffer d(c.held);
+    std::memcpy(d.data(), full.data(), std::min<std::size_t>(c.held, full.size));
+    if (c.held >= kDevmodeHeaderEnd) {
+        if (c.publicSize >= 0)
+            StgWriteU16(d.data() + kDevmodeSizeOffset, static_cast<WORD>(c.publicSize));
+        if (c.extra >= 0)
+            StgWriteU16(d.data() + kDevmodeDriverExtraOffset, static_cast<WORD>(c.extra));
+    }
+    return d;
+}
+
+TEST(PrivateDevmodeHostile, EveryEntryPointStaysInsideWhatIsHeld) {
+    std::vector<HostileCase> cases;
+    // Too short to hold the header words: nothing is read.
+    for (std::size_t n : {0, 1, 2, 63, 64, 66, 68, 69, 70, 71}) {
+        cases.push_back({"shorter than the header", n, -1, -1, 0, -1, 0, -1, -1, -1, 0, 0, 0, 0});
+    }
+    const HostileCase more[] = {
+        {"header only, claiming 1236", 72, -1, -1, 0, -1, 0, -1, -1, -1, 0, 0, 0, 0},
+        {"one byte short of its claim", 1235, -1, -1, 0, -1, 0, -1, -1, -1, 0, 0, 0, 0},
+        {"dmSize 0xFFFF", 1236, 0xFFFF, -1, 0, -1, 0, -1, -1, -1, 0, 0, 0, 0},
+        {"dmDriverExtra 0xFFFF", 1236, -1, 0xFFFF, 0, -1, 0, -1, -1, -1, 0, 0, 0, 0},
+        {"dmSize below its own header", 1236, 40, -1, 0, -1, 0, -1, -1, -1, 0, 0, 0, 0},
+        {"public only", 220, 220, 0, 0x401, 2, 0, 220, 220, -1, 1, 1, 1, 1},
+        {"public part up to dmFields", 72, 72, 0, 0x401, 2, 0, -1, 72, -1, 1, 1, 0, 1},
+        {"private part without the version", 340, 220, 120, 0x401, 2, 0, 340, 340, -1, 1, 1, 1, 1},
+        {"this driver", 1236, -1, -1, 0x401, 0, 1, 1236, 1236, 1236, 1, 1, 1, 1},
+        {"honest and large", 4220, 220, 4000, 0x401, 0, 1, 1236, 1236, -1, 0, 1, 1, 1},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    // The 72-byte public part keeps its stored spec version (0x401), which
+    // the general copy refuses as a source of that size.
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.what << " (" << c.held << " bytes)");
+        DevmodeBuffer d = HostileDevmode(c);
+        EXPECT_EQ(StgDevmodeSpecVersion(d.data(), d.size), c.spec);
+        EXPECT_EQ(StgCompareDevmodeVersion(d.data(), d.size), c.relation);
+        EXPECT_EQ(StgIsDevmodeExact(d.data(), d.size), c.identity);
+        EXPECT_EQ(StgIsDevmodeSameLayout(d.data(), d.size), c.identity);
+        EXPECT_EQ(StgIsDevmodeSameModel(d.data(), d.size), c.identity);
+        EXPECT_EQ(StgHasAreaOffsets(d.data(), d.size), c.identity);
+        {
+            DevmodeBuffer full = DriverDevmode();
+            EXPECT_EQ(StgCopyDevmode(d.data(), d.size, full.data(), full.size), c.copyFrom);
+        }
+        {
+            DevmodeBuffer full = DriverDevmode();
+            DevmodeBuffer into = HostileDevmode(c);
+            EXPECT_EQ(StgCopyDevmode(full.data(), full.size, into.data(), into.size), c.copyInto);
+        }
+        {
+            DevmodeBuffer full = DriverDevmode();
+            EXPECT_EQ(StgCopyInputDevmode(d.data(), d.size, full.data(), full.size), c.input);
+        }
+        {
+            DevmodeBuffer dst(StgDevmodeSize);
+            std::memset(dst.data(), 0xEE, dst.size);
+            const INT r = StgCopyDevmodeLimited(d.data(), d.size, nullptr, 0, dst.data(), dst.size);
+            EXPECT_EQ(r, c.limitedAlone);
+            if (r == 0) {
+                for (std::size_t i = 0; i < dst.size; ++i)
+                    ASSERT_EQ(dst.data()[i], 0xEE) << "byte " << i << " written";
+            }
+            // As the source with a reference of this driver.
+            DevmodeBuffer ref = DriverDevmode();
+            EXPECT_EQ(
+                StgCopyDevmodeLimited(d.data(), d.size, ref.data(), ref.size, dst.data(), dst.size),
+                c.copyFrom > 0 ? 1 : 0);
+        }
+        {
+            DevmodeBuffer full = DriverDevmode();
+            DevmodeBuffer dst(StgDevmodeSize);
+            EXPECT_EQ(StgCopyDevmodeLimited(full.data(), full.size, d.data(), d.size, dst.data(),
+                                            dst.size),
+                      c.limitedBy);
+            // A destination too small for the limited sizes takes nothing.
+            DevmodeBuffer small(StgPublicDevmodeSize);
+            EXPECT_EQ(StgCopyDevmodeLimited(full.data(), full.size, d.data(), d.size, small.data(),
+                                            small.size),
+                      c.limitedBy != 0 && c.extra == 0 ? 1 : 0);
+        }
+        {
+            DevmodeBuffer out = DriverDevmode();
+            LONG needed = static_cast<LONG>(out.size);
+            SetLastError(0);
+            const INT r =
+                StgConvertDevmode(u"P", d.data(), d.size, out.data(), &needed, CDM_CONVERT);
+            EXPECT_EQ(r, c.convertFrom);
+            if (r == 0) {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+            }
+            DevmodeBuffer out351(kConvert351Size);
+            needed = kConvert351Size;
+            EXPECT_EQ(
+                StgConvertDevmode(u"P", d.data(), d.size, out351.data(), &needed, CDM_CONVERT351),
+                c.convertFrom);
+        }
+        {
+            DevmodeBuffer full = DriverDevmode();
+            DevmodeBuffer into = HostileDevmode(c);
+            LONG needed = static_cast<LONG>(into.size);
+            EXPECT_EQ(
+                StgConvertDevmode(u"P", full.data(), full.size, into.data(), &needed, CDM_CONVERT),
+                c.convertInto);
+        }
+    }
+}
+
+TEST(PrivateDevmodeHostile, UpgradeReadsOnlyAnHonestVersion) {
+    auto f = MakeItemFixture();
+    const DWORD stamped = StgReadU32(f->block.bytes + kDevmodeVersionOffset);
+    for (std::size_t held : {0, 40, 71, 72, 357, 360}) {
+        DevmodeBuffer d(held);
+        if (held >= kDevmodeHeaderEnd)
+            SetHeader(d.data(), 0x401, 0x400, 220, 1016); // claims more than is held
+        EXPECT_FALSE(StgUpgradeDevmode(d.data(), d.size, &f->ctx)) << held;
+        EXPECT_EQ(StgReadU32(f->block.bytes + kDevmodeVersionOffset), stamped) << held;
     }
 }
 
@@ -533,7 +683,7 @@ TEST(PrivateDevmodeConvertMode, ConvertDevmodeModes) {
     DevmodeBuffer in = DriverDevmode();
     LONG needed = 0;
     SetLastError(0);
-    EXPECT_EQ(StgConvertDevmode(u"P", in.data(), nullptr, nullptr, CDM_CONVERT), 0);
+    EXPECT_EQ(StgConvertDevmode(u"P", in.data(), in.size, nullptr, nullptr, CDM_CONVERT), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
     // The 188-byte public form.
@@ -541,17 +691,19 @@ TEST(PrivateDevmodeConvertMode, ConvertDevmodeModes) {
         DevmodeBuffer out(1203);
         needed = 1203;
         SetLastError(0);
-        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), out.data(), &needed, CDM_CONVERT351), 0);
+        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), in.size, out.data(), &needed, CDM_CONVERT351),
+                  0);
         EXPECT_EQ(needed, 1204);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
         needed = 5000;
-        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), nullptr, &needed, CDM_CONVERT351), 0);
+        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), in.size, nullptr, &needed, CDM_CONVERT351), 0);
         EXPECT_EQ(needed, 1204);
     }
     {
         DevmodeBuffer out(1204);
         needed = 1204;
-        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), out.data(), &needed, CDM_CONVERT351), 1);
+        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), in.size, out.data(), &needed, CDM_CONVERT351),
+                  1);
         EXPECT_EQ(needed, 1204);
         EXPECT_EQ(out.U16(64), 0x320);
         EXPECT_EQ(out.U16(66), 0x350);
@@ -567,10 +719,11 @@ TEST(PrivateDevmodeConvertMode, ConvertDevmodeModes) {
         DevmodeBuffer back(1236);
         SetHeader(back.data(), 0x401, 0x400, 220, 1016);
         needed = 1236;
-        EXPECT_EQ(StgConvertDevmode(u"P", out.data(), back.data(), &needed, CDM_CONVERT), 1);
+        EXPECT_EQ(StgConvertDevmode(u"P", out.data(), out.size, back.data(), &needed, CDM_CONVERT),
+                  1);
         EXPECT_EQ(needed, 1236);
         EXPECT_EQ(std::memcmp(back.data() + 220, in.data() + 220, 1016), 0);
-        EXPECT_TRUE(StgIsDevmodeExact(back.data()));
+        EXPECT_TRUE(StgIsDevmodeExact(back.data(), back.size));
     }
     // Mode 1: the output must fit in the size passed in.
     {
@@ -578,27 +731,27 @@ TEST(PrivateDevmodeConvertMode, ConvertDevmodeModes) {
         SetHeader(out.data(), 0x401, 0x400, 220, 1016);
         needed = 1235;
         SetLastError(0);
-        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), out.data(), &needed, CDM_CONVERT), 0);
+        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), in.size, out.data(), &needed, CDM_CONVERT), 0);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         needed = 1236;
-        EXPECT_EQ(StgConvertDevmode(u"P", nullptr, out.data(), &needed, CDM_CONVERT), 0);
+        EXPECT_EQ(StgConvertDevmode(u"P", nullptr, 0, out.data(), &needed, CDM_CONVERT), 0);
         needed = -1;
-        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), out.data(), &needed, CDM_CONVERT), 0);
+        EXPECT_EQ(StgConvertDevmode(u"P", in.data(), in.size, out.data(), &needed, CDM_CONVERT), 0);
     }
     // Mode 4 leaves the defaults to the caller.
     {
         DevmodeBuffer out(1236);
         needed = 1000;
         SetLastError(0);
-        EXPECT_EQ(StgConvertDevmode(u"P", nullptr, out.data(), &needed, CDM_DRIVER_DEFAULT), 0);
+        EXPECT_EQ(StgConvertDevmode(u"P", nullptr, 0, out.data(), &needed, CDM_DRIVER_DEFAULT), 0);
         EXPECT_EQ(needed, 1236);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-        EXPECT_EQ(StgConvertDevmode(u"P", nullptr, out.data(), &needed, CDM_DRIVER_DEFAULT), 2);
+        EXPECT_EQ(StgConvertDevmode(u"P", nullptr, 0, out.data(), &needed, CDM_DRIVER_DEFAULT), 2);
         EXPECT_EQ(needed, 1236);
     }
     // Another mode: left to the caller, nothing touched.
     needed = 17;
-    EXPECT_EQ(StgConvertDevmode(u"P", in.data(), nullptr, &needed, 8), 2);
+    EXPECT_EQ(StgConvertDevmode(u"P", in.data(), in.size, nullptr, &needed, 8), 2);
     EXPECT_EQ(needed, 17);
 }
 

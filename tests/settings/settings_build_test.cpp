@@ -108,7 +108,7 @@ TEST_F(SettingsBuildTest, DefaultsOfTheSamplePrinter) {
     EXPECT_EQ(StgReadU16(b + kArea2OffsetWord), 1236);
     EXPECT_EQ(StgReadU16(b + kArea3OffsetWord), 6500);
     EXPECT_EQ(U32(b, kDevmodeVersionOffset), 322u);
-    EXPECT_TRUE(StgIsDevmodeExact(b));
+    EXPECT_TRUE(StgIsDevmodeExact(b, sizeof(SettingsBlock)));
     EXPECT_EQ(Text(ctx, kCommonMark), "ZCOMMON");
     EXPECT_EQ(StgGetItem(ctx, kCommonVersion), 5);
     EXPECT_EQ(Text(ctx, 697), "ZLSETTNG.ini");
@@ -196,7 +196,7 @@ TEST_F(SettingsBuildTest, AdoptOrDefaultsByStoredDevmode) {
         ASSERT_NE(ctx, nullptr);
         EXPECT_EQ(StgGetItem(ctx, kCopies), c.copies);
         EXPECT_EQ(U32(ctx->settings->bytes, kDevmodeVersionOffset), c.version);
-        EXPECT_TRUE(StgHasAreaOffsets(ctx->settings->bytes));
+        EXPECT_TRUE(StgHasAreaOffsets(ctx->settings->bytes, sizeof(SettingsBlock)));
         StgFreeContext(ctx, kCloseFreeNow);
     }
 }
@@ -224,7 +224,7 @@ TEST_F(SettingsBuildTest, ShortAndOversizedDevmodesGiveTheDefaults) {
             EXPECT_EQ(StgGetItem(ctx, kCopies), 1);
             EXPECT_EQ(StgGetItem(ctx, 4), 220);
             EXPECT_EQ(StgGetItem(ctx, 5), 1016);
-            EXPECT_TRUE(StgIsDevmodeExact(ctx->settings->bytes));
+            EXPECT_TRUE(StgIsDevmodeExact(ctx->settings->bytes, sizeof(SettingsBlock)));
             StgFreeContext(ctx, kCloseFreeNow);
         }
     }

@@ -26,12 +26,14 @@ TEST(Units, DisplayToDotsTable) {
         {kUnitTenthMm, 1, 1200, 4},
         {3, 100, 1200, 0},
         {0, 100, 1200, 0},
-        // Beyond 32 bits: saturated, never wrapped.
+        // Beyond 32 bits: saturated at the largest even count, never wrapped
+        // and never odd.
         {kUnitHundredthInch, 357913941, 1200, 4294967292u},
-        {kUnitHundredthInch, 357913942, 1200, 0xFFFFFFFFu},
-        {kUnitHundredthInch, 0xFFFFFFFFu, 1200, 0xFFFFFFFFu},
-        {kUnitTenthMm, 0xFFFFFFFFu, 1200, 0xFFFFFFFFu},
-        {kUnitTenthMm, 1000, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {kUnitHundredthInch, 357913942, 1200, 0xFFFFFFFEu},
+        {kUnitHundredthInch, 0xFFFFFFFFu, 1200, 0xFFFFFFFEu},
+        {kUnitTenthMm, 909101411, 1200, 0xFFFFFFFEu},
+        {kUnitTenthMm, 0xFFFFFFFFu, 1200, 0xFFFFFFFEu},
+        {kUnitTenthMm, 1000, 0xFFFFFFFFu, 0xFFFFFFFEu},
     };
     for (const Conversion& c : cases) {
         EXPECT_EQ(StgDisplayToDots(c.unit, c.value, c.resolution), c.expected)
