@@ -143,16 +143,13 @@ DescImage* DscLoadDescription(SettingContext* ctx) {
         } else {
             BOOL writeAllowed = TRUE;
             DWORD size = 0;
-            if (void* bcs = DscReadBcsFile(path, &size)) {
-                WCHAR probed[15] = {};
-                DscProbeFileVersion(path, probed);
+            WCHAR probed[15] = {};
+            if (void* bcs = DscReadBcsFile(path, &size, probed)) {
                 writeAllowed = EqualVersion(probed, DscExpectedVersion(ctx));
                 WCHAR stored[15];
                 HeaderVersion(bcs, stored);
-                DscRelocationPlan plan{};
                 if (writeAllowed && EqualVersion(stored, probed)) {
-                    if (DscCheckImage(bcs, size, &plan)) {
-                        DscApplyRelocation(bcs, &plan);
+                    if (DscRelocateImage(bcs)) {
                         result = static_cast<DescImage*>(bcs);
                         ++g_counters.fileLoads;
                     } else {
@@ -206,4 +203,3 @@ const WCHAR* DscGetUiResDllName(SettingContext* ctx) {
         return nullptr;
     return DscImageUiResDllName(ctx->description);
 }
-

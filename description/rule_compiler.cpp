@@ -4,8 +4,34 @@
 #include "description/desc_statements.h"
 
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+// Names are looked up once per rule reference and per name in an
+// expression: hashed, so that a description of many named rules compiles
+// in time that follows its size.
+struct DscRuleIndex {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, INT, Hash, std::equal_to<>> names[kDscRuleKinds];
+    std::unordered_map<INT, const JudgeRecord*> judges; // the first of each number
+};
 
 namespace {
+
+DscRuleIndex* RuleIndex(DescParseState* s) {
+    if (s->ruleIndex == nullptr) {
+        s->ruleIndex = new (std::nothrow) DscRuleIndex;
+        if (s->ruleIndex == nullptr)
+            s->outOfMemory = true;
+    }
+    return s->ruleIndex;
+}
 
 const DescWordTable kAlertIcons[] = {
     {"MB_ICONEXCLAMATION", 0x30},
@@ -70,14 +96,6 @@ bool Emit(DescParseState* s, Code& code, WORD kind, WORD operand) {
     return true;
 }
 
-const JudgeRecord* FindJudge(DescParseState* s, INT number) {
-    for (const JudgeRecord* j = s->judges.head; j != nullptr; j = j->next) {
-        if (j->number == number)
-            return j;
-    }
-    return nullptr;
-}
-
 // One (sub-)expression; *closed tells whether it ended at its ")".
 bool CompileLevel(DescParseState* s, DscCursor& c, Code& code, int depth, bool* closed) {
     WORD pending = 0;
@@ -102,7 +120,7 @@ bool CompileLevel(DescParseState* s, DscCursor& c, Code& code, int depth, bool* 
                     return false;
             } else {
                 INT number = DscFindRuleName(s, tok.text, kDscRuleJudge);
-                const JudgeRecord* judge = number != 0 ? FindJudge(s, number) : nullptr;
+                const JudgeRecord* judge = number != 0 ? DscFindJudge(s, number) : nullptr;
                 if (judge == nullptr) {
                     DscNoteName(s, "unknown name in an expression", tok.text.data(),
                                 tok.text.size());
@@ -436,42 +454,38 @@ void DscResetRuleNames(DescParseState* s) {
 }
 
 void DscFreeRuleNames(DescParseState* s) {
-    for (DscRuleName*& head : s->ruleNames) {
-        while (head != nullptr) {
-            DscRuleName* next = head->next;
-            DscFreeMemory(head->name);
-            DscFreeMemory(head);
-            head = next;
-        }
-    }
+    delete s->ruleIndex;
+    s->ruleIndex = nullptr;
 }
 
 void DscAddRuleName(DescParseState* s, std::string_view name, INT number, int kind) {
     if (name.empty() || kind < 0 || kind >= kDscRuleKinds)
         return;
-    auto* entry = static_cast<DscRuleName*>(DscNew(s, sizeof(DscRuleName)));
-    if (entry == nullptr)
+    DscRuleIndex* index = RuleIndex(s);
+    if (index == nullptr)
         return;
-    entry->name = DscNewText(s, name.data(), name.size());
-    if (entry->name == nullptr) {
-        DscFreeMemory(entry);
-        return;
+    try {
+        auto& names = index->names[kind];
+        if (names.find(name) == names.end())
+            names.emplace(std::string(name), number);
+    } catch (const std::bad_alloc&) {
+        s->outOfMemory = true;
     }
-    entry->number = number;
-    DscRuleName** tail = &s->ruleNames[kind];
-    while (*tail != nullptr)
-        tail = &(*tail)->next;
-    *tail = entry;
 }
 
 INT DscFindRuleName(DescParseState* s, std::string_view name, int kind) {
-    if (kind < 0 || kind >= kDscRuleKinds)
+    if (kind < 0 || kind >= kDscRuleKinds || s->ruleIndex == nullptr)
         return 0;
-    for (const DscRuleName* e = s->ruleNames[kind]; e != nullptr; e = e->next) {
-        if (name == e->name)
-            return e->number;
-    }
-    return 0;
+    const auto& names = s->ruleIndex->names[kind];
+    auto it = names.find(name);
+    return it != names.end() ? it->second : 0;
+}
+
+const JudgeRecord* DscFindJudge(DescParseState* s, INT number) {
+    if (s->ruleIndex == nullptr)
+        return nullptr;
+    auto it = s->ruleIndex->judges.find(number);
+    return it != s->ruleIndex->judges.end() ? it->second : nullptr;
 }
 
 INT DscRuleNumber(std::string_view word) {
@@ -615,6 +629,13 @@ int DscOnJudge(DescParseState* s, StatementText* t) {
     judge->number = number;
     judge->code = code;
     judge->codeSize = DscCodeSize(code, words);
+    if (DscRuleIndex* index = RuleIndex(s)) {
+        try {
+            index->judges.emplace(number, judge); // keeps the first of a number
+        } catch (const std::bad_alloc&) {
+            s->outOfMemory = true;
+        }
+    }
     if (s->judges.tail == nullptr) {
         s->judges.head = judge;
     } else {
