@@ -60,6 +60,20 @@ enum RecordKind : BYTE {
 // the top block and an ElseIf chain at the last level.
 constexpr int kMaxBlockDepth = kDscMaxCommandDepth + 2;
 
+// No byte of the run is marked yet (kFree is 0), eight at a time.
+bool AllFree(const BYTE* p, std::size_t n) {
+    for (; n >= 8; p += 8, n -= 8) {
+        ULONGLONG word;
+        std::memcpy(&word, p, 8);
+        if (word != 0)
+            return false;
+    }
+    for (; n > 0; ++p, --n)
+        if (*p != kFree)
+            return false;
+    return true;
+}
+
 class ImageChecker {
   public:
     ImageChecker(const BYTE* image, std::size_t size)
@@ -170,8 +184,7 @@ class ImageChecker {
         }
         // Each byte belongs to one record at most: a record that overlaps
         // another is refused as soon as it is met.
-        const BYTE* first = &marks_[offset];
-        if (std::find_if(first, first + bytes, [](BYTE b) { return b != kFree; }) != first + bytes)
+        if (!AllFree(&marks_[offset], bytes))
             return Fail("two records overlap"), 0;
         marks_[offset] = kind;
         std::memset(&marks_[offset + 1], kCovered, bytes - 1);

@@ -33,7 +33,60 @@ struct Store {
     KeyId lastKey = 0;
     KeyId cachedKey = 0;
     std::unordered_map<std::string, std::pair<DWORD, std::string>> cachedValues;
+    // What earlier read transactions found, kept while the database's data
+    // version stays the same: that version changes with every commit of
+    // another connection (another process), and this process forgets the
+    // cache whenever it writes itself.  So state that has not changed is
+    // answered without a query, and any change is seen at once.
+    struct ReadCache {
+        bool valid = false;
+        sqlite3_int64 version = 0;
+        std::unordered_map<std::string, KeyId> keys; // parent and folded name; 0 none
+        std::unordered_map<KeyId, bool> exists;
+        struct Value {
+            LONG rc;
+            DWORD type;
+            std::string data;
+        };
+        std::unordered_map<std::string, Value> values; // key and folded name
+    } cache;
 };
+
+// Entries kept at most before the cache starts over.
+constexpr std::size_t kReadCacheLimit = 8192;
+
+void ForgetCache(Store& s) {
+    s.cache.valid = false;
+    s.cache.keys.clear();
+    s.cache.exists.clear();
+    s.cache.values.clear();
+}
+
+// The cache, when the open read transaction may use it.
+Store::ReadCache* UsableCache(Store& s) {
+    if (!s.reading || !s.cache.valid)
+        return nullptr;
+    if (s.cache.keys.size() + s.cache.exists.size() + s.cache.values.size() > kReadCacheLimit) {
+        s.cache.keys.clear();
+        s.cache.exists.clear();
+        s.cache.values.clear();
+    }
+    return &s.cache;
+}
+
+// A key's id and a name or path below it, folded, as bytes: no conversion
+// of the text, so that a hit costs one pass over it.
+std::string CacheKey(KeyId id, std::u16string_view name) {
+    std::string k(sizeof id + 2 * name.size(), '\0');
+    std::memcpy(k.data(), &id, sizeof id);
+    char* at = k.data() + sizeof id;
+    for (char16_t c : name) {
+        char16_t f = FoldChar(c);
+        std::memcpy(at, &f, 2);
+        at += 2;
+    }
+    return k;
+}
 
 void ForgetValues(Store& s) {
     s.lastKey = 0;
@@ -83,6 +136,7 @@ void DropConnection(Store& s, bool close) {
     s.statements.clear();
     s.reading = false;
     ForgetValues(s);
+    ForgetCache(s);
     if (s.db && close) {
         sqlite3_close_v2(s.db);
     }
@@ -191,6 +245,25 @@ void BeginRead() {
     if (s.sessions > 0 && s.db && sqlite3_get_autocommit(s.db)) {
         ForgetValues(s); // read in an earlier transaction
         s.reading = Exec("BEGIN DEFERRED");
+        if (!s.reading) {
+            return;
+        }
+        // Opens the read snapshot and tells whether another connection
+        // committed since the cache was filled.
+        sqlite3_stmt* st = Prepare("PRAGMA data_version");
+        if (st && sqlite3_step(st) == SQLITE_ROW) {
+            sqlite3_int64 version = sqlite3_column_int64(st, 0);
+            if (!s.cache.valid || version != s.cache.version) {
+                ForgetCache(s);
+                s.cache.version = version;
+                s.cache.valid = true;
+            }
+        } else {
+            ForgetCache(s);
+        }
+        if (st) {
+            sqlite3_reset(st);
+        }
     }
 }
 
@@ -332,8 +405,10 @@ LONG Session::Begin() {
     }
     failed_ = false;
     // A write starts from the newest state, never from the session's read
-    // snapshot (which another process may have overtaken).
+    // snapshot (which another process may have overtaken).  Its own commit
+    // leaves the data version as it was, so the read cache goes now.
     EndRead();
+    ForgetCache(TheStore());
     if (sqlite3_exec(TheStore().db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
         depth_ = 0;
         return ERROR_LOCK_VIOLATION;
@@ -360,11 +435,24 @@ LONG Session::Root(std::u16string_view rootName, bool create, KeyId& out) {
         return status_;
     }
     {
+        BeginRead();
+        Store::ReadCache* cache = UsableCache(TheStore());
+        std::string cacheKey = cache ? CacheKey(0, rootName) : std::string();
+        if (cache) {
+            auto it = cache->keys.find(cacheKey);
+            if (it != cache->keys.end() && it->second != 0) {
+                out = it->second;
+                return ERROR_SUCCESS;
+            }
+        }
         Stmt q("SELECT id FROM reg_key WHERE parent=0 AND folded=?1");
         std::string folded = Folded(rootName);
         sqlite3_bind_text(q.st, 1, folded.c_str(), -1, SQLITE_TRANSIENT);
         if (q.st && sqlite3_step(q.st) == SQLITE_ROW) {
             out = sqlite3_column_int64(q.st, 0);
+            if (cache) {
+                cache->keys[cacheKey] = out;
+            }
             return ERROR_SUCCESS;
         }
     }
@@ -404,6 +492,20 @@ LONG Session::Find(KeyId parent, std::u16string_view path, KeyId& out) {
     if (status_ != ERROR_SUCCESS) {
         return status_;
     }
+    BeginRead();
+    Store::ReadCache* cache = UsableCache(TheStore());
+    std::string cacheKey;
+    if (cache) {
+        cacheKey = CacheKey(parent, path);
+        auto it = cache->keys.find(cacheKey);
+        if (it != cache->keys.end()) {
+            if (it->second == 0) {
+                return ERROR_FILE_NOT_FOUND;
+            }
+            out = it->second;
+            return ERROR_SUCCESS;
+        }
+    }
     std::vector<std::u16string_view> parts;
     LONG rc = SplitPath(path, parts);
     if (rc != ERROR_SUCCESS) {
@@ -419,9 +521,15 @@ LONG Session::Find(KeyId parent, std::u16string_view path, KeyId& out) {
         sqlite3_bind_int64(q.st, 1, cur);
         sqlite3_bind_text(q.st, 2, folded.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(q.st) != SQLITE_ROW) {
+            if (cache) {
+                cache->keys[cacheKey] = 0;
+            }
             return ERROR_FILE_NOT_FOUND;
         }
         cur = sqlite3_column_int64(q.st, 0);
+    }
+    if (cache) {
+        cache->keys[cacheKey] = cur;
     }
     out = cur;
     return ERROR_SUCCESS;
@@ -454,6 +562,7 @@ LONG Session::Create(KeyId parent, std::u16string_view path, KeyId& out, bool& c
                 return rc;
             }
             next = sqlite3_last_insert_rowid(TheStore().db);
+            ForgetCache(TheStore());
             created = true;
         } else if (rc != ERROR_SUCCESS) {
             return rc;
@@ -468,12 +577,24 @@ bool Session::Exists(KeyId key) {
     if (status_ != ERROR_SUCCESS) {
         return false;
     }
+    BeginRead();
+    Store::ReadCache* cache = UsableCache(TheStore());
+    if (cache) {
+        auto it = cache->exists.find(key);
+        if (it != cache->exists.end()) {
+            return it->second;
+        }
+    }
     Stmt q("SELECT 1 FROM reg_key WHERE id=?1");
     if (!q.st) {
         return false;
     }
     sqlite3_bind_int64(q.st, 1, key);
-    return sqlite3_step(q.st) == SQLITE_ROW;
+    bool found = sqlite3_step(q.st) == SQLITE_ROW;
+    if (cache) {
+        cache->exists[key] = found;
+    }
+    return found;
 }
 
 LONG Session::Name(KeyId key, std::u16string& name) {
@@ -496,12 +617,33 @@ LONG Session::GetValue(KeyId key, std::u16string_view name, DWORD& type, std::st
     if (status_ != ERROR_SUCCESS) {
         return status_;
     }
+    BeginRead();
+    Store::ReadCache* cache = UsableCache(TheStore());
+    std::string cacheKey;
+    if (cache) {
+        cacheKey = CacheKey(key, name);
+        auto it = cache->values.find(cacheKey);
+        if (it != cache->values.end()) {
+            if (it->second.rc == ERROR_SUCCESS) {
+                type = it->second.type;
+                data = it->second.data;
+            }
+            return it->second.rc;
+        }
+    }
     if (!ValidName(name)) {
         return ERROR_FILE_NOT_FOUND;
     }
-    std::string folded = Folded(name);
+    LONG rc = ReadValue(key, Folded(name), type, data);
+    if (cache && (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND)) {
+        cache->values[cacheKey] = {rc, rc == ERROR_SUCCESS ? type : 0,
+                                   rc == ERROR_SUCCESS ? data : std::string()};
+    }
+    return rc;
+}
+
+LONG Session::ReadValue(KeyId key, const std::string& folded, DWORD& type, std::string& data) {
     Store& s = TheStore();
-    BeginRead();
     if (s.reading && key == s.lastKey && key != s.cachedKey) {
         // A second value of the same key in one call: read all of them once.
         s.cachedValues.clear();
@@ -559,6 +701,7 @@ LONG Session::GetValue(KeyId key, std::u16string_view name, DWORD& type, std::st
 }
 
 LONG Session::Touch(KeyId key) {
+    ForgetCache(TheStore());
     Stmt u("UPDATE reg_key SET written=?2 WHERE id=?1");
     sqlite3_bind_int64(u.st, 1, key);
     sqlite3_bind_int64(u.st, 2, NowTicks());

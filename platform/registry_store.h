@@ -90,6 +90,7 @@ class Session {
 
   private:
     LONG Touch(KeyId key);
+    LONG ReadValue(KeyId key, const std::string& folded, DWORD& type, std::string& data);
     LONG status_;
     int depth_ = 0;
     bool failed_ = false;
