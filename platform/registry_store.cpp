@@ -6,9 +6,13 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace zelp::platform::regstore {
@@ -49,22 +53,74 @@ struct Store {
             std::string data;
         };
         std::unordered_map<std::string, Value> values; // key and folded name
+        // The change count the cache was filled at (kNoCount: none), so that
+        // a call finding the count unchanged needs no transaction at all.
+        std::uint64_t count = 0;
     } cache;
+    // The machine's change count: a counter beside the database, shared by
+    // every process through a mapping.  A writer adds one when its write
+    // transaction has begun and one when it has ended, so an even count
+    // that has not moved since the cache was filled means no commit since.
+    std::uint64_t* changes = nullptr;
+    // Within a call answered from the cache without a read transaction.
+    bool cachedCall = false;
+    // A write made inside a read transaction (committed when it ends).
+    bool wroteInRead = false;
 };
+
+constexpr std::uint64_t kNoCount = ~std::uint64_t{0};
+constexpr const char* kChangesFile = "registry.db.changes";
+
+std::uint64_t ChangeCount(const Store& s) {
+    return s.changes ? __atomic_load_n(s.changes, __ATOMIC_ACQUIRE) : kNoCount;
+}
+
+void CountChange(Store& s) {
+    if (s.changes) {
+        __atomic_fetch_add(s.changes, 1, __ATOMIC_SEQ_CST);
+    }
+}
+
+void MapChanges(Store& s, const std::string& root) {
+    std::string path = root + "/" + kChangesFile;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return;
+    }
+    struct stat st {};
+    void* map = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && (st.st_size >= static_cast<off_t>(sizeof(std::uint64_t)) ||
+                                ftruncate(fd, sizeof(std::uint64_t)) == 0)) {
+        map = mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    }
+    close(fd);
+    if (map != MAP_FAILED) {
+        s.changes = static_cast<std::uint64_t*>(map);
+    }
+}
+
+void UnmapChanges(Store& s) {
+    if (s.changes) {
+        munmap(s.changes, sizeof(std::uint64_t));
+        s.changes = nullptr;
+    }
+}
 
 // Entries kept at most before the cache starts over.
 constexpr std::size_t kReadCacheLimit = 8192;
 
 void ForgetCache(Store& s) {
     s.cache.valid = false;
+    s.cache.count = kNoCount;
     s.cache.keys.clear();
     s.cache.exists.clear();
     s.cache.values.clear();
 }
 
-// The cache, when the open read transaction may use it.
+// The cache, when the open read transaction (or a call that found the
+// change count unchanged) may use it.
 Store::ReadCache* UsableCache(Store& s) {
-    if (!s.reading || !s.cache.valid)
+    if ((!s.reading && !s.cachedCall) || !s.cache.valid)
         return nullptr;
     if (s.cache.keys.size() + s.cache.exists.size() + s.cache.values.size() > kReadCacheLimit) {
         s.cache.keys.clear();
@@ -135,8 +191,11 @@ void DropConnection(Store& s, bool close) {
     }
     s.statements.clear();
     s.reading = false;
+    s.cachedCall = false;
+    s.wroteInRead = false;
     ForgetValues(s);
     ForgetCache(s);
+    UnmapChanges(s);
     if (s.db && close) {
         sqlite3_close_v2(s.db);
     }
@@ -201,6 +260,7 @@ LONG OpenStore(Store& s) {
     s.db = db;
     s.root = root;
     s.forks = ForkCount();
+    MapChanges(s, root);
     if (previous != root) {
         ++s.generation; // handles of a forked parent stay good; those of another machine do not
     }
@@ -240,9 +300,23 @@ bool Exec(const char* sql) {
 // transaction: opened before the first of them, so that the store's locks
 // are taken once per call rather than once per statement, and ended with
 // the session (or before the session begins to write).
-void BeginRead() {
+// forStatement: a statement is about to run, so a call answered from the
+// cache so far needs its read transaction now.
+void BeginRead(bool forStatement = false) {
     Store& s = TheStore();
     if (s.sessions > 0 && s.db && sqlite3_get_autocommit(s.db)) {
+        // Read before the transaction begins: a commit after this point
+        // moves the count again once it is done.
+        std::uint64_t count = ChangeCount(s);
+        if (s.cachedCall) {
+            if (!forStatement) {
+                return;
+            }
+            s.cachedCall = false;
+        } else if (s.cache.valid && count != kNoCount && count % 2 == 0 && count == s.cache.count) {
+            s.cachedCall = true;
+            return;
+        }
         ForgetValues(s); // read in an earlier transaction
         s.reading = Exec("BEGIN DEFERRED");
         if (!s.reading) {
@@ -258,6 +332,7 @@ void BeginRead() {
                 s.cache.version = version;
                 s.cache.valid = true;
             }
+            s.cache.count = count % 2 == 0 ? count : kNoCount;
         } else {
             ForgetCache(s);
         }
@@ -269,18 +344,32 @@ void BeginRead() {
 
 void EndRead() {
     Store& s = TheStore();
+    s.cachedCall = false;
     if (s.reading && s.db && !sqlite3_get_autocommit(s.db)) {
         if (!Exec("COMMIT")) {
             Exec("ROLLBACK");
         }
     }
+    if (s.wroteInRead) {
+        s.wroteInRead = false;
+        CountChange(s);
+    }
     s.reading = false;
     ForgetValues(s);
 }
 
+// A write outside a write transaction, inside the session's read one.
+void NoteWrite(Store& s) {
+    ForgetCache(s);
+    if (s.reading && !s.wroteInRead) {
+        s.wroteInRead = true;
+        CountChange(s);
+    }
+}
+
 // Resets a statement when it goes out of scope so that it holds no lock.
 struct Stmt {
-    explicit Stmt(const char* sql) : st((BeginRead(), Prepare(sql))) {}
+    explicit Stmt(const char* sql) : st((BeginRead(true), Prepare(sql))) {}
     ~Stmt() {
         if (st) {
             sqlite3_reset(st);
@@ -385,6 +474,7 @@ Session::~Session() {
     Store& s = TheStore();
     if (depth_ > 0 && status_ == ERROR_SUCCESS) {
         sqlite3_exec(s.db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        CountChange(s);
     }
     if (--s.sessions == 0) {
         EndRead();
@@ -413,6 +503,7 @@ LONG Session::Begin() {
         depth_ = 0;
         return ERROR_LOCK_VIOLATION;
     }
+    CountChange(TheStore());
     return ERROR_SUCCESS;
 }
 
@@ -425,8 +516,10 @@ LONG Session::Commit() {
     }
     if (failed_ || sqlite3_exec(TheStore().db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_exec(TheStore().db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        CountChange(TheStore());
         return ERROR_WRITE_FAULT;
     }
+    CountChange(TheStore());
     return ERROR_SUCCESS;
 }
 
@@ -562,7 +655,7 @@ LONG Session::Create(KeyId parent, std::u16string_view path, KeyId& out, bool& c
                 return rc;
             }
             next = sqlite3_last_insert_rowid(TheStore().db);
-            ForgetCache(TheStore());
+            NoteWrite(TheStore());
             created = true;
         } else if (rc != ERROR_SUCCESS) {
             return rc;
@@ -701,7 +794,7 @@ LONG Session::ReadValue(KeyId key, const std::string& folded, DWORD& type, std::
 }
 
 LONG Session::Touch(KeyId key) {
-    ForgetCache(TheStore());
+    NoteWrite(TheStore());
     Stmt u("UPDATE reg_key SET written=?2 WHERE id=?1");
     sqlite3_bind_int64(u.st, 1, key);
     sqlite3_bind_int64(u.st, 2, NowTicks());
