@@ -56,6 +56,8 @@ struct Store {
         // The change count the cache was filled at (kNoCount: none), so that
         // a call finding the count unchanged needs no transaction at all.
         std::uint64_t count = 0;
+        // Moves whenever what the cache holds is forgotten (never 0).
+        std::uint64_t epoch = 1;
     } cache;
     // The machine's change count: a counter beside the database, shared by
     // every process through a mapping.  A writer adds one when its write
@@ -110,6 +112,7 @@ void UnmapChanges(Store& s) {
 constexpr std::size_t kReadCacheLimit = 8192;
 
 void ForgetCache(Store& s) {
+    ++s.cache.epoch;
     s.cache.valid = false;
     s.cache.count = kNoCount;
     s.cache.keys.clear();
@@ -484,6 +487,15 @@ Session::~Session() {
 
 std::uint64_t Session::generation() const {
     return TheStore().generation;
+}
+
+std::uint64_t Session::CacheEpoch() {
+    if (status_ != ERROR_SUCCESS) {
+        return 0;
+    }
+    BeginRead();
+    Store& s = TheStore();
+    return UsableCache(s) ? s.cache.epoch : 0;
 }
 
 LONG Session::Begin() {
