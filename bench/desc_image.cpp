@@ -188,10 +188,9 @@ void StepProbeVersion(benchmark::State& state) {
     }
 }
 
-void StepCheckImage(benchmark::State& state) {
-    BenchMachine& m = Machine();
+void StepCheckImage(benchmark::State& state, const char16_t* data) {
     DWORD n = 0;
-    void* b = DscReadBcsFile(m.data, &n);
+    void* b = DscReadBcsFile(data, &n);
     for (auto _ : state) {
         DscRelocationPlan p{};
         if (!DscCheckImage(b, n, &p)) {
@@ -200,7 +199,28 @@ void StepCheckImage(benchmark::State& state) {
         }
         DscFreeRelocationPlan(&p);
     }
+    state.counters["image_bytes"] = n;
     DscFreeMemory(b);
+}
+
+void StepCheckImage(benchmark::State& state) {
+    StepCheckImage(state, Machine().data);
+}
+
+// The check of the large description's compiled file, and reading it.
+void StepCheckImageLarge(benchmark::State& state) {
+    DscFreeImageCache();
+    DscLoadDescription(&Machine().largeCtx); // writes the compiled file
+    StepCheckImage(state, Machine().largeData);
+}
+
+void StepReadCompiledFileLarge(benchmark::State& state) {
+    DscFreeImageCache();
+    DscLoadDescription(&Machine().largeCtx);
+    for (auto _ : state) {
+        DWORD n = 0;
+        DscFreeMemory(DscReadBcsFile(Machine().largeData, &n));
+    }
 }
 
 BENCHMARK(StepDataFileName)->Unit(benchmark::kMicrosecond);
@@ -208,5 +228,7 @@ BENCHMARK(StepGlobalMutex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepReadCompiledFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepProbeVersion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepCheckImage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepCheckImageLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepReadCompiledFileLarge)->Unit(benchmark::kMicrosecond);
 
 } // namespace
