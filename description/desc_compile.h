@@ -32,6 +32,7 @@ struct DscCompileListing {
 };
 
 struct DscRuleIndex;
+struct DscNodeIndex;
 
 // Head and tail of a singly linked list appended at its tail.
 template <typename T> struct DscChain {
@@ -59,6 +60,8 @@ struct DescParseState {
     const DscVocabulary* vocabulary;
     // Rule names of the six kinds and Judges by number, found in constant time.
     DscRuleIndex* ruleIndex;
+    // Nodes by symbol (the first of each) and by symbol and variant.
+    DscNodeIndex* nodeIndex;
     bool fileVersionSeen;
     bool outOfMemory;         // set by any failed allocation: the compile fails
     const char* rejectReason; // why the last statement was refused

@@ -178,6 +178,7 @@ void DscFreeParseState(DescParseState* s) {
     if (s == nullptr)
         return;
     DscFreeRuleNames(s);
+    DscFreeNodeIndex(s);
     DscFreeRuleLists(s);
     CommandStringNode* cs = s->commandStrings.head;
     while (cs != nullptr) {

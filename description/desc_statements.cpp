@@ -4,6 +4,7 @@
 #include "platform/text.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -376,6 +377,10 @@ int DscDispatchStatement(DescParseState* s, StatementText* t) {
 }
 
 ItemNode* DscFindFirstNode(DescParseState* s, WORD symbol) {
+    if (s->nodeIndex != nullptr) {
+        auto it = s->nodeIndex->first.find(symbol);
+        return it != s->nodeIndex->first.end() ? it->second : nullptr;
+    }
     for (ItemNode* n = s->header->nodeList; n != nullptr; n = n->next) {
         if (n->symbol == symbol)
             return n;
@@ -384,11 +389,20 @@ ItemNode* DscFindFirstNode(DescParseState* s, WORD symbol) {
 }
 
 ItemNode* DscFindNode(DescParseState* s, WORD symbol, WORD variant) {
+    if (s->nodeIndex != nullptr) {
+        auto it = s->nodeIndex->exact.find(DscNodeIndex::Key(symbol, variant));
+        return it != s->nodeIndex->exact.end() ? it->second : nullptr;
+    }
     for (ItemNode* n = s->header->nodeList; n != nullptr; n = n->next) {
         if (n->symbol == symbol && n->variant == variant)
             return n;
     }
     return nullptr;
+}
+
+void DscFreeNodeIndex(DescParseState* s) {
+    delete s->nodeIndex;
+    s->nodeIndex = nullptr;
 }
 
 OptionRecord* DscFindOption(ULONGLONG value, OptionRecord* list) {
@@ -576,6 +590,22 @@ int DscOnOpenUI(DescParseState* s, StatementText* t) {
         s->nodeTail->next = node;
     }
     s->nodeTail = node;
+    // Option and default statements find their node without walking the
+    // list.  An index that cannot grow fails the compile like any other
+    // allocation.
+    if (s->nodeIndex == nullptr && node == s->header->nodeList) {
+        s->nodeIndex = new (std::nothrow) DscNodeIndex;
+        if (s->nodeIndex == nullptr)
+            s->outOfMemory = true;
+    }
+    if (s->nodeIndex != nullptr) {
+        try {
+            s->nodeIndex->first.try_emplace(node->symbol, node);
+            s->nodeIndex->exact.try_emplace(DscNodeIndex::Key(node->symbol, node->variant), node);
+        } catch (const std::bad_alloc&) {
+            s->outOfMemory = true;
+        }
+    }
     return 1;
 }
 

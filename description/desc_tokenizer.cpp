@@ -76,6 +76,32 @@ inline bool Append(DscTextBuffer& b, char c) {
     return true;
 }
 
+// Appends a run of bytes at once.
+inline bool AppendRun(DscTextBuffer& b, const BYTE* run, DWORD n) {
+    while (n > b.capacity - b.length) {
+        if (!Grow(b))
+            return false;
+    }
+    std::memcpy(b.text + b.length, run, n);
+    b.length += n;
+    b.text[b.length] = '\0';
+    return true;
+}
+
+// Bytes of a value that mean nothing to the value reader: every byte but
+// quotes, parentheses, braces, "%" and line ends (lead bytes of the code
+// page are told apart per reader).
+constexpr std::array<bool, 256> MakePlainValueTable() {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = true;
+    for (int c : {'"', '(', ')', '{', '}', '%', '\n', '\r'})
+        t[c] = false;
+    return t;
+}
+
+constexpr std::array<bool, 256> kPlainValue = MakePlainValueTable();
+
 inline void Clear(DscTextBuffer& b) {
     b.length = 0;
     b.text[0] = '\0';
@@ -119,14 +145,16 @@ void SkipBlanks(DescReader* r) {
         Advance(r);
 }
 
-// Reads the longest run of bytes of one class; false without memory.
+// Reads the longest run of bytes of one class (name or option characters,
+// never a line end); false without memory.
 bool ReadRun(DescReader* r, DscTextBuffer& b, BYTE cls) {
-    char c;
-    while (Peek(r, &c) && DscIsClass(c, cls)) {
-        if (!Append(b, c))
-            return false;
-        Advance(r);
-    }
+    DWORD run = 0;
+    while (run < r->left && DscIsClass(static_cast<char>(r->pos[run]), cls))
+        ++run;
+    if (run != 0 && !AppendRun(b, r->pos, run))
+        return false;
+    r->pos += run;
+    r->left -= run;
     return true;
 }
 
@@ -152,6 +180,18 @@ int ReadValue(StatementText* t, DescReader* r) {
     DscTextBuffer& v = t->value;
     char c;
     for (;;) {
+        // A run of plain bytes goes over in one step: it holds no line end,
+        // so the line count stays.
+        DWORD run = 0;
+        while (run < r->left && kPlainValue[r->pos[run]] && !r->leadByte[r->pos[run]])
+            ++run;
+        if (run != 0) {
+            if (!AppendRun(v, r->pos, run))
+                return kDscNoMemory;
+            r->pos += run;
+            r->left -= run;
+            continue;
+        }
         if (!ReadByte(r, &c))
             return LostAtEnd(r, open() ? kDscReadUnclosed : kDscReadLostAtEnd);
         BYTE b = static_cast<BYTE>(c);
