@@ -76,9 +76,12 @@ bool AllFree(const BYTE* p, std::size_t n) {
 
 class ImageChecker {
   public:
-    ImageChecker(const BYTE* image, std::size_t size)
-        : image_(image), size_(size), marks_(size, kFree) {
-        fields_.reserve(size / 16);
+    // relocate: the same image, writable, to relocate while checking (then
+    // a refused image is left half relocated); null to collect the fields.
+    ImageChecker(const BYTE* image, std::size_t size, BYTE* relocate = nullptr)
+        : image_(image), size_(size), relocate_(relocate), marks_(size, kFree) {
+        if (relocate_ == nullptr)
+            fields_.reserve(size / 16);
         walked_.reserve(64);
     }
 
@@ -204,8 +207,7 @@ class ImageChecker {
         if (value < kDscImageHeaderSize || value >= size_)
             return Fail("an offset lies outside the image");
         *target = static_cast<DWORD>(value);
-        fields_.push_back(static_cast<DWORD>(field));
-        fields_.push_back(*target);
+        Found(field, *target);
         return true;
     }
 
@@ -223,9 +225,22 @@ class ImageChecker {
         if (offset < kDscImageHeaderSize || offset >= size_)
             return Fail("a rule reference lies outside the image");
         *target = static_cast<DWORD>(offset);
-        fields_.push_back(static_cast<DWORD>(field));
-        fields_.push_back(*target);
+        Found(field, *target);
         return true;
+    }
+
+    // A checked reference field: relocated at once when the checker may
+    // write the image, else noted for the relocation.  Every field is read
+    // once, when its record is first met, so a field written here is never
+    // read again.
+    void Found(std::size_t field, DWORD target) {
+        if (relocate_ != nullptr) {
+            const BYTE* pointer = relocate_ + target;
+            std::memcpy(relocate_ + field, &pointer, sizeof pointer);
+            return;
+        }
+        fields_.push_back(static_cast<DWORD>(field));
+        fields_.push_back(target);
     }
 
     // A record of this kind already checked at this place.
@@ -273,9 +288,9 @@ class ImageChecker {
         for (std::size_t p = at; p + 4 <= size_ && p < limit && marks_[p] == kFree; p += 4) {
             if (Load<WORD>(p) == kRuleWordOperator && Load<WORD>(p + 2) == kRuleOpEnd) {
                 std::size_t words = (p + 4 - at) / 4;
-                code_.resize(words);
-                std::memcpy(code_.data(), image_ + at, 4 * words);
-                if (DscCheckCode(code_.data(), static_cast<DWORD>(words)) != 1) {
+                // Checked where it lies: the code is 2-aligned, as RuleWord is.
+                if (DscCheckCode(reinterpret_cast<const RuleWord*>(image_ + at),
+                                 static_cast<DWORD>(words)) != 1) {
                     Fail("rule code is malformed");
                     return;
                 }
@@ -565,13 +580,13 @@ class ImageChecker {
 
     const BYTE* image_;
     std::size_t size_;
+    BYTE* relocate_;
     bool ok_ = true;
     const char* reason_ = nullptr;
     // Per byte: kFree, the kind of the record that starts there, or kCovered.
     std::vector<BYTE> marks_;
-    std::vector<DWORD> walked_;  // records of the list walks in progress
-    std::vector<RuleWord> code_; // one Judge's code while it is checked
-    std::vector<DWORD> fields_;  // field offset, target offset
+    std::vector<DWORD> walked_; // records of the list walks in progress
+    std::vector<DWORD> fields_; // field offset, target offset
 };
 
 } // namespace
@@ -651,20 +666,14 @@ BOOL DscRelocateImage(void* image, const char** reason) {
                                               : "the image is not 8-byte aligned in memory";
         return FALSE;
     }
-    // Checked and relocated from the fields the check found, without a
-    // plan of its own.
+    // Checked and relocated in the same walk; a refused image is freed by
+    // its caller.
     try {
-        ImageChecker checker(static_cast<const BYTE*>(image), size);
+        ImageChecker checker(static_cast<const BYTE*>(image), size, static_cast<BYTE*>(image));
         if (!checker.Check()) {
             if (reason != nullptr)
                 *reason = checker.reason();
             return FALSE;
-        }
-        auto* base = static_cast<BYTE*>(image);
-        const std::vector<DWORD>& fields = checker.fields();
-        for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
-            const BYTE* target = base + fields[i + 1];
-            std::memcpy(base + fields[i], &target, sizeof target);
         }
         return TRUE;
     } catch (const std::bad_alloc&) {
