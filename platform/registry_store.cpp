@@ -60,9 +60,11 @@ struct Store {
         std::uint64_t epoch = 1;
     } cache;
     // The machine's change count: a counter beside the database, shared by
-    // every process through a mapping.  A writer adds one when its write
-    // transaction has begun and one when it has ended, so an even count
-    // that has not moved since the cache was filled means no commit since.
+    // every process through a mapping.  It belongs with the database like
+    // the database's own write-ahead files: removed while processes run, it
+    // leaves them as blind to each other as a removed write-ahead index would.  A writer adds one
+    // when its write transaction has begun and one when it has ended, so an even count that has not
+    // moved since the cache was filled means no commit since.
     std::uint64_t* changes = nullptr;
     // Within a call answered from the cache without a read transaction.
     bool cachedCall = false;
@@ -85,14 +87,18 @@ void CountChange(Store& s) {
 
 void MapChanges(Store& s, const std::string& root) {
     std::string path = root + "/" + kChangesFile;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Only a plain file of the machine root itself: a link planted in its
+    // place is not followed, and anything else leaves the count unused
+    // (every call then asks the database).
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         return;
     }
     struct stat st {};
     void* map = MAP_FAILED;
-    if (fstat(fd, &st) == 0 && (st.st_size >= static_cast<off_t>(sizeof(std::uint64_t)) ||
-                                ftruncate(fd, sizeof(std::uint64_t)) == 0)) {
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_size >= static_cast<off_t>(sizeof(std::uint64_t)) ||
+         ftruncate(fd, sizeof(std::uint64_t)) == 0)) {
         map = mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     }
     close(fd);
