@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -190,11 +192,22 @@ void DscFreeParseState(DescParseState* s) {
     if (DescImageHeader* h = s->header) {
         // A node frees the options and affix it was the first to hold;
         // variant and Identity nodes share those of an earlier node.
-        for (ItemNode* n = h->nodeList; n != nullptr; n = n->next) {
-            if (n->options != nullptr && !IsFirstHolder(h->nodeList, n, false))
-                n->options = nullptr;
-            if (n->affix != nullptr && !IsFirstHolder(h->nodeList, n, true))
-                n->affix = nullptr;
+        try {
+            std::unordered_set<const void*> held;
+            for (ItemNode* n = h->nodeList; n != nullptr; n = n->next) {
+                if (n->options != nullptr && !held.insert(n->options).second)
+                    n->options = nullptr;
+                if (n->affix != nullptr && !held.insert(n->affix).second)
+                    n->affix = nullptr;
+            }
+        } catch (const std::bad_alloc&) {
+            // Without memory for the set, the same answer by walking the list.
+            for (ItemNode* n = h->nodeList; n != nullptr; n = n->next) {
+                if (n->options != nullptr && !IsFirstHolder(h->nodeList, n, false))
+                    n->options = nullptr;
+                if (n->affix != nullptr && !IsFirstHolder(h->nodeList, n, true))
+                    n->affix = nullptr;
+            }
         }
         ItemNode* n = h->nodeList;
         while (n != nullptr) {
