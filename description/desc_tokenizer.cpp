@@ -180,11 +180,35 @@ int ReadValue(StatementText* t, DescReader* r) {
     DscTextBuffer& v = t->value;
     char c;
     for (;;) {
-        // A run of plain bytes goes over in one step: it holds no line end,
-        // so the line count stays.
+        // A run of bytes that the rules below take without complaint goes
+        // over in one step (quotes and brackets only move their counters);
+        // it holds no line end, so the line count stays.
         DWORD run = 0;
-        while (run < r->left && kPlainValue[r->pos[run]] && !r->leadByte[r->pos[run]])
-            ++run;
+        while (run < r->left) {
+            const BYTE b = r->pos[run];
+            if (kPlainValue[b] && !r->leadByte[b]) {
+                ++run;
+            } else if (b == '"') {
+                quoted = !quoted;
+                ++run;
+            } else if (quoted) {
+                break;
+            } else if (b == '(') {
+                ++parens;
+                ++run;
+            } else if (b == ')' && parens != 0) {
+                --parens;
+                ++run;
+            } else if (b == '{' && parens == 0) {
+                ++braces;
+                ++run;
+            } else if (b == '}' && parens == 0 && braces != 0) {
+                --braces;
+                ++run;
+            } else {
+                break;
+            }
+        }
         if (run != 0) {
             if (!AppendRun(v, r->pos, run))
                 return kDscNoMemory;
