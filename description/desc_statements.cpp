@@ -1,6 +1,7 @@
 #include "description/desc_statements.h"
 
 #include "description/desc_memory.h"
+#include "description/desc_vocabulary.h"
 #include "platform/text.h"
 
 #include <cstring>
@@ -468,16 +469,34 @@ INT DscGetNodeDefaultValue(DWORD itemId, DescImageHeader* header) {
     }
 }
 
+namespace {
+
+// A name as its NUL-terminated copy would read.
+std::string_view UpToNul(std::string_view name) {
+    const void* nul = std::memchr(name.data(), '\0', name.size());
+    return nul != nullptr ? name.substr(0, static_cast<const char*>(nul) - name.data()) : name;
+}
+
+} // namespace
+
 bool DscLookupSymbol(DescParseState* s, std::string_view name, DscSymbolInfo* out) {
+    if (name.empty() || name.size() > kDscNameMax)
+        return false;
+    if (s->vocabulary == DscSystemVocabulary())
+        return DscFindSystemSymbol(UpToNul(name), out);
     char buffer[kDscNameMax + 1];
-    if (name.empty() || !DscNameCopy(name, buffer))
+    if (!DscNameCopy(name, buffer))
         return false;
     return s->vocabulary->findSymbol(s->vocabulary->user, buffer, out);
 }
 
 bool DscLookupConstant(DescParseState* s, std::string_view name, INT* value) {
+    if (name.empty() || name.size() > kDscNameMax)
+        return false;
+    if (s->vocabulary == DscSystemVocabulary())
+        return DscFindSystemConstant(UpToNul(name), value);
     char buffer[kDscNameMax + 1];
-    if (name.empty() || !DscNameCopy(name, buffer))
+    if (!DscNameCopy(name, buffer))
         return false;
     return s->vocabulary->findConstant(s->vocabulary->user, buffer, value);
 }

@@ -3,10 +3,12 @@
 #include "description/desc_memory.h"
 #include "description/desc_statements.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // Names are looked up once per rule reference and per name in an
 // expression: hashed, so that a description of many named rules compiles
@@ -19,7 +21,31 @@ struct DscRuleIndex {
         }
     };
     std::unordered_map<std::string, INT, Hash, std::equal_to<>> names[kDscRuleKinds];
-    std::unordered_map<INT, const JudgeRecord*> judges; // the first of each number
+    // The first Judge of each number: numbers 1 to 65535 side by side, any
+    // other in the map.
+    std::vector<const JudgeRecord*> judgesByNumber;
+    std::unordered_map<INT, const JudgeRecord*> otherJudges;
+
+    static constexpr INT kDenseJudges = 65536;
+    const JudgeRecord* FindJudge(INT number) const {
+        if (number > 0 && number < kDenseJudges)
+            return static_cast<std::size_t>(number) < judgesByNumber.size()
+                       ? judgesByNumber[static_cast<std::size_t>(number)]
+                       : nullptr;
+        auto it = otherJudges.find(number);
+        return it != otherJudges.end() ? it->second : nullptr;
+    }
+    void AddJudge(INT number, const JudgeRecord* judge) { // throws bad_alloc
+        if (number > 0 && number < kDenseJudges) {
+            auto at = static_cast<std::size_t>(number);
+            if (at >= judgesByNumber.size())
+                judgesByNumber.resize(std::max<std::size_t>(at + 1, 2 * judgesByNumber.size()));
+            if (judgesByNumber[at] == nullptr)
+                judgesByNumber[at] = judge;
+            return;
+        }
+        otherJudges.emplace(number, judge);
+    }
 };
 
 namespace {
@@ -482,10 +508,7 @@ INT DscFindRuleName(DescParseState* s, std::string_view name, int kind) {
 }
 
 const JudgeRecord* DscFindJudge(DescParseState* s, INT number) {
-    if (s->ruleIndex == nullptr)
-        return nullptr;
-    auto it = s->ruleIndex->judges.find(number);
-    return it != s->ruleIndex->judges.end() ? it->second : nullptr;
+    return s->ruleIndex != nullptr ? s->ruleIndex->FindJudge(number) : nullptr;
 }
 
 INT DscRuleNumber(std::string_view word) {
@@ -533,13 +556,16 @@ DscRuleToken DscNextRuleToken(DscCursor& c) {
     DWORD begin = c.pos;
     int kind;
     if (DscIsClass(ch, kDscNameChar)) {
-        bool digits = true;
-        while (c.pos < c.end && DscIsClass(c.text[c.pos], kDscNameChar)) {
-            if (!DscIsClass(c.text[c.pos], kDscDigit))
-                digits = false;
+        // One class lookup per byte: every byte of the run is a name byte,
+        // and a digit as well while the run is a number.
+        BYTE all = kDscDigit;
+        BYTE cls = 0;
+        while (c.pos < c.end &&
+               ((cls = DescCharClassTable[static_cast<BYTE>(c.text[c.pos])]) & kDscNameChar) != 0) {
+            all &= cls;
             ++c.pos;
         }
-        kind = digits ? kDscTokenNumber : kDscTokenName;
+        kind = (all & kDscDigit) != 0 ? kDscTokenNumber : kDscTokenName;
     } else if (ch == '(' || ch == ')' || ch == '{' || ch == '}') {
         ++c.pos;
         kind = kDscTokenBracket;
@@ -631,7 +657,7 @@ int DscOnJudge(DescParseState* s, StatementText* t) {
     judge->codeSize = DscCodeSize(code, words);
     if (DscRuleIndex* index = RuleIndex(s)) {
         try {
-            index->judges.emplace(number, judge); // keeps the first of a number
+            index->AddJudge(number, judge); // keeps the first of a number
         } catch (const std::bad_alloc&) {
             s->outOfMemory = true;
         }

@@ -170,6 +170,10 @@ const SymbolRecord* StgFindSymbolByName(const char* name) {
     return FindByName(SymbolNames(), name);
 }
 
+const SymbolRecord* StgFindSymbolByNameView(std::string_view name) {
+    return SymbolNames().Find(name);
+}
+
 const ConstantRecord* StgFindConstantByValue(std::uint32_t item, std::int32_t value) {
     const auto wantedItem = static_cast<std::uint16_t>(item);
     const auto wantedValue = static_cast<std::uint16_t>(value);
@@ -186,6 +190,10 @@ const ConstantRecord* StgFindConstantByValue(std::uint32_t item, std::int32_t va
 
 const ConstantRecord* StgFindConstantByName(const char* name) {
     return FindByName(ConstantNames(), name);
+}
+
+const ConstantRecord* StgFindConstantByNameView(std::string_view name) {
+    return ConstantNames().Find(name);
 }
 
 const MessageRecord* StgFindMessage(std::uint32_t number) {
