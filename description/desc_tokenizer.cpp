@@ -186,7 +186,7 @@ int ReadValue(StatementText* t, DescReader* r) {
         DWORD run = 0;
         while (run < r->left) {
             const BYTE b = r->pos[run];
-            if (kPlainValue[b] && !r->leadByte[b]) {
+            if (r->plainValue[b]) {
                 ++run;
             } else if (b == '"') {
                 quoted = !quoted;
@@ -342,6 +342,9 @@ DescReader* DscOpenReaderOnBuffer(const void* bytes, DWORD size) {
     UINT codePage = GetACP();
     for (int b = 0x80; b < 256; ++b) {
         r->leadByte[b] = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != 0;
+    }
+    for (int b = 0; b < 256; ++b) {
+        r->plainValue[b] = kPlainValue[b] && !r->leadByte[b];
     }
     return r;
 }
