@@ -29,6 +29,12 @@ struct DscCompileListing {
     DWORD warnings;   // parts of accepted statements that were ignored
     DWORD failLine;   // where a failed compile stopped (0 when it did not fail)
     const char* failReason;
+    // A quote, parenthesis or brace left open at the end of the text: the
+    // statement holding it is lost and the compile keeps what came before.
+    DWORD unclosedLine;          // line where it was opened (0: nothing open)
+    DWORD unclosedLines;         // lines it swallowed, from that line to the end
+    DWORD unclosedStatementLine; // line of the lost statement's "*"
+    const char* unclosedWhat;    // "quote", "parenthesis" or "brace"
 };
 
 struct DscRuleIndex;
@@ -70,10 +76,10 @@ struct DescParseState {
     char noteText[200];
 };
 
-// Compiles a description held in memory.  name is used in listings only;
-// vocabulary null takes the system vocabulary.  Returns the parse state, or
-// null when the text could not be read to its end (no memory, a quote,
-// parenthesis or brace left open at the end of the file).
+// Compiles a description held in memory; vocabulary null takes the system
+// vocabulary.  Returns the parse state, or null without memory.  A statement
+// left open at the end of the text (quote, parenthesis or brace) is lost and
+// recorded in the listing; the compile keeps what was read before it.
 DescParseState* DscCompileBuffer(const void* bytes, std::size_t size,
                                  const DscVocabulary* vocabulary, DscCompileListing* listing);
 

@@ -35,6 +35,81 @@ void Fail(DscCompileListing* listing, DWORD line, const char* reason) {
     listing->failReason = reason;
 }
 
+// The last statement ran into the end of the text with a quote, parenthesis
+// or brace open: it is lost, the compile keeps what came before.  Finds, in
+// the value read so far, where the construct that stayed open was opened,
+// and how many lines it swallowed from there to the end of the text.
+void RecordUnclosed(DscCompileListing* listing, const StatementText* text,
+                    const DescReader* reader) {
+    if (listing == nullptr)
+        return;
+    const char* v = text->value.text;
+    const DWORD n = text->value.length;
+    bool quoted = false;
+    DWORD parens = 0;
+    DWORD braces = 0;
+    DWORD line = text->line; // the value starts on the statement's line
+    DWORD openLine = line;
+    const char* what = "quote";
+    for (DWORD i = 0; i < n; ++i) {
+        const bool wasOpen = quoted || parens != 0 || braces != 0;
+        const char c = v[i];
+        const char* opened = nullptr;
+        if (reader->leadByte[static_cast<BYTE>(c)] || (c == '%' && quoted)) {
+            // The next byte belongs to this one and is not examined; it may
+            // still end a line.
+            if (i + 1 < n) {
+                ++i;
+                if (v[i] == '\n' || (v[i] == '\r' && (i + 1 >= n || v[i + 1] != '\n')))
+                    ++line;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            quoted = !quoted;
+            opened = quoted ? "quote" : nullptr;
+            break;
+        case '(':
+            ++parens;
+            opened = "parenthesis";
+            break;
+        case ')':
+            parens -= parens != 0 ? 1 : 0;
+            break;
+        case '{':
+            ++braces;
+            opened = "brace";
+            break;
+        case '}':
+            braces -= braces != 0 ? 1 : 0;
+            break;
+        case '\n':
+            ++line;
+            break;
+        case '\r':
+            if (i + 1 >= n || v[i + 1] != '\n')
+                ++line;
+            break;
+        default:
+            break;
+        }
+        if (!wasOpen && opened != nullptr) {
+            openLine = line;
+            what = opened;
+        }
+    }
+    // The reader stands past the last byte; a final line end opens no line.
+    DWORD lastLine = reader->line;
+    if (reader->pos > reader->base && lastLine > 1 &&
+        (reader->pos[-1] == '\n' || reader->pos[-1] == '\r'))
+        --lastLine;
+    listing->unclosedLine = openLine;
+    listing->unclosedLines = lastLine >= openLine ? lastLine - openLine + 1 : 1;
+    listing->unclosedStatementLine = text->line;
+    listing->unclosedWhat = what;
+}
+
 DescParseState* CreateState(const DscVocabulary* vocabulary, DscCompileListing* listing) {
     auto* s = static_cast<DescParseState*>(DscAllocZeroed(sizeof(DescParseState)));
     if (s == nullptr)
@@ -88,9 +163,7 @@ DescParseState* CompileFromReader(DescReader* reader, const DscVocabulary* vocab
         Fail(listing, text->line, "no memory");
         failed = true;
     } else if (reader != nullptr && reader->endState == kDscReadUnclosed) {
-        Fail(listing, text->line,
-             "a quote, parenthesis or brace is left open at the end of the file");
-        failed = true;
+        RecordUnclosed(listing, text, reader);
     } else if (reader != nullptr && reader->endState == kDscReadLostAtEnd) {
         Report(listing, text->line, text->keyword.text,
                "the last statement has no line end and is lost", false);

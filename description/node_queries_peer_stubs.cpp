@@ -5,13 +5,6 @@ DscNodeQueryPeerHooks& DscNodeQueryPeers() {
     return hooks;
 }
 
-INT StgIsItemValueAllowed(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    if (DscNodeQueryPeers().itemValueAllowed != nullptr) {
-        return DscNodeQueryPeers().itemValueAllowed(item, value, ctx);
-    }
-    return 1;
-}
-
 DWORD CfgGetFreeSizeSlot(DWORD paperCode, SettingContext*) {
     if (paperCode >= 384 && paperCode <= 393) {
         return paperCode - 384;
@@ -25,15 +18,19 @@ DWORD CfgGetFreeSizeSlot(DWORD paperCode, SettingContext*) {
     return 0;
 }
 
-void CfgCaptureUserPaperSize(SettingContext* ctx, DWORD paperCode, DWORD slot) {
-    if (DscNodeQueryPeers().captureUserPaperSize != nullptr) {
-        DscNodeQueryPeers().captureUserPaperSize(ctx, paperCode, slot);
-    }
-}
-
 BOOL CfgGetFreeSizeSlotSize(SettingContext* ctx, DWORD slot, LONG* width, LONG* length) {
     if (DscNodeQueryPeers().freeSizeSlotSize != nullptr) {
         return DscNodeQueryPeers().freeSizeSlotSize(ctx, slot, width, length);
     }
-    return FALSE;
+    const FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
+    if (record == nullptr) {
+        return FALSE;
+    }
+    if (width != nullptr) {
+        *width = record->width;
+    }
+    if (length != nullptr) {
+        *length = record->length;
+    }
+    return TRUE;
 }

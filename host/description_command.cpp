@@ -1,26 +1,13 @@
 // zelphost description check FILE: compiles a printer description and lists
 // every statement the compiler refused or partly ignored, with a summary.
-#include "description/desc_compile.h"
+#include "host/description_file.h"
 #include "host/host.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace zelp::host {
 namespace {
-
-struct ListingContext {
-    const std::string* file;
-};
-
-void PrintEntry(void* user, DWORD line, const char* keyword, const char* reason, bool warning) {
-    auto* ctx = static_cast<ListingContext*>(user);
-    std::printf("%s:%u: %s *%s: %s\n", ctx->file->c_str(), static_cast<unsigned>(line),
-                warning ? "note" : "refused", keyword != nullptr ? keyword : "",
-                reason != nullptr ? reason : "");
-}
 
 template <typename T> unsigned Count(const T* p) {
     unsigned n = 0;
@@ -29,29 +16,24 @@ template <typename T> unsigned Count(const T* p) {
     return n;
 }
 
-} // namespace
-
-int DescriptionCommand(const std::vector<std::string>& args) {
-    if (args.size() != 2 || args[0] != "check")
-        return Fail("usage: description check FILE");
-    const std::string& file = args[1];
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return Fail("cannot read " + file);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-
-    ListingContext ctx{&file};
-    DscCompileListing listing{};
-    listing.report = PrintEntry;
-    listing.user = &ctx;
-    DescParseState* state = DscCompileBuffer(bytes.data(), bytes.size(), nullptr, &listing);
-    if (state == nullptr) {
-        std::printf("%s:%u: error: %s\n", file.c_str(), static_cast<unsigned>(listing.failLine),
-                    listing.failReason != nullptr ? listing.failReason : "compile failed");
-        std::printf("%s: compile failed after %u statements\n", file.c_str(),
-                    static_cast<unsigned>(listing.statements));
-        return 1;
+int DescriptionCheckRun(const HostArgs& args) {
+    const std::string& file = args.operands[0];
+    DescriptionCheck check;
+    std::string why;
+    if (!CheckDescription(file, check, why))
+        return Fail(why);
+    for (const DescriptionCheck::Diagnostic& d : check.shown) {
+        std::printf("%s:%u: %s *%s: %s\n", file.c_str(), static_cast<unsigned>(d.line),
+                    d.warning ? "note" : "refused", d.keyword.c_str(), d.reason.c_str());
     }
+    if (check.hidden != 0) {
+        std::printf("%s: %zu more diagnostic%s not shown\n", file.c_str(), check.hidden,
+                    check.hidden == 1 ? "" : "s");
+    }
+    const std::string unclosed = UnclosedText(check);
+    if (!unclosed.empty())
+        std::printf("%s\n", unclosed.c_str());
+    const DescParseState* state = check.state;
     const DescImageHeader* h = state->header;
     unsigned groups = 0;
     for (const CommandBlock* block : h->commands)
@@ -59,17 +41,35 @@ int DescriptionCommand(const std::vector<std::string>& args) {
     unsigned lists = Count(state->itemLists.head) + Count(state->actionLists.head) +
                      Count(state->transactLists.head) + Count(state->alertActionLists.head) +
                      Count(state->alertLists.head);
-    std::printf("%s: %u statements, %u refused, %u notes\n", file.c_str(),
-                static_cast<unsigned>(listing.statements), static_cast<unsigned>(listing.refused),
-                static_cast<unsigned>(listing.warnings));
+    const DscCompileListing& l = check.listing;
+    std::printf("%s: %u statements, %u refused, %u notes%s\n", file.c_str(),
+                static_cast<unsigned>(l.statements), static_cast<unsigned>(l.refused),
+                static_cast<unsigned>(l.warnings),
+                unclosed.empty() ? "" : ", 1 error (left open at the end)");
     std::printf("  item nodes %u, judges %u, rule lists %u, exclusive entries %u,\n"
                 "  command groups %u, command strings %u, device fonts %u, font cartridges %u\n",
                 Count(h->nodeList), Count(state->judges.head), lists, Count(state->exclusives),
                 groups, Count(state->commandStrings.head),
                 static_cast<unsigned>(h->deviceFontCount),
                 static_cast<unsigned>(h->fontCartridgeCount));
-    DscFreeParseState(state);
-    return listing.refused == 0 ? 0 : 1;
+    return l.refused == 0 && unclosed.empty() ? kExitOk : kExitFailure;
 }
+
+} // namespace
+
+const HostVerb kDescriptionCheckVerb = {
+    "description check",
+    "FILE",
+    1,
+    1,
+    {},
+    "compile a description file and list what it refuses",
+    "Compiles the printer description FILE as the driver does and lists every\n"
+    "statement the compiler refused (\"refused\") or partly ignored (\"note\"),\n"
+    "with its line; the first hundred are shown and the rest counted.  A\n"
+    "quote, parenthesis or brace left open at the end of the file is an error\n"
+    "at the line where it was opened.  Exits 1 when anything was refused or\n"
+    "left open, or when FILE is no printer description at all.",
+    DescriptionCheckRun};
 
 } // namespace zelp::host

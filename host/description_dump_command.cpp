@@ -3,8 +3,8 @@
 // compile) and lists its items, rules and command groups.
 #include "description/desc_cache.h"
 #include "description/desc_image_dump.h"
+#include "host/description_file.h"
 #include "host/host.h"
-#include "platform/machine.h"
 #include "platform/spooler.h"
 #include "settings/context_open.h"
 
@@ -12,20 +12,21 @@
 #include <string>
 
 namespace zelp::host {
+namespace {
 
-int DescriptionDumpCommand(const std::vector<std::string>& args) {
+int DescriptionDumpRun(const HostArgs& args) {
+    const std::string& name = args.operands[0];
     HANDLE h = nullptr;
-    int exitCode = 0;
-    if (!OpenNamedPrinter(args, "description dump", &h, &exitCode)) {
+    int exitCode = kExitOk;
+    if (!OpenNamedPrinter(name, &h, &exitCode))
         return exitCode;
-    }
     SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadSettings, kKindGeneral);
     if (ctx == nullptr || ctx->description == nullptr) {
-        if (ctx != nullptr) {
+        if (ctx != nullptr)
             StgCloseContext(ctx);
-        }
+        const std::string why = PrinterDescriptionTrouble(h);
         ClosePrinter(h);
-        return Fail("printer \"" + args[0] + "\" has no description that compiles");
+        return Fail("cannot load the description of printer \"" + name + "\": " + why);
     }
     const DscLoadCounters counters = DscGetLoadCounters();
     std::printf("source: %s\n", counters.cacheHits   ? "process cache"
@@ -35,7 +36,21 @@ int DescriptionDumpCommand(const std::vector<std::string>& args) {
     std::fputs(DscDumpImage(ctx->description).c_str(), stdout);
     StgCloseContext(ctx);
     ClosePrinter(h);
-    return 0;
+    return kExitOk;
 }
+
+} // namespace
+
+const HostVerb kDescriptionDumpVerb = {
+    "description dump",
+    "NAME",
+    1,
+    1,
+    {},
+    "list the compiled description of a printer",
+    "Loads the compiled description of printer NAME as a settings context does\n"
+    "(process cache, the compiled file beside the description, or a fresh\n"
+    "compile) and lists its items, options, rules and command groups.",
+    DescriptionDumpRun};
 
 } // namespace zelp::host

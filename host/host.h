@@ -1,28 +1,106 @@
-// Verbs of the host program, one file per object.
+// The host program's commands: each verb is a HostVerb defined beside its
+// code (its operands, options and help), registered in main.cpp's table.
 #pragma once
 
+#include "platform/types.h"
+
+#include <cstdio>
+#include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+struct ItemRecord;
+struct SettingContext;
 
 namespace zelp::host {
 
-int MachineInitCommand(const std::vector<std::string>& args);
-int MachineShowCommand();
-// printer add | list | show
-int PrinterCommand(const std::vector<std::string>& args);
-// description check FILE
-int DescriptionCommand(const std::vector<std::string>& args);
-// description dump NAME
-int DescriptionDumpCommand(const std::vector<std::string>& args);
-// settings NAME
-int SettingsCommand(const std::vector<std::string>& args);
+// Exit codes of every command.
+enum : int {
+    kExitOk = 0,
+    kExitFailure = 1, // the command ran and failed
+    kExitUsage = 2,   // the command line is wrong; nothing was done
+};
 
-// Prints an error in the host's format and returns the exit code 1.
+struct HostOption {
+    const char* name;  // "--libs"
+    const char* value; // what the value is ("DIR"), or null for a flag
+    const char* help;
+    bool required = false;
+    bool repeatable = false; // may be given more than once; every value is kept
+};
+
+struct HostArgs;
+
+struct HostVerb {
+    const char* words;    // "printer add"
+    const char* operands; // synopsis of the operands, "NAME [ITEM...]"
+    int minOperands;
+    int maxOperands; // -1: any number
+    std::span<const HostOption> options;
+    const char* summary; // one line for the command list
+    const char* help;    // what it does, in full
+    int (*run)(const HostArgs& args);
+};
+
+// A command line after its options were checked.
+struct HostArgs {
+    const HostVerb* verb = nullptr;
+    std::vector<std::string> operands;
+    std::map<std::string, std::string, std::less<>> options; // name -> value ("" for a flag)
+    // name -> every value of a repeatable option, in the order given
+    std::map<std::string, std::vector<std::string>, std::less<>> repeated;
+
+    bool Has(std::string_view name) const { return options.find(name) != options.end(); }
+    // The value of an option, or fallback when it was not given.
+    std::string Value(std::string_view name, std::string fallback = {}) const;
+    // Every value of a repeatable option (none when it was not given).
+    std::vector<std::string> Values(std::string_view name) const;
+};
+
+// Checks a verb's command line (everything after its words).  Returns
+// kExitOk with args filled, kExitUsage after printing what is wrong, or -1
+// after printing the verb's help to standard output (the caller exits 0).
+int ParseVerbArgs(const HostVerb& verb, const std::vector<std::string>& words, HostArgs& args);
+void PrintVerbHelp(const HostVerb& verb, std::FILE* out);
+
+// Prints "zelphost: message" to standard error and returns kExitFailure.
 int Fail(const std::string& message);
+// Prints "zelphost WORDS: message" and the help hint; returns kExitUsage.
+int UsageError(const HostVerb& verb, const std::string& message);
 
-// Opens the printer named by the verb's one argument on the current machine
-// root; on failure prints why and returns false with exitCode set.
-bool OpenNamedPrinter(const std::vector<std::string>& args, const char* verb, void** printer,
-                      int* exitCode);
+// A platform error code in words ("access denied (administrator rights
+// needed)", "the machine's registry database is damaged").
+std::string ErrorText(DWORD code);
+// errno in words.
+std::string SystemErrorText(int error);
+
+// Checks that ZELP_MACHINE names a machine root; prints why not and returns false.
+bool NeedMachineRoot(int* exitCode);
+
+// Opens a printer of the current machine root; on failure prints
+// "cannot open printer NAME: <reason>" and returns false with exitCode set.
+bool OpenNamedPrinter(const std::string& name, void** printer, int* exitCode);
+
+std::u16string W(const std::string& s);
+std::string U(std::u16string_view s);
+std::string U(const char16_t* s);
+
+// The value of a setting item as the host shows it: a text in quotes, the
+// stored number (signed items signed; a built-in condition computed), or
+// the size of a block.
+std::string ItemValueText(SettingContext* ctx, const ItemRecord* record);
+
+// The verbs, one per command file.
+extern const HostVerb kMachineInitVerb;
+extern const HostVerb kMachineShowVerb;
+extern const HostVerb kPrinterAddVerb;
+extern const HostVerb kPrinterListVerb;
+extern const HostVerb kPrinterShowVerb;
+extern const HostVerb kDescriptionCheckVerb;
+extern const HostVerb kDescriptionDumpVerb;
+extern const HostVerb kSettingsVerb;
+extern const HostVerb kDevmodeVerb;
 
 } // namespace zelp::host

@@ -1,89 +1,150 @@
+// zelphost machine init | show: creates a machine root and shows its facts.
 #include "host/host.h"
 #include "platform/machine.h"
-#include "platform/spooler.h"
+#include "platform/text.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 namespace zelp::host {
+namespace {
 
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "zelphost: %s\n", message.c_str());
-    return 1;
-}
+namespace fs = std::filesystem;
 
-bool OpenNamedPrinter(const std::vector<std::string>& args, const char* verb, void** printer,
-                      int* exitCode) {
-    *printer = nullptr;
-    if (args.size() != 1) {
-        *exitCode = Fail(std::string(verb) + " needs a printer name");
+// A code page given on the command line: digits only, one the platform converts.
+bool ParseCodePage(const std::string& text, std::uint32_t* codePage, std::string* why) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        *why = "--codepage needs a code page number such as 1252 or 932, not '" + text + "'";
         return false;
     }
-    std::string why;
-    if (platform::MachineRoot(&why).empty()) {
-        *exitCode = Fail(why);
-        return false;
-    }
-    std::u16string name;
-    if (!platform::Utf8ToUtf16(args[0], name) || !OpenPrinterW(name.data(), printer, nullptr)) {
-        *exitCode = Fail("cannot open printer \"" + args[0] + "\"");
+    *codePage = static_cast<std::uint32_t>(std::stoul(text));
+    // UTF-16 and UTF-32 are no code pages of byte text.
+    const bool wide =
+        *codePage == 1200 || *codePage == 1201 || *codePage == 12000 || *codePage == 12001;
+    if (*codePage == 0 || *codePage > 65535 || wide || !IsValidCodePage(*codePage)) {
+        *why = "code page " + text + " cannot be converted on this platform";
         return false;
     }
     return true;
 }
 
-int MachineInitCommand(const std::vector<std::string>& args) {
-    if (args.empty()) {
-        return Fail("machine init needs a folder");
-    }
+int MachineInit(const HostArgs& args) {
+    const std::string& dir = args.operands[0];
     platform::MachineFacts facts;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        bool hasValue = i + 1 < args.size();
-        if (a == "--codepage" && hasValue) {
-            facts.codePage =
-                static_cast<std::uint32_t>(std::strtoul(args[++i].c_str(), nullptr, 10));
-        } else if (a == "--user" && hasValue) {
-            if (!platform::Utf8ToUtf16(args[++i], facts.userName) || facts.userName.empty()) {
-                return Fail("bad user name");
-            }
-        } else if (a == "--no-admin") {
-            facts.administrator = false;
-        } else if (a == "--terminal-server") {
-            facts.terminalServer = true;
-        } else {
-            return Fail("unknown option " + a);
+    if (args.Has("--codepage")) {
+        std::string why;
+        if (!ParseCodePage(args.Value("--codepage"), &facts.codePage, &why))
+            return UsageError(*args.verb, why);
+    }
+    if (args.Has("--user")) {
+        // The user's name names its profile folder: no separators, no "." or "..".
+        const std::string user = args.Value("--user");
+        if (user == "." || user == ".." || user.find_first_of("/\\:*?\"<>|") != std::string::npos)
+            return UsageError(*args.verb, "invalid user name \"" + user +
+                                              "\" (no / \\ : * ? \" < > |, not . or ..)");
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::status(dir, ec);
+    const bool exists = fs::exists(status);
+    if (exists && !fs::is_directory(status))
+        return Fail("cannot create machine root " + dir + ": it is a file, not a folder");
+    const bool existing = exists && fs::is_regular_file(fs::path(dir) / platform::kFactsFile, ec);
+    if (exists && !existing && !fs::is_empty(dir, ec)) {
+        return Fail("cannot create machine root " + dir + ": the folder is not empty and holds " +
+                    "no machine root (no " + platform::kFactsFile + ")");
+    }
+    const bool changes = args.Has("--codepage") || args.Has("--user") || args.Has("--no-admin") ||
+                         args.Has("--terminal-server");
+    if (existing) {
+        std::string why;
+        if (!platform::ReadFacts(dir, facts, &why))
+            return Fail("cannot read the machine root " + dir + ": " + why);
+        if (!changes) {
+            std::printf("machine root found: %s (left as it was)\n", dir.c_str());
+            return kExitOk;
         }
+        if (args.Has("--codepage"))
+            ParseCodePage(args.Value("--codepage"), &facts.codePage, &why);
     }
+    if (args.Has("--user") && !platform::Utf8ToUtf16(args.Value("--user"), facts.userName))
+        return UsageError(*args.verb, "the user name is not valid UTF-8");
+    if (args.Has("--no-admin"))
+        facts.administrator = false;
+    if (args.Has("--terminal-server"))
+        facts.terminalServer = true;
     std::string why;
-    if (!platform::MachineInit(args[0], facts, &why)) {
-        return Fail(why);
+    if (!platform::MachineInit(dir, facts, &why)) {
+        // A new root that could not be made whole leaves nothing behind.
+        if (!existing) {
+            std::vector<fs::path> made;
+            for (const auto& e : fs::directory_iterator(dir, ec))
+                made.push_back(e.path());
+            for (const fs::path& p : made)
+                fs::remove_all(p, ec);
+            if (!exists)
+                fs::remove(dir, ec);
+        }
+        return Fail(
+            std::string(existing ? "cannot update machine root " : "cannot create machine root ") +
+            dir + ": " + why);
     }
-    std::printf("machine root created: %s\n", args[0].c_str());
-    return 0;
+    std::printf("%s: %s\n", existing ? "machine root found, facts updated" : "machine root created",
+                dir.c_str());
+    return kExitOk;
 }
 
-int MachineShowCommand() {
-    std::string why;
-    const std::string& root = platform::MachineRoot(&why);
-    if (root.empty()) {
-        return Fail(why);
-    }
+int MachineShow(const HostArgs&) {
+    int rc = kExitOk;
+    if (!NeedMachineRoot(&rc))
+        return rc;
+    const std::string& root = platform::MachineRoot();
     const platform::MachineFacts& f = platform::Facts();
-    std::string user, computer;
-    platform::Utf16ToUtf8(f.userName, user);
-    platform::Utf16ToUtf8(f.computerName, computer);
     std::printf("machine root:     %s\n", root.c_str());
     std::printf("system code page: %u\n", f.codePage);
     std::printf("user locale:      0x%04X\n", f.userLcid);
     std::printf("UI language:      0x%04X\n", f.uiLanguage);
     std::printf("Windows version:  %u.%u build %u SP%u (%s)\n", f.osMajor, f.osMinor, f.osBuild,
                 f.servicePack, f.is64Bit ? "64-bit" : "32-bit");
-    std::printf("user:             %s%s\n", user.c_str(),
+    std::printf("user:             %s%s\n", U(f.userName).c_str(),
                 f.administrator ? " (administrator)" : "");
-    std::printf("computer:         %s\n", computer.c_str());
+    std::printf("computer:         %s\n", U(f.computerName).c_str());
     std::printf("terminal server:  %s\n", f.terminalServer ? "yes" : "no");
-    return 0;
+    return kExitOk;
 }
+
+const HostOption kInitOptions[] = {
+    {"--codepage", "N", "system (ANSI) code page, one the platform converts (default 1252)"},
+    {"--user", "NAME", "the machine's user (default User)"},
+    {"--no-admin", nullptr, "the user is no administrator"},
+    {"--terminal-server", nullptr, "the machine is a terminal server"},
+};
+
+} // namespace
+
+const HostVerb kMachineInitVerb = {
+    "machine init",
+    "DIR",
+    1,
+    1,
+    kInitOptions,
+    "create a machine root (or find an existing one)",
+    "Creates a machine root in DIR: the folder tree of a Windows machine, its\n"
+    "registry database and its facts.  DIR must not exist, be empty, or be a\n"
+    "machine root already; an existing root is left as it was unless facts are\n"
+    "given, which replace its stored ones.  Point ZELP_MACHINE at DIR to use it.",
+    MachineInit};
+
+const HostVerb kMachineShowVerb = {
+    "machine show",
+    "",
+    0,
+    0,
+    {},
+    "show the facts of the machine root",
+    "Shows the facts of the machine root named by ZELP_MACHINE: code page,\n"
+    "locales, Windows version, user and computer.",
+    MachineShow};
 
 } // namespace zelp::host

@@ -1,5 +1,4 @@
-// zelphost printer add | list | show: installs a driver folder as a printer
-// of the machine and shows what the spooler knows about printers.
+// zelphost printer list | show: what the spooler knows about printers.
 #include "host/host.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
@@ -8,170 +7,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <vector>
 
 namespace zelp::host {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::u16string W(const std::string& s) {
-    std::u16string out;
-    platform::Utf8ToUtf16(s, out);
-    return out;
-}
-
-std::string U(std::u16string_view s) {
-    std::string out;
-    platform::Utf16ToUtf8(s, out);
-    return out;
-}
-
-std::string U(const char16_t* s) {
-    return s ? U(std::u16string_view(s)) : std::string();
-}
-
-std::string ErrorText(DWORD code) {
-    switch (code) {
-    case ERROR_ACCESS_DENIED:
-        return "access denied (administrator rights needed)";
-    case ERROR_INVALID_PRINTER_NAME:
-        return "no such printer or an invalid printer name";
-    case ERROR_PRINTER_ALREADY_EXISTS:
-        return "the printer exists already";
-    case ERROR_UNKNOWN_PRINTER_DRIVER:
-        return "the printer driver is not installed";
-    case ERROR_FILE_NOT_FOUND:
-        return "a driver file is missing";
-    case ERROR_INVALID_NAME:
-        return "invalid server name (expected \\\\SERVER)";
-    default:
-        return "error " + std::to_string(code);
-    }
-}
-
-// The manifest of a driver folder: which file is which, and which files
-// come from the build's libraries.
-struct Manifest {
-    std::string name, driver, config, data, help, datatype;
-    std::vector<std::string> dependent;
-    std::map<std::string, std::string> libraries; // Windows name -> build file name
-};
-
-bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\:*?\"<>|") == std::string::npos;
-}
-
-bool ReadManifest(const std::string& path, Manifest& m, std::string& why) {
-    std::ifstream in(path);
-    if (!in) {
-        why = path + ": cannot read the driver manifest";
-        return false;
-    }
-    std::string line;
-    int lineNo = 0;
-    auto trim = [](std::string s) {
-        size_t b = s.find_first_not_of(" \t\r");
-        size_t e = s.find_last_not_of(" \t\r");
-        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-    };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        line = trim(line);
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        auto fail = [&](const std::string& reason) {
-            why = path + ":" + std::to_string(lineNo) + ": " + reason;
-            return false;
-        };
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) {
-            return fail("expected key=value");
-        }
-        std::string key = trim(line.substr(0, eq));
-        std::string value = trim(line.substr(eq + 1));
-        if (value.empty()) {
-            return fail("empty value for '" + key + "'");
-        }
-        if (key == "name") {
-            m.name = value;
-        } else if (key == "datatype") {
-            m.datatype = value;
-        } else if (key == "library") {
-            size_t sp = value.find_first_of(" \t");
-            std::string win = value.substr(0, sp);
-            std::string lib = sp == std::string::npos ? std::string() : trim(value.substr(sp));
-            if (!IsPlainFileName(win) || !IsPlainFileName(lib)) {
-                return fail("expected 'library=WINDOWS-NAME BUILD-FILE'");
-            }
-            m.libraries[win] = lib;
-        } else {
-            if (!IsPlainFileName(value)) {
-                return fail("'" + value + "' is not a plain file name");
-            }
-            if (key == "driver") {
-                m.driver = value;
-            } else if (key == "config") {
-                m.config = value;
-            } else if (key == "data") {
-                m.data = value;
-            } else if (key == "help") {
-                m.help = value;
-            } else if (key == "dependent") {
-                m.dependent.push_back(value);
-            } else {
-                return fail("unknown key '" + key + "'");
-            }
-        }
-    }
-    for (auto [key, value] : {std::pair<const char*, const std::string*>{"name", &m.name},
-                              {"driver", &m.driver},
-                              {"config", &m.config},
-                              {"data", &m.data}}) {
-        if (value->empty()) {
-            why = path + ": no '" + key + "' line";
-            return false;
-        }
-    }
-    return true;
-}
-
-// Copies one driver file into the version directory of the driver directory.
-bool CopyDriverFile(const std::string& name, const std::string& driverDir, const Manifest& m,
-                    const std::string& libsDir, const std::string& versionDir, std::string& why) {
-    fs::path source = fs::path(driverDir) / name;
-    auto lib = m.libraries.find(name);
-    if (lib != m.libraries.end() && !libsDir.empty()) {
-        source = fs::path(libsDir) / lib->second;
-    }
-    std::error_code ec;
-    if (!fs::is_regular_file(source, ec)) {
-        why = source.string() + ": not found" +
-              (lib != m.libraries.end() && libsDir.empty() ? " (give the build's --libs folder)"
-                                                           : "");
-        return false;
-    }
-    fs::path target = fs::path(versionDir) / name;
-    fs::path temp = target;
-    temp += ".new";
-    if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec)) {
-        why = "cannot copy " + source.string() + ": " + ec.message();
-        return false;
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        why = "cannot place " + target.string() + ": " + ec.message();
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
-}
 
 std::string AttributeText(DWORD a) {
     static const std::pair<DWORD, const char*> names[] = {
@@ -258,123 +98,10 @@ template <typename Call> std::unique_ptr<BYTE[]> Query(Call call) {
     return buffer;
 }
 
-int PrinterAdd(const std::vector<std::string>& args) {
-    if (args.empty() || args[0].rfind("--", 0) == 0) {
-        return Fail("printer add needs a printer name");
-    }
-    std::string name = args[0], driverDir, driverName, server, libs, port = "FILE:";
-    bool bidi = false;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        bool hasValue = i + 1 < args.size();
-        if (a == "--driver-dir" && hasValue) {
-            driverDir = args[++i];
-        } else if (a == "--driver" && hasValue) {
-            driverName = args[++i];
-        } else if (a == "--server" && hasValue) {
-            server = args[++i];
-        } else if (a == "--libs" && hasValue) {
-            libs = args[++i];
-        } else if (a == "--port" && hasValue) {
-            port = args[++i];
-        } else if (a == "--bidi") {
-            bidi = true;
-        } else {
-            return Fail("unknown or incomplete option " + a);
-        }
-    }
-    if (driverDir.empty()) {
-        return Fail("printer add needs --driver-dir DIR");
-    }
-    std::string why;
-    if (platform::MachineRoot(&why).empty()) {
-        return Fail(why);
-    }
-    Manifest m;
-    if (!ReadManifest((fs::path(driverDir) / "driver.conf").string(), m, why)) {
-        return Fail(why);
-    }
-    if (driverName.empty()) {
-        driverName = m.name;
-    }
-    std::string versionDir;
-    if (!platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3", versionDir)) {
-        return Fail("the machine root has no spooler driver directory");
-    }
-    std::error_code ec;
-    fs::create_directories(versionDir, ec);
-    std::vector<std::string> files = {m.driver, m.config, m.data};
-    if (!m.help.empty()) {
-        files.push_back(m.help);
-    }
-    files.insert(files.end(), m.dependent.begin(), m.dependent.end());
-    for (const auto& f : files) {
-        if (!CopyDriverFile(f, driverDir, m, libs, versionDir, why)) {
-            return Fail(why);
-        }
-    }
-
-    std::u16string wDriver = W(driverName), wEnv = ZELP_SPOOL_ENVIRONMENT, wPath = W(m.driver),
-                   wData = W(m.data), wConfig = W(m.config), wHelp = W(m.help),
-                   wType = W(m.datatype), deps;
-    for (const auto& d : m.dependent) {
-        deps += W(d);
-        deps += u'\0';
-    }
-    deps += u'\0';
-    DRIVER_INFO_3W info{};
-    info.cVersion = ZELP_DRIVER_VERSION;
-    info.pName = wDriver.data();
-    info.pEnvironment = wEnv.data();
-    info.pDriverPath = wPath.data();
-    info.pDataFile = wData.data();
-    info.pConfigFile = wConfig.data();
-    info.pHelpFile = m.help.empty() ? nullptr : wHelp.data();
-    info.pDependentFiles = deps.data();
-    info.pDefaultDataType = m.datatype.empty() ? nullptr : wType.data();
-    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES)) {
-        return Fail("cannot install driver \"" + driverName + "\": " + ErrorText(GetLastError()));
-    }
-    std::u16string wServer = W(server);
-    if (!server.empty() &&
-        !AddPrinterDriverExW(wServer.data(), 3, reinterpret_cast<LPBYTE>(&info), 0)) {
-        return Fail("cannot install driver \"" + driverName + "\" on " + server + ": " +
-                    ErrorText(GetLastError()));
-    }
-
-    std::u16string wName = W(name), wPort = W(port), wProcessor = u"winprint";
-    PRINTER_INFO_2W printer{};
-    printer.pPrinterName = wName.data();
-    printer.pPortName = wPort.data();
-    printer.pDriverName = wDriver.data();
-    printer.pPrintProcessor = wProcessor.data();
-    printer.pDatatype = m.datatype.empty() ? nullptr : wType.data();
-    printer.Attributes = PRINTER_ATTRIBUTE_QUEUED | (bidi ? PRINTER_ATTRIBUTE_ENABLE_BIDI : 0);
-    printer.Priority = 1;
-    HANDLE h = AddPrinterW(server.empty() ? nullptr : wServer.data(), 2,
-                           reinterpret_cast<LPBYTE>(&printer));
-    if (!h) {
-        return Fail("cannot add printer \"" + name + "\"" +
-                    (server.empty() ? "" : " on " + server) + ": " + ErrorText(GetLastError()));
-    }
-    ClosePrinter(h);
-    std::string shown = name;
-    if (!server.empty()) {
-        shown = server + "\\" + name;
-        std::u16string connection = W(shown);
-        if (!AddPrinterConnectionW(connection.data())) {
-            return Fail("cannot connect to " + shown + ": " + ErrorText(GetLastError()));
-        }
-    }
-    std::printf("printer added: %s (driver \"%s\", %zu files in %s)\n", shown.c_str(),
-                driverName.c_str(), files.size(), versionDir.c_str());
-    return 0;
-}
-
-int PrinterList() {
-    std::string why;
-    if (platform::MachineRoot(&why).empty()) {
-        return Fail(why);
+int PrinterList(const HostArgs&) {
+    int rc = kExitOk;
+    if (!NeedMachineRoot(&rc)) {
+        return rc;
     }
     DWORD count = 0, needed = 0;
     const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
@@ -401,24 +128,18 @@ int PrinterList() {
     return 0;
 }
 
-int PrinterShow(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        return Fail("printer show needs a printer name");
-    }
-    std::string why;
-    if (platform::MachineRoot(&why).empty()) {
-        return Fail(why);
-    }
-    std::u16string name = W(args[0]);
+int PrinterShow(const HostArgs& args) {
+    const std::string& name = args.operands[0];
     HANDLE h = nullptr;
-    if (!OpenPrinterW(name.data(), &h, nullptr)) {
-        return Fail("cannot open printer \"" + args[0] + "\": " + ErrorText(GetLastError()));
+    int exitCode = kExitOk;
+    if (!OpenNamedPrinter(name, &h, &exitCode)) {
+        return exitCode;
     }
     auto info =
         Query([&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetPrinterW(h, 2, b, cb, needed); });
     if (!info) {
         ClosePrinter(h);
-        return Fail("cannot read printer \"" + args[0] + "\": " + ErrorText(GetLastError()));
+        return Fail("cannot read printer \"" + name + "\": " + ErrorText(GetLastError()));
     }
     const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.get());
     std::printf("printer:          %s\n", U(p->pPrinterName).c_str());
@@ -471,21 +192,27 @@ int PrinterShow(const std::vector<std::string>& args) {
 
 } // namespace
 
-int PrinterCommand(const std::vector<std::string>& args) {
-    if (args.empty()) {
-        return Fail("printer needs a verb: add, list or show");
-    }
-    std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (args[0] == "add") {
-        return PrinterAdd(rest);
-    }
-    if (args[0] == "list" && rest.empty()) {
-        return PrinterList();
-    }
-    if (args[0] == "show") {
-        return PrinterShow(rest);
-    }
-    return Fail("unknown printer verb " + args[0]);
-}
+const HostVerb kPrinterListVerb = {
+    "printer list",
+    "",
+    0,
+    0,
+    {},
+    "list the printers and connections of the machine",
+    "Lists the machine's printers and its user's connections to printers of\n"
+    "print servers: name, driver, port and attributes.",
+    PrinterList};
+
+const HostVerb kPrinterShowVerb = {
+    "printer show",
+    "NAME",
+    1,
+    1,
+    {},
+    "show a printer, its driver files and printer data",
+    "Shows what the spooler knows of printer NAME (\\\\SERVER\\NAME for a\n"
+    "connection): its driver, port and attributes, the driver's files and the\n"
+    "printer data under PrinterDriverData.",
+    PrinterShow};
 
 } // namespace zelp::host

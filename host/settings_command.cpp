@@ -1,27 +1,64 @@
-// zelphost settings NAME: opens the printer's settings context the way a
-// driver entry point does and lists every setting item with its value.
+// zelphost settings NAME [ITEM...]: opens the printer's settings context the
+// way a driver entry point does and lists its setting items with their
+// validated values, the symbol that names each and the option constant of
+// the value, every item or the ones named.
+#include "description/condition_dispatch.h"
+#include "host/description_file.h"
 #include "host/host.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
 #include "platform/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/vocab_lookup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <strings.h>
 
 namespace zelp::host {
 namespace {
 
-std::string U(const char16_t* s) {
+const char* SymbolName(const ItemRecord* record) {
+    const SymbolRecord* symbol =
+        record->symbolId != 0 ? StgFindSymbolById(static_cast<std::uint32_t>(record->symbolId))
+                              : nullptr;
+    return symbol != nullptr ? symbol->name : nullptr;
+}
+
+// The item's own name, else its symbolic name; a built-in condition
+// without either says what it is.
+std::string ItemName(const ItemRecord* record) {
+    std::string name = U(record->side != nullptr ? record->side->name : nullptr);
+    if (name.empty() && SymbolName(record) != nullptr)
+        name = SymbolName(record);
+    if (name.empty())
+        name = DscIsConditionItem(static_cast<DWORD>(record->id)) ? "(built-in condition)" : "-";
+    return name;
+}
+
+// The option constant that names the item's value, and the option number
+// where the item's map makes it differ from the stored value; or "".
+std::string OptionText(SettingContext* ctx, const ItemRecord* record) {
+    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+    if (!(StgIsBitType(type) || StgIsIntegerType(type)) ||
+        DscIsConditionItem(static_cast<DWORD>(record->id)))
+        return {};
+    const LONG_PTR raw = StgReadRaw(ctx, record);
+    const LONG_PTR option = StgRawToOption(ctx, record, raw);
+    const ConstantRecord* constant = StgFindConstantByValue(static_cast<std::uint32_t>(record->id),
+                                                            static_cast<std::int32_t>(option));
     std::string out;
-    if (s != nullptr) {
-        platform::Utf16ToUtf8(std::u16string_view(s), out);
-    }
+    if (constant != nullptr && constant->itemId == record->id && constant->name != nullptr)
+        out = constant->name;
+    if (option != raw)
+        out += (out.empty() ? "(option " : "  (option ") +
+               std::to_string(static_cast<INT>(option)) + ")";
     return out;
 }
 
-std::string ValueText(SettingContext* ctx, const ItemRecord* record) {
+} // namespace
+
+std::string ItemValueText(SettingContext* ctx, const ItemRecord* record) {
     const DWORD type = StgDescriptorType(StgItemDescriptor(record));
     if (StgIsAnsiType(type) || StgIsWideType(type)) {
         WCHAR text[kTextBufferChars] = {};
@@ -30,6 +67,11 @@ std::string ValueText(SettingContext* ctx, const ItemRecord* record) {
             return "\"\"";
         }
         return "\"" + U(text) + "\"";
+    }
+    if (DscIsConditionItem(static_cast<DWORD>(record->id))) {
+        // Never stored: computed from the other settings on every read.
+        const DWORD id = static_cast<DWORD>(record->id);
+        return std::to_string(DscGetConditionValueOnRoad(ctx, id, FALSE)) + "  (computed)";
     }
     if (StgIsBitType(type) || StgIsIntegerType(type)) {
         const LONG_PTR raw = StgReadRaw(ctx, record);
@@ -40,36 +82,99 @@ std::string ValueText(SettingContext* ctx, const ItemRecord* record) {
     return "(" + std::to_string(StgDescriptorSize(StgItemDescriptor(record))) + " bytes)";
 }
 
-} // namespace
+namespace {
 
-int SettingsCommand(const std::vector<std::string>& args) {
-    HANDLE h = nullptr;
-    int exitCode = 0;
-    if (!OpenNamedPrinter(args, "settings", &h, &exitCode)) {
-        return exitCode;
-    }
-    constexpr WORD kHostLoadMode = kLoadFull;
-    SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kHostLoadMode, kKindGeneral);
-    if (ctx == nullptr) {
-        ClosePrinter(h);
-        return Fail("cannot open the settings of printer \"" + args[0] + "\"");
-    }
-    std::printf("printer:          %s\n", U(StgGetPrinterName(ctx)).c_str());
-    std::printf("driver:           %s\n", U(ctx->work->driverName).c_str());
-    std::printf("language section: %s\n", U(ctx->work->languageSection).c_str());
-    std::printf("load mode:        %u (%s)\n", ctx->work->loadMode,
-                ctx->settings != nullptr ? "settings block" : "no settings block");
-    std::printf("description:      %s\n", ctx->description != nullptr ? "loaded" : "none");
-    std::printf("items:            %u\n", ctx->items.count);
+// An item by id, by name or by symbolic name (with or without "ZPD_").
+const ItemRecord* FindNamedItem(SettingContext* ctx, const std::string& word) {
+    if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos &&
+        word.size() < 6)
+        return StgFindItem(ctx, static_cast<DWORD>(std::stoul(word)));
     for (WORD i = 0; i < ctx->items.count; ++i) {
         const ItemRecord* record = &ctx->items.first[i];
-        std::printf("%5llu  %-32s %s\n", static_cast<unsigned long long>(record->id),
-                    U(record->side != nullptr ? record->side->name : nullptr).c_str(),
-                    ValueText(ctx, record).c_str());
+        const std::string own = U(record->side != nullptr ? record->side->name : nullptr);
+        const char* symbol = SymbolName(record);
+        if ((!own.empty() && strcasecmp(own.c_str(), word.c_str()) == 0) ||
+            (symbol != nullptr &&
+             (strcasecmp(symbol, word.c_str()) == 0 ||
+              (strncasecmp(symbol, "ZPD_", 4) == 0 && strcasecmp(symbol + 4, word.c_str()) == 0))))
+            return record;
+    }
+    return nullptr;
+}
+
+// id, name, value, symbol and option constant in columns.
+void PrintItem(SettingContext* ctx, const ItemRecord* record) {
+    auto column = [](std::string text, std::size_t width) {
+        text.resize(std::max(text.size(), width), ' ');
+        return text + " ";
+    };
+    const char* symbol = SymbolName(record);
+    char id[24];
+    std::snprintf(id, sizeof id, "%5llu  ", static_cast<unsigned long long>(record->id));
+    std::string line = id + column(ItemName(record), 32) + column(ItemValueText(ctx, record), 14) +
+                       column(symbol != nullptr ? symbol : "-", 36) + OptionText(ctx, record);
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::printf("%s\n", line.c_str());
+}
+
+int SettingsRun(const HostArgs& args) {
+    const std::string& name = args.operands[0];
+    HANDLE h = nullptr;
+    int exitCode = kExitOk;
+    if (!OpenNamedPrinter(name, &h, &exitCode))
+        return exitCode;
+    SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadFull, kKindGeneral);
+    if (ctx == nullptr) {
+        const std::string why = PrinterDescriptionTrouble(h);
+        ClosePrinter(h);
+        return Fail("cannot open the settings of printer \"" + name + "\": " + why);
+    }
+    std::vector<const ItemRecord*> chosen;
+    for (std::size_t i = 1; i < args.operands.size(); ++i) {
+        const ItemRecord* record = FindNamedItem(ctx, args.operands[i]);
+        if (record == nullptr) {
+            StgCloseContext(ctx);
+            ClosePrinter(h);
+            return Fail("no setting item \"" + args.operands[i] +
+                        "\" (give an item id, an item name or its ZPD_ symbol)");
+        }
+        chosen.push_back(record);
+    }
+    if (chosen.empty()) {
+        std::printf("printer:          %s\n", U(StgGetPrinterName(ctx)).c_str());
+        std::printf("driver:           %s\n", U(ctx->work->driverName).c_str());
+        std::printf("language section: %s\n", U(ctx->work->languageSection).c_str());
+        std::printf("load mode:        %u (%s)\n", ctx->work->loadMode,
+                    ctx->settings != nullptr ? "settings block" : "no settings block");
+        std::printf("description:      %s\n", ctx->description != nullptr ? "loaded" : "none");
+        std::printf("items:            %u\n", ctx->items.count);
+        for (WORD i = 0; i < ctx->items.count; ++i)
+            PrintItem(ctx, &ctx->items.first[i]);
+    } else {
+        for (const ItemRecord* record : chosen)
+            PrintItem(ctx, record);
     }
     StgCloseContext(ctx);
     ClosePrinter(h);
-    return 0;
+    return kExitOk;
 }
+
+} // namespace
+
+const HostVerb kSettingsVerb = {
+    "settings",
+    "NAME [ITEM...]",
+    1,
+    -1,
+    {},
+    "open a printer's settings and list its items",
+    "Opens the settings context of printer NAME as a driver entry point does\n"
+    "and lists every setting item with its validated value: its id, its name\n"
+    "(or its ZPD_ symbol), its stored value, the symbol that names it and the\n"
+    "option constant that names an option value (with the option number where\n"
+    "the item's map makes it differ from the stored value).  Given ITEMs (ids,\n"
+    "item names such as dmCopies, or symbols such as ZPD_Copies) lists only\n"
+    "those.",
+    SettingsRun};
 
 } // namespace zelp::host

@@ -8,13 +8,27 @@ rm -rf "$ZELP_MACHINE"
 echo "== a fresh machine"
 "$host" machine init "$ZELP_MACHINE"
 "$host" machine show
-echo "== the bundled sample printer"
-"$host" printer add "ZELP Sample 186" --driver-dir data/sample --libs "$build/lib"
+echo "== the bundled sample printer (driver libraries from this build)"
+"$host" printer add "ZELP Sample 186" --driver-dir data/sample
 "$host" printer list
 "$host" printer show "ZELP Sample 186"
 echo "== the sample printer's settings context (first items)"
 "$host" settings "ZELP Sample 186" | sed -n 1,24p
+echo "== a few items by name, symbol or id"
+"$host" settings "ZELP Sample 186" dmOrientation ZPD_zdmOSKind ZPD_PrintPaperOrient 723
+echo "== the sample printer's device mode"
+"$host" devmode "ZELP Sample 186"
 echo "== the sample printer's description, compiled"
 "$host" description check data/sample/ZLP186.ZPD
 echo "== the sample printer's compiled description (beginning)"
 "$host" description dump "ZELP Sample 186" | sed -n 1,30p
+cat <<EXPLORE
+== go on exploring this machine root
+    export ZELP_MACHINE="$ZELP_MACHINE"
+    $host --help
+    $host printer show "ZELP Sample 186"
+    $host settings "ZELP Sample 186" dmCopies ZPD_zdmTSE
+    $host devmode "ZELP Sample 186" --set dmCopies=5 --set dmPaperSize=IDS_PAPERSIZE_43
+    $host description dump "ZELP Sample 186" | less
+    $host printer add "Second Sample" --driver-dir data/sample
+EXPLORE

@@ -1,29 +1,12 @@
 // Steps of the context open and release whose owners are not part of the
 // library yet.  Each answers the least that lets a context open and goes
 // when its owner arrives:
-//   StgBuildSettingsBlock - the default settings and the settings block build;
 //   CfgLoadDeviceConfig, CfgFreeFontLists - device configuration and font lists;
 //   CfgReadItemByOwnName - stored items;
 //   CfgLoadJobItemsFromPrinterData, CfgPushJobControlValues - the job-control client.
 #include "settings/context_open.h"
 #include "settings/context_steps.h"
 #include "settings/item_access.h"
-
-SettingsBlock* StgBuildSettingsBlock(SettingContext* ctx, INT) {
-    if (ctx == nullptr) {
-        return nullptr;
-    }
-    auto* block = static_cast<SettingsBlock*>(StgAllocZeroed(sizeof(SettingsBlock)));
-    if (block == nullptr) {
-        return nullptr;
-    }
-    // A zeroed block whose area offsets are stamped: every item reads 0
-    // until the defaults are built.
-    StgWriteU16(block->bytes + kArea1OffsetWord, kArea1Start);
-    StgWriteU16(block->bytes + kArea2OffsetWord, kArea2Start);
-    StgWriteU16(block->bytes + kArea3OffsetWord, kArea3Start);
-    return block;
-}
 
 BOOL CfgLoadDeviceConfig(SettingContext*) {
     return TRUE;

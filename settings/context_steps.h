@@ -18,7 +18,7 @@ DescImage* DscLoadDescription(SettingContext* ctx);
 INT DscAllocEvalStack(SettingContext* ctx);
 void DscFreeEvalStack(SettingContext* ctx);
 
-// --- Settings block --------------------------------------------------------
+// --- Settings block (settings/settings_build.h) ----------------------------
 // A new settings block for the load mode (the caller installs it), or null.
 SettingsBlock* StgBuildSettingsBlock(SettingContext* ctx, INT mode);
 

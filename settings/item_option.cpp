@@ -1,7 +1,7 @@
 // Option values: the stored value of an item converted through its value
 // map into the number the interface and the description use, and back.
 #include "settings/item_access.h"
-#include "settings/item_peer_stubs.h"
+#include "description/cond_orientation.h"
 #include "settings/neighbour_services.h"
 
 #include <iterator>

@@ -24,11 +24,9 @@
 INT DscGetTrayLoadedPaper(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation);
 
 // --- Paper geometry ------------------------------------------------------------
-// Items 40 to 45 (source) and 47 to 52 (output) for a paper code; item names
-// the item whose value map turns the code into its option.  Least form:
-// the items keep their values.
-void StgComputeSourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
-void StgComputeOutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
+// The geometry is the settings core's own; the sourceGeometry and
+// outputGeometry hooks below stand in for it in tests.
+#include "settings/paper_geometry.h"
 
 // --- Configuration store -------------------------------------------------------
 // The stored custom size of slot n (0 to 9) into items 915 to 919.

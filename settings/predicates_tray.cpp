@@ -2,7 +2,7 @@
 #include "settings/predicates_tray.h"
 
 #include "settings/item_access.h"
-#include "settings/item_peer_stubs.h"
+#include "description/cond_orientation.h"
 #include "settings/paper_rules.h"
 #include "settings/pending_description_queries.h"
 #include "settings/predicates_paper.h"

@@ -61,6 +61,20 @@ struct ItemBlockHandleTable {
 };
 
 constexpr DWORD kHistoryLevels = 3;
+
+// One custom paper size of the work area's slot table: slots 0 to 9 are the
+// ten custom sizes (paper codes 384 to 393), slot 10 the user-defined paper
+// 256 and slot 11 the user-defined paper 448 (dimensions only).
+struct FreeSizeSlot {
+    char listName[64];  // ANSI name shown in paper lists
+    char labelName[64]; // ANSI name with the dimensions
+    char userName[64];  // ANSI name given by the user
+    INT width;          // 1/1200 inch
+    INT length;         // 1/1200 inch
+    SHORT tray;
+    SHORT orientation;
+};
+constexpr DWORD kFreeSizeSlotCount = 12;
 constexpr DWORD kPrinterNameChars = 261;
 constexpr DWORD kDriverNameChars = 32;
 constexpr DWORD kLanguageSectionChars = 32;
@@ -148,6 +162,14 @@ struct WorkAreaFields {
     DWORD expandStarted;
     DWORD expandRefused;
     WCHAR expandLastRefused[MAX_PATH + 1];
+
+    // Custom paper sizes (configuration store).
+    FreeSizeSlot freeSizeSlots[kFreeSizeSlotCount];
+    // The flag word of the last device-mode merge, read by the steps it
+    // runs and by later validation; the resolution notice pending from the
+    // print-quality merge.
+    DWORD mergeFlags;
+    WORD resolutionNotice;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

@@ -230,6 +230,17 @@ def load_symbols(symbols_path, bindings_path, by_id):
     return sorted(bindings.items())
 
 
+def write_if_changed(out_path, text):
+    """Writes the file only when its text changes, so the build does not redo its users."""
+    old = None
+    if os.path.exists(out_path):
+        with open(out_path, encoding="utf-8") as f:
+            old = f.read()
+    if old != text:
+        with open(out_path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
 def emit(out_path, items, maps, allowed, bindings, have_controls):
     lines = []
     w = lines.append
@@ -289,14 +300,7 @@ def emit(out_path, items, maps, allowed, bindings, have_controls):
     w("const WORD kItemSymbolBindingCount = %d;" % len(bindings))
     w("const bool kItemControlBindingsPresent = %s;" % ("true" if have_controls else "false"))
     w("")
-    text = "\n".join(lines) + "\n"
-    old = None
-    if os.path.exists(out_path):
-        with open(out_path, encoding="utf-8") as f:
-            old = f.read()
-    if old != text:
-        with open(out_path, "w", encoding="utf-8") as f:
-            f.write(text)
+    write_if_changed(out_path, "\n".join(lines) + "\n")
 
 
 def main():

@@ -205,8 +205,9 @@ const Settings kScenarios[] = {
     {{8, 13}, {kDscItemTray1Paper, 8}, {kDscItemTray2Paper, 9}},
     {{8, 6}, {kDscItemTray1Paper, 9}},
     {{8, 43}, {kDscItemTray1Paper, 43}}, // a postcard: no finisher takes it
-    // 1200 dpi on a page too large for it, and on one that fits.
-    {{38, 1200}, {227, 16}, {46, 9}, {47, 40000}, {48, 20000}},
+    // 1200 dpi on a page too large for it (a user-defined output paper of
+    // 20000 by 40000 1/1200 inch), and on one that fits.
+    {{38, 1200}, {227, 16}, {344, 20000}, {345, 40000}, {46, 448}},
     {{38, 1200}, {227, 16}, {46, 9}},
     // Default lock with copy protection and toner save in the locked copy.
     {{10418, 1}},
@@ -330,7 +331,7 @@ TEST_F(SampleRulesOnConditions, ResolutionLimits) {
     const ItemNode* resolution = f->Node(38);
     f->SetAll({{38, 1200}, {227, 16}, {46, 9}});
     EXPECT_EQ(DscIsOptionExcluded(resolution, k1200, ctx), 0u);
-    f->Set(47, 30709);
+    f->SetAll({{344, 9921}, {345, 30709}, {46, 448}}); // a user-defined output paper too long
     EXPECT_NE(DscIsOptionExcluded(resolution, k1200, ctx), 0u);
     EXPECT_EQ(DscGetItemAlertMessage(resolution, ctx), Message("ZPD_ResolutionSizeOverMessage"));
     EXPECT_EQ(DscRunNodeTransacts(resolution, ctx), 0u);

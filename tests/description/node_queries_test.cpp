@@ -323,16 +323,8 @@ TEST_F(NodeQueries, PaperDimensions) {
         StgSetItem(c, 917, 14031);
         return TRUE;
     };
-    static DWORD capturedPaper;
-    DscNodeQueryPeers().captureUserPaperSize = [](SettingContext*, DWORD paper, DWORD) {
-        capturedPaper = paper;
-    };
-    DscNodeQueryPeers().freeSizeSlotSize = [](SettingContext*, DWORD slot, LONG* width,
-                                              LONG* length) -> BOOL {
-        *width = slot == 11 ? 9921 : 0; // A4 in 1/1200 inch
-        *length = slot == 11 ? 14031 : 0;
-        return TRUE;
-    };
+    f->Set(344, 9921); // the output user size: A4 in 1/1200 inch
+    f->Set(345, 14031);
     f->Set(46, 385);
     ASSERT_TRUE(DscGetOutputPaperDimensions(ctx, &w, &l));
     EXPECT_EQ(loadedSlot, 1u);
@@ -340,7 +332,8 @@ TEST_F(NodeQueries, PaperDimensions) {
     EXPECT_EQ(l, 2970);
     f->Set(46, 448);
     ASSERT_TRUE(DscGetOutputPaperDimensions(ctx, &w, &l));
-    EXPECT_EQ(capturedPaper, 448u);
+    EXPECT_EQ(f->work.freeSizeSlots[11].width, 9921); // captured into the slot table
+    EXPECT_EQ(f->work.freeSizeSlots[11].length, 14031);
     EXPECT_EQ(w, 2100);
     EXPECT_EQ(l, 2970);
 
@@ -371,6 +364,10 @@ TEST_F(NodeQueries, PaperDimensions) {
 
 TEST_F(NodeQueries, MatchingPaperSizes) {
     LoadSample();
+    // The sample has no output-paper node, so validation would refuse every
+    // paper as an output paper: these cases take every one as allowed.
+    static constexpr auto kAllowAll = [](DWORD, LONG_PTR, SettingContext*) { return 1; };
+    DscNodeQueryPeers().itemValueAllowed = kAllowAll;
     struct Case {
         SHORT width, length;
         BOOL tolerant;
@@ -399,7 +396,7 @@ TEST_F(NodeQueries, MatchingPaperSizes) {
 *PageMMValue A4 IDS_PAPERSIZE_9: "1234 2345"
 *CloseUI
 )"));
-    DscNodeQueryPeers() = DscNodeQueryPeerHooks{};
+    DscNodeQueryPeers().itemValueAllowed = kAllowAll;
     EXPECT_EQ(DscMatchPaperSize(ctx, 1234, 2345, FALSE), 9);
     ASSERT_TRUE(f->Load(R"(*FileVersion: 1
 *OpenUI *ZPD_IDC_PRESET_CHOICE_PAPERSIZE: PickPage

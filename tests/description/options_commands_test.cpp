@@ -194,7 +194,7 @@ TEST_F(OptionDataTest, FontLists) {
     EXPECT_EQ(d.header()->fontCartridges[0]->fontId, 3);
 }
 
-TEST_F(OptionDataTest, CompileFailsRatherThanGivingAPartialDescription) {
+TEST_F(OptionDataTest, CompileFailsOnlyWithoutMemory) {
     const std::string good = std::string(kPaperItem) +
                              "*PageValue A ZDMPAPER_A4: 600 ZDMORIENT_PORTRAIT \"1 2 3 4\"\n"
                              "*CloseUI\n*Judge 1: ZPD_PaperSize == ZDMPAPER_A4\n"
@@ -217,14 +217,36 @@ TEST_F(OptionDataTest, CompileFailsRatherThanGivingAPartialDescription) {
         ++failures;
     }
     EXPECT_GT(failures, 20);
-    // An open quote, parenthesis or brace at the end fails the compile.
-    for (const char* tail : {"*Judge 2: (ZPD_Copies\n", "*CommandString 5: \"abc\n",
-                             "*CommandGroup: PageEnd {\n Type: FontType\n"}) {
-        Compiled c(good + tail);
-        EXPECT_EQ(c.state, nullptr) << tail;
-        EXPECT_NE(c.log.listing.failReason, nullptr) << tail;
-        EXPECT_GT(c.log.listing.failLine, 5u) << tail;
+    // An open quote, parenthesis or brace at the end loses only that
+    // statement: the compile keeps what came before and records where the
+    // construct was opened and how many lines it swallowed.
+    struct Unclosed {
+        const char* tail;
+        DWORD line;  // where it opened (good has 8 lines)
+        DWORD lines; // swallowed to the end
+        const char* what;
+    } const unclosed[] = {
+        {"*Judge 2: (ZPD_Copies\n", 9, 1, "parenthesis"},
+        {"*CommandString 5: \"abc\n", 9, 1, "quote"},
+        {"*CommandGroup: PageEnd {\n Type: FontType\n", 9, 2, "brace"},
+        {"*CommandString 7: {a\n} \"q\n", 10, 1, "quote"},
+        {"*Judge 3: {a\r\nb} (c\r\nd\r\ne", 10, 3, "parenthesis"},
+        {"*CommandString 6: \"a%\"b\n\n\n", 9, 3, "quote"},
+    };
+    for (const Unclosed& u : unclosed) {
+        Compiled c(good + u.tail);
+        ASSERT_NE(c.state, nullptr) << u.tail;
+        EXPECT_EQ(c.log.listing.failLine, 0u) << u.tail;
+        EXPECT_EQ(c.log.listing.unclosedLine, u.line) << u.tail;
+        EXPECT_EQ(c.log.listing.unclosedLines, u.lines) << u.tail;
+        EXPECT_EQ(c.log.listing.unclosedStatementLine, 9u) << u.tail;
+        EXPECT_STREQ(c.log.listing.unclosedWhat, u.what) << u.tail;
+        EXPECT_NE(c.header()->nodeList, nullptr) << u.tail;
+        EXPECT_NE(c.state->judges.head, nullptr) << u.tail;
+        EXPECT_EQ(c.header()->deviceFontCount, 1u) << u.tail;
+        EXPECT_EQ(c.state->commandStrings.head, nullptr) << u.tail;
     }
+    EXPECT_EQ(Compiled(good).log.listing.unclosedLine, 0u);
     // A last statement without a line end is lost and listed; the compile succeeds.
     Compiled lost(good + "*CommandString 5: \"abc\"");
     ASSERT_NE(lost.state, nullptr);

@@ -2,54 +2,37 @@
 // its files; list and show report it.
 #include "platform/errors.h"
 #include "platform/spooler.h"
+#include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::ReadHostFile;
+using zelp::test::RunHost;
 using zelp::test::WriteHostFile;
 
 namespace {
 
-struct HostRun {
-    int status;
-    std::string output;
-};
-
-// Runs zelphost with arguments (already quoted for the shell) on the test's machine.
-HostRun Host(const std::string& args) {
-    std::string cmd = std::string(ZELP_BINARY_DIR) + "/bin/zelphost " + args + " 2>&1";
-    HostRun r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) {
-        return r;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
-        r.output.append(buf, n);
-    }
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 const std::string kSample = std::string(ZELP_SOURCE_DIR) + "/data/sample";
 const std::string kLibs = std::string(ZELP_BINARY_DIR) + "/lib";
 
-std::string AddSample(const std::string& extra = "") {
-    return "printer add 'ZELP Sample 186' --driver-dir '" + kSample + "' --libs '" + kLibs + "' " +
-           extra;
+std::vector<std::string> AddSample(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{"printer", "add", "ZELP Sample 186", "--driver-dir", kSample,
+                                  "--libs",  kLibs};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
 }
 
 } // namespace
 
 TEST_F(MachineTest, PrinterAddInstallsTheSamplePrinter) {
-    HostRun add = Host(AddSample());
-    ASSERT_EQ(add.status, 0) << add.output;
+    HostResult add = RunHost(AddSample());
+    ASSERT_EQ(add.status, 0) << add.both();
 
     std::u16string name = u"ZELP Sample 186";
     HANDLE h = nullptr;
@@ -79,30 +62,30 @@ TEST_F(MachineTest, PrinterAddInstallsTheSamplePrinter) {
     EXPECT_EQ(ini, ReadHostFile(kSample + "/ZLMODEL1.ini"));
     EXPECT_NE(ini.find("[Models]\r\nZELP Sample 186="), std::string::npos);
 
-    HostRun list = Host("printer list");
+    HostResult list = RunHost({"printer", "list"});
     EXPECT_EQ(list.status, 0);
-    EXPECT_NE(list.output.find("ZELP Sample 186\tdriver \"ZELP Sample 186\""), std::string::npos)
-        << list.output;
-    HostRun show = Host("printer show 'zelp sample 186'");
+    EXPECT_NE(list.both().find("ZELP Sample 186\tdriver \"ZELP Sample 186\""), std::string::npos)
+        << list.both();
+    HostResult show = RunHost({"printer", "show", "zelp sample 186"});
     EXPECT_EQ(show.status, 0);
-    EXPECT_NE(show.output.find("driver path:      C:\\Windows\\System32\\spool\\drivers\\x64\\3\\"
+    EXPECT_NE(show.both().find("driver path:      C:\\Windows\\System32\\spool\\drivers\\x64\\3\\"
                                "zelpgr.dll"),
               std::string::npos)
-        << show.output;
+        << show.both();
 
-    HostRun again = Host(AddSample());
+    HostResult again = RunHost(AddSample());
     EXPECT_EQ(again.status, 1);
-    EXPECT_NE(again.output.find("exists already"), std::string::npos) << again.output;
+    EXPECT_NE(again.both().find("exists already"), std::string::npos) << again.both();
 }
 
 TEST_F(MachineTest, PrinterAddConnectsToAServersPrinter) {
-    HostRun add = Host(AddSample("--server '\\\\PRINTSRV'"));
-    ASSERT_EQ(add.status, 0) << add.output;
-    HostRun show = Host("printer show '\\\\PRINTSRV\\ZELP Sample 186'");
-    EXPECT_EQ(show.status, 0) << show.output;
-    EXPECT_NE(show.output.find("server:           \\\\PRINTSRV"), std::string::npos) << show.output;
-    HostRun list = Host("printer list");
-    EXPECT_NE(list.output.find("\\\\PRINTSRV\\ZELP Sample 186"), std::string::npos) << list.output;
+    HostResult add = RunHost(AddSample({"--server", "\\\\PRINTSRV"}));
+    ASSERT_EQ(add.status, 0) << add.both();
+    HostResult show = RunHost({"printer", "show", "\\\\PRINTSRV\\ZELP Sample 186"});
+    EXPECT_EQ(show.status, 0) << show.both();
+    EXPECT_NE(show.both().find("server:           \\\\PRINTSRV"), std::string::npos) << show.both();
+    HostResult list = RunHost({"printer", "list"});
+    EXPECT_NE(list.both().find("\\\\PRINTSRV\\ZELP Sample 186"), std::string::npos) << list.both();
 }
 
 TEST_F(MachineTest, PrinterAddReportsBadInputClearly) {
@@ -110,33 +93,31 @@ TEST_F(MachineTest, PrinterAddReportsBadInputClearly) {
     std::filesystem::create_directories(folder);
     struct Case {
         std::string manifest;
-        std::string args;
         std::string message;
     } const cases[] = {
-        {"", "", "driver.conf: cannot read"},
-        {"name=X\ndriver=a.dll\nconfig=b.dll\nbogus line\n", "",
-         "driver.conf:4: expected key=value"},
-        {"name=X\ndriver=../../etc/passwd\n", "",
-         "driver.conf:2: '../../etc/passwd' is not a plain"},
-        {"name=X\ndriver=a.dll\nconfig=b.dll\n", "", "no 'data' line"},
-        {"name=X\ndriver=a.dll\nconfig=b.dll\ndata=c.zpd\n", "", "a.dll: not found"},
+        {"", "driver.conf: No such file or directory"},
+        {"name=X\ndriver=a.dll\nconfig=b.dll\nbogus line\n", "driver.conf:4: expected key=value"},
+        {"name=X\ndriver=../../etc/passwd\n", "driver.conf:2: '../../etc/passwd' is not a plain"},
+        {"name=X\ndriver=a.dll\nconfig=b.dll\n", "no 'data' line"},
+        {"name=X\ndriver=a.dll\nconfig=b.dll\ndata=c.zpd\n", "a.dll: No such file or directory"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(folder + "/driver.conf");
         if (!c.manifest.empty()) {
             WriteHostFile(folder + "/driver.conf", c.manifest);
         }
-        HostRun r = Host("printer add P --driver-dir '" + folder + "' " + c.args);
+        HostResult r = RunHost({"printer", "add", "P", "--driver-dir", folder});
         EXPECT_EQ(r.status, 1) << c.manifest;
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_NE(r.both().find(c.message), std::string::npos) << r.both();
     }
-    EXPECT_EQ(Host("printer add P").status, 1);
-    EXPECT_EQ(Host("printer frobnicate").status, 1);
+    // Wrong usage is told apart from a failure.
+    EXPECT_EQ(RunHost({"printer", "add", "P"}).status, 2);
+    EXPECT_EQ(RunHost({"printer", "frobnicate"}).status, 2);
 
     zelp::platform::MachineFacts user;
     user.administrator = false;
     machine.SetFacts(user);
-    HostRun denied = Host(AddSample());
+    HostResult denied = RunHost(AddSample());
     EXPECT_EQ(denied.status, 1);
-    EXPECT_NE(denied.output.find("access denied"), std::string::npos) << denied.output;
+    EXPECT_NE(denied.both().find("access denied"), std::string::npos) << denied.both();
 }

@@ -25,7 +25,15 @@ TEST(VocabModel, SlotsOfThisBuild) {
     EXPECT_EQ(Text(m[57]), u"8.62");
     EXPECT_EQ(m[59].number, 4724u);
     EXPECT_EQ(m[62].number, 28346u);
-    EXPECT_EQ(m[0].number, 0u);
+    // The public device-mode defaults and ranges.
+    EXPECT_EQ(m[0].number, 0x401u);
+    EXPECT_EQ(m[4].number, 0x7F03u);
+    EXPECT_EQ(m[12].number, 9u);
+    EXPECT_EQ(m[18].number, 600u);
+    EXPECT_EQ(Text(m[24]), u"A4");
+    EXPECT_EQ(m[30].number, 1000u);
+    EXPECT_EQ(m[32].number, 999u);
+    EXPECT_EQ(m[10].number, 0u);
     EXPECT_EQ(m[64].table, &StgGetSupportedDriverTable());
     const auto& drivers = StgGetSupportedDriverTable();
     ASSERT_EQ(drivers.count, 19);

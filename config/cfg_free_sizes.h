@@ -1,0 +1,29 @@
+// The custom paper sizes of a context: the work area's table of twelve
+// slots (ten custom sizes and the two user-defined papers), the capture of
+// a user-defined size into its slot, and a slot's transfer into the source
+// custom-size items.
+#pragma once
+
+#include "settings/setting_context.h"
+
+// Paper codes of the slot table.
+constexpr DWORD kCfgUserPaper = 256;       // slot 10: the public user size
+constexpr DWORD kCfgUserPaperOutput = 448; // slot 11: the output user size
+constexpr DWORD kCfgFirstCustomPaper = 384;
+constexpr DWORD kCfgLastCustomPaper = 393;
+
+// The slot record, or null for a slot outside the table or a context
+// without a work area.
+FreeSizeSlot* CfgGetFreeSizeSlotRecord(SettingContext* ctx, DWORD slot);
+// For paper 256 the items 340 to 343, for paper 448 the items 344 to 347
+// (width, length, tray, orientation) into the slot: width and length as
+// option values, tray and orientation raw.  Any other code: nothing.
+void CfgCaptureUserPaperSize(SettingContext* ctx, DWORD paperCode, DWORD slot);
+// Slot n into the custom-size items 915 to 919, or the source custom-size
+// items 920 to 924: the user's name as text, width and length as option
+// values, tray and orientation raw.
+void CfgApplyFreeSizeSlot(SettingContext* ctx, DWORD slot);
+void CfgApplyFreeSizeSlotToSource(SettingContext* ctx, DWORD slot);
+// Fills the slot table from the driver ini once per change of the custom
+// sizes.
+void CfgReloadFreeSizes(SettingContext* ctx);

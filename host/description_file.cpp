@@ -1,0 +1,157 @@
+// A description file named on the command line: read, checked to be text,
+// compiled with its diagnostics kept (the first hundred) and counted.
+#include "host/description_file.h"
+
+#include "description/desc_memory.h"
+#include "host/host.h"
+#include "platform/machine.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelp::host {
+namespace {
+
+void Collect(void* user, DWORD line, const char* keyword, const char* reason, bool warning) {
+    auto* check = static_cast<DescriptionCheck*>(user);
+    if (check->shown.size() < kShownDiagnostics) {
+        check->shown.push_back(
+            {line, keyword != nullptr ? keyword : "", reason != nullptr ? reason : "", warning});
+    } else {
+        ++check->hidden;
+    }
+}
+
+// Bytes a text never holds: controls (and DEL) other than tab, line ends,
+// form feed and the old end-of-file mark.
+bool IsTextByte(unsigned char b) {
+    return (b >= 0x20 && b != 0x7F) || b == '\t' || b == '\n' || b == '\r' || b == '\f' ||
+           b == 0x1A;
+}
+
+} // namespace
+
+DescriptionCheck::~DescriptionCheck() {
+    DscFreeParseState(state);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why) {
+    bytes.clear();
+    // Not blocking: a pipe or device named by mistake must not hang the host.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = "cannot read " + path + ": " + SystemErrorText(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "cannot read " + path + ": " +
+              (S_ISDIR(st.st_mode) ? std::string("it is a folder, not a file")
+                                   : std::string("it is not a regular file"));
+        ::close(fd);
+        return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > 0xFFFFFFFFull) {
+        why = "cannot read " + path + ": it is larger than 4 GB";
+        ::close(fd);
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            why = "cannot read " + path + ": " + SystemErrorText(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    ::close(fd);
+    return true;
+}
+
+bool CheckDescription(const std::string& path, DescriptionCheck& check, std::string& why) {
+    check.path = path;
+    if (!ReadWholeFile(path, check.bytes, why))
+        return false;
+    const std::string prefix = path + " is not a printer description: ";
+    if (check.bytes.empty()) {
+        why = prefix + "the file is empty";
+        return false;
+    }
+    DWORD line = 1;
+    for (std::size_t i = 0; i < check.bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(check.bytes[i]);
+        if (!IsTextByte(b)) {
+            char text[96];
+            std::snprintf(text, sizeof text, "it is not text (byte 0x%02X on line %u)", b,
+                          static_cast<unsigned>(line));
+            why = prefix + text;
+            return false;
+        }
+        if (b == '\n' || (b == '\r' && (i + 1 == check.bytes.size() || check.bytes[i + 1] != '\n')))
+            ++line;
+    }
+    check.listing.report = Collect;
+    check.listing.user = &check;
+    check.state = DscCompileBuffer(check.bytes.data(), check.bytes.size(), nullptr, &check.listing);
+    if (check.state == nullptr) {
+        why = "cannot compile " + path + ": " +
+              (check.listing.failReason != nullptr ? check.listing.failReason : "compile failed");
+        return false;
+    }
+    if (check.listing.statements == 0 && check.listing.unclosedLine == 0) {
+        why = prefix + "it holds no statement (a line beginning with '*')";
+        return false;
+    }
+    if (check.state->header->nodeList == nullptr) {
+        why = prefix + "it defines no setting item (*OpenUI ... *CloseUI)";
+        return false;
+    }
+    return true;
+}
+
+std::string UnclosedText(const DescriptionCheck& check) {
+    const DscCompileListing& l = check.listing;
+    if (l.unclosedLine == 0)
+        return {};
+    const unsigned lines = static_cast<unsigned>(l.unclosedLines);
+    return check.path + ":" + std::to_string(l.unclosedLine) + ": error: a " +
+           (l.unclosedWhat != nullptr ? l.unclosedWhat : "quote") +
+           " opened here is never closed; it swallows " + std::to_string(lines) +
+           (lines == 1 ? " line" : " lines") +
+           " to the end of the file, and the statement of line " +
+           std::to_string(l.unclosedStatementLine) + " is lost";
+}
+
+} // namespace zelp::host
+
+namespace zelp::host {
+
+std::string PrinterDescriptionTrouble(HANDLE printer) {
+    WCHAR* dataFile = DscGetDataFileName(printer);
+    if (dataFile == nullptr)
+        return "its driver names no description file";
+    const std::string windowsPath = U(dataFile);
+    std::string hostPath;
+    const bool mapped = platform::MapPath(std::u16string_view(dataFile), hostPath);
+    DscFreeMemory(dataFile);
+    if (!mapped)
+        return "its description file " + windowsPath + " is not a path of the machine";
+    DescriptionCheck check;
+    std::string why;
+    if (!CheckDescription(hostPath, check, why))
+        return why;
+    return "its description " + windowsPath + " compiles, but the settings cannot be opened";
+}
+
+} // namespace zelp::host

@@ -1,0 +1,131 @@
+// The command line of one verb: options checked before anything is done,
+// operands counted, help printed on request.
+#include "host/host.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace zelp::host {
+namespace {
+
+const HostOption* FindOption(const HostVerb& verb, std::string_view name) {
+    for (const HostOption& o : verb.options) {
+        if (name == o.name)
+            return &o;
+    }
+    return nullptr;
+}
+
+bool IsHelp(const std::string& a) {
+    return a == "--help" || a == "-h";
+}
+
+} // namespace
+
+std::string HostArgs::Value(std::string_view name, std::string fallback) const {
+    auto it = options.find(name);
+    return it != options.end() ? it->second : fallback;
+}
+
+std::vector<std::string> HostArgs::Values(std::string_view name) const {
+    auto it = repeated.find(name);
+    return it != repeated.end() ? it->second : std::vector<std::string>();
+}
+
+int UsageError(const HostVerb& verb, const std::string& message) {
+    std::fprintf(stderr, "zelphost %s: %s\nTry 'zelphost %s --help'.\n", verb.words,
+                 message.c_str(), verb.words);
+    return kExitUsage;
+}
+
+void PrintVerbHelp(const HostVerb& verb, std::FILE* out) {
+    std::string synopsis = std::string("zelphost ") + verb.words;
+    for (const HostOption& o : verb.options) {
+        if (o.required)
+            synopsis += std::string(" ") + o.name + " " + o.value;
+    }
+    if (*verb.operands != '\0')
+        synopsis += std::string(" ") + verb.operands;
+    bool optional = false;
+    for (const HostOption& o : verb.options)
+        optional = optional || !o.required;
+    std::fprintf(out, "usage: %s%s\n\n%s\n", synopsis.c_str(), optional ? " [OPTION...]" : "",
+                 verb.help);
+    std::fprintf(out, "\noptions:\n");
+    for (const HostOption& o : verb.options) {
+        std::string left =
+            std::string(o.name) + (o.value != nullptr ? std::string(" ") + o.value : std::string());
+        std::fprintf(out, "  %-22s %s%s%s\n", left.c_str(), o.help, o.required ? " (required)" : "",
+                     o.repeatable ? " (may be repeated)" : "");
+    }
+    std::fprintf(out, "  %-22s %s\n", "-h, --help", "show this help");
+    std::fprintf(out, "  %-22s %s\n", "--", "what follows is an operand, even if it begins with -");
+}
+
+int ParseVerbArgs(const HostVerb& verb, const std::vector<std::string>& words, HostArgs& args) {
+    args = HostArgs();
+    args.verb = &verb;
+    bool operandsOnly = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& a = words[i];
+        if (operandsOnly || a.size() < 2 || a[0] != '-') {
+            args.operands.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            operandsOnly = true;
+            continue;
+        }
+        if (IsHelp(a)) {
+            PrintVerbHelp(verb, stdout);
+            return -1;
+        }
+        const std::size_t eq = a.find('=');
+        const std::string name = a.substr(0, eq);
+        const HostOption* o = a.rfind("--", 0) == 0 ? FindOption(verb, name) : nullptr;
+        if (o == nullptr)
+            return UsageError(verb, "unknown option '" + name + "'");
+        if (args.Has(name) && !o->repeatable)
+            return UsageError(verb, "option " + name + " is given twice");
+        if (o->value == nullptr) {
+            if (eq != std::string::npos)
+                return UsageError(verb, "option " + name + " takes no value");
+            args.options[name] = std::string();
+            continue;
+        }
+        std::string value;
+        if (eq != std::string::npos) {
+            value = a.substr(eq + 1);
+        } else if (i + 1 < words.size()) {
+            value = words[++i];
+        } else {
+            return UsageError(verb, "option " + name + " needs a value (" + o->value + ")");
+        }
+        if (value.empty())
+            return UsageError(verb, "option " + name + " needs a value (" + o->value + ")");
+        args.options[name] = value;
+        if (o->repeatable)
+            args.repeated[name].push_back(value);
+    }
+    for (const HostOption& o : verb.options) {
+        if (o.required && !args.Has(o.name))
+            return UsageError(verb, std::string("missing option ") + o.name + " " + o.value);
+    }
+    const int count = static_cast<int>(args.operands.size());
+    if (count < verb.minOperands) {
+        // Names the first operand that is missing: "NAME" of "NAME [ITEM...]".
+        std::string synopsis = verb.operands, missing;
+        std::size_t start = 0;
+        for (int n = 0; n <= count && start != std::string::npos; ++n) {
+            std::size_t end = synopsis.find(' ', start);
+            missing = synopsis.substr(start, end == std::string::npos ? end : end - start);
+            start = end == std::string::npos ? end : end + 1;
+        }
+        return UsageError(verb, "missing " + missing);
+    }
+    if (verb.maxOperands >= 0 && count > verb.maxOperands)
+        return UsageError(verb, "unexpected argument '" + args.operands[verb.maxOperands] + "'");
+    return kExitOk;
+}
+
+} // namespace zelp::host

@@ -1,0 +1,425 @@
+// zelphost printer add NAME --driver-dir DIR: installs a driver folder as a
+// printer of the machine the way a package manager installs: every input is
+// checked first, the files are staged beside their place, then the files and
+// the spooler's records are committed together.  A failure changes nothing.
+#include "host/description_file.h"
+#include "host/host.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+namespace zelp::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kVersionDir[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+constexpr char16_t kDriverKeys[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\";
+
+// The manifest of a driver folder (driver.conf): which file is which, and
+// which files come from the build's libraries.
+struct Manifest {
+    std::string name, driver, config, data, help, datatype;
+    std::vector<std::string> dependent;
+    std::map<std::string, std::string> libraries; // Windows name -> build file name
+};
+
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:*?\"<>|") == std::string::npos;
+}
+
+// A printer, driver or server name the spooler accepts.
+bool IsObjectName(const std::string& name, std::size_t max) {
+    std::u16string wide;
+    if (name.empty() || !platform::Utf8ToUtf16(name, wide) || wide.size() > max)
+        return false;
+    for (char16_t c : wide) {
+        if (c < 0x20 || c == u'\\' || c == u',')
+            return false;
+    }
+    return true;
+}
+
+std::string Trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t\r");
+    std::size_t e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+bool ReadManifest(const std::string& path, Manifest& m, std::string& why) {
+    std::string text;
+    if (!ReadWholeFile(path, text, why))
+        return false;
+    std::size_t start = 0;
+    int lineNo = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line = Trim(text.substr(start, end == std::string::npos ? end : end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+        ++lineNo;
+        if (line.empty() || line[0] == '#')
+            continue;
+        auto fail = [&](const std::string& reason) {
+            why = path + ":" + std::to_string(lineNo) + ": " + reason;
+            return false;
+        };
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            return fail("expected key=value");
+        std::string key = Trim(line.substr(0, eq));
+        std::string value = Trim(line.substr(eq + 1));
+        if (value.empty())
+            return fail("empty value for '" + key + "'");
+        if (key == "name") {
+            m.name = value;
+        } else if (key == "datatype") {
+            m.datatype = value;
+        } else if (key == "library") {
+            std::size_t sp = value.find_first_of(" \t");
+            std::string win = value.substr(0, sp);
+            std::string lib = sp == std::string::npos ? std::string() : Trim(value.substr(sp));
+            if (!IsPlainFileName(win) || !IsPlainFileName(lib))
+                return fail("expected 'library=WINDOWS-NAME BUILD-FILE'");
+            m.libraries[win] = lib;
+        } else {
+            if (!IsPlainFileName(value))
+                return fail("'" + value + "' is not a plain file name");
+            if (key == "driver") {
+                m.driver = value;
+            } else if (key == "config") {
+                m.config = value;
+            } else if (key == "data") {
+                m.data = value;
+            } else if (key == "help") {
+                m.help = value;
+            } else if (key == "dependent") {
+                m.dependent.push_back(value);
+            } else {
+                return fail("unknown key '" + key + "'");
+            }
+        }
+    }
+    for (auto [key, value] : {std::pair<const char*, const std::string*>{"name", &m.name},
+                              {"driver", &m.driver},
+                              {"config", &m.config},
+                              {"data", &m.data}}) {
+        if (value->empty()) {
+            why = path + ": no '" + key + "' line";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The library folder of the build this host belongs to: lib beside bin.
+std::string OwnLibraryFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return (exe.parent_path().parent_path() / "lib").string();
+}
+
+// One driver file: where it comes from and its bytes.
+struct DriverFile {
+    std::string name;   // file name in the driver directory
+    std::string source; // host path it was read from
+    std::string target; // host path of its place in the driver directory
+    std::string bytes;
+    bool unchanged = false; // the installed file has these bytes already
+};
+
+// Files moved into place, so that a failure can put everything back.
+class FileCommit {
+  public:
+    FileCommit(std::string versionDir, std::string stageDir)
+        : versionDir_(std::move(versionDir)), stageDir_(std::move(stageDir)) {}
+    ~FileCommit() {
+        if (!done_)
+            RollBack();
+        std::error_code ec;
+        fs::remove_all(stageDir_, ec);
+    }
+
+    // Writes every changed file into the stage folder.
+    bool Stage(const std::vector<DriverFile>& files, std::string& why) {
+        std::error_code ec;
+        fs::create_directories(versionDir_, ec);
+        if (!fs::create_directory(stageDir_, ec)) {
+            why = "cannot create the staging folder " + stageDir_ + ": " +
+                  (ec ? ec.message() : std::string("it exists already"));
+            return false;
+        }
+        for (const DriverFile& f : files) {
+            if (f.unchanged)
+                continue;
+            const std::string path = stageDir_ + "/" + f.name;
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            bool ok = out != nullptr &&
+                      std::fwrite(f.bytes.data(), 1, f.bytes.size(), out) == f.bytes.size();
+            ok = (out != nullptr && std::fclose(out) == 0) && ok;
+            if (!ok) {
+                why = "cannot stage " + f.name + " in " + stageDir_ + ": " + SystemErrorText(errno);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Moves the staged files into place, keeping the files they replace.
+    bool Place(const std::vector<DriverFile>& files, std::string& why) {
+        for (const DriverFile& f : files) {
+            if (f.unchanged)
+                continue;
+            const std::string& target = f.target;
+            const std::string kept = stageDir_ + "/" + f.name + ".replaced";
+            std::error_code ec;
+            const bool existed = fs::exists(target, ec);
+            if (existed)
+                fs::rename(target, kept, ec);
+            if (!ec)
+                fs::rename(stageDir_ + "/" + f.name, target, ec);
+            if (ec) {
+                why = "cannot place " + target + ": " + ec.message();
+                if (existed && fs::exists(kept))
+                    fs::rename(kept, target, ec);
+                return false;
+            }
+            placed_.push_back({target, existed ? kept : std::string()});
+        }
+        return true;
+    }
+
+    void Keep() { done_ = true; }
+
+  private:
+    void RollBack() {
+        for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
+            std::error_code ec;
+            if (it->second.empty())
+                fs::remove(it->first, ec);
+            else
+                fs::rename(it->second, it->first, ec);
+        }
+        placed_.clear();
+    }
+
+    std::string versionDir_, stageDir_;
+    std::vector<std::pair<std::string, std::string>> placed_; // target, replaced copy
+    bool done_ = false;
+};
+
+bool DriverRegistered(const std::u16string& driver) {
+    std::u16string path = std::u16string(kDriverKeys) + driver;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void ForgetDriver(const std::u16string& driver) {
+    std::u16string path = std::u16string(kDriverKeys) + driver;
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+}
+
+int PrinterAddRun(const HostArgs& args) {
+    const HostVerb& verb = *args.verb;
+    const std::string name = args.operands[0];
+    const std::string driverDir = args.Value("--driver-dir");
+    const std::string server = args.Value("--server");
+    const std::string port = args.Value("--port", "FILE:");
+    const bool bidi = args.Has("--bidi");
+    if (!IsObjectName(name, 220))
+        return UsageError(verb, "invalid printer name \"" + name +
+                                    "\" (1 to 220 characters, no '\\' or ',')");
+    if (!server.empty() &&
+        (server.size() < 3 || server.rfind("\\\\", 0) != 0 || !IsObjectName(server.substr(2), 255)))
+        return UsageError(verb, "invalid server name \"" + server + "\" (expected \\\\SERVER)");
+    if (args.Has("--driver") && !IsObjectName(args.Value("--driver"), 255))
+        return UsageError(verb, "invalid driver name \"" + args.Value("--driver") + "\"");
+
+    // 1. Check everything.
+    int rc = kExitOk;
+    if (!NeedMachineRoot(&rc))
+        return rc;
+    const std::string shown = server.empty() ? name : server + "\\" + name;
+    const std::string cannot = "cannot add printer \"" + shown + "\": ";
+    if (!platform::Facts().administrator)
+        return Fail(cannot + ErrorText(ERROR_ACCESS_DENIED));
+    std::error_code ec;
+    const fs::file_status dirStatus = fs::status(driverDir, ec);
+    if (!fs::exists(dirStatus))
+        return Fail(cannot + "the driver folder " + driverDir + " does not exist");
+    if (!fs::is_directory(dirStatus))
+        return Fail(cannot + driverDir + " is a file, not a driver folder");
+    Manifest m;
+    std::string why;
+    if (!ReadManifest((fs::path(driverDir) / "driver.conf").string(), m, why))
+        return Fail(cannot + why);
+    const std::string driverName = args.Value("--driver", m.name);
+    if (!IsObjectName(driverName, 255))
+        return Fail(cannot + "invalid driver name \"" + driverName + "\" in the manifest");
+    std::string libs = args.Value("--libs");
+    const bool libsGiven = !libs.empty();
+    if (!libsGiven)
+        libs = OwnLibraryFolder();
+
+    std::vector<std::string> names = {m.driver, m.config, m.data};
+    if (!m.help.empty())
+        names.push_back(m.help);
+    names.insert(names.end(), m.dependent.begin(), m.dependent.end());
+    std::string versionDir;
+    if (!platform::MapPath(kVersionDir, versionDir))
+        return Fail(cannot + "the machine root has no spooler driver folder");
+    std::vector<DriverFile> files;
+    for (const std::string& n : names) {
+        DriverFile f;
+        f.name = n;
+        auto lib = m.libraries.find(n);
+        f.source = lib != m.libraries.end() ? (fs::path(libs) / lib->second).string()
+                                            : (fs::path(driverDir) / n).string();
+        if (!ReadWholeFile(f.source, f.bytes, why)) {
+            if (lib != m.libraries.end() && !libsGiven)
+                why += " (the build's library folder; give --libs DIR)";
+            return Fail(cannot + why);
+        }
+        // The installed file, spelled as it is on the machine.
+        if (!platform::MapPath(std::u16string(kVersionDir) + u"\\" + W(n), f.target))
+            return Fail(cannot + "\"" + n + "\" cannot be a file of the spooler's driver folder");
+        if (fs::exists(fs::symlink_status(f.target, ec))) {
+            std::string installed;
+            if (!ReadWholeFile(f.target, installed, why))
+                return Fail(cannot + why);
+            f.unchanged = installed == f.bytes;
+        }
+        files.push_back(std::move(f));
+    }
+    {
+        DescriptionCheck check;
+        if (!CheckDescription((fs::path(driverDir) / m.data).string(), check, why))
+            return Fail(cannot + why);
+        const std::string unclosed = UnclosedText(check);
+        if (!unclosed.empty())
+            std::fprintf(stderr, "zelphost: warning: %s\n", unclosed.c_str());
+    }
+    std::u16string wName = W(name), wServer = W(server), wShown = W(shown);
+    HANDLE existing = nullptr;
+    if (OpenPrinterW(wShown.data(), &existing, nullptr)) {
+        ClosePrinter(existing);
+        return Fail(cannot + ErrorText(ERROR_PRINTER_ALREADY_EXISTS));
+    }
+    // Anything but "no such printer" (a damaged registry, say) stops here.
+    const DWORD lookup = GetLastError();
+    if (lookup != ERROR_INVALID_PRINTER_NAME && lookup != ERROR_PRINTER_NOT_FOUND &&
+        lookup != ERROR_FILE_NOT_FOUND && lookup != ERROR_INVALID_NAME)
+        return Fail(cannot + ErrorText(lookup));
+
+    // 2. Stage the files beside their place.
+    FileCommit commit(versionDir, versionDir + "/.zelphost-stage-" + std::to_string(getpid()));
+    if (!commit.Stage(files, why))
+        return Fail(cannot + why);
+
+    // 3. Commit the files and the spooler's records together.
+    if (!commit.Place(files, why))
+        return Fail(cannot + why);
+    std::u16string wDriver = W(driverName), wEnv = ZELP_SPOOL_ENVIRONMENT, wType = W(m.datatype);
+    auto full = [](const std::string& n) { return std::u16string(kVersionDir) + u"\\" + W(n); };
+    std::u16string wPath = full(m.driver), wData = full(m.data), wConfig = full(m.config),
+                   wHelp = full(m.help), deps;
+    for (const auto& d : m.dependent) {
+        deps += full(d);
+        deps += u'\0';
+    }
+    deps += u'\0';
+    DRIVER_INFO_3W info{};
+    info.cVersion = ZELP_DRIVER_VERSION;
+    info.pName = wDriver.data();
+    info.pEnvironment = wEnv.data();
+    info.pDriverPath = wPath.data();
+    info.pDataFile = wData.data();
+    info.pConfigFile = wConfig.data();
+    info.pHelpFile = m.help.empty() ? nullptr : wHelp.data();
+    info.pDependentFiles = deps.data();
+    info.pDefaultDataType = m.datatype.empty() ? nullptr : wType.data();
+    const bool driverWasThere = DriverRegistered(wDriver);
+    auto undoDriver = [&] {
+        if (!driverWasThere)
+            ForgetDriver(wDriver);
+    };
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
+        return Fail(cannot + "cannot install driver \"" + driverName +
+                    "\": " + ErrorText(GetLastError()));
+    if (!server.empty() &&
+        !AddPrinterDriverExW(wServer.data(), 3, reinterpret_cast<LPBYTE>(&info), 0)) {
+        const DWORD error = GetLastError();
+        undoDriver();
+        return Fail(cannot + "cannot install driver \"" + driverName + "\" on " + server + ": " +
+                    ErrorText(error));
+    }
+    std::u16string wPort = W(port), wProcessor = u"winprint";
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = wName.data();
+    printer.pPortName = wPort.data();
+    printer.pDriverName = wDriver.data();
+    printer.pPrintProcessor = wProcessor.data();
+    printer.pDatatype = m.datatype.empty() ? nullptr : wType.data();
+    printer.Attributes = PRINTER_ATTRIBUTE_QUEUED | (bidi ? PRINTER_ATTRIBUTE_ENABLE_BIDI : 0);
+    printer.Priority = 1;
+    HANDLE h = AddPrinterW(server.empty() ? nullptr : wServer.data(), 2,
+                           reinterpret_cast<LPBYTE>(&printer));
+    if (h == nullptr) {
+        const DWORD error = GetLastError();
+        undoDriver();
+        return Fail(cannot + ErrorText(error));
+    }
+    ClosePrinter(h);
+    if (!server.empty() && !AddPrinterConnectionW(wShown.data())) {
+        return Fail("printer \"" + name + "\" was added on " + server +
+                    ", but the connection to it failed: " + ErrorText(GetLastError()));
+    }
+    commit.Keep();
+    std::size_t changed = 0;
+    for (const DriverFile& f : files)
+        changed += f.unchanged ? 0 : 1;
+    std::printf("printer added: %s (driver \"%s\", %zu files in %s, %zu changed)\n", shown.c_str(),
+                driverName.c_str(), files.size(), versionDir.c_str(), changed);
+    return kExitOk;
+}
+
+const HostOption kAddOptions[] = {
+    {"--driver-dir", "DIR", "the driver folder, with its manifest driver.conf", true},
+    {"--driver", "DRIVERNAME", "the driver's name (default: the manifest's name)"},
+    {"--server", "\\\\SERVER", "add the printer on a print server and connect to it"},
+    {"--libs", "DIR", "where the driver libraries were built (default: this build's lib)"},
+    {"--port", "PORT", "the printer's port (default FILE:)"},
+    {"--bidi", nullptr, "the printer talks back (bidirectional)"},
+};
+
+} // namespace
+
+const HostVerb kPrinterAddVerb = {
+    "printer add",
+    "NAME",
+    1,
+    1,
+    kAddOptions,
+    "install a driver folder as a printer",
+    "Installs the driver folder DIR as printer NAME: its manifest driver.conf\n"
+    "names the driver, configuration, data (the printer description), help and\n"
+    "dependent files, and which of them are the build's libraries.  Everything\n"
+    "is checked first (the manifest, every file, the description, the name);\n"
+    "then the files are staged beside the spooler's driver folder and moved into\n"
+    "place together with the spooler's records.  When anything fails, the\n"
+    "machine is left as it was.  Needs an administrator.",
+    PrinterAddRun};
+
+} // namespace zelp::host

@@ -1,0 +1,182 @@
+// The public-value tests of the public device-mode fields, the small value
+// tests and the small getters of validation.
+#include "settings/item_validate.h"
+
+#include "description/node_queries_peer_stubs.h"
+#include "settings/context_template.h"
+#include "settings/item_access.h"
+#include "settings/predicates_model.h"
+#include "settings/vocab_lookup.h"
+
+namespace {
+
+constexpr DWORD kOrientationItem = 7;
+constexpr DWORD kPaperSizeItem = 8;
+constexpr DWORD kDefaultSourceItem = 13;
+constexpr DWORD kPrintQualityItem = 14;
+constexpr DWORD kColorItem = 15;
+constexpr DWORD kDuplexItem = 16;
+constexpr DWORD kTTOptionItem = 18;
+constexpr DWORD kICMMethodItem = 27;
+constexpr DWORD kICMIntentItem = 28;
+constexpr DWORD kMediaTypeItem = 29;
+constexpr DWORD kDitherTypeItem = 30;
+constexpr DWORD kOutPaperItem = 46;
+constexpr DWORD kWatermarkOnItem = 60;
+constexpr DWORD kWatermarkIdItem = 118;
+constexpr DWORD kUseUserMacroItem = 176;
+constexpr DWORD kUserPrintMacroItem = 179;
+constexpr LONG_PTR kSameAsSourcePaper = 1024;
+
+LONG_PTR Short(LONG_PTR value) {
+    return static_cast<SHORT>(value);
+}
+
+LONG_PTR Long(LONG_PTR value) {
+    return static_cast<INT>(value);
+}
+
+bool Extra(DWORD item, LONG_PTR value) {
+    return StgIsExtraAllowedValue(item, static_cast<std::int32_t>(value)) != 0;
+}
+
+// The description's answer where it governs the field, else the built-in
+// rule.
+template <typename Rule>
+BOOL PublicTest(DWORD item, LONG_PTR value, SettingContext* ctx, Rule rule) {
+    const INT r = StgIsItemValueAllowedPlain(item, value, ctx);
+    if (r == 0 || r == 1) {
+        return r;
+    }
+    return rule() ? TRUE : FALSE;
+}
+
+bool InRange(LONG_PTR value, LONG_PTR low, LONG_PTR high) {
+    return value >= low && value <= high;
+}
+
+LONG_PTR CustomSlotOf(SettingContext* ctx, DWORD item) {
+    const LONG_PTR paper = StgGetItem(ctx, item);
+    if (paper < 384 || paper > 393) {
+        return -1;
+    }
+    return CfgGetFreeSizeSlot(static_cast<DWORD>(paper), ctx);
+}
+
+} // namespace
+
+BOOL StgIsDefaultSourceValue(LONG_PTR value, SettingContext* ctx) {
+    const LONG_PTR v = Short(value);
+    return PublicTest(kDefaultSourceItem, value, ctx,
+                      [&] { return InRange(v, 1, 15) || Extra(kDefaultSourceItem, v); });
+}
+
+BOOL StgIsOrientationValue(LONG_PTR value, SettingContext* ctx) {
+    // Here the description's check repairs a refused stored value.
+    const INT r = StgValidateItemPlain(kOrientationItem, value, ctx);
+    if (r == 0 || r == 1) {
+        return r;
+    }
+    const LONG_PTR v = Short(value);
+    return v == 1 || v == 2 ? TRUE : FALSE;
+}
+
+BOOL StgIsPaperSizeValue(LONG_PTR value, SettingContext* ctx) {
+    return PublicTest(kPaperSizeItem, value, ctx, [] { return false; });
+}
+
+BOOL StgIsPrintQualityValue(LONG_PTR value, SettingContext* ctx) {
+    const LONG_PTR v = Short(value);
+    return PublicTest(kPrintQualityItem, value, ctx, [&] { return Extra(kPrintQualityItem, v); });
+}
+
+BOOL StgIsDuplexValue(LONG_PTR value, SettingContext* ctx) {
+    const LONG_PTR v = Short(value);
+    return PublicTest(kDuplexItem, value, ctx, [&] { return InRange(v, 1, 3); });
+}
+
+BOOL StgIsColorValue(LONG_PTR value, SettingContext* ctx) {
+    const LONG_PTR v = Short(value);
+    return PublicTest(kColorItem, value, ctx, [&] { return InRange(v, 1, 2); });
+}
+
+BOOL StgIsTTOptionValue(LONG_PTR value, SettingContext* ctx) {
+    const LONG_PTR v = Short(value);
+    return PublicTest(kTTOptionItem, value, ctx, [&] { return InRange(v, 1, 4); });
+}
+
+BOOL StgIsICMMethodValue(LONG_PTR value, SettingContext* ctx) {
+    const LONG_PTR v = Long(value);
+    return PublicTest(kICMMethodItem, value, ctx,
+                      [&] { return InRange(v, 1, 4) || Extra(kICMMethodItem, v); });
+}
+
+BOOL StgIsICMIntentValue(LONG_PTR value, SettingContext* ctx) {
+    const LONG_PTR v = Long(value);
+    return PublicTest(kICMIntentItem, value, ctx,
+                      [&] { return InRange(v, 1, 2) || Extra(kICMIntentItem, v); });
+}
+
+BOOL StgIsMediaTypeValue(LONG_PTR value, SettingContext* ctx) {
+    const LONG_PTR v = Long(value);
+    return PublicTest(kMediaTypeItem, value, ctx,
+                      [&] { return InRange(v, 1, 3) || Extra(kMediaTypeItem, v); });
+}
+
+BOOL StgIsDitherTypeValue(LONG_PTR value, SettingContext* ctx) {
+    const LONG_PTR v = Long(value);
+    return PublicTest(kDitherTypeItem, value, ctx,
+                      [&] { return InRange(v, 1, 4) || v == 10 || Extra(kDitherTypeItem, v); });
+}
+
+BOOL StgIsPaperCodeValue(LONG_PTR value, SettingContext*) {
+    const LONG_PTR v = Short(value);
+    return InRange(v, 1, 118) || Extra(kPaperSizeItem, v) ? TRUE : FALSE;
+}
+
+BOOL StgIsNegativeQuality(LONG_PTR value, SettingContext*) {
+    return InRange(Short(value), -4, -1) ? TRUE : FALSE;
+}
+
+BOOL StgAcceptAnything(LONG_PTR, SettingContext*) {
+    return TRUE;
+}
+
+BOOL StgIsSameAsSourcePaper(LONG_PTR value, SettingContext*) {
+    return Short(value) == kSameAsSourcePaper ? TRUE : FALSE;
+}
+
+BOOL StgIsCustomPaperId(LONG_PTR value, SettingContext*) {
+    const LONG_PTR v = Short(value);
+    return InRange(v, 384, 393) || v == 448 || v == 256 ? TRUE : FALSE;
+}
+
+BOOL StgIsListedCustomPaper(LONG_PTR value, SettingContext* ctx) {
+    // The custom-size slot table lists the ten slot codes and the two
+    // user-defined papers; every slot counts as listed.
+    const LONG_PTR v = Short(value);
+    return v != 0 && StgIsCustomPaperId(v, ctx) ? TRUE : FALSE;
+}
+
+BOOL StgIsOwnModelCode(LONG_PTR value) {
+    return static_cast<DWORD>(value) == StgGetModelCode(StgGetContextTemplate()) ? TRUE : FALSE;
+}
+
+LONG_PTR StgGetWatermarkIdIfOn(SettingContext* ctx) {
+    return StgGetItem(ctx, kWatermarkOnItem) != 0 ? StgGetItem(ctx, kWatermarkIdItem) : -1;
+}
+
+LONG_PTR StgGetUserMacroSlot(SettingContext* ctx) {
+    if (StgGetItem(ctx, kUseUserMacroItem) != 1) {
+        return -1;
+    }
+    return StgGetItemOption(ctx, kUserPrintMacroItem) - 135;
+}
+
+LONG_PTR StgGetSourceCustomSlot(SettingContext* ctx) {
+    return CustomSlotOf(ctx, kPaperSizeItem);
+}
+
+LONG_PTR StgGetOutputCustomSlot(SettingContext* ctx) {
+    return CustomSlotOf(ctx, kOutPaperItem);
+}

@@ -1,0 +1,318 @@
+#include "settings/paper_geometry.h"
+
+#include "config/cfg_free_sizes.h"
+#include "description/node_queries.h"
+#include "description/node_queries_peer_stubs.h"
+#include "description/rule_evaluator.h"
+#include "settings/item_access.h"
+#include "settings/item_validate.h"
+#include "settings/neighbour_services.h"
+#include "settings/pending_description_queries.h"
+#include "settings/public_devmode.h"
+#include "settings/settings_block_scope.h"
+#include "settings/units.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+constexpr DWORD kOrientationItem = kPublicOrientationItem;
+constexpr DWORD kPaperItem = kPublicPaperItem;
+constexpr DWORD kPaperLengthItem = kPublicPaperLengthItem;
+constexpr DWORD kPaperWidthItem = kPublicPaperWidthItem;
+constexpr DWORD kResolutionWItem = 38;
+constexpr DWORD kResolutionHItem = 39;
+constexpr DWORD kSameAsSource = 1024;
+constexpr LONG_PTR kLandscape = 2;
+constexpr DWORD kPublicSize = DM_PAPERLENGTH | DM_PAPERWIDTH;
+
+struct PrintArea {
+    RECT rect{};    // left, top, right, bottom in dots
+    SIZE extents{}; // width (cx) and length (cy) in dots
+    bool found = false;
+};
+
+// The printable area of the paper whose option value the record's map
+// gives for the code, at the current resolution and orientation.
+PrintArea AreaOf(SettingContext* ctx, const ItemRecord* record, DWORD paper) {
+    PrintArea a;
+    const LONG_PTR option = StgRawToOption(ctx, record, static_cast<LONG_PTR>(paper));
+    a.found = DscGetPaperPrintArea(ctx, &a.rect, &a.extents, static_cast<WORD>(option)) != 0;
+    return a;
+}
+
+// An extent less the two margins, never below 0.
+DWORD Printable(DWORD extent, LONG margin) {
+    const std::int64_t v =
+        static_cast<std::int64_t>(extent) - 2 * static_cast<std::int64_t>(margin);
+    return v > 0 ? static_cast<DWORD>(std::min<std::int64_t>(v, 0xFFFFFFFF)) : 0;
+}
+
+DWORD Nonnegative(LONG v) {
+    return v > 0 ? static_cast<DWORD>(v) : 0;
+}
+
+LONG_PTR Get(SettingContext* ctx, DWORD id) {
+    return StgGetItem(ctx, id);
+}
+
+void Set(SettingContext* ctx, DWORD id, LONG_PTR value) {
+    StgSetItem(ctx, id, value);
+}
+
+void ChangeFields(SettingContext* ctx, DWORD set, DWORD clear) {
+    StgChangePublicFields(ctx, set, clear);
+}
+
+bool Landscape(SettingContext* ctx) {
+    return Get(ctx, kOrientationItem) == kLandscape;
+}
+
+// A custom length clamped into the model's limits.  The comparison is made
+// in the display unit with the limits rounded inwards; a clamped value is
+// the limit converted back from the display unit.
+LONG ClampCustom(SettingContext* ctx, LONG value, DWORD minSlot, DWORD maxSlot) {
+    const ModelSlot* model = StgModelSlots(ctx);
+    const LONG minDots = model != nullptr ? static_cast<LONG>(model[minSlot].number) : 0;
+    const LONG maxDots = model != nullptr ? static_cast<LONG>(model[maxSlot].number) : 0;
+    LONG low = 0;
+    LONG high = 0;
+    StgDotsRangeToDisplay(ctx, minDots, maxDots, &low, &high);
+    const auto shown = static_cast<LONG>(StgItemToDisplay(ctx, 0, value));
+    if (shown < low) {
+        return static_cast<LONG>(StgDisplayToItem(ctx, 0, low));
+    }
+    if (shown > high) {
+        return static_cast<LONG>(StgDisplayToItem(ctx, 0, high));
+    }
+    return value;
+}
+
+// The slot of a listed custom paper after a reload, with the user size of
+// the code captured into it.
+const FreeSizeSlot* CapturedSlot(SettingContext* ctx, DWORD paper, DWORD* slotOut) {
+    CfgReloadFreeSizes(ctx);
+    const DWORD slot = CfgGetFreeSizeSlot(paper, ctx);
+    CfgCaptureUserPaperSize(ctx, paper, slot);
+    if (slotOut != nullptr) {
+        *slotOut = slot;
+    }
+    return CfgGetFreeSizeSlotRecord(ctx, slot);
+}
+
+void CustomSourceGeometry(SettingContext* ctx, DWORD paper, const PrintArea& area, bool oriented) {
+    DWORD slot = 0;
+    const FreeSizeSlot* record = CapturedSlot(ctx, paper, &slot);
+    CfgApplyFreeSizeSlotToSource(ctx, slot);
+    const auto r = static_cast<DWORD>(Get(ctx, kResolutionWItem));
+    LONG length = record != nullptr ? record->length : 0;
+    LONG width = record != nullptr ? record->width : 0;
+    width = ClampCustom(ctx, width, kModelSlotCustomWidthMin, kModelSlotCustomWidthMax);
+    length = ClampCustom(ctx, length, kModelSlotCustomLengthMin, kModelSlotCustomLengthMax);
+    if (oriented && Landscape(ctx)) {
+        std::swap(length, width);
+    }
+    const bool oversize = length > kGeomOversizeLimit || width > kGeomOversizeLimit;
+    Set(ctx, kGeomOversizeItem, oversize ? 1 : 0);
+    const DWORD lengthDots = StgRescale(Nonnegative(length), r);
+    const DWORD widthDots = StgRescale(Nonnegative(width), r);
+    Set(ctx, kGeomSrcLengthItem, lengthDots);
+    Set(ctx, kGeomSrcWidthItem, widthDots);
+    Set(ctx, kGeomSrcPrnLengthItem, Printable(lengthDots, area.rect.top));
+    Set(ctx, kGeomSrcPrnWidthItem, Printable(widthDots, area.rect.left));
+    Set(ctx, kGeomSrcXOffsetItem, area.rect.left);
+    Set(ctx, kGeomSrcYOffsetItem, area.rect.top);
+    if (oversize) {
+        Set(ctx, kPaperLengthItem, 0);
+        Set(ctx, kPaperWidthItem, 0);
+        ChangeFields(ctx, 0, kPublicSize);
+    } else {
+        StgCustomSizeEvent event{ctx->settings, 0};
+        FmRaiseModuleEvent(ctx, kEventCustomSizeUpdate, &event);
+        if (event.handled == 0) {
+            Set(ctx, kPaperLengthItem, StgDotsToDisplay(kUnitTenthMm, Nonnegative(length), 1200));
+            Set(ctx, kPaperWidthItem, StgDotsToDisplay(kUnitTenthMm, Nonnegative(width), 1200));
+        }
+        ChangeFields(ctx, kPublicSize, 0);
+    }
+    ChangeFields(ctx, DM_PAPERSIZE, 0);
+}
+
+void SourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block,
+                    bool oriented) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    const PrintArea area = AreaOf(ctx, StgFindItem(ctx, item), paper);
+    Set(ctx, kGeomOversizeItem, 0);
+    if (StgIsListedCustomPaper(paper, ctx)) {
+        // The graphics library always turns a custom size with the page.
+        CustomSourceGeometry(ctx, paper, area, oriented || DscGetHostLibrary() == kDscHostGraphics);
+        return;
+    }
+    if (!StgIsPaperSizeValue(paper, ctx) || !area.found) {
+        return;
+    }
+    Set(ctx, kGeomSrcLengthItem, area.extents.cy);
+    Set(ctx, kGeomSrcWidthItem, area.extents.cx);
+    Set(ctx, kGeomSrcPrnLengthItem, area.rect.bottom - area.rect.top);
+    Set(ctx, kGeomSrcPrnWidthItem, area.rect.right - area.rect.left);
+    Set(ctx, kGeomSrcXOffsetItem, area.rect.left);
+    Set(ctx, kGeomSrcYOffsetItem, area.rect.top);
+    LONG width = 0;
+    LONG length = 0;
+    if (DscGetPaperOptionDimensions(ctx, &width, &length, item)) {
+        Set(ctx, kPaperLengthItem, length);
+        Set(ctx, kPaperWidthItem, width);
+    }
+    ChangeFields(ctx, DM_PAPERSIZE, kPublicSize);
+}
+
+void CopySourceToOutput(SettingContext* ctx) {
+    for (DWORD i = 0; i < 6; ++i) {
+        Set(ctx, kGeomDstLengthItem + i, Get(ctx, kGeomSrcLengthItem + i));
+    }
+}
+
+void OutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block,
+                    bool oriented) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    const bool graphics = DscGetHostLibrary() == kDscHostGraphics;
+    LONG width = 0;
+    LONG length = 0;
+    if (DscGetOutputPaperDimensions(ctx, &width, &length)) {
+        Set(ctx, kGeomDstLengthMmItem, length);
+        Set(ctx, kGeomDstWidthMmItem, width);
+    }
+    if (paper == kSameAsSource) {
+        paper = static_cast<WORD>(Get(ctx, kPaperItem));
+        const bool custom = StgIsListedCustomPaper(paper, ctx) != 0;
+        if (graphics) {
+            // The graphics library prints the source page as it is.
+            CopySourceToOutput(ctx);
+            if (custom) {
+                CfgReloadFreeSizes(ctx);
+                CfgApplyFreeSizeSlotToSource(ctx, CfgGetFreeSizeSlot(paper, ctx));
+            }
+            return;
+        }
+        if (custom) {
+            CopySourceToOutput(ctx);
+            return;
+        }
+    }
+    // The item's own map when it knows the code, else the source paper's.
+    ItemRecord* record = StgFindItem(ctx, item);
+    if (!StgHasOptionForRaw(ctx, record, static_cast<LONG_PTR>(paper))) {
+        record = StgFindItem(ctx, kPaperItem);
+    }
+    const PrintArea area = AreaOf(ctx, record, paper);
+    if (StgIsListedCustomPaper(paper, ctx)) {
+        DWORD slot = 0;
+        const FreeSizeSlot* s = CapturedSlot(ctx, paper, &slot);
+        CfgApplyFreeSizeSlot(ctx, slot);
+        const auto rW = static_cast<DWORD>(Get(ctx, kResolutionWItem));
+        const auto rH = static_cast<DWORD>(Get(ctx, kResolutionHItem));
+        LONG l = s != nullptr ? s->length : 0;
+        LONG w = s != nullptr ? s->width : 0;
+        const bool turn =
+            graphics ? s != nullptr && s->orientation == kLandscape : oriented && Landscape(ctx);
+        if (turn) {
+            std::swap(l, w);
+        }
+        const DWORD lengthDots = StgRescale(Nonnegative(l), rH);
+        const DWORD widthDots = StgRescale(Nonnegative(w), rW);
+        Set(ctx, kGeomDstLengthItem, lengthDots);
+        Set(ctx, kGeomDstWidthItem, widthDots);
+        Set(ctx, kGeomDstPrnLengthItem, Printable(lengthDots, area.rect.top));
+        Set(ctx, kGeomDstPrnWidthItem, Printable(widthDots, area.rect.left));
+    } else {
+        if (!StgIsPaperSizeValue(paper, ctx) || !area.found) {
+            return;
+        }
+        Set(ctx, kGeomDstLengthItem, area.extents.cy);
+        Set(ctx, kGeomDstWidthItem, area.extents.cx);
+        Set(ctx, kGeomDstPrnLengthItem, area.rect.bottom - area.rect.top);
+        Set(ctx, kGeomDstPrnWidthItem, area.rect.right - area.rect.left);
+    }
+    Set(ctx, kGeomDstXOffsetItem, area.rect.left);
+    Set(ctx, kGeomDstYOffsetItem, area.rect.top);
+}
+
+} // namespace
+
+DWORD StgRescale(DWORD length, DWORD resolution) {
+    const std::uint64_t r = resolution;
+    const std::uint64_t v = r * (length / 1200) + r * (length % 1200) / 1200;
+    return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(v);
+}
+
+void StgComputeSourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block) {
+    if (StgPendingHooks().sourceGeometry != nullptr) {
+        StgPendingHooks().sourceGeometry(paper, item, ctx, block);
+        return;
+    }
+    SourceGeometry(paper, item, ctx, block, false);
+}
+
+void StgComputeSourceGeometryOriented(DWORD paper, DWORD item, SettingContext* ctx,
+                                      SettingsBlock* block) {
+    SourceGeometry(paper, item, ctx, block, true);
+}
+
+void StgComputeOutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block) {
+    if (StgPendingHooks().outputGeometry != nullptr) {
+        StgPendingHooks().outputGeometry(paper, item, ctx, block);
+        return;
+    }
+    OutputGeometry(paper, item, ctx, block, false);
+}
+
+void StgComputeOutputGeometryOriented(DWORD paper, DWORD item, SettingContext* ctx,
+                                      SettingsBlock* block) {
+    OutputGeometry(paper, item, ctx, block, true);
+}
+
+void StgSetSourceGeometryFromPublic(SettingsBlock* block, SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    const auto quality = static_cast<LONG>(Get(ctx, kPublicPrintQualityItem));
+    const DWORD r = Nonnegative(quality);
+    const PrintArea area = AreaOf(ctx, StgFindItem(ctx, kPaperItem), kCfgUserPaper);
+    const auto lengthTenths = static_cast<LONG>(Get(ctx, kPaperLengthItem));
+    const auto widthTenths = static_cast<LONG>(Get(ctx, kPaperWidthItem));
+    const DWORD lengthDots = StgDisplayToDots(kUnitTenthMm, Nonnegative(lengthTenths), r);
+    const DWORD widthDots = StgDisplayToDots(kUnitTenthMm, Nonnegative(widthTenths), r);
+    Set(ctx, kGeomSrcLengthItem, lengthDots);
+    Set(ctx, kGeomSrcWidthItem, widthDots);
+    Set(ctx, kGeomSrcPrnLengthItem, Printable(lengthDots, area.rect.top));
+    Set(ctx, kGeomSrcPrnWidthItem, Printable(widthDots, area.rect.left));
+    Set(ctx, kGeomSrcXOffsetItem, area.rect.left);
+    Set(ctx, kGeomSrcYOffsetItem, area.rect.top);
+}
+
+INT StgGetCustomPaperTray(SettingContext* ctx, DWORD paper, DWORD mode) {
+    if (ctx == nullptr || !StgIsCustomPaperId(static_cast<LONG_PTR>(paper), ctx)) {
+        return 0;
+    }
+    const DWORD slot = CfgGetFreeSizeSlot(paper, ctx);
+    CfgCaptureUserPaperSize(ctx, paper, slot);
+    const FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
+    const SHORT tray = record != nullptr ? record->tray : 0;
+    if (mode == 0) {
+        return tray;
+    }
+    if (mode == 1) {
+        Set(ctx, kPublicDefaultSourceItem, tray);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,942 @@
+#include "settings/public_devmode.h"
+
+#include "config/cfg_free_sizes.h"
+#include "config/cfg_quality_sort_pending.h"
+#include "description/cond_paper_resolution.h"
+#include "description/desc_image.h"
+#include "description/node_queries.h"
+#include "description/node_queries_peer_stubs.h"
+#include "description/rule_evaluator.h"
+#include "settings/item_access.h"
+#include "settings/item_validate.h"
+#include "settings/neighbour_services.h"
+#include "settings/paper_geometry.h"
+#include "settings/predicates_model.h"
+#include "settings/settings_block_scope.h"
+#include "settings/settings_history.h"
+#include "settings/units.h"
+#include "settings/vocab_lookup.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Items of the public fields and of the items that follow them.
+constexpr DWORD kFieldsItem = kPublicFieldsItem;
+constexpr DWORD kOrientationItem = kPublicOrientationItem;
+constexpr DWORD kPaperItem = kPublicPaperItem;
+constexpr DWORD kPaperLengthItem = kPublicPaperLengthItem;
+constexpr DWORD kPaperWidthItem = kPublicPaperWidthItem;
+constexpr DWORD kScaleItem = 11;
+constexpr DWORD kCopiesItem = 12;
+constexpr DWORD kDefaultSourceItem = kPublicDefaultSourceItem;
+constexpr DWORD kPrintQualityItem = kPublicPrintQualityItem;
+constexpr DWORD kColorItem = 15;
+constexpr DWORD kDuplexItem = 16;
+constexpr DWORD kYResolutionItem = 17;
+constexpr DWORD kTTOptionItem = 18;
+constexpr DWORD kCollateItem = 19;
+constexpr DWORD kFormNameItem = 20;
+constexpr DWORD kICMMethodItem = 27;
+constexpr DWORD kICMIntentItem = 28;
+constexpr DWORD kMediaTypeItem = 29;
+constexpr DWORD kDitherTypeItem = 30;
+constexpr DWORD kResolutionWItem = 38;
+constexpr DWORD kResolutionHItem = 39;
+constexpr DWORD kMediaItem = 54;
+constexpr DWORD kDuplexOnItem = 58;
+constexpr DWORD kSortOnItem = 61;
+constexpr DWORD kDuplexTypeItem = 94;
+constexpr DWORD kResolutionBothItem = 152;
+constexpr DWORD kUseUserMacroItem = 176;
+constexpr DWORD kUserPrintMacroItem = 179;
+constexpr DWORD kFreeSizeWidthItem = 340;
+constexpr DWORD kFreeSizeLengthItem = 341;
+constexpr DWORD kPaperSizeFlagItem = 471; // zdmHidden2Func24
+constexpr DWORD kCustomFunc0Item = 1461;
+
+constexpr LONG_PTR kLandscape = 2;
+constexpr DWORD kPublicSize = DM_PAPERLENGTH | DM_PAPERWIDTH;
+constexpr DWORD kPaperBits = DM_PAPERSIZE | kPublicSize;
+constexpr DWORD kMergeKeepExcluded = 0x4;        // prompt
+constexpr DWORD kMergeDocumentRoad = 0x2000000;  // document properties
+constexpr DWORD kMergeSettingsFile = 0x10000000; // settings-file road
+constexpr DWORD kFormNameChars = CCHFORMNAME;
+
+// --- Built-in defaults ------------------------------------------------------
+enum class FlagOp { kNone, kSet, kClear, kReplace };
+constexpr INT kNoSlot = -1;
+
+struct DefaultRow {
+    DWORD item;
+    INT slot;      // model record slot, or kNoSlot for the constant
+    LONG constant; // the value without a slot
+    DWORD flag;    // dmFields bit
+    FlagOp op;
+};
+
+constexpr DefaultRow kDefaults[] = {
+    {2, 0, 0, 0, FlagOp::kNone},
+    {3, 1, 0, 0, FlagOp::kNone},
+    {4, kNoSlot, 220, 0, FlagOp::kNone},
+    {5, kNoSlot, 1016, 0, FlagOp::kNone},
+    {kFieldsItem, 4, 0, 0, FlagOp::kReplace},
+    {kOrientationItem, 11, 0, DM_ORIENTATION, FlagOp::kSet},
+    {kPaperItem, 12, 0, DM_PAPERSIZE, FlagOp::kSet},
+    {kPaperLengthItem, 13, 0, DM_PAPERLENGTH, FlagOp::kClear},
+    {kPaperWidthItem, 14, 0, DM_PAPERWIDTH, FlagOp::kClear},
+    {kScaleItem, 15, 0, 0, FlagOp::kNone},
+    {kCopiesItem, 16, 0, DM_COPIES, FlagOp::kSet},
+    {kDefaultSourceItem, 17, 0, DM_DEFAULTSOURCE, FlagOp::kSet},
+    {kPrintQualityItem, 18, 0, DM_PRINTQUALITY, FlagOp::kSet},
+    {kColorItem, 19, 0, 0, FlagOp::kNone},
+    {kDuplexItem, 20, 0, DM_DUPLEX, FlagOp::kSet},
+    {kYResolutionItem, 21, 0, 0, FlagOp::kNone},
+    {kTTOptionItem, 22, 0, DM_TTOPTION, FlagOp::kSet},
+    {kCollateItem, 23, 0, 0, FlagOp::kNone},
+    {kFormNameItem, 24, 0, DM_FORMNAME, FlagOp::kClear},
+    {21, kNoSlot, 0, 0, FlagOp::kNone},
+    {22, kNoSlot, 0, 0, FlagOp::kNone},
+    {23, kNoSlot, 0, 0, FlagOp::kNone},
+    {24, kNoSlot, 0, 0, FlagOp::kNone},
+    {25, kNoSlot, 0, 0, FlagOp::kNone},
+    {26, kNoSlot, 0, 0, FlagOp::kNone},
+    {kICMMethodItem, 25, 0, 0, FlagOp::kNone},
+    {kICMIntentItem, 26, 0, 0, FlagOp::kNone},
+    {kMediaTypeItem, 27, 0, 0, FlagOp::kNone},
+    {kDitherTypeItem, 28, 0, 0, FlagOp::kNone},
+    {33, kNoSlot, 0, 0, FlagOp::kNone},
+    {34, kNoSlot, 0, 0, FlagOp::kNone},
+};
+
+LONG_PTR Get(SettingContext* ctx, DWORD id) {
+    return StgGetItem(ctx, id);
+}
+
+void Set(SettingContext* ctx, DWORD id, LONG_PTR value) {
+    StgSetItem(ctx, id, value);
+}
+
+DWORD Fields(SettingContext* ctx) {
+    return static_cast<DWORD>(Get(ctx, kFieldsItem));
+}
+
+void ChangeFields(SettingContext* ctx, DWORD set, DWORD clear) {
+    StgChangePublicFields(ctx, set, clear);
+}
+
+const ModelSlot* SlotOf(SettingContext* ctx, INT slot) {
+    const ModelSlot* model = StgModelSlots(ctx);
+    return model != nullptr && slot >= 0 && slot < kModelSlotCount ? &model[slot] : nullptr;
+}
+
+LONG_PTR SlotNumber(SettingContext* ctx, INT slot) {
+    const ModelSlot* s = SlotOf(ctx, slot);
+    return s != nullptr ? static_cast<LONG_PTR>(s->number) : 0;
+}
+
+const DefaultRow* DefaultOf(DWORD item) {
+    for (const DefaultRow& row : kDefaults) {
+        if (row.item == item) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+LONG_PTR DefaultValue(SettingContext* ctx, DWORD item) {
+    const DefaultRow* row = DefaultOf(item);
+    if (row == nullptr) {
+        return 0;
+    }
+    return row->slot == kNoSlot ? row->constant : SlotNumber(ctx, row->slot);
+}
+
+// The field takes its default value and its dmFields bit follows.
+void ApplyDefault(SettingContext* ctx, DWORD item) {
+    const DefaultRow* row = DefaultOf(item);
+    if (row == nullptr) {
+        return;
+    }
+    if (item == kFormNameItem) {
+        const ModelSlot* s = SlotOf(ctx, row->slot);
+        if (s != nullptr && s->text != nullptr) {
+            StgSetItemText(ctx, StgFindItem(ctx, item), s->text);
+        }
+    } else {
+        Set(ctx, item, DefaultValue(ctx, item));
+    }
+    switch (row->op) {
+    case FlagOp::kSet:
+        ChangeFields(ctx, row->flag, 0);
+        break;
+    case FlagOp::kClear:
+        ChangeFields(ctx, 0, row->flag);
+        break;
+    case FlagOp::kReplace:
+    case FlagOp::kNone:
+        break;
+    }
+}
+
+// --- The description's part in the validate step ------------------------------
+struct Governance {
+    const ItemNode* node = nullptr;
+    WORD type = 0; // without the Identity and TypeUnknown bits
+};
+
+Governance GovernanceOf(SettingContext* ctx, DWORD item) {
+    Governance g;
+    g.node = DscFindEffectiveItemNode(ctx, item);
+    g.type = static_cast<WORD>(DscGetNodeTypeWord(g.node) & ~kDscTypeFlagBits);
+    return g;
+}
+
+bool InNodeRange(const Governance& g, LONG_PTR value) {
+    INT minimum = 0;
+    INT maximum = 0;
+    return g.type == kDscTypeNumeric &&
+           DscGetNodeNumericRecord(g.node, nullptr, &minimum, &maximum) && minimum <= value &&
+           value <= maximum;
+}
+
+bool PickOnePositive(const Governance& g, LONG_PTR value) {
+    return g.node != nullptr && g.type == kDscTypePickOne && value > 0;
+}
+
+bool PickOneNonzero(const Governance& g, LONG_PTR value) {
+    return g.node != nullptr && g.type == kDscTypePickOne && value != 0;
+}
+
+// Keeps the field and sets its bit, or gives it its default.
+void KeepOrDefault(SettingContext* ctx, DWORD item, bool keep, DWORD flag) {
+    if (!keep) {
+        ApplyDefault(ctx, item);
+    } else if (flag != 0) {
+        ChangeFields(ctx, flag, 0);
+    }
+}
+
+void ValidatePublicSize(SettingContext* ctx, DWORD item, DWORD other, DWORD flag) {
+    const LONG_PTR v = Get(ctx, item);
+    if (v == 0) {
+        return;
+    }
+    const Governance g = GovernanceOf(ctx, item);
+    if (v < 0 || g.node == nullptr || g.type != kDscTypeNumeric) {
+        ApplyDefault(ctx, item);
+        return;
+    }
+    if (Get(ctx, other) > 0) {
+        ChangeFields(ctx, flag, 0);
+    } else {
+        ChangeFields(ctx, 0, flag);
+    }
+}
+
+void ValidateCollate(SettingContext* ctx) {
+    if (!StgHasSortChoices(ctx)) {
+        ChangeFields(ctx, 0, DM_COLLATE);
+        Set(ctx, kCollateItem, 0);
+        return;
+    }
+    if ((Fields(ctx) & DM_COLLATE) != 0) {
+        return;
+    }
+    Set(ctx, kCollateItem, Get(ctx, kSortOnItem) != 0 ? 1 : 0);
+    ChangeFields(ctx, DM_COLLATE, 0);
+}
+
+bool FormNameEmpty(SettingContext* ctx) {
+    const BYTE* name = StgItemStorage(ctx, StgFindItem(ctx, kFormNameItem));
+    return name == nullptr || (name[0] == 0 && name[1] == 0);
+}
+
+// The validate rule of one field.
+void ValidateField(SettingContext* ctx, DWORD item) {
+    const Governance g = GovernanceOf(ctx, item);
+    const LONG_PTR v = Get(ctx, item);
+    switch (item) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case kFieldsItem:
+        KeepOrDefault(ctx, item, g.node != nullptr, 0);
+        break;
+    case kOrientationItem:
+        KeepOrDefault(ctx, item,
+                      g.node != nullptr && g.type == kDscTypePickOne && (v == 1 || v == 2),
+                      DM_ORIENTATION);
+        break;
+    case kPaperItem:
+        KeepOrDefault(ctx, item,
+                      g.node != nullptr && g.type == kDscTypePickPage &&
+                          ((v >= 1 && v <= 118) || v >= 256),
+                      DM_PAPERSIZE);
+        break;
+    case kPaperLengthItem:
+        ValidatePublicSize(ctx, item, kPaperWidthItem, DM_PAPERLENGTH);
+        break;
+    case kPaperWidthItem:
+        ValidatePublicSize(ctx, item, kPaperLengthItem, DM_PAPERWIDTH);
+        break;
+    case kScaleItem:
+        KeepOrDefault(ctx, item, PickOnePositive(g, v) || InNodeRange(g, v), 0);
+        break;
+    case kCopiesItem:
+        KeepOrDefault(ctx, item, InNodeRange(g, v) && v > 0, DM_COPIES);
+        break;
+    case kDefaultSourceItem:
+        KeepOrDefault(ctx, item,
+                      g.node != nullptr && g.type == kDscTypePickSlot &&
+                          ((v >= 1 && v <= 15) || v >= 256),
+                      DM_DEFAULTSOURCE);
+        break;
+    case kPrintQualityItem:
+        KeepOrDefault(ctx, item, PickOnePositive(g, v) || InNodeRange(g, v) || (v >= -4 && v <= -1),
+                      DM_PRINTQUALITY);
+        break;
+    case kColorItem:
+        KeepOrDefault(ctx, item, PickOnePositive(g, v), DM_COLOR);
+        break;
+    case kDuplexItem:
+        KeepOrDefault(ctx, item,
+                      g.node != nullptr &&
+                          (g.type == kDscTypePickOne || g.type == kDscTypeBoolean) && v > 0,
+                      DM_DUPLEX);
+        break;
+    case kYResolutionItem:
+        if (PickOnePositive(g, v) || InNodeRange(g, v)) {
+            ChangeFields(ctx, DM_YRESOLUTION, 0);
+        } else if (DscFindEffectiveItemNode(ctx, kPrintQualityItem) != nullptr) {
+            ValidateField(ctx, kPrintQualityItem);
+            Set(ctx, item, Get(ctx, kPrintQualityItem));
+        } else {
+            ApplyDefault(ctx, item);
+        }
+        break;
+    case kTTOptionItem:
+        KeepOrDefault(ctx, item, PickOnePositive(g, v), DM_TTOPTION);
+        break;
+    case kCollateItem:
+        ValidateCollate(ctx);
+        break;
+    case kFormNameItem:
+        KeepOrDefault(ctx, item, g.node != nullptr && !FormNameEmpty(ctx), DM_FORMNAME);
+        break;
+    case kICMMethodItem:
+        KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_ICMMETHOD);
+        break;
+    case kICMIntentItem:
+        KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_ICMINTENT);
+        break;
+    case kMediaTypeItem:
+        KeepOrDefault(ctx, item, PickOneNonzero(g, v), 0);
+        break;
+    case kDitherTypeItem:
+        KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_DITHERTYPE);
+        break;
+    default: // the device name, display and ICC fields: never touched
+        break;
+    }
+}
+
+// --- The caller's device mode ----------------------------------------------------
+// One public field of a caller's device mode: its dmFields bit, item, place
+// and width.
+struct CallerField {
+    DWORD flag;
+    DWORD item;
+    DWORD offset;
+    DWORD size;
+};
+
+// The fields that the first merge step copies, in its order.
+constexpr CallerField kCopied[] = {
+    {DM_ORIENTATION, kOrientationItem, 76, 2},
+    {DM_PAPERSIZE, kPaperItem, 78, 2},
+    {DM_PAPERLENGTH, kPaperLengthItem, 80, 2},
+    {DM_PAPERWIDTH, kPaperWidthItem, 82, 2},
+    {DM_SCALE, kScaleItem, 84, 2},
+    {DM_COPIES, kCopiesItem, 86, 2},
+    {DM_DEFAULTSOURCE, kDefaultSourceItem, 88, 2},
+    {DM_PRINTQUALITY, kPrintQualityItem, 90, 2},
+    {DM_COLOR, kColorItem, 92, 2},
+    {DM_DUPLEX, kDuplexItem, 94, 2},
+    {DM_YRESOLUTION, kYResolutionItem, 96, 2},
+    {DM_TTOPTION, kTTOptionItem, 98, 2},
+    {DM_COLLATE, kCollateItem, 100, 2},
+    {DM_ICMMETHOD, kICMMethodItem, 188, 4},
+    {DM_ICMINTENT, kICMIntentItem, 192, 4},
+    {DM_MEDIATYPE, kMediaTypeItem, 196, 4},
+    {DM_DITHERTYPE, kDitherTypeItem, 200, 4},
+};
+constexpr DWORD kFormNameOffset = 102;
+constexpr DWORD kFieldsOffset = 72;
+
+// A device mode read only within its own public size (at most 220 bytes):
+// a field beyond dmSize is absent, and so is its dmFields bit.
+class CallerDevmode {
+  public:
+    explicit CallerDevmode(const void* devmode) : dm_(static_cast<const BYTE*>(devmode)) {
+        if (dm_ != nullptr) {
+            size_ = StgReadU16(dm_ + kDevmodeSizeOffset);
+            if (size_ > StgPublicDevmodeSize) {
+                size_ = StgPublicDevmodeSize;
+            }
+        }
+        if (Has(kFieldsOffset, 4)) {
+            fields_ = StgReadU32(dm_ + kFieldsOffset);
+            for (const CallerField& f : kCopied) {
+                if (!Has(f.offset, f.size)) {
+                    fields_ &= ~f.flag;
+                }
+            }
+            if (!Has(kFormNameOffset, 2 * kFormNameChars)) {
+                fields_ &= ~DM_FORMNAME;
+            }
+        }
+    }
+
+    DWORD fields() const { return fields_; }
+
+    // 1 when the field lies within the public size.
+    bool has(DWORD item) const {
+        for (const CallerField& f : kCopied) {
+            if (f.item == item) {
+                return Has(f.offset, f.size);
+            }
+        }
+        return false;
+    }
+
+    // The field's value: 16-bit fields signed, 32-bit fields unsigned; 0
+    // for a field beyond the public size.
+    LONG_PTR value(DWORD item) const {
+        for (const CallerField& f : kCopied) {
+            if (f.item == item && Has(f.offset, f.size)) {
+                return f.size == 2
+                           ? static_cast<LONG_PTR>(static_cast<SHORT>(StgReadU16(dm_ + f.offset)))
+                           : static_cast<LONG_PTR>(StgReadU32(dm_ + f.offset));
+            }
+        }
+        return 0;
+    }
+
+    // The form name, cut at its terminator or at 31 characters and always
+    // terminated.
+    void formName(WCHAR (&out)[kFormNameChars]) const {
+        std::memset(out, 0, sizeof out);
+        if (!Has(kFormNameOffset, 2 * kFormNameChars)) {
+            return;
+        }
+        for (DWORD i = 0; i + 1 < kFormNameChars; ++i) {
+            const WCHAR c = StgReadU16(dm_ + kFormNameOffset + 2 * i);
+            if (c == 0) {
+                break;
+            }
+            out[i] = c;
+        }
+    }
+
+  private:
+    bool Has(DWORD offset, DWORD size) const { return dm_ != nullptr && offset + size <= size_; }
+
+    const BYTE* dm_;
+    DWORD size_ = 0;
+    DWORD fields_ = 0;
+};
+
+// The description's default of an item with a node, else the built-in one.
+void ResetOrDefault(SettingContext* ctx, DWORD item) {
+    if (DscFindEffectiveItemNode(ctx, item) != nullptr) {
+        StgResetItemToDefault(ctx, StgFindItem(ctx, item));
+    } else {
+        Set(ctx, item, DefaultValue(ctx, item));
+    }
+}
+
+// Takes the caller's value when the test accepts it, else the default;
+// sets the bit in both cases (setAlways) or only when taken.
+void TakeTested(SettingContext* ctx, const CallerDevmode& caller, DWORD item, DWORD flag,
+                BOOL (*test)(LONG_PTR, SettingContext*), bool setAlways) {
+    const LONG_PTR v = caller.value(item);
+    if (test(v, ctx)) {
+        Set(ctx, item, v);
+        ChangeFields(ctx, flag, 0);
+        return;
+    }
+    Set(ctx, item, DefaultValue(ctx, item));
+    if (setAlways) {
+        ChangeFields(ctx, flag, 0);
+    }
+}
+
+// dmScale and dmCopies: the Numeric node's range, else the built-in range.
+LONG_PTR InRangeOrDefault(SettingContext* ctx, DWORD item, LONG_PTR value, INT minSlot,
+                          INT maxSlot) {
+    const Governance g = GovernanceOf(ctx, item);
+    INT minimum = 0;
+    INT maximum = 0;
+    if (g.type != kDscTypeNumeric ||
+        !DscGetNodeNumericRecord(g.node, nullptr, &minimum, &maximum)) {
+        minimum = static_cast<INT>(SlotNumber(ctx, minSlot));
+        maximum = static_cast<INT>(SlotNumber(ctx, maxSlot));
+    }
+    return value < minimum || value > maximum ? DefaultValue(ctx, item) : value;
+}
+
+bool BlockHoldsUserSize(SettingContext* ctx) {
+    const DWORD fields = Fields(ctx);
+    return Get(ctx, kPaperItem) == kCfgUserPaper ||
+           ((fields & kPublicSize) == kPublicSize && (fields & DM_PAPERSIZE) == 0);
+}
+
+// The stored size of the block's paper (swapped in landscape) into the
+// public length and width; false when the description has none.
+bool TakePaperDimensions(SettingContext* ctx) {
+    LONG width = 0;
+    LONG length = 0;
+    if (!DscGetPaperOptionDimensions(ctx, &width, &length, kPaperItem)) {
+        return false;
+    }
+    Set(ctx, kPaperLengthItem, length);
+    Set(ctx, kPaperWidthItem, width);
+    return true;
+}
+
+// The public user size into the free-size items in 1/1200 inch; the
+// graphics library turns it with a landscape page first.
+void SetFreeSizeFromPublic(SettingContext* ctx, bool graphics) {
+    auto length = static_cast<LONG>(Get(ctx, kPaperLengthItem));
+    auto width = static_cast<LONG>(Get(ctx, kPaperWidthItem));
+    if (graphics && Get(ctx, kOrientationItem) == kLandscape) {
+        std::swap(length, width);
+    }
+    Set(ctx, kFreeSizeLengthItem,
+        StgDisplayToDots(kUnitTenthMm, length > 0 ? static_cast<DWORD>(length) : 0, 1200));
+    Set(ctx, kFreeSizeWidthItem,
+        StgDisplayToDots(kUnitTenthMm, width > 0 ? static_cast<DWORD>(width) : 0, 1200));
+}
+
+// The paper step of the merge; returns the dmFields bits it settled.
+DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
+    const auto paper = static_cast<SHORT>(caller.value(kPaperItem));
+    const LONG_PTR length = caller.value(kPaperLengthItem);
+    const LONG_PTR width = caller.value(kPaperWidthItem);
+    const bool oversize = Get(ctx, kGeomOversizeItem) == 1;
+    // The graphics library takes a user size with a custom paper too, and
+    // turns custom sizes with a landscape page.
+    const bool graphics = DscGetHostLibrary() == kDscHostGraphics;
+    const bool landscape = Get(ctx, kOrientationItem) == kLandscape;
+    const bool paperAdmitsSize =
+        (F & DM_PAPERSIZE) == 0 || (graphics && StgIsCustomPaperId(paper, ctx));
+
+    if ((F & kPublicSize) == kPublicSize && length >= 1 && width >= 1 && paperAdmitsSize) {
+        // A user size: the paper names it (256 unless the caller gave
+        // another custom paper).
+        Set(ctx, kPaperItem, StgIsCustomPaperId(paper, ctx) ? paper : kCfgUserPaper);
+        Set(ctx, kPaperLengthItem, length);
+        Set(ctx, kPaperWidthItem, width);
+        ChangeFields(ctx, kPublicSize, 0);
+        if (Get(ctx, kPaperSizeFlagItem) != 0) {
+            ChangeFields(ctx, DM_PAPERSIZE, 0);
+        } else {
+            ChangeFields(ctx, 0, DM_PAPERSIZE);
+        }
+        StgCustomSizeEvent event{ctx->settings, 0};
+        FmRaiseModuleEvent(ctx, kEventCustomSizeTaken, &event);
+        SetFreeSizeFromPublic(ctx, graphics);
+        return kPaperBits;
+    }
+    if ((F & DM_PAPERSIZE) == 0) {
+        if ((F & kPublicSize) == 0 && (F & DM_ORIENTATION) != 0) {
+            // The orientation alone: a standard paper's size follows it.
+            if (!BlockHoldsUserSize(ctx) && !StgIsListedCustomPaper(Get(ctx, kPaperItem), ctx)) {
+                TakePaperDimensions(ctx);
+            } else if (graphics && BlockHoldsUserSize(ctx)) {
+                SetFreeSizeFromPublic(ctx, graphics);
+            }
+        } else if ((F & kPublicSize) == 0 && (F & DM_FORMNAME) != 0) {
+            WCHAR name[kFormNameChars];
+            caller.formName(name);
+            if (name[0] == 0) {
+                StgSetItemText(ctx, StgFindItem(ctx, kFormNameItem), name);
+                ChangeFields(ctx, 0, DM_FORMNAME);
+            } else if (FormNameEmpty(ctx)) {
+                ChangeFields(ctx, 0, DM_FORMNAME);
+            } else {
+                StgSetItemText(ctx, StgFindItem(ctx, kFormNameItem), name);
+                ChangeFields(ctx, DM_FORMNAME, 0);
+            }
+        }
+        return 0;
+    }
+    DWORD settled = DM_PAPERSIZE;
+    if (StgIsListedCustomPaper(paper, ctx)) {
+        Set(ctx, kPaperItem, paper);
+        if (oversize) {
+            ChangeFields(ctx, 0, kPublicSize);
+        } else {
+            CfgReloadFreeSizes(ctx);
+            const DWORD slot = CfgGetFreeSizeSlot(static_cast<WORD>(paper), ctx);
+            CfgCaptureUserPaperSize(ctx, static_cast<WORD>(paper), slot);
+            const FreeSizeSlot* s = CfgGetFreeSizeSlotRecord(ctx, slot);
+            DWORD l = s != nullptr && s->length > 0 ? static_cast<DWORD>(s->length) : 0;
+            DWORD w = s != nullptr && s->width > 0 ? static_cast<DWORD>(s->width) : 0;
+            if (graphics && landscape) {
+                std::swap(l, w);
+            }
+            Set(ctx, kPaperLengthItem, StgDotsToDisplay(kUnitTenthMm, l, 1200));
+            Set(ctx, kPaperWidthItem, StgDotsToDisplay(kUnitTenthMm, w, 1200));
+            ChangeFields(ctx, kPublicSize, 0);
+            settled |= kPublicSize;
+        }
+    } else if (StgIsPaperSizeValue(paper, ctx)) {
+        Set(ctx, kPaperItem, paper);
+        ChangeFields(ctx, 0, kPublicSize);
+        if (!oversize && TakePaperDimensions(ctx)) {
+            settled |= kPublicSize;
+        }
+    } else {
+        ResetOrDefault(ctx, kPaperItem);
+        ChangeFields(ctx, 0, kPublicSize);
+    }
+    ChangeFields(ctx, DM_PAPERSIZE, 0);
+    return settled;
+}
+
+void MergeCollate(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
+    ChangeFields(ctx, 0, DM_COLLATE);
+    Set(ctx, kCollateItem, 0);
+    if (!StgHasSortChoices(ctx)) {
+        return;
+    }
+    ChangeFields(ctx, DM_COLLATE, 0);
+    const bool on =
+        (F & DM_COLLATE) != 0 ? caller.value(kCollateItem) == 1 : Get(ctx, kSortOnItem) != 0;
+    Set(ctx, kCollateItem, on ? 1 : 0);
+}
+
+// The value of the resolution item to check for the block's print quality:
+// item 38 takes the quality itself; item 152 a resolution code of it.
+LONG_PTR ResolutionToCheck(SettingContext* ctx, DWORD item, ItemRecord* record) {
+    const LONG_PTR quality = Get(ctx, kPrintQualityItem);
+    if (item != kResolutionBothItem) {
+        return quality;
+    }
+    const LONG_PTR current = Get(ctx, kResolutionBothItem);
+    const ResolutionRecord* entry = StgFindResolution(static_cast<std::uint32_t>(current));
+    if (Get(ctx, kUseUserMacroItem) == 1 && entry != nullptr &&
+        static_cast<LONG_PTR>(entry->xDpi) == quality) {
+        return current;
+    }
+    const auto dpi = static_cast<std::uint32_t>(quality);
+    for (std::uint16_t code = StgFindResolutionByDpi(dpi); code != 0;
+         code = StgFindNextResolutionByDpi(dpi, code)) {
+        if (StgCheckItemValuePlain(record, item, code, ctx) != 0) {
+            return code;
+        }
+    }
+    return quality;
+}
+
+} // namespace
+
+void StgChangePublicFields(SettingContext* ctx, DWORD set, DWORD clear) {
+    Set(ctx, kFieldsItem, static_cast<LONG_PTR>((Fields(ctx) & ~clear) | set));
+}
+
+void StgApplyPublicFieldDefaults(SettingsBlock* block, SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    for (const DefaultRow& row : kDefaults) {
+        if (row.op == FlagOp::kReplace) {
+            Set(ctx, row.item, SlotNumber(ctx, row.slot));
+        } else {
+            ApplyDefault(ctx, row.item);
+        }
+    }
+}
+
+void StgValidatePublicFields(DWORD, SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return;
+    }
+    for (DWORD item = 1; item <= 34; ++item) {
+        ValidateField(ctx, item);
+    }
+}
+
+void StgValidatePublicField(DWORD item, SettingContext* ctx) {
+    if (ctx != nullptr) {
+        ValidateField(ctx, item);
+    }
+}
+
+void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, SettingContext* ctx) {
+    if (ctx == nullptr || workingCopy == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    const CallerDevmode caller(workingCopy);
+    DWORD F = caller.fields();
+
+    // 1. The caller's flagged fields, each settled by a later step or by
+    // its validate rule at the end.
+    DWORD copied = 0;
+    for (const CallerField& f : kCopied) {
+        if ((F & f.flag) != 0) {
+            Set(ctx, f.item, caller.value(f.item));
+            copied |= f.flag;
+        }
+    }
+    DWORD settled = 0;
+
+    // 2. Source and orientation.
+    if ((F & DM_DEFAULTSOURCE) != 0) {
+        const LONG_PTR v = caller.value(kDefaultSourceItem);
+        if (StgIsDefaultSourceValue(v, ctx)) {
+            Set(ctx, kDefaultSourceItem, v);
+        } else {
+            ResetOrDefault(ctx, kDefaultSourceItem);
+        }
+        ChangeFields(ctx, DM_DEFAULTSOURCE, 0);
+        settled |= DM_DEFAULTSOURCE;
+    }
+    if ((F & DM_ORIENTATION) != 0) {
+        const LONG_PTR v = caller.value(kOrientationItem);
+        if (StgIsOrientationValue(v, ctx)) {
+            Set(ctx, kOrientationItem, v);
+        } else {
+            ResetOrDefault(ctx, kOrientationItem);
+        }
+        ChangeFields(ctx, DM_ORIENTATION, 0);
+        settled |= DM_ORIENTATION;
+    }
+
+    // 3. A user paper size is length and width; an oversize custom size is
+    // the paper alone.
+    if ((F & DM_PAPERSIZE) != 0 && caller.value(kPaperItem) == kCfgUserPaper) {
+        F = (F | kPublicSize) & ~DM_PAPERSIZE;
+    }
+    if (Get(ctx, kGeomOversizeItem) == 1 && (F & kPaperBits) != 0) {
+        F = (F | DM_PAPERSIZE) & ~kPublicSize;
+    }
+
+    // 4. Paper, orientation alone or form name alone.
+    settled |= MergePaper(ctx, caller, F);
+
+    // 5, 6. Scale and copies within their ranges.
+    if ((F & DM_SCALE) != 0) {
+        Set(ctx, kScaleItem,
+            InRangeOrDefault(ctx, kScaleItem, caller.value(kScaleItem), kModelSlotScaleMin,
+                             kModelSlotScaleMax));
+        settled |= DM_SCALE;
+    }
+    ChangeFields(ctx, 0, DM_SCALE);
+    if ((F & DM_COPIES) != 0) {
+        Set(ctx, kCopiesItem,
+            InRangeOrDefault(ctx, kCopiesItem, caller.value(kCopiesItem), kModelSlotCopiesMin,
+                             kModelSlotCopiesMax));
+        ChangeFields(ctx, DM_COPIES, 0);
+        settled |= DM_COPIES;
+    }
+
+    // 7 to 11. Media, quality, resolution, duplex, colour, TrueType.
+    if ((F & DM_MEDIATYPE) != 0) {
+        const LONG_PTR v = caller.value(kMediaTypeItem);
+        Set(ctx, kMediaTypeItem,
+            StgIsMediaTypeValue(v, ctx) ? v : DefaultValue(ctx, kMediaTypeItem));
+        settled |= DM_MEDIATYPE;
+    }
+    if ((F & DM_PRINTQUALITY) != 0) {
+        StgMergePrintQuality(ctx->settings, workingCopy, ctx);
+        settled |= DM_PRINTQUALITY;
+    }
+    Set(ctx, kYResolutionItem, Get(ctx, kPrintQualityItem));
+    ChangeFields(ctx, DM_YRESOLUTION, 0);
+    settled |= DM_YRESOLUTION;
+    if ((F & DM_DUPLEX) != 0) {
+        TakeTested(ctx, caller, kDuplexItem, DM_DUPLEX, StgIsDuplexValue, true);
+        settled |= DM_DUPLEX;
+    }
+    if ((F & DM_COLOR) != 0) {
+        TakeTested(ctx, caller, kColorItem, DM_COLOR, StgIsColorValue, true);
+        settled |= DM_COLOR;
+    }
+    if ((F & DM_TTOPTION) != 0) {
+        TakeTested(ctx, caller, kTTOptionItem, DM_TTOPTION, StgIsTTOptionValue, false);
+        settled |= DM_TTOPTION;
+    }
+
+    // 12. Collation follows the sort choices.
+    MergeCollate(ctx, caller, F);
+    settled |= DM_COLLATE;
+
+    // 13. Colour matching and dithering.
+    if ((F & DM_ICMMETHOD) != 0) {
+        TakeTested(ctx, caller, kICMMethodItem, DM_ICMMETHOD, StgIsICMMethodValue, false);
+        settled |= DM_ICMMETHOD;
+    }
+    if ((F & DM_ICMINTENT) != 0) {
+        TakeTested(ctx, caller, kICMIntentItem, DM_ICMINTENT, StgIsICMIntentValue, false);
+        settled |= DM_ICMINTENT;
+    }
+    if ((F & DM_DITHERTYPE) != 0) {
+        TakeTested(ctx, caller, kDitherTypeItem, DM_DITHERTYPE, StgIsDitherTypeValue, false);
+        settled |= DM_DITHERTYPE;
+    }
+
+    // Whatever the caller set that no step above tested passes its rule.
+    for (const CallerField& f : kCopied) {
+        if ((copied & f.flag) != 0 && (settled & f.flag) == 0) {
+            ValidateField(ctx, f.item);
+        }
+    }
+}
+
+void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    const CallerDevmode caller(workingCopy);
+    if (ctx->work != nullptr) {
+        ctx->work->resolutionNotice = 0;
+    }
+    const DWORD mergeFlags = ctx->work != nullptr ? ctx->work->mergeFlags : 0;
+
+    // 2. The caller's quality.
+    const LONG_PTR q = caller.has(kPrintQualityItem) ? caller.value(kPrintQualityItem)
+                                                     : Get(ctx, kPrintQualityItem);
+    ItemRecord* resolutionW = StgFindItem(ctx, kResolutionWItem);
+    if (q >= -4 && q <= -1) {
+        ResetOrDefault(ctx, kPrintQualityItem);
+    } else if (StgIsPrintQualityValue(q, ctx)) {
+        Set(ctx, kPrintQualityItem, q);
+    } else if (resolutionW != nullptr) {
+        StgPrintQualityEvent event{ctx->settings, resolutionW, static_cast<LONG>(q)};
+        FmRaiseModuleEvent(ctx, kEventPrintQualityUnknown, &event);
+        Set(ctx, kPrintQualityItem, event.value);
+    } else {
+        Set(ctx, kPrintQualityItem, DefaultValue(ctx, kPrintQualityItem));
+    }
+
+    // 3, 4. The resolution item must accept the quality.
+    const Governance w = GovernanceOf(ctx, kResolutionWItem);
+    const DWORD item = w.type == kDscTypeNumeric ? kResolutionBothItem : kResolutionWItem;
+    ItemRecord* record = StgFindItem(ctx, item);
+    const LONG_PTR value = ResolutionToCheck(ctx, item, record);
+    if (StgCheckItemValuePlain(record, item, value, ctx) == 0) {
+        StgPrintQualityEvent event{ctx->settings, record, static_cast<LONG>(value)};
+        FmRaiseModuleEvent(ctx, kEventPrintQualityUnknown, &event);
+        if (event.value == value && StgCheckItemValuePlain(record, item, value, ctx) == 0) {
+            // No module settled it: the resolution item's description
+            // default, as the print-type module answers.
+            event.value =
+                static_cast<LONG>(StgOptionToRaw(ctx, record, DscGetItemDefault(ctx, item)));
+        }
+        LONG_PTR quality = event.value;
+        if (item == kResolutionBothItem) {
+            const ResolutionRecord* entry =
+                StgFindResolution(static_cast<std::uint32_t>(event.value));
+            if (entry != nullptr) {
+                quality = entry->xDpi;
+            }
+        }
+        Set(ctx, kPrintQualityItem, quality);
+    }
+
+    // 5. A user quality of the document road brings its own resolution.
+    const LONG_PTR macro = Get(ctx, kUserPrintMacroItem);
+    if (Get(ctx, kUseUserMacroItem) == 1 && (mergeFlags & kMergeDocumentRoad) != 0 &&
+        (mergeFlags & kMergeKeepExcluded) != 0 && ((macro >= 32 && macro <= 39) || macro == 160)) {
+        const LONG_PTR before = Get(ctx, kPrintQualityItem);
+        FmPushSettingsHistory(ctx);
+        CfgLoadQuality(ctx, static_cast<INT>(macro == 160 ? 128 : macro - 32));
+        const LONG_PTR r = Get(ctx, kResolutionWItem);
+        FmPopSettingsHistory(ctx, 1);
+        if (r != before) {
+            Set(ctx, kPrintQualityItem, r);
+        }
+    }
+
+    // 6. A page too large for the resolution forces a lower one.
+    if ((mergeFlags & kMergeSettingsFile) == 0) {
+        const DWORD forced = DscGetResolutionOverLimit(ctx, kDscResolutionFromQuality);
+        if (forced != 0) {
+            Set(ctx, kPrintQualityItem, forced);
+        }
+    }
+    ChangeFields(ctx, DM_PRINTQUALITY, 0);
+}
+
+void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    if (Get(ctx, kDuplexOnItem) == 0) {
+        Set(ctx, kDuplexItem, 1);
+        return;
+    }
+    const LONG_PTR d = Get(ctx, kDuplexItem);
+    if (Get(ctx, kCustomFunc0Item) != 0 && d != 2 && d != 3) {
+        return;
+    }
+    const LONG_PTR t = Get(ctx, kDuplexTypeItem);
+    const bool landscape = Get(ctx, kOrientationItem) == kLandscape;
+    if (t == 0) {
+        Set(ctx, kDuplexItem, 1);
+    } else if (StgIsItemInList(0, static_cast<std::int32_t>(t))) {
+        Set(ctx, kDuplexItem, landscape ? 2 : 3);
+    } else {
+        Set(ctx, kDuplexItem, landscape ? 3 : 2);
+    }
+}
+
+void StgSyncPublicMediaType(SettingsBlock* block, SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    Set(ctx, kMediaTypeItem, Get(ctx, kMediaItem));
+}
+
+void StgSyncResolutionFromQuality(SettingsBlock* block, SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    const LONG_PTR q = Get(ctx, kPrintQualityItem);
+    Set(ctx, kYResolutionItem, q);
+    Set(ctx, kResolutionWItem, q);
+    Set(ctx, kResolutionHItem, q);
+    StgSetBalanceMacroFromQuality(static_cast<DWORD>(q), ctx);
+}
+
+void StgSyncQualityFromResolution(SettingsBlock* block, SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    const LONG_PTR r = Get(ctx, kResolutionWItem);
+    Set(ctx, kResolutionHItem, r);
+    Set(ctx, kPrintQualityItem, r);
+    Set(ctx, kYResolutionItem, r);
+}
+
+void StgSetBalanceMacroFromQuality(DWORD quality, SettingContext* ctx) {
+    StgSetBalanceMacroForResolution(quality, ctx);
+}
+
+BOOL StgHasSortChoices(SettingContext* ctx) {
+    return CfgIsSortAvailable(ctx);
+}
+
+void StgDefaultNothing() {}

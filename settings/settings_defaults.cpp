@@ -1,0 +1,281 @@
+// The built-in defaults of a settings block and the derived settings.
+#include "settings/settings_build.h"
+
+#include "config/cfg_locks.h"
+#include "config/cfg_peer_stubs.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_setup_values_pending.h"
+#include "config/cfg_ui_font_pending.h"
+#include "description/node_queries.h"
+#include "description/rule_evaluator.h"
+#include "settings/charset.h"
+#include "settings/item_access.h"
+#include "settings/item_validate.h"
+#include "settings/language.h"
+#include "settings/neighbour_services.h"
+#include "settings/paper_geometry.h"
+#include "settings/predicates_lock.h"
+#include "settings/predicates_model.h"
+#include "settings/private_devmode.h"
+#include "settings/private_fields.h"
+#include "settings/public_devmode.h"
+#include "settings/settings_block_scope.h"
+#include "settings/vocab_lookup.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kPaperItem = 8;
+constexpr DWORD kPresetItem = 37;
+constexpr DWORD kOutPaperItem = 46;
+constexpr DWORD kUIModeChangeItem = 36;
+constexpr DWORD kHFFontNameItem = 115;
+constexpr DWORD kLanguageItem = 169;
+constexpr DWORD kDspLanguageItem = 170;
+constexpr DWORD kEmfSpoolItem = 193;
+constexpr DWORD kCopyProtectFontNameItem = 525;
+constexpr DWORD kAuthUserCharSetItem = 613;
+constexpr DWORD kAuthPasswordCharSetItem = 614;
+constexpr DWORD kCharSetItem = 686;
+constexpr DWORD kIniFileNameItem = 697;
+constexpr DWORD kCdcVersionItem = 698;
+constexpr DWORD kZpjlVersionItem = 699;
+constexpr DWORD kCommonMarkItem = 700;
+constexpr DWORD kCommonVersionItem = 701;
+constexpr DWORD kCommonMemberItem = 702;
+constexpr DWORD kCommonCapsItem = 703;
+constexpr DWORD kLastDevmodeItem = 722;
+constexpr DWORD kUIStartItem = 989;
+constexpr DWORD kDriverVersionItem = 1249;
+constexpr DWORD kLogCodeUseItem = 10002;
+constexpr DWORD kOtherItem = 10274;
+constexpr LONG_PTR kFirstPresetOption = 119;
+constexpr INT kFontListItems = 2; // item-id list 2: the font lists, 10004 to 10009
+
+// Model record slots of the header texts and the driver version.
+constexpr DWORD kSlotIniName = 2;
+constexpr DWORD kSlotCdcVersion = 47;
+constexpr DWORD kSlotZpjlVersion = 48;
+constexpr DWORD kSlotDriverVersionText = 57;
+
+constexpr char kCommonMark[] = "ZCOMMON";
+constexpr LONG_PTR kCommonVersion = 5;
+
+const WCHAR* SlotText(SettingContext* ctx, DWORD slot) {
+    const ModelSlot* model = StgModelSlots(ctx);
+    return model != nullptr && model[slot].text != nullptr ? model[slot].text : u"";
+}
+
+void SetText(SettingContext* ctx, DWORD item, const WCHAR* text) {
+    StgSetItemText(ctx, StgFindItem(ctx, item), text);
+}
+
+// In the constraint library an administrator lock keeps the item it
+// governs at its current value.
+bool KeptByLock(SettingContext* ctx, DWORD item) {
+    if (DscGetHostLibrary() != kDscHostConstraint || !FmIsFeatureLevelOn(ctx, 2, nullptr)) {
+        return false;
+    }
+    switch (item) {
+    case 13:
+        return StgIsTrayLocked(ctx) != 0;
+    case 54:
+        return StgIsMediaLocked(ctx) != 0;
+    case 91:
+        return StgIsNupKindLocked(ctx) != 0;
+    case 58:
+        return StgIsDuplexLocked(ctx) != 0;
+    case 689:
+        return StgIsPrintTypeLocked(ctx) != 0;
+    case 10434:
+        return StgIsResolutionLocked(ctx) != 0;
+    case 15:
+        return StgIsColorLocked(ctx) != 0;
+    default:
+        return false;
+    }
+}
+
+LONG_PTR LanguageOf(const WCHAR* code2) {
+    const std::uint16_t code = StgLanguageFromCode2(code2);
+    return code == kLanguageNotFound ? kLanguageDefault : code;
+}
+
+// Steps 6 to 8 of the environment stamp, which the derived settings repeat.
+void StampConnectionBytes(SettingContext* ctx) {
+    StgPutPresentUIMode(ctx, StgGetItem(ctx, kUIModeChangeItem) != 0 ? 1 : 0);
+    StgPutBidiSupport(ctx, CfgIsBidiEnabled(ctx) ? 1 : 0);
+    StgPutServerClientMode(ctx, CfgIsClientConnection(ctx) ? 1 : 0);
+}
+
+} // namespace
+
+void StgResetToDefaults(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return;
+    }
+    StgApplyItemDefaults(ctx);
+    StgSetDriverVersionText(ctx);
+    StgApplyPublicDefaults(ctx->settings, 1, ctx);
+    StgFinishDefaults(ctx->settings, ctx);
+    StgStampEnvironment(ctx);
+    const LONG_PTR language = LanguageOf(StgGetPrinterHelpLanguageCode(ctx));
+    StgSetItem(ctx, kLanguageItem, language);
+    StgSetItem(ctx, kDspLanguageItem, language);
+}
+
+void StgApplyItemDefaults(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return;
+    }
+    StgStampPrivateDevmode(ctx->settings, ctx);
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        const auto id = static_cast<DWORD>(ctx->items.first[i].id);
+        if (StgIsItemInList(kFontListItems, static_cast<std::int32_t>(id)) || KeptByLock(ctx, id)) {
+            continue;
+        }
+        if (id == kPresetItem) {
+            // The description numbers the presets from 119; without a node
+            // the item takes 0 like every other item.
+            const LONG_PTR fallback = DscFindItemNode(ctx, id) != nullptr
+                                          ? DscGetItemDefault(ctx, id) - kFirstPresetOption
+                                          : 0;
+            StgSetItemOption(ctx, id, fallback);
+            continue;
+        }
+        StgSetItemFromResource(ctx, id, DscGetItemDefault(ctx, id));
+    }
+    const LONG_PTR language = LanguageOf(StgGetHelpFileLanguageCode(ctx));
+    StgSetItem(ctx, kLanguageItem, language);
+    StgSetItem(ctx, kDspLanguageItem, language);
+    WCHAR font[64] = {};
+    CfgGetDefaultUiFontName(ctx, font);
+    SetText(ctx, kHFFontNameItem, font);
+    SetText(ctx, kCopyProtectFontNameItem, font);
+    StgSetItemToSystemCharset(ctx, kAuthUserCharSetItem);
+    StgSetItemToSystemCharset(ctx, kAuthPasswordCharSetItem);
+    StgSetItemToSystemCharset(ctx, kCharSetItem);
+    StgSetDriverIdFromModelIni(ctx);
+}
+
+void StgApplyWorkItemDefaults(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return;
+    }
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        const ItemRecord& record = ctx->items.first[i];
+        const auto id = static_cast<DWORD>(record.id);
+        if (id > kLastDevmodeItem && StgDescriptorArea(StgItemDescriptor(&record)) == 3) {
+            StgSetItemFromResource(ctx, id, DscGetItemDefault(ctx, id));
+        }
+    }
+    StgSetDriverVersionText(ctx);
+}
+
+void StgSetDriverVersionText(SettingContext* ctx) {
+    SetText(ctx, kDriverVersionItem, SlotText(ctx, kSlotDriverVersionText));
+}
+
+void StgStampEnvironment(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return;
+    }
+    StgPutCallSrc(ctx, 1);
+    StgPutOSKind(ctx, CfgIsNt5OrLater() ? 2 : 1);
+    StgPutTSE(ctx, CfgIsTerminalServer(ctx->printer) ? 1 : 0);
+    StgPutAdmin(ctx, CfgCheckAdministrator(ctx) ? 1 : 0);
+    StgPutBatchInst(ctx, 1);
+    StgPutPrintLog(ctx, 0);
+    StgPutBiDirect(ctx, 0);
+    StgPutNoPermission(ctx, 0);
+    StampConnectionBytes(ctx);
+    StgPutUserCodeFIX(ctx, StgGetItem(ctx, kLogCodeUseItem) != 0 ? 1 : 0);
+    StgPutUserCodeGet(ctx, 0);
+    if (DscGetHostLibrary() == kDscHostInterface) {
+        StgPutWSInstalled(ctx, CfgIsCompanionInstalled(kCfgCompanionJobBinding, ctx) ? 1 : 0);
+        StgPutMGInstalled(ctx, CfgIsCompanionInstalled(kCfgCompanionJobMerging, ctx) ? 1 : 0);
+    }
+    StgPutPropertyType(ctx, 0);
+    StgPutUserCodeDLL(ctx, 0);
+}
+
+void StgApplyPublicDefaults(SettingsBlock* block, INT mode, SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    if (mode == 1) {
+        StgValidatePublicFields(static_cast<DWORD>(mode), ctx);
+    } else if (mode == 2) {
+        StgApplyItemDefaults(ctx);
+        StgAdoptExactPrinterDevmode(ctx);
+        StgValidatePublicFields(static_cast<DWORD>(mode), ctx);
+    } else {
+        StgApplyPublicFieldDefaults(ctx->settings, ctx);
+    }
+}
+
+void StgFinishDefaults(SettingsBlock* block, SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    StgValidateAllItems(ctx->settings, ctx, kPassReset);
+    StgComputeDerivedSettings(ctx->settings, ctx, 1);
+    StgWritePrivateHeaderTexts(ctx);
+}
+
+void StgWritePrivateHeaderTexts(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return;
+    }
+    SetText(ctx, kIniFileNameItem, SlotText(ctx, kSlotIniName));
+    SetText(ctx, kCdcVersionItem, SlotText(ctx, kSlotCdcVersion));
+    SetText(ctx, kZpjlVersionItem, SlotText(ctx, kSlotZpjlVersion));
+    // The common block is exchanged only by the interface library.
+    const bool common = DscGetHostLibrary() == kDscHostInterface;
+    ItemRecord* mark = StgFindItem(ctx, kCommonMarkItem);
+    StgWriteRaw(ctx, mark, 0);
+    if (common) {
+        StgWriteRaw(ctx, mark, reinterpret_cast<LONG_PTR>(kCommonMark));
+    }
+    StgSetItem(ctx, kCommonVersionItem, common ? kCommonVersion : 0);
+    StgWriteRaw(ctx, StgFindItem(ctx, kCommonMemberItem), 0);
+    StgWriteRaw(ctx, StgFindItem(ctx, kCommonCapsItem), 0);
+}
+
+void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mode) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    if (ctx->settings == nullptr) {
+        return;
+    }
+    StgSyncQualityFromResolution(ctx->settings, ctx);
+    StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kPaperItem)), kPaperItem, ctx,
+                             ctx->settings);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)), kOutPaperItem, ctx,
+                             ctx->settings);
+    StampConnectionBytes(ctx);
+    if (mode == 1 || mode == 3 || mode == 4) {
+        const char* other = reinterpret_cast<const char*>(StgGetItem(ctx, kOtherItem));
+        if (other == nullptr || other[0] == 0) {
+            StgSetOtherText(ctx);
+        }
+    }
+    StgSetItem(ctx, kUIStartItem, 0);
+    FmRaiseModuleEvent(ctx, kEventDerivedSettings, nullptr);
+    StgSetItem(ctx, kEmfSpoolItem, 1);
+}
+
+void StgRefreshDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mode) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    StgComputeDerivedSettings(ctx->settings, ctx, mode);
+    StgSyncPublicDuplex(ctx->settings, ctx);
+    StgSyncPublicMediaType(ctx->settings, ctx);
+}

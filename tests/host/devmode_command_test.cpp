@@ -1,0 +1,129 @@
+// zelphost devmode shows the sample printer's device mode and writes values
+// through validation; zelphost settings lists the validated values.
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+
+class DevmodeCommandTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add =
+            RunHost({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                     "--libs", ZELP_BINARY_DIR "/lib"});
+        ASSERT_EQ(add.status, 0) << add.both();
+    }
+    static bool Has(const HostResult& r, const std::string& text) {
+        return r.both().find(text) != std::string::npos;
+    }
+    // devmode NAME --set PAIR for each pair.
+    static HostResult Set(const std::vector<std::string>& pairs) {
+        std::vector<std::string> args{"devmode", kPrinter};
+        for (const std::string& pair : pairs) {
+            args.push_back("--set");
+            args.push_back(pair);
+        }
+        return RunHost(args);
+    }
+};
+
+TEST_F(DevmodeCommandTest, ShowsPublicFieldsAndTheStamp) {
+    const HostResult r = RunHost({"devmode", kPrinter});
+    ASSERT_EQ(r.status, 0) << r.both();
+    for (const char* line :
+         {"built from:       the defaults", "  dmSize                 220",
+          "  dmPaperSize            9", "  signature              \"ZELP\"",
+          "  version                322 (3.22)", "  area offsets           0 1236 6500",
+          "  model code, variant    186, 1", "  identity               this driver's (exact)"}) {
+        EXPECT_TRUE(Has(r, line)) << line << "\n" << r.both();
+    }
+}
+
+TEST_F(DevmodeCommandTest, SetWritesThroughValidationAndStores) {
+    struct Case {
+        std::vector<std::string> set;
+        int status;
+        std::vector<std::string> output;
+        std::string paper, copies; // the stored device mode afterwards
+    } cases[] = {
+        {{"dmCopies=1000"},
+         1,
+         {"refused: dmCopies=1000 breaks the description's ZPD_IDC_PRESET_EDIT_COPIES: outside 1 "
+          "to 999; nothing stored"},
+         "9",
+         "1"},
+        {{"zdmDstResolutionW=333"},
+         1,
+         {"refused: zdmDstResolutionW=333 breaks the description's ZPD_zdmDstResolutionW: not one "
+          "of its options"},
+         "9",
+         "1"},
+        {{"zdmGammaC=12"}, 1, {"refused: zdmGammaC=12 breaks the item's built-in rule"}, "9", "1"},
+        {{"nosuch=1"}, 1, {"no setting item \"nosuch\""}, "9", "1"},
+        {{"dmCopies=abc"}, 1, {"neither a number nor one of its option names"}, "9", "1"},
+        // A postcard is fed from the bypass tray: the rules change the source.
+        {{"dmPaperSize=IDS_PAPERSIZE_43", "dmCopies=5"},
+         0,
+         {"set      dmPaperSize                  43", "set      dmCopies                     5",
+          "changed  dmDefaultSource              7 -> 4",
+          "stored as the printer's default device mode"},
+         "43",
+         "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set.front());
+        const HostResult r = Set(c.set);
+        EXPECT_EQ(r.status, c.status) << r.both();
+        for (const std::string& line : c.output) {
+            EXPECT_TRUE(Has(r, line)) << line << "\n" << r.both();
+        }
+        const HostResult shown = RunHost({"devmode", kPrinter});
+        EXPECT_TRUE(Has(shown, "  dmPaperSize            " + c.paper + "\n")) << shown.both();
+        EXPECT_TRUE(Has(shown, "  dmCopies               " + c.copies + "\n")) << shown.both();
+    }
+    // The stored device mode is the driver's own and is adopted.
+    const HostResult shown = RunHost({"devmode", kPrinter});
+    EXPECT_TRUE(Has(shown, "built from:       the printer's stored device mode"));
+    EXPECT_TRUE(Has(shown, "identity               this driver's (exact)"));
+}
+
+TEST_F(DevmodeCommandTest, WrongUsageChangesNothing) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"devmode", kPrinter, "--set", "dmCopies"},
+          {"devmode", kPrinter, "--set", "=5"},
+          {"devmode", kPrinter, "--set"},
+          {"devmode", kPrinter, "dmCopies=5"},
+          {"devmode"}}) {
+        SCOPED_TRACE(args.back());
+        const HostResult r = RunHost(args);
+        EXPECT_EQ(r.status, 2) << r.both();
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    const HostResult shown = RunHost({"devmode", kPrinter});
+    EXPECT_TRUE(Has(shown, "built from:       the defaults")) << shown.both();
+    EXPECT_TRUE(Has(shown, "  dmCopies               1\n")) << shown.both();
+}
+
+TEST_F(DevmodeCommandTest, SettingsListSymbolsAndOptionNames) {
+    const HostResult r = RunHost({"settings", kPrinter});
+    ASSERT_EQ(r.status, 0) << r.both();
+    for (const char* line :
+         {"    8  dmPaperSize                      9              "
+          "ZPD_IDC_PRESET_CHOICE_PAPERSIZE      IDS_PAPERSIZE_9",
+          "   35  zdmMachineID                     186            ZPD_zdmMachineID"}) {
+        EXPECT_TRUE(Has(r, line)) << line;
+    }
+}
+
+} // namespace

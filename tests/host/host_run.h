@@ -1,0 +1,90 @@
+// Runs the zelphost program with an argument list (no shell) on the test's
+// machine and keeps its exit code, standard output and standard error.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace zelp::test {
+
+struct HostResult {
+    int status = -1; // exit code, or -1 when the program did not exit
+    std::string out;
+    std::string err;
+    std::string both() const { return out + err; }
+};
+
+inline std::string SlurpAndRemove(const std::string& path) {
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            bytes.append(buf, n);
+        std::fclose(f);
+    }
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// env holds extra "NAME=VALUE" entries; "NAME=" alone removes NAME.
+inline HostResult RunHost(const std::vector<std::string>& args,
+                          const std::vector<std::string>& env = {}) {
+    const std::string program = std::string(ZELP_BINARY_DIR) + "/bin/zelphost";
+    std::string outPath = std::filesystem::temp_directory_path().string() + "/zelphost-out-XXXXXX";
+    std::string errPath = std::filesystem::temp_directory_path().string() + "/zelphost-err-XXXXXX";
+    int outFd = mkstemp(outPath.data());
+    int errFd = mkstemp(errPath.data());
+    HostResult r;
+    std::vector<std::string> envText;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& extra : env)
+            replaced = replaced || entry.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0;
+        if (!replaced)
+            envText.push_back(entry);
+    }
+    for (const std::string& extra : env) {
+        if (extra.back() != '=')
+            envText.push_back(extra);
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    pid_t pid = -1;
+    if (outFd >= 0 && errFd >= 0 &&
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            r.status = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (outFd >= 0)
+        close(outFd);
+    if (errFd >= 0)
+        close(errFd);
+    r.out = SlurpAndRemove(outPath);
+    r.err = SlurpAndRemove(errPath);
+    return r;
+}
+
+} // namespace zelp::test

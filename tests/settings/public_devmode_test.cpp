@@ -1,0 +1,579 @@
+// The public device-mode fields on the sample printer: built-in defaults,
+// the validate rule of each field, the merge of a caller's fields (each
+// field valid and refused, paper and user sizes, form names, short device
+// modes, private bytes never taken), the print-quality merge and the syncs
+// between the public fields and the items.
+#include "config/cfg_free_sizes.h"
+#include "settings/paper_geometry.h"
+#include "settings/private_devmode.h"
+#include "settings/public_devmode.h"
+#include "settings/units.h"
+#include "tests/settings/sample_settings_fixture.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A caller's device mode of any public size: the fields are set on a whole
+// DEVMODEW and the first dmSize bytes handed over, in a buffer of exactly
+// that size.
+struct CallerDevmode {
+    DEVMODEW dm{};
+    CallerDevmode() { dm.dmSize = sizeof(DEVMODEW); }
+    std::vector<BYTE> Bytes() const {
+        std::vector<BYTE> bytes(dm.dmSize);
+        std::memcpy(bytes.data(), &dm, std::min<size_t>(dm.dmSize, sizeof dm));
+        return bytes;
+    }
+};
+
+std::u16string FormName(SettingContext* ctx) {
+    WCHAR buffer[CCHFORMNAME + 1] = {};
+    StgGetItemText(ctx, StgFindItem(ctx, 20), buffer);
+    return buffer;
+}
+
+class PublicFields : public SampleSettingsTest {
+  protected:
+    void SetUp() override {
+        SampleSettingsTest::SetUp();
+        StgApplyPublicFieldDefaults(nullptr, ctx);
+    }
+    // Merges the caller's fields into the context's block.
+    void Merge(const CallerDevmode& caller) {
+        const std::vector<BYTE> bytes = caller.Bytes();
+        StgMergePublicFields(nullptr, bytes.data(), ctx);
+    }
+};
+
+TEST_F(PublicFields, BuiltInDefaults) {
+    std::memset(f->block.bytes, 0x5A, StgPublicDevmodeSize);
+    StgApplyPublicFieldDefaults(nullptr, ctx);
+    struct Case {
+        DWORD item;
+        LONG_PTR value;
+    } cases[] = {
+        {2, 0x401},
+        {3, 0x400},
+        {4, 220},
+        {5, 1016},
+        {6, 0x7F03},
+        {7, 1},
+        {8, 9},
+        {9, 0},
+        {10, 0},
+        {11, 100},
+        {12, 1},
+        {13, 7},
+        {14, 600},
+        {15, 1},
+        {16, 1},
+        {17, 600},
+        {18, 3},
+        {19, 0},
+        {21, 0},
+        {22, 0},
+        {26, 0},
+        {27, 1},
+        {28, 1},
+        {29, 1},
+        {30, 1},
+        {33, 0},
+        {34, 0},
+        // The ICC fields have no default.
+        {31, 0x5A5A5A5A},
+        {32, 0x5A5A5A5A},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Get(c.item), c.value) << "item " << c.item;
+    }
+    EXPECT_EQ(FormName(ctx), u"A4");
+    EXPECT_EQ(f->block.bytes[0], 0x5A); // the device name is never written
+}
+
+// The validate rule of each field on the sample description, which governs
+// orientation, paper, copies, source, colour and collation.
+TEST_F(PublicFields, ValidateRuleOfEachField) {
+    struct Case {
+        DWORD item;
+        LONG_PTR value;
+        DWORD fieldsBefore;
+        LONG_PTR expected;
+        DWORD fieldsAfter;
+    } cases[] = {
+        {7, 2, 0, 2, DM_ORIENTATION},
+        {7, 3, 0, 1, DM_ORIENTATION},
+        {8, 9, 0, 9, DM_PAPERSIZE},
+        {8, 256, 0, 256, DM_PAPERSIZE},
+        {8, 200, 0, 9, DM_PAPERSIZE},
+        {8, -3, 0, 9, DM_PAPERSIZE},
+        // A length or width of 0 is left alone; another ungoverned or
+        // negative one takes 0 and loses its bit.
+        {9, 0, DM_PAPERLENGTH, 0, DM_PAPERLENGTH},
+        {9, -5, DM_PAPERLENGTH, 0, 0},
+        {9, 2970, DM_PAPERLENGTH, 0, 0},
+        {10, 0, DM_PAPERWIDTH, 0, DM_PAPERWIDTH},
+        {10, -1, DM_PAPERWIDTH | DM_COLOR, 0, DM_COLOR},
+        {11, 50, 0, 100, 0},
+        {12, 5, 0, 5, DM_COPIES},
+        {12, 1000, 0, 1, DM_COPIES},
+        {12, 0, 0, 1, DM_COPIES},
+        {13, 3, 0, 3, DM_DEFAULTSOURCE},
+        {13, 260, 0, 260, DM_DEFAULTSOURCE},
+        {13, 20, 0, 7, DM_DEFAULTSOURCE},
+        {14, -3, 0, -3, DM_PRINTQUALITY}, // a device-dependent quality stays
+        {14, 300, 0, 600, DM_PRINTQUALITY},
+        {15, 2, 0, 2, DM_COLOR},
+        {15, 0, 0, 1, 0},
+        {16, 2, 0, 1, DM_DUPLEX},
+        {17, 300, 0, 600, 0},
+        {18, 2, 0, 3, DM_TTOPTION},
+        {19, 1, DM_COLLATE, 0, 0}, // no sort choices in the sample
+        {27, 2, 0, 1, 0},
+        {28, 2, 0, 1, 0},
+        {29, 2, DM_MEDIATYPE, 1, DM_MEDIATYPE},
+        {30, 10, 0, 1, 0},
+        {2, 0x400, 0, 0x401, 0},
+        {4, 188, 0, 220, 0},
+        {5, 0, 0, 1016, 0},
+        {6, 0x12, 0x12, 0x7F03, 0x7F03},
+        {21, 77, 0, 77, 0},
+        {33, 5, 0, 5, 0},
+    };
+    for (const Case& c : cases) {
+        Set(c.item, c.value);
+        Set(6, c.fieldsBefore);
+        StgValidatePublicField(c.item, ctx);
+        EXPECT_EQ(Get(c.item), c.expected) << "item " << c.item << " value " << c.value;
+        EXPECT_EQ(Fields(), c.fieldsAfter) << "item " << c.item << " value " << c.value;
+    }
+}
+
+TEST_F(PublicFields, ValidateFormName) {
+    struct Case {
+        const char16_t* name;
+        const char16_t* expected;
+    } cases[] = {{u"Letter", u"A4"}, {u"", u"A4"}};
+    for (const Case& c : cases) {
+        StgSetItemText(ctx, StgFindItem(ctx, 20), c.name);
+        Set(6, DM_FORMNAME);
+        StgValidatePublicField(20, ctx);
+        EXPECT_EQ(FormName(ctx), c.expected); // the sample does not govern form names
+        EXPECT_EQ(Fields(), 0u);
+    }
+}
+
+// The whole pass over valid settings keeps them and sets their bits.
+TEST_F(PublicFields, ValidatePassKeepsGovernedValues) {
+    Set(7, 2);
+    Set(8, 8);
+    Set(12, 4);
+    Set(13, 3);
+    Set(15, 2);
+    Set(14, -4);
+    StgValidatePublicFields(0, ctx);
+    EXPECT_EQ(Get(7), 2);
+    EXPECT_EQ(Get(8), 8);
+    EXPECT_EQ(Get(12), 4);
+    EXPECT_EQ(Get(13), 3);
+    EXPECT_EQ(Get(15), 2);
+    EXPECT_EQ(Get(14), -4);
+    EXPECT_EQ(Get(17), 600);
+    EXPECT_EQ(Fields(), 0x7F03u);
+}
+
+// Each field a caller sets, accepted and refused.
+TEST_F(PublicFields, MergeOfEachField) {
+    struct Case {
+        DWORD flag;
+        DWORD item;
+        LONG_PTR value;
+        LONG_PTR expected;
+        bool flagAfter;
+    } cases[] = {
+        {DM_ORIENTATION, 7, 2, 2, true},
+        {DM_ORIENTATION, 7, 9, 1, true}, // the description default
+        {DM_DEFAULTSOURCE, 13, 3, 3, true},
+        {DM_DEFAULTSOURCE, 13, 99, 7, true},
+        {DM_SCALE, 11, 50, 50, false},
+        {DM_SCALE, 11, 2000, 100, false},
+        {DM_SCALE, 11, 0, 100, false},
+        {DM_COPIES, 12, 5, 5, true},
+        {DM_COPIES, 12, 1000, 1, true},
+        {DM_COPIES, 12, -2, 1, true},
+        {DM_PRINTQUALITY, 14, 300, 300, true},
+        {DM_PRINTQUALITY, 14, 1200, 1200, true},
+        {DM_PRINTQUALITY, 14, -3, 600, true},  // no node for the quality
+        {DM_PRINTQUALITY, 14, 999, 600, true}, // no resolution of the description
+        {DM_DUPLEX, 16, 2, 2, true},
+        {DM_DUPLEX, 16, 7, 1, true},
+        {DM_COLOR, 15, 2, 2, true},
+        {DM_COLOR, 15, 9, 1, true},
+        {DM_TTOPTION, 18, 2, 2, true},
+        {DM_TTOPTION, 18, 9, 3, false},
+        {DM_MEDIATYPE, 29, 2, 2, false},
+        {DM_MEDIATYPE, 29, 99, 1, false},
+        {DM_ICMMETHOD, 27, 2, 2, true},
+        {DM_ICMMETHOD, 27, 77, 1, false},
+        {DM_ICMINTENT, 28, 2, 2, true},
+        {DM_ICMINTENT, 28, 5, 1, false},
+        {DM_DITHERTYPE, 30, 10, 10, true},
+        {DM_DITHERTYPE, 30, 99, 1, false},
+        {DM_COLLATE, 19, 1, 0, false}, // no sort choices
+    };
+    for (const Case& c : cases) {
+        StgApplyPublicFieldDefaults(nullptr, ctx);
+        Set(6, 0);
+        CallerDevmode caller;
+        caller.dm.dmFields = c.flag;
+        std::memcpy(reinterpret_cast<BYTE*>(&caller.dm) + StgFindItem(ctx, c.item)->offset,
+                    &c.value, StgFindItem(ctx, c.item)->offset >= 188 ? 4 : 2);
+        Merge(caller);
+        EXPECT_EQ(Get(c.item), c.expected) << "item " << c.item << " value " << c.value;
+        EXPECT_EQ((Fields() & c.flag) != 0, c.flagAfter) << "item " << c.item << " " << c.value;
+        // The y resolution always follows the quality.
+        EXPECT_EQ(Get(17), Get(14));
+        EXPECT_NE(Fields() & DM_YRESOLUTION, 0u);
+    }
+}
+
+// Paper size, length and width, alone and together.
+TEST_F(PublicFields, MergeOfPaperSizes) {
+    struct Case {
+        const char* what;
+        DWORD fields;
+        SHORT paper, length, width;
+        LONG_PTR oversize, paperBit;
+        LONG_PTR paperAfter, lengthAfter, widthAfter;
+        DWORD bitsAfter; // of DM_PAPERSIZE, DM_PAPERLENGTH, DM_PAPERWIDTH
+    } cases[] = {
+        {"a listed paper", DM_PAPERSIZE, 8, 0, 0, 0, 0, 8, 4200, 2970, DM_PAPERSIZE},
+        {"an unknown paper", DM_PAPERSIZE, 200, 0, 0, 0, 0, 9, 11, 22, DM_PAPERSIZE},
+        {"the user size", DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 256, 2970, 2100, 0, 0, 256,
+         2970, 2100, DM_PAPERLENGTH | DM_PAPERWIDTH},
+        {"the user size with the paper bit", DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 256,
+         2970, 2100, 0, 1, 256, 2970, 2100, DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH},
+        {"a size without its paper", DM_PAPERLENGTH | DM_PAPERWIDTH, 9, 2000, 1500, 0, 0, 256, 2000,
+         1500, DM_PAPERLENGTH | DM_PAPERWIDTH},
+        {"a size of a custom paper", DM_PAPERLENGTH | DM_PAPERWIDTH, 384, 2000, 1500, 0, 0, 384,
+         2000, 1500, DM_PAPERLENGTH | DM_PAPERWIDTH},
+        {"a lone length", DM_PAPERLENGTH, 9, 2970, 0, 0, 0, 9, 0, 22, 0},
+        {"a lone width", DM_PAPERWIDTH, 9, 0, -5, 0, 0, 9, 11, 0, 0},
+        {"a negative length with a width", DM_PAPERLENGTH | DM_PAPERWIDTH, 9, -5, 2100, 0, 0, 9, 0,
+         0, 0},
+        {"orientation and a length", DM_ORIENTATION | DM_PAPERLENGTH, 9, 3000, 0, 0, 0, 9, 0, 22,
+         0},
+        {"a stored custom paper", DM_PAPERSIZE, 385, 0, 0, 0, 0, 385, 2970, 2100,
+         DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH},
+        {"an oversize custom paper", DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 385, 500, 500,
+         1, 0, 385, 0, 0, DM_PAPERSIZE},
+    };
+    CfgGetFreeSizeSlotRecord(ctx, 1)->width = 9921;
+    CfgGetFreeSizeSlotRecord(ctx, 1)->length = 14031;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StgApplyPublicFieldDefaults(nullptr, ctx);
+        Set(9, 11);
+        Set(10, 22);
+        Set(6, 0);
+        Set(85, c.oversize);
+        Set(471, c.paperBit);
+        Set(340, 0);
+        Set(341, 0);
+        events().clear();
+        CallerDevmode caller;
+        caller.dm.dmFields = c.fields;
+        caller.dm.dmPaperSize = c.paper;
+        caller.dm.dmPaperLength = c.length;
+        caller.dm.dmPaperWidth = c.width;
+        caller.dm.dmOrientation = 1;
+        Merge(caller);
+        EXPECT_EQ(Get(8), c.paperAfter);
+        EXPECT_EQ(Get(9), c.lengthAfter);
+        EXPECT_EQ(Get(10), c.widthAfter);
+        EXPECT_EQ(Fields() & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH), c.bitsAfter);
+        const bool userSize = c.paperAfter == 256 || c.paperAfter == 384;
+        EXPECT_EQ(CountEvents(kEventCustomSizeTaken), userSize ? 1u : 0u);
+        // A user size is also kept in 1/1200 inch.
+        EXPECT_EQ(Get(341),
+                  userSize ? LONG_PTR{StgDisplayToDots(1, static_cast<DWORD>(c.length), 1200)} : 0);
+    }
+}
+
+TEST_F(PublicFields, UserSizeInTwelveHundredthsOfAnInch) {
+    CallerDevmode caller;
+    caller.dm.dmFields = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
+    caller.dm.dmPaperSize = 256;
+    caller.dm.dmPaperLength = 2970;
+    caller.dm.dmPaperWidth = 2100;
+    Merge(caller);
+    EXPECT_EQ(Get(341), 14030); // 297 mm
+    EXPECT_EQ(Get(340), 9920);  // 210 mm
+    ASSERT_EQ(CountEvents(kEventCustomSizeTaken), 1u);
+    EXPECT_EQ(events()[0].block, ctx->settings);
+}
+
+// The graphics library takes a user size with a custom paper and turns
+// custom sizes with a landscape page.
+TEST_F(PublicFields, GraphicsLibraryTurnsCustomSizes) {
+    CfgGetFreeSizeSlotRecord(ctx, 1)->width = 9921;
+    CfgGetFreeSizeSlotRecord(ctx, 1)->length = 14031;
+    struct Case {
+        const char* what;
+        DscHostLibrary host;
+        DWORD fields;
+        LONG_PTR blockPaper;
+        LONG_PTR paper, length, width;
+        LONG_PTR lengthAfter, widthAfter, freeLength, freeWidth;
+    } cases[] = {
+        {"a user size with a custom paper", kDscHostGraphics,
+         DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 9, 385, 2970, 2100, 2970,
+         2100, 9920, 14030},
+        {"the same elsewhere takes the slot", kDscHostInterface,
+         DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 9, 385, 1000, 1000, 2970,
+         2100, 0, 0},
+        {"a stored custom paper", kDscHostGraphics, DM_ORIENTATION | DM_PAPERSIZE, 9, 385, 0, 0,
+         2100, 2970, 0, 0},
+        {"the orientation of a user size", kDscHostGraphics, DM_ORIENTATION, 256, 0, 0, 0, 2970,
+         2100, 9920, 14030},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DscSetHostLibrary(c.host);
+        Page(c.blockPaper, 1, 600);
+        Set(9, 2970);
+        Set(10, 2100);
+        Set(6, DM_PAPERLENGTH | DM_PAPERWIDTH);
+        Set(340, 0);
+        Set(341, 0);
+        CallerDevmode caller;
+        caller.dm.dmFields = c.fields;
+        caller.dm.dmOrientation = 2;
+        caller.dm.dmPaperSize = static_cast<SHORT>(c.paper);
+        caller.dm.dmPaperLength = static_cast<SHORT>(c.length);
+        caller.dm.dmPaperWidth = static_cast<SHORT>(c.width);
+        Merge(caller);
+        EXPECT_EQ(Get(9), c.lengthAfter);
+        EXPECT_EQ(Get(10), c.widthAfter);
+        EXPECT_EQ(Get(341), c.freeLength);
+        EXPECT_EQ(Get(340), c.freeWidth);
+    }
+}
+
+// The orientation alone turns a listed paper's size, not a user size.
+TEST_F(PublicFields, OrientationAloneTurnsAStandardPaper) {
+    struct Case {
+        LONG_PTR paper;
+        DWORD blockFields;
+        LONG_PTR length, width;
+    } cases[] = {
+        {9, DM_PAPERSIZE, 2100, 2970},
+        {256, DM_PAPERLENGTH | DM_PAPERWIDTH, 1000, 500},
+        {9, DM_PAPERLENGTH | DM_PAPERWIDTH, 1000, 500},
+        {385, DM_PAPERSIZE, 1000, 500},
+    };
+    for (const Case& c : cases) {
+        Page(c.paper, 1, 600);
+        Set(9, 1000);
+        Set(10, 500);
+        Set(6, c.blockFields);
+        CallerDevmode caller;
+        caller.dm.dmFields = DM_ORIENTATION;
+        caller.dm.dmOrientation = 2;
+        Merge(caller);
+        EXPECT_EQ(Get(7), 2);
+        EXPECT_EQ(Get(9), c.length) << c.paper;
+        EXPECT_EQ(Get(10), c.width) << c.paper;
+    }
+}
+
+TEST_F(PublicFields, MergeOfFormNames) {
+    const std::u16string unterminated(CCHFORMNAME, u'X');
+    struct Case {
+        std::u16string caller, block, expected;
+        bool flag;
+    } cases[] = {
+        {u"Letter", u"A4", u"Letter", true},
+        {u"Letter", u"", u"", false}, // dropped at a block without a name
+        {u"", u"A4", u"", false},
+        {unterminated, u"A4", std::u16string(CCHFORMNAME - 1, u'X'), true},
+    };
+    for (const Case& c : cases) {
+        StgSetItemText(ctx, StgFindItem(ctx, 20), c.block.c_str());
+        Set(6, 0);
+        CallerDevmode caller;
+        caller.dm.dmFields = DM_FORMNAME;
+        std::memcpy(caller.dm.dmFormName, c.caller.data(),
+                    std::min<size_t>(c.caller.size(), CCHFORMNAME) * sizeof(WCHAR));
+        Merge(caller);
+        EXPECT_EQ(FormName(ctx), c.expected);
+        EXPECT_EQ((Fields() & DM_FORMNAME) != 0, c.flag);
+        // The block's field keeps its terminator.
+        const BYTE* stored = StgItemStorage(ctx, StgFindItem(ctx, 20));
+        EXPECT_EQ(stored[2 * CCHFORMNAME - 2] | stored[2 * CCHFORMNAME - 1], 0);
+    }
+}
+
+// A device mode shorter than the public size gives only the fields that
+// lie in it; nothing beyond dmSize is read (the buffer ends there).
+TEST_F(PublicFields, ShortDeviceModes) {
+    struct Field {
+        DWORD item;
+        DWORD end; // offset after the field
+        LONG_PTR caller, builtIn;
+    } fields[] = {
+        {7, 78, 2, 1},      {8, 80, 8, 9},   {12, 88, 3, 1},  {13, 90, 3, 7},
+        {14, 92, 300, 600}, {15, 94, 2, 1},  {16, 96, 2, 1},  {18, 100, 2, 3},
+        {27, 192, 2, 1},    {28, 196, 2, 1}, {29, 200, 2, 1}, {30, 204, 10, 1},
+    };
+    for (WORD size : {WORD{72}, WORD{76}, WORD{80}, WORD{90}, WORD{101}, WORD{166}, WORD{188},
+                      WORD{200}, WORD{212}, WORD{220}, WORD{1236}}) {
+        StgApplyPublicFieldDefaults(nullptr, ctx);
+        CallerDevmode caller;
+        caller.dm.dmSize = size;
+        caller.dm.dmFields = 0xFFFFFFFF & ~DM_FORMNAME;
+        caller.dm.dmOrientation = 2;
+        caller.dm.dmPaperSize = 8;
+        caller.dm.dmCopies = 3;
+        caller.dm.dmDefaultSource = 3;
+        caller.dm.dmPrintQuality = 300;
+        caller.dm.dmColor = 2;
+        caller.dm.dmDuplex = 2;
+        caller.dm.dmTTOption = 2;
+        caller.dm.dmICMMethod = 2;
+        caller.dm.dmICMIntent = 2;
+        caller.dm.dmMediaType = 2;
+        caller.dm.dmDitherType = 10;
+        std::vector<BYTE> bytes = caller.Bytes();
+        bytes.resize(std::min<size_t>(size, sizeof(DEVMODEW)));
+        StgMergePublicFields(nullptr, bytes.data(), ctx);
+        for (const Field& field : fields) {
+            const LONG_PTR expected = field.end <= size ? field.caller : field.builtIn;
+            EXPECT_EQ(Get(field.item), expected) << "dmSize " << size << " item " << field.item;
+        }
+    }
+}
+
+// Nothing of the private part, and no access byte, comes from the caller.
+TEST_F(PublicFields, PrivateBytesNeverTaken) {
+    std::vector<BYTE> caller(StgDevmodeSize, 0xFF);
+    DEVMODEW dm{};
+    dm.dmSize = sizeof(DEVMODEW);
+    dm.dmDriverExtra = StgPrivateDevmodeSize;
+    dm.dmFields = DM_ORIENTATION | DM_COPIES;
+    dm.dmOrientation = 2;
+    dm.dmCopies = 2;
+    std::memcpy(caller.data(), &dm, sizeof dm);
+    const auto before = std::make_unique<SettingsBlock>(f->block);
+    StgMergePublicFields(nullptr, caller.data(), ctx);
+    EXPECT_EQ(Get(7), 2);
+    for (DWORD at : {DWORD{852}, DWORD{853}, DWORD{854}, DWORD{855}, DWORD{1178}}) {
+        EXPECT_EQ(f->block.bytes[at], before->bytes[at]) << at;
+    }
+    for (DWORD at = kDevmodeEnvironmentOffset; at < StgDevmodeSize; ++at) {
+        EXPECT_EQ(f->block.bytes[at], before->bytes[at]) << at;
+    }
+}
+
+// A page too long for 1200 dpi brings the quality down, except on the
+// settings-file road.
+TEST_F(PublicFields, PrintQualityFollowsThePageLimit) {
+    struct Case {
+        LONG length;
+        DWORD mergeFlags;
+        LONG_PTR quality;
+    } cases[] = {
+        {14031, 0, 1200},
+        {30709, 0, 600},
+        {30709, 0x10000000, 1200},
+    };
+    Set(227, 16); // load share: the 30708-dot limit
+    for (const Case& c : cases) {
+        Set(344, 9921);
+        Set(345, c.length);
+        Set(46, 448);
+        f->work.mergeFlags = c.mergeFlags;
+        CallerDevmode caller;
+        caller.dm.dmFields = DM_PRINTQUALITY;
+        caller.dm.dmPrintQuality = 1200;
+        Merge(caller);
+        EXPECT_EQ(Get(14), c.quality) << c.length << " " << c.mergeFlags;
+        EXPECT_NE(Fields() & DM_PRINTQUALITY, 0u);
+    }
+}
+
+// An unknown quality goes to the modules first; their answer stands.
+TEST_F(PublicFields, ModulesAnswerAnUnknownQuality) {
+    FmSetModuleEventHook([](SettingContext*, DWORD event, void* argument) -> BOOL {
+        if (event == kEventPrintQualityUnknown) {
+            static_cast<StgPrintQualityEvent*>(argument)->value = 300;
+        }
+        return TRUE;
+    });
+    CallerDevmode caller;
+    caller.dm.dmFields = DM_PRINTQUALITY;
+    caller.dm.dmPrintQuality = 999;
+    Merge(caller);
+    EXPECT_EQ(Get(14), 300);
+}
+
+TEST_F(PublicFields, DuplexFollowsTheDuplexItems) {
+    struct Case {
+        LONG_PTR duplexOn, customFunc0, duplexBefore, duplexType, orientation;
+        LONG_PTR duplex;
+    } cases[] = {
+        {0, 0, 3, 17, 1, 1}, {1, 0, 1, 0, 1, 1},  {1, 0, 1, 17, 1, 3}, {1, 0, 1, 17, 2, 2},
+        {1, 0, 1, 1, 1, 3},  {1, 0, 1, 20, 2, 2}, {1, 0, 1, 2, 1, 2},  {1, 0, 1, 19, 2, 3},
+        {1, 1, 1, 17, 1, 1}, {1, 1, 2, 17, 1, 3},
+    };
+    for (const Case& c : cases) {
+        Set(58, c.duplexOn);
+        Set(1461, c.customFunc0);
+        Set(16, c.duplexBefore);
+        Set(94, c.duplexType);
+        Set(7, c.orientation);
+        StgSyncPublicDuplex(nullptr, ctx);
+        EXPECT_EQ(Get(16), c.duplex) << c.duplexOn << c.customFunc0 << " type " << c.duplexType
+                                     << " orientation " << c.orientation;
+    }
+}
+
+// Public fields and items in both directions.
+TEST_F(PublicFields, ExchangeWithTheItems) {
+    Set(54, 263);
+    StgSyncPublicMediaType(nullptr, ctx);
+    EXPECT_EQ(Get(29), 263);
+
+    Set(14, 1200);
+    StgSyncResolutionFromQuality(nullptr, ctx);
+    EXPECT_EQ(Get(17), 1200);
+    EXPECT_EQ(Get(38), 1200);
+    EXPECT_EQ(Get(39), 1200);
+    EXPECT_EQ(Get(178), 18);
+
+    Set(38, 300);
+    StgSyncQualityFromResolution(nullptr, ctx);
+    EXPECT_EQ(Get(39), 300);
+    EXPECT_EQ(Get(14), 300);
+    EXPECT_EQ(Get(17), 300);
+}
+
+TEST_F(PublicFields, BalanceMacroFollowsTheQuality) {
+    struct Case {
+        DWORD quality;
+        LONG_PTR locked, userMacro, macro;
+    } cases[] = {
+        {200, 0, 0, 17},  {300, 0, 0, 17}, {400, 0, 0, 17}, {600, 0, 0, 17},
+        {1200, 0, 0, 18}, {150, 0, 0, 18}, {600, 1, 0, 5},  {600, 0, 1, 5},
+    };
+    for (const Case& c : cases) {
+        Set(178, 5);
+        Set(10425, c.locked);
+        Set(176, c.userMacro);
+        StgSetBalanceMacroFromQuality(c.quality, ctx);
+        EXPECT_EQ(Get(178), c.macro) << c.quality << c.locked << c.userMacro;
+    }
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// The sample printer's description over the built-in item table, with the
+// model record of this build: portrait A4 at 600 dpi, output as the source.
+// Module events are recorded; the host library and the test hooks are put
+// back after each test.
+#pragma once
+
+#include "description/rule_evaluator.h"
+#include "settings/neighbour_services.h"
+#include "settings/paper_geometry.h"
+#include "settings/pending_description_queries.h"
+#include "settings/vocab_tables.h"
+#include "tests/description/evaluator_fixture.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+class SampleSettingsTest : public ::testing::Test {
+  protected:
+    struct Fixture : zelp::test::EvaluatorFixture {
+        ModelSlot model[kModelSlotCount] = {};
+    };
+
+    SampleSettingsTest() : f(std::make_unique<Fixture>()), ctx(&f->ctx) {
+        StgPendingHooks() = PendingHooks{};
+        std::copy(StgGetModelTemplate(), StgGetModelTemplate() + kModelSlotCount, f->model);
+        f->ctx.model = f->model;
+        events().clear();
+        handledAnswer() = 0;
+        FmSetModuleEventHook(&RecordEvent);
+    }
+    ~SampleSettingsTest() override {
+        FmSetModuleEventHook(nullptr);
+        DscSetHostLibrary(kDscHostInterface);
+        StgPendingHooks() = PendingHooks{};
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(f->Load(zelp::test::SampleDescriptionText()));
+        f->Set(35, 186);
+        Page(9, 1, 600);
+        f->Set(46, 1024);
+        f->Settle();
+    }
+
+    // Paper, orientation and resolution (both directions).
+    void Page(LONG_PTR paper, LONG_PTR orientation, LONG_PTR resolution) {
+        f->Set(8, paper);
+        f->Set(7, orientation);
+        f->Set(38, resolution);
+        f->Set(39, resolution);
+    }
+
+    LONG_PTR Get(DWORD id) { return f->Get(id); }
+    void Set(DWORD id, LONG_PTR value) { f->Set(id, value); }
+    DWORD Fields() { return static_cast<DWORD>(f->Get(6)); }
+
+    // The module events raised, and an answer for event 45.
+    struct Event {
+        DWORD id;
+        SettingsBlock* block;
+    };
+    static std::vector<Event>& events() {
+        static std::vector<Event> e;
+        return e;
+    }
+    static INT& handledAnswer() {
+        static INT answer = 0;
+        return answer;
+    }
+    static BOOL RecordEvent(SettingContext*, DWORD event, void* argument) {
+        SettingsBlock* block = nullptr;
+        if (event == kEventCustomSizeTaken || event == kEventCustomSizeUpdate) {
+            auto* record = static_cast<StgCustomSizeEvent*>(argument);
+            block = record->block;
+            if (event == kEventCustomSizeUpdate) {
+                record->handled = handledAnswer();
+            }
+        }
+        events().push_back({event, block});
+        return TRUE;
+    }
+    size_t CountEvents(DWORD id) {
+        return static_cast<size_t>(std::count_if(events().begin(), events().end(),
+                                                 [id](const Event& e) { return e.id == id; }));
+    }
+
+    std::unique_ptr<Fixture> f;
+    SettingContext* ctx;
+};
