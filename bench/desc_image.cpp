@@ -1,6 +1,8 @@
 // What a printer's description costs a process: a fresh compile of the
-// sample description (compile, flatten, check, relocate), a load of its
-// compiled file (read, check, relocate), and a hit in the process cache.
+// description (compile, flatten, check, relocate), a load of its compiled
+// file (read, check, relocate), and a hit in the process cache; for the
+// sample printer and for a printer with the large generated description
+// (300 items x 8 options, 5,000 rules).
 #include "config/cfg_locks.h"
 #include "description/desc_cache.h"
 #include "description/desc_compile.h"
@@ -8,6 +10,8 @@
 #include "description/desc_memory.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
+
+#include "bench/desc_generator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,9 +26,12 @@ namespace {
 struct BenchMachine {
     std::string root;
     HANDLE printer = nullptr;
+    HANDLE largePrinter = nullptr;
     WorkArea work{};
     SettingContext ctx{};
+    SettingContext largeCtx{};
     const char16_t* data = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLP186.ZPD";
+    const char16_t* largeData = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLPLARGE.ZPD";
 
     BenchMachine() {
         char pattern[] = "/tmp/zelp-bench-XXXXXX";
@@ -44,6 +51,11 @@ struct BenchMachine {
         }
         std::filesystem::copy_file(std::string(ZELP_SOURCE_DIR) + "/data/sample/ZLP186.ZPD",
                                    dir + "/ZLP186.ZPD");
+        if (FILE* out = std::fopen((dir + "/ZLPLARGE.ZPD").c_str(), "w")) {
+            std::string text = zelp::bench::GenerateDescription(zelp::bench::DescShape{});
+            std::fwrite(text.data(), 1, text.size(), out);
+            std::fclose(out);
+        }
         DRIVER_INFO_3W info{};
         info.cVersion = 3;
         info.pName = driver.data();
@@ -59,10 +71,21 @@ struct BenchMachine {
         ctx.printer = ctx.driverPrinter = printer;
         ctx.work = &work;
         work.useMutex = 1;
+        std::u16string largeDriver = u"ZELP Large", largeFile = u"ZLPLARGE.ZPD",
+                       largeName = u"ZELP Bench Large";
+        info.pName = largeDriver.data();
+        info.pDataFile = largeFile.data();
+        AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES);
+        p.pPrinterName = largeName.data();
+        p.pDriverName = largeDriver.data();
+        largePrinter = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        largeCtx = ctx;
+        largeCtx.printer = largeCtx.driverPrinter = largePrinter;
     }
     ~BenchMachine() {
         DscFreeImageCache();
         ClosePrinter(printer);
+        ClosePrinter(largePrinter);
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
@@ -73,12 +96,11 @@ BenchMachine& Machine() {
     return *machine;
 }
 
-void FreshCompile(benchmark::State& state) {
-    BenchMachine& m = Machine();
+void FreshCompile(benchmark::State& state, SettingContext& ctx, const char16_t* data) {
     for (auto _ : state) {
-        DescImage* image = DscCompileImage(&m.ctx, m.data, FALSE);
+        DescImage* image = DscCompileImage(&ctx, data, FALSE);
         if (image == nullptr) {
-            state.SkipWithError("the sample does not compile");
+            state.SkipWithError("the description does not compile");
             return;
         }
         benchmark::DoNotOptimize(image);
@@ -86,33 +108,51 @@ void FreshCompile(benchmark::State& state) {
     }
 }
 
-void CompiledFileLoad(benchmark::State& state) {
-    BenchMachine& m = Machine();
+void CompiledFileLoad(benchmark::State& state, SettingContext& ctx) {
     DscFreeImageCache();
-    if (DscLoadDescription(&m.ctx) == nullptr) { // writes the compiled file
+    if (DscLoadDescription(&ctx) == nullptr) { // writes the compiled file
         state.SkipWithError("no description");
         return;
     }
     for (auto _ : state) {
         DscFreeImageCache(); // every load misses the cache and reads the file
-        if (DscLoadDescription(&m.ctx) == nullptr || DscGetLoadCounters().fileLoads != 1) {
+        if (DscLoadDescription(&ctx) == nullptr || DscGetLoadCounters().fileLoads != 1) {
             state.SkipWithError("the compiled file was not used");
             return;
         }
     }
 }
 
-void ProcessCacheHit(benchmark::State& state) {
-    BenchMachine& m = Machine();
+void ProcessCacheHit(benchmark::State& state, SettingContext& ctx) {
     DscFreeImageCache();
-    DscLoadDescription(&m.ctx);
+    DscLoadDescription(&ctx);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DscLoadDescription(&m.ctx));
+        benchmark::DoNotOptimize(DscLoadDescription(&ctx));
+    if (DscGetLoadCounters().cacheHits == 0)
+        state.SkipWithError("the cache was not used");
+}
+
+void FreshCompile(benchmark::State& state) {
+    FreshCompile(state, Machine().ctx, Machine().data);
+}
+void CompiledFileLoad(benchmark::State& state) {
+    CompiledFileLoad(state, Machine().ctx);
+}
+void ProcessCacheHit(benchmark::State& state) {
+    ProcessCacheHit(state, Machine().ctx);
+}
+void FreshCompileLarge(benchmark::State& state) {
+    FreshCompile(state, Machine().largeCtx, Machine().largeData);
+}
+void CompiledFileLoadLarge(benchmark::State& state) {
+    CompiledFileLoad(state, Machine().largeCtx);
 }
 
 BENCHMARK(FreshCompile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CompiledFileLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ProcessCacheHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FreshCompileLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CompiledFileLoadLarge)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 // The steps of a compiled-file load, one by one.
@@ -148,10 +188,9 @@ void StepProbeVersion(benchmark::State& state) {
     }
 }
 
-void StepCheckImage(benchmark::State& state) {
-    BenchMachine& m = Machine();
+void StepCheckImage(benchmark::State& state, const char16_t* data) {
     DWORD n = 0;
-    void* b = DscReadBcsFile(m.data, &n);
+    void* b = DscReadBcsFile(data, &n);
     for (auto _ : state) {
         DscRelocationPlan p{};
         if (!DscCheckImage(b, n, &p)) {
@@ -160,7 +199,28 @@ void StepCheckImage(benchmark::State& state) {
         }
         DscFreeRelocationPlan(&p);
     }
+    state.counters["image_bytes"] = n;
     DscFreeMemory(b);
+}
+
+void StepCheckImage(benchmark::State& state) {
+    StepCheckImage(state, Machine().data);
+}
+
+// The check of the large description's compiled file, and reading it.
+void StepCheckImageLarge(benchmark::State& state) {
+    DscFreeImageCache();
+    DscLoadDescription(&Machine().largeCtx); // writes the compiled file
+    StepCheckImage(state, Machine().largeData);
+}
+
+void StepReadCompiledFileLarge(benchmark::State& state) {
+    DscFreeImageCache();
+    DscLoadDescription(&Machine().largeCtx);
+    for (auto _ : state) {
+        DWORD n = 0;
+        DscFreeMemory(DscReadBcsFile(Machine().largeData, &n));
+    }
 }
 
 BENCHMARK(StepDataFileName)->Unit(benchmark::kMicrosecond);
@@ -168,5 +228,7 @@ BENCHMARK(StepGlobalMutex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepReadCompiledFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepProbeVersion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepCheckImage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepCheckImageLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepReadCompiledFileLarge)->Unit(benchmark::kMicrosecond);
 
 } // namespace

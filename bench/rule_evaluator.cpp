@@ -12,6 +12,8 @@
 #include "settings/item_table.h"
 #include "settings/vocab_lookup.h"
 
+#include "bench/desc_generator.h"
+
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <iterator>
@@ -36,17 +38,7 @@ std::string LargeText(int* itemCount) {
         "IDS_PAPERSIZE_8",  "IDS_PAPERSIZE_9",  "IDS_PAPERSIZE_11", "IDS_PAPERSIZE_70",
         "IDS_PAPERSIZE_12", "IDS_PAPERSIZE_13", "IDS_PAPERSIZE_1",  "IDS_PAPERSIZE_5",
         "IDS_PAPERSIZE_7",  "IDS_PAPERSIZE_3"};
-    std::vector<std::string> names;
-    for (std::uint32_t n = 1; n <= kSymbolCount; ++n) {
-        const SymbolRecord* s = StgFindSymbolById(n);
-        if (s == nullptr || s->itemId == 0 || s->name == nullptr ||
-            std::string(s->name).rfind("ZPD_", 0) != 0)
-            continue;
-        const std::uint32_t id = s->itemId;
-        if ((id >= 723 && id <= 914) || (id >= 1259 && id <= 1450))
-            continue; // conditions and hooks are computed, not chosen
-        names.push_back(s->name);
-    }
+    const std::vector<std::string> names = zelp::bench::GeneratorItemNames();
     std::string text = "*FileVersion: 1.0\n";
     for (const std::string& name : names) {
         text += "*OpenUI *" + name + ": PickOne\n";

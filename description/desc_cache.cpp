@@ -7,8 +7,13 @@
 #include "description/desc_compiled_file.h"
 #include "description/desc_memory.h"
 #include "platform/file.h"
+#include "platform/machine.h"
 #include "platform/text.h"
 #include "settings/vocab_tables.h"
+
+#include <new>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,13 +36,47 @@ FileStamp StampOf(LPCWSTR path) {
     return {data.ftLastWriteTime, (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
 }
 
+// The same file as the machine holds it, taken with the stamp above: a hit
+// whose host file still has this identity, size and times is answered
+// without mapping the description's path again.  Any write, replacement,
+// rename or change of the machine root makes it differ.
+struct HostStamp {
+    std::string root;
+    std::string path;
+    struct stat st;
+    bool valid;
+};
+
+bool SameHostFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+HostStamp HostStampOf(LPCWSTR path) {
+    HostStamp h{};
+    h.root = zelp::platform::MachineRoot();
+    h.valid = !h.root.empty() && zelp::platform::MapPath(path, h.path) &&
+              stat(h.path.c_str(), &h.st) == 0 && S_ISREG(h.st.st_mode);
+    return h;
+}
+
 struct DescCacheEntry {
     DescCacheEntry* next;
     DescImage* image;
     WCHAR* path; // the description file's full path
     FileStamp stamp;
     bool current; // false once a newer image of the same file was inserted
+    HostStamp* host;
 };
+
+// The entry's file is, as far as the host tells, as it was when stamped.
+bool StillTheSame(const DescCacheEntry& e) {
+    if (e.host == nullptr || !e.host->valid || e.host->root != zelp::platform::MachineRoot())
+        return false;
+    struct stat now {};
+    return stat(e.host->path.c_str(), &now) == 0 && SameHostFile(now, e.host->st);
+}
 
 // The cache and its counters are used only under the global mutex.
 DescCacheEntry* g_head = nullptr;
@@ -64,7 +103,13 @@ DescImage* Lookup(LPCWSTR path, const FileStamp& stamp) {
     return e != nullptr && e->stamp == stamp ? e->image : nullptr;
 }
 
-void Insert(DescImage* image, LPCWSTR path, const FileStamp& stamp) {
+// A hit found by the host check alone, or null (then the full check runs).
+DescImage* QuickLookup(LPCWSTR path) {
+    DescCacheEntry* e = FindCurrent(path);
+    return e != nullptr && StillTheSame(*e) ? e->image : nullptr;
+}
+
+void Insert(DescImage* image, LPCWSTR path, const FileStamp& stamp, const HostStamp& host) {
     if (image == nullptr || path == nullptr || path[0] == 0)
         return;
     auto* entry = static_cast<DescCacheEntry*>(DscAllocZeroed(sizeof(DescCacheEntry)));
@@ -79,7 +124,7 @@ void Insert(DescImage* image, LPCWSTR path, const FileStamp& stamp) {
     // refer to it) but is never found again.
     if (DescCacheEntry* old = FindCurrent(path))
         old->current = false;
-    *entry = {nullptr, image, copy, stamp, true};
+    *entry = {nullptr, image, copy, stamp, true, new (std::nothrow) HostStamp(host)};
     if (g_tail != nullptr)
         g_tail->next = entry;
     else
@@ -136,23 +181,28 @@ DescImage* DscLoadDescription(SettingContext* ctx) {
     DescImage* result = nullptr;
     WCHAR* path = DscGetDataFileName(ctx->driverPrinter);
     if (path != nullptr) {
-        FileStamp stamp = StampOf(path);
-        result = Lookup(path, stamp);
+        result = QuickLookup(path);
+        HostStamp host{};
+        FileStamp stamp{};
+        if (result == nullptr) {
+            // Both stamps are taken before the file is read, so that a
+            // change made while it is read is seen by the next lookup.
+            host = HostStampOf(path);
+            stamp = StampOf(path);
+            result = Lookup(path, stamp);
+        }
         if (result != nullptr) {
             ++g_counters.cacheHits;
         } else {
             BOOL writeAllowed = TRUE;
             DWORD size = 0;
-            if (void* bcs = DscReadBcsFile(path, &size)) {
-                WCHAR probed[15] = {};
-                DscProbeFileVersion(path, probed);
+            WCHAR probed[15] = {};
+            if (void* bcs = DscReadBcsFile(path, &size, probed)) {
                 writeAllowed = EqualVersion(probed, DscExpectedVersion(ctx));
                 WCHAR stored[15];
                 HeaderVersion(bcs, stored);
-                DscRelocationPlan plan{};
                 if (writeAllowed && EqualVersion(stored, probed)) {
-                    if (DscCheckImage(bcs, size, &plan)) {
-                        DscApplyRelocation(bcs, &plan);
+                    if (DscRelocateImage(bcs)) {
                         result = static_cast<DescImage*>(bcs);
                         ++g_counters.fileLoads;
                     } else {
@@ -167,7 +217,7 @@ DescImage* DscLoadDescription(SettingContext* ctx) {
             }
             if (result == nullptr)
                 result = DscCompileImage(ctx, path, writeAllowed);
-            Insert(result, path, stamp);
+            Insert(result, path, stamp, host);
         }
         DscFreeMemory(path);
     }
@@ -181,7 +231,7 @@ DescImage* DscCacheLookup(LPCWSTR dataPath) {
 
 void DscCacheInsert(DescImage* image, LPCWSTR dataPath) {
     if (dataPath != nullptr)
-        Insert(image, dataPath, StampOf(dataPath));
+        Insert(image, dataPath, StampOf(dataPath), HostStampOf(dataPath));
 }
 
 void DscFreeImageCache() {
@@ -190,6 +240,7 @@ void DscFreeImageCache() {
         DescCacheEntry* next = e->next;
         DscFreeMemory(e->image);
         DscFreeMemory(e->path);
+        delete e->host;
         DscFreeMemory(e);
         e = next;
     }
@@ -206,4 +257,3 @@ const WCHAR* DscGetUiResDllName(SettingContext* ctx) {
         return nullptr;
     return DscImageUiResDllName(ctx->description);
 }
-

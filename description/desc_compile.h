@@ -37,7 +37,8 @@ struct DscCompileListing {
     const char* unclosedWhat;    // "quote", "parenthesis" or "brace"
 };
 
-struct DscRuleName;
+struct DscRuleIndex;
+struct DscNodeIndex;
 
 // Head and tail of a singly linked list appended at its tail.
 template <typename T> struct DscChain {
@@ -63,7 +64,10 @@ struct DescParseState {
 
     // Compile-time companions, not part of what the image writer reads.
     const DscVocabulary* vocabulary;
-    DscRuleName* ruleNames[6]; // Judge, Item, Action, Transact, AlertAction, Alert
+    // Rule names of the six kinds and Judges by number, found in constant time.
+    DscRuleIndex* ruleIndex;
+    // Nodes by symbol (the first of each) and by symbol and variant.
+    DscNodeIndex* nodeIndex;
     bool fileVersionSeen;
     bool outOfMemory;         // set by any failed allocation: the compile fails
     const char* rejectReason; // why the last statement was refused
@@ -87,8 +91,12 @@ void DscFreeParseState(DescParseState* state);
 
 // The value of the first "FileVersion" statement as UTF-16 (at most 14
 // characters and a NUL) into version (15 units); untouched without one.
-void DscProbeFileVersionBuffer(const void* bytes, std::size_t size, WCHAR* version);
+// The buffer form tells whether it found the statement.
+BOOL DscProbeFileVersionBuffer(const void* bytes, std::size_t size, WCHAR* version);
 void DscProbeFileVersion(LPCWSTR path, WCHAR* version);
+// The same over a file opened for reading at its start: reads no more of
+// the file than the statements up to the "FileVersion" statement.
+void DscProbeFileVersionFile(HANDLE file, WCHAR* version);
 
 // The full path of the printer driver's data file (heap copy, freed with
 // DscFreeMemory), or null.

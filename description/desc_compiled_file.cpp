@@ -1,6 +1,7 @@
 // Reading, writing and deleting the compiled description file.
 #include "description/desc_compiled_file.h"
 
+#include "description/desc_compile.h"
 #include "description/desc_image.h"
 #include "description/desc_memory.h"
 #include "platform/file.h"
@@ -69,7 +70,7 @@ BOOL DscGetBcsFileName(WCHAR* name, LPCWSTR dataPath) {
     return TRUE;
 }
 
-void* DscReadBcsFile(LPCWSTR dataPath, DWORD* sizeOut) {
+void* DscReadBcsFile(LPCWSTR dataPath, DWORD* sizeOut, WCHAR* probedVersion) {
     if (sizeOut != nullptr)
         *sizeOut = 0;
     WCHAR bcsName[kDscBcsNameChars];
@@ -95,6 +96,8 @@ void* DscReadBcsFile(LPCWSTR dataPath, DWORD* sizeOut) {
             block = nullptr;
         }
     }
+    if (block != nullptr && probedVersion != nullptr)
+        DscProbeFileVersionFile(data, probedVersion);
     if (data != INVALID_HANDLE_VALUE)
         CloseHandle(data);
     CloseHandle(bcs);

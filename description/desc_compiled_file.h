@@ -20,8 +20,10 @@ BOOL DscGetBcsFileName(WCHAR* name, LPCWSTR dataPath);
 // DscFreeMemory) when both files can be opened for reading, the compiled
 // file is not older than the description file, and its size is above the
 // header's and equal to the size its header states; else null.  The bytes
-// are not checked further (DscCheckImage does that).
-void* DscReadBcsFile(LPCWSTR dataPath, DWORD* size = nullptr);
+// are not checked further (DscCheckImage does that).  With probedVersion (15
+// units, cleared by the caller) the description file's FileVersion is
+// probed through the same open file when the compiled file was read.
+void* DscReadBcsFile(LPCWSTR dataPath, DWORD* size = nullptr, WCHAR* probedVersion = nullptr);
 
 // Writes the image's bytes (its header's size) as the compiled file.  The
 // bytes go to a temporary file beside it that then replaces the compiled

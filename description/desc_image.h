@@ -161,8 +161,9 @@ BOOL DscCheckImage(const void* bytes, std::size_t size, DscRelocationPlan* plan,
 void DscApplyRelocation(void* bytes, DscRelocationPlan* plan);
 void DscFreeRelocationPlan(DscRelocationPlan* plan);
 
-// Checks and relocates an image in place.  FALSE (image unchanged) when the
-// check refuses it.  A relocated image must never be relocated again.
+// Checks and relocates an image in place, in one walk.  FALSE when the check
+// refuses it: the image is then left half relocated and only fit to be
+// freed.  A relocated image must never be relocated again.
 BOOL DscRelocateImage(void* image, const char** reason = nullptr);
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,9 @@
 // places), every list ends, every text ends inside the image, command trees
 // stay within their nesting limit, and rule code is well formed.  The walk
 // records where each reference field lies, so the relocation turns exactly
-// the checked fields into pointers.
+// the checked fields into pointers.  Its bookkeeping is flat: one mark byte
+// per image byte and the records of the list walks in progress, so that a
+// load costs one pass over the image.
 #include "description/command_lists.h"
 #include "description/desc_image.h"
 #include "description/desc_memory.h"
@@ -17,7 +19,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -59,14 +60,46 @@ enum RecordKind : BYTE {
 // the top block and an ElseIf chain at the last level.
 constexpr int kMaxBlockDepth = kDscMaxCommandDepth + 2;
 
+// No byte of the run is marked yet (kFree is 0), eight at a time.
+bool AllFree(const BYTE* p, std::size_t n) {
+    for (; n >= 8; p += 8, n -= 8) {
+        ULONGLONG word;
+        std::memcpy(&word, p, 8);
+        if (word != 0)
+            return false;
+    }
+    for (; n > 0; ++p, --n)
+        if (*p != kFree)
+            return false;
+    return true;
+}
+
 class ImageChecker {
   public:
-    ImageChecker(const BYTE* image, std::size_t size)
-        : image_(image), size_(size), marks_(size, kFree) {
-        records_.reserve(size / 24);
+    // relocate: the same image, writable, to relocate while checking (then
+    // a refused image is left half relocated); null to collect the fields.
+    ImageChecker(const BYTE* image, std::size_t size, BYTE* relocate = nullptr)
+        : image_(image), size_(size), relocate_(relocate), marks_(size, kFree) {
+        if (relocate_ == nullptr)
+            fields_.reserve(size / 16);
+        walked_.reserve(64);
     }
 
-    DWORD NewWalk() { return ++walkCount_; }
+    // The records met along one list walk, so that a list that runs into
+    // itself is told from one that joins a list walked before.  Walks nest;
+    // each forgets its records when it ends.
+    class Walk {
+      public:
+        explicit Walk(ImageChecker& checker) : checker_(checker), base_(checker.walked_.size()) {}
+        ~Walk() { checker_.walked_.resize(base_); }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+        std::size_t base() const { return base_; }
+
+      private:
+        ImageChecker& checker_;
+        std::size_t base_;
+    };
 
     const char* reason() const { return reason_; }
     std::vector<DWORD>& fields() { return fields_; }
@@ -129,10 +162,11 @@ class ImageChecker {
     }
 
     // Marks a record.  1 new, 2 the same record met again (in an earlier
-    // walk of a list), 0 refused.  walk numbers one walk along a list, so
-    // that a list that runs into itself is refused; 0 for records outside
-    // lists.
-    int Reserve(DWORD offset, std::size_t bytes, RecordKind kind, DWORD walk = 0) {
+    // walk of a list), 0 refused.  walk is the list walk the record is met
+    // on, so that a list that runs into itself is refused; null for records
+    // outside lists.  Every kind but the arrays has one size, so a record met
+    // again with its kind is the same record; an array is never shared.
+    int Reserve(DWORD offset, std::size_t bytes, RecordKind kind, const Walk* walk = nullptr) {
         if (!ok_)
             return 0;
         if (offset < kDscImageHeaderSize && kind != kHeader)
@@ -141,23 +175,24 @@ class ImageChecker {
             return Fail("a record runs past the end of the image"), 0;
         BYTE mark = marks_[offset];
         if (mark != kFree && mark != kCovered) {
-            const Record& seen = records_[offset];
             if (mark != kind)
                 return Fail("two kinds of record at one place"), 0;
-            if (seen.size != bytes)
-                return Fail("one record read with two sizes"), 0;
-            if (walk != 0 && seen.walk == walk)
+            if (kind == kPaperArray || kind == kNameArray || kind == kFontArray)
+                return Fail("an array is reached twice"), 0;
+            if (walk != nullptr &&
+                std::find(walked_.begin() + static_cast<std::ptrdiff_t>(walk->base()),
+                          walked_.end(), offset) != walked_.end())
                 return Fail("a list runs into itself"), 0;
             return 2;
         }
         // Each byte belongs to one record at most: a record that overlaps
         // another is refused as soon as it is met.
-        const BYTE* first = &marks_[offset];
-        if (std::find_if(first, first + bytes, [](BYTE b) { return b != kFree; }) != first + bytes)
+        if (!AllFree(&marks_[offset], bytes))
             return Fail("two records overlap"), 0;
         marks_[offset] = kind;
         std::memset(&marks_[offset + 1], kCovered, bytes - 1);
-        records_[offset] = Record{static_cast<DWORD>(bytes), walk};
+        if (walk != nullptr)
+            walked_.push_back(offset);
         return 1;
     }
 
@@ -172,8 +207,7 @@ class ImageChecker {
         if (value < kDscImageHeaderSize || value >= size_)
             return Fail("an offset lies outside the image");
         *target = static_cast<DWORD>(value);
-        fields_.push_back(static_cast<DWORD>(field));
-        fields_.push_back(*target);
+        Found(field, *target);
         return true;
     }
 
@@ -191,9 +225,22 @@ class ImageChecker {
         if (offset < kDscImageHeaderSize || offset >= size_)
             return Fail("a rule reference lies outside the image");
         *target = static_cast<DWORD>(offset);
-        fields_.push_back(static_cast<DWORD>(field));
-        fields_.push_back(*target);
+        Found(field, *target);
         return true;
+    }
+
+    // A checked reference field: relocated at once when the checker may
+    // write the image, else noted for the relocation.  Every field is read
+    // once, when its record is first met, so a field written here is never
+    // read again.
+    void Found(std::size_t field, DWORD target) {
+        if (relocate_ != nullptr) {
+            const BYTE* pointer = relocate_ + target;
+            std::memcpy(relocate_ + field, &pointer, sizeof pointer);
+            return;
+        }
+        fields_.push_back(static_cast<DWORD>(field));
+        fields_.push_back(target);
     }
 
     // A record of this kind already checked at this place.
@@ -241,9 +288,9 @@ class ImageChecker {
         for (std::size_t p = at; p + 4 <= size_ && p < limit && marks_[p] == kFree; p += 4) {
             if (Load<WORD>(p) == kRuleWordOperator && Load<WORD>(p + 2) == kRuleOpEnd) {
                 std::size_t words = (p + 4 - at) / 4;
-                std::vector<RuleWord> code(words);
-                std::memcpy(code.data(), image_ + at, 4 * words);
-                if (DscCheckCode(code.data(), static_cast<DWORD>(words)) != 1) {
+                // Checked where it lies: the code is 2-aligned, as RuleWord is.
+                if (DscCheckCode(reinterpret_cast<const RuleWord*>(image_ + at),
+                                 static_cast<DWORD>(words)) != 1) {
                     Fail("rule code is malformed");
                     return;
                 }
@@ -263,9 +310,9 @@ class ImageChecker {
     // --- Nodes and options ---------------------------------------------------
 
     void NodeList(DWORD at) {
-        DWORD walk = NewWalk();
+        Walk walk(*this);
         while (at != 0 && ok_) {
-            if (Reserve(at, 48, kNode, walk) != 1)
+            if (Reserve(at, 48, kNode, &walk) != 1)
                 return; // met before: checked with the rest of its list
             DWORD affix = 0, exclusive = 0, options = 0;
             if (Plain(at + 8, &affix) && affix != 0 && Reserve(affix, 16, kAffix) == 1) {
@@ -315,9 +362,9 @@ class ImageChecker {
     }
 
     void OptionList(DWORD at, std::size_t bytes, RecordKind kind, DscOptionLayout layout) {
-        DWORD walk = NewWalk();
+        Walk walk(*this);
         while (at != 0 && ok_) {
-            if (Reserve(at, bytes, kind, walk) != 1)
+            if (Reserve(at, bytes, kind, &walk) != 1)
                 return;
             DWORD text = 0;
             if (Plain(at + 16, &text))
@@ -325,8 +372,8 @@ class ImageChecker {
             if (layout == kDscOptionsPaper) {
                 DWORD area = 0;
                 Plain(at + 32, &area);
-                DWORD areaWalk = NewWalk();
-                while (area != 0 && ok_ && Reserve(area, 40, kPageArea, areaWalk) == 1)
+                Walk areaWalk(*this);
+                while (area != 0 && ok_ && Reserve(area, 40, kPageArea, &areaWalk) == 1)
                     Plain(area, &area);
             } else if (layout == kDscOptionsTray) {
                 INT count = Load<INT>(at + 24);
@@ -372,9 +419,9 @@ class ImageChecker {
     // Walks one list of rule entries linked by tagged next fields.
     template <typename Each>
     void RuleList(DWORD at, std::size_t bytes, RecordKind kind, Each each) {
-        DWORD walk = NewWalk();
+        Walk walk(*this);
         while (at != 0 && ok_) {
-            if (Reserve(at, bytes, kind, walk) != 1)
+            if (Reserve(at, bytes, kind, &walk) != 1)
                 return;
             each(at);
             Tagged(at, &at);
@@ -420,9 +467,9 @@ class ImageChecker {
     }
 
     void ExclusiveList(DWORD at) {
-        DWORD walk = NewWalk();
+        Walk walk(*this);
         while (at != 0 && ok_) {
-            if (Reserve(at, 72, kExclusive, walk) != 1)
+            if (Reserve(at, 72, kExclusive, &walk) != 1)
                 return;
             JudgeField(at + 8);
             JudgeField(at + 16);
@@ -533,16 +580,12 @@ class ImageChecker {
 
     const BYTE* image_;
     std::size_t size_;
+    BYTE* relocate_;
     bool ok_ = true;
     const char* reason_ = nullptr;
     // Per byte: kFree, the kind of the record that starts there, or kCovered.
     std::vector<BYTE> marks_;
-    struct Record {
-        DWORD size;
-        DWORD walk; // the list walk that met it first, 0 outside lists
-    };
-    std::unordered_map<DWORD, Record> records_;
-    DWORD walkCount_ = 0;
+    std::vector<DWORD> walked_; // records of the list walks in progress
     std::vector<DWORD> fields_; // field offset, target offset
 };
 
@@ -612,12 +655,30 @@ void DscFreeRelocationPlan(DscRelocationPlan* plan) {
 }
 
 BOOL DscRelocateImage(void* image, const char** reason) {
+    if (reason != nullptr)
+        *reason = nullptr;
     if (image == nullptr)
         return FALSE;
-    DscRelocationPlan plan{};
     DWORD size = DscLoad<DWORD>(image, kDscHeaderImageSize);
-    if (!DscCheckImage(image, size, &plan, reason))
+    if (size > kDscImageMaxSize || (reinterpret_cast<ULONG_PTR>(image) & 7) != 0) {
+        if (reason != nullptr)
+            *reason = size > kDscImageMaxSize ? "the image is too large"
+                                              : "the image is not 8-byte aligned in memory";
         return FALSE;
-    DscApplyRelocation(image, &plan);
-    return TRUE;
+    }
+    // Checked and relocated in the same walk; a refused image is freed by
+    // its caller.
+    try {
+        ImageChecker checker(static_cast<const BYTE*>(image), size, static_cast<BYTE*>(image));
+        if (!checker.Check()) {
+            if (reason != nullptr)
+                *reason = checker.reason();
+            return FALSE;
+        }
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        if (reason != nullptr)
+            *reason = "no memory";
+        return FALSE;
+    }
 }

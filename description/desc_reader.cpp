@@ -5,10 +5,13 @@
 #include "description/desc_statements.h"
 #include "description/desc_tokenizer.h"
 #include "description/rule_compiler.h"
+#include "platform/file.h"
 #include "platform/text.h"
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -250,6 +253,7 @@ void DscFreeParseState(DescParseState* s) {
     if (s == nullptr)
         return;
     DscFreeRuleNames(s);
+    DscFreeNodeIndex(s);
     DscFreeRuleLists(s);
     CommandStringNode* cs = s->commandStrings.head;
     while (cs != nullptr) {
@@ -261,11 +265,22 @@ void DscFreeParseState(DescParseState* s) {
     if (DescImageHeader* h = s->header) {
         // A node frees the options and affix it was the first to hold;
         // variant and Identity nodes share those of an earlier node.
-        for (ItemNode* n = h->nodeList; n != nullptr; n = n->next) {
-            if (n->options != nullptr && !IsFirstHolder(h->nodeList, n, false))
-                n->options = nullptr;
-            if (n->affix != nullptr && !IsFirstHolder(h->nodeList, n, true))
-                n->affix = nullptr;
+        try {
+            std::unordered_set<const void*> held;
+            for (ItemNode* n = h->nodeList; n != nullptr; n = n->next) {
+                if (n->options != nullptr && !held.insert(n->options).second)
+                    n->options = nullptr;
+                if (n->affix != nullptr && !held.insert(n->affix).second)
+                    n->affix = nullptr;
+            }
+        } catch (const std::bad_alloc&) {
+            // Without memory for the set, the same answer by walking the list.
+            for (ItemNode* n = h->nodeList; n != nullptr; n = n->next) {
+                if (n->options != nullptr && !IsFirstHolder(h->nodeList, n, false))
+                    n->options = nullptr;
+                if (n->affix != nullptr && !IsFirstHolder(h->nodeList, n, true))
+                    n->affix = nullptr;
+            }
         }
         ItemNode* n = h->nodeList;
         while (n != nullptr) {
@@ -292,9 +307,10 @@ void DscFreeParseState(DescParseState* s) {
     DscFreeMemory(s);
 }
 
-void DscProbeFileVersionBuffer(const void* bytes, std::size_t size, WCHAR* version) {
+BOOL DscProbeFileVersionBuffer(const void* bytes, std::size_t size, WCHAR* version) {
     if (size > 0xFFFFFFFFu)
-        return;
+        return FALSE;
+    BOOL found = FALSE;
     DescReader* reader = DscOpenReaderOnBuffer(bytes, static_cast<DWORD>(size));
     StatementText* text = reader != nullptr ? DscCreateStatementText() : nullptr;
     if (text != nullptr) {
@@ -309,6 +325,7 @@ void DscProbeFileVersionBuffer(const void* bytes, std::size_t size, WCHAR* versi
                 for (; i < n && i < 14; ++i)
                     version[i] = wide[i];
                 version[i] = u'\0';
+                found = TRUE;
                 break;
             }
             if (code != kDscStatementOk && code != kDscStatementDropped)
@@ -317,13 +334,49 @@ void DscProbeFileVersionBuffer(const void* bytes, std::size_t size, WCHAR* versi
     }
     DscFreeStatementText(text);
     DscCloseReader(reader);
+    return found;
+}
+
+void DscProbeFileVersionFile(HANDLE file, WCHAR* version) {
+    // The reader never looks past the line end of a statement it returns,
+    // so a "FileVersion" statement found in the first bytes of the file is
+    // the one the whole file gives.  Descriptions state it at their top;
+    // only when the first bytes lack it is the rest read.
+    constexpr DWORD kPrefix = 4096;
+    LONGLONG total = 0;
+    if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &total) || total <= 0 ||
+        total > 0xFFFFFFFFll)
+        return;
+    auto readInto = [&](char* into, DWORD size) {
+        DWORD done = 0;
+        while (done < size) {
+            DWORD got = 0;
+            if (!ReadFile(file, into + done, size - done, &got, nullptr) || got == 0)
+                break;
+            done += got;
+        }
+        return done;
+    };
+    char prefix[kPrefix];
+    DWORD first = readInto(prefix, total < kPrefix ? static_cast<DWORD>(total) : kPrefix);
+    if (first == 0)
+        return;
+    if (DscProbeFileVersionBuffer(prefix, first, version) || first < kPrefix)
+        return;
+    auto* whole = static_cast<char*>(DscAllocZeroed(static_cast<std::size_t>(total)));
+    if (whole == nullptr)
+        return;
+    std::memcpy(whole, prefix, first);
+    DWORD rest = readInto(whole + first, static_cast<DWORD>(total - first));
+    DscProbeFileVersionBuffer(whole, first + rest, version);
+    DscFreeMemory(whole);
 }
 
 void DscProbeFileVersion(LPCWSTR path, WCHAR* version) {
-    const void* view = nullptr;
-    DWORD size = 0;
-    if (!DscMapFile(path, &view, &size))
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return;
-    DscProbeFileVersionBuffer(view, size, version);
-    DscUnmapFile(view, size);
+    DscProbeFileVersionFile(file, version);
+    CloseHandle(file);
 }

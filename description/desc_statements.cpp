@@ -1,9 +1,11 @@
 #include "description/desc_statements.h"
 
 #include "description/desc_memory.h"
+#include "description/desc_vocabulary.h"
 #include "platform/text.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -376,6 +378,10 @@ int DscDispatchStatement(DescParseState* s, StatementText* t) {
 }
 
 ItemNode* DscFindFirstNode(DescParseState* s, WORD symbol) {
+    if (s->nodeIndex != nullptr) {
+        auto it = s->nodeIndex->first.find(symbol);
+        return it != s->nodeIndex->first.end() ? it->second : nullptr;
+    }
     for (ItemNode* n = s->header->nodeList; n != nullptr; n = n->next) {
         if (n->symbol == symbol)
             return n;
@@ -384,11 +390,20 @@ ItemNode* DscFindFirstNode(DescParseState* s, WORD symbol) {
 }
 
 ItemNode* DscFindNode(DescParseState* s, WORD symbol, WORD variant) {
+    if (s->nodeIndex != nullptr) {
+        auto it = s->nodeIndex->exact.find(DscNodeIndex::Key(symbol, variant));
+        return it != s->nodeIndex->exact.end() ? it->second : nullptr;
+    }
     for (ItemNode* n = s->header->nodeList; n != nullptr; n = n->next) {
         if (n->symbol == symbol && n->variant == variant)
             return n;
     }
     return nullptr;
+}
+
+void DscFreeNodeIndex(DescParseState* s) {
+    delete s->nodeIndex;
+    s->nodeIndex = nullptr;
 }
 
 OptionRecord* DscFindOption(ULONGLONG value, OptionRecord* list) {
@@ -454,16 +469,34 @@ INT DscGetNodeDefaultValue(DWORD itemId, DescImageHeader* header) {
     }
 }
 
+namespace {
+
+// A name as its NUL-terminated copy would read.
+std::string_view UpToNul(std::string_view name) {
+    const void* nul = std::memchr(name.data(), '\0', name.size());
+    return nul != nullptr ? name.substr(0, static_cast<const char*>(nul) - name.data()) : name;
+}
+
+} // namespace
+
 bool DscLookupSymbol(DescParseState* s, std::string_view name, DscSymbolInfo* out) {
+    if (name.empty() || name.size() > kDscNameMax)
+        return false;
+    if (s->vocabulary == DscSystemVocabulary())
+        return DscFindSystemSymbol(UpToNul(name), out);
     char buffer[kDscNameMax + 1];
-    if (name.empty() || !DscNameCopy(name, buffer))
+    if (!DscNameCopy(name, buffer))
         return false;
     return s->vocabulary->findSymbol(s->vocabulary->user, buffer, out);
 }
 
 bool DscLookupConstant(DescParseState* s, std::string_view name, INT* value) {
+    if (name.empty() || name.size() > kDscNameMax)
+        return false;
+    if (s->vocabulary == DscSystemVocabulary())
+        return DscFindSystemConstant(UpToNul(name), value);
     char buffer[kDscNameMax + 1];
-    if (name.empty() || !DscNameCopy(name, buffer))
+    if (!DscNameCopy(name, buffer))
         return false;
     return s->vocabulary->findConstant(s->vocabulary->user, buffer, value);
 }
@@ -576,6 +609,22 @@ int DscOnOpenUI(DescParseState* s, StatementText* t) {
         s->nodeTail->next = node;
     }
     s->nodeTail = node;
+    // Option and default statements find their node without walking the
+    // list.  An index that cannot grow fails the compile like any other
+    // allocation.
+    if (s->nodeIndex == nullptr && node == s->header->nodeList) {
+        s->nodeIndex = new (std::nothrow) DscNodeIndex;
+        if (s->nodeIndex == nullptr)
+            s->outOfMemory = true;
+    }
+    if (s->nodeIndex != nullptr) {
+        try {
+            s->nodeIndex->first.try_emplace(node->symbol, node);
+            s->nodeIndex->exact.try_emplace(DscNodeIndex::Key(node->symbol, node->variant), node);
+        } catch (const std::bad_alloc&) {
+            s->outOfMemory = true;
+        }
+    }
     return 1;
 }
 

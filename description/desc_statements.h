@@ -5,6 +5,8 @@
 #include "description/desc_tokenizer.h"
 #include "description/desc_value_text.h"
 
+#include <unordered_map>
+
 using DscStatementHandler = int (*)(DescParseState*, StatementText*);
 
 struct StatementKeyword {
@@ -61,3 +63,12 @@ int DscOnTransact(DescParseState*, StatementText*);
 int DscOnAlertAction(DescParseState*, StatementText*);
 int DscOnAlert(DescParseState*, StatementText*);
 int DscOnExclusive(DescParseState*, StatementText*);
+
+// The index of a compile's nodes (DscFindFirstNode, DscFindNode), kept in
+// step with the node list as OpenUI statements append to it.
+struct DscNodeIndex {
+    static DWORD Key(WORD symbol, WORD variant) { return (DWORD(symbol) << 16) | variant; }
+    std::unordered_map<WORD, ItemNode*> first;
+    std::unordered_map<DWORD, ItemNode*> exact;
+};
+void DscFreeNodeIndex(DescParseState* state);

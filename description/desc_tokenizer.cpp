@@ -76,6 +76,32 @@ inline bool Append(DscTextBuffer& b, char c) {
     return true;
 }
 
+// Appends a run of bytes at once.
+inline bool AppendRun(DscTextBuffer& b, const BYTE* run, DWORD n) {
+    while (n > b.capacity - b.length) {
+        if (!Grow(b))
+            return false;
+    }
+    std::memcpy(b.text + b.length, run, n);
+    b.length += n;
+    b.text[b.length] = '\0';
+    return true;
+}
+
+// Bytes of a value that mean nothing to the value reader: every byte but
+// quotes, parentheses, braces, "%" and line ends (lead bytes of the code
+// page are told apart per reader).
+constexpr std::array<bool, 256> MakePlainValueTable() {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = true;
+    for (int c : {'"', '(', ')', '{', '}', '%', '\n', '\r'})
+        t[c] = false;
+    return t;
+}
+
+constexpr std::array<bool, 256> kPlainValue = MakePlainValueTable();
+
 inline void Clear(DscTextBuffer& b) {
     b.length = 0;
     b.text[0] = '\0';
@@ -119,14 +145,16 @@ void SkipBlanks(DescReader* r) {
         Advance(r);
 }
 
-// Reads the longest run of bytes of one class; false without memory.
+// Reads the longest run of bytes of one class (name or option characters,
+// never a line end); false without memory.
 bool ReadRun(DescReader* r, DscTextBuffer& b, BYTE cls) {
-    char c;
-    while (Peek(r, &c) && DscIsClass(c, cls)) {
-        if (!Append(b, c))
-            return false;
-        Advance(r);
-    }
+    DWORD run = 0;
+    while (run < r->left && DscIsClass(static_cast<char>(r->pos[run]), cls))
+        ++run;
+    if (run != 0 && !AppendRun(b, r->pos, run))
+        return false;
+    r->pos += run;
+    r->left -= run;
     return true;
 }
 
@@ -152,6 +180,42 @@ int ReadValue(StatementText* t, DescReader* r) {
     DscTextBuffer& v = t->value;
     char c;
     for (;;) {
+        // A run of bytes that the rules below take without complaint goes
+        // over in one step (quotes and brackets only move their counters);
+        // it holds no line end, so the line count stays.
+        DWORD run = 0;
+        while (run < r->left) {
+            const BYTE b = r->pos[run];
+            if (r->plainValue[b]) {
+                ++run;
+            } else if (b == '"') {
+                quoted = !quoted;
+                ++run;
+            } else if (quoted) {
+                break;
+            } else if (b == '(') {
+                ++parens;
+                ++run;
+            } else if (b == ')' && parens != 0) {
+                --parens;
+                ++run;
+            } else if (b == '{' && parens == 0) {
+                ++braces;
+                ++run;
+            } else if (b == '}' && parens == 0 && braces != 0) {
+                --braces;
+                ++run;
+            } else {
+                break;
+            }
+        }
+        if (run != 0) {
+            if (!AppendRun(v, r->pos, run))
+                return kDscNoMemory;
+            r->pos += run;
+            r->left -= run;
+            continue;
+        }
         if (!ReadByte(r, &c))
             return LostAtEnd(r, open() ? kDscReadUnclosed : kDscReadLostAtEnd);
         BYTE b = static_cast<BYTE>(c);
@@ -278,6 +342,9 @@ DescReader* DscOpenReaderOnBuffer(const void* bytes, DWORD size) {
     UINT codePage = GetACP();
     for (int b = 0x80; b < 256; ++b) {
         r->leadByte[b] = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != 0;
+    }
+    for (int b = 0; b < 256; ++b) {
+        r->plainValue[b] = kPlainValue[b] && !r->leadByte[b];
     }
     return r;
 }

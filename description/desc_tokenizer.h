@@ -62,6 +62,9 @@ struct DescReader {
     int endState;  // kDscRead...
     const char* malformedReason;
     bool leadByte[256]; // lead bytes of the system ANSI code page
+    // Bytes a value takes with no rule of their own (no quote, bracket, "%",
+    // line end or lead byte).
+    bool plainValue[256];
 };
 
 // A reader over a caller's buffer (kept by the caller).

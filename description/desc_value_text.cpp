@@ -8,9 +8,8 @@
 #include <cstring>
 
 DscCursor DscMakeCursor(char* text, DWORD length) {
-    DWORD end = 0;
-    while (end < length && text[end] != '\0')
-        ++end;
+    const void* nul = length != 0 ? std::memchr(text, '\0', length) : nullptr;
+    DWORD end = nul != nullptr ? static_cast<DWORD>(static_cast<const char*>(nul) - text) : length;
     return {text, 0, end};
 }
 

@@ -5,19 +5,11 @@
 namespace {
 
 bool FindSymbol(const void*, const char* name, DscSymbolInfo* out) {
-    const SymbolRecord* r = StgFindSymbolByName(name);
-    if (r == nullptr)
-        return false;
-    *out = {r->itemId, r->number};
-    return true;
+    return name != nullptr && DscFindSystemSymbol(name, out);
 }
 
 bool FindConstant(const void*, const char* name, INT* value) {
-    const ConstantRecord* r = StgFindConstantByName(name);
-    if (r == nullptr)
-        return false;
-    *value = r->value;
-    return true;
+    return name != nullptr && DscFindSystemConstant(name, value);
 }
 
 // An Alert names its message by the message record's key, its symbol number.
@@ -49,6 +41,22 @@ const DscVocabulary kSystemVocabulary = {nullptr,     FindSymbol, FindConstant,
                                          FindMessage, FindPage,   FindControl};
 
 } // namespace
+
+bool DscFindSystemSymbol(std::string_view name, DscSymbolInfo* out) {
+    const SymbolRecord* r = StgFindSymbolByNameView(name);
+    if (r == nullptr)
+        return false;
+    *out = {r->itemId, r->number};
+    return true;
+}
+
+bool DscFindSystemConstant(std::string_view name, INT* value) {
+    const ConstantRecord* r = StgFindConstantByNameView(name);
+    if (r == nullptr)
+        return false;
+    *value = r->value;
+    return true;
+}
 
 const DscVocabulary* DscSystemVocabulary() {
     return &kSystemVocabulary;

@@ -6,6 +6,8 @@
 
 #include "platform/types.h"
 
+#include <string_view>
+
 struct DscSymbolInfo {
     WORD itemId; // 0 when the name is not an item's
     WORD symbolNumber;
@@ -23,3 +25,8 @@ struct DscVocabulary {
 
 // The vocabulary tables of the settings library.
 const DscVocabulary* DscSystemVocabulary();
+
+// Its symbol and constant lookups for a name that need not end in a NUL
+// (the compiler's words), without copying the name.
+bool DscFindSystemSymbol(std::string_view name, DscSymbolInfo* out);
+bool DscFindSystemConstant(std::string_view name, INT* value);

@@ -3,9 +3,61 @@
 #include "description/desc_memory.h"
 #include "description/desc_statements.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Names are looked up once per rule reference and per name in an
+// expression: hashed, so that a description of many named rules compiles
+// in time that follows its size.
+struct DscRuleIndex {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, INT, Hash, std::equal_to<>> names[kDscRuleKinds];
+    // The first Judge of each number: numbers 1 to 65535 side by side, any
+    // other in the map.
+    std::vector<const JudgeRecord*> judgesByNumber;
+    std::unordered_map<INT, const JudgeRecord*> otherJudges;
+
+    static constexpr INT kDenseJudges = 65536;
+    const JudgeRecord* FindJudge(INT number) const {
+        if (number > 0 && number < kDenseJudges)
+            return static_cast<std::size_t>(number) < judgesByNumber.size()
+                       ? judgesByNumber[static_cast<std::size_t>(number)]
+                       : nullptr;
+        auto it = otherJudges.find(number);
+        return it != otherJudges.end() ? it->second : nullptr;
+    }
+    void AddJudge(INT number, const JudgeRecord* judge) { // throws bad_alloc
+        if (number > 0 && number < kDenseJudges) {
+            auto at = static_cast<std::size_t>(number);
+            if (at >= judgesByNumber.size())
+                judgesByNumber.resize(std::max<std::size_t>(at + 1, 2 * judgesByNumber.size()));
+            if (judgesByNumber[at] == nullptr)
+                judgesByNumber[at] = judge;
+            return;
+        }
+        otherJudges.emplace(number, judge);
+    }
+};
 
 namespace {
+
+DscRuleIndex* RuleIndex(DescParseState* s) {
+    if (s->ruleIndex == nullptr) {
+        s->ruleIndex = new (std::nothrow) DscRuleIndex;
+        if (s->ruleIndex == nullptr)
+            s->outOfMemory = true;
+    }
+    return s->ruleIndex;
+}
 
 const DescWordTable kAlertIcons[] = {
     {"MB_ICONEXCLAMATION", 0x30},
@@ -70,14 +122,6 @@ bool Emit(DescParseState* s, Code& code, WORD kind, WORD operand) {
     return true;
 }
 
-const JudgeRecord* FindJudge(DescParseState* s, INT number) {
-    for (const JudgeRecord* j = s->judges.head; j != nullptr; j = j->next) {
-        if (j->number == number)
-            return j;
-    }
-    return nullptr;
-}
-
 // One (sub-)expression; *closed tells whether it ended at its ")".
 bool CompileLevel(DescParseState* s, DscCursor& c, Code& code, int depth, bool* closed) {
     WORD pending = 0;
@@ -102,7 +146,7 @@ bool CompileLevel(DescParseState* s, DscCursor& c, Code& code, int depth, bool* 
                     return false;
             } else {
                 INT number = DscFindRuleName(s, tok.text, kDscRuleJudge);
-                const JudgeRecord* judge = number != 0 ? FindJudge(s, number) : nullptr;
+                const JudgeRecord* judge = number != 0 ? DscFindJudge(s, number) : nullptr;
                 if (judge == nullptr) {
                     DscNoteName(s, "unknown name in an expression", tok.text.data(),
                                 tok.text.size());
@@ -436,42 +480,35 @@ void DscResetRuleNames(DescParseState* s) {
 }
 
 void DscFreeRuleNames(DescParseState* s) {
-    for (DscRuleName*& head : s->ruleNames) {
-        while (head != nullptr) {
-            DscRuleName* next = head->next;
-            DscFreeMemory(head->name);
-            DscFreeMemory(head);
-            head = next;
-        }
-    }
+    delete s->ruleIndex;
+    s->ruleIndex = nullptr;
 }
 
 void DscAddRuleName(DescParseState* s, std::string_view name, INT number, int kind) {
     if (name.empty() || kind < 0 || kind >= kDscRuleKinds)
         return;
-    auto* entry = static_cast<DscRuleName*>(DscNew(s, sizeof(DscRuleName)));
-    if (entry == nullptr)
+    DscRuleIndex* index = RuleIndex(s);
+    if (index == nullptr)
         return;
-    entry->name = DscNewText(s, name.data(), name.size());
-    if (entry->name == nullptr) {
-        DscFreeMemory(entry);
-        return;
+    try {
+        auto& names = index->names[kind];
+        if (names.find(name) == names.end())
+            names.emplace(std::string(name), number);
+    } catch (const std::bad_alloc&) {
+        s->outOfMemory = true;
     }
-    entry->number = number;
-    DscRuleName** tail = &s->ruleNames[kind];
-    while (*tail != nullptr)
-        tail = &(*tail)->next;
-    *tail = entry;
 }
 
 INT DscFindRuleName(DescParseState* s, std::string_view name, int kind) {
-    if (kind < 0 || kind >= kDscRuleKinds)
+    if (kind < 0 || kind >= kDscRuleKinds || s->ruleIndex == nullptr)
         return 0;
-    for (const DscRuleName* e = s->ruleNames[kind]; e != nullptr; e = e->next) {
-        if (name == e->name)
-            return e->number;
-    }
-    return 0;
+    const auto& names = s->ruleIndex->names[kind];
+    auto it = names.find(name);
+    return it != names.end() ? it->second : 0;
+}
+
+const JudgeRecord* DscFindJudge(DescParseState* s, INT number) {
+    return s->ruleIndex != nullptr ? s->ruleIndex->FindJudge(number) : nullptr;
 }
 
 INT DscRuleNumber(std::string_view word) {
@@ -519,13 +556,16 @@ DscRuleToken DscNextRuleToken(DscCursor& c) {
     DWORD begin = c.pos;
     int kind;
     if (DscIsClass(ch, kDscNameChar)) {
-        bool digits = true;
-        while (c.pos < c.end && DscIsClass(c.text[c.pos], kDscNameChar)) {
-            if (!DscIsClass(c.text[c.pos], kDscDigit))
-                digits = false;
+        // One class lookup per byte: every byte of the run is a name byte,
+        // and a digit as well while the run is a number.
+        BYTE all = kDscDigit;
+        BYTE cls = 0;
+        while (c.pos < c.end &&
+               ((cls = DescCharClassTable[static_cast<BYTE>(c.text[c.pos])]) & kDscNameChar) != 0) {
+            all &= cls;
             ++c.pos;
         }
-        kind = digits ? kDscTokenNumber : kDscTokenName;
+        kind = (all & kDscDigit) != 0 ? kDscTokenNumber : kDscTokenName;
     } else if (ch == '(' || ch == ')' || ch == '{' || ch == '}') {
         ++c.pos;
         kind = kDscTokenBracket;
@@ -615,6 +655,13 @@ int DscOnJudge(DescParseState* s, StatementText* t) {
     judge->number = number;
     judge->code = code;
     judge->codeSize = DscCodeSize(code, words);
+    if (DscRuleIndex* index = RuleIndex(s)) {
+        try {
+            index->AddJudge(number, judge); // keeps the first of a number
+        } catch (const std::bad_alloc&) {
+            s->outOfMemory = true;
+        }
+    }
     if (s->judges.tail == nullptr) {
         s->judges.head = judge;
     } else {

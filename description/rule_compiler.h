@@ -18,18 +18,14 @@ enum : int {
     kDscRuleKinds = 6,
 };
 
-struct DscRuleName {
-    DscRuleName* next;
-    char* name;
-    INT number;
-};
-
 void DscResetRuleNames(DescParseState* state);
 void DscFreeRuleNames(DescParseState* state);
-// Appends a name (the first registration of a name wins on lookup).
+// Registers a name (the first registration of a name wins on lookup).
 void DscAddRuleName(DescParseState* state, std::string_view name, INT number, int kind);
 // The number registered for the name in the list of the kind, or 0.
 INT DscFindRuleName(DescParseState* state, std::string_view name, int kind);
+// The first compiled Judge of the number, or null.
+const JudgeRecord* DscFindJudge(DescParseState* state, INT number);
 
 // Digits of the word up to its end, a blank or "=", as a number; a "-"
 // anywhere makes it negative (Judge12 is 12, 5=PaperA4 is 5).

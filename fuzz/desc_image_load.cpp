@@ -16,8 +16,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (size != 0)
         std::memcpy(block, data, size);
+    // The load's own road, which relocates while it checks, takes exactly
+    // the images the check takes.
+    BOOL relocated = -1;
+    if (size >= kDscImageHeaderSize && DscLoad<DWORD>(data, kDscHeaderImageSize) == size) {
+        void* second = DscAllocZeroed(size);
+        if (second == nullptr) {
+            DscFreeMemory(block);
+            return 0;
+        }
+        std::memcpy(second, data, size);
+        relocated = DscRelocateImage(second);
+        DscFreeMemory(second);
+    }
     DscRelocationPlan plan{};
-    if (DscCheckImage(block, size, &plan)) {
+    const BOOL checked = DscCheckImage(block, size, &plan);
+    if (relocated != -1 && relocated != checked)
+        __builtin_trap();
+    if (checked) {
         DscApplyRelocation(block, &plan);
         // Every record the readers can reach, through the views.
         std::string dump = DscDumpImage(static_cast<const DescImage*>(block));

@@ -6,9 +6,13 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace zelp::platform::regstore {
@@ -33,7 +37,121 @@ struct Store {
     KeyId lastKey = 0;
     KeyId cachedKey = 0;
     std::unordered_map<std::string, std::pair<DWORD, std::string>> cachedValues;
+    // What earlier read transactions found, kept while the database's data
+    // version stays the same: that version changes with every commit of
+    // another connection (another process), and this process forgets the
+    // cache whenever it writes itself.  So state that has not changed is
+    // answered without a query, and any change is seen at once.
+    struct ReadCache {
+        bool valid = false;
+        sqlite3_int64 version = 0;
+        std::unordered_map<std::string, KeyId> keys; // parent and folded name; 0 none
+        std::unordered_map<KeyId, bool> exists;
+        struct Value {
+            LONG rc;
+            DWORD type;
+            std::string data;
+        };
+        std::unordered_map<std::string, Value> values; // key and folded name
+        // The change count the cache was filled at (kNoCount: none), so that
+        // a call finding the count unchanged needs no transaction at all.
+        std::uint64_t count = 0;
+        // Moves whenever what the cache holds is forgotten (never 0).
+        std::uint64_t epoch = 1;
+    } cache;
+    // The machine's change count: a counter beside the database, shared by
+    // every process through a mapping.  It belongs with the database like
+    // the database's own write-ahead files: removed while processes run, it
+    // leaves them as blind to each other as a removed write-ahead index would.  A writer adds one
+    // when its write transaction has begun and one when it has ended, so an even count that has not
+    // moved since the cache was filled means no commit since.
+    std::uint64_t* changes = nullptr;
+    // Within a call answered from the cache without a read transaction.
+    bool cachedCall = false;
+    // A write made inside a read transaction (committed when it ends).
+    bool wroteInRead = false;
 };
+
+constexpr std::uint64_t kNoCount = ~std::uint64_t{0};
+constexpr const char* kChangesFile = "registry.db.changes";
+
+std::uint64_t ChangeCount(const Store& s) {
+    return s.changes ? __atomic_load_n(s.changes, __ATOMIC_ACQUIRE) : kNoCount;
+}
+
+void CountChange(Store& s) {
+    if (s.changes) {
+        __atomic_fetch_add(s.changes, 1, __ATOMIC_SEQ_CST);
+    }
+}
+
+void MapChanges(Store& s, const std::string& root) {
+    std::string path = root + "/" + kChangesFile;
+    // Only a plain file of the machine root itself: a link planted in its
+    // place is not followed, and anything else leaves the count unused
+    // (every call then asks the database).
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        return;
+    }
+    struct stat st {};
+    void* map = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_size >= static_cast<off_t>(sizeof(std::uint64_t)) ||
+         ftruncate(fd, sizeof(std::uint64_t)) == 0)) {
+        map = mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    }
+    close(fd);
+    if (map != MAP_FAILED) {
+        s.changes = static_cast<std::uint64_t*>(map);
+    }
+}
+
+void UnmapChanges(Store& s) {
+    if (s.changes) {
+        munmap(s.changes, sizeof(std::uint64_t));
+        s.changes = nullptr;
+    }
+}
+
+// Entries kept at most before the cache starts over.
+constexpr std::size_t kReadCacheLimit = 8192;
+
+void ForgetCache(Store& s) {
+    ++s.cache.epoch;
+    s.cache.valid = false;
+    s.cache.count = kNoCount;
+    s.cache.keys.clear();
+    s.cache.exists.clear();
+    s.cache.values.clear();
+}
+
+// The cache, when the open read transaction (or a call that found the
+// change count unchanged) may use it.
+Store::ReadCache* UsableCache(Store& s) {
+    if ((!s.reading && !s.cachedCall) || !s.cache.valid)
+        return nullptr;
+    if (s.cache.keys.size() + s.cache.exists.size() + s.cache.values.size() > kReadCacheLimit) {
+        s.cache.keys.clear();
+        s.cache.exists.clear();
+        s.cache.values.clear();
+    }
+    return &s.cache;
+}
+
+// A key's id and a name or path below it, folded, as bytes: no conversion
+// of the text, so that a hit costs one pass over it.
+std::string CacheKey(KeyId id, std::u16string_view name) {
+    std::string k(sizeof id + 2 * name.size(), '\0');
+    std::memcpy(k.data(), &id, sizeof id);
+    char* at = k.data() + sizeof id;
+    for (char16_t c : name) {
+        char16_t f = FoldChar(c);
+        std::memcpy(at, &f, 2);
+        at += 2;
+    }
+    return k;
+}
 
 void ForgetValues(Store& s) {
     s.lastKey = 0;
@@ -82,7 +200,11 @@ void DropConnection(Store& s, bool close) {
     }
     s.statements.clear();
     s.reading = false;
+    s.cachedCall = false;
+    s.wroteInRead = false;
     ForgetValues(s);
+    ForgetCache(s);
+    UnmapChanges(s);
     if (s.db && close) {
         sqlite3_close_v2(s.db);
     }
@@ -147,6 +269,7 @@ LONG OpenStore(Store& s) {
     s.db = db;
     s.root = root;
     s.forks = ForkCount();
+    MapChanges(s, root);
     if (previous != root) {
         ++s.generation; // handles of a forked parent stay good; those of another machine do not
     }
@@ -186,28 +309,76 @@ bool Exec(const char* sql) {
 // transaction: opened before the first of them, so that the store's locks
 // are taken once per call rather than once per statement, and ended with
 // the session (or before the session begins to write).
-void BeginRead() {
+// forStatement: a statement is about to run, so a call answered from the
+// cache so far needs its read transaction now.
+void BeginRead(bool forStatement = false) {
     Store& s = TheStore();
     if (s.sessions > 0 && s.db && sqlite3_get_autocommit(s.db)) {
+        // Read before the transaction begins: a commit after this point
+        // moves the count again once it is done.
+        std::uint64_t count = ChangeCount(s);
+        if (s.cachedCall) {
+            if (!forStatement) {
+                return;
+            }
+            s.cachedCall = false;
+        } else if (s.cache.valid && count != kNoCount && count % 2 == 0 && count == s.cache.count) {
+            s.cachedCall = true;
+            return;
+        }
         ForgetValues(s); // read in an earlier transaction
         s.reading = Exec("BEGIN DEFERRED");
+        if (!s.reading) {
+            return;
+        }
+        // Opens the read snapshot and tells whether another connection
+        // committed since the cache was filled.
+        sqlite3_stmt* st = Prepare("PRAGMA data_version");
+        if (st && sqlite3_step(st) == SQLITE_ROW) {
+            sqlite3_int64 version = sqlite3_column_int64(st, 0);
+            if (!s.cache.valid || version != s.cache.version) {
+                ForgetCache(s);
+                s.cache.version = version;
+                s.cache.valid = true;
+            }
+            s.cache.count = count % 2 == 0 ? count : kNoCount;
+        } else {
+            ForgetCache(s);
+        }
+        if (st) {
+            sqlite3_reset(st);
+        }
     }
 }
 
 void EndRead() {
     Store& s = TheStore();
+    s.cachedCall = false;
     if (s.reading && s.db && !sqlite3_get_autocommit(s.db)) {
         if (!Exec("COMMIT")) {
             Exec("ROLLBACK");
         }
     }
+    if (s.wroteInRead) {
+        s.wroteInRead = false;
+        CountChange(s);
+    }
     s.reading = false;
     ForgetValues(s);
 }
 
+// A write outside a write transaction, inside the session's read one.
+void NoteWrite(Store& s) {
+    ForgetCache(s);
+    if (s.reading && !s.wroteInRead) {
+        s.wroteInRead = true;
+        CountChange(s);
+    }
+}
+
 // Resets a statement when it goes out of scope so that it holds no lock.
 struct Stmt {
-    explicit Stmt(const char* sql) : st((BeginRead(), Prepare(sql))) {}
+    explicit Stmt(const char* sql) : st((BeginRead(true), Prepare(sql))) {}
     ~Stmt() {
         if (st) {
             sqlite3_reset(st);
@@ -312,6 +483,7 @@ Session::~Session() {
     Store& s = TheStore();
     if (depth_ > 0 && status_ == ERROR_SUCCESS) {
         sqlite3_exec(s.db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        CountChange(s);
     }
     if (--s.sessions == 0) {
         EndRead();
@@ -323,6 +495,15 @@ std::uint64_t Session::generation() const {
     return TheStore().generation;
 }
 
+std::uint64_t Session::CacheEpoch() {
+    if (status_ != ERROR_SUCCESS) {
+        return 0;
+    }
+    BeginRead();
+    Store& s = TheStore();
+    return UsableCache(s) ? s.cache.epoch : 0;
+}
+
 LONG Session::Begin() {
     if (status_ != ERROR_SUCCESS) {
         return status_;
@@ -332,12 +513,15 @@ LONG Session::Begin() {
     }
     failed_ = false;
     // A write starts from the newest state, never from the session's read
-    // snapshot (which another process may have overtaken).
+    // snapshot (which another process may have overtaken).  Its own commit
+    // leaves the data version as it was, so the read cache goes now.
     EndRead();
+    ForgetCache(TheStore());
     if (sqlite3_exec(TheStore().db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
         depth_ = 0;
         return ERROR_LOCK_VIOLATION;
     }
+    CountChange(TheStore());
     return ERROR_SUCCESS;
 }
 
@@ -350,8 +534,10 @@ LONG Session::Commit() {
     }
     if (failed_ || sqlite3_exec(TheStore().db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_exec(TheStore().db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        CountChange(TheStore());
         return ERROR_WRITE_FAULT;
     }
+    CountChange(TheStore());
     return ERROR_SUCCESS;
 }
 
@@ -360,11 +546,24 @@ LONG Session::Root(std::u16string_view rootName, bool create, KeyId& out) {
         return status_;
     }
     {
+        BeginRead();
+        Store::ReadCache* cache = UsableCache(TheStore());
+        std::string cacheKey = cache ? CacheKey(0, rootName) : std::string();
+        if (cache) {
+            auto it = cache->keys.find(cacheKey);
+            if (it != cache->keys.end() && it->second != 0) {
+                out = it->second;
+                return ERROR_SUCCESS;
+            }
+        }
         Stmt q("SELECT id FROM reg_key WHERE parent=0 AND folded=?1");
         std::string folded = Folded(rootName);
         sqlite3_bind_text(q.st, 1, folded.c_str(), -1, SQLITE_TRANSIENT);
         if (q.st && sqlite3_step(q.st) == SQLITE_ROW) {
             out = sqlite3_column_int64(q.st, 0);
+            if (cache) {
+                cache->keys[cacheKey] = out;
+            }
             return ERROR_SUCCESS;
         }
     }
@@ -404,6 +603,20 @@ LONG Session::Find(KeyId parent, std::u16string_view path, KeyId& out) {
     if (status_ != ERROR_SUCCESS) {
         return status_;
     }
+    BeginRead();
+    Store::ReadCache* cache = UsableCache(TheStore());
+    std::string cacheKey;
+    if (cache) {
+        cacheKey = CacheKey(parent, path);
+        auto it = cache->keys.find(cacheKey);
+        if (it != cache->keys.end()) {
+            if (it->second == 0) {
+                return ERROR_FILE_NOT_FOUND;
+            }
+            out = it->second;
+            return ERROR_SUCCESS;
+        }
+    }
     std::vector<std::u16string_view> parts;
     LONG rc = SplitPath(path, parts);
     if (rc != ERROR_SUCCESS) {
@@ -419,9 +632,15 @@ LONG Session::Find(KeyId parent, std::u16string_view path, KeyId& out) {
         sqlite3_bind_int64(q.st, 1, cur);
         sqlite3_bind_text(q.st, 2, folded.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(q.st) != SQLITE_ROW) {
+            if (cache) {
+                cache->keys[cacheKey] = 0;
+            }
             return ERROR_FILE_NOT_FOUND;
         }
         cur = sqlite3_column_int64(q.st, 0);
+    }
+    if (cache) {
+        cache->keys[cacheKey] = cur;
     }
     out = cur;
     return ERROR_SUCCESS;
@@ -454,6 +673,7 @@ LONG Session::Create(KeyId parent, std::u16string_view path, KeyId& out, bool& c
                 return rc;
             }
             next = sqlite3_last_insert_rowid(TheStore().db);
+            NoteWrite(TheStore());
             created = true;
         } else if (rc != ERROR_SUCCESS) {
             return rc;
@@ -468,12 +688,24 @@ bool Session::Exists(KeyId key) {
     if (status_ != ERROR_SUCCESS) {
         return false;
     }
+    BeginRead();
+    Store::ReadCache* cache = UsableCache(TheStore());
+    if (cache) {
+        auto it = cache->exists.find(key);
+        if (it != cache->exists.end()) {
+            return it->second;
+        }
+    }
     Stmt q("SELECT 1 FROM reg_key WHERE id=?1");
     if (!q.st) {
         return false;
     }
     sqlite3_bind_int64(q.st, 1, key);
-    return sqlite3_step(q.st) == SQLITE_ROW;
+    bool found = sqlite3_step(q.st) == SQLITE_ROW;
+    if (cache) {
+        cache->exists[key] = found;
+    }
+    return found;
 }
 
 LONG Session::Name(KeyId key, std::u16string& name) {
@@ -496,12 +728,33 @@ LONG Session::GetValue(KeyId key, std::u16string_view name, DWORD& type, std::st
     if (status_ != ERROR_SUCCESS) {
         return status_;
     }
+    BeginRead();
+    Store::ReadCache* cache = UsableCache(TheStore());
+    std::string cacheKey;
+    if (cache) {
+        cacheKey = CacheKey(key, name);
+        auto it = cache->values.find(cacheKey);
+        if (it != cache->values.end()) {
+            if (it->second.rc == ERROR_SUCCESS) {
+                type = it->second.type;
+                data = it->second.data;
+            }
+            return it->second.rc;
+        }
+    }
     if (!ValidName(name)) {
         return ERROR_FILE_NOT_FOUND;
     }
-    std::string folded = Folded(name);
+    LONG rc = ReadValue(key, Folded(name), type, data);
+    if (cache && (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND)) {
+        cache->values[cacheKey] = {rc, rc == ERROR_SUCCESS ? type : 0,
+                                   rc == ERROR_SUCCESS ? data : std::string()};
+    }
+    return rc;
+}
+
+LONG Session::ReadValue(KeyId key, const std::string& folded, DWORD& type, std::string& data) {
     Store& s = TheStore();
-    BeginRead();
     if (s.reading && key == s.lastKey && key != s.cachedKey) {
         // A second value of the same key in one call: read all of them once.
         s.cachedValues.clear();
@@ -559,6 +812,7 @@ LONG Session::GetValue(KeyId key, std::u16string_view name, DWORD& type, std::st
 }
 
 LONG Session::Touch(KeyId key) {
+    NoteWrite(TheStore());
     Stmt u("UPDATE reg_key SET written=?2 WHERE id=?1");
     sqlite3_bind_int64(u.st, 1, key);
     sqlite3_bind_int64(u.st, 2, NowTicks());

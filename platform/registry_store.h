@@ -56,6 +56,11 @@ class Session {
     LONG Begin();
     LONG Commit();
 
+    // What the session reads now is what it read before as long as this
+    // number stays the same (0: nothing may be kept).  Answers built from
+    // the store can be kept under it.
+    std::uint64_t CacheEpoch();
+
     // The key of a root, created when asked.
     LONG Root(std::u16string_view rootName, bool create, KeyId& out);
     // A key below parent by path (empty path: parent itself).
@@ -90,6 +95,7 @@ class Session {
 
   private:
     LONG Touch(KeyId key);
+    LONG ReadValue(KeyId key, const std::string& folded, DWORD& type, std::string& data);
     LONG status_;
     int depth_ = 0;
     bool failed_ = false;

@@ -221,7 +221,7 @@ class Packer {
         return pos;
     }
     // Fills the buffer; false with ERROR_INSUFFICIENT_BUFFER when it is short.
-    bool Emit(LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded) {
+    bool Emit(LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded) const {
         size_t needed = Needed();
         if (needed > 0xFFFFFFFFu) {
             return Fail(ERROR_NOT_ENOUGH_MEMORY);
@@ -230,18 +230,18 @@ class Packer {
         if (needed > 0 && (!buffer || cbBuf < needed)) {
             return Fail(ERROR_INSUFFICIENT_BUFFER);
         }
+        if (!fixed_.empty()) {
+            std::memcpy(buffer, fixed_.data(), fixed_.size());
+        }
         size_t pos = fixed_.size();
         for (const auto& b : blocks_) {
             pos = (pos + b.align - 1) / b.align * b.align;
             BYTE* at = buffer + pos;
-            std::memcpy(fixed_.data() + b.field, &at, sizeof at);
+            std::memcpy(buffer + b.field, &at, sizeof at);
             if (!b.bytes.empty()) {
                 std::memcpy(at, b.bytes.data(), b.bytes.size());
             }
             pos += b.bytes.size();
-        }
-        if (!fixed_.empty()) {
-            std::memcpy(buffer, fixed_.data(), fixed_.size());
         }
         return true;
     }
@@ -257,6 +257,46 @@ class Packer {
 };
 
 #define ZELP_AT(type, field) (base + offsetof(type, field))
+
+// Answers of the printer and driver queries, kept with the registry's read
+// cache: an answer is given again only while the store's cache epoch is the
+// one it was built under, so any change of the machine, by this process or
+// another, builds it afresh.  Used only within a session, which holds the
+// store for the call.
+class AnswerCache {
+  public:
+    const Packer* Find(const std::string& key, std::uint64_t epoch) const {
+        auto it = answers_.find(key);
+        return epoch != 0 && it != answers_.end() && it->second.first == epoch ? &it->second.second
+                                                                               : nullptr;
+    }
+    void Keep(std::string key, std::uint64_t epoch, Packer packer) {
+        if (epoch == 0) {
+            return;
+        }
+        if (answers_.size() >= 256) {
+            answers_.clear();
+        }
+        answers_.insert_or_assign(std::move(key), std::make_pair(epoch, std::move(packer)));
+    }
+
+  private:
+    std::unordered_map<std::string, std::pair<std::uint64_t, Packer>> answers_;
+};
+
+AnswerCache& Answers() {
+    static auto* answers = new AnswerCache(); // lives until exit, like the handles
+    return *answers;
+}
+
+// The key of one answer: the call, its level and the printer as opened.
+std::string AnswerKey(char call, DWORD level, const OpenPrinterRec& rec) {
+    std::string key(1, call);
+    key.append(reinterpret_cast<const char*>(&level), sizeof level);
+    key.append(reinterpret_cast<const char*>(&rec.printer), sizeof rec.printer);
+    key.append(reinterpret_cast<const char*>(rec.server.data()), rec.server.size() * 2);
+    return key;
+}
 
 void PackPrinter2(Packer& p, size_t base, const PrinterRecord& r) {
     p.String(ZELP_AT(PRINTER_INFO_2W, pServerName), r.server.empty() ? nullptr : &r.server);
@@ -573,6 +613,11 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
     if (rc != ERROR_SUCCESS) {
         return Fail(rc);
     }
+    std::uint64_t epoch = Level == 2 || Level == 4 ? s.CacheEpoch() : 0;
+    std::string key = epoch != 0 ? AnswerKey('P', Level, rec) : std::string();
+    if (const Packer* kept = Answers().Find(key, epoch)) {
+        return kept->Emit(pPrinter, cbBuf, pcbNeeded);
+    }
     PrinterRecord r;
     ReadPrinter(s, rec, r);
     const size_t base = 0;
@@ -580,12 +625,16 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
     case 2: {
         Packer p(sizeof(PRINTER_INFO_2W));
         PackPrinter2(p, base, r);
-        return p.Emit(pPrinter, cbBuf, pcbNeeded);
+        BOOL ok = p.Emit(pPrinter, cbBuf, pcbNeeded);
+        Answers().Keep(std::move(key), epoch, std::move(p));
+        return ok;
     }
     case 4: {
         Packer p(sizeof(PRINTER_INFO_4W));
         PackPrinter4(p, base, r);
-        return p.Emit(pPrinter, cbBuf, pcbNeeded);
+        BOOL ok = p.Emit(pPrinter, cbBuf, pcbNeeded);
+        Answers().Keep(std::move(key), epoch, std::move(p));
+        return ok;
     }
     case 7: {
         Packer p(sizeof(PRINTER_INFO_7W));
@@ -754,6 +803,11 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
     if (Level < 1 || Level > 3) {
         return Fail(ERROR_INVALID_LEVEL);
     }
+    std::uint64_t epoch = s.CacheEpoch();
+    std::string answerKey = epoch != 0 ? AnswerKey('D', Level, rec) : std::string();
+    if (const Packer* kept = Answers().Find(answerKey, epoch)) {
+        return kept->Emit(pDriverInfo, cbBuf, pcbNeeded);
+    }
     // The driver as installed here (for a server's printer: the local copy).
     std::u16string name = s.GetString(rec.printer, u"Printer Driver");
     KeyId hive = 0, drivers = 0, key = 0;
@@ -771,7 +825,9 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
     if (Level == 1) {
         Packer p(sizeof(DRIVER_INFO_1W));
         p.String(ZELP_AT(DRIVER_INFO_1W, pName), name);
-        return p.Emit(pDriverInfo, cbBuf, pcbNeeded);
+        BOOL ok = p.Emit(pDriverInfo, cbBuf, pcbNeeded);
+        Answers().Keep(std::move(answerKey), epoch, std::move(p));
+        return ok;
     }
     Packer p(Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
     p.Put(ZELP_AT(DRIVER_INFO_3W, cVersion), s.GetDword(key, u"Version", ZELP_DRIVER_VERSION));
@@ -799,7 +855,9 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
         p.String(ZELP_AT(DRIVER_INFO_3W, pMonitorName), monitor.empty() ? nullptr : &monitor);
         p.String(ZELP_AT(DRIVER_INFO_3W, pDefaultDataType), datatype.empty() ? nullptr : &datatype);
     }
-    return p.Emit(pDriverInfo, cbBuf, pcbNeeded);
+    BOOL ok = p.Emit(pDriverInfo, cbBuf, pcbNeeded);
+    Answers().Keep(std::move(answerKey), epoch, std::move(p));
+    return ok;
 }
 
 BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,

@@ -6,6 +6,7 @@
 #include "settings/context_steps.h"
 #include "settings/item_access.h"
 
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
@@ -19,6 +20,10 @@ struct CacheSlot {
 // Index 0 is cache 1 (device capabilities), index 1 cache 2.  Read and
 // changed only under the cache's critical section.
 CacheSlot gCaches[2][kContextCacheSlots];
+// Contexts parked in each cache, changed under its critical section and
+// read without it: a cache found empty has nothing to expire, so its
+// section is not entered for that.
+std::atomic<DWORD> gParked[2];
 
 constexpr DWORD kDeviceCapsCache = 1;
 constexpr DWORD kGeneralCache = 2;
@@ -70,10 +75,33 @@ bool Serves(const SettingContext* cached, const ContextRequest& request, const B
     return work->openerSidLength == sidLength && std::memcmp(work->openerSid, sid, sidLength) == 0;
 }
 
+// Takes the expired contexts (all of them with all) out of one cache,
+// whose critical section the caller holds, into expired.
+DWORD TakeExpired(DWORD cache, BOOL all, DWORD now, SettingContext** expired) {
+    DWORD count = 0;
+    for (DWORD i = 0; i < kContextCacheSlots; ++i) {
+        CacheSlot& slot = SlotsOf(cache)[i];
+        if (slot.context != nullptr && (all || Elapsed(now, slot.tick) > kContextCacheHorizonMs)) {
+            expired[count++] = slot.context;
+            slot = {};
+        }
+    }
+    gParked[cache - 1].fetch_sub(count, std::memory_order_relaxed);
+    return count;
+}
+
+void DestroyAll(SettingContext** contexts, DWORD count) {
+    for (DWORD i = 0; i < count; ++i) {
+        StgDestroyContext(contexts[i], kCloseFreeNow);
+    }
+}
+
 } // namespace
 
 void StgResetContextCaches() {
     std::memset(gCaches, 0, sizeof(gCaches));
+    gParked[0] = 0;
+    gParked[1] = 0;
 }
 
 DWORD StgFlushContextCaches(BOOL all) {
@@ -81,43 +109,51 @@ DWORD StgFlushContextCaches(BOOL all) {
     DWORD count = 0;
     const DWORD now = GetTickCount();
     for (DWORD cache = kDeviceCapsCache; cache <= kGeneralCache; ++cache) {
-        CfgEnterContextCacheLock(cache);
-        for (DWORD i = 0; i < kContextCacheSlots; ++i) {
-            CacheSlot& slot = SlotsOf(cache)[i];
-            if (slot.context != nullptr &&
-                (all || Elapsed(now, slot.tick) > kContextCacheHorizonMs)) {
-                expired[count++] = slot.context;
-                slot = {};
-            }
+        if (!all && gParked[cache - 1].load(std::memory_order_relaxed) == 0) {
+            continue;
         }
+        CfgEnterContextCacheLock(cache);
+        count += TakeExpired(cache, all, now, expired + count);
         CfgLeaveContextCacheLock(cache);
     }
-    for (DWORD i = 0; i < count; ++i) {
-        StgDestroyContext(expired[i], kCloseFreeNow);
-    }
+    DestroyAll(expired, count);
     return count;
 }
 
 SettingContext* StgFindCachedContext(const ContextRequest& request) {
-    StgFlushContextCaches(FALSE);
-    if (request.printerName == nullptr) {
-        return nullptr;
+    const DWORD cache = request.kind == kKindDeviceCaps ? kDeviceCapsCache : kGeneralCache;
+    const DWORD other = cache == kGeneralCache ? kDeviceCapsCache : kGeneralCache;
+    SettingContext* expired[2 * kContextCacheSlots] = {};
+    DWORD count = 0;
+    const DWORD now = GetTickCount();
+    // The other cache is flushed on its own; the asked one in the same pass
+    // that looks for a match.
+    if (gParked[other - 1].load(std::memory_order_relaxed) != 0) {
+        CfgEnterContextCacheLock(other);
+        count += TakeExpired(other, FALSE, now, expired + count);
+        CfgLeaveContextCacheLock(other);
     }
     BYTE sid[sizeof(WorkArea::openerSid)];
     DWORD sidLength = 0;
-    StgCallerSid(sid, &sidLength);
-    const DWORD cache = request.kind == kKindDeviceCaps ? kDeviceCapsCache : kGeneralCache;
-    SettingContext* found = nullptr;
-    CfgEnterContextCacheLock(cache);
-    for (DWORD i = 0; i < kContextCacheSlots; ++i) {
-        CacheSlot& slot = SlotsOf(cache)[i];
-        if (slot.context != nullptr && Serves(slot.context, request, sid, sidLength)) {
-            found = slot.context;
-            slot = {};
-            break;
-        }
+    if (request.printerName != nullptr) {
+        StgCallerSid(sid, &sidLength);
     }
-    CfgLeaveContextCacheLock(cache);
+    SettingContext* found = nullptr;
+    if (gParked[cache - 1].load(std::memory_order_relaxed) != 0) {
+        CfgEnterContextCacheLock(cache);
+        count += TakeExpired(cache, FALSE, now, expired + count);
+        for (DWORD i = 0; i < kContextCacheSlots && request.printerName != nullptr; ++i) {
+            CacheSlot& slot = SlotsOf(cache)[i];
+            if (slot.context != nullptr && Serves(slot.context, request, sid, sidLength)) {
+                found = slot.context;
+                slot = {};
+                gParked[cache - 1].fetch_sub(1, std::memory_order_relaxed);
+                break;
+            }
+        }
+        CfgLeaveContextCacheLock(cache);
+    }
+    DestroyAll(expired, count);
     return found;
 }
 
@@ -154,6 +190,8 @@ SettingContext* StgParkContext(SettingContext* ctx, DWORD closeType) {
             }
         }
         handedBack = target->context;
+    } else {
+        gParked[cache - 1].fetch_add(1, std::memory_order_relaxed);
     }
     *target = {ctx, now};
     CfgLeaveContextCacheLock(cache);

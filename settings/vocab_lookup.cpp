@@ -1,8 +1,9 @@
 #include "settings/vocab_lookup.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -12,15 +13,82 @@ bool SameName(const char* a, const char* b) {
 
 // Name indexes of the static tables, built once; the first record of a name
 // wins, as a scan in table order would find it.  The description compiler
-// looks up every word of a description by name.
-template <typename Record> using NameIndex = std::unordered_map<std::string_view, const Record*>;
+// looks up every word of a description by name, so the index is a flat
+// open-addressed table: one hash of the name, then slots side by side.
+template <typename Record> class NameIndex {
+  public:
+    void Add(const Record* record) {
+        if (record->name == nullptr)
+            return;
+        const std::string_view name(record->name);
+        if (Find(name) != nullptr)
+            return; // the first of a name stays
+        if (2 * (count_ + 1) > slots_.size())
+            Grow();
+        Place({Hash(name), static_cast<std::uint32_t>(name.size()), record});
+        ++count_;
+    }
+
+    const Record* Find(std::string_view name) const {
+        if (slots_.empty())
+            return nullptr;
+        const std::uint64_t hash = Hash(name);
+        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.record == nullptr)
+                return nullptr;
+            if (slot.hash == hash && slot.length == name.size() &&
+                std::memcmp(slot.record->name, name.data(), name.size()) == 0)
+                return slot.record;
+        }
+    }
+
+  private:
+    struct Slot {
+        std::uint64_t hash;
+        std::uint32_t length;
+        const Record* record;
+    };
+
+    // Eight bytes at a time, mixed by multiplication.
+    static std::uint64_t Hash(std::string_view name) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+        std::size_t i = 0;
+        for (; i + 8 <= name.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, name.data() + i, 8);
+            h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, name.data() + i, name.size() - i);
+        h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 29);
+    }
+
+    void Place(const Slot& slot) {
+        std::size_t i = slot.hash & (slots_.size() - 1);
+        while (slots_[i].record != nullptr)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = slot;
+    }
+
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{0, 0, nullptr});
+        for (const Slot& slot : old)
+            if (slot.record != nullptr)
+                Place(slot);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
 
 template <typename Record>
 void IndexNames(NameIndex<Record>& index, const TableHeader<const Record>& table) {
     for (std::uint16_t i = 0; i < table.count; ++i) {
-        if (table.first[i].name != nullptr) {
-            index.emplace(table.first[i].name, &table.first[i]);
-        }
+        index.Add(&table.first[i]);
     }
 }
 
@@ -49,8 +117,7 @@ const Record* FindByName(const NameIndex<Record>& index, const char* name) {
     if (!name) {
         return nullptr;
     }
-    auto it = index.find(name);
-    return it != index.end() ? it->second : nullptr;
+    return index.Find(name);
 }
 
 template <typename Page> Page* FindPageIf(std::span<Page> pages, auto&& match) {
@@ -103,6 +170,10 @@ const SymbolRecord* StgFindSymbolByName(const char* name) {
     return FindByName(SymbolNames(), name);
 }
 
+const SymbolRecord* StgFindSymbolByNameView(std::string_view name) {
+    return SymbolNames().Find(name);
+}
+
 const ConstantRecord* StgFindConstantByValue(std::uint32_t item, std::int32_t value) {
     const auto wantedItem = static_cast<std::uint16_t>(item);
     const auto wantedValue = static_cast<std::uint16_t>(value);
@@ -119,6 +190,10 @@ const ConstantRecord* StgFindConstantByValue(std::uint32_t item, std::int32_t va
 
 const ConstantRecord* StgFindConstantByName(const char* name) {
     return FindByName(ConstantNames(), name);
+}
+
+const ConstantRecord* StgFindConstantByNameView(std::string_view name) {
+    return ConstantNames().Find(name);
 }
 
 const MessageRecord* StgFindMessage(std::uint32_t number) {

@@ -2,6 +2,8 @@
 // and returns the first match, or null.
 #pragma once
 
+#include <string_view>
+
 #include <cstdint>
 #include <span>
 
@@ -10,11 +12,14 @@
 
 const SymbolRecord* StgFindSymbolById(std::uint32_t number);
 const SymbolRecord* StgFindSymbolByName(const char* name);
+// The same for a name that need not end in a NUL.
+const SymbolRecord* StgFindSymbolByNameView(std::string_view name);
 
 // The first constant of the first half, then of the second, whose item id and
 // the low 16 bits of whose value equal the arguments (16-bit comparisons).
 const ConstantRecord* StgFindConstantByValue(std::uint32_t item, std::int32_t value);
 const ConstantRecord* StgFindConstantByName(const char* name);
+const ConstantRecord* StgFindConstantByNameView(std::string_view name);
 
 const MessageRecord* StgFindMessage(std::uint32_t number);
 const MessageRecord* StgFindMessageByName(const char* name);

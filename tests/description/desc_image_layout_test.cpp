@@ -268,6 +268,12 @@ TEST_F(DescImageTest, CheckRefusesDamagedImages) {
          [](auto& b, DWORD, DWORD, DWORD o, DWORD) { b[o + 24] = 200; }},
         {"negative tray count",
          [](auto& b, DWORD, DWORD, DWORD o, DWORD) { std::memset(b.data() + o + 24, 0xFF, 4); }},
+        {"paper array shared by two tray options",
+         [](auto& b, DWORD, DWORD, DWORD o, DWORD) {
+             DWORD next = static_cast<DWORD>(Load64(b, o));
+             std::memcpy(b.data() + next + 24, b.data() + o + 24, 4);
+             Store64(b, next + 32, Load64(b, o + 32));
+         }},
         {"records overlapping",
          [](auto& b, DWORD, DWORD, DWORD o, DWORD) { Store64(b, o, o + 8); }},
         {"text without NUL",

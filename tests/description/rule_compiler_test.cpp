@@ -93,6 +93,41 @@ TEST_F(RuleCompilerTest, NamedJudgesAreCopiedIntoLaterCode) {
     EXPECT_EQ(c.log.listing.refused, 5u);
 }
 
+// A name registered twice keeps its first number; names of different kinds
+// are apart; a name names the first Judge compiled with its number.
+TEST_F(RuleCompilerTest, FirstRegistrationOfANameAndFirstJudgeOfANumberWin) {
+    const struct {
+        const char* text;
+        INT judge;  // the Judge whose code is checked
+        Words code; // empty: that Judge is refused
+    } cases[] = {
+        {"*Judge 2=A: ZPD_Duplex\n*Judge 3=A: ZPD_Copies\n*Judge 4: A\n", 4, {{I, 18}, {O, 10}}},
+        {"*Judge 2=A: ZPD_Duplex\n*Judge 2=B: ZPD_Copies\n*Judge 4: B\n", 4, {{I, 18}, {O, 10}}},
+        {"*Item 2=A: { }\n*Judge 3=B: ZPD_Copies\n*Judge 4: A\n", 4, {}},
+        {"*Judge 3=B: ZPD_Copies\n*Item 2=B: { }\n*Judge 4: B\n", 4, {{I, 12}, {O, 10}}},
+    };
+    for (const auto& tc : cases) {
+        Compiled c(tc.text);
+        ASSERT_NE(c.state, nullptr) << tc.text;
+        const JudgeRecord* j = Judge(c, tc.judge);
+        if (tc.code.empty()) {
+            EXPECT_EQ(j, nullptr) << tc.text;
+        } else {
+            ASSERT_NE(j, nullptr) << tc.text;
+            EXPECT_EQ(CodeOf(j), tc.code) << tc.text;
+        }
+    }
+    // Thousands of names: each still found by its own number.
+    std::string many;
+    for (int n = 1; n <= 3000; ++n)
+        many += "*Judge " + std::to_string(n) + "=Rule" + std::to_string(n) + ": ZPD_Duplex\n";
+    many += "*Judge 5000: (Rule2999 && Rule1)\n";
+    Compiled c(many);
+    ASSERT_NE(c.state, nullptr);
+    ASSERT_NE(Judge(c, 5000), nullptr);
+    EXPECT_EQ(CodeOf(Judge(c, 5000)), (Words{{I, 18}, {I, 18}, {O, 3}, {O, 10}}));
+}
+
 TEST_F(RuleCompilerTest, CodeCheckAndHelpers) {
     EXPECT_EQ(DscRuleNumber("Judge12"), 12);
     EXPECT_EQ(DscRuleNumber("5=PaperA4"), 5);

@@ -130,4 +130,40 @@ TEST_F(SampleDescriptionTest, CompilesFromTheFileOnTheMachine) {
     EXPECT_EQ(none[0], 0);
 }
 
+// The probe of a file reads from its top only as far as it needs; what it
+// finds is what the whole file gives, wherever the statement lies: within
+// the first bytes, across their end, far after them, or nowhere.
+TEST_F(SampleDescriptionTest, ProbeOfAFileFindsTheFirstVersionWhereverItLies) {
+    std::filesystem::create_directories(machine.Host(u"C:\\Drivers"));
+    const std::string line = "*% a comment line that pads the top of the description...\n";
+    auto padding = [&](std::size_t bytes) {
+        std::string text;
+        while (text.size() + line.size() <= bytes)
+            text += line;
+        return text + std::string(bytes - text.size(), '\n');
+    };
+    const struct {
+        std::string text;
+        const char16_t* expected;
+    } cases[] = {
+        {"*FileVersion: 8.62\n" + padding(9000), u"8.62"},
+        {padding(4090) + "*FileVersion: 8.63\n*FileVersion: 1.0\n", u"8.63"},
+        {padding(4096) + "*FileVersion: 8.64\n", u"8.64"},
+        {padding(20000) + "*FileVersion: \"long version text\"\n", u"\"long version "},
+        {padding(4080) + "*FileVersion: (open\n" + padding(100) + ")\n*FileVersion: 2\n",
+         u"(open\n"},
+        {padding(5000), u""},
+        {padding(5000) + "*FileVersion: 9.0", u""}, // no line end: lost
+    };
+    for (const auto& c : cases) {
+        zelp::test::WriteHostFile(machine.Host(u"C:\\Drivers\\PROBE.ZPD"), c.text);
+        WCHAR fromFile[15] = {}, fromBuffer[15] = {};
+        DscProbeFileVersion(u"C:\\Drivers\\PROBE.ZPD", fromFile);
+        DscProbeFileVersionBuffer(c.text.data(), c.text.size(), fromBuffer);
+        EXPECT_EQ(std::u16string(fromFile), std::u16string(fromBuffer)) << c.text.size();
+        EXPECT_EQ(std::u16string(fromFile).substr(0, 6), std::u16string(c.expected).substr(0, 6))
+            << c.text.size();
+    }
+}
+
 } // namespace

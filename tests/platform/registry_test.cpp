@@ -4,6 +4,7 @@
 #include "tests/support/test_machine.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -583,4 +584,65 @@ TEST_F(MachineTest, PrinterValuesWrittenBetweenCallsAreSeenByTheNextRead) {
                   static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     }
     ClosePrinter(printer);
+}
+
+// Reads repeated while nothing changes are answered from the process's read
+// cache; a change by another process (or by this one) is seen by the very
+// next read, whether it changes a value, removes it, or removes and
+// re-creates the key the path names.
+TEST_F(MachineTest, RepeatedReadsSeeEveryChangeAtOnce) {
+    const char16_t* path = u"Software\\KAVOL\\Cached";
+    auto set = [&](DWORD value) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return 1;
+        LONG rc = RegSetValueExW(key, u"Number", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
+        RegCloseKey(key);
+        return rc == ERROR_SUCCESS ? 0 : 2;
+    };
+    auto removeValue = [&](DWORD) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+            return 1;
+        LONG rc = RegDeleteValueW(key, u"Number");
+        RegCloseKey(key);
+        return rc == ERROR_SUCCESS ? 0 : 2;
+    };
+    auto removeKey = [&](DWORD) {
+        return RegDeleteKeyW(HKEY_LOCAL_MACHINE, path) == ERROR_SUCCESS ? 0 : 1;
+    };
+    // The value read through a key opened afresh: its number, -1 without
+    // the value, -2 without the key.
+    auto read = [&]() -> long long {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return -2;
+        DWORD value = 0, size = 4;
+        LONG rc = RegQueryValueExW(key, u"Number", nullptr, nullptr,
+                                   reinterpret_cast<BYTE*>(&value), &size);
+        RegCloseKey(key);
+        return rc == ERROR_SUCCESS ? static_cast<long long>(value) : -1;
+    };
+    ASSERT_EQ(set(1), 0);
+    const struct {
+        bool inChild;
+        std::function<int(DWORD)> change;
+        DWORD value;
+        long long expected;
+    } steps[] = {
+        {true, set, 2, 2},         {true, removeValue, 0, -1}, {true, set, 3, 3},
+        {true, removeKey, 0, -2},  {true, set, 4, 4},          {false, set, 5, 5},
+        {false, removeKey, 0, -2}, {true, set, 6, 6},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(read(), read()); // the cache answers alike
+        if (step.inChild) {
+            EXPECT_EQ(RunInChild([&] { return step.change(step.value); }), 0);
+        } else {
+            EXPECT_EQ(step.change(step.value), 0);
+        }
+        EXPECT_EQ(read(), step.expected);
+        EXPECT_EQ(read(), step.expected);
+    }
 }

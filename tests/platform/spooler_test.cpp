@@ -543,3 +543,69 @@ TEST_F(SpoolerTest, BadHandlesNamesAndArgumentsAreRefused) {
     EXPECT_EQ(AddPrinter(u"Elsewhere", u"\\\\NODRIVER"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
 }
+
+// Printer and driver answers asked again while nothing changed are given
+// alike (the spooler keeps them); a change of the printer's driver, of the
+// driver's data file or of the printer's record, made by another process or
+// by this one, shows in the very next answer.
+TEST_F(SpoolerTest, RepeatedAnswersFollowEveryChangeAtOnce) {
+    HANDLE h = AddPrinter(u"Office");
+    ASSERT_NE(h, nullptr);
+    auto dataFile = [&] {
+        BYTE buffer[2048];
+        DWORD needed = 0;
+        if (!GetPrinterDriverW(h, nullptr, 2, buffer, sizeof buffer, &needed))
+            return std::u16string(u"(failed)");
+        return Str(reinterpret_cast<const DRIVER_INFO_2W*>(buffer)->pDataFile);
+    };
+    auto comment = [&] {
+        BYTE buffer[4096];
+        DWORD needed = 0;
+        if (!GetPrinterW(h, 2, buffer, sizeof buffer, &needed))
+            return std::u16string(u"(failed)");
+        return Str(reinterpret_cast<const PRINTER_INFO_2W*>(buffer)->pComment);
+    };
+    auto setString = [](const char16_t* key, const char16_t* value, const char16_t* text) {
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS)
+            return 1;
+        std::u16string t = text;
+        LONG rc = RegSetValueExW(k, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(t.c_str()),
+                                 static_cast<DWORD>((t.size() + 1) * 2));
+        RegCloseKey(k);
+        return rc == ERROR_SUCCESS ? 0 : 2;
+    };
+    const char16_t* driverKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\"
+                                u"Windows x64\\Drivers\\Version-3\\ZELP Fixture";
+    const char16_t* printerKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office";
+    const std::u16string dir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+    const struct {
+        bool inChild;
+        const char16_t* key;
+        const char16_t* value;
+        const char16_t* text;
+        std::u16string expectedData;
+        std::u16string expectedComment;
+    } steps[] = {
+        {true, driverKey, u"Data File", u"NEW.ZPD", dir + u"NEW.ZPD", u"fixture"},
+        {false, driverKey, u"Data File", u"FIX.ZPD", dir + u"FIX.ZPD", u"fixture"},
+        {true, printerKey, u"Description", u"changed", dir + u"FIX.ZPD", u"changed"},
+        {true, printerKey, u"Printer Driver", u"No Such Driver", u"(failed)", u"changed"},
+        {false, printerKey, u"Printer Driver", u"ZELP Fixture", dir + u"FIX.ZPD", u"changed"},
+    };
+    EXPECT_EQ(dataFile(), dir + u"FIX.ZPD");
+    for (const auto& step : steps) {
+        EXPECT_EQ(dataFile(), dataFile());
+        EXPECT_EQ(comment(), comment());
+        if (step.inChild) {
+            EXPECT_EQ(RunInChild([&] { return setString(step.key, step.value, step.text); }), 0);
+        } else {
+            EXPECT_EQ(setString(step.key, step.value, step.text), 0);
+        }
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(dataFile(), step.expectedData);
+            EXPECT_EQ(comment(), step.expectedComment);
+        }
+    }
+    ClosePrinter(h);
+}
