@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr DWORD kCopies = 12, kPaperLength = 9, kSrcLengthDot = 40, kPreset = 37,
+constexpr DWORD kCopies = 12, kSrcLengthDot = 40, kPreset = 37,
                 kDriverVersion = 1249, kCommonMark = 700, kCommonVersion = 701, kEmfSpool = 193,
                 kOther = 10274;
 
