@@ -282,13 +282,19 @@ HWND ActiveModal() {
 
 INT_PTR RunModalLoop(HWND dialog) {
     tModal.push_back(dialog);
-    int stalls = 0;
     for (;;) {
         auto* rec = Find(dialog);
         if (rec == nullptr || rec->ended)
             break;
         MSG m;
         if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            if (m.message == WM_TIMER && TimersAloneTooLong()) {
+                // Only timers have run for a long virtual while: nobody is there.
+                ScriptStalled(dialog);
+                if ((rec = Find(dialog)) != nullptr && !rec->ended)
+                    EndDialog(dialog, CancelAnswer(dialog));
+                continue;
+            }
             if (m.message == WM_QUIT) {
                 // The quit stays for the loop outside this one.
                 PostQuitMessage(static_cast<INT>(m.wParam));
@@ -298,21 +304,13 @@ INT_PTR RunModalLoop(HWND dialog) {
                 TranslateMessage(&m);
                 DispatchMessageW(&m);
             }
-            stalls = 0;
             continue;
         }
         if (rec->owner != nullptr) {
             SendMessageW(rec->owner, WM_ENTERIDLE, 0, reinterpret_cast<LPARAM>(dialog));
         }
-        if (ScriptIdle()) {
-            stalls = 0;
+        if (ScriptIdle())
             continue;
-        }
-        if (HasTimers() && stalls < 3) {
-            ++stalls;
-            WaitForInput(std::chrono::milliseconds(200));
-            continue;
-        }
         ScriptStalled(dialog);
         if ((rec = Find(dialog)) != nullptr && !rec->ended)
             EndDialog(dialog, CancelAnswer(dialog));

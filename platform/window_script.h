@@ -76,4 +76,7 @@ ZELP_PLATFORM_API std::string DumpWindowTree(HWND root);
 
 ZELP_PLATFORM_API void SetClipboardText(const std::u16string& text);
 
+// The calling thread's virtual clock in milliseconds, on which its timers run.
+ZELP_PLATFORM_API std::uint64_t WindowClock();
+
 } // namespace zelp::platform
