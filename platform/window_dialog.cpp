@@ -274,7 +274,25 @@ INT_PTR CancelAnswer(HWND dialog) {
     return IDCANCEL;
 }
 
+// Nobody is left to answer a modal dialog: it is cancelled as a user would,
+// and ended with its cancel answer when it does not close by itself.
+void Stall(HWND dialog) {
+    ScriptStalled(dialog);
+    HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    if (cancel != nullptr && IsWindowEnabled(cancel) != FALSE) {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(cancel));
+    }
+    if (auto* rec = Find(dialog); rec != nullptr && !rec->ended)
+        EndDialog(dialog, CancelAnswer(dialog));
+}
+
 } // namespace
+
+HWND CreateDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
+                          LPARAM param) {
+    return CreateFromSpec(instance, spec, owner, proc, param);
+}
 
 HWND ActiveModal() {
     return tModal.empty() ? nullptr : tModal.back();
@@ -290,9 +308,7 @@ INT_PTR RunModalLoop(HWND dialog) {
         if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
             if (m.message == WM_TIMER && TimersAloneTooLong()) {
                 // Only timers have run for a long virtual while: nobody is there.
-                ScriptStalled(dialog);
-                if ((rec = Find(dialog)) != nullptr && !rec->ended)
-                    EndDialog(dialog, CancelAnswer(dialog));
+                Stall(dialog);
                 continue;
             }
             if (m.message == WM_QUIT) {
@@ -311,9 +327,7 @@ INT_PTR RunModalLoop(HWND dialog) {
         }
         if (ScriptIdle())
             continue;
-        ScriptStalled(dialog);
-        if ((rec = Find(dialog)) != nullptr && !rec->ended)
-            EndDialog(dialog, CancelAnswer(dialog));
+        Stall(dialog);
     }
     tModal.pop_back();
     auto* rec = Find(dialog);

@@ -142,6 +142,10 @@ bool TreeSelect(HWND tree, HTREEITEM item, UINT action);
 bool TabSelect(HWND tab, INT index);
 void UserScroll(HWND control, INT code, INT pos);
 
+// Makes a (modeless or child) dialog from a read template; null when it
+// cannot be made.
+HWND CreateDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
+                          LPARAM param);
 // Runs a modal dialog from a read template; -1 when it cannot be made.
 INT_PTR RunModal(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
                  LPARAM param);
