@@ -10,6 +10,7 @@ namespace {
 std::vector<std::string>* gEvents = nullptr;
 int gRefuseApplies = 0;       // PSN_APPLY answers PSNRET_INVALID_NOCHANGEPAGE this often (page 2)
 bool gAddSheetButton = false; // page 0 adds button 11111 to the sheet, as a preset editor does
+bool gRenameOk = false;       // page 0 turns the sheet's OK button into 22222
 
 void Event(LPARAM page, const std::string& what) {
     gEvents->push_back("page " + std::to_string(page) + ": " + what);
@@ -36,13 +37,25 @@ INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
                                          sheet, reinterpret_cast<HMENU>(11111), nullptr, nullptr);
             SendMessageW(extra, WM_SETFONT, SendMessageW(ok, WM_GETFONT, 0, 0), 0);
         }
+        if (psp->lParam == 0 && gRenameOk) {
+            HWND ok = GetDlgItem(GetParent(page), IDOK);
+            SetWindowLongPtrW(ok, GWLP_ID, 22222);
+            SetWindowTextW(ok, u"Overwrite");
+            // Wider by a third, keeping its right edge, as a preset editor makes it.
+            RECT r{};
+            GetWindowRect(ok, &r);
+            POINT at{r.left, r.top};
+            ScreenToClient(GetParent(page), &at);
+            LONG width = (r.right - r.left) * 4 / 3;
+            MoveWindow(ok, at.x + (r.right - r.left) - width, at.y, width, r.bottom - r.top, TRUE);
+        }
         return TRUE;
     }
     case WM_COMMAND:
         if (HIWORD(wParam) == EN_CHANGE)
             SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-        if (LOWORD(wParam) == 11111) {
-            Event(id, "command 11111");
+        if (LOWORD(wParam) == 11111 || LOWORD(wParam) == 22222) {
+            Event(id, "command " + std::to_string(LOWORD(wParam)));
             HWND sheet = GetParent(page);
             EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)),
                       page);
@@ -85,6 +98,7 @@ class PropSheet : public ::testing::Test {
         gEvents = &events;
         gRefuseApplies = 0;
         gAddSheetButton = false;
+        gRenameOk = false;
         for (int i = 0; i < 3; ++i) {
             templates.emplace_back(WS_CHILD | DS_CONTROL, u"Page " + std::u16string(1, u'0' + i),
                                    180, 100);
@@ -184,6 +198,17 @@ TEST_F(PropSheet, UnknownSheetButtonsReachTheCurrentPageAndPressButtonClosesWith
                                            "page 0: apply ok"};
     EXPECT_EQ(events, want);
     EXPECT_TRUE(WindowScriptFailures().empty());
+}
+
+TEST_F(PropSheet, ThePagesMayTurnTheOkButtonIntoTheirOwn) {
+    gRenameOk = true;
+    EXPECT_EQ(Run(0, "expect 22222 text Overwrite\nclick 22222\n"), 1);
+    const std::vector<std::string> want = {"page 0: init", "page 0: setactive",
+                                           "page 0: command 22222", "page 0: killactive",
+                                           "page 0: apply ok"};
+    EXPECT_EQ(events, want);
+    EXPECT_TRUE(WindowScriptFailures().empty())
+        << (WindowScriptFailures().empty() ? "" : WindowScriptFailures()[0]);
 }
 
 TEST_F(PropSheet, ButtonsFollowTheFlagsAndChangedEnablesApply) {
