@@ -8,12 +8,9 @@
 #include "platform/window_internal.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace zelp::platform::win {
 namespace {
-
-namespace fs = std::filesystem;
 
 thread_local DWORD tExtendedError = 0;
 
@@ -59,43 +56,6 @@ bool ValidName(std::u16string_view name) {
             return false;
     }
     return true;
-}
-
-// "*.zst;*.txt" against a name, ignoring case.
-bool MatchOne(std::u16string_view p, std::u16string_view n) {
-    size_t pi = 0, ni = 0, star = std::u16string_view::npos, mark = 0;
-    while (ni < n.size()) {
-        if (pi < p.size() && (p[pi] == u'?' || FoldChar(p[pi]) == FoldChar(n[ni]))) {
-            ++pi;
-            ++ni;
-        } else if (pi < p.size() && p[pi] == u'*') {
-            star = pi++;
-            mark = ni;
-        } else if (star != std::u16string_view::npos) {
-            pi = star + 1;
-            ni = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (pi < p.size() && p[pi] == u'*')
-        ++pi;
-    return pi == p.size();
-}
-
-bool Matches(std::u16string_view patterns, std::u16string_view name) {
-    size_t start = 0;
-    for (;;) {
-        size_t semi = patterns.find(u';', start);
-        std::u16string_view one = patterns.substr(
-            start, semi == std::u16string_view::npos ? std::u16string_view::npos : semi - start);
-        // "*.*" names every file, with or without an extension.
-        if (one == u"*.*" || MatchOne(one, name))
-            return true;
-        if (semi == std::u16string_view::npos)
-            return false;
-        start = semi + 1;
-    }
 }
 
 // The full Windows path of a typed name in the current folder, with "."
@@ -146,27 +106,50 @@ std::u16string FolderOf(const std::u16string& path) {
     return cut <= 2 ? path.substr(0, 3) : path.substr(0, cut);
 }
 
-// The entries of a folder, folders and files apart, sorted ignoring case.
-void ListFolder(const std::u16string& folder, std::vector<std::u16string>& dirs,
-                std::vector<std::u16string>& files) {
-    std::string host;
-    if (!MapPath(folder, host))
+// Runs a search of the platform's file functions: every name the pattern
+// matches, folders or files.
+void Search(const std::u16string& pattern, bool folders, std::vector<std::u16string>& out) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
         return;
-    std::error_code ec;
-    for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
-        std::u16string name;
-        if (!Utf8ToUtf16(it->path().filename().string(), name))
-            continue;
-        std::error_code kind;
-        (it->is_directory(kind) ? dirs : files).push_back(name);
+    do {
+        std::u16string name = found.cFileName;
+        bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (folder == folders && name != u"." && name != u"..")
+            out.push_back(name);
+    } while (FindNextFileW(search, &found) != FALSE);
+    FindClose(search);
+}
+
+// The subfolders of a folder and its files that one of the patterns
+// ("*.zst;*.txt") matches, each sorted ignoring case, without repeats.
+void ListFolder(const std::u16string& folder, const std::u16string& patterns,
+                std::vector<std::u16string>& dirs, std::vector<std::u16string>& files) {
+    std::u16string base = folder.back() == u'\\' ? folder : folder + u"\\";
+    Search(base + u"*", true, dirs);
+    for (size_t at = 0; at <= patterns.size();) {
+        size_t semi = patterns.find(u';', at);
+        if (semi == std::u16string::npos)
+            semi = patterns.size();
+        std::u16string one = patterns.substr(at, semi - at);
+        if (!one.empty() && one.find_first_of(u"\\/:") == std::u16string::npos)
+            Search(base + one, false, files);
+        at = semi + 1;
     }
     auto less = [](const std::u16string& a, const std::u16string& b) {
         return std::lexicographical_compare(
             a.begin(), a.end(), b.begin(), b.end(),
             [](char16_t x, char16_t y) { return FoldChar(x) < FoldChar(y); });
     };
-    std::sort(dirs.begin(), dirs.end(), less);
-    std::sort(files.begin(), files.end(), less);
+    for (auto* list : {&dirs, &files}) {
+        std::sort(list->begin(), list->end(), less);
+        list->erase(std::unique(list->begin(), list->end(),
+                                [](const std::u16string& a, const std::u16string& b) {
+                                    return EqualNoCase(a, b);
+                                }),
+                    list->end());
+    }
 }
 
 // The name edit shows text, all of it selected, so that typing replaces it.
@@ -177,13 +160,11 @@ void SetName(HWND dialog, LPCWSTR text) {
 
 void Refill(HWND dialog, FileDialog& d) {
     std::vector<std::u16string> dirs, files;
-    ListFolder(d.folder, dirs, files);
+    ListFolder(d.folder, d.pattern, dirs, files);
     if (GetDlgItem(dialog, lst1) != nullptr) {
         SendDlgItemMessageW(dialog, lst1, LB_RESETCONTENT, 0, 0);
         INT i = 0;
         for (const auto& f : files) {
-            if (!Matches(d.pattern, f))
-                continue;
             SendDlgItemMessageW(dialog, lst1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
             SendDlgItemMessageW(dialog, lst1, LB_SETITEMDATA, static_cast<WPARAM>(i), i);
             ++i;
@@ -490,20 +471,6 @@ INT_PTR Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-DialogItemSpec Item(WORD id, const char16_t* cls, DWORD style, const char16_t* text, SHORT x,
-                    SHORT y, SHORT cx, SHORT cy) {
-    DialogItemSpec item;
-    item.id = id;
-    item.className.text = cls;
-    item.title.text = text;
-    item.style = style | WS_CHILD | WS_VISIBLE;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
 // The classic layout: name and files left, folders right, types and drives below.
 DialogSpec DefaultSpec(bool save) {
     DialogSpec s;
@@ -515,19 +482,22 @@ DialogSpec DefaultSpec(bool save) {
     s.title = save ? u"Save As" : u"Open";
     const DWORD list = LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
     s.items = {
-        Item(stc3, u"Static", SS_LEFT, u"File &name:", 6, 6, 90, 9),
-        Item(edt1, u"Edit", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, u"", 6, 16, 90, 12),
-        Item(lst1, u"ListBox", list, u"", 6, 32, 90, 68),
-        Item(stc2, u"Static", SS_LEFT, u"Save file as &type:", 6, 104, 90, 9),
-        Item(cmb1, u"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, u"", 6, 114, 90, 96),
-        Item(stc4, u"Static", SS_LEFT, u"&Folders:", 110, 6, 96, 9),
-        Item(stc1, u"Static", SS_LEFT, u"", 110, 16, 96, 9),
-        Item(lst2, u"ListBox", list, u"", 110, 32, 92, 68),
-        Item(cmb2, u"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, u"", 110, 114, 92, 68),
-        Item(IDOK, u"Button", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, u"OK", 222, 6, 50, 14),
-        Item(IDCANCEL, u"Button", BS_PUSHBUTTON | WS_TABSTOP, u"Cancel", 222, 24, 50, 14),
-        Item(pshHelp, u"Button", BS_PUSHBUTTON | WS_TABSTOP, u"&Help", 222, 46, 50, 14),
-        Item(chx1, u"Button", BS_AUTOCHECKBOX | WS_TABSTOP, u"&Read only", 222, 68, 50, 12),
+        ControlItem(stc3, u"Static", SS_LEFT, u"File &name:", 6, 6, 90, 9),
+        ControlItem(edt1, u"Edit", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, u"", 6, 16, 90, 12),
+        ControlItem(lst1, u"ListBox", list, u"", 6, 32, 90, 68),
+        ControlItem(stc2, u"Static", SS_LEFT, u"Save file as &type:", 6, 104, 90, 9),
+        ControlItem(cmb1, u"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, u"", 6, 114, 90,
+                    96),
+        ControlItem(stc4, u"Static", SS_LEFT, u"&Folders:", 110, 6, 96, 9),
+        ControlItem(stc1, u"Static", SS_LEFT, u"", 110, 16, 96, 9),
+        ControlItem(lst2, u"ListBox", list, u"", 110, 32, 92, 68),
+        ControlItem(cmb2, u"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, u"", 110, 114,
+                    92, 68),
+        ControlItem(IDOK, u"Button", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, u"OK", 222, 6, 50,
+                    14),
+        ControlItem(IDCANCEL, u"Button", BS_PUSHBUTTON | WS_TABSTOP, u"Cancel", 222, 24, 50, 14),
+        ControlItem(pshHelp, u"Button", BS_PUSHBUTTON | WS_TABSTOP, u"&Help", 222, 46, 50, 14),
+        ControlItem(chx1, u"Button", BS_AUTOCHECKBOX | WS_TABSTOP, u"&Read only", 222, 68, 50, 12),
     };
     return s;
 }

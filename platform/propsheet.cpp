@@ -356,20 +356,6 @@ INT_PTR SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-DialogItemSpec Item(WORD id, const char16_t* cls, DWORD style, const char16_t* text, SHORT x,
-                    SHORT y, SHORT cx, SHORT cy) {
-    DialogItemSpec item;
-    item.id = id;
-    item.className.text = cls;
-    item.title.text = text;
-    item.style = style | WS_CHILD | WS_VISIBLE;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
 // The sheet window: the tab row over the pages, the buttons below, right-aligned.
 DialogSpec SheetSpec(const PROPSHEETHEADERW& h, const Sheet& s) {
     DialogSpec spec;
@@ -387,9 +373,9 @@ DialogSpec SheetSpec(const PROPSHEETHEADERW& h, const Sheet& s) {
     spec.cx = static_cast<SHORT>(pageCx + 2 * kMargin + 8);
     SHORT buttonsY = static_cast<SHORT>(kMargin + kTabRow + s.pageCy + 8 + kMargin);
     spec.cy = static_cast<SHORT>(buttonsY + kButtonCy + kMargin);
-    spec.items.push_back(Item(ID_SHEET_TABCONTROL, WC_TABCONTROLW, WS_TABSTOP, u"", kMargin,
-                              kMargin, static_cast<SHORT>(pageCx + 8),
-                              static_cast<SHORT>(kTabRow + s.pageCy + 8)));
+    spec.items.push_back(ControlItem(ID_SHEET_TABCONTROL, WC_TABCONTROLW, WS_TABSTOP, u"", kMargin,
+                                     kMargin, static_cast<SHORT>(pageCx + 8),
+                                     static_cast<SHORT>(kTabRow + s.pageCy + 8)));
     struct Button {
         WORD id;
         const char16_t* text;
@@ -406,7 +392,7 @@ DialogSpec SheetSpec(const PROPSHEETHEADERW& h, const Sheet& s) {
                                  kButtonGap);
     for (const auto& b : buttons) {
         spec.items.push_back(
-            Item(b.id, u"Button", b.style, b.text, x, buttonsY, kButtonCx, kButtonCy));
+            ControlItem(b.id, u"Button", b.style, b.text, x, buttonsY, kButtonCx, kButtonCy));
         x = static_cast<SHORT>(x + kButtonCx + kButtonGap);
     }
     return spec;

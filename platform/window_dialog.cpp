@@ -289,6 +289,20 @@ void Stall(HWND dialog) {
 
 } // namespace
 
+DialogItemSpec ControlItem(WORD id, const char16_t* className, DWORD style, const char16_t* text,
+                           SHORT x, SHORT y, SHORT cx, SHORT cy) {
+    DialogItemSpec item;
+    item.id = id;
+    item.className.text = className;
+    item.title.text = text;
+    item.style = style | WS_CHILD | WS_VISIBLE;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    return item;
+}
+
 HWND CreateDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
                           LPARAM param) {
     return CreateFromSpec(instance, spec, owner, proc, param);

@@ -142,6 +142,9 @@ bool TreeSelect(HWND tree, HTREEITEM item, UINT action);
 bool TabSelect(HWND tab, INT index);
 void UserScroll(HWND control, INT code, INT pos);
 
+// A visible child control of a dialog built in code (dialog units).
+DialogItemSpec ControlItem(WORD id, const char16_t* className, DWORD style, const char16_t* text,
+                           SHORT x, SHORT y, SHORT cx, SHORT cy);
 // Makes a (modeless or child) dialog from a read template; null when it
 // cannot be made.
 HWND CreateDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
