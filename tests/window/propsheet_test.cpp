@@ -11,6 +11,7 @@ std::vector<std::string>* gEvents = nullptr;
 int gRefuseApplies = 0;       // PSN_APPLY answers PSNRET_INVALID_NOCHANGEPAGE this often (page 2)
 bool gAddSheetButton = false; // page 0 adds button 11111 to the sheet, as a preset editor does
 bool gRenameOk = false;       // page 0 turns the sheet's OK button into 22222
+int gVetoCancels = 0;         // PSN_QUERYCANCEL keeps the sheet open this often
 
 void Event(LPARAM page, const std::string& what) {
     gEvents->push_back("page " + std::to_string(page) + ": " + what);
@@ -82,6 +83,15 @@ INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         case PSN_RESET:
             Event(id, "reset");
             break;
+        case PSN_HELP:
+            Event(id, "help");
+            break;
+        case PSN_QUERYCANCEL:
+            Event(id, "querycancel");
+            SetWindowLongPtrW(page, DWLP_MSGRESULT, gVetoCancels > 0 ? TRUE : FALSE);
+            if (gVetoCancels > 0)
+                --gVetoCancels;
+            break;
         default:
             return FALSE;
         }
@@ -99,6 +109,7 @@ class PropSheet : public ::testing::Test {
         gRefuseApplies = 0;
         gAddSheetButton = false;
         gRenameOk = false;
+        gVetoCancels = 0;
         for (int i = 0; i < 3; ++i) {
             templates.emplace_back(WS_CHILD | DS_CONTROL, u"Page " + std::u16string(1, u'0' + i),
                                    180, 100);
@@ -162,7 +173,7 @@ TEST_F(PropSheet, PagesAreMadeAtFirstActivationAndOnlyMadePagesAreNotified) {
          0,
          0,
          {"page 1: init", "page 1: setactive", "page 1: killactive", "page 2: init",
-          "page 2: setactive", "page 1: reset", "page 2: reset"}},
+          "page 2: setactive", "page 2: querycancel", "page 1: reset", "page 2: reset"}},
         {"a refused apply keeps the sheet open on the current page",
          0,
          "select 0x3020 2\nselect 0x3020 0\nclick IDOK\nexpect 0x3020 cursel 0\nclick IDOK\n",
@@ -177,7 +188,7 @@ TEST_F(PropSheet, PagesAreMadeAtFirstActivationAndOnlyMadePagesAreNotified) {
          "",
          0,
          0,
-         {"page 2: init", "page 2: setactive", "page 2: reset"}},
+         {"page 2: init", "page 2: setactive", "page 2: querycancel", "page 2: reset"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,6 +211,20 @@ TEST_F(PropSheet, UnknownSheetButtonsReachTheCurrentPageAndPressButtonClosesWith
     EXPECT_TRUE(WindowScriptFailures().empty());
 }
 
+TEST_F(PropSheet, HelpCancelVetoAndSheetMessagesReachTheCurrentPage) {
+    gVetoCancels = 1;
+    // Help, a vetoed Cancel and a second Cancel that closes.
+    EXPECT_EQ(Run(0, "click 9\nclick IDCANCEL\nexpect self visible 1\nclick IDCANCEL\n",
+                  PSH_NOAPPLYNOW | PSH_HASHELP),
+              0);
+    const std::vector<std::string> want = {"page 0: init",        "page 0: setactive",
+                                           "page 0: help",        "page 0: querycancel",
+                                           "page 0: querycancel", "page 0: reset"};
+    EXPECT_EQ(events, want);
+    EXPECT_TRUE(WindowScriptFailures().empty())
+        << (WindowScriptFailures().empty() ? "" : WindowScriptFailures()[0]);
+}
+
 TEST_F(PropSheet, ThePagesMayTurnTheOkButtonIntoTheirOwn) {
     gRenameOk = true;
     EXPECT_EQ(Run(0, "expect 22222 text Overwrite\nclick 22222\n"), 1);
@@ -220,8 +245,9 @@ TEST_F(PropSheet, ButtonsFollowTheFlagsAndChangedEnablesApply) {
                   "expect self visible 1\nclick IDCANCEL\n",
                   PSH_HASHELP),
               1);
-    const std::vector<std::string> want = {"page 0: init", "page 0: setactive",
-                                           "page 0: killactive", "page 0: apply", "page 0: reset"};
+    const std::vector<std::string> want = {"page 0: init",        "page 0: setactive",
+                                           "page 0: killactive",  "page 0: apply",
+                                           "page 0: querycancel", "page 0: reset"};
     EXPECT_EQ(events, want);
     EXPECT_TRUE(WindowScriptFailures().empty())
         << (WindowScriptFailures().empty() ? "" : WindowScriptFailures()[0]);
