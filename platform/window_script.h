@@ -29,6 +29,12 @@
 //                           data, count, pos; or focus (no value)
 //   dump                    the window tree into the log
 //
+// The common dialogs are played with the same steps: in a file dialog
+// "type 1152 NAME" types a name, "select 1121 N" picks entry N of the folder
+// list (0 is the drive root), "select 1136 N" picks file type N (from 1),
+// "click IDOK" or "click IDCANCEL" closes it; in a property sheet
+// "select 0x3020 N" shows page N (from 0).
+//
 // The script plays one step at each idle point of the thread: inside every
 // modal loop when its queue is empty, and in PumpWindowScript.
 #pragma once
