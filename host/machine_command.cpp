@@ -1,6 +1,7 @@
 // zelphost machine init | show: creates a machine root and shows its facts.
 #include "host/host.h"
 #include "platform/machine.h"
+#include "platform/propsheet_host.h"
 #include "platform/text.h"
 
 #include <cstdio>
@@ -75,7 +76,9 @@ int MachineInit(const HostArgs& args) {
     if (args.Has("--terminal-server"))
         facts.terminalServer = true;
     std::string why;
-    if (!platform::MachineInit(dir, facts, &why)) {
+    // The machine's set-up also installs the common property-sheet host.
+    if (!platform::MachineInit(dir, facts, &why) ||
+        !platform::InstallPropertySheetHost(dir, &why)) {
         // A new root that could not be made whole leaves nothing behind.
         if (!existing) {
             std::vector<fs::path> made;

@@ -274,7 +274,39 @@ INT_PTR CancelAnswer(HWND dialog) {
     return IDCANCEL;
 }
 
+// Nobody is left to answer a modal dialog: it is cancelled as a user would,
+// and ended with its cancel answer when it does not close by itself.
+void Stall(HWND dialog) {
+    ScriptStalled(dialog);
+    HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    if (cancel != nullptr && IsWindowEnabled(cancel) != FALSE) {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(cancel));
+    }
+    if (auto* rec = Find(dialog); rec != nullptr && !rec->ended)
+        EndDialog(dialog, CancelAnswer(dialog));
+}
+
 } // namespace
+
+DialogItemSpec ControlItem(WORD id, const char16_t* className, DWORD style, const char16_t* text,
+                           SHORT x, SHORT y, SHORT cx, SHORT cy) {
+    DialogItemSpec item;
+    item.id = id;
+    item.className.text = className;
+    item.title.text = text;
+    item.style = style | WS_CHILD | WS_VISIBLE;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    return item;
+}
+
+HWND CreateDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
+                          LPARAM param) {
+    return CreateFromSpec(instance, spec, owner, proc, param);
+}
 
 HWND ActiveModal() {
     return tModal.empty() ? nullptr : tModal.back();
@@ -282,13 +314,17 @@ HWND ActiveModal() {
 
 INT_PTR RunModalLoop(HWND dialog) {
     tModal.push_back(dialog);
-    int stalls = 0;
     for (;;) {
         auto* rec = Find(dialog);
         if (rec == nullptr || rec->ended)
             break;
         MSG m;
         if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            if (m.message == WM_TIMER && TimersAloneTooLong()) {
+                // Only timers have run for a long virtual while: nobody is there.
+                Stall(dialog);
+                continue;
+            }
             if (m.message == WM_QUIT) {
                 // The quit stays for the loop outside this one.
                 PostQuitMessage(static_cast<INT>(m.wParam));
@@ -298,24 +334,14 @@ INT_PTR RunModalLoop(HWND dialog) {
                 TranslateMessage(&m);
                 DispatchMessageW(&m);
             }
-            stalls = 0;
             continue;
         }
         if (rec->owner != nullptr) {
             SendMessageW(rec->owner, WM_ENTERIDLE, 0, reinterpret_cast<LPARAM>(dialog));
         }
-        if (ScriptIdle()) {
-            stalls = 0;
+        if (ScriptIdle())
             continue;
-        }
-        if (HasTimers() && stalls < 3) {
-            ++stalls;
-            WaitForInput(std::chrono::milliseconds(200));
-            continue;
-        }
-        ScriptStalled(dialog);
-        if ((rec = Find(dialog)) != nullptr && !rec->ended)
-            EndDialog(dialog, CancelAnswer(dialog));
+        Stall(dialog);
     }
     tModal.pop_back();
     auto* rec = Find(dialog);

@@ -76,9 +76,21 @@ void SendDrawItem(HWND control, UINT type, INT item, UINT action, UINT state, HD
 // The item a navigation key moves a list's current item to (-2: not one).
 INT NavigationTarget(WPARAM key, INT current, INT count);
 
-// Timers of this thread, and a wait for input or the next timer.
+// Timers of this thread, and a wait for input posted from other threads.
 bool HasTimers();
 void WaitForInput(std::chrono::milliseconds limit);
+
+// The thread's virtual clock in milliseconds; it starts at 0 and moves only
+// forward: to a due timer when nothing else is queued, or by a script's wait.
+std::uint64_t VirtualNow();
+void AdvanceClock(std::uint64_t to);
+// How far a look at an empty queue may move the clock: 0 while the script has
+// input to play, the end of the script's wait during one, else no limit.
+std::uint64_t ScriptClockLimit();
+// True once nothing but timers has happened for kTimersAloneLimit virtual
+// milliseconds: a modal loop with nothing left to play then stalls.
+inline constexpr std::uint64_t kTimersAloneLimit = 10 * 60 * 1000;
+bool TimersAloneTooLong();
 
 // Window procedures of the built-in classes.
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
@@ -130,6 +142,13 @@ bool TreeSelect(HWND tree, HTREEITEM item, UINT action);
 bool TabSelect(HWND tab, INT index);
 void UserScroll(HWND control, INT code, INT pos);
 
+// A visible child control of a dialog built in code (dialog units).
+DialogItemSpec ControlItem(WORD id, const char16_t* className, DWORD style, const char16_t* text,
+                           SHORT x, SHORT y, SHORT cx, SHORT cy);
+// Makes a (modeless or child) dialog from a read template; null when it
+// cannot be made.
+HWND CreateDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
+                          LPARAM param);
 // Runs a modal dialog from a read template; -1 when it cannot be made.
 INT_PTR RunModal(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
                  LPARAM param);

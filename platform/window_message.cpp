@@ -1,6 +1,11 @@
 // Message queues: one per thread.  Sent messages call the procedure at once;
 // posted ones wait in order; WM_PAINT comes when nothing is posted and a
 // window has an update region, WM_TIMER after that.
+//
+// Timers run on a virtual clock of the thread: nothing waits for them.  When
+// the queue holds nothing else and the script has no input to play now, a
+// look at the queue moves the clock to the next due timer (during a script's
+// wait, no further than the wait's end).
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/sync.h"
@@ -18,8 +23,20 @@ struct Timer {
     UINT_PTR id;
     UINT elapse;
     TIMERPROC proc;
-    std::chrono::steady_clock::time_point due;
+    std::uint64_t due; // on the virtual clock
 };
+
+struct Clock {
+    std::uint64_t now = 0;
+    // Start of a run of clock jumps with nothing but timers happening.
+    bool jumping = false;
+    std::uint64_t jumpsSince = 0;
+};
+
+Clock& MyClock() {
+    thread_local Clock clock;
+    return clock;
+}
 
 struct Queue {
     std::mutex lock;
@@ -91,12 +108,26 @@ bool HasTimers() {
     return !MyTimers().empty();
 }
 
-// Waits until something is posted to this thread or the next timer is due.
+std::uint64_t VirtualNow() {
+    return MyClock().now;
+}
+
+void AdvanceClock(std::uint64_t to) {
+    auto& c = MyClock();
+    c.now = std::max(c.now, to);
+    c.jumping = false;
+}
+
+bool TimersAloneTooLong() {
+    const auto& c = MyClock();
+    return c.jumping && c.now - c.jumpsSince > kTimersAloneLimit;
+}
+
+// Waits until something is posted to this thread (timers are virtual and
+// never need a wait).
 void WaitForInput(std::chrono::milliseconds limit) {
     auto& q = MyQueue();
     auto until = std::chrono::steady_clock::now() + limit;
-    for (auto& t : MyTimers())
-        until = std::min(until, t.due);
     std::unique_lock guard(q.lock);
     q.wake.wait_until(guard, until, [&] { return !q.posted.empty() || q.quit; });
 }
@@ -154,6 +185,7 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
             *msg = *it;
             if ((remove & PM_REMOVE) != 0)
                 q.posted.erase(it);
+            MyClock().jumping = false;
             return TRUE;
         }
         if (q.quit && (first == 0 || (WM_QUIT >= first && WM_QUIT <= last))) {
@@ -167,18 +199,40 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
         for (HWND top : TopLevelWindows()) {
             if (HWND w = FindPaint(top, window)) {
                 *msg = MSG{w, WM_PAINT, 0, 0, Now(), {}};
+                MyClock().jumping = false;
                 return TRUE;
             }
         }
     }
     if (first == 0 || (WM_TIMER >= first && WM_TIMER <= last)) {
-        auto now = std::chrono::steady_clock::now();
+        // The earliest due timer first; one that is not yet due comes when the
+        // clock may move on to it.
+        // Timers die with their window.
+        std::erase_if(MyTimers(), [](const Timer& t) {
+            return t.window != nullptr && Find(t.window) == nullptr;
+        });
+        Timer* next = nullptr;
         for (auto& t : MyTimers()) {
-            if (t.due > now || (window != nullptr && t.window != window))
+            if (window != nullptr && t.window != window)
                 continue;
-            *msg = MSG{t.window, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), Now(), {}};
+            if (next == nullptr || t.due < next->due)
+                next = &t;
+        }
+        auto& clock = MyClock();
+        if (next != nullptr && next->due > clock.now) {
+            if (next->due > ScriptClockLimit())
+                return FALSE;
+            if (!clock.jumping) {
+                clock.jumping = true;
+                clock.jumpsSince = clock.now;
+            }
+            clock.now = next->due;
+        }
+        if (next != nullptr) {
+            *msg = MSG{next->window, WM_TIMER, next->id, reinterpret_cast<LPARAM>(next->proc),
+                       Now(),        {}};
             if ((remove & PM_REMOVE) != 0)
-                t.due = now + std::chrono::milliseconds(t.elapse);
+                next->due = clock.now + next->elapse;
             return TRUE;
         }
     }
@@ -259,7 +313,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     auto& timers = MyTimers();
     if (window == nullptr)
         id = 0x7000 + timers.size();
-    auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(elapse);
+    std::uint64_t due = MyClock().now + elapse;
     for (auto& t : timers) {
         if (t.window == window && t.id == id) {
             t = Timer{window, id, elapse, proc, due};

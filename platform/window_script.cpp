@@ -87,6 +87,8 @@ struct Player {
     size_t next = 0;
     std::deque<std::function<void()>> pending; // input of a step still to come
     std::vector<std::string> failures;
+    bool waiting = false; // a wait step: the clock runs to waitUntil
+    std::uint64_t waitUntil = 0;
 };
 
 Player& ThePlayer() {
@@ -114,6 +116,7 @@ constexpr Named kScrolls[] = {
 constexpr Named kAnswers[] = {{"OK", IDOK},        {"CANCEL", IDCANCEL}, {"YES", IDYES},
                               {"NO", IDNO},        {"ABORT", IDABORT},   {"RETRY", IDRETRY},
                               {"IGNORE", IDIGNORE}};
+constexpr long long kLongestWait = 24LL * 60 * 60 * 1000;
 constexpr const char* kProperties[] = {"text", "checked", "enabled", "visible", "cursel",
                                        "data", "count",   "pos",     "focus"};
 
@@ -290,6 +293,13 @@ std::string CheckStep(const WindowScriptStep& step) {
     }
     if (v == "dump")
         return count(0, 0);
+    if (v == "wait") {
+        if (!(e = count(1, 1)).empty())
+            return e;
+        return Number(a[0], n) && n >= 0 && n <= kLongestWait
+                   ? ""
+                   : "bad time '" + a[0] + "' (0 to " + std::to_string(kLongestWait) + " ms)";
+    }
     return "unknown action '" + v + "'";
 }
 
@@ -556,6 +566,13 @@ void Play(const WindowScriptStep& step) {
         LogLine("dump at line " + std::to_string(step.line) + ":\n" + DumpWindowTree(Active()));
         return;
     }
+    if (v == "wait") {
+        Number(a[0], n);
+        auto& p = ThePlayer();
+        p.waiting = true;
+        p.waitUntil = VirtualNow() + static_cast<std::uint64_t>(n);
+        return;
+    }
     if (v == "key") {
         Lookup(kKeys, a[0], n);
         Keys(GetFocus() != nullptr ? GetFocus() : Active(), static_cast<WPARAM>(n));
@@ -706,8 +723,24 @@ void LogLine(const std::string& line) {
     TheLog().push_back(line);
 }
 
+std::uint64_t ScriptClockLimit() {
+    const auto& p = ThePlayer();
+    if (p.waiting)
+        return p.waitUntil;
+    if (!p.pending.empty() || (p.active && p.next < p.script.steps.size()))
+        return 0;
+    return UINT64_MAX;
+}
+
 bool ScriptIdle() {
     auto& p = ThePlayer();
+    if (p.waiting) {
+        // Every timer due before the end of the wait has come.
+        p.waiting = false;
+        AdvanceClock(p.waitUntil);
+        return true;
+    }
+    AdvanceClock(VirtualNow());
     if (!p.pending.empty()) {
         auto input = std::move(p.pending.front());
         p.pending.pop_front();
@@ -789,7 +822,7 @@ void StopWindowScript() {
 
 bool WindowScriptFinished() {
     auto& p = ThePlayer();
-    return p.pending.empty() && (!p.active || p.next >= p.script.steps.size());
+    return !p.waiting && p.pending.empty() && (!p.active || p.next >= p.script.steps.size());
 }
 
 std::vector<std::string> WindowScriptFailures() {
@@ -804,6 +837,8 @@ bool PumpWindowScript() {
                 PostQuitMessage(static_cast<INT>(m.wParam));
                 break;
             }
+            if (m.message == WM_TIMER && TimersAloneTooLong())
+                break;
             HWND top = m.hwnd != nullptr ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
             auto* rec = Find(top);
             if (rec == nullptr || !rec->isDialog || IsDialogMessageW(top, &m) == FALSE) {
@@ -841,6 +876,10 @@ std::string DumpWindowTree(HWND root) {
 
 void SetClipboardText(const std::u16string& text) {
     ClipboardText() = text;
+}
+
+std::uint64_t WindowClock() {
+    return VirtualNow();
 }
 
 } // namespace zelp::platform

@@ -29,6 +29,12 @@
 //                           data, count, pos; or focus (no value)
 //   dump                    the window tree into the log
 //
+// The common dialogs are played with the same steps: in a file dialog
+// "type 1152 NAME" types a name, "select 1121 N" picks entry N of the folder
+// list (0 is the drive root), "select 1136 N" picks file type N (from 1),
+// "click IDOK" or "click IDCANCEL" closes it; in a property sheet
+// "select 0x3020 N" shows page N (from 0).
+//
 // The script plays one step at each idle point of the thread: inside every
 // modal loop when its queue is empty, and in PumpWindowScript.
 #pragma once
@@ -75,5 +81,8 @@ ZELP_PLATFORM_API void ClearWindowLog();
 ZELP_PLATFORM_API std::string DumpWindowTree(HWND root);
 
 ZELP_PLATFORM_API void SetClipboardText(const std::u16string& text);
+
+// The calling thread's virtual clock in milliseconds, on which its timers run.
+ZELP_PLATFORM_API std::uint64_t WindowClock();
 
 } // namespace zelp::platform

@@ -186,6 +186,9 @@ TEST(HostMachineInit, SaysWhetherItCreatedOrFoundTheRoot) {
     EXPECT_EQ(created.status, 0) << created.both();
     EXPECT_NE(created.out.find("machine root created: " + root), std::string::npos) << created.out;
     const std::string facts = ReadHostFile(root + "/machine.conf");
+    EXPECT_EQ(ReadHostFile(root + "/c/windows/system32/compstui.dll").substr(0, 4), "\x7f"
+                                                                                    "ELF")
+        << "the property-sheet host is installed";
     HostResult found = RunHost({"machine", "init", root});
     EXPECT_EQ(found.status, 0) << found.both();
     EXPECT_NE(found.out.find("machine root found: " + root), std::string::npos) << found.out;
