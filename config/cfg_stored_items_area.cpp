@@ -1,5 +1,6 @@
 // The stored items of a storage area read and written as a whole, the packed
 // groups of bit items, and the deferred chapter settings.
+#include "config/cfg_custom_media.h"
 #include "config/cfg_enables.h"
 #include "config/cfg_files.h"
 #include "config/cfg_locks.h"
@@ -29,6 +30,8 @@ constexpr DWORD kLimitFirst = 1201; // wdmLock000Info .. wdmLock015Info
 constexpr DWORD kLimitLast = 1216;
 constexpr DWORD kCustomFuncFirst = 1461;
 constexpr DWORD kCustomFuncLast = 1492;
+constexpr DWORD kCustomMediaFirst = 1494; // wdmCustomMediaDataNum .. wdmMedia16NameCharSet
+constexpr DWORD kCustomMediaLast = 1542;
 constexpr DWORD kFontListFirst = 10004;
 constexpr DWORD kFontListLast = 10009;
 constexpr DWORD kServerLogCodeItem = 10001;
@@ -206,6 +209,9 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
         work->loadMode != kLoadSettings && (work->contextKind & kContextKindsWithoutIni) == 0;
     ItemRecord* action = nullptr;
     bool enablesNoted = false;
+    const bool customMediaWhole = FmIsBuildFeatureOn(kCustomMediaSwitch) &&
+                                  FmIsFeatureLevelOn(ctx, 5, nullptr) &&
+                                  FmTestDriverVariantFlag(ctx, 1);
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
         const auto id = static_cast<DWORD>(record->id);
@@ -236,6 +242,12 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
         }
         if (id >= kSpecialFuncFirst && id <= kSpecialFuncLast) {
             StgWriteRaw(ctx, record, FmIsBuildFeatureOn(id - kSpecialFuncFirst) ? 1 : 0);
+            continue;
+        }
+        if (customMediaWhole && id >= kCustomMediaFirst && id <= kCustomMediaLast) {
+            if (id == kCustomMediaFirst) {
+                CfgLoadCustomMedia(printer, ctx);
+            }
             continue;
         }
         if (itemArea == 2 && record->persistence == kPersistPrinterData) {
@@ -295,6 +307,8 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
     const bool skipUnchanged =
         work->loadMode == kLoadFull && area == 2 && work->baselineBlock != nullptr && !force;
     int mayWriteLocks = -1; // asked once, when the walk meets a lock item
+    const bool customMediaWhole =
+        (flags & kStoredWriteDeviceItems) != 0 && FmIsBuildFeatureOn(kCustomMediaSwitch);
     ItemRecord* action = nullptr;
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
@@ -333,6 +347,9 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
             }
             continue;
         }
+        if (customMediaWhole && CfgIsCustomMediaItemSaved(id)) {
+            continue;
+        }
         if ((id == kLogCodeUseItem || id == kLogCodeItem) && CfgIsClientConnection(ctx) &&
             StgGetItem(ctx, kServerLogCodeItem) == 0) {
             continue;
@@ -350,6 +367,9 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
     }
     if (action != nullptr) {
         CfgWritePackedItemGroup(printer, ctx, action, 0, kActionGroup.type, kActionGroup.name);
+    }
+    if (customMediaWhole) {
+        CfgSaveCustomMedia(printer, ctx);
     }
     FmAreaTransferEvent done{area, static_cast<LONG_PTR>(flags)};
     FmRaiseModuleEvent(ctx, kFmEventAreaWritten, &done);
