@@ -15,6 +15,7 @@
 #include "settings/private_fields.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/settings/context_fixture.h"
+#include "tests/settings/sample_settings_fixture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -362,6 +363,59 @@ TEST_F(SettingsBuildTest, ReleasedContextIsParkedWithItsBlock) {
     EXPECT_EQ(again->settings, block);
     EXPECT_EQ(StgGetItem(again, kCopies), 9);
     StgFreeContext(again, kCloseFreeNow);
+}
+
+} // namespace
+
+// --- Derived settings -------------------------------------------------------------------------
+
+namespace {
+
+using DerivedSettingsTest = SampleSettingsTest;
+
+TEST_F(DerivedSettingsTest, ComputeFollowsResolutionAndPaperAndFillsOtherOnlyInSomeModes) {
+    struct Case {
+        INT mode;
+        const char* otherBefore;
+        std::string otherAfter;
+    } cases[] = {
+        {1, "", "ZELP-STD-DRV01"}, {3, "", "ZELP-STD-DRV01"},
+        {4, "", "ZELP-STD-DRV01"}, {2, "", ""},
+        {1, "KEEP", "KEEP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        events().clear();
+        Set(38, 1200);
+        Set(14, 300);
+        Set(989, 1);
+        Set(193, 0);
+        StgWriteRaw(ctx, StgFindItem(ctx, kOther), reinterpret_cast<LONG_PTR>(nullptr));
+        StgSetItemText(
+            ctx, StgFindItem(ctx, kOther),
+            std::u16string(c.otherBefore, c.otherBefore + std::strlen(c.otherBefore)).c_str());
+        StgComputeDerivedSettings(nullptr, ctx, c.mode);
+        EXPECT_EQ(Get(14), 1200);
+        EXPECT_EQ(Get(17), 1200);
+        EXPECT_EQ(Get(39), 1200);
+        EXPECT_EQ(Get(kSrcLengthDot), 14031); // A4 at 1200 dpi
+        EXPECT_EQ(Get(989), 0);
+        EXPECT_EQ(Get(193), 1);
+        EXPECT_EQ(Text(ctx, kOther), c.otherAfter);
+        EXPECT_EQ(CountEvents(kEventDerivedSettings), 1u);
+    }
+}
+
+TEST_F(DerivedSettingsTest, RefreshAlsoSyncsDuplexAndMediaType) {
+    Set(58, 1);  // duplex on
+    Set(94, 17); // a long-edge type in portrait: dmDuplex 3
+    Set(54, 262);
+    StgRefreshDerivedSettings(nullptr, ctx, 1);
+    EXPECT_EQ(Get(16), 3);
+    EXPECT_EQ(Get(29), 262);
+    Set(58, 0);
+    StgRefreshDerivedSettings(nullptr, ctx, 1);
+    EXPECT_EQ(Get(16), 1);
 }
 
 } // namespace
