@@ -9,6 +9,7 @@
 #include "config/cfg_enables.h"
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_stored_items.h"
+#include "fuzz/fuzz_machine.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -27,7 +28,6 @@ using namespace zelp::platform;
 
 namespace {
 
-std::string gRoot;
 HANDLE gPrinter = nullptr;
 
 const char16_t* const kNames[] = {
@@ -98,22 +98,9 @@ struct Context {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char base[] = "/tmp/zelp-stored-fuzz-XXXXXX";
-    if (!mkdtemp(base)) {
+    if (!zelp::fuzz::FuzzMachineInit("stored")) {
         return 0;
     }
-    std::string why;
-    if (!MachineInit(base, MachineFacts(), &why)) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        std::abort();
-    }
-    gRoot = base;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(gRoot, ec);
-    });
-    setenv(kMachineEnv, base, 1);
-    MachineReset();
     for (const char16_t* f : {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zelpgr.dll",
                               u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zelpui.dll",
                               u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLP186.ZPD"}) {
