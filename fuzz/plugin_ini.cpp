@@ -4,6 +4,7 @@
 // 1 to 250 bytes and, when it has one, an install path below the driver
 // directory.
 #include "config/cfg_plugins.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "platform/machine.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@ using namespace zelp::platform;
 
 namespace {
 
-std::string gRoot;
 std::string gIniHost;
 constexpr const char* kDriverDir = "C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 
@@ -31,22 +31,7 @@ void Check(bool condition, const char* what) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char base[] = "/tmp/zelp-plugin-fuzz-XXXXXX";
-    if (!mkdtemp(base)) {
-        return 0;
-    }
-    std::string why;
-    if (!MachineInit(base, MachineFacts(), &why)) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        std::abort();
-    }
-    gRoot = base;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(gRoot, ec);
-    });
-    setenv(kMachineEnv, base, 1);
-    MachineReset();
+    (void)zelp::fuzz::MachineRoot();
     MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZELPPLUG.ini", gIniHost);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(gIniHost).parent_path(), ec);

@@ -205,6 +205,13 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
             return Fail("value \"" + a.text + "\" of " + name +
                         " is neither a number nor one of its option names");
         }
+        // A setting an administrator locked stays as it is for everybody else.
+        const std::string lock = LockHolding(ctx, a.record);
+        if (!lock.empty() && !platform::Facts().administrator) {
+            *block = *saved;
+            return Fail("refused: " + name + "=" + a.text + ": " + name +
+                        " is locked by the administrator: " + lock + "; nothing stored");
+        }
         StgWriteRaw(ctx, a.record, value);
         const LONG_PTR stored = StgReadRaw(ctx, a.record);
         std::string rule = stored != value
@@ -295,7 +302,9 @@ int DevmodeRun(const HostArgs& args) {
         return exitCode;
     }
     const bool stored = HasStoredDevmode(h);
-    SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadSettings, kKindGeneral);
+    // With the stored items, whose lock items say what may not change.
+    SettingContext* ctx =
+        StgOpenContextLoadMode(h, h, nullptr, kLoadSettings | kModeDeviceConfig, kKindGeneral);
     if (ctx == nullptr || ctx->settings == nullptr) {
         StgFreeContext(ctx, kCloseFreeNow);
         const std::string why = PrinterDescriptionTrouble(h);
@@ -334,7 +343,8 @@ const HostVerb kDevmodeVerb = {
     "runs the rules, shows what they changed and stores the result as the\n"
     "printer's default device mode.  A value the description or an item's\n"
     "built-in rule refuses is named with its item, value and rule, and\n"
-    "nothing is stored then (exit status 1).",
+    "nothing is stored then (exit status 1); so is a setting an administrator\n"
+    "locked (see lock), for every user but an administrator.",
     DevmodeRun};
 
 } // namespace zelp::host

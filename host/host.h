@@ -92,6 +92,12 @@ std::string U(const char16_t* s);
 // the size of a block.
 std::string ItemValueText(SettingContext* ctx, const ItemRecord* record);
 
+// The stored items and administrator locks of a printer (printer show).
+void PrintStoredItems(HANDLE printer);
+void PrintLocks(SettingContext* ctx);
+// The lock that holds the item's value ("the colour lock (...)"), or "".
+std::string LockHolding(SettingContext* ctx, const ItemRecord* record);
+
 // The verbs, one per command file.
 extern const HostVerb kMachineInitVerb;
 extern const HostVerb kMachineShowVerb;
@@ -102,6 +108,7 @@ extern const HostVerb kDescriptionCheckVerb;
 extern const HostVerb kDescriptionDumpVerb;
 extern const HostVerb kSettingsVerb;
 extern const HostVerb kDevmodeVerb;
+extern const HostVerb kLockVerb;
 extern const HostVerb kPluginsVerb;
 
 } // namespace zelp::host

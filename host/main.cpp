@@ -23,6 +23,7 @@ const HostVerb* const kVerbs[] = {
     &kDescriptionDumpVerb,
     &kSettingsVerb,
     &kDevmodeVerb,
+    &kLockVerb,
     &kPluginsVerb,
 };
 // clang-format on

@@ -186,6 +186,7 @@ int PrinterShow(const HostArgs& args) {
         std::printf("  %s\t%s\t%s\n", U(v->pValueName).c_str(), TypeName(v->dwType).c_str(),
                     ValueText(v->dwType, v->pData, v->cbData).c_str());
     }
+    PrintStoredItems(h);
     ClosePrinter(h);
     return 0;
 }
@@ -209,10 +210,12 @@ const HostVerb kPrinterShowVerb = {
     1,
     1,
     {},
-    "show a printer, its driver files and printer data",
+    "show a printer, its driver files, printer data, stored items and locks",
     "Shows what the spooler knows of printer NAME (\\\\SERVER\\NAME for a\n"
     "connection): its driver, port and attributes, the driver's files and the\n"
-    "printer data under PrinterDriverData.",
+    "printer data under PrinterDriverData; then every setting item kept in\n"
+    "printer data or the driver ini with where it is kept and its value, and\n"
+    "the administrator locks with the settings they hold.",
     PrinterShow};
 
 } // namespace zelp::host

@@ -19,9 +19,7 @@ const std::string kPrinter = "ZELP Sample 186";
 class DevmodeCommandTest : public MachineTest {
   protected:
     void SetUp() override {
-        const HostResult add =
-            RunHost({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
-                     "--libs", ZELP_BINARY_DIR "/lib"});
+        const HostResult add = zelp::test::AddSamplePrinter();
         ASSERT_EQ(add.status, 0) << add.both();
     }
     static bool Has(const HostResult& r, const std::string& text) {

@@ -87,4 +87,11 @@ inline HostResult RunHost(const std::vector<std::string>& args,
     return r;
 }
 
+// Installs the bundled sample printer "ZELP Sample 186" on the test's
+// machine root.
+inline HostResult AddSamplePrinter() {
+    return RunHost({"printer", "add", "ZELP Sample 186", "--driver-dir",
+                    ZELP_SOURCE_DIR "/data/sample", "--libs", ZELP_BINARY_DIR "/lib"});
+}
+
 } // namespace zelp::test

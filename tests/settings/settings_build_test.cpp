@@ -24,9 +24,8 @@
 
 namespace {
 
-constexpr DWORD kCopies = 12, kSrcLengthDot = 40, kPreset = 37,
-                kDriverVersion = 1249, kCommonMark = 700, kCommonVersion = 701, kEmfSpool = 193,
-                kOther = 10274;
+constexpr DWORD kCopies = 12, kSrcLengthDot = 40, kPreset = 37, kDriverVersion = 1249,
+                kCommonMark = 700, kCommonVersion = 701, kEmfSpool = 193, kOther = 10274;
 
 std::string Text(SettingContext* ctx, DWORD item) {
     const char* p = reinterpret_cast<const char*>(StgGetItem(ctx, item));
