@@ -8,16 +8,36 @@
 // pick the form of the driver's own buffers (full, public only, the 1204-byte
 // older form, an odd size), bits 2-3 the reference of the limited copy (none,
 // a buffer of the picked form, the input itself, or the input's second half
-// with the first half as the device mode).
+// with the first half as the device mode).  Bit 4 adds the settings road:
+// the device mode stored as the sample printer's default device mode (bit 5:
+// through SetPrinterW as an application stores it, else as the raw stored
+// value another process or a damaged store may leave), a settings context
+// opened on it, whose block build judges and adopts it, then the conversion
+// from its version, the merge of its public fields as a caller's device
+// mode, and the validation pass over every item.  The context is freed at
+// once, so nothing of it outlives the input.
+#include "fuzz/support/fuzz_machine.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "settings/context_open.h"
+#include "settings/item_validate.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
+#include "settings/public_devmode.h"
 #include "settings/settings_block.h"
+#include "settings/settings_build.h"
 #include "tests/settings/item_fixture.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +146,88 @@ void AsDestination(const std::uint8_t* data, std::size_t size, Buffer* reference
     }
 }
 
+// The sample printer with the sample description, opened once for the run.
+HANDLE Printer() {
+    static HANDLE printer = [] {
+        std::ifstream in(ZELP_SOURCE_DIR "/data/sample/ZLP186.ZPD", std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        if (text.empty()) {
+            std::abort();
+        }
+        return zelp::fuzz::SamplePrinter(text);
+    }();
+    return printer;
+}
+
+// The printer's key of the spooler's store, opened once for the run.
+HKEY PrinterKey() {
+    static HKEY key = [] {
+        std::u16string path = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\";
+        path += zelp::fuzz::kPrinterName;
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &k) !=
+            ERROR_SUCCESS) {
+            std::abort();
+        }
+        return k;
+    }();
+    return key;
+}
+
+// The bytes as the printer's default device mode.  An application hands
+// SetPrinterW a device mode that holds every byte its header claims (the
+// call takes no length); bytes that are none are not handed in, and the
+// printer is left without a stored device mode.
+void StoreDevmode(Buffer& in, bool raw) {
+    HANDLE printer = Printer();
+    std::u16string value = u"Default DevMode";
+    RegDeleteValueW(PrinterKey(), value.c_str());
+    if (raw) {
+        RegSetValueExW(PrinterKey(), value.c_str(), 0, REG_BINARY, in.data(),
+                       static_cast<DWORD>(in.size));
+        return;
+    }
+    if (in.size < kDevmodeHeaderEnd || std::size_t{StgReadU16(in.data() + kDevmodeSizeOffset)} +
+                                               StgReadU16(in.data() + kDevmodeDriverExtraOffset) >
+                                           in.size) {
+        return;
+    }
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (needed == 0 || !GetPrinterW(printer, 2, info.data(), needed, &needed)) {
+        std::abort();
+    }
+    reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode =
+        reinterpret_cast<DEVMODEW*>(in.data());
+    (void)SetPrinterW(printer, 2, info.data(), 0);
+}
+
+// A context of the printer in load mode 1 built on the stored device mode,
+// then the same bytes as a caller's device mode: the conversion from its
+// version, its public fields merged through a working copy of this driver's
+// size, and the validation pass.
+void SettingsRoad(Buffer& in, bool raw) {
+    StoreDevmode(in, raw);
+    HANDLE printer = Printer();
+    SettingContext* ctx =
+        StgOpenContextLoadMode(printer, printer, nullptr, kLoadSettings, kKindGeneral);
+    if (ctx == nullptr) {
+        return;
+    }
+    if (ctx->settings != nullptr) {
+        (void)StgUpgradeDevmode(in.data(), in.size, ctx);
+        Buffer working(StgDevmodeSize);
+        std::memcpy(working.data(), ctx->settings->bytes, StgDevmodeSize);
+        (void)StgCopyInputDevmode(in.data(), in.size, working.data(), working.size);
+        StgMergePublicFields(nullptr, working.data(), ctx);
+        StgValidatePublicFields(0, ctx);
+        StgValidateAllItems(ctx->settings, ctx, kPassKeep);
+        StgRefreshDerivedSettings(ctx->settings, ctx, 1);
+    }
+    StgFreeContext(ctx, kCloseFreeNow);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -155,5 +257,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Buffer input(data, inputSize);
     AsSource(input, reference.get(), form);
     AsDestination(data, inputSize, reference.get());
+    if ((control & 0x10) != 0) {
+        SettingsRoad(input, (control & 0x20) != 0);
+    }
     return 0;
 }
