@@ -213,6 +213,13 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
             return Fail("value \"" + a.text + "\" of " + name +
                         " is neither a number nor one of its option names");
         }
+        // A setting an administrator locked stays as it is for everybody else.
+        const std::string lock = LockHolding(ctx, a.record);
+        if (!lock.empty() && !platform::Facts().administrator) {
+            *block = *saved;
+            return Fail("refused: " + name + "=" + a.text + ": " + name +
+                        " is locked by the administrator: " + lock + "; nothing stored");
+        }
         StgWriteRaw(ctx, a.record, value);
         const LONG_PTR stored = StgReadRaw(ctx, a.record);
         std::string rule = stored != value
@@ -313,7 +320,9 @@ int DevmodeCommand(const std::vector<std::string>& args) {
         return exitCode;
     }
     const bool stored = HasStoredDevmode(h);
-    SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadSettings, kKindGeneral);
+    // With the stored items, whose lock items say what may not change.
+    SettingContext* ctx =
+        StgOpenContextLoadMode(h, h, nullptr, kLoadSettings | kModeDeviceConfig, kKindGeneral);
     if (ctx == nullptr || ctx->settings == nullptr) {
         StgFreeContext(ctx, kCloseFreeNow);
         ClosePrinter(h);

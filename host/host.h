@@ -20,6 +20,14 @@ int DescriptionDumpCommand(const std::vector<std::string>& args);
 int SettingsCommand(const std::vector<std::string>& args);
 // devmode NAME [--set ITEM=VALUE ...]
 int DevmodeCommand(const std::vector<std::string>& args);
+// lock NAME ITEM on|off
+int LockCommand(const std::vector<std::string>& args);
+
+// The stored items and locks of a printer (printer show).
+void PrintStoredItems(void* printer);
+void PrintLocks(SettingContext* ctx);
+// The lock that holds the item's value ("the colour lock (...)"), or "".
+std::string LockHolding(SettingContext* ctx, const ItemRecord* record);
 
 // The value of a setting item as the host shows it: a text in quotes, a
 // number (signed items signed), or the size of a block.

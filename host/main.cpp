@@ -20,6 +20,7 @@ void Usage() {
                "       zelphost description dump NAME\n"
                "       zelphost settings NAME\n"
                "       zelphost devmode NAME [--set ITEM=VALUE ...]\n"
+               "       zelphost lock NAME ITEM on|off\n"
                "The machine root is named by ZELP_MACHINE (init takes DIR instead).\n",
                stderr);
 }
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "devmode") {
         return zelp::host::DevmodeCommand({args.begin() + 1, args.end()});
+    }
+    if (!args.empty() && args[0] == "lock") {
+        return zelp::host::LockCommand({args.begin() + 1, args.end()});
     }
     if (!args.empty() && args[0] == "settings") {
         return zelp::host::SettingsCommand({args.begin() + 1, args.end()});

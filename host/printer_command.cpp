@@ -465,6 +465,7 @@ int PrinterShow(const std::vector<std::string>& args) {
         std::printf("  %s\t%s\t%s\n", U(v->pValueName).c_str(), TypeName(v->dwType).c_str(),
                     ValueText(v->dwType, v->pData, v->cbData).c_str());
     }
+    PrintStoredItems(h);
     ClosePrinter(h);
     return 0;
 }

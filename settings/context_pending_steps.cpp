@@ -1,15 +1,19 @@
 // Steps of the context open and release whose owners are not part of the
 // library yet.  Each answers the least that lets a context open and goes
 // when its owner arrives:
-//   CfgLoadDeviceConfig, CfgFreeFontLists - device configuration and font lists;
-//   CfgReadItemByOwnName - stored items;
+//   CfgLoadDeviceConfig, CfgFreeFontLists - device configuration and font lists
+//     (until then the device configuration is the stored items of every area);
 //   CfgLoadJobItemsFromPrinterData, CfgPushJobControlValues - the job-control client.
+#include "config/cfg_stored_items.h"
 #include "settings/context_open.h"
 #include "settings/context_steps.h"
 #include "settings/item_access.h"
 
-BOOL CfgLoadDeviceConfig(SettingContext*) {
-    return TRUE;
+BOOL CfgLoadDeviceConfig(SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return TRUE;
+    }
+    return CfgLoadStoredItemClass(ctx->printer, ctx, kStoredAllAreas, kStoredReadNormal);
 }
 
 BOOL CfgFreeFontLists(SettingContext* ctx) {
@@ -25,10 +29,6 @@ BOOL CfgFreeFontLists(SettingContext* ctx) {
         StgSetItem(ctx, list[1], 0);
     }
     return TRUE;
-}
-
-BOOL CfgReadItemByOwnName(HANDLE, SettingContext*, ItemRecord*) {
-    return FALSE;
 }
 
 BOOL CfgLoadJobItemsFromPrinterData(SettingContext*, DWORD) {

@@ -1,0 +1,104 @@
+// Custom-media records in printer data.
+#include "config/cfg_custom_media.h"
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "settings/item_access.h"
+#include "settings/settings_block.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr DWORD kCapacityItem = 1493; // wdmCustomMediaMaxNum
+constexpr DWORD kCountItem = 1494;    // wdmCustomMediaDataNum
+constexpr WORD kFirstOption = 13708;
+constexpr DWORD kNameChars = 256;
+constexpr DWORD kNameField = 260;
+
+DWORD Capacity(SettingContext* ctx) {
+    return std::min<DWORD>(static_cast<DWORD>(StgGetItem(ctx, kCapacityItem)), kCustomMediaRows);
+}
+
+} // namespace
+
+CustomMediaRow CfgCustomMediaRow(DWORD n) {
+    return {static_cast<WORD>(kFirstOption + n), kCountItem + 1 + n, kCountItem + 17 + n,
+            kCountItem + 33 + n};
+}
+
+void CfgResetCustomMediaItems(SettingContext* ctx) {
+    StgSetItemOption(ctx, kCountItem, StgGetItemOption(ctx, kCapacityItem));
+    for (DWORD n = 0; n < kCustomMediaRows; ++n) {
+        const CustomMediaRow row = CfgCustomMediaRow(n);
+        StgSetItemOption(ctx, row.quotientItem, 1);
+        StgSetItemText(ctx, StgFindItem(ctx, row.nameItem), u"");
+        StgSetItemOption(ctx, row.charsetItem, 0);
+    }
+}
+
+BOOL CfgSaveCustomMedia(HANDLE printer, SettingContext* ctx) {
+    const DWORD capacity = Capacity(ctx);
+    const DWORD size = capacity * kCustomMediaRecordSize;
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[std::max<DWORD>(size, 1)]());
+    if (!buffer) {
+        return FALSE;
+    }
+    for (DWORD i = 0; i < capacity; ++i) {
+        const CustomMediaRow row = CfgCustomMediaRow(i);
+        BYTE* record = buffer.get() + i * kCustomMediaRecordSize;
+        StgWriteU32(record, static_cast<DWORD>(StgGetItemOption(ctx, row.quotientItem)));
+        StgWriteU32(record + 4, static_cast<DWORD>(StgGetItemOption(ctx, row.charsetItem)));
+        const auto* name = reinterpret_cast<const char*>(StgGetItem(ctx, row.nameItem));
+        if (name != nullptr) {
+            std::memcpy(record + 8, name, strnlen(name, kNameChars));
+        }
+    }
+    BYTE count[2];
+    StgWriteU16(count, static_cast<WORD>(StgGetItem(ctx, kCountItem)));
+    const bool countStored = SetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomMediaDataNum"),
+                                             REG_BINARY, count, sizeof count) == ERROR_SUCCESS;
+    const bool recordsStored = SetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomMediaData"),
+                                               REG_BINARY, buffer.get(), size) == ERROR_SUCCESS;
+    return countStored && recordsStored ? TRUE : FALSE;
+}
+
+BOOL CfgLoadCustomMedia(HANDLE printer, SettingContext* ctx) {
+    CfgResetCustomMediaItems(ctx);
+    BYTE countBytes[2] = {};
+    DWORD type = 0;
+    DWORD got = 0;
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomMediaDataNum"), &type, countBytes,
+                        sizeof countBytes, &got) != ERROR_SUCCESS ||
+        got != sizeof countBytes) {
+        return TRUE;
+    }
+    const DWORD capacity = Capacity(ctx);
+    const DWORD count = std::min<DWORD>(StgReadU16(countBytes), capacity);
+    if (count == 0) {
+        return TRUE;
+    }
+    const DWORD size = capacity * kCustomMediaRecordSize;
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[size]());
+    if (!buffer || GetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomMediaData"), &type,
+                                   buffer.get(), size, &got) != ERROR_SUCCESS) {
+        return TRUE;
+    }
+    StgSetItem(ctx, kCountItem, count);
+    for (DWORD i = 0; i < count; ++i) {
+        const CustomMediaRow row = CfgCustomMediaRow(i);
+        const BYTE* record = buffer.get() + i * kCustomMediaRecordSize;
+        StgSetItemOption(ctx, row.quotientItem, StgReadU32(record));
+        char name[kNameChars + 1] = {};
+        std::memcpy(
+            name, record + 8,
+            strnlen(reinterpret_cast<const char*>(record + 8), std::min(kNameChars, kNameField)));
+        StgWriteRaw(ctx, StgFindItem(ctx, row.nameItem), reinterpret_cast<LONG_PTR>(name));
+        StgSetItemOption(ctx, row.charsetItem, StgReadU32(record + 4));
+    }
+    return TRUE;
+}

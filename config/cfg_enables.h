@@ -1,0 +1,22 @@
+// Function enables: driver functions switched on per user, per driver or
+// per printer by a user-information file that the model ini names, and the
+// authentication mode of the printer.
+#pragma once
+
+#include "settings/setting_context.h"
+
+constexpr DWORD kFunctionEnableFirst = 1169; // wdmSpecial1; item 1169 + n belongs to switch n
+constexpr DWORD kFunctionEnableCount = 16;
+
+// Fills items 1169 to 1184: 0 for switches that are off, else "Function<n+1>"
+// of the user-information file's section; every item from the first failure
+// on (no file named, a path that is neither absolute nor system-relative, an
+// unknown "SectionName", no user name) is 0.
+void CfgLoadFunctionEnables(SettingContext* ctx);
+// The per-user enable value (build switch 1, off in this build: nothing
+// happens).
+void CfgApplyUserEnableValue(SettingContext* ctx);
+// "Enabled" of the user key SOFTWARE\KAVOL\DRIVER\SETTINGS; 1 when read.
+BOOL CfgReadUserEnableValue(DWORD* value);
+// Printer data "AuthenticationMode" (4 bytes); 1 when read.
+BOOL CfgReadAuthenticationMode(HANDLE printer, DWORD* mode);

@@ -1,0 +1,174 @@
+// Administrator locks in printer data: lock bytes, locked values and the
+// locked default settings.
+#include "config/cfg_locks_admin.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_stored_items.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/settings_block.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr DWORD kLockDefaultBit = 10418;
+constexpr DWORD kLockColorBit = 10426;
+constexpr DWORD kLockResolutionItem = 10434;
+constexpr DWORD kResolutionItem = 152;
+
+const CfgAdminLockRow kRows[] = {
+    {10419, "tray", {u"LockTrayData", nullptr}, {{13, 0}, {0, 0}}, 0, {13, 0}},
+    {10420, "media", {u"LockMediaData", nullptr}, {{54, 0}, {0, 0}}, 0, {54, 0}},
+    {10424, "print type", {u"LockPrnMethodData", nullptr}, {{209, 689}, {0, 0}}, 0, {689, 0}},
+    {10426, "colour", {u"LockColorData", nullptr}, {{15, 0}, {0, 0}}, 0, {15, 0}},
+    {10421,
+     "N-up kind",
+     {u"LockNUPPOSTKindData", u"LockNUPTypeData"},
+     {{91, 0}, {92, 0}},
+     56,
+     {91, 92}},
+    {10423, "duplex", {u"LockDuplexTypeData", nullptr}, {{94, 0}, {0, 0}}, 58, {94, 0}},
+    {10425, "resolution", {nullptr, nullptr}, {{0, 0}, {0, 0}}, 0, {0, 0}},
+};
+
+bool ReadU32(HANDLE printer, const WCHAR* name, DWORD* value) {
+    BYTE bytes[4] = {};
+    DWORD type = 0;
+    DWORD got = 0;
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, bytes, sizeof bytes, &got) !=
+            ERROR_SUCCESS ||
+        got != sizeof bytes) {
+        return false;
+    }
+    *value = StgReadU32(bytes);
+    return true;
+}
+
+bool IsStampedBlock(const BYTE* bytes) {
+    return StgReadU16(bytes + kArea1OffsetWord) == kArea1Start &&
+           StgReadU16(bytes + kArea2OffsetWord) == kArea2Start &&
+           StgReadU16(bytes + kArea3OffsetWord) == kArea3Start;
+}
+
+} // namespace
+
+const CfgAdminLockRow* CfgAdminLockRows(DWORD* count) {
+    if (count != nullptr) {
+        *count = sizeof kRows / sizeof kRows[0];
+    }
+    return kRows;
+}
+
+BOOL CfgMayWriteLocks(SettingContext* ctx) {
+    return CfgCheckAdministrator(ctx);
+}
+
+BOOL CfgReadLockDefaultData(HANDLE printer, SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->work->lockDefaultBlock == nullptr) {
+        return FALSE;
+    }
+    // One byte more than the block tells an oversized value from an exact
+    // one without a second call.
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[StgSettingsBlockSize + 1]());
+    if (!buffer) {
+        return FALSE;
+    }
+    DWORD type = 0;
+    DWORD got = 0;
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(kCfgLockDefaultDataValue), &type, buffer.get(),
+                        StgSettingsBlockSize, &got) != ERROR_SUCCESS ||
+        got != StgSettingsBlockSize || !IsStampedBlock(buffer.get())) {
+        return FALSE;
+    }
+    std::memcpy(ctx->work->lockDefaultBlock->bytes, buffer.get(), StgSettingsBlockSize);
+    return TRUE;
+}
+
+BOOL CfgWriteLockDefaultData(HANDLE printer, SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->work->lockDefaultBlock == nullptr ||
+        !CfgMayWriteLocks(ctx)) {
+        return FALSE;
+    }
+    return SetPrinterDataW(printer, const_cast<LPWSTR>(kCfgLockDefaultDataValue), REG_BINARY,
+                           ctx->work->lockDefaultBlock->bytes,
+                           StgSettingsBlockSize) == ERROR_SUCCESS
+               ? TRUE
+               : FALSE;
+}
+
+BOOL CfgReadLockInfoBits(HANDLE printer, BYTE* bits, DWORD itemId) {
+    if (bits == nullptr || (itemId != kLockDefaultBit && itemId != kLockColorBit)) {
+        return FALSE;
+    }
+    const WCHAR* name = itemId == kLockDefaultBit ? kCfgLockBits0Value : kCfgLockBits1Value;
+    BYTE value = 0;
+    DWORD type = 0;
+    DWORD got = 0;
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, &value, 1, &got) !=
+            ERROR_SUCCESS ||
+        got != 1) {
+        return FALSE;
+    }
+    *bits = value;
+    return TRUE;
+}
+
+BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return FALSE;
+    }
+    // Every row whose values can be read is applied: one missing value does
+    // not lift the other locks.
+    BOOL all = TRUE;
+    for (const CfgAdminLockRow& row : kRows) {
+        if (StgGetItem(ctx, row.lockItem) == 0) {
+            continue;
+        }
+        if (row.values[0] == nullptr) {
+            StgSetItem(ctx, kResolutionItem, StgGetItem(ctx, kLockResolutionItem));
+            continue;
+        }
+        if (row.switchedOn != 0) {
+            StgSetItem(ctx, row.switchedOn, 1);
+        }
+        for (int v = 0; v < 2 && row.values[v] != nullptr; ++v) {
+            DWORD value = 0;
+            if (!ReadU32(printer, row.values[v], &value)) {
+                all = FALSE;
+                continue;
+            }
+            for (DWORD item : row.appliedTo[v]) {
+                if (item != 0) {
+                    StgSetItem(ctx, item, static_cast<LONG_PTR>(value));
+                }
+            }
+        }
+    }
+    FmRunModuleActions(ctx, kFmActionSaveLockables);
+    return all;
+}
+
+BOOL CfgSaveAdminLocks(HANDLE printer, SettingContext* ctx) {
+    if (ctx == nullptr || !CfgMayWriteLocks(ctx)) {
+        return FALSE;
+    }
+    for (const CfgAdminLockRow& row : kRows) {
+        if (row.values[0] == nullptr || StgGetItem(ctx, row.lockItem) == 0) {
+            continue;
+        }
+        for (int v = 0; v < 2 && row.values[v] != nullptr; ++v) {
+            BYTE bytes[4];
+            StgWriteU32(bytes, static_cast<DWORD>(StgGetItem(ctx, row.savedFrom[v])));
+            if (SetPrinterDataW(printer, const_cast<LPWSTR>(row.values[v]), REG_BINARY, bytes,
+                                sizeof bytes) != ERROR_SUCCESS) {
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}

@@ -1,0 +1,45 @@
+// Administrator locks kept in printer data: the lock bytes, the locked
+// values that the locks impose, and the locked default settings (the whole
+// settings block as "LockDefaultData").  Only an administrator writes them.
+#pragma once
+
+#include "settings/setting_context.h"
+
+inline constexpr const WCHAR* kCfgLockDefaultDataValue = u"LockDefaultData";
+inline constexpr const WCHAR* kCfgLockBits0Value = u"zdmLock000InfoBit";
+inline constexpr const WCHAR* kCfgLockBits1Value = u"zdmLock001InfoBit";
+
+// One administrator lock: its bit item, the printer-data values of its
+// locked values (null when it has none), the items they are applied to, and
+// the items they are saved from.  Rows in the order the locks are applied.
+struct CfgAdminLockRow {
+    DWORD lockItem;
+    const char* label; // "tray", "media", ... for messages
+    const WCHAR* values[2];
+    DWORD appliedTo[2][2]; // per value, up to two items (0 = none)
+    DWORD switchedOn;      // item set to 1 before the values (0 = none)
+    DWORD savedFrom[2];    // per value
+};
+const CfgAdminLockRow* CfgAdminLockRows(DWORD* count);
+
+// "LockDefaultData" into the context's lock-default copy: accepted only at
+// exactly the settings block's size and with the area words 0, 1236 and
+// 6500; anything else leaves the copy as it was and answers 0.  0 also
+// without a lock-default copy or when the value cannot be read.
+BOOL CfgReadLockDefaultData(HANDLE printer, SettingContext* ctx);
+// The lock-default copy whole into printer data; 0 without a copy, for a
+// user who is not an administrator, or when the spooler refuses it.
+BOOL CfgWriteLockDefaultData(HANDLE printer, SettingContext* ctx);
+// Item 10418 reads "zdmLock000InfoBit", 10426 "zdmLock001InfoBit" (one
+// byte); any other id, or no output, gives 0 without a read.
+BOOL CfgReadLockInfoBits(HANDLE printer, BYTE* bits, DWORD itemId);
+// Copies the locked values of every set lock into their items; a value that
+// cannot be read leaves its row unapplied and the others applied.  1 when
+// every needed value was read.
+BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx);
+// Writes the locked values of every set lock from their items; stops with 0
+// at the first refused write, and writes nothing for a user who is not an
+// administrator.
+BOOL CfgSaveAdminLocks(HANDLE printer, SettingContext* ctx);
+// 1 when the user of the context may write machine-wide locks.
+BOOL CfgMayWriteLocks(SettingContext* ctx);

@@ -1,0 +1,403 @@
+// The stored items of a storage area read and written as a whole, the packed
+// groups of bit items, and the deferred chapter settings.
+#include "config/cfg_custom_media.h"
+#include "config/cfg_enables.h"
+#include "config/cfg_files.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_locks_admin.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_stored_items.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/predicates_lock.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kFirstWalkedItem = 35;
+constexpr DWORD kDevmodeTailFirst = 697; // header strings, common block, environment
+constexpr DWORD kDevmodeTailLast = 722;
+constexpr DWORD kActionFirst = 211; // zdmActionSecurity .. zdmAction15
+constexpr DWORD kActionLast = 226;
+constexpr DWORD kEnableLast = 1184;
+constexpr DWORD kSpecialFuncFirst = 1185; // wdmSpecial1Func0 .. wdmSpecial2Func7
+constexpr DWORD kSpecialFuncLast = 1200;
+constexpr DWORD kLimitFirst = 1201; // wdmLock000Info .. wdmLock015Info
+constexpr DWORD kLimitLast = 1216;
+constexpr DWORD kCustomFuncFirst = 1461;
+constexpr DWORD kCustomFuncLast = 1492;
+constexpr DWORD kCustomMediaFirst = 1494; // wdmCustomMediaDataNum .. wdmMedia16NameCharSet
+constexpr DWORD kCustomMediaLast = 1542;
+constexpr DWORD kFontListFirst = 10004;
+constexpr DWORD kFontListLast = 10009;
+constexpr DWORD kServerLogCodeItem = 10001;
+constexpr DWORD kLogCodeUseItem = 10002;
+constexpr DWORD kLogCodeItem = 10003;
+constexpr DWORD kLockResolutionItem = 10434;
+constexpr DWORD kChapterMaxItem = 994;
+constexpr DWORD kChapterTrayMaxItem = 995;
+
+constexpr DWORD kContextKindsWithoutIni = kKindDeviceCaps | kKindDocProps | kKindLegacy;
+
+// A run of bit items stored together under one name.
+struct PackedGroup {
+    DWORD first;
+    DWORD last;
+    DWORD type;
+    const WCHAR* name;
+};
+constexpr PackedGroup kLockGroups[] = {
+    {10386, 10417, kValueUInt32, u"zdmLockInfo"},
+    {10418, 10425, kValueUInt8, u"zdmLock000InfoBit"},
+    {10426, 10433, kValueUInt8, u"zdmLock001InfoBit"},
+};
+constexpr PackedGroup kActionGroup = {kActionFirst, kActionLast, kValueUInt16, u"zdmAction"};
+
+// The group an item heads, or belongs to (head false).
+const PackedGroup* LockGroupOf(DWORD id, bool* head) {
+    for (const PackedGroup& g : kLockGroups) {
+        if (id >= g.first && id <= g.last) {
+            *head = id == g.first;
+            return &g;
+        }
+    }
+    return nullptr;
+}
+
+// The record takes the group's name and type code for one transfer.
+struct GroupKey {
+    ItemRecord* record;
+    const WCHAR* key;
+    DWORD64 descriptor;
+
+    GroupKey(ItemRecord* r, const WCHAR* name, DWORD type)
+        : record(r), key(r->iniKey), descriptor(r->descriptor) {
+        Set(name, type);
+    }
+    ~GroupKey() { Restore(); }
+    GroupKey(const GroupKey&) = delete;
+    GroupKey& operator=(const GroupKey&) = delete;
+
+    void Set(const WCHAR* name, DWORD type) {
+        const auto d = static_cast<ValueDescriptor>(descriptor);
+        record->iniKey = name;
+        record->descriptor = (descriptor & ~DWORD64{0xFFFFFFFF}) |
+                             StgMakeDescriptor(StgDescriptorArea(d), type, StgDescriptorSize(d));
+    }
+    void Restore() {
+        record->iniKey = key;
+        record->descriptor = descriptor;
+    }
+};
+
+bool IsIniStore(INT store) {
+    return store == 1 || store == 3;
+}
+
+BOOL ReadOne(HANDLE printer, SettingContext* ctx, ItemRecord* record, INT store, const WCHAR* ini) {
+    return IsIniStore(store)
+               ? CfgReadItemFromIni(ctx, record, ini, nullptr, nullptr)
+               : CfgReadItemFromPrinterData(printer, ctx, record, kStoredReadNormal, nullptr);
+}
+
+DWORD AreaOf(const ItemRecord* record) {
+    return StgDescriptorArea(StgItemDescriptor(record));
+}
+
+// The record is kept under its own name in the driver ini from now on.
+void ConvertToOwnName(ItemRecord* record) {
+    if (record->side != nullptr && record->side->name != nullptr) {
+        record->iniKey = record->side->name;
+    }
+    record->persistence = kPersistDriverIni;
+}
+
+bool OwnNameSkipped(SettingContext* ctx, ItemRecord* record, DWORD event) {
+    FmItemTransferEvent e{2, record, 0};
+    FmRaiseModuleEvent(ctx, event, &e);
+    return e.answer == 1;
+}
+
+bool EqualsBaseline(SettingContext* ctx, const ItemRecord* record) {
+    const ValueDescriptor d = StgItemDescriptor(record);
+    if (StgIsBitType(StgDescriptorType(d))) {
+        return StgReadRaw(ctx, record) == StgReadBaselineRaw(ctx, record);
+    }
+    const BYTE* now = StgItemStorage(ctx, record);
+    const BYTE* before = StgItemBaselineStorage(ctx, record);
+    return now != nullptr && before != nullptr &&
+           std::memcmp(now, before, StgDescriptorSize(d)) == 0;
+}
+
+// Copies the driver-ini path: the walk's calls may rebuild the work area's.
+void DriverIni(SettingContext* ctx, WCHAR (&path)[MAX_PATH + 1]) {
+    path[0] = 0;
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    if (ini != nullptr) {
+        std::char_traits<char16_t>::copy(
+            path, ini, std::min<size_t>(std::char_traits<char16_t>::length(ini), MAX_PATH));
+        path[std::min<size_t>(std::char_traits<char16_t>::length(ini), MAX_PATH)] = 0;
+    }
+}
+
+} // namespace
+
+BOOL CfgIsStoredDeviceItem(DWORD id) {
+    return id >= 10001 && id <= 10434 && id > 10011 && id != 10354 && id != 10355 ? TRUE : FALSE;
+}
+
+BOOL CfgIsCustomMediaItemSaved(DWORD) {
+    return FALSE;
+}
+
+BOOL CfgIsAdminLockItem(DWORD id) {
+    return id >= kLockInfoItem && id <= kLockResolutionItem ? TRUE : FALSE;
+}
+
+BOOL CfgReadPackedItemGroup(HANDLE printer, SettingContext* ctx, ItemRecord* first, INT store,
+                            DWORD groupType, const WCHAR* groupName, DWORD firstId, DWORD lastId) {
+    if (first == nullptr) {
+        return FALSE;
+    }
+    WCHAR ini[MAX_PATH + 1];
+    DriverIni(ctx, ini);
+    GroupKey group(first, groupName, groupType);
+    if (ReadOne(printer, ctx, first, store, ini)) {
+        return TRUE;
+    }
+    // No group value yet: take the single values once and store the group.
+    group.Restore();
+    for (DWORD id = firstId; id <= lastId; ++id) {
+        ItemRecord* record = StgFindItem(ctx, id);
+        if (record != nullptr && record->iniKey != nullptr) {
+            ReadOne(printer, ctx, record, store, ini);
+        }
+    }
+    group.Set(groupName, groupType);
+    if (!CfgIsAdminLockItem(static_cast<DWORD>(first->id)) || CfgMayWriteLocks(ctx)) {
+        CfgWriteItem(printer, ctx, first, ini);
+    }
+    return TRUE;
+}
+
+BOOL CfgWritePackedItemGroup(HANDLE printer, SettingContext* ctx, ItemRecord* first, INT,
+                             DWORD groupType, const WCHAR* groupName) {
+    if (first == nullptr) {
+        return FALSE;
+    }
+    WCHAR ini[MAX_PATH + 1];
+    DriverIni(ctx, ini);
+    GroupKey group(first, groupName, groupType);
+    CfgWriteItem(printer, ctx, first, ini);
+    return TRUE;
+}
+
+BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD readMode,
+                        void* connection) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->items.first == nullptr) {
+        return TRUE;
+    }
+    CfgLockGlobalMutex(ctx);
+    WCHAR ini[MAX_PATH + 1];
+    DriverIni(ctx, ini);
+    const WorkArea* work = ctx->work;
+    const bool iniAllowed =
+        work->loadMode != kLoadSettings && (work->contextKind & kContextKindsWithoutIni) == 0;
+    ItemRecord* action = nullptr;
+    bool enablesNoted = false;
+    const bool customMediaWhole = FmIsBuildFeatureOn(kCustomMediaSwitch) &&
+                                  FmIsFeatureLevelOn(ctx, 5, nullptr) &&
+                                  FmTestDriverVariantFlag(ctx, 1);
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        ItemRecord* record = &ctx->items.first[i];
+        const auto id = static_cast<DWORD>(record->id);
+        if (id < kFirstWalkedItem || (id >= kDevmodeTailFirst && id <= kDevmodeTailLast)) {
+            continue;
+        }
+        const DWORD itemArea = AreaOf(record);
+        if (area != kStoredAllAreas && itemArea != static_cast<DWORD>(area)) {
+            continue;
+        }
+        if (readMode == kStoredReadOwnName) {
+            if (OwnNameSkipped(ctx, record, kFmEventBeforeItemRead)) {
+                continue;
+            }
+            ConvertToOwnName(record);
+        }
+        if (id >= kFunctionEnableFirst && id <= kEnableLast) {
+            if (itemArea == 3 && FmIsBuildFeatureOn(id - kFunctionEnableFirst)) {
+                enablesNoted = true;
+            }
+            continue;
+        }
+        if (id >= kLimitFirst && id <= kLimitLast) {
+            if (id == kLimitFirst) {
+                FmRunModuleActions(ctx, kFmActionSaveLockables);
+            }
+            continue;
+        }
+        if (id >= kSpecialFuncFirst && id <= kSpecialFuncLast) {
+            StgWriteRaw(ctx, record, FmIsBuildFeatureOn(id - kSpecialFuncFirst) ? 1 : 0);
+            continue;
+        }
+        if (customMediaWhole && id >= kCustomMediaFirst && id <= kCustomMediaLast) {
+            if (id == kCustomMediaFirst) {
+                CfgLoadCustomMedia(printer, ctx);
+            }
+            continue;
+        }
+        if (itemArea == 2 && record->persistence == kPersistPrinterData) {
+            bool head = false;
+            if (const PackedGroup* g = LockGroupOf(id, &head)) {
+                if (head) {
+                    CfgReadPackedItemGroup(printer, ctx, record, 0, g->type, g->name, g->first,
+                                           g->last);
+                }
+                continue;
+            }
+            CfgReadItemFromPrinterData(printer, ctx, record, readMode, connection);
+            continue;
+        }
+        if (record->persistence != kPersistDriverIni || !iniAllowed) {
+            continue;
+        }
+        if (itemArea != 2 && id >= kActionFirst && id <= kActionLast) {
+            if (id == kActionFirst) {
+                action = record;
+            }
+            continue;
+        }
+        CfgReadItemFromIni(ctx, record, ini, nullptr, nullptr);
+    }
+    if (action != nullptr) {
+        CfgReadPackedItemGroup(printer, ctx, action, 1, kActionGroup.type, kActionGroup.name,
+                               kActionGroup.first, kActionGroup.last);
+    }
+    FmAreaTransferEvent done{area, static_cast<LONG_PTR>(readMode)};
+    FmRaiseModuleEvent(ctx, kFmEventAreaRead, &done);
+    if (StgIsDefaultLocked(ctx)) {
+        CfgReadLockDefaultData(printer, ctx);
+    }
+    if (enablesNoted) {
+        CfgLoadFunctionEnables(ctx);
+        CfgApplyUserEnableValue(ctx);
+    }
+    CfgUnlockGlobalMutex(ctx);
+    return TRUE;
+}
+
+BOOL CfgLoadStoredItemClass(HANDLE printer, SettingContext* ctx, INT area, DWORD readMode) {
+    return CfgReadStoredItems(printer, ctx, area, readMode, nullptr);
+}
+
+BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD flags) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->items.first == nullptr) {
+        return TRUE;
+    }
+    CfgLockGlobalMutex(ctx);
+    WCHAR ini[MAX_PATH + 1];
+    DriverIni(ctx, ini);
+    const bool force = (flags & kStoredWriteForce) != 0;
+    flags &= ~kStoredWriteForce;
+    const WorkArea* work = ctx->work;
+    const bool skipUnchanged =
+        work->loadMode == kLoadFull && area == 2 && work->baselineBlock != nullptr && !force;
+    int mayWriteLocks = -1; // asked once, when the walk meets a lock item
+    const bool customMediaWhole =
+        (flags & kStoredWriteDeviceItems) != 0 && FmIsBuildFeatureOn(kCustomMediaSwitch);
+    ItemRecord* action = nullptr;
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        ItemRecord* record = &ctx->items.first[i];
+        const auto id = static_cast<DWORD>(record->id);
+        if ((flags & kStoredWriteCustomFunctions) != 0 &&
+            (id < kCustomFuncFirst || id > kCustomFuncLast)) {
+            continue;
+        }
+        if ((flags & kStoredWriteDeviceItems) != 0 && !CfgIsStoredDeviceItem(id) &&
+            !CfgIsCustomMediaItemSaved(id)) {
+            continue;
+        }
+        if (AreaOf(record) != static_cast<DWORD>(area) ||
+            (id >= kFontListFirst && id <= kFontListLast)) {
+            continue;
+        }
+        if (flags == kStoredWriteOwnName) {
+            if (OwnNameSkipped(ctx, record, kFmEventBeforeItemWrite)) {
+                continue;
+            }
+            ConvertToOwnName(record);
+        }
+        if (CfgIsAdminLockItem(id)) {
+            // Machine-wide locks: written by an administrator only.
+            if (mayWriteLocks < 0) {
+                mayWriteLocks = CfgMayWriteLocks(ctx) ? 1 : 0;
+            }
+            if (mayWriteLocks == 0) {
+                continue;
+            }
+        }
+        bool head = false;
+        if (const PackedGroup* g = LockGroupOf(id, &head)) {
+            if (head) {
+                CfgWritePackedItemGroup(printer, ctx, record, 0, g->type, g->name);
+            }
+            continue;
+        }
+        if (customMediaWhole && CfgIsCustomMediaItemSaved(id)) {
+            continue;
+        }
+        if ((id == kLogCodeUseItem || id == kLogCodeItem) && CfgIsClientConnection(ctx) &&
+            StgGetItem(ctx, kServerLogCodeItem) == 0) {
+            continue;
+        }
+        if (skipUnchanged && EqualsBaseline(ctx, record)) {
+            continue;
+        }
+        if (AreaOf(record) != 2 && id >= kActionFirst && id <= kActionLast) {
+            if (id == kActionFirst) {
+                action = record;
+            }
+            continue;
+        }
+        CfgWriteItem(printer, ctx, record, ini);
+    }
+    if (action != nullptr) {
+        CfgWritePackedItemGroup(printer, ctx, action, 0, kActionGroup.type, kActionGroup.name);
+    }
+    if (customMediaWhole) {
+        CfgSaveCustomMedia(printer, ctx);
+    }
+    FmAreaTransferEvent done{area, static_cast<LONG_PTR>(flags)};
+    FmRaiseModuleEvent(ctx, kFmEventAreaWritten, &done);
+    CfgUnlockGlobalMutex(ctx);
+    if (area == 3 && flags == 0) {
+        CfgWriteStoredItems(printer, ctx, 3, kStoredWriteOwnName);
+    }
+    return TRUE;
+}
+
+BOOL CfgSaveWorkAndDevmodeItems(HANDLE printer, SettingContext* ctx) {
+    CfgWriteStoredItems(printer, ctx, 3, 0);
+    CfgWriteStoredItems(printer, ctx, 1, 0);
+    return TRUE;
+}
+
+BOOL CfgEnsureDeferredSettingsLoaded(SettingContext* ctx) {
+    FmResultEvent e{1};
+    FmRaiseModuleEvent(ctx, kFmEventChapterSettings, &e);
+    return static_cast<BOOL>(static_cast<DWORD>(e.result));
+}
+
+BOOL CfgLoadChapterLimits(SettingContext* ctx) {
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    StgSetItem(ctx, kChapterMaxItem,
+               static_cast<INT>(CfgReadIniInt(section, u"ChapterMax", 0, ini)));
+    StgSetItem(ctx, kChapterTrayMaxItem,
+               static_cast<INT>(CfgReadIniInt(section, u"ChapterTrayMax", 0, ini)));
+    return TRUE;
+}

@@ -1,0 +1,187 @@
+// Fuzz target: printer data of a printer as the spooler hands it back to
+// the stored-item reads.  The first byte picks the value name (a stored
+// item's key, a packed lock group, a locked value, "LockDefaultData"); the
+// rest, of any length from 0, is stored under it as REG_BINARY.  Then the
+// stored items of area 2 are read as a context open reads them, the locks
+// applied, and the locked defaults, lock bytes and authentication mode read.
+// Every text item must end with a terminator and the lock-default copy must
+// keep its area words.
+#include "config/cfg_enables.h"
+#include "config/cfg_locks_admin.h"
+#include "config/cfg_stored_items.h"
+#include "platform/machine.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "settings/item_access.h"
+#include "settings/item_table.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace zelp::platform;
+
+namespace {
+
+std::string gRoot;
+HANDLE gPrinter = nullptr;
+
+const char16_t* const kNames[] = {
+    u"LockDefaultData",
+    u"Tray1",
+    u"Other",
+    u"DllUserCode",
+    u"Tray1Paper",
+    u"RAM",
+    u"Logging",
+    u"TakeOver",
+    u"zdmLockInfo",
+    u"zdmLock000InfoBit",
+    u"zdmLock001InfoBit",
+    u"LockTrayData",
+    u"LockNUPTypeData",
+    u"LockColorData",
+    u"AuthenticationMode",
+    u"LockResolutionBoth",
+    u"ServerUse",
+    u"CoverTray",
+};
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "stored_items: %s\n", what);
+        std::abort();
+    }
+}
+
+void Plant(const char16_t* winPath) {
+    std::string host;
+    if (MapPath(winPath, host)) {
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+        std::ofstream(host) << "fixture";
+    }
+}
+
+struct Context {
+    SettingContext ctx{};
+    WorkArea work{};
+    SettingsBlock block{};
+    SettingsBlock lockDefault{};
+    std::vector<ItemRecord> records;
+    std::vector<ItemSideBlock> sides;
+
+    Context() : records(kItemCount), sides(kItemCount) {
+        for (DWORD i = 0; i < kItemCount; ++i) {
+            StgInitItemRecord(kItemTable[i], &records[i], &sides[i]);
+        }
+        ctx.items = {kItemCount, records.data()};
+        ctx.printer = gPrinter;
+        ctx.driverPrinter = gPrinter;
+        ctx.settings = &block;
+        ctx.work = &work;
+        work.lockDefaultBlock = &lockDefault;
+        work.useMutex = 1;
+        work.checkAdmin = 1;
+        work.loadMode = kLoadFull;
+        for (SettingsBlock* b : {&block, &lockDefault}) {
+            StgWriteU16(b->bytes + kArea1OffsetWord, kArea1Start);
+            StgWriteU16(b->bytes + kArea2OffsetWord, kArea2Start);
+            StgWriteU16(b->bytes + kArea3OffsetWord, kArea3Start);
+        }
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char base[] = "/tmp/zelp-stored-fuzz-XXXXXX";
+    if (!mkdtemp(base)) {
+        return 0;
+    }
+    std::string why;
+    if (!MachineInit(base, MachineFacts(), &why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        std::abort();
+    }
+    gRoot = base;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(gRoot, ec);
+    });
+    setenv(kMachineEnv, base, 1);
+    MachineReset();
+    for (const char16_t* f : {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zelpgr.dll",
+                              u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zelpui.dll",
+                              u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLP186.ZPD"}) {
+        Plant(f);
+    }
+    std::u16string name = u"ZELP Sample 186", env = ZELP_SPOOL_ENVIRONMENT;
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = ZELP_DRIVER_VERSION;
+    driver.pName = name.data();
+    driver.pEnvironment = env.data();
+    driver.pDriverPath = const_cast<LPWSTR>(u"zelpgr.dll");
+    driver.pConfigFile = const_cast<LPWSTR>(u"zelpui.dll");
+    driver.pDataFile = const_cast<LPWSTR>(u"ZLP186.ZPD");
+    Check(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver), 0) != FALSE, "driver");
+    std::u16string printer = u"Office";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = printer.data();
+    info.pPortName = const_cast<LPWSTR>(u"LPT1:");
+    info.pDriverName = name.data();
+    info.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    Check(added != nullptr, "printer");
+    ClosePrinter(added);
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    Check(OpenPrinterW(printer.data(), &gPrinter, &access) != FALSE, "open");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || gPrinter == nullptr) {
+        return 0;
+    }
+    std::u16string name = kNames[data[0] % (sizeof kNames / sizeof kNames[0])];
+    ++data;
+    --size;
+    std::vector<BYTE> value(data, data + size);
+    SetPrinterDataW(gPrinter, name.data(), REG_BINARY, value.empty() ? nullptr : value.data(),
+                    static_cast<DWORD>(value.size()));
+
+    static Context* context = new Context();
+    Context& c = *context;
+    SettingContext* ctx = &c.ctx;
+    CfgReadStoredItems(gPrinter, ctx, 2, kStoredReadNormal, nullptr);
+    CfgReadLockDefaultData(gPrinter, ctx);
+    CfgApplyAdminLocks(gPrinter, ctx);
+    BYTE bits = 0;
+    CfgReadLockInfoBits(gPrinter, &bits, 10418);
+    CfgReadLockInfoBits(gPrinter, &bits, 10426);
+    DWORD mode = 0;
+    CfgReadAuthenticationMode(gPrinter, &mode);
+
+    for (const ItemRecord& r : c.records) {
+        const ValueDescriptor d = StgItemDescriptor(&r);
+        const DWORD type = StgDescriptorType(d);
+        const DWORD itemSize = StgDescriptorSize(d);
+        if (StgDescriptorArea(d) != 2 || r.iniKey == nullptr || itemSize == 0 ||
+            !(StgIsAnsiType(type) || StgIsWideType(type))) {
+            continue;
+        }
+        const BYTE* p = StgItemStorage(ctx, &r);
+        Check(p != nullptr, "no storage");
+        Check(p[itemSize - 1] == 0, "text without terminator");
+    }
+    Check(StgReadU16(c.lockDefault.bytes + kArea2OffsetWord) == kArea2Start &&
+              StgReadU16(c.lockDefault.bytes + kArea3OffsetWord) == kArea3Start,
+          "lock-default copy lost its area words");
+    Check(StgReadU16(c.block.bytes + kArea2OffsetWord) == kArea2Start,
+          "settings block lost its area words");
+    DeletePrinterDataW(gPrinter, name.data());
+    return 0;
+}

@@ -1,0 +1,200 @@
+// zelphost lock NAME ITEM on|off: an administrator locks (or frees) a
+// setting of a printer for everybody who prints to it.  ITEM names the
+// lock ("tray", "colour", ..., "default"), its lock item or key, or a
+// setting the lock holds (dmColor, dmDefaultSource, ...).  Locking stores
+// the printer's current value of the setting as the locked value; the
+// default lock stores the whole current settings as the locked defaults.
+#include "host/host.h"
+
+#include "config/cfg_locks_admin.h"
+#include "config/cfg_stored_items.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/spooler.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+namespace {
+
+constexpr DWORD kDefaultLockItem = 10418;
+constexpr DWORD kResolutionLockItem = 10425;
+constexpr DWORD kLockedResolutionItem = 10434;
+constexpr DWORD kResolutionItem = 152;
+
+std::string U(const char16_t* s) {
+    std::string out;
+    if (s != nullptr) {
+        platform::Utf16ToUtf8(std::u16string_view(s), out);
+    }
+    return out;
+}
+
+std::string NameOf(SettingContext* ctx, DWORD id) {
+    const ItemRecord* r = StgFindItem(ctx, id);
+    return r != nullptr && r->side != nullptr ? U(r->side->name) : "#" + std::to_string(id);
+}
+
+// One lock as the host names it.
+struct HostLock {
+    DWORD lockItem;
+    std::string label;
+    std::vector<DWORD> held; // the settings it holds
+};
+
+std::vector<HostLock> Locks() {
+    std::vector<HostLock> locks{{kDefaultLockItem, "default", {}}};
+    DWORD count = 0;
+    const CfgAdminLockRow* rows = CfgAdminLockRows(&count);
+    for (DWORD i = 0; i < count; ++i) {
+        HostLock lock{rows[i].lockItem, rows[i].label, {}};
+        for (const auto& applied : rows[i].appliedTo) {
+            for (DWORD id : applied) {
+                if (id != 0) {
+                    lock.held.push_back(id);
+                }
+            }
+        }
+        if (rows[i].switchedOn != 0) {
+            lock.held.push_back(rows[i].switchedOn);
+        }
+        if (rows[i].lockItem == kResolutionLockItem) {
+            lock.held = {kResolutionItem, kLockedResolutionItem};
+        }
+        locks.push_back(lock);
+    }
+    return locks;
+}
+
+const HostLock* FindLock(SettingContext* ctx, const std::vector<HostLock>& locks,
+                         const std::string& name) {
+    for (const HostLock& lock : locks) {
+        const ItemRecord* r = StgFindItem(ctx, lock.lockItem);
+        if (name == lock.label || name == NameOf(ctx, lock.lockItem) ||
+            (r != nullptr && r->iniKey != nullptr && name == U(r->iniKey))) {
+            return &lock;
+        }
+        for (DWORD id : lock.held) {
+            if (name == NameOf(ctx, id)) {
+                return &lock;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::string LockTitle(SettingContext* ctx, const HostLock& lock) {
+    return "the " + lock.label + " lock (" + NameOf(ctx, lock.lockItem) + ")";
+}
+
+} // namespace
+
+std::string LockHolding(SettingContext* ctx, const ItemRecord* record) {
+    for (const HostLock& lock : Locks()) {
+        if (StgGetItem(ctx, lock.lockItem) == 0) {
+            continue;
+        }
+        for (DWORD id : lock.held) {
+            if (id == record->id) {
+                return LockTitle(ctx, lock);
+            }
+        }
+    }
+    return "";
+}
+
+void PrintLocks(SettingContext* ctx) {
+    std::printf("locks:\n");
+    for (const HostLock& lock : Locks()) {
+        const bool on = StgGetItem(ctx, lock.lockItem) != 0;
+        std::string held;
+        for (DWORD id : lock.held) {
+            const ItemRecord* r = StgFindItem(ctx, id);
+            if (r != nullptr) {
+                held += " " + NameOf(ctx, id) + "=" + ItemValueText(ctx, r);
+            }
+        }
+        std::printf("  %-12s %-3s %-30s%s\n", lock.label.c_str(), on ? "on" : "off",
+                    NameOf(ctx, lock.lockItem).c_str(), held.c_str());
+    }
+}
+
+int LockCommand(const std::vector<std::string>& args) {
+    if (args.size() != 3 || (args[2] != "on" && args[2] != "off")) {
+        return Fail("lock needs a printer name, a lock or setting, and on or off");
+    }
+    std::string why;
+    if (platform::MachineRoot(&why).empty()) {
+        return Fail(why);
+    }
+    if (!platform::Facts().administrator) {
+        return Fail("only an administrator may lock the settings of printer \"" + args[0] + "\"");
+    }
+    std::u16string name;
+    platform::Utf8ToUtf16(args[0], name);
+    PRINTER_DEFAULTSW access{};
+    access.DesiredAccess = PRINTER_ALL_ACCESS;
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.data(), &h, &access)) {
+        return Fail("cannot open printer \"" + args[0] + "\" to change it (error " +
+                    std::to_string(GetLastError()) + ")");
+    }
+    SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadFull, kKindGeneral);
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        StgFreeContext(ctx, kCloseFreeNow);
+        ClosePrinter(h);
+        return Fail("cannot open the settings of printer \"" + args[0] + "\"");
+    }
+    const std::vector<HostLock> locks = Locks();
+    const HostLock* lock = FindLock(ctx, locks, args[1]);
+    int rc = 0;
+    if (lock == nullptr) {
+        rc = Fail("no lock holds \"" + args[1] +
+                  "\" (locks: default, tray, media, print type, colour, N-up kind, duplex, "
+                  "resolution)");
+    } else {
+        const bool on = args[2] == "on";
+        StgSetItem(ctx, lock->lockItem, on ? 1 : 0);
+        bool stored = true;
+        if (on && lock->lockItem == kResolutionLockItem) {
+            StgSetItem(ctx, kLockedResolutionItem, StgGetItem(ctx, kResolutionItem));
+        }
+        if (on && lock->lockItem == kDefaultLockItem) {
+            std::memcpy(ctx->work->lockDefaultBlock->bytes, ctx->settings->bytes,
+                        sizeof ctx->settings->bytes);
+            stored = CfgWriteLockDefaultData(h, ctx) != FALSE;
+        }
+        if (on && !CfgSaveAdminLocks(h, ctx)) {
+            stored = false;
+        }
+        CfgWriteStoredItems(h, ctx, 2, 0);
+        BYTE bits[2] = {};
+        if (!stored || !CfgReadLockInfoBits(h, &bits[0], 10418) ||
+            !CfgReadLockInfoBits(h, &bits[1], 10426) ||
+            (((bits[lock->lockItem >= 10426 ? 1 : 0] >> ((lock->lockItem - 10418) % 8)) & 1) !=
+             0) != on) {
+            rc = Fail("cannot store " + LockTitle(ctx, *lock) + " of printer \"" + args[0] + "\"");
+        } else {
+            std::printf("%s %s of printer \"%s\"\n",
+                        on ? "locked:" : "unlocked:", LockTitle(ctx, *lock).c_str(),
+                        args[0].c_str());
+            for (DWORD id : lock->held) {
+                const ItemRecord* r = StgFindItem(ctx, id);
+                if (on && r != nullptr) {
+                    std::printf("  %-28s %s\n", NameOf(ctx, id).c_str(),
+                                ItemValueText(ctx, r).c_str());
+                }
+            }
+        }
+    }
+    StgFreeContext(ctx, kCloseFreeNow);
+    ClosePrinter(h);
+    return rc;
+}
+
+} // namespace zelp::host

@@ -1,0 +1,114 @@
+// zelphost lock: an administrator locks a setting of a printer; printer show
+// lists the stored items and locks; devmode --set of another user is refused
+// while the lock holds.
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using zelp::test::Host;
+using zelp::test::HostRun;
+using zelp::test::MachineTest;
+
+namespace {
+
+const std::string kPrinter = "'ZELP Sample 186'";
+
+class LockCommandTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostRun add = Host("printer add " + kPrinter +
+                                 " --driver-dir '" ZELP_SOURCE_DIR
+                                 "/data/sample' --libs '" ZELP_BINARY_DIR "/lib'");
+        ASSERT_EQ(add.status, 0) << add.output;
+    }
+    void Administrator(bool on) {
+        zelp::platform::MachineFacts facts;
+        facts.administrator = on;
+        machine.SetFacts(facts);
+    }
+    static bool Has(const HostRun& r, const std::string& text) {
+        return r.output.find(text) != std::string::npos;
+    }
+};
+
+TEST_F(LockCommandTest, ShowListsStoredItemsAndLocks) {
+    const HostRun r = Host("printer show " + kPrinter);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* line :
+         {"stored items:", "zdmTray1Paper                      printer data \"Tray1Paper\"",
+          "zdmLock001InfoBitColor             printer data zdmLock001InfoBit bit 0",
+          "zdmActionPause                     driver ini   zdmAction bit 7",
+          "wdmChapterPage                     driver ini   \"wdmChapterPage\"",
+          "locks:", "  colour       off zdmLock001InfoBitColor         dmColor=2"}) {
+        EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
+    }
+}
+
+TEST_F(LockCommandTest, LockedSettingIsRefusedToOtherUsers) {
+    struct Step {
+        bool admin;
+        std::string args;
+        int status;
+        std::vector<std::string> output;
+    } steps[] = {
+        {true,
+         "lock " + kPrinter + " dmColor on",
+         0,
+         {"locked: the colour lock (zdmLock001InfoBitColor) of printer \"ZELP Sample 186\"",
+          "  dmColor                      2"}},
+        {true,
+         "printer show " + kPrinter,
+         0,
+         {"LockColorData\tREG_BINARY\t4 bytes 02 00 00 00",
+          "zdmLock001InfoBit\tREG_BINARY\t1 bytes 01",
+          "  colour       on  zdmLock001InfoBitColor"}},
+        {false,
+         "devmode " + kPrinter + " --set dmColor=1",
+         1,
+         {"refused: dmColor=1: dmColor is locked by the administrator: the colour lock "
+          "(zdmLock001InfoBitColor); nothing stored"}},
+        // Settings the lock does not hold pass the lock test.
+        {false,
+         "devmode " + kPrinter + " --set dmCopies=2",
+         1,
+         {"set      dmCopies                     2", "may not change printer"}},
+        {false,
+         "lock " + kPrinter + " colour off",
+         1,
+         {"only an administrator may lock the settings of printer \"ZELP Sample 186\""}},
+        // An administrator may change it, and free it.
+        {true,
+         "devmode " + kPrinter + " --set dmColor=1",
+         0,
+         {"stored as the printer's default device mode"}},
+        {true, "lock " + kPrinter + " LockColor off", 0, {"unlocked: the colour lock"}},
+        {false, "devmode " + kPrinter + " --set dmColor=2", 1, {"may not change printer"}},
+        {true,
+         "lock " + kPrinter + " zdmLock000InfoBitDuplex on",
+         0,
+         {"locked: the duplex lock (zdmLock000InfoBitDuplex)", "zdmDuplexType"}},
+        {false,
+         "devmode " + kPrinter + " --set zdmDuplexType=2",
+         1,
+         {"zdmDuplexType is locked by the administrator: the duplex lock"}},
+        {true, "lock " + kPrinter + " default on", 0, {"locked: the default lock"}},
+        {true, "printer show " + kPrinter, 0, {"LockDefaultData\tREG_BINARY\t10076 bytes"}},
+        {true, "lock " + kPrinter + " nosuch on", 1, {"no lock holds \"nosuch\""}},
+        {true, "lock " + kPrinter + " dmColor maybe", 1, {"lock needs a printer name"}},
+        {true, "lock 'No Such Printer' dmColor on", 1, {"cannot open printer"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.args);
+        Administrator(s.admin);
+        const HostRun r = Host(s.args);
+        EXPECT_EQ(r.status, s.status) << r.output;
+        for (const std::string& line : s.output) {
+            EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
+        }
+    }
+}
+
+} // namespace
