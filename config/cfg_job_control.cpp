@@ -160,6 +160,15 @@ const JobControlRequest* CfgFindJobControlRequest(DWORD valueId) {
     return nullptr;
 }
 
+BOOL CfgIsSecretJobItem(DWORD id) {
+    for (const JobControlRequest& row : kJobControlRequests) {
+        if (row.secret && row.item == id) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 DWORD CfgBindJobControl(SettingContext* ctx) {
     JobControlBinding* b = BindingOf(ctx);
     if (b == nullptr) {

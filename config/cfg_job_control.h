@@ -46,6 +46,9 @@ inline constexpr DWORD kJobControlRequestCount = 14;
 extern const JobControlRequest kJobControlRequests[kJobControlRequestCount];
 // The row of a value id, or null.
 const JobControlRequest* CfgFindJobControlRequest(DWORD valueId);
+// 1 for the setting items that hold a password or key (items 207, 208,
+// 1113 and 1114), which nothing shows or logs in the clear.
+BOOL CfgIsSecretJobItem(DWORD id);
 
 // Module event raised with the driver-version text before it is sent.
 constexpr DWORD kFmEventJobDriverVersion = 57;

@@ -22,6 +22,8 @@ int SettingsCommand(const std::vector<std::string>& args);
 int DevmodeCommand(const std::vector<std::string>& args);
 // lock NAME ITEM on|off
 int LockCommand(const std::vector<std::string>& args);
+// jobcontrol NAME
+int JobControlCommand(const std::vector<std::string>& args);
 
 // The stored items and locks of a printer (printer show).
 void PrintStoredItems(void* printer);

@@ -14,6 +14,7 @@ void Usage() {
                "       zelphost machine show\n"
                "       zelphost printer add NAME --driver-dir DIR [--driver DRIVERNAME]\n"
                "                [--server \\\\SERVER] [--libs BUILDLIBDIR] [--port PORT] [--bidi]\n"
+               "                [--job-control]\n"
                "       zelphost printer list\n"
                "       zelphost printer show NAME\n"
                "       zelphost description check FILE\n"
@@ -21,6 +22,7 @@ void Usage() {
                "       zelphost settings NAME\n"
                "       zelphost devmode NAME [--set ITEM=VALUE ...]\n"
                "       zelphost lock NAME ITEM on|off\n"
+               "       zelphost jobcontrol NAME\n"
                "The machine root is named by ZELP_MACHINE (init takes DIR instead).\n",
                stderr);
 }
@@ -51,6 +53,9 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "lock") {
         return zelp::host::LockCommand({args.begin() + 1, args.end()});
+    }
+    if (!args.empty() && args[0] == "jobcontrol") {
+        return zelp::host::JobControlCommand({args.begin() + 1, args.end()});
     }
     if (!args.empty() && args[0] == "settings") {
         return zelp::host::SettingsCommand({args.begin() + 1, args.end()});

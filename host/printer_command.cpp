@@ -263,7 +263,7 @@ int PrinterAdd(const std::vector<std::string>& args) {
         return Fail("printer add needs a printer name");
     }
     std::string name = args[0], driverDir, driverName, server, libs, port = "FILE:";
-    bool bidi = false;
+    bool bidi = false, jobControl = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool hasValue = i + 1 < args.size();
@@ -279,6 +279,8 @@ int PrinterAdd(const std::vector<std::string>& args) {
             port = args[++i];
         } else if (a == "--bidi") {
             bidi = true;
+        } else if (a == "--job-control") {
+            jobControl = true;
         } else {
             return Fail("unknown or incomplete option " + a);
         }
@@ -310,6 +312,13 @@ int PrinterAdd(const std::vector<std::string>& args) {
     files.insert(files.end(), m.dependent.begin(), m.dependent.end());
     for (const auto& f : files) {
         if (!CopyDriverFile(f, driverDir, m, libs, versionDir, why)) {
+            return Fail(why);
+        }
+    }
+    // The job-control component of the printer family: the build's stand-in.
+    if (jobControl) {
+        m.libraries["USACC64.DLL"] = "libusacc.so";
+        if (!CopyDriverFile("USACC64.DLL", driverDir, m, libs, versionDir, why)) {
             return Fail(why);
         }
     }
@@ -368,6 +377,9 @@ int PrinterAdd(const std::vector<std::string>& args) {
     }
     std::printf("printer added: %s (driver \"%s\", %zu files in %s)\n", shown.c_str(),
                 driverName.c_str(), files.size(), versionDir.c_str());
+    if (jobControl) {
+        std::printf("job control: USACC64.DLL in %s\n", versionDir.c_str());
+    }
     return 0;
 }
 

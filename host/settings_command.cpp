@@ -1,6 +1,7 @@
 // zelphost settings NAME: opens the printer's settings context the way a
 // driver entry point does and lists every setting item with its validated
 // value, the symbol that names it and the option constant of the value.
+#include "config/cfg_job_control.h"
 #include "host/host.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
@@ -32,6 +33,9 @@ std::string ItemValueText(SettingContext* ctx, const ItemRecord* record) {
         if (StgDescriptorSize(StgItemDescriptor(record)) > kTextBufferChars ||
             StgGetItemText(ctx, record, text) == nullptr) {
             return "\"\"";
+        }
+        if (CfgIsSecretJobItem(static_cast<DWORD>(record->id))) {
+            return text[0] != 0 ? "(set, not shown)" : "\"\"";
         }
         return "\"" + U(text) + "\"";
     }
