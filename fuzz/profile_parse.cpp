@@ -1,6 +1,7 @@
 // Arbitrary bytes as an ini file: the parser keeps every byte, edits read
 // back, and the profile functions list and read whatever the file holds
 // without overrunning the caller's buffers.
+#include "fuzz/fuzz_machine.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
 #include "platform/profile_document.h"
@@ -17,7 +18,6 @@ using namespace zelp::platform;
 namespace {
 
 std::string gIniHost;
-std::string gRoot;
 constexpr const char16_t* kIni = u"C:\\Windows\\fuzz.ini";
 
 void Check(bool condition, const char* what) {
@@ -49,23 +49,9 @@ template <class F> void CheckList(F read) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char base[] = "/tmp/zelp-profile-fuzz-XXXXXX";
-    if (!mkdtemp(base)) {
-        return 0;
+    if (zelp::fuzz::MakeMachine("/tmp/zelp-profile-fuzz-XXXXXX")) {
+        MapPath(kIni, gIniHost);
     }
-    std::string why;
-    if (!MachineInit(base, MachineFacts(), &why)) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        std::abort();
-    }
-    gRoot = base;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(gRoot, ec);
-    });
-    setenv(kMachineEnv, base, 1);
-    MachineReset();
-    MapPath(kIni, gIniHost);
     return 0;
 }
 

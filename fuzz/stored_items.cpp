@@ -9,6 +9,7 @@
 #include "config/cfg_enables.h"
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_stored_items.h"
+#include "fuzz/fuzz_machine.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -27,7 +28,6 @@ using namespace zelp::platform;
 
 namespace {
 
-std::string gRoot;
 HANDLE gPrinter = nullptr;
 
 const char16_t* const kNames[] = {
@@ -55,14 +55,6 @@ void Check(bool condition, const char* what) {
     if (!condition) {
         std::fprintf(stderr, "stored_items: %s\n", what);
         std::abort();
-    }
-}
-
-void Plant(const char16_t* winPath) {
-    std::string host;
-    if (MapPath(winPath, host)) {
-        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-        std::ofstream(host) << "fixture";
     }
 }
 
@@ -98,47 +90,10 @@ struct Context {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char base[] = "/tmp/zelp-stored-fuzz-XXXXXX";
-    if (!mkdtemp(base)) {
-        return 0;
+    if (zelp::fuzz::MakeMachine("/tmp/zelp-stored-fuzz-XXXXXX")) {
+        gPrinter = zelp::fuzz::AddSamplePrinter();
+        Check(gPrinter != nullptr, "printer");
     }
-    std::string why;
-    if (!MachineInit(base, MachineFacts(), &why)) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        std::abort();
-    }
-    gRoot = base;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(gRoot, ec);
-    });
-    setenv(kMachineEnv, base, 1);
-    MachineReset();
-    for (const char16_t* f : {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zelpgr.dll",
-                              u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zelpui.dll",
-                              u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLP186.ZPD"}) {
-        Plant(f);
-    }
-    std::u16string name = u"ZELP Sample 186", env = ZELP_SPOOL_ENVIRONMENT;
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = ZELP_DRIVER_VERSION;
-    driver.pName = name.data();
-    driver.pEnvironment = env.data();
-    driver.pDriverPath = const_cast<LPWSTR>(u"zelpgr.dll");
-    driver.pConfigFile = const_cast<LPWSTR>(u"zelpui.dll");
-    driver.pDataFile = const_cast<LPWSTR>(u"ZLP186.ZPD");
-    Check(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver), 0) != FALSE, "driver");
-    std::u16string printer = u"Office";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = printer.data();
-    info.pPortName = const_cast<LPWSTR>(u"LPT1:");
-    info.pDriverName = name.data();
-    info.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
-    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    Check(added != nullptr, "printer");
-    ClosePrinter(added);
-    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    Check(OpenPrinterW(printer.data(), &gPrinter, &access) != FALSE, "open");
     return 0;
 }
 
