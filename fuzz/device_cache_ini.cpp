@@ -34,31 +34,6 @@ void Check(bool condition, const char* what) {
     }
 }
 
-struct Context {
-    SettingContext ctx{};
-    WorkArea work{};
-    SettingsBlock block{};
-    std::vector<ItemRecord> records;
-    std::vector<ItemSideBlock> sides;
-
-    Context() : records(kItemCount), sides(kItemCount) {
-        for (DWORD i = 0; i < kItemCount; ++i) {
-            StgInitItemRecord(kItemTable[i], &records[i], &sides[i]);
-        }
-        ctx.items = {kItemCount, records.data()};
-        ctx.printer = gPrinter;
-        ctx.driverPrinter = gPrinter;
-        ctx.settings = &block;
-        ctx.work = &work;
-        work.useMutex = 1;
-        work.checkAdmin = 1;
-        work.loadMode = kLoadFull;
-        StgWriteU16(block.bytes + kArea1OffsetWord, kArea1Start);
-        StgWriteU16(block.bytes + kArea2OffsetWord, kArea2Start);
-        StgWriteU16(block.bytes + kArea3OffsetWord, kArea3Start);
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -73,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (gPrinter == nullptr) {
         return 0;
     }
-    static Context* context = new Context();
-    Context& c = *context;
+    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
+    zelp::fuzz::ItemContext& c = *context;
     SettingContext* ctx = &c.ctx;
     if (gCacheFile.empty()) {
         WCHAR path[MAX_PATH + 1] = {};

@@ -1,15 +1,19 @@
-// A machine root for a fuzz target, removed again when the target exits,
-// and the sample driver's printer "Office" on it.
+// What the fuzz targets share: a machine root, removed again when the
+// target exits, the sample driver's printer "Office" on it, and a context
+// over the built-in item table with stamped blocks.
 #pragma once
 
 #include "platform/machine.h"
 #include "platform/spooler.h"
+#include "settings/item_access.h"
+#include "settings/item_table.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace zelp::fuzz {
 
@@ -78,5 +82,35 @@ inline HANDLE AddSamplePrinter() {
     HANDLE opened = nullptr;
     return OpenPrinterW(printer.data(), &opened, &access) ? opened : nullptr;
 }
+
+// A full-load context on the printer (or none), with a lock-default copy.
+struct ItemContext {
+    SettingContext ctx{};
+    WorkArea work{};
+    SettingsBlock block{};
+    SettingsBlock lockDefault{};
+    std::vector<ItemRecord> records;
+    std::vector<ItemSideBlock> sides;
+
+    explicit ItemContext(HANDLE printer) : records(kItemCount), sides(kItemCount) {
+        for (DWORD i = 0; i < kItemCount; ++i) {
+            StgInitItemRecord(kItemTable[i], &records[i], &sides[i]);
+        }
+        ctx.items = {kItemCount, records.data()};
+        ctx.printer = printer;
+        ctx.driverPrinter = printer;
+        ctx.settings = &block;
+        ctx.work = &work;
+        work.lockDefaultBlock = &lockDefault;
+        work.useMutex = 1;
+        work.checkAdmin = 1;
+        work.loadMode = kLoadFull;
+        for (SettingsBlock* b : {&block, &lockDefault}) {
+            StgWriteU16(b->bytes + kArea1OffsetWord, kArea1Start);
+            StgWriteU16(b->bytes + kArea2OffsetWord, kArea2Start);
+            StgWriteU16(b->bytes + kArea3OffsetWord, kArea3Start);
+        }
+    }
+};
 
 } // namespace zelp::fuzz

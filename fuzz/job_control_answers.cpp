@@ -7,6 +7,7 @@
 // size the second time.  Every text item read must end with a terminator
 // inside the item.
 #include "config/cfg_job_control.h"
+#include "fuzz/fuzz_machine.h"
 #include "settings/item_access.h"
 #include "settings/item_table.h"
 
@@ -51,37 +52,20 @@ void Check(bool condition, const char* what) {
     }
 }
 
-struct Context {
-    SettingContext ctx{};
-    WorkArea work{};
-    SettingsBlock block{};
-    std::vector<ItemRecord> records;
-    std::vector<ItemSideBlock> sides;
-    JobControlInterface iface{};
-
-    Context() : records(kItemCount), sides(kItemCount) {
-        for (DWORD i = 0; i < kItemCount; ++i) {
-            StgInitItemRecord(kItemTable[i], &records[i], &sides[i]);
-        }
-        ctx.items = {kItemCount, records.data()};
-        ctx.settings = &block;
-        ctx.work = &work;
-        StgWriteU16(block.bytes + kArea1OffsetWord, kArea1Start);
-        StgWriteU16(block.bytes + kArea2OffsetWord, kArea2Start);
-        StgWriteU16(block.bytes + kArea3OffsetWord, kArea3Start);
-        iface.getAttributes = Attributes;
-        iface.getValue = GetValue;
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 6) {
         return 0;
     }
-    static Context* context = new Context();
-    Context& c = *context;
+    static auto* context = new zelp::fuzz::ItemContext(nullptr);
+    zelp::fuzz::ItemContext& c = *context;
+    static JobControlInterface iface = [] {
+        JobControlInterface table{};
+        table.getAttributes = Attributes;
+        table.getValue = GetValue;
+        return table;
+    }();
     std::memcpy(&gAnswers.needed, data, 4);
     const DWORD valueIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 256, 0x12345};
     const DWORD valueId = valueIds[data[4] % (sizeof valueIds / sizeof valueIds[0])];
@@ -90,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gAnswers.size = size - 6;
 
     c.work.jobControl = {};
-    c.work.jobControl.iface = &c.iface;
+    c.work.jobControl.iface = &iface;
     c.work.jobControl.session = &c;
     c.work.jobControl.version = kJobControlVersion;
     CfgReadJobControlValue(&c.ctx, valueId);

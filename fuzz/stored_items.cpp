@@ -58,35 +58,6 @@ void Check(bool condition, const char* what) {
     }
 }
 
-struct Context {
-    SettingContext ctx{};
-    WorkArea work{};
-    SettingsBlock block{};
-    SettingsBlock lockDefault{};
-    std::vector<ItemRecord> records;
-    std::vector<ItemSideBlock> sides;
-
-    Context() : records(kItemCount), sides(kItemCount) {
-        for (DWORD i = 0; i < kItemCount; ++i) {
-            StgInitItemRecord(kItemTable[i], &records[i], &sides[i]);
-        }
-        ctx.items = {kItemCount, records.data()};
-        ctx.printer = gPrinter;
-        ctx.driverPrinter = gPrinter;
-        ctx.settings = &block;
-        ctx.work = &work;
-        work.lockDefaultBlock = &lockDefault;
-        work.useMutex = 1;
-        work.checkAdmin = 1;
-        work.loadMode = kLoadFull;
-        for (SettingsBlock* b : {&block, &lockDefault}) {
-            StgWriteU16(b->bytes + kArea1OffsetWord, kArea1Start);
-            StgWriteU16(b->bytes + kArea2OffsetWord, kArea2Start);
-            StgWriteU16(b->bytes + kArea3OffsetWord, kArea3Start);
-        }
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -108,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetPrinterDataW(gPrinter, name.data(), REG_BINARY, value.empty() ? nullptr : value.data(),
                     static_cast<DWORD>(value.size()));
 
-    static Context* context = new Context();
-    Context& c = *context;
+    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
+    zelp::fuzz::ItemContext& c = *context;
     SettingContext* ctx = &c.ctx;
     CfgReadStoredItems(gPrinter, ctx, 2, kStoredReadNormal, nullptr);
     CfgReadLockDefaultData(gPrinter, ctx);
