@@ -234,6 +234,28 @@ TEST_F(JobControlTest, TheClientAgainstTheStandIn) {
              EXPECT_EQ(Kept(u"9"), u"<none>");
              EXPECT_EQ(Kept(u"10"), u"<none>");
          }},
+        {"set-up synchronisation with a component",
+         [this] {
+             Install();
+             SetText(1249, u"3.22.0");
+         },
+         [this] { return CfgSyncJobControlOnSetup(ctx); }, 0,
+         [this] { EXPECT_EQ(Kept(u"256"), u"ZELP"); }},
+        {"the interface language and the document start",
+         [this] {
+             Install();
+             Setting(u"AuthManaged", 1);
+             Set(169, 0);
+         },
+         [this] {
+             DWORD r = CfgOpenJobControl(ctx);
+             r |= CfgSetJobControlLanguage(ctx);
+             r |= CfgSendJobControlCode(ctx, 2);
+             r |= CfgCloseJobControl(ctx);
+             CfgNotifyJobControlDocument(local);
+             return r;
+         },
+         0, [this] { EXPECT_NE(Kept(u"Language"), u"<none>"); }},
         {"an operation code the dispatcher does not know", [this] { Install(); },
          [this] { return CfgRunJobControlOp(ctx, 0x12345, kJobMaskAll); }, 0,
          [this] { EXPECT_EQ(ctx->work->jobControl.module, nullptr); }},
