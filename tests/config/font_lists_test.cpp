@@ -70,6 +70,7 @@ TEST_F(FontListsTest, AShrunkTableDeletesTheValuesOfTheLongerOne) {
         EXPECT_EQ(Has(dev.c_str()), i <= 5) << i;
     }
     // Read back: the new records, in order.
+    CfgFreeFontLists(ctx);
     ASSERT_TRUE(CfgLoadFontTable(local, ctx));
     ASSERT_EQ(Get(kItemFontTableNum), 5);
     auto* table = reinterpret_cast<FontSubstitutionRecord*>(Get(kFontTableItem));
