@@ -1,5 +1,6 @@
 // Custom-media records in printer data.
 #include "config/cfg_custom_media.h"
+#include "config/cfg_stored_items.h"
 
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -70,11 +71,7 @@ BOOL CfgSaveCustomMedia(HANDLE printer, SettingContext* ctx) {
 BOOL CfgLoadCustomMedia(HANDLE printer, SettingContext* ctx) {
     CfgResetCustomMediaItems(ctx);
     BYTE countBytes[2] = {};
-    DWORD type = 0;
-    DWORD got = 0;
-    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomMediaDataNum"), &type, countBytes,
-                        sizeof countBytes, &got) != ERROR_SUCCESS ||
-        got != sizeof countBytes) {
+    if (!CfgReadPrinterDataExact(printer, u"CustomMediaDataNum", countBytes, sizeof countBytes)) {
         return TRUE;
     }
     const DWORD capacity = Capacity(ctx);
@@ -84,6 +81,8 @@ BOOL CfgLoadCustomMedia(HANDLE printer, SettingContext* ctx) {
     }
     const DWORD size = capacity * kCustomMediaRecordSize;
     std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[size]());
+    DWORD type = 0;
+    DWORD got = 0;
     if (!buffer || GetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomMediaData"), &type,
                                    buffer.get(), size, &got) != ERROR_SUCCESS) {
         return TRUE;

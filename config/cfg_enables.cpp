@@ -4,6 +4,7 @@
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_stored_items.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -145,14 +146,9 @@ BOOL CfgReadAuthenticationMode(HANDLE printer, DWORD* mode) {
         return FALSE;
     }
     BYTE bytes[4] = {};
-    DWORD type = 0;
-    DWORD got = 0;
-    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"AuthenticationMode"), &type, bytes,
-                        sizeof bytes, &got) != ERROR_SUCCESS ||
-        got != sizeof bytes) {
+    if (!CfgReadPrinterDataExact(printer, u"AuthenticationMode", bytes, sizeof bytes)) {
         return FALSE;
     }
-    *mode = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) |
-            (static_cast<DWORD>(bytes[2]) << 16) | (static_cast<DWORD>(bytes[3]) << 24);
+    *mode = StgReadU32(bytes);
     return TRUE;
 }

@@ -38,11 +38,7 @@ const CfgAdminLockRow kRows[] = {
 
 bool ReadU32(HANDLE printer, const WCHAR* name, DWORD* value) {
     BYTE bytes[4] = {};
-    DWORD type = 0;
-    DWORD got = 0;
-    if (GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, bytes, sizeof bytes, &got) !=
-            ERROR_SUCCESS ||
-        got != sizeof bytes) {
+    if (!CfgReadPrinterDataExact(printer, name, bytes, sizeof bytes)) {
         return false;
     }
     *value = StgReadU32(bytes);
@@ -107,11 +103,7 @@ BOOL CfgReadLockInfoBits(HANDLE printer, BYTE* bits, DWORD itemId) {
     }
     const WCHAR* name = itemId == kLockDefaultBit ? kCfgLockBits0Value : kCfgLockBits1Value;
     BYTE value = 0;
-    DWORD type = 0;
-    DWORD got = 0;
-    if (GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, &value, 1, &got) !=
-            ERROR_SUCCESS ||
-        got != 1) {
+    if (!CfgReadPrinterDataExact(printer, name, &value, 1)) {
         return FALSE;
     }
     *bits = value;

@@ -71,6 +71,10 @@ BOOL CfgWriteItem(HANDLE printer, SettingContext* ctx, ItemRecord* record, const
 BOOL CfgReadItemByOwnName(HANDLE printer, SettingContext* ctx, ItemRecord* record);
 BOOL CfgWriteItemByOwnName(HANDLE printer, SettingContext* ctx, ItemRecord* record);
 
+// A printer-data value of exactly size bytes into buffer; 0 when it is
+// missing or of another size (buffer then undefined).
+BOOL CfgReadPrinterDataExact(HANDLE printer, const WCHAR* name, BYTE* buffer, DWORD size);
+
 // Text of an integer or bit item as the ini holds it, and the raw value of
 // such a text (false when the text is empty).
 void CfgFormatItemNumber(DWORD type, LONG_PTR raw, WCHAR* text, DWORD capacity);

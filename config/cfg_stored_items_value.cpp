@@ -156,35 +156,47 @@ DWORD ReadIniText(const ItemRecord* record, const WCHAR* section, const WCHAR* d
 
 } // namespace
 
+BOOL CfgReadPrinterDataExact(HANDLE printer, const WCHAR* name, BYTE* buffer, DWORD size) {
+    DWORD type = 0;
+    DWORD got = 0;
+    return buffer != nullptr && name != nullptr &&
+                   GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, buffer, size, &got) ==
+                       ERROR_SUCCESS &&
+                   got == size
+               ? TRUE
+               : FALSE;
+}
+
 void CfgFormatItemNumber(DWORD type, LONG_PTR raw, WCHAR* text, DWORD capacity) {
-    char ascii[kNumberChars + 8] = {};
+    // The value as the type gives it: "%d" of signed codes 1, 2 and 3, "%u"
+    // of unsigned codes 4, 5 and 6, "0" or "1" of a bit.
+    int64_t value = 0;
     if (StgIsBitType(type)) {
-        std::snprintf(ascii, sizeof ascii, "%d", raw != 0 ? 1 : 0);
+        value = raw != 0 ? 1 : 0;
     } else {
         switch (type) {
         case kValueInt8:
-            std::snprintf(ascii, sizeof ascii, "%d", static_cast<int>(static_cast<int8_t>(raw)));
+            value = static_cast<int8_t>(raw);
             break;
         case kValueUInt8:
-            std::snprintf(ascii, sizeof ascii, "%u",
-                          static_cast<unsigned>(static_cast<uint8_t>(raw)));
+            value = static_cast<uint8_t>(raw);
             break;
         case kValueInt16:
-            std::snprintf(ascii, sizeof ascii, "%d", static_cast<int>(static_cast<int16_t>(raw)));
+            value = static_cast<int16_t>(raw);
             break;
         case kValueUInt16:
-            std::snprintf(ascii, sizeof ascii, "%u",
-                          static_cast<unsigned>(static_cast<uint16_t>(raw)));
+            value = static_cast<uint16_t>(raw);
             break;
         case kValueUInt32Alt:
-            std::snprintf(ascii, sizeof ascii, "%d", static_cast<int>(static_cast<int32_t>(raw)));
+            value = static_cast<int32_t>(raw);
             break;
         default:
-            std::snprintf(ascii, sizeof ascii, "%u",
-                          static_cast<unsigned>(static_cast<uint32_t>(raw)));
+            value = static_cast<uint32_t>(raw);
             break;
         }
     }
+    char ascii[kNumberChars + 8] = {};
+    std::snprintf(ascii, sizeof ascii, "%lld", static_cast<long long>(value));
     ToWide(ascii, text, capacity);
 }
 

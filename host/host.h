@@ -28,6 +28,8 @@ int JobControlCommand(const std::vector<std::string>& args);
 // The stored items and locks of a printer (printer show).
 void PrintStoredItems(void* printer);
 void PrintLocks(SettingContext* ctx);
+// UTF-16 text as UTF-8 ("" for null).
+std::string HostText(const char16_t* text);
 // The lock that holds the item's value ("the colour lock (...)"), or "".
 std::string LockHolding(SettingContext* ctx, const ItemRecord* record);
 

@@ -27,17 +27,9 @@ constexpr DWORD kResolutionLockItem = 10425;
 constexpr DWORD kLockedResolutionItem = 10434;
 constexpr DWORD kResolutionItem = 152;
 
-std::string U(const char16_t* s) {
-    std::string out;
-    if (s != nullptr) {
-        platform::Utf16ToUtf8(std::u16string_view(s), out);
-    }
-    return out;
-}
-
 std::string NameOf(SettingContext* ctx, DWORD id) {
     const ItemRecord* r = StgFindItem(ctx, id);
-    return r != nullptr && r->side != nullptr ? U(r->side->name) : "#" + std::to_string(id);
+    return r != nullptr && r->side != nullptr ? HostText(r->side->name) : "#" + std::to_string(id);
 }
 
 // One lock as the host names it.
@@ -76,7 +68,7 @@ const HostLock* FindLock(SettingContext* ctx, const std::vector<HostLock>& locks
     for (const HostLock& lock : locks) {
         const ItemRecord* r = StgFindItem(ctx, lock.lockItem);
         if (name == lock.label || name == NameOf(ctx, lock.lockItem) ||
-            (r != nullptr && r->iniKey != nullptr && name == U(r->iniKey))) {
+            (r != nullptr && r->iniKey != nullptr && name == HostText(r->iniKey))) {
             return &lock;
         }
         for (DWORD id : lock.held) {
@@ -93,6 +85,14 @@ std::string LockTitle(SettingContext* ctx, const HostLock& lock) {
 }
 
 } // namespace
+
+std::string HostText(const char16_t* text) {
+    std::string out;
+    if (text != nullptr) {
+        platform::Utf16ToUtf8(std::u16string_view(text), out);
+    }
+    return out;
+}
 
 std::string LockHolding(SettingContext* ctx, const ItemRecord* record) {
     for (const HostLock& lock : Locks()) {

@@ -13,14 +13,6 @@
 namespace zelp::host {
 namespace {
 
-std::string U(const char16_t* s) {
-    std::string out;
-    if (s != nullptr) {
-        platform::Utf16ToUtf8(std::u16string_view(s), out);
-    }
-    return out;
-}
-
 // The packed groups are shown under their group names, once.
 const char* GroupOf(DWORD id) {
     if (id >= 10386 && id <= 10417) {
@@ -56,7 +48,8 @@ void PrintStoredItems(HANDLE printer) {
             continue;
         }
         const char* group = GroupOf(id);
-        std::printf("  %-34s %-12s %-24s %s\n", r->side != nullptr ? U(r->side->name).c_str() : "",
+        std::printf("  %-34s %-12s %-24s %s\n",
+                    r->side != nullptr ? HostText(r->side->name).c_str() : "",
                     printerData ? "printer data" : "driver ini",
                     group != nullptr ? (std::string(group) + " bit " +
                                         std::to_string(id - (id >= 10418 && id <= 10425   ? 10418
@@ -64,7 +57,7 @@ void PrintStoredItems(HANDLE printer) {
                                                              : id >= 10386                ? 10386
                                                                                           : 211)))
                                            .c_str()
-                                     : ("\"" + U(r->iniKey) + "\"").c_str(),
+                                     : ("\"" + HostText(r->iniKey) + "\"").c_str(),
                     ItemValueText(ctx, r).c_str());
     }
     PrintLocks(ctx);

@@ -19,9 +19,7 @@ const std::string kPrinter = "'ZELP Sample 186'";
 class DevmodeCommandTest : public MachineTest {
   protected:
     void SetUp() override {
-        const HostRun add = Host("printer add " + kPrinter +
-                                 " --driver-dir '" ZELP_SOURCE_DIR
-                                 "/data/sample' --libs '" ZELP_BINARY_DIR "/lib'");
+        const HostRun add = zelp::test::AddSamplePrinter();
         ASSERT_EQ(add.status, 0) << add.output;
     }
     static bool Has(const HostRun& r, const std::string& text) {

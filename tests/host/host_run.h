@@ -31,4 +31,11 @@ inline HostRun Host(const std::string& args) {
     return r;
 }
 
+// Installs the bundled sample printer "ZELP Sample 186" on the test's
+// machine root.
+inline HostRun AddSamplePrinter() {
+    return Host("printer add 'ZELP Sample 186' --driver-dir '" ZELP_SOURCE_DIR
+                "/data/sample' --libs '" ZELP_BINARY_DIR "/lib'");
+}
+
 } // namespace zelp::test
