@@ -48,8 +48,7 @@ int JobControlCommand(const std::vector<std::string>& args) {
         if (record == nullptr) {
             continue;
         }
-        std::string name;
-        platform::Utf16ToUtf8(std::u16string_view(StgGetItemName(ctx, row.item)), name);
+        const std::string name = HostText(StgGetItemName(ctx, row.item));
         std::printf("%3u  %-30s %s\n", row.valueId, name.c_str(),
                     ItemValueText(ctx, record).c_str());
     }
