@@ -110,5 +110,6 @@ extern const HostVerb kSettingsVerb;
 extern const HostVerb kDevmodeVerb;
 extern const HostVerb kLockVerb;
 extern const HostVerb kPluginsVerb;
+extern const HostVerb kJobControlVerb;
 
 } // namespace zelp::host

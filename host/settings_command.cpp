@@ -2,6 +2,7 @@
 // way a driver entry point does and lists its setting items with their
 // validated values, the symbol that names each and the option constant of
 // the value, every item or the ones named.
+#include "config/cfg_job_control.h"
 #include "description/condition_dispatch.h"
 #include "host/description_file.h"
 #include "host/host.h"
@@ -65,6 +66,9 @@ std::string ItemValueText(SettingContext* ctx, const ItemRecord* record) {
         if (StgDescriptorSize(StgItemDescriptor(record)) > kTextBufferChars ||
             StgGetItemText(ctx, record, text) == nullptr) {
             return "\"\"";
+        }
+        if (CfgIsSecretJobItem(static_cast<DWORD>(record->id))) {
+            return text[0] != 0 ? "(set, not shown)" : "\"\"";
         }
         return "\"" + U(text) + "\"";
     }
