@@ -3,7 +3,6 @@
 // what the setting items then hold.  Passwords and keys are never shown:
 // only whether one is set.
 #include "config/cfg_job_control.h"
-#include "host/description_file.h"
 #include "host/host.h"
 #include "platform/spooler.h"
 #include "settings/context_open.h"
@@ -19,14 +18,9 @@ int JobControlRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     HANDLE h = nullptr;
     int exitCode = kExitOk;
-    if (!OpenNamedPrinter(name, &h, &exitCode))
+    SettingContext* ctx = OpenPrinterSettings(name, &h, &exitCode);
+    if (ctx == nullptr)
         return exitCode;
-    SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadFull, kKindGeneral);
-    if (ctx == nullptr) {
-        const std::string why = PrinterDescriptionTrouble(h);
-        ClosePrinter(h);
-        return Fail("cannot open the settings of printer \"" + name + "\": " + why);
-    }
     DWORD readable = 0;
     for (const JobControlRequest& row : kJobControlRequests) {
         readable |= row.readable ? row.maskBit : 0;

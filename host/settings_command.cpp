@@ -4,7 +4,6 @@
 // the value, every item or the ones named.
 #include "config/cfg_job_control.h"
 #include "description/condition_dispatch.h"
-#include "host/description_file.h"
 #include "host/host.h"
 #include "platform/spooler.h"
 #include "settings/context_open.h"
@@ -125,14 +124,9 @@ int SettingsRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     HANDLE h = nullptr;
     int exitCode = kExitOk;
-    if (!OpenNamedPrinter(name, &h, &exitCode))
+    SettingContext* ctx = OpenPrinterSettings(name, &h, &exitCode);
+    if (ctx == nullptr)
         return exitCode;
-    SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadFull, kKindGeneral);
-    if (ctx == nullptr) {
-        const std::string why = PrinterDescriptionTrouble(h);
-        ClosePrinter(h);
-        return Fail("cannot open the settings of printer \"" + name + "\": " + why);
-    }
     std::vector<const ItemRecord*> chosen;
     for (std::size_t i = 1; i < args.operands.size(); ++i) {
         const ItemRecord* record = FindNamedItem(ctx, args.operands[i]);
