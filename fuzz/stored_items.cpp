@@ -9,6 +9,7 @@
 #include "config/cfg_enables.h"
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_stored_items.h"
+#include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
@@ -19,8 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,72 +57,10 @@ void Check(bool condition, const char* what) {
     }
 }
 
-void Plant(const char16_t* winPath) {
-    std::string host;
-    if (MapPath(winPath, host)) {
-        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-        std::ofstream(host) << "fixture";
-    }
-}
-
-struct Context {
-    SettingContext ctx{};
-    WorkArea work{};
-    SettingsBlock block{};
-    SettingsBlock lockDefault{};
-    std::vector<ItemRecord> records;
-    std::vector<ItemSideBlock> sides;
-
-    Context() : records(kItemCount), sides(kItemCount) {
-        for (DWORD i = 0; i < kItemCount; ++i) {
-            StgInitItemRecord(kItemTable[i], &records[i], &sides[i]);
-        }
-        ctx.items = {kItemCount, records.data()};
-        ctx.printer = gPrinter;
-        ctx.driverPrinter = gPrinter;
-        ctx.settings = &block;
-        ctx.work = &work;
-        work.lockDefaultBlock = &lockDefault;
-        work.useMutex = 1;
-        work.checkAdmin = 1;
-        work.loadMode = kLoadFull;
-        for (SettingsBlock* b : {&block, &lockDefault}) {
-            StgWriteU16(b->bytes + kArea1OffsetWord, kArea1Start);
-            StgWriteU16(b->bytes + kArea2OffsetWord, kArea2Start);
-            StgWriteU16(b->bytes + kArea3OffsetWord, kArea3Start);
-        }
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    (void)zelp::fuzz::MachineRoot();
-    for (const char16_t* f : {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zelpgr.dll",
-                              u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zelpui.dll",
-                              u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLP186.ZPD"}) {
-        Plant(f);
-    }
-    std::u16string name = u"ZELP Sample 186", env = ZELP_SPOOL_ENVIRONMENT;
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = ZELP_DRIVER_VERSION;
-    driver.pName = name.data();
-    driver.pEnvironment = env.data();
-    driver.pDriverPath = const_cast<LPWSTR>(u"zelpgr.dll");
-    driver.pConfigFile = const_cast<LPWSTR>(u"zelpui.dll");
-    driver.pDataFile = const_cast<LPWSTR>(u"ZLP186.ZPD");
-    Check(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver), 0) != FALSE, "driver");
-    std::u16string printer = u"Office";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = printer.data();
-    info.pPortName = const_cast<LPWSTR>(u"LPT1:");
-    info.pDriverName = name.data();
-    info.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
-    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    Check(added != nullptr, "printer");
-    ClosePrinter(added);
-    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    Check(OpenPrinterW(printer.data(), &gPrinter, &access) != FALSE, "open");
+    gPrinter = zelp::fuzz::SamplePrinter();
     return 0;
 }
 
@@ -138,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetPrinterDataW(gPrinter, name.data(), REG_BINARY, value.empty() ? nullptr : value.data(),
                     static_cast<DWORD>(value.size()));
 
-    static Context* context = new Context();
-    Context& c = *context;
+    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
+    zelp::fuzz::ItemContext& c = *context;
     SettingContext* ctx = &c.ctx;
     CfgReadStoredItems(gPrinter, ctx, 2, kStoredReadNormal, nullptr);
     CfgReadLockDefaultData(gPrinter, ctx);

@@ -82,6 +82,10 @@ bool NeedMachineRoot(int* exitCode);
 // Opens a printer of the current machine root; on failure prints
 // "cannot open printer NAME: <reason>" and returns false with exitCode set.
 bool OpenNamedPrinter(const std::string& name, void** printer, int* exitCode);
+// Opens a printer and its settings context fully loaded, as a driver entry
+// point does; on failure prints why and returns null with exitCode set and
+// the printer closed.  The caller closes the context, then the printer.
+SettingContext* OpenPrinterSettings(const std::string& name, HANDLE* printer, int* exitCode);
 
 std::u16string W(const std::string& s);
 std::string U(std::u16string_view s);
@@ -110,5 +114,6 @@ extern const HostVerb kSettingsVerb;
 extern const HostVerb kDevmodeVerb;
 extern const HostVerb kLockVerb;
 extern const HostVerb kPluginsVerb;
+extern const HostVerb kJobControlVerb;
 
 } // namespace zelp::host

@@ -1,10 +1,12 @@
 // What every command shares: messages with their reasons in words, the
 // machine root check, opening a printer by name, text conversion.
+#include "host/description_file.h"
 #include "host/host.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "settings/context_open.h"
 
 #include <cstdio>
 #include <cstring>
@@ -105,6 +107,20 @@ bool OpenNamedPrinter(const std::string& name, void** printer, int* exitCode) {
         return false;
     }
     return true;
+}
+
+SettingContext* OpenPrinterSettings(const std::string& name, HANDLE* printer, int* exitCode) {
+    if (!OpenNamedPrinter(name, printer, exitCode))
+        return nullptr;
+    SettingContext* ctx =
+        StgOpenContextLoadMode(*printer, *printer, nullptr, kLoadFull, kKindGeneral);
+    if (ctx == nullptr) {
+        const std::string why = PrinterDescriptionTrouble(*printer);
+        ClosePrinter(*printer);
+        *printer = nullptr;
+        *exitCode = Fail("cannot open the settings of printer \"" + name + "\": " + why);
+    }
+    return ctx;
 }
 
 std::u16string W(const std::string& s) {

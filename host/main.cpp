@@ -25,6 +25,7 @@ const HostVerb* const kVerbs[] = {
     &kDevmodeVerb,
     &kLockVerb,
     &kPluginsVerb,
+    &kJobControlVerb,
 };
 // clang-format on
 

@@ -25,6 +25,10 @@ constexpr char kNotifyBuildFile[] = "libjobdone.so";
 // Where the print-notification library keeps the printers it serves.
 constexpr char16_t kNotifyPrintersKey[] = u"SOFTWARE\\KAVOL\\JobDone\\Printers";
 constexpr DWORD kNotifyBothJobEvents = 0x3;
+// The job-control component of the printer family, beside the driver files.
+constexpr char16_t kJobControlLibrary[] =
+    u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\USACC64.DLL";
+constexpr char kJobControlBuildFile[] = "libusacc.so";
 constexpr char16_t kDriverKeys[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\";
 
@@ -257,6 +261,7 @@ int PrinterAddRun(const HostArgs& args) {
     const std::string port = args.Value("--port", "FILE:");
     const bool bidi = args.Has("--bidi");
     const bool notify = args.Has("--notify");
+    const bool jobControl = args.Has("--job-control");
     if (!IsObjectName(name, 220))
         return UsageError(verb, "invalid printer name \"" + name +
                                     "\" (1 to 220 characters, no '\\' or ',')");
@@ -318,19 +323,33 @@ int PrinterAddRun(const HostArgs& args) {
             return Fail(cannot + why);
         files.push_back(std::move(f));
     }
-    if (notify) {
+    // The companions asked for follow the driver files: the build's file,
+    // installed under its Windows name.
+    const std::size_t driverFiles = files.size();
+    auto addCompanion = [&](const char* winName, const char* buildFile, const char16_t* winPath,
+                            const char* folder) {
         DriverFile f;
-        f.name = "JOBDONE.dll";
-        f.source = (fs::path(libs) / kNotifyBuildFile).string();
-        if (!ReadWholeFile(f.source, f.bytes, why))
-            return Fail(cannot + why +
-                        (libsGiven ? "" : " (the build's library folder; give --libs DIR)"));
-        if (!platform::MapPath(kNotifyLibrary, f.target))
-            return Fail(cannot + "the machine root has no system folder");
+        f.name = winName;
+        f.source = (fs::path(libs) / buildFile).string();
+        if (!ReadWholeFile(f.source, f.bytes, why)) {
+            why += libsGiven ? "" : " (the build's library folder; give --libs DIR)";
+            return false;
+        }
+        if (!platform::MapPath(winPath, f.target)) {
+            why = std::string("the machine root has no ") + folder;
+            return false;
+        }
         if (!CompareInstalled(f, why))
-            return Fail(cannot + why);
+            return false;
         files.push_back(std::move(f));
-    }
+        return true;
+    };
+    if (notify && !addCompanion("JOBDONE.dll", kNotifyBuildFile, kNotifyLibrary, "system folder"))
+        return Fail(cannot + why);
+    const std::size_t notifyFile = files.size() - 1;
+    if (jobControl && !addCompanion("USACC64.DLL", kJobControlBuildFile, kJobControlLibrary,
+                                    "spooler driver folder"))
+        return Fail(cannot + why);
     {
         DescriptionCheck check;
         if (!CheckDescription((fs::path(driverDir) / m.data).string(), check, why))
@@ -445,8 +464,6 @@ int PrinterAddRun(const HostArgs& args) {
                     ", but the connection to it failed: " + ErrorText(GetLastError()));
     }
     commit.Keep();
-    // The notification library, when asked for, is the last file.
-    const std::size_t driverFiles = files.size() - (notify ? 1 : 0);
     std::size_t changed = 0;
     for (std::size_t i = 0; i < driverFiles; ++i)
         changed += files[i].unchanged ? 0 : 1;
@@ -454,6 +471,9 @@ int PrinterAddRun(const HostArgs& args) {
                 driverName.c_str(), driverFiles, versionDir.c_str(), changed);
     if (notify)
         std::printf("print notification: %s %s\n", U(kNotifyLibrary).c_str(),
+                    files[notifyFile].unchanged ? "(unchanged)" : "installed");
+    if (jobControl)
+        std::printf("job control: USACC64.DLL in %s %s\n", versionDir.c_str(),
                     files.back().unchanged ? "(unchanged)" : "installed");
     return kExitOk;
 }
@@ -467,6 +487,8 @@ const HostOption kAddOptions[] = {
     {"--bidi", nullptr, "the printer talks back (bidirectional)"},
     {"--notify", nullptr,
      "install the print-notification library JOBDONE.dll and register the printer with it"},
+    {"--job-control", nullptr,
+     "install the job-control component USACC64.DLL beside the driver files"},
 };
 
 } // namespace
@@ -486,7 +508,10 @@ const HostVerb kPrinterAddVerb = {
     "place together with the spooler's records.  With --notify the\n"
     "print-notification library (the build's libjobdone.so) is installed as\n"
     "JOBDONE.dll in the system folder and serves the printer's job-completed\n"
-    "and job-error notifications.  When anything fails, the\n"
+    "and job-error notifications.  With --job-control the job-control\n"
+    "component (the build's libusacc.so) is installed as USACC64.DLL in the\n"
+    "spooler's driver folder; the driver fetches the job data (user code,\n"
+    "owner, authentication) from it.  When anything fails, the\n"
     "machine is left as it was.  Needs an administrator.",
     PrinterAddRun};
 

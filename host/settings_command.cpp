@@ -2,8 +2,8 @@
 // way a driver entry point does and lists its setting items with their
 // validated values, the symbol that names each and the option constant of
 // the value, every item or the ones named.
+#include "config/cfg_job_control.h"
 #include "description/condition_dispatch.h"
-#include "host/description_file.h"
 #include "host/host.h"
 #include "platform/spooler.h"
 #include "settings/context_open.h"
@@ -66,6 +66,9 @@ std::string ItemValueText(SettingContext* ctx, const ItemRecord* record) {
             StgGetItemText(ctx, record, text) == nullptr) {
             return "\"\"";
         }
+        if (CfgIsSecretJobItem(static_cast<DWORD>(record->id))) {
+            return text[0] != 0 ? "(set, not shown)" : "\"\"";
+        }
         return "\"" + U(text) + "\"";
     }
     if (DscIsConditionItem(static_cast<DWORD>(record->id))) {
@@ -121,14 +124,9 @@ int SettingsRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     HANDLE h = nullptr;
     int exitCode = kExitOk;
-    if (!OpenNamedPrinter(name, &h, &exitCode))
+    SettingContext* ctx = OpenPrinterSettings(name, &h, &exitCode);
+    if (ctx == nullptr)
         return exitCode;
-    SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadFull, kKindGeneral);
-    if (ctx == nullptr) {
-        const std::string why = PrinterDescriptionTrouble(h);
-        ClosePrinter(h);
-        return Fail("cannot open the settings of printer \"" + name + "\": " + why);
-    }
     std::vector<const ItemRecord*> chosen;
     for (std::size_t i = 1; i < args.operands.size(); ++i) {
         const ItemRecord* record = FindNamedItem(ctx, args.operands[i]);

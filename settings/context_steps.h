@@ -1,7 +1,5 @@
 // The steps of other parts of the library that opening and freeing a
-// context run.  Those not built yet answer, for now, the least that lets a
-// context open (context_pending_steps.cpp); each goes when its owner
-// arrives.
+// context run.
 #pragma once
 
 #include "config/cfg_locks.h"
@@ -23,14 +21,11 @@ void DscFreeEvalStack(SettingContext* ctx);
 SettingsBlock* StgBuildSettingsBlock(SettingContext* ctx, INT mode);
 
 // --- Device configuration, stored items and job control ---------------------
-// Loads the stored items of all areas and the font lists; 1.
-BOOL CfgLoadDeviceConfig(SettingContext* ctx);
-// Frees the font-list blocks of the settings block (items 10005, 10007, 10009).
-BOOL CfgFreeFontLists(SettingContext* ctx);
+#include "config/cfg_device_config.h"
+#include "config/cfg_font_lists.h"
 // The printer-data read of an item under its own name; 0 when nothing was read.
 BOOL CfgReadItemByOwnName(HANDLE printer, SettingContext* ctx, ItemRecord* record);
-BOOL CfgLoadJobItemsFromPrinterData(SettingContext* ctx, DWORD mask);
-DWORD CfgPushJobControlValues(SettingContext* ctx, DWORD mask);
+#include "config/cfg_job_control.h"
 
 // Printer information, paths and process locks come from the configuration
 // store (config/cfg_printer_info.h, config/cfg_paths.h, config/cfg_locks.h).

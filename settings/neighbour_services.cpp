@@ -68,22 +68,6 @@ BOOL InstIsZstVersionCompatible(const WCHAR*, const WCHAR*, INT* missing, Settin
     return TRUE;
 }
 
-BOOL InstCanStoreBidiInPrinterData(SettingContext*) {
-    return FALSE;
-}
-
-BOOL InstLoadDeviceCache(SettingContext*) {
-    return FALSE;
-}
-
-BOOL InstClearDeviceCache(SettingContext*) {
-    return TRUE;
-}
-
-BOOL InstIsDeviceCacheValid(SettingContext*) {
-    return FALSE;
-}
-
 BOOL InstPullServerPrinterData(HANDLE, const WCHAR*, DWORD*, BYTE*, DWORD, DWORD*, DWORD, void*) {
     return FALSE;
 }

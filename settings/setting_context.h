@@ -82,6 +82,19 @@ constexpr DWORD kTextBufferChars = 1025;
 constexpr DWORD kWorkAreaSize = 18520;
 constexpr SHORT kEvalStackSize = 256;
 
+// The context's binding of the job-control component: the library, its two
+// exports, the interface it handed out with the version agreed, and the
+// open session.  Zero when unbound.
+struct JobControlInterface;
+struct JobControlBinding {
+    HMODULE module;
+    void* getInterface;
+    void* disposeInterface;
+    JobControlInterface* iface;
+    void* session;
+    WORD version;
+};
+
 // The fields of the work area in use.  Later fields are carved out of the
 // reserved tail of WorkArea, which keeps the area at its fixed size.
 struct WorkAreaFields {
@@ -170,6 +183,8 @@ struct WorkAreaFields {
     // print-quality merge.
     DWORD mergeFlags;
     WORD resolutionNotice;
+    // The job-control component, bound while the context works with it.
+    JobControlBinding jobControl;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

@@ -5,3 +5,7 @@ target_include_directories(zelp_config_jobdone_partial PRIVATE ${PROJECT_SOURCE_
 set_target_properties(zelp_config_jobdone_partial PROPERTIES CXX_VISIBILITY_PRESET hidden)
 zelp_warnings(zelp_config_jobdone_partial)
 add_dependencies(zelp_config_tests jobdone zelp_config_jobdone_partial)
+
+# The job-control tests install the stand-in component (and its variant
+# without one export) into their machine as "USACC64.DLL".
+add_dependencies(zelp_config_tests usacc usacc_without_dispose)

@@ -1,0 +1,55 @@
+// Loading and storing the device configuration of a context.
+#include "config/cfg_device_config.h"
+
+#include "config/cfg_font_lists.h"
+#include "config/cfg_stored_items.h"
+#include "settings/neighbour_services.h"
+#include "settings/private_fields.h"
+
+BOOL CfgLoadStoredItemClasses(HANDLE printer, INT which, SettingContext* ctx) {
+    switch (which) {
+    case -1:
+        CfgLoadStoredItemClass(printer, ctx, kStoredAllAreas, kStoredReadNormal);
+        CfgLoadFontLists(printer, ctx);
+        break;
+    case 1:
+        CfgLoadStoredItemClass(printer, ctx, 3, kStoredReadNormal);
+        CfgLoadStoredItemClass(printer, ctx, 1, kStoredReadNormal);
+        break;
+    case 2:
+        CfgLoadStoredItemClass(printer, ctx, 2, kStoredReadNormal);
+        CfgLoadFontLists(printer, ctx);
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}
+
+BOOL CfgLoadDeviceConfig(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return TRUE;
+    }
+    CfgLoadStoredItemClasses(ctx->printer, -1, ctx);
+    if (StgGetServerClientMode(ctx) == 1 || !InstIsDeviceCacheValid(ctx)) {
+        return TRUE;
+    }
+    InstLoadDeviceCache(ctx);
+    if (InstCanStoreBidiInPrinterData(ctx)) {
+        CfgWriteStoredItems(ctx->printer, ctx, 2, kStoredWriteForce | kStoredWriteDeviceItems);
+        InstClearDeviceCache(ctx);
+    }
+    return TRUE;
+}
+
+BOOL CfgSaveDeviceItemsAndFonts(HANDLE printer, SettingContext* ctx) {
+    CfgWriteStoredItems(printer, ctx, 2, 0);
+    CfgSaveChangedFontLists(printer, ctx);
+    return TRUE;
+}
+
+BOOL CfgInitDeviceItemsAndFonts(HANDLE printer, SettingContext* ctx) {
+    CfgWriteStoredItems(printer, ctx, 2, 0);
+    CfgWriteDescriptionFonts(printer, ctx);
+    return TRUE;
+}

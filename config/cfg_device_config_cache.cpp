@@ -1,0 +1,121 @@
+// The device cache ini "KVBIDIFL.ini" of the printer work folder: one
+// section per printer with the device items of the last bidirectional
+// query, "BidiFlag" and "BidiFunc", for users who may not write the
+// printer's data.  The next context of a user who may takes it over into
+// printer data.
+//
+// The file lies in a folder every user can write, so it carries device
+// information only: administrator locks and lock information are never
+// read from it.
+#include "config/cfg_device_config.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_ini_image.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_data.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_stored_items.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/private_fields.h"
+
+namespace {
+
+constexpr DWORD kPathChars = MAX_PATH + 1;
+constexpr DWORD kLockInfoFirst = 1201;
+constexpr DWORD kLockInfoLast = 1216;
+
+} // namespace
+
+BOOL CfgIsDeviceCacheItem(DWORD id) {
+    return CfgIsStoredDeviceItem(id) && !CfgIsAdminLockItem(id) &&
+                   !(id >= kLockInfoFirst && id <= kLockInfoLast)
+               ? TRUE
+               : FALSE;
+}
+
+bool CfgMakeDeviceCachePath(SettingContext* ctx, WCHAR* buffer, DWORD capacity) {
+    if (buffer == nullptr || capacity == 0) {
+        return false;
+    }
+    buffer[0] = 0;
+    CfgMakeWorkFolderPath(buffer, capacity, kCfgDeviceCacheIniName, ctx);
+    return buffer[0] != 0;
+}
+
+BOOL InstIsDeviceCacheValid(SettingContext* ctx) {
+    WCHAR path[kPathChars];
+    if (!CfgMakeDeviceCachePath(ctx, path, kPathChars)) {
+        return FALSE;
+    }
+    return CfgReadIniInt(CfgGetPrinterName(ctx), u"BidiFlag", 0, path) != 0 ? TRUE : FALSE;
+}
+
+BOOL InstLoadDeviceCache(SettingContext* ctx) {
+    WCHAR path[kPathChars];
+    if (ctx == nullptr || ctx->items.first == nullptr ||
+        !CfgMakeDeviceCachePath(ctx, path, kPathChars)) {
+        return FALSE;
+    }
+    CfgLockGlobalMutex(ctx);
+    char* image = CfgOpenIniImage(path, FALSE);
+    BOOL result = image != nullptr ? TRUE : FALSE;
+    const char* body =
+        image != nullptr ? CfgIniImageFindSection(CfgGetPrinterName(ctx), image) : nullptr;
+    if (body != nullptr) {
+        DWORD position = 0;
+        for (WORD i = 0; i < ctx->items.count; ++i) {
+            ItemRecord* record = &ctx->items.first[i];
+            const auto id = static_cast<DWORD>(record->id);
+            const WCHAR* name = StgGetItemName(ctx, id);
+            if (!CfgIsDeviceCacheItem(id) || name == nullptr || name[0] == 0) {
+                continue;
+            }
+            const WCHAR* savedSection = record->iniSection;
+            const WCHAR* savedKey = record->iniKey;
+            record->iniSection = CfgGetPrinterName(ctx);
+            record->iniKey = name;
+            if (CfgReadItemFromIni(ctx, record, path, body, &position)) {
+                record->flags = (record->flags & ~DWORD64{3}) | 1;
+                ctx->work->settingsDirty = 1;
+            } else {
+                result = FALSE;
+            }
+            record->iniSection = savedSection;
+            record->iniKey = savedKey;
+        }
+        DWORD funcPosition = 0;
+        const INT func = CfgIniImageGetInt(u"BidiFunc", 0, body, &funcPosition);
+        StgPutBidiFunc(ctx, static_cast<DWORD>(func) & 0xFF);
+    } else {
+        StgPutBidiFunc(ctx, 0);
+    }
+    if (image != nullptr) {
+        CfgFreeIniImage(image);
+    }
+    CfgUnlockGlobalMutex(ctx);
+    return result;
+}
+
+BOOL InstClearDeviceCache(SettingContext* ctx) {
+    WCHAR path[kPathChars];
+    if (!CfgMakeDeviceCachePath(ctx, path, kPathChars)) {
+        return FALSE;
+    }
+    if (CfgFileExists(path)) {
+        CfgWriteIniString(CfgGetPrinterName(ctx), nullptr, nullptr, path);
+    }
+    return TRUE;
+}
+
+BOOL InstCanStoreBidiInPrinterData(SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return FALSE;
+    }
+    DWORD flag = 0;
+    if (!CfgGetPrinterData(ctx->printer, &flag, sizeof flag, u"BidiFlag")) {
+        return FALSE;
+    }
+    return CfgSetPrinterDataBinary(ctx->printer, &flag, sizeof flag, u"BidiFlag");
+}

@@ -1,0 +1,97 @@
+// The logged user code from printer data or from the user's user ini.
+#include "config/cfg_user_code.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_data.h"
+#include "config/cfg_printer_info.h"
+#include "platform/text.h"
+#include "settings/item_access.h"
+#include "settings/private_fields.h"
+
+namespace {
+
+constexpr DWORD kPathChars = MAX_PATH + 1;
+constexpr DWORD kCodeBytes = 9; // up to 8 characters and the terminator
+
+void StoreCode(SettingContext* ctx, BYTE inUse, const WCHAR* code) {
+    StgSetItem(ctx, kItemLogCodeUse, inUse);
+    StgSetItemText(ctx, StgFindItem(ctx, kItemLogCode), code);
+}
+
+} // namespace
+
+bool CfgMakeUserCodeIniPath(WCHAR* buffer, DWORD capacity) {
+    if (buffer == nullptr || capacity == 0) {
+        return false;
+    }
+    buffer[0] = 0;
+    WCHAR folder[kPathChars] = {};
+    if (CfgGetUserWorkFolder(folder, kPathChars) == 0) {
+        return false;
+    }
+    if (!CfgFileExists(folder)) {
+        CfgCreateDirectory(folder);
+    }
+    CfgMakeUserWorkFolderPath(buffer, capacity, kCfgUserIniName);
+    return buffer[0] != 0;
+}
+
+BOOL CfgLoadUserCodeSource(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr || CfgIsClientConnection(ctx)) {
+        return FALSE;
+    }
+    BYTE serverUse = 0;
+    if (!CfgGetPrinterData(ctx->printer, &serverUse, 1, u"ServerUse") || serverUse == 0) {
+        return CfgLoadUserCodeFromIni(ctx);
+    }
+    BYTE inUse = 0;
+    CfgGetPrinterData(ctx->printer, &inUse, 1, u"UserCodeUse");
+    char ansi[kCodeBytes + 1] = {};
+    if (!CfgGetPrinterData(ctx->printer, ansi, kCodeBytes, u"UserCode")) {
+        ansi[0] = 0;
+    }
+    ansi[kCodeBytes - 1] = 0;
+    WCHAR code[kCodeBytes + 1] = {};
+    if (ansi[0] != 0 && MultiByteToWideChar(CP_ACP, 0, ansi, -1, code, kCodeBytes) == 0) {
+        code[0] = 0;
+    }
+    code[kCodeBytes - 1] = 0;
+    StoreCode(ctx, inUse, code);
+    return TRUE;
+}
+
+BOOL CfgLoadUserCodeFromIni(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    WCHAR path[kPathChars];
+    if (!CfgMakeUserCodeIniPath(path, kPathChars)) {
+        return FALSE;
+    }
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    BYTE inUse = 0;
+    WCHAR code[kCodeBytes + 1] = {};
+    if (CfgFileExists(path)) {
+        WCHAR own[16] = {};
+        CfgReadIniString(section, u"UserCode", u"", own, 16, path);
+        if (own[0] != 0) {
+            inUse = CfgReadIniInt(section, u"UserCode", 0, path) != 0 ? 1 : 0;
+            CfgReadIniString(section, u"UserCodeString", u"", code, kCodeBytes, path);
+        } else {
+            CfgReadIniString(kCfgUserCodeMruSection, u"MRUUserCode", u"", code, kCodeBytes, path);
+            CfgWriteIniString(section, u"UserCode", u"0", path);
+            CfgWriteIniString(section, u"UserCodeString", code, path);
+        }
+    } else {
+        CfgWriteIniString(section, u"UserCode", u"0", path);
+        CfgWriteIniString(section, u"UserCodeString", u"", path);
+        CfgWriteIniString(kCfgUserCodeMruSection, u"MRUUserCode", u"", path);
+    }
+    code[kCodeBytes - 1] = 0;
+    const UINT fixed = CfgReadIniInt(section, u"UserCodeFIX", 0, path);
+    StoreCode(ctx, inUse, code);
+    StgSetItemText(ctx, StgFindItem(ctx, kItemDllLogCode), code);
+    StgPutUserCodeFIX(ctx, fixed);
+    return TRUE;
+}

@@ -1,0 +1,28 @@
+// The logged user code: when the job-control component is not there, the
+// code a printer's jobs are logged under comes from the printer's data
+// ("ServerUse", "UserCodeUse", "UserCode") or from the user's own user ini,
+// which keeps a code per printer and the code used last.
+//
+// The user ini of the user code lies in the user's own work folder: one
+// user's code never reaches another user's context.
+#pragma once
+
+#include "config/cfg_user_ini.h"
+#include "settings/setting_context.h"
+
+// Setting items of the print log (10002 and 10003: config/cfg_user_ini.h).
+constexpr DWORD kItemServerLogCode = 10001;
+constexpr DWORD kItemDllLogCode = 10273;
+
+// Section of the code used last.
+inline constexpr const WCHAR* kCfgUserCodeMruSection = u"KAVOL UserCode";
+
+// Items 10002 and 10003 from printer data or the user ini: 0 for a
+// connection to a print server (nothing read), else 1 (0 when memory runs
+// out).
+BOOL CfgLoadUserCodeSource(SettingContext* ctx);
+// The user-ini part; 1, or 0 when the user's folder is not known.
+BOOL CfgLoadUserCodeFromIni(SettingContext* ctx);
+// The path of the user's user-code ini into a buffer of capacity
+// characters; false when the user's work folder is not known.
+bool CfgMakeUserCodeIniPath(WCHAR* buffer, DWORD capacity);

@@ -1,0 +1,79 @@
+// Fuzz target: the device cache ini "KVBIDIFL.ini" of the printer work
+// folder, which every user can write, as the device configuration load
+// reads it.  The input, of any length from 0, is the whole file.  The load
+// must never set a lock item, and every text item must end with a
+// terminator.
+#include "config/cfg_device_config.h"
+#include "config/cfg_stored_items.h"
+#include "fuzz/support/fuzz_item_context.h"
+#include "fuzz/support/fuzz_machine.h"
+#include "platform/machine.h"
+#include "platform/spooler.h"
+#include "settings/item_access.h"
+#include "settings/item_table.h"
+#include "settings/neighbour_services.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace zelp::platform;
+
+namespace {
+
+std::string gCacheFile;
+HANDLE gPrinter = nullptr;
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "device_cache_ini: %s\n", what);
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    gPrinter = zelp::fuzz::SamplePrinter();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (gPrinter == nullptr) {
+        return 0;
+    }
+    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
+    zelp::fuzz::ItemContext& c = *context;
+    SettingContext* ctx = &c.ctx;
+    if (gCacheFile.empty()) {
+        WCHAR path[MAX_PATH + 1] = {};
+        Check(CfgMakeDeviceCachePath(ctx, path, MAX_PATH + 1), "no cache path");
+        Check(MapPath(path, gCacheFile), "cache path outside the machine");
+        std::filesystem::create_directories(std::filesystem::path(gCacheFile).parent_path());
+    }
+    {
+        std::ofstream out(gCacheFile, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    InstIsDeviceCacheValid(ctx);
+    InstLoadDeviceCache(ctx);
+
+    for (const ItemRecord& r : c.records) {
+        const auto id = static_cast<DWORD>(r.id);
+        const ValueDescriptor d = StgItemDescriptor(&r);
+        const DWORD type = StgDescriptorType(d);
+        const DWORD itemSize = StgDescriptorSize(d);
+        if (CfgIsAdminLockItem(id)) {
+            Check(StgReadRaw(ctx, &r) == 0, "a lock item changed");
+        }
+        if (StgDescriptorArea(d) == 2 && itemSize != 0 && StgIsAnsiType(type)) {
+            const BYTE* p = StgItemStorage(ctx, &r);
+            Check(p != nullptr && p[itemSize - 1] == 0, "text without terminator");
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,44 @@
+// A context over the built-in item table for the fuzz targets: every item
+// record initialised, full load, the mutex and administrator checks on, and
+// the settings block and its lock-default copy stamped with their area
+// words.
+#pragma once
+
+#include "settings/item_access.h"
+#include "settings/item_table.h"
+
+#include <vector>
+
+namespace zelp::fuzz {
+
+struct ItemContext {
+    SettingContext ctx{};
+    WorkArea work{};
+    SettingsBlock block{};
+    SettingsBlock lockDefault{};
+    std::vector<ItemRecord> records;
+    std::vector<ItemSideBlock> sides;
+
+    // printer may be null for targets that never reach the spooler.
+    explicit ItemContext(HANDLE printer) : records(kItemCount), sides(kItemCount) {
+        for (DWORD i = 0; i < kItemCount; ++i) {
+            StgInitItemRecord(kItemTable[i], &records[i], &sides[i]);
+        }
+        ctx.items = {kItemCount, records.data()};
+        ctx.printer = printer;
+        ctx.driverPrinter = printer;
+        ctx.settings = &block;
+        ctx.work = &work;
+        work.lockDefaultBlock = &lockDefault;
+        work.useMutex = 1;
+        work.checkAdmin = 1;
+        work.loadMode = kLoadFull;
+        for (SettingsBlock* b : {&block, &lockDefault}) {
+            StgWriteU16(b->bytes + kArea1OffsetWord, kArea1Start);
+            StgWriteU16(b->bytes + kArea2OffsetWord, kArea2Start);
+            StgWriteU16(b->bytes + kArea3OffsetWord, kArea3Start);
+        }
+    }
+};
+
+} // namespace zelp::fuzz
