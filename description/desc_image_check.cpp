@@ -320,17 +320,20 @@ class ImageChecker {
             Fail("rule code at an odd offset");
             return;
         }
-        std::size_t limit = at + 4 * std::size_t(kDscMaxCodeWords);
-        for (std::size_t p = at; p + 4 <= size_ && p < limit; p += 4) {
-            if (Load<WORD>(p) == kRuleWordOperator && Load<WORD>(p + 2) == kRuleOpEnd) {
-                std::size_t words = (p + 4 - at) / 4;
-                // Checked where it lies: the code is 2-aligned, as RuleWord is.
-                if (DscCheckCode(reinterpret_cast<const RuleWord*>(image_ + at),
-                                 static_cast<DWORD>(words)) != 1) {
-                    Fail("rule code is malformed");
-                    return;
-                }
-                Reserve(at, 4 * words, kCode);
+        std::size_t room = std::min<std::size_t>((size_ - at) / 4, kDscMaxCodeWords);
+        // Checked where it lies, in one pass that stops at the first end
+        // word: the code is 2-aligned, as RuleWord is.
+        DWORD words = DscCheckedCodeWords(reinterpret_cast<const RuleWord*>(image_ + at),
+                                          static_cast<DWORD>(room));
+        if (words != 0) {
+            Reserve(at, 4 * std::size_t(words), kCode);
+            return;
+        }
+        // Refused; the reason tells whether an end word lies within reach.
+        for (std::size_t i = 0; i < room; ++i) {
+            if (Load<WORD>(at + 4 * i) == kRuleWordOperator &&
+                Load<WORD>(at + 4 * i + 2) == kRuleOpEnd) {
+                Fail("rule code is malformed");
                 return;
             }
         }
