@@ -62,16 +62,33 @@ enum RecordKind : BYTE {
 // the top block and an ElseIf chain at the last level.
 constexpr int kMaxBlockDepth = kDscMaxCommandDepth + 2;
 
-// One bit per image byte, 64 to a word.
-class ByteBits {
+// Two bits per image byte: whether a record takes the byte, and whether a
+// record starts there.  The two words of 64 bytes lie side by side, so that
+// a record costs one cache line of bookkeeping.
+class ByteMap {
   public:
-    explicit ByteBits(std::size_t size) : words_((size + 64) / 64, 0) {}
+    explicit ByteMap(std::size_t size) : words_(2 * ((size + 64) / 64), 0) {}
 
-    bool Test(std::size_t at) const { return (words_[at / 64] >> (at % 64) & 1) != 0; }
-    void Set(std::size_t at) { words_[at / 64] |= ULONGLONG(1) << (at % 64); }
+    bool Starts(std::size_t at) const { return (words_[2 * (at / 64) + 1] >> (at % 64) & 1) != 0; }
 
+    // No byte of [at, at + n) is taken; n > 0.
+    bool NoneTaken(std::size_t at, std::size_t n) const {
+        return EachWord(at, n,
+                        [&](std::size_t w, ULONGLONG mask) { return (words_[2 * w] & mask) == 0; });
+    }
+
+    // Takes [at, at + n), n > 0, for a record starting at at.
+    void Take(std::size_t at, std::size_t n) {
+        words_[2 * (at / 64) + 1] |= ULONGLONG(1) << (at % 64);
+        EachWord(at, n, [&](std::size_t w, ULONGLONG mask) {
+            words_[2 * w] |= mask;
+            return true;
+        });
+    }
+
+  private:
     // Calls run(word index, mask) for the words of [at, at + n), n > 0.
-    template <typename Run> bool EachWord(std::size_t at, std::size_t n, Run run) const {
+    template <typename Run> static bool EachWord(std::size_t at, std::size_t n, Run run) {
         std::size_t last = at + n - 1;
         for (std::size_t w = at / 64; w <= last / 64; ++w) {
             ULONGLONG mask = ~ULONGLONG(0);
@@ -85,20 +102,6 @@ class ByteBits {
         return true;
     }
 
-    // No bit of [at, at + n) is set; n > 0.
-    bool NoneIn(std::size_t at, std::size_t n) const {
-        return EachWord(at, n,
-                        [&](std::size_t w, ULONGLONG mask) { return (words_[w] & mask) == 0; });
-    }
-
-    void SetRange(std::size_t at, std::size_t n) {
-        EachWord(at, n, [&](std::size_t w, ULONGLONG mask) {
-            words_[w] |= mask;
-            return true;
-        });
-    }
-
-  private:
     std::vector<ULONGLONG> words_;
 };
 
@@ -107,7 +110,7 @@ class ImageChecker {
     // relocate: the same image, writable, to relocate while checking (then
     // a refused image is left half relocated); null to collect the fields.
     ImageChecker(const BYTE* image, std::size_t size, BYTE* relocate = nullptr)
-        : image_(image), size_(size), relocate_(relocate), taken_(size), starts_(size),
+        : image_(image), size_(size), relocate_(relocate), bytes_(size),
           kinds_(new BYTE[size + 1]) {
         if (relocate_ == nullptr)
             fields_.reserve(size / 16);
@@ -202,7 +205,7 @@ class ImageChecker {
             return Fail("a reference points into the header"), 0;
         if (!Inside(offset, bytes) || bytes == 0)
             return Fail("a record runs past the end of the image"), 0;
-        if (starts_.Test(offset)) {
+        if (bytes_.Starts(offset)) {
             if (kinds_[offset] != kind)
                 return Fail("two kinds of record at one place"), 0;
             if (kind == kPaperArray || kind == kNameArray || kind == kFontArray)
@@ -215,10 +218,9 @@ class ImageChecker {
         }
         // Each byte belongs to one record at most: a record that overlaps
         // another is refused as soon as it is met.
-        if (!taken_.NoneIn(offset, bytes))
+        if (!bytes_.NoneTaken(offset, bytes))
             return Fail("two records overlap"), 0;
-        taken_.SetRange(offset, bytes);
-        starts_.Set(offset);
+        bytes_.Take(offset, bytes);
         kinds_[offset] = kind;
         if (walk != nullptr)
             walked_.push_back(offset);
@@ -274,13 +276,13 @@ class ImageChecker {
 
     // A record of this kind already checked at this place.
     bool Seen(DWORD at, RecordKind kind) const {
-        return at < size_ && starts_.Test(at) && kinds_[at] == kind;
+        return at < size_ && bytes_.Starts(at) && kinds_[at] == kind;
     }
 
     // Why a text or code run from at found no end: it ran into another
     // record, or to the end of the image.
     void NoEnd(DWORD at, const char* reason) {
-        Fail(taken_.NoneIn(at, size_ - at) ? reason : "two records overlap");
+        Fail(bytes_.NoneTaken(at, size_ - at) ? reason : "two records overlap");
     }
 
     void Text(DWORD at) {
@@ -622,9 +624,8 @@ class ImageChecker {
     BYTE* relocate_;
     bool ok_ = true;
     const char* reason_ = nullptr;
-    ByteBits taken_;  // bytes inside records
-    ByteBits starts_; // bytes where a record starts
-    // The kind of the record starting at a byte; read only where starts_ is set.
+    ByteMap bytes_; // bytes inside records, and where records start
+    // The kind of the record starting at a byte; read only where one starts.
     std::unique_ptr<BYTE[]> kinds_;
     std::vector<DWORD> walked_; // records of the list walks in progress
     std::vector<DWORD> fields_; // field offset, target offset
