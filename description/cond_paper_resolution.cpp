@@ -5,9 +5,9 @@
 #include "description/cond_readers.h"
 #include "settings/item_access.h"
 #include "settings/paper_geometry.h"
-#include "settings/public_devmode.h"
 #include "settings/pending_description_queries.h"
 #include "settings/predicates_lock.h"
+#include "settings/public_devmode.h"
 #include "settings/vocab_lookup.h"
 
 #include <algorithm>

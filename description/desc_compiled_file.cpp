@@ -88,7 +88,8 @@ void* DscReadBcsFile(LPCWSTR dataPath, DWORD* sizeOut, WCHAR* probedVersion) {
     if (data != INVALID_HANDLE_VALUE && LastWriteTime(data, &dataTime) &&
         LastWriteTime(bcs, &bcsTime) && CompareFileTime(&bcsTime, &dataTime) >= 0 &&
         GetFileSizeEx(bcs, &size) && size > kDscImageHeaderSize && size <= kDscImageMaxSize) {
-        block = DscAllocZeroed(static_cast<std::size_t>(size));
+        // Every byte is read from the file before any is looked at.
+        block = DscAllocUnfilled(static_cast<std::size_t>(size));
         if (block != nullptr &&
             (!ReadAll(bcs, static_cast<BYTE*>(block), static_cast<DWORD>(size)) ||
              DscLoad<DWORD>(block, kDscHeaderImageSize) != size)) {

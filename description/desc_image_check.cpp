@@ -8,9 +8,11 @@
 // places), every list ends, every text ends inside the image, command trees
 // stay within their nesting limit, and rule code is well formed.  The walk
 // records where each reference field lies, so the relocation turns exactly
-// the checked fields into pointers.  Its bookkeeping is flat: one mark byte
-// per image byte and the records of the list walks in progress, so that a
-// load costs one pass over the image.
+// the checked fields into pointers.  Its bookkeeping is flat and small: one
+// bit per image byte telling the bytes taken by records, one bit per byte
+// telling where a record starts (with the record's kind beside it), and the
+// records of the list walks in progress, so that a load costs one pass over
+// the records and a word of bookkeeping per 64 bytes.
 #include "description/command_lists.h"
 #include "description/desc_image.h"
 #include "description/desc_memory.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -53,33 +56,62 @@ enum RecordKind : BYTE {
     kCommandNode,
     kFontArray,
     kFontEntry,
-    kCovered = 0x80, // a byte inside a record, past its start
 };
 
 // Command blocks nest no deeper than the compiler lets them, with room for
 // the top block and an ElseIf chain at the last level.
 constexpr int kMaxBlockDepth = kDscMaxCommandDepth + 2;
 
-// No byte of the run is marked yet (kFree is 0), eight at a time.
-bool AllFree(const BYTE* p, std::size_t n) {
-    for (; n >= 8; p += 8, n -= 8) {
-        ULONGLONG word;
-        std::memcpy(&word, p, 8);
-        if (word != 0)
-            return false;
+// Two bits per image byte: whether a record takes the byte, and whether a
+// record starts there.  The two words of 64 bytes lie side by side, so that
+// a record costs one cache line of bookkeeping.
+class ByteMap {
+  public:
+    explicit ByteMap(std::size_t size) : words_(2 * ((size + 64) / 64), 0) {}
+
+    bool Starts(std::size_t at) const { return (words_[2 * (at / 64) + 1] >> (at % 64) & 1) != 0; }
+
+    // No byte of [at, at + n) is taken; n > 0.
+    bool NoneTaken(std::size_t at, std::size_t n) const {
+        return EachWord(at, n,
+                        [&](std::size_t w, ULONGLONG mask) { return (words_[2 * w] & mask) == 0; });
     }
-    for (; n > 0; ++p, --n)
-        if (*p != kFree)
-            return false;
-    return true;
-}
+
+    // Takes [at, at + n), n > 0, for a record starting at at.
+    void Take(std::size_t at, std::size_t n) {
+        words_[2 * (at / 64) + 1] |= ULONGLONG(1) << (at % 64);
+        EachWord(at, n, [&](std::size_t w, ULONGLONG mask) {
+            words_[2 * w] |= mask;
+            return true;
+        });
+    }
+
+  private:
+    // Calls run(word index, mask) for the words of [at, at + n), n > 0.
+    template <typename Run> static bool EachWord(std::size_t at, std::size_t n, Run run) {
+        std::size_t last = at + n - 1;
+        for (std::size_t w = at / 64; w <= last / 64; ++w) {
+            ULONGLONG mask = ~ULONGLONG(0);
+            if (w == at / 64)
+                mask &= ~ULONGLONG(0) << (at % 64);
+            if (w == last / 64 && last % 64 != 63)
+                mask &= (ULONGLONG(1) << (last % 64 + 1)) - 1;
+            if (!run(w, mask))
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<ULONGLONG> words_;
+};
 
 class ImageChecker {
   public:
     // relocate: the same image, writable, to relocate while checking (then
     // a refused image is left half relocated); null to collect the fields.
     ImageChecker(const BYTE* image, std::size_t size, BYTE* relocate = nullptr)
-        : image_(image), size_(size), relocate_(relocate), marks_(size, kFree) {
+        : image_(image), size_(size), relocate_(relocate), bytes_(size),
+          kinds_(new BYTE[size + 1]) {
         if (relocate_ == nullptr)
             fields_.reserve(size / 16);
         walked_.reserve(64);
@@ -173,9 +205,8 @@ class ImageChecker {
             return Fail("a reference points into the header"), 0;
         if (!Inside(offset, bytes) || bytes == 0)
             return Fail("a record runs past the end of the image"), 0;
-        BYTE mark = marks_[offset];
-        if (mark != kFree && mark != kCovered) {
-            if (mark != kind)
+        if (bytes_.Starts(offset)) {
+            if (kinds_[offset] != kind)
                 return Fail("two kinds of record at one place"), 0;
             if (kind == kPaperArray || kind == kNameArray || kind == kFontArray)
                 return Fail("an array is reached twice"), 0;
@@ -187,10 +218,10 @@ class ImageChecker {
         }
         // Each byte belongs to one record at most: a record that overlaps
         // another is refused as soon as it is met.
-        if (!AllFree(&marks_[offset], bytes))
+        if (!bytes_.NoneTaken(offset, bytes))
             return Fail("two records overlap"), 0;
-        marks_[offset] = kind;
-        std::memset(&marks_[offset + 1], kCovered, bytes - 1);
+        bytes_.Take(offset, bytes);
+        kinds_[offset] = kind;
         if (walk != nullptr)
             walked_.push_back(offset);
         return 1;
@@ -244,18 +275,25 @@ class ImageChecker {
     }
 
     // A record of this kind already checked at this place.
-    bool Seen(DWORD at, RecordKind kind) const { return at < size_ && marks_[at] == kind; }
+    bool Seen(DWORD at, RecordKind kind) const {
+        return at < size_ && bytes_.Starts(at) && kinds_[at] == kind;
+    }
+
+    // Why a text or code run from at found no end: it ran into another
+    // record, or to the end of the image.
+    void NoEnd(DWORD at, const char* reason) {
+        Fail(bytes_.NoneTaken(at, size_ - at) ? reason : "two records overlap");
+    }
 
     void Text(DWORD at) {
         if (at == 0 || !ok_ || Seen(at, kText))
             return;
-        std::size_t end = at;
-        while (end < size_ && image_[end] != 0 && marks_[end] == kFree)
-            ++end;
-        if (end == size_ || image_[end] != 0) {
-            Fail(end == size_ ? "a text is not terminated" : "two records overlap");
+        const void* nul = std::memchr(image_ + at, 0, size_ - at);
+        if (nul == nullptr) {
+            NoEnd(at, "a text is not terminated");
             return;
         }
+        std::size_t end = static_cast<const BYTE*>(nul) - image_;
         Reserve(at, end + 1 - at, kText);
     }
 
@@ -266,13 +304,13 @@ class ImageChecker {
             Fail("a UTF-16 text at an odd offset");
             return;
         }
-        for (std::size_t p = at; p + 2 <= size_ && marks_[p] == kFree; p += 2) {
+        for (std::size_t p = at; p + 2 <= size_; p += 2) {
             if (Load<WORD>(p) == 0) {
                 Reserve(at, p + 2 - at, kWideText);
                 return;
             }
         }
-        Fail("a UTF-16 text is not terminated");
+        NoEnd(at, "a UTF-16 text is not terminated");
     }
 
     // Rule code: item, constant and operator words that leave exactly one
@@ -284,21 +322,24 @@ class ImageChecker {
             Fail("rule code at an odd offset");
             return;
         }
-        std::size_t limit = at + 4 * std::size_t(kDscMaxCodeWords);
-        for (std::size_t p = at; p + 4 <= size_ && p < limit && marks_[p] == kFree; p += 4) {
-            if (Load<WORD>(p) == kRuleWordOperator && Load<WORD>(p + 2) == kRuleOpEnd) {
-                std::size_t words = (p + 4 - at) / 4;
-                // Checked where it lies: the code is 2-aligned, as RuleWord is.
-                if (DscCheckCode(reinterpret_cast<const RuleWord*>(image_ + at),
-                                 static_cast<DWORD>(words)) != 1) {
-                    Fail("rule code is malformed");
-                    return;
-                }
-                Reserve(at, 4 * words, kCode);
+        std::size_t room = std::min<std::size_t>((size_ - at) / 4, kDscMaxCodeWords);
+        // Checked where it lies, in one pass that stops at the first end
+        // word: the code is 2-aligned, as RuleWord is.
+        DWORD words = DscCheckedCodeWords(reinterpret_cast<const RuleWord*>(image_ + at),
+                                          static_cast<DWORD>(room));
+        if (words != 0) {
+            Reserve(at, 4 * std::size_t(words), kCode);
+            return;
+        }
+        // Refused; the reason tells whether an end word lies within reach.
+        for (std::size_t i = 0; i < room; ++i) {
+            if (Load<WORD>(at + 4 * i) == kRuleWordOperator &&
+                Load<WORD>(at + 4 * i + 2) == kRuleOpEnd) {
+                Fail("rule code is malformed");
                 return;
             }
         }
-        Fail("rule code has no end word within its limit");
+        NoEnd(at, "rule code has no end word within its limit");
     }
 
     void JudgeField(std::size_t field) {
@@ -583,8 +624,9 @@ class ImageChecker {
     BYTE* relocate_;
     bool ok_ = true;
     const char* reason_ = nullptr;
-    // Per byte: kFree, the kind of the record that starts there, or kCovered.
-    std::vector<BYTE> marks_;
+    ByteMap bytes_; // bytes inside records, and where records start
+    // The kind of the record starting at a byte; read only where one starts.
+    std::unique_ptr<BYTE[]> kinds_;
     std::vector<DWORD> walked_; // records of the list walks in progress
     std::vector<DWORD> fields_; // field offset, target offset
 };

@@ -9,16 +9,25 @@ namespace {
 
 std::atomic<long> g_failCountdown{-1};
 
-} // namespace
-
-void* DscAllocZeroed(std::size_t size) {
+// False when the failure countdown says this allocation fails.
+bool AllocationAllowed() {
     long countdown = g_failCountdown.load(std::memory_order_relaxed);
     if (countdown >= 0) {
         g_failCountdown.store(countdown - 1, std::memory_order_relaxed);
         if (countdown == 0)
-            return nullptr;
+            return false;
     }
-    return GlobalAlloc(GPTR, size == 0 ? 1 : size);
+    return true;
+}
+
+} // namespace
+
+void* DscAllocZeroed(std::size_t size) {
+    return AllocationAllowed() ? GlobalAlloc(GPTR, size == 0 ? 1 : size) : nullptr;
+}
+
+void* DscAllocUnfilled(std::size_t size) {
+    return AllocationAllowed() ? GlobalAlloc(GMEM_FIXED, size == 0 ? 1 : size) : nullptr;
 }
 
 void DscFreeMemory(void* block) {

@@ -10,6 +10,10 @@
 void* DscAllocZeroed(std::size_t size);
 void DscFreeMemory(void* block);
 
+// A heap block left as the allocator hands it out, for callers that fill
+// every byte at once (a file read whole); released with DscFreeMemory.
+void* DscAllocUnfilled(std::size_t size);
+
 // Heap copy of a NUL-terminated ANSI text, or null without memory.
 char* DscDuplicateText(const char* text, std::size_t length);
 

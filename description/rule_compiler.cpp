@@ -597,7 +597,7 @@ RuleWord* DscCompileExpression(DescParseState* s, DscCursor& c, DWORD* words) {
     return code.words;
 }
 
-int DscCheckCode(const RuleWord* code, DWORD words) {
+DWORD DscCheckedCodeWords(const RuleWord* code, DWORD words) {
     DWORD depth = 0;
     for (DWORD i = 0; i < words; ++i) {
         const RuleWord& w = code[i];
@@ -609,7 +609,7 @@ int DscCheckCode(const RuleWord* code, DWORD words) {
         if (w.kind != kRuleWordOperator)
             return 0;
         if (w.operand == kRuleOpEnd)
-            return depth == 1 ? 1 : 0;
+            return depth == 1 ? i + 1 : 0;
         if (w.operand == kRuleOpNot) {
             if (depth < 1)
                 return 0;
@@ -620,6 +620,10 @@ int DscCheckCode(const RuleWord* code, DWORD words) {
         --depth;
     }
     return 0;
+}
+
+int DscCheckCode(const RuleWord* code, DWORD words) {
+    return DscCheckedCodeWords(code, words) != 0 ? 1 : 0;
 }
 
 DWORD DscCodeSize(const RuleWord* code, DWORD words) {

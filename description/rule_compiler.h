@@ -59,6 +59,9 @@ DscRuleToken DscNextRuleToken(DscCursor& c);
 RuleWord* DscCompileExpression(DescParseState* state, DscCursor& c, DWORD* words);
 // 1 when the code leaves exactly one value at its end word.
 int DscCheckCode(const RuleWord* code, DWORD words);
+// The words up to and with the first end word when, read up to there, the
+// code is well formed as above; 0 otherwise.
+DWORD DscCheckedCodeWords(const RuleWord* code, DWORD words);
 // Bytes up to and including the first end word (0 without one).
 DWORD DscCodeSize(const RuleWord* code, DWORD words);
 

@@ -276,6 +276,16 @@ TEST_F(DescImageTest, CheckRefusesDamagedImages) {
          }},
         {"records overlapping",
          [](auto& b, DWORD, DWORD, DWORD o, DWORD) { Store64(b, o, o + 8); }},
+        {"text running into the record after it",
+         [](auto& b, DWORD, DWORD tray, DWORD o, DWORD) {
+             // The tray node lies before the option's text; its bytes end
+             // with NULs inside the node.
+             Store64(b, o + 16, tray + 1);
+         }},
+        {"text inside its own record",
+         [](auto& b, DWORD, DWORD, DWORD o, DWORD) { Store64(b, o + 16, o + 25); }},
+        {"rule code inside the record that refers to it",
+         [](auto& b, DWORD x, DWORD, DWORD, DWORD) { Store64(b, x + 8, (x + 16) * 16 + 1); }},
         {"text without NUL",
          [](auto& b, DWORD, DWORD, DWORD, DWORD) { Store64(b, 15856, b.size() - 2); }},
         {"command kind unknown",
@@ -292,6 +302,14 @@ TEST_F(DescImageTest, CheckRefusesDamagedImages) {
         c.damage(bad, exclusive, tray, trayOption, jobStart);
         LoadedImage loaded(bad);
         EXPECT_FALSE(loaded.ok) << c.what;
+    }
+    // One text reached from two options is one record met twice.
+    {
+        std::vector<BYTE> shared = good;
+        DWORD next = static_cast<DWORD>(Load64(shared, trayOption));
+        ASSERT_NE(next, 0u);
+        Store64(shared, next + 16, Load64(shared, trayOption + 16));
+        EXPECT_TRUE(LoadedImage(shared).ok);
     }
     // Truncated at every length: refused, never read past the end.
     for (std::size_t length = 0; length < good.size(); length += 97) {
