@@ -103,5 +103,6 @@ extern const HostVerb kDescriptionDumpVerb;
 extern const HostVerb kSettingsVerb;
 extern const HostVerb kDevmodeVerb;
 extern const HostVerb kPluginsVerb;
+extern const HostVerb kGdiVerb;
 
 } // namespace zelp::host

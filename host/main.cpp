@@ -24,6 +24,7 @@ const HostVerb* const kVerbs[] = {
     &kSettingsVerb,
     &kDevmodeVerb,
     &kPluginsVerb,
+    &kGdiVerb,
 };
 // clang-format on
 
