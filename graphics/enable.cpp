@@ -329,10 +329,8 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG patternCount, HSURF* patterns,
     }
     GrReadPdevSettings(pdev);
     GDIINFO info{};
-    GrFillGdiInfo(pdev, gdiInfoSize, &info);
-    if (gdiInfo != nullptr) {
-        std::memcpy(gdiInfo, &info, gdiInfoSize < sizeof info ? gdiInfoSize : sizeof info);
-    }
+    GrFillGdiInfo(pdev, sizeof info, &info);
+    GrFillGdiInfo(pdev, gdiInfoSize, reinterpret_cast<GDIINFO*>(gdiInfo));
     if (!GrFillDevInfo(pdev, devInfoSize, devInfo, info.ulHTPatternSize)) {
         return FailPdev(pdev);
     }
