@@ -115,5 +115,6 @@ extern const HostVerb kDevmodeVerb;
 extern const HostVerb kLockVerb;
 extern const HostVerb kPluginsVerb;
 extern const HostVerb kJobControlVerb;
+extern const HostVerb kGdiVerb;
 
 } // namespace zelp::host

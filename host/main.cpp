@@ -26,6 +26,7 @@ const HostVerb* const kVerbs[] = {
     &kLockVerb,
     &kPluginsVerb,
     &kJobControlVerb,
+    &kGdiVerb,
 };
 // clang-format on
 

@@ -4,6 +4,7 @@
 #include "settings/item_table.h"
 #include "settings/vocab_tables.h"
 
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
@@ -59,9 +60,27 @@ const TableHeader<const SupportedDriverRow>* DriverTableOf(SettingContext* ctx) 
 
 } // namespace
 
+namespace {
+// Made on first use; a library that is unloaded frees it at detach, so that
+// nothing of it outlives the library's code.
+std::atomic<TemplateStore*> templateStore{nullptr};
+} // namespace
+
 SettingContext* StgGetContextTemplate() {
-    static TemplateStore* store = new TemplateStore();
+    TemplateStore* store = templateStore.load(std::memory_order_acquire);
+    if (store == nullptr) {
+        auto* made = new TemplateStore();
+        if (templateStore.compare_exchange_strong(store, made, std::memory_order_acq_rel)) {
+            store = made;
+        } else {
+            delete made; // another thread was first
+        }
+    }
     return &store->context;
+}
+
+void StgFreeContextTemplate() {
+    delete templateStore.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 WORD StgSupportedDriverCount(SettingContext* ctx) {

@@ -12,6 +12,8 @@
 // static tables use it when no context is at hand.  Nothing may write
 // through it.
 SettingContext* StgGetContextTemplate();
+// Frees the template at process detach (a later use makes it again).
+void StgFreeContextTemplate();
 
 // The supported-driver rows of the context's model record (the template's
 // when ctx is null).

@@ -3,6 +3,7 @@
 #include "description/desc_cache.h"
 #include "settings/context_cache.h"
 #include "settings/context_steps.h"
+#include "settings/context_template.h"
 
 namespace zelp::settings {
 
@@ -17,6 +18,7 @@ void ProcessDetach() {
     StgFlushContextCaches(TRUE);
     DscFreeImageCache();
     CfgFreeProcessLocks();
+    StgFreeContextTemplate();
 }
 
 } // namespace zelp::settings

@@ -1,0 +1,386 @@
+// The driver's entry: the exported driver functions, the hook table and the
+// life of a Pdev from DrvEnablePDEV to DrvDisablePDEV.
+#include "config/cfg_paths.h"
+#include "config/cfg_plugins.h"
+#include "config/cfg_setup_values.h"
+#include "description/node_queries.h"
+#include "graphics/gr_fault.h"
+#include "graphics/gr_hooks.h"
+#include "graphics/gr_pdev.h"
+#include "platform/errors.h"
+#include "platform/gdi_engine.h"
+#include "platform/machine.h"
+#include "settings/context_open.h"
+#include "settings/devmode_merge.h"
+#include "settings/item_access.h"
+#include "settings/text_convert.h"
+
+#include <cstring>
+
+HMODULE grModule = nullptr;
+
+namespace {
+
+template <class F> PFN Hook(F f) {
+    return reinterpret_cast<PFN>(reinterpret_cast<void*>(f));
+}
+
+// Setting items read into a Pdev.
+enum : DWORD {
+    kOrientation = 7,
+    kPaperSize = 8,
+    kCopies = 12,
+    kPrintQuality = 14,
+    kColor = 15,
+    kSrcLengthDot = 40,
+    kSrcWidthDot = 41,
+    kSrcPrnLengthDot = 42,
+    kSrcPrnWidthDot = 43,
+    kSrcXOffset = 44,
+    kSrcYOffset = 45,
+    kDstPrnLengthDot = 49,
+    kDstPrnWidthDot = 50,
+    kFuncSelectNup = 56,
+    kScaleH = 89,
+    kScaleV = 90,
+    kNupPostKind = 91,
+    kColorMatching = 130,
+    kIcmType = 131,
+    kTextBitmapSupport = 166,
+    kTextBitmap = 167,
+    kLanguageId = 169,
+    kExtPrintArea = 173,
+    kImagePrint = 174,
+    kColorProcess = 175,
+    kEmfSpool = 193,
+    kPrnMethod = 209,
+    kMachineTypeColor = 234,
+    kFrontFunc = 348,
+    kHiddenFunc4 = 353,
+    kHiddenFunc5 = 354,
+    kHiddenFunc15 = 364,
+    kHiddenFunc18 = 367,
+    kHiddenFunc26 = 375,
+    kHiddenFunc30 = 379,
+    kHidden2Func9 = 456,
+    kHidden2Func11 = 458,
+    kWorkStack = 704,
+    kTakeOver = 10356,
+};
+
+constexpr LONG kDefaultResolution = 600;
+
+template <class T> T Item(Pdev* pdev, DWORD id) {
+    return static_cast<T>(StgGetItem(pdev->context, id));
+}
+
+void ReadPageGeometry(Pdev* pdev) {
+    pdev->paperSize = Item<DWORD>(pdev, kPaperSize);
+    pdev->physWidth = Item<LONG>(pdev, kSrcWidthDot);
+    pdev->physHeight = Item<LONG>(pdev, kSrcLengthDot);
+    LONG width = 0, length = 0;
+    if (DscGetPaperDimensions(pdev->context, &width, &length)) {
+        pdev->paperWidth = width;
+        pdev->paperLength = length;
+    }
+    pdev->pageWidth = Item<LONG>(pdev, kSrcPrnWidthDot);
+    pdev->pageHeight = Item<LONG>(pdev, kSrcPrnLengthDot);
+    if (pdev->resolution != 0) {
+        pdev->pageWidthMm10 =
+            static_cast<LONG>(static_cast<LONGLONG>(pdev->pageWidth) * 254 / pdev->resolution);
+        pdev->pageHeightMm10 =
+            static_cast<LONG>(static_cast<LONGLONG>(pdev->pageHeight) * 254 / pdev->resolution);
+    }
+    pdev->offsetX = Item<LONG>(pdev, kSrcXOffset);
+    pdev->offsetY = Item<LONG>(pdev, kSrcYOffset);
+}
+
+// The output filters registered for the driver directory.
+void ListFilterPlugins(Pdev* pdev) {
+    pdev->filterPresent = 0;
+    const WCHAR* directory = CfgGetDriverDirectory(pdev->context);
+    if (directory == nullptr || directory[0] == 0) {
+        return; // without the directory the plug-in lookup cannot run
+    }
+    WCHAR wide[MAX_PATH + 1] = {};
+    std::size_t n = 0;
+    while (n < MAX_PATH && directory[n] != 0) {
+        wide[n] = directory[n];
+        ++n;
+    }
+    while (n > 0 && wide[n - 1] == u'\\') {
+        wide[--n] = 0;
+    }
+    char ansi[2 * MAX_PATH + 2] = {};
+    StgWideToAnsi(ansi, wide, sizeof ansi);
+    PluginList* list = CfgListPlugins(kCfgFilterPluginCategory, ansi);
+    if (list == nullptr) {
+        return;
+    }
+    pdev->filterPlugins = list;
+    pdev->filterPresent = 1;
+    for (DWORD i = 0; i < list->count; ++i) {
+        if (list->records[i] != nullptr && list->records[i]->forceRaw != 0) {
+            pdev->filterForceRaw = 1;
+        }
+    }
+}
+
+// The failure road once the settings were read: what the creation took
+// beyond the pool and the context goes too.
+DHPDEV FailPdev(Pdev* pdev) {
+    if (pdev->palette != nullptr) {
+        EngDeletePalette(pdev->palette);
+        GrCountPalette(-1);
+        pdev->palette = nullptr;
+    }
+    CfgFreePluginList(pdev->filterPlugins);
+    pdev->filterPlugins = nullptr;
+    GrFreePdev(pdev);
+    return nullptr;
+}
+
+} // namespace
+
+const DRVFN grHookTable[kGrHookCount] = {
+    {INDEX_DrvEnablePDEV, Hook(DrvEnablePDEV)},
+    {INDEX_DrvDisablePDEV, Hook(DrvDisablePDEV)},
+    {INDEX_DrvCompletePDEV, Hook(DrvCompletePDEV)},
+    {INDEX_DrvResetPDEV, Hook(DrvResetPDEV)},
+    {INDEX_DrvEnableSurface, Hook(DrvEnableSurface)},
+    {INDEX_DrvDisableSurface, Hook(DrvDisableSurface)},
+    {INDEX_DrvStartPage, Hook(DrvStartPage)},
+    {INDEX_DrvSendPage, Hook(DrvSendPage)},
+    {INDEX_DrvStartDoc, Hook(DrvStartDoc)},
+    {INDEX_DrvEndDoc, Hook(DrvEndDoc)},
+    {INDEX_DrvStartBanding, Hook(DrvStartBanding)},
+    {INDEX_DrvNextBand, Hook(DrvNextBand)},
+    {INDEX_DrvBitBlt, Hook(DrvBitBlt)},
+    {INDEX_DrvStretchBlt, Hook(DrvStretchBlt)},
+    {INDEX_DrvStrokePath, Hook(DrvStrokePath)},
+    {INDEX_DrvFillPath, Hook(DrvFillPath)},
+    {INDEX_DrvStrokeAndFillPath, Hook(DrvStrokeAndFillPath)},
+    {INDEX_DrvRealizeBrush, Hook(DrvRealizeBrush)},
+    {INDEX_DrvEscape, Hook(DrvEscape)},
+    {INDEX_DrvGetGlyphMode, Hook(DrvGetGlyphMode)},
+    {INDEX_DrvDitherColor, Hook(DrvDitherColor)},
+    {INDEX_DrvCopyBits, Hook(DrvCopyBits)},
+    {INDEX_DrvQueryFont, Hook(DrvQueryFont)},
+    {INDEX_DrvQueryFontData, Hook(DrvQueryFontData)},
+    {INDEX_DrvQueryFontTree, Hook(DrvQueryFontTree)},
+    {INDEX_DrvIcmCreateColorTransform, Hook(DrvIcmCreateColorTransform)},
+    {INDEX_DrvIcmDeleteColorTransform, Hook(DrvIcmDeleteColorTransform)},
+    {INDEX_DrvStretchBltROP, Hook(DrvStretchBltROP)},
+    {INDEX_DrvQueryAdvanceWidths, Hook(DrvQueryAdvanceWidths)},
+    {INDEX_DrvTextOut, Hook(DrvTextOut)},
+};
+
+ZELP_EXPORT BOOL DrvQueryDriverInfo(DWORD mode, PVOID buffer, DWORD size, DWORD* needed) {
+    if (mode != DRVQUERY_USERMODE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (needed != nullptr) {
+        *needed = sizeof(DWORD);
+    }
+    if (buffer == nullptr || size < sizeof(DWORD)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    const DWORD userMode = 1;
+    std::memcpy(buffer, &userMode, sizeof userMode);
+    return TRUE;
+}
+
+BOOL GrEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
+    if (engineVersion <= 0x2FFFF) {
+        SetLastError(ERROR_BAD_DRIVER_LEVEL);
+        return FALSE;
+    }
+    if (size < 16 || data == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    data->iDriverVersion = kGrDriverVersion;
+    data->c = kGrHookCount;
+    data->pdrvfn = const_cast<DRVFN*>(grHookTable);
+    return TRUE;
+}
+
+ZELP_EXPORT BOOL DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
+    return GrEnableDriver(engineVersion, size, data);
+}
+
+ZELP_EXPORT void DrvDisableDriver() {}
+
+BOOL GrIsValidPdev(const Pdev* pdev) {
+    return pdev != nullptr && pdev->headMagic == kPdevMagic && pdev->tailMagic == kPdevMagic;
+}
+
+void GrFreePdev(Pdev* pdev) {
+    if (pdev->devmodeCopy != nullptr) {
+        GrPoolFree(pdev->pool, pdev->devmodeCopy);
+        pdev->devmodeCopy = nullptr;
+    }
+    pdev->module = nullptr;
+    if (pdev->context != nullptr) {
+        StgCloseContext(pdev->context);
+        pdev->context = nullptr;
+    }
+    GrDestroyPool(pdev->pool);
+}
+
+BOOL GrReadPdevSettings(Pdev* pdev) {
+    pdev->flags = 0;
+    pdev->pageCount = 0;
+    const LONG quality = Item<LONG>(pdev, kPrintQuality);
+    pdev->resolution = static_cast<WORD>(quality != 0 ? quality : kDefaultResolution);
+    pdev->orientation = static_cast<SHORT>(Item<LONG>(pdev, kOrientation) - 1);
+    pdev->colorProcess = Item<SHORT>(pdev, kColorProcess);
+    pdev->imagePrint = Item<SHORT>(pdev, kImagePrint);
+    pdev->languageId = Item<SHORT>(pdev, kLanguageId);
+    pdev->passThrough = static_cast<SHORT>(Item<DWORD>(pdev, kWorkStack) & 1);
+    if (pdev->passThrough != 0) {
+        pdev->imagePrint = 0;
+    }
+    pdev->machineTypeColor = Item<DWORD>(pdev, kMachineTypeColor);
+    pdev->emfSpool = Item<DWORD>(pdev, kEmfSpool);
+    pdev->color = Item<DWORD>(pdev, kColor);
+    pdev->copies = Item<SHORT>(pdev, kCopies);
+    pdev->colorMatching = Item<BYTE>(pdev, kColorMatching);
+    pdev->icmType = Item<BYTE>(pdev, kIcmType);
+    pdev->extPrintArea = Item<SHORT>(pdev, kExtPrintArea);
+    pdev->deviceFonts = Item<DWORD>(pdev, kHiddenFunc4);
+    pdev->eudcEnabled =
+        (Item<DWORD>(pdev, kHiddenFunc15) != 0 || (Item<DWORD>(pdev, kFrontFunc) & 0x80) != 0) ? 1
+                                                                                               : 0;
+    pdev->hiddenFunc18 = Item<DWORD>(pdev, kHiddenFunc18);
+    pdev->monoDeviceSurface = Item<SHORT>(pdev, kHiddenFunc30);
+    pdev->hookSet = Item<SHORT>(pdev, kHiddenFunc5);
+    if (pdev->imagePrint == 0 && pdev->colorProcess == 0 && Item<DWORD>(pdev, kHidden2Func9) != 0) {
+        pdev->colorProcess = 2;
+    }
+    pdev->curveLimit = Item<DWORD>(pdev, kHidden2Func11);
+    pdev->textAsBitmap = Item<DWORD>(pdev, kTextBitmapSupport) != 0
+                             ? (Item<DWORD>(pdev, kTextBitmap) != 0 ? 1 : 0)
+                             : (Item<DWORD>(pdev, kHiddenFunc26) != 0 ? 1 : 0);
+    pdev->printMethod = Item<DWORD>(pdev, kPrnMethod);
+    pdev->takeOver = Item<DWORD>(pdev, kTakeOver) != 0 ? 1 : 0;
+    ReadPageGeometry(pdev);
+    pdev->printMethod7 = pdev->printMethod == 7 ? 1 : 0;
+    const bool bigNup =
+        Item<DWORD>(pdev, kFuncSelectNup) != 0 && Item<DWORD>(pdev, kNupPostKind) == 9;
+    if (Item<LONG>(pdev, kDstPrnLengthDot) > Item<LONG>(pdev, kSrcPrnLengthDot) ||
+        Item<LONG>(pdev, kDstPrnWidthDot) > Item<LONG>(pdev, kSrcPrnWidthDot) || bigNup ||
+        Item<LONG>(pdev, kScaleH) > 100 || Item<LONG>(pdev, kScaleV) > 100 ||
+        pdev->printMethod7 != 0) {
+        pdev->imageReduction = 0;
+    } else {
+        pdev->imageReduction = pdev->printMethod != 5 ? 1 : 0;
+    }
+    ListFilterPlugins(pdev);
+    const ModelSlot* model = StgModelSlots(pdev->context);
+    pdev->outputModuleName = model != nullptr ? model[kModelSlotOutputModule].text : nullptr;
+    return TRUE;
+}
+
+extern "C" {
+
+DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG patternCount, HSURF* patterns, ULONG gdiInfoSize,
+                     ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV, LPWSTR,
+                     HANDLE printer) {
+    MemoryPool* pool = GrCreatePool();
+    if (pool == nullptr) {
+        return nullptr;
+    }
+    auto* pdev = static_cast<Pdev*>(GrPoolAlloc(pool, sizeof(Pdev)));
+    if (pdev == nullptr) {
+        GrDestroyPool(pool);
+        return nullptr;
+    }
+    std::memset(pdev, 0, sizeof *pdev);
+    pdev->pool = pool;
+    pdev->headMagic = kPdevMagic;
+    pdev->tailMagic = kPdevMagic;
+    pdev->hPrinter = printer;
+    pdev->module = grModule;
+    if (pdev->module == nullptr) {
+        GrFreePdev(pdev);
+        return nullptr;
+    }
+    pdev->context =
+        GrStepFails() ? nullptr : StgOpenContext(printer, printer, nullptr, kKindLegacy);
+    if (pdev->context == nullptr) {
+        GrFreePdev(pdev);
+        return nullptr;
+    }
+    const std::size_t held = pdm != nullptr ? std::size_t{pdm->dmSize} + pdm->dmDriverExtra : 0;
+    if (GrStepFails() || !StgMergeDevmode(pdev->context, pdm, held, kMergeGraphics)) {
+        GrFreePdev(pdev);
+        return nullptr;
+    }
+    if (pdm != nullptr) {
+        pdev->devmodeCopy = static_cast<DEVMODEW*>(GrPoolAlloc(pool, held));
+        if (pdev->devmodeCopy == nullptr) {
+            GrFreePdev(pdev);
+            return nullptr;
+        }
+        std::memcpy(pdev->devmodeCopy, pdm, held);
+    }
+    GrReadPdevSettings(pdev);
+    GDIINFO info{};
+    GrFillGdiInfo(pdev, sizeof info, &info);
+    GrFillGdiInfo(pdev, gdiInfoSize, reinterpret_cast<GDIINFO*>(gdiInfo));
+    if (!GrFillDevInfo(pdev, devInfoSize, devInfo, info.ulHTPatternSize)) {
+        return FailPdev(pdev);
+    }
+    pdev->deviceFontTable = nullptr;
+    if (devInfo != nullptr && devInfoSize >= offsetof(DEVINFO, cFonts) + sizeof(ULONG)) {
+        devInfo->cFonts = 0;
+    }
+    if (patterns != nullptr) {
+        std::memset(patterns, 0, sizeof(HSURF) * patternCount);
+    }
+    pdev->clipCache = static_cast<ClipCache*>(GrPoolAlloc(pool, sizeof(ClipCache)));
+    if (pdev->clipCache == nullptr) {
+        return FailPdev(pdev); // without its clip cache the device could not draw
+    }
+    std::memset(pdev->clipCache, 0, sizeof(ClipCache));
+    pdev->osVersion.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+    GetVersionExW(&pdev->osVersion);
+    return reinterpret_cast<DHPDEV>(pdev);
+}
+
+void DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
+    auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+    if (!GrIsValidPdev(pdev)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return;
+    }
+    pdev->hdev = hdev;
+}
+
+void DrvDisablePDEV(DHPDEV dhpdev) {
+    auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+    if (!GrIsValidPdev(pdev)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return;
+    }
+    if (pdev->clipCache != nullptr) {
+        GrPoolFree(pdev->pool, pdev->clipCache);
+        pdev->clipCache = nullptr;
+    }
+    if (pdev->palette != nullptr) {
+        EngDeletePalette(pdev->palette);
+        GrCountPalette(-1);
+        pdev->palette = nullptr;
+    }
+    pdev->deviceFontTable = nullptr; // no device fonts are offered
+    CfgFreePluginList(pdev->filterPlugins);
+    pdev->filterPlugins = nullptr;
+    CfgFreePluginIdList(pdev->filterChain);
+    pdev->filterChain = nullptr;
+    GrFreePdev(pdev);
+}
+
+} // extern "C"

@@ -1,0 +1,4 @@
+# The graphics tests link the driver's own objects, and run the host program
+# with the driver libraries installed.
+target_sources(zelp_graphics_tests PRIVATE $<TARGET_OBJECTS:zelpgrobjects>)
+add_dependencies(zelp_graphics_tests zelphost zelpui zelpgr zelpexc jobdone)
