@@ -11,6 +11,7 @@
 #include "settings/option_lists.h"
 #include "settings/predicates_model.h"
 #include "settings/private_devmode.h"
+#include "settings/private_fields.h"
 #include "settings/public_devmode.h"
 #include "settings/settings_build.h"
 #include "settings/vocab_lookup.h"
@@ -63,8 +64,8 @@ struct ByteRange {
 };
 constexpr ByteRange kProtectedBytes[] = {
     {kDevmodeTagOffset, kDevmodeItemStorageOffset - kDevmodeTagOffset}, // stamp and area words
-    {852, 4},                                                           // zdmFrontFunc
-    {1178, 1},                                                          // zdmLockPrnMethod
+    {kFrontFuncOffset, 4},                                              // zdmFrontFunc
+    {kLockPrnMethodOffset, 1},                                          // zdmLockPrnMethod
     {kDevmodeEnvironmentOffset, StgDevmodeSize - kDevmodeEnvironmentOffset},
 };
 
