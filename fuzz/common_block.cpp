@@ -58,12 +58,7 @@ struct Context : zelp::fuzz::ItemContext {
         std::copy(StgGetModelTemplate(), StgGetModelTemplate() + kModelSlotCount, model);
         ctx.model = model;
         work.baselineBlock = &baseline;
-        DescParseState* state =
-            DscCompileBuffer(kDescription, sizeof kDescription - 1, nullptr, nullptr);
-        image = DscBuildImage(state);
-        if (image != nullptr && DscRelocateImage(image)) {
-            ctx.description = static_cast<const DescImage*>(image);
-        }
+        image = zelp::fuzz::LoadDescription(&ctx, kDescription, sizeof kDescription - 1);
         DscAllocEvalStack(&ctx);
     }
 

@@ -224,42 +224,18 @@ TEST_F(CommonBlockTest, OtherLibrariesApplyAndBuildNothing) {
 }
 
 TEST_F(CommonBlockTest, CapabilitiesOfTheSamplePrinter) {
+    // Staple 33, 34, 49 and 50; punch 1, 2, 3 (17 has no bit); output trays
+    // 0 and 4 (39 and 43 have no bit and are no finisher's); resolutions 600
+    // and 1200 (300 has no bit).  Every byte not listed is 0.
+    const std::pair<int, BYTE> kSampleCaps[] = {
+        {3, 3}, {4, 0x07}, {5, 0x03}, {6, 0x06}, {7, 0x0B}, {10, 0x06}, {11, 1}, {12, 63}, {17, 1}};
     struct Case {
         const char* name;
         LONG_PTR duplexUnit;
         LONG_PTR punchUnit;
-        std::vector<std::pair<int, BYTE>> bytes; // every byte not listed is 0
+        BYTE duplexByte;
     };
-    // Staple 33, 34, 49 and 50; punch 1, 2, 3 (17 has no bit); output trays
-    // 0 and 4 (39 and 43 have no bit and are no finisher's); resolutions 600
-    // and 1200 (300 has no bit).
-    const Case cases[] = {
-        {"all units",
-         1,
-         1,
-         {{1, 7},
-          {3, 3},
-          {4, 0x07},
-          {5, 0x03},
-          {6, 0x06},
-          {7, 0x0B},
-          {10, 0x06},
-          {11, 1},
-          {12, 63},
-          {17, 1}}},
-        {"no units",
-         0,
-         0,
-         {{3, 3},
-          {4, 0x07},
-          {5, 0x03},
-          {6, 0x06},
-          {7, 0x0B},
-          {10, 0x06},
-          {11, 1},
-          {12, 63},
-          {17, 1}}},
-    };
+    const Case cases[] = {{"all units", 1, 1, 7}, {"no units", 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set(kDuplexUnit, c.duplexUnit);
@@ -268,9 +244,10 @@ TEST_F(CommonBlockTest, CapabilitiesOfTheSamplePrinter) {
         std::memset(f->block.bytes + kDevmodeCommonCapsOffset, 0xEE, kCommonCapsSize);
         ASSERT_EQ(StgBuildCommonCaps(ctx), 1);
         std::array<BYTE, kCommonCapsSize> expected{};
-        for (const auto& [index, value] : c.bytes) {
+        for (const auto& [index, value] : kSampleCaps) {
             expected[index] = value;
         }
+        expected[1] = c.duplexByte;
         const BYTE* caps = f->block.bytes + kDevmodeCommonCapsOffset;
         for (DWORD i = 0; i < kCommonCapsSize; ++i) {
             EXPECT_EQ(caps[i], expected[i]) << "caps byte " << i;
