@@ -5,6 +5,7 @@
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
 #include "description/evaluator_stack.h"
+#include "fuzz/support/fuzz_item_context.h"
 #include "settings/item_access.h"
 #include "settings/item_table.h"
 #include "settings/paper_geometry.h"
@@ -72,12 +73,7 @@ struct Context {
         ctx.work = &work;
         work.baselineBlock = &baseline;
         work.lockDefaultBlock = &lockDefault;
-        DescParseState* state =
-            DscCompileBuffer(kDescription, sizeof kDescription - 1, nullptr, nullptr);
-        image = DscBuildImage(state);
-        if (image != nullptr && DscRelocateImage(image)) {
-            ctx.description = static_cast<const DescImage*>(image);
-        }
+        image = zelp::fuzz::LoadDescription(&ctx, kDescription, sizeof kDescription - 1);
         DscAllocEvalStack(&ctx);
     }
 

@@ -4,9 +4,12 @@
 // words.
 #pragma once
 
+#include "description/desc_compile.h"
+#include "description/desc_image.h"
 #include "settings/item_access.h"
 #include "settings/item_table.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace zelp::fuzz {
@@ -40,5 +43,15 @@ struct ItemContext {
         }
     }
 };
+
+// Compiles, flattens and relocates a description text for a target's
+// context: the loaded image, or null (the context then has no description).
+inline void* LoadDescription(SettingContext* ctx, const char* text, std::size_t size) {
+    void* image = DscBuildImage(DscCompileBuffer(text, size, nullptr, nullptr));
+    if (image != nullptr && DscRelocateImage(image)) {
+        ctx->description = static_cast<const DescImage*>(image);
+    }
+    return image;
+}
 
 } // namespace zelp::fuzz
