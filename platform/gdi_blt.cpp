@@ -423,6 +423,8 @@ BOOL StretchToDevice(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XL
 bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUSHOBJ* pbo,
                 POINTL* pptlBrushOrg, MIX mix) {
     BYTE rop = Rop2ToRop3(mix & 0xFFu);
+    ULONG back2 = (mix >> 8) & 0xFFu;
+    BYTE backRop = back2 == 0 ? rop : Rop2ToRop3(back2);
     if (spans.empty())
         return true;
     if (!IsDrawable(pso)) {
@@ -457,7 +459,7 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
     BrushSampler brush(pbo, pptlBrushOrg);
     if (RopUsesPattern(rop) && !brush.ok())
         return false;
-    if (rop == 0xAA)
+    if (rop == 0xAA && backRop == 0xAA)
         return true;
     ULONG fmtMask = FormatMask(pso->iBitmapFormat);
     RECTL area{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
@@ -468,7 +470,8 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
         for (const RECTL& r : ClipRects(pco, row)) {
             for (LONG x = r.left; x < r.right; ++x) {
                 ULONG d = GetPixel(pso, x, s.y);
-                PutPixel(pso, x, s.y, Rop3(rop, brush.At(x, s.y), 0, d) & fmtMask);
+                BYTE r = brush.Background(x, s.y) ? backRop : rop;
+                PutPixel(pso, x, s.y, Rop3(r, brush.At(x, s.y), 0, d) & fmtMask);
             }
         }
     }

@@ -206,6 +206,18 @@ class BrushSampler {
             py += brush_->height;
         return brush_->pattern[static_cast<size_t>(py) * brush_->width + px];
     }
+    // Whether the brush shows its background at a target pixel (the gaps
+    // between the lines of a hatch brush).
+    bool Background(LONG x, LONG y) const {
+        if (!brush_ || brush_->hatch == 0xFFFFFFFFu || brush_->patternSource == nullptr)
+            return false;
+        LONG px = (x - ox_) % brush_->width, py = (y - oy_) % brush_->height;
+        if (px < 0)
+            px += brush_->width;
+        if (py < 0)
+            py += brush_->height;
+        return GetPixel(brush_->patternSource, px, py) == 0;
+    }
 
   private:
     const Brush* brush_ = nullptr;
@@ -226,7 +238,10 @@ inline bool RopUsesPattern(BYTE rop) {
 BYTE Rop2ToRop3(ULONG rop2);
 
 // Painting spans (rows y from x0 to x1 - 1) with a brush and a mix, inside a
-// clip.  On a device surface the spans go as a mask to the driver's DrvBitBlt.
+// clip.  The mix's low byte is the binary operation for the brush's
+// foreground, its high byte the one for the background of a hatch brush (no
+// high byte: the foreground's).  On a device surface the spans go as a mask to the driver's
+// DrvBitBlt.
 struct Span {
     LONG y, x0, x1;
 };
