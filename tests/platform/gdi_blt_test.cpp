@@ -270,6 +270,77 @@ TEST(GdiStretch, HalftoneToOneBitDithersGrey) {
     EXPECT_EQ(mono.Picture().find('#'), std::string::npos);
 }
 
+TEST(GdiStretch, HalftoneAppliesTheColourAdjustment) {
+    // Three 0x00RRGGBB pixels stretched one to one at HALFTONE.
+    auto adjustment = [](auto change) {
+        COLORADJUSTMENT ca{};
+        ca.caSize = sizeof(COLORADJUSTMENT);
+        ca.caRedGamma = ca.caGreenGamma = ca.caBlueGamma = 10000;
+        ca.caReferenceWhite = 10000;
+        change(ca);
+        return ca;
+    };
+    struct {
+        const char* what;
+        COLORADJUSTMENT ca;
+        ULONG mode;
+        Rows expected;
+    } table[] = {
+        {"neutral",
+         adjustment([](COLORADJUSTMENT&) {}),
+         HALFTONE,
+         {{0x804020, 0xFFFFFF, 0x000000}}},
+        {"negative",
+         adjustment([](COLORADJUSTMENT& ca) { ca.caFlags = CA_NEGATIVE; }),
+         HALFTONE,
+         {{0x7FBFDF, 0x000000, 0xFFFFFF}}},
+        {"no contrast",
+         adjustment([](COLORADJUSTMENT& ca) { ca.caContrast = -100; }),
+         HALFTONE,
+         {{0x808080, 0x808080, 0x808080}}},
+        {"no colour",
+         adjustment([](COLORADJUSTMENT& ca) { ca.caColorfulness = -100; }),
+         HALFTONE,
+         {{0x505050, 0xFFFFFF, 0x000000}}},
+        {"darker",
+         adjustment([](COLORADJUSTMENT& ca) { ca.caBrightness = -100; }),
+         HALFTONE,
+         {{0x000000, 0x808080, 0x000000}}},
+        {"reference black and white",
+         adjustment([](COLORADJUSTMENT& ca) {
+             ca.caReferenceBlack = 4000;
+             ca.caReferenceWhite = 6000;
+         }),
+         HALFTONE,
+         {{0x820000, 0xFFFFFF, 0x000000}}},
+        {"red gamma",
+         adjustment([](COLORADJUSTMENT& ca) { ca.caRedGamma = 20000; }),
+         HALFTONE,
+         {{0xB54020, 0xFFFFFF, 0x000000}}},
+        {"wrong size",
+         adjustment([](COLORADJUSTMENT& ca) {
+             ca.caSize = 4;
+             ca.caFlags = CA_NEGATIVE;
+         }),
+         HALFTONE,
+         {{0x804020, 0xFFFFFF, 0x000000}}},
+        {"not halftoning",
+         adjustment([](COLORADJUSTMENT& ca) { ca.caFlags = CA_NEGATIVE; }),
+         COLORONCOLOR,
+         {{0x804020, 0xFFFFFF, 0x000000}}},
+    };
+    EngBitmap src(3, 1, BMF_32BPP);
+    src.Fill({{0x804020, 0xFFFFFF, 0x000000}});
+    for (auto& c : table) {
+        EngBitmap dst(3, 1, BMF_32BPP);
+        RECTL all{0, 0, 3, 1};
+        ASSERT_TRUE(EngStretchBlt(dst.so(), src.so(), nullptr, nullptr, nullptr, &c.ca, nullptr,
+                                  &all, &all, nullptr, c.mode))
+            << c.what;
+        EXPECT_EQ(dst.Rows(), c.expected) << c.what;
+    }
+}
+
 TEST(GdiStretch, RopWithBrush) {
     EngBitmap src(1, 1, BMF_8BPP), dst(2, 2, BMF_8BPP);
     src.Set(0, 0, 0x0F);
