@@ -554,6 +554,12 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    DecodedSource decoded(psoSrc);
+    if (psoSrc != nullptr && decoded.get() == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    psoSrc = decoded.get();
     if (!IsDrawable(psoTrg))
         return BitBltToDevice(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo,
                               pptlBrush, rop4);
@@ -567,6 +573,12 @@ BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    DecodedSource decoded(psoSrc);
+    if (psoSrc != nullptr && decoded.get() == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    psoSrc = decoded.get();
     if (!IsDrawable(psoDest))
         return CopyToDevice(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
     return BltCore(psoDest, psoSrc, nullptr, pco, pxlo, *prclDest, pptlSrc, nullptr, nullptr,
@@ -580,6 +592,12 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    DecodedSource decoded(psoSrc);
+    if (psoSrc != nullptr && decoded.get() == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    psoSrc = decoded.get();
     if (!IsDrawable(psoDest) && IsDrawable(psoSrc))
         return StretchToDevice(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, *prclDest, *prclSrc,
                                pptlMask, iMode, pbo, rop4, pca);

@@ -226,6 +226,27 @@ class BrushSampler {
     bool ok_ = true;
 };
 
+// A source surface as the engine reads it: run-length-encoded bitmaps
+// (BMF_4RLE, BMF_8RLE: cjBits bytes at pvBits, rows from the bottom up)
+// decoded into an engine bitmap of 4 or 8 bits per pixel, other surfaces as
+// they are.  Null when a compressed source cannot be decoded.
+class DecodedSource {
+  public:
+    explicit DecodedSource(SURFOBJ* src);
+    ~DecodedSource();
+    DecodedSource(const DecodedSource&) = delete;
+    DecodedSource& operator=(const DecodedSource&) = delete;
+    SURFOBJ* get() const { return so_; }
+
+  private:
+    SURFOBJ* so_ = nullptr;
+    HBITMAP hbm_ = nullptr;
+};
+// Decodes RLE4 or RLE8 bits into target (pixels it does not reach stay as
+// they are).  Input that ends early leaves the rest undrawn; runs past the
+// right edge or the top are cut off.
+bool DecodeRle(const BYTE* bits, size_t size, bool four, SURFOBJ* target);
+
 // Raster operations on pixel values.
 ULONG Rop3(BYTE rop, ULONG p, ULONG s, ULONG d);
 inline bool RopUsesSource(BYTE rop) {

@@ -341,6 +341,89 @@ TEST(GdiStretch, HalftoneAppliesTheColourAdjustment) {
     }
 }
 
+// A run-length-encoded source as a caller hands it in: its bits and their
+// size on a surface of the compressed format.
+SURFOBJ RleSurface(ULONG format, LONG cx, LONG cy, std::vector<BYTE>& bits) {
+    SURFOBJ so{};
+    so.sizlBitmap = {cx, cy};
+    so.cjBits = static_cast<ULONG>(bits.size());
+    so.pvBits = bits.empty() ? nullptr : bits.data();
+    so.iBitmapFormat = format;
+    so.iType = STYPE_BITMAP;
+    return so;
+}
+
+TEST(GdiRle, EncodedSourcesDecodeIntoTheTarget) {
+    struct {
+        const char* what;
+        ULONG format;
+        LONG cx, cy;
+        std::vector<BYTE> bits;
+        Rows expected; // top row first
+    } table[] = {
+        {"runs, end of line, absolute, end of bitmap",
+         BMF_8RLE,
+         4,
+         2,
+         {0x03, 0x05, 0x00, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x01},
+         {{1, 2, 3, 0}, {5, 5, 5, 0}}},
+        {"delta moves right and up",
+         BMF_8RLE,
+         4,
+         3,
+         {0x01, 0x07, 0x00, 0x02, 0x02, 0x01, 0x01, 0x09, 0x00, 0x01},
+         {{0, 0, 0, 0}, {0, 0, 0, 9}, {7, 0, 0, 0}}},
+        {"four-bit runs alternate, absolute packs two",
+         BMF_4RLE,
+         8,
+         1,
+         {0x05, 0x12, 0x00, 0x03, 0xAB, 0xC0, 0x00, 0x01},
+         {{1, 2, 1, 2, 1, 0xA, 0xB, 0xC}}},
+        {"truncated absolute run keeps what came",
+         BMF_8RLE,
+         6,
+         1,
+         {0x03, 0x05, 0x00, 0x04, 0x01, 0x02},
+         {{5, 5, 5, 1, 2, 0}}},
+        {"truncated delta", BMF_8RLE, 3, 1, {0x01, 0x04, 0x00, 0x02, 0x01}, {{4, 0, 0}}},
+        {"odd trailing byte", BMF_8RLE, 2, 1, {0x02, 0x06, 0x00}, {{6, 6}}},
+        {"runs past the right edge and the top are cut",
+         BMF_8RLE,
+         2,
+         1,
+         {0x05, 0x04, 0x00, 0x00, 0x01, 0x02, 0x00, 0x02, 0x00, 0x09, 0x01, 0x03},
+         {{4, 4}}},
+        {"empty input", BMF_4RLE, 2, 1, {}, {{0, 0}}},
+    };
+    for (auto& c : table) {
+        SURFOBJ src = RleSurface(c.format, c.cx, c.cy, c.bits);
+        EngBitmap dst(c.cx, c.cy, BMF_8BPP);
+        RECTL all{0, 0, c.cx, c.cy};
+        POINTL origin{0, 0};
+        ASSERT_TRUE(EngCopyBits(dst.so(), &src, nullptr, nullptr, &all, &origin)) << c.what;
+        EXPECT_EQ(dst.Rows(), c.expected) << c.what;
+    }
+
+    // The other bitmap operations read the same pixels: a source copy
+    // through EngBitBlt and a doubling EngStretchBlt.
+    std::vector<BYTE> bits = {0x01, 0x03, 0x01, 0x08, 0x00, 0x01};
+    SURFOBJ src = RleSurface(BMF_8RLE, 2, 1, bits);
+    EngBitmap blt(2, 1, BMF_8BPP), stretched(4, 1, BMF_8BPP);
+    RECTL two{0, 0, 2, 1}, four{0, 0, 4, 1};
+    POINTL origin{0, 0};
+    ASSERT_TRUE(EngBitBlt(blt.so(), &src, nullptr, nullptr, nullptr, &two, &origin, nullptr,
+                          nullptr, nullptr, 0xCCCC));
+    EXPECT_EQ(blt.Rows(), (Rows{{3, 8}}));
+    ASSERT_TRUE(EngStretchBlt(stretched.so(), &src, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              &four, &two, nullptr, COLORONCOLOR));
+    EXPECT_EQ(stretched.Rows(), (Rows{{3, 3, 8, 8}}));
+
+    // Bits missing altogether are refused.
+    SURFOBJ broken = RleSurface(BMF_8RLE, 2, 1, bits);
+    broken.pvBits = nullptr;
+    EXPECT_FALSE(EngCopyBits(blt.so(), &broken, nullptr, nullptr, &two, &origin));
+}
+
 TEST(GdiStretch, RopWithBrush) {
     EngBitmap src(1, 1, BMF_8BPP), dst(2, 2, BMF_8BPP);
     src.Set(0, 0, 0x0F);
