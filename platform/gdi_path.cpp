@@ -120,8 +120,8 @@ std::vector<std::pair<double, double>> Flatten(const Figure& f) {
 }
 
 // The dashes of a styled line as open figures: lengths in pixels, the
-// first a dash (a gap with startGap), the style starting again with every
-// figure.
+// first a dash (a gap with startGap), the style running on from one figure
+// to the next.  The gaps go to gaps when it is given.
 std::vector<Figure> Dashes(const std::vector<Figure>& figures, const std::vector<double>& pattern,
                            bool startGap, double& offset, std::vector<Figure>* gaps) {
     // The style runs on from figure to figure: offset is the distance (in
@@ -236,7 +236,7 @@ bool BuildOutline(const std::vector<Figure>& figures, FT_Outline& outline,
             points.push_back(ToFt(f.points[i], FT_Vector{0, 0}));
             tags.push_back(f.control[i] ? FT_CURVE_TAG_CUBIC : FT_CURVE_TAG_ON);
         }
-        if (points.size() > 32767)
+        if (points.size() > static_cast<size_t>(OutlinePointLimit))
             return false;
         contours.push_back(static_cast<short>(points.size() - 1));
     }
@@ -252,9 +252,117 @@ RECTL SurfaceBox(const SURFOBJ* pso) {
     return {0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
 }
 
+// A path with more points than one outline holds, filled band by band:
+// each figure, flattened, is clipped to the rows of a band (a closed figure
+// clipped to a band keeps its winding and crossings inside it), and a band
+// whose figures are still too big is halved.
+bool FillInBands(const std::vector<Figure>& figures, bool evenOdd, const RECTL& area,
+                 std::vector<Span>& spans) {
+    std::vector<std::vector<std::pair<double, double>>> polygons;
+    double top = 0, bottom = 0;
+    bool first = true;
+    for (const Figure& f : figures) {
+        Figure closed = f;
+        closed.closed = true;
+        polygons.push_back(Flatten(closed));
+        for (auto& [x, y] : polygons.back()) {
+            x *= 4, y *= 4; // 28.4 to 26.6
+            top = first ? y : std::min(top, y), bottom = first ? y : std::max(bottom, y);
+            first = false;
+        }
+    }
+    if (first)
+        return true;
+    struct Band {
+        LONG top, bottom;
+    };
+    std::vector<Band> bands{
+        {std::max<LONG>(area.top, static_cast<LONG>(std::floor(top / 64))),
+         std::min<LONG>(area.bottom, static_cast<LONG>(std::ceil(bottom / 64)) + 1)}};
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    std::vector<short> contours;
+    while (!bands.empty()) {
+        Band band = bands.back();
+        bands.pop_back();
+        if (band.top >= band.bottom)
+            continue;
+        double y0 = band.top * 64.0, y1 = band.bottom * 64.0;
+        points.clear(), tags.clear(), contours.clear();
+        bool tooBig = false;
+        for (const auto& poly : polygons) {
+            size_t start = points.size();
+            // Clipped against y >= y0 and y <= y1 in turn.
+            std::vector<std::pair<double, double>> in = poly, out;
+            for (int edge = 0; edge < 2; ++edge) {
+                out.clear();
+                auto inside = [&](double y) { return edge == 0 ? y >= y0 : y <= y1; };
+                double limit = edge == 0 ? y0 : y1;
+                for (size_t i = 0; i < in.size(); ++i) {
+                    auto a = in[i], b = in[(i + 1) % in.size()];
+                    bool ia = inside(a.second), ib = inside(b.second);
+                    if (ia)
+                        out.push_back(a);
+                    if (ia != ib) {
+                        double t = (limit - a.second) / (b.second - a.second);
+                        out.emplace_back(a.first + (b.first - a.first) * t, limit);
+                    }
+                }
+                in.swap(out);
+            }
+            if (in.size() < 3)
+                continue;
+            if (points.size() + in.size() > static_cast<size_t>(OutlinePointLimit)) {
+                tooBig = true;
+                break;
+            }
+            for (auto& [x, y] : in) {
+                points.push_back(
+                    {static_cast<FT_Pos>(std::lround(x)), static_cast<FT_Pos>(std::lround(y))});
+                tags.push_back(FT_CURVE_TAG_ON);
+            }
+            contours.push_back(static_cast<short>(points.size() - 1));
+            (void)start;
+        }
+        if (tooBig) {
+            if (band.bottom - band.top < 2)
+                return false; // more points in one row than an outline holds
+            LONG middle = band.top + (band.bottom - band.top) / 2;
+            bands.push_back({middle, band.bottom});
+            bands.push_back({band.top, middle});
+            continue;
+        }
+        if (points.empty())
+            continue;
+        FT_Outline outline{};
+        outline.n_points = static_cast<short>(points.size());
+        outline.n_contours = static_cast<short>(contours.size());
+        outline.points = points.data();
+        outline.tags = tags.data();
+        outline.contours = contours.data();
+        if (evenOdd)
+            outline.flags |= FT_OUTLINE_EVEN_ODD_FILL;
+        if (!RasterizeOutline(&outline, {area.left, band.top, area.right, band.bottom}, spans))
+            return false;
+    }
+    return true;
+}
+
 BOOL FillPathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, MIX mix,
                   FLONG flOptions) {
     std::vector<Figure> figures = FiguresOf(ppo);
+    size_t total = 0;
+    for (const Figure& f : figures)
+        total += f.points.size();
+    std::vector<Span> spans;
+    if (total > static_cast<size_t>(OutlinePointLimit)) {
+        std::lock_guard<std::mutex> lock(FreeTypeMutex());
+        if (!FillInBands(figures, flOptions != FP_WINDINGMODE, SurfaceBox(pso), spans)) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return FALSE;
+        }
+        return PaintSpans(pso, spans, pco, pbo, org, mix) ? TRUE : FALSE;
+    }
     std::vector<FT_Vector> points;
     std::vector<char> tags;
     std::vector<short> contours;
@@ -263,7 +371,6 @@ BOOL FillPathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINT
         return FALSE;
     if (flOptions != FP_WINDINGMODE)
         outline.flags |= FT_OUTLINE_EVEN_ODD_FILL;
-    std::vector<Span> spans;
     if (outline.n_points != 0) {
         std::lock_guard<std::mutex> lock(FreeTypeMutex());
         if (!RasterizeOutline(&outline, SurfaceBox(pso), spans))

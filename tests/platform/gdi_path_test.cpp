@@ -116,6 +116,44 @@ TEST(GdiPath, AlternateAndWindingFills) {
     GdiDeleteBrush(black);
 }
 
+TEST(GdiPath, PathsBeyondOneOutlineFillAsSmallOnesDo) {
+    // Two rectangles, the inner one going the same way round: winding fills
+    // it, alternate leaves it empty.  The same figures with 20,000 extra
+    // points each along their top edges fill the same pixels.
+    auto rectangles = [](ULONG extra) {
+        PATHOBJ* path = EngCreatePath();
+        auto figure = [&](LONG left, LONG top, LONG right, LONG bottom) {
+            PATHOBJ_bMoveTo(path, Fx(left, top));
+            std::vector<POINTFIX> edge;
+            for (ULONG i = 1; i <= extra; ++i)
+                edge.push_back({static_cast<FIX>(left * 16 + (right - left) * 16 * i / (extra + 1)),
+                                top * 16});
+            edge.push_back(Fx(right, top));
+            edge.push_back(Fx(right, bottom));
+            edge.push_back(Fx(left, bottom));
+            PATHOBJ_bPolyLineTo(path, edge.data(), static_cast<ULONG>(edge.size()));
+            PATHOBJ_bCloseFigure(path);
+        };
+        figure(0, 0, 20, 12);
+        figure(5, 3, 15, 9);
+        return path;
+    };
+    BRUSHOBJ* black = GdiCreateSolidBrush(1, 0);
+    for (FLONG mode : {FP_ALTERNATEMODE, FP_WINDINGMODE}) {
+        EngBitmap small(24, 14, BMF_1BPP), big(24, 14, BMF_1BPP);
+        PATHOBJ* few = rectangles(0);
+        PATHOBJ* many = rectangles(20000);
+        ASSERT_TRUE(EngFillPath(small.so(), few, nullptr, black, nullptr, R2_COPYPEN, mode));
+        ASSERT_TRUE(EngFillPath(big.so(), many, nullptr, black, nullptr, R2_COPYPEN, mode));
+        EXPECT_EQ(big.Picture(), small.Picture()) << mode;
+        EXPECT_EQ(small.Get(10, 5), mode == FP_WINDINGMODE ? 1u : 0u);
+        EXPECT_EQ(small.Get(2, 5), 1u);
+        EngDeletePath(few);
+        EngDeletePath(many);
+    }
+    GdiDeleteBrush(black);
+}
+
 TEST(GdiPath, MixAndClipApplyToFills) {
     EngBitmap bm(4, 1, BMF_8BPP);
     bm.Fill({{0x0F, 0x0F, 0x0F, 0x0F}});
