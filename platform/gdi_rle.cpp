@@ -54,9 +54,18 @@ bool DecodeRle(const BYTE* bits, size_t size, bool four, SURFOBJ* target) {
 
 DecodedSource::DecodedSource(SURFOBJ* src) : so_(src) {
     if (src == nullptr || src->iType != STYPE_BITMAP ||
-        (src->iBitmapFormat != BMF_4RLE && src->iBitmapFormat != BMF_8RLE))
+        (src->iBitmapFormat != BMF_4RLE && src->iBitmapFormat != BMF_8RLE &&
+         src->iBitmapFormat != BMF_PNG))
         return;
     so_ = nullptr;
+    if (src->iBitmapFormat == BMF_PNG) {
+        SURFOBJ* decoded = nullptr;
+        if (DecodePng(static_cast<const BYTE*>(src->pvBits), src->cjBits, decoded, hbm_) &&
+            decoded->sizlBitmap.cx == src->sizlBitmap.cx &&
+            decoded->sizlBitmap.cy == src->sizlBitmap.cy)
+            so_ = decoded;
+        return;
+    }
     bool four = src->iBitmapFormat == BMF_4RLE;
     if (src->pvBits == nullptr && src->cjBits != 0)
         return;

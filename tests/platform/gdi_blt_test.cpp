@@ -341,8 +341,8 @@ TEST(GdiStretch, HalftoneAppliesTheColourAdjustment) {
     }
 }
 
-// A run-length-encoded source as a caller hands it in: its bits and their
-// size on a surface of the compressed format.
+// A compressed source as a caller hands it in: its bits and their size on
+// a surface of the compressed format.
 SURFOBJ RleSurface(ULONG format, LONG cx, LONG cy, std::vector<BYTE>& bits) {
     SURFOBJ so{};
     so.sizlBitmap = {cx, cy};
@@ -422,6 +422,39 @@ TEST(GdiRle, EncodedSourcesDecodeIntoTheTarget) {
     SURFOBJ broken = RleSurface(BMF_8RLE, 2, 1, bits);
     broken.pvBits = nullptr;
     EXPECT_FALSE(EngCopyBits(blt.so(), &broken, nullptr, nullptr, &two, &origin));
+}
+
+TEST(GdiPicture, PngSourcesDecodeIntoTheTarget) {
+    // A 2 x 1 RGB picture: 0x804020 and white.
+    const std::vector<BYTE> png = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+        0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x7B,
+        0x40, 0xE8, 0xDD, 0x00, 0x00, 0x00, 0x0F, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x68,
+        0x70, 0x50, 0xF8, 0xFF, 0xFF, 0x3F, 0x00, 0x0A, 0xC1, 0x03, 0xDE, 0x3B, 0xB7, 0x31, 0xD2,
+        0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    struct {
+        const char* what;
+        size_t length; // of the file handed in
+        LONG cx, cy;   // the surface's size
+        bool ok;
+    } table[] = {
+        {"whole picture", png.size(), 2, 1, true},
+        {"cut short in its data", 50, 2, 1, false},
+        {"header only", 8, 2, 1, false},
+        {"surface of another size", png.size(), 3, 1, false},
+    };
+    for (auto& c : table) {
+        std::vector<BYTE> bits(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(c.length));
+        SURFOBJ src = RleSurface(BMF_PNG, c.cx, c.cy, bits);
+        EngBitmap dst(2, 1, BMF_32BPP);
+        RECTL all{0, 0, 2, 1};
+        POINTL origin{0, 0};
+        EXPECT_EQ(EngCopyBits(dst.so(), &src, nullptr, nullptr, &all, &origin) != FALSE, c.ok)
+            << c.what;
+        if (c.ok) {
+            EXPECT_EQ(dst.Rows(), (Rows{{0x804020, 0xFFFFFF}})) << c.what;
+        }
+    }
 }
 
 TEST(GdiStretch, RopWithBrush) {
