@@ -199,27 +199,27 @@ class BrushSampler {
     ULONG At(LONG x, LONG y) const {
         if (!brush_)
             return solid_;
-        LONG px = (x - ox_) % brush_->width, py = (y - oy_) % brush_->height;
-        if (px < 0)
-            px += brush_->width;
-        if (py < 0)
-            py += brush_->height;
-        return brush_->pattern[static_cast<size_t>(py) * brush_->width + px];
+        Wrap(x, y);
+        return brush_->pattern[static_cast<size_t>(y) * brush_->width + x];
     }
     // Whether the brush shows its background at a target pixel (the gaps
     // between the lines of a hatch brush).
     bool Background(LONG x, LONG y) const {
         if (!brush_ || brush_->hatch == 0xFFFFFFFFu || brush_->patternSource == nullptr)
             return false;
-        LONG px = (x - ox_) % brush_->width, py = (y - oy_) % brush_->height;
-        if (px < 0)
-            px += brush_->width;
-        if (py < 0)
-            py += brush_->height;
-        return GetPixel(brush_->patternSource, px, py) == 0;
+        Wrap(x, y);
+        return GetPixel(brush_->patternSource, x, y) == 0;
     }
 
   private:
+    // A target pixel as the pixel of the brush's pattern over it.
+    void Wrap(LONG& x, LONG& y) const {
+        x = (x - ox_) % brush_->width, y = (y - oy_) % brush_->height;
+        if (x < 0)
+            x += brush_->width;
+        if (y < 0)
+            y += brush_->height;
+    }
     const Brush* brush_ = nullptr;
     ULONG solid_ = 0;
     LONG ox_ = 0, oy_ = 0;
