@@ -228,8 +228,8 @@ class BrushSampler {
 
 // A source surface as the engine reads it: run-length-encoded bitmaps
 // (BMF_4RLE, BMF_8RLE: cjBits bytes at pvBits, rows from the bottom up)
-// decoded into an engine bitmap of 4 or 8 bits per pixel, PNG pictures
-// (BMF_PNG, the file's bytes) into one of 32 bits per pixel, other surfaces
+// decoded into an engine bitmap of 4 or 8 bits per pixel, PNG and JPEG
+// pictures (BMF_PNG, BMF_JPEG: the file's bytes) into one of 32 bits per pixel, other surfaces
 // as they are.  Null when a compressed source cannot be decoded or a
 // picture's size is not the surface's.
 class DecodedSource {
@@ -248,8 +248,9 @@ class DecodedSource {
 // they are).  Input that ends early leaves the rest undrawn; runs past the
 // right edge or the top are cut off.
 bool DecodeRle(const BYTE* bits, size_t size, bool four, SURFOBJ* target);
-// Decodes a PNG file into a new engine bitmap (hbm, locked as out).
+// Decode a PNG or JPEG file into a new engine bitmap (hbm, locked as out).
 bool DecodePng(const BYTE* bits, size_t size, SURFOBJ*& out, HBITMAP& hbm);
+bool DecodeJpeg(const BYTE* bits, size_t size, SURFOBJ*& out, HBITMAP& hbm);
 
 // Raster operations on pixel values.
 ULONG Rop3(BYTE rop, ULONG p, ULONG s, ULONG d);

@@ -1,11 +1,16 @@
-// Compressed pictures handed through as bitmaps (BMF_PNG): decoded with
-// libpng into an engine bitmap of 32 bits per pixel (0x00RRGGBB; alpha is
-// dropped, as the bitmap operations have no alpha) before they are drawn.
+// Compressed pictures handed through as bitmaps: PNG decoded with libpng,
+// JPEG with libjpeg, into an engine bitmap of 32 bits per pixel (0x00RRGGBB;
+// alpha is dropped, as the bitmap operations have no alpha) before they are
+// drawn.
 #include "platform/gdi_internal.h"
 
 #include <png.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <limits>
+
+#include <jpeglib.h>
 
 namespace zelp::platform::gdi {
 
@@ -40,6 +45,73 @@ bool DecodePng(const BYTE* bits, size_t size, SURFOBJ*& out, HBITMAP& hbm) {
         for (LONG x = 0; x < out->sizlBitmap.cx; ++x)
             row[4 * x + 3] = 0;
     }
+    return true;
+}
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+void JpegQuiet(j_common_ptr, int) {}
+
+} // namespace
+
+bool DecodeJpeg(const BYTE* bits, size_t size, SURFOBJ*& out, HBITMAP& hbm) {
+    if (bits == nullptr || size == 0 || size > std::numeric_limits<unsigned long>::max())
+        return false;
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = JpegFail;
+    error.mgr.emit_message = JpegQuiet;
+    // Nothing that needs a destructor lives between here and the jump.
+    std::vector<JSAMPLE>* row = new std::vector<JSAMPLE>();
+    if (setjmp(error.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        delete row;
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bits, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    std::uint64_t bytes = static_cast<std::uint64_t>(info.image_width) * info.image_height * 4;
+    if (info.image_width == 0 || info.image_height == 0 ||
+        bytes > std::numeric_limits<ULONG>::max() / 2) {
+        jpeg_destroy_decompress(&info);
+        delete row;
+        return false;
+    }
+    jpeg_start_decompress(&info);
+    hbm = EngCreateBitmap(
+        {static_cast<LONG>(info.output_width), static_cast<LONG>(info.output_height)}, 0, BMF_32BPP,
+        BMF_TOPDOWN, nullptr);
+    out = hbm != nullptr ? EngLockSurface(reinterpret_cast<HSURF>(hbm)) : nullptr;
+    if (out == nullptr || info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        delete row;
+        return false;
+    }
+    row->resize(static_cast<size_t>(info.output_width) * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW line = row->data();
+        LONG y = static_cast<LONG>(info.output_scanline);
+        if (jpeg_read_scanlines(&info, &line, 1) != 1)
+            break;
+        for (JDIMENSION x = 0; x < info.output_width; ++x)
+            PutPixel(out, static_cast<LONG>(x), y,
+                     (static_cast<ULONG>((*row)[3 * x]) << 16) |
+                         (static_cast<ULONG>((*row)[3 * x + 1]) << 8) | (*row)[3 * x + 2]);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    delete row;
     return true;
 }
 

@@ -55,12 +55,13 @@ bool DecodeRle(const BYTE* bits, size_t size, bool four, SURFOBJ* target) {
 DecodedSource::DecodedSource(SURFOBJ* src) : so_(src) {
     if (src == nullptr || src->iType != STYPE_BITMAP ||
         (src->iBitmapFormat != BMF_4RLE && src->iBitmapFormat != BMF_8RLE &&
-         src->iBitmapFormat != BMF_PNG))
+         src->iBitmapFormat != BMF_PNG && src->iBitmapFormat != BMF_JPEG))
         return;
     so_ = nullptr;
-    if (src->iBitmapFormat == BMF_PNG) {
+    if (src->iBitmapFormat == BMF_PNG || src->iBitmapFormat == BMF_JPEG) {
         SURFOBJ* decoded = nullptr;
-        if (DecodePng(static_cast<const BYTE*>(src->pvBits), src->cjBits, decoded, hbm_) &&
+        auto decode = src->iBitmapFormat == BMF_PNG ? DecodePng : DecodeJpeg;
+        if (decode(static_cast<const BYTE*>(src->pvBits), src->cjBits, decoded, hbm_) &&
             decoded->sizlBitmap.cx == src->sizlBitmap.cx &&
             decoded->sizlBitmap.cy == src->sizlBitmap.cy)
             so_ = decoded;
