@@ -248,9 +248,10 @@ class DecodedSource {
 // they are).  Input that ends early leaves the rest undrawn; runs past the
 // right edge or the top are cut off.
 bool DecodeRle(const BYTE* bits, size_t size, bool four, SURFOBJ* target);
-// Decode a PNG or JPEG file into a new engine bitmap (hbm, locked as out).
-bool DecodePng(const BYTE* bits, size_t size, SURFOBJ*& out, HBITMAP& hbm);
-bool DecodeJpeg(const BYTE* bits, size_t size, SURFOBJ*& out, HBITMAP& hbm);
+// Decode a PNG or JPEG file of the expected size into a new engine bitmap
+// (hbm, locked as out); a picture of another size is refused unread.
+bool DecodePng(const BYTE* bits, size_t size, SIZEL expected, SURFOBJ*& out, HBITMAP& hbm);
+bool DecodeJpeg(const BYTE* bits, size_t size, SIZEL expected, SURFOBJ*& out, HBITMAP& hbm);
 
 // Raster operations on pixel values.
 ULONG Rop3(BYTE rop, ULONG p, ULONG s, ULONG d);

@@ -14,7 +14,7 @@
 
 namespace zelp::platform::gdi {
 
-bool DecodePng(const BYTE* bits, size_t size, SURFOBJ*& out, HBITMAP& hbm) {
+bool DecodePng(const BYTE* bits, size_t size, SIZEL expected, SURFOBJ*& out, HBITMAP& hbm) {
     if (bits == nullptr || size == 0)
         return false;
     png_image image{};
@@ -23,8 +23,12 @@ bool DecodePng(const BYTE* bits, size_t size, SURFOBJ*& out, HBITMAP& hbm) {
         return false;
     image.format = PNG_FORMAT_BGRA;
     std::uint64_t bytes = static_cast<std::uint64_t>(image.width) * image.height * 4;
-    if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFF ||
-        image.height > 0x7FFFFFF || bytes > std::numeric_limits<ULONG>::max() / 2) {
+    // A picture is decoded only at the size of its surface, so a header
+    // cannot make the engine allocate more than the caller's surface.
+    if (image.width != static_cast<png_uint_32>(expected.cx) ||
+        image.height != static_cast<png_uint_32>(expected.cy) || image.width == 0 ||
+        image.height == 0 || image.width > 0x7FFFFFF || image.height > 0x7FFFFFF ||
+        bytes > std::numeric_limits<ULONG>::max() / 2) {
         png_image_free(&image);
         return false;
     }
@@ -62,7 +66,7 @@ void JpegQuiet(j_common_ptr, int) {}
 
 } // namespace
 
-bool DecodeJpeg(const BYTE* bits, size_t size, SURFOBJ*& out, HBITMAP& hbm) {
+bool DecodeJpeg(const BYTE* bits, size_t size, SIZEL expected, SURFOBJ*& out, HBITMAP& hbm) {
     if (bits == nullptr || size == 0 || size > std::numeric_limits<unsigned long>::max())
         return false;
     jpeg_decompress_struct info{};
@@ -82,8 +86,9 @@ bool DecodeJpeg(const BYTE* bits, size_t size, SURFOBJ*& out, HBITMAP& hbm) {
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     std::uint64_t bytes = static_cast<std::uint64_t>(info.image_width) * info.image_height * 4;
-    if (info.image_width == 0 || info.image_height == 0 ||
-        bytes > std::numeric_limits<ULONG>::max() / 2) {
+    if (info.image_width != static_cast<JDIMENSION>(expected.cx) ||
+        info.image_height != static_cast<JDIMENSION>(expected.cy) || info.image_width == 0 ||
+        info.image_height == 0 || bytes > std::numeric_limits<ULONG>::max() / 2) {
         jpeg_destroy_decompress(&info);
         delete row;
         return false;

@@ -61,9 +61,8 @@ DecodedSource::DecodedSource(SURFOBJ* src) : so_(src) {
     if (src->iBitmapFormat == BMF_PNG || src->iBitmapFormat == BMF_JPEG) {
         SURFOBJ* decoded = nullptr;
         auto decode = src->iBitmapFormat == BMF_PNG ? DecodePng : DecodeJpeg;
-        if (decode(static_cast<const BYTE*>(src->pvBits), src->cjBits, decoded, hbm_) &&
-            decoded->sizlBitmap.cx == src->sizlBitmap.cx &&
-            decoded->sizlBitmap.cy == src->sizlBitmap.cy)
+        if (decode(static_cast<const BYTE*>(src->pvBits), src->cjBits, src->sizlBitmap, decoded,
+                   hbm_))
             so_ = decoded;
         return;
     }
