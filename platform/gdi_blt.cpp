@@ -4,6 +4,7 @@
 #include "platform/gdi_internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace zelp::platform::gdi {
@@ -245,9 +246,68 @@ const BYTE kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 
                            {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
                            {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
+// The colour adjustment of a halftoned stretch, on one colour.  Applied in
+// this order: reference black and white, the channels' gammas, red-green
+// tint, brightness, contrast, colourfulness, the logarithmic filter, the
+// negative.  The illuminant is not modelled: without a measured profile of
+// the source there is no light source to correct from, so it changes nothing.
+class ColorAdjuster {
+  public:
+    explicit ColorAdjuster(const COLORADJUSTMENT* pca) {
+        if (pca == nullptr || pca->caSize != sizeof(COLORADJUSTMENT))
+            return;
+        ca_ = *pca;
+        auto unit = [](double v, double lo, double hi) { return std::clamp(v, lo, hi); };
+        black_ = unit(ca_.caReferenceBlack, 0, 4000) / 10000.0;
+        white_ = unit(ca_.caReferenceWhite, 6000, 10000) / 10000.0;
+        gamma_[0] = unit(ca_.caRedGamma, 2500, 65000) / 10000.0;
+        gamma_[1] = unit(ca_.caGreenGamma, 2500, 65000) / 10000.0;
+        gamma_[2] = unit(ca_.caBlueGamma, 2500, 65000) / 10000.0;
+        contrast_ = unit(ca_.caContrast, -100, 100) / 100.0;
+        brightness_ = unit(ca_.caBrightness, -100, 100) / 100.0;
+        colorfulness_ = unit(ca_.caColorfulness, -100, 100) / 100.0;
+        tint_ = unit(ca_.caRedGreenTint, -100, 100) / 100.0;
+        active_ = black_ != 0 || white_ != 1 || gamma_[0] != 1 || gamma_[1] != 1 ||
+                  gamma_[2] != 1 || contrast_ != 0 || brightness_ != 0 || colorfulness_ != 0 ||
+                  tint_ != 0 || (ca_.caFlags & (CA_NEGATIVE | CA_LOG_FILTER)) != 0;
+    }
+    bool active() const { return active_; }
+    Rgb operator()(Rgb in) const {
+        double v[3] = {in.r / 255.0, in.g / 255.0, in.b / 255.0};
+        for (int i = 0; i < 3; ++i) {
+            v[i] = std::clamp((v[i] - black_) / (white_ - black_), 0.0, 1.0);
+            v[i] = std::pow(v[i], 1.0 / gamma_[i]);
+        }
+        v[0] *= 1.0 + tint_ / 2, v[1] *= 1.0 - tint_ / 2;
+        for (double& c : v) {
+            c += brightness_ / 2;
+            c = (c - 0.5) * (1.0 + contrast_) + 0.5;
+        }
+        double lum = 0.30 * v[0] + 0.59 * v[1] + 0.11 * v[2];
+        for (double& c : v) {
+            c = std::clamp(lum + (c - lum) * (1.0 + colorfulness_), 0.0, 1.0);
+            if (ca_.caFlags & CA_LOG_FILTER)
+                c = std::log10(1.0 + 9.0 * c);
+            if (ca_.caFlags & CA_NEGATIVE)
+                c = 1.0 - c;
+        }
+        auto byte = [](double c) { return static_cast<BYTE>(std::lround(c * 255.0)); };
+        return {byte(v[0]), byte(v[1]), byte(v[2])};
+    }
+
+  private:
+    COLORADJUSTMENT ca_{};
+    double black_ = 0, white_ = 1, gamma_[3] = {1, 1, 1};
+    double contrast_ = 0, brightness_ = 0, colorfulness_ = 0, tint_ = 0;
+    bool active_ = false;
+};
+
 BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                  const POINTL* htOrg, const RECTL& dstRect, const RECTL& srcRect,
-                 const POINTL* maskPt, ULONG mode, BRUSHOBJ* pbo, ROP4 rop4) {
+                 const POINTL* maskPt, ULONG mode, BRUSHOBJ* pbo, ROP4 rop4,
+                 const COLORADJUSTMENT* pca = nullptr) {
+    // Colour adjustment belongs to halftoning, as in GDI.
+    ColorAdjuster adjust(mode == HALFTONE ? pca : nullptr);
     BYTE fore = static_cast<BYTE>(rop4), back = static_cast<BYTE>(rop4 >> 8);
     if (mask == nullptr)
         back = fore;
@@ -333,6 +393,8 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
                     }
                     Rgb avg{static_cast<BYTE>(tr / n), static_cast<BYTE>(tg / n),
                             static_cast<BYTE>(tb / n)};
+                    if (adjust.active())
+                        avg = adjust(avg);
                     if (dst->iBitmapFormat == BMF_1BPP) {
                         int lum = (avg.r * 30 + avg.g * 59 + avg.b * 11) / 100;
                         int threshold =
@@ -374,7 +436,8 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
 // that to the driver, with the stretched mask when there is one.
 BOOL StretchToDevice(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                      const POINTL* htOrg, const RECTL& dstRect, const RECTL& srcRect,
-                     const POINTL* maskPt, ULONG mode, BRUSHOBJ* pbo, ROP4 rop4) {
+                     const POINTL* maskPt, ULONG mode, BRUSHOBJ* pbo, ROP4 rop4,
+                     const COLORADJUSTMENT* pca) {
     RECTL area{0, 0, dst->sizlBitmap.cx, dst->sizlBitmap.cy}, bounds;
     if (!Intersect(Ordered(dstRect), area, bounds))
         return TRUE;
@@ -399,7 +462,7 @@ BOOL StretchToDevice(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XL
     ht.x -= bounds.left, ht.y -= bounds.top;
     BYTE fore = static_cast<BYTE>(rop4);
     if (!StretchCore(image.so, src, nullptr, nullptr, pxlo, &ht, shifted, srcRect, nullptr, mode,
-                     pbo, static_cast<ROP4>(fore) | (static_cast<ROP4>(fore) << 8)))
+                     pbo, static_cast<ROP4>(fore) | (static_cast<ROP4>(fore) << 8), pca))
         return FALSE;
     POINTL origin{0, 0};
     if (mask == nullptr)
@@ -423,6 +486,8 @@ BOOL StretchToDevice(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XL
 bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUSHOBJ* pbo,
                 POINTL* pptlBrushOrg, MIX mix) {
     BYTE rop = Rop2ToRop3(mix & 0xFFu);
+    ULONG back2 = (mix >> 8) & 0xFFu;
+    BYTE backRop = back2 == 0 ? rop : Rop2ToRop3(back2);
     if (spans.empty())
         return true;
     if (!IsDrawable(pso)) {
@@ -457,7 +522,7 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
     BrushSampler brush(pbo, pptlBrushOrg);
     if (RopUsesPattern(rop) && !brush.ok())
         return false;
-    if (rop == 0xAA)
+    if (rop == 0xAA && backRop == 0xAA)
         return true;
     ULONG fmtMask = FormatMask(pso->iBitmapFormat);
     RECTL area{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
@@ -468,7 +533,8 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
         for (const RECTL& r : ClipRects(pco, row)) {
             for (LONG x = r.left; x < r.right; ++x) {
                 ULONG d = GetPixel(pso, x, s.y);
-                PutPixel(pso, x, s.y, Rop3(rop, brush.At(x, s.y), 0, d) & fmtMask);
+                BYTE r = brush.Background(x, s.y) ? backRop : rop;
+                PutPixel(pso, x, s.y, Rop3(r, brush.At(x, s.y), 0, d) & fmtMask);
             }
         }
     }
@@ -488,6 +554,12 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    DecodedSource decoded(psoSrc);
+    if (psoSrc != nullptr && decoded.get() == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    psoSrc = decoded.get();
     if (!IsDrawable(psoTrg))
         return BitBltToDevice(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo,
                               pptlBrush, rop4);
@@ -501,6 +573,12 @@ BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    DecodedSource decoded(psoSrc);
+    if (psoSrc != nullptr && decoded.get() == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    psoSrc = decoded.get();
     if (!IsDrawable(psoDest))
         return CopyToDevice(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
     return BltCore(psoDest, psoSrc, nullptr, pco, pxlo, *prclDest, pptlSrc, nullptr, nullptr,
@@ -508,17 +586,23 @@ BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
 }
 
 BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                      XLATEOBJ* pxlo, COLORADJUSTMENT*, POINTL* pptlHTOrg, RECTL* prclDest,
+                      XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
                       RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
     if (psoDest == nullptr || prclDest == nullptr || prclSrc == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    DecodedSource decoded(psoSrc);
+    if (psoSrc != nullptr && decoded.get() == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    psoSrc = decoded.get();
     if (!IsDrawable(psoDest) && IsDrawable(psoSrc))
         return StretchToDevice(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, *prclDest, *prclSrc,
-                               pptlMask, iMode, pbo, rop4);
+                               pptlMask, iMode, pbo, rop4, pca);
     return StretchCore(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, *prclDest, *prclSrc,
-                       pptlMask, iMode, pbo, rop4);
+                       pptlMask, iMode, pbo, rop4, pca);
 }
 
 BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,

@@ -21,6 +21,9 @@ struct Font {
     std::vector<BYTE> ifi; // IFIMETRICS followed by its names
     XFORMOBJ* xform = nullptr;
     bool simBold = false;
+    // The direction of the baseline (escapement), counter-clockwise on the
+    // page: glyphs are drawn turned by it and advance along it.
+    double cosine = 1.0, sine = 0.0;
     // The glyph FONTOBJ_cGetGlyphs answered last.
     GLYPHDATA data{};
     std::vector<BYTE> bits;
@@ -209,6 +212,14 @@ void FillMetrics(Font& f, const LOGFONTW& lf) {
     f.ifi = std::move(block);
 }
 
+// The advance of a loaded glyph: its length along the baseline (28.4) and
+// its device vector (y down).
+void SetAdvance(const FT_Vector& advance, GLYPHDATA& data) {
+    data.fxD = advance.y == 0 ? static_cast<FIX>(advance.x >> 2)
+                              : static_cast<FIX>(std::lround(std::hypot(advance.x, advance.y) / 4));
+    data.ptqD = {static_cast<LONGLONG>(advance.x) << 26, -(static_cast<LONGLONG>(advance.y) << 26)};
+}
+
 // Loads a glyph at the font's size (outline with the simulations applied).
 bool LoadGlyph(Font& f, HGLYPH hg) {
     if (FT_Load_Glyph(f.face, hg, FT_LOAD_NO_BITMAP) != 0)
@@ -227,7 +238,7 @@ bool RenderBits(Font& f, HGLYPH hg, std::vector<BYTE>& store, GLYPHDATA* data) {
     if (!LoadGlyph(f, hg))
         return false;
     FT_GlyphSlot slot = f.face->glyph;
-    FT_Pos advance = slot->advance.x;
+    FT_Vector advance = slot->advance;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
         return false;
     const FT_Bitmap& bm = slot->bitmap;
@@ -244,14 +255,13 @@ bool RenderBits(Font& f, HGLYPH hg, std::vector<BYTE>& store, GLYPHDATA* data) {
     if (data != nullptr) {
         *data = GLYPHDATA{};
         data->hg = hg;
-        data->fxD = static_cast<FIX>(advance >> 2);
+        SetAdvance(advance, *data);
         data->fxA = slot->bitmap_left * 16;
         data->fxAB = (slot->bitmap_left + cx) * 16;
         data->fxInkTop = slot->bitmap_top * 16;
         data->fxInkBottom = (slot->bitmap_top - cy) * 16;
         data->rclInk = {slot->bitmap_left, -slot->bitmap_top, slot->bitmap_left + cx,
                         cy - slot->bitmap_top};
-        data->ptqD = {static_cast<LONGLONG>(advance) << 26, 0};
     }
     return true;
 }
@@ -333,21 +343,46 @@ FONTOBJ* GdiCreateFont(const LOGFONTW& lf) {
             return nullptr;
         }
         f->fo.flFontType = FT_IS_SFNT(face) ? FO_TYPE_TRUETYPE : 0;
+        // The glyph transform: simulated italic shear, then the horizontal
+        // scale that gives the asked average width, then the turn of the
+        // escapement (tenths of a degree; glyphs stand along the baseline as
+        // in GDI's compatible mode, so lfOrientation follows it).
+        double shear = 0.0;
         if (lf.lfItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC)) {
-            FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
-            FT_Set_Transform(face, &shear, nullptr);
+            shear = 0x0366A / 65536.0;
             f->fo.flFontType |= FO_SIM_ITALIC;
         }
-        if (lf.lfWeight >= 600 && !(face->style_flags & FT_STYLE_FLAG_BOLD)) {
-            f->simBold = true;
-            f->fo.flFontType |= FO_SIM_BOLD;
+        double xScale = 1.0;
+        if (lf.lfWidth > 0 && face->units_per_EM != 0) {
+            const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+            double average = os2 != nullptr && os2->xAvgCharWidth > 0
+                                 ? os2->xAvgCharWidth
+                                 : face->max_advance_width / 2.0;
+            double natural = average * ppem / face->units_per_EM;
+            if (natural > 0)
+                xScale = std::clamp(lf.lfWidth / natural, 1.0 / 64, 64.0);
+        }
+        double angle = (lf.lfEscapement % 3600) * M_PI / 1800.0;
+        f->cosine = std::cos(angle), f->sine = std::sin(angle);
+        if (lf.lfEscapement % 900 == 0) { // exact quarter turns
+            f->cosine = std::round(f->cosine), f->sine = std::round(f->sine);
+        }
+        if (shear != 0.0 || xScale != 1.0 || f->sine != 0.0 || f->cosine != 1.0) {
+            // [cos -sin; sin cos] * [xScale 0; 0 1] * [1 shear; 0 1] (y up)
+            double a = xScale, b = xScale * shear;
+            auto fx = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)); };
+            FT_Matrix m{fx(f->cosine * a), fx(f->cosine * b - f->sine), fx(f->sine * a),
+                        fx(f->sine * b + f->cosine)};
+            FT_Set_Transform(face, &m, nullptr);
         }
         FillMetrics(*f, lf);
         f->fo.cxMax = static_cast<ULONG>((face->size->metrics.max_advance + 63) >> 6);
         double scale =
             face->units_per_EM != 0 ? static_cast<double>(ppem) / face->units_per_EM : 1.0;
-        f->xform =
-            GdiCreateXform({static_cast<FLOATL>(scale), 0, 0, static_cast<FLOATL>(scale), 0, 0});
+        f->xform = GdiCreateXform({static_cast<FLOATL>(scale * xScale * f->cosine),
+                                   static_cast<FLOATL>(-scale * xScale * f->sine),
+                                   static_cast<FLOATL>(scale * f->sine),
+                                   static_cast<FLOATL>(scale * f->cosine), 0, 0});
     }
     f->fo.iUniq = NextUniq();
     f->fo.iFace = 1;
@@ -389,25 +424,57 @@ STROBJ* GdiCreateString(FONTOBJ* pfo, std::u16string_view text, POINTL origin, c
     s->positions.resize(n);
     s->defs.resize(n);
     s->bits.resize(n);
-    POINTL pen = origin;
+    // The pen moves along the baseline in 26.6 device units (y down).
+    double penX = 0, penY = 0;
+    bool horizontal = f->sine == 0.0 && f->cosine == 1.0;
+    RECTL ink{origin.x, origin.y, origin.x, origin.y};
     std::lock_guard<std::mutex> lock(FreeTypeMutex());
     for (size_t i = 0; i < n; ++i) {
         HGLYPH hg = glyphIndices ? text[i] : FT_Get_Char_Index(f->face, text[i]);
         GLYPHDATA gd{};
+        FT_Vector advance{0, 0};
         if (!RenderBits(*f, hg, s->bits[i], &gd)) {
             s->bits[i].assign(offsetof(GLYPHBITS, aj) + 4, 0);
+        } else {
+            advance = f->face->glyph->advance;
         }
+        POINTL at{origin.x + static_cast<LONG>(std::lround(penX / 64.0)),
+                  origin.y + static_cast<LONG>(std::lround(penY / 64.0))};
         s->defs[i].pgb = reinterpret_cast<GLYPHBITS*>(s->bits[i].data());
-        s->positions[i] = {hg, &s->defs[i], pen};
-        pen.x += dx != nullptr ? dx[i] : static_cast<LONG>((gd.fxD + 8) >> 4);
+        s->positions[i] = {hg, &s->defs[i], at};
+        const GLYPHBITS* gb = s->defs[i].pgb;
+        if (gb->sizlBitmap.cx > 0 && gb->sizlBitmap.cy > 0) {
+            ink.left = std::min(ink.left, at.x + gb->ptlOrigin.x);
+            ink.top = std::min(ink.top, at.y + gb->ptlOrigin.y);
+            ink.right = std::max(ink.right, at.x + gb->ptlOrigin.x + gb->sizlBitmap.cx);
+            ink.bottom = std::max(ink.bottom, at.y + gb->ptlOrigin.y + gb->sizlBitmap.cy);
+        }
+        if (dx != nullptr) {
+            penX += dx[i] * 64.0 * f->cosine;
+            penY -= dx[i] * 64.0 * f->sine;
+        } else if (horizontal) {
+            penX += ((gd.fxD + 8) >> 4) * 64.0; // whole pixels, as before
+        } else {
+            penX += advance.x;
+            penY -= advance.y;
+        }
     }
+    POINTL pen{origin.x + static_cast<LONG>(std::lround(penX / 64.0)),
+               origin.y + static_cast<LONG>(std::lround(penY / 64.0))};
     FT_Size_Metrics& metrics = f->face->size->metrics;
     STROBJ& so = s->so;
     so.cGlyphs = static_cast<ULONG>(n);
-    so.flAccel = SO_HORIZONTAL | (dx == nullptr ? SO_FLAG_DEFAULT_PLACEMENT : 0u) |
+    so.flAccel = (horizontal ? SO_HORIZONTAL : 0u) |
+                 (dx == nullptr ? SO_FLAG_DEFAULT_PLACEMENT : 0u) |
                  (glyphIndices ? SO_GLYPHINDEX_TEXTOUT : 0u);
-    so.rclBkGround = {origin.x, origin.y - static_cast<LONG>((metrics.ascender + 63) >> 6), pen.x,
-                      origin.y + static_cast<LONG>((-metrics.descender + 63) >> 6)};
+    if (horizontal) {
+        so.rclBkGround = {origin.x, origin.y - static_cast<LONG>((metrics.ascender + 63) >> 6),
+                          pen.x, origin.y + static_cast<LONG>((-metrics.descender + 63) >> 6)};
+    } else {
+        // A turned string: the box around its glyphs' ink and its pen path.
+        so.rclBkGround = {std::min(ink.left, pen.x), std::min(ink.top, pen.y),
+                          std::max(ink.right, pen.x), std::max(ink.bottom, pen.y)};
+    }
     so.pgp = s->positions.data();
     so.pwszOrg = s->text.data();
     return &Strings().Add(std::move(s))->so;
@@ -448,12 +515,11 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, P
             sink.ok = sink.ok && PATHOBJ_bCloseFigure(f->path);
         if (!sink.ok)
             return 0;
-        FT_Pos advance = f->face->glyph->advance.x;
+        FT_Vector advance = f->face->glyph->advance;
         f->data = GLYPHDATA{};
         f->data.gdf.ppo = f->path;
         f->data.hg = hg;
-        f->data.fxD = static_cast<FIX>(advance >> 2);
-        f->data.ptqD = {static_cast<LONGLONG>(advance) << 26, 0};
+        SetAdvance(advance, f->data);
     } else {
         return 0;
     }

@@ -20,4 +20,7 @@ std::mutex& FreeTypeMutex();
 // inside clip, as spans.
 bool RasterizeOutline(FT_Outline* outline, const RECTL& clip, std::vector<Span>& spans);
 
+// The most points one FreeType outline holds.
+constexpr int OutlinePointLimit = 32767;
+
 } // namespace zelp::platform::gdi

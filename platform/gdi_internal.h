@@ -199,20 +199,59 @@ class BrushSampler {
     ULONG At(LONG x, LONG y) const {
         if (!brush_)
             return solid_;
-        LONG px = (x - ox_) % brush_->width, py = (y - oy_) % brush_->height;
-        if (px < 0)
-            px += brush_->width;
-        if (py < 0)
-            py += brush_->height;
-        return brush_->pattern[static_cast<size_t>(py) * brush_->width + px];
+        Wrap(x, y);
+        return brush_->pattern[static_cast<size_t>(y) * brush_->width + x];
+    }
+    // Whether the brush shows its background at a target pixel (the gaps
+    // between the lines of a hatch brush).
+    bool Background(LONG x, LONG y) const {
+        if (!brush_ || brush_->hatch == 0xFFFFFFFFu || brush_->patternSource == nullptr)
+            return false;
+        Wrap(x, y);
+        return GetPixel(brush_->patternSource, x, y) == 0;
     }
 
   private:
+    // A target pixel as the pixel of the brush's pattern over it.
+    void Wrap(LONG& x, LONG& y) const {
+        x = (x - ox_) % brush_->width, y = (y - oy_) % brush_->height;
+        if (x < 0)
+            x += brush_->width;
+        if (y < 0)
+            y += brush_->height;
+    }
     const Brush* brush_ = nullptr;
     ULONG solid_ = 0;
     LONG ox_ = 0, oy_ = 0;
     bool ok_ = true;
 };
+
+// A source surface as the engine reads it: run-length-encoded bitmaps
+// (BMF_4RLE, BMF_8RLE: cjBits bytes at pvBits, rows from the bottom up)
+// decoded into an engine bitmap of 4 or 8 bits per pixel, PNG and JPEG
+// pictures (BMF_PNG, BMF_JPEG: the file's bytes) into one of 32 bits per pixel, other surfaces
+// as they are.  Null when a compressed source cannot be decoded or a
+// picture's size is not the surface's.
+class DecodedSource {
+  public:
+    explicit DecodedSource(SURFOBJ* src);
+    ~DecodedSource();
+    DecodedSource(const DecodedSource&) = delete;
+    DecodedSource& operator=(const DecodedSource&) = delete;
+    SURFOBJ* get() const { return so_; }
+
+  private:
+    SURFOBJ* so_ = nullptr;
+    HBITMAP hbm_ = nullptr;
+};
+// Decodes RLE4 or RLE8 bits into target (pixels it does not reach stay as
+// they are).  Input that ends early leaves the rest undrawn; runs past the
+// right edge or the top are cut off.
+bool DecodeRle(const BYTE* bits, size_t size, bool four, SURFOBJ* target);
+// Decode a PNG or JPEG file of the expected size into a new engine bitmap
+// (hbm, locked as out); a picture of another size is refused unread.
+bool DecodePng(const BYTE* bits, size_t size, SIZEL expected, SURFOBJ*& out, HBITMAP& hbm);
+bool DecodeJpeg(const BYTE* bits, size_t size, SIZEL expected, SURFOBJ*& out, HBITMAP& hbm);
 
 // Raster operations on pixel values.
 ULONG Rop3(BYTE rop, ULONG p, ULONG s, ULONG d);
@@ -226,7 +265,10 @@ inline bool RopUsesPattern(BYTE rop) {
 BYTE Rop2ToRop3(ULONG rop2);
 
 // Painting spans (rows y from x0 to x1 - 1) with a brush and a mix, inside a
-// clip.  On a device surface the spans go as a mask to the driver's DrvBitBlt.
+// clip.  The mix's low byte is the binary operation for the brush's
+// foreground, its high byte the one for the background of a hatch brush (no
+// high byte: the foreground's).  On a device surface the spans go as a mask to the driver's
+// DrvBitBlt.
 struct Span {
     LONG y, x0, x1;
 };

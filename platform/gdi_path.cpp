@@ -120,50 +120,69 @@ std::vector<std::pair<double, double>> Flatten(const Figure& f) {
 }
 
 // The dashes of a styled line as open figures: lengths in pixels, the
-// first a dash (a gap with startGap), the style starting again with every
-// figure.
+// first a dash (a gap with startGap), the style running on from one figure
+// to the next.  The gaps go to gaps when it is given.
 std::vector<Figure> Dashes(const std::vector<Figure>& figures, const std::vector<double>& pattern,
-                           bool startGap) {
+                           bool startGap, double& offset, std::vector<Figure>* gaps) {
+    // The style runs on from figure to figure: offset is the distance (in
+    // pixels) into the pattern where the first figure starts, and where the
+    // last one ended on return.
     std::vector<Figure> out;
+    double total = 0;
+    for (double v : pattern)
+        total += v;
+    size_t index = 0;
+    bool on = !startGap;
+    double into = total > 0 ? std::fmod(std::max(offset, 0.0), total) : 0;
+    while (into >= pattern[index]) {
+        into -= pattern[index];
+        index = (index + 1) % pattern.size();
+        on = !on;
+    }
+    double remaining = (pattern[index] - into) * 16.0;
+    double travelled = std::max(offset, 0.0) * 16.0;
     for (const Figure& f : figures) {
         std::vector<std::pair<double, double>> line = Flatten(f);
-        size_t index = 0;
-        double remaining = pattern[0] * 16.0;
-        bool on = !startGap;
         Figure dash;
         auto add = [&](double x, double y) {
             dash.points.push_back(
                 {static_cast<FIX>(std::lround(x)), static_cast<FIX>(std::lround(y))});
             dash.control.push_back(false);
         };
+        auto finish = [&]() {
+            if (dash.points.size() > 1) {
+                if (on)
+                    out.push_back(std::move(dash));
+                else if (gaps != nullptr)
+                    gaps->push_back(std::move(dash));
+            }
+            dash = Figure{};
+        };
         for (size_t i = 1; i < line.size(); ++i) {
             auto [x0, y0] = line[i - 1];
             auto [x1, y1] = line[i];
             double length = std::hypot(x1 - x0, y1 - y0), done = 0;
-            if (on && dash.points.empty())
+            if (dash.points.empty())
                 add(x0, y0);
             while (length - done > 1e-9) {
                 double step = std::min(remaining, length - done);
                 done += step;
                 remaining -= step;
+                travelled += step;
                 double t = done / length;
-                if (on)
-                    add(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
+                add(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
                 if (remaining <= 1e-9) {
-                    if (on && dash.points.size() > 1)
-                        out.push_back(std::move(dash));
-                    dash = Figure{};
+                    finish();
                     index = (index + 1) % pattern.size();
                     remaining = pattern[index] * 16.0;
                     on = !on;
-                    if (on)
-                        add(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
+                    add(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
                 }
             }
         }
-        if (on && dash.points.size() > 1)
-            out.push_back(std::move(dash));
+        finish();
     }
+    offset = travelled / 16.0;
     return out;
 }
 
@@ -217,7 +236,7 @@ bool BuildOutline(const std::vector<Figure>& figures, FT_Outline& outline,
             points.push_back(ToFt(f.points[i], FT_Vector{0, 0}));
             tags.push_back(f.control[i] ? FT_CURVE_TAG_CUBIC : FT_CURVE_TAG_ON);
         }
-        if (points.size() > 32767)
+        if (points.size() > static_cast<size_t>(OutlinePointLimit))
             return false;
         contours.push_back(static_cast<short>(points.size() - 1));
     }
@@ -233,9 +252,117 @@ RECTL SurfaceBox(const SURFOBJ* pso) {
     return {0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
 }
 
+// A path with more points than one outline holds, filled band by band:
+// each figure, flattened, is clipped to the rows of a band (a closed figure
+// clipped to a band keeps its winding and crossings inside it), and a band
+// whose figures are still too big is halved.
+bool FillInBands(const std::vector<Figure>& figures, bool evenOdd, const RECTL& area,
+                 std::vector<Span>& spans) {
+    std::vector<std::vector<std::pair<double, double>>> polygons;
+    double top = 0, bottom = 0;
+    bool first = true;
+    for (const Figure& f : figures) {
+        Figure closed = f;
+        closed.closed = true;
+        polygons.push_back(Flatten(closed));
+        for (auto& [x, y] : polygons.back()) {
+            x *= 4, y *= 4; // 28.4 to 26.6
+            top = first ? y : std::min(top, y), bottom = first ? y : std::max(bottom, y);
+            first = false;
+        }
+    }
+    if (first)
+        return true;
+    struct Band {
+        LONG top, bottom;
+    };
+    std::vector<Band> bands{
+        {std::max<LONG>(area.top, static_cast<LONG>(std::floor(top / 64))),
+         std::min<LONG>(area.bottom, static_cast<LONG>(std::ceil(bottom / 64)) + 1)}};
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    std::vector<short> contours;
+    while (!bands.empty()) {
+        Band band = bands.back();
+        bands.pop_back();
+        if (band.top >= band.bottom)
+            continue;
+        double y0 = band.top * 64.0, y1 = band.bottom * 64.0;
+        points.clear(), tags.clear(), contours.clear();
+        bool tooBig = false;
+        for (const auto& poly : polygons) {
+            size_t start = points.size();
+            // Clipped against y >= y0 and y <= y1 in turn.
+            std::vector<std::pair<double, double>> in = poly, out;
+            for (int edge = 0; edge < 2; ++edge) {
+                out.clear();
+                auto inside = [&](double y) { return edge == 0 ? y >= y0 : y <= y1; };
+                double limit = edge == 0 ? y0 : y1;
+                for (size_t i = 0; i < in.size(); ++i) {
+                    auto a = in[i], b = in[(i + 1) % in.size()];
+                    bool ia = inside(a.second), ib = inside(b.second);
+                    if (ia)
+                        out.push_back(a);
+                    if (ia != ib) {
+                        double t = (limit - a.second) / (b.second - a.second);
+                        out.emplace_back(a.first + (b.first - a.first) * t, limit);
+                    }
+                }
+                in.swap(out);
+            }
+            if (in.size() < 3)
+                continue;
+            if (points.size() + in.size() > static_cast<size_t>(OutlinePointLimit)) {
+                tooBig = true;
+                break;
+            }
+            for (auto& [x, y] : in) {
+                points.push_back(
+                    {static_cast<FT_Pos>(std::lround(x)), static_cast<FT_Pos>(std::lround(y))});
+                tags.push_back(FT_CURVE_TAG_ON);
+            }
+            contours.push_back(static_cast<short>(points.size() - 1));
+            (void)start;
+        }
+        if (tooBig) {
+            if (band.bottom - band.top < 2)
+                return false; // more points in one row than an outline holds
+            LONG middle = band.top + (band.bottom - band.top) / 2;
+            bands.push_back({middle, band.bottom});
+            bands.push_back({band.top, middle});
+            continue;
+        }
+        if (points.empty())
+            continue;
+        FT_Outline outline{};
+        outline.n_points = static_cast<short>(points.size());
+        outline.n_contours = static_cast<short>(contours.size());
+        outline.points = points.data();
+        outline.tags = tags.data();
+        outline.contours = contours.data();
+        if (evenOdd)
+            outline.flags |= FT_OUTLINE_EVEN_ODD_FILL;
+        if (!RasterizeOutline(&outline, {area.left, band.top, area.right, band.bottom}, spans))
+            return false;
+    }
+    return true;
+}
+
 BOOL FillPathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, MIX mix,
                   FLONG flOptions) {
     std::vector<Figure> figures = FiguresOf(ppo);
+    size_t total = 0;
+    for (const Figure& f : figures)
+        total += f.points.size();
+    std::vector<Span> spans;
+    if (total > static_cast<size_t>(OutlinePointLimit)) {
+        std::lock_guard<std::mutex> lock(FreeTypeMutex());
+        if (!FillInBands(figures, flOptions != FP_WINDINGMODE, SurfaceBox(pso), spans)) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return FALSE;
+        }
+        return PaintSpans(pso, spans, pco, pbo, org, mix) ? TRUE : FALSE;
+    }
     std::vector<FT_Vector> points;
     std::vector<char> tags;
     std::vector<short> contours;
@@ -244,7 +371,6 @@ BOOL FillPathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINT
         return FALSE;
     if (flOptions != FP_WINDINGMODE)
         outline.flags |= FT_OUTLINE_EVEN_ODD_FILL;
-    std::vector<Span> spans;
     if (outline.n_points != 0) {
         std::lock_guard<std::mutex> lock(FreeTypeMutex());
         if (!RasterizeOutline(&outline, SurfaceBox(pso), spans))
@@ -252,6 +378,10 @@ BOOL FillPathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINT
     }
     return PaintSpans(pso, spans, pco, pbo, org, mix) ? TRUE : FALSE;
 }
+
+bool StrokeFigures(SURFOBJ* pso, const std::vector<Figure>& figures, double width,
+                   FT_Stroker_LineCap cap, FT_Stroker_LineJoin join, FT_Fixed miter,
+                   std::vector<Span>& spans);
 
 BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
                     POINTL* org, LINEATTRS* pla, MIX mix) {
@@ -279,14 +409,19 @@ BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRU
     // Cosmetic lines run through pixel centres: device point (x, y) is the
     // centre of pixel (x, y).
     std::vector<Figure> figures = FiguresOf(ppo);
+    std::vector<Figure> gaps;
+    BYTE fore = static_cast<BYTE>(mix & 0xFFu), back = static_cast<BYTE>((mix >> 8) & 0xFFu);
+    // The gaps of a styled line are drawn with the background mix unless it
+    // leaves the target alone (transparent background).
+    bool opaqueGaps = back != 0 && back != fore && back != R2_NOP;
     if (pla != nullptr && (pla->fl & (LA_STYLED | LA_ALTERNATE))) {
         // Style lengths: geometric pens in world units, cosmetic pens in the
         // device's style units (every other pixel for the alternate style).
         std::vector<double> pattern;
+        double unit = 1.0;
         if (!geometric && (pla->fl & LA_ALTERNATE)) {
             pattern = {1.0, 1.0};
         } else if (pla->pstyle != nullptr) {
-            double unit = 1.0;
             if (Surface* s = SurfaceOf(pso); s != nullptr && !geometric)
                 if (Device* d = DeviceOf(s->so.hdev); d != nullptr && d->styleUnit > 0)
                     unit = d->styleUnit;
@@ -300,18 +435,59 @@ BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRU
             // A dash or gap is never shorter than the engine's finest unit.
             for (double& v : pattern)
                 v = v > 0 ? std::max(v, 1.0 / 16.0) : 0.0;
-            figures = Dashes(figures, pattern, (pla->fl & LA_STARTGAP) != 0);
+            total = 0;
+            for (double v : pattern)
+                total += v;
+            // Where the style starts: a distance in world units for geometric
+            // pens; style units (high word) and pixels (low word) for
+            // cosmetic ones.  It is left where the path ended.
+            double offset = 0;
+            if (geometric) {
+                float e = pla->elStyleState.e;
+                offset = std::isfinite(e) && e > 0 ? static_cast<double>(e) * scale : 0.0;
+            } else {
+                ULONG state = static_cast<ULONG>(pla->elStyleState.l);
+                offset = (state >> 16) * unit + (state & 0xFFFFu);
+            }
+            offset = std::fmod(offset, total);
+            figures = Dashes(figures, pattern, (pla->fl & LA_STARTGAP) != 0, offset,
+                             opaqueGaps ? &gaps : nullptr);
+            offset = std::fmod(offset, total);
+            if (geometric) {
+                pla->elStyleState.e = static_cast<FLOATL>(scale > 0 ? offset / scale : 0.0);
+            } else {
+                double units = std::floor(offset / unit + 1e-9);
+                double pixels = std::max(0.0, offset - units * unit);
+                pla->elStyleState.l =
+                    static_cast<LONG>((static_cast<ULONG>(units) << 16) |
+                                      (static_cast<ULONG>(std::lround(pixels)) & 0xFFFFu));
+            }
         }
     }
-    if (!geometric)
+    if (!geometric) {
         figures = CosmeticSegments(figures);
-    std::vector<Span> spans;
+        gaps = CosmeticSegments(gaps);
+    }
+    std::vector<Span> spans, gapSpans;
+    if (!StrokeFigures(pso, figures, width, cap, join, miter, spans) ||
+        !StrokeFigures(pso, gaps, width, cap, join, miter, gapSpans))
+        return FALSE;
+    if (!gapSpans.empty() && !PaintSpans(pso, gapSpans, pco, pbo, org, back | (back << 8)))
+        return FALSE;
+    return PaintSpans(pso, spans, pco, pbo, org, fore | (fore << 8)) ? TRUE : FALSE;
+}
+
+bool StrokeFigures(SURFOBJ* pso, const std::vector<Figure>& figures, double width,
+                   FT_Stroker_LineCap cap, FT_Stroker_LineJoin join, FT_Fixed miter,
+                   std::vector<Span>& spans) {
+    if (figures.empty())
+        return true;
     {
         std::lock_guard<std::mutex> lock(FreeTypeMutex());
         FT_Library lib = FreeType();
         FT_Stroker stroker = nullptr;
         if (lib == nullptr || FT_Stroker_New(lib, &stroker) != 0)
-            return FALSE;
+            return false;
         // Figures of one pen width are stroked together; setting another
         // width starts the stroker afresh.
         auto flush = [&]() {
@@ -369,10 +545,8 @@ BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRU
         if (ok && pending)
             ok = flush();
         FT_Stroker_Done(stroker);
-        if (!ok)
-            return FALSE;
+        return ok;
     }
-    return PaintSpans(pso, spans, pco, pbo, org, mix) ? TRUE : FALSE;
 }
 
 int SpanCallbackThreshold = 128;

@@ -250,6 +250,8 @@ struct COLORADJUSTMENT {
     SHORT caColorfulness;
     SHORT caRedGreenTint;
 };
+#define CA_NEGATIVE 0x0001u
+#define CA_LOG_FILTER 0x0002u
 
 // Stretching modes.
 #define BLACKONWHITE 1u

@@ -270,6 +270,253 @@ TEST(GdiStretch, HalftoneToOneBitDithersGrey) {
     EXPECT_EQ(mono.Picture().find('#'), std::string::npos);
 }
 
+TEST(GdiStretch, HalftoneAppliesTheColourAdjustment) {
+    // Three 0x00RRGGBB pixels stretched one to one at HALFTONE.
+    auto adjustment = [](auto change) {
+        COLORADJUSTMENT ca{};
+        ca.caSize = sizeof(COLORADJUSTMENT);
+        ca.caRedGamma = ca.caGreenGamma = ca.caBlueGamma = 10000;
+        ca.caReferenceWhite = 10000;
+        change(ca);
+        return ca;
+    };
+    struct {
+        const char* what;
+        COLORADJUSTMENT ca;
+        ULONG mode;
+        Rows expected;
+    } table[] = {
+        {"neutral",
+         adjustment([](COLORADJUSTMENT&) {}),
+         HALFTONE,
+         {{0x804020, 0xFFFFFF, 0x000000}}},
+        {"negative",
+         adjustment([](COLORADJUSTMENT& ca) { ca.caFlags = CA_NEGATIVE; }),
+         HALFTONE,
+         {{0x7FBFDF, 0x000000, 0xFFFFFF}}},
+        {"no contrast",
+         adjustment([](COLORADJUSTMENT& ca) { ca.caContrast = -100; }),
+         HALFTONE,
+         {{0x808080, 0x808080, 0x808080}}},
+        {"no colour",
+         adjustment([](COLORADJUSTMENT& ca) { ca.caColorfulness = -100; }),
+         HALFTONE,
+         {{0x505050, 0xFFFFFF, 0x000000}}},
+        {"darker",
+         adjustment([](COLORADJUSTMENT& ca) { ca.caBrightness = -100; }),
+         HALFTONE,
+         {{0x000000, 0x808080, 0x000000}}},
+        {"reference black and white",
+         adjustment([](COLORADJUSTMENT& ca) {
+             ca.caReferenceBlack = 4000;
+             ca.caReferenceWhite = 6000;
+         }),
+         HALFTONE,
+         {{0x820000, 0xFFFFFF, 0x000000}}},
+        {"red gamma",
+         adjustment([](COLORADJUSTMENT& ca) { ca.caRedGamma = 20000; }),
+         HALFTONE,
+         {{0xB54020, 0xFFFFFF, 0x000000}}},
+        {"wrong size",
+         adjustment([](COLORADJUSTMENT& ca) {
+             ca.caSize = 4;
+             ca.caFlags = CA_NEGATIVE;
+         }),
+         HALFTONE,
+         {{0x804020, 0xFFFFFF, 0x000000}}},
+        {"not halftoning",
+         adjustment([](COLORADJUSTMENT& ca) { ca.caFlags = CA_NEGATIVE; }),
+         COLORONCOLOR,
+         {{0x804020, 0xFFFFFF, 0x000000}}},
+    };
+    EngBitmap src(3, 1, BMF_32BPP);
+    src.Fill({{0x804020, 0xFFFFFF, 0x000000}});
+    for (auto& c : table) {
+        EngBitmap dst(3, 1, BMF_32BPP);
+        RECTL all{0, 0, 3, 1};
+        ASSERT_TRUE(EngStretchBlt(dst.so(), src.so(), nullptr, nullptr, nullptr, &c.ca, nullptr,
+                                  &all, &all, nullptr, c.mode))
+            << c.what;
+        EXPECT_EQ(dst.Rows(), c.expected) << c.what;
+    }
+}
+
+// A compressed source as a caller hands it in: its bits and their size on
+// a surface of the compressed format.
+SURFOBJ RleSurface(ULONG format, LONG cx, LONG cy, std::vector<BYTE>& bits) {
+    SURFOBJ so{};
+    so.sizlBitmap = {cx, cy};
+    so.cjBits = static_cast<ULONG>(bits.size());
+    so.pvBits = bits.empty() ? nullptr : bits.data();
+    so.iBitmapFormat = format;
+    so.iType = STYPE_BITMAP;
+    return so;
+}
+
+TEST(GdiRle, EncodedSourcesDecodeIntoTheTarget) {
+    struct {
+        const char* what;
+        ULONG format;
+        LONG cx, cy;
+        std::vector<BYTE> bits;
+        Rows expected; // top row first
+    } table[] = {
+        {"runs, end of line, absolute, end of bitmap",
+         BMF_8RLE,
+         4,
+         2,
+         {0x03, 0x05, 0x00, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x01},
+         {{1, 2, 3, 0}, {5, 5, 5, 0}}},
+        {"delta moves right and up",
+         BMF_8RLE,
+         4,
+         3,
+         {0x01, 0x07, 0x00, 0x02, 0x02, 0x01, 0x01, 0x09, 0x00, 0x01},
+         {{0, 0, 0, 0}, {0, 0, 0, 9}, {7, 0, 0, 0}}},
+        {"four-bit runs alternate, absolute packs two",
+         BMF_4RLE,
+         8,
+         1,
+         {0x05, 0x12, 0x00, 0x03, 0xAB, 0xC0, 0x00, 0x01},
+         {{1, 2, 1, 2, 1, 0xA, 0xB, 0xC}}},
+        {"truncated absolute run keeps what came",
+         BMF_8RLE,
+         6,
+         1,
+         {0x03, 0x05, 0x00, 0x04, 0x01, 0x02},
+         {{5, 5, 5, 1, 2, 0}}},
+        {"truncated delta", BMF_8RLE, 3, 1, {0x01, 0x04, 0x00, 0x02, 0x01}, {{4, 0, 0}}},
+        {"odd trailing byte", BMF_8RLE, 2, 1, {0x02, 0x06, 0x00}, {{6, 6}}},
+        {"runs past the right edge and the top are cut",
+         BMF_8RLE,
+         2,
+         1,
+         {0x05, 0x04, 0x00, 0x00, 0x01, 0x02, 0x00, 0x02, 0x00, 0x09, 0x01, 0x03},
+         {{4, 4}}},
+        {"empty input", BMF_4RLE, 2, 1, {}, {{0, 0}}},
+    };
+    for (auto& c : table) {
+        SURFOBJ src = RleSurface(c.format, c.cx, c.cy, c.bits);
+        EngBitmap dst(c.cx, c.cy, BMF_8BPP);
+        RECTL all{0, 0, c.cx, c.cy};
+        POINTL origin{0, 0};
+        ASSERT_TRUE(EngCopyBits(dst.so(), &src, nullptr, nullptr, &all, &origin)) << c.what;
+        EXPECT_EQ(dst.Rows(), c.expected) << c.what;
+    }
+
+    // The other bitmap operations read the same pixels: a source copy
+    // through EngBitBlt and a doubling EngStretchBlt.
+    std::vector<BYTE> bits = {0x01, 0x03, 0x01, 0x08, 0x00, 0x01};
+    SURFOBJ src = RleSurface(BMF_8RLE, 2, 1, bits);
+    EngBitmap blt(2, 1, BMF_8BPP), stretched(4, 1, BMF_8BPP);
+    RECTL two{0, 0, 2, 1}, four{0, 0, 4, 1};
+    POINTL origin{0, 0};
+    ASSERT_TRUE(EngBitBlt(blt.so(), &src, nullptr, nullptr, nullptr, &two, &origin, nullptr,
+                          nullptr, nullptr, 0xCCCC));
+    EXPECT_EQ(blt.Rows(), (Rows{{3, 8}}));
+    ASSERT_TRUE(EngStretchBlt(stretched.so(), &src, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              &four, &two, nullptr, COLORONCOLOR));
+    EXPECT_EQ(stretched.Rows(), (Rows{{3, 3, 8, 8}}));
+
+    // Bits missing altogether are refused.
+    SURFOBJ broken = RleSurface(BMF_8RLE, 2, 1, bits);
+    broken.pvBits = nullptr;
+    EXPECT_FALSE(EngCopyBits(blt.so(), &broken, nullptr, nullptr, &two, &origin));
+}
+
+TEST(GdiPicture, PngSourcesDecodeIntoTheTarget) {
+    // A 2 x 1 RGB picture: 0x804020 and white.
+    const std::vector<BYTE> png = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+        0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x7B,
+        0x40, 0xE8, 0xDD, 0x00, 0x00, 0x00, 0x0F, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x68,
+        0x70, 0x50, 0xF8, 0xFF, 0xFF, 0x3F, 0x00, 0x0A, 0xC1, 0x03, 0xDE, 0x3B, 0xB7, 0x31, 0xD2,
+        0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    struct {
+        const char* what;
+        size_t length; // of the file handed in
+        LONG cx, cy;   // the surface's size
+        bool ok;
+    } table[] = {
+        {"whole picture", png.size(), 2, 1, true},
+        {"cut short in its data", 50, 2, 1, false},
+        {"header only", 8, 2, 1, false},
+        {"surface of another size", png.size(), 3, 1, false},
+    };
+    for (auto& c : table) {
+        std::vector<BYTE> bits(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(c.length));
+        SURFOBJ src = RleSurface(BMF_PNG, c.cx, c.cy, bits);
+        EngBitmap dst(2, 1, BMF_32BPP);
+        RECTL all{0, 0, 2, 1};
+        POINTL origin{0, 0};
+        EXPECT_EQ(EngCopyBits(dst.so(), &src, nullptr, nullptr, &all, &origin) != FALSE, c.ok)
+            << c.what;
+        if (c.ok) {
+            EXPECT_EQ(dst.Rows(), (Rows{{0x804020, 0xFFFFFF}})) << c.what;
+        }
+    }
+}
+
+TEST(GdiPicture, JpegSourcesDecodeIntoTheTarget) {
+    // An 8 x 8 picture: red on the left half, blue on the right.
+    const std::vector<BYTE> jpeg = {
+        0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00,
+        0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xDB, 0x00, 0x43, 0x00, 0x01, 0x01, 0x01, 0x01, 0x01,
+        0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+        0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+        0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+        0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0xFF,
+        0xDB, 0x00, 0x43, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+        0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+        0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+        0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+        0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x08,
+        0x00, 0x08, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xC4, 0x00,
+        0x15, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x0A, 0xFF, 0xC4, 0x00, 0x18, 0x10, 0x01, 0x00, 0x03, 0x01, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x46, 0x86,
+        0xC6, 0xFF, 0xC4, 0x00, 0x15, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x0A, 0xFF, 0xC4, 0x00, 0x1B, 0x11, 0x00,
+        0x00, 0x07, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x07, 0x08, 0x09, 0x39, 0x87, 0xB7, 0xB8, 0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00,
+        0x02, 0x11, 0x03, 0x11, 0x00, 0x3F, 0x00, 0x9A, 0x39, 0x55, 0x43, 0xD4, 0x73, 0xA0, 0x2A,
+        0x91, 0x92, 0xE3, 0x15, 0x33, 0x5C, 0xDD, 0x04, 0x6B, 0x84, 0x03, 0xBD, 0xC8, 0x92, 0x85,
+        0xA9, 0xB0, 0xE2, 0xCC, 0x7F, 0xFF, 0xD9,
+    };
+    struct {
+        const char* what;
+        size_t length;
+        LONG cx;
+        bool ok;
+    } table[] = {
+        {"whole picture", jpeg.size(), 8, true},
+        {"header only", 20, 8, false},
+        {"no bytes", 0, 8, false},
+        {"surface of another size", jpeg.size(), 4, false},
+    };
+    for (auto& c : table) {
+        std::vector<BYTE> bits(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(c.length));
+        SURFOBJ src = RleSurface(BMF_JPEG, c.cx, 8, bits);
+        EngBitmap dst(8, 8, BMF_32BPP);
+        RECTL all{0, 0, 8, 8};
+        POINTL origin{0, 0};
+        EXPECT_EQ(EngCopyBits(dst.so(), &src, nullptr, nullptr, &all, &origin) != FALSE, c.ok)
+            << c.what;
+        if (!c.ok)
+            continue;
+        // Columns away from the edge, which the colour subsampling blurs.
+        for (LONG y = 0; y < 8; ++y) {
+            for (LONG x : {0, 1, 6, 7}) {
+                ULONG v = dst.Get(x, y);
+                ULONG strong = x < 4 ? (v >> 16) & 0xFF : v & 0xFF;
+                ULONG weak = x < 4 ? v & 0xFF : (v >> 16) & 0xFF;
+                EXPECT_GE(strong, 0xE0u) << x << "," << y;
+                EXPECT_LE(weak, 0x20u) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(GdiStretch, RopWithBrush) {
     EngBitmap src(1, 1, BMF_8BPP), dst(2, 2, BMF_8BPP);
     src.Set(0, 0, 0x0F);

@@ -164,6 +164,99 @@ TEST(GdiFont, TextOutDrawsGlyphsAndOpaqueBox) {
     GdiDeleteFont(font);
 }
 
+// The box around the pixels a string draws on a fresh bitmap.
+RECTL InkBox(FONTOBJ* font, STROBJ* str, LONG cx, LONG cy) {
+    EngBitmap bm(cx, cy, BMF_8BPP);
+    BRUSHOBJ* fore = GdiCreateSolidBrush(9, 0);
+    RECTL box{cx, cy, -1, -1};
+    if (EngTextOut(bm.so(), str, font, nullptr, nullptr, nullptr, fore, nullptr, nullptr,
+                   R2_COPYPEN)) {
+        for (LONG y = 0; y < cy; ++y)
+            for (LONG x = 0; x < cx; ++x)
+                if (bm.Get(x, y) == 9)
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                           std::max(box.bottom, y + 1)};
+    }
+    GdiDeleteBrush(fore);
+    return box;
+}
+
+TEST(GdiFont, EscapementTurnsGlyphsAndBaseline) {
+    // "HHHH" at 16 pixels from the middle of a 100 x 100 bitmap: the pen
+    // runs along the escapement and the ink lies on that side of the origin,
+    // long along the baseline and short across it.
+    struct {
+        LONG escapement;
+        int dx, dy; // direction of the baseline on the page (y down)
+    } table[] = {{0, 1, 0}, {900, 0, -1}, {1800, -1, 0}, {2700, 0, 1}};
+    for (auto& c : table) {
+        LOGFONTW lf = Logical(u"DejaVu Sans", -16);
+        lf.lfEscapement = lf.lfOrientation = c.escapement;
+        FONTOBJ* font = GdiCreateFont(lf);
+        ASSERT_NE(font, nullptr);
+        STROBJ* str = GdiCreateString(font, u"HHHH", {50, 50});
+        ASSERT_NE(str, nullptr);
+        for (ULONG i = 1; i < str->cGlyphs; ++i) {
+            LONG stepX = str->pgp[i].ptl.x - str->pgp[i - 1].ptl.x;
+            LONG stepY = str->pgp[i].ptl.y - str->pgp[i - 1].ptl.y;
+            EXPECT_EQ(stepX * (c.dx == 0 ? 1 : c.dx) > 0, c.dx != 0) << c.escapement;
+            EXPECT_EQ(c.dx == 0 ? stepX : stepY, 0) << c.escapement;
+            if (c.dy != 0) {
+                EXPECT_GT(stepY * c.dy, 0) << c.escapement;
+            }
+        }
+        EXPECT_EQ((str->flAccel & SO_HORIZONTAL) != 0, c.escapement == 0);
+        RECTL ink = InkBox(font, str, 100, 100);
+        LONG along = c.dx != 0 ? ink.right - ink.left : ink.bottom - ink.top;
+        LONG across = c.dx != 0 ? ink.bottom - ink.top : ink.right - ink.left;
+        EXPECT_GT(along, 2 * across) << c.escapement;
+        if (c.dx > 0) {
+            EXPECT_GE(ink.left, 50) << c.escapement;
+        }
+        if (c.dx < 0) {
+            EXPECT_LE(ink.right, 51) << c.escapement;
+        }
+        if (c.dy < 0) {
+            EXPECT_LE(ink.bottom, 51) << c.escapement;
+        }
+        if (c.dy > 0) {
+            EXPECT_GE(ink.top, 50) << c.escapement;
+        }
+        // The background box holds all the ink.
+        EXPECT_LE(str->rclBkGround.left, ink.left) << c.escapement;
+        EXPECT_LE(str->rclBkGround.top, ink.top) << c.escapement;
+        EXPECT_GE(str->rclBkGround.right, ink.right) << c.escapement;
+        EXPECT_GE(str->rclBkGround.bottom, ink.bottom) << c.escapement;
+        GdiDeleteString(str);
+        GdiDeleteFont(font);
+    }
+}
+
+TEST(GdiFont, WidthNarrowsAndWidensGlyphs) {
+    // lfWidth is the average character width: the string's ink scales with
+    // it while its height stays.
+    FONTOBJ* natural = GdiCreateFont(Logical(u"DejaVu Sans", -32));
+    ASSERT_NE(natural, nullptr);
+    STROBJ* str = GdiCreateString(natural, u"HHHH", {10, 50});
+    RECTL base = InkBox(natural, str, 400, 80);
+    LONG average = FONTOBJ_pifi(natural)->fwdAveCharWidth * 32 / 2048;
+    GdiDeleteString(str);
+    GdiDeleteFont(natural);
+    for (double factor : {0.5, 2.0}) {
+        LOGFONTW lf = Logical(u"DejaVu Sans", -32);
+        lf.lfWidth = static_cast<LONG>(average * factor);
+        FONTOBJ* font = GdiCreateFont(lf);
+        ASSERT_NE(font, nullptr);
+        STROBJ* scaled = GdiCreateString(font, u"HHHH", {10, 50});
+        RECTL ink = InkBox(font, scaled, 400, 80);
+        double ratio = static_cast<double>(ink.right - ink.left) / (base.right - base.left);
+        EXPECT_NEAR(ratio, factor, factor * 0.15) << factor;
+        EXPECT_EQ(ink.bottom - ink.top, base.bottom - base.top) << factor;
+        GdiDeleteString(scaled);
+        GdiDeleteFont(font);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -116,6 +116,44 @@ TEST(GdiPath, AlternateAndWindingFills) {
     GdiDeleteBrush(black);
 }
 
+TEST(GdiPath, PathsBeyondOneOutlineFillAsSmallOnesDo) {
+    // Two rectangles, the inner one going the same way round: winding fills
+    // it, alternate leaves it empty.  The same figures with 20,000 extra
+    // points each along their top edges fill the same pixels.
+    auto rectangles = [](ULONG extra) {
+        PATHOBJ* path = EngCreatePath();
+        auto figure = [&](LONG left, LONG top, LONG right, LONG bottom) {
+            PATHOBJ_bMoveTo(path, Fx(left, top));
+            std::vector<POINTFIX> edge;
+            for (ULONG i = 1; i <= extra; ++i)
+                edge.push_back({static_cast<FIX>(left * 16 + (right - left) * 16 * i / (extra + 1)),
+                                top * 16});
+            edge.push_back(Fx(right, top));
+            edge.push_back(Fx(right, bottom));
+            edge.push_back(Fx(left, bottom));
+            PATHOBJ_bPolyLineTo(path, edge.data(), static_cast<ULONG>(edge.size()));
+            PATHOBJ_bCloseFigure(path);
+        };
+        figure(0, 0, 20, 12);
+        figure(5, 3, 15, 9);
+        return path;
+    };
+    BRUSHOBJ* black = GdiCreateSolidBrush(1, 0);
+    for (FLONG mode : {FP_ALTERNATEMODE, FP_WINDINGMODE}) {
+        EngBitmap small(24, 14, BMF_1BPP), big(24, 14, BMF_1BPP);
+        PATHOBJ* few = rectangles(0);
+        PATHOBJ* many = rectangles(20000);
+        ASSERT_TRUE(EngFillPath(small.so(), few, nullptr, black, nullptr, R2_COPYPEN, mode));
+        ASSERT_TRUE(EngFillPath(big.so(), many, nullptr, black, nullptr, R2_COPYPEN, mode));
+        EXPECT_EQ(big.Picture(), small.Picture()) << mode;
+        EXPECT_EQ(small.Get(10, 5), mode == FP_WINDINGMODE ? 1u : 0u);
+        EXPECT_EQ(small.Get(2, 5), 1u);
+        EngDeletePath(few);
+        EngDeletePath(many);
+    }
+    GdiDeleteBrush(black);
+}
+
 TEST(GdiPath, MixAndClipApplyToFills) {
     EngBitmap bm(4, 1, BMF_8BPP);
     bm.Fill({{0x0F, 0x0F, 0x0F, 0x0F}});
@@ -128,6 +166,134 @@ TEST(GdiPath, MixAndClipApplyToFills) {
     EngDeletePath(path);
     EngDeleteClip(clip);
     GdiDeleteBrush(brush);
+}
+
+TEST(GdiPath, EveryBinaryOperationOfTheForegroundMix) {
+    // Pen 0xF0 on target 0xCC: each ROP2 as its Boolean function of P and D.
+    const ULONG p = 0xF0, d = 0xCC;
+    const ULONG expected[16] = {
+        0x00,
+        ~(p | d) & 0xFF,
+        ~p & d,
+        ~p & 0xFF,
+        p & ~d & 0xFF,
+        ~d & 0xFF,
+        p ^ d,
+        ~(p & d) & 0xFF,
+        p & d,
+        ~(p ^ d) & 0xFF,
+        d,
+        (~p | d) & 0xFF,
+        p,
+        (p | ~d) & 0xFF,
+        p | d,
+        0xFF,
+    };
+    BRUSHOBJ* pen = GdiCreateSolidBrush(p, 0);
+    for (ULONG rop2 = R2_BLACK; rop2 <= R2_WHITE; ++rop2) {
+        EngBitmap bm(2, 1, BMF_8BPP);
+        bm.Fill({{d, d}});
+        PATHOBJ* path = Polygon({Fx(0, 0), Fx(1, 0), Fx(1, 1), Fx(0, 1)});
+        ASSERT_TRUE(EngFillPath(bm.so(), path, nullptr, pen, nullptr, rop2 | (rop2 << 8),
+                                FP_ALTERNATEMODE));
+        EXPECT_EQ(bm.Rows(), (Rows{{expected[rop2 - 1], d}})) << "R2 " << rop2;
+        EngDeletePath(path);
+    }
+    GdiDeleteBrush(pen);
+}
+
+TEST(GdiPath, BackgroundMixPaintsHatchGapsAndStyleGaps) {
+    // A horizontal hatch (line on row 3, foreground 0x11, background 0x22)
+    // over a target of 0x55, under several background operations.
+    struct {
+        MIX mix;
+        ULONG line, gap;
+    } fills[] = {
+        {R2_COPYPEN | (R2_COPYPEN << 8), 0x11, 0x22},
+        {R2_COPYPEN | (R2_NOP << 8), 0x11, 0x55}, // transparent background
+        {R2_COPYPEN | (R2_NOT << 8), 0x11, 0xAA}, // background inverts
+        {R2_XORPEN | (R2_WHITE << 8), 0x11 ^ 0x55, 0xFF},
+        {R2_COPYPEN, 0x11, 0x22}, // no background byte: as the foreground
+    };
+    for (auto& c : fills) {
+        EngBitmap bm(8, 8, BMF_8BPP);
+        RECTL all{0, 0, 8, 8};
+        EngEraseSurface(bm.so(), &all, 0x55);
+        BRUSHOBJ* hatch = GdiCreateHatchBrush(HS_HORIZONTAL, 0x11, 0x22, bm.so());
+        PATHOBJ* path = Polygon({Fx(0, 0), Fx(8, 0), Fx(8, 8), Fx(0, 8)});
+        ASSERT_TRUE(EngFillPath(bm.so(), path, nullptr, hatch, nullptr, c.mix, FP_ALTERNATEMODE));
+        EXPECT_EQ(bm.Get(5, 3), c.line) << std::hex << c.mix;
+        EXPECT_EQ(bm.Get(5, 2), c.gap) << std::hex << c.mix;
+        EXPECT_EQ(bm.Get(0, 7), c.gap) << std::hex << c.mix;
+        EngDeletePath(path);
+        GdiDeleteBrush(hatch);
+    }
+
+    // A styled cosmetic line: dashes with the foreground, gaps with an
+    // opaque background operation, untouched with a transparent one.
+    FLOAT_LONG style[] = {{.l = 2}, {.l = 1}};
+    struct {
+        MIX mix;
+        Rows row;
+    } lines[] = {
+        {R2_COPYPEN | (R2_NOP << 8), {{7, 7, 3, 7, 7, 3}}},
+        {R2_COPYPEN | (R2_WHITE << 8), {{7, 7, 0xFF, 7, 7, 0xFF}}},
+        {R2_COPYPEN | (R2_BLACK << 8), {{7, 7, 0, 7, 7, 0}}},
+    };
+    BRUSHOBJ* pen = GdiCreateSolidBrush(7, 0);
+    for (auto& c : lines) {
+        EngBitmap bm(6, 1, BMF_8BPP);
+        bm.Fill({{3, 3, 3, 3, 3, 3}});
+        PATHOBJ* line = EngCreatePath();
+        POINTFIX to = Fx(6, 0);
+        PATHOBJ_bMoveTo(line, Fx(0, 0));
+        PATHOBJ_bPolyLineTo(line, &to, 1);
+        LINEATTRS la{};
+        la.fl = LA_STYLED;
+        la.cstyle = 2;
+        la.pstyle = style;
+        ASSERT_TRUE(EngStrokePath(bm.so(), line, nullptr, nullptr, pen, nullptr, &la, c.mix));
+        EXPECT_EQ(bm.Rows(), c.row) << std::hex << c.mix;
+        EngDeletePath(line);
+    }
+    GdiDeleteBrush(pen);
+}
+
+TEST(GdiPath, StyleRunsOnAcrossFiguresFromTheStyleState) {
+    // Style 2 on, 2 off.  Two figures of three pixels each on row 0:
+    // pixels 0..2 and 6..8; the second figure carries on where the first
+    // stopped instead of starting its pattern again.
+    FLOAT_LONG style[] = {{.l = 2}, {.l = 2}};
+    struct {
+        LONG state;      // style state handed in
+        const char* row; // the picture of row 0
+        LONG after;      // style state handed back
+    } table[] = {
+        {0, "##.....##..", 2 << 16},
+        {1 << 16, "#.....##...", 3 << 16},
+        {2 << 16, "..#...#....", 0},
+    };
+    BRUSHOBJ* black = GdiCreateSolidBrush(1, 0);
+    for (auto& c : table) {
+        EngBitmap bm(11, 1, BMF_1BPP);
+        PATHOBJ* path = EngCreatePath();
+        POINTFIX first = Fx(3, 0), second = Fx(9, 0);
+        PATHOBJ_bMoveTo(path, Fx(0, 0));
+        PATHOBJ_bPolyLineTo(path, &first, 1);
+        PATHOBJ_bMoveTo(path, Fx(6, 0));
+        PATHOBJ_bPolyLineTo(path, &second, 1);
+        LINEATTRS la{};
+        la.fl = LA_STYLED;
+        la.cstyle = 2;
+        la.pstyle = style;
+        la.elStyleState.l = c.state;
+        ASSERT_TRUE(EngStrokePath(bm.so(), path, nullptr, nullptr, black, nullptr, &la,
+                                  R2_COPYPEN | (R2_COPYPEN << 8)));
+        EXPECT_EQ(bm.Picture(), std::string(c.row) + "\n") << c.state;
+        EXPECT_EQ(la.elStyleState.l, c.after) << c.state;
+        EngDeletePath(path);
+    }
+    GdiDeleteBrush(black);
 }
 
 TEST(GdiPath, CosmeticAndGeometricStrokes) {
