@@ -10,7 +10,6 @@
 inline constexpr const WCHAR* kCfgModelRegistryIniName = u"mdlct.ini";
 inline constexpr const WCHAR* kCfgExpandFileSection = u"Expand File";
 // ModelRecord slots read here.
-constexpr int kModelSlotModelVariant = 37;     // number; 0 forces A4 as default paper
 constexpr int kModelSlotRegisteredResDll = 55; // "Lx207d64.dll"
 // At most this many entries of each "Expand File" list are looked at.
 constexpr UINT kCfgExpandFileMaxEntries = 1000;

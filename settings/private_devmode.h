@@ -75,7 +75,6 @@ constexpr DWORD kDevmodeTag = 0x76697270;
 constexpr DWORD kModelSlotDevmodeTag = 33;
 constexpr DWORD kModelSlotDevmodeVersion = 35;
 constexpr DWORD kModelSlotModelCode = 36;
-constexpr DWORD kModelSlotModelVariant = 37;
 
 // Header words of a device mode and the public sizes by platform release.
 constexpr DWORD kDevmodeSpecVersionOffset = 64;

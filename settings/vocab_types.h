@@ -99,3 +99,6 @@ union ModelSlot {
 };
 
 inline constexpr int kModelSlotCount = 65;
+// The model variant (number): part of a device mode's identity; 0 makes A4
+// the default paper.
+inline constexpr DWORD kModelSlotModelVariant = 37;
