@@ -330,12 +330,11 @@ BYTE* GrWriteStringRecord(OutputChannel* channel, const RECTL* background, LONG 
     GrPut32(r + 24, static_cast<DWORD>(x));
     GrPut32(r + 28, static_cast<DWORD>(y));
     GrPut16(r + 32, codeCount);
-    BYTE* at = r + kStringHeaderBytes;
-    for (DWORD i = 0; i < advanceCount; ++i, at += 2) {
-        GrPut16(at, static_cast<WORD>(advances[i]));
+    if (advanceCount != 0) {
+        GrPut16Array(r + kStringHeaderBytes, advances, advanceCount);
     }
-    for (DWORD i = 0; i < codeCount; ++i, at += 2) {
-        GrPut16(at, codes[i]);
+    if (codeCount != 0) {
+        GrPut16Array(r + kStringHeaderBytes + 2 * advanceCount, codes, codeCount);
     }
     return r;
 }
