@@ -27,6 +27,7 @@ const HostVerb* const kVerbs[] = {
     &kPluginsVerb,
     &kJobControlVerb,
     &kGdiVerb,
+    &kJobDecodeVerb,
 };
 // clang-format on
 
