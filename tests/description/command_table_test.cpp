@@ -4,6 +4,7 @@
 #include "config/cfg_sort_caps.h"
 #include "description/command_table.h"
 #include "tests/description/evaluator_fixture.h"
+#include "tests/settings/sample_settings_fixture.h"
 #include "tests/support/test_machine.h"
 
 #include <algorithm>
@@ -314,6 +315,31 @@ TEST(CommandTableGenerator, RefusesBadRowsWithFileAndLine) {
         }
     }
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// The trial setting, which no record of the table asks for: a record of
+// its own over the sample description, whose rules turn duplex off while
+// the printer has no duplex unit.
+class TrialSettingTest : public SampleSettingsTest {};
+
+TEST_F(TrialSettingTest, AValueTheRulesUndoIsNotAllowed) {
+    ConditionRecord unitKept{nullptr, 0, 10014, 1}; // a dependent: the unit stays
+    const CommandValueRecord on{0, 1, "ON", 0, nullptr, nullptr, 0};
+    const CommandValueRecord onWithUnit{0, 1, "ON", 0, &unitKept, nullptr, 0};
+    const CommandRecord record{
+        58, 0, kCommandTrialSetting, kCommandAccessQuery, 1, "DUPLEX", nullptr, nullptr, nullptr};
+    const std::vector<BYTE> before(f->block.bytes, f->block.bytes + StgDevmodeSize);
+    EXPECT_FALSE(DscIsValueEntryAllowed(ctx, &record, &on)); // no duplex unit: turned off again
+    EXPECT_TRUE(DscIsValueEntryAllowed(ctx, &record, &onWithUnit));
+    // The device mode is the one before the trials; the unit, kept outside
+    // it, stays as the trial set it.
+    EXPECT_EQ(std::memcmp(before.data(), f->block.bytes, StgDevmodeSize), 0);
+    EXPECT_EQ(Get(58), 0);
+    EXPECT_EQ(Get(10014), 1);
 }
 
 } // namespace

@@ -99,6 +99,23 @@ TEST_F(DeviceCapsTest, SampleResolutions) {
     EXPECT_EQ(StgGetResolutions(ctx, nullptr), 3);
 }
 
+TEST_F(DeviceCapsTest, EveryPaperExcludedGivesNoList) {
+    ASSERT_TRUE(f->Load("*OpenUI *ZPD_IDC_PRESET_CHOICE_PAPERSIZE: PickPage\n"
+                        "*ZPD_IDC_PRESET_CHOICE_PAPERSIZE IDS_PAPERSIZE_9 A4: \"\"\n"
+                        "*PageMMValue A4 IDS_PAPERSIZE_9: \"2100 2970\"\n"
+                        "*CloseUI\n"
+                        "*Judge 1=IsA4: (ZPD_IDC_PRESET_CHOICE_PAPERSIZE == IDS_PAPERSIZE_9)\n"
+                        "*Item 1=PaperRules: { {IDS_PAPERSIZE_9 IsA4 NULL NULL} }\n"
+                        "*Exclusive: { {ZPD_IDC_PRESET_CHOICE_PAPERSIZE NULL NULL PaperRules "
+                        "NULL NULL NULL NULL} }\n"));
+    Set(kCapsPaperItem, 9);
+    EXPECT_EQ(StgGetPaperIds(ctx, nullptr, kCapsPaperItem), -1);
+    EXPECT_EQ(StgGetPaperNames(ctx, nullptr, kCapsPaperNameChars, kCapsPaperItem), -1);
+    EXPECT_EQ(StgGetPaperSizes(ctx, nullptr, kCapsPaperItem), -1);
+    Set(kCapsPaperItem, 8); // the rule holds no longer
+    EXPECT_EQ(StgGetPaperIds(ctx, nullptr, kCapsPaperItem), 1);
+}
+
 TEST_F(DeviceCapsTest, ListsChangeNoSetting) {
     Set(kCapsPaperItem, 43);
     f->Settle();
