@@ -44,6 +44,25 @@ bool NumberInsert(const std::string& text, WORD& value) {
     return true;
 }
 
+// A printer's settings context as its interface opens it, closed with it.
+struct PrinterInterface {
+    HANDLE printer = nullptr;
+    SettingContext* ctx = nullptr;
+
+    bool Open(const std::string& name, int* rc) {
+        if (!NeedMachineRoot(rc))
+            return false;
+        ctx = OpenPrinterSettings(name, &printer, rc);
+        return ctx != nullptr;
+    }
+    ~PrinterInterface() {
+        if (ctx != nullptr)
+            StgFreeContext(ctx, kCloseFreeNow);
+        if (printer != nullptr)
+            ClosePrinter(printer);
+    }
+};
+
 // Prints the window log (message boxes with their answers, failures).
 void PrintLog() {
     for (const std::string& line : platform::WindowLog())
@@ -90,12 +109,10 @@ int UiMessageRun(const HostArgs& args) {
     if (numbers.size() > 8)
         return UsageError(*args.verb, "at most eight number inserts");
     int rc = kExitOk;
-    if (!NeedMachineRoot(&rc))
+    PrinterInterface ui;
+    if (!ui.Open(name, &rc))
         return rc;
-    HANDLE printer = nullptr;
-    SettingContext* ctx = OpenPrinterSettings(name, &printer, &rc);
-    if (ctx == nullptr)
-        return rc;
+    SettingContext* ctx = ui.ctx;
     if (UiGetLanguageResources(ctx) == nullptr)
         std::fprintf(stderr, "zelphost: warning: the printer's language resource module cannot "
                              "be loaded; its texts are empty\n");
@@ -124,8 +141,6 @@ int UiMessageRun(const HostArgs& args) {
     PrintLog();
     if (result == 0)
         rc = Fail("the message box could not be shown");
-    StgFreeContext(ctx, kCloseFreeNow);
-    ClosePrinter(printer);
     return rc;
 }
 
@@ -156,13 +171,10 @@ int UiDialogRun(const HostArgs& args) {
             return Fail(args.Value("--script") + ": " + why);
     }
     int rc = kExitOk;
-    if (!NeedMachineRoot(&rc))
+    PrinterInterface ui;
+    if (!ui.Open(name, &rc))
         return rc;
-    HANDLE printer = nullptr;
-    SettingContext* ctx = OpenPrinterSettings(name, &printer, &rc);
-    if (ctx == nullptr)
-        return rc;
-    HMODULE module = UiGetLanguageResources(ctx);
+    HMODULE module = UiGetLanguageResources(ui.ctx);
     HWND dialog = module != nullptr ? CreateDialogParamW(module, MAKEINTRESOURCEW(id), nullptr,
                                                          NeutralDialogProc, 0)
                                     : nullptr;
@@ -184,8 +196,6 @@ int UiDialogRun(const HostArgs& args) {
             rc = Fail("the script did not play through");
         DestroyWindow(dialog);
     }
-    StgFreeContext(ctx, kCloseFreeNow);
-    ClosePrinter(printer);
     return rc;
 }
 
