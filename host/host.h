@@ -118,5 +118,7 @@ extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
 extern const HostVerb kJobDecodeVerb;
 extern const HostVerb kDevcapsVerb;
+extern const HostVerb kUiMessageVerb;
+extern const HostVerb kUiDialogVerb;
 
 } // namespace zelp::host

@@ -29,6 +29,8 @@ const HostVerb* const kVerbs[] = {
     &kGdiVerb,
     &kJobDecodeVerb,
     &kDevcapsVerb,
+    &kUiMessageVerb,
+    &kUiDialogVerb,
 };
 // clang-format on
 
