@@ -1,6 +1,5 @@
-// Stand-ins for the stored quality load and the sort-type test (see the
-// header); they go when the quality lists and the conditional option
-// tables land.
+// Stand-in for the sort-type test (see the header); it goes when the
+// conditional option tables land.
 #include "config/cfg_quality_sort_pending.h"
 
 #include "description/desc_image.h"
@@ -9,10 +8,6 @@
 
 namespace {
 constexpr DWORD kSortTypeItem = 119;
-}
-
-BOOL CfgLoadQuality(SettingContext*, INT) {
-    return FALSE;
 }
 
 BOOL CfgIsSortAvailable(SettingContext* ctx) {

@@ -13,6 +13,7 @@
 
 struct ItemRecord;
 struct SettingContext;
+struct SettingsBlock;
 
 namespace zelp::host {
 
@@ -96,6 +97,11 @@ std::string U(const char16_t* s);
 // the size of a block.
 std::string ItemValueText(SettingContext* ctx, const ItemRecord* record);
 
+// Stores the block's device mode as the printer's default device mode
+// through a handle that may change the printer; kExitOk, or the failure
+// printed.
+int StoreDevmode(HANDLE printer, const SettingsBlock* block);
+
 // The stored items and administrator locks of a printer (printer show).
 void PrintStoredItems(HANDLE printer);
 void PrintLocks(SettingContext* ctx);
@@ -116,5 +122,12 @@ extern const HostVerb kLockVerb;
 extern const HostVerb kPluginsVerb;
 extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
+extern const HostVerb kPresetListVerb;
+extern const HostVerb kPresetSaveVerb;
+extern const HostVerb kPresetLoadVerb;
+extern const HostVerb kPresetRenameVerb;
+extern const HostVerb kPresetDeleteVerb;
+extern const HostVerb kStampListVerb;
+extern const HostVerb kCustomSizeListVerb;
 
 } // namespace zelp::host

@@ -27,6 +27,13 @@ const HostVerb* const kVerbs[] = {
     &kPluginsVerb,
     &kJobControlVerb,
     &kGdiVerb,
+    &kPresetListVerb,
+    &kPresetSaveVerb,
+    &kPresetLoadVerb,
+    &kPresetRenameVerb,
+    &kPresetDeleteVerb,
+    &kStampListVerb,
+    &kCustomSizeListVerb,
 };
 // clang-format on
 
