@@ -131,7 +131,7 @@ BOOL CfgLoadFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
         return FALSE;
     }
     ClearItems(ctx, kNameItem, 5);
-    const BOOL ok = Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgFileModeFreeSize, false);
+    const BOOL ok = Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfFreeSizeEntry, false);
     CfgCopyFreeSizeToPaperItems(ctx, section);
     return ok;
 }
@@ -149,7 +149,7 @@ BOOL CfgLoadSourceFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
         return FALSE;
     }
     ClearItems(ctx, kSourceItem, 5);
-    return Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgFileModeSourceSize, false);
+    return Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfSourceFreeSizeEntry, false);
 }
 
 BOOL CfgSaveFreeSize(SettingContext* ctx, INT n) {
@@ -164,7 +164,7 @@ BOOL CfgSaveFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
     if (!Usable(ctx) || section == nullptr) {
         return FALSE;
     }
-    const BOOL ok = Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgFileModeFreeSize, true);
+    const BOOL ok = Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfFreeSizeEntry, true);
     CfgCopyFreeSizeToPaperItems(ctx, section);
     return ok;
 }
@@ -182,7 +182,7 @@ BOOL CfgLoadModelFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
         return FALSE;
     }
     ClearItems(ctx, kNameItem, 3);
-    return Transfer(ctx, CfgGetModelIniPath(ctx), section, kCfgFileModeFreeSize, false);
+    return Transfer(ctx, CfgGetModelIniPath(ctx), section, kCfgSfFreeSizeEntry, false);
 }
 
 INT CfgGetModelFreeSizeCount(SettingContext* ctx) {

@@ -175,7 +175,7 @@ BOOL CfgLoadPresetByKey(SettingContext* ctx, const WCHAR* key) {
         ReadSlotPath(ctx, 0, path);
     }
     if (path[0] != 0) {
-        LoadListed(ctx, path, kCfgFileModePresetQuiet);
+        LoadListed(ctx, path, kCfgSfPresetFileQuiet);
     }
     // A file that cannot be loaded leaves the entry as it is (another user
     // of the printer may read it well): this load takes the default preset.
@@ -185,7 +185,7 @@ BOOL CfgLoadPresetByKey(SettingContext* ctx, const WCHAR* key) {
         WCHAR fallback[kPathCapacity] = {};
         ReadSlotPath(ctx, 0, fallback);
         if (fallback[0] != 0) {
-            LoadListed(ctx, fallback, kCfgFileModePreset);
+            LoadListed(ctx, fallback, kCfgSfPresetFile);
             StgSetFileLoadStatus(ctx, 0);
         }
     }
@@ -225,7 +225,7 @@ BOOL CfgLoadPresetCompanionFile(SettingContext* ctx, INT n) {
     }
     {
         CfgSectionSlotScope slot(ctx, CfgGetLanguageSection(ctx));
-        CfgLoadSettingsFile(ctx->printer, companion, kCfgFileModePresetQuiet, ctx);
+        CfgLoadSettingsFile(ctx->printer, companion, kCfgSfPresetFileQuiet, ctx);
     }
     ReadNameAndComment(ctx, key);
     CheckWatermark(ctx);
@@ -252,7 +252,7 @@ BOOL CfgWritePresetFileByKey(SettingContext* ctx, const WCHAR* key) {
     ReadEntry(ctx, key, path, kPathCapacity);
     BOOL ok = FALSE;
     if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
-        ok = CfgSaveSettingsFile(ctx->printer, path, kCfgFileModePreset, ctx);
+        ok = CfgSaveSettingsFile(ctx->printer, path, kCfgSfPresetFile, ctx);
     }
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     return ok;

@@ -72,7 +72,7 @@ BOOL CfgLoadQualityByKey(SettingContext* ctx, const WCHAR* key) {
     ReadPath(ctx, key, path);
     BOOL ok = FALSE;
     if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathRead)) {
-        ok = CfgLoadSettingsFile(ctx->printer, path, kCfgFileModeQuality, ctx);
+        ok = CfgLoadSettingsFile(ctx->printer, path, kCfgSfQualityFile, ctx);
     }
     CfgReadQualityNameItem(ctx, key);
     return ok;
@@ -120,7 +120,7 @@ BOOL CfgWriteQualityFileByKey(SettingContext* ctx, const WCHAR* key) {
     if (!CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
         return FALSE;
     }
-    return CfgSaveSettingsFile(ctx->printer, path, kCfgFileModeQuality, ctx);
+    return CfgSaveSettingsFile(ctx->printer, path, kCfgSfQualityFile, ctx);
 }
 
 BOOL CfgLoadQualityWorkCopy(SettingContext* ctx, INT slot) {
@@ -134,7 +134,7 @@ BOOL CfgLoadQualityWorkCopyByKey(SettingContext* ctx, const WCHAR* key) {
     WCHAR copy[kPathCapacity] = {};
     BOOL ok = FALSE;
     if (WorkCopyPath(ctx, key, copy)) {
-        ok = CfgLoadSettingsFile(ctx->printer, copy, kCfgFileModeQualityWork, ctx);
+        ok = CfgLoadSettingsFile(ctx->printer, copy, kCfgSfQualityWorkCopy, ctx);
     }
     CfgReadQualityNameItem(ctx, key);
     return ok;

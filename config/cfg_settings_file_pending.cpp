@@ -23,7 +23,6 @@ namespace {
 
 constexpr DWORD kModelSlotFileVersion = 58;
 constexpr DWORD kModelSlotMachine = 36;
-constexpr DWORD kLanguageSectionMode = 0x2000;
 
 DWORD ModelNumber(SettingContext* ctx, DWORD slot) {
     const ModelSlot* slots = StgModelSlots(ctx);
@@ -40,38 +39,38 @@ bool IsSecretItem(DWORD id) {
 
 bool Selected(const ItemRecord& r, DWORD mode) {
     const auto id = static_cast<DWORD>(r.id);
-    if (mode & kCfgFileModeFreeSize) {
+    if (mode & kCfgSfFreeSizeEntry) {
         return id >= 915 && id <= 919;
     }
-    if (mode & kCfgFileModeSourceSize) {
+    if (mode & kCfgSfSourceFreeSizeEntry) {
         return id >= 920 && id <= 924;
     }
     if (id == 0 || id > 1248 || (id >= 697 && id <= 914) || IsSecretItem(id) ||
         (id >= 1201 && id <= 1216)) {
         return false;
     }
-    if (mode & kCfgFileModeStamp) {
+    if (mode & kCfgSfStampEntry) {
         return (r.flags & kItemGroupStamp) != 0;
     }
-    if (mode & kCfgFileModeQuality) {
+    if (mode & kCfgSfQualityFile) {
         return (r.flags & kItemGroupQuality) != 0;
     }
-    if (mode & kCfgFileModePreset) {
+    if (mode & kCfgSfPresetFile) {
         return (r.flags & kItemGroupPreset) != 0;
     }
     return true;
 }
 
 const WCHAR* SectionOf(SettingContext* ctx, DWORD mode) {
-    if (mode & kLanguageSectionMode) {
+    if (mode & kCfgSfLanguageSection) {
         return CfgGetLanguageSection(ctx);
     }
     return ctx->work->printerName;
 }
 
 bool HeaderFits(SettingContext* ctx, const char* body, DWORD mode) {
-    if (mode & (kCfgFileModeStamp | kCfgFileModeFreeSize | kCfgFileModeSourceSize |
-                kLanguageSectionMode)) {
+    if (mode & (kCfgSfStampEntry | kCfgSfFreeSizeEntry | kCfgSfSourceFreeSizeEntry |
+                kCfgSfLanguageSection)) {
         return true;
     }
     DWORD offset = 0;
@@ -154,10 +153,10 @@ BOOL CfgSaveSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingC
         CfgFormatItemNumber(kValueUInt32, value, number, 16);
         ok = ok && CfgIniBufferAddKey(&length, key, number, buffer.get());
     };
-    if (!(mode & kCfgFileModeSourceSize)) {
+    if (!(mode & kCfgSfSourceFreeSizeEntry)) {
         addNumber(u"ZstVersion", ModelNumber(ctx, kModelSlotFileVersion));
     }
-    if (!(mode & (kCfgFileModeStamp | kCfgFileModeFreeSize | kCfgFileModeSourceSize))) {
+    if (!(mode & (kCfgSfStampEntry | kCfgSfFreeSizeEntry | kCfgSfSourceFreeSizeEntry))) {
         addNumber(u"ZstMachine", ModelNumber(ctx, kModelSlotMachine));
     }
     ok = ok && ForEachItem(ctx, mode, section, [&](ItemRecord* r) {

@@ -24,7 +24,7 @@ BOOL LoadSection(SettingContext* ctx, const WCHAR* file, const WCHAR* section) {
         return FALSE;
     }
     CfgSectionSlotScope slot(ctx, section);
-    return CfgLoadSettingsFile(ctx->printer, file, kCfgFileModeStamp, ctx);
+    return CfgLoadSettingsFile(ctx->printer, file, kCfgSfStampEntry, ctx);
 }
 
 // Writes the entry's section without looking at the count.
@@ -32,7 +32,7 @@ BOOL SaveSection(SettingContext* ctx, const WCHAR* section) {
     BOOL ok = FALSE;
     {
         CfgSectionSlotScope slot(ctx, section);
-        ok = CfgSaveSettingsFile(ctx->printer, CfgGetDriverIniPath(ctx), kCfgFileModeStamp, ctx);
+        ok = CfgSaveSettingsFile(ctx->printer, CfgGetDriverIniPath(ctx), kCfgSfStampEntry, ctx);
     }
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     return ok;
