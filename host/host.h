@@ -5,6 +5,7 @@
 #include "platform/types.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -96,6 +97,11 @@ std::string U(const char16_t* s);
 // stored number (signed items signed; a built-in condition computed), or
 // the size of a block.
 std::string ItemValueText(SettingContext* ctx, const ItemRecord* record);
+
+// Opens the printer's settings fully loaded, runs fn on them and closes them
+// again; fn's exit code, or the failure printed.
+int WithPrinterSettings(const std::string& printer,
+                        const std::function<int(SettingContext*, HANDLE)>& fn);
 
 // Stores the block's device mode as the printer's default device mode
 // through a handle that may change the printer; kExitOk, or the failure

@@ -16,27 +16,14 @@
 namespace zelp::host {
 namespace {
 
-template <typename Fn> int WithSettings(const std::string& printer, Fn fn) {
-    int exitCode = kExitOk;
-    if (!NeedMachineRoot(&exitCode)) {
-        return exitCode;
-    }
-    HANDLE h = nullptr;
-    SettingContext* ctx = OpenPrinterSettings(printer, &h, &exitCode);
-    if (ctx == nullptr) {
-        return exitCode;
-    }
-    if (ctx->settings == nullptr) {
-        StgFreeContext(ctx, kCloseFreeNow);
-        ClosePrinter(h);
-        return Fail("printer \"" + printer + "\" has no settings to list");
-    }
-    FmPushSettingsHistory(ctx);
-    fn(ctx);
-    FmPopSettingsHistory(ctx, 1);
-    StgFreeContext(ctx, kCloseFreeNow);
-    ClosePrinter(h);
-    return kExitOk;
+// Runs fn on the printer's settings and leaves them as they were.
+int WithListedSettings(const std::string& printer, void (*fn)(SettingContext*)) {
+    return WithPrinterSettings(printer, [fn](SettingContext* ctx, HANDLE) -> int {
+        FmPushSettingsHistory(ctx);
+        fn(ctx);
+        FmPopSettingsHistory(ctx, 1);
+        return kExitOk;
+    });
 }
 
 std::string Value(SettingContext* ctx, DWORD id) {
@@ -50,7 +37,7 @@ std::string Value(SettingContext* ctx, DWORD id) {
 constexpr DWORD kStampShown[] = {117, 931, 929, 932, 930, 933};
 
 int StampListRun(const HostArgs& args) {
-    return WithSettings(args.operands[0], [](SettingContext* ctx) {
+    return WithListedSettings(args.operands[0], [](SettingContext* ctx) {
         const INT count = CfgGetStampCount(ctx);
         std::printf("%d stamp%s\n", count, count == 1 ? "" : "s");
         for (INT i = 0; i < count; ++i) {
@@ -65,7 +52,7 @@ int StampListRun(const HostArgs& args) {
 }
 
 int CustomSizeListRun(const HostArgs& args) {
-    return WithSettings(args.operands[0], [](SettingContext* ctx) {
+    return WithListedSettings(args.operands[0], [](SettingContext* ctx) {
         StgClearChangeFlags(ctx, kCfgFreeSizesCurrent);
         CfgReloadFreeSizes(ctx);
         std::printf("slot paper  name                              width x length (mm)  tray  "

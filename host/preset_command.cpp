@@ -34,23 +34,6 @@ std::string Entry(SettingContext* ctx, INT n, INT kind) {
     return U(text);
 }
 
-// Opens the printer's settings, runs fn and closes them again.
-template <typename Fn> int WithSettings(const std::string& printer, Fn fn) {
-    int exitCode = kExitOk;
-    if (!NeedMachineRoot(&exitCode)) {
-        return exitCode;
-    }
-    HANDLE h = nullptr;
-    SettingContext* ctx = OpenPrinterSettings(printer, &h, &exitCode);
-    if (ctx == nullptr) {
-        return exitCode;
-    }
-    const int rc = fn(ctx, h);
-    StgFreeContext(ctx, kCloseFreeNow);
-    ClosePrinter(h);
-    return rc;
-}
-
 int FindOrFail(SettingContext* ctx, const std::string& preset, INT* slot) {
     *slot = CfgFindPreset(ctx, W(preset).c_str());
     if (*slot < 0) {
@@ -67,7 +50,7 @@ bool NameFits(const std::string& name) {
 }
 
 int ListRun(const HostArgs& args) {
-    return WithSettings(args.operands[0], [](SettingContext* ctx, HANDLE) -> int {
+    return WithPrinterSettings(args.operands[0], [](SettingContext* ctx, HANDLE) -> int {
         const INT count = CfgGetPresetCount(ctx);
         std::printf("%d preset%s\n", count, count == 1 ? "" : "s");
         for (INT n = 0; n < count && n < kCfgPresetSlots; ++n) {
@@ -90,7 +73,7 @@ int SaveRun(const HostArgs& args) {
     if (!NameFits(preset)) {
         return UsageError(*args.verb, "a preset name has 1 to 36 characters");
     }
-    return WithSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         CfgCreateWorkFolderForContext(ctx);
         const std::u16string name = W(preset);
         const std::u16string comment = W(args.Value("--comment"));
@@ -125,7 +108,7 @@ int SaveRun(const HostArgs& args) {
 
 int LoadRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
-    return WithSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         INT n = -1;
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
             return rc;
@@ -164,7 +147,7 @@ int RenameRun(const HostArgs& args) {
     if (!NameFits(renamed)) {
         return UsageError(*args.verb, "a preset name has 1 to 36 characters");
     }
-    return WithSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         INT n = -1;
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
             return rc;
@@ -183,7 +166,7 @@ int RenameRun(const HostArgs& args) {
 
 int DeleteRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
-    return WithSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         INT n = -1;
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
             return rc;
@@ -204,6 +187,25 @@ const HostOption kSaveOptions[] = {
 };
 
 } // namespace
+
+int WithPrinterSettings(const std::string& printer,
+                        const std::function<int(SettingContext*, HANDLE)>& fn) {
+    int exitCode = kExitOk;
+    if (!NeedMachineRoot(&exitCode)) {
+        return exitCode;
+    }
+    HANDLE h = nullptr;
+    SettingContext* ctx = OpenPrinterSettings(printer, &h, &exitCode);
+    if (ctx == nullptr) {
+        return exitCode;
+    }
+    const int rc = ctx->settings != nullptr
+                       ? fn(ctx, h)
+                       : Fail("printer \"" + printer + "\" has no settings to work on");
+    StgFreeContext(ctx, kCloseFreeNow);
+    ClosePrinter(h);
+    return rc;
+}
 
 const HostVerb kPresetListVerb = {
     "preset list",
