@@ -9,8 +9,6 @@
 #include "settings/setting_context.h"
 
 constexpr DWORD kCfgFreeSizeSlots = 10;
-// The pending change flag that marks the slot table as current.
-constexpr DWORD kCfgFreeSizesCurrent = 0x4000000;
 
 // {width, length, tray, orientation} items of custom size n + 1.
 struct CfgFreeSizeSlotItemRow {
