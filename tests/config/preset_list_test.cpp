@@ -63,6 +63,32 @@ TEST_F(PresetListTest, ASecondLoadComesFromTheCache) {
     EXPECT_FALSE(CfgManagePresetCache(ctx, u"PresetList1", kCfgPresetCacheRestore));
 }
 
+TEST_F(PresetListTest, CacheRestoresOnlyTheMarkedBitsOfASharedField) {
+    Set(60, 1); // zdmFuncSelectWaterMark, preset-marked
+    Set(57, 0); // zdmFuncSelectPoster, same field, unmarked
+    CfgManagePresetCache(ctx, u"PresetList4", kCfgPresetCacheStore);
+    Set(60, 0);
+    Set(57, 1);
+    EXPECT_TRUE(CfgManagePresetCache(ctx, u"PresetList4", kCfgPresetCacheRestore));
+    EXPECT_EQ(Get(60), 1);
+    EXPECT_EQ(Get(57), 1);
+    EXPECT_FALSE(CfgManagePresetCache(ctx, u"PresetList5", kCfgPresetCacheRestore));
+    EXPECT_FALSE(CfgManagePresetCache(ctx, u"presetlist4", kCfgPresetCacheRestore));
+}
+
+TEST_F(PresetListTest, CompanionFileGivesThePresetItemsOfTheLanguageSection) {
+    AddWithMargin(u"Default", 10);
+    Plant(u"C:\\_zelp\\user0000.zsd",
+          "[us]\r\nZstVersion=322\r\nZstMachine=186\r\nZstLanguage=0\r\nzdmShiftMarginX=42\r\n");
+    Set(kMarginItem, 0);
+    ASSERT_TRUE(CfgLoadPresetCompanionFile(ctx, 0));
+    EXPECT_EQ(Get(kMarginItem), 42);
+    EXPECT_EQ(Text(kCfgPresetNameItem), u"Default");
+    EXPECT_EQ(std::u16string(ctx->work->printerName), u"Office");
+    EXPECT_FALSE(CfgLoadPresetCompanionFile(ctx, 1));
+    EXPECT_FALSE(CfgLoadPresetCompanionFile(ctx, 16));
+}
+
 TEST_F(PresetListTest, APresetWhoseFileFailsStaysListedAndLoadsTheDefault) {
     AddWithMargin(u"Default", 10);
     AddWithMargin(u"Five", 50);
