@@ -99,6 +99,23 @@ TEST_F(StampListTest, TheCountStaysWholeWhileEntriesMove) {
     EXPECT_EQ(CfgGetStampCount(ctx), 2);
 }
 
+TEST_F(StampListTest, TheSelectedEntryIsAppliedWhileTheWatermarkIsOn) {
+    SaveEntry(0, 5);
+    SaveEntry(1, 6);
+    struct Case {
+        LONG_PTR on, kind;
+        bool applied;
+    };
+    for (const Case& c : {Case{1, 1, true}, Case{0, 1, false}, Case{1, 9, false}}) {
+        Set(60, c.on);
+        Set(117, c.kind);
+        Set(118, 1);
+        Set(933, 0);
+        EXPECT_EQ(CfgApplySelectedStamp(ctx), c.applied ? TRUE : FALSE) << c.on << c.kind;
+        EXPECT_EQ(Get(933), c.applied ? 6 : 0);
+    }
+}
+
 TEST_F(StampListTest, ModelAndFileListsReadTheSameLayout) {
     Plant(kModelIni, "[us]\r\nStampCount=2\r\n[Stamp1us]\r\nwdmWmFont=9\r\n");
     EXPECT_EQ(CfgGetModelStampCount(ctx), 2);
