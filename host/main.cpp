@@ -31,6 +31,13 @@ const HostVerb* const kVerbs[] = {
     &kDevcapsVerb,
     &kUiMessageVerb,
     &kUiDialogVerb,
+    &kPresetListVerb,
+    &kPresetSaveVerb,
+    &kPresetLoadVerb,
+    &kPresetRenameVerb,
+    &kPresetDeleteVerb,
+    &kStampListVerb,
+    &kCustomSizeListVerb,
 };
 // clang-format on
 

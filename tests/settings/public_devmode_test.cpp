@@ -272,6 +272,7 @@ TEST_F(PublicFields, MergeOfPaperSizes) {
     };
     CfgGetFreeSizeSlotRecord(ctx, 1)->width = 9921;
     CfgGetFreeSizeSlotRecord(ctx, 1)->length = 14031;
+    StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the table is current
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StgApplyPublicFieldDefaults(nullptr, ctx);
@@ -320,6 +321,7 @@ TEST_F(PublicFields, UserSizeInTwelveHundredthsOfAnInch) {
 TEST_F(PublicFields, GraphicsLibraryTurnsCustomSizes) {
     CfgGetFreeSizeSlotRecord(ctx, 1)->width = 9921;
     CfgGetFreeSizeSlotRecord(ctx, 1)->length = 14031;
+    StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the table is current
     struct Case {
         const char* what;
         DscHostLibrary host;
