@@ -7,6 +7,7 @@
 #include "config/cfg_settings_file_pending.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
+#include "ui/ui_message_box.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "settings/item_access.h"
