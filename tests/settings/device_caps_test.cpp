@@ -1,6 +1,7 @@
 // The device-capabilities lists of the sample printer against its
 // description, custom papers, the resolution fallbacks, the paper extents
 // and the small answers; and that no query changes a setting.
+#include "config/cfg_free_sizes.h"
 #include "settings/context_template.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
@@ -119,6 +120,7 @@ TEST_F(DeviceCapsTest, EveryPaperExcludedGivesNoList) {
 TEST_F(DeviceCapsTest, ListsChangeNoSetting) {
     Set(kCapsPaperItem, 43);
     f->Settle();
+    StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the custom sizes are read already
     const SettingsSnapshot before(*f);
     std::vector<WORD> ids(16);
     std::vector<WCHAR> names(64 * 16);
@@ -232,6 +234,7 @@ constexpr const char* kPaperText = "*OpenUI *ZPD_PaperSize: PickPage\n"
 
 TEST_F(DeviceCapsPapersTest, CustomSizesAndAMissingConstant) {
     ASSERT_TRUE(Load(kPaperText));
+    StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the table is current
     FreeSizeSlot& custom = f->work.freeSizeSlots[0];
     std::strcpy(custom.listName, "My envelope");
     custom.width = 4800; // 1/1200 inch: 101.6 mm
