@@ -5,6 +5,7 @@
 // the device-capabilities road.
 #include "settings/devmode_merge.h"
 #include "description/desc_cache.h"
+#include "description/node_queries.h"
 #include "platform/machine.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -27,9 +28,13 @@ void UseDescription(const std::string& text) {
     if (text.empty()) {
         return;
     }
-    std::string dir;
-    zelp::platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64", dir);
-    std::ofstream(dir + "/ZLP186.ZPD", std::ios::binary | std::ios::trunc) << text;
+    // The staged copy and the installed one.
+    for (const char16_t* folder : {u"C:\\Windows\\System32\\spool\\drivers\\x64",
+                                   u"C:\\Windows\\System32\\spool\\drivers\\x64\\3"}) {
+        std::string dir;
+        zelp::platform::MapPath(folder, dir);
+        std::ofstream(dir + "/ZLP186.ZPD", std::ios::binary | std::ios::trunc) << text;
+    }
     DscFreeImageCache();
 }
 
@@ -62,6 +67,11 @@ void RunMerge(benchmark::State& state, const std::string& description, DWORD fla
         *ctx->settings = *fresh;
         benchmark::DoNotOptimize(StgMergeDevmode(ctx, input.data(), input.size(), flags));
     }
+    int nodes = 0;
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        nodes += DscFindItemNode(ctx, static_cast<DWORD>(ctx->items.first[i].id)) != nullptr;
+    }
+    state.counters["items_with_rules"] = nodes;
     state.counters["merges"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     StgFreeContext(ctx, kCloseFreeNow);

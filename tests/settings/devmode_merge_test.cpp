@@ -532,3 +532,21 @@ TEST_F(MergeTest, ForeignDevmodeGivesItsPublicFieldsOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// A description that declares a text item as a list of numbers: the merge's
+// validation empties the text instead of reading it from the default.
+TEST_F(MergeTest, TextItemGovernedAsAListIsEmptied) {
+    ASSERT_TRUE(f->Load("*FileVersion: 8.62\n*OpenUI *ZPD_HFFontName: PickOne\n"
+                        "*ZPD_HFFontName IDS_PAPERSIZE_8: \"a\"\n"
+                        "*ZPD_HFFontName IDS_PAPERSIZE_9: \"b\"\n"
+                        "*DefaultZPD_HFFontName: IDS_PAPERSIZE_9\n*CloseUI\n"));
+    ASSERT_NE(f->Node(115), nullptr);
+    std::vector<BYTE> input = Input();
+    std::memcpy(input.data() + 502, "Arial", 6); // zdmHFFontName
+    ASSERT_TRUE(StgMergeDevmode(ctx, input.data(), input.size(), kRoadDocProps | 0xA));
+    EXPECT_EQ(f->block.bytes[502], 0);
+}
+
+} // namespace
