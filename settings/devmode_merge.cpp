@@ -254,7 +254,8 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     }
     // 10. The tint-block plug-in is not part of this build.
     // 11. What the print server imposes on a connection.
-    if ((flags & kMergeStoredStepMask) != 0 && CfgIsClientConnection(ctx)) {
+    const bool serverLocks = (flags & kMergeStoredStepMask) != 0 && CfgIsClientConnection(ctx);
+    if (serverLocks) {
         CfgApplyAdminLocks(ctx->printer, ctx);
         FmRaiseModuleEvent(ctx, kEventServerLocks, nullptr);
         FmRaiseModuleEvent(ctx, kEventServerSettings, nullptr);
@@ -263,6 +264,11 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // 12. The public fields (the graphics library's own rules live there).
     StgMergePublicFields(ctx->settings, working, ctx);
     told(kMergeStepPublic);
+    // A caller's public field (colour, source tray) does not undo a lock.
+    if (serverLocks) {
+        CfgApplyAdminLocks(ctx->printer, ctx);
+        told(kMergeStepServerLocks);
+    }
     // 13. The companion applications (not in the graphics library).
     if (!graphics) {
         StgPutWSInstalled(ctx, CfgIsCompanionInstalled(kCfgCompanionJobBinding, ctx) ? 1 : 0);

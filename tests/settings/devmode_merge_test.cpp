@@ -337,6 +337,27 @@ TEST_F(MergeTest, LockedItemSurvivesAMerge) {
     }
 }
 
+// The print server's colour lock holds against the caller's dmColor, a
+// public field merged after the locks were applied.
+TEST_F(MergeTest, LockedPublicFieldSurvivesTheCallersField) {
+    std::u16string value = u"LockColorData";
+    DWORD locked = 2; // colour
+    ASSERT_EQ(SetPrinterDataW(local, value.data(), REG_DWORD, reinterpret_cast<BYTE*>(&locked), 4),
+              0u);
+    f->work.connectionKind = 1;
+    Set(10426, 1); // the colour lock
+    Set(15, 2);
+    std::vector<BYTE> input = Input([&] {
+        Set(15, 1); // monochrome
+        Set(kFields, static_cast<LONG_PTR>(Get(kFields) | DM_COLOR));
+    });
+    ASSERT_TRUE(StgMergeDevmode(ctx, input.data(), input.size(), kRoadPrintQuery));
+    EXPECT_EQ(Get(15), 2);
+    Set(10426, 0);
+    ASSERT_TRUE(StgMergeDevmode(ctx, input.data(), input.size(), kRoadPrintQuery));
+    EXPECT_EQ(Get(15), 1);
+}
+
 // The print-type lock byte of the private part is the context's while the
 // administrator locked the print type; its own rule then gives its default.
 TEST_F(MergeTest, PrintTypeLockByteIsTheContextsBeforeValidation) {
