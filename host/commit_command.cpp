@@ -21,36 +21,6 @@
 namespace zelp::host {
 namespace {
 
-// The output device mode as the printer's default, through a handle that
-// may change the printer.
-int StoreDefaultDevmode(SettingContext* ctx, std::vector<BYTE>& devmode) {
-    const WCHAR* printerName = StgGetPrinterName(ctx);
-    std::u16string name = printerName != nullptr ? printerName : u"";
-    PRINTER_DEFAULTSW access{};
-    access.DesiredAccess = PRINTER_ALL_ACCESS;
-    HANDLE admin = nullptr;
-    if (!OpenPrinterW(name.data(), &admin, &access)) {
-        return Fail("the printer's default device mode was not stored: " +
-                    ErrorText(GetLastError()));
-    }
-    DWORD needed = 0;
-    GetPrinterW(admin, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    int rc = kExitOk;
-    if (needed == 0 || !GetPrinterW(admin, 2, info.data(), needed, &needed)) {
-        rc = Fail("cannot read the printer's information: " + ErrorText(GetLastError()));
-    } else {
-        reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode =
-            reinterpret_cast<DEVMODEW*>(devmode.data());
-        if (!SetPrinterW(admin, 2, info.data(), 0)) {
-            rc = Fail("the printer's default device mode was not stored: " +
-                      ErrorText(GetLastError()));
-        }
-    }
-    ClosePrinter(admin);
-    return rc;
-}
-
 int CommitRun(const HostArgs& args) {
     const std::string& printer = args.operands[0];
     const bool device = args.Has("--device");
@@ -97,7 +67,7 @@ int CommitRun(const HostArgs& args) {
         std::printf("committed as the %s property sheets of %s\n", device ? "device" : "document",
                     printer.c_str());
         if (!device) {
-            rc = StoreDefaultDevmode(ctx, output);
+            rc = StoreDefaultDevmode(ctx, output.data());
             if (rc == kExitOk) {
                 std::printf("output device mode: %u bytes, stored as the printer's default "
                             "(job values and passwords left out)\n",

@@ -188,8 +188,6 @@ struct Assignment {
     std::string text;
 };
 
-int StoreDevmode(HANDLE printer, const SettingsBlock* block);
-
 int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
     std::vector<Assignment> assignments;
     for (const std::string& pair : pairs) {
@@ -260,39 +258,11 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
     if (changed == 0) {
         std::printf("the rules changed nothing else\n");
     }
-    // Stored as the printer's default device mode, through a handle that
-    // may change the printer (the spooler refuses it to a user who may not).
-    const WCHAR* printerName = StgGetPrinterName(ctx);
-    std::u16string name = printerName != nullptr ? printerName : u"";
-    PRINTER_DEFAULTSW access{};
-    access.DesiredAccess = PRINTER_ALL_ACCESS;
-    HANDLE admin = nullptr;
-    if (!OpenPrinterW(name.data(), &admin, &access)) {
-        return Fail("cannot change printer \"" + U(name) + "\": " + ErrorText(GetLastError()) +
-                    "; nothing stored");
-    }
-    const int rc = StoreDevmode(admin, block);
-    ClosePrinter(admin);
+    const int rc = StoreDefaultDevmode(ctx, block->bytes);
     if (rc == 0) {
         std::printf("stored as the printer's default device mode\n");
     }
     return rc;
-}
-
-int StoreDevmode(HANDLE printer, const SettingsBlock* block) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    if (needed == 0 || !GetPrinterW(printer, 2, info.data(), needed, &needed)) {
-        return Fail("cannot read the printer's information: " + ErrorText(GetLastError()));
-    }
-    std::vector<BYTE> devmode(block->bytes, block->bytes + StgDevmodeSize);
-    reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode =
-        reinterpret_cast<DEVMODEW*>(devmode.data());
-    if (!SetPrinterW(printer, 2, info.data(), 0)) {
-        return Fail("cannot store the device mode: " + ErrorText(GetLastError()));
-    }
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -659,6 +629,36 @@ const HostOption kDevmodeOptions[] = {
 };
 
 } // namespace
+
+int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode) {
+    // Through a handle that may change the printer (the spooler refuses it
+    // to a user who may not).
+    const WCHAR* printerName = StgGetPrinterName(ctx);
+    std::u16string name = printerName != nullptr ? printerName : u"";
+    PRINTER_DEFAULTSW access{};
+    access.DesiredAccess = PRINTER_ALL_ACCESS;
+    HANDLE admin = nullptr;
+    if (!OpenPrinterW(name.data(), &admin, &access)) {
+        return Fail("cannot change printer \"" + U(name) + "\": " + ErrorText(GetLastError()) +
+                    "; nothing stored");
+    }
+    DWORD needed = 0;
+    GetPrinterW(admin, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    int rc = kExitOk;
+    if (needed == 0 || !GetPrinterW(admin, 2, info.data(), needed, &needed)) {
+        rc = Fail("cannot read the printer's information: " + ErrorText(GetLastError()));
+    } else {
+        std::vector<BYTE> copy(devmode, devmode + StgDevmodeSize);
+        reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode =
+            reinterpret_cast<DEVMODEW*>(copy.data());
+        if (!SetPrinterW(admin, 2, info.data(), 0)) {
+            rc = Fail("cannot store the device mode: " + ErrorText(GetLastError()));
+        }
+    }
+    ClosePrinter(admin);
+    return rc;
+}
 
 const HostVerb kDevmodeVerb = {
     "devmode",

@@ -101,6 +101,9 @@ void PrintStoredItems(HANDLE printer);
 void PrintLocks(SettingContext* ctx);
 // The lock that holds the item's value ("the colour lock (...)"), or "".
 std::string LockHolding(SettingContext* ctx, const ItemRecord* record);
+// Stores a 1236-byte device mode as the printer's default device mode (as
+// the spooler keeps it); kExitOk, or the failure printed.
+int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode);
 
 // The verbs, one per command file.
 extern const HostVerb kMachineInitVerb;
