@@ -43,9 +43,9 @@ BOOL CfgLoadDeviceConfig(SettingContext* ctx) {
 }
 
 BOOL CfgSaveDeviceItemsAndFonts(HANDLE printer, SettingContext* ctx) {
-    CfgWriteStoredItems(printer, ctx, 2, 0);
+    const BOOL stored = CfgWriteStoredItems(printer, ctx, 2, 0);
     CfgSaveChangedFontLists(printer, ctx);
-    return TRUE;
+    return stored;
 }
 
 BOOL CfgInitDeviceItemsAndFonts(HANDLE printer, SettingContext* ctx) {

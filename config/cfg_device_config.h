@@ -16,7 +16,8 @@ BOOL CfgLoadDeviceConfig(SettingContext* ctx);
 // which -1: every area and the font lists; 1: areas 3 then 1; 2: area 2 and
 // the font lists; other values: nothing.  1.
 BOOL CfgLoadStoredItemClasses(HANDLE printer, INT which, SettingContext* ctx);
-// The stored device items (area 2) and the changed font lists; 1.
+// The stored device items (area 2) and the changed font lists; 0 when the
+// store refused an item.
 BOOL CfgSaveDeviceItemsAndFonts(HANDLE printer, SettingContext* ctx);
 // The stored device items and the font lists of the description (set-up); 1.
 BOOL CfgInitDeviceItemsAndFonts(HANDLE printer, SettingContext* ctx);

@@ -10,6 +10,7 @@
 #include "ui/ui_message_box.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
@@ -196,7 +197,8 @@ BOOL CfgLoadPresetByKey(SettingContext* ctx, const WCHAR* key) {
     if (warn) {
         Warn(ctx);
     }
-    return StgNotifySettingsLoaded(ctx);
+    StgNotifySettingsLoaded(ctx);
+    return TRUE;
 }
 
 BOOL CfgLoadPresetCompanionFile(SettingContext* ctx, INT n) {
@@ -231,7 +233,8 @@ BOOL CfgLoadPresetCompanionFile(SettingContext* ctx, INT n) {
     ReadNameAndComment(ctx, key);
     CheckWatermark(ctx);
     CfgManagePresetCache(ctx, key, kCfgPresetCacheStore);
-    return StgNotifySettingsLoaded(ctx);
+    StgNotifySettingsLoaded(ctx);
+    return TRUE;
 }
 
 BOOL CfgSavePreset(SettingContext* ctx, INT n) {

@@ -168,11 +168,6 @@ BOOL CfgSaveSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingC
     return CfgRewriteIniSection(ctx, path, section, buffer.get(), length);
 }
 
-BOOL StgNotifySettingsLoaded(SettingContext* ctx) {
-    FmRaiseModuleEvent(ctx, 11, nullptr);
-    return TRUE;
-}
-
 WCHAR* CfgMakeAbsoluteInDriverDir(WCHAR* path, DWORD, SettingContext* ctx) {
     if (path == nullptr || ctx == nullptr || path[0] == 0 || path[1] == u':') {
         return path;

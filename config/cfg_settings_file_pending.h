@@ -25,9 +25,6 @@ constexpr DWORD kCfgSfSourceFreeSizeEntry = 0x200; // items 920 to 924
 BOOL CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx);
 BOOL CfgSaveSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx);
 
-// Raises module event 11 (the settings were loaded); 1.
-BOOL StgNotifySettingsLoaded(SettingContext* ctx);
-
 // A name without a drive letter and colon becomes the driver directory
 // followed by it (path holds 260 characters); the same path.
 WCHAR* CfgMakeAbsoluteInDriverDir(WCHAR* path, DWORD capacity, SettingContext* ctx);

@@ -94,8 +94,10 @@ BOOL CfgWritePackedItemGroup(HANDLE printer, SettingContext* ctx, ItemRecord* fi
 BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD readMode,
                         void* connection);
 BOOL CfgLoadStoredItemClass(HANDLE printer, SettingContext* ctx, INT area, DWORD readMode);
+// 1, or 0 when the store refused a write (the other items are written all
+// the same).
 BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD flags);
-// Area 3, then area 1, flags 0.
+// Area 3, then area 1, flags 0; 0 when either refused a write.
 BOOL CfgSaveWorkAndDevmodeItems(HANDLE printer, SettingContext* ctx);
 
 // 1 for the items a device write (flag 0x1) admits: 10001 to 10434 except

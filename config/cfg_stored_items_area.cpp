@@ -310,6 +310,7 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
     const bool customMediaWhole =
         (flags & kStoredWriteDeviceItems) != 0 && FmIsBuildFeatureOn(kCustomMediaSwitch);
     ItemRecord* action = nullptr;
+    bool failed = false; // a write the store refused
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
         const auto id = static_cast<DWORD>(record->id);
@@ -342,8 +343,8 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
         }
         bool head = false;
         if (const PackedGroup* g = LockGroupOf(id, &head)) {
-            if (head) {
-                CfgWritePackedItemGroup(printer, ctx, record, 0, g->type, g->name);
+            if (head && !CfgWritePackedItemGroup(printer, ctx, record, 0, g->type, g->name)) {
+                failed = true;
             }
             continue;
         }
@@ -363,10 +364,13 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
             }
             continue;
         }
-        CfgWriteItem(printer, ctx, record, ini);
+        if (!CfgWriteItem(printer, ctx, record, ini)) {
+            failed = true;
+        }
     }
-    if (action != nullptr) {
-        CfgWritePackedItemGroup(printer, ctx, action, 0, kActionGroup.type, kActionGroup.name);
+    if (action != nullptr &&
+        !CfgWritePackedItemGroup(printer, ctx, action, 0, kActionGroup.type, kActionGroup.name)) {
+        failed = true;
     }
     if (customMediaWhole) {
         CfgSaveCustomMedia(printer, ctx);
@@ -374,16 +378,16 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
     FmAreaTransferEvent done{area, static_cast<LONG_PTR>(flags)};
     FmRaiseModuleEvent(ctx, kFmEventAreaWritten, &done);
     CfgUnlockGlobalMutex(ctx);
-    if (area == 3 && flags == 0) {
-        CfgWriteStoredItems(printer, ctx, 3, kStoredWriteOwnName);
+    if (area == 3 && flags == 0 && !CfgWriteStoredItems(printer, ctx, 3, kStoredWriteOwnName)) {
+        failed = true;
     }
-    return TRUE;
+    return failed ? FALSE : TRUE;
 }
 
 BOOL CfgSaveWorkAndDevmodeItems(HANDLE printer, SettingContext* ctx) {
-    CfgWriteStoredItems(printer, ctx, 3, 0);
-    CfgWriteStoredItems(printer, ctx, 1, 0);
-    return TRUE;
+    const BOOL work = CfgWriteStoredItems(printer, ctx, 3, 0);
+    const BOOL devmode = CfgWriteStoredItems(printer, ctx, 1, 0);
+    return work && devmode ? TRUE : FALSE;
 }
 
 BOOL CfgEnsureDeferredSettingsLoaded(SettingContext* ctx) {

@@ -4,7 +4,7 @@
 
 #include "description/cond_paper_resolution.h"
 #include "description/desc_memory.h"
-#include "description/run_all_transacts_pending.h"
+#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/paper_geometry.h"
 #include "settings/predicates_lock.h"

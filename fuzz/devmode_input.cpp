@@ -12,15 +12,17 @@
 // the device mode stored as the sample printer's default device mode (bit 5:
 // through SetPrinterW as an application stores it, else as the raw stored
 // value another process or a damaged store may leave), a settings context
-// opened on it, whose block build judges and adopts it, then the conversion
-// from its version, the merge of its public fields as a caller's device
-// mode, and the validation pass over every item.  The context is freed at
+// opened on it, whose block build judges and adopts it, and then the whole
+// merge of the same bytes as a caller's device mode on
+// the road that bits 6-7 pick (document properties, device capabilities,
+// print query, document sheets with a prompt).  The context is freed at
 // once, so nothing of it outlives the input.
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "settings/context_open.h"
+#include "settings/devmode_merge.h"
 #include "settings/item_validate.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
@@ -203,11 +205,11 @@ void StoreDevmode(Buffer& in, bool raw) {
     (void)SetPrinterW(printer, 2, info.data(), 0);
 }
 
-// A context of the printer in load mode 1 built on the stored device mode,
-// then the same bytes as a caller's device mode: the conversion from its
-// version, its public fields merged through a working copy of this driver's
-// size, and the validation pass.
-void SettingsRoad(Buffer& in, bool raw) {
+// A context of the printer built on the stored device mode, then the same
+// bytes as a caller's device mode through the whole merge of a road.
+void SettingsRoad(Buffer& in, bool raw, std::uint8_t road) {
+    static constexpr DWORD kRoads[4] = {kRoadDocProps | 0xA, kRoadDeviceCaps, kRoadPrintQuery,
+                                        kRoadDocSheets | 0xE};
     StoreDevmode(in, raw);
     HANDLE printer = Printer();
     SettingContext* ctx =
@@ -215,16 +217,7 @@ void SettingsRoad(Buffer& in, bool raw) {
     if (ctx == nullptr) {
         return;
     }
-    if (ctx->settings != nullptr) {
-        (void)StgUpgradeDevmode(in.data(), in.size, ctx);
-        Buffer working(StgDevmodeSize);
-        std::memcpy(working.data(), ctx->settings->bytes, StgDevmodeSize);
-        (void)StgCopyInputDevmode(in.data(), in.size, working.data(), working.size);
-        StgMergePublicFields(nullptr, working.data(), ctx);
-        StgValidatePublicFields(0, ctx);
-        StgValidateAllItems(ctx->settings, ctx, kPassKeep);
-        StgRefreshDerivedSettings(ctx->settings, ctx, 1);
-    }
+    (void)StgMergeDevmode(ctx, in.data(), in.size, kRoads[road & 3]);
     StgFreeContext(ctx, kCloseFreeNow);
 }
 
@@ -258,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AsSource(input, reference.get(), form);
     AsDestination(data, inputSize, reference.get());
     if ((control & 0x10) != 0) {
-        SettingsRoad(input, (control & 0x20) != 0);
+        SettingsRoad(input, (control & 0x20) != 0, static_cast<std::uint8_t>(control >> 6));
     }
     return 0;
 }

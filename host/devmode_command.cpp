@@ -5,16 +5,23 @@
 // validation, runs the rules, prints what they changed and stores the
 // result as the printer's default device mode.  A refused value names the
 // item, the value and the rule; nothing is stored then.
+// zelphost devmode NAME --merge FILE [--out FILE]: merges a device mode
+// read from a file as an application hands it in, prints the result and
+// every item the merge changed with the reason, and writes the merged
+// device mode on request.
 #include "host/description_file.h"
 #include "host/host.h"
 
+#include "description/condition_dispatch.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
+#include "settings/common_block.h"
 #include "settings/context_open.h"
+#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
 #include "settings/private_devmode.h"
@@ -23,9 +30,12 @@
 #include "settings/vocab_lookup.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,12 +85,10 @@ bool HasStoredDevmode(HANDLE printer) {
     return reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDevMode != nullptr;
 }
 
-void PrintDevmode(SettingContext* ctx, bool stored) {
+void PrintDevmode(SettingContext* ctx, const char* builtFrom) {
     const BYTE* dm = ctx->settings->bytes;
     std::printf("printer:          %s\n", U(StgGetPrinterName(ctx)).c_str());
-    std::printf("built from:       %s\n",
-                stored ? "the printer's stored device mode (or the defaults it was refused for)"
-                       : "the defaults");
+    std::printf("built from:       %s\n", builtFrom);
     std::printf("public fields:\n");
     for (DWORD id = 1; id <= kLastPublicItem; ++id) {
         const ItemRecord* record = StgFindItem(ctx, id);
@@ -250,44 +258,299 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
     if (changed == 0) {
         std::printf("the rules changed nothing else\n");
     }
-    // Stored as the printer's default device mode, through a handle that
-    // may change the printer (the spooler refuses it to a user who may not).
-    const WCHAR* printerName = StgGetPrinterName(ctx);
-    std::u16string name = printerName != nullptr ? printerName : u"";
-    PRINTER_DEFAULTSW access{};
-    access.DesiredAccess = PRINTER_ALL_ACCESS;
-    HANDLE admin = nullptr;
-    if (!OpenPrinterW(name.data(), &admin, &access)) {
-        return Fail("cannot change printer \"" + U(name) + "\": " + ErrorText(GetLastError()) +
-                    "; nothing stored");
-    }
-    const int rc = StoreDevmode(admin, block);
-    ClosePrinter(admin);
+    const int rc = StoreDefaultDevmode(ctx, block->bytes);
     if (rc == 0) {
         std::printf("stored as the printer's default device mode\n");
     }
     return rc;
 }
 
-} // namespace
+// ---------------------------------------------------------------------------
+// --merge FILE: a caller's device mode merged as an application's document
+// properties call hands it in.
 
-int StoreDevmode(HANDLE printer, const SettingsBlock* block) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    if (needed == 0 || !GetPrinterW(printer, 2, info.data(), needed, &needed)) {
-        return Fail("cannot read the printer's information: " + ErrorText(GetLastError()));
+constexpr std::size_t kLargestDevmodeFile = 1 << 20;
+
+// The roads a device mode can be merged by, with the flag word of each.
+struct MergeRoad {
+    const char* name;
+    DWORD flags;
+    const char* what;
+};
+constexpr MergeRoad kMergeRoads[] = {
+    {"document", kRoadDocProps | 0xA, "an application's document properties, no dialog"},
+    {"dialog", kRoadDocSheets | 0xE, "the document property sheets (prompt)"},
+    {"capabilities", kRoadDeviceCaps, "a device-capabilities query"},
+    {"print-query", kRoadPrintQuery, "the spooler's print query"},
+};
+
+const MergeRoad* FindRoad(const std::string& name) {
+    for (const MergeRoad& road : kMergeRoads) {
+        if (name == road.name) {
+            return &road;
+        }
     }
-    std::vector<BYTE> devmode(block->bytes, block->bytes + StgDevmodeSize);
-    reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode =
-        reinterpret_cast<DEVMODEW*>(devmode.data());
-    if (!SetPrinterW(printer, 2, info.data(), 0)) {
-        return Fail("cannot store the device mode: " + ErrorText(GetLastError()));
-    }
-    return 0;
+    return nullptr;
 }
 
-namespace {
+// Reads the file whole, or says why it cannot be a device mode.
+bool ReadDevmodeFile(const std::string& path, std::vector<BYTE>* bytes, std::string* why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *why = "cannot read " + path + ": " + SystemErrorText(errno);
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in) {
+        *why = "cannot read " + path + ": not a plain file";
+        return false;
+    }
+    if (static_cast<std::size_t>(size) > kLargestDevmodeFile) {
+        *why = path + " holds " + std::to_string(size) +
+               " bytes, more than any device mode (at most 131070)";
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes->size() < kDevmodeHeaderEnd) {
+        *why = path + " holds " + std::to_string(bytes->size()) +
+               " bytes; a device mode needs at least the 72 bytes up to dmFields";
+        return false;
+    }
+    const DWORD publicSize = StgReadU16(bytes->data() + kDevmodeSizeOffset);
+    const DWORD extra = StgReadU16(bytes->data() + kDevmodeDriverExtraOffset);
+    if (publicSize < kDevmodeHeaderEnd) {
+        *why = path + ": dmSize is " + std::to_string(publicSize) +
+               ", too small for a device mode (at least 72)";
+        return false;
+    }
+    if (StgDevmodeBytes(bytes->data(), bytes->size()) == 0) {
+        *why = path + " holds " + std::to_string(bytes->size()) + " bytes, but its dmSize " +
+               std::to_string(publicSize) + " and dmDriverExtra " + std::to_string(extra) +
+               " claim " + std::to_string(publicSize + extra);
+        return false;
+    }
+    return true;
+}
+
+const char* StepReason(StgMergeStep step, bool converted) {
+    switch (step) {
+    case kMergeStepPrompt:
+        return "merge: the road's prompt flag";
+    case kMergeStepInput:
+        return converted ? "conversion rules (older device mode of this driver)"
+                         : "the caller's device mode";
+    case kMergeStepCommon:
+        return "rule: the common block's instructions";
+    case kMergeStepPrivate:
+        return "kept: the printer's own value";
+    case kMergeStepDescription:
+        return "the description's defaults";
+    case kMergeStepImageForm:
+        return "image-form job";
+    case kMergeStepServerLocks:
+        return "lock: the print server's administrator locks";
+    case kMergeStepPublic:
+        return "public-field rules";
+    case kMergeStepCompanions:
+        return "environment: companion applications";
+    case kMergeStepJobControl:
+        return "job control";
+    case kMergeStepStoredItems:
+        return "stored item of the printer";
+    case kMergeStepValidate:
+        return "validation";
+    case kMergeStepFinish:
+        return "merge: always set";
+    case kMergeStepTransacts:
+        return "rule: Transact";
+    case kMergeStepDerived:
+        return "derived from other settings";
+    }
+    return "merge";
+}
+
+// The items worth comparing: stored ones (built-in conditions are computed
+// on every read).
+bool IsStoredItem(const ItemRecord* record) {
+    return !DscIsConditionItem(static_cast<DWORD>(record->id));
+}
+
+std::string ValueIn(SettingContext* ctx, SettingsBlock* block, const ItemRecord* record) {
+    SettingsBlock* own = ctx->settings;
+    ctx->settings = block;
+    std::string text = ItemValueText(ctx, record);
+    ctx->settings = own;
+    return text;
+}
+
+// Follows the merge step by step: the last step that changed each item.
+struct MergeTrace {
+    std::unique_ptr<SettingsBlock> previous;
+    std::vector<int> lastStep; // per item record, -1 when no step changed it
+
+    static void AfterStep(void* user, SettingContext* ctx, StgMergeStep step) {
+        auto* trace = static_cast<MergeTrace*>(user);
+        for (WORD i = 0; i < ctx->items.count; ++i) {
+            const ItemRecord* record = &ctx->items.first[i];
+            if (IsStoredItem(record) &&
+                ValueIn(ctx, trace->previous.get(), record) != ItemValueText(ctx, record)) {
+                trace->lastStep[i] = static_cast<int>(step);
+            }
+        }
+        *trace->previous = *ctx->settings;
+    }
+};
+
+std::string Reason(SettingContext* ctx, const ItemRecord* record, int step, bool converted) {
+    const std::string lock = LockHolding(ctx, record);
+    if (step < 0) {
+        return lock.empty() ? "kept: the printer's own value"
+                            : "lock: " + lock + " (the printer's own value kept)";
+    }
+    if (record->id == 689 && step == kMergeStepPrivate) { // zdmLockPrnMethod
+        return "lock: the administrator's print-type lock";
+    }
+    if (step == kMergeStepStoredItems && !lock.empty()) {
+        return "lock: " + lock;
+    }
+    return StepReason(static_cast<StgMergeStep>(step), converted);
+}
+
+const char* InputKind(const std::vector<BYTE>& input) {
+    if (StgIsDevmodeExact(input.data(), input.size())) {
+        return "this driver's device mode";
+    }
+    if (StgIsDevmodeSameModel(input.data(), input.size())) {
+        return StgCompareDevmodeVersion(input.data(), input.size()) == 1
+                   ? "an older device mode of this driver (converted)"
+                   : "a device mode of this model it cannot use (its public part only)";
+    }
+    return "a foreign device mode (its public part only)";
+}
+
+int WriteFile(const std::string& path, const BYTE* bytes, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out ||
+        !out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size)) ||
+        !out.flush()) {
+        return Fail("cannot write " + path + ": " + SystemErrorText(errno));
+    }
+    return kExitOk;
+}
+
+// The public fields by their dmFields bits: offset and size in DEVMODEW.
+struct PublicField {
+    DWORD bit;
+    DWORD offset;
+    DWORD size;
+};
+#define ZELP_FIELD(bit, member)                                                                    \
+    { bit, offsetof(DEVMODEW, member), sizeof(DEVMODEW::member) }
+constexpr PublicField kPublicFields[] = {
+    ZELP_FIELD(DM_ORIENTATION, dmOrientation),
+    ZELP_FIELD(DM_PAPERSIZE, dmPaperSize),
+    ZELP_FIELD(DM_PAPERLENGTH, dmPaperLength),
+    ZELP_FIELD(DM_PAPERWIDTH, dmPaperWidth),
+    ZELP_FIELD(DM_SCALE, dmScale),
+    ZELP_FIELD(DM_COPIES, dmCopies),
+    ZELP_FIELD(DM_DEFAULTSOURCE, dmDefaultSource),
+    ZELP_FIELD(DM_PRINTQUALITY, dmPrintQuality),
+    ZELP_FIELD(DM_COLOR, dmColor),
+    ZELP_FIELD(DM_DUPLEX, dmDuplex),
+    ZELP_FIELD(DM_YRESOLUTION, dmYResolution),
+    ZELP_FIELD(DM_TTOPTION, dmTTOption),
+    ZELP_FIELD(DM_COLLATE, dmCollate),
+    ZELP_FIELD(DM_FORMNAME, dmFormName),
+    ZELP_FIELD(DM_LOGPIXELS, dmLogPixels),
+    ZELP_FIELD(DM_BITSPERPEL, dmBitsPerPel),
+    ZELP_FIELD(DM_PELSWIDTH, dmPelsWidth),
+    ZELP_FIELD(DM_PELSHEIGHT, dmPelsHeight),
+    ZELP_FIELD(DM_DISPLAYFLAGS, dmNup),
+    ZELP_FIELD(DM_DISPLAYFREQUENCY, dmDisplayFrequency),
+    ZELP_FIELD(DM_ICMMETHOD, dmICMMethod),
+    ZELP_FIELD(DM_ICMINTENT, dmICMIntent),
+    ZELP_FIELD(DM_MEDIATYPE, dmMediaType),
+    ZELP_FIELD(DM_DITHERTYPE, dmDitherType),
+};
+#undef ZELP_FIELD
+
+// The item's name, its symbol for an item without one, else its id.
+std::string ShownName(const ItemRecord* record) {
+    std::string name = ItemName(record);
+    if (name.empty() && record->symbolId != 0) {
+        name = SymbolName(record->symbolId);
+    }
+    return name.empty() ? "item " + std::to_string(record->id) : name;
+}
+
+int MergeFile(SettingContext* ctx, const std::vector<BYTE>& input, const MergeRoad& road,
+              const std::string& outPath) {
+    // What the caller asked for: its device mode over the printer's, as far
+    // as this driver can read it.
+    auto asGiven = std::make_unique<SettingsBlock>(*ctx->settings);
+    std::vector<BYTE> held(StgDevmodeSize, 0);
+    std::memcpy(held.data(), ctx->settings->bytes, StgDevmodeSize);
+    StgCopyInputDevmode(input.data(), input.size(), held.data(), held.size());
+    const bool converted = StgIsDevmodeSameModel(input.data(), input.size()) &&
+                           !StgIsDevmodeExact(input.data(), input.size()) &&
+                           StgCompareDevmodeVersion(input.data(), input.size()) == 1;
+    if (StgIsDevmodeExact(held.data(), held.size()) || converted) {
+        std::memcpy(asGiven->bytes + StgPublicDevmodeSize, held.data() + StgPublicDevmodeSize,
+                    StgDevmodeSize - StgPublicDevmodeSize);
+        StgStampAreaOffsets(asGiven->bytes);
+    }
+    // Of the public part, the fields the caller flagged.
+    const DWORD fields = StgReadU32(held.data() + offsetof(DEVMODEW, dmFields));
+    for (const PublicField& field : kPublicFields) {
+        if ((fields & field.bit) != 0) {
+            std::memcpy(asGiven->bytes + field.offset, held.data() + field.offset, field.size);
+        }
+    }
+
+    MergeTrace trace;
+    trace.previous = std::make_unique<SettingsBlock>(*ctx->settings);
+    trace.lastStep.assign(ctx->items.count, -1);
+    const StgMergeObserver observer{&MergeTrace::AfterStep, &trace};
+    if (!StgMergeDevmodeObserved(ctx, input.data(), input.size(), road.flags, &observer)) {
+        return Fail("the merge ran out of memory; nothing was merged");
+    }
+    std::printf("merged:           %s (%zu bytes)\n", InputKind(input), input.size());
+    std::printf("road:             %s: %s, flags 0x%08X\n", road.name, road.what, road.flags);
+    PrintDevmode(ctx, "the printer's settings with the merged device mode");
+    int changed = 0;
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        const ItemRecord* record = &ctx->items.first[i];
+        if (!IsStoredItem(record)) {
+            continue;
+        }
+        const std::string before = ValueIn(ctx, asGiven.get(), record);
+        const std::string after = ItemValueText(ctx, record);
+        if (before == after) {
+            continue;
+        }
+        if (changed++ == 0) {
+            std::printf("changed by the merge (as handed in -> merged: reason):\n");
+        }
+        std::printf("  %-32s %s -> %s: %s\n", ShownName(record).c_str(), before.c_str(),
+                    after.c_str(), Reason(ctx, record, trace.lastStep[i], converted).c_str());
+    }
+    if (changed == 0) {
+        std::printf("the merge changed nothing that was handed in\n");
+    }
+    if (outPath.empty()) {
+        return kExitOk;
+    }
+    // As the device mode leaves the driver: with this driver's capabilities
+    // in the common block.
+    StgBuildCommonCaps(ctx);
+    const int rc = WriteFile(outPath, ctx->settings->bytes, StgDevmodeSize);
+    if (rc == kExitOk) {
+        std::printf("written to %s (%u bytes)\n", outPath.c_str(), StgDevmodeSize);
+    }
+    return rc;
+}
 
 int DevmodeRun(const HostArgs& args) {
     const std::string& printer = args.operands[0];
@@ -298,8 +561,39 @@ int DevmodeRun(const HostArgs& args) {
             return UsageError(*args.verb, "--set takes ITEM=VALUE, not '" + pair + "'");
         }
     }
+    const bool merge = args.Has("--merge");
+    if (merge && !pairs.empty()) {
+        return UsageError(*args.verb, "--merge and --set cannot be given together");
+    }
+    if ((args.Has("--out") || args.Has("--road")) && !merge) {
+        return UsageError(*args.verb, "--out and --road go with --merge FILE");
+    }
+    const MergeRoad* road = FindRoad(args.Value("--road", "document"));
+    if (road == nullptr) {
+        return UsageError(*args.verb, "--road is document, dialog, capabilities or print-query, "
+                                      "not '" +
+                                          args.Value("--road") + "'");
+    }
+    std::vector<BYTE> input;
+    if (merge) {
+        std::string why;
+        if (!ReadDevmodeFile(args.Value("--merge"), &input, &why)) {
+            return Fail(why + "; nothing merged");
+        }
+    }
     HANDLE h = nullptr;
     int exitCode = kExitOk;
+    if (merge) {
+        // Loaded as an entry point loads it: the stored items too.
+        SettingContext* ctx = OpenPrinterSettings(printer, &h, &exitCode);
+        if (ctx == nullptr) {
+            return exitCode;
+        }
+        const int rc = MergeFile(ctx, input, *road, args.Value("--out"));
+        StgFreeContext(ctx, kCloseFreeNow);
+        ClosePrinter(h);
+        return rc;
+    }
     if (!OpenNamedPrinter(printer, &h, &exitCode)) {
         return exitCode;
     }
@@ -315,7 +609,9 @@ int DevmodeRun(const HostArgs& args) {
     }
     int rc = kExitOk;
     if (pairs.empty()) {
-        PrintDevmode(ctx, stored);
+        PrintDevmode(ctx, stored ? "the printer's stored device mode (or the defaults it was "
+                                   "refused for)"
+                                 : "the defaults");
     } else {
         rc = SetValues(ctx, pairs);
     }
@@ -327,9 +623,42 @@ int DevmodeRun(const HostArgs& args) {
 const HostOption kDevmodeOptions[] = {
     {"--set", "ITEM=VALUE", "set a number item (by name) to a number or an option name", false,
      true},
+    {"--merge", "FILE", "merge the device mode in FILE as an application hands it in"},
+    {"--out", "FILE", "with --merge: write the merged device mode to FILE"},
+    {"--road", "ROAD", "with --merge: document (default), dialog, capabilities or print-query"},
 };
 
 } // namespace
+
+int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode) {
+    // Through a handle that may change the printer (the spooler refuses it
+    // to a user who may not).
+    const WCHAR* printerName = StgGetPrinterName(ctx);
+    std::u16string name = printerName != nullptr ? printerName : u"";
+    PRINTER_DEFAULTSW access{};
+    access.DesiredAccess = PRINTER_ALL_ACCESS;
+    HANDLE admin = nullptr;
+    if (!OpenPrinterW(name.data(), &admin, &access)) {
+        return Fail("cannot change printer \"" + U(name) + "\": " + ErrorText(GetLastError()) +
+                    "; nothing stored");
+    }
+    DWORD needed = 0;
+    GetPrinterW(admin, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    int rc = kExitOk;
+    if (needed == 0 || !GetPrinterW(admin, 2, info.data(), needed, &needed)) {
+        rc = Fail("cannot read the printer's information: " + ErrorText(GetLastError()));
+    } else {
+        std::vector<BYTE> copy(devmode, devmode + StgDevmodeSize);
+        reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode =
+            reinterpret_cast<DEVMODEW*>(copy.data());
+        if (!SetPrinterW(admin, 2, info.data(), 0)) {
+            rc = Fail("cannot store the device mode: " + ErrorText(GetLastError()));
+        }
+    }
+    ClosePrinter(admin);
+    return rc;
+}
 
 const HostVerb kDevmodeVerb = {
     "devmode",
@@ -337,7 +666,7 @@ const HostVerb kDevmodeVerb = {
     1,
     1,
     kDevmodeOptions,
-    "show a printer's device mode, or set values in it through validation",
+    "show a printer's device mode, set values in it, or merge one into it",
     "Builds the device mode of printer NAME as a settings context does (from\n"
     "the printer's stored device mode when it holds one of this driver, else\n"
     "from the defaults) and shows its public fields and the stamp of its\n"
@@ -346,7 +675,16 @@ const HostVerb kDevmodeVerb = {
     "printer's default device mode.  A value the description or an item's\n"
     "built-in rule refuses is named with its item, value and rule, and\n"
     "nothing is stored then (exit status 1); so is a setting an administrator\n"
-    "locked (see lock), for every user but an administrator.",
+    "locked (see lock), for every user but an administrator.\n"
+    "With --merge FILE, reads a device mode from FILE as an application hands\n"
+    "it to the driver (public part, and the private part when it is this\n"
+    "driver's), merges and validates it by the flag word of a calling road\n"
+    "(--road: document properties without a dialog, the document property\n"
+    "sheets, a device-capabilities query or the spooler's print query),\n"
+    "shows the result and every item the merge changed against what was\n"
+    "handed in, with the reason (a rule, a lock, the validation, a value the\n"
+    "printer keeps).  --out FILE writes the merged device mode (1236 bytes).\n"
+    "A file that cannot be a device mode is refused with the reason.",
     DevmodeRun};
 
 } // namespace zelp::host

@@ -106,13 +106,15 @@ int WithPrinterSettings(const std::string& printer,
 // Stores the block's device mode as the printer's default device mode
 // through a handle that may change the printer; kExitOk, or the failure
 // printed.
-int StoreDevmode(HANDLE printer, const SettingsBlock* block);
 
 // The stored items and administrator locks of a printer (printer show).
 void PrintStoredItems(HANDLE printer);
 void PrintLocks(SettingContext* ctx);
 // The lock that holds the item's value ("the colour lock (...)"), or "".
 std::string LockHolding(SettingContext* ctx, const ItemRecord* record);
+// Stores a 1236-byte device mode as the printer's default device mode (as
+// the spooler keeps it); kExitOk, or the failure printed.
+int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode);
 
 // The verbs, one per command file.
 extern const HostVerb kMachineInitVerb;
@@ -139,5 +141,6 @@ extern const HostVerb kPresetRenameVerb;
 extern const HostVerb kPresetDeleteVerb;
 extern const HostVerb kStampListVerb;
 extern const HostVerb kCustomSizeListVerb;
+extern const HostVerb kCommitVerb;
 
 } // namespace zelp::host

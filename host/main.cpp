@@ -38,6 +38,7 @@ const HostVerb* const kVerbs[] = {
     &kPresetDeleteVerb,
     &kStampListVerb,
     &kCustomSizeListVerb,
+    &kCommitVerb,
 };
 // clang-format on
 

@@ -124,15 +124,7 @@ int LoadRun(const HostArgs& args) {
                          "preset's settings were taken\n",
                          preset.c_str());
         }
-        std::u16string name = CfgGetPrinterName(ctx);
-        PRINTER_DEFAULTSW access{};
-        access.DesiredAccess = PRINTER_ALL_ACCESS;
-        HANDLE admin = nullptr;
-        if (!OpenPrinterW(name.data(), &admin, &access)) {
-            return Fail("cannot change printer \"" + U(name) + "\": " + ErrorText(GetLastError()));
-        }
-        const int rc = StoreDevmode(admin, ctx->settings);
-        ClosePrinter(admin);
+        const int rc = StoreDefaultDevmode(ctx, reinterpret_cast<const BYTE*>(ctx->settings));
         if (rc == kExitOk) {
             std::printf("loaded preset \"%s\" (slot %d) as the printer's default device mode\n",
                         preset.c_str(), n);

@@ -1,11 +1,26 @@
+// The merge-and-validate pipeline: the caller's device mode judged and
+// brought into the context, what the machine, the print server and the
+// companion components impose, the check of every value and what follows
+// from it.  The flag word of the calling road says which steps run.
 #include "settings/devmode_merge.h"
 
+#include "config/cfg_free_sizes.h"
+#include "config/cfg_job_control.h"
+#include "config/cfg_locks_admin.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_setup_values.h"
+#include "config/cfg_stored_items.h"
 #include "description/desc_memory.h"
+#include "description/node_queries.h"
+#include "description/node_queries_peer_stubs.h"
+#include "description/rule_evaluator.h"
+#include "settings/common_block.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
-#include "settings/item_validate.h"
+#include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
 #include "settings/private_devmode.h"
+#include "settings/private_fields.h"
 #include "settings/public_devmode.h"
 #include "settings/settings_build.h"
 
@@ -13,21 +28,61 @@
 
 namespace {
 
-constexpr DWORD kCtrlWorkPrompt = 1010;
-constexpr DWORD kLockPrintType = 10424;
-constexpr DWORD kPreviewFlag = 561;
-constexpr DWORD kEmfSpool = 193;
-constexpr DWORD kUiStart = 989;
-constexpr DWORD kOutPaperSize = 46;
+enum : DWORD {
+    kItemPaperSize = 8,
+    kItemOutPaperSize = 46,
+    kItemScaleOn = 55,
+    kItemQualityTextBitmap = 166,
+    kItemEmfSpool = 193,
+    kItemA4Fit = 383,
+    kItemHidden2Func7 = 454,
+    kItemPreviewFlag = 561,
+    kItemUiStart = 989,
+    kItemCtrlWorkPrompt = 1010,
+    kItemImageFormJob = 1159,
+    kItemCustomFunc1 = 1462,
+    kItemLockPrintType = 10424,
+};
 
-// Bytes of the device mode that stay the context's own across a merge.
-constexpr DWORD kEnvFirst = 1219, kEnvLast = 1224; // call source to no permission
-constexpr DWORD kServerClientMode = 1227;
-constexpr DWORD kPropertyType = 1231;
-constexpr DWORD kAccessFirst = 1233, kAccessLast = 1235; // terminal server, admin, bidi function
-constexpr DWORD kLockPrnMethod = 1178;
-constexpr DWORD kFrontFunc = 852;
-constexpr DWORD kJobNotifyWord = 1020;
+constexpr LONG_PTR kOutPaperAsSource = 1024;
+constexpr DWORD kJobControlFetchMask = 0x389F;
+constexpr DWORD kPrivateSize = StgDevmodeSize - StgPublicDevmodeSize; // 1016
+
+// The bytes of the context's device mode that no caller's device mode
+// supplies: the environment bytes of access and origin (call source, OS
+// kind, batch install, print log, bidirectional state, no permission,
+// server-client mode, property type, terminal server, administrator, bidi
+// functions) and the front-panel functions.
+struct ByteRange {
+    DWORD offset;
+    DWORD size;
+};
+constexpr ByteRange kKeptBytes[] = {
+    {1219, 6}, // zdmCallSrc .. zdmNoPermission
+    {1227, 1}, // zdmServerClientMode
+    {1231, 1}, // zdmPropertyType
+    {1233, 3}, // zdmTSE, zdmAdmin, zdmBidiFunc
+    {kFrontFuncOffset, 4},
+};
+constexpr DWORD kJobNotifyWordOffset = 1020; // zdmSupportFunc2Select bits
+constexpr DWORD kJobNotifyBits = 0x3;        // job complete, job error
+
+// What the context keeps of its own device mode, read before anything of
+// the caller's reaches the context.
+struct KeptBytes {
+    BYTE bytes[StgDevmodeSize];
+};
+
+LONG_PTR Get(SettingContext* ctx, DWORD item) {
+    return StgGetItem(ctx, item);
+}
+void Set(SettingContext* ctx, DWORD item, LONG_PTR value) {
+    StgSetItem(ctx, item, value);
+}
+
+bool IsInterfaceLibrary() {
+    return DscGetHostLibrary() == kDscHostInterface;
+}
 
 enum class Relation { Take, Convert, Reset };
 
@@ -48,81 +103,246 @@ Relation Classify(const BYTE* working) {
     }
 }
 
-// The private part of the working copy replaces the context's, except the
-// environment bytes, the front-function word and (unless the print type is
-// unlocked or the road says so) the print-method lock.
-void TransferPrivatePart(SettingContext* ctx, const BYTE* working, DWORD flags) {
+// Step 5: the caller's device mode into the working copy, judged.
+void TakeInput(SettingContext* ctx, const void* input, std::size_t inputHeld, BYTE* working) {
     BYTE* dm = ctx->settings->bytes;
-    BYTE env[StgDevmodeSize];
-    std::memcpy(env, dm, StgDevmodeSize);
-    const BOOL restoreLock = StgGetItem(ctx, kLockPrintType) != 0 &&
-                             StgGetItem(ctx, kPreviewFlag) == 0 &&
-                             (flags & kMergeKeepPrnMethod) == 0;
-    std::memcpy(dm + StgPublicDevmodeSize, working + StgPublicDevmodeSize,
-                StgDevmodeSize - StgPublicDevmodeSize);
-    std::memcpy(dm + kEnvFirst, env + kEnvFirst, kEnvLast - kEnvFirst + 1);
-    dm[kServerClientMode] = env[kServerClientMode];
-    dm[kPropertyType] = env[kPropertyType];
-    std::memcpy(dm + kAccessFirst, env + kAccessFirst, kAccessLast - kAccessFirst + 1);
-    std::memcpy(dm + kFrontFunc, env + kFrontFunc, 4);
-    if (restoreLock) {
-        dm[kLockPrnMethod] = env[kLockPrnMethod];
-    }
-    if ((flags & kMergeJobNotify) != 0) {
-        DWORD now = 0, saved = 0;
-        std::memcpy(&now, dm + kJobNotifyWord, 4);
-        std::memcpy(&saved, env + kJobNotifyWord, 4);
-        now = (now & ~3u) | (saved & 3u);
-        std::memcpy(dm + kJobNotifyWord, &now, 4);
+    StgCopyInputDevmode(input, inputHeld, working, StgDevmodeSize);
+    switch (Classify(working)) {
+    case Relation::Take:
+        break;
+    case Relation::Convert:
+        // The conversion rules act on the context: the caller's device mode
+        // goes there first, addressed by this driver's area words.
+        std::memcpy(dm, working, StgDevmodeSize);
+        StgStampAreaOffsets(dm);
+        StgUpgradeDevmode(working, StgDevmodeSize, ctx);
+        std::memcpy(working, dm, StgDevmodeSize);
+        break;
+    case Relation::Reset:
+        std::memcpy(working + StgPublicDevmodeSize, dm + StgPublicDevmodeSize, kPrivateSize);
+        break;
     }
 }
+
+// Step 7: the working copy's private part replaces the context's; the kept
+// bytes go back, the print-type lock too while the administrator locked it.
+void TransferPrivatePart(SettingContext* ctx, const BYTE* working, const KeptBytes& kept,
+                         DWORD flags) {
+    BYTE* dm = ctx->settings->bytes;
+    std::memcpy(dm + StgPublicDevmodeSize, working + StgPublicDevmodeSize, kPrivateSize);
+    // Items are addressed through these words: they are always this
+    // driver's, whatever the caller's device mode held.
+    StgStampAreaOffsets(dm);
+    for (const ByteRange& r : kKeptBytes) {
+        std::memcpy(dm + r.offset, kept.bytes + r.offset, r.size);
+    }
+    if (Get(ctx, kItemLockPrintType) != 0 && Get(ctx, kItemPreviewFlag) == 0 &&
+        (flags & kMergeKeepPrnMethod) == 0) {
+        dm[kLockPrnMethodOffset] = kept.bytes[kLockPrnMethodOffset];
+    }
+    if ((flags & kMergeJobNotify) != 0) {
+        const DWORD now = StgReadU32(dm + kJobNotifyWordOffset);
+        const DWORD saved = StgReadU32(kept.bytes + kJobNotifyWordOffset);
+        StgWriteU32(dm + kJobNotifyWordOffset, (now & ~kJobNotifyBits) | (saved & kJobNotifyBits));
+    }
+}
+
+// Step 8: bits that follow the description's defaults.
+void ApplyDescriptionBits(SettingContext* ctx) {
+    Set(ctx, kItemQualityTextBitmap, DscGetItemDefault(ctx, kItemQualityTextBitmap) != 0 ? 1 : 0);
+    if (DscGetItemDefault(ctx, kItemCustomFunc1) != 0) {
+        Set(ctx, kItemHidden2Func7, 1);
+    }
+}
+
+// Step 23 without a refresh: a listed custom paper takes its slot's size.
+void ApplyCustomPaper(SettingContext* ctx) {
+    const LONG_PTR paper = Get(ctx, kItemPaperSize);
+    if (StgIsListedCustomPaper(paper, ctx)) {
+        CfgReloadFreeSizes(ctx);
+        const auto code = static_cast<DWORD>(static_cast<WORD>(paper));
+        const DWORD slot = CfgGetFreeSizeSlot(code, ctx);
+        if (slot < kFreeSizeSlotCount) {
+            CfgCaptureUserPaperSize(ctx, code, slot);
+            CfgApplyFreeSizeSlotToSource(ctx, slot);
+        }
+    }
+    StgComputeOutputGeometry(static_cast<DWORD>(Get(ctx, kItemOutPaperSize)), kItemOutPaperSize,
+                             ctx, ctx->settings);
+}
+
+class StepTeller {
+  public:
+    StepTeller(const StgMergeObserver* observer, SettingContext* ctx)
+        : observer_(observer), ctx_(ctx) {}
+    void operator()(StgMergeStep step) const {
+        if (observer_ != nullptr && observer_->afterStep != nullptr) {
+            observer_->afterStep(observer_->user, ctx_, step);
+        }
+    }
+
+  private:
+    const StgMergeObserver* observer_;
+    SettingContext* ctx_;
+};
 
 } // namespace
 
 BOOL StgMergeDevmode(SettingContext* ctx, const void* input, std::size_t inputHeld, DWORD flags) {
+    return StgMergeDevmodeObserved(ctx, input, inputHeld, flags, nullptr);
+}
+
+BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t inputHeld,
+                             DWORD flags, const StgMergeObserver* observer) {
+    // 1. Nothing offered and not the document road: nothing to do.
     if ((flags & (kMergeInput | kMergeDocProps)) == 0) {
         return TRUE;
     }
     if (ctx == nullptr || ctx->settings == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
-    ctx->work->mergeFlags = flags;
-    if ((flags & kMergeSettingsFile) == 0) {
-        StgSetItem(ctx, kCtrlWorkPrompt, (flags & kMergePrompt) != 0 ? 1 : 0);
-    }
+    const StepTeller told(observer, ctx);
+    const bool interface = IsInterfaceLibrary();
+    const bool graphics = DscGetHostLibrary() == kDscHostGraphics;
+
+    // 4. The working copy (allocated first: its failure changes nothing).
     auto* working = static_cast<BYTE*>(StgAllocZeroed(StgDevmodeSize));
     if (working == nullptr) {
         return FALSE;
     }
-    BYTE* dm = ctx->settings->bytes;
-    std::memcpy(working, dm, StgDevmodeSize);
-    if (input != nullptr && StgDevmodeBytes(input, inputHeld) != 0) {
-        StgCopyInputDevmode(input, inputHeld, working, StgDevmodeSize);
-        switch (Classify(working)) {
-        case Relation::Take:
-            break;
-        case Relation::Convert:
-            std::memcpy(dm, working, StgDevmodeSize);
-            StgUpgradeDevmode(working, StgDevmodeSize, ctx);
-            std::memcpy(working, dm, StgDevmodeSize);
-            break;
-        case Relation::Reset:
-            std::memcpy(working + StgPublicDevmodeSize, dm + StgPublicDevmodeSize,
-                        StgDevmodeSize - StgPublicDevmodeSize);
-            break;
-        }
+    // 2, 3. The flag word for the steps called, the prompt mark.
+    ctx->work->mergeFlags = flags;
+    if ((flags & kMergeSettingsFile) == 0) {
+        Set(ctx, kItemCtrlWorkPrompt, (flags & kMergePrompt) != 0 ? 1 : 0);
+        told(kMergeStepPrompt);
     }
-    TransferPrivatePart(ctx, working, flags);
+    BYTE* dm = ctx->settings->bytes;
+    // The bytes the context keeps are read before the caller's device mode
+    // can reach the context (a conversion runs on the context).
+    auto* kept = static_cast<KeptBytes*>(StgAllocZeroed(sizeof(KeptBytes)));
+    if (kept == nullptr) {
+        DscFreeMemory(working);
+        return FALSE;
+    }
+    std::memcpy(kept->bytes, dm, StgDevmodeSize);
+    std::memcpy(working, dm, StgDevmodeSize);
+
+    // 5. The caller's device mode.
+    if (input != nullptr && StgDevmodeBytes(input, inputHeld) != 0) {
+        TakeInput(ctx, input, inputHeld, working);
+        told(kMergeStepInput);
+    }
+    // 6. A sibling driver's common block (the interface library only).
+    if (interface) {
+        StgApplyCommonBlock(ctx, working, StgDevmodeSize);
+        flags |= ctx->work->mergeFlags & kMergeClampScale;
+        told(kMergeStepCommon);
+    }
+    // 7. The private part.
+    TransferPrivatePart(ctx, working, *kept, flags);
+    DscFreeMemory(kept);
+    told(kMergeStepPrivate);
+    // 8. Bits that follow the description.
+    ApplyDescriptionBits(ctx);
+    told(kMergeStepDescription);
+    // 9. An image-form job prints the page as it is.
+    if ((flags & kMergeImageForm) != 0 && Get(ctx, kItemImageFormJob) != 0) {
+        Set(ctx, kItemScaleOn, 0);
+        Set(ctx, kItemOutPaperSize, kOutPaperAsSource);
+        Set(ctx, kItemA4Fit, 0);
+        told(kMergeStepImageForm);
+    }
+    // 10. The tint-block plug-in is not part of this build.
+    // 11. What the print server imposes on a connection.
+    const bool serverLocks = (flags & kMergeStoredStepMask) != 0 && CfgIsClientConnection(ctx);
+    if (serverLocks) {
+        CfgApplyAdminLocks(ctx->printer, ctx);
+        FmRaiseModuleEvent(ctx, kEventServerLocks, nullptr);
+        FmRaiseModuleEvent(ctx, kEventServerSettings, nullptr);
+        told(kMergeStepServerLocks);
+    }
+    // 12. The public fields (the graphics library's own rules live there).
     StgMergePublicFields(ctx->settings, working, ctx);
-    StgValidateAllItems(ctx->settings, ctx, kPassKeep);
-    StgSetItem(ctx, kEmfSpool, 1);
-    StgSetItem(ctx, kUiStart, 0);
+    told(kMergeStepPublic);
+    // A caller's public field (colour, source tray) does not undo a lock.
+    if (serverLocks) {
+        CfgApplyAdminLocks(ctx->printer, ctx);
+        told(kMergeStepServerLocks);
+    }
+    // 13. The companion applications (not in the graphics library).
+    if (!graphics) {
+        StgPutWSInstalled(ctx, CfgIsCompanionInstalled(kCfgCompanionJobBinding, ctx) ? 1 : 0);
+        StgPutMGInstalled(ctx, CfgIsCompanionInstalled(kCfgCompanionJobMerging, ctx) ? 1 : 0);
+        told(kMergeStepCompanions);
+    }
+    // 14. The user-code provider is switched off in this build.
+    // 15. A prompt fetches the job values (the interface library only).
+    if (interface && (flags & kMergePrompt) != 0) {
+        CfgFetchJobControlValues(ctx, kJobControlFetchMask);
+        told(kMergeStepJobControl);
+    }
+    // 16. The stored per-printer items.
+    if ((flags & kMergeSettingsFile) == 0 && (flags & kMergeStoredStepMask) != 0) {
+        CfgLoadStoredItemClass(ctx->printer, ctx, 1, 0);
+        told(kMergeStepStoredItems);
+    }
+    // 17, 18. The user-code ini and the interface-control plug-ins are
+    // switched off in this build.
+    // 19. The check of every value.
+    StgValidateMergedSettings(ctx->settings, working, ctx);
+    told(kMergeStepValidate);
+    // 20, 21.
+    FmRaiseModuleEvent(ctx, kEventMergeDone, &flags);
+    Set(ctx, kItemEmfSpool, 1);
+    Set(ctx, kItemUiStart, 0);
+    told(kMergeStepFinish);
+    // 22. The Transact rules.
+    if ((flags & kMergeRuleStepMask) != 0) {
+        StgRunAllTransacts(ctx);
+        told(kMergeStepTransacts);
+    }
+    // 23. What follows from the values.
     if ((ctx->work->mergeFlags & (kMergeClampScale | kMergePrompt)) != 0) {
         StgRefreshDerivedSettings(ctx->settings, ctx, 2);
     } else {
-        StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperSize)), kOutPaperSize,
-                                 ctx, ctx->settings);
+        ApplyCustomPaper(ctx);
     }
+    told(kMergeStepDerived);
     DscFreeMemory(working);
     return TRUE;
+}
+
+DWORD StgRunAllTransacts(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->items.first == nullptr) {
+        return 0;
+    }
+    DWORD count = 0;
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        const ItemNode* node = DscFindItemNode(ctx, static_cast<DWORD>(ctx->items.first[i].id));
+        if (node != nullptr) {
+            DscRunNodeTransacts(node, ctx);
+            ++count;
+        }
+    }
+    return count;
+}
+
+DWORD StgRunItemTransacts(SettingContext* ctx, DWORD item) {
+    if (ctx == nullptr || StgFindItem(ctx, item) == nullptr) {
+        return 0;
+    }
+    const ItemNode* node = DscFindItemNode(ctx, item);
+    if (node == nullptr) {
+        return 0;
+    }
+    DscRunNodeTransacts(node, ctx);
+    return 1;
+}
+
+void StgNotifySettingsChanged(SettingContext* ctx) {
+    FmRaiseModuleEvent(ctx, kEventSettingsChanged, nullptr);
+}
+
+void StgNotifySettingsLoaded(SettingContext* ctx) {
+    FmRaiseModuleEvent(ctx, kEventSettingsLoaded, nullptr);
 }

@@ -411,6 +411,13 @@ void StgResetItemToDefault(SettingContext* ctx, ItemRecord* record) {
     if (record == nullptr) {
         return;
     }
+    // A description default is a number; a text item it governs (a text
+    // declared as a list, say) is emptied rather than read from that number.
+    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+    if (StgIsAnsiType(type) || StgIsWideType(type)) {
+        StgWriteRaw(ctx, record, 0);
+        return;
+    }
     StgWriteOption(ctx, record, DscGetItemDefault(ctx, static_cast<DWORD>(record->id)));
 }
 

@@ -11,6 +11,8 @@
 #include "settings/ui_records.h"
 #include "settings/vocab_types.h"
 
+#include <cstddef>
+
 struct DescImage;
 
 // ---------------------------------------------------------------------------
@@ -94,6 +96,25 @@ struct JobControlBinding {
     JobControlInterface* iface;
     void* session;
     WORD version;
+};
+
+// What the interface keeps of an open property sheet for the commit: the
+// sheet kind, the committed flag, the caller's mode (bit 1 update the
+// printer's default, bit 2 copy to the output device mode), the caller's
+// device modes with the bytes held of each, and the property-sheet host's
+// callback with its handle (null without a host).
+constexpr WORD kSheetDocument = 1;
+constexpr WORD kSheetDevice = 2;
+struct PropertySheetState {
+    WORD kind;
+    DWORD committed;
+    DWORD callerMode;
+    const void* input;
+    std::size_t inputHeld;
+    void* output;
+    std::size_t outputHeld;
+    LONG_PTR (*hostCallback)(HANDLE handle, UINT function, LPARAM first, LPARAM second);
+    HANDLE hostHandle;
 };
 
 // The fields of the work area in use.  Later fields are carved out of the
@@ -191,6 +212,8 @@ struct WorkAreaFields {
     // preset being saved.
     void* presetCache[kPresetSlotCount];
     WCHAR presetPathBuffer[MAX_PATH];
+    // The property sheet whose settings a commit stores.
+    PropertySheetState sheet;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

@@ -1,0 +1,228 @@
+// The settings commit of an applied property sheet and the caller's output
+// device mode.
+#include "config/cfg_settings_commit.h"
+
+#include "config/cfg_device_config.h"
+#include "config/cfg_job_control.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_stored_items.h"
+#include "platform/propsheet_host.h"
+#include "platform/spooler.h"
+#include "settings/common_block.h"
+#include "settings/context_snapshot.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/predicates_input.h"
+#include "settings/private_devmode.h"
+#include "settings/private_fields.h"
+#include "settings/public_devmode.h"
+#include "settings/settings_build.h"
+
+#include <cstddef>
+
+namespace {
+
+enum : DWORD {
+    kItemFields = 6,
+    kItemCollate = 19,
+    kItemSortOn = 61,
+    kItemSavePrintPassword = 610,
+    kItemPrintAndSavePassword = 682,
+    kItemPresentUiMode = 712,
+    kItemNetworkKey = 1114,
+    kItemAuthMode = 10354,
+    kItemAuthSecureMode = 10355,
+};
+
+constexpr DWORD kAuthNetworkKeyPresent = 4;
+constexpr INT kDerivedCommit = 3;
+constexpr INT kDerivedDocument = 4;
+constexpr LPARAM kHostResultOk = 1;
+
+constexpr std::size_t kFieldsOffset = offsetof(DEVMODEW, dmFields);
+constexpr std::size_t kCollateOffset = offsetof(DEVMODEW, dmCollate);
+
+// A device mode whose own sizes (within the bytes held) reach dmCollate.
+bool ReachesCollate(const void* devmode, std::size_t held) {
+    return devmode != nullptr && StgDevmodeBytes(devmode, held) != 0 &&
+           StgReadU16(static_cast<const BYTE*>(devmode) + kDevmodeSizeOffset) >=
+               kCollateOffset + sizeof(SHORT);
+}
+
+// The collate field follows the sort function when the description offers
+// sorting, else collation is off: the new dmFields and dmCollate.
+void CollateRule(SettingContext* ctx, DWORD* fields, SHORT* collate) {
+    *collate = 0;
+    if (StgHasSortChoices(ctx)) {
+        *fields |= DM_COLLATE;
+        *collate = StgGetItem(ctx, kItemSortOn) != 0 ? 1 : 0;
+    } else {
+        *fields &= ~DM_COLLATE;
+    }
+}
+
+void SetOutputCollate(BYTE* dm, SettingContext* ctx) {
+    DWORD fields = StgReadU32(dm + kFieldsOffset);
+    SHORT collate = 0;
+    CollateRule(ctx, &fields, &collate);
+    StgWriteU32(dm + kFieldsOffset, fields);
+    StgWriteU16(dm + kCollateOffset, static_cast<WORD>(collate));
+}
+
+void SetOwnCollate(SettingContext* ctx) {
+    auto fields = static_cast<DWORD>(StgGetItem(ctx, kItemFields));
+    SHORT collate = 0;
+    CollateRule(ctx, &fields, &collate);
+    StgSetItem(ctx, kItemFields, static_cast<LONG_PTR>(fields));
+    StgSetItem(ctx, kItemCollate, collate);
+}
+
+// The caller's collate choice stands when it gave one and the system or the
+// caller asks for it to be kept.
+bool KeepsCallerCollate(const PropertySheetState& sheet, SettingContext* ctx) {
+    if (!ReachesCollate(sheet.input, sheet.inputHeld)) {
+        return false;
+    }
+    const DWORD fields = StgReadU32(static_cast<const BYTE*>(sheet.input) + kFieldsOffset);
+    return (fields & DM_COLLATE) != 0 && (CfgIsWindows2000BeforeSp4() || StgGetCallSrc(ctx) != 1);
+}
+
+BOOL CopyToOutput(SettingContext* ctx, const PropertySheetState& sheet) {
+    return StgCopyDevmodeLimited(ctx->settings->bytes, StgDevmodeSize, sheet.input, sheet.inputHeld,
+                                 sheet.output, sheet.outputHeld) == 1;
+}
+
+// The device sheets' part: the network key, the authentication mode, the
+// batch presets and the device items.
+BOOL CommitDeviceSheet(SettingContext* ctx) {
+    const bool networkKey =
+        (StgGetAuthFieldsPresent(ctx, kAuthNetworkKeyPresent) & kAuthNetworkKeyPresent) != 0;
+    CfgOpenJobControl(ctx);
+    if (!networkKey) {
+        StgSetItemText(ctx, StgFindItem(ctx, kItemNetworkKey), u"");
+        ctx->work->textBuffer[0] = 0;
+    }
+    CfgWriteJobControlValues(ctx, kJobMaskNetworkKey);
+    if (StgGetItem(ctx, kItemAuthMode) == 0) {
+        StgSetItem(ctx, kItemAuthSecureMode, 0);
+    }
+    CfgCloseJobControl(ctx);
+    InstRefreshBatchPresets(ctx, 1);
+    return CfgCommitDeviceItems(ctx);
+}
+
+// The document sheets' part: the job values the user typed go to the
+// component, the user code comes back from it.
+BOOL CommitDocumentSheet(SettingContext* ctx) {
+    CfgOpenJobControl(ctx);
+    CfgWriteJobControlValues(ctx, kJobMaskDocument);
+    CfgReadJobControlValues(ctx, kJobMaskUserCode);
+    CfgCloseJobControl(ctx);
+    return CfgRefreshAndSaveSettings(ctx, kDerivedDocument);
+}
+
+bool Usable(SettingContext* ctx) {
+    return ctx != nullptr && ctx->settings != nullptr && ctx->work != nullptr;
+}
+
+} // namespace
+
+BOOL CfgCommitDeviceSettingsPage(SettingContext* ctx) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    PropertySheetState& sheet = ctx->work->sheet;
+    const LONG_PTR presentUiMode = StgGetItem(ctx, kItemPresentUiMode);
+    sheet.committed = 1;
+    const BOOL stored = CfgCommitSettingsCore(ctx);
+    // Later change tests compare against what was committed.
+    StgFreeSnapshotBlocks(ctx);
+    StgSnapshotSettings(ctx);
+    CfgFetchJobControlValues(ctx, kCfgJobItemsMask);
+    StgSetItem(ctx, kItemPresentUiMode, presentUiMode);
+    if (stored && sheet.hostCallback != nullptr) {
+        const bool tellHost =
+            sheet.kind == kSheetDevice || (sheet.callerMode & (kCallerUpdate | kCallerCopy)) != 0;
+        if (sheet.kind == kSheetDevice) {
+            PRINTER_INFO_7W publish{};
+            publish.dwAction = DSPRINT_UPDATE;
+            SetPrinterW(ctx->printer, 7, reinterpret_cast<LPBYTE>(&publish), 0);
+        }
+        if (tellHost) {
+            sheet.hostCallback(sheet.hostHandle, CPSFUNC_SET_RESULT, 0, kHostResultOk);
+        }
+    }
+    return stored;
+}
+
+BOOL CfgCommitSettingsCore(SettingContext* ctx) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    return ctx->work->sheet.kind == kSheetDevice ? CommitDeviceSheet(ctx)
+                                                 : CommitDocumentSheet(ctx);
+}
+
+BOOL CfgCommitPrinterDefaults(SettingContext* ctx) {
+    return CfgRefreshAndSaveSettings(ctx, kDerivedCommit);
+}
+
+BOOL CfgCommitDeviceItems(SettingContext* ctx) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    // The user-code step of this point is switched off in this build.
+    StgRefreshDerivedSettings(ctx->settings, ctx, kDerivedCommit);
+    return CfgSaveDeviceItemsAndFonts(ctx->printer, ctx);
+}
+
+BOOL CfgRefreshAndSaveSettings(SettingContext* ctx, INT mode) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    StgRefreshDerivedSettings(ctx->settings, ctx, mode);
+    return CfgOutputAndSaveSettings(ctx);
+}
+
+BOOL CfgOutputAndSaveSettings(SettingContext* ctx) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    CfgUpdateOutputDevmode(ctx);
+    return CfgSaveWorkAndDevmodeItems(ctx->printer, ctx);
+}
+
+BOOL CfgUpdateOutputDevmode(SettingContext* ctx) {
+    if (!Usable(ctx)) {
+        return TRUE;
+    }
+    const PropertySheetState& sheet = ctx->work->sheet;
+    const DWORD mode = sheet.callerMode;
+    if ((mode & (kCallerUpdate | kCallerCopy)) == 0) {
+        return TRUE;
+    }
+    if ((mode & kCallerCopy) != 0) {
+        StgBuildCommonCaps(ctx);
+    }
+    // No device mode that leaves the driver carries a job value or a
+    // password: the component keeps them.
+    CfgClearJobItems(ctx, kCfgJobItemsMask);
+    StgWriteRaw(ctx, StgFindItem(ctx, kItemSavePrintPassword), 0);
+    StgWriteRaw(ctx, StgFindItem(ctx, kItemPrintAndSavePassword), 0);
+    if ((mode & kCallerCopy) != 0 || (ctx->work->contextKind & kKindDocProps) != 0) {
+        if (sheet.output != nullptr) {
+            CopyToOutput(ctx, sheet);
+            if (ReachesCollate(sheet.output, sheet.outputHeld) && !KeepsCallerCollate(sheet, ctx)) {
+                SetOutputCollate(static_cast<BYTE*>(sheet.output), ctx);
+            }
+        }
+        return TRUE;
+    }
+    // Update only: the output takes a copy, the collate rule goes to the
+    // settings' own device mode.
+    if (sheet.output != nullptr) {
+        CopyToOutput(ctx, sheet);
+    }
+    SetOwnCollate(ctx);
+    return TRUE;
+}

@@ -1,0 +1,108 @@
+// zelphost commit NAME [--device]: stores the printer's settings as an
+// applied property sheet does (the document sheets, or the device sheets
+// with --device): the job values go to the job-control component, the
+// stored items to printer data and the driver ini, the output device mode
+// is filled; for the document sheets the host, as the spooler, keeps that
+// device mode as the printer's default.  Prints what was stored.
+#include "host/host.h"
+
+#include "config/cfg_settings_commit.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/spooler.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+#include "settings/private_devmode.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+namespace {
+
+int CommitRun(const HostArgs& args) {
+    const std::string& printer = args.operands[0];
+    const bool device = args.Has("--device");
+    HANDLE h = nullptr;
+    int exitCode = kExitOk;
+    SettingContext* ctx = nullptr;
+    if (device) {
+        // The device sheets run on a handle that may change the printer.
+        if (!NeedMachineRoot(&exitCode)) {
+            return exitCode;
+        }
+        std::u16string name = W(printer);
+        PRINTER_DEFAULTSW access{};
+        access.DesiredAccess = PRINTER_ALL_ACCESS;
+        if (!OpenPrinterW(name.data(), &h, &access)) {
+            return Fail("cannot open printer \"" + printer +
+                        "\" to change it: " + ErrorText(GetLastError()));
+        }
+        ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadFull, kKindGeneral);
+        if (ctx == nullptr) {
+            ClosePrinter(h);
+            return Fail("cannot open the settings of printer \"" + printer + "\"");
+        }
+    } else {
+        ctx = OpenPrinterSettings(printer, &h, &exitCode);
+        if (ctx == nullptr) {
+            return exitCode;
+        }
+    }
+    // The sheet as the interface leaves it when the user presses OK: the
+    // caller asks for the printer's default and a copy.
+    std::vector<BYTE> output(StgDevmodeSize, 0);
+    std::copy(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize, output.begin());
+    PropertySheetState& sheet = ctx->work->sheet;
+    sheet.kind = device ? kSheetDevice : kSheetDocument;
+    sheet.callerMode = device ? 0 : kCallerUpdate | kCallerCopy;
+    sheet.output = device ? nullptr : output.data();
+    sheet.outputHeld = device ? 0 : output.size();
+    int rc = kExitOk;
+    if (!CfgCommitDeviceSettingsPage(ctx)) {
+        rc = Fail("the settings of printer \"" + printer +
+                  "\" were not stored: the printer's store refused them");
+    } else {
+        std::printf("committed as the %s property sheets of %s\n", device ? "device" : "document",
+                    printer.c_str());
+        if (!device) {
+            rc = StoreDefaultDevmode(ctx, output.data());
+            if (rc == kExitOk) {
+                std::printf("output device mode: %u bytes, stored as the printer's default "
+                            "(job values and passwords left out)\n",
+                            StgDevmodeSize);
+            }
+        }
+        std::printf("stored items:\n");
+        PrintStoredItems(h);
+    }
+    StgFreeContext(ctx, kCloseFreeNow);
+    ClosePrinter(h);
+    return rc;
+}
+
+const HostOption kCommitOptions[] = {
+    {"--device", nullptr, "commit as the device property sheets (device items, font lists)"},
+};
+
+} // namespace
+
+const HostVerb kCommitVerb = {
+    "commit",
+    "NAME",
+    1,
+    1,
+    kCommitOptions,
+    "store a printer's settings as an applied property sheet does",
+    "Opens the settings of printer NAME as a property sheet does and commits\n"
+    "them as pressing OK does: the job values go to the job-control\n"
+    "component, the stored items to printer data and the driver ini, and the\n"
+    "output device mode is filled (without job values or passwords) and kept\n"
+    "as the printer's default device mode.  With --device, commits as the\n"
+    "device property sheets: the device items and font lists are stored.\n"
+    "Prints what was stored.  When the printer's store refuses the settings\n"
+    "the command fails (exit status 1).",
+    CommitRun};
+
+} // namespace zelp::host

@@ -1,0 +1,203 @@
+// The second half of the device-mode merge: the duplex and media fields
+// the caller gave, the stamp and the user's stored quality, the module
+// notices, resolution and paper geometry, the connection bytes and the
+// check of every item.
+#include "settings/devmode_merge.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "description/desc_memory.h"
+#include "description/rule_evaluator.h"
+#include "platform/spooler.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+#include "config/cfg_quality_list.h"
+#include "config/cfg_settings_file_pending.h"
+#include "config/cfg_stamp_list.h"
+#include "settings/neighbour_services.h"
+#include "settings/paper_geometry.h"
+#include "settings/predicates_model.h"
+#include "settings/private_fields.h"
+#include "settings/public_devmode.h"
+#include "settings/settings_block_scope.h"
+#include "settings/vocab_lookup.h"
+
+#include <cstddef>
+
+namespace {
+
+enum : DWORD {
+    kItemFields = 6,
+    kItemOrientation = 7,
+    kItemPaperSize = 8,
+    kItemPaperLength = 9,
+    kItemPaperWidth = 10,
+    kItemDuplex = 16,
+    kItemMediaType = 29,
+    kItemUiModeChange = 36,
+    kItemOutPaperSize = 46,
+    kItemPrivateMediaType = 54,
+    kItemDuplexOn = 58,
+    kItemDuplexType = 94,
+    kItemUseUserMacro = 176,
+    kItemUserPrintMacro = 179,
+    kItemUiStart = 989,
+    kItemCustomFunc0 = 1461,
+    kItemOther = 10274,
+};
+
+constexpr DWORD kLandscape = 2;
+constexpr LONG_PTR kDuplexVertical = 2;   // DMDUP_VERTICAL
+constexpr LONG_PTR kDuplexHorizontal = 3; // DMDUP_HORIZONTAL
+constexpr DWORD kQualityFileMode = 0x1010;
+constexpr DWORD kQualityKeyChars = 32;
+
+LONG_PTR Get(SettingContext* ctx, DWORD item) {
+    return StgGetItem(ctx, item);
+}
+void Set(SettingContext* ctx, DWORD item, LONG_PTR value) {
+    StgSetItem(ctx, item, value);
+}
+
+// Duplex type for a two-sided dmDuplex: the long-edge types (item list 0:
+// 1, 17, 20) when the page turns at its short side in this orientation,
+// else the short-edge types (list 1: 2, 3, 18, 19, 21, 22).
+LONG_PTR DuplexTypeFor(LONG_PTR type, bool longEdge) {
+    const auto t = static_cast<std::int32_t>(type);
+    if (longEdge) {
+        if (StgIsItemInList(0, t)) {
+            return type;
+        }
+        return t == 18 || t == 19 ? 17 : t == 21 || t == 22 ? 20 : 1;
+    }
+    if (StgIsItemInList(1, t)) {
+        return type;
+    }
+    return t == 17 ? 19 : t == 20 ? 22 : 3;
+}
+
+// Step 1: the caller's dmDuplex decides the duplex items.
+void MergeDuplex(SettingContext* ctx) {
+    const LONG_PTR d = static_cast<SHORT>(Get(ctx, kItemDuplex));
+    const bool landscape = Get(ctx, kItemOrientation) == kLandscape;
+    const bool longEdge =
+        (d == kDuplexVertical && landscape) || (d == kDuplexHorizontal && !landscape);
+    if (d == kDuplexVertical || d == kDuplexHorizontal) {
+        if (Get(ctx, kItemDuplexOn) != 0) {
+            const LONG_PTR t = DuplexTypeFor(Get(ctx, kItemDuplexType), longEdge);
+            StgWriteRaw(ctx, StgFindItem(ctx, kItemDuplexType), t);
+        } else {
+            Set(ctx, kItemDuplexOn, 1);
+            Set(ctx, kItemDuplexType, longEdge ? 1 : 3);
+        }
+    } else if (Get(ctx, kItemCustomFunc0) == 0) {
+        Set(ctx, kItemDuplexOn, 0);
+    }
+}
+
+// Step 8: the source geometry from the fields both sides carry, else from
+// the block's own fields when the orientation came along.
+void MergeSourceGeometry(SettingsBlock* block, SettingContext* ctx, DWORD common) {
+    const auto fromFields = [&](DWORD fields) {
+        const bool userSize = (fields & DM_PAPERLENGTH) != 0 && (fields & DM_PAPERWIDTH) != 0 &&
+                              static_cast<SHORT>(Get(ctx, kItemPaperWidth)) > 0 &&
+                              static_cast<SHORT>(Get(ctx, kItemPaperLength)) > 0;
+        if (userSize && (fields & DM_PAPERSIZE) == 0) {
+            StgSetSourceGeometryFromPublic(block, ctx);
+        } else if ((fields & DM_PAPERSIZE) != 0) {
+            StgComputeSourceGeometry(static_cast<DWORD>(Get(ctx, kItemPaperSize)), kItemPaperSize,
+                                     ctx, block);
+        }
+    };
+    if ((common & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH)) != 0) {
+        fromFields(common);
+    } else if ((common & DM_ORIENTATION) != 0) {
+        fromFields(static_cast<DWORD>(Get(ctx, kItemFields)));
+    }
+}
+
+// The user quality being applied on this thread: the settings-file load
+// it calls merges again, and that merge must not load the file once more.
+thread_local const SettingContext* qualityInProgress = nullptr;
+
+} // namespace
+
+void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || working == nullptr) {
+        return;
+    }
+    const StgBlockScope scope(ctx, block);
+    const DWORD mergeFlags = ctx->work->mergeFlags;
+    const DWORD common = static_cast<DWORD>(Get(ctx, kItemFields)) &
+                         StgReadU32(working + offsetof(DEVMODEW, dmFields));
+    // 1, 2. The caller's duplex and media type.
+    if ((common & DM_DUPLEX) != 0) {
+        MergeDuplex(ctx);
+    }
+    if ((common & DM_MEDIATYPE) != 0) {
+        Set(ctx, kItemPrivateMediaType, static_cast<SHORT>(Get(ctx, kItemMediaType) & 0xFFFF));
+    }
+    // 3, 4. The selected stamp and the user's stored quality.
+    CfgApplySelectedStamp(ctx);
+    StgApplyUserQuality(ctx);
+    // 5. The feature modules hear of the new settings.
+    FmRaiseModuleEvent(ctx, kEventMergeValidated, nullptr);
+    StgNotifySettingsChanged(ctx);
+    FmRunModuleActions(ctx, kActionMergeValidated);
+    // 6. Paper from a public custom size is switched off in this build.
+    // 7. The resolution follows the public print quality.
+    if ((mergeFlags & kMergeSettingsFile) == 0) {
+        StgSyncResolutionFromQuality(ctx->settings, ctx);
+    }
+    // 8, 9. Paper geometry.
+    MergeSourceGeometry(ctx->settings, ctx, common);
+    StgComputeOutputGeometry(static_cast<DWORD>(Get(ctx, kItemOutPaperSize)), kItemOutPaperSize,
+                             ctx, ctx->settings);
+    // 10. The connection bytes of the environment.
+    StgPutPresentUIMode(ctx, Get(ctx, kItemUiModeChange) != 0 ? 1 : 0);
+    StgPutBidiSupport(ctx, CfgIsBidiEnabled(ctx) ? 1 : 0);
+    StgPutServerClientMode(ctx, CfgIsClientConnection(ctx) ? 1 : 0);
+    // 11. The driver type's text when zdmOther is empty.
+    const auto* other = reinterpret_cast<const char*>(Get(ctx, kItemOther));
+    if (other == nullptr || other[0] == 0) {
+        StgSetOtherText(ctx);
+    }
+    // 12, 13. Every item checked; what the description accepts stays.
+    Set(ctx, kItemUiStart, 0);
+    StgValidateAllItems(ctx->settings, ctx, kPassKeep);
+}
+
+void StgApplyUserQuality(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || qualityInProgress == ctx ||
+        Get(ctx, kItemUseUserMacro) != 1) {
+        return;
+    }
+    const LONG_PTR macro = Get(ctx, kItemUserPrintMacro);
+    const bool highSlot = macro == 160 && DscGetHostLibrary() != kDscHostConstraint;
+    if (!(macro >= 32 && macro <= 39) && !highSlot) {
+        return;
+    }
+    WCHAR key[kQualityKeyChars] = {};
+    CfgFormatQualityKey(key, highSlot ? 128 : static_cast<INT>(macro - 32));
+    auto* path = static_cast<WCHAR*>(StgAllocZeroed((MAX_PATH + 1) * sizeof(WCHAR)));
+    if (path == nullptr) {
+        return;
+    }
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    if (ini != nullptr && section != nullptr) {
+        CfgReadIniString(section, key, u"", path, MAX_PATH, ini);
+    }
+    // A quality without a file has nothing to load.
+    if (path[0] != 0) {
+        const SettingContext* outer = qualityInProgress;
+        qualityInProgress = ctx;
+        CfgLoadSettingsFile(ctx->printer, path, kQualityFileMode, ctx);
+        qualityInProgress = outer;
+    }
+    if ((ctx->work->mergeFlags & kMergeKeepConstrained) != 0) {
+        CfgReadQualityNameItem(ctx, key);
+    }
+    DscFreeMemory(path);
+}
