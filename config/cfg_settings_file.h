@@ -20,15 +20,15 @@
 // --- Mode word of a transfer ---------------------------------------------------
 constexpr DWORD kCfgSfRead = 0x1;
 constexpr DWORD kCfgSfWrite = 0x2;
-constexpr DWORD kCfgSfPreset = 0x4;        // preset-marked items (reads; writes with 0x20000)
-constexpr DWORD kCfgSfDefaults = 0x8;      // language-code section, no header, no items 1-5
-constexpr DWORD kCfgSfQuality = 0x10;      // quality-marked items
-constexpr DWORD kCfgSfStamp = 0x20;        // stamp-marked items, "ZstVersion" only
-constexpr DWORD kCfgSfFreeSize = 0x80;     // custom-size items 915-919, "ZstVersion" only
-constexpr DWORD kCfgSfDeviceItems = 0x100; // the stored device items of all records
-constexpr DWORD kCfgSfSourceFreeSize = 0x200; // source custom-size items 920-924, no header
-constexpr DWORD kCfgSfZsdSection = 0x800;     // section "ZELPZsdSection", preset items
-constexpr DWORD kCfgSfArea3 = 0x1000;         // only items of storage area 3
+constexpr DWORD kCfgSfPreset = 0x4;             // preset-marked items (reads; writes with 0x20000)
+constexpr DWORD kCfgSfDefaults = 0x8;           // language-code section, no header, no items 1-5
+constexpr DWORD kCfgSfQuality = 0x10;           // quality-marked items
+constexpr DWORD kCfgSfStamp = 0x20;             // stamp-marked items, "ZstVersion" only
+constexpr DWORD kCfgSfFreeSize = 0x80;          // custom-size items 915-919, "ZstVersion" only
+constexpr DWORD kCfgSfDeviceItems = 0x100;      // the stored device items of all records
+constexpr DWORD kCfgSfSourceFreeSize = 0x200;   // source custom-size items 920-924, no header
+constexpr DWORD kCfgSfZsdSection = 0x800;       // section "ZELPZsdSection", preset items
+constexpr DWORD kCfgSfArea3 = 0x1000;           // only items of storage area 3
 constexpr DWORD kCfgSfLanguageSection = 0x2000; // read: language code, no header check
 constexpr DWORD kCfgSfNoWarning = 0x8000;       // refuse a foreign header silently
 constexpr DWORD kCfgSfSaveToLanguage = 0x10000; // save into the language-code section
@@ -36,15 +36,15 @@ constexpr DWORD kCfgSfPresetOnly = 0x20000;     // with 0x4: writes restricted t
 
 // The modes the stored lists load and save their files with (the load adds
 // 0x1, the save 0x2).
-constexpr DWORD kCfgSfPresetFile = kCfgSfPreset;                           // 0x4
-constexpr DWORD kCfgSfPresetFileQuiet = kCfgSfPreset | kCfgSfNoWarning;    // 0x8004
-constexpr DWORD kCfgSfPresetExport = kCfgSfPreset | kCfgSfPresetOnly;      // 0x20004
-constexpr DWORD kCfgSfQualityFile = kCfgSfQuality;                         // 0x10
-constexpr DWORD kCfgSfUserQuality = kCfgSfQuality | kCfgSfArea3;           // 0x1010
+constexpr DWORD kCfgSfPresetFile = kCfgSfPreset;                               // 0x4
+constexpr DWORD kCfgSfPresetFileQuiet = kCfgSfPreset | kCfgSfNoWarning;        // 0x8004
+constexpr DWORD kCfgSfPresetExport = kCfgSfPreset | kCfgSfPresetOnly;          // 0x20004
+constexpr DWORD kCfgSfQualityFile = kCfgSfQuality;                             // 0x10
+constexpr DWORD kCfgSfUserQuality = kCfgSfQuality | kCfgSfArea3;               // 0x1010
 constexpr DWORD kCfgSfQualityWorkCopy = kCfgSfQuality | kCfgSfLanguageSection; // 0x2010
-constexpr DWORD kCfgSfStampEntry = kCfgSfStamp;                            // 0x20
-constexpr DWORD kCfgSfFreeSizeEntry = kCfgSfFreeSize;                      // 0x80
-constexpr DWORD kCfgSfSourceFreeSizeEntry = kCfgSfSourceFreeSize;          // 0x200
+constexpr DWORD kCfgSfStampEntry = kCfgSfStamp;                                // 0x20
+constexpr DWORD kCfgSfFreeSizeEntry = kCfgSfFreeSize;                          // 0x80
+constexpr DWORD kCfgSfSourceFreeSizeEntry = kCfgSfSourceFreeSize;              // 0x200
 
 // Status of the last transfer (StgGetFileLoadStatus); any other value is
 // the system error code of a failed rewrite.
@@ -112,8 +112,15 @@ BOOL CfgIsLockDeviceItem(DWORD id);
 // 0 for the password items that no settings file ever carries.
 BOOL CfgIsNotSecretItem(DWORD id);
 // 1 when the transfer of the mode takes the record (read or write as the
-// mode says).
-BOOL CfgIsItemSelected(const ItemRecord* record, DWORD mode);
+// mode says), apart from the substitutions of the custom-size modes.
+BOOL CfgIsItemSelected(SettingContext* ctx, ItemRecord* record, DWORD mode);
+
+// What a transfer did item by item, for a caller that reports it: each
+// selected item read (ok 1) or not read (ok 0: key missing or empty), and
+// the locked item that refused a file.  Set per thread; null stops it.
+using CfgTransferObserver = void (*)(void* user, const WCHAR* section, const ItemRecord* record,
+                                     BOOL ok);
+void CfgSetTransferObserver(CfgTransferObserver observer, void* user);
 
 // --- Paths ---------------------------------------------------------------------------
 // Expands "%windir%", "%sysdir%", "..\", ".\" and bare names in place
@@ -144,7 +151,7 @@ DWORD CfgNextConditionToken(const char* text, char* name, DWORD nameCapacity, IN
                             INT* isAnd);
 BOOL CfgIsFileAllowedByStamp(const WCHAR* path, SettingContext* ctx);
 BOOL CfgAcceptSettingsFile(const WCHAR* path, SettingContext* ctx);
-// Admission flag: the disable, condition and stamp tests apply.
+// Admission flag: a file disabled for the driver is not added.
 constexpr DWORD kCfgAdmitTested = 0x40;
 BOOL CfgAddPresetFileIfApplicable(const WCHAR* driverIni, const WCHAR* path, const WCHAR* name,
                                   const WCHAR* comment, DWORD flags, SettingContext* ctx);
