@@ -7,6 +7,8 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stored_items.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/profile.h"
 #include "settings/context_open.h"
@@ -549,6 +551,11 @@ BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, Sett
         if (result) {
             WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
             result = CfgRewriteIniSection(ctx, path, section, held.buffer, length);
+            if (!result && StgGetFileLoadStatus(ctx) == kCfgSfApplied) {
+                const DWORD error = GetLastError();
+                StgSetFileLoadStatus(
+                    ctx, static_cast<INT>(error > kCfgSfLockRefused ? error : ERROR_WRITE_FAULT));
+            }
         }
     }
     FmFileTransferEvent event{mode, path};

@@ -116,5 +116,8 @@ extern const HostVerb kLockVerb;
 extern const HostVerb kPluginsVerb;
 extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
+extern const HostVerb kSettingsFileSaveVerb;
+extern const HostVerb kSettingsFileLoadVerb;
+extern const HostVerb kSettingsFileShowVerb;
 
 } // namespace zelp::host

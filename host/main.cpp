@@ -27,6 +27,9 @@ const HostVerb* const kVerbs[] = {
     &kPluginsVerb,
     &kJobControlVerb,
     &kGdiVerb,
+    &kSettingsFileSaveVerb,
+    &kSettingsFileLoadVerb,
+    &kSettingsFileShowVerb,
 };
 // clang-format on
 
