@@ -298,9 +298,10 @@ int SaveRun(const HostArgs& args) {
     StgFreeContext(ctx, kCloseFreeNow);
     ClosePrinter(h);
     if (!saved) {
+        // A save sets no header or lock status: any status is a system error.
         return Fail("cannot save \"" + U(path) + "\"" +
-                    (status > kCfgSfLockRefused ? ": " + ErrorText(static_cast<DWORD>(status))
-                                                : std::string()) +
+                    (status != kCfgSfApplied ? ": " + ErrorText(static_cast<DWORD>(status))
+                                             : std::string()) +
                     "; the file is as it was");
     }
     std::printf("saved to %s, section [%s]\n", U(path).c_str(), section.c_str());
