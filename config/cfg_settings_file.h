@@ -116,10 +116,15 @@ BOOL CfgIsNotSecretItem(DWORD id);
 BOOL CfgIsItemSelected(SettingContext* ctx, ItemRecord* record, DWORD mode);
 
 // What a transfer did item by item, for a caller that reports it: each
-// selected item read (ok 1) or not read (ok 0: key missing or empty), and
-// the locked item that refused a file.  Set per thread; null stops it.
+// selected item read, not read (key missing or empty), or refused because
+// its number does not fit the item; and the locked item that refused a
+// file.  Set per thread; null stops it.
+constexpr INT kCfgItemMissing = 0;
+constexpr INT kCfgItemRead = 1;
+constexpr INT kCfgItemOutOfRange = 2;
+constexpr INT kCfgItemLocked = 3;
 using CfgTransferObserver = void (*)(void* user, const WCHAR* section, const ItemRecord* record,
-                                     BOOL ok);
+                                     INT outcome);
 void CfgSetTransferObserver(CfgTransferObserver observer, void* user);
 
 // --- Paths ---------------------------------------------------------------------------

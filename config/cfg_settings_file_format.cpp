@@ -131,10 +131,60 @@ long long LeadingNumber(const WCHAR* text) {
     return negative ? -v : v;
 }
 
-void Observe(const WCHAR* section, const ItemRecord* record, BOOL ok) {
+void Observe(const WCHAR* section, const ItemRecord* record, INT outcome) {
     if (tObserver != nullptr) {
-        tObserver(tObserverUser, section, record, ok);
+        tObserver(tObserverUser, section, record, outcome);
     }
+}
+
+constexpr DWORD kNumberChars = 16; // numbers: at most 15 characters
+
+// Whether a number text fits the item's width: signed items their signed
+// range, unsigned items their unsigned range; 32-bit items also take the
+// signed form of a value.  Bits take any number (non-zero sets them).
+bool FitsItemWidth(DWORD type, const WCHAR* text) {
+    if (StgIsBitType(type)) {
+        return true;
+    }
+    const long long v = LeadingNumber(text);
+    switch (type) {
+    case kValueInt8:
+        return v >= -128 && v <= 127;
+    case kValueUInt8:
+        return v >= 0 && v <= 255;
+    case kValueInt16:
+        return v >= -32768 && v <= 32767;
+    case kValueUInt16:
+        return v >= 0 && v <= 65535;
+    default:
+        return v >= -2147483648LL && v <= 4294967295LL;
+    }
+}
+
+// A number item's text, checked against the item's width before it is
+// stored; other items as the stored-item reader takes them.
+INT ReadItem(SettingContext* ctx, ItemRecord* record, const WCHAR* path, const WCHAR* section,
+             const char* body, DWORD* offset) {
+    const ValueDescriptor d = StgItemDescriptor(record);
+    const DWORD type = StgDescriptorType(d);
+    if (!StgIsBitType(type) && !StgIsIntegerType(type)) {
+        return CfgReadItemFromIni(ctx, record, path, body, offset) ? kCfgItemRead : kCfgItemMissing;
+    }
+    WCHAR text[kNumberChars] = {};
+    const DWORD n =
+        body != nullptr
+            ? CfgIniImageGetString(record->iniKey, u"", text, kNumberChars, body, offset)
+            : CfgReadIniString(section, record->iniKey, u"", text, kNumberChars, path);
+    text[kNumberChars - 1] = 0;
+    LONG_PTR raw = 0;
+    if (n == 0 || text[0] == 0 || !CfgParseItemNumber(type, StgDescriptorSize(d), text, &raw)) {
+        return kCfgItemMissing;
+    }
+    if (!FitsItemWidth(type, text)) {
+        return kCfgItemOutOfRange;
+    }
+    StgWriteRaw(ctx, record, raw);
+    return kCfgItemRead;
 }
 
 // The record's ini section and key point at the transfer's for one item.
@@ -458,7 +508,7 @@ BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* se
         }
         const WCHAR* name = StgGetItemName(ctx, row.item);
         if (name == nullptr || !CfgIsLockedItemKept(ctx, path, section, name, row.item)) {
-            Observe(section, StgFindItem(ctx, row.item), FALSE);
+            Observe(section, StgFindItem(ctx, row.item), kCfgItemLocked);
             UiShowWarningWithText(ctx, nullptr, kCfgWarnLockedItem, path);
             return FALSE;
         }
@@ -526,14 +576,14 @@ BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, Sett
         const DWORD id = static_cast<DWORD>(record->id);
         KeySwap swap(record, section, record->side->name);
         if (read) {
-            const BOOL ok = CfgReadItemFromIni(ctx, record, path, body, &offset);
-            if (ok) {
+            const INT outcome = ReadItem(ctx, record, path, section, body, &offset);
+            if (outcome == kCfgItemRead) {
                 record->flags = (record->flags & ~kItemChangeMark) | 1;
                 ctx->work->settingsDirty = 1;
             } else {
                 result = FALSE;
             }
-            Observe(section, record, ok);
+            Observe(section, record, outcome);
             if (mode == kCfgSfRead && id == kPresetNoItem) {
                 StgWriteRaw(ctx, record, 255);
             }

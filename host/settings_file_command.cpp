@@ -107,10 +107,11 @@ struct LoadLog {
     std::u16string section;
     std::vector<const ItemRecord*> read;
     std::vector<const ItemRecord*> failed;
+    std::vector<const ItemRecord*> outOfRange;
     std::map<const ItemRecord*, std::string> readValue;
     SettingContext* ctx = nullptr;
 
-    static void Observe(void* user, const WCHAR* section, const ItemRecord* record, BOOL ok) {
+    static void Observe(void* user, const WCHAR* section, const ItemRecord* record, INT outcome) {
         auto* log = static_cast<LoadLog*>(user);
         if (section != nullptr && log->section.empty()) {
             log->section = section;
@@ -118,9 +119,11 @@ struct LoadLog {
         if (record == nullptr) {
             return;
         }
-        if (ok) {
+        if (outcome == kCfgItemRead) {
             log->read.push_back(record);
             log->readValue[record] = ItemValueText(log->ctx, record);
+        } else if (outcome == kCfgItemOutOfRange) {
+            log->outOfRange.push_back(record);
         } else {
             log->failed.push_back(record);
         }
@@ -190,6 +193,9 @@ void PrintSkippedKeys(SettingContext* ctx, const std::u16string& path, const Loa
         }
         bool seen = false;
         for (const ItemRecord* r : log.read) {
+            seen = seen || r == record;
+        }
+        for (const ItemRecord* r : log.outOfRange) {
             seen = seen || r == record;
         }
         bool failed = false;
@@ -270,6 +276,12 @@ int LoadRun(const HostArgs& args) {
                         after.c_str());
             ++changed;
         }
+    }
+    for (const ItemRecord* record : log.outOfRange) {
+        WCHAR value[64] = {};
+        CfgReadIniString(log.section.c_str(), record->side->name, u"", value, 64, path.c_str());
+        std::printf("refused  %-28s %s: does not fit the setting; kept %s\n",
+                    ItemName(record).c_str(), U(value).c_str(), ItemValueText(ctx, record).c_str());
     }
     PrintSkippedKeys(ctx, path, log);
     std::printf("%d setting%s changed\n", changed, changed == 1 ? "" : "s");

@@ -254,6 +254,46 @@ TEST_F(SettingsFileFormatTest, EmptyValuesAndCutFiles) {
     EXPECT_EQ(Text(524), "COPY");
 }
 
+// Numbers that do not fit their item are refused item by item.
+TEST_F(SettingsFileFormatTest, NumbersOutsideTheItemWidthAreRefused) {
+    struct Case {
+        DWORD id;
+        const char* key;
+        const char* text;
+        LONG_PTR expected; // the value afterwards (kept 5 when refused)
+    } cases[] = {
+        {138, "zdmBrightness", "-128", -128},
+        {138, "zdmBrightness", "128", 5},
+        {36, "zdmUIModeChange", "255", 255},
+        {36, "zdmUIModeChange", "300", 5},
+        {36, "zdmUIModeChange", "-1", 5},
+        {53, "zdmOutputTrayID", "65535", 65535},
+        {53, "zdmOutputTrayID", "65536", 5},
+        {7, "dmOrientation", "-32769", 5},
+        {6, "dmFields", "4294967295", 4294967295LL},
+        {6, "dmFields", "4294967296", 5},
+        {55, "zdmFuncSelectScale", "7", 1},
+    };
+    std::vector<std::pair<DWORD, INT>> seen;
+    CfgSetTransferObserver(
+        [](void* user, const WCHAR*, const ItemRecord* record, INT outcome) {
+            static_cast<std::vector<std::pair<DWORD, INT>>*>(user)->emplace_back(
+                static_cast<DWORD>(record->id), outcome);
+        },
+        &seen);
+    for (const Case& c : cases) {
+        Set(c.id, 5);
+        seen.clear();
+        Plant(kFile, "[Office]\r\n" + Header() + c.key + "=" + c.text + "\r\n");
+        CfgTransferSettingsFile(local, kFile, 0x1, ctx);
+        EXPECT_EQ(Get(c.id), c.expected) << c.key << "=" << c.text;
+        const bool refused = std::find(seen.begin(), seen.end(),
+                                       std::make_pair(c.id, kCfgItemOutOfRange)) != seen.end();
+        EXPECT_EQ(refused, c.expected == 5 && c.id != 55) << c.key << "=" << c.text;
+    }
+    CfgSetTransferObserver(nullptr, nullptr);
+}
+
 TEST_F(SettingsFileFormatTest, LockedItemsRefuseAFileWhole) {
     Set(13, 7);    // dmDefaultSource
     Set(10419, 1); // the tray lock

@@ -48,6 +48,7 @@ TEST_F(SettingsFileCommandTest, SaveShowAndLoadBack) {
 
     Replace("dmCopies=1\r\n", "dmCopies=4\r\n");
     Replace("dmPaperSize=9\r\n", "dmPaperSize=4444\r\n");
+    Replace("dmOrientation=1\r\n", "dmOrientation=70000\r\n");
     Replace("zdmHFFontName=Arial\r\n", "zdmHFFontName=\r\nnoSuchKey=1\r\n");
     r = RunHost({"settings-file", "load", kPrinter, kFile});
     ASSERT_EQ(r.status, 0) << r.both();
@@ -55,6 +56,7 @@ TEST_F(SettingsFileCommandTest, SaveShowAndLoadBack) {
          {"changed  dmCopies                     1 -> 4",
           "refused  dmPaperSize                  4444: not allowed by the printer's rules; now 9",
           "skipped  zdmHFFontName                no value in the file; kept \"Arial\"",
+          "refused  dmOrientation                70000: does not fit the setting; kept 1",
           "skipped  noSuchKey                    no such setting",
           "skipped  dmSize                       not taken from settings files",
           "stored as the printer's default device mode"}) {
