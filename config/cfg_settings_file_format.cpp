@@ -623,21 +623,16 @@ BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, 
     }
     WCHAR section[kSectionChars];
     ChooseSection(ctx, mode, section);
-    // Only a plain save writes and only a plain load reads.
-    if (mode != kCfgSfWrite && mode != kCfgSfRead) {
+    // Only a plain save writes.  A plain load reads none of these: opening
+    // a settings file never changes the printer's authentication settings
+    // or its administrator locks.
+    if (mode != kCfgSfWrite) {
         return TRUE;
     }
     BOOL result = TRUE;
-    bool copyToPrinter = true;
     for (DWORD id = first; id <= last; ++id) {
         const bool auth = id == kAuthModeItem || id == kAuthSecureModeItem;
-        const bool lock = CfgIsLockDeviceItem(id) != 0;
-        if (!auth && !(lock && mode == kCfgSfWrite)) {
-            continue;
-        }
-        // Opening a settings file never changes the printer's
-        // authentication settings: those go out with a save only.
-        if (auth && mode == kCfgSfRead) {
+        if (!auth && !CfgIsLockDeviceItem(id)) {
             continue;
         }
         ItemRecord* record = StgFindItem(ctx, id);
@@ -646,24 +641,15 @@ BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, 
             continue;
         }
         KeySwap swap(record, section, name);
-        if (mode == kCfgSfWrite) {
-            const LONG_PTR kept = StgReadRaw(ctx, record);
-            if (id == kLockSummaryItem) {
-                StgWriteRaw(ctx, record, StgHasAnyLock(ctx) ? 1 : 0);
-            }
-            if (!CfgWriteItemToIni(nullptr, ctx, record, path, nullptr, nullptr)) {
-                result = FALSE;
-            }
-            if (id == kLockSummaryItem) {
-                StgWriteRaw(ctx, record, kept);
-            }
-        } else {
-            if (!CfgReadItemFromIni(ctx, record, path, nullptr, nullptr)) {
-                result = FALSE;
-                copyToPrinter = false;
-            } else if (copyToPrinter) {
-                CfgWriteItemToPrinterData(ctx->printer, ctx, record);
-            }
+        const LONG_PTR kept = StgReadRaw(ctx, record);
+        if (id == kLockSummaryItem) {
+            StgWriteRaw(ctx, record, StgHasAnyLock(ctx) ? 1 : 0);
+        }
+        if (!CfgWriteItemToIni(nullptr, ctx, record, path, nullptr, nullptr)) {
+            result = FALSE;
+        }
+        if (id == kLockSummaryItem) {
+            StgWriteRaw(ctx, record, kept);
         }
     }
     return result;

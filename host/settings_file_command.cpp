@@ -215,14 +215,22 @@ void PrintSkippedKeys(SettingContext* ctx, const std::u16string& path, const Loa
     }
 }
 
+// NAME and FILE of a save or load: the file's machine path and the
+// printer's settings context, or null with the exit code set.
+SettingContext* OpenForFile(const HostArgs& args, std::u16string* path, HANDLE* printer,
+                            int* exitCode) {
+    if (!MachinePath(args.operands[1], path)) {
+        *exitCode = Fail("\"" + args.operands[1] + "\" is not a path of the machine (C:\\...)");
+        return nullptr;
+    }
+    return OpenPrinterSettings(args.operands[0], printer, exitCode);
+}
+
 int LoadRun(const HostArgs& args) {
     std::u16string path;
-    if (!MachinePath(args.operands[1], &path)) {
-        return Fail("\"" + args.operands[1] + "\" is not a path of the machine (C:\\...)");
-    }
     HANDLE h = nullptr;
     int exitCode = kExitOk;
-    SettingContext* ctx = OpenPrinterSettings(args.operands[0], &h, &exitCode);
+    SettingContext* ctx = OpenForFile(args, &path, &h, &exitCode);
     if (ctx == nullptr) {
         return exitCode;
     }
@@ -295,12 +303,9 @@ int LoadRun(const HostArgs& args) {
 
 int SaveRun(const HostArgs& args) {
     std::u16string path;
-    if (!MachinePath(args.operands[1], &path)) {
-        return Fail("\"" + args.operands[1] + "\" is not a path of the machine (C:\\...)");
-    }
     HANDLE h = nullptr;
     int exitCode = kExitOk;
-    SettingContext* ctx = OpenPrinterSettings(args.operands[0], &h, &exitCode);
+    SettingContext* ctx = OpenForFile(args, &path, &h, &exitCode);
     if (ctx == nullptr) {
         return exitCode;
     }
