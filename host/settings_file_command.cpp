@@ -228,6 +228,9 @@ SettingContext* OpenForFile(const HostArgs& args, std::u16string* path, HANDLE* 
 
 int LoadRun(const HostArgs& args) {
     std::u16string path;
+    if (MachinePath(args.operands[1], &path) && !CfgFileExists(path.c_str())) {
+        return Fail("no file \"" + U(path) + "\"");
+    }
     HANDLE h = nullptr;
     int exitCode = kExitOk;
     SettingContext* ctx = OpenForFile(args, &path, &h, &exitCode);

@@ -91,6 +91,9 @@ TEST_F(SettingsFileCommandTest, UsageAndMissingFiles) {
     HostResult r = RunHost({"settings-file", "show", "C:\\Users\\none.zst"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r, "no file")) << r.both();
+    r = RunHost({"settings-file", "load", kPrinter, "C:\\Users\\none.zst"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r, "no file")) << r.both();
     r = RunHost({"settings-file", "save", kPrinter, "/not/in/the/machine.zst"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r, "is not a path of the machine")) << r.both();
