@@ -111,9 +111,6 @@ BOOL CfgIsPlainSaveItem(DWORD id);
 BOOL CfgIsLockDeviceItem(DWORD id);
 // 0 for the password items that no settings file ever carries.
 BOOL CfgIsNotSecretItem(DWORD id);
-// 1 when the transfer of the mode takes the record (read or write as the
-// mode says), apart from the substitutions of the custom-size modes.
-BOOL CfgIsItemSelected(SettingContext* ctx, ItemRecord* record, DWORD mode);
 
 // What a transfer did item by item, for a caller that reports it: each
 // selected item read, not read (key missing or empty), or refused because

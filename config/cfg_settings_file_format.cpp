@@ -368,17 +368,6 @@ BOOL CfgIsNotSecretItem(DWORD id) {
     return id != 0 && id != 207 && id != 208 && id != 610 && id != 682 && !InRange(id, 1113, 1116);
 }
 
-BOOL CfgIsItemSelected(SettingContext* ctx, ItemRecord* record, DWORD mode) {
-    if (ctx == nullptr || record == nullptr) {
-        return FALSE;
-    }
-    const DWORD id = static_cast<DWORD>(record->id);
-    if (InRange(id, 697, 914) || !SelectedByGroup(record, mode)) {
-        return FALSE;
-    }
-    return SelectedByItem(ctx, record, mode) ? TRUE : FALSE;
-}
-
 void CfgSetTransferObserver(CfgTransferObserver observer, void* user) {
     tObserver = observer;
     tObserverUser = user;
