@@ -35,7 +35,7 @@ constexpr WORD kLastTrayNameItem = 1542;
 // changes).
 class FontItemsKept {
   public:
-    explicit FontItemsKept(SettingContext* ctx) : ctx_(ctx) {
+    explicit FontItemsKept(SettingContext* ctx) {
         for (DWORD i = 0; i < kFontItemCount; ++i) {
             const ItemRecord* record = StgFindItem(ctx, kFirstFontItem + i);
             storage_[i] = StgItemStorage(ctx, record);
@@ -66,7 +66,6 @@ class FontItemsKept {
     FontItemsKept& operator=(const FontItemsKept&) = delete;
 
   private:
-    SettingContext* ctx_;
     BYTE* storage_[kFontItemCount] = {};
     DWORD size_[kFontItemCount] = {};
     BYTE kept_[kFontItemCount][8] = {};
