@@ -4,7 +4,7 @@
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
-#include "config/cfg_settings_file_pending.h"
+#include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "ui/ui_message_box.h"

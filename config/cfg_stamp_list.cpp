@@ -4,7 +4,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
-#include "config/cfg_settings_file_pending.h"
+#include "config/cfg_settings_file.h"
 #include "config/cfg_stored_lists.h"
 #include "settings/item_access.h"
 #include "settings/settings_history.h"

@@ -142,5 +142,8 @@ extern const HostVerb kPresetDeleteVerb;
 extern const HostVerb kStampListVerb;
 extern const HostVerb kCustomSizeListVerb;
 extern const HostVerb kCommitVerb;
+extern const HostVerb kSettingsFileSaveVerb;
+extern const HostVerb kSettingsFileLoadVerb;
+extern const HostVerb kSettingsFileShowVerb;
 
 } // namespace zelp::host

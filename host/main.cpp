@@ -39,6 +39,9 @@ const HostVerb* const kVerbs[] = {
     &kStampListVerb,
     &kCustomSizeListVerb,
     &kCommitVerb,
+    &kSettingsFileSaveVerb,
+    &kSettingsFileLoadVerb,
+    &kSettingsFileShowVerb,
 };
 // clang-format on
 

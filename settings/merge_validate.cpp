@@ -13,7 +13,7 @@
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "config/cfg_quality_list.h"
-#include "config/cfg_settings_file_pending.h"
+#include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"

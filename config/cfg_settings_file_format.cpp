@@ -1,0 +1,646 @@
+// The settings-file transfer engine: the section a mode names, the header
+// keys with their version rule, the administrator-lock check of a plain
+// load, the item selection by mode, and the walk that moves the selected
+// items between the settings block and the section.
+#include "config/cfg_files.h"
+#include "config/cfg_ini_image.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_settings_file.h"
+#include "config/cfg_stored_items.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/profile.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/predicates_input.h"
+#include "settings/predicates_lock.h"
+#include "settings/private_devmode.h"
+#include "settings/vocab_tables.h"
+#include "ui/ui_message_box.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kSectionChars = 261;
+constexpr DWORD kLockValueChars = 260;
+constexpr INT kMissing = 0xFFFF;
+
+// Items the transfer treats by id.
+constexpr DWORD kPresetNoItem = 37;
+constexpr DWORD kLanguageItem = 169;
+constexpr DWORD kOsKindItem = 707;
+constexpr DWORD kNupKindItem = 91;
+constexpr DWORD kNupKindAllLock = 10422;
+constexpr DWORD kLockSummaryItem = 10386;
+constexpr DWORD kAuthModeItem = 10354;
+constexpr DWORD kAuthSecureModeItem = 10355;
+
+// Record limits of the walk.
+constexpr DWORD kPlainRecordLimit = 1248;
+constexpr DWORD kSkipFirstIndex = 696; // items 697 to 914
+constexpr DWORD kSkipLastIndex = 913;
+
+// Module events of a transfer.
+constexpr DWORD kFmEventItemSelect = 6;
+constexpr DWORD kFmEventFileTransferred = 24;
+struct FmItemSelectEvent {
+    ItemRecord* record;
+    LONG_PTR drop; // a module sets 1 to have the item left out
+};
+struct FmFileTransferEvent {
+    DWORD64 mode;
+    const WCHAR* path;
+};
+
+thread_local CfgTransferObserver tObserver = nullptr;
+thread_local void* tObserverUser = nullptr;
+
+bool InRange(DWORD id, DWORD first, DWORD last) {
+    return id >= first && id <= last;
+}
+
+bool HasMark(const ItemRecord* record, DWORD64 mark) {
+    return (record->flags & mark) != 0;
+}
+
+bool IsRead(DWORD mode) {
+    return (mode & kCfgSfRead) != 0;
+}
+
+const ModelSlot* Model(const SettingContext* ctx) {
+    const ModelSlot* slots = StgModelSlots(ctx);
+    return slots != nullptr ? slots : StgGetModelTemplate();
+}
+
+DWORD ModelNumber(const SettingContext* ctx, DWORD slot) {
+    return static_cast<DWORD>(Model(ctx)[slot].number);
+}
+
+constexpr DWORD kModelSlotSettingsFileVersion = 58;
+
+void CopySection(WCHAR* out, const WCHAR* name) {
+    out[0] = 0;
+    if (name != nullptr) {
+        const std::size_t n = std::char_traits<char16_t>::length(name);
+        if (n < kSectionChars) {
+            std::char_traits<char16_t>::copy(out, name, n + 1);
+        }
+    }
+}
+
+// The section a transfer of the mode uses (sanitised).
+void ChooseSection(SettingContext* ctx, DWORD mode, WCHAR* out) {
+    const bool read = IsRead(mode);
+    if (((mode & kCfgSfLanguageSection) != 0 || (mode & kCfgSfDefaults) != 0) && read) {
+        CopySection(out, StgGetLanguageSectionName(ctx));
+    } else if ((mode & kCfgSfZsdSection) != 0 && (mode & kCfgSfLanguageSection) == 0) {
+        CopySection(out, kCfgZsdSection);
+    } else {
+        CopySection(out, CfgGetPrinterName(ctx));
+    }
+    CfgSanitizeSectionName(out);
+}
+
+std::u16string Decimal(long long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%lld", value);
+    return std::u16string(text, text + std::strlen(text));
+}
+
+// The leading signed decimal number of a text (at most 15 characters).
+long long LeadingNumber(const WCHAR* text) {
+    const WCHAR* p = text;
+    const WCHAR* end = text + 15;
+    while (p < end && (*p == u' ' || *p == u'\t')) {
+        ++p;
+    }
+    bool negative = false;
+    if (p < end && (*p == u'-' || *p == u'+')) {
+        negative = *p == u'-';
+        ++p;
+    }
+    long long v = 0;
+    while (p < end && *p >= u'0' && *p <= u'9') {
+        v = v * 10 + (*p - u'0');
+        ++p;
+    }
+    return negative ? -v : v;
+}
+
+void Observe(const WCHAR* section, const ItemRecord* record, INT outcome) {
+    if (tObserver != nullptr) {
+        tObserver(tObserverUser, section, record, outcome);
+    }
+}
+
+constexpr DWORD kNumberChars = 16; // numbers: at most 15 characters
+
+// Whether a number text fits the item's width: signed items their signed
+// range, unsigned items their unsigned range; 32-bit items also take the
+// signed form of a value.  Bits take any number (non-zero sets them).
+bool FitsItemWidth(DWORD type, const WCHAR* text) {
+    if (StgIsBitType(type)) {
+        return true;
+    }
+    const long long v = LeadingNumber(text);
+    switch (type) {
+    case kValueInt8:
+        return v >= -128 && v <= 127;
+    case kValueUInt8:
+        return v >= 0 && v <= 255;
+    case kValueInt16:
+        return v >= -32768 && v <= 32767;
+    case kValueUInt16:
+        return v >= 0 && v <= 65535;
+    default:
+        return v >= -2147483648LL && v <= 4294967295LL;
+    }
+}
+
+// A number item's text, checked against the item's width before it is
+// stored; other items as the stored-item reader takes them.
+INT ReadItem(SettingContext* ctx, ItemRecord* record, const WCHAR* path, const WCHAR* section,
+             const char* body, DWORD* offset) {
+    const ValueDescriptor d = StgItemDescriptor(record);
+    const DWORD type = StgDescriptorType(d);
+    if (!StgIsBitType(type) && !StgIsIntegerType(type)) {
+        return CfgReadItemFromIni(ctx, record, path, body, offset) ? kCfgItemRead : kCfgItemMissing;
+    }
+    WCHAR text[kNumberChars] = {};
+    const DWORD n =
+        body != nullptr
+            ? CfgIniImageGetString(record->iniKey, u"", text, kNumberChars, body, offset)
+            : CfgReadIniString(section, record->iniKey, u"", text, kNumberChars, path);
+    text[kNumberChars - 1] = 0;
+    LONG_PTR raw = 0;
+    if (n == 0 || text[0] == 0 || !CfgParseItemNumber(type, StgDescriptorSize(d), text, &raw)) {
+        return kCfgItemMissing;
+    }
+    if (!FitsItemWidth(type, text)) {
+        return kCfgItemOutOfRange;
+    }
+    StgWriteRaw(ctx, record, raw);
+    return kCfgItemRead;
+}
+
+// The record's ini section and key point at the transfer's for one item.
+class KeySwap {
+  public:
+    KeySwap(ItemRecord* record, const WCHAR* section, const WCHAR* key)
+        : record_(record), section_(record->iniSection), key_(record->iniKey) {
+        record->iniSection = section;
+        record->iniKey = key;
+    }
+    ~KeySwap() {
+        record_->iniSection = section_;
+        record_->iniKey = key_;
+    }
+    KeySwap(const KeySwap&) = delete;
+    KeySwap& operator=(const KeySwap&) = delete;
+
+  private:
+    ItemRecord* record_;
+    const WCHAR* section_;
+    const WCHAR* key_;
+};
+
+// Rules 2 to 6 of the selection: the record at the walk's index.
+bool SelectedByGroup(const ItemRecord* record, DWORD mode) {
+    const DWORD id = static_cast<DWORD>(record->id);
+    if ((mode & kCfgSfPreset) != 0 && !HasMark(record, kItemGroupPreset)) {
+        if ((mode & kCfgSfRead) != 0 ||
+            ((mode & kCfgSfPresetOnly) != 0 && (mode & kCfgSfWrite) != 0) ||
+            (mode & kCfgSfLanguageSection) != 0) {
+            return false;
+        }
+    }
+    if ((mode & kCfgSfQuality) != 0 && !HasMark(record, kItemGroupQuality)) {
+        return false;
+    }
+    if ((mode & kCfgSfStamp) != 0) {
+        if (!HasMark(record, kItemGroupStamp)) {
+            return false;
+        }
+    } else if ((mode & kCfgSfWrite) != 0 && InRange(id, 1022, 1032)) {
+        return false; // the watermark tile items
+    }
+    if ((mode & kCfgSfDefaults) != 0 && !CfgIsNotDevmodeHeaderItem(id)) {
+        return false;
+    }
+    return true;
+}
+
+// Rules 8 to 17, and no secret in any file written.
+bool SelectedByItem(SettingContext* ctx, ItemRecord* record, DWORD mode) {
+    const DWORD id = static_cast<DWORD>(record->id);
+    if (id == 0) {
+        return false;
+    }
+    FmItemSelectEvent event{record, 0};
+    FmRaiseModuleEvent(ctx, kFmEventItemSelect, &event);
+    if (event.drop == 1) {
+        return false;
+    }
+    if ((mode & kCfgSfArea3) != 0 && StgDescriptorArea(StgItemDescriptor(record)) != 3) {
+        return false;
+    }
+    if ((mode & kCfgSfDeviceItems) != 0 && !CfgIsStoredDeviceItem(id) &&
+        !CfgIsCustomMediaItemSaved(id)) {
+        return false;
+    }
+    // The device items of a file in a folder every user may write carry no
+    // administrator lock.
+    if ((mode & kCfgSfDeviceItems) != 0 && CfgIsLockDeviceItem(id)) {
+        return false;
+    }
+    if (mode == kCfgSfRead && (!CfgIsPlainLoadItem(id) || !CfgIsNotNotifySupportItem(id))) {
+        return false;
+    }
+    if ((mode & kCfgSfZsdSection) != 0 && !HasMark(record, kItemGroupPreset)) {
+        return false;
+    }
+    if (!CfgIsNotAuthenticationItem(id)) {
+        return false;
+    }
+    if ((mode & kCfgSfDefaults) != 0 && !CfgIsNotNotifyItem(id)) {
+        return false;
+    }
+    if (!CfgIsNotLockInfoItem(id)) {
+        return false;
+    }
+    if (mode == kCfgSfWrite && !CfgIsPlainSaveItem(id)) {
+        return false;
+    }
+    if ((mode & kCfgSfWrite) != 0 && !IsRead(mode) && !CfgIsNotSecretItem(id)) {
+        return false;
+    }
+    return record->side != nullptr && record->side->name != nullptr && record->side->name[0] != 0;
+}
+
+// The record that takes part at index i of the walk, or null; *end is set
+// when the walk is over.
+ItemRecord* SelectAt(SettingContext* ctx, DWORD i, DWORD mode, bool* end) {
+    if (i >= kSkipFirstIndex && i <= kSkipLastIndex) {
+        return nullptr;
+    }
+    ItemRecord* record = &ctx->items.first[i];
+    if (!SelectedByGroup(record, mode)) {
+        return nullptr;
+    }
+    if ((mode & (kCfgSfSourceFreeSize | kCfgSfFreeSize)) != 0) {
+        if (i >= 5) {
+            *end = true;
+            return nullptr;
+        }
+        record = StgFindItem(ctx, ((mode & kCfgSfSourceFreeSize) != 0 ? 920 : 915) + i);
+        if (record == nullptr) {
+            return nullptr;
+        }
+    }
+    return SelectedByItem(ctx, record, mode) ? record : nullptr;
+}
+
+DWORD RecordLimit(SettingContext* ctx, DWORD mode) {
+    const DWORD limit = (mode & kCfgSfDeviceItems) != 0 ? kItemCount : kPlainRecordLimit;
+    return limit < ctx->items.count ? limit : ctx->items.count;
+}
+
+// Transfer state freed on every way out.
+struct TransferBuffers {
+    char* image = nullptr;
+    char* buffer = nullptr;
+    ~TransferBuffers() {
+        if (image != nullptr) {
+            CfgFreeIniImage(image);
+        }
+        GlobalFree(buffer);
+    }
+};
+
+} // namespace
+
+// --- Predicates -----------------------------------------------------------------
+
+BOOL CfgIsNotDevmodeHeaderItem(DWORD id) {
+    return id != 0 && !InRange(id, 1, 5);
+}
+
+BOOL CfgIsPlainLoadItem(DWORD id) {
+    if (id == 0 || InRange(id, 1, 5) || id == 207 || id == 208 || InRange(id, 608, 610) ||
+        id == 682 || id == 683 || InRange(id, 697, 914) || InRange(id, 1249, 1542) ||
+        InRange(id, 10001, 10434)) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CfgIsNotAuthenticationItem(DWORD id) {
+    return id != 0 && !InRange(id, 1113, 1116);
+}
+
+BOOL CfgIsNotNotifySupportItem(DWORD id) {
+    return id != 0 && id != 562 && id != 563;
+}
+
+BOOL CfgIsNotNotifyItem(DWORD id) {
+    return id != 0 && id != 530 && id != 531 && id != 562 && id != 563;
+}
+
+BOOL CfgIsNotLockInfoItem(DWORD id) {
+    return id != 0 && !InRange(id, 1201, 1216);
+}
+
+BOOL CfgIsPlainSaveItem(DWORD id) {
+    return id != 0 && id != 207 && id != 208 && !InRange(id, 608, 610) && !InRange(id, 681, 683);
+}
+
+BOOL CfgIsLockDeviceItem(DWORD id) {
+    return id == kLockSummaryItem || InRange(id, 10418, 10434);
+}
+
+BOOL CfgIsNotSecretItem(DWORD id) {
+    // The job and stored passwords, the saved-print passwords and the
+    // authentication password and key items.
+    return id != 0 && id != 207 && id != 208 && id != 610 && id != 682 && !InRange(id, 1113, 1116);
+}
+
+void CfgSetTransferObserver(CfgTransferObserver observer, void* user) {
+    tObserver = observer;
+    tObserverUser = user;
+}
+
+// --- Header ----------------------------------------------------------------------
+
+BOOL CfgIsSameVersionSeries(WORD first, WORD second) {
+    return first / 100 == second / 100 ? TRUE : FALSE;
+}
+
+BOOL CfgWriteSettingsFileHeader(const WCHAR* path, char* buffer, SettingContext* ctx,
+                                const WCHAR* section, DWORD* bufferLength, BOOL versionOnly) {
+    struct Key {
+        const WCHAR* name;
+        long long value;
+    };
+    const Key keys[] = {
+        {kCfgZstVersionKey, ModelNumber(ctx, kModelSlotSettingsFileVersion)},
+        {kCfgZstMachineKey, ModelNumber(ctx, kModelSlotModelCode)},
+        {kCfgZstLanguageKey, static_cast<WORD>(StgGetItem(ctx, kLanguageItem))},
+        {kCfgZstOsKindKey, static_cast<BYTE>(StgGetItem(ctx, kOsKindItem))},
+    };
+    BOOL result = FALSE;
+    for (const Key& key : keys) {
+        const std::u16string value = Decimal(key.value);
+        result = buffer != nullptr
+                     ? CfgIniBufferAddKey(bufferLength, key.name, value.c_str(), buffer)
+                     : CfgWriteIniString(section, key.name, value.c_str(), path);
+        if (versionOnly) {
+            break;
+        }
+    }
+    return result;
+}
+
+BOOL CfgCheckSettingsFileHeader(const WCHAR* path, const WCHAR* section, DWORD mode, BOOL warn,
+                                SettingContext* ctx, const char* body, char* buffer,
+                                DWORD* bufferLength, BOOL sameSeries) {
+    const bool read = IsRead(mode);
+    const DWORD version = ModelNumber(ctx, kModelSlotSettingsFileVersion);
+    const DWORD devmodeVersion = ModelNumber(ctx, kModelSlotDevmodeVersion);
+    DWORD offset = 0;
+    auto readInt = [&](const WCHAR* key) -> INT {
+        if (body != nullptr) {
+            return CfgIniImageGetInt(key, kMissing, body, &offset);
+        }
+        return static_cast<INT>(CfgReadIniInt(section, key, kMissing, path));
+    };
+    auto convert = [&](INT fileVersion) {
+        if (fileVersion >= 300 && devmodeVersion >= 300 &&
+            StgCompareVersionNumbers(static_cast<DWORD>(fileVersion), devmodeVersion) == 1) {
+            StgRunConvertSteps(static_cast<DWORD>(fileVersion), devmodeVersion, ctx);
+        }
+    };
+    if ((mode & (kCfgSfStamp | kCfgSfFreeSize)) != 0) {
+        if (!read) {
+            CfgWriteSettingsFileHeader(path, buffer, ctx, section, bufferLength, TRUE);
+        } else if ((mode & kCfgSfLanguageSection) == 0) {
+            const INT fileVersion = readInt(kCfgZstVersionKey);
+            if (fileVersion != kMissing) {
+                convert(fileVersion);
+            }
+        }
+        return TRUE;
+    }
+    if ((mode & (kCfgSfSourceFreeSize | kCfgSfDefaults)) != 0) {
+        return TRUE;
+    }
+    if (!read) {
+        CfgWriteSettingsFileHeader(path, buffer, ctx, section, bufferLength, FALSE);
+        return TRUE;
+    }
+    if ((mode & kCfgSfLanguageSection) != 0) {
+        return TRUE;
+    }
+    // The keys are read in the order they are written.
+    const INT fileVersion = readInt(kCfgZstVersionKey);
+    const INT machine = readInt(kCfgZstMachineKey);
+    const INT language = readInt(kCfgZstLanguageKey);
+    const bool versionOk = sameSeries ? CfgIsSameVersionSeries(static_cast<WORD>(fileVersion),
+                                                               static_cast<WORD>(version)) != 0
+                                      : static_cast<DWORD>(fileVersion) == version;
+    const bool accepted =
+        fileVersion != kMissing && machine != kMissing && language != kMissing &&
+        static_cast<DWORD>(machine) == ModelNumber(ctx, kModelSlotModelCode) &&
+        static_cast<WORD>(language) == static_cast<WORD>(StgGetItem(ctx, kLanguageItem)) &&
+        versionOk;
+    if (!accepted) {
+        if (warn && (mode & kCfgSfQuality) == 0) {
+            UiShowWarningWithText(ctx, nullptr, kCfgWarnForeignHeader, path);
+        }
+        return FALSE;
+    }
+    convert(fileVersion);
+    return TRUE;
+}
+
+// --- Administrator locks ------------------------------------------------------------
+
+BOOL CfgIsLockedItemKept(SettingContext* ctx, const WCHAR* path, const WCHAR* section,
+                         const WCHAR* itemName, DWORD itemId) {
+    WCHAR value[kLockValueChars] = {};
+    if (CfgReadIniString(section, itemName, u"", value, kLockValueChars, path) == 0 ||
+        value[0] == 0) {
+        return FALSE;
+    }
+    const auto fileValue = static_cast<int32_t>(LeadingNumber(value));
+    if (itemId == kNupKindItem && StgGetItem(ctx, kNupKindAllLock) != 0) {
+        return fileValue >= 1 && fileValue <= 4 ? TRUE : FALSE;
+    }
+    return fileValue == static_cast<int32_t>(StgGetItem(ctx, itemId)) ? TRUE : FALSE;
+}
+
+BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* section, DWORD) {
+    struct Row {
+        DWORD item;
+        DWORD lock;
+    };
+    static constexpr Row kRows[] = {
+        {13, 10419}, {54, 10420}, {56, 10421},  {91, 10421}, {209, 10424},
+        {58, 10423}, {15, 10426}, {152, 10425}, {38, 10425}, {39, 10425},
+    };
+    for (const Row& row : kRows) {
+        if (StgGetItem(ctx, row.lock) == 0) {
+            continue;
+        }
+        const WCHAR* name = StgGetItemName(ctx, row.item);
+        if (name == nullptr || !CfgIsLockedItemKept(ctx, path, section, name, row.item)) {
+            Observe(section, StgFindItem(ctx, row.item), kCfgItemLocked);
+            UiShowWarningWithText(ctx, nullptr, kCfgWarnLockedItem, path);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+// --- Transfer -------------------------------------------------------------------------
+
+BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    StgSetFileLoadStatus(ctx, kCfgSfApplied);
+    if (path == nullptr || path[0] == 0 || path[1] != u':') {
+        return FALSE;
+    }
+    const bool read = IsRead(mode);
+    if (!read && (mode & kCfgSfWrite) == 0) {
+        return FALSE;
+    }
+    WCHAR section[kSectionChars];
+    ChooseSection(ctx, mode, section);
+
+    TransferBuffers held;
+    const char* body = nullptr;
+    DWORD length = 0;
+    if (read) {
+        held.image = CfgOpenIniImage(path, FALSE);
+        if (held.image == nullptr) {
+            StgSetFileLoadStatus(ctx, kCfgSfUnreadable);
+            return FALSE;
+        }
+        body = CfgIniImageFindSection(section, held.image);
+    } else {
+        held.buffer = static_cast<char*>(GlobalAlloc(GPTR, kCfgIniWriteBufferSize));
+        if (held.buffer == nullptr || !CfgIniBufferAddSection(&length, section, held.buffer)) {
+            return FALSE;
+        }
+    }
+    const BOOL warn = (mode & kCfgSfNoWarning) == 0 ? TRUE : FALSE;
+    if (!CfgCheckSettingsFileHeader(path, section, mode, warn, ctx, body, held.buffer, &length,
+                                    TRUE)) {
+        StgSetFileLoadStatus(ctx, kCfgSfHeaderRefused);
+        return TRUE;
+    }
+    if (mode == kCfgSfRead && StgHasAnyLock(ctx) &&
+        !CfgCheckLockedItems(ctx, path, section, mode)) {
+        StgSetFileLoadStatus(ctx, kCfgSfLockRefused);
+        return FALSE;
+    }
+
+    BOOL result = TRUE;
+    DWORD offset = 0;
+    const DWORD limit = RecordLimit(ctx, mode);
+    for (DWORD i = 0; i < limit; ++i) {
+        bool end = false;
+        ItemRecord* record = SelectAt(ctx, i, mode, &end);
+        if (end) {
+            break;
+        }
+        if (record == nullptr) {
+            continue;
+        }
+        const DWORD id = static_cast<DWORD>(record->id);
+        KeySwap swap(record, section, record->side->name);
+        if (read) {
+            const INT outcome = ReadItem(ctx, record, path, section, body, &offset);
+            if (outcome == kCfgItemRead) {
+                record->flags = (record->flags & ~kItemChangeMark) | 1;
+                ctx->work->settingsDirty = 1;
+            } else {
+                result = FALSE;
+            }
+            Observe(section, record, outcome);
+            if (mode == kCfgSfRead && id == kPresetNoItem) {
+                StgWriteRaw(ctx, record, 255);
+            }
+        } else if (!CfgWriteItemToIni(printer, ctx, record, path, held.buffer, &length)) {
+            result = FALSE;
+        }
+    }
+
+    if (!read) {
+        if (mode == kCfgSfWrite) {
+            CfgExportDeviceSettingsText(path, kCfgSfDefaults, ctx);
+        }
+        // A section that could not be built whole is not written: the old
+        // file stays as it was.
+        if (result) {
+            WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+            result = CfgRewriteIniSection(ctx, path, section, held.buffer, length);
+            if (!result && StgGetFileLoadStatus(ctx) == kCfgSfApplied) {
+                const DWORD error = GetLastError();
+                StgSetFileLoadStatus(
+                    ctx, static_cast<INT>(error > kCfgSfLockRefused ? error : ERROR_WRITE_FAULT));
+            }
+        }
+    }
+    FmFileTransferEvent event{mode, path};
+    FmRaiseModuleEvent(ctx, kFmEventFileTransferred, &event);
+    return result;
+}
+
+// --- Device-item pass -------------------------------------------------------------------
+
+BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, WORD first,
+                            WORD last) {
+    if (ctx == nullptr || ctx->work == nullptr || path == nullptr || path[0] == 0 ||
+        path[1] != u':') {
+        return FALSE;
+    }
+    WCHAR section[kSectionChars];
+    ChooseSection(ctx, mode, section);
+    // Only a plain save writes.  A plain load reads none of these: opening
+    // a settings file never changes the printer's authentication settings
+    // or its administrator locks.
+    if (mode != kCfgSfWrite) {
+        return TRUE;
+    }
+    BOOL result = TRUE;
+    for (DWORD id = first; id <= last; ++id) {
+        const bool auth = id == kAuthModeItem || id == kAuthSecureModeItem;
+        if (!auth && !CfgIsLockDeviceItem(id)) {
+            continue;
+        }
+        ItemRecord* record = StgFindItem(ctx, id);
+        const WCHAR* name = StgGetItemName(ctx, id);
+        if (record == nullptr || name == nullptr || name[0] == 0) {
+            continue;
+        }
+        KeySwap swap(record, section, name);
+        const LONG_PTR kept = StgReadRaw(ctx, record);
+        if (id == kLockSummaryItem) {
+            StgWriteRaw(ctx, record, StgHasAnyLock(ctx) ? 1 : 0);
+        }
+        if (!CfgWriteItemToIni(nullptr, ctx, record, path, nullptr, nullptr)) {
+            result = FALSE;
+        }
+        if (id == kLockSummaryItem) {
+            StgWriteRaw(ctx, record, kept);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,275 @@
+// Settings-file load and save: the transfer and its device-item pass under
+// the global settings mutex, the driver-name section of plain files, and
+// the context kept consistent around the transfer (list entries pulled in
+// before a save and put back after a load, environment fields repaired,
+// job-control values exchanged, the device mode merged again).
+#include "config/cfg_files.h"
+#include "config/cfg_custom_size_list.h"
+#include "config/cfg_free_sizes.h"
+#include "config/cfg_job_control.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_quality_list.h"
+#include "config/cfg_settings_file.h"
+#include "config/cfg_settings_file_slot.h"
+#include "config/cfg_stamp_list.h"
+#include "config/cfg_stored_items.h"
+#include "config/cfg_user_ini.h"
+#include "description/node_queries.h"
+#include "settings/context_open.h"
+#include "settings/devmode_merge.h"
+#include "settings/item_access.h"
+#include "settings/item_validate.h"
+#include "settings/pending_description_queries.h"
+#include "settings/predicates_input.h"
+#include "settings/settings_build.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr DWORD kVersionChars = 261;
+constexpr DWORD kFieldsItem = 6;
+constexpr DWORD kIcmMethodItem = 27;
+constexpr DWORD kIcmIntentItem = 28;
+constexpr DWORD kUiModeChangeItem = 36;
+constexpr DWORD kPresetNoItem = 37;
+constexpr DWORD kWatermarkIdItem = 118;
+constexpr DWORD kColorMatchingItem = 130;
+constexpr DWORD kIcmTypeItem = 131;
+constexpr DWORD kIcmIntentChoiceItem = 132;
+constexpr DWORD kOsKindItem = 707;
+constexpr DWORD kFirstSpecialItem = 1169;
+constexpr DWORD kSpecialCount = 16;
+constexpr WORD kFirstDeviceItem = 10001;
+constexpr WORD kLastDeviceItem = 10434;
+constexpr DWORD kReloadMergeFlags = kMergeSettingsFile | kMergeInput;
+constexpr DWORD kJobControlUserCode = 1;
+constexpr DWORD kJobControlLoadedValues = 14494;
+
+// Holds the global mutex for a scope (when it could be taken).
+class GlobalMutexHeld {
+  public:
+    explicit GlobalMutexHeld(SettingContext* ctx) : ctx_(ctx), held_(CfgLockGlobalMutex(ctx)) {}
+    ~GlobalMutexHeld() {
+        if (held_) {
+            CfgUnlockGlobalMutex(ctx_);
+        }
+    }
+    GlobalMutexHeld(const GlobalMutexHeld&) = delete;
+    GlobalMutexHeld& operator=(const GlobalMutexHeld&) = delete;
+
+  private:
+    SettingContext* ctx_;
+    BOOL held_;
+};
+
+bool SameText(const WCHAR* a, const WCHAR* b) {
+    return std::char_traits<char16_t>::compare(a, b, std::char_traits<char16_t>::length(b) + 1) ==
+           0;
+}
+
+// What a plain load keeps of the context whatever the file holds.
+struct KeptItems {
+    LONG_PTR osKind = 0;
+    LONG_PTR special[kSpecialCount] = {};
+
+    void Take(SettingContext* ctx) {
+        osKind = StgGetItem(ctx, kOsKindItem);
+        for (DWORD i = 0; i < kSpecialCount; ++i) {
+            special[i] = StgGetItem(ctx, kFirstSpecialItem + i);
+        }
+    }
+    void PutSpecialBack(SettingContext* ctx) const {
+        for (DWORD i = 0; i < kSpecialCount; ++i) {
+            StgSetItem(ctx, kFirstSpecialItem + i, special[i]);
+        }
+    }
+};
+
+// The environment-dependent fields after a plain load; kind is the
+// operating-system kind of the context before the load.
+void RepairEnvironmentFields(SettingContext* ctx, LONG_PTR kind) {
+    if (kind == 0 || kind == 1) {
+        StgSetItem(ctx, kIcmMethodItem, 1);
+        StgSetItem(ctx, kIcmIntentItem, 1);
+        StgSetItem(ctx, kFieldsItem,
+                   StgGetItem(ctx, kFieldsItem) &
+                       ~static_cast<LONG_PTR>(DM_ICMMETHOD | DM_ICMINTENT));
+        StgSetItem(ctx, kColorMatchingItem, 0);
+        StgSetItemOption(ctx, kIcmTypeItem, DscGetItemDefault(ctx, kIcmTypeItem));
+        StgSetItemOption(ctx, kIcmIntentChoiceItem, DscGetItemDefault(ctx, kIcmIntentChoiceItem));
+    }
+    LONG_PTR fields = StgGetItem(ctx, kFieldsItem);
+    if (kind == 0 || kind == 3) {
+        fields |= DM_MEDIATYPE;
+    } else {
+        fields &= ~static_cast<LONG_PTR>(DM_MEDIATYPE);
+    }
+    StgSetItem(ctx, kFieldsItem, fields);
+    StgSetItem(ctx, kOsKindItem, kind);
+}
+
+// The fix-ups of a plain load, in their order.
+void FixUpAfterPlainLoad(SettingContext* ctx, const KeptItems& kept, CfgSectionSlot& slot,
+                         bool driverSection) {
+    kept.PutSpecialBack(ctx);
+    const LONG_PTR output = StgGetOutputCustomSlot(ctx);
+    if (output >= 0) {
+        CfgSaveFreeSize(ctx, static_cast<DWORD>(output));
+        CfgStoreFreeSizeSlot(ctx, static_cast<DWORD>(output));
+    }
+    const LONG_PTR source = StgGetSourceCustomSlot(ctx);
+    if (source >= 0) {
+        CfgStoreSourceFreeSizeSlot(ctx, static_cast<DWORD>(source));
+        CfgApplyFreeSizeSlot(ctx, static_cast<DWORD>(source));
+        CfgSaveFreeSize(ctx, static_cast<DWORD>(source));
+    }
+    LONG_PTR watermark = StgGetWatermarkIdIfOn(ctx);
+    if (watermark >= 0) {
+        const INT count = CfgGetStampCount(ctx);
+        if (watermark >= count) {
+            watermark = count;
+            StgSetItem(ctx, kWatermarkIdItem, count);
+        }
+        CfgSaveStamp(ctx, static_cast<INT>(watermark));
+    }
+    RepairEnvironmentFields(ctx, kept.osKind);
+    const LONG_PTR quality = StgGetUserMacroSlot(ctx);
+    if (quality >= 0) {
+        CfgSaveQuality(ctx, static_cast<INT>(quality));
+    }
+    StgSetItem(ctx, kPresetNoItem, 255);
+    const bool uiModeChange = StgGetItem(ctx, kUiModeChangeItem) == 1;
+    if (uiModeChange) {
+        StgSetItem(ctx, kUiModeChangeItem, 0);
+    }
+    CfgSetLocaleCountry(ctx);
+    // The job-control component knows the printer by its name.
+    if (driverSection) {
+        slot.Hold(slot.Kept());
+    }
+    CfgOpenJobControl(ctx);
+    CfgReadJobControlValues(ctx, kJobControlUserCode);
+    CfgWriteJobControlValues(ctx, kJobControlLoadedValues);
+    CfgCloseJobControl(ctx);
+    if (driverSection) {
+        slot.Hold(CfgGetDriverName(ctx));
+    }
+    StgMergeDevmode(ctx, nullptr, 0, kReloadMergeFlags);
+    StgNotifySettingsLoaded(ctx);
+    if (uiModeChange) {
+        StgSetItem(ctx, kUiModeChangeItem, 1);
+    }
+}
+
+} // namespace
+
+BOOL CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr || path == nullptr) {
+        return FALSE;
+    }
+    GlobalMutexHeld mutex(ctx);
+    CfgSectionSlot slot(ctx);
+    const bool plain = (mode & ~(kCfgSfRead | kCfgSfNoWarning)) == 0;
+    bool driverSection = false;
+    if (plain || (mode & kCfgSfPresetOnly) != 0) {
+        // A file of a plain save carries the driver's section.
+        WCHAR version[kVersionChars] = {};
+        const WCHAR* driver = CfgGetDriverName(ctx);
+        CfgReadIniString(driver, kCfgZstVersionKey, u"*", version, kVersionChars, path);
+        if (!SameText(version, u"*")) {
+            slot.Hold(driver);
+            driverSection = true;
+        }
+    }
+    KeptItems kept;
+    if (plain) {
+        kept.Take(ctx);
+    }
+    BOOL result = CfgTransferSettingsFile(printer, path, mode | kCfgSfRead, ctx);
+    const INT status = StgGetFileLoadStatus(ctx);
+    if (status == kCfgSfLockRefused ||
+        !CfgTransferDeviceItems(path, mode | kCfgSfRead, ctx, kFirstDeviceItem, kLastDeviceItem)) {
+        result = FALSE;
+    }
+    if (result && status == kCfgSfHeaderRefused && (mode & kCfgSfQuality) != 0) {
+        // A quality file whose header no longer fits is rebuilt from the
+        // driver's file of the same leaf name.
+        WCHAR source[MAX_PATH] = {};
+        if (CfgMakeDriverDirQualityPath(source, path, MAX_PATH, ctx) && source[0] != 0) {
+            CfgImportRuleSettingsFile(path, source, kCfgSfQuality, ctx);
+        }
+        result = TRUE;
+    }
+    if (plain && status != kCfgSfLockRefused) {
+        FixUpAfterPlainLoad(ctx, kept, slot, driverSection);
+    }
+    StgSetFileLoadStatus(ctx, status);
+    return result;
+}
+
+BOOL CfgSaveSettingsFileCore(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    GlobalMutexHeld mutex(ctx);
+    std::unique_ptr<SettingsBlock> kept;
+    const INT dirty = ctx->work->settingsDirty;
+    const DWORD pending = ctx->work->pendingChanges;
+    if ((mode & ~(kCfgSfWrite | kCfgSfPreset | kCfgSfNoWarning)) == 0) {
+        // The file carries the list entries the settings refer to; the
+        // refresh does not outlive the save.
+        kept.reset(new (std::nothrow) SettingsBlock(*ctx->settings));
+        if (!kept) {
+            return FALSE;
+        }
+        const LONG_PTR source = StgGetSourceCustomSlot(ctx);
+        if (source >= 0) {
+            CfgLoadSourceFreeSize(ctx, static_cast<DWORD>(source));
+        }
+        const LONG_PTR output = StgGetOutputCustomSlot(ctx);
+        if (output >= 0) {
+            CfgLoadFreeSize(ctx, static_cast<DWORD>(output));
+        }
+        const LONG_PTR watermark = StgGetWatermarkIdIfOn(ctx);
+        if (watermark >= 0) {
+            CfgLoadStamp(ctx, static_cast<INT>(watermark));
+        }
+        const LONG_PTR quality = StgGetUserMacroSlot(ctx);
+        if (quality >= 0) {
+            CfgLoadQuality(ctx, static_cast<INT>(quality));
+        }
+        CfgEnsureDeferredSettingsLoaded(ctx);
+        StgRefreshDerivedSettings(ctx->settings, ctx, 0);
+    }
+    // The device items follow only a section that was written whole.
+    BOOL result = CfgTransferSettingsFile(printer, path, mode | kCfgSfWrite, ctx);
+    if (result) {
+        result = CfgTransferDeviceItems(path, mode | kCfgSfWrite, ctx, kFirstDeviceItem,
+                                        kLastDeviceItem);
+    }
+    if (kept) {
+        *ctx->settings = *kept;
+        ctx->work->settingsDirty = dirty;
+        ctx->work->pendingChanges = pending;
+    }
+    return result;
+}
+
+BOOL CfgSaveSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    if ((mode & kCfgSfSaveToLanguage) != 0) {
+        CfgSectionSlot slot(ctx, StgGetLanguageSectionName(ctx));
+        return CfgSaveSettingsFileCore(printer, path, mode & ~kCfgSfSaveToLanguage, ctx);
+    }
+    if ((mode & ~(kCfgSfWrite | kCfgSfNoWarning)) != 0) {
+        return CfgSaveSettingsFileCore(printer, path, mode, ctx);
+    }
+    // Plain files always carry the driver's section.
+    CfgSectionSlot slot(ctx, CfgGetDriverName(ctx));
+    return CfgSaveSettingsFileCore(printer, path, mode, ctx);
+}

@@ -1,0 +1,407 @@
+// The settings-file transfer: the header check, the key set of each mode,
+// values of every item class written and read back, passwords never
+// written, the lock check of a plain read and the device-item pass.
+#include "config/cfg_ini_image.h"
+#include "platform/file.h"
+#include "tests/config/settings_file_fixture.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace zelp::test {
+namespace {
+
+using SettingsFileFormatTest = SettingsFileTest;
+
+bool Contains(const std::vector<std::string>& keys, const std::string& key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+TEST_F(SettingsFileFormatTest, HeaderAcceptanceTable) {
+    struct Case {
+        std::string header;
+        DWORD mode;
+        INT status;
+        bool applied;
+    } cases[] = {
+        {Header(322, 186, 1), 0x1, kCfgSfApplied, true},
+        {Header(310, 186, 1), 0x1, kCfgSfApplied, true}, // converted first
+        {Header(399, 186, 1), 0x1, kCfgSfApplied, true}, // same series
+        {Header(299, 186, 1), 0x1, kCfgSfHeaderRefused, false},
+        {Header(400, 186, 1), 0x1, kCfgSfHeaderRefused, false},
+        {Header(322, 187, 1), 0x1, kCfgSfHeaderRefused, false},
+        {Header(322, 186, 4), 0x1, kCfgSfHeaderRefused, false},
+        {"ZstVersion=322\r\nZstMachine=186\r\n", 0x1, kCfgSfHeaderRefused, false},
+        {"", 0x1, kCfgSfHeaderRefused, false},
+        {Header(322, 186, 4), 0x8001, kCfgSfHeaderRefused, false}, // no warning, still refused
+        {Header(322, 187, 4), 0x21, kCfgSfApplied, true},          // stamps: version only
+        {"", 0x21, kCfgSfApplied, true},
+        {"", 0x201, kCfgSfApplied, true}, // source custom sizes: no header
+    };
+    for (const Case& c : cases) {
+        Set(118, 3); // zdmWmID, a stamp item too
+        Plant(kFile, "[Office]\r\n" + c.header + "zdmWmID=9\r\n");
+        const BOOL result = CfgTransferSettingsFile(local, kFile, c.mode, ctx);
+        EXPECT_EQ(StgGetFileLoadStatus(ctx), c.status) << c.header << " mode " << c.mode;
+        if (c.status == kCfgSfHeaderRefused) {
+            EXPECT_TRUE(result); // not a failure: nothing was applied
+        }
+        if (c.mode != 0x201) {
+            EXPECT_EQ(Get(118), c.applied ? 9 : 3) << c.header << " mode " << c.mode;
+        }
+    }
+}
+
+TEST_F(SettingsFileFormatTest, QualityHeaderAndUnreadableFiles) {
+    Set(138, 2);
+    Plant(kFile, "[Office]\r\n" + Header(322, 186, 4) + "zdmBrightness=-7\r\n");
+    EXPECT_TRUE(CfgTransferSettingsFile(local, kFile, 0x11, ctx));
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfHeaderRefused);
+    EXPECT_EQ(Get(138), 2);
+    // The items the file lacks make the result 0; the others apply.
+    Plant(kFile, "[Office]\r\n" + Header() + "zdmBrightness=-7\r\n");
+    EXPECT_FALSE(CfgTransferSettingsFile(local, kFile, 0x11, ctx));
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
+    EXPECT_EQ(Get(138), -7);
+    // A path without a drive letter is refused before anything is touched.
+    EXPECT_FALSE(CfgTransferSettingsFile(local, u"a.zst", 0x1, ctx));
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
+    // A folder in place of the file cannot be read.
+    Plant(u"C:\\_zelp\\dir.zst\\x", "");
+    EXPECT_FALSE(CfgTransferSettingsFile(local, u"C:\\_zelp\\dir.zst", 0x1, ctx));
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfUnreadable);
+}
+
+// The exact files of the custom-size modes and the quality mode.
+TEST_F(SettingsFileFormatTest, FixtureFilesOfTheSmallModes) {
+    SetText(915, "Wide");
+    Set(916, 30000);
+    Set(917, 4294967295LL);
+    Set(918, 2);
+    Set(919, 1);
+    ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x82, ctx));
+    EXPECT_EQ(Bytes(kFile), "[Office]\r\nZstVersion=322\r\nwdmFreeSizeName=Wide\r\n"
+                            "wdmFreeSizeWidth=30000\r\nwdmFreeSizeLength=4294967295\r\n"
+                            "wdmFreeSizeTray=2\r\nwdmFreeSizeOrient=1\r\n");
+
+    // Source sizes: no header; the section of another mode stays below.
+    Set(921, 7);
+    ASSERT_TRUE(CfgTransferSettingsFile(local, u"C:\\_zelp\\b.zst", 0x202, ctx));
+    EXPECT_EQ(Bytes(u"C:\\_zelp\\b.zst"),
+              "[Office]\r\nwdmSrcFreeSizeName=\r\nwdmSrcFreeSizeWidth=7\r\n"
+              "wdmSrcFreeSizeLength=0\r\nwdmSrcFreeSizeTray=0\r\nwdmSrcFreeSizeOrient=0\r\n");
+
+    ASSERT_TRUE(CfgTransferSettingsFile(local, u"C:\\_zelp\\q.zsq", 0x12, ctx));
+    const std::vector<std::string> quality = Keys(u"C:\\_zelp\\q.zsq", "Office");
+    const std::vector<std::string> expected = {"ZstVersion",
+                                               "ZstMachine",
+                                               "ZstLanguage",
+                                               "ZstOSKind",
+                                               "zdmDstResolutionW",
+                                               "zdmDstResolutionH",
+                                               "zdmAdjustMode",
+                                               "zdmAdjustObject",
+                                               "zdmCharBlack",
+                                               "zdmDitherType",
+                                               "zdmBrightness",
+                                               "zdmContrast",
+                                               "zdmQualityFuncEnhanceBOLD",
+                                               "zdmQualityFuncDstResolutionBoth",
+                                               "zdmQualityFuncTextBitmap",
+                                               "zdmImagePrint",
+                                               "zdmColorProcess",
+                                               "zdmUserPrintMacro",
+                                               "zdmTTFont",
+                                               "zdmResBorder",
+                                               "zdmSmoothing",
+                                               "zdmHiddenDstResolutionBoth",
+                                               "wdmUserSetType",
+                                               "wdmDitherTypeText",
+                                               "wdmDitherTypeLine",
+                                               "wdmDitherTypeImage",
+                                               "wdmBrightnessText",
+                                               "wdmBrightnessLine",
+                                               "wdmBrightnessImage",
+                                               "wdmContrastText",
+                                               "wdmContrastLine",
+                                               "wdmContrastImage"};
+    EXPECT_EQ(quality, expected);
+}
+
+TEST_F(SettingsFileFormatTest, KeySetsOfTheWideModes) {
+    ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x2, ctx));
+    const std::vector<std::string> plain = Keys(kFile, "Office");
+    ASSERT_GE(plain.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(plain.begin(), plain.begin() + 5),
+              (std::vector<std::string>{"ZstVersion", "ZstMachine", "ZstLanguage", "ZstOSKind",
+                                        "dmDeviceName"}));
+    for (const char* left :
+         {"zdmJOBPassword", "zdmStoredPassword", "zdmPausePrintFileName", "zdmSavePrintPassword",
+          "zdmDiskSpace", "zdmPrintAndSavePassword", "zdmPrintAndSaveFileName", "wdmWmLinePitch",
+          "wdmWmSecretPattern", "wdmAuthenticationPassword", "wdmChkAuthenticationNetworkKey",
+          "wdmLock000Info", "zdmPrinterMemory", "wdmPrintPostTray1Name"}) {
+        EXPECT_FALSE(Contains(plain, left)) << left;
+    }
+    for (const char* kept : {"dmOrientation", "zdmWmID", "wdmFreeSizeName", "wdmPresetName",
+                             "zdmCopyProtectChar", "wdmAuthenticationUserName"}) {
+        EXPECT_TRUE(Contains(plain, kept)) << kept;
+    }
+
+    // Preset files: all items without 0x20000, the preset items with it.
+    ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x6, ctx));
+    const std::vector<std::string> preset = Keys(kFile, "Office");
+    EXPECT_TRUE(Contains(preset, "dmOrientation"));
+    EXPECT_TRUE(Contains(preset, "zdmPausePrintFileName"));
+    ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x20006, ctx));
+    const std::vector<std::string> presetOnly = Keys(kFile, "Office");
+    EXPECT_EQ(presetOnly.size(), 4u + 112u);
+    EXPECT_FALSE(Contains(presetOnly, "dmOrientation"));
+
+    ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x22, ctx));
+    const std::vector<std::string> stamp = Keys(kFile, "Office");
+    EXPECT_EQ(stamp.front(), "ZstVersion");
+    EXPECT_EQ(stamp.size(), 1u + 26u);
+
+    ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x102, ctx));
+    const std::vector<std::string> device = Keys(kFile, "Office");
+    EXPECT_TRUE(Contains(device, "zdmPrinterMemory"));
+    EXPECT_TRUE(Contains(device, "zdmTotalCounter"));
+    EXPECT_FALSE(Contains(device, "zdmLockInfoLockInfo"));
+    EXPECT_FALSE(Contains(device, "zdmLock000InfoBitTray"));
+    EXPECT_FALSE(Contains(device, "zdmServerLogCode"));
+    EXPECT_FALSE(Contains(device, "zdmPrnFuncAuthenticationMode"));
+    EXPECT_FALSE(Contains(device, "dmOrientation"));
+}
+
+TEST_F(SettingsFileFormatTest, NoPasswordIsWrittenByAnyMode) {
+    for (DWORD id : {207u, 208u, 610u, 682u, 1113u, 1114u, 1115u, 1116u}) {
+        SetText(id, "secret");
+    }
+    for (DWORD mode : {0x2u, 0x6u, 0x20006u, 0x12u, 0x102u, 0x802u, 0x2006u}) {
+        ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, mode, ctx)) << mode;
+        EXPECT_EQ(Bytes(kFile).find("secret"), std::string::npos) << mode;
+    }
+    EXPECT_EQ(Bytes(u"C:\\_zelp\\KVSETEXP.txt").find("secret"), std::string::npos);
+}
+
+// Every item class written by a save and read back unchanged.
+TEST_F(SettingsFileFormatTest, RoundTripOfEveryItemClass) {
+    struct Value {
+        DWORD id;
+        LONG_PTR value;
+    } numbers[] = {
+        {138, -100},         // int8
+        {7, -2},             // int16 (dmOrientation)
+        {36, 200},           // uint8
+        {53, 65000},         // uint16
+        {22, 4294967290LL},  // uint32 at the top of its range
+        {6, 0x80000001LL},   // uint32 with the high bit
+        {55, 1},             // bit
+        {56, 0},             // bit
+        {916, 4000000000LL}, // uint32 of area 3
+    };
+    for (const Value& v : numbers) {
+        Set(v.id, v.value);
+    }
+    SetText(114, "Header text"); // ANSI
+    SetText(20, "Letter Form");  // UTF-16
+    SetText(524, "COPY");        // blankable ANSI
+    Set(10289, 4294967295LL);    // the 32-bit item of code 3 (device items)
+    Set(10012, 0x90000000LL);
+    ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x2, ctx));
+    ASSERT_TRUE(CfgTransferSettingsFile(local, u"C:\\_zelp\\dev.ini", 0x102, ctx));
+    EXPECT_NE(Bytes(kFile).find("dmFields=2147483649\r\n"), std::string::npos);
+
+    blocks->block = SettingsBlock{};
+    StoredItemsTest::Stamp(&blocks->block);
+    Set(kLanguage, 1);
+    // Empty texts of the file are not read (result 0); everything else is.
+    CfgTransferSettingsFile(local, kFile, 0x1, ctx);
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
+    CfgTransferSettingsFile(local, u"C:\\_zelp\\dev.ini", 0x101, ctx);
+    for (const Value& v : numbers) {
+        EXPECT_EQ(Get(v.id), v.value) << v.id;
+    }
+    EXPECT_EQ(Text(114), "Header text");
+    EXPECT_EQ(Text(20), "Letter Form");
+    EXPECT_EQ(Text(524), "COPY");
+    EXPECT_EQ(static_cast<DWORD>(Get(10289)), 4294967295u);
+    EXPECT_EQ(static_cast<DWORD>(Get(10012)), 0x90000000u);
+    EXPECT_EQ(Get(37) & 0xFF, 255); // a plain read always leaves zdmPresetNo at 255
+    EXPECT_EQ(Item(114)->flags & kItemChangeMark, 1u);
+    EXPECT_EQ(ctx->work->settingsDirty, 1);
+}
+
+TEST_F(SettingsFileFormatTest, EmptyValuesAndCutFiles) {
+    SetText(114, "kept");
+    SetText(524, "COPY");
+    SetText(1112, "user");
+    Set(12, 3);
+    Plant(kFile, "[Office]\r\n" + Header() +
+                     "zdmHFString=\r\nzdmCopyProtectChar=\r\nwdmAuthenticationUserName=\r\n"
+                     "dmCopies=\r\nzdmWmID=12\r\nzdmBrightnes");
+    EXPECT_FALSE(CfgTransferSettingsFile(local, kFile, 0x1, ctx));
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
+    EXPECT_EQ(Text(114), "kept");
+    EXPECT_EQ(Text(524), "");
+    EXPECT_EQ(Text(1112), "");
+    EXPECT_EQ(Get(12), 3);
+    EXPECT_EQ(Get(118), 12); // what the file holds still applies
+    // A blankable item whose key is missing keeps its text.
+    SetText(524, "COPY");
+    Plant(kFile, "[Office]\r\n" + Header() + "zdmWmID=1\r\n");
+    CfgTransferSettingsFile(local, kFile, 0x1, ctx);
+    EXPECT_EQ(Text(524), "COPY");
+}
+
+// Numbers that do not fit their item are refused item by item.
+TEST_F(SettingsFileFormatTest, NumbersOutsideTheItemWidthAreRefused) {
+    struct Case {
+        DWORD id;
+        const char* key;
+        const char* text;
+        LONG_PTR expected; // the value afterwards (kept 5 when refused)
+    } cases[] = {
+        {138, "zdmBrightness", "-128", -128},
+        {138, "zdmBrightness", "128", 5},
+        {36, "zdmUIModeChange", "255", 255},
+        {36, "zdmUIModeChange", "300", 5},
+        {36, "zdmUIModeChange", "-1", 5},
+        {53, "zdmOutputTrayID", "65535", 65535},
+        {53, "zdmOutputTrayID", "65536", 5},
+        {7, "dmOrientation", "-32769", 5},
+        {6, "dmFields", "4294967295", 4294967295LL},
+        {6, "dmFields", "4294967296", 5},
+        {55, "zdmFuncSelectScale", "7", 1},
+    };
+    std::vector<std::pair<DWORD, INT>> seen;
+    CfgSetTransferObserver(
+        [](void* user, const WCHAR*, const ItemRecord* record, INT outcome) {
+            static_cast<std::vector<std::pair<DWORD, INT>>*>(user)->emplace_back(
+                static_cast<DWORD>(record->id), outcome);
+        },
+        &seen);
+    for (const Case& c : cases) {
+        Set(c.id, 5);
+        seen.clear();
+        Plant(kFile, "[Office]\r\n" + Header() + c.key + "=" + c.text + "\r\n");
+        CfgTransferSettingsFile(local, kFile, 0x1, ctx);
+        EXPECT_EQ(Get(c.id), c.expected) << c.key << "=" << c.text;
+        const bool refused = std::find(seen.begin(), seen.end(),
+                                       std::make_pair(c.id, kCfgItemOutOfRange)) != seen.end();
+        EXPECT_EQ(refused, c.expected == 5 && c.id != 55) << c.key << "=" << c.text;
+    }
+    CfgSetTransferObserver(nullptr, nullptr);
+}
+
+TEST_F(SettingsFileFormatTest, LockedItemsRefuseAFileWhole) {
+    Set(13, 7);    // dmDefaultSource
+    Set(10419, 1); // the tray lock
+    Set(118, 1);
+    struct Case {
+        std::string keys;
+        bool accepted;
+    } cases[] = {
+        {"dmDefaultSource=7\r\nzdmWmID=5\r\n", true},
+        {"dmDefaultSource=8\r\nzdmWmID=5\r\n", false},
+        {"zdmWmID=5\r\n", false},
+        {"dmDefaultSource=\r\nzdmWmID=5\r\n", false},
+    };
+    for (const Case& c : cases) {
+        Set(118, 1);
+        Plant(kFile, "[Office]\r\n" + Header() + c.keys);
+        const BOOL result = CfgTransferSettingsFile(local, kFile, 0x1, ctx);
+        EXPECT_EQ(StgGetFileLoadStatus(ctx), c.accepted ? kCfgSfApplied : kCfgSfLockRefused)
+            << c.keys;
+        EXPECT_EQ(Get(118), c.accepted ? 5 : 1) << c.keys;
+        if (!c.accepted) {
+            EXPECT_FALSE(result);
+        }
+    }
+    // N-up kind while every kind is allowed: any of 1 to 4.
+    Set(10419, 0);
+    Set(10421, 1);
+    Set(10422, 1);
+    Set(91, 2);
+    Plant(kFile, "[Office]\r\n" + Header() + "zdmNUPPOSTKind=4\r\nzdmFuncSelectNup=0\r\n");
+    Set(56, 0);
+    CfgTransferSettingsFile(local, kFile, 0x1, ctx);
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
+    EXPECT_EQ(Get(91), 4);
+}
+
+TEST_F(SettingsFileFormatTest, SavesKeepOneSectionOnTopAndFailuresKeepTheFile) {
+    Plant(kFile, "[Other]\r\nkey=1\r\n[Office]\r\nold=1\r\n");
+    ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x22, ctx));
+    ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x22, ctx));
+    const std::string text = Bytes(kFile);
+    EXPECT_EQ(text.rfind("[Office]\r\nZstVersion=322\r\n", 0), 0u);
+    EXPECT_EQ(text.find("[Office]", 1), std::string::npos);
+    EXPECT_NE(text.find("[Other]\r\nkey=1\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("old=1"), std::string::npos);
+
+    // A file that cannot be replaced stays as it was, device items too.
+    const std::string before = Bytes(kFile);
+    ASSERT_TRUE(SetFileAttributesW(kFile, FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(CfgSaveSettingsFile(local, kFile, 0, ctx));
+    EXPECT_NE(StgGetFileLoadStatus(ctx), kCfgSfApplied);
+    ASSERT_TRUE(SetFileAttributesW(kFile, FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(Bytes(kFile), before);
+}
+
+TEST_F(SettingsFileFormatTest, DeviceItemPass) {
+    Set(10421, 1); // a lock bit
+    Set(10386, 0);
+    Set(10354, 1);
+    ASSERT_TRUE(CfgTransferDeviceItems(kFile, 0x2, ctx, 10001, 10434));
+    EXPECT_EQ(IniValue(u"Office", u"zdmLockInfoLockInfo", kFile), u"1");
+    EXPECT_EQ(IniValue(u"Office", u"zdmPrnFuncAuthenticationMode", kFile), u"1");
+    EXPECT_EQ(IniValue(u"Office", u"zdmLock000InfoBitNupKind", kFile), u"1");
+    EXPECT_EQ(Get(10386), 0);
+    // Another mode moves nothing.
+    EXPECT_TRUE(CfgTransferDeviceItems(u"C:\\_zelp\\none.zst", 0x6, ctx, 10001, 10434));
+    EXPECT_EQ(Bytes(u"C:\\_zelp\\none.zst"), "");
+    EXPECT_FALSE(CfgTransferDeviceItems(u"none.zst", 0x2, ctx, 10001, 10434));
+
+    // Opening a file never changes the printer's authentication or locks.
+    Set(10354, 0);
+    Set(10421, 0);
+    std::vector<BYTE> data;
+    const bool hadData = Data(u"AuthenticationMode", &data);
+    ASSERT_TRUE(CfgTransferDeviceItems(kFile, 0x1, ctx, 10001, 10434));
+    EXPECT_EQ(Get(10354), 0);
+    EXPECT_EQ(Get(10421), 0);
+    std::vector<BYTE> after;
+    EXPECT_EQ(Data(u"AuthenticationMode", &after), hadData);
+    EXPECT_EQ(after, data);
+}
+
+TEST_F(SettingsFileFormatTest, PlainWriteRefreshesTheTextExport) {
+    const char16_t* exportFile = u"C:\\_zelp\\KVSETEXP.txt";
+    ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x6, ctx));
+    EXPECT_EQ(Bytes(exportFile), "");
+    Set(10012, 256);
+    ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x2, ctx));
+    EXPECT_EQ(IniValue(u"ZELPPrnSection", u"zdmPrinterMemory", exportFile), u"256");
+}
+
+TEST_F(SettingsFileFormatTest, SelectionPredicates) {
+    EXPECT_FALSE(CfgIsPlainLoadItem(0));
+    EXPECT_FALSE(CfgIsPlainLoadItem(5));
+    EXPECT_TRUE(CfgIsPlainLoadItem(6));
+    EXPECT_FALSE(CfgIsPlainLoadItem(1300));
+    EXPECT_FALSE(CfgIsPlainLoadItem(10001));
+    EXPECT_TRUE(CfgIsPlainLoadItem(1248));
+    EXPECT_TRUE(CfgIsLockDeviceItem(10386));
+    EXPECT_FALSE(CfgIsLockDeviceItem(10387));
+    EXPECT_TRUE(CfgIsLockDeviceItem(10434));
+    EXPECT_FALSE(CfgIsPlainSaveItem(681));
+    EXPECT_TRUE(CfgIsPlainSaveItem(684));
+    EXPECT_FALSE(CfgIsNotSecretItem(610));
+    EXPECT_TRUE(CfgIsNotSecretItem(609));
+    EXPECT_TRUE(CfgIsSameVersionSeries(300, 399));
+    EXPECT_FALSE(CfgIsSameVersionSeries(299, 300));
+}
+
+} // namespace
+} // namespace zelp::test

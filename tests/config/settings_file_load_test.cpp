@@ -1,0 +1,133 @@
+// Settings-file load and save: the driver's section of plain files, the
+// language-code section on request, what a plain load keeps and repairs,
+// a save that leaves the context as it was, and the rebuild of a quality
+// file whose header no longer fits.
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "tests/config/settings_file_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zelp::test {
+namespace {
+
+using SettingsFileLoadTest = SettingsFileTest;
+
+TEST_F(SettingsFileLoadTest, PlainFilesCarryTheDriverSection) {
+    Set(118, 6);
+    ASSERT_TRUE(CfgSaveSettingsFile(local, kFile, 0, ctx));
+    EXPECT_EQ(Bytes(kFile).rfind(std::string("[") + kDriver + "]\r\nZstVersion=322\r\n", 0), 0u);
+    EXPECT_EQ(std::u16string(ctx->work->printerName), u"Office");
+
+    Set(118, 1);
+    CfgLoadSettingsFile(local, kFile, 0, ctx);
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
+    EXPECT_EQ(Get(118), 6);
+    EXPECT_EQ(std::u16string(ctx->work->printerName), u"Office");
+
+    // The older form: a section named by the printer.
+    Plant(kFile, "[Office]\r\n" + Header() + "zdmWmID=4\r\n");
+    CfgLoadSettingsFile(local, kFile, 0, ctx);
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
+    EXPECT_EQ(Get(118), 4);
+}
+
+TEST_F(SettingsFileLoadTest, SaveIntoTheLanguageSection) {
+    ASSERT_TRUE(CfgSaveSettingsFile(local, kFile, kCfgSfSaveToLanguage, ctx));
+    const std::string language = Language();
+    ASSERT_FALSE(language.empty());
+    EXPECT_EQ(Bytes(kFile).rfind("[" + language + "]\r\nZstVersion=322\r\nZstMachine=186\r\n", 0),
+              0u);
+    EXPECT_EQ(std::u16string(ctx->work->printerName), u"Office");
+}
+
+TEST_F(SettingsFileLoadTest, PlainLoadKeepsAndRepairs) {
+    Set(707, 2); // zdmOSKind of this system
+    for (DWORD id = 1169; id <= 1184; ++id) {
+        Set(id, 1);
+    }
+    Set(6, 0x02800000); // DM_MEDIATYPE and DM_ICMMETHOD
+    Set(36, 1);
+    Plant(kFile, "[Office]\r\n" + Header() +
+                     "wdmSpecial1=0\r\nwdmSpecial16=0\r\nzdmPresetNo=3\r\ndmFields=33554432\r\n");
+    CfgLoadSettingsFile(local, kFile, 0, ctx);
+    for (DWORD id = 1169; id <= 1184; ++id) {
+        EXPECT_EQ(Get(id), 1) << id;
+    }
+    EXPECT_EQ(Get(707), 2);
+    EXPECT_EQ(Get(6) & DM_MEDIATYPE, 0);
+    EXPECT_EQ(Get(37) & 0xFF, 255);
+    EXPECT_EQ(Get(36), 1);
+}
+
+TEST_F(SettingsFileLoadTest, LockedLoadSkipsEverything) {
+    Set(13, 7);
+    Set(10419, 1);
+    Set(37, 5);
+    Plant(kFile, "[Office]\r\n" + Header() + "dmDefaultSource=8\r\nzdmWmID=5\r\n");
+    EXPECT_FALSE(CfgLoadSettingsFile(local, kFile, 0, ctx));
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfLockRefused);
+    EXPECT_EQ(Get(13), 7);
+    EXPECT_EQ(Get(37), 5); // no fix-up ran
+}
+
+TEST_F(SettingsFileLoadTest, RefusedHeaderIsNoFailure) {
+    Set(37, 5);
+    Plant(kFile, "[Office]\r\n" + Header(322, 186, 4) + "zdmWmID=5\r\n");
+    Set(118, 2);
+    EXPECT_TRUE(CfgLoadSettingsFile(local, kFile, 0, ctx));
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfHeaderRefused);
+    EXPECT_EQ(Get(118), 2);
+    EXPECT_EQ(Get(37) & 0xFF, 255); // the fix-ups still ran
+}
+
+TEST_F(SettingsFileLoadTest, SaveLeavesTheSettingsAsTheyWere) {
+    Set(118, 6);
+    Set(12, 2);
+    ctx->work->settingsDirty = 0;
+    const SettingsBlock before = blocks->block;
+    ASSERT_TRUE(CfgSaveSettingsFile(local, kFile, 0, ctx));
+    EXPECT_EQ(std::memcmp(&before, &blocks->block, sizeof before), 0);
+    EXPECT_EQ(ctx->work->settingsDirty, 0);
+    ASSERT_TRUE(CfgSaveSettingsFile(local, kFile, kCfgSfPresetFile, ctx));
+    EXPECT_EQ(std::memcmp(&before, &blocks->block, sizeof before), 0);
+}
+
+TEST_F(SettingsFileLoadTest, PresetAndQualityFilesOfTheLists) {
+    Set(118, 6);
+    Set(38, 600);
+    ASSERT_TRUE(CfgSaveSettingsFile(local, kFile, kCfgSfPresetFile, ctx));
+    ASSERT_TRUE(CfgSaveSettingsFile(local, u"C:\\_zelp\\q.zsq", kCfgSfQualityFile, ctx));
+    Set(118, 1);
+    Set(38, 300);
+    CfgLoadSettingsFile(local, kFile, kCfgSfPresetFileQuiet, ctx);
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
+    EXPECT_EQ(Get(118), 6);
+    EXPECT_EQ(Get(38), 300); // not a preset item
+    CfgLoadSettingsFile(local, u"C:\\_zelp\\q.zsq", kCfgSfQualityFile, ctx);
+    EXPECT_EQ(Get(38), 600);
+}
+
+TEST_F(SettingsFileLoadTest, QualityFileWithAnOldHeaderIsRebuilt) {
+    const char16_t* driverCopy = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\Fine.zsq";
+    Plant(driverCopy, "[" + Language() +
+                          "]\r\nzdmBrightness=-9\r\nReadonly=1\r\n[condition]\r\n"
+                          "ConditionOption0_0=A\r\n");
+    const char16_t* work = u"C:\\_zelp\\Fine.zsq";
+    Plant(work, "[Office]\r\nZstVersion=210\r\nzdmBrightness=4\r\n");
+    Set(138, 1);
+    EXPECT_TRUE(CfgLoadSettingsFile(local, work, kCfgSfQualityFile, ctx));
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfHeaderRefused);
+    EXPECT_EQ(Get(138), 1); // the context is as before the rebuild
+    EXPECT_EQ(IniValue(u"Office", u"zdmBrightness", work), u"-9");
+    EXPECT_EQ(IniValue(u"Office", u"ZstVersion", work), u"322");
+    EXPECT_EQ(IniValue(u"Office", u"Readonly", work), u"1");
+    EXPECT_EQ(IniValue(u"condition", u"ConditionOption0_0", work), u"A");
+    // Now it loads.
+    CfgLoadSettingsFile(local, work, kCfgSfQualityFile, ctx);
+    EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
+    EXPECT_EQ(Get(138), -9);
+}
+
+} // namespace
+} // namespace zelp::test

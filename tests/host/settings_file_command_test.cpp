@@ -1,0 +1,105 @@
+// zelphost settings-file: a printer's settings saved to a file, shown,
+// and loaded back with what changed, what was refused and why.
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+const std::string kFile = "C:\\Users\\office.zst";
+
+class SettingsFileCommandTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = zelp::test::AddSamplePrinter();
+        ASSERT_EQ(add.status, 0) << add.both();
+    }
+    static bool Has(const HostResult& r, const std::string& text) {
+        return r.both().find(text) != std::string::npos;
+    }
+    std::string File() { return zelp::test::ReadHostFile(machine.Host(u"C:\\Users\\office.zst")); }
+    void Replace(const std::string& from, const std::string& to) {
+        std::string text = File();
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        zelp::test::WriteHostFile(machine.Host(u"C:\\Users\\office.zst"), text);
+    }
+};
+
+TEST_F(SettingsFileCommandTest, SaveShowAndLoadBack) {
+    HostResult r = RunHost({"settings-file", "save", kPrinter, kFile});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_TRUE(Has(r, "section [ZELP Sample 186]")) << r.both();
+    EXPECT_EQ(File().rfind("[ZELP Sample 186]\r\nZstVersion=322\r\nZstMachine=186\r\n", 0), 0u);
+    EXPECT_EQ(File().find("zdmJOBPassword"), std::string::npos);
+
+    r = RunHost({"settings-file", "show", kFile});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_TRUE(Has(r, "ZstVersion                     322  (header)")) << r.out;
+    EXPECT_TRUE(Has(r, "dmCopies                       1  (item 12)")) << r.out;
+
+    Replace("dmCopies=1\r\n", "dmCopies=4\r\n");
+    Replace("dmPaperSize=9\r\n", "dmPaperSize=4444\r\n");
+    Replace("dmOrientation=1\r\n", "dmOrientation=70000\r\n");
+    Replace("zdmHFFontName=Arial\r\n", "zdmHFFontName=\r\nnoSuchKey=1\r\n");
+    r = RunHost({"settings-file", "load", kPrinter, kFile});
+    ASSERT_EQ(r.status, 0) << r.both();
+    for (const char* line :
+         {"changed  dmCopies                     1 -> 4",
+          "refused  dmPaperSize                  4444: not allowed by the printer's rules; now 9",
+          "skipped  zdmHFFontName                no value in the file; kept \"Arial\"",
+          "refused  dmOrientation                70000: does not fit the setting; kept 1",
+          "skipped  noSuchKey                    no such setting",
+          "skipped  dmSize                       not taken from settings files",
+          "stored as the printer's default device mode"}) {
+        EXPECT_TRUE(Has(r, line)) << line << "\n" << r.both();
+    }
+    r = RunHost({"devmode", kPrinter});
+    EXPECT_TRUE(Has(r, "dmCopies               4")) << r.both();
+}
+
+TEST_F(SettingsFileCommandTest, ForeignAndLockedFilesAreRefusedWhole) {
+    ASSERT_EQ(RunHost({"settings-file", "save", kPrinter, kFile}).status, 0);
+    Replace("dmCopies=1\r\n", "dmCopies=3\r\n");
+    Replace("ZstLanguage=1\r\n", "ZstLanguage=4\r\n");
+    HostResult r = RunHost({"settings-file", "load", kPrinter, kFile});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r, "ZstLanguage 4; this driver reads ZstVersion 300 to 399, ZstMachine 186, "
+                       "ZstLanguage 1); nothing applied"))
+        << r.both();
+
+    Replace("ZstLanguage=4\r\n", "ZstLanguage=1\r\n");
+    Replace("dmColor=2\r\n", "dmColor=1\r\n");
+    ASSERT_EQ(RunHost({"lock", kPrinter, "dmColor", "on"}).status, 0);
+    r = RunHost({"settings-file", "load", kPrinter, kFile});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r, "refused: dmColor is locked by the administrator")) << r.both();
+    r = RunHost({"devmode", kPrinter});
+    EXPECT_TRUE(Has(r, "dmCopies               1")) << r.both();
+}
+
+TEST_F(SettingsFileCommandTest, UsageAndMissingFiles) {
+    EXPECT_EQ(RunHost({"settings-file", "load", kPrinter}).status, 2);
+    HostResult r = RunHost({"settings-file", "show", "C:\\Users\\none.zst"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r, "no file")) << r.both();
+    r = RunHost({"settings-file", "load", kPrinter, "C:\\Users\\none.zst"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r, "no file")) << r.both();
+    r = RunHost({"settings-file", "save", kPrinter, "/not/in/the/machine.zst"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r, "is not a path of the machine")) << r.both();
+    r = RunHost({"settings-file", "save", kPrinter, "C:\\No\\Such\\Folder\\a.zst"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r, "cannot save")) << r.both();
+}
+
+} // namespace
