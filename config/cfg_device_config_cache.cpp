@@ -44,18 +44,16 @@ bool CfgMakeDeviceCachePath(SettingContext* ctx, WCHAR* buffer, DWORD capacity) 
     return buffer[0] != 0;
 }
 
-BOOL InstIsDeviceCacheValid(SettingContext* ctx) {
+BOOL InstLoadDeviceCache(SettingContext* ctx) {
     WCHAR path[kPathChars];
     if (!CfgMakeDeviceCachePath(ctx, path, kPathChars)) {
         return FALSE;
     }
-    return CfgReadIniInt(CfgGetPrinterName(ctx), u"BidiFlag", 0, path) != 0 ? TRUE : FALSE;
+    return InstLoadDeviceCacheFrom(path, ctx);
 }
 
-BOOL InstLoadDeviceCache(SettingContext* ctx) {
-    WCHAR path[kPathChars];
-    if (ctx == nullptr || ctx->items.first == nullptr ||
-        !CfgMakeDeviceCachePath(ctx, path, kPathChars)) {
+BOOL InstLoadDeviceCacheFrom(const WCHAR* path, SettingContext* ctx) {
+    if (ctx == nullptr || ctx->items.first == nullptr || path == nullptr || path[0] == 0) {
         return FALSE;
     }
     CfgLockGlobalMutex(ctx);
@@ -85,15 +83,11 @@ BOOL InstLoadDeviceCache(SettingContext* ctx) {
             record->iniSection = savedSection;
             record->iniKey = savedKey;
         }
-        DWORD funcPosition = 0;
-        const INT func = CfgIniImageGetInt(u"BidiFunc", 0, body, &funcPosition);
-        StgPutBidiFunc(ctx, static_cast<DWORD>(func) & 0xFF);
-    } else {
-        StgPutBidiFunc(ctx, 0);
     }
     if (image != nullptr) {
         CfgFreeIniImage(image);
     }
+    InstReadCacheBidiFunc(path, ctx);
     CfgUnlockGlobalMutex(ctx);
     return result;
 }

@@ -75,8 +75,9 @@ DWORD BufferBytes(SettingContext* ctx, const JobControlRequest& row, ItemRecord*
     return 2 * StgDescriptorSize(StgItemDescriptor(*record));
 }
 
-// Negotiates the version list {0x205} with JCGetInterface.
-DWORD Negotiate(JCGetInterfaceProc get, JobControlInterface** iface, WORD* version) {
+} // namespace
+
+DWORD CfgNegotiateJobControl(JCGetInterfaceProc get, JobControlInterface** iface, WORD* version) {
     static constexpr WORD kVersions[] = {kJobControlVersion, 0};
     DWORD result = ERROR_NOT_SUPPORTED;
     for (const WORD* v = kVersions; *v != 0; ++v) {
@@ -92,6 +93,12 @@ DWORD Negotiate(JCGetInterfaceProc get, JobControlInterface** iface, WORD* versi
     }
     *iface = nullptr;
     return result;
+}
+
+namespace {
+
+DWORD Negotiate(JCGetInterfaceProc get, JobControlInterface** iface, WORD* version) {
+    return CfgNegotiateJobControl(get, iface, version);
 }
 
 void ClearItem(SettingContext* ctx, const JobControlRequest& row, bool toDefault) {

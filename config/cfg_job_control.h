@@ -58,6 +58,9 @@ struct FmJobDriverVersionEvent {
 };
 
 // --- Binding and session -----------------------------------------------------
+// Asks JCGetInterface for each version of the list {0x205} until one is
+// given; 0 with *iface and *version set, else the last answer.
+DWORD CfgNegotiateJobControl(JCGetInterfaceProc get, JobControlInterface** iface, WORD* version);
 // 0, the platform's last error of a failed load or export, or the last
 // answer of JCGetInterface; any failure leaves the context unbound.
 DWORD CfgBindJobControl(SettingContext* ctx);

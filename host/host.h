@@ -116,5 +116,6 @@ extern const HostVerb kLockVerb;
 extern const HostVerb kPluginsVerb;
 extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
+extern const HostVerb kJobHeaderVerb;
 
 } // namespace zelp::host
