@@ -398,7 +398,9 @@ LONG GrFormatDeviceFontIdLine(SettingContext* ctx, GrTextCursor& cursor) {
         if (id == 0xFFFF) {
             continue;
         }
-        line += std::to_string(id);
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(id));
+        line += digits;
         line += '+';
         AppendFontName(line, table[i].name);
         line += '/';

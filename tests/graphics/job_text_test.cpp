@@ -7,6 +7,7 @@
 #include "graphics/gr_special_items.h"
 #include "platform/errors.h"
 #include "platform/gdi_host.h"
+#include "settings/context_open.h"
 #include "settings/neighbour_services.h"
 #include "settings/text_convert.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -21,7 +22,8 @@ using Builder = LONG (*)(SettingContext*, DWORD, char*, DWORD*, GrCommandTextSna
 // Items the fixture's commands name.
 constexpr DWORD kCopies = 12, kResolution = 38, kDuplex = 58, kUserCode = 203, kShiftDir = 95,
                 kShiftX = 96, kMarginOdd = 98, kChapter = 69, kChapterTrayMax = 995,
-                kChapterNum = 996, kPageForm = 111;
+                kChapterNum = 996, kPageForm = 111, kTrueType = 180, kDeviceFontNum = 10006,
+                kFontTableNum = 10004;
 
 const char kItems[] =
     "*OpenUI *ZPD_zdmDstResolutionW: PickOne\n"
@@ -85,6 +87,19 @@ const char kItems[] =
     "*ZPD_IDC_CHAPTER_CHOICE_TRAY IDC_CHAPTERTRAY_1 TRAY1: \"TRAY1\"\n"
     "*ZPD_IDC_CHAPTER_CHOICE_TRAY IDS_CHAPTERTRAY_2 TRAY2: \"TRAY2\"\n"
     "*DefaultZPD_IDC_CHAPTER_CHOICE_TRAY: IDC_CHAPTERTRAY_1\n"
+    "*CloseUI\n"
+    "*OpenUI *ZPD_IDC_TTF_CHOICE_TTF: FontTbl\n"
+    "*ZPD_IDC_TTF_CHOICE_TTF IDC_TTFONT_1 SUBSTITUTE: \"SUBST=ON<0D0A>\"\n"
+    "*ZPD_IDC_TTF_CHOICE_TTF IDC_TTFONT_2 DOWNLOAD: \"SUBST=OFF<0D0A>\"\n"
+    "*DefaultZPD_IDC_TTF_CHOICE_TTF: IDC_TTFONT_1\n"
+    "*TTFS SUBSTITUTE IDC_TTFONT_1: IDList { {\"Arial\" \"Helvetica\"} }\n"
+    "*CloseUI\n"
+    "*OpenUI *ZPD_IDC_PRESET_CHOICE_MEDIATYPE: PickOne\n"
+    "*OptionCommand: { \"MEDIA=\" \";\" }\n"
+    "*ZPD_IDC_PRESET_CHOICE_MEDIATYPE IDS_MEDIATYPE_1 PLAIN: \"PLAIN\"\n"
+    "*DefaultZPD_IDC_PRESET_CHOICE_MEDIATYPE: IDS_MEDIATYPE_1\n"
+    "*CloseUI\n"
+    "*OpenUI *ZPD_IDC_BASIC_CHOICE_MEDIATYPE: Identity *ZPD_IDC_PRESET_CHOICE_MEDIATYPE\n"
     "*CloseUI\n"
     "*Judge 1=DuplexOn: (ZPD_zdmFuncSelectDuplex == 1)\n"
     "*CommandString 1: \"<1B>%%-12345X@PJL<0D0A>\"\n"
@@ -255,6 +270,62 @@ TEST_F(JobTextTest, NumericAndSelectEdges) {
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_zdmDstResolutionW"));
     StgSetItem(ctx, kResolution, 1200); // an option without command text
     EXPECT_EQ(Text(), "");
+}
+
+TEST_F(JobTextTest, DeviceFontAndSubstitutionLines) {
+    ASSERT_TRUE(LoadJob("Type: FontType Type: GroupType ZPD_IDC_TTF_CHOICE_TTF"));
+    auto* fonts = static_cast<DeviceFontRecord*>(StgAllocZeroed(3 * sizeof(DeviceFontRecord)));
+    auto* table =
+        static_cast<FontSubstitutionRecord*>(StgAllocZeroed(2 * sizeof(FontSubstitutionRecord)));
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_NE(table, nullptr);
+    auto put = [](WCHAR* out, const char16_t* text) {
+        for (int i = 0; i < 32 && text[i] != 0; ++i) {
+            out[i] = text[i];
+        }
+    };
+    fonts[0].fontId = 5;
+    put(fonts[0].name, u"Courier");
+    fonts[1].fontId = 0x1FFFF; // an empty record
+    fonts[2].fontId = 12;
+    put(fonts[2].name, u"Gothic\"\r\n");
+    put(table[0].trueTypeFace, u"Arial");
+    put(table[0].deviceFont, u"Helvetica");
+    // A name of all 32 characters is cut to fit its 32 bytes.
+    put(table[1].trueTypeFace, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
+    put(table[1].deviceFont, u"Times");
+    StgSetItem(ctx, kDeviceFontNum, 3);
+    StgSetItem(ctx, kDeviceFontItem, reinterpret_cast<LONG_PTR>(fonts));
+    StgSetItem(ctx, kFontTableNum, 2);
+    StgSetItem(ctx, kFontTableItem, reinterpret_cast<LONG_PTR>(table));
+    StgSetItemOption(ctx, kTrueType, 2284);
+    EXPECT_EQ(Text(), "@PJL SET DEVFONTID = \"5+Courier/12+Gothic'\" \r\n"
+                      "SUBST=ON\r\n"
+                      "@PJL SET SUBFONTTABLE = \"Arial+Helvetica/"
+                      "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234+Times\" \r\n");
+    // The download option has no substitution table: no SUBFONTTABLE line.
+    StgSetItemOption(ctx, kTrueType, 2285);
+    fonts[0].fontId = 0xFFFF;
+    fonts[2].fontId = 0xFFFF;
+    EXPECT_EQ(Text(), "@PJL SET DEVFONTID = \" \r\nSUBST=OFF\r\n");
+    StgSetItem(ctx, kDeviceFontNum, 0);
+    EXPECT_EQ(Text(), "SUBST=OFF\r\n");
+    StgSetItem(ctx, kDeviceFontItem, 0);
+    StgSetItem(ctx, kFontTableItem, 0);
+    StgFreeItemBlock(ctx, fonts);
+    StgFreeItemBlock(ctx, table);
+}
+
+TEST_F(JobTextTest, AnIdentityNodeStandsForAMissingVariant) {
+    // Variant 3 of the basic media choice does not exist; its Identity node
+    // (which shows the preset list) is taken, with no option text of its own.
+    ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_BASIC_CHOICE_MEDIATYPE 3"));
+    EXPECT_NE(Text(), "<failed>");
+    // Without an Identity node a missing variant fails the list.
+    ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_PRESET_CHOICE_MEDIATYPE 3"));
+    EXPECT_EQ(Text(), "<failed>");
+    ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_PRESET_CHOICE_MEDIATYPE"));
+    EXPECT_EQ(Text(), "MEDIA=PLAIN;");
 }
 
 TEST_F(JobTextTest, DateAndTimeFromTheClock) {
