@@ -21,8 +21,17 @@ constexpr DWORD kFontTableNumItem = 10004;
 constexpr WORD kTypeValueTextWide = 13; // the wide text code of the stored items
 constexpr std::size_t kFontNameBytes = 32;
 
-LONG BuildList(SettingContext* ctx, int slot, DWORD length, char* buffer, DWORD* outLength,
-               GrCommandTextSnapshot* snapshot) {
+// The snapshot of the last measure pass on this thread, for the fill pass of
+// the same packet.
+struct PendingPacket {
+    SettingContext* ctx;
+    int slot;
+    BOOL held;
+    GrCommandTextSnapshot snapshot;
+};
+thread_local PendingPacket pending{};
+
+LONG BuildList(SettingContext* ctx, int slot, DWORD length, char* buffer, DWORD* outLength) {
     if (outLength != nullptr) {
         *outLength = 0;
     }
@@ -32,9 +41,20 @@ LONG BuildList(SettingContext* ctx, int slot, DWORD length, char* buffer, DWORD*
     if (!block) {
         return 0;
     }
-    GrCommandTextSnapshot local{};
-    return GrFormatCommandList(ctx, block, length, buffer, outLength,
-                               snapshot != nullptr ? snapshot : &local);
+    const bool fill = length != 0 && buffer != nullptr;
+    GrCommandTextSnapshot fresh{};
+    GrCommandTextSnapshot* snapshot = &fresh;
+    if (!fill) {
+        pending = {ctx, slot, TRUE, {}};
+        snapshot = &pending.snapshot;
+    } else if (pending.held && pending.ctx == ctx && pending.slot == slot) {
+        snapshot = &pending.snapshot;
+    }
+    const LONG result = GrFormatCommandList(ctx, block, length, buffer, outLength, snapshot);
+    if (fill) {
+        pending.held = FALSE;
+    }
+    return result;
 }
 
 // A UTF-16 font name (32 characters at most) in at most 31 bytes.
@@ -157,19 +177,16 @@ const ENG_TIME_FIELDS& GrSnapshotTime(GrTextCursor& cursor) {
 // ---------------------------------------------------------------------------
 // Lists
 
-LONG GrBuildJobHeaderText(SettingContext* ctx, DWORD length, char* buffer, DWORD* outLength,
-                          GrCommandTextSnapshot* snapshot) {
-    return BuildList(ctx, kDscCommandsJobStart, length, buffer, outLength, snapshot);
+LONG GrBuildJobHeaderText(SettingContext* ctx, DWORD length, char* buffer, DWORD* outLength) {
+    return BuildList(ctx, kDscCommandsJobStart, length, buffer, outLength);
 }
 
-LONG GrBuildPageHeaderText(SettingContext* ctx, DWORD length, char* buffer, DWORD* outLength,
-                           GrCommandTextSnapshot* snapshot) {
-    return BuildList(ctx, kDscCommandsPageStart, length, buffer, outLength, snapshot);
+LONG GrBuildPageHeaderText(SettingContext* ctx, DWORD length, char* buffer, DWORD* outLength) {
+    return BuildList(ctx, kDscCommandsPageStart, length, buffer, outLength);
 }
 
-LONG GrBuildPageTrailerText(SettingContext* ctx, DWORD length, char* buffer, DWORD* outLength,
-                            GrCommandTextSnapshot* snapshot) {
-    return BuildList(ctx, kDscCommandsPageEnd, length, buffer, outLength, snapshot);
+LONG GrBuildPageTrailerText(SettingContext* ctx, DWORD length, char* buffer, DWORD* outLength) {
+    return BuildList(ctx, kDscCommandsPageEnd, length, buffer, outLength);
 }
 
 LONG GrFormatCommandList(SettingContext* ctx, DscCommandBlockView block, DWORD length, char* buffer,

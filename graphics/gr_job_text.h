@@ -46,14 +46,12 @@ struct GrTextCursor {
 // Measure with length 0 and no buffer; then fill a buffer of length + 1
 // bytes with the measured length.  *outLength (optional) receives the text
 // length without the NUL.  A context without the list gives 0 and length 0.
-// The same snapshot should be passed to both passes of one packet (null: a
-// fresh one per call).
-LONG GrBuildJobHeaderText(SettingContext* ctx, DWORD length, char* buffer, DWORD* outLength,
-                          GrCommandTextSnapshot* snapshot = nullptr);
-LONG GrBuildPageHeaderText(SettingContext* ctx, DWORD length, char* buffer, DWORD* outLength,
-                           GrCommandTextSnapshot* snapshot = nullptr);
-LONG GrBuildPageTrailerText(SettingContext* ctx, DWORD length, char* buffer, DWORD* outLength,
-                            GrCommandTextSnapshot* snapshot = nullptr);
+// The clock and printer data that a measure pass reads are kept for the fill
+// pass of the same list and context that follows it on the thread, so that
+// both passes of one packet see the same values.
+LONG GrBuildJobHeaderText(SettingContext* ctx, DWORD length, char* buffer, DWORD* outLength);
+LONG GrBuildPageHeaderText(SettingContext* ctx, DWORD length, char* buffer, DWORD* outLength);
+LONG GrBuildPageTrailerText(SettingContext* ctx, DWORD length, char* buffer, DWORD* outLength);
 
 // Fill pass when both length and buffer are given, else the measure pass
 // (whose result 0 becomes 1 when it measured any text).

@@ -117,5 +117,6 @@ extern const HostVerb kPluginsVerb;
 extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
 extern const HostVerb kJobHeaderVerb;
+extern const HostVerb kJobDecodeVerb;
 
 } // namespace zelp::host

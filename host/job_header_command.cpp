@@ -18,7 +18,7 @@
 namespace zelp::host {
 namespace {
 
-using Builder = LONG (*)(SettingContext*, DWORD, char*, DWORD*, GrCommandTextSnapshot*);
+using Builder = LONG (*)(SettingContext*, DWORD, char*, DWORD*);
 
 std::string Visible(const std::string& text) {
     std::string out;
@@ -41,14 +41,13 @@ std::string Visible(const std::string& text) {
 // Measures and fills one text as the packet writer does; false when the
 // list fails (no packet would be written).
 bool Build(SettingContext* ctx, Builder builder, std::string& text) {
-    GrCommandTextSnapshot snapshot{};
     DWORD length = 0;
-    if (builder(ctx, 0, nullptr, &length, &snapshot) < 0) {
+    if (builder(ctx, 0, nullptr, &length) < 0) {
         return false;
     }
     std::vector<char> buffer(length + 1);
     DWORD filled = 0;
-    if (length != 0 && builder(ctx, length, buffer.data(), &filled, &snapshot) < 0) {
+    if (length != 0 && builder(ctx, length, buffer.data(), &filled) < 0) {
         return false;
     }
     text.assign(buffer.data(), length != 0 ? filled : 0);

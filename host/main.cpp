@@ -28,6 +28,7 @@ const HostVerb* const kVerbs[] = {
     &kJobControlVerb,
     &kGdiVerb,
     &kJobHeaderVerb,
+    &kJobDecodeVerb,
 };
 // clang-format on
 

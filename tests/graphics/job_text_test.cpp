@@ -17,7 +17,7 @@
 
 namespace {
 
-using Builder = LONG (*)(SettingContext*, DWORD, char*, DWORD*, GrCommandTextSnapshot*);
+using Builder = LONG (*)(SettingContext*, DWORD, char*, DWORD*);
 
 // Items the fixture's commands name.
 constexpr DWORD kCopies = 12, kResolution = 38, kDuplex = 58, kUserCode = 203, kShiftDir = 95,
@@ -149,9 +149,8 @@ class JobTextTest : public GraphicsTest {
     // Measure, then fill with the measured length, as the packet writer
     // does; checks that the two agree.  "<failed>" when the list failed.
     std::string Text(Builder builder = GrBuildJobHeaderText, LONG* measureResult = nullptr) {
-        GrCommandTextSnapshot snapshot{};
         DWORD length = 0xFFFF;
-        const LONG measured = builder(ctx, 0, nullptr, &length, &snapshot);
+        const LONG measured = builder(ctx, 0, nullptr, &length);
         if (measureResult != nullptr) {
             *measureResult = measured;
         }
@@ -162,7 +161,7 @@ class JobTextTest : public GraphicsTest {
         std::string buffer(length + 1, '\x7E');
         DWORD filled = 0;
         if (length != 0) {
-            EXPECT_GE(builder(ctx, length, buffer.data(), &filled, &snapshot), 0);
+            EXPECT_GE(builder(ctx, length, buffer.data(), &filled), 0);
             EXPECT_EQ(filled, length);
             EXPECT_EQ(buffer[length], '\0');
         }
@@ -339,13 +338,12 @@ TEST_F(JobTextTest, OnePacketReadsTheClockOnce) {
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_PrintMethodTime"));
     ENG_TIME_FIELDS before{2026, 12, 31, 23, 59, 59, 0, 4};
     zelp::platform::GdiSetLocalTime(&before);
-    GrCommandTextSnapshot snapshot{};
     DWORD length = 0;
-    ASSERT_EQ(GrBuildJobHeaderText(ctx, 0, nullptr, &length, &snapshot), 1);
+    ASSERT_EQ(GrBuildJobHeaderText(ctx, 0, nullptr, &length), 1);
     ENG_TIME_FIELDS after{2027, 1, 1, 0, 0, 0, 0, 5};
     zelp::platform::GdiSetLocalTime(&after);
     std::string buffer(length + 1, '\0');
-    ASSERT_EQ(GrBuildJobHeaderText(ctx, length, buffer.data(), &length, &snapshot), 0);
+    ASSERT_EQ(GrBuildJobHeaderText(ctx, length, buffer.data(), &length), 0);
     EXPECT_EQ(buffer.substr(0, length),
               "@PJL SET DATE = \"2026/12/31\" \r\n@PJL SET TIME = \"23:59:59\" \r\n");
 }
