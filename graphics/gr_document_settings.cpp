@@ -5,6 +5,9 @@
 #include "config/cfg_device_config.h"
 #include "config/cfg_stored_items.h"
 #include "graphics/gr_job_identity.h"
+#include "graphics/gr_pool.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_table.h"
@@ -451,5 +454,53 @@ BOOL GrCarryResetDevmode(const DEVMODEW* oldCopy, DEVMODEW* newCopy) {
     std::memcpy(block.data(), newCopy, n);
     std::memcpy(newCopy, oldCopy, n);
     GrCarryResetPdev(newCopy, reinterpret_cast<const DEVMODEW*>(block.data()));
+    return TRUE;
+}
+
+extern "C" BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
+    auto* oldPdev = reinterpret_cast<Pdev*>(oldHandle);
+    auto* newPdev = reinterpret_cast<Pdev*>(newHandle);
+    if (!GrIsValidPdev(oldPdev) || !GrIsValidPdev(newPdev)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if ((oldPdev->flags & kPdevDocOpen) == 0) {
+        return TRUE; // no open document: nothing to carry
+    }
+    newPdev->pageCount = oldPdev->pageCount;
+    oldPdev->flags |= kPdevContinued;
+    newPdev->flags |= kPdevContinued | (oldPdev->flags & kPdevDocOpen);
+    newPdev->jobId = oldPdev->jobId;
+    if (!GrFlushRecords(&oldPdev->channel)) {
+        return FALSE;
+    }
+    // The output binding; the new record buffer starts empty at its next page.
+    newPdev->channel.moduleInstance = oldPdev->channel.moduleInstance;
+    newPdev->channel.moduleHandle = oldPdev->channel.moduleHandle;
+    newPdev->channel.write = oldPdev->channel.write;
+    newPdev->filterPresent = oldPdev->filterPresent;
+    newPdev->filterInterface = oldPdev->filterInterface;
+    newPdev->getInterface = oldPdev->getInterface;
+    newPdev->disposeInterface = oldPdev->disposeInterface;
+    if (oldPdev->jobName != nullptr && oldPdev->jobNameLength > 0) {
+        auto* name = static_cast<char*>(
+            GrPoolAlloc(newPdev->pool, static_cast<std::size_t>(oldPdev->jobNameLength)));
+        if (name != nullptr) {
+            std::memcpy(name, oldPdev->jobName, static_cast<std::size_t>(oldPdev->jobNameLength));
+            newPdev->jobName = name;
+            newPdev->jobNameLength = oldPdev->jobNameLength;
+        }
+    }
+    newPdev->colorTransforms[0] = oldPdev->colorTransforms[0];
+    newPdev->colorTransforms[1] = oldPdev->colorTransforms[1];
+    if (newPdev->imagePrint != 0) {
+        GrCarryJobIdentity(newPdev->context, oldPdev->context);
+    }
+    newPdev->glyphCacheGeneration = oldPdev->glyphCacheGeneration;
+    newPdev->takeOver = oldPdev->takeOver;
+    if (newPdev->takeOver != 0 && GrCarryResetDevmode(oldPdev->devmodeCopy, newPdev->devmodeCopy)) {
+        newPdev->passThrough = oldPdev->passThrough;
+        newPdev->printMethod = oldPdev->printMethod;
+    }
     return TRUE;
 }

@@ -149,4 +149,79 @@ TEST_F(DocumentSettingsTest, TheJobIdentityMovesToTheNewContext) {
     StgFreeContext(newCtx, kCloseFreeNow);
 }
 
+std::vector<BYTE> gWritten;
+
+BOOL Capture(HANDLE, LPVOID bytes, DWORD length, LPDWORD written) {
+    const auto* b = static_cast<const BYTE*>(bytes);
+    gWritten.insert(gWritten.end(), b, b + length);
+    *written = length;
+    return TRUE;
+}
+
+TEST_F(DocumentSettingsTest, AResetMidDocumentCarriesTheDocumentOver) {
+    std::vector<BYTE> oldDm = Devmode({{kNup, 1}});
+    std::vector<BYTE> newDm = Devmode({{kNup, 0}});
+    Enabled o = Enable(&oldDm);
+    Enabled n = Enable(&newDm);
+    ASSERT_NE(o.pdev, nullptr);
+    ASSERT_NE(n.pdev, nullptr);
+    Pdev* oldPdev = o.pdev;
+    Pdev* newPdev = n.pdev;
+
+    // Without an open document nothing moves.
+    oldPdev->pageCount = 3;
+    EXPECT_TRUE(DrvResetPDEV(reinterpret_cast<DHPDEV>(oldPdev), reinterpret_cast<DHPDEV>(newPdev)));
+    EXPECT_EQ(newPdev->pageCount, 0);
+    EXPECT_EQ(newPdev->flags & kPdevContinued, 0u);
+
+    // Between pages 3 and 4 of a document.
+    gWritten.clear();
+    oldPdev->flags |= kPdevDocOpen;
+    oldPdev->jobId = 17;
+    oldPdev->channel.moduleInstance = reinterpret_cast<HMODULE>(&gWritten);
+    oldPdev->channel.moduleHandle = reinterpret_cast<HANDLE>(&gWritten);
+    oldPdev->channel.write = Capture;
+    static char jobName[] = "Report";
+    oldPdev->jobName = jobName;
+    oldPdev->jobNameLength = 6;
+    oldPdev->takeOver = 1;
+    oldPdev->passThrough = 1;
+    oldPdev->printMethod = 4;
+    BYTE* record = GrReserveRecord(&oldPdev->channel, 8);
+    ASSERT_NE(record, nullptr);
+    std::memset(record, 0xAB, 8);
+    newPdev->imagePrint = 1;
+    SetText(oldPdev->context, kUserCode, "U42");
+    ASSERT_TRUE(DrvResetPDEV(reinterpret_cast<DHPDEV>(oldPdev), reinterpret_cast<DHPDEV>(newPdev)));
+    EXPECT_EQ(newPdev->pageCount, 3);
+    EXPECT_EQ(newPdev->jobId, 17u);
+    EXPECT_NE(newPdev->flags & kPdevDocOpen, 0u);
+    EXPECT_NE(newPdev->flags & kPdevContinued, 0u);
+    EXPECT_NE(oldPdev->flags & kPdevContinued, 0u);
+    EXPECT_EQ(newPdev->channel.write, Capture);
+    EXPECT_EQ(newPdev->channel.moduleHandle, oldPdev->channel.moduleHandle);
+    ASSERT_NE(newPdev->jobName, nullptr);
+    EXPECT_NE(newPdev->jobName, oldPdev->jobName); // its own copy
+    EXPECT_EQ(std::string(newPdev->jobName, 6), "Report");
+    EXPECT_EQ(Text(newPdev->context, kUserCode), "U42");
+    EXPECT_EQ(newPdev->passThrough, 1);
+    EXPECT_EQ(newPdev->printMethod, 4u);
+    ASSERT_GE(gWritten.size(), 16u); // the old records went out first
+    EXPECT_EQ(gWritten[0], kPacketRecords);
+    EXPECT_EQ(
+        Field(std::vector<BYTE>(reinterpret_cast<BYTE*>(newPdev->devmodeCopy),
+                                reinterpret_cast<BYTE*>(newPdev->devmodeCopy) + StgDevmodeSize),
+              kNup),
+        1);
+
+    oldPdev->jobName = nullptr;
+    oldPdev->channel = {};
+    oldPdev->channel.pdev = oldPdev;
+    newPdev->channel.moduleInstance = nullptr;
+    newPdev->channel.write = nullptr;
+    DrvDisablePDEV(reinterpret_cast<DHPDEV>(oldPdev));
+    DrvDisablePDEV(reinterpret_cast<DHPDEV>(newPdev));
+    EXPECT_FALSE(DrvResetPDEV(nullptr, nullptr));
+}
+
 } // namespace
