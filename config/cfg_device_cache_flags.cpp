@@ -207,22 +207,10 @@ BOOL InstSaveDeviceCache(SettingContext* ctx) {
     if (!lines) {
         return FALSE;
     }
-    BOOL result = TRUE;
     DWORD length = 0;
-    for (WORD i = 0; i < ctx->items.count; ++i) {
-        ItemRecord* record = &ctx->items.first[i];
-        const auto id = static_cast<DWORD>(record->id);
-        const WCHAR* name = StgGetItemName(ctx, id);
-        if (!CfgIsDeviceCacheItem(id) || name == nullptr || name[0] == 0) {
-            continue;
-        }
-        const WCHAR* savedKey = record->iniKey;
-        record->iniKey = name;
-        if (!CfgWriteItemToIni(ctx->printer, ctx, record, path, lines.get(), &length)) {
-            result = FALSE;
-        }
-        record->iniKey = savedKey;
-    }
+    BOOL result = CfgForEachDeviceCacheItem(ctx, [&](ItemRecord* record) {
+        return CfgWriteItemToIni(ctx->printer, ctx, record, path, lines.get(), &length) != 0;
+    });
     char digits[8];
     std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(StgGetBidiFunc(ctx)));
     WCHAR func[8] = {};

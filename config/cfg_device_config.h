@@ -4,7 +4,10 @@
 // not write the printer's data.
 #pragma once
 
+#include "settings/item_record.h"
 #include "settings/setting_context.h"
+
+#include <functional>
 
 // The device cache ini of the printer work folder.
 inline constexpr const WCHAR* kCfgDeviceCacheIniName = u"KVBIDIFL.ini";
@@ -24,6 +27,10 @@ BOOL CfgInitDeviceItemsAndFonts(HANDLE printer, SettingContext* ctx);
 // 1 for the items the device cache may carry: stored device items that are
 // neither administrator locks nor lock information.
 BOOL CfgIsDeviceCacheItem(DWORD id);
+// Visits each device-cache item with its key and section set to its name and
+// the printer's name (put back afterwards); 0 when a visit answered false.
+BOOL CfgForEachDeviceCacheItem(SettingContext* ctx,
+                               const std::function<bool(ItemRecord* record)>& visit);
 // The path of the device cache ini into a buffer of capacity characters;
 // false when the work folder is not known.
 bool CfgMakeDeviceCachePath(SettingContext* ctx, WCHAR* buffer, DWORD capacity);

@@ -35,6 +35,29 @@ BOOL CfgIsDeviceCacheItem(DWORD id) {
                : FALSE;
 }
 
+BOOL CfgForEachDeviceCacheItem(SettingContext* ctx,
+                               const std::function<bool(ItemRecord* record)>& visit) {
+    BOOL result = TRUE;
+    for (WORD i = 0; ctx != nullptr && i < ctx->items.count; ++i) {
+        ItemRecord* record = &ctx->items.first[i];
+        const auto id = static_cast<DWORD>(record->id);
+        const WCHAR* name = StgGetItemName(ctx, id);
+        if (!CfgIsDeviceCacheItem(id) || name == nullptr || name[0] == 0) {
+            continue;
+        }
+        const WCHAR* savedSection = record->iniSection;
+        const WCHAR* savedKey = record->iniKey;
+        record->iniSection = CfgGetPrinterName(ctx);
+        record->iniKey = name;
+        if (!visit(record)) {
+            result = FALSE;
+        }
+        record->iniSection = savedSection;
+        record->iniKey = savedKey;
+    }
+    return result;
+}
+
 bool CfgMakeDeviceCachePath(SettingContext* ctx, WCHAR* buffer, DWORD capacity) {
     if (buffer == nullptr || capacity == 0) {
         return false;
@@ -63,25 +86,15 @@ BOOL InstLoadDeviceCacheFrom(const WCHAR* path, SettingContext* ctx) {
         image != nullptr ? CfgIniImageFindSection(CfgGetPrinterName(ctx), image) : nullptr;
     if (body != nullptr) {
         DWORD position = 0;
-        for (WORD i = 0; i < ctx->items.count; ++i) {
-            ItemRecord* record = &ctx->items.first[i];
-            const auto id = static_cast<DWORD>(record->id);
-            const WCHAR* name = StgGetItemName(ctx, id);
-            if (!CfgIsDeviceCacheItem(id) || name == nullptr || name[0] == 0) {
-                continue;
-            }
-            const WCHAR* savedSection = record->iniSection;
-            const WCHAR* savedKey = record->iniKey;
-            record->iniSection = CfgGetPrinterName(ctx);
-            record->iniKey = name;
-            if (CfgReadItemFromIni(ctx, record, path, body, &position)) {
+        if (!CfgForEachDeviceCacheItem(ctx, [&](ItemRecord* record) {
+                if (!CfgReadItemFromIni(ctx, record, path, body, &position)) {
+                    return false;
+                }
                 record->flags = (record->flags & ~DWORD64{3}) | 1;
                 ctx->work->settingsDirty = 1;
-            } else {
-                result = FALSE;
-            }
-            record->iniSection = savedSection;
-            record->iniKey = savedKey;
+                return true;
+            })) {
+            result = FALSE;
         }
     }
     if (image != nullptr) {

@@ -108,6 +108,16 @@ BOOL CfgSaveJobItemsToPrinterData(SettingContext* ctx, DWORD mask);
 DWORD CfgSyncJobControlOnSetup(SettingContext* ctx);
 // 1 when a session can be opened (the binding is released again).
 BOOL CfgCanOpenJobControl(SettingContext* ctx);
+// The component of a printer's driver directory, loaded by printer handle,
+// with its two exports: 1 when both were found (get and dispose stay null
+// otherwise; the module, when loaded, is freed by CfgFreeJobControlLibrary).
+struct JobControlLibrary {
+    HMODULE module;
+    JCGetInterfaceProc get;
+    JCDisposeInterfaceProc dispose;
+};
+BOOL CfgLoadJobControlLibrary(HANDLE printer, JobControlLibrary* library);
+void CfgFreeJobControlLibrary(JobControlLibrary* library);
 // Document start, without a context.
 void CfgNotifyJobControlDocument(HANDLE printer);
 // GetPrinterW at the level into a zeroed block the caller frees with

@@ -392,16 +392,10 @@ BOOL GrFetchJobIdentity(SettingContext* ctx, HANDLE printer, DWORD jobId, DWORD 
     if (info == nullptr) {
         return FALSE;
     }
-    WCHAR path[MAX_PATH + 1] = {};
-    CfgMakeDriverDirFilePathByHandle(printer, path, kJobControlDllName);
-    HMODULE module = path[0] != 0 ? LoadLibraryW(path) : nullptr;
-    auto get =
-        module != nullptr
-            ? zelp::platform::ProcAs<JCGetInterfaceProc>(GetProcAddress(module, "JCGetInterface"))
-            : nullptr;
-    auto dispose = module != nullptr ? zelp::platform::ProcAs<JCDisposeInterfaceProc>(
-                                           GetProcAddress(module, "JCDisposeInterface"))
-                                     : nullptr;
+    JobControlLibrary library{};
+    CfgLoadJobControlLibrary(printer, &library);
+    JCGetInterfaceProc get = library.get;
+    JCDisposeInterfaceProc dispose = library.dispose;
     JobControlInterface* iface = nullptr;
     JobControlCipherInterface* cipher = nullptr;
     WORD version = 0;
@@ -430,9 +424,7 @@ BOOL GrFetchJobIdentity(SettingContext* ctx, HANDLE printer, DWORD jobId, DWORD 
             dispose(reinterpret_cast<JobControlInterface*>(cipher));
         }
     }
-    if (module != nullptr) {
-        FreeLibrary(module);
-    }
+    CfgFreeJobControlLibrary(&library);
     DscFreeMemory(info);
     return result;
 }

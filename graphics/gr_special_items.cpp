@@ -166,30 +166,34 @@ void GrFormatDateLine(SettingContext*, DscNodeView node, GrTextCursor& cursor) {
     GrAppendCommandText(node, text, cursor);
 }
 
-void GrFormatDriverNameLine(SettingContext* ctx, DscNodeView node, GrTextCursor& cursor) {
-    const WCHAR* driver = CfgGetDriverName(ctx);
-    if (driver != nullptr && driver[0] != 0) {
-        std::size_t chars = 0;
-        while (driver[chars] != 0 && chars < 1024) {
-            ++chars;
-        }
-        std::unique_ptr<char[]> text(new (std::nothrow) char[2 * chars + 4]);
-        if (text) {
-            GrCopyQuotedWideText(text.get(), 2 * chars + 4, driver);
-            GrAppendSetLine("ZELPDRIVERNAME", text.get(), cursor);
-        }
+namespace {
+
+// A name in double quotes, made safe, into text; false when it is empty.
+bool QuotedName(const WCHAR* name, std::unique_ptr<char[]>& text) {
+    if (name == nullptr || name[0] == 0) {
+        return false;
     }
-    const WCHAR* printer = CfgGetPrinterName(ctx);
-    if (printer != nullptr && printer[0] != 0) {
-        std::size_t chars = 0;
-        while (printer[chars] != 0 && chars < 1024) {
-            ++chars;
-        }
-        std::unique_ptr<char[]> text(new (std::nothrow) char[2 * chars + 4]);
-        if (text) {
-            GrCopyQuotedWideText(text.get(), 2 * chars + 4, printer);
-            GrAppendCommandText(node, text.get(), cursor);
-        }
+    std::size_t chars = 0;
+    while (name[chars] != 0 && chars < 1024) {
+        ++chars;
+    }
+    text.reset(new (std::nothrow) char[2 * chars + 4]);
+    if (!text) {
+        return false;
+    }
+    GrCopyQuotedWideText(text.get(), 2 * chars + 4, name);
+    return true;
+}
+
+} // namespace
+
+void GrFormatDriverNameLine(SettingContext* ctx, DscNodeView node, GrTextCursor& cursor) {
+    std::unique_ptr<char[]> text;
+    if (QuotedName(CfgGetDriverName(ctx), text)) {
+        GrAppendSetLine("ZELPDRIVERNAME", text.get(), cursor);
+    }
+    if (QuotedName(CfgGetPrinterName(ctx), text)) {
+        GrAppendCommandText(node, text.get(), cursor);
     }
 }
 
