@@ -83,6 +83,19 @@ void GrWipe(void* memory, std::size_t size) {
     }
 }
 
+void GrWipeJobSecrets(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return;
+    }
+    for (const JobControlRequest& row : kJobControlRequests) {
+        ItemRecord* record = row.secret ? StgFindItem(ctx, row.item) : nullptr;
+        BYTE* storage = StgItemStorage(ctx, record);
+        if (storage != nullptr) {
+            GrWipe(storage, StgDescriptorSize(StgItemDescriptor(record)));
+        }
+    }
+}
+
 void GrClearJobControlItem(SettingContext* ctx, DWORD valueId) {
     const JobControlRequest* row = CfgFindJobControlRequest(valueId);
     ItemRecord* record = row != nullptr ? StgFindItem(ctx, row->item) : nullptr;

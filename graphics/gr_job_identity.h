@@ -64,6 +64,10 @@ LONG GrSetCipherParameters(DWORD mode, JobControlCipherInterface* cipher,
 LONG GrTransformWithCipher(const void* input, DWORD inputLength, char* output, DWORD capacity,
                            JobControlCipherInterface* cipher, void* handle);
 
+// Empties the job's passwords and keys in the context (items 207, 208, 1113
+// and 1114) before the context goes: a parked context keeps no secret.
+void GrWipeJobSecrets(SettingContext* ctx);
+
 // Overwrites memory that held a secret.
 void GrWipe(void* memory, std::size_t size);
 

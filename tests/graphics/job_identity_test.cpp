@@ -278,6 +278,18 @@ TEST_F(JobIdentityTest, AManagedRefusalFailsTheDocument) {
     EXPECT_EQ(Text(kAuthUser), "bad\"name");
 }
 
+TEST_F(JobIdentityTest, SecretsAreWipedBeforeTheContextGoes) {
+    SetText(kUserCode, "U1");
+    SetText(kJobPassword, "jobpw");
+    SetText(kAuthPassword, "ENCODED");
+    SetText(kNetworkKey, "key");
+    GrWipeJobSecrets(ctx);
+    EXPECT_EQ(Text(kUserCode), "U1");
+    EXPECT_EQ(Text(kJobPassword), "");
+    EXPECT_EQ(Text(kAuthPassword), "");
+    EXPECT_EQ(Text(kNetworkKey), "");
+}
+
 TEST_F(JobIdentityTest, AuthenticationCharacterRules) {
     struct Case {
         const char* text;
