@@ -17,5 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const zelp::jobdecode::JobItem& item : listing.items)
         total += zelp::jobdecode::JobFormatItem(item).size();
     total += zelp::jobdecode::JobFormatSummary(listing).size();
-    return total == 0 ? 1 : 0;
+    volatile std::size_t printed = total; // as the host would print it
+    (void)printed;
+    return 0;
 }

@@ -20,6 +20,15 @@ BYTE* Reserve(OutputChannel* channel, BYTE opcode, DWORD length) {
     return record;
 }
 
+// A 4-byte record that carries one value in byte 1.
+BYTE* ByteRecord(OutputChannel* channel, BYTE opcode, BYTE value) {
+    BYTE* r = Reserve(channel, opcode, 4);
+    if (r != nullptr) {
+        r[1] = value;
+    }
+    return r;
+}
+
 // A record length from a header and a variable part, rounded up to 4; 0
 // when it does not fit the 32-bit length field.
 DWORD VariableLength(DWORD header, unsigned long long variable) {
@@ -177,19 +186,11 @@ BYTE* GrWriteBrushRecord(OutputChannel* channel, const BrushState* brush) {
 }
 
 BYTE* GrWriteRopRecord(OutputChannel* channel, BYTE rop3) {
-    BYTE* r = Reserve(channel, kRecRop, 4);
-    if (r != nullptr) {
-        r[1] = rop3 == 0xF0 ? 0xCC : rop3;
-    }
-    return r;
+    return ByteRecord(channel, kRecRop, static_cast<BYTE>(rop3 == 0xF0 ? 0xCC : rop3));
 }
 
 BYTE* GrWriteBkModeRecord(OutputChannel* channel, BYTE mode) {
-    BYTE* r = Reserve(channel, kRecBkMode, 4);
-    if (r != nullptr) {
-        r[1] = mode;
-    }
-    return r;
+    return ByteRecord(channel, kRecBkMode, mode);
 }
 
 BYTE* GrWritePenRecord(OutputChannel* channel, WORD width, DWORD dashMask, BYTE styleUnit) {
@@ -203,19 +204,11 @@ BYTE* GrWritePenRecord(OutputChannel* channel, WORD width, DWORD dashMask, BYTE 
 }
 
 BYTE* GrWriteLineStyleRecord(OutputChannel* channel, BYTE offset) {
-    BYTE* r = Reserve(channel, kRecLineStyle, 4);
-    if (r != nullptr) {
-        r[1] = offset;
-    }
-    return r;
+    return ByteRecord(channel, kRecLineStyle, offset);
 }
 
 BYTE* GrWriteLineCapRecord(OutputChannel* channel, BYTE cap) {
-    BYTE* r = Reserve(channel, kRecLineCap, 4);
-    if (r != nullptr) {
-        r[1] = cap;
-    }
-    return r;
+    return ByteRecord(channel, kRecLineCap, cap);
 }
 
 BYTE* GrWriteLineJoinRecord(OutputChannel* channel, BYTE join, DWORD miterLimit) {
@@ -330,12 +323,11 @@ BYTE* GrWriteStringRecord(OutputChannel* channel, const RECTL* background, LONG 
     GrPut32(r + 24, static_cast<DWORD>(x));
     GrPut32(r + 28, static_cast<DWORD>(y));
     GrPut16(r + 32, codeCount);
-    BYTE* at = r + kStringHeaderBytes;
-    for (DWORD i = 0; i < advanceCount; ++i, at += 2) {
-        GrPut16(at, static_cast<WORD>(advances[i]));
+    if (advanceCount != 0) {
+        GrPut16Array(r + kStringHeaderBytes, advances, advanceCount);
     }
-    for (DWORD i = 0; i < codeCount; ++i, at += 2) {
-        GrPut16(at, codes[i]);
+    if (codeCount != 0) {
+        GrPut16Array(r + kStringHeaderBytes + 2 * advanceCount, codes, codeCount);
     }
     return r;
 }

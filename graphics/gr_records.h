@@ -118,6 +118,11 @@ BYTE* GrWriteRectRecord(OutputChannel* channel, const RECTL* rect, const RECTL* 
 BYTE* GrWriteClipRectRecord(OutputChannel* channel, const RECTL* rect);
 BYTE* GrWriteClipRectsRecord(OutputChannel* channel, DWORD spanBytes, BYTE spanFlags,
                              const RECTL* target, const void* spans);
+// The image record goes into the buffer in batches of rows (at most 1 MiB
+// each); a batch that cannot be reserved takes the record back when none of
+// it was flushed yet, and otherwise marks the output failed.  The address
+// returned is the record's start only while nothing was flushed since: test
+// it for null, do not read through it.
 BYTE* GrWriteImageRecord(OutputChannel* channel, LONG x, LONG y, LONG width, LONG height,
                          DWORD sourceX, DWORD sourceY, DWORD sourceWidth, DWORD sourceHeight,
                          DWORD formatCode, const BYTE* rows, const BYTE* palette, BOOL bottomUp);

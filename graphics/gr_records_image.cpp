@@ -113,7 +113,9 @@ BYTE* GrWritePlainImageRecord(OutputChannel* channel, LONG x, LONG y, LONG width
     }
     FillHeader(r, channel->pdev, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight,
                formatCode, layout);
-    std::memcpy(r + kImageHeaderBytes, palette, layout.paletteBytes);
+    if (layout.paletteBytes != 0) {
+        std::memcpy(r + kImageHeaderBytes, palette, layout.paletteBytes);
+    }
     BYTE* at = r + kImageHeaderBytes + layout.paletteBytes;
     const BYTE* source = rows;
     for (DWORD i = 0; i < sourceHeight; ++i, at += layout.row) {
@@ -149,7 +151,9 @@ BYTE* GrWriteImageRecord(OutputChannel* channel, LONG x, LONG y, LONG width, LON
     }
     FillHeader(r, pdev, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight,
                formatCode, layout);
-    std::memcpy(r + kImageHeaderBytes, palette, layout.paletteBytes);
+    if (layout.paletteBytes != 0) {
+        std::memcpy(r + kImageHeaderBytes, palette, layout.paletteBytes);
+    }
     if (shifted) {
         if (sourceHeight > 0) {
             std::memcpy(r + headBytes - 2, rows, 2);

@@ -22,6 +22,21 @@ constexpr std::array<BYTE, 256> kRop3Class = [] {
     return table;
 }();
 
+// A state of one byte: its record only when the value is not the one the
+// device has; a failed write leaves the cache as it was.
+BOOL SetByteState(Pdev* pdev, WORD& valid, BYTE& cached, BYTE value,
+                  BYTE* (*write)(OutputChannel*, BYTE)) {
+    if (valid != 0 && cached == value) {
+        return TRUE;
+    }
+    if (write(&pdev->channel, value) == nullptr) {
+        return FALSE;
+    }
+    cached = value;
+    valid = 1;
+    return TRUE;
+}
+
 } // namespace
 
 void GrInvalidateDrawState(Pdev* pdev) {
@@ -32,29 +47,13 @@ void GrInvalidateDrawState(Pdev* pdev) {
 }
 
 BOOL GrSetRop(Pdev* pdev, BYTE rop3) {
-    DrawStateCache& cache = pdev->drawState;
-    if (cache.ropValid != 0 && cache.rop == rop3) {
-        return TRUE;
-    }
-    if (GrWriteRopRecord(&pdev->channel, rop3) == nullptr) {
-        return FALSE;
-    }
-    cache.rop = rop3;
-    cache.ropValid = 1;
-    return TRUE;
+    return SetByteState(pdev, pdev->drawState.ropValid, pdev->drawState.rop, rop3,
+                        GrWriteRopRecord);
 }
 
 BOOL GrSetBkMode(Pdev* pdev, BYTE mode) {
-    DrawStateCache& cache = pdev->drawState;
-    if (cache.bkModeValid != 0 && cache.bkMode == mode) {
-        return TRUE;
-    }
-    if (GrWriteBkModeRecord(&pdev->channel, mode) == nullptr) {
-        return FALSE;
-    }
-    cache.bkMode = mode;
-    cache.bkModeValid = 1;
-    return TRUE;
+    return SetByteState(pdev, pdev->drawState.bkModeValid, pdev->drawState.bkMode, mode,
+                        GrWriteBkModeRecord);
 }
 
 BOOL GrSetPatternBrush(Pdev* pdev, const RealizedBrush* brush) {

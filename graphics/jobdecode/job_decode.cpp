@@ -7,6 +7,7 @@
 
 #include "graphics/gr_stream.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <string_view>
@@ -78,14 +79,15 @@ struct Run {
     std::size_t parsed = 0; // start of the first record not read yet
 
     std::uint64_t FileOffset(std::uint64_t streamOffset) const {
-        std::uint64_t file = 0;
-        for (const Piece& p : pieces) {
-            if (p.streamStart > streamOffset) {
-                break;
-            }
-            file = p.fileStart + (streamOffset - p.streamStart);
+        // The last piece that starts at or before the offset.
+        auto after = std::upper_bound(
+            pieces.begin(), pieces.end(), streamOffset,
+            [](std::uint64_t offset, const Piece& p) { return offset < p.streamStart; });
+        if (after == pieces.begin()) {
+            return 0;
         }
-        return file;
+        const Piece& p = *(after - 1);
+        return p.fileStart + (streamOffset - p.streamStart);
     }
     void Clear() {
         bytes.clear();

@@ -38,13 +38,7 @@ TEST_F(StreamTest, EveryWriterReadsBack) {
     ASSERT_NE(GrWriteLineCapRecord(channel, 1), nullptr);
     ASSERT_NE(GrWriteLineJoinRecord(channel, 2, 0xA00), nullptr);
     ASSERT_NE(GrWriteClipResetRecord(channel), nullptr);
-    struct {
-        RealizedBrush brush;
-        BYTE bits[32];
-    } pattern{};
-    pattern.brush.kind = kBrushPattern1;
-    pattern.brush.bitsPerPixel = 1;
-    pattern.brush.size = 16;
+    PatternBrush16 pattern;
     ASSERT_NE(GrWritePatternBrushRecord(channel, &pattern.brush), nullptr);
     FontSelection font{};
     font.renderKind = kRenderGlyphs;

@@ -75,13 +75,7 @@ TEST_F(StreamTest, BrushRecordOnlyForWhatTheDeviceSees) {
 }
 
 TEST_F(StreamTest, PatternBrushIsSentAtEveryUse) {
-    struct {
-        RealizedBrush brush;
-        BYTE bits[32];
-    } pattern{};
-    pattern.brush.kind = kBrushPattern1;
-    pattern.brush.bitsPerPixel = 1;
-    pattern.brush.size = 16;
+    PatternBrush16 pattern;
     RealizedBrush solid{};
     ASSERT_TRUE(GrSetPatternBrush(pdev, &pattern.brush));
     pattern.brush.originX = 5; // a new origin writes nothing of its own

@@ -36,6 +36,12 @@ inline BOOL StreamSinkWrite(HANDLE handle, LPVOID bytes, DWORD length, LPDWORD w
     return TRUE;
 }
 
+// A one-bit 16 x 16 pattern brush with its bits.
+struct PatternBrush16 {
+    RealizedBrush brush{kBrushPattern1, 0, 0, 0, 0, 1, 16, 0};
+    BYTE bits[32] = {};
+};
+
 class StreamTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -209,3 +209,35 @@ TEST_F(StreamTest, TextPacketsCarryTheBuiltTextWithoutTerminator) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StreamLayout, PacketHeaderAndRealizedBrush) {
+    EXPECT_EQ(sizeof(PacketHeader), 8u);
+    EXPECT_EQ(offsetof(PacketHeader, type), 0u);
+    EXPECT_EQ(offsetof(PacketHeader, length), 4u);
+    EXPECT_EQ(sizeof(RealizedBrush), 24u); // the pattern bits follow
+    EXPECT_EQ(offsetof(RealizedBrush, originX), 2u);
+    EXPECT_EQ(offsetof(RealizedBrush, foreground), 8u);
+    EXPECT_EQ(offsetof(RealizedBrush, bitsPerPixel), 16u);
+    EXPECT_EQ(offsetof(RealizedBrush, size), 18u);
+    EXPECT_EQ(offsetof(RealizedBrush, hostIcm), 20u);
+    EXPECT_EQ(sizeof(GlyphPositionEntry), 6u);
+}
+
+TEST_F(StreamTest, RecordsBeforeTheFirstResetLandInTheInlineChunk) {
+    std::memset(static_cast<void*>(channel), 0, sizeof *channel);
+    channel->pdev = pdev;
+    BYTE* at = GrReserveRecord(channel, 4);
+    EXPECT_EQ(at, channel->inlineChunk.data);
+    GrResetRecordBuffer(channel); // the page's reset discards them
+    EXPECT_EQ(channel->pendingBytes, 0u);
+}
+
+TEST_F(StreamTest, TextPacketWithoutMemoryIsNotSent) {
+    GrFailStep(1);
+    EXPECT_FALSE(GrWriteTextPacket(channel, nullptr, kPacketJobHeader, JobText));
+    EXPECT_TRUE(sink.calls.empty());
+}
+
+} // namespace
