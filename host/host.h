@@ -130,6 +130,7 @@ extern const HostVerb kLockVerb;
 extern const HostVerb kPluginsVerb;
 extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
+extern const HostVerb kJobHeaderVerb;
 extern const HostVerb kJobDecodeVerb;
 extern const HostVerb kDevcapsVerb;
 extern const HostVerb kUiMessageVerb;

@@ -117,6 +117,16 @@ struct PropertySheetState {
     HANDLE hostHandle;
 };
 
+// A paper set the graphics driver saves at a document's start and puts back
+// for the device-mode snapshot of a page: the output paper, the scaling
+// switch and the scale type.  Saved while mark is 1.
+struct DocPaperSet {
+    DWORD mark;
+    LONG outPaperSize;
+    LONG scale;
+    LONG scaleType;
+};
+
 // The fields of the work area in use.  Later fields are carved out of the
 // reserved tail of WorkArea, which keeps the area at its fixed size.
 struct WorkAreaFields {
@@ -214,6 +224,8 @@ struct WorkAreaFields {
     WCHAR presetPathBuffer[MAX_PATH];
     // The property sheet whose settings a commit stores.
     PropertySheetState sheet;
+    // The graphics driver's two saved paper sets of the open document.
+    DocPaperSet docPaperSets[2];
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.
