@@ -65,6 +65,19 @@ BOOL MixRopAndClip(Pdev* pdev, BYTE bkMode, const BrushState& state, CLIPOBJ* cl
            GrApplyClip(pdev, clip) != -1;
 }
 
+// The device brush of a draw: the colours in the device's order, its use and
+// whether the engine converted the colour; then written when it changed.
+BOOL SetDrawColours(Pdev* pdev, BrushState* state, DWORD foreground, DWORD background,
+                    DWORD thirdColour, WORD usage, const BRUSHOBJ* brush) {
+    state->foreground = foreground;
+    state->background = background;
+    state->thirdColour = thirdColour;
+    GrSwapBrushColors(state);
+    state->usage = usage;
+    state->hostIcm = HostIcm(brush);
+    return GrSetBrush(pdev, state);
+}
+
 } // namespace
 
 BOOL GrStrokePathCore(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
@@ -92,14 +105,7 @@ BOOL GrStrokePathCore(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* 
     if (!MixRopAndClip(pdev, static_cast<BYTE>(state.kind), state, clip)) {
         return FALSE;
     }
-    state.foreground = pen.colour;
-    state.background = 0xFFFFFF;
-    state.thirdColour = 0;
-    state.hasThirdColour = 0;
-    GrSwapBrushColors(&state);
-    state.usage = 1;
-    state.hostIcm = HostIcm(brush);
-    if (!GrSetBrush(pdev, &state)) {
+    if (!SetDrawColours(pdev, &state, pen.colour, 0xFFFFFF, 0, 1, brush)) {
         return FALSE;
     }
     if (GrPathWithinLimit(pdev, path) || !geometric) {
@@ -120,14 +126,8 @@ BOOL GrFillPathCore(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* br
     }
     BrushState state{};
     GrSetMixState(pdev, mix, &state, 0);
-    state.foreground = realized->foreground;
-    state.background = realized->background;
-    state.thirdColour = 0;
-    state.hasThirdColour = 0;
-    GrSwapBrushColors(&state);
-    state.usage = 0;
-    state.hostIcm = HostIcm(brush);
-    if (!GrSetBrush(pdev, &state) || !MixRopAndClip(pdev, FillKind(state, realized), state, clip)) {
+    if (!SetDrawColours(pdev, &state, realized->foreground, realized->background, 0, 0, brush) ||
+        !MixRopAndClip(pdev, FillKind(state, realized), state, clip)) {
         return FALSE;
     }
     const BYTE use = options == FP_WINDINGMODE ? kPathFillWinding : kPathFillAlternate;
@@ -192,14 +192,8 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* 
     if (!MixRopAndClip(pdev, FillKind(state, realized), state, clip)) {
         return FALSE;
     }
-    state.foreground = realized->foreground;
-    state.background = realized->background;
-    state.thirdColour = pen.colour;
-    state.hasThirdColour = 1;
-    GrSwapBrushColors(&state);
-    state.usage = 3;
-    state.hostIcm = HostIcm(fill);
-    if (!GrSetBrush(pdev, &state)) {
+    if (!SetDrawColours(pdev, &state, realized->foreground, realized->background, pen.colour, 3,
+                        fill)) {
         return FALSE;
     }
     const BYTE use = options == FP_WINDINGMODE ? kPathStrokeFillWinding : kPathStrokeFillAlternate;

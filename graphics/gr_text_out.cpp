@@ -11,6 +11,8 @@
 #include "platform/gdi_engine.h"
 #include "platform/machine.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr ULONG kPatternColour = 0xFFFFFFFF;
@@ -67,6 +69,15 @@ WORD GrGlyphCode(const STROBJ* str, ULONG i) {
     return str->pwszOrg != nullptr && i < str->cGlyphs ? static_cast<WORD>(str->pwszOrg[i]) : 0;
 }
 
+POINTL GrGlyphPoint(const STROBJ* str, ULONG i, POINTL first, POINTL own) {
+    if ((str->flAccel & SO_FLAG_DEFAULT_PLACEMENT) != 0 && str->ulCharInc != 0) {
+        const LONG step = static_cast<LONG>(static_cast<std::int64_t>(i) * str->ulCharInc);
+        return (str->flAccel & SO_HORIZONTAL) != 0 ? POINTL{first.x + step, first.y}
+                                                   : POINTL{first.x, first.y + step};
+    }
+    return own;
+}
+
 POINTL* GrCollectGlyphPositions(Pdev* pdev, STROBJ* str) {
     const ULONG n = str->cGlyphs;
     auto* points = static_cast<POINTL*>(
@@ -80,19 +91,10 @@ POINTL* GrCollectGlyphPositions(Pdev* pdev, STROBJ* str) {
             points[got] = str->pgp[got].ptl;
         }
     } else {
-        STROBJ_vEnumStart(str);
-        BOOL more = TRUE;
-        while (more && got < n) {
-            ULONG count = 0;
-            GLYPHPOS* batch = nullptr;
-            more = STROBJ_bEnum(str, &count, &batch);
-            if (batch == nullptr) {
-                break;
-            }
-            for (ULONG k = 0; k < count && got < n; ++k) {
-                points[got++] = batch[k].ptl;
-            }
-        }
+        GrForEachGlyph(str, [&](GLYPHPOS* glyph, ULONG) -> BOOL {
+            points[got++] = glyph->ptl;
+            return TRUE;
+        });
     }
     for (ULONG k = got; k < n; ++k) {
         points[k] =

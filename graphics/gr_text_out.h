@@ -3,6 +3,7 @@
 #pragma once
 
 #include "graphics/gr_font_select.h"
+#include "platform/gdi_engine.h"
 #include "platform/gdi_types.h"
 
 struct Pdev;
@@ -29,5 +30,31 @@ BOOL GrDownloadGlyphString(Pdev* pdev, FONTOBJ* font, STROBJ* str, const TextMet
 // array of cGlyphs points; the points a short enumeration leaves are those
 // of the last glyph.  Null when the pool is exhausted.
 POINTL* GrCollectGlyphPositions(Pdev* pdev, STROBJ* str);
+// Calls fn(glyph, i) for every glyph of the string, batch by batch, with i
+// counting over the whole string (never past cGlyphs); stops at a FALSE.
+template <typename Fn> BOOL GrForEachGlyph(STROBJ* str, Fn fn) {
+    STROBJ_vEnumStart(str);
+    ULONG i = 0;
+    BOOL more = TRUE;
+    while (more && i < str->cGlyphs) {
+        ULONG count = 0;
+        GLYPHPOS* batch = nullptr;
+        more = STROBJ_bEnum(str, &count, &batch);
+        if (batch == nullptr) {
+            break;
+        }
+        for (ULONG k = 0; k < count && i < str->cGlyphs; ++k, ++i) {
+            if (!fn(&batch[k], i)) {
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
+
+// Where glyph i stands: fixed-pitch strings with default placement step
+// from the first glyph by ulCharInc (along x when horizontal, else y);
+// others stand at their own position.
+POINTL GrGlyphPoint(const STROBJ* str, ULONG i, POINTL first, POINTL own);
 // The code of glyph i: its character, or 0 when the string has none.
 WORD GrGlyphCode(const STROBJ* str, ULONG i);

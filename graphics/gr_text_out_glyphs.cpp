@@ -87,37 +87,6 @@ bool Pack(Pdev* pdev, const GLYPHBITS* bits, PackedGlyph* out) {
     return true;
 }
 
-// The bitmap origin of glyph i: fixed pitch steps from the first glyph.
-POINTL GlyphPoint(const STROBJ* str, ULONG i, POINTL first, POINTL own) {
-    if ((str->flAccel & SO_FLAG_DEFAULT_PLACEMENT) != 0 && str->ulCharInc != 0) {
-        const LONG step = static_cast<LONG>(static_cast<std::int64_t>(i) * str->ulCharInc);
-        return (str->flAccel & SO_HORIZONTAL) != 0 ? POINTL{first.x + step, first.y}
-                                                   : POINTL{first.x, first.y + step};
-    }
-    return own;
-}
-
-// Calls fn(glyph, i) for every glyph of the string; stops at a FALSE.
-template <typename Fn> BOOL EachGlyph(STROBJ* str, Fn fn) {
-    STROBJ_vEnumStart(str);
-    ULONG i = 0;
-    BOOL more = TRUE;
-    while (more && i < str->cGlyphs) {
-        ULONG count = 0;
-        GLYPHPOS* batch = nullptr;
-        more = STROBJ_bEnum(str, &count, &batch);
-        if (batch == nullptr) {
-            break;
-        }
-        for (ULONG k = 0; k < count && i < str->cGlyphs; ++k, ++i) {
-            if (!fn(&batch[k], i)) {
-                return FALSE;
-            }
-        }
-    }
-    return TRUE;
-}
-
 bool IsEudc(const char* name) {
     return std::strcmp(name, "EUDC") == 0;
 }
@@ -125,7 +94,7 @@ bool IsEudc(const char* name) {
 BOOL DefineGlyphs(Pdev* pdev, FONTOBJ* font, STROBJ* str, const FontSelection* selection) {
     const BYTE flags = Flags(str);
     const WORD generation = pdev->glyphCacheGeneration;
-    return EachGlyph(str, [&](GLYPHPOS* glyph, ULONG i) -> BOOL {
+    return GrForEachGlyph(str, [&](GLYPHPOS* glyph, ULONG i) -> BOOL {
         GLYPHBITS* bits = Bitmap(font, glyph);
         if (bits == nullptr) {
             return TRUE;
@@ -162,7 +131,7 @@ BOOL GrDownloadGlyphsEach(Pdev* pdev, FONTOBJ* font, STROBJ* str, const TextMetr
     angle = angle < 0 ? angle + 360 : angle;
     const std::int64_t sine = GrSin(angle);
     const std::int64_t cosine = GrCos(angle);
-    return EachGlyph(str, [&](GLYPHPOS* glyph, ULONG i) -> BOOL {
+    return GrForEachGlyph(str, [&](GLYPHPOS* glyph, ULONG i) -> BOOL {
         GLYPHBITS* bits = Bitmap(font, glyph);
         if (bits == nullptr) {
             return TRUE; // left out
@@ -194,8 +163,9 @@ BOOL GrDownloadGlyphsEach(Pdev* pdev, FONTOBJ* font, STROBJ* str, const TextMetr
             &pdev->channel, useCache, &box, flags, code, anchorX, anchorY, ox, oy, cx, cy,
             packed.buffer, packed.bufferLength, packed.dataLength, packed.compression);
         // Only a glyph the device received is named later.
+        const WORD now = pdev->glyphCacheGeneration; // moved on if the cache was cleared
         if (useCache && record != nullptr &&
-            GrAddCachedGlyph(pdev, bucket, font->iUniq, pdev->glyphCacheGeneration, code,
+            GrAddCachedGlyph(pdev, GrGlyphCacheHash(font->iUniq, now, code), font->iUniq, now, code,
                              selection->codeKind) == nullptr) {
             GrClearGlyphCache(pdev);
         }
@@ -225,7 +195,7 @@ BOOL GrDownloadGlyphString(Pdev* pdev, FONTOBJ* font, STROBJ* str, const TextMet
     POINTL last = start;
     POINTL first{};
     bool far = false;
-    EachGlyph(str, [&](GLYPHPOS* glyph, ULONG i) -> BOOL {
+    GrForEachGlyph(str, [&](GLYPHPOS* glyph, ULONG i) -> BOOL {
         if (i == 0) {
             first = glyph->ptl;
         }
@@ -233,7 +203,7 @@ BOOL GrDownloadGlyphString(Pdev* pdev, FONTOBJ* font, STROBJ* str, const TextMet
         if (bits == nullptr) {
             return TRUE; // a zero step
         }
-        POINTL p = GlyphPoint(str, i, first, glyph->ptl);
+        POINTL p = GrGlyphPoint(str, i, first, glyph->ptl);
         p.x += bits->ptlOrigin.x;
         p.y += bits->ptlOrigin.y;
         if (i == 0) {

@@ -44,32 +44,12 @@ BOOL WriteOutline(Pdev* pdev, FONTOBJ* font, GLYPHPOS* glyph, POINTL at, WORD co
 } // namespace
 
 BOOL GrWriteGlyphPath(Pdev* pdev, FONTOBJ* font, STROBJ* str) {
-    const bool fixed = (str->flAccel & SO_FLAG_DEFAULT_PLACEMENT) != 0 && str->ulCharInc != 0;
-    const bool horizontal = (str->flAccel & SO_HORIZONTAL) != 0;
-    STROBJ_vEnumStart(str);
-    ULONG i = 0;
     POINTL first{};
-    BOOL more = TRUE;
-    while (more && i < str->cGlyphs) {
-        ULONG count = 0;
-        GLYPHPOS* batch = nullptr;
-        more = STROBJ_bEnum(str, &count, &batch);
-        if (batch == nullptr) {
-            break;
+    return GrForEachGlyph(str, [&](GLYPHPOS* glyph, ULONG i) -> BOOL {
+        if (i == 0) {
+            first = glyph->ptl;
         }
-        for (ULONG k = 0; k < count && i < str->cGlyphs; ++k, ++i) {
-            if (i == 0) {
-                first = batch[k].ptl;
-            }
-            POINTL at = batch[k].ptl;
-            if (fixed) {
-                const LONG step = static_cast<LONG>(i * str->ulCharInc);
-                at = horizontal ? POINTL{first.x + step, first.y} : POINTL{first.x, first.y + step};
-            }
-            if (!WriteOutline(pdev, font, &batch[k], at, GrGlyphCode(str, i))) {
-                return FALSE;
-            }
-        }
-    }
-    return TRUE;
+        return WriteOutline(pdev, font, glyph, GrGlyphPoint(str, i, first, glyph->ptl),
+                            GrGlyphCode(str, i));
+    });
 }
