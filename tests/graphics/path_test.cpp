@@ -409,16 +409,16 @@ TEST_F(PathTest, ClipCacheSequence) {
     EngDeleteClip(complex);
 }
 
-TEST_F(PathTest, HooksAndWhatGoesBackToTheEngine) {
+TEST_F(PathTest, WhatGoesBackToTheEngine) {
     // An engine bitmap of this Pdev: what the engine draws lands in it.
     HBITMAP bitmap = EngCreateBitmap(SIZEL{64, 64}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
     ASSERT_NE(bitmap, nullptr);
-    SURFOBJ* engineSurface = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
-    ASSERT_NE(engineSurface, nullptr);
-    engineSurface->dhpdev = reinterpret_cast<DHPDEV>(pdev);
+    SURFOBJ* page = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+    ASSERT_NE(page, nullptr);
+    page->dhpdev = reinterpret_cast<DHPDEV>(pdev);
     const auto inked = [&] {
-        const BYTE* bits = static_cast<const BYTE*>(engineSurface->pvBits);
-        for (ULONG i = 0; i < engineSurface->cjBits; ++i) {
+        const BYTE* bits = static_cast<const BYTE*>(page->pvBits);
+        for (ULONG i = 0; i < page->cjBits; ++i) {
             if (bits[i] != 0) {
                 return true;
             }
@@ -430,35 +430,67 @@ TEST_F(PathTest, HooksAndWhatGoesBackToTheEngine) {
     wide.elWidth.e = 3;
     wide.eMiterLimit = 10;
 
-    PathHolder big;
-    AddRect(big.path, 2, 2, 40, 40);
-    big.path->cCurves = kGrPathCurveLimit + 1; // more than the device takes
-    pdev->curveLimit = 1;
-
-    // A cosmetic stroke still goes as a record; a wide one goes to the engine.
-    ASSERT_EQ(
-        DrvStrokePath(engineSurface, big.path, nullptr, nullptr, pen, nullptr, &cosmetic, 0x0D0D),
-        TRUE);
-    EXPECT_EQ(DecodeRecords(Flushed()).opcodes.back(), 18);
-    EXPECT_FALSE(inked());
-    ASSERT_EQ(DrvStrokePath(engineSurface, big.path, nullptr, nullptr, pen, nullptr, &wide, 0x0D0D),
-              TRUE);
-    std::vector<int> ops = DecodeRecords(Flushed()).opcodes;
-    EXPECT_TRUE(ops.empty() || (ops.back() != 18 && ops.back() != 17));
-    EXPECT_TRUE(inked());
-    ASSERT_EQ(DrvFillPath(engineSurface, big.path, nullptr, fill, nullptr, 0x0D0D, 0), TRUE);
-    ops = DecodeRecords(Flushed()).opcodes;
-    EXPECT_TRUE(ops.empty() || (ops.back() != 18 && ops.back() != 17));
-    // Stroke and fill with a cosmetic pen: the fill by the engine, the stroke as a record.
-    ASSERT_EQ(DrvStrokeAndFillPath(engineSurface, big.path, nullptr, nullptr, pen, &cosmetic, fill,
-                                   nullptr, 0x0D0D, 0),
-              TRUE);
-    ops = DecodeRecords(Flushed()).opcodes;
-    ASSERT_FALSE(ops.empty());
-    EXPECT_EQ(ops.back(), 18);
+    enum Hook { kStroke, kFill, kStrokeAndFill };
+    struct Case {
+        const char* name;
+        Hook hook;
+        bool widePen;
+        bool overLimit;
+        int pathRecord; // opcode of the last record, 0 for none
+        BYTE use;
+        bool engineDraws;
+    };
+    const Case cases[] = {
+        {"cosmetic stroke", kStroke, false, false, 18, kPathStroke, false},
+        {"cosmetic stroke over the limit", kStroke, false, true, 18, kPathStroke, false},
+        {"wide stroke", kStroke, true, false, 18, kPathStroke, false},
+        {"wide stroke over the limit", kStroke, true, true, 0, 0, true},
+        {"fill", kFill, false, false, 18, kPathFillAlternate, false},
+        {"fill over the limit", kFill, false, true, 0, 0, true},
+        {"stroke and fill", kStrokeAndFill, false, false, 18, kPathStrokeFillAlternate, false},
+        {"stroke and fill over the limit, cosmetic: fill by the engine, then the stroke",
+         kStrokeAndFill, false, true, 18, kPathStroke, true},
+        {"stroke and fill over the limit, wide", kStrokeAndFill, true, true, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECTL all{0, 0, 64, 64};
+        EngEraseSurface(page, &all, 0);
+        PathHolder p;
+        AddRect(p.path, 2, 2, 40, 40, false);
+        if (c.overLimit) {
+            p.path->cCurves = kGrPathCurveLimit + 1; // more than the device takes
+        }
+        pdev->curveLimit = 1;
+        LINEATTRS* line = c.widePen ? &wide : &cosmetic;
+        BOOL result = FALSE;
+        switch (c.hook) {
+        case kStroke:
+            result = DrvStrokePath(page, p.path, nullptr, nullptr, pen, nullptr, line, 0x0D0D);
+            break;
+        case kFill:
+            result = DrvFillPath(page, p.path, nullptr, fill, nullptr, 0x0D0D, 0);
+            break;
+        case kStrokeAndFill:
+            result = DrvStrokeAndFillPath(page, p.path, nullptr, nullptr, pen, line, fill, nullptr,
+                                          0x0D0D, 0);
+            break;
+        }
+        EXPECT_EQ(result, TRUE);
+        const Decoded d = DecodeRecords(Flushed());
+        const int last = d.opcodes.empty() ? 0 : d.opcodes.back();
+        EXPECT_EQ(last == 17 || last == 18 ? last : 0, c.pathRecord);
+        if (c.pathRecord != 0 && !d.records.empty()) {
+            EXPECT_EQ(d.records.back()[2] & 7, c.use);
+        }
+        EXPECT_EQ(inked(), c.engineDraws);
+    }
     pdev->curveLimit = 0;
+    EngUnlockSurface(page);
+    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+}
 
-    // Within the limit: one record of stroke and fill with the pen as third colour.
+TEST_F(PathTest, StrokeAndFillCarriesThePenAsThirdColour) {
     PathHolder small;
     AddRect(small.path, 1, 1, 3, 3);
     ASSERT_EQ(DrvStrokeAndFillPath(&surface, small.path, nullptr, nullptr, pen, &cosmetic, fill,
@@ -470,18 +502,15 @@ TEST_F(PathTest, HooksAndWhatGoesBackToTheEngine) {
     bool third = false;
     for (std::size_t i = 0; i < d.opcodes.size(); ++i) {
         if (d.opcodes[i] == 48) {
-            third = (d.records[i][2] & kBrushFlagThird) != 0;
-            // Colours leave in the device's order: the engine's 0x445566 as 0x665544.
             const std::vector<BYTE>& r = d.records[i];
+            third = (r[2] & kBrushFlagThird) != 0;
+            // Colours leave in the device's order: the engine's 0x445566 as 0x665544.
             EXPECT_EQ(r[4] | r[5] << 8 | r[6] << 16, 0x665544);
+            EXPECT_EQ(r[10] | r[11] << 8 | r[12] << 16, 0x332211); // the pen
         }
     }
     EXPECT_TRUE(third);
-
-    EngUnlockSurface(engineSurface);
-    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
 }
-
 TEST_F(PathTest, RefusalsOfThePathHooks) {
     PathHolder p;
     AddRect(p.path, 1, 1, 3, 3);
