@@ -182,6 +182,51 @@ TEST_F(TextOutTest, DeviceTextRoad) {
     }
 }
 
+TEST_F(TextOutTest, RoadTable) {
+    struct Case {
+        const char* name;
+        DWORD textAsBitmap;
+        DWORD printMethod;
+        DWORD apiUse;
+        DWORD coreHook;
+        bool glyphIndices;
+        int select;  // font-select record
+        int drawing; // the records that carry the text
+    };
+    const Case cases[] = {
+        {"device text", 0, 0, 0, 0, false, 80, 82},
+        {"device text, glyph indices: outlines", 0, 0, 0, 0, true, 80, 81},
+        {"text as bitmap: downloaded glyphs", 1, 0, 0, 0, false, 86, 85},
+        {"text as bitmap, glyph indices", 1, 0, 0, 0, true, 86, 85},
+        {"text as bitmap, no device fonts", 1, 5, 0, 0, false, 80, 82},
+        {"text as bitmap, application use", 1, 0, 1, 0, false, 80, 82},
+        {"text as bitmap, core hook", 1, 0, 0, 1, false, 80, 82},
+    };
+    STROBJ* plain = GdiCreateString(font, u"Hi", POINTL{50, 60});
+    ASSERT_NE(plain, nullptr);
+    std::u16string indices;
+    for (ULONG i = 0; i < plain->cGlyphs; ++i) {
+        indices += static_cast<char16_t>(plain->pgp[i].hg);
+    }
+    STROBJ* byIndex = GdiCreateString(font, indices, POINTL{50, 60}, nullptr, true);
+    ASSERT_NE(byIndex, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdev->textAsBitmap = c.textAsBitmap;
+        pdev->printMethod = c.printMethod;
+        pdev->apiUse = c.apiUse;
+        pdev->coreHook = c.coreHook;
+        GrInvalidateFontSelectCache(pdev);
+        GrClearGlyphCache(pdev);
+        const Listing l = Draw(c.glyphIndices ? byIndex : plain);
+        EXPECT_EQ(l.Count(c.select), 1);
+        EXPECT_GE(l.Count(c.drawing), 1);
+        EXPECT_EQ(l.Count(80) + l.Count(86), 1);
+    }
+    GdiDeleteString(byIndex);
+    GdiDeleteString(plain);
+}
+
 TEST_F(TextOutTest, GlyphIndicesGoAsOutlines) {
     STROBJ* plain = GdiCreateString(font, u"Hi", POINTL{50, 60});
     ASSERT_NE(plain, nullptr);
