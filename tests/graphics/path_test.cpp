@@ -330,6 +330,12 @@ TEST_F(PathTest, PathHoldingMoreThanItAnnouncedLeavesNothing) {
         EXPECT_NE(op, 18);
         EXPECT_NE(op, 17);
     }
+    // A curve count whose room no 32-bit length holds reserves nothing.
+    DWORD size = 0;
+    EXPECT_EQ(GrReservePathRecord(pdev, 0xFFFFFFFF, &size), nullptr);
+    EXPECT_EQ(GrAllocPathBuffer(pdev, 0xFFFFFFFF, &size), nullptr);
+    p.path->cCurves = 0xFFFFFFFF;
+    EXPECT_EQ(Fill(p.path), FALSE);
     // The next record starts where the refused one would have.
     ASSERT_NE(GrWriteClipResetRecord(channel), nullptr);
     EXPECT_EQ(DecodeRecords(Flushed()).opcodes, (std::vector<int>{55}));
