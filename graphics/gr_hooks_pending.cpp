@@ -69,26 +69,11 @@ BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COL
 BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
     return Refuse(PdevOf(dst));
 }
-BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*,
-                   MIX) {
-    return Refuse(PdevOf(pso));
-}
-BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-    return Refuse(PdevOf(pso));
-}
-BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*,
-                          BRUSHOBJ*, POINTL*, MIX, FLONG) {
-    return Refuse(PdevOf(pso));
-}
 BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
     return Refuse(PdevOf(target));
 }
 ULONG DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) {
     Refuse(PdevOf(pso));
-    return 0;
-}
-ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) {
-    RefuseHandle(dhpdev);
     return 0;
 }
 ULONG DrvDitherColor(DHPDEV dhpdev, ULONG, ULONG, ULONG*) {
@@ -102,10 +87,6 @@ HANDLE DrvIcmCreateColorTransform(DHPDEV dhpdev, PVOID, PVOID, ULONG, PVOID, ULO
 }
 BOOL DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE) {
     return RefuseHandle(dhpdev);
-}
-BOOL DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,
-                POINTL*, MIX) {
-    return Refuse(PdevOf(pso));
 }
 
 } // extern "C"

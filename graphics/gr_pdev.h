@@ -29,6 +29,27 @@ struct ClipCache {
     RECTL rectangle;
 };
 
+struct GlyphCacheEntry;
+
+// The pen last written to the device on this page.
+struct PenCache {
+    SHORT valid;
+    SHORT width;
+    DWORD styleMask;
+    BYTE cap;
+    BYTE join;
+    BYTE styleOffset;
+    DWORD miterLimit;
+    DWORD styleUnit;
+};
+
+// The font last selected on this page.
+struct FontSelectCache {
+    WORD valid;
+    DWORD fontId; // the FONTOBJ's iUniq
+    BYTE codeKind;
+};
+
 struct Pdev {
     DWORD headMagic;
     SettingContext* context;
@@ -96,6 +117,9 @@ struct Pdev {
     void* filterInterface;
     void* getInterface;
     void* disposeInterface;
+    PenCache penCache;                 // DrvStartPage clears valid
+    FontSelectCache fontSelectCache;   // DrvStartPage clears valid
+    GlyphCacheEntry* glyphCache[1024]; // glyphs the device holds this page, by bucket
     DWORD tailMagic;
 };
 

@@ -3,6 +3,7 @@
 #include "graphics/jobdecode/job_record_text.h"
 
 #include "graphics/gr_records.h"
+#include "graphics/jobdecode/job_glyph.h"
 
 #include <cinttypes>
 #include <cstdarg>
@@ -351,11 +352,29 @@ std::string String(const std::uint8_t* r, std::uint32_t length, std::string* why
                   advances == 1 ? "" : "s", adv.c_str(), list.c_str());
 }
 
+// The bitmap data of a glyph record against its size and compression kind.
+bool GlyphBitmap(const std::uint8_t* bits, std::uint32_t data, std::uint32_t cx, std::uint32_t cy,
+                 std::uint8_t compression, std::string* why) {
+    if (compression != 2) {
+        return true; // raw rows
+    }
+    const std::uint64_t raw = (static_cast<std::uint64_t>(cx) + 7) / 8 * cy;
+    std::string fault;
+    if (!JobUnpackGlyph(bits, data, nullptr, raw, &fault)) {
+        *why = "compressed bitmap: " + fault;
+        return false;
+    }
+    return true;
+}
+
 std::string Glyph(const std::uint8_t* r, std::uint32_t length, std::string* why) {
     const std::uint32_t offset = U32(r + 32), data = U32(r + 52);
     if ((offset != 0 && offset != kGlyphHeaderBytes) || (offset == 0 && data != 0) ||
         data > length - kGlyphHeaderBytes) {
         *why = Format("bitmap at %u with %u data bytes in a record of %u", offset, data, length);
+        return {};
+    }
+    if (offset != 0 && !GlyphBitmap(r + offset, data, U32(r + 44), U32(r + 48), r[62], why)) {
         return {};
     }
     return Format("%s, code 0x%04x, flags 0x%02x, box %s, anchor %s, bitmap %ux%u at %s, %u "
@@ -369,6 +388,9 @@ std::string GlyphData(const std::uint8_t* r, std::uint32_t length, std::string* 
     const std::uint32_t data = U32(r + 8);
     if (data == 0 || data > length - kGlyphDataHeaderBytes) {
         *why = Format("%u data bytes in a record of %u", data, length);
+        return {};
+    }
+    if (!GlyphBitmap(r + kGlyphDataHeaderBytes, data, U32(r + 12), U32(r + 16), r[26], why)) {
         return {};
     }
     return Format("glyph definition, code 0x%04x, flags 0x%02x, bitmap %ux%u, %u data bytes, "

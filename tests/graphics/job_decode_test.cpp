@@ -53,7 +53,7 @@ TEST_F(StreamTest, EveryWriterReadsBack) {
     const WORD codes[2] = {0x48, 0x69};
     const SHORT advances[2] = {12, 13};
     ASSERT_NE(GrWriteStringRecord(channel, &rect, 3, 4, codes, advances, 2, 2), nullptr);
-    const BYTE bitmap[5] = {1, 2, 3, 4, 5};
+    const BYTE bitmap[5] = {3, 1, 2, 3, 4}; // packed: a literal of four bytes
     ASSERT_NE(GrWriteGlyphRecord(channel, TRUE, &rect, 2, 0x41, 1, 2, 3, 4, 8, 5, bitmap, 8, 5, 1),
               nullptr);
     ASSERT_NE(
