@@ -460,12 +460,14 @@ INT DrawTextCore(HDC handle, std::u16string text, RECT* rect, UINT format, DRAWT
     if (face == nullptr)
         return 0;
     LONG tabChars = 8;
-    if (format & DT_TABSTOP) {
+    // DrawTextW takes the tab length from bits 8 to 15 of the format (they
+    // then stand for no other flag); DrawTextExW from its parameters.
+    if ((format & DT_TABSTOP) && params == nullptr) {
         tabChars = (format >> 8) & 0xFF;
         format &= ~0xFF00u;
         format |= DT_TABSTOP;
     }
-    if (params != nullptr && params->iTabLength > 0)
+    if (params != nullptr && (format & DT_TABSTOP) && params->iTabLength > 0)
         tabChars = params->iTabLength;
     TextLayout lay{dc, face, format, tabChars * face->tm.tmAveCharWidth};
     RECT r = *rect;
@@ -478,9 +480,14 @@ INT DrawTextCore(HDC handle, std::u16string text, RECT* rect, UINT format, DRAWT
     std::vector<TextLine> lines;
     std::vector<std::u16string> paras;
     if (format & DT_SINGLELINE) {
+        // Line ends do not break the line: each shows as one space.
         std::u16string one;
-        for (char16_t c : text)
-            one.push_back(c == u'\r' || c == u'\n' ? u' ' : c);
+        for (size_t i = 0; i < text.size(); ++i) {
+            bool end = text[i] == u'\r' || text[i] == u'\n';
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            one.push_back(end ? u' ' : text[i]);
+        }
         paras.push_back(one);
     } else {
         std::u16string cur;
