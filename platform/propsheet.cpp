@@ -128,6 +128,8 @@ bool Create(Sheet& s, INT i) {
                                     reinterpret_cast<LPARAM>(psp));
     if (p.window == nullptr)
         p.failed = true;
+    else // a page lies over the tab control's pane
+        SetWindowPos(p.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return p.window != nullptr;
 }
 

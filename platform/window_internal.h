@@ -77,6 +77,9 @@ void PaintDefault(HWND window, HDC dc);
 void EraseDialog(HWND dialog, HDC dc);
 // Forgets the backing surface of a top-level window that goes away.
 void DropSurface(HWND window);
+// Hands a modal window the script left with nothing to play to the stall
+// hook (window_picture.h) before it closes.
+void RunStallHook(HWND dialog);
 // WM_DRAWITEM to the parent of an owner-drawn control.
 void SendDrawItem(HWND control, UINT type, INT item, UINT action, UINT state, HDC dc,
                   const RECT& rect, ULONG_PTR data);

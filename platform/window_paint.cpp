@@ -149,7 +149,7 @@ void PaintButton(HWND window, WindowRecord* rec, HDC dc, HBRUSH brush) {
         }
         return;
     }
-    if (brush != nullptr)
+    if (brush != nullptr && kind != BS_GROUPBOX) // a group box leaves its inside alone
         FillRect(dc, &r, brush);
     if (kind == BS_GROUPBOX) {
         TEXTMETRICW tm{};
