@@ -3,6 +3,9 @@
 // one goes when its module arrives.
 #include "config/cfg_peer_stubs.h"
 
+#include "settings/item_access.h"
+#include "settings/language.h"
+
 const WCHAR* StgGetHelpFileLanguageCode(SettingContext*) {
     return u"us";
 }
@@ -12,13 +15,22 @@ const WCHAR* StgGetPrinterHelpLanguageCode(SettingContext*) {
 }
 
 namespace {
-const WCHAR* gLanguageCode = u"us";
+const WCHAR* gLanguageCode = nullptr;
+constexpr DWORD kLanguageItem = 169; // zdmLanguageID
 } // namespace
 
 void CfgSetPeerStubValuesForTest(const WCHAR* languageCode) {
-    gLanguageCode = languageCode ? languageCode : u"us";
+    gLanguageCode = languageCode;
 }
 
-const WCHAR* StgGetLanguageCode(SettingContext*) {
-    return gLanguageCode;
+// The two letters of the context's interface language (zdmLanguageID); "us"
+// without settings.
+const WCHAR* StgGetLanguageCode(SettingContext* ctx) {
+    if (gLanguageCode != nullptr) {
+        return gLanguageCode;
+    }
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return u"us";
+    }
+    return StgLanguageToCode2(static_cast<std::uint32_t>(StgGetItem(ctx, kLanguageItem)));
 }

@@ -21,5 +21,6 @@ const WCHAR* StgGetPrinterHelpLanguageCode(SettingContext* ctx);
 // Empties both context caches.
 void StgResetContextCaches();
 
-// The language code the stand-in answers (tests only; null: "us").
+// The language code StgGetLanguageCode answers whatever the context (tests
+// only; null: the context's language).
 void CfgSetPeerStubValuesForTest(const WCHAR* languageCode);

@@ -116,5 +116,7 @@ extern const HostVerb kLockVerb;
 extern const HostVerb kPluginsVerb;
 extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
+extern const HostVerb kUiMessageVerb;
+extern const HostVerb kUiDialogVerb;
 
 } // namespace zelp::host

@@ -27,6 +27,8 @@ const HostVerb* const kVerbs[] = {
     &kPluginsVerb,
     &kJobControlVerb,
     &kGdiVerb,
+    &kUiMessageVerb,
+    &kUiDialogVerb,
 };
 // clang-format on
 

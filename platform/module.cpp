@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/known_folders.h"
 #include "platform/machine.h"
+#include "platform/module_resource.h"
 #include "platform/security.h"
 
 #include <algorithm>
@@ -174,6 +175,15 @@ HMODULE Reference(std::uintptr_t base, void* dl, std::u16string winPath, std::st
 
 // Takes one more reference of a loaded object (by any address in it).
 HMODULE ReferenceLoaded(std::uintptr_t base) {
+    {
+        // A resource module is mapped, not opened by the dynamic loader.
+        std::lock_guard<std::mutex> lock(gModuleLock);
+        auto rec = gModules.find(base);
+        if (rec != gModules.end() && rec->second.image && !rec->second.dl) {
+            ++rec->second.refs;
+            return ToModule(base);
+        }
+    }
     std::string file;
     if (BaseOf(reinterpret_cast<const void*>(base), &file) != base) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -203,7 +213,32 @@ bool IsElf(const std::string& host) {
     return elf;
 }
 
-HMODULE LoadData(const std::string& host, std::u16string winPath) {
+// True when the file is a resource module (module_resource.h).
+bool IsResourceModule(const std::string& host) {
+    int fd = OpenBeneath(host, O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    BYTE head[sizeof kResourceModuleSignature] = {};
+    bool resource = read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
+                    HasResourceModuleSignature(head, sizeof head);
+    close(fd);
+    return resource;
+}
+
+// Maps a file for reading.  A data file's handle has its low bit set; a
+// resource module loaded as a library keeps its page-aligned address and one
+// mapping per path, counted like a library.
+HMODULE LoadData(const std::string& host, std::u16string winPath, bool asDataFile = true) {
+    if (!asDataFile) {
+        std::lock_guard<std::mutex> lock(gModuleLock);
+        for (auto& [base, rec] : gModules) {
+            if (!(base & 1) && rec.image && !rec.dl && EqualNoCase(rec.winPath, winPath)) {
+                ++rec.refs;
+                return ToModule(base);
+            }
+        }
+    }
     int fd = OpenBeneath(host, O_RDONLY);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) {
@@ -220,7 +255,7 @@ HMODULE LoadData(const std::string& host, std::u16string winPath) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    std::uintptr_t key = reinterpret_cast<std::uintptr_t>(image) | 1;
+    std::uintptr_t key = reinterpret_cast<std::uintptr_t>(image) | (asDataFile ? 1 : 0);
     std::lock_guard<std::mutex> lock(gModuleLock);
     ModuleRecord& rec = gModules[key];
     rec.image = image;
@@ -326,6 +361,24 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
                 return nullptr;
             }
             return LoadData(host, candidate);
+        }
+        // A resource module holds no code: it is mapped, like a data file.
+        if (IsResourceModule(host)) {
+            if (!FileAccessAllowed(host, FILE_READ_DATA)) {
+                return nullptr;
+            }
+            if (HMODULE mapped = LoadData(host, candidate, false)) {
+                std::string why;
+                const void* image = nullptr;
+                std::size_t size = 0;
+                if (ModuleDataImage(mapped, image, size) &&
+                    CheckResourceModule(static_cast<const BYTE*>(image), size, &why)) {
+                    return mapped;
+                }
+                FreeLibrary(mapped);
+                SetLastError(ERROR_BAD_EXE_FORMAT);
+            }
+            return nullptr;
         }
         // Code runs only from a file that nobody but an administrator installed.
         if (!FileAccessAllowed(host, FILE_READ_DATA | FILE_EXECUTE) ||

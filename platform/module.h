@@ -36,8 +36,8 @@ ZELP_PLATFORM_API bool RegisterModulePath(const void* anyAddressInModule, std::u
 // one); false with ERROR_MOD_NOT_FOUND.
 ZELP_PLATFORM_API bool ModuleHostPath(HMODULE module, std::string& hostPath);
 
-// The bytes of a module loaded as a data file (LOAD_LIBRARY_AS_DATAFILE);
-// false for anything else.
+// The bytes of a module loaded as a data file (LOAD_LIBRARY_AS_DATAFILE) or
+// of a resource module; false for anything else.
 ZELP_PLATFORM_API bool ModuleDataImage(HMODULE module, const void*& data, std::size_t& size);
 
 // An exported function as its real type (GetProcAddress answers FARPROC).
@@ -55,6 +55,8 @@ extern "C" {
 // missing dependency, ERROR_BAD_EXE_FORMAT for a file that is no library of
 // this machine.  LOAD_LIBRARY_AS_DATAFILE (and the image-resource flags) map
 // the file for reading without running it; the handle has its low bit set.
+// A resource module (module_resource.h) is mapped the same way by a plain
+// load, as a library without code; a damaged one is ERROR_BAD_EXE_FORMAT.
 ZELP_PLATFORM_API HMODULE LoadLibraryW(LPCWSTR fileName);
 ZELP_PLATFORM_API HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
 // An export of the module itself by name; null with ERROR_PROC_NOT_FOUND

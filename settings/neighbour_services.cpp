@@ -82,19 +82,6 @@ BOOL InstRefreshBatchPresets(SettingContext*, INT) {
 
 // --- Interface framework ---------------------------------------------------
 
-void UiLoadString(SettingContext*, DWORD, WCHAR* buffer, INT capacity, BOOL) {
-    if (capacity > 0) {
-        Empty(buffer);
-    }
-}
-
-void UiFreeResourceDlls(SettingContext* ctx) {
-    if (ctx != nullptr) {
-        ctx->resourceDll = nullptr;
-        ctx->bitmapDll = nullptr;
-    }
-}
-
 void UiRaiseAction(SettingContext* ctx, WORD code) {
     if (ctx == nullptr) {
         return;
@@ -112,10 +99,6 @@ void UiRaiseAction(SettingContext* ctx, WORD code) {
         FmRunModuleActions(ctx, code);
         return;
     }
-}
-
-INT UiShowWarningWithText(SettingContext*, HWND, DWORD, const WCHAR*) {
-    return 0;
 }
 
 void UiBindControls(SettingContext* ctx, PageRecord*) {

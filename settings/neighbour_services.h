@@ -41,13 +41,13 @@ BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode);
 
 // --- Interface framework ---------------------------------------------------
 // Empties the buffer, then loads the string of the id from the language
-// resource DLL (at most capacity characters, terminator included).
+// resource DLL (at most capacity characters, terminator included); built in
+// ui/ui_strings.cpp, which every driver library links.
 void UiLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity, BOOL decorate);
 void UiFreeResourceDlls(SettingContext* ctx);
 // Built-in function codes raised by the rules: 2 raises the pending change
 // flag 0x10000000; codes other than 1 to 4 go to the feature modules.
 void UiRaiseAction(SettingContext* ctx, WORD code);
-INT UiShowWarningWithText(SettingContext* ctx, HWND owner, DWORD stringId, const WCHAR* insert);
 // Binds every control of the context's pages to the item its symbol names.
 void UiBindControls(SettingContext* ctx, PageRecord* page);
 // Set while the interface converts a device mode, adds a connection or

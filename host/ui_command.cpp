@@ -1,0 +1,248 @@
+// zelphost ui ...: plays a user in front of the printer interface's windows,
+// headless: "ui message" shows a message box the interface composes from
+// the printer's strings and answers it; "ui dialog" opens a dialog template
+// of the printer's language resource module, plays a script of user
+// actions on it and prints the window tree.
+#include "host/description_file.h"
+#include "host/host.h"
+
+#include "platform/machine.h"
+#include "platform/module_resource.h"
+#include "platform/spooler.h"
+#include "platform/window_script.h"
+#include "settings/context_open.h"
+#include "ui/ui_message_box.h"
+#include "ui/ui_strings.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+namespace {
+
+// A number operand of 1 to 65535, or 0.
+WORD Ordinal(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 0);
+    return text.empty() || *end != 0 || errno != 0 || value < 1 || value > 0xFFFF
+               ? 0
+               : static_cast<WORD>(value);
+}
+
+// An insert that is a 16-bit number.
+bool NumberInsert(const std::string& text, WORD& value) {
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 0);
+    if (text.empty() || *end != 0 || errno != 0 || v < 0 || v > 0xFFFF)
+        return false;
+    value = static_cast<WORD>(v);
+    return true;
+}
+
+// A printer's settings context as its interface opens it, closed with it.
+struct PrinterInterface {
+    HANDLE printer = nullptr;
+    SettingContext* ctx = nullptr;
+
+    bool Open(const std::string& name, int* rc) {
+        if (!NeedMachineRoot(rc))
+            return false;
+        ctx = OpenPrinterSettings(name, &printer, rc);
+        return ctx != nullptr;
+    }
+    ~PrinterInterface() {
+        if (ctx != nullptr)
+            StgFreeContext(ctx, kCloseFreeNow);
+        if (printer != nullptr)
+            ClosePrinter(printer);
+    }
+};
+
+// Prints the window log (message boxes with their answers, failures).
+void PrintLog() {
+    for (const std::string& line : platform::WindowLog())
+        std::printf("%s\n", line.c_str());
+}
+
+struct Answer {
+    const char* word;
+    const char* button; // the script's button word
+    WORD buttons;       // the box's buttons that offer it
+};
+
+constexpr Answer kAnswers[] = {
+    {"ok", "OK", MB_OK},
+    {"cancel", "CANCEL", MB_OKCANCEL},
+    {"yes", "YES", MB_YESNO},
+    {"no", "NO", MB_YESNO},
+};
+
+int UiMessageRun(const HostArgs& args) {
+    const std::string& name = args.operands[0];
+    const WORD id = Ordinal(args.operands[1]);
+    if (id == 0)
+        return UsageError(*args.verb, "string id '" + args.operands[1] + "' is not 1 to 65535");
+    const Answer* answer = nullptr;
+    if (args.Has("--answer")) {
+        for (const Answer& a : kAnswers) {
+            if (args.Value("--answer") == a.word)
+                answer = &a;
+        }
+        if (answer == nullptr)
+            return UsageError(*args.verb, "--answer takes ok, cancel, yes or no");
+    }
+    const std::vector<std::string> inserts = args.Values("--insert");
+    std::vector<WORD> numbers;
+    for (const std::string& insert : inserts) {
+        WORD value = 0;
+        if (NumberInsert(insert, value))
+            numbers.push_back(value);
+    }
+    const bool textInsert = !inserts.empty() && numbers.size() != inserts.size();
+    if (textInsert && inserts.size() > 1)
+        return UsageError(*args.verb, "a text insert comes alone (numbers may be up to eight)");
+    if (numbers.size() > 8)
+        return UsageError(*args.verb, "at most eight number inserts");
+    int rc = kExitOk;
+    PrinterInterface ui;
+    if (!ui.Open(name, &rc))
+        return rc;
+    SettingContext* ctx = ui.ctx;
+    if (UiGetLanguageResources(ctx) == nullptr)
+        std::fprintf(stderr, "zelphost: warning: the printer's language resource module cannot "
+                             "be loaded; its texts are empty\n");
+    const std::u16string text = textInsert ? W(inserts[0]) : std::u16string();
+    MessageBoxRequest request{};
+    request.messageId = id;
+    request.iconFlags = kWarningIcon;
+    request.buttonFlags = answer != nullptr ? answer->buttons : MB_OK;
+    if (textInsert) {
+        request.insertKind = kInsertText;
+        request.inserts = text.c_str();
+    } else if (!numbers.empty()) {
+        request.insertKind = kInsertNumbers;
+        request.insertCount = static_cast<WORD>(numbers.size());
+        request.inserts = numbers.data();
+    }
+    platform::WindowScript script;
+    std::string why;
+    const std::string steps =
+        std::string("answer \"\" ") + (answer != nullptr ? answer->button : "OK") + "\n";
+    platform::ParseWindowScript(steps, script, &why);
+    platform::ClearWindowLog();
+    platform::StartWindowScript(script);
+    const INT result = UiComposeMessageBox(ctx, &request, nullptr);
+    platform::StopWindowScript();
+    PrintLog();
+    if (result == 0)
+        rc = Fail("the message box could not be shown");
+    return rc;
+}
+
+// The procedure of a dialog opened for a look: it takes the focus as
+// Windows' default does and ends on OK or Cancel.
+INT_PTR NeutralDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED &&
+        (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int UiDialogRun(const HostArgs& args) {
+    const std::string& name = args.operands[0];
+    const WORD id = Ordinal(args.operands[1]);
+    if (id == 0)
+        return UsageError(*args.verb, "template '" + args.operands[1] + "' is not 1 to 65535");
+    platform::WindowScript script;
+    if (args.Has("--script")) {
+        std::string text, why;
+        if (!ReadWholeFile(args.Value("--script"), text, why))
+            return Fail(why);
+        if (!platform::ParseWindowScript(text, script, &why))
+            return Fail(args.Value("--script") + ": " + why);
+    }
+    int rc = kExitOk;
+    PrinterInterface ui;
+    if (!ui.Open(name, &rc))
+        return rc;
+    HMODULE module = UiGetLanguageResources(ui.ctx);
+    HWND dialog = module != nullptr ? CreateDialogParamW(module, MAKEINTRESOURCEW(id), nullptr,
+                                                         NeutralDialogProc, 0)
+                                    : nullptr;
+    if (module == nullptr) {
+        rc = Fail("the language resource module of printer \"" + name + "\" cannot be loaded");
+    } else if (dialog == nullptr) {
+        rc = Fail("printer \"" + name + "\" has no dialog template " + std::to_string(id) + ": " +
+                  ErrorText(GetLastError()));
+    } else {
+        ShowWindow(dialog, SW_SHOWNORMAL);
+        platform::ClearWindowLog();
+        platform::StartWindowScript(script);
+        const bool played = platform::PumpWindowScript();
+        const std::vector<std::string> failures = platform::WindowScriptFailures();
+        platform::StopWindowScript();
+        std::printf("%s", platform::DumpWindowTree(dialog).c_str());
+        PrintLog();
+        if (!played || !failures.empty())
+            rc = Fail("the script did not play through");
+        DestroyWindow(dialog);
+    }
+    return rc;
+}
+
+// Options of the ui verbs (kept in tables so that more verbs can share them).
+const HostOption kUiMessageOptions[] = {
+    {"--insert", "VALUE", "an insert of the message: one text, or up to eight numbers in order",
+     false, true},
+    {"--answer", "ok|cancel|yes|no",
+     "the user's answer (the box offers it: OK, OK and Cancel, "
+     "or Yes and No)"},
+};
+
+const HostOption kUiDialogOptions[] = {
+    {"--script", "FILE", "a script of user actions to play on the dialog"},
+};
+
+} // namespace
+
+const HostVerb kUiMessageVerb = {
+    "ui message",
+    "NAME ID",
+    2,
+    2,
+    kUiMessageOptions,
+    "show a message box of a printer's interface and answer it",
+    "Composes the message box the interface of printer NAME shows for string\n"
+    "ID of its language resource module (a warning captioned with the printer\n"
+    "name), with the inserts given (--insert TEXT once, or --insert NUMBER up\n"
+    "to eight times, in order), answers it as --answer says (OK when not\n"
+    "given) and prints the box with its answer.  Cancel is offered with OK,\n"
+    "Yes and No with each other.  A printer without its language module shows\n"
+    "an empty text.",
+    UiMessageRun};
+
+const HostVerb kUiDialogVerb = {
+    "ui dialog",
+    "NAME TEMPLATE",
+    2,
+    2,
+    kUiDialogOptions,
+    "open a dialog template of a printer's interface, play a script, print the windows",
+    "Opens dialog TEMPLATE (a number) of the language resource module of\n"
+    "printer NAME as a modeless dialog under a neutral procedure (OK and\n"
+    "Cancel end it), plays the script of user actions given with --script\n"
+    "(see platform/window_script.h for its steps) and prints the window tree\n"
+    "and the window log (message boxes, failed expectations).  Fails when a\n"
+    "step of the script fails.",
+    UiDialogRun};
+
+} // namespace zelp::host

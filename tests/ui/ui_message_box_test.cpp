@@ -1,0 +1,245 @@
+#include "platform/window.h"
+#include "tests/support/resource_module.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/ui_message_box.h"
+
+#include <string>
+#include <vector>
+
+using namespace zelp::ui_test;
+using zelp::platform::ClearWindowLog;
+using zelp::platform::WindowLog;
+
+namespace {
+
+std::string Module() {
+    zelp::test::ResourceModuleBuilder b;
+    b.AddString(100, u"Copies %d, %d and %d.");
+    b.AddString(101, u"The file %s cannot be used.");
+    b.AddString(102, u"Plain text.");
+    b.AddString(103, u"Caption");
+    b.AddString(104, u"Value %d.");
+    b.AddString(105, std::u16string(1023, u'x'));
+    return b.Bytes();
+}
+
+// Plays a script that answers every box with `button`.
+void AnswerWith(const char* button) {
+    zelp::platform::WindowScript script;
+    std::string why;
+    ASSERT_TRUE(zelp::platform::ParseWindowScript(
+        std::string("answer \"\" ") + button + "\nanswer \"\" " + button + "\n", script, &why))
+        << why;
+    zelp::platform::StartWindowScript(script);
+}
+
+const WORD kNumbers[9] = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+
+} // namespace
+
+TEST_F(UiTest, ComposerTable) {
+    UseModuleBytes(Module());
+    struct Case {
+        const char* what;
+        MessageBoxRequest request;
+        INT result;
+        const char* log; // null: no box
+    } cases[] = {
+        {"numbers in order",
+         {100, 0, 48, MB_OK, nullptr, 2, 3, kNumbers, nullptr},
+         IDOK,
+         "message box \"ZELP Sample 186\": \"Copies 10, 20 and 30.\" [0x30] -> ok"},
+        {"a count above eight formats the first value only",
+         {100, 0, 48, MB_OK, nullptr, 2, 9, kNumbers, nullptr},
+         IDOK,
+         "message box \"ZELP Sample 186\": \"Copies 10,  and .\" [0x30] -> ok"},
+        {"number count 0", {104, 0, 48, MB_OK, nullptr, 2, 0, kNumbers, nullptr}, 0, nullptr},
+        {"inserts without a kind",
+         {104, 0, 48, MB_OK, nullptr, 0, 1, kNumbers, nullptr},
+         0,
+         nullptr},
+        {"text insert",
+         {101, 103, 64, MB_OKCANCEL, nullptr, 1, 0, u"a.bmp", nullptr},
+         IDOK,
+         "message box \"Caption\": \"The file a.bmp cannot be used.\" [0x41] -> ok"},
+        {"prefix and suffix",
+         {102, 0, 48, MB_OK, u"Before", 1, 0, nullptr, u"After"},
+         IDOK,
+         "message box \"ZELP Sample 186\": \"Before\r\n\r\nPlain text.\r\n\r\nAfter\r\n\r\n\" "
+         "[0x30] -> ok"},
+        {"unknown string",
+         {999, 0, 48, MB_OK, nullptr, 1, 0, nullptr, nullptr},
+         IDOK,
+         "message box \"ZELP Sample 186\": \"\" [0x30] -> ok"},
+    };
+    for (const Case& c : cases) {
+        ClearWindowLog();
+        AnswerWith("OK");
+        EXPECT_EQ(UiComposeMessageBox(ctx, &c.request, nullptr), c.result) << c.what;
+        const std::vector<std::string> log = WindowLog();
+        if (c.log == nullptr) {
+            EXPECT_TRUE(log.empty()) << c.what;
+        } else {
+            ASSERT_EQ(log.size(), 1u) << c.what;
+            EXPECT_EQ(log[0], c.log) << c.what;
+        }
+        zelp::platform::StopWindowScript();
+    }
+    EXPECT_EQ(UiComposeMessageBox(ctx, nullptr, nullptr), 0);
+}
+
+TEST_F(UiTest, WrappersAskAndAnswer) {
+    UseModuleBytes(Module());
+    ClearWindowLog();
+    AnswerWith("CANCEL");
+    EXPECT_EQ(UiAskWarningOkCancel(ctx, nullptr, 102), IDCANCEL);
+    zelp::platform::StopWindowScript();
+    AnswerWith("OK");
+    EXPECT_EQ(UiShowWarningWithText(ctx, nullptr, 101, u"x.zst"), IDOK);
+    zelp::platform::StopWindowScript();
+    const std::vector<std::string> log = WindowLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "message box \"ZELP Sample 186\": \"Plain text.\" [0x31] -> cancel");
+    EXPECT_EQ(log[1], "message box \"ZELP Sample 186\": \"The file x.zst cannot be used.\" "
+                      "[0x30] -> ok");
+}
+
+TEST_F(UiTest, MissingModuleShowsEmptyTexts) {
+    ClearWindowLog();
+    AnswerWith("OK");
+    MessageBoxRequest request{102, 103, 48, MB_OK, nullptr, 1, 0, nullptr, nullptr};
+    EXPECT_EQ(UiComposeMessageBox(ctx, &request, nullptr), IDOK);
+    request.captionId = 0;
+    EXPECT_EQ(UiComposeMessageBox(ctx, &request, nullptr), IDOK);
+    const std::vector<std::string> log = WindowLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "message box \"\": \"\" [0x30] -> ok");
+    EXPECT_EQ(log[1], "message box \"ZELP Sample 186\": \"\" [0x30] -> ok");
+}
+
+TEST_F(UiTest, ANearFullMessageIsCutNotOverrun) {
+    UseModuleBytes(Module());
+    // 1023 characters of text, a prefix and a suffix that fill their own
+    // allowance: the line breaks around them do not fit and are cut.
+    const std::u16string prefix(600, u'p');
+    const std::u16string suffix(600, u's');
+    MessageBoxRequest request{105, 0, 48, MB_OK, prefix.c_str(), 1, 0, nullptr, suffix.c_str()};
+    ClearWindowLog();
+    AnswerWith("OK");
+    EXPECT_EQ(UiComposeMessageBox(ctx, &request, nullptr), IDOK);
+    const std::vector<std::string> log = WindowLog();
+    ASSERT_EQ(log.size(), 1u);
+    const std::string& line = log[0];
+    const std::size_t open = line.find(": \"") + 3;
+    const std::string text = line.substr(open, line.rfind("\" [") - open);
+    // 2048 bytes + both texts with their terminators, in characters, less one.
+    EXPECT_EQ(text.size(), (2048 + 601 * 2 * 2) / 2 - 1);
+    EXPECT_EQ(text.substr(0, 604), std::string(600, 'p') + "\r\n\r\n");
+    EXPECT_EQ(text.substr(604, 1023), std::string(1023, 'x'));
+}
+
+TEST_F(UiTest, SystemErrorBox) {
+    ClearWindowLog();
+    AnswerWith("OK");
+    EXPECT_EQ(UiShowSystemError(ctx, 5, nullptr), 1);
+    EXPECT_EQ(UiShowSystemError(ctx, 0xE0001234, nullptr), 1); // nothing to describe it
+    const std::vector<std::string> log = WindowLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "message box \"ZELP Sample 186\": \"Access is denied.\r\n\" [0x30] -> ok");
+}
+
+namespace {
+SettingContext* gCtx = nullptr;
+HMODULE gModule = nullptr;
+INT gBoxAnswer = 0;
+
+INT_PTR InnerProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        PostMessageW(dialog, WM_APP + 5, 0, 0);
+        return TRUE;
+    }
+    if (message == WM_APP + 5) {
+        gBoxAnswer = UiShowWarningButtons(gCtx, nullptr, 10031, MB_YESNO);
+        EndDialog(dialog, 300 + gBoxAnswer);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR OuterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        // The wait template of the module, run modal inside this dialog.
+        EndDialog(dialog, DialogBoxParamW(gModule, MAKEINTRESOURCEW(4006), dialog, InnerProc, 0));
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+// A classic template: a captioned pop-up with one OK push button.
+std::vector<BYTE> OuterTemplate() {
+    std::vector<BYTE> t;
+    auto put16 = [&](WORD v) {
+        t.push_back(static_cast<BYTE>(v & 0xFF));
+        t.push_back(static_cast<BYTE>(v >> 8));
+    };
+    auto put32 = [&](DWORD v) {
+        put16(static_cast<WORD>(v & 0xFFFF));
+        put16(static_cast<WORD>(v >> 16));
+    };
+    put32(WS_POPUP | WS_CAPTION);
+    put32(0);
+    for (WORD w : std::initializer_list<WORD>{1, 0, 0, 100, 60, 0, 0, u'O',
+                                              0}) { // 1 item, box, no menu, class, "O"
+        put16(w);
+    }
+    while (t.size() % 4 != 0) {
+        t.push_back(0);
+    }
+    put32(WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON);
+    put32(0);
+    for (WORD w : std::initializer_list<WORD>{5, 5, 40, 14, IDOK, 0xFFFF, 0x80, u'K', 0, 0}) {
+        put16(w);
+    }
+    return t;
+}
+} // namespace
+
+TEST_F(UiTest, MessageBoxInAModalDialogInAnother) {
+    gModule = UseBuiltModule(u"ZL186RUS.DLL");
+    gCtx = ctx;
+    zelp::platform::WindowScript script;
+    std::string why;
+    ASSERT_TRUE(
+        zelp::platform::ParseWindowScript("click IDOK\nanswer \"Enter a name\" NO\n", script, &why))
+        << why;
+    ClearWindowLog();
+    zelp::platform::StartWindowScript(script);
+    const std::vector<BYTE> outer = OuterTemplate();
+    const INT_PTR result = DialogBoxIndirectParamW(
+        nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(outer.data()), nullptr, OuterProc, 0);
+    EXPECT_EQ(gBoxAnswer, IDNO);
+    EXPECT_EQ(result, 300 + IDNO);
+    EXPECT_TRUE(zelp::platform::WindowScriptFailures().empty())
+        << ::testing::PrintToString(zelp::platform::WindowScriptFailures());
+    const std::vector<std::string> log = WindowLog();
+    ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[0], "message box \"ZELP Sample 186\": \"Enter a name for the preset.\" [0x34] "
+                      "-> no");
+}
+
+TEST_F(UiTest, WaitDialogFromTheModule) {
+    UseBuiltModule(u"ZL186RUS.DLL");
+    HWND wait = UiShowWaitDialog(ctx, nullptr, 7001);
+    ASSERT_NE(wait, nullptr);
+    WCHAR text[256];
+    GetWindowTextW(wait, text, 256);
+    EXPECT_EQ(std::u16string(text), u"ZELP Sample 186");
+    GetDlgItemTextW(wait, kWaitDialogText, text, 256);
+    EXPECT_EQ(std::u16string(text), u"Reading the printer's installed options. Please wait...");
+    EXPECT_EQ(std::u16string(ctx->work->textBuffer), std::u16string(text));
+    EXPECT_TRUE(UiCloseWaitDialog(nullptr, wait));
+    EXPECT_FALSE(IsWindow(wait));
+    // Without the module there is no template and no dialog.
+    UiFreeResourceDlls(ctx);
+    EXPECT_EQ(UiShowWaitDialog(ctx, nullptr, 7001), nullptr);
+}

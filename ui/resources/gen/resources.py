@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""Builds one resource module of the interface from its text sources.
+
+    resources.py --language 0x0409 --out ZL186RUS.DLL SOURCE_DIR
+
+Every *.txt file of SOURCE_DIR is read in name order (UTF-8).  One statement
+a line; blank lines and lines starting with '#' are skipped; words are
+separated by blanks, a word in double quotes may hold blanks and the escapes
+\\" \\\\ \\n \\r \\t.
+
+    string ID "TEXT"                 string ID of the string table
+    dialog ID X Y CX CY STYLE "CAPTION" [font=POINTS,"FACE"] [exstyle=STYLE] [help=N]
+      control ID CLASS X Y CX CY STYLE "TEXT" [exstyle=STYLE] [help=N]
+    end                              closes the dialog
+    bitmap ID FILE.bmp               a bitmap (stored without its file header)
+    icon ID FILE.ico                 an icon group and its images
+    cursor ID FILE.cur               a cursor group and its images
+
+STYLE is a number or names joined by '|' (WS_CHILD|WS_VISIBLE|SS_LEFT).
+CLASS is BUTTON, EDIT, STATIC, LISTBOX, SCROLLBAR, COMBOBOX or any other
+window class name.  Dialogs are written as DLGTEMPLATEEX; files named by
+bitmap, icon and cursor lines are relative to SOURCE_DIR.
+
+The module layout is the one platform/module_resource.h describes.  Errors
+are reported as FILE:LINE: reason and the module is not written.
+"""
+import argparse
+import os
+import shlex
+import struct
+import sys
+
+RT_CURSOR, RT_BITMAP, RT_ICON, RT_DIALOG, RT_STRING = 1, 2, 3, 5, 6
+RT_GROUP_CURSOR, RT_GROUP_ICON = 12, 14
+
+STYLE_NAMES = {
+    "WS_POPUP": 0x80000000, "WS_CHILD": 0x40000000, "WS_VISIBLE": 0x10000000,
+    "WS_DISABLED": 0x08000000, "WS_CAPTION": 0x00C00000, "WS_BORDER": 0x00800000,
+    "WS_VSCROLL": 0x00200000, "WS_HSCROLL": 0x00100000, "WS_SYSMENU": 0x00080000,
+    "WS_GROUP": 0x00020000, "WS_TABSTOP": 0x00010000,
+    "WS_EX_TRANSPARENT": 0x00000020, "WS_EX_CLIENTEDGE": 0x00000200,
+    "WS_EX_CONTROLPARENT": 0x00010000, "WS_EX_TOOLWINDOW": 0x00000080,
+    "DS_3DLOOK": 0x0004, "DS_SETFONT": 0x0040, "DS_MODALFRAME": 0x0080,
+    "DS_CONTROL": 0x0400, "DS_CENTER": 0x0800, "DS_SHELLFONT": 0x0048,
+    "SS_LEFT": 0x0, "SS_CENTER": 0x1, "SS_RIGHT": 0x2, "SS_ICON": 0x3,
+    "SS_BITMAP": 0xE, "SS_NOPREFIX": 0x80, "SS_NOTIFY": 0x100,
+    "BS_PUSHBUTTON": 0x0, "BS_DEFPUSHBUTTON": 0x1, "BS_AUTOCHECKBOX": 0x3,
+    "BS_GROUPBOX": 0x7, "BS_AUTORADIOBUTTON": 0x9, "BS_OWNERDRAW": 0xB,
+    "ES_LEFT": 0x0, "ES_MULTILINE": 0x4, "ES_PASSWORD": 0x20, "ES_AUTOHSCROLL": 0x80,
+    "ES_NUMBER": 0x2000, "CBS_DROPDOWNLIST": 0x3, "LBS_NOTIFY": 0x1,
+}
+CLASS_ATOMS = {"BUTTON": 0x80, "EDIT": 0x81, "STATIC": 0x82, "LISTBOX": 0x83,
+               "SCROLLBAR": 0x84, "COMBOBOX": 0x85}
+ESCAPES = {"n": "\n", "r": "\r", "t": "\t", "\\": "\\", '"': '"'}
+
+
+class SourceError(Exception):
+    pass
+
+
+def words(line):
+    """Splits a line into words; quoted words keep blanks and escapes."""
+    out, i, n = [], 0, len(line)
+    while i < n:
+        if line[i] in " \t":
+            i += 1
+            continue
+        word, quoted = "", False
+        while i < n and (quoted or line[i] not in " \t"):
+            c = line[i]
+            if c == '"':
+                quoted = not quoted
+            elif quoted and c == "\\":
+                i += 1
+                if i >= n or line[i] not in ESCAPES:
+                    raise SourceError("unknown escape in a quoted word")
+                word += ESCAPES[line[i]]
+            else:
+                word += c
+            i += 1
+        if quoted:
+            raise SourceError("a quote is left open")
+        out.append(word)
+    return out
+
+
+def number(text, what, low=0, high=0xFFFF):
+    try:
+        value = int(text, 0)
+    except ValueError:
+        raise SourceError(f"{what} '{text}' is not a number")
+    if not low <= value <= high:
+        raise SourceError(f"{what} {value} is outside {low} to {high}")
+    return value
+
+
+def style(text):
+    value = 0
+    for part in text.split("|"):
+        if part in STYLE_NAMES:
+            value |= STYLE_NAMES[part]
+        else:
+            value |= number(part, "style", 0, 0xFFFFFFFF)
+    return value
+
+
+def options(rest, allowed):
+    found = {}
+    for word in rest:
+        key, eq, value = word.partition("=")
+        if not eq or key not in allowed:
+            raise SourceError(f"unexpected word '{word}'")
+        found[key] = value
+    return found
+
+
+def utf16z(text):
+    return text.encode("utf-16-le") + b"\0\0"
+
+
+def name_or_ordinal(text):
+    if text.upper() in CLASS_ATOMS:
+        return struct.pack("<HH", 0xFFFF, CLASS_ATOMS[text.upper()])
+    return utf16z(text)
+
+
+def align4(data):
+    return data + b"\0" * (-len(data) % 4)
+
+
+class Dialog:
+    def __init__(self, ident, args):
+        if len(args) < 6:
+            raise SourceError("dialog needs ID X Y CX CY STYLE \"CAPTION\"")
+        self.ident = ident
+        self.x, self.y, self.cx, self.cy = (number(a, "coordinate", -32768, 32767) for a in args[:4])
+        self.style = style(args[4])
+        self.caption = args[5]
+        opts = options(args[6:], {"font", "exstyle", "help"})
+        self.exstyle = style(opts.get("exstyle", "0"))
+        self.help = number(opts.get("help", "0"), "help id", 0, 0xFFFFFFFF)
+        self.font = None
+        if "font" in opts:
+            size, comma, face = opts["font"].partition(",")
+            if not comma or not face:
+                raise SourceError("font=POINTS,\"FACE\" expected")
+            self.font = (number(size, "point size"), face)
+            self.style |= STYLE_NAMES["DS_SETFONT"]
+        self.controls = []
+
+    def add(self, args):
+        if len(args) < 8:
+            raise SourceError("control needs ID CLASS X Y CX CY STYLE \"TEXT\"")
+        ident = number(args[0], "control id", 0, 0xFFFF)
+        rest = options(args[8:], {"exstyle", "help"})
+        self.controls.append((ident, args[1],
+                              [number(a, "coordinate", -32768, 32767) for a in args[2:6]],
+                              style(args[6]), args[7], style(rest.get("exstyle", "0")),
+                              number(rest.get("help", "0"), "help id", 0, 0xFFFFFFFF)))
+
+    def bytes(self):
+        out = struct.pack("<HHIIIHhhhh", 1, 0xFFFF, self.help, self.exstyle, self.style,
+                          len(self.controls), self.x, self.y, self.cx, self.cy)
+        out += b"\0\0" + b"\0\0" + utf16z(self.caption)  # no menu, default class
+        if self.font is not None:
+            out += struct.pack("<HHBB", self.font[0], 400, 0, 1) + utf16z(self.font[1])
+        for ident, cls, (x, y, cx, cy), st, text, ex, help_id in self.controls:
+            out = align4(out)
+            out += struct.pack("<IIIhhhhI", help_id, ex, st, x, y, cx, cy, ident)
+            out += name_or_ordinal(cls) + utf16z(text) + struct.pack("<H", 0)
+        return out
+
+
+class Module:
+    def __init__(self, language):
+        self.language = language
+        self.entries = {}  # (type, name) -> bytes
+        self.strings = {}
+        self.next_image = 1
+
+    def put(self, rtype, name, data):
+        if (rtype, name) in self.entries:
+            raise SourceError(f"resource {name} of type {rtype} is given twice")
+        self.entries[(rtype, name)] = data
+
+    def add_string(self, ident, text):
+        if ident in self.strings:
+            raise SourceError(f"string {ident} is given twice")
+        self.strings[ident] = text
+
+    def add_bitmap(self, ident, path):
+        data = read_file(path)
+        if len(data) < 54 or data[:2] != b"BM":
+            raise SourceError(f"{path} is not a bitmap file")
+        self.put(RT_BITMAP, ident, data[14:])
+
+    def add_group(self, ident, path, cursor):
+        data = read_file(path)
+        if len(data) < 6:
+            raise SourceError(f"{path} is too short")
+        reserved, kind, count = struct.unpack_from("<HHH", data)
+        if reserved != 0 or kind != (2 if cursor else 1) or count == 0 or len(data) < 6 + 16 * count:
+            raise SourceError(f"{path} is not an {'cursor' if cursor else 'icon'} file")
+        group = struct.pack("<HHH", 0, kind, count)
+        for i in range(count):
+            w, h, colours, _, a, b, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
+            if offset + size > len(data):
+                raise SourceError(f"{path}: image {i} runs past the end")
+            image = data[offset:offset + size]
+            image_id = self.next_image
+            self.next_image += 1
+            if cursor:
+                # a and b are the hot spot in a cursor file.
+                self.put(RT_CURSOR, image_id, struct.pack("<HH", a, b) + image)
+                bits = struct.unpack_from("<H", image, 14)[0] if len(image) >= 16 else 1
+                group += struct.pack("<HHHHIH", w or 256, 2 * (h or 256), 1, bits, size + 4, image_id)
+            else:
+                self.put(RT_ICON, image_id, image)
+                group += struct.pack("<BBBBHHIH", w, h, colours, 0, a, b, size, image_id)
+        self.put(RT_GROUP_CURSOR if cursor else RT_GROUP_ICON, ident, group)
+
+    def bytes(self):
+        blocks = {}
+        for ident, text in self.strings.items():
+            blocks.setdefault((ident >> 4) + 1, [""] * 16)[ident & 15] = text
+        entries = dict(self.entries)
+        for block, texts in blocks.items():
+            data = b""
+            for text in texts:
+                units = text.encode("utf-16-le")
+                data += struct.pack("<H", len(units) // 2) + units
+            entries[(RT_STRING, block)] = data
+        keys = sorted(entries)
+        offset = 16 + 16 * len(keys)
+        table, body = b"", b""
+        for key in keys:
+            data = entries[key]
+            table += struct.pack("<HHHHII", key[0], key[1], self.language, 0, offset + len(body), len(data))
+            body = align4(body + data)
+        return b"ZELPRSRC" + struct.pack("<II", 1, len(keys)) + table + body
+
+
+def read_file(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError as e:
+        raise SourceError(f"cannot read {path}: {e.strerror}")
+
+
+def build(source_dir, language):
+    module = Module(language)
+    for name in sorted(os.listdir(source_dir)):
+        if not name.endswith(".txt"):
+            continue
+        path = os.path.join(source_dir, name)
+        dialog, dialog_line = None, 0
+        with open(path, encoding="utf-8") as f:
+            for line_no, line in enumerate(f, 1):
+                try:
+                    text = line.strip()
+                    if not text or text.startswith("#"):
+                        continue
+                    w = words(text)
+                    verb, args = w[0], w[1:]
+                    if dialog is not None and verb not in ("control", "end"):
+                        raise SourceError(f"'{verb}' inside the dialog of line {dialog_line}")
+                    if verb == "string":
+                        if len(args) != 2:
+                            raise SourceError("string needs ID \"TEXT\"")
+                        module.add_string(number(args[0], "string id"), args[1])
+                    elif verb == "dialog":
+                        dialog = Dialog(number(args[0] if args else "", "dialog id", 1), args[1:])
+                        dialog_line = line_no
+                    elif verb == "control":
+                        if dialog is None:
+                            raise SourceError("control outside a dialog")
+                        dialog.add(args)
+                    elif verb == "end":
+                        if dialog is None:
+                            raise SourceError("end without a dialog")
+                        module.put(RT_DIALOG, dialog.ident, dialog.bytes())
+                        dialog = None
+                    elif verb in ("bitmap", "icon", "cursor"):
+                        if len(args) != 2:
+                            raise SourceError(f"{verb} needs ID FILE")
+                        ident = number(args[0], f"{verb} id", 1)
+                        target = os.path.join(source_dir, args[1])
+                        if verb == "bitmap":
+                            module.add_bitmap(ident, target)
+                        else:
+                            module.add_group(ident, target, verb == "cursor")
+                    else:
+                        raise SourceError(f"unknown statement '{verb}'")
+                except SourceError as e:
+                    raise SourceError(f"{path}:{line_no}: {e}")
+        if dialog is not None:
+            raise SourceError(f"{path}:{dialog_line}: the dialog is not closed with 'end'")
+    return module.bytes()
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Build a resource module.")
+    parser.add_argument("--language", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("source")
+    a = parser.parse_args()
+    try:
+        data = build(a.source, int(a.language, 0))
+    except SourceError as e:
+        print(f"resources.py: {e}", file=sys.stderr)
+        return 1
+    tmp = a.out + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, a.out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,26 @@
+# Resource modules of the interface, built from the text sources of
+# ui/resources/<folder>/ into the build's library folder, from which
+# "printer add" installs them beside the driver (data/sample/driver.conf).
+# Each row: module file, language id, source folder.
+set(ZELP_RESOURCE_MODULES
+  "ZL186RUS.DLL 0x0409 us"
+  "ZL186RJP.DLL 0x0411 jp"
+  "ZL18CRXX.DLL 0x0000 common")
+set(ZELP_RESOURCE_OUTPUTS)
+foreach(row ${ZELP_RESOURCE_MODULES})
+  separate_arguments(fields UNIX_COMMAND "${row}")
+  list(GET fields 0 module)
+  list(GET fields 1 language)
+  list(GET fields 2 folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/${folder}/*)
+  set(output ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${module})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/resources/gen/resources.py
+            --language ${language} --out ${output} ${CMAKE_CURRENT_SOURCE_DIR}/resources/${folder}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/gen/resources.py ${sources}
+    COMMENT "Building the resource module ${module}"
+    VERBATIM)
+  list(APPEND ZELP_RESOURCE_OUTPUTS ${output})
+endforeach()
+add_custom_target(zelpresources ALL DEPENDS ${ZELP_RESOURCE_OUTPUTS})

@@ -1,0 +1,181 @@
+// The message-box composer and its wrappers, and the system-error box.
+#include "ui/ui_message_box.h"
+
+#include "config/cfg_printer_info.h"
+#include "platform/memory.h"
+#include "platform/module_resource.h"
+#include "ui/ui_strings.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr INT kCaptionChars = 261;
+constexpr INT kRawChars = 1024;
+constexpr std::size_t kBaseBytes = 2048;
+constexpr WORD kMaxNumberInserts = 8;
+
+std::size_t Length(const WCHAR* text) {
+    std::size_t n = 0;
+    while (text != nullptr && text[n] != 0) {
+        ++n;
+    }
+    return n;
+}
+
+// A terminated text of a fixed capacity that appends without running over.
+class Bounded {
+  public:
+    Bounded(WCHAR* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {
+        buffer_[0] = 0;
+    }
+    void Append(const WCHAR* text) {
+        for (; text != nullptr && *text != 0 && length_ + 1 < capacity_; ++text) {
+            buffer_[length_++] = *text;
+        }
+        buffer_[length_] = 0;
+    }
+
+  private:
+    WCHAR* buffer_;
+    std::size_t capacity_;
+    std::size_t length_ = 0;
+};
+
+// Three zeroed buffers freed together.
+struct Buffers {
+    WCHAR* message = nullptr;
+    WCHAR* formatted = nullptr;
+    WCHAR* raw = nullptr;
+    ~Buffers() {
+        for (WCHAR* b : {message, formatted, raw}) {
+            if (b != nullptr) {
+                GlobalFree(b);
+            }
+        }
+    }
+};
+
+void PrinterCaption(SettingContext* ctx, WCHAR* caption) {
+    caption[0] = 0;
+    const WCHAR* name = CfgGetPrinterName(ctx);
+    Bounded(caption, kCaptionChars).Append(name);
+}
+
+INT ShowRequest(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags, WORD buttonFlags,
+                const WCHAR* text) {
+    MessageBoxRequest request{};
+    request.messageId = messageId;
+    request.iconFlags = iconFlags;
+    request.buttonFlags = buttonFlags;
+    request.insertKind = kInsertText;
+    request.inserts = text;
+    return UiComposeMessageBox(ctx, &request, owner);
+}
+
+} // namespace
+
+INT UiComposeMessageBox(SettingContext* ctx, const MessageBoxRequest* request, HWND owner) {
+    if (request == nullptr || (request->inserts != nullptr && request->insertKind == 0) ||
+        (request->insertKind == kInsertNumbers && request->insertCount == 0)) {
+        return 0;
+    }
+    const bool textInsert = request->inserts != nullptr && request->insertKind == kInsertText;
+    const bool numberInserts = request->inserts != nullptr && request->insertKind == kInsertNumbers;
+    std::size_t bytes = kBaseBytes;
+    if (request->prefix != nullptr) {
+        bytes += (Length(request->prefix) + 1) * sizeof(WCHAR);
+    }
+    if (textInsert) {
+        bytes += (Length(static_cast<const WCHAR*>(request->inserts)) + 1) * sizeof(WCHAR);
+    } else if (numberInserts) {
+        bytes += std::size_t{request->insertCount} * 32;
+    }
+    if (request->suffix != nullptr) {
+        bytes += (Length(request->suffix) + 1) * sizeof(WCHAR);
+    }
+    Buffers buffers;
+    buffers.message = static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes));
+    buffers.formatted = static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes));
+    buffers.raw = static_cast<WCHAR*>(GlobalAlloc(GPTR, bytes));
+    if (buffers.message == nullptr || buffers.formatted == nullptr || buffers.raw == nullptr) {
+        return 0;
+    }
+    const std::size_t chars = bytes / sizeof(WCHAR);
+
+    WCHAR caption[kCaptionChars];
+    if (request->captionId != 0) {
+        UiLoadString(ctx, request->captionId, caption, kCaptionChars, TRUE);
+    } else {
+        PrinterCaption(ctx, caption);
+    }
+
+    Bounded message(buffers.message, chars);
+    if (request->prefix != nullptr) {
+        message.Append(request->prefix);
+        message.Append(u"\r\n\r\n");
+    }
+    UiLoadString(ctx, request->messageId, buffers.raw, kRawChars, TRUE);
+    if (textInsert) {
+        const UiFormatArg arg{static_cast<const WCHAR*>(request->inserts), 0};
+        UiFormatText(buffers.formatted, chars, buffers.raw, &arg, 1);
+        message.Append(buffers.formatted);
+    } else if (numberInserts) {
+        const auto* values = static_cast<const WORD*>(request->inserts);
+        const std::size_t count =
+            request->insertCount <= kMaxNumberInserts ? request->insertCount : 1;
+        UiFormatArg args[kMaxNumberInserts] = {};
+        for (std::size_t i = 0; i < count; ++i) {
+            args[i] = {nullptr, static_cast<INT>(values[i])};
+        }
+        UiFormatText(buffers.formatted, chars, buffers.raw, args, count);
+        message.Append(buffers.formatted);
+    } else {
+        message.Append(buffers.raw);
+    }
+    if (request->suffix != nullptr) {
+        message.Append(u"\r\n\r\n");
+        message.Append(request->suffix);
+        message.Append(u"\r\n\r\n");
+    }
+    return MessageBoxW(owner, buffers.message, caption,
+                       static_cast<UINT>(request->buttonFlags) | request->iconFlags);
+}
+
+INT UiShowWarningButtons(SettingContext* ctx, HWND owner, WORD messageId, WORD buttonFlags) {
+    return ShowRequest(ctx, owner != nullptr ? owner : GetActiveWindow(), messageId, kWarningIcon,
+                       buttonFlags, nullptr);
+}
+
+INT UiShowWarning(SettingContext* ctx, HWND owner, WORD messageId) {
+    return UiShowWarningButtons(ctx, owner, messageId, MB_OK);
+}
+
+INT UiAskWarningOkCancel(SettingContext* ctx, HWND owner, WORD messageId) {
+    return UiShowWarningButtons(ctx, owner, messageId, MB_OKCANCEL);
+}
+
+INT UiShowWarningWithText(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text) {
+    return ShowRequest(ctx, owner, static_cast<WORD>(messageId), kWarningIcon, MB_OK, text);
+}
+
+INT UiShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
+                  WORD buttonFlags) {
+    return ShowRequest(ctx, owner, messageId, iconFlags, buttonFlags, nullptr);
+}
+
+INT UiShowSystemError(SettingContext* ctx, DWORD errorCode, HWND owner) {
+    WCHAR* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+        nullptr, errorCode, LANG_USER_DEFAULT, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    if (length != 0 && text != nullptr) {
+        WCHAR caption[kCaptionChars];
+        PrinterCaption(ctx, caption);
+        MessageBoxW(owner, text, caption, MB_ICONWARNING);
+    }
+    if (text != nullptr) {
+        LocalFree(text);
+    }
+    return 1;
+}

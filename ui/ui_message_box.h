@@ -1,0 +1,51 @@
+// Message boxes of the interface, composed from strings of the language
+// resource module, the system-error box and the modeless wait dialog.
+#pragma once
+
+#include "platform/window.h"
+#include "settings/setting_context.h"
+
+// A message box to show, built on the caller's stack.
+struct MessageBoxRequest {
+    WORD messageId;      // string id of the text (a format when inserts are given)
+    WORD captionId;      // string id of the caption; 0 = the printer name
+    WORD iconFlags;      // MB_ICON* bits
+    WORD buttonFlags;    // MB_OK, MB_OKCANCEL, ...
+    const WCHAR* prefix; // shown before the text, or null
+    WORD insertKind;     // 1: one text insert; 2: 16-bit number inserts
+    WORD insertCount;    // number of 16-bit inserts (1 to 8) for kind 2
+    const void* inserts; // kind 1: a text; kind 2: WORD values; null = none
+    const WCHAR* suffix; // shown after the text, or null
+};
+
+constexpr WORD kInsertText = 1;
+constexpr WORD kInsertNumbers = 2;
+constexpr WORD kWarningIcon = 48; // MB_ICONWARNING
+
+// Shows the box and answers the MessageBoxW result; 0 when the request is
+// refused (null, inserts without a kind, number inserts without a count) or
+// memory runs out.  The message is at most the room the request's parts
+// allow: a longer one is cut, never overrun.
+INT UiComposeMessageBox(SettingContext* ctx, const MessageBoxRequest* request, HWND owner);
+// Warning box {message, printer name, MB_ICONWARNING, buttons}; a null owner
+// is the active window.
+INT UiShowWarningButtons(SettingContext* ctx, HWND owner, WORD messageId, WORD buttonFlags);
+INT UiShowWarning(SettingContext* ctx, HWND owner, WORD messageId);
+INT UiAskWarningOkCancel(SettingContext* ctx, HWND owner, WORD messageId);
+INT UiShowWarningWithText(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text);
+INT UiShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
+                  WORD buttonFlags);
+// The system's text of the error code in a warning box captioned with the
+// printer name; nothing is shown for a code the system cannot describe.
+// Always 1.
+INT UiShowSystemError(SettingContext* ctx, DWORD errorCode, HWND owner);
+
+// Dialog template and text control of the wait dialog.
+constexpr WORD kWaitDialogTemplate = 4006;
+constexpr WORD kWaitDialogText = 5005;
+
+// Opens the modeless wait dialog (template 4006 of the language module,
+// owned by the active window) captioned with the printer name and showing
+// string `stringId`; null when the template is not available.
+HWND UiShowWaitDialog(SettingContext* ctx, void* unused, DWORD stringId);
+BOOL UiCloseWaitDialog(void* unused, HWND dialog);

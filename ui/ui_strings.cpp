@@ -1,0 +1,324 @@
+// Strings of the language resource module, their live decorations and the
+// number-to-text routine of the interface.
+#include "ui/ui_strings.h"
+
+#include "platform/module_resource.h"
+#include "settings/item_access.h"
+#include "settings/item_format.h"
+#include "settings/text_convert.h"
+#include "settings/units.h"
+
+#include <cstdio>
+
+namespace {
+
+// Decoration kinds of the table.
+enum DecorationKind : DWORD {
+    kAppendItemText = 1,
+    kSizes = 2,
+    kUnitName = 3,
+    kModuleText = 4,
+    kRangeFormat = 5,
+    kCustomMediaName = 6, // behind build switch 12, which this build leaves off
+};
+
+// A run of the decoration table: `count` string ids from `firstString`,
+// paired with item ids from `firstItem` (0: none) stepping by one.
+struct DecorationRun {
+    DWORD firstString;
+    DWORD count;
+    DWORD firstItem;
+    DecorationKind kind;
+};
+
+// The decoration table (79 records), in search order.
+constexpr DecorationRun kDecorations[] = {
+    {29, 9, 1452, kAppendItemText},     // wdmPrintPostTray1Name ..
+    {813, 9, 1452, kAppendItemText},    //
+    {50017, 9, 1452, kAppendItemText},  //
+    {109, 10, 1, kSizes},               // custom-size slots 1 to 10
+    {752, 1, 11, kSizes},               // zdmPaperFreeSizeWidth/Length
+    {13379, 1, 11, kSizes},             //
+    {753, 1, 12, kSizes},               // zdmPrintFreeSizeWidth/Length
+    {13383, 1, 12, kSizes},             //
+    {153, 2, 0, kUnitName},             //
+    {565, 16, 0, kModuleText},          // colour-profile names
+    {13273, 4, 0, kRangeFormat},        //
+    {13708, 16, 1511, kCustomMediaName} // wdmCustomMedia1Name ..
+};
+static_assert([] {
+    DWORD n = 0;
+    for (const DecorationRun& run : kDecorations) {
+        n += run.count;
+    }
+    return n;
+}() == 79);
+
+constexpr DWORD kModuleEventDecorate = 16;
+constexpr DWORD kMetricUnitString = 153;
+constexpr DWORD kInchUnitString = 154;
+constexpr INT kUnitChars = 16;
+constexpr DWORD kItemTextChars = 4096;
+constexpr DWORD kFreeSizePage = 1017;
+constexpr DWORD kPaperFreeSizePage = 1041;
+
+// Item ids the decorations read.
+constexpr DWORD kPaperFreeSizeWidth = 340, kPaperFreeSizeLength = 341;
+constexpr DWORD kPaperFreeSizeTray = 342, kPaperFreeSizeOrient = 343;
+constexpr DWORD kPrintFreeSizeWidth = 344, kPrintFreeSizeLength = 345;
+constexpr DWORD kPrintFreeSizeTray = 346, kPrintFreeSizeOrient = 347;
+constexpr DWORD kFreeSizeTray = 918, kFreeSizeOrient = 919;
+constexpr DWORD kInputFreeSizeType = 1019;
+
+UiFreeSizeRangeHook gFreeSizeRange = nullptr;
+
+BOOL FreeSizeRange(SettingContext* ctx, INT tray, INT orientation, INT* maximum, INT* minimum,
+                   INT dimension) {
+    return gFreeSizeRange != nullptr
+               ? gFreeSizeRange(ctx, tray, orientation, maximum, minimum, dimension)
+               : FALSE;
+}
+
+// Appends text to the terminated buffer, cut to its capacity.
+void Append(WCHAR* buffer, INT capacity, const WCHAR* text) {
+    INT n = 0;
+    while (n < capacity && buffer[n] != 0) {
+        ++n;
+    }
+    for (; text != nullptr && *text != 0 && n < capacity - 1; ++text) {
+        buffer[n++] = *text;
+    }
+    if (n < capacity) {
+        buffer[n] = 0;
+    }
+}
+
+void AppendAscii(WCHAR* buffer, INT capacity, const char* text) {
+    WCHAR wide[64];
+    INT i = 0;
+    for (; text[i] != 0 && i < 63; ++i) {
+        wide[i] = static_cast<WCHAR>(static_cast<unsigned char>(text[i]));
+    }
+    wide[i] = 0;
+    Append(buffer, capacity, wide);
+}
+
+const DecorationRun* FindDecoration(DWORD stringId, DWORD& index) {
+    for (const DecorationRun& run : kDecorations) {
+        if (stringId >= run.firstString && stringId < run.firstString + run.count) {
+            index = stringId - run.firstString;
+            return &run;
+        }
+    }
+    return nullptr;
+}
+
+void LoadUnitName(SettingContext* ctx, WCHAR* unit) {
+    UiLoadString(ctx, StgIsMetricDisplay(ctx) ? kMetricUnitString : kInchUnitString, unit,
+                 kUnitChars, FALSE);
+}
+
+// A width or length clamped into the slot's range when one is known.
+LONG Clamped(SettingContext* ctx, const FreeSizeSlot& slot, LONG value, INT dimension) {
+    INT maximum = 0;
+    INT minimum = 0;
+    if (FreeSizeRange(ctx, slot.tray, slot.orientation, &maximum, &minimum, dimension)) {
+        if (value > maximum) {
+            return maximum;
+        }
+        if (value < minimum) {
+            return minimum;
+        }
+    }
+    return value;
+}
+
+void DecorateSizes(SettingContext* ctx, DWORD stringId, DWORD slotIndex, WCHAR* buffer,
+                   INT capacity) {
+    DWORD width = 0;
+    DWORD length = 0;
+    if (stringId >= 109 && stringId <= 118) {
+        const FreeSizeSlot& slot = ctx->work->freeSizeSlots[slotIndex];
+        StgAnsiToWideN(buffer, capacity < 65 ? capacity : 65, slot.userName,
+                       static_cast<INT>(sizeof slot.userName));
+        width = StgItemToDisplay(ctx, 0, Clamped(ctx, slot, slot.width, 0));
+        length = StgItemToDisplay(ctx, 0, Clamped(ctx, slot, slot.length, 1));
+    } else {
+        const bool paper = stringId == 752 || stringId == 13379;
+        width = StgItemToDisplay(ctx, 0,
+                                 static_cast<LONG>(StgGetItemOption(
+                                     ctx, paper ? kPaperFreeSizeWidth : kPrintFreeSizeWidth)));
+        length = StgItemToDisplay(ctx, 0,
+                                  static_cast<LONG>(StgGetItemOption(
+                                      ctx, paper ? kPaperFreeSizeLength : kPrintFreeSizeLength)));
+    }
+    char sizes[96];
+    if (StgIsMetricDisplay(ctx)) {
+        std::snprintf(sizes, sizeof sizes, "(%lu.%01lu x %lu.%01lu", width / 10ul, width % 10ul,
+                      length / 10ul, length % 10ul);
+    } else {
+        std::snprintf(sizes, sizeof sizes, "(%lu.%02lu x %lu.%02lu", width / 100ul, width % 100ul,
+                      length / 100ul, length % 100ul);
+    }
+    AppendAscii(buffer, capacity, sizes);
+    WCHAR unit[kUnitChars];
+    LoadUnitName(ctx, unit);
+    Append(buffer, capacity, unit);
+    Append(buffer, capacity, u")");
+    // StgCommaDecimals stops at the last '(': a point in the size's name stays.
+    if (StgUsesCommaDecimal(ctx)) {
+        StgCommaDecimals(buffer);
+    }
+}
+
+void DecorateRange(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity) {
+    WCHAR format[kTextBufferChars];
+    INT n = 0;
+    for (; n < capacity && n < static_cast<INT>(kTextBufferChars) - 1 && buffer[n] != 0; ++n) {
+        format[n] = buffer[n];
+    }
+    format[n] = 0;
+    const bool metric = StgIsMetricDisplay(ctx) != FALSE;
+    DWORD trayItem = 0;
+    DWORD orientItem = 0;
+    if (ctx->pageId == kFreeSizePage) {
+        trayItem = kFreeSizeTray;
+        orientItem = kFreeSizeOrient;
+    } else if (ctx->pageId == kPaperFreeSizePage) {
+        const bool paper = StgGetItem(ctx, kInputFreeSizeType) == 1;
+        trayItem = paper ? kPaperFreeSizeTray : kPrintFreeSizeTray;
+        orientItem = paper ? kPaperFreeSizeOrient : kPrintFreeSizeOrient;
+    }
+    WCHAR low[32] = u"0";
+    WCHAR high[32] = u"0";
+    if (trayItem == 0) {
+        if (!metric) {
+            Append(low, 32, u".00");
+            Append(high, 32, u".00");
+        }
+    } else {
+        const INT dimension = stringId == 13273 || stringId == 13274 ? 1 : 0;
+        INT maximum = 0;
+        INT minimum = 0;
+        FreeSizeRange(ctx, static_cast<INT>(StgGetItem(ctx, trayItem)),
+                      static_cast<INT>(StgGetItem(ctx, orientItem)), &maximum, &minimum, dimension);
+        const INT divisor = metric ? 10 : 100;
+        UiFormatFixedPoint(low, 32, divisor, static_cast<LONG>(StgItemToDisplay(ctx, 0, minimum)),
+                           ctx);
+        UiFormatFixedPoint(high, 32, divisor, static_cast<LONG>(StgItemToDisplay(ctx, 0, maximum)),
+                           ctx);
+        if (metric) {
+            // 210.0 shows as 210.
+            for (WCHAR* text : {low, high}) {
+                INT len = 0;
+                while (text[len] != 0) {
+                    ++len;
+                }
+                if (len >= 2 && text[len - 1] == u'0') {
+                    text[len - 2] = 0;
+                }
+            }
+        }
+    }
+    const UiFormatArg args[2] = {{low, 0}, {high, 0}};
+    UiFormatText(buffer, static_cast<std::size_t>(capacity), format, args, 2);
+}
+
+} // namespace
+
+void UiSetFreeSizeRangeHook(UiFreeSizeRangeHook hook) {
+    gFreeSizeRange = hook;
+}
+
+void UiLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity, BOOL decorate) {
+    if (buffer == nullptr || capacity <= 0) {
+        return;
+    }
+    buffer[0] = 0;
+    HMODULE module = UiGetLanguageResources(ctx);
+    if (module == nullptr) {
+        return;
+    }
+    LoadStringW(module, stringId, buffer, capacity);
+    if (decorate) {
+        UiDecorateString(ctx, stringId, buffer, capacity);
+    }
+}
+
+void UiDecorateString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity) {
+    DWORD index = 0;
+    const DecorationRun* run = FindDecoration(stringId, index);
+    if (run == nullptr || ctx == nullptr || ctx->work == nullptr || buffer == nullptr ||
+        capacity <= 0) {
+        return;
+    }
+    switch (run->kind) {
+    case kAppendItemText: {
+        // The item's text is at most its storage size in characters.
+        static thread_local WCHAR text[kItemTextChars];
+        text[0] = 0;
+        const ItemRecord* record = StgFindItem(ctx, run->firstItem + index);
+        if (record != nullptr && StgDescriptorSize(StgItemDescriptor(record)) <= kItemTextChars) {
+            StgGetItemText(ctx, record, text);
+        }
+        Append(buffer, capacity, u":");
+        Append(buffer, capacity, text);
+        return;
+    }
+    case kSizes:
+        DecorateSizes(ctx, stringId, index, buffer, capacity);
+        return;
+    case kUnitName: {
+        WCHAR unit[kUnitChars];
+        LoadUnitName(ctx, unit);
+        buffer[0] = 0;
+        Append(buffer, capacity, unit);
+        return;
+    }
+    case kModuleText: {
+        struct {
+            DWORD stringId;
+            WCHAR* buffer;
+        } event{stringId, buffer};
+        FmRaiseModuleEvent(ctx, kModuleEventDecorate, &event);
+        return;
+    }
+    case kRangeFormat:
+        DecorateRange(ctx, stringId, buffer, capacity);
+        return;
+    case kCustomMediaName:
+        return;
+    }
+}
+
+void UiFormatFixedPoint(WCHAR* buffer, INT capacity, INT divisor, LONG value, SettingContext* ctx) {
+    if (buffer == nullptr || capacity <= 0) {
+        return;
+    }
+    INT decimals = 0;
+    long long scale = 1;
+    while (divisor > 1) {
+        ++decimals;
+        divisor /= 10;
+        scale *= 10;
+    }
+    char text[48];
+    // The sign is written apart, so that -5 tenths reads "-0.5".
+    const long long v = value;
+    const unsigned long long magnitude =
+        v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    if (decimals >= 1 && decimals <= 4) {
+        static constexpr const char* kFormats[4] = {"%s%llu.%01llu", "%s%llu.%02llu",
+                                                    "%s%llu.%03llu", "%s%llu.%04llu"};
+        std::snprintf(text, sizeof text, kFormats[decimals - 1], v < 0 ? "-" : "",
+                      magnitude / static_cast<unsigned long long>(scale),
+                      magnitude % static_cast<unsigned long long>(scale));
+    } else {
+        std::snprintf(text, sizeof text, "%lld", v);
+    }
+    buffer[0] = 0;
+    AppendAscii(buffer, capacity, text);
+    if (StgUsesCommaDecimal(ctx)) {
+        StgCommaDecimals(buffer);
+    }
+}

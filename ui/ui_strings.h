@@ -1,0 +1,48 @@
+// The interface's resource modules and strings: the language module
+// (strings, dialog templates) and the common-bitmap module of a context,
+// strings loaded by id with their live decorations, numbers as text in the
+// language's decimal style, and the bounded formatter of message texts.
+//
+// These functions hold no windows: the graphics library links them too.
+#pragma once
+
+#include "settings/neighbour_services.h"
+#include "settings/setting_context.h"
+
+#include <cstddef>
+
+// The language resource module of the context (loaded on first use from
+// CfgGetResourceDllPath and kept in the context), or null.
+HMODULE UiGetLanguageResources(SettingContext* ctx);
+// The common-bitmap resource module (CfgGetNeutralResourceDllPath), or null.
+HMODULE UiGetCommonResources(SettingContext* ctx);
+
+// Decorates a loaded string in place with the live values its id calls for
+// (tray names, custom sizes, units, ranges); ids without a decoration stay.
+void UiDecorateString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity);
+
+// value / divisor as text with one decimal for each power of ten of the
+// divisor (divisor 100: "12.34"), with a decimal comma in the languages that
+// use one; buffer of capacity characters (at least 32 are always enough).
+void UiFormatFixedPoint(WCHAR* buffer, INT capacity, INT divisor, LONG value, SettingContext* ctx);
+
+// One argument of UiFormatText: a text or a number.
+struct UiFormatArg {
+    const WCHAR* text; // null: the number
+    long long number;
+};
+
+// Formats like swprintf into buffer (capacity characters, always
+// terminated, cut when full): %s %d %i %u %x %X %c and %% with an optional
+// '-' or '0' flag, a width and the l, h or ll sizes; arguments are used in
+// order, a text where a number is asked shows as its digits and a number
+// where a text is asked shows as its digits, and a conversion without an
+// argument left shows nothing.  Answers the length written.
+std::size_t UiFormatText(WCHAR* buffer, std::size_t capacity, const WCHAR* format,
+                         const UiFormatArg* args, std::size_t count);
+
+// Where the strings get the custom-size ranges of the feature modules
+// (FmGetFreeSizeRange); null answers "no range".  Tests set a range here.
+using UiFreeSizeRangeHook = BOOL (*)(SettingContext* ctx, INT tray, INT orientation, INT* maximum,
+                                     INT* minimum, INT dimension);
+void UiSetFreeSizeRangeHook(UiFreeSizeRangeHook hook);
