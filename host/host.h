@@ -118,5 +118,6 @@ extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
 extern const HostVerb kUiMessageVerb;
 extern const HostVerb kUiDialogVerb;
+extern const HostVerb kUiFilesVerb;
 
 } // namespace zelp::host

@@ -29,6 +29,7 @@ const HostVerb* const kVerbs[] = {
     &kGdiVerb,
     &kUiMessageVerb,
     &kUiDialogVerb,
+    &kUiFilesVerb,
 };
 // clang-format on
 
