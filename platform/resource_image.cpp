@@ -137,7 +137,8 @@ bool ReadPackedDib(const BYTE* data, size_t size, DibImage& out, std::string* wh
         return Fail(why, "the bitmap header has an unknown size");
     }
     if (out.width <= 0 || out.height <= 0 || out.width > kMaxImageSide ||
-        out.height > kMaxImageSide)
+        out.height > kMaxImageSide ||
+        static_cast<std::uint64_t>(out.width) * static_cast<std::uint64_t>(out.height) > kMaxImagePixels)
         return Fail(why, "the bitmap's size is out of range");
     switch (out.bitCount) {
     case 1:

@@ -7,6 +7,7 @@
 
 #include "platform/gdi_user.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,10 @@ struct DibImage {
     size_t RowBytes() const { return ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4; }
 };
 
-// The largest picture the reader accepts, in pixels per side.
+// The largest picture the reader accepts: pixels per side, and pixels in
+// all (a compressed bitmap's size is not bounded by its bytes).
 inline constexpr LONG kMaxImageSide = 16384;
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 24;
 
 // Reads a packed DIB: BITMAPINFOHEADER (or a later version, or the
 // BITMAPCOREHEADER of old files), masks, colour table and pixels.  With

@@ -48,6 +48,13 @@ std::function<void(HWND)>& Hook() {
 
 } // namespace
 
+bool RepaintWindow(HWND window) {
+    if (win::Find(window) == nullptr)
+        return false;
+    PaintTree(window, true);
+    return true;
+}
+
 bool PictureOfWindow(HWND window, WindowPicture& out, std::string* why) {
     out = WindowPicture{};
     auto* rec = win::Find(window);

@@ -18,6 +18,10 @@ struct WindowPicture {
     std::vector<DWORD> pixels; // 0x00RRGGBB, top row first
 };
 
+// Repaints a window and its visible children (WM_ERASEBKGND and WM_PAINT,
+// back to front) into its top-level window's surface.
+ZELP_PLATFORM_API bool RepaintWindow(HWND window);
+
 // Repaints a top-level window and its visible children and takes the
 // picture with the window's frame and caption around it.
 ZELP_PLATFORM_API bool PictureOfWindow(HWND window, WindowPicture& out, std::string* why = nullptr);
