@@ -17,13 +17,14 @@ std::recursive_mutex& Lock() {
     static std::recursive_mutex m;
     return m;
 }
+// The tables live as long as the process (objects may be used until it ends).
 std::unordered_set<Object*>& Live() {
-    static std::unordered_set<Object*> live;
-    return live;
+    static auto* live = new std::unordered_set<Object*>;
+    return *live;
 }
 std::unordered_set<Dc*>& Dcs() {
-    static std::unordered_set<Dc*> dcs;
-    return dcs;
+    static auto* dcs = new std::unordered_set<Dc*>;
+    return *dcs;
 }
 
 COLORREF FromQuad(const RGBQUAD& q) {

@@ -40,9 +40,11 @@ struct Cache {
     std::mutex mutex;
     std::map<std::vector<BYTE>, std::unique_ptr<Face>> faces;
 };
+// The cache lives as long as the process: its faces are never closed after
+// FreeType itself.
 Cache& TheCache() {
-    static Cache cache;
-    return cache;
+    static auto* cache = new Cache;
+    return *cache;
 }
 
 // Face names of the system's dialogs and their stand-ins among the
