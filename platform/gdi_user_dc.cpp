@@ -491,6 +491,8 @@ CLIPOBJ* MakeClip(Dc* dc) {
 }
 
 POINT ToDevice(Dc* dc, LONG x, LONG y) {
+    if (dc->kind == DcKind::Window)
+        Target(dc); // the window's place in its surface, as it is now
     return {x - dc->st.windowOrg.x + dc->st.viewportOrg.x + dc->origin.x,
             y - dc->st.windowOrg.y + dc->st.viewportOrg.y + dc->origin.y};
 }

@@ -5,6 +5,7 @@
 // display's palette come from the machine facts.
 #include "platform/gdi_user_internal.h"
 #include "platform/window_internal.h"
+#include "platform/window_paint.h"
 
 #include "platform/machine.h"
 
@@ -688,6 +689,43 @@ HBRUSH GetSysColorBrush(INT index) {
             o->stock = true;
     }
     return b;
+}
+
+BOOL SystemParametersInfoW(UINT action, UINT /*param*/, void* pv, UINT /*winIni*/) {
+    if (action != SPI_GETWORKAREA || pv == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const MachineFacts& f = Facts();
+    LONG height = static_cast<LONG>(f.screenHeight);
+    LONG bar = std::min<LONG>(static_cast<LONG>(f.taskbarHeight), height / 2);
+    *static_cast<RECT*>(pv) = {0, 0, static_cast<LONG>(f.screenWidth), height - bar};
+    return TRUE;
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    auto matches = [&](HWND w) {
+        auto* rec = Find(w);
+        return rec != nullptr && (className == nullptr || SameClass(rec->className, className)) &&
+               (windowName == nullptr || rec->text == windowName);
+    };
+    for (HWND w : TopLevelWindows())
+        if (matches(w))
+            return w;
+    const MachineFacts& f = Facts();
+    if (className == nullptr || !SameClass(className, u"Shell_TrayWnd") || f.taskbarHeight == 0)
+        return nullptr;
+    // The task bar along the bottom of the screen.
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"Shell_TrayWnd";
+    RegisterClassExW(&wc);
+    LONG w = static_cast<LONG>(f.screenWidth), h = static_cast<LONG>(f.screenHeight);
+    LONG bar = std::min<LONG>(static_cast<LONG>(f.taskbarHeight), h / 2);
+    HWND tray = CreateWindowExW(0, u"Shell_TrayWnd", u"", WS_POPUP | WS_VISIBLE, 0, h - bar, w, bar,
+                                nullptr, nullptr, nullptr, nullptr);
+    return tray != nullptr && matches(tray) ? tray : nullptr;
 }
 
 HDC GetDC(HWND window) {

@@ -239,11 +239,14 @@ void SendDrawItem(HWND control, UINT type, INT item, UINT action, UINT state, HD
     dis.itemAction = action;
     dis.itemState = state | ((rec->style & WS_DISABLED) != 0 ? ODS_DISABLED : 0u);
     dis.hwndItem = control;
-    dis.hDC = dc != nullptr ? dc : GetDC(control);
+    HDC own = dc != nullptr ? nullptr : GetDC(control);
+    dis.hDC = dc != nullptr ? dc : own;
     dis.rcItem = rect;
     dis.itemData = data;
     SendMessageW(rec->parent, WM_DRAWITEM, static_cast<WPARAM>(rec->id),
                  reinterpret_cast<LPARAM>(&dis));
+    if (own != nullptr)
+        ReleaseDC(control, own);
 }
 
 INT NavigationTarget(WPARAM key, INT current, INT count) {
