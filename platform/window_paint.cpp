@@ -8,6 +8,7 @@
 #include "platform/window_paint.h"
 
 #include "platform/machine.h"
+#include "platform/propsheet_host.h"
 
 #include <algorithm>
 #include <map>
@@ -660,6 +661,15 @@ void RealizeOnDisplay(const Palette& palette) {
 }
 
 } // namespace zelp::platform::gdi::user
+
+namespace zelp::platform {
+
+bool InstallVisualStyleStandIns(const std::string& root, std::string* why) {
+    return InstallBuildLibrary(root, "uxtheme.dll", why) &&
+           InstallBuildLibrary(root, "comctl32.dll", why);
+}
+
+} // namespace zelp::platform
 
 using namespace zelp::platform;
 using namespace zelp::platform::win;

@@ -5,7 +5,18 @@
 
 #include "platform/window.h"
 
+#include <string>
+
 #define SPI_GETWORKAREA 0x0030u
+
+namespace zelp::platform {
+
+// Installs the small stand-ins of "uxtheme.dll" (themes of "Tab" and
+// "Window", always active) and of "comctl32.dll" (DllGetVersion answers
+// 6.0) into the machine root's System32, for a machine with visual styles.
+ZELP_PLATFORM_API bool InstallVisualStyleStandIns(const std::string& root, std::string* why);
+
+} // namespace zelp::platform
 
 extern "C" {
 

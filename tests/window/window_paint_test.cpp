@@ -2,6 +2,7 @@
 // WM_DRAWITEM reach the parent and what it answers is what shows; the
 // display's facts (screen, task bar, system colours, palette display).
 #include "platform/gdi_user.h"
+#include "platform/module.h"
 #include "platform/window_paint.h"
 #include "platform/window_picture.h"
 #include "tests/support/test_machine.h"
@@ -135,6 +136,54 @@ TEST(WindowPaint, DisplayFactsDecideScreenTaskBarColoursAndPalette) {
         EXPECT_FALSE(ReadFacts(machine.root(), back, &why)) << bad;
         EXPECT_NE(why.find(":1:"), std::string::npos) << why;
     }
+}
+
+TEST(WindowPaint, VisualStyleStandInsOnlyWhereInstalled) {
+    test::TempMachine machine;
+    // Absent by default, as on a machine without visual styles.
+    EXPECT_EQ(LoadLibraryW(u"UxTheme.DLL"), nullptr);
+    EXPECT_EQ(LoadLibraryW(u"comctl32.dll"), nullptr);
+    std::string why;
+    ASSERT_TRUE(InstallVisualStyleStandIns(machine.root(), &why)) << why;
+    HMODULE ux = LoadLibraryW(u"UxTheme.DLL");
+    ASSERT_NE(ux, nullptr) << GetLastError();
+    using Open = HANDLE (*)(HWND, LPCWSTR);
+    using Close = HRESULT (*)(HANDLE);
+    using Active = BOOL (*)();
+    using Draw = HRESULT (*)(HANDLE, HDC, INT, INT, const RECT*, const RECT*);
+    auto open = ProcAs<Open>(GetProcAddress(ux, "OpenThemeData"));
+    auto close = ProcAs<Close>(GetProcAddress(ux, "CloseThemeData"));
+    auto active = ProcAs<Active>(GetProcAddress(ux, "IsThemeActive"));
+    auto draw = ProcAs<Draw>(GetProcAddress(ux, "DrawThemeBackground"));
+    ASSERT_TRUE(open && close && active && draw);
+    EXPECT_TRUE(active());
+    EXPECT_EQ(open(nullptr, u"Button"), nullptr);
+    HANDLE tab = open(nullptr, u"Tab");
+    ASSERT_NE(tab, nullptr);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 4, 4);
+    HGDIOBJ old = SelectObject(mem, bm);
+    RECT all{0, 0, 4, 4}, clip{0, 0, 2, 4};
+    EXPECT_EQ(draw(tab, mem, 9, 1, &all, &clip), 0);
+    EXPECT_NE(GetPixel(mem, 1, 1), 0u);
+    EXPECT_EQ(GetPixel(mem, 3, 1), 0u); // outside the clip
+    EXPECT_EQ(close(tab), 0);
+    SelectObject(mem, old);
+    DeleteObject(bm);
+    DeleteDC(mem);
+    DeleteDC(screen);
+    FreeLibrary(ux);
+    HMODULE cc = LoadLibraryW(u"comctl32.dll");
+    ASSERT_NE(cc, nullptr);
+    auto version = ProcAs<HRESULT (*)(void*)>(GetProcAddress(cc, "DllGetVersion"));
+    ASSERT_NE(version, nullptr);
+    DWORD info[5] = {20, 0, 0, 0, 0};
+    EXPECT_EQ(version(info), 0);
+    EXPECT_EQ(info[1] * 100 + info[2], 600u);
+    DWORD small[5] = {8, 0, 0, 0, 0};
+    EXPECT_NE(version(small), 0);
+    FreeLibrary(cc);
 }
 
 } // namespace
