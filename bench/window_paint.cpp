@@ -69,18 +69,20 @@ class Template {
 // A page of 60 controls in three columns of 20 rows.
 Template SixtyControlPage() {
     Template t(WS_CHILD | DS_CONTROL, u"Layout", 330, 250);
-    static const char16_t* kWords[] = {u"Paper size", u"Orientation", u"Copies",   u"Collate",
+    static const char16_t* kWords[] = {u"Paper size", u"Orientation", u"Copies",     u"Collate",
                                        u"Duplex",     u"Staple",      u"Resolution", u"Colour",
                                        u"Toner save", u"Watermark"};
     for (WORD i = 0; i < 60; ++i) {
         SHORT x = static_cast<SHORT>(5 + (i / 20) * 108), y = static_cast<SHORT>(5 + (i % 20) * 12);
-        std::u16string text = std::u16string(kWords[i % 10]) + u" " + std::u16string(1, u'A' + i % 26);
+        std::u16string text =
+            std::u16string(kWords[i % 10]) + u" " + std::u16string(1, u'A' + i % 26);
         switch (i % 6) {
         case 0:
             t.Item(0x82, 0xFFFF, SS_LEFT, u"&" + text + u":", x, y, 100, 10);
             break;
         case 1:
-            t.Item(0x80, static_cast<WORD>(100 + i), BS_AUTOCHECKBOX | WS_TABSTOP, text, x, y, 100, 10);
+            t.Item(0x80, static_cast<WORD>(100 + i), BS_AUTOCHECKBOX | WS_TABSTOP, text, x, y, 100,
+                   10);
             break;
         case 2:
             t.Item(0x80, static_cast<WORD>(100 + i), BS_AUTORADIOBUTTON, text, x, y, 100, 10);
@@ -89,10 +91,12 @@ Template SixtyControlPage() {
             t.Item(0x81, static_cast<WORD>(100 + i), WS_BORDER | WS_TABSTOP, text, x, y, 100, 11);
             break;
         case 4:
-            t.Item(0x85, static_cast<WORD>(100 + i), CBS_DROPDOWNLIST | WS_TABSTOP, u"", x, y, 100, 60);
+            t.Item(0x85, static_cast<WORD>(100 + i), CBS_DROPDOWNLIST | WS_TABSTOP, u"", x, y, 100,
+                   60);
             break;
         default:
-            t.Item(0x80, static_cast<WORD>(100 + i), BS_PUSHBUTTON | WS_TABSTOP, text, x, y, 100, 11);
+            t.Item(0x80, static_cast<WORD>(100 + i), BS_PUSHBUTTON | WS_TABSTOP, text, x, y, 100,
+                   11);
             break;
         }
     }

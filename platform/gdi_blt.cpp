@@ -528,8 +528,8 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
     RECTL area{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
     // One colour copied onto 32-bit pixels: whole runs are written at once.
     ULONG solid = 0;
-    bool fill = rop == 0xF0 && backRop == 0xF0 && brush.Solid(solid) &&
-                pso->iBitmapFormat == BMF_32BPP;
+    bool fill =
+        rop == 0xF0 && backRop == 0xF0 && brush.Solid(solid) && pso->iBitmapFormat == BMF_32BPP;
     for (const Span& s : spans) {
         RECTL row{s.x0, s.y, s.x1, s.y + 1};
         if (!Intersect(row, area, row))

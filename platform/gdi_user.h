@@ -442,8 +442,8 @@ ZELP_PLATFORM_API HBRUSH GetSysColorBrush(INT index);
 ZELP_PLATFORM_API HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bitCount,
                                        const void* bits);
 ZELP_PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, INT width, INT height);
-ZELP_PLATFORM_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage,
-                                           void** bits, HANDLE section, DWORD offset);
+ZELP_PLATFORM_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                           HANDLE section, DWORD offset);
 ZELP_PLATFORM_API HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init,
                                          const void* bits, const BITMAPINFO* info, UINT usage);
 ZELP_PLATFORM_API INT GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
@@ -461,8 +461,8 @@ ZELP_PLATFORM_API COLORREF SetPixel(HDC dc, INT x, INT y, COLORREF color);
 // Block transfers (any ternary raster operation).
 ZELP_PLATFORM_API BOOL BitBlt(HDC dest, INT x, INT y, INT width, INT height, HDC src, INT xSrc,
                               INT ySrc, DWORD rop);
-ZELP_PLATFORM_API BOOL StretchBlt(HDC dest, INT x, INT y, INT width, INT height, HDC src,
-                                  INT xSrc, INT ySrc, INT srcWidth, INT srcHeight, DWORD rop);
+ZELP_PLATFORM_API BOOL StretchBlt(HDC dest, INT x, INT y, INT width, INT height, HDC src, INT xSrc,
+                                  INT ySrc, INT srcWidth, INT srcHeight, DWORD rop);
 ZELP_PLATFORM_API BOOL PatBlt(HDC dc, INT x, INT y, INT width, INT height, DWORD rop);
 
 // Brushes and pens.
@@ -482,10 +482,10 @@ ZELP_PLATFORM_API BOOL Rectangle(HDC dc, INT left, INT top, INT right, INT botto
 ZELP_PLATFORM_API BOOL Ellipse(HDC dc, INT left, INT top, INT right, INT bottom);
 ZELP_PLATFORM_API BOOL RoundRect(HDC dc, INT left, INT top, INT right, INT bottom, INT width,
                                  INT height);
-ZELP_PLATFORM_API BOOL Arc(HDC dc, INT left, INT top, INT right, INT bottom, INT xStart,
-                           INT yStart, INT xEnd, INT yEnd);
-ZELP_PLATFORM_API BOOL Pie(HDC dc, INT left, INT top, INT right, INT bottom, INT xStart,
-                           INT yStart, INT xEnd, INT yEnd);
+ZELP_PLATFORM_API BOOL Arc(HDC dc, INT left, INT top, INT right, INT bottom, INT xStart, INT yStart,
+                           INT xEnd, INT yEnd);
+ZELP_PLATFORM_API BOOL Pie(HDC dc, INT left, INT top, INT right, INT bottom, INT xStart, INT yStart,
+                           INT xEnd, INT yEnd);
 ZELP_PLATFORM_API BOOL LineTo(HDC dc, INT x, INT y);
 ZELP_PLATFORM_API BOOL Polyline(HDC dc, const POINT* points, INT count);
 ZELP_PLATFORM_API BOOL Polygon(HDC dc, const POINT* points, INT count);

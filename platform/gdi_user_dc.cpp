@@ -72,10 +72,10 @@ Object* Stock(INT index) {
         font(SYSTEM_FIXED_FONT, u"Courier New", -13, FIXED_PITCH | FF_MODERN);
         font(DEVICE_DEFAULT_FONT, u"Arial", 16, VARIABLE_PITCH | FF_SWISS);
         auto pal = std::make_unique<Palette>();
-        static const COLORREF kStatic[20] = {
-            0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
-            0xC0C0C0, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF,
-            0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+        static const COLORREF kStatic[20] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000,
+                                             0x800080, 0x808000, 0xC0C0C0, 0xC0DCC0, 0xF0CAA6,
+                                             0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF, 0x00FF00,
+                                             0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
         for (COLORREF c : kStatic)
             pal->entries.push_back({GetRValue(c), GetGValue(c), GetBValue(c), 0});
         pal->stock = true;
@@ -244,8 +244,8 @@ BOOL Transfer(Dc* d, LONG x, LONG y, LONG w, LONG h, Dc* s, LONG xs, LONG ys, LO
     ROP4 rop4 = static_cast<ROP4>(rop3) | (static_cast<ROP4>(rop3) << 8);
     BOOL ok = FALSE;
     if (!RopUsesSource(rop3)) {
-        ok = EngBitBlt(dst, nullptr, nullptr, clip, nullptr, &target, nullptr, nullptr, brush,
-                       &org, rop4);
+        ok = EngBitBlt(dst, nullptr, nullptr, clip, nullptr, &target, nullptr, nullptr, brush, &org,
+                       rop4);
     } else {
         SURFOBJ* src = s != nullptr ? Target(s) : nullptr;
         Bitmap* dstBm = d->kind == DcKind::Memory ? d->st.bitmap : nullptr;
@@ -256,13 +256,15 @@ BOOL Transfer(Dc* d, LONG x, LONG y, LONG w, LONG h, Dc* s, LONG xs, LONG ys, LO
             POINT sp = ToDevice(s, xs, ys);
             HPALETTE dstPal = dstBm != nullptr ? dstBm->palette : RgbPalette();
             HPALETTE srcPal = srcBm != nullptr ? srcBm->palette : RgbPalette();
-            int dstBits = BitsPerPixel(dst->iBitmapFormat), srcBits = BitsPerPixel(src->iBitmapFormat);
+            int dstBits = BitsPerPixel(dst->iBitmapFormat),
+                srcBits = BitsPerPixel(src->iBitmapFormat);
             Bitmap* temp = nullptr;
             HPALETTE tempPal = nullptr;
             if (dstBits == 1 && srcBits != 1) {
                 // Colour to monochrome: the source's background colour becomes 1.
                 RECTL area{sp.x, sp.y, sp.x + ws, sp.y + hs};
-                temp = ToMono(src, srcPal, s->st.bk, Normal(area.left, area.top, area.right, area.bottom));
+                temp = ToMono(src, srcPal, s->st.bk,
+                              Normal(area.left, area.top, area.right, area.bottom));
                 if (temp != nullptr) {
                     src = temp->so, srcPal = dstPal;
                     sp = {0, 0};
@@ -280,11 +282,9 @@ BOOL Transfer(Dc* d, LONG x, LONG y, LONG w, LONG h, Dc* s, LONG xs, LONG ys, LO
                                rop4);
             } else {
                 RECTL source{sp.x, sp.y, sp.x + ws, sp.y + hs};
-                ok = EngStretchBltROP(dst, src, nullptr, clip, xlo, nullptr, nullptr, &target,
-                                      &source, nullptr,
-                                      d->st.stretchMode == STRETCH_HALFTONE ? HALFTONE
-                                                                            : COLORONCOLOR,
-                                      brush, rop4);
+                ok = EngStretchBltROP(
+                    dst, src, nullptr, clip, xlo, nullptr, nullptr, &target, &source, nullptr,
+                    d->st.stretchMode == STRETCH_HALFTONE ? HALFTONE : COLORONCOLOR, brush, rop4);
             }
             GdiDeleteXlate(xlo);
             if (tempPal != nullptr)
@@ -317,8 +317,8 @@ bool DibLayout(const BITMAPINFO* info, UINT usage, Dc* dc, std::vector<RGBQUAD>&
         return false;
     colors.clear();
     if (bits <= 8) {
-        size_t n = h.biClrUsed != 0 ? std::min<size_t>(h.biClrUsed, size_t{1} << bits)
-                                    : size_t{1} << bits;
+        size_t n =
+            h.biClrUsed != 0 ? std::min<size_t>(h.biClrUsed, size_t{1} << bits) : size_t{1} << bits;
         const BYTE* table = reinterpret_cast<const BYTE*>(info) + h.biSize;
         for (size_t i = 0; i < n; ++i) {
             if (usage == DIB_PAL_COLORS) {
@@ -432,8 +432,8 @@ Bitmap* NewBitmap(LONG width, LONG height, int bits, const RGBQUAD* colors, size
     }
     auto bm = std::make_unique<Bitmap>();
     bm->bits = bits;
-    bm->engine = EngCreateBitmap({width, height}, 0, FormatOf(bits), bottomUp ? 0 : BMF_TOPDOWN,
-                                 nullptr);
+    bm->engine =
+        EngCreateBitmap({width, height}, 0, FormatOf(bits), bottomUp ? 0 : BMF_TOPDOWN, nullptr);
     if (bm->engine == nullptr)
         return nullptr;
     bm->so = EngLockSurface(reinterpret_cast<HSURF>(bm->engine));
@@ -508,7 +508,7 @@ ULONG PixelOf(Dc* dc, COLORREF color) {
         return 0;
     Bitmap* bm = dc->kind == DcKind::Memory ? dc->st.bitmap : nullptr;
     if (bm != nullptr && bm->bits == 1 && bm->colors.empty())
-        return RGB(rgb.r, rgb.g, rgb.b) == (dc->st.bk & 0xFFFFFF) ? 1u
+        return RGB(rgb.r, rgb.g, rgb.b) == (dc->st.bk & 0xFFFFFF)    ? 1u
                : (rgb.r * 30 + rgb.g * 59 + rgb.b * 11) / 100 >= 128 ? 1u
                                                                      : 0u;
     gdi::Palette* pal = PaletteOf(bm != nullptr ? bm->palette : RgbPalette());
@@ -835,8 +835,8 @@ INT GetObjectW(HGDIOBJ object, INT size, LPVOID out) {
         DIBSECTION ds{};
         ds.dsBm.bmWidth = bm->width(), ds.dsBm.bmHeight = bm->height();
         ds.dsBm.bmPlanes = 1, ds.dsBm.bmBitsPixel = static_cast<WORD>(bm->bits);
-        ds.dsBm.bmWidthBytes = bm->dib ? std::abs(bm->so->lDelta)
-                                       : ((bm->width() * bm->bits + 15) / 16) * 2;
+        ds.dsBm.bmWidthBytes =
+            bm->dib ? std::abs(bm->so->lDelta) : ((bm->width() * bm->bits + 15) / 16) * 2;
         if (bm->dib) {
             ds.dsBm.bmBits = bm->so->pvBits;
             ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
@@ -1168,9 +1168,9 @@ INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, DWORD width, DWORD height, I
     LONG top = info->bmiHeader.biHeight > 0 ? h - ySrc - static_cast<LONG>(height) : ySrc;
     HDC mem = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(mem, src);
-    BOOL ok = Transfer(d, xDest, yDest, static_cast<LONG>(width), static_cast<LONG>(height),
-                       DcOf(mem), xSrc, top, static_cast<LONG>(width), static_cast<LONG>(height),
-                       SRCCOPY);
+    BOOL ok =
+        Transfer(d, xDest, yDest, static_cast<LONG>(width), static_cast<LONG>(height), DcOf(mem),
+                 xSrc, top, static_cast<LONG>(width), static_cast<LONG>(height), SRCCOPY);
     SelectObject(mem, old);
     DeleteDC(mem);
     Unregister(src);
@@ -1178,8 +1178,8 @@ INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, DWORD width, DWORD height, I
 }
 
 INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, INT xSrc, INT ySrc,
-                  INT srcWidth, INT srcHeight, const void* bits, const BITMAPINFO* info,
-                  UINT usage, DWORD rop) {
+                  INT srcWidth, INT srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop) {
     Dc* d = DcOf(dc);
     if (d == nullptr)
         return 0;
@@ -1226,8 +1226,7 @@ COLORREF SetPixel(HDC dc, INT x, INT y, COLORREF color) {
     return CLR_INVALID;
 }
 
-BOOL BitBlt(HDC dest, INT x, INT y, INT width, INT height, HDC src, INT xSrc, INT ySrc,
-            DWORD rop) {
+BOOL BitBlt(HDC dest, INT x, INT y, INT width, INT height, HDC src, INT xSrc, INT ySrc, DWORD rop) {
     Dc* d = DcOf(dest);
     if (d == nullptr)
         return FALSE;
@@ -1427,8 +1426,8 @@ INT ExcludeClipRect(HDC dc, INT left, INT top, INT right, INT bottom) {
     POINT a = ToDevice(d, left, top), b = ToDevice(d, right, bottom);
     if (!d->st.hasClip) {
         d->st.hasClip = true;
-        d->st.clip = {{0, 0, so != nullptr ? so->sizlBitmap.cx : 0,
-                       so != nullptr ? so->sizlBitmap.cy : 0}};
+        d->st.clip = {
+            {0, 0, so != nullptr ? so->sizlBitmap.cx : 0, so != nullptr ? so->sizlBitmap.cy : 0}};
     }
     d->st.clip = Subtract(d->st.clip, Normal(a.x, a.y, b.x, b.y));
     return Complexity(ClipArea(d));

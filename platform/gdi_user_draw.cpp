@@ -4,8 +4,8 @@
 #include "platform/gdi_user_internal.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace zelp::platform::gdi::user {
 namespace {
@@ -126,8 +126,7 @@ void Fill(Dc* dc, const std::vector<PathFigure>& figures) {
     if (so != nullptr && brush != nullptr && path != nullptr) {
         CLIPOBJ* clip = MakeClip(dc);
         POINTL org{dc->st.brushOrg.x, dc->st.brushOrg.y};
-        EngFillPath(so, path, clip, brush, &org,
-                    static_cast<MIX>(dc->st.rop2 | (dc->st.rop2 << 8)),
+        EngFillPath(so, path, clip, brush, &org, static_cast<MIX>(dc->st.rop2 | (dc->st.rop2 << 8)),
                     dc->st.fillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE);
         EngDeleteClip(clip);
     }
@@ -376,7 +375,8 @@ BOOL RoundRect(HDC dc, INT left, INT top, INT right, INT bottom, INT width, INT 
     if (d == nullptr)
         return FALSE;
     POINT a = ToDevice(d, left, top), z = ToDevice(d, right - 1, bottom - 1);
-    LONG rw = std::min<LONG>(std::abs(width), z.x - a.x), rh = std::min<LONG>(std::abs(height), z.y - a.y);
+    LONG rw = std::min<LONG>(std::abs(width), z.x - a.x),
+         rh = std::min<LONG>(std::abs(height), z.y - a.y);
     std::vector<POINT> pts;
     auto corner = [&](LONG l, LONG t, double a0) {
         std::vector<POINT> q = EllipsePoints({l, t, l + rw, t + rh}, a0, M_PI / 2);

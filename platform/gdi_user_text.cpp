@@ -9,10 +9,10 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 namespace zelp::platform::gdi::user {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 struct Glyph {
     LONG advance = 0;
     LONG left = 0, top = 0, width = 0, height = 0; // ink box; top above the baseline
-    std::vector<BYTE> bits;                          // rows of (width + 7) / 8 bytes
+    std::vector<BYTE> bits;                        // rows of (width + 7) / 8 bytes
 };
 
 struct Face {
@@ -51,12 +51,12 @@ Cache& TheCache() {
 // installed faces (the metric-compatible ones where there are).
 std::u16string Substitute(const std::u16string& name) {
     static const std::pair<const char16_t*, const char16_t*> kTable[] = {
-        {u"MS Shell Dlg", u"Arial"},         {u"MS Shell Dlg 2", u"Arial"},
-        {u"MS Sans Serif", u"Arial"},        {u"Microsoft Sans Serif", u"Arial"},
-        {u"Tahoma", u"Arial"},               {u"Segoe UI", u"Arial"},
-        {u"System", u"Arial"},               {u"MS UI Gothic", u"IPAPGothic"},
-        {u"MS Gothic", u"IPAGothic"},        {u"MS PGothic", u"IPAPGothic"},
-        {u"MS Mincho", u"IPAMincho"},        {u"Courier", u"Courier New"}};
+        {u"MS Shell Dlg", u"Arial"},  {u"MS Shell Dlg 2", u"Arial"},
+        {u"MS Sans Serif", u"Arial"}, {u"Microsoft Sans Serif", u"Arial"},
+        {u"Tahoma", u"Arial"},        {u"Segoe UI", u"Arial"},
+        {u"System", u"Arial"},        {u"MS UI Gothic", u"IPAPGothic"},
+        {u"MS Gothic", u"IPAGothic"}, {u"MS PGothic", u"IPAPGothic"},
+        {u"MS Mincho", u"IPAMincho"}, {u"Courier", u"Courier New"}};
     for (const auto& [from, to] : kTable) {
         std::u16string_view f(from);
         if (f.size() == name.size() &&
@@ -103,9 +103,10 @@ std::unique_ptr<Face> Realize(const LOGFONTW& lf) {
     if (winA + winD <= 0)
         winA = upem, winD = 0;
     LONG height = lf.lfHeight == 0 ? 16 : lf.lfHeight;
-    LONG ppem = height < 0 ? -height
-                           : std::max<LONG>(1, static_cast<LONG>(std::lround(
-                                                   static_cast<double>(height) * upem / (winA + winD))));
+    LONG ppem = height < 0
+                    ? -height
+                    : std::max<LONG>(1, static_cast<LONG>(std::lround(static_cast<double>(height) *
+                                                                      upem / (winA + winD))));
     ppem = std::clamp<LONG>(ppem, 1, 2000);
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0)
         return nullptr;
@@ -123,9 +124,9 @@ std::unique_ptr<Face> Realize(const LOGFONTW& lf) {
     long hheaGap = face->height - (face->ascender - face->descender);
     long external = hheaGap - ((winA + winD) - (face->ascender - face->descender));
     tm.tmExternalLeading = std::max<LONG>(0, Scale(external, ppem, upem, false));
-    tm.tmAveCharWidth = Scale(os2 != nullptr && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth
-                                                                       : face->max_advance_width / 2,
-                              ppem, upem, false);
+    tm.tmAveCharWidth = Scale(
+        os2 != nullptr && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : face->max_advance_width / 2,
+        ppem, upem, false);
     tm.tmMaxCharWidth = Scale(face->max_advance_width, ppem, upem, false);
     tm.tmWeight = lf.lfWeight != 0 ? lf.lfWeight : (faceBold ? FW_BOLD : FW_NORMAL);
     tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
@@ -134,9 +135,9 @@ std::unique_ptr<Face> Realize(const LOGFONTW& lf) {
     tm.tmUnderlined = lf.lfUnderline ? 0xFF : 0;
     tm.tmStruckOut = lf.lfStrikeOut ? 0xFF : 0;
     // Low bit set: variable pitch; 0x04: a TrueType face; 0x02: a vector face.
-    tm.tmPitchAndFamily = static_cast<BYTE>((FT_IS_FIXED_WIDTH(face) ? 0 : 0x01) | 0x02 |
-                                            (FT_IS_SFNT(face) ? 0x04 : 0) |
-                                            (lf.lfPitchAndFamily & 0xF0));
+    tm.tmPitchAndFamily =
+        static_cast<BYTE>((FT_IS_FIXED_WIDTH(face) ? 0 : 0x01) | 0x02 |
+                          (FT_IS_SFNT(face) ? 0x04 : 0) | (lf.lfPitchAndFamily & 0xF0));
     tm.tmCharSet = lf.lfCharSet;
     f->underlinePos = std::max<LONG>(1, -Scale(face->underline_position, ppem, upem, false));
     f->underlineSize = std::max<LONG>(1, Scale(face->underline_thickness, ppem, upem, false));
@@ -193,8 +194,8 @@ const Glyph& GlyphOf(Face& f, UINT code, bool isIndex) {
             size_t row = static_cast<size_t>((g.width + 7) / 8);
             g.bits.resize(row * static_cast<size_t>(g.height));
             for (LONG y = 0; y < g.height && bm.buffer != nullptr; ++y)
-                std::memcpy(g.bits.data() + row * y, bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch,
-                            row);
+                std::memcpy(g.bits.data() + row * y,
+                            bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, row);
         }
     }
     return f.glyphs.emplace(key, std::move(g)).first->second;
@@ -253,7 +254,8 @@ class ClipGuard {
     ClipGuard(Dc* dc, const RECTL* rect) : dc_(dc), had_(dc->st.hasClip), clip_(dc->st.clip) {
         if (rect == nullptr)
             return;
-        std::vector<RECTL> base = had_ ? clip_ : std::vector<RECTL>{{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28}};
+        std::vector<RECTL> base =
+            had_ ? clip_ : std::vector<RECTL>{{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28}};
         std::vector<RECTL> out;
         for (const RECTL& r : base) {
             RECTL i;
@@ -289,9 +291,9 @@ bool TextAt(Dc* dc, Face& f, std::u16string_view text, LONG x, LONG top,
     std::vector<Span> ink;
     DrawGlyphs(dc, f, text, x, baseline, advances, isIndex, ink);
     if (f.tm.tmUnderlined)
-        RectSpans({x, baseline + f.underlinePos, x + width,
-                   baseline + f.underlinePos + f.underlineSize},
-                  ink);
+        RectSpans(
+            {x, baseline + f.underlinePos, x + width, baseline + f.underlinePos + f.underlineSize},
+            ink);
     if (f.tm.tmStruckOut)
         RectSpans({x, baseline - f.strikePos, x + width, baseline - f.strikePos + f.underlineSize},
                   ink);
@@ -363,8 +365,10 @@ void Ellipsize(const TextLayout& lay, TextLine& line, LONG width, UINT format) {
     const std::u16string dots = u"...";
     if (format & DT_PATH_ELLIPSIS) {
         size_t slash = line.text.find_last_of(u"\\/");
-        std::u16string tail = slash == std::u16string::npos ? std::u16string() : line.text.substr(slash);
-        std::u16string head = slash == std::u16string::npos ? line.text : line.text.substr(0, slash);
+        std::u16string tail =
+            slash == std::u16string::npos ? std::u16string() : line.text.substr(slash);
+        std::u16string head =
+            slash == std::u16string::npos ? line.text : line.text.substr(0, slash);
         while (!head.empty() && lay.Width(head + dots + tail) > width)
             head.pop_back();
         if (!head.empty() || lay.Width(dots + tail) <= width) {
@@ -508,7 +512,8 @@ INT DrawTextCore(HDC handle, std::u16string text, RECT* rect, UINT format, DRAWT
     bool ellipsis = (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) != 0;
     for (const std::u16string& p : paras) {
         TextLine para = StripPrefix(p, format);
-        if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && !(format & DT_CALCRECT && width <= 0)) {
+        if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) &&
+            !(format & DT_CALCRECT && width <= 0)) {
             for (TextLine& l : WrapLine(lay, para, width, format))
                 lines.push_back(std::move(l));
         } else {
@@ -527,7 +532,8 @@ INT DrawTextCore(HDC handle, std::u16string text, RECT* rect, UINT format, DRAWT
                 writeBack[n] = 0;
         }
     }
-    LONG lineHeight = face->tm.tmHeight + ((format & DT_EXTERNALLEADING) ? face->tm.tmExternalLeading : 0);
+    LONG lineHeight =
+        face->tm.tmHeight + ((format & DT_EXTERNALLEADING) ? face->tm.tmExternalLeading : 0);
     LONG total = lineHeight * static_cast<LONG>(lines.size());
     LONG y = r.top;
     if (format & DT_SINGLELINE) {
@@ -542,7 +548,8 @@ INT DrawTextCore(HDC handle, std::u16string text, RECT* rect, UINT format, DRAWT
         LONG widest = 0;
         for (const TextLine& l : lines)
             widest = std::max(widest, lay.Width(l.text));
-        rect->right = rect->left + widest + (params != nullptr ? params->iLeftMargin + params->iRightMargin : 0);
+        rect->right = rect->left + widest +
+                      (params != nullptr ? params->iLeftMargin + params->iRightMargin : 0);
         rect->bottom = rect->top + total;
         return total;
     }
@@ -552,7 +559,7 @@ INT DrawTextCore(HDC handle, std::u16string text, RECT* rect, UINT format, DRAWT
     std::vector<Span> underlines;
     for (const TextLine& l : lines) {
         LONG lw = lay.Width(l.text);
-        LONG x = (format & DT_CENTER) ? r.left + (width - lw) / 2
+        LONG x = (format & DT_CENTER)  ? r.left + (width - lw) / 2
                  : (format & DT_RIGHT) ? r.right - lw
                                        : r.left;
         if (!(format & DT_PREFIXONLY)) {
@@ -560,7 +567,8 @@ INT DrawTextCore(HDC handle, std::u16string text, RECT* rect, UINT format, DRAWT
             size_t start = 0;
             LONG at = 0;
             while (start <= l.text.size()) {
-                size_t tabAt = (format & DT_EXPANDTABS) ? l.text.find(u'\t', start) : std::u16string::npos;
+                size_t tabAt =
+                    (format & DT_EXPANDTABS) ? l.text.find(u'\t', start) : std::u16string::npos;
                 size_t end = tabAt == std::u16string::npos ? l.text.size() : tabAt;
                 std::u16string_view run = std::u16string_view(l.text).substr(start, end - start);
                 std::vector<LONG> adv = Advances(dc, *face, run, false);
@@ -746,8 +754,8 @@ BOOL ExtTextOutW(HDC dc, INT x, INT y, UINT options, const RECT* rect, LPCWSTR t
         return FALSE;
     bool isIndex = (options & ETO_GLYPH_INDEX) != 0;
     std::u16string_view run = ViewOf(text, static_cast<INT>(count));
-    std::vector<LONG> adv = dx != nullptr ? std::vector<LONG>(dx, dx + count)
-                                          : Advances(d, *f, run, isIndex);
+    std::vector<LONG> adv =
+        dx != nullptr ? std::vector<LONG>(dx, dx + count) : Advances(d, *f, run, isIndex);
     LONG width = Sum(adv);
     if (d->st.align & TA_UPDATECP)
         x = d->st.pos.x, y = d->st.pos.y;

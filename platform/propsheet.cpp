@@ -2,9 +2,9 @@
 // buttons, page creation at first activation and the notifications of
 // activation, apply and reset.
 #include "platform/propsheet.h"
-#include "platform/module_resource.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
+#include "platform/module_resource.h"
 #include "platform/window_internal.h"
 
 #include <algorithm>

@@ -138,7 +138,8 @@ bool ReadPackedDib(const BYTE* data, size_t size, DibImage& out, std::string* wh
     }
     if (out.width <= 0 || out.height <= 0 || out.width > kMaxImageSide ||
         out.height > kMaxImageSide ||
-        static_cast<std::uint64_t>(out.width) * static_cast<std::uint64_t>(out.height) > kMaxImagePixels)
+        static_cast<std::uint64_t>(out.width) * static_cast<std::uint64_t>(out.height) >
+            kMaxImagePixels)
         return Fail(why, "the bitmap's size is out of range");
     switch (out.bitCount) {
     case 1:
@@ -217,9 +218,9 @@ bool DibPixels(const DibImage& dib, std::vector<DWORD>& out) {
     size_t n = static_cast<size_t>(dib.width) * dib.height;
     out.assign(n, 0);
     if (dib.compression == BI_RLE8 || dib.compression == BI_RLE4) {
-        HBITMAP engine = EngCreateBitmap({dib.width, dib.height}, 0,
-                                         dib.compression == BI_RLE8 ? BMF_8BPP : BMF_4BPP,
-                                         BMF_TOPDOWN, nullptr);
+        HBITMAP engine =
+            EngCreateBitmap({dib.width, dib.height}, 0,
+                            dib.compression == BI_RLE8 ? BMF_8BPP : BMF_4BPP, BMF_TOPDOWN, nullptr);
         if (engine == nullptr)
             return false;
         SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(engine));
@@ -253,7 +254,8 @@ bool ReadIconGroup(const BYTE* data, size_t size, bool cursor, std::vector<IconG
         return Fail(why, "the group is shorter than its header");
     WORD reserved = Read<WORD>(data), type = Read<WORD>(data + 2), count = Read<WORD>(data + 4);
     if (reserved != 0 || type != (cursor ? 2 : 1))
-        return Fail(why, cursor ? "the group is not a cursor group" : "the group is not an icon group");
+        return Fail(why,
+                    cursor ? "the group is not a cursor group" : "the group is not an icon group");
     if ((size - 6) / 14 < count)
         return Fail(why, "the group's entries are cut short");
     for (WORD i = 0; i < count; ++i) {
@@ -330,7 +332,8 @@ bool ReadIconImage(const BYTE* data, size_t size, bool cursor, IconImage& out, s
         for (LONG y = 0; y < out.height; ++y) {
             const BYTE* r = maskBits + maskRow * static_cast<size_t>(out.height - 1 - y);
             for (LONG x = 0; x < out.width; ++x)
-                out.mask[static_cast<size_t>(y) * out.width + x] = (r[x >> 3] >> (7 - (x & 7))) & 1u;
+                out.mask[static_cast<size_t>(y) * out.width + x] =
+                    (r[x >> 3] >> (7 - (x & 7))) & 1u;
         }
     } else if (color.bitCount != 32) {
         return Fail(why, "the icon's mask is cut short");
@@ -356,7 +359,8 @@ HICON IconFromImage(const IconImage& image, bool icon) {
         image.pixels.size() != static_cast<size_t>(image.width) * image.height ||
         image.mask.size() != image.pixels.size())
         return nullptr;
-    gdi::user::Bitmap* color = gdi::user::NewBitmap(image.width, image.height, 32, nullptr, 0, false);
+    gdi::user::Bitmap* color =
+        gdi::user::NewBitmap(image.width, image.height, 32, nullptr, 0, false);
     gdi::user::Bitmap* mask = gdi::user::NewBitmap(image.width, image.height, 1, nullptr, 0, false);
     if (color == nullptr || mask == nullptr) {
         if (color != nullptr)

@@ -67,7 +67,8 @@ HICON SystemImage(ULONG_PTR id, bool icon) {
     };
     auto circle = [](HDC dc) { Ellipse(dc, 1, 1, 31, 31); };
     if (!icon) { // an arrow
-        static const POINT kArrow[7] = {{0, 0}, {0, 16}, {4, 12}, {7, 19}, {9, 18}, {6, 11}, {11, 11}};
+        static const POINT kArrow[7] = {{0, 0},  {0, 16}, {4, 12}, {7, 19},
+                                        {9, 18}, {6, 11}, {11, 11}};
         shape([](HDC dc) { Polygon(dc, kArrow, 7); }, RGB(255, 255, 255), 0);
     } else if (id == 32513) { // hand: an error
         shape(circle, RGB(255, 0, 0), RGB(128, 0, 0));
@@ -110,9 +111,8 @@ HANDLE LoadGroup(HINSTANCE module, LPCWSTR name, bool icon, LONG cx, LONG cy) {
         return nullptr;
     }
     int pick = PickIconEntry(entries, cx, cy);
-    if (pick < 0 ||
-        !ResourceBytes(module, MAKEINTRESOURCEW(entries[static_cast<size_t>(pick)].id),
-                       Type(icon ? kRtIcon : kRtCursor), data, size)) {
+    if (pick < 0 || !ResourceBytes(module, MAKEINTRESOURCEW(entries[static_cast<size_t>(pick)].id),
+                                   Type(icon ? kRtIcon : kRtCursor), data, size)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
@@ -206,8 +206,9 @@ HICON CreateIconIndirect(const ICONINFO* info) {
         for (LONG y = 0; y < src->height(); ++y)
             for (LONG x = 0; x < src->width(); ++x) {
                 ULONG v = zelp::platform::gdi::GetPixel(src->so, x, y);
-                zelp::platform::gdi::Rgb c = pal != nullptr ? zelp::platform::gdi::PaletteDecode(*pal, v)
-                                                            : zelp::platform::gdi::Rgb{};
+                zelp::platform::gdi::Rgb c = pal != nullptr
+                                                 ? zelp::platform::gdi::PaletteDecode(*pal, v)
+                                                 : zelp::platform::gdi::Rgb{};
                 ULONG out = bits == 1 ? (c.r + c.g + c.b >= 384 ? 1u : 0u)
                                       : (static_cast<ULONG>(c.r) << 16) | (c.g << 8) | c.b;
                 zelp::platform::gdi::PutPixel(b->so, x, y, out);
@@ -236,7 +237,8 @@ BOOL GetIconInfo(HICON handle, ICONINFO* info) {
         if (b == nullptr)
             return nullptr;
         for (LONG y = 0; y < src->height(); ++y)
-            std::memcpy(zelp::platform::gdi::RowOf(b->so, y), zelp::platform::gdi::RowOf(src->so, y),
+            std::memcpy(zelp::platform::gdi::RowOf(b->so, y),
+                        zelp::platform::gdi::RowOf(src->so, y),
                         static_cast<size_t>(std::abs(src->so->lDelta)));
         return reinterpret_cast<HBITMAP>(b);
     };
@@ -266,8 +268,8 @@ BOOL DrawIconEx(HDC dc, INT x, INT y, HICON handle, INT cx, INT cy, UINT /*step*
     Icon* icon = As<Icon>(handle, Kind::Icon);
     if (icon == nullptr || DcOf(dc) == nullptr)
         return FALSE;
-    LONG w = icon->mask->width(), h = icon->color != nullptr ? icon->mask->height()
-                                                              : icon->mask->height() / 2;
+    LONG w = icon->mask->width(),
+         h = icon->color != nullptr ? icon->mask->height() : icon->mask->height() / 2;
     LONG dw = cx > 0 ? cx : w, dh = cy > 0 ? cy : h;
     if (flags == 0)
         flags = DI_NORMAL;

@@ -1,8 +1,8 @@
 // Dialogs: the template reader, dialog creation, the default dialog
 // procedure, the dialog keyboard, modal loops (which nest) and EndDialog.
 #include "platform/errors.h"
-#include "platform/machine.h"
 #include "platform/gdi_user.h"
+#include "platform/machine.h"
 #include "platform/window_internal.h"
 #include "platform/window_template.h"
 

@@ -3,9 +3,9 @@
 // it.  The standard controls paint in the classic look with the colours
 // their parent answers to WM_CTLCOLOR*.  System colours, the screen and the
 // display's palette come from the machine facts.
+#include "platform/window_paint.h"
 #include "platform/gdi_user_internal.h"
 #include "platform/window_internal.h"
-#include "platform/window_paint.h"
 
 #include "platform/machine.h"
 #include "platform/propsheet_host.h"
@@ -47,7 +47,9 @@ bool SameClass(const std::u16string& a, const char16_t* b) {
     if (a.size() != v.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        auto low = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+        auto low = [](char16_t c) {
+            return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+        };
         if (low(a[i]) != low(v[i]))
             return false;
     }
@@ -61,11 +63,9 @@ LRESULT Own(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (rec == nullptr)
         return 0;
     static const std::pair<const char16_t*, WNDPROC> kProcs[] = {
-        {u"Button", ButtonProc},           {u"Static", StaticProc},
-        {u"Edit", EditProc},               {u"ListBox", ListBoxProc},
-        {u"ComboBox", ComboBoxProc},       {u"ScrollBar", ScrollBarProc},
-        {TRACKBAR_CLASSW, TrackBarProc},   {WC_TABCONTROLW, TabProc},
-        {WC_TREEVIEWW, TreeProc}};
+        {u"Button", ButtonProc},         {u"Static", StaticProc},     {u"Edit", EditProc},
+        {u"ListBox", ListBoxProc},       {u"ComboBox", ComboBoxProc}, {u"ScrollBar", ScrollBarProc},
+        {TRACKBAR_CLASSW, TrackBarProc}, {WC_TABCONTROLW, TabProc},   {WC_TREEVIEWW, TreeProc}};
     for (const auto& [name, proc] : kProcs)
         if (SameClass(rec->className, name))
             return proc(window, message, wParam, lParam);
@@ -234,8 +234,7 @@ void PaintStatic(HWND window, WindowRecord* rec, HDC dc, HBRUSH brush) {
     if (kind > SS_RIGHT && kind != 0x0B /* SS_SIMPLE */ && kind != 0x0C /* SS_LEFTNOWORDWRAP */) {
         if (kind == 0x10 /* SS_ETCHEDHORZ */ || kind == 0x11 || kind == 0x12) {
             RECT e = r;
-            DrawEdge(dc, &e, EDGE_ETCHED,
-                     kind == 0x10 ? BF_TOP : kind == 0x11 ? BF_LEFT : BF_RECT);
+            DrawEdge(dc, &e, EDGE_ETCHED, kind == 0x10 ? BF_TOP : kind == 0x11 ? BF_LEFT : BF_RECT);
         }
         return;
     }
@@ -355,7 +354,8 @@ void PaintScroll(HWND window, WindowRecord* rec, HDC dc) {
     LONG len = vertical ? r.bottom - r.top : r.right - r.left;
     LONG thick = vertical ? r.right - r.left : r.bottom - r.top;
     auto button = [&](LONG at) {
-        RECT b = vertical ? RECT{r.left, at, r.right, at + thick} : RECT{at, r.top, at + thick, r.bottom};
+        RECT b = vertical ? RECT{r.left, at, r.right, at + thick}
+                          : RECT{at, r.top, at + thick, r.bottom};
         Fill(dc, b, COLOR_BTNFACE);
         DrawEdge(dc, &b, EDGE_RAISED, BF_RECT);
     };
@@ -364,7 +364,8 @@ void PaintScroll(HWND window, WindowRecord* rec, HDC dc) {
     LONG track = len - 2 * thick;
     LONG range = si.nMax - si.nMin + 1;
     if (track > 8 && range > 0) {
-        LONG thumb = std::max<LONG>(8, si.nPage > 0 ? track * static_cast<LONG>(si.nPage) / range : thick);
+        LONG thumb =
+            std::max<LONG>(8, si.nPage > 0 ? track * static_cast<LONG>(si.nPage) / range : thick);
         thumb = std::min(thumb, track);
         LONG span = range - std::max<LONG>(static_cast<LONG>(si.nPage), 1);
         LONG pos = span > 0 ? (si.nPos - si.nMin) * (track - thumb) / span : 0;
@@ -378,16 +379,19 @@ void PaintTrack(HWND window, WindowRecord* rec, HDC dc, HBRUSH brush) {
     if (brush != nullptr)
         FillRect(dc, &r, brush);
     bool vertical = (rec->style & TBS_VERT) != 0;
-    RECT channel = vertical ? RECT{(r.left + r.right) / 2 - 2, r.top + 8, (r.left + r.right) / 2 + 2, r.bottom - 8}
-                            : RECT{r.left + 8, (r.top + r.bottom) / 2 - 2, r.right - 8, (r.top + r.bottom) / 2 + 2};
+    RECT channel =
+        vertical
+            ? RECT{(r.left + r.right) / 2 - 2, r.top + 8, (r.left + r.right) / 2 + 2, r.bottom - 8}
+            : RECT{r.left + 8, (r.top + r.bottom) / 2 - 2, r.right - 8, (r.top + r.bottom) / 2 + 2};
     DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
     auto lo = static_cast<LONG>(Own(window, TBM_GETRANGEMIN, 0, 0));
     auto hi = static_cast<LONG>(Own(window, TBM_GETRANGEMAX, 0, 0));
     auto pos = static_cast<LONG>(Own(window, TBM_GETPOS, 0, 0));
     LONG len = vertical ? channel.bottom - channel.top : channel.right - channel.left;
     LONG at = hi > lo ? (pos - lo) * len / (hi - lo) : 0;
-    RECT thumb = vertical ? RECT{r.left + 2, channel.top + at - 5, r.right - 2, channel.top + at + 5}
-                          : RECT{channel.left + at - 5, r.top + 2, channel.left + at + 6, r.bottom - 2};
+    RECT thumb = vertical
+                     ? RECT{r.left + 2, channel.top + at - 5, r.right - 2, channel.top + at + 5}
+                     : RECT{channel.left + at - 5, r.top + 2, channel.left + at + 6, r.bottom - 2};
     Fill(dc, thumb, COLOR_BTNFACE);
     DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
 }
@@ -487,9 +491,8 @@ void AskParentColor(HWND control, UINT message, HDC dc) {
     SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
     HBRUSH brush = nullptr;
     if (rec->parent != nullptr) {
-        brush = reinterpret_cast<HBRUSH>(SendMessageW(rec->parent, message,
-                                                      reinterpret_cast<WPARAM>(dc),
-                                                      reinterpret_cast<LPARAM>(control)));
+        brush = reinterpret_cast<HBRUSH>(SendMessageW(
+            rec->parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
     }
     if (gdi::user::As<gdi::user::Brush>(brush, gdi::user::Kind::Brush) == nullptr)
         brush = GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE);
@@ -539,8 +542,8 @@ void PaintDefault(HWND window, HDC dc) {
 void EraseDialog(HWND dialog, HDC dc) {
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    auto brush = reinterpret_cast<HBRUSH>(
-        SendMessageW(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dialog)));
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+        dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dialog)));
     if (gdi::user::As<gdi::user::Brush>(brush, gdi::user::Kind::Brush) == nullptr)
         brush = GetSysColorBrush(COLOR_BTNFACE);
     RECT r = ClientOf(dialog);
@@ -563,7 +566,7 @@ void DropSurface(HWND window) {
 namespace zelp::platform::gdi::user {
 
 bool WindowSurface(HWND window, SURFOBJ*& so, POINT& origin, RECT& visible) {
-        std::lock_guard<std::recursive_mutex> tableLock(win::TableLock());
+    std::lock_guard<std::recursive_mutex> tableLock(win::TableLock());
     if (win::Find(window) == nullptr)
         return false;
     HWND top = window;
@@ -594,15 +597,16 @@ bool WindowSurface(HWND window, SURFOBJ*& so, POINT& origin, RECT& visible) {
     RECT mine = win::ScreenRect(window);
     origin = {mine.left - topRect.left, mine.top - topRect.top};
     // The window clipped by each of its ancestors.
-    RECT vis{origin.x, origin.y, origin.x + (mine.right - mine.left), origin.y + (mine.bottom - mine.top)};
+    RECT vis{origin.x, origin.y, origin.x + (mine.right - mine.left),
+             origin.y + (mine.bottom - mine.top)};
     for (HWND p = window; p != top;) {
         auto* rec = win::Find(p);
         if (rec == nullptr || rec->parent == nullptr)
             break;
         p = rec->parent;
         RECT pr = win::ScreenRect(p);
-        vis = win::Inter(vis, {pr.left - topRect.left, pr.top - topRect.top, pr.right - topRect.left,
-                          pr.bottom - topRect.top});
+        vis = win::Inter(vis, {pr.left - topRect.left, pr.top - topRect.top,
+                               pr.right - topRect.left, pr.bottom - topRect.top});
     }
     visible = vis;
     return true;
@@ -627,10 +631,10 @@ std::mutex& DisplayPaletteLock() {
     return m;
 }
 std::vector<COLORREF>& DisplayColors() {
-    static std::vector<COLORREF> colors = {
-        0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
-        0xC0C0C0, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF,
-        0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    static std::vector<COLORREF> colors = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000,
+                                           0x800080, 0x808000, 0xC0C0C0, 0xC0DCC0, 0xF0CAA6,
+                                           0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF, 0x00FF00,
+                                           0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
     return colors;
 }
 } // namespace

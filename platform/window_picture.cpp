@@ -182,7 +182,8 @@ bool DecodePicturePng(const BYTE* data, size_t size, WindowPicture& out, std::st
     out.width = static_cast<LONG>(image.width), out.height = static_cast<LONG>(image.height);
     out.pixels.resize(static_cast<size_t>(out.width) * out.height);
     for (size_t i = 0; i < out.pixels.size(); ++i)
-        out.pixels[i] = (static_cast<DWORD>(rgb[3 * i]) << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
+        out.pixels[i] =
+            (static_cast<DWORD>(rgb[3 * i]) << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
     return true;
 }
 

@@ -20,11 +20,14 @@ bool HasClass(LPCWSTR list, std::u16string_view name) {
     size_t at = 0;
     while (at <= all.size()) {
         size_t end = all.find(u';', at);
-        std::u16string_view one = all.substr(at, end == std::u16string_view::npos ? all.npos : end - at);
+        std::u16string_view one =
+            all.substr(at, end == std::u16string_view::npos ? all.npos : end - at);
         if (one.size() == name.size()) {
             bool same = true;
             for (size_t i = 0; i < one.size() && same; ++i) {
-                auto low = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+                auto low = [](char16_t c) {
+                    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+                };
                 same = low(one[i]) == low(name[i]);
             }
             if (same)

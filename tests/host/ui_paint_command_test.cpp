@@ -29,7 +29,9 @@ class UiPaintCommandTest : public MachineTest {
             RunHost({"printer", "add", kPrinter, "--driver-dir", kSample, "--libs", kLibs});
         ASSERT_EQ(add.status, 0) << add.both();
     }
-    std::string Temp(const char* name) const { return std::string(::testing::TempDir()) + "/" + name; }
+    std::string Temp(const char* name) const {
+        return std::string(::testing::TempDir()) + "/" + name;
+    }
 };
 
 zelp::platform::WindowPicture ReadPicture(const std::string& path) {

@@ -54,7 +54,8 @@ TEST(GdiRop3, TruthTableOnTwoByTwoBitmaps) {
                 SetPixel(dst.dc, 0, 1, kWhite), SetPixel(dst.dc, 1, 1, kWhite);
                 HBRUSH brush = static_cast<HBRUSH>(GetStockObject(p ? WHITE_BRUSH : BLACK_BRUSH));
                 HGDIOBJ old = SelectObject(dst.dc, brush);
-                ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, static_cast<DWORD>(rop) << 16));
+                ASSERT_TRUE(
+                    BitBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, static_cast<DWORD>(rop) << 16));
                 SelectObject(dst.dc, old);
                 for (int d = 0; d < 2; ++d)
                     for (int s = 0; s < 2; ++s) {
@@ -90,8 +91,8 @@ TEST(GdiBlt, StretchDoublesPixelsAndDibSectionKeepsItsColourTable) {
         RGBQUAD colors[2];
     } info{};
     info.h = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
-    info.colors[0] = {0, 0, 255, 0};   // red
-    info.colors[1] = {255, 0, 0, 0};   // blue
+    info.colors[0] = {0, 0, 255, 0}; // red
+    info.colors[1] = {255, 0, 0, 0}; // blue
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
                                    &bits, nullptr, 0);
@@ -240,7 +241,8 @@ TEST(GdiText, DrawTextLaysOutAgainstMeasuredExtents) {
     GetTextMetricsW(c.dc, &tm);
     auto extent = [&](std::u16string_view s) {
         SIZE sz{};
-        GetTextExtentPoint32W(c.dc, reinterpret_cast<LPCWSTR>(s.data()), static_cast<INT>(s.size()), &sz);
+        GetTextExtentPoint32W(c.dc, reinterpret_cast<LPCWSTR>(s.data()), static_cast<INT>(s.size()),
+                              &sz);
         return sz.cx;
     };
     const DrawTextCase cases[] = {
@@ -260,7 +262,8 @@ TEST(GdiText, DrawTextLaysOutAgainstMeasuredExtents) {
         std::string name(k.text, k.text + std::char_traits<char16_t>::length(k.text));
         EXPECT_EQ(h, k.lines * tm.tmHeight) << name;
         EXPECT_EQ(r.bottom, k.lines * tm.tmHeight) << name;
-        LONG want = k.wantWidthOf != nullptr ? extent(k.wantWidthOf) : 8 * tm.tmAveCharWidth + extent(u"y");
+        LONG want =
+            k.wantWidthOf != nullptr ? extent(k.wantWidthOf) : 8 * tm.tmAveCharWidth + extent(u"y");
         EXPECT_EQ(r.right, want) << name;
     }
     // A tab stop of 4 characters: from DrawTextExW's parameters, or from
@@ -283,7 +286,8 @@ TEST(GdiText, EllipsisShortensToTheRectangle) {
     SelectObject(c.dc, font);
     auto extent = [&](const char16_t* s) {
         SIZE sz{};
-        GetTextExtentPoint32W(c.dc, s, static_cast<INT>(std::char_traits<char16_t>::length(s)), &sz);
+        GetTextExtentPoint32W(c.dc, s, static_cast<INT>(std::char_traits<char16_t>::length(s)),
+                              &sz);
         return sz.cx;
     };
     struct {
@@ -298,7 +302,8 @@ TEST(GdiText, EllipsisShortensToTheRectangle) {
     };
     for (const auto& k : cases) {
         char16_t buffer[64] = {};
-        std::char_traits<char16_t>::copy(buffer, k.text, std::char_traits<char16_t>::length(k.text));
+        std::char_traits<char16_t>::copy(buffer, k.text,
+                                         std::char_traits<char16_t>::length(k.text));
         RECT r{0, 0, extent(k.want), 20};
         DrawTextW(c.dc, buffer, -1, &r, DT_SINGLELINE | DT_MODIFYSTRING | k.flag);
         EXPECT_EQ(std::u16string(buffer), std::u16string(k.want));

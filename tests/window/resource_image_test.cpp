@@ -45,7 +45,7 @@ std::string Header(LONG w, LONG h, WORD bits, DWORD compression = BI_RGB, DWORD 
 std::string FourBit() {
     std::string s = Header(2, 2, 4, BI_RGB, 4);
     for (DWORD c : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00FFFFFFu})
-        Put32(s, c); // RGBQUAD as 0x00RRGGBB little-endian: blue, green, red, 0
+        Put32(s, c);                   // RGBQUAD as 0x00RRGGBB little-endian: blue, green, red, 0
     s += std::string("\x23\0\0\0", 4); // bottom row
     s += std::string("\x01\0\0\0", 4); // top row
     return s;
@@ -68,8 +68,8 @@ TEST(ResourceImage, PackedDibsOfEachHeaderAndDepth) {
     std::string core;
     Put32(core, 12), Put16(core, 2), Put16(core, 2), Put16(core, 1), Put16(core, 1);
     core += std::string("\0\0\0\xFF\xFF\xFF", 6);
-    core += std::string("\0\0\0\0", 4);          // bottom row: black black
-    core += std::string("\x80\0\0\0", 4);        // top row: white black
+    core += std::string("\0\0\0\0", 4);   // bottom row: black black
+    core += std::string("\x80\0\0\0", 4); // top row: white black
     ASSERT_TRUE(ReadPackedDib(Bytes(core), core.size(), dib, &why)) << why;
     ASSERT_TRUE(DibPixels(dib, px));
     EXPECT_EQ(px, (std::vector<DWORD>{0xFFFFFF, 0, 0, 0}));
@@ -126,8 +126,8 @@ std::string IconImageBytes(bool cursor) {
     s += Header(2, 4, 32);
     Put32(s, 0x000000FF), Put32(s, 0x00000000); // bottom row: blue, black (masked)
     Put32(s, 0x00FF0000), Put32(s, 0x00FFFFFF); // top row: red, white
-    Put32(s, 0x00000040);                        // mask bottom row: 0 1
-    Put32(s, 0x00000000);                        // mask top row: 0 0
+    Put32(s, 0x00000040);                       // mask bottom row: 0 1
+    Put32(s, 0x00000000);                       // mask top row: 0 0
     return s;
 }
 

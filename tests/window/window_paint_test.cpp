@@ -130,8 +130,8 @@ TEST(WindowPaint, DisplayFactsDecideScreenTaskBarColoursAndPalette) {
     EXPECT_EQ(back.screenWidth, 800u);
     EXPECT_EQ(back.sysColors, facts.sysColors);
     EXPECT_TRUE(back.paletteDisplay);
-    for (const char* bad : {"syscolor31=0x10\n", "syscolor5=0x1000000\n", "screenwidth=10\n",
-                            "palettedisplay=2\n"}) {
+    for (const char* bad :
+         {"syscolor31=0x10\n", "syscolor5=0x1000000\n", "screenwidth=10\n", "palettedisplay=2\n"}) {
         test::WriteHostFile(machine.root() + "/machine.conf", bad);
         EXPECT_FALSE(ReadFacts(machine.root(), back, &why)) << bad;
         EXPECT_NE(why.find(":1:"), std::string::npos) << why;

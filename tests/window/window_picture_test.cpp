@@ -27,7 +27,8 @@ void CompareWithGolden(const WindowPicture& picture, const std::string& name) {
     ASSERT_TRUE(EncodePicturePng(picture, png, &why)) << why;
     if (std::getenv("ZELP_UPDATE_GOLDEN") != nullptr) {
         std::ofstream out(GoldenPath(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        out.write(reinterpret_cast<const char*>(png.data()),
+                  static_cast<std::streamsize>(png.size()));
         return;
     }
     std::ifstream in(GoldenPath(name), std::ios::binary);
@@ -38,7 +39,8 @@ void CompareWithGolden(const WindowPicture& picture, const std::string& name) {
     ASSERT_EQ(picture.width, golden.width) << name;
     ASSERT_EQ(picture.height, golden.height) << name;
     size_t differ = PictureDifference(picture, golden, 64);
-    EXPECT_LE(differ, picture.pixels.size() * 3 / 100) << name << ": " << differ << " pixels differ";
+    EXPECT_LE(differ, picture.pixels.size() * 3 / 100)
+        << name << ": " << differ << " pixels differ";
     // Round trip of the encoding.
     WindowPicture back;
     ASSERT_TRUE(DecodePicturePng(png.data(), png.size(), back, &why)) << why;
