@@ -6,11 +6,11 @@
 #include "platform/gdi_user.h"
 #include "platform/propsheet.h"
 #include "platform/window_picture.h"
+#include "tests/support/dialog_template_builder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,52 +19,7 @@ namespace {
 
 using namespace zelp::platform;
 
-// An in-memory dialog template: header, then DWORD-aligned items.
-class Template {
-  public:
-    Template(DWORD style, const std::u16string& title, SHORT cx, SHORT cy) {
-        Put<DWORD>(style | DS_SETFONT);
-        Put<DWORD>(0);
-        countAt_ = bytes_.size();
-        Put<WORD>(0);
-        Put<SHORT>(0), Put<SHORT>(0), Put<SHORT>(cx), Put<SHORT>(cy);
-        Put<WORD>(0), Put<WORD>(0);
-        Text(title);
-        Put<WORD>(8);
-        Text(u"MS Shell Dlg");
-    }
-    void Item(WORD atom, WORD id, DWORD style, const std::u16string& title, SHORT x, SHORT y,
-              SHORT cx, SHORT cy) {
-        while (bytes_.size() % 4 != 0)
-            bytes_.push_back(0);
-        Put<DWORD>(style | WS_CHILD | WS_VISIBLE);
-        Put<DWORD>(0);
-        Put<SHORT>(x), Put<SHORT>(y), Put<SHORT>(cx), Put<SHORT>(cy);
-        Put<WORD>(id);
-        Put<WORD>(0xFFFF), Put<WORD>(atom);
-        Text(title);
-        Put<WORD>(0);
-        WORD count = 0;
-        std::memcpy(&count, bytes_.data() + countAt_, 2);
-        ++count;
-        std::memcpy(bytes_.data() + countAt_, &count, 2);
-    }
-    LPCDLGTEMPLATEW Get() const { return reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.data()); }
-
-  private:
-    template <typename T> void Put(T v) {
-        size_t at = bytes_.size();
-        bytes_.resize(at + sizeof v);
-        std::memcpy(bytes_.data() + at, &v, sizeof v);
-    }
-    void Text(const std::u16string& s) {
-        for (char16_t c : s)
-            Put<WORD>(c);
-        Put<WORD>(0);
-    }
-    std::vector<BYTE> bytes_;
-    size_t countAt_ = 0;
-};
+using Template = zelp::test::TemplateBuilder;
 
 // A page of 60 controls in three columns of 20 rows.
 Template SixtyControlPage() {

@@ -172,13 +172,8 @@ int UiDialogRun(const HostArgs& args) {
         return UsageError(*args.verb, "several templates are pages of a sheet: give --sheet");
     const std::string png = args.Value("--png");
     platform::WindowScript script;
-    if (args.Has("--script")) {
-        std::string text, why;
-        if (!ReadWholeFile(args.Value("--script"), text, why))
-            return Fail(why);
-        if (!platform::ParseWindowScript(text, script, &why))
-            return Fail(args.Value("--script") + ": " + why);
-    }
+    if (int failed = ReadScriptOption(args, script); failed != kExitOk)
+        return failed;
     int rc = kExitOk;
     PrinterInterface ui;
     if (!ui.Open(name, &rc))

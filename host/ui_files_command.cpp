@@ -1,7 +1,7 @@
 // zelphost ui files: the classic open or save dialog over a folder of the
 // machine, played by a script of user actions; prints what the user chose.
-#include "host/description_file.h"
 #include "host/host.h"
+#include "host/ui_sheet.h"
 
 #include "platform/filedialog.h"
 #include "platform/machine.h"
@@ -33,13 +33,8 @@ int UiFilesRun(const HostArgs& args) {
     if (open == save)
         return UsageError(*args.verb, "give one of --open and --save");
     platform::WindowScript script;
-    if (args.Has("--script")) {
-        std::string text, why;
-        if (!ReadWholeFile(args.Value("--script"), text, why))
-            return Fail(why);
-        if (!platform::ParseWindowScript(text, script, &why))
-            return Fail(args.Value("--script") + ": " + why);
-    }
+    if (int failed = ReadScriptOption(args, script); failed != kExitOk)
+        return failed;
     int rc = kExitOk;
     if (!NeedMachineRoot(&rc))
         return rc;

@@ -3,6 +3,8 @@
 // property-sheet host, and pictures of windows written as PNG files.
 #include "host/ui_sheet.h"
 
+#include "host/description_file.h"
+
 #include "platform/module.h"
 #include "platform/module_resource.h"
 #include "platform/propsheet_host.h"
@@ -68,6 +70,18 @@ LONG SheetProc(PROPSHEETUI_INFO* info, LPARAM lParam) {
 }
 
 } // namespace
+
+int ReadScriptOption(const HostArgs& args, platform::WindowScript& script) {
+    script = platform::WindowScript{};
+    if (!args.Has("--script"))
+        return kExitOk;
+    std::string text, why;
+    if (!ReadWholeFile(args.Value("--script"), text, why))
+        return Fail(why);
+    if (!platform::ParseWindowScript(text, script, &why))
+        return Fail(args.Value("--script") + ": " + why);
+    return kExitOk;
+}
 
 bool WriteWindowPng(HWND window, const std::string& path, std::string& why) {
     platform::WindowPicture picture;

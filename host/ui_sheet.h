@@ -1,6 +1,9 @@
-// Property sheets of dialog templates and pictures of windows for the ui
-// commands of the host.
+// What the ui commands of the host share: their script option, property
+// sheets of dialog templates and pictures of windows.
 #pragma once
+
+#include "host/host.h"
+#include "platform/window_script.h"
 
 #include "platform/types.h"
 #include "platform/window.h"
@@ -10,6 +13,10 @@
 #include <vector>
 
 namespace zelp::host {
+
+// The script of user actions named by --script (none: an empty script);
+// kExitOk, or the failure printed and its exit code.
+int ReadScriptOption(const HostArgs& args, platform::WindowScript& script);
 
 // Writes a picture of a top-level window as a PNG file.
 bool WriteWindowPng(HWND window, const std::string& path, std::string& why);

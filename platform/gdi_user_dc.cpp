@@ -224,6 +224,33 @@ Bitmap* ToMono(SURFOBJ* src, HPALETTE srcPal, COLORREF bk, const RECTL& area) {
     return mono;
 }
 
+// A field of a context's state set (when the value is valid) or read; the
+// old value answers, fail for a bad context or value.
+template <class T> T SetField(HDC dc, T DcState::*field, T value, bool valid, T fail) {
+    Dc* d = DcOf(dc);
+    return d != nullptr && valid ? std::exchange(d->st.*field, value) : fail;
+}
+template <class T> T GetField(HDC dc, T DcState::*field, T fail) {
+    Dc* d = DcOf(dc);
+    return d != nullptr ? d->st.*field : fail;
+}
+BOOL SetPoint(HDC dc, POINT DcState::*field, POINT value, POINT* old) {
+    Dc* d = DcOf(dc);
+    if (d == nullptr)
+        return FALSE;
+    if (old != nullptr)
+        *old = d->st.*field;
+    d->st.*field = value;
+    return TRUE;
+}
+BOOL GetPoint(HDC dc, POINT DcState::*field, POINT* out) {
+    Dc* d = DcOf(dc);
+    if (d == nullptr || out == nullptr)
+        return FALSE;
+    *out = d->st.*field;
+    return TRUE;
+}
+
 // Copies between two contexts with a ternary raster operation; a stretch
 // when the sizes differ.
 BOOL Transfer(Dc* d, LONG x, LONG y, LONG w, LONG h, Dc* s, LONG xs, LONG ys, LONG ws, LONG hs,
@@ -875,135 +902,76 @@ HGDIOBJ GetStockObject(INT index) {
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr)
-        return CLR_INVALID;
-    return std::exchange(d->st.text, color);
+    return SetField(dc, &DcState::text, color, true, CLR_INVALID);
 }
 COLORREF GetTextColor(HDC dc) {
-    Dc* d = DcOf(dc);
-    return d != nullptr ? d->st.text : CLR_INVALID;
+    return GetField(dc, &DcState::text, CLR_INVALID);
 }
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr)
-        return CLR_INVALID;
-    return std::exchange(d->st.bk, color);
+    return SetField(dc, &DcState::bk, color, true, CLR_INVALID);
 }
 COLORREF GetBkColor(HDC dc) {
-    Dc* d = DcOf(dc);
-    return d != nullptr ? d->st.bk : CLR_INVALID;
+    return GetField(dc, &DcState::bk, CLR_INVALID);
 }
 INT SetBkMode(HDC dc, INT mode) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    return std::exchange(d->st.bkMode, mode);
+    return SetField(dc, &DcState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE, 0);
 }
 INT GetBkMode(HDC dc) {
-    Dc* d = DcOf(dc);
-    return d != nullptr ? d->st.bkMode : 0;
+    return GetField(dc, &DcState::bkMode, 0);
 }
 INT SetROP2(HDC dc, INT rop2) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr || rop2 < static_cast<INT>(R2_BLACK) || rop2 > static_cast<INT>(R2_WHITE))
-        return 0;
-    return std::exchange(d->st.rop2, rop2);
+    return SetField(dc, &DcState::rop2, rop2,
+                    rop2 >= static_cast<INT>(R2_BLACK) && rop2 <= static_cast<INT>(R2_WHITE), 0);
 }
 INT GetROP2(HDC dc) {
-    Dc* d = DcOf(dc);
-    return d != nullptr ? d->st.rop2 : 0;
+    return GetField(dc, &DcState::rop2, 0);
 }
 UINT SetTextAlign(HDC dc, UINT align) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr)
-        return GDI_ERROR;
-    return std::exchange(d->st.align, align);
+    return SetField(dc, &DcState::align, align, true, GDI_ERROR);
 }
 UINT GetTextAlign(HDC dc) {
-    Dc* d = DcOf(dc);
-    return d != nullptr ? d->st.align : GDI_ERROR;
+    return GetField(dc, &DcState::align, GDI_ERROR);
 }
 INT SetPolyFillMode(HDC dc, INT mode) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr || (mode != ALTERNATE && mode != WINDING))
-        return 0;
-    return std::exchange(d->st.fillMode, mode);
+    return SetField(dc, &DcState::fillMode, mode, mode == ALTERNATE || mode == WINDING, 0);
 }
 INT SetStretchBltMode(HDC dc, INT mode) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr || mode < STRETCH_ANDSCANS || mode > STRETCH_HALFTONE)
-        return 0;
-    return std::exchange(d->st.stretchMode, mode);
-}
-BOOL SetBrushOrgEx(HDC dc, INT x, INT y, POINT* old) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr)
-        return FALSE;
-    if (old != nullptr)
-        *old = d->st.brushOrg;
-    d->st.brushOrg = {x, y};
-    return TRUE;
+    return SetField(dc, &DcState::stretchMode, mode,
+                    mode >= STRETCH_ANDSCANS && mode <= STRETCH_HALFTONE, 0);
 }
 COLORREF SetDCBrushColor(HDC dc, COLORREF color) {
-    Dc* d = DcOf(dc);
-    return d != nullptr ? std::exchange(d->st.dcBrush, color) : CLR_INVALID;
+    return SetField(dc, &DcState::dcBrush, color, true, CLR_INVALID);
 }
 COLORREF SetDCPenColor(HDC dc, COLORREF color) {
-    Dc* d = DcOf(dc);
-    return d != nullptr ? std::exchange(d->st.dcPen, color) : CLR_INVALID;
+    return SetField(dc, &DcState::dcPen, color, true, CLR_INVALID);
+}
+BOOL SetBrushOrgEx(HDC dc, INT x, INT y, POINT* old) {
+    return SetPoint(dc, &DcState::brushOrg, {x, y}, old);
 }
 BOOL SetViewportOrgEx(HDC dc, INT x, INT y, POINT* old) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr)
-        return FALSE;
-    if (old != nullptr)
-        *old = d->st.viewportOrg;
-    d->st.viewportOrg = {x, y};
-    return TRUE;
+    return SetPoint(dc, &DcState::viewportOrg, {x, y}, old);
 }
 BOOL GetViewportOrgEx(HDC dc, POINT* point) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr || point == nullptr)
-        return FALSE;
-    *point = d->st.viewportOrg;
-    return TRUE;
+    return GetPoint(dc, &DcState::viewportOrg, point);
 }
 BOOL OffsetViewportOrgEx(HDC dc, INT dx, INT dy, POINT* old) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr)
-        return FALSE;
-    if (old != nullptr)
-        *old = d->st.viewportOrg;
-    d->st.viewportOrg.x += dx, d->st.viewportOrg.y += dy;
-    return TRUE;
+    POINT now{};
+    return GetViewportOrgEx(dc, &now) &&
+           SetPoint(dc, &DcState::viewportOrg, {now.x + dx, now.y + dy}, old);
 }
 BOOL SetWindowOrgEx(HDC dc, INT x, INT y, POINT* old) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr)
-        return FALSE;
-    if (old != nullptr)
-        *old = d->st.windowOrg;
-    d->st.windowOrg = {x, y};
-    return TRUE;
+    return SetPoint(dc, &DcState::windowOrg, {x, y}, old);
 }
 BOOL MoveToEx(HDC dc, INT x, INT y, POINT* old) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr)
+    if (!SetPoint(dc, &DcState::pos, {x, y}, old))
         return FALSE;
-    if (old != nullptr)
-        *old = d->st.pos;
-    d->st.pos = {x, y};
+    Dc* d = DcOf(dc);
     if (d->path.open)
         d->path.figures.push_back({{ToDevice(d, x, y)}, false});
     return TRUE;
 }
 BOOL GetCurrentPositionEx(HDC dc, POINT* point) {
-    Dc* d = DcOf(dc);
-    if (d == nullptr || point == nullptr)
-        return FALSE;
-    *point = d->st.pos;
-    return TRUE;
+    return GetPoint(dc, &DcState::pos, point);
 }
 
 COLORREF GetNearestColor(HDC dc, COLORREF color) {

@@ -156,6 +156,13 @@ bool Paint(Dc* dc, const std::vector<Span>& spans, BRUSHOBJ* brush, ULONG rop2);
 // Spans of a device rectangle.
 void RectSpans(const RECTL& r, std::vector<Span>& out);
 
+// The pixels of a PNG file, 4 bytes each (blue, green, red, alpha) top row
+// first; a picture wider or higher than maxSide is refused unread.
+bool ReadPngPixels(const BYTE* data, size_t size, LONG maxSide, LONG& width, LONG& height,
+                   std::vector<BYTE>& bgra, std::string* why);
+// A logical font of a face, height and weight.
+HFONT MakeFont(const char16_t* face, LONG height, LONG weight);
+
 // The window layer's side: the backing surface of a window's top-level
 // window, the offset of its client area there and the part of it drawing
 // may reach.  False when the window has no surface.

@@ -4,8 +4,6 @@
 
 #include "platform/gdi_user_internal.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -69,26 +67,14 @@ bool IsPng(const BYTE* data, size_t size) {
 }
 
 bool ReadPngIcon(const BYTE* data, size_t size, IconImage& out, std::string* why) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size))
-        return Fail(why, "the PNG image cannot be read");
-    if (image.width == 0 || image.height == 0 || image.width > 1024 || image.height > 1024) {
-        png_image_free(&image);
-        return Fail(why, "the PNG image is larger than an icon may be");
-    }
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<BYTE> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return Fail(why, "the PNG image is damaged");
-    }
-    out.width = static_cast<LONG>(image.width), out.height = static_cast<LONG>(image.height);
-    size_t n = static_cast<size_t>(out.width) * out.height;
+    std::vector<BYTE> bgra;
+    if (!gdi::user::ReadPngPixels(data, size, 1024, out.width, out.height, bgra, why))
+        return false;
+    size_t n = bgra.size() / 4;
     out.pixels.resize(n);
     out.mask.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        const BYTE* p = pixels.data() + 4 * i;
+        const BYTE* p = bgra.data() + 4 * i;
         bool opaque = p[3] >= 128;
         out.pixels[i] = opaque ? (static_cast<DWORD>(p[2]) << 16) | (p[1] << 8) | p[0] : 0;
         out.mask[i] = opaque ? 0 : 1;

@@ -52,11 +52,7 @@ HICON SystemImage(ULONG_PTR id, bool icon) {
         DeleteObject(b), DeleteObject(p);
     };
     auto glyph = [&](const char16_t* text, COLORREF c) {
-        LOGFONTW lf{};
-        lf.lfHeight = -22, lf.lfWeight = FW_BOLD;
-        std::u16string_view face = u"Arial";
-        std::copy(face.begin(), face.end(), lf.lfFaceName);
-        HFONT f = CreateFontIndirectW(&lf);
+        HFONT f = gdi::user::MakeFont(u"Arial", -22, FW_BOLD);
         HGDIOBJ of = SelectObject(colorDc, f);
         SetBkMode(colorDc, TRANSPARENT);
         SetTextColor(colorDc, c);

@@ -48,6 +48,42 @@ std::function<void(HWND)>& Hook() {
 
 } // namespace
 
+namespace gdi::user {
+
+bool ReadPngPixels(const BYTE* data, size_t size, LONG maxSide, LONG& width, LONG& height,
+                   std::vector<BYTE>& bgra, std::string* why) {
+    width = height = 0;
+    bgra.clear();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (data == nullptr || !png_image_begin_read_from_memory(&image, data, size))
+        return Fail(why, "not a PNG file");
+    if (image.width == 0 || image.height == 0 || image.width > static_cast<png_uint_32>(maxSide) ||
+        image.height > static_cast<png_uint_32>(maxSide)) {
+        png_image_free(&image);
+        return Fail(why, "the PNG picture's size is out of range");
+    }
+    image.format = PNG_FORMAT_BGRA;
+    bgra.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr)) {
+        png_image_free(&image);
+        bgra.clear();
+        return Fail(why, "the PNG picture is damaged");
+    }
+    width = static_cast<LONG>(image.width), height = static_cast<LONG>(image.height);
+    return true;
+}
+
+HFONT MakeFont(const char16_t* face, LONG height, LONG weight) {
+    LOGFONTW lf{};
+    lf.lfHeight = height, lf.lfWeight = weight;
+    std::u16string_view name(face);
+    std::copy_n(name.begin(), std::min<size_t>(name.size(), LF_FACESIZE - 1), lf.lfFaceName);
+    return CreateFontIndirectW(&lf);
+}
+
+} // namespace gdi::user
+
 bool RepaintWindow(HWND window) {
     if (win::Find(window) == nullptr)
         return false;
@@ -87,11 +123,7 @@ bool PictureOfWindow(HWND window, WindowPicture& out, std::string* why) {
     if (caption) {
         RECT bar{border, border, w - border, border + kCaption - 1};
         FillRect(dc, &bar, GetSysColorBrush(COLOR_ACTIVECAPTION));
-        LOGFONTW lf{};
-        lf.lfHeight = -11, lf.lfWeight = FW_BOLD;
-        std::u16string_view face = u"MS Shell Dlg";
-        std::copy(face.begin(), face.end(), lf.lfFaceName);
-        HFONT font = CreateFontIndirectW(&lf);
+        HFONT font = gdi::user::MakeFont(u"MS Shell Dlg", -11, FW_BOLD);
         HGDIOBJ oldFont = SelectObject(dc, font);
         SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
         SetBkMode(dc, TRANSPARENT);
@@ -165,25 +197,14 @@ bool EncodePicturePng(const WindowPicture& picture, std::vector<BYTE>& out, std:
 
 bool DecodePicturePng(const BYTE* data, size_t size, WindowPicture& out, std::string* why) {
     out = WindowPicture{};
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (data == nullptr || !png_image_begin_read_from_memory(&image, data, size))
-        return Fail(why, "not a PNG file");
-    if (image.width == 0 || image.height == 0 || image.width > 8192 || image.height > 8192) {
-        png_image_free(&image);
-        return Fail(why, "the PNG picture's size is out of range");
+    std::vector<BYTE> bgra;
+    if (!gdi::user::ReadPngPixels(data, size, 8192, out.width, out.height, bgra, why))
+        return false;
+    out.pixels.resize(bgra.size() / 4);
+    for (size_t i = 0; i < out.pixels.size(); ++i) {
+        const BYTE* p = bgra.data() + 4 * i;
+        out.pixels[i] = (static_cast<DWORD>(p[2]) << 16) | (p[1] << 8) | p[0];
     }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<BYTE> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return Fail(why, "the PNG picture is damaged");
-    }
-    out.width = static_cast<LONG>(image.width), out.height = static_cast<LONG>(image.height);
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-    for (size_t i = 0; i < out.pixels.size(); ++i)
-        out.pixels[i] =
-            (static_cast<DWORD>(rgb[3 * i]) << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
     return true;
 }
 
