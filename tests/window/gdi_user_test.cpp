@@ -163,6 +163,64 @@ TEST(GdiShapes, LineLeavesItsLastPointAndPolygonFillsItsInside) {
     SelectObject(c.dc, old);
 }
 
+TEST(GdiShapes, ArcsPiesAndEllipsesStayInTheirBox) {
+    Canvas c(40, 40);
+    HGDIOBJ old = SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(Ellipse(c.dc, 0, 0, 20, 20));
+    EXPECT_EQ(GetPixel(c.dc, 10, 10), 0u);     // filled
+    EXPECT_EQ(GetPixel(c.dc, 1, 1), kWhite);   // the corner stays outside
+    EXPECT_EQ(GetPixel(c.dc, 20, 10), kWhite); // right edge left out
+    // A quarter pie from 3 o'clock to 12 o'clock: the upper right quarter.
+    ASSERT_TRUE(Pie(c.dc, 20, 0, 40, 20, 40, 10, 30, 0));
+    EXPECT_EQ(GetPixel(c.dc, 33, 6), 0u);
+    EXPECT_EQ(GetPixel(c.dc, 26, 14), kWhite);
+    // An arc is only its outline: the lower half of a circle.
+    ASSERT_TRUE(Arc(c.dc, 0, 20, 20, 40, 0, 30, 20, 30));
+    int ink = 0;
+    for (int y = 20; y < 40; ++y)
+        for (int x = 0; x < 20; ++x)
+            ink += GetPixel(c.dc, x, y) == 0 ? 1 : 0;
+    EXPECT_GT(ink, 20);
+    EXPECT_LT(ink, 60);
+    EXPECT_EQ(GetPixel(c.dc, 10, 30), kWhite); // not filled
+    EXPECT_EQ(GetPixel(c.dc, 10, 22), kWhite); // the upper half not drawn
+    SelectObject(c.dc, old);
+}
+
+TEST(GdiText, ExtTextOutOpaqueAndClippedRectangles) {
+    Canvas c(100, 30);
+    HFONT font = MakeFont(-20);
+    SelectObject(c.dc, font);
+    SetBkColor(c.dc, RGB(0, 0, 255));
+    RECT box{0, 0, 12, 30};
+    // Opaque: the rectangle takes the background colour; clipped: no ink
+    // outside it.
+    ASSERT_TRUE(ExtTextOutW(c.dc, 2, 2, ETO_OPAQUE | ETO_CLIPPED, &box, u"WWWW", 4, nullptr));
+    EXPECT_EQ(GetPixel(c.dc, 0, 29), RGB(0, 0, 255));
+    int outside = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 12; x < 100; ++x)
+            outside += GetPixel(c.dc, x, y) != kWhite ? 1 : 0;
+    EXPECT_EQ(outside, 0);
+    // Right alignment ends the text at x, and dx spaces the glyphs.
+    RECT all{0, 0, 100, 30};
+    FillRect(c.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(c.dc, TRANSPARENT);
+    SetTextAlign(c.dc, TA_RIGHT | TA_TOP);
+    INT dx[2] = {30, 30};
+    ASSERT_TRUE(ExtTextOutW(c.dc, 90, 0, 0, nullptr, u"ll", 2, dx));
+    int left = 100, right = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (GetPixel(c.dc, x, y) == 0)
+                left = std::min(left, x), right = std::max(right, x);
+    EXPECT_GE(left, 30);
+    EXPECT_LE(right, 90);
+    EXPECT_GE(right - left, 30); // two glyphs 30 pixels apart
+    SetTextAlign(c.dc, TA_LEFT | TA_TOP);
+    DeleteObject(SelectObject(c.dc, GetStockObject(SYSTEM_FONT)));
+}
+
 TEST(GdiPalette, PaletteDisplaySwitchDecidesTheNearestColour) {
     HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
     // The default machine has a true-colour display.
