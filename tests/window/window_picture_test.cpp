@@ -132,13 +132,16 @@ TEST(WindowPictures, MessageBoxAndPaintFlow) {
     // A message box is a top-level window like any other.
     gTaken = WindowPicture{};
     SetWindowStallHook(TakePicture);
-    MessageBoxW(nullptr, u"The printer is out of paper.", u"ZELP", MB_OKCANCEL);
+    MessageBoxW(nullptr, u"The printer is out of paper.", u"ZELP", MB_OKCANCEL | MB_ICONWARNING);
     SetWindowStallHook({});
     ASSERT_GT(gTaken.width, 0);
-    size_t dark = 0;
-    for (DWORD p : gTaken.pixels)
+    size_t dark = 0, yellow = 0;
+    for (DWORD p : gTaken.pixels) {
         dark += p == 0 ? 1 : 0;
-    EXPECT_GT(dark, 50u); // its text and the default button's frame
+        yellow += p == 0xFFFF00 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 50u);    // its text and the default button's frame
+    EXPECT_GT(yellow, 100u); // the warning icon
 }
 
 } // namespace
