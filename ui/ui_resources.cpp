@@ -11,6 +11,15 @@ WCHAR Lower(WCHAR c) {
     return c >= u'A' && c <= u'Z' ? static_cast<WCHAR>(c - u'A' + u'a') : c;
 }
 
+bool SamePath(const WCHAR* a, const WCHAR* b) {
+    if (a == nullptr || b == nullptr) {
+        return false;
+    }
+    for (; *a != 0 && Lower(*a) == Lower(*b); ++a, ++b) {
+    }
+    return Lower(*a) == Lower(*b);
+}
+
 HMODULE LoadOnce(SettingContext* ctx, HMODULE& slot, WCHAR* (*pathOf)(SettingContext*)) {
     if (ctx == nullptr) {
         return nullptr;
@@ -42,7 +51,8 @@ HMODULE UiGetLanguageResources(SettingContext* ctx) {
             --dot;
         }
         if (code != nullptr && code[0] != 0 && code[1] != 0 && dot >= 3 && path[dot - 1] == u'.' &&
-            !(Lower(path[dot - 3]) == Lower(code[0]) && Lower(path[dot - 2]) == Lower(code[1]))) {
+            !(Lower(path[dot - 3]) == Lower(code[0]) && Lower(path[dot - 2]) == Lower(code[1])) &&
+            !SamePath(path, CfgGetResourceDllPath(ctx))) {
             FreeLibrary(ctx->resourceDll);
             ctx->resourceDll = nullptr;
         }

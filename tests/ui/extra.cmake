@@ -2,3 +2,16 @@
 # resource modules the build makes.
 target_sources(zelp_ui_tests PRIVATE $<TARGET_OBJECTS:zelpuiobjects>)
 add_dependencies(zelp_ui_tests zelpresources)
+# A module of pictures made by the generator from tests/ui/resources/.
+set(ZELP_UI_TEST_PICTURES ${CMAKE_CURRENT_BINARY_DIR}/ZLPICTUS.DLL)
+add_custom_command(
+  OUTPUT ${ZELP_UI_TEST_PICTURES}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/ui/resources/gen/resources.py
+          --language 0x0409 --out ${ZELP_UI_TEST_PICTURES} ${CMAKE_CURRENT_LIST_DIR}/resources
+  DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/gen/resources.py
+          ${CMAKE_CURRENT_LIST_DIR}/resources/pictures.txt
+  COMMENT "Building the test pictures module"
+  VERBATIM)
+add_custom_target(zelp_ui_test_pictures DEPENDS ${ZELP_UI_TEST_PICTURES})
+add_dependencies(zelp_ui_tests zelp_ui_test_pictures)
+target_compile_definitions(zelp_ui_tests PRIVATE ZELP_UI_TEST_PICTURES="${ZELP_UI_TEST_PICTURES}")

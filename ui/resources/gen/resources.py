@@ -12,14 +12,23 @@ separated by blanks, a word in double quotes may hold blanks and the escapes
     dialog ID X Y CX CY STYLE "CAPTION" [font=POINTS,"FACE"] [exstyle=STYLE] [help=N]
       control ID CLASS X Y CX CY STYLE "TEXT" [exstyle=STYLE] [help=N]
     end                              closes the dialog
-    bitmap ID FILE.bmp               a bitmap (stored without its file header)
-    icon ID FILE.ico                 an icon group and its images
-    cursor ID FILE.cur               a cursor group and its images
+    bitmap ID WIDTH HEIGHT "PALETTE"  a picture, then one row line per pixel row
+    icon ID WIDTH HEIGHT "PALETTE"    an icon (a group of one image), rows follow
+    cursor ID WIDTH HEIGHT "PALETTE" HOTX HOTY   a cursor, rows follow
+      row "PIXELS"                   one character per pixel, top row first
+    end                              closes the dialog or picture
 
 STYLE is a number or names joined by '|' (WS_CHILD|WS_VISIBLE|SS_LEFT).
 CLASS is BUTTON, EDIT, STATIC, LISTBOX, SCROLLBAR, COMBOBOX or any other
-window class name.  Dialogs are written as DLGTEMPLATEEX; files named by
-bitmap, icon and cursor lines are relative to SOURCE_DIR.
+window class name.  Dialogs are written as DLGTEMPLATEEX.
+
+PALETTE lists the colours as RRGGBB words; a pixel character is the index
+of its colour (0-9, then A-Z, then a-z: at most 62 colours), and in icons
+and cursors '.' is a transparent pixel.  Pictures are device-independent
+bitmaps of 1, 4 or 8 bits a pixel (the fewest the palette allows), stored
+bottom-up as Windows keeps them: RT_BITMAP without a file header; RT_ICON
+and RT_CURSOR (after its hot spot) with the colour rows and the
+transparency mask, listed by RT_GROUP_ICON or RT_GROUP_CURSOR.
 
 The module layout is the one platform/module_resource.h describes.  Errors
 are reported as FILE:LINE: reason and the module is not written.
@@ -171,6 +180,80 @@ class Dialog:
         return out
 
 
+PIXELS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+
+
+class Picture:
+    def __init__(self, kind, args):
+        need = 6 if kind == "cursor" else 4
+        if len(args) != need:
+            raise SourceError(f"{kind} needs ID WIDTH HEIGHT \"PALETTE\"" +
+                              (" HOTX HOTY" if kind == "cursor" else ""))
+        self.kind = kind
+        self.ident = number(args[0], f"{kind} id", 1)
+        self.width = number(args[1], "width", 1, 256)
+        self.height = number(args[2], "height", 1, 256)
+        self.palette = []
+        for word in args[3].split():
+            if len(word) != 6 or any(c not in "0123456789abcdefABCDEF" for c in word):
+                raise SourceError(f"colour '{word}' is not RRGGBB")
+            self.palette.append(int(word, 16))
+        if not 1 <= len(self.palette) <= len(PIXELS):
+            raise SourceError(f"a palette holds 1 to {len(PIXELS)} colours")
+        self.hotspot = ((number(args[4], "hot spot", 0, self.width - 1),
+                         number(args[5], "hot spot", 0, self.height - 1)) if kind == "cursor" else None)
+        self.rows = []
+
+    def add(self, args):
+        if len(args) != 1:
+            raise SourceError("row needs \"PIXELS\"")
+        row = args[0]
+        if len(self.rows) == self.height:
+            raise SourceError(f"more than {self.height} rows")
+        if len(row) != self.width:
+            raise SourceError(f"a row of {len(row)} pixels in a picture {self.width} wide")
+        for c in row:
+            if c == "." and self.kind != "bitmap":
+                continue
+            if c not in PIXELS or PIXELS.index(c) >= len(self.palette):
+                raise SourceError(f"pixel '{c}' names no colour of the palette")
+        self.rows.append(row)
+
+    def bits(self):
+        n = len(self.palette)
+        return 1 if n <= 2 else 4 if n <= 16 else 8
+
+    @staticmethod
+    def packed(values, bits):
+        out, acc, used = b"", 0, 0
+        for v in values:
+            acc = (acc << bits) | v
+            used += bits
+            if used == 8:
+                out += bytes([acc])
+                acc, used = 0, 0
+        if used:
+            out += bytes([acc << (8 - used)])
+        return out + b"\0" * (-len(out) % 4)
+
+    def dib(self, mask):
+        if len(self.rows) != self.height:
+            raise SourceError(f"{len(self.rows)} rows for a picture {self.height} high")
+        bits = self.bits()
+        colours = b"".join(struct.pack("<BBBB", c & 0xFF, (c >> 8) & 0xFF, c >> 16, 0)
+                           for c in self.palette)
+        xor = b"".join(self.packed([0 if c == "." else PIXELS.index(c) for c in row], bits)
+                       for row in reversed(self.rows))
+        body = xor
+        if mask:
+            body += b"".join(self.packed([1 if c == "." else 0 for c in row], 1)
+                             for row in reversed(self.rows))
+        height = self.height * (2 if mask else 1)
+        header = struct.pack("<IiiHHIIiiII", 40, self.width, height, 1, bits, 0, len(body), 0, 0,
+                             len(self.palette), 0)
+        return header + colours + body
+
+
 class Module:
     def __init__(self, language):
         self.language = language
@@ -188,36 +271,25 @@ class Module:
             raise SourceError(f"string {ident} is given twice")
         self.strings[ident] = text
 
-    def add_bitmap(self, ident, path):
-        data = read_file(path)
-        if len(data) < 54 or data[:2] != b"BM":
-            raise SourceError(f"{path} is not a bitmap file")
-        self.put(RT_BITMAP, ident, data[14:])
-
-    def add_group(self, ident, path, cursor):
-        data = read_file(path)
-        if len(data) < 6:
-            raise SourceError(f"{path} is too short")
-        reserved, kind, count = struct.unpack_from("<HHH", data)
-        if reserved != 0 or kind != (2 if cursor else 1) or count == 0 or len(data) < 6 + 16 * count:
-            raise SourceError(f"{path} is not an {'cursor' if cursor else 'icon'} file")
-        group = struct.pack("<HHH", 0, kind, count)
-        for i in range(count):
-            w, h, colours, _, a, b, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
-            if offset + size > len(data):
-                raise SourceError(f"{path}: image {i} runs past the end")
-            image = data[offset:offset + size]
-            image_id = self.next_image
-            self.next_image += 1
-            if cursor:
-                # a and b are the hot spot in a cursor file.
-                self.put(RT_CURSOR, image_id, struct.pack("<HH", a, b) + image)
-                bits = struct.unpack_from("<H", image, 14)[0] if len(image) >= 16 else 1
-                group += struct.pack("<HHHHIH", w or 256, 2 * (h or 256), 1, bits, size + 4, image_id)
-            else:
-                self.put(RT_ICON, image_id, image)
-                group += struct.pack("<BBBBHHIH", w, h, colours, 0, a, b, size, image_id)
-        self.put(RT_GROUP_CURSOR if cursor else RT_GROUP_ICON, ident, group)
+    def add_picture(self, picture):
+        if picture.kind == "bitmap":
+            self.put(RT_BITMAP, picture.ident, picture.dib(mask=False))
+            return
+        image = picture.dib(mask=True)
+        image_id = self.next_image
+        self.next_image += 1
+        w, h, bits = picture.width, picture.height, picture.bits()
+        if picture.kind == "cursor":
+            self.put(RT_CURSOR, image_id, struct.pack("<HH", *picture.hotspot) + image)
+            group = struct.pack("<HHH", 0, 2, 1)
+            group += struct.pack("<HHHHIH", w, 2 * h, 1, bits, len(image) + 4, image_id)
+            self.put(RT_GROUP_CURSOR, picture.ident, group)
+        else:
+            self.put(RT_ICON, image_id, image)
+            colours = len(picture.palette) if bits < 8 else 0
+            group = struct.pack("<HHH", 0, 1, 1)
+            group += struct.pack("<BBBBHHIH", w % 256, h % 256, colours, 0, 1, bits, len(image), image_id)
+            self.put(RT_GROUP_ICON, picture.ident, group)
 
     def bytes(self):
         blocks = {}
@@ -240,21 +312,13 @@ class Module:
         return b"ZELPRSRC" + struct.pack("<II", 1, len(keys)) + table + body
 
 
-def read_file(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError as e:
-        raise SourceError(f"cannot read {path}: {e.strerror}")
-
-
 def build(source_dir, language):
     module = Module(language)
     for name in sorted(os.listdir(source_dir)):
         if not name.endswith(".txt"):
             continue
         path = os.path.join(source_dir, name)
-        dialog, dialog_line = None, 0
+        dialog, picture, dialog_line = None, None, 0
         with open(path, encoding="utf-8") as f:
             for line_no, line in enumerate(f, 1):
                 try:
@@ -265,6 +329,8 @@ def build(source_dir, language):
                     verb, args = w[0], w[1:]
                     if dialog is not None and verb not in ("control", "end"):
                         raise SourceError(f"'{verb}' inside the dialog of line {dialog_line}")
+                    if picture is not None and verb not in ("row", "end"):
+                        raise SourceError(f"'{verb}' inside the picture of line {dialog_line}")
                     if verb == "string":
                         if len(args) != 2:
                             raise SourceError("string needs ID \"TEXT\"")
@@ -276,26 +342,27 @@ def build(source_dir, language):
                         if dialog is None:
                             raise SourceError("control outside a dialog")
                         dialog.add(args)
+                    elif verb == "row":
+                        if picture is None:
+                            raise SourceError("row outside a picture")
+                        picture.add(args)
                     elif verb == "end":
-                        if dialog is None:
-                            raise SourceError("end without a dialog")
-                        module.put(RT_DIALOG, dialog.ident, dialog.bytes())
-                        dialog = None
-                    elif verb in ("bitmap", "icon", "cursor"):
-                        if len(args) != 2:
-                            raise SourceError(f"{verb} needs ID FILE")
-                        ident = number(args[0], f"{verb} id", 1)
-                        target = os.path.join(source_dir, args[1])
-                        if verb == "bitmap":
-                            module.add_bitmap(ident, target)
+                        if dialog is not None:
+                            module.put(RT_DIALOG, dialog.ident, dialog.bytes())
+                        elif picture is not None:
+                            module.add_picture(picture)
                         else:
-                            module.add_group(ident, target, verb == "cursor")
+                            raise SourceError("end without a dialog or picture")
+                        dialog, picture = None, None
+                    elif verb in ("bitmap", "icon", "cursor"):
+                        picture = Picture(verb, args)
+                        dialog_line = line_no
                     else:
                         raise SourceError(f"unknown statement '{verb}'")
                 except SourceError as e:
                     raise SourceError(f"{path}:{line_no}: {e}")
-        if dialog is not None:
-            raise SourceError(f"{path}:{dialog_line}: the dialog is not closed with 'end'")
+        if dialog is not None or picture is not None:
+            raise SourceError(f"{path}:{dialog_line}: not closed with 'end'")
     return module.bytes()
 
 
