@@ -24,6 +24,9 @@ void CfgCaptureUserPaperSize(SettingContext* ctx, DWORD paperCode, DWORD slot);
 // values, tray and orientation raw.
 void CfgApplyFreeSizeSlot(SettingContext* ctx, DWORD slot);
 void CfgApplyFreeSizeSlotToSource(SettingContext* ctx, DWORD slot);
-// Fills the slot table from the driver ini once per change of the custom
-// sizes.
+// The pending change flag that marks the slot table as current; clearing it
+// makes the next reload read the driver ini.
+constexpr DWORD kCfgFreeSizesCurrent = 0x4000000;
+// Fills the slot table and the slots' paper items from the driver ini once
+// per change of the custom sizes (nothing while the flag is raised).
 void CfgReloadFreeSizes(SettingContext* ctx);

@@ -59,3 +59,21 @@ BOOL CfgHasValueRemap(DWORD itemId);
 
 // Forgets the cached version and terminal-server answers (tests only).
 void CfgResetEnvironmentCache();
+
+// Holds the global settings mutex for a scope (re-entrant for the thread
+// that holds it); releases only what it took.
+class CfgGlobalMutexScope {
+  public:
+    explicit CfgGlobalMutexScope(SettingContext* ctx) : ctx_(ctx), held_(CfgLockGlobalMutex(ctx)) {}
+    ~CfgGlobalMutexScope() {
+        if (held_) {
+            CfgUnlockGlobalMutex(ctx_);
+        }
+    }
+    CfgGlobalMutexScope(const CfgGlobalMutexScope&) = delete;
+    CfgGlobalMutexScope& operator=(const CfgGlobalMutexScope&) = delete;
+
+  private:
+    SettingContext* ctx_;
+    BOOL held_;
+};

@@ -67,21 +67,7 @@ void WriteIfSet(const WCHAR* section, const WCHAR* key, const WCHAR* value, cons
 }
 
 // The global mutex for the length of a registry update.
-class RegistryLock {
-  public:
-    explicit RegistryLock(SettingContext* ctx) : ctx_(ctx), held_(CfgLockGlobalMutex(ctx)) {}
-    ~RegistryLock() {
-        if (held_) {
-            CfgUnlockGlobalMutex(ctx_);
-        }
-    }
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
-
-  private:
-    SettingContext* ctx_;
-    BOOL held_;
-};
+using RegistryLock = CfgGlobalMutexScope;
 
 struct ModelPaths {
     WCHAR modelIni[kPathChars + 1];

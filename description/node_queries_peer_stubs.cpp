@@ -5,19 +5,6 @@ DscNodeQueryPeerHooks& DscNodeQueryPeers() {
     return hooks;
 }
 
-DWORD CfgGetFreeSizeSlot(DWORD paperCode, SettingContext*) {
-    if (paperCode >= 384 && paperCode <= 393) {
-        return paperCode - 384;
-    }
-    if (paperCode == 256) {
-        return 10;
-    }
-    if (paperCode == 448) {
-        return 11;
-    }
-    return 0;
-}
-
 BOOL CfgGetFreeSizeSlotSize(SettingContext* ctx, DWORD slot, LONG* width, LONG* length) {
     if (DscNodeQueryPeers().freeSizeSlotSize != nullptr) {
         return DscNodeQueryPeers().freeSizeSlotSize(ctx, slot, width, length);

@@ -7,6 +7,7 @@
 #include "graphics/gr_fault.h"
 #include "graphics/gr_hooks.h"
 #include "graphics/gr_pdev.h"
+#include "graphics/gr_text_convert.h"
 #include "platform/errors.h"
 #include "platform/gdi_engine.h"
 #include "platform/machine.h"
@@ -112,7 +113,7 @@ void ListFilterPlugins(Pdev* pdev) {
         wide[--n] = 0;
     }
     char ansi[2 * MAX_PATH + 2] = {};
-    StgWideToAnsi(ansi, wide, sizeof ansi);
+    ansi[GrUnicodeToMultiByte(ansi, wide, static_cast<ULONG>(n * sizeof(WCHAR)))] = 0;
     PluginList* list = CfgListPlugins(kCfgFilterPluginCategory, ansi);
     if (list == nullptr) {
         return;
@@ -281,6 +282,7 @@ BOOL GrReadPdevSettings(Pdev* pdev) {
     ListFilterPlugins(pdev);
     const ModelSlot* model = StgModelSlots(pdev->context);
     pdev->outputModuleName = model != nullptr ? model[kModelSlotOutputModule].text : nullptr;
+    pdev->channel.pdev = pdev;
     return TRUE;
 }
 
@@ -303,6 +305,7 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG patternCount, HSURF* patterns,
     pdev->headMagic = kPdevMagic;
     pdev->tailMagic = kPdevMagic;
     pdev->hPrinter = printer;
+    pdev->channel.hPrinter = printer;
     pdev->module = grModule;
     if (pdev->module == nullptr) {
         GrFreePdev(pdev);

@@ -4,6 +4,8 @@
 
 #include "config/cfg_plugins.h"
 #include "graphics/gr_pool.h"
+#include "graphics/gr_state_records.h"
+#include "graphics/gr_stream.h"
 #include "platform/gdi_types.h"
 #include "platform/system_info.h"
 #include "settings/setting_context.h"
@@ -65,6 +67,9 @@ struct Pdev {
     SHORT jobNameLength;
     void* deviceFontTable;
     ClipCache* clipCache;
+    RealizedBrush solidBrush; // the built-in brush of solid colours
+    OutputChannel channel;
+    DrawStateCache drawState; // ROP, background mode, pattern and brush last written
     LONG bandX, bandY;
     LONG bandCount;
     LONG surfaceWidth, surfaceHeight;

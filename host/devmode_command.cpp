@@ -180,8 +180,6 @@ struct Assignment {
     std::string text;
 };
 
-int StoreDevmode(HANDLE printer, const SettingsBlock* block);
-
 int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
     std::vector<Assignment> assignments;
     for (const std::string& pair : pairs) {
@@ -271,6 +269,8 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
     return rc;
 }
 
+} // namespace
+
 int StoreDevmode(HANDLE printer, const SettingsBlock* block) {
     DWORD needed = 0;
     GetPrinterW(printer, 2, nullptr, 0, &needed);
@@ -286,6 +286,8 @@ int StoreDevmode(HANDLE printer, const SettingsBlock* block) {
     }
     return 0;
 }
+
+namespace {
 
 int DevmodeRun(const HostArgs& args) {
     const std::string& printer = args.operands[0];

@@ -5,6 +5,7 @@
 #include "platform/types.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 
 struct ItemRecord;
 struct SettingContext;
+struct SettingsBlock;
 
 namespace zelp::host {
 
@@ -96,6 +98,16 @@ std::string U(const char16_t* s);
 // the size of a block.
 std::string ItemValueText(SettingContext* ctx, const ItemRecord* record);
 
+// Opens the printer's settings fully loaded, runs fn on them and closes them
+// again; fn's exit code, or the failure printed.
+int WithPrinterSettings(const std::string& printer,
+                        const std::function<int(SettingContext*, HANDLE)>& fn);
+
+// Stores the block's device mode as the printer's default device mode
+// through a handle that may change the printer; kExitOk, or the failure
+// printed.
+int StoreDevmode(HANDLE printer, const SettingsBlock* block);
+
 // The stored items and administrator locks of a printer (printer show).
 void PrintStoredItems(HANDLE printer);
 void PrintLocks(SettingContext* ctx);
@@ -116,8 +128,17 @@ extern const HostVerb kLockVerb;
 extern const HostVerb kPluginsVerb;
 extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
+extern const HostVerb kJobDecodeVerb;
+extern const HostVerb kDevcapsVerb;
 extern const HostVerb kUiMessageVerb;
 extern const HostVerb kUiDialogVerb;
 extern const HostVerb kUiFilesVerb;
+extern const HostVerb kPresetListVerb;
+extern const HostVerb kPresetSaveVerb;
+extern const HostVerb kPresetLoadVerb;
+extern const HostVerb kPresetRenameVerb;
+extern const HostVerb kPresetDeleteVerb;
+extern const HostVerb kStampListVerb;
+extern const HostVerb kCustomSizeListVerb;
 
 } // namespace zelp::host

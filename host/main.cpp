@@ -27,9 +27,18 @@ const HostVerb* const kVerbs[] = {
     &kPluginsVerb,
     &kJobControlVerb,
     &kGdiVerb,
+    &kJobDecodeVerb,
+    &kDevcapsVerb,
     &kUiMessageVerb,
     &kUiDialogVerb,
     &kUiFilesVerb,
+    &kPresetListVerb,
+    &kPresetSaveVerb,
+    &kPresetLoadVerb,
+    &kPresetRenameVerb,
+    &kPresetDeleteVerb,
+    &kStampListVerb,
+    &kCustomSizeListVerb,
 };
 // clang-format on
 

@@ -2,15 +2,22 @@
 // library sees them while those subsystems are not part of the build.
 #include "settings/neighbour_services.h"
 
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
+#include "config/cfg_printer_info.h"
 #include "settings/item_access.h"
 #include "settings/paper_rules.h"
 #include "settings/private_fields.h"
+#include "settings/vocab_tables.h"
 
 INT setupInProgress = 0;
 
 namespace {
 
 constexpr DWORD kFeatureSwitchWords[2] = {0x8C4, 0};
+// The settings-file version of the build in the model record.
+constexpr int kModelSlotFileVersion = 58;
 
 void Empty(WCHAR* buffer) {
     if (buffer != nullptr) {
@@ -38,9 +45,17 @@ BOOL InstQueryDeviceSilent(SettingContext* ctx) {
 
 void InstCreateDeviceCacheIni(SettingContext*) {}
 
-BOOL InstGetModelIniDefaultZst(WCHAR* output, SettingContext*) {
+BOOL InstGetModelIniDefaultZst(WCHAR* output, SettingContext* ctx) {
     Empty(output);
-    return FALSE;
+    if (output == nullptr || ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    const WCHAR* model = CfgGetModelIniPath(ctx);
+    if (model == nullptr || model[0] == 0 || model[1] != u':') {
+        return FALSE;
+    }
+    return CfgReadIniString(CfgGetLanguageSection(ctx), u"DefaultZst", u"", output, MAX_PATH,
+                            model) != 0;
 }
 
 BOOL InstGetBatchDefaultZst(WCHAR* output, SettingContext*) {
@@ -61,11 +76,22 @@ BOOL InstSaveUserCodeIni(const WCHAR*, INT, SettingContext*) {
     return FALSE;
 }
 
-BOOL InstIsZstVersionCompatible(const WCHAR*, const WCHAR*, INT* missing, SettingContext*) {
-    if (missing != nullptr) {
-        *missing = 1;
+BOOL InstIsZstVersionCompatible(const WCHAR* iniPath, const WCHAR*, INT* missing,
+                                SettingContext* ctx) {
+    const WCHAR* section =
+        ctx != nullptr && ctx->work != nullptr ? CfgGetLanguageSection(ctx) : u"us";
+    const INT version = static_cast<INT>(CfgReadIniInt(section, u"ZstVersion", 0xFFFF, iniPath));
+    if (version == 0xFFFF) {
+        if (missing != nullptr) {
+            *missing = 1;
+        }
+        return TRUE;
     }
-    return TRUE;
+    const ModelSlot* slots = StgModelSlots(ctx);
+    if (slots == nullptr) {
+        slots = StgGetModelTemplate();
+    }
+    return version / 100 == static_cast<INT>(slots[kModelSlotFileVersion].number) / 100;
 }
 
 BOOL InstPullServerPrinterData(HANDLE, const WCHAR*, DWORD*, BYTE*, DWORD, DWORD*, DWORD, void*) {
@@ -135,15 +161,17 @@ BOOL FmTestDriverVariantFlag(SettingContext* ctx, DWORD mask) {
 
 void FmCreateModuleList(SettingContext* ctx) {
     // No feature module is built yet: the list stays empty and every
-    // dispatch below does nothing.
+    // dispatch below does nothing.  The preset module's cache starts empty.
     if (ctx != nullptr && ctx->work != nullptr) {
         ctx->work->moduleList = nullptr;
+        CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheForget);
     }
 }
 
 void FmFreeModuleList(SettingContext* ctx) {
     if (ctx != nullptr && ctx->work != nullptr) {
         ctx->work->moduleList = nullptr;
+        CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     }
 }
 

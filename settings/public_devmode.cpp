@@ -1,7 +1,8 @@
 #include "settings/public_devmode.h"
 
 #include "config/cfg_free_sizes.h"
-#include "config/cfg_quality_sort_pending.h"
+#include "config/cfg_quality_list.h"
+#include "config/cfg_sort_caps.h"
 #include "description/cond_paper_resolution.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"

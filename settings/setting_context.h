@@ -75,6 +75,7 @@ struct FreeSizeSlot {
     SHORT orientation;
 };
 constexpr DWORD kFreeSizeSlotCount = 12;
+constexpr DWORD kPresetSlotCount = 16;
 constexpr DWORD kPrinterNameChars = 261;
 constexpr DWORD kDriverNameChars = 32;
 constexpr DWORD kLanguageSectionChars = 32;
@@ -185,6 +186,11 @@ struct WorkAreaFields {
     WORD resolutionNotice;
     // The job-control component, bound while the context works with it.
     JobControlBinding jobControl;
+    // Stored preset lists: the cached values of each preset slot (null or a
+    // block of the preset- and stamp-marked items) and the file path of the
+    // preset being saved.
+    void* presetCache[kPresetSlotCount];
+    WCHAR presetPathBuffer[MAX_PATH];
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

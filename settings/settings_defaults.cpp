@@ -5,7 +5,7 @@
 #include "config/cfg_peer_stubs.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_setup_values.h"
-#include "config/cfg_ui_font_pending.h"
+#include "config/cfg_ui_font.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/charset.h"

@@ -2,3 +2,4 @@
 # with the driver libraries installed.
 target_sources(zelp_graphics_tests PRIVATE $<TARGET_OBJECTS:zelpgrobjects>)
 add_dependencies(zelp_graphics_tests zelphost zelpui zelpgr zelpexc jobdone)
+target_link_libraries(zelp_graphics_tests PRIVATE zelpjobdecode)

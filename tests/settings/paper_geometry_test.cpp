@@ -19,6 +19,8 @@ class PaperGeometry : public SampleSettingsTest {
         s.length = length;
         s.tray = tray;
         s.orientation = orientation;
+        // The table is current: the geometry takes it as it stands.
+        StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent);
     }
     void Items(DWORD first, std::initializer_list<LONG_PTR> values) {
         for (LONG_PTR v : values) {
@@ -200,6 +202,7 @@ TEST_F(PaperGeometry, CustomSourceSizes) {
 // a module that answers the size event keeps the public fields.
 TEST_F(PaperGeometry, UserPaperAndAnsweredSizeEvent) {
     Items(340, {9921, 14031, 3, 1});
+    StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the custom sizes are read already
     Page(256, 1, 600);
     Set(9, 1234);
     Set(10, 567);

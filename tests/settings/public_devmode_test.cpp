@@ -129,7 +129,7 @@ TEST_F(PublicFields, ValidateRuleOfEachField) {
         {16, 2, 0, 1, DM_DUPLEX},
         {17, 300, 0, 600, 0},
         {18, 2, 0, 3, DM_TTOPTION},
-        {19, 1, DM_COLLATE, 0, 0}, // no sort choices in the sample
+        {19, 1, DM_COLLATE, 1, DM_COLLATE}, // the sort type always allows sorting
         {27, 2, 0, 1, 0},
         {28, 2, 0, 1, 0},
         {29, 2, DM_MEDIATYPE, 1, DM_MEDIATYPE},
@@ -180,7 +180,7 @@ TEST_F(PublicFields, ValidatePassKeepsGovernedValues) {
     EXPECT_EQ(Get(15), 2);
     EXPECT_EQ(Get(14), -4);
     EXPECT_EQ(Get(17), 600);
-    EXPECT_EQ(Fields(), 0x7F03u);
+    EXPECT_EQ(Fields(), 0x7F03u | DM_COLLATE); // the sort type always allows sorting
 }
 
 // Each field a caller sets, accepted and refused.
@@ -220,7 +220,8 @@ TEST_F(PublicFields, MergeOfEachField) {
         {DM_ICMINTENT, 28, 5, 1, false},
         {DM_DITHERTYPE, 30, 10, 10, true},
         {DM_DITHERTYPE, 30, 99, 1, false},
-        {DM_COLLATE, 19, 1, 0, false}, // no sort choices
+        {DM_COLLATE, 19, 1, 1, true}, // the sort type always allows sorting
+        {DM_COLLATE, 19, 0, 0, true},
     };
     for (const Case& c : cases) {
         StgApplyPublicFieldDefaults(nullptr, ctx);
@@ -271,6 +272,7 @@ TEST_F(PublicFields, MergeOfPaperSizes) {
     };
     CfgGetFreeSizeSlotRecord(ctx, 1)->width = 9921;
     CfgGetFreeSizeSlotRecord(ctx, 1)->length = 14031;
+    StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the table is current
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StgApplyPublicFieldDefaults(nullptr, ctx);
@@ -319,6 +321,7 @@ TEST_F(PublicFields, UserSizeInTwelveHundredthsOfAnInch) {
 TEST_F(PublicFields, GraphicsLibraryTurnsCustomSizes) {
     CfgGetFreeSizeSlotRecord(ctx, 1)->width = 9921;
     CfgGetFreeSizeSlotRecord(ctx, 1)->length = 14031;
+    StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the table is current
     struct Case {
         const char* what;
         DscHostLibrary host;

@@ -1,4 +1,4 @@
-#include "config/cfg_ui_font_pending.h"
+#include "config/cfg_ui_font.h"
 
 #include "config/cfg_paths.h"
 

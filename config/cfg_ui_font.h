@@ -1,4 +1,4 @@
-// The default interface font, ahead of the stored lists it is kept with.
+// The default interface font of the dialogs and previews.
 #pragma once
 
 #include "settings/setting_context.h"

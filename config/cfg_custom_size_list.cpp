@@ -1,0 +1,364 @@
+#include "config/cfg_custom_size_list.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_settings_file_pending.h"
+#include "config/cfg_stored_lists.h"
+#include "platform/text.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/settings_history.h"
+#include "settings/text_convert.h"
+#include "settings/units.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kNameItem = 915;   // wdmFreeSizeName .. wdmFreeSizeOrient
+constexpr DWORD kSourceItem = 920; // wdmSrcFreeSizeName .. wdmSrcFreeSizeOrient
+constexpr DWORD kPaperSizeItem = 8;
+constexpr DWORD kFirstSlotString = 109;
+constexpr const WCHAR* kCountKey = u"FreeSizeCount";
+
+constexpr CfgFreeSizeSlotItemRow kSlotItems[kCfgFreeSizeSlots + 1] = {
+    {1118, 1119, 1120, 1121},
+    {1122, 1123, 1124, 1125},
+    {1126, 1127, 1128, 1129},
+    {1130, 1131, 1132, 1133},
+    {1134, 1135, 1136, 1137},
+    {1138, 1139, 1140, 1141},
+    {1142, 1143, 1144, 1145},
+    {1146, 1147, 1148, 1149},
+    {1150, 1151, 1152, 1153},
+    {1154, 1155, 1156, 1157},
+    {0, 0, 0, 0},
+};
+
+struct PaperCodePair {
+    WORD slot;
+    WORD code;
+};
+constexpr PaperCodePair kPaperCodes[kFreeSizeSlotCount + 1] = {
+    {0, 384}, {1, 385}, {2, 386}, {3, 387},  {4, 388},  {5, 389}, {6, 390},
+    {7, 391}, {8, 392}, {9, 393}, {10, 256}, {11, 448}, {0, 0},
+};
+
+// The model ini keys of a default size: the names of items 916 to 919.
+struct DefaultKey {
+    DWORD item;
+    const WCHAR* literal;
+    INT fallback;
+};
+constexpr DefaultKey kDefaultKeys[] = {
+    {916, u"wdmFreeSizeWidth", 9921},
+    {917, u"wdmFreeSizeLength", 14031},
+    {918, u"wdmFreeSizeTray", 4},
+    {919, u"wdmFreeSizeOrient", 1},
+};
+
+void ClearItems(SettingContext* ctx, DWORD first, DWORD count) {
+    for (DWORD id = first; id < first + count; ++id) {
+        StgWriteRaw(ctx, StgFindItem(ctx, id), 0);
+    }
+}
+
+BOOL Transfer(SettingContext* ctx, const WCHAR* file, const WCHAR* section, DWORD mode, bool save) {
+    if (ctx == nullptr || ctx->work == nullptr || file == nullptr || section == nullptr) {
+        return FALSE;
+    }
+    CfgSectionSlotScope slot(ctx, section);
+    return save ? CfgSaveSettingsFile(ctx->printer, file, mode, ctx)
+                : CfgLoadSettingsFile(ctx->printer, file, mode, ctx);
+}
+
+bool Usable(SettingContext* ctx) {
+    return ctx != nullptr && ctx->work != nullptr;
+}
+
+// The slot's names from the entry items: the user's name, and the label and
+// list names the interface string of the slot gives with its dimensions.
+void StoreSlot(SettingContext* ctx, DWORD n, DWORD first) {
+    FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
+    if (slot == nullptr) {
+        return;
+    }
+    slot->width = static_cast<INT>(StgGetItemOption(ctx, first + 1));
+    slot->length = static_cast<INT>(StgGetItemOption(ctx, first + 2));
+    slot->tray = static_cast<SHORT>(StgGetItem(ctx, first + 3));
+    slot->orientation = static_cast<SHORT>(StgGetItem(ctx, first + 4));
+    WCHAR text[kTextBufferChars] = {};
+    StgGetItemText(ctx, StgFindItem(ctx, first), text);
+    StgWideToAnsi(slot->userName, text, sizeof slot->userName);
+    WCHAR label[kTextBufferChars] = {};
+    UiLoadString(ctx, kFirstSlotString + n, label, static_cast<INT>(kTextBufferChars), TRUE);
+    StgWideToAnsi(slot->labelName, label, sizeof slot->labelName);
+    StgWideToAnsi(slot->listName, label, sizeof slot->listName);
+}
+
+} // namespace
+
+DWORD CfgGetFreeSizeSlotCount(SettingContext*) {
+    return kCfgFreeSizeSlots;
+}
+
+DWORD CfgGetFreeSizePaperCount(SettingContext* ctx) {
+    return CfgGetFreeSizeSlotCount(ctx) + 2;
+}
+
+const CfgFreeSizeSlotItemRow* CfgGetFreeSizeSlotItems() {
+    return kSlotItems;
+}
+
+WCHAR* CfgFormatFreeSizeSection(WCHAR* buffer, INT n, INT, SettingContext* ctx) {
+    const WCHAR* language = ctx != nullptr ? CfgGetLanguageSection(ctx) : nullptr;
+    return CfgFormatIndexedName(buffer, kCfgListNameChars, u"FreeSize", n,
+                                language != nullptr ? language : u"us");
+}
+
+BOOL CfgLoadFreeSize(SettingContext* ctx, INT n) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    WCHAR section[kCfgListNameChars];
+    return CfgLoadFreeSizeSection(ctx, CfgFormatFreeSizeSection(section, n, 0, ctx));
+}
+
+BOOL CfgLoadFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
+    if (!Usable(ctx) || section == nullptr) {
+        return FALSE;
+    }
+    ClearItems(ctx, kNameItem, 5);
+    const BOOL ok = Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfFreeSizeEntry, false);
+    CfgCopyFreeSizeToPaperItems(ctx, section);
+    return ok;
+}
+
+BOOL CfgLoadSourceFreeSize(SettingContext* ctx, INT n) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    WCHAR section[kCfgListNameChars];
+    return CfgLoadSourceFreeSizeSection(ctx, CfgFormatFreeSizeSection(section, n, 0, ctx));
+}
+
+BOOL CfgLoadSourceFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
+    if (!Usable(ctx) || section == nullptr) {
+        return FALSE;
+    }
+    ClearItems(ctx, kSourceItem, 5);
+    return Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfSourceFreeSizeEntry, false);
+}
+
+BOOL CfgSaveFreeSize(SettingContext* ctx, INT n) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    WCHAR section[kCfgListNameChars];
+    return CfgSaveFreeSizeSection(ctx, CfgFormatFreeSizeSection(section, n, 0, ctx));
+}
+
+BOOL CfgSaveFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
+    if (!Usable(ctx) || section == nullptr) {
+        return FALSE;
+    }
+    const BOOL ok = Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfFreeSizeEntry, true);
+    CfgCopyFreeSizeToPaperItems(ctx, section);
+    return ok;
+}
+
+BOOL CfgLoadModelFreeSize(SettingContext* ctx, INT n) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    WCHAR section[kCfgListNameChars];
+    return CfgLoadModelFreeSizeSection(ctx, CfgFormatFreeSizeSection(section, n, 0, ctx));
+}
+
+BOOL CfgLoadModelFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
+    if (!Usable(ctx) || section == nullptr) {
+        return FALSE;
+    }
+    ClearItems(ctx, kNameItem, 3);
+    return Transfer(ctx, CfgGetModelIniPath(ctx), section, kCfgSfFreeSizeEntry, false);
+}
+
+INT CfgGetModelFreeSizeCount(SettingContext* ctx) {
+    if (!Usable(ctx)) {
+        return 0;
+    }
+    const INT count =
+        CfgReadListCount(CfgGetLanguageSection(ctx), kCountKey, CfgGetModelIniPath(ctx));
+    return count == static_cast<INT>(kCfgFreeSizeSlots) ? count : 0;
+}
+
+BOOL CfgSetFreeSizeCount(SettingContext* ctx, INT count) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    return CfgWriteListCount(ctx, CfgGetLanguageSection(ctx), kCountKey, count,
+                             CfgGetDriverIniPath(ctx));
+}
+
+void CfgReloadFreeSizes(SettingContext* ctx) {
+    if (!Usable(ctx) || ctx->settings == nullptr ||
+        (StgGetChangeFlags(ctx) & kCfgFreeSizesCurrent) != 0) {
+        return;
+    }
+    FmPushSettingsHistory(ctx);
+    for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
+        CfgLoadFreeSize(ctx, static_cast<INT>(n));
+        CfgStoreFreeSizeSlot(ctx, n);
+    }
+    FmPopSettingsHistory(ctx, 1);
+    for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
+        CfgSetFreeSizePaperItems(ctx, n);
+    }
+    StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent);
+}
+
+BOOL CfgSaveAllFreeSizes(SettingContext* ctx) {
+    if (!Usable(ctx) || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    FmPushSettingsHistory(ctx);
+    BOOL ok = TRUE;
+    for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
+        CfgApplyFreeSizeSlot(ctx, n);
+        ok = CfgSaveFreeSize(ctx, static_cast<INT>(n)) && ok;
+    }
+    FmPopSettingsHistory(ctx, 1);
+    return ok;
+}
+
+BOOL CfgRebuildFreeSizes(SettingContext* ctx) {
+    if (!Usable(ctx) || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    FmPushSettingsHistory(ctx);
+    for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
+        CfgLoadFreeSize(ctx, static_cast<INT>(n));
+        CfgSaveFreeSize(ctx, static_cast<INT>(n));
+    }
+    FmPopSettingsHistory(ctx, 1);
+    return TRUE;
+}
+
+BOOL CfgLoadDefaultFreeSizes(SettingContext* ctx) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    const WCHAR* model = CfgGetModelIniPath(ctx);
+    for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
+        FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
+        WCHAR text[MAX_PATH] = {};
+        UiLoadString(ctx, kFirstSlotString + n, text, MAX_PATH, FALSE);
+        StgWideToAnsi(slot->userName, text, sizeof slot->userName);
+        StgWideToAnsi(slot->listName, text, sizeof slot->listName);
+        UiLoadString(ctx, kFirstSlotString + n, text, MAX_PATH, TRUE);
+        StgWideToAnsi(slot->labelName, text, sizeof slot->labelName);
+        WCHAR section[kCfgListNameChars];
+        CfgFormatFreeSizeSection(section, static_cast<INT>(n), 0, ctx);
+        INT values[4] = {};
+        for (size_t k = 0; k < 4; ++k) {
+            const WCHAR* key = StgGetItemName(ctx, kDefaultKeys[k].item);
+            if (key == nullptr || key[0] == 0) {
+                key = kDefaultKeys[k].literal;
+            }
+            values[k] =
+                static_cast<INT>(CfgReadIniInt(section, key, kDefaultKeys[k].fallback, model));
+        }
+        slot->width = values[0];
+        slot->length = values[1];
+        slot->tray = static_cast<SHORT>(values[2]);
+        slot->orientation = static_cast<SHORT>(values[3]);
+    }
+    return TRUE;
+}
+
+void CfgStoreFreeSizeSlot(SettingContext* ctx, DWORD n) {
+    StoreSlot(ctx, n, kNameItem);
+}
+
+void CfgStoreSourceFreeSizeSlot(SettingContext* ctx, DWORD n) {
+    StoreSlot(ctx, n, kSourceItem);
+}
+
+void CfgSetFreeSizePaperItems(SettingContext* ctx, DWORD n) {
+    const FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
+    if (slot == nullptr || n >= kCfgFreeSizeSlots) {
+        return;
+    }
+    const CfgFreeSizeSlotItemRow& row = kSlotItems[n];
+    StgSetItem(ctx, row.width, slot->width);
+    StgSetItem(ctx, row.length, slot->length);
+    StgSetItem(ctx, row.tray, slot->tray);
+    StgSetItem(ctx, row.orientation, slot->orientation);
+}
+
+void CfgCopyFreeSizeToPaperItems(SettingContext* ctx, const WCHAR* section) {
+    if (!Usable(ctx) || section == nullptr) {
+        return;
+    }
+    for (DWORD n = 0; kSlotItems[n].width != 0; ++n) {
+        WCHAR name[kCfgListNameChars];
+        CfgFormatFreeSizeSection(name, static_cast<INT>(n), 0, ctx);
+        if (lstrcmpW(name, section) != 0) {
+            continue;
+        }
+        const CfgFreeSizeSlotItemRow& row = kSlotItems[n];
+        StgSetItem(ctx, row.width, StgGetItem(ctx, kNameItem + 1));
+        StgSetItem(ctx, row.length, StgGetItem(ctx, kNameItem + 2));
+        StgSetItem(ctx, row.tray, StgGetItem(ctx, kNameItem + 3));
+        StgSetItem(ctx, row.orientation, StgGetItem(ctx, kNameItem + 4));
+        return;
+    }
+}
+
+BOOL CfgIsFreeSizePaperCode(DWORD code) {
+    return code >= kCfgFirstCustomPaper && code <= kCfgLastCustomPaper ? TRUE : FALSE;
+}
+
+DWORD CfgGetFreeSizePaperCode(DWORD slot, DWORD count, SettingContext*) {
+    for (DWORD i = 0; i < count && kPaperCodes[i].code != 0; ++i) {
+        if (kPaperCodes[i].slot == slot) {
+            return kPaperCodes[i].code;
+        }
+    }
+    return 0;
+}
+
+DWORD CfgGetFreeSizeSlot(DWORD paperCode, SettingContext*) {
+    for (DWORD i = 0; i < kFreeSizeSlotCount; ++i) {
+        if (kPaperCodes[i].code == paperCode) {
+            return kPaperCodes[i].slot;
+        }
+    }
+    return 0;
+}
+
+BOOL CfgIsCustomPaperInch(SettingContext* ctx) {
+    return StgGetItem(ctx, kPaperSizeItem) == kCfgUserPaper && !StgIsMetricDisplay(ctx) ? TRUE
+                                                                                        : FALSE;
+}
+
+BOOL CfgIsCustomPaperMm(SettingContext* ctx) {
+    return StgGetItem(ctx, kPaperSizeItem) == kCfgUserPaper && StgIsMetricDisplay(ctx) ? TRUE
+                                                                                       : FALSE;
+}
+
+DWORD CfgInchToMm(DWORD value) {
+    std::uint64_t r = static_cast<std::uint64_t>(value) * 254 / 100;
+    while (r * 100 / 254 < value) {
+        ++r;
+    }
+    return r > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(r);
+}
+
+DWORD CfgMmToInch(DWORD value) {
+    return static_cast<DWORD>(static_cast<std::uint64_t>(value) * 100 / 254);
+}

@@ -1,0 +1,506 @@
+#include "config/cfg_preset_list.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_settings_file_pending.h"
+#include "config/cfg_stamp_list.h"
+#include "config/cfg_stored_lists.h"
+#include "ui/ui_message_box.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/predicates_input.h"
+#include "settings/settings_history.h"
+#include "settings/text_convert.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kPathCapacity = MAX_PATH + 1;
+constexpr const WCHAR* kCountKey = u"Count";
+constexpr const WCHAR* kReadonlyKey = u"Readonly";
+constexpr INT kPresetFileNames = 10000;
+
+bool Usable(SettingContext* ctx) {
+    return ctx != nullptr && ctx->work != nullptr;
+}
+
+const WCHAR* Section(SettingContext* ctx) {
+    return CfgGetPrinterName(ctx);
+}
+
+// The entry's key with "Name" or "Comment" appended.
+std::u16string KeyWith(const WCHAR* key, const WCHAR* suffix) {
+    return std::u16string(key) + suffix;
+}
+
+void ReadEntry(SettingContext* ctx, const WCHAR* key, WCHAR* buffer, DWORD capacity) {
+    CfgReadIniString(Section(ctx), key, u"", buffer, capacity, CfgGetDriverIniPath(ctx));
+}
+
+void ReadSlotPath(SettingContext* ctx, INT n, WCHAR* buffer) {
+    WCHAR key[kCfgListNameChars];
+    ReadEntry(ctx, CfgFormatPresetKey(key, n, kCfgPresetKeyPath), buffer, kPathCapacity);
+}
+
+// Name and comment of the entry into items 925 and 926.
+void ReadNameAndComment(SettingContext* ctx, const WCHAR* key) {
+    WCHAR text[kTextBufferChars] = {};
+    ReadEntry(ctx, KeyWith(key, u"Name").c_str(), text, kTextBufferChars);
+    StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), text);
+    text[0] = 0;
+    ReadEntry(ctx, KeyWith(key, u"Comment").c_str(), text, kTextBufferChars);
+    StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem), text);
+}
+
+// A stored watermark the preset selects is loaded; one that the stamp list
+// no longer holds switches the watermark off.
+void CheckWatermark(SettingContext* ctx) {
+    const LONG_PTR w = StgGetItemOption(ctx, kCfgStampIdItem);
+    if (StgGetItem(ctx, kCfgWatermarkOnItem) != 0 && w >= 0 && w < CfgGetStampCount(ctx)) {
+        const LONG_PTR kind = StgGetItem(ctx, kCfgStampKindItem);
+        if (kind >= 1 && kind <= 3) {
+            CfgLoadStamp(ctx, static_cast<INT>(w));
+        }
+        return;
+    }
+    StgSetItem(ctx, kCfgWatermarkOnItem, 0);
+    StgSetItem(ctx, kCfgStampIdItem, 0);
+}
+
+// Loads a listed file when its path may be read; 0 status otherwise left
+// as "unreadable".
+void LoadListed(SettingContext* ctx, const WCHAR* path, DWORD mode) {
+    if (!CfgIsListFilePathAllowed(ctx, path, kCfgListPathRead)) {
+        StgSetFileLoadStatus(ctx, 2);
+        return;
+    }
+    CfgLoadSettingsFile(ctx->printer, path, mode, ctx);
+}
+
+void Warn(SettingContext* ctx) {
+    UiShowWarningWithText(ctx, GetActiveWindow(), kCfgPresetLoadWarning, nullptr);
+}
+
+// The folder of new preset files.
+DWORD PresetFolder(SettingContext* ctx, WCHAR* folder) {
+    if (CfgIsTerminalServerCached(ctx->printer) && !(ctx->work->contextKind & kKindSetup)) {
+        return CfgGetUserIniFolder(folder, kPathCapacity, ctx);
+    }
+    return CfgGetWorkFolder(ctx, folder, kPathCapacity);
+}
+
+std::vector<std::u16string> ListedPaths(SettingContext* ctx) {
+    std::vector<std::u16string> paths;
+    const INT count = CfgGetPresetCount(ctx);
+    for (INT i = 0; i < count && i < kCfgPresetSlots; ++i) {
+        WCHAR path[kPathCapacity] = {};
+        ReadSlotPath(ctx, i, path);
+        if (path[0]) {
+            paths.emplace_back(path);
+        }
+    }
+    return paths;
+}
+
+bool IsListed(const std::vector<std::u16string>& paths, const WCHAR* path) {
+    for (const std::u16string& p : paths) {
+        if (lstrcmpiW(p.c_str(), path) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// 1 when the leaf is "user" followed by four digits and ".zst".
+bool IsSystemPresetName(const WCHAR* path) {
+    const std::u16string_view leaf = CfgFindFileName(path);
+    if (leaf.size() != 12) {
+        return false;
+    }
+    for (size_t i = 4; i < 8; ++i) {
+        if (leaf[i] < u'0' || leaf[i] > u'9') {
+            return false;
+        }
+    }
+    WCHAR head[5] = {leaf[0], leaf[1], leaf[2], leaf[3], 0};
+    WCHAR tail[5] = {leaf[8], leaf[9], leaf[10], leaf[11], 0};
+    return lstrcmpiW(head, u"user") == 0 && lstrcmpiW(tail, u".zst") == 0;
+}
+
+} // namespace
+
+INT CfgGetPresetCount(SettingContext* ctx) {
+    if (!Usable(ctx)) {
+        return 0;
+    }
+    return CfgReadListCount(Section(ctx), kCountKey, CfgGetDriverIniPath(ctx));
+}
+
+WCHAR* CfgFormatPresetKey(WCHAR* buffer, INT n, INT kind) {
+    const WCHAR* suffix = kind == kCfgPresetKeyName      ? u"Name"
+                          : kind == kCfgPresetKeyComment ? u"Comment"
+                                                         : nullptr;
+    return CfgFormatIndexedName(buffer, kCfgListNameChars, u"PresetList", n, suffix);
+}
+
+BOOL CfgLoadPreset(SettingContext* ctx, INT n) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    if (n < 0 || n >= kCfgPresetSlots) {
+        StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), u"");
+        StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem), u"");
+        return FALSE;
+    }
+    WCHAR key[kCfgListNameChars];
+    return CfgLoadPresetByKey(ctx, CfgFormatPresetKey(key, n, kCfgPresetKeyPath));
+}
+
+BOOL CfgLoadPresetByKey(SettingContext* ctx, const WCHAR* key) {
+    if (!Usable(ctx) || key == nullptr) {
+        return FALSE;
+    }
+    if (CfgManagePresetCache(ctx, key, kCfgPresetCacheRestore)) {
+        return TRUE;
+    }
+    WCHAR path[kPathCapacity] = {};
+    ReadEntry(ctx, key, path, kPathCapacity);
+    StgSetFileLoadStatus(ctx, 0);
+    if (path[0] == 0) {
+        ReadSlotPath(ctx, 0, path);
+    }
+    if (path[0] != 0) {
+        LoadListed(ctx, path, kCfgSfPresetFileQuiet);
+    }
+    // A file that cannot be loaded leaves the entry as it is (another user
+    // of the printer may read it well): this load takes the default preset.
+    const bool warn = StgGetFileLoadStatus(ctx) != 0;
+    if (warn) {
+        StgSetFileLoadStatus(ctx, 0);
+        WCHAR fallback[kPathCapacity] = {};
+        ReadSlotPath(ctx, 0, fallback);
+        if (fallback[0] != 0) {
+            LoadListed(ctx, fallback, kCfgSfPresetFile);
+            StgSetFileLoadStatus(ctx, 0);
+        }
+    }
+    ReadNameAndComment(ctx, key);
+    CheckWatermark(ctx);
+    CfgManagePresetCache(ctx, key, kCfgPresetCacheStore);
+    if (warn) {
+        Warn(ctx);
+    }
+    return StgNotifySettingsLoaded(ctx);
+}
+
+BOOL CfgLoadPresetCompanionFile(SettingContext* ctx, INT n) {
+    if (!Usable(ctx) || n < 0 || n >= kCfgPresetSlots) {
+        return FALSE;
+    }
+    WCHAR key[kCfgListNameChars];
+    CfgFormatPresetKey(key, n, kCfgPresetKeyPath);
+    WCHAR path[kPathCapacity] = {};
+    ReadEntry(ctx, key, path, kPathCapacity);
+    StgSetFileLoadStatus(ctx, 0);
+    if (path[0] == 0) {
+        return FALSE;
+    }
+    // The leaf with the extension "zsd" (appended to a leaf without one),
+    // in the printer work folder.
+    std::u16string leaf = CfgFindFileName(path);
+    const size_t dot = leaf.rfind(u'.');
+    leaf = (dot == std::u16string::npos ? leaf + u"." : leaf.substr(0, dot + 1)) + u"zsd";
+    WCHAR companion[kPathCapacity] = {};
+    CfgMakeWorkFolderPath(companion, kPathCapacity - 1, leaf.c_str(), ctx);
+    if (companion[0] == 0 || !CfgFileExists(companion)) {
+        return FALSE;
+    }
+    if (CfgManagePresetCache(ctx, key, kCfgPresetCacheRestore)) {
+        return TRUE;
+    }
+    {
+        CfgSectionSlotScope slot(ctx, CfgGetLanguageSection(ctx));
+        CfgLoadSettingsFile(ctx->printer, companion, kCfgSfPresetFileQuiet, ctx);
+    }
+    ReadNameAndComment(ctx, key);
+    CheckWatermark(ctx);
+    CfgManagePresetCache(ctx, key, kCfgPresetCacheStore);
+    return StgNotifySettingsLoaded(ctx);
+}
+
+BOOL CfgSavePreset(SettingContext* ctx, INT n) {
+    WCHAR key[kCfgListNameChars];
+    return CfgSavePresetByKey(ctx, CfgFormatPresetKey(key, n, kCfgPresetKeyPath));
+}
+
+BOOL CfgWritePresetFile(SettingContext* ctx, INT n) {
+    WCHAR key[kCfgListNameChars];
+    return CfgWritePresetFileByKey(ctx, CfgFormatPresetKey(key, n, kCfgPresetKeyPath));
+}
+
+BOOL CfgWritePresetFileByKey(SettingContext* ctx, const WCHAR* key) {
+    if (!Usable(ctx) || key == nullptr) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    WCHAR path[kPathCapacity] = {};
+    ReadEntry(ctx, key, path, kPathCapacity);
+    BOOL ok = FALSE;
+    if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
+        ok = CfgSaveSettingsFile(ctx->printer, path, kCfgSfPresetFile, ctx);
+    }
+    CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
+    return ok;
+}
+
+BOOL CfgSavePresetByKey(SettingContext* ctx, const WCHAR* key) {
+    if (!Usable(ctx) || key == nullptr) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    BOOL ok = CfgWritePresetFileByKey(ctx, key);
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    WCHAR text[kTextBufferChars] = {};
+    StgGetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), text);
+    ok = CfgWriteListString(ctx, Section(ctx), KeyWith(key, u"Name").c_str(), text, ini) && ok;
+    text[0] = 0;
+    StgGetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem), text);
+    ok = CfgWriteListString(ctx, Section(ctx), KeyWith(key, u"Comment").c_str(), text, ini) && ok;
+    return ok;
+}
+
+BOOL CfgMakeNewPresetFileName(SettingContext* ctx, WCHAR* buffer) {
+    if (!Usable(ctx) || buffer == nullptr) {
+        return FALSE;
+    }
+    buffer[0] = 0;
+    WCHAR folder[kPathCapacity] = {};
+    if (PresetFolder(ctx, folder) == 0) {
+        return FALSE;
+    }
+    const std::vector<std::u16string> listed = ListedPaths(ctx);
+    const std::u16string prefix = std::u16string(folder) + u"\\user";
+    for (INT i = 0; i < kPresetFileNames; ++i) {
+        std::u16string path = prefix;
+        path += static_cast<WCHAR>(u'0' + i / 1000);
+        path += static_cast<WCHAR>(u'0' + i / 100 % 10);
+        path += static_cast<WCHAR>(u'0' + i / 10 % 10);
+        path += static_cast<WCHAR>(u'0' + i % 10);
+        path += u".zst";
+        if (path.size() >= kPathCapacity) {
+            return FALSE;
+        }
+        // Taken: a file that holds this printer's settings, or one the list
+        // names already.
+        if (CfgReadIniInt(Section(ctx), u"ZstMachine", 0, path.c_str()) != 0 ||
+            IsListed(listed, path.c_str())) {
+            continue;
+        }
+        path.copy(buffer, path.size());
+        buffer[path.size()] = 0;
+        return TRUE;
+    }
+    return FALSE; // every name is taken: never hand out one in use
+}
+
+BOOL CfgAssignPresetFileName(SettingContext* ctx, INT n) {
+    if (!Usable(ctx) || n < 0 || n >= kCfgPresetSlots) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    WCHAR key[kCfgListNameChars];
+    CfgFormatPresetKey(key, n, kCfgPresetKeyPath);
+    WCHAR* path = ctx->work->presetPathBuffer;
+    ReadEntry(ctx, key, path, MAX_PATH);
+    const INT length = lstrlenW(path);
+    const bool workCopy = length >= 3 && (path[length - 1] == u'r' || path[length - 1] == u'R');
+    // A path outside the lists' folders is given a file of its own too, so
+    // that saving never writes where the list should not reach.
+    const bool foreign = length >= 3 && !CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite);
+    if (length != 0 && !workCopy && !foreign) {
+        return TRUE;
+    }
+    if (length != 0 && length < 3) {
+        return TRUE;
+    }
+    WCHAR fresh[kTextBufferChars] = {};
+    if (!CfgMakeNewPresetFileName(ctx, fresh)) {
+        return FALSE;
+    }
+    lstrcpynW(path, fresh, MAX_PATH);
+    return CfgWriteListString(ctx, Section(ctx), key, path, CfgGetDriverIniPath(ctx));
+}
+
+BOOL CfgIsPresetEditable(SettingContext* ctx, INT n) {
+    if (!Usable(ctx) || n < 0 || n >= kCfgPresetSlots) {
+        return FALSE;
+    }
+    WCHAR path[kPathCapacity] = {};
+    ReadSlotPath(ctx, n, path);
+    return CfgIsSettingsFileEditable(ctx, path);
+}
+
+BOOL CfgIsSettingsFileEditable(SettingContext* ctx, const WCHAR* path) {
+    if (!Usable(ctx) || path == nullptr) {
+        return TRUE;
+    }
+    return CfgReadIniInt(Section(ctx), kReadonlyKey, 0, path) == 1 ? FALSE : TRUE;
+}
+
+char* CfgGetPresetNameBuffer(SettingContext* ctx) {
+    return reinterpret_cast<char*>(StgItemStorage(ctx, StgFindItem(ctx, kCfgPresetNameItem)));
+}
+
+char* CfgGetPresetCommentBuffer(SettingContext* ctx) {
+    return reinterpret_cast<char*>(StgItemStorage(ctx, StgFindItem(ctx, kCfgPresetCommentItem)));
+}
+
+BOOL CfgRebuildPresetFiles(SettingContext* ctx) {
+    if (!Usable(ctx) || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    const INT count = CfgGetPresetCount(ctx);
+    FmPushSettingsHistory(ctx);
+    for (INT i = 0; i < count && i < kCfgPresetSlots; ++i) {
+        WCHAR path[kPathCapacity] = {};
+        ReadSlotPath(ctx, i, path);
+        WCHAR readonly[16] = {};
+        if (path[0] != 0) {
+            CfgReadIniString(Section(ctx), kReadonlyKey, u"", readonly, 16, path);
+        }
+        CfgLoadPresetCompanionFile(ctx, i);
+        CfgLoadPreset(ctx, i);
+        CfgSavePreset(ctx, i);
+        if (readonly[0] != 0 && CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
+            CfgWriteIniString(Section(ctx), kReadonlyKey, readonly, path);
+        }
+    }
+    FmPopSettingsHistory(ctx, 1);
+    return TRUE;
+}
+
+BOOL CfgIsInvalidFileNameChar(WCHAR c) {
+    switch (c) {
+    case u'"':
+    case u'*':
+    case u'/':
+    case u'<':
+    case u'>':
+    case u'?':
+    case u'\\':
+    case u'|':
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+INT CfgFindPreset(SettingContext* ctx, const WCHAR* name) {
+    if (!Usable(ctx) || name == nullptr) {
+        return -1;
+    }
+    const INT count = CfgGetPresetCount(ctx);
+    for (INT i = 0; i < count && i < kCfgPresetSlots; ++i) {
+        WCHAR key[kCfgListNameChars];
+        WCHAR text[kTextBufferChars] = {};
+        ReadEntry(ctx, CfgFormatPresetKey(key, i, kCfgPresetKeyName), text, kTextBufferChars);
+        if (lstrcmpW(text, name) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment) {
+    if (!Usable(ctx) || name == nullptr) {
+        return -1;
+    }
+    // One hold of the mutex from the count to the new count: two processes
+    // adding at once take different slots and different files.
+    CfgGlobalMutexScope lock(ctx);
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const INT n = CfgGetPresetCount(ctx);
+    if (n < 0 || n >= kCfgPresetSlots) {
+        return -1;
+    }
+    WCHAR path[kTextBufferChars] = {};
+    WCHAR key[kCfgListNameChars];
+    CfgFormatPresetKey(key, n, kCfgPresetKeyPath);
+    if (!CfgMakeNewPresetFileName(ctx, path) ||
+        !CfgWriteListString(ctx, Section(ctx), key, path, ini)) {
+        return -1;
+    }
+    StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), name);
+    StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem),
+                   comment != nullptr ? comment : u"");
+    if (!CfgSavePreset(ctx, n)) {
+        CfgWriteListString(ctx, Section(ctx), key, nullptr, ini);
+        return -1;
+    }
+    CfgWriteListCount(ctx, Section(ctx), kCountKey, n + 1, ini);
+    return n;
+}
+
+BOOL CfgRenamePreset(SettingContext* ctx, INT n, const WCHAR* name) {
+    if (!Usable(ctx) || name == nullptr) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    if (n < 0 || n >= CfgGetPresetCount(ctx) || n >= kCfgPresetSlots ||
+        !CfgIsPresetEditable(ctx, n)) {
+        return FALSE;
+    }
+    // The name as the name item keeps it (at most 36 characters).
+    char stored[37] = {};
+    StgWideToAnsi(stored, name, sizeof stored);
+    WCHAR text[sizeof stored] = {};
+    StgAnsiToWide(text, stored, sizeof stored);
+    WCHAR key[kCfgListNameChars];
+    const BOOL ok =
+        CfgWriteListString(ctx, Section(ctx), CfgFormatPresetKey(key, n, kCfgPresetKeyName), text,
+                           CfgGetDriverIniPath(ctx));
+    CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
+    return ok;
+}
+
+BOOL CfgDeletePreset(SettingContext* ctx, INT n) {
+    if (!Usable(ctx)) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const INT count = CfgGetPresetCount(ctx);
+    if (n <= 0 || n >= count || n >= kCfgPresetSlots || !CfgIsPresetEditable(ctx, n)) {
+        return FALSE;
+    }
+    WCHAR path[kPathCapacity] = {};
+    ReadSlotPath(ctx, n, path);
+    for (INT m = n; m + 1 < count && m + 1 < kCfgPresetSlots; ++m) {
+        for (INT kind : {kCfgPresetKeyPath, kCfgPresetKeyName, kCfgPresetKeyComment}) {
+            WCHAR from[kCfgListNameChars];
+            WCHAR to[kCfgListNameChars];
+            WCHAR text[kTextBufferChars] = {};
+            ReadEntry(ctx, CfgFormatPresetKey(from, m + 1, kind), text, kTextBufferChars);
+            CfgWriteListString(ctx, Section(ctx), CfgFormatPresetKey(to, m, kind), text, ini);
+        }
+    }
+    for (INT kind : {kCfgPresetKeyPath, kCfgPresetKeyName, kCfgPresetKeyComment}) {
+        WCHAR last[kCfgListNameChars];
+        CfgWriteListString(ctx, Section(ctx), CfgFormatPresetKey(last, count - 1, kind), nullptr,
+                           ini);
+    }
+    CfgWriteListCount(ctx, Section(ctx), kCountKey, count - 1, ini);
+    CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
+    if (path[0] != 0 && IsSystemPresetName(path) && !IsListed(ListedPaths(ctx), path) &&
+        CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
+        CfgDeleteFile(path);
+    }
+    return TRUE;
+}

@@ -1,0 +1,78 @@
+// The preset list of a printer: up to sixteen named sets of document
+// settings, each a settings file listed in the printer's section of the
+// driver ini ("Count", "PresetList<n>" with the file's path, and the same
+// key followed by "Name" and "Comment"), with a per-context cache of the
+// loaded values, the naming of new preset files, their read-only mark, the
+// edits of the list (add, rename, delete) and the rebuild after the device
+// mode changed.  Slot 0 is the default preset the others fall back to.
+#pragma once
+
+#include "settings/setting_context.h"
+
+constexpr INT kCfgPresetSlots = static_cast<INT>(kPresetSlotCount);
+constexpr DWORD kCfgPresetNameItem = 925;    // wdmPresetName, ANSI of 37 bytes
+constexpr DWORD kCfgPresetCommentItem = 926; // wdmPresetComment, ANSI of 513 bytes
+// The warning shown when a preset's file cannot be loaded.
+constexpr DWORD kCfgPresetLoadWarning = 10023;
+
+// Kinds of CfgFormatPresetKey.
+constexpr INT kCfgPresetKeyPath = 0;
+constexpr INT kCfgPresetKeyName = 1;
+constexpr INT kCfgPresetKeyComment = 2;
+
+// Types of CfgManagePresetCache.
+constexpr INT kCfgPresetCacheForget = 0;
+constexpr INT kCfgPresetCacheRestore = 1;
+constexpr INT kCfgPresetCacheStore = 2;
+constexpr INT kCfgPresetCacheFree = 3;
+
+INT CfgGetPresetCount(SettingContext* ctx);
+// "PresetList<n>" followed by "Name" (kind 1) or "Comment" (kind 2) into a
+// buffer of kCfgListNameChars characters.
+WCHAR* CfgFormatPresetKey(WCHAR* buffer, INT n, INT kind);
+
+// Loads slot n (outside 0 to 15: only empties the name and comment items).
+BOOL CfgLoadPreset(SettingContext* ctx, INT n);
+// 1 when the values came from the cache, else the answer of the
+// settings-loaded event.  A file that cannot be loaded (or whose path lies
+// outside the lists' folders) gives the default preset's settings for this
+// load, with a warning; the entry keeps its file.
+BOOL CfgLoadPresetByKey(SettingContext* ctx, const WCHAR* key);
+BOOL CfgLoadPresetCompanionFile(SettingContext* ctx, INT n);
+// The context into the entry's file with the entry's name and comment.
+BOOL CfgSavePreset(SettingContext* ctx, INT n);
+BOOL CfgSavePresetByKey(SettingContext* ctx, const WCHAR* key);
+// The context into the entry's file only.
+BOOL CfgWritePresetFile(SettingContext* ctx, INT n);
+BOOL CfgWritePresetFileByKey(SettingContext* ctx, const WCHAR* key);
+// Gives slot n a file of its own when it has none or names a work copy.
+BOOL CfgAssignPresetFileName(SettingContext* ctx, INT n);
+// The first free "user<nnnn>.zst" path into a buffer of 1025 characters;
+// 0 (buffer emptied) when all 10000 names are taken.
+BOOL CfgMakeNewPresetFileName(SettingContext* ctx, WCHAR* buffer);
+BOOL CfgIsPresetEditable(SettingContext* ctx, INT n);
+// 0 when "Readonly" of the printer's section of the file is 1.
+BOOL CfgIsSettingsFileEditable(SettingContext* ctx, const WCHAR* path);
+char* CfgGetPresetNameBuffer(SettingContext* ctx);
+char* CfgGetPresetCommentBuffer(SettingContext* ctx);
+// Type 0 forgets every block, 3 frees them (both 0); 1 restores the slot of
+// the key (1 when it had a block), 2 stores it (0).
+BOOL CfgManagePresetCache(SettingContext* ctx, const WCHAR* key, INT type);
+// Rewrites every preset file for the current device configuration; the
+// settings are as before.
+BOOL CfgRebuildPresetFiles(SettingContext* ctx);
+
+// 1 for '"', '*', '/', '<', '>', '?', '\' and '|'.
+BOOL CfgIsInvalidFileNameChar(WCHAR c);
+
+// List edits.  The new preset's slot (its file newly named, the context's
+// settings saved into it), or -1 when the list is full or nothing could be
+// written; the entry appears whole or not at all for other processes.
+INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment);
+// 0 for a slot outside the list or a read-only preset.
+BOOL CfgRenamePreset(SettingContext* ctx, INT n, const WCHAR* name);
+// Removes slot n (not the default preset 0): the later entries move down
+// and the file the list named is deleted when the system made it.
+BOOL CfgDeletePreset(SettingContext* ctx, INT n);
+// The slot whose name is the given one, or -1.
+INT CfgFindPreset(SettingContext* ctx, const WCHAR* name);

@@ -1,0 +1,175 @@
+#include "config/cfg_quality_list.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_settings_file_pending.h"
+#include "config/cfg_stored_lists.h"
+#include "settings/item_access.h"
+#include "settings/settings_history.h"
+
+#include <string>
+
+namespace {
+
+constexpr DWORD kPathCapacity = MAX_PATH + 1;
+
+bool Usable(SettingContext* ctx) {
+    return ctx != nullptr && ctx->work != nullptr;
+}
+
+const WCHAR* Section(SettingContext* ctx) {
+    return CfgGetPrinterName(ctx);
+}
+
+std::u16string NameKey(const WCHAR* key) {
+    return std::u16string(key) + u"Name";
+}
+
+void ReadPath(SettingContext* ctx, const WCHAR* key, WCHAR* path) {
+    CfgReadIniString(Section(ctx), key, u"", path, kPathCapacity, CfgGetDriverIniPath(ctx));
+}
+
+// The work copy of the file the key names: its leaf in the work-copy
+// folder with the extension "zsq".
+bool WorkCopyPath(SettingContext* ctx, const WCHAR* key, WCHAR* copy) {
+    WCHAR path[kPathCapacity] = {};
+    ReadPath(ctx, key, path);
+    WCHAR zsr[kPathCapacity] = {};
+    return path[0] != 0 && CfgMakeWorkCopyPath(zsr, path, kPathCapacity - 1, ctx) &&
+           CfgMakeZsqPath(copy, zsr, kPathCapacity - 1);
+}
+
+template <typename Fn> BOOL BySlot(SettingContext* ctx, INT slot, Fn fn) {
+    WCHAR key[kCfgListNameChars];
+    return fn(ctx, CfgFormatQualityKey(key, slot));
+}
+
+} // namespace
+
+INT CfgGetQualityCount(SettingContext* ctx) {
+    if (!Usable(ctx)) {
+        return 0;
+    }
+    return CfgReadListCount(Section(ctx), u"QualityCount", CfgGetDriverIniPath(ctx));
+}
+
+WCHAR* CfgFormatQualityKey(WCHAR* buffer, INT n) {
+    return CfgFormatIndexedName(buffer, kCfgListNameChars, u"QualityList", n, nullptr);
+}
+
+BOOL CfgLoadQuality(SettingContext* ctx, INT slot) {
+    return BySlot(ctx, slot, CfgLoadQualityByKey);
+}
+
+BOOL CfgLoadQualityByKey(SettingContext* ctx, const WCHAR* key) {
+    if (!Usable(ctx) || key == nullptr) {
+        return FALSE;
+    }
+    WCHAR path[kPathCapacity] = {};
+    ReadPath(ctx, key, path);
+    BOOL ok = FALSE;
+    if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathRead)) {
+        ok = CfgLoadSettingsFile(ctx->printer, path, kCfgSfQualityFile, ctx);
+    }
+    CfgReadQualityNameItem(ctx, key);
+    return ok;
+}
+
+BOOL CfgReadQualityNameItem(SettingContext* ctx, const WCHAR* key) {
+    if (!Usable(ctx) || key == nullptr) {
+        return FALSE;
+    }
+    WCHAR name[kPathCapacity] = {};
+    CfgReadIniString(Section(ctx), NameKey(key).c_str(), u"", name, kPathCapacity,
+                     CfgGetDriverIniPath(ctx));
+    StgSetItemText(ctx, StgFindItem(ctx, kCfgQualityNameItem), name);
+    return TRUE;
+}
+
+BOOL CfgSaveQuality(SettingContext* ctx, INT slot) {
+    return BySlot(ctx, slot, CfgSaveQualityByKey);
+}
+
+BOOL CfgSaveQualityByKey(SettingContext* ctx, const WCHAR* key) {
+    if (!Usable(ctx) || key == nullptr) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    BOOL ok = CfgWriteQualityFileByKey(ctx, key);
+    WCHAR name[kTextBufferChars] = {};
+    StgGetItemText(ctx, StgFindItem(ctx, kCfgQualityNameItem), name);
+    ok = CfgWriteListString(ctx, Section(ctx), NameKey(key).c_str(), name,
+                            CfgGetDriverIniPath(ctx)) &&
+         ok;
+    return ok;
+}
+
+BOOL CfgWriteQualityFile(SettingContext* ctx, INT slot) {
+    return BySlot(ctx, slot, CfgWriteQualityFileByKey);
+}
+
+BOOL CfgWriteQualityFileByKey(SettingContext* ctx, const WCHAR* key) {
+    if (!Usable(ctx) || key == nullptr) {
+        return FALSE;
+    }
+    WCHAR path[kPathCapacity] = {};
+    ReadPath(ctx, key, path);
+    if (!CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
+        return FALSE;
+    }
+    return CfgSaveSettingsFile(ctx->printer, path, kCfgSfQualityFile, ctx);
+}
+
+BOOL CfgLoadQualityWorkCopy(SettingContext* ctx, INT slot) {
+    return BySlot(ctx, slot, CfgLoadQualityWorkCopyByKey);
+}
+
+BOOL CfgLoadQualityWorkCopyByKey(SettingContext* ctx, const WCHAR* key) {
+    if (!Usable(ctx) || key == nullptr) {
+        return FALSE;
+    }
+    WCHAR copy[kPathCapacity] = {};
+    BOOL ok = FALSE;
+    if (WorkCopyPath(ctx, key, copy)) {
+        ok = CfgLoadSettingsFile(ctx->printer, copy, kCfgSfQualityWorkCopy, ctx);
+    }
+    CfgReadQualityNameItem(ctx, key);
+    return ok;
+}
+
+BOOL CfgReadQualityWorkCopyName(SettingContext* ctx, INT slot) {
+    return BySlot(ctx, slot, CfgReadQualityWorkCopyNameByKey);
+}
+
+BOOL CfgReadQualityWorkCopyNameByKey(SettingContext* ctx, const WCHAR* key) {
+    if (!Usable(ctx) || key == nullptr) {
+        return FALSE;
+    }
+    WCHAR copy[kPathCapacity] = {};
+    if (!WorkCopyPath(ctx, key, copy)) {
+        return FALSE;
+    }
+    WCHAR name[kPathCapacity] = {};
+    CfgReadIniString(CfgGetLanguageSection(ctx), u"qualityname", u"", name, kPathCapacity, copy);
+    StgSetItemText(ctx, StgFindItem(ctx, kCfgQualityNameItem), name);
+    return TRUE;
+}
+
+BOOL CfgRebuildQualityFiles(SettingContext* ctx) {
+    if (!Usable(ctx) || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    const INT count = CfgGetQualityCount(ctx);
+    FmPushSettingsHistory(ctx);
+    for (INT i = 0; i < count; ++i) {
+        CfgLoadQualityWorkCopy(ctx, i);
+        CfgLoadQuality(ctx, i);
+        CfgSaveQuality(ctx, i);
+    }
+    FmPopSettingsHistory(ctx, 1);
+    return TRUE;
+}

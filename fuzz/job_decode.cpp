@@ -1,0 +1,23 @@
+// Fuzz target: the job stream reader over a file a user hands it, any length
+// from zero, read from a block of exactly its size.  Every listed item and
+// the summary are formatted, as the host prints them.
+#include "graphics/jobdecode/job_decode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::unique_ptr<std::uint8_t[]> bytes(size != 0 ? new std::uint8_t[size] : nullptr);
+    if (size != 0)
+        std::memcpy(bytes.get(), data, size);
+    const zelp::jobdecode::JobListing listing = zelp::jobdecode::JobDecodeStream(bytes.get(), size);
+    std::size_t total = 0;
+    for (const zelp::jobdecode::JobItem& item : listing.items)
+        total += zelp::jobdecode::JobFormatItem(item).size();
+    total += zelp::jobdecode::JobFormatSummary(listing).size();
+    volatile std::size_t printed = total; // as the host would print it
+    (void)printed;
+    return 0;
+}

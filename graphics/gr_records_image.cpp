@@ -1,0 +1,193 @@
+// The image record: a 56-byte header, the palette and the rows.  Rows go
+// into the buffer in batches of at most 1 MiB, so a large image spans chunks
+// (and packets) without one reservation of its own size; a 24-bit image on a
+// monochrome device goes out as 8-bit grey.
+#include "graphics/gr_records.h"
+
+#include "graphics/gr_pdev.h"
+#include "graphics/gr_record_bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct ImageLayout {
+    DWORD bitsPerPixel; // of the source
+    DWORD paletteBytes; // 0, 6, 48 or 768
+    SIZE_T sourceRow;   // bytes of a source row
+    DWORD row;          // bytes of a row in the record
+    DWORD length;       // the whole record
+    bool grey;
+};
+
+// The layout, or false when the record cannot be written (no row bytes, or a
+// length beyond the 32-bit field).
+bool Layout(DWORD sourceWidth, DWORD sourceHeight, DWORD formatCode, const BYTE* palette, bool grey,
+            ImageLayout& out) {
+    out.bitsPerPixel = GrImageBitsPerPixel(formatCode);
+    out.grey = grey;
+    out.paletteBytes = 0;
+    if (palette != nullptr) {
+        out.paletteBytes = out.bitsPerPixel == 1   ? 6
+                           : out.bitsPerPixel == 4 ? 48
+                           : out.bitsPerPixel == 8 ? 768
+                                                   : 0;
+    }
+    const unsigned long long sourceRow =
+        (static_cast<unsigned long long>(sourceWidth) * out.bitsPerPixel + 31) / 32 * 4;
+    const unsigned long long row =
+        grey ? (static_cast<unsigned long long>(sourceWidth) * 8 + 31) / 32 * 4 : sourceRow;
+    const unsigned long long total =
+        kImageHeaderBytes + out.paletteBytes + row * static_cast<unsigned long long>(sourceHeight);
+    if (row == 0 || row > 0xFFFFFFF0ull || total > 0xFFFFFFF0ull) {
+        return false;
+    }
+    out.sourceRow = static_cast<SIZE_T>(sourceRow);
+    out.row = static_cast<DWORD>(row);
+    out.length = GrRound4(static_cast<DWORD>(total));
+    return true;
+}
+
+void FillHeader(BYTE* r, const Pdev* pdev, LONG x, LONG y, LONG width, LONG height, DWORD sourceX,
+                DWORD sourceY, DWORD sourceWidth, DWORD sourceHeight, DWORD formatCode,
+                const ImageLayout& layout) {
+    std::memset(r, 0, kImageHeaderBytes);
+    r[0] = kRecImage;
+    r[1] = static_cast<BYTE>(formatCode >> 16);
+    if (layout.grey) {
+        r[2] = static_cast<BYTE>((formatCode & 0xF0) | 0x10 | 2 | kImageNoPalette);
+    } else {
+        r[2] = static_cast<BYTE>(formatCode | (layout.paletteBytes == 0 ? kImageNoPalette : 0));
+    }
+    r[3] = static_cast<BYTE>((formatCode >> 8) |
+                             (pdev != nullptr && pdev->imagePrint != 0 ? kImagePrintMode : 0));
+    GrPut32(r + 4, layout.length);
+    GrPutRect(r + 8, RECTL{x, y, x + width, y + height});
+    GrPut32(r + 24, sourceX);
+    GrPut32(r + 28, sourceY);
+    GrPut32(r + 32, sourceWidth);
+    GrPut32(r + 36, sourceHeight);
+    GrPut32(r + 40, static_cast<DWORD>(x));
+    GrPut32(r + 44, static_cast<DWORD>(y));
+    GrPut32(r + 48, static_cast<DWORD>(width));
+    GrPut32(r + 52, static_cast<DWORD>(height));
+}
+
+// One grey row from a row of blue, green, red pixels, zero-padded.
+void GreyRow(BYTE* out, const BYTE* source, DWORD pixels, DWORD row) {
+    for (DWORD p = 0; p < pixels; ++p, source += 3) {
+        out[p] = static_cast<BYTE>((306u * source[2] + 601u * source[1] + 117u * source[0]) >> 10);
+    }
+    std::memset(out + pixels, 0, row - pixels);
+}
+
+// When a later part of the record cannot be reserved: take the record back
+// if none of it left yet; otherwise the stream is broken for good, and the
+// output is marked failed so that nothing follows the torn record.
+BYTE* AbandonRecord(OutputChannel* channel, const RecordMark& mark) {
+    if (!GrRollBackRecord(channel, mark) && channel->pdev != nullptr) {
+        channel->pdev->flags |= kPdevOutputFailed;
+    }
+    return nullptr;
+}
+
+bool Plain(const Pdev* pdev) {
+    return pdev != nullptr && (pdev->printMethod == 5 || pdev->apiUse != 0 || pdev->coreHook != 0 ||
+                               pdev->printMethod7 != 0);
+}
+
+} // namespace
+
+BYTE* GrWritePlainImageRecord(OutputChannel* channel, LONG x, LONG y, LONG width, LONG height,
+                              DWORD sourceX, DWORD sourceY, DWORD sourceWidth, DWORD sourceHeight,
+                              DWORD formatCode, const BYTE* rows, const BYTE* palette,
+                              BOOL bottomUp) {
+    ImageLayout layout{};
+    if (!Layout(sourceWidth, sourceHeight, formatCode, palette, false, layout)) {
+        return nullptr;
+    }
+    BYTE* r = GrReserveRecord(channel, layout.length);
+    if (r == nullptr) {
+        return nullptr;
+    }
+    FillHeader(r, channel->pdev, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight,
+               formatCode, layout);
+    if (layout.paletteBytes != 0) {
+        std::memcpy(r + kImageHeaderBytes, palette, layout.paletteBytes);
+    }
+    BYTE* at = r + kImageHeaderBytes + layout.paletteBytes;
+    const BYTE* source = rows;
+    for (DWORD i = 0; i < sourceHeight; ++i, at += layout.row) {
+        std::memcpy(at, source, layout.row);
+        source = bottomUp ? source - layout.sourceRow : source + layout.sourceRow;
+    }
+    std::memset(at, 0, static_cast<SIZE_T>(r + layout.length - at));
+    return r;
+}
+
+BYTE* GrWriteImageRecord(OutputChannel* channel, LONG x, LONG y, LONG width, LONG height,
+                         DWORD sourceX, DWORD sourceY, DWORD sourceWidth, DWORD sourceHeight,
+                         DWORD formatCode, const BYTE* rows, const BYTE* palette, BOOL bottomUp) {
+    const Pdev* pdev = channel->pdev;
+    if (Plain(pdev)) {
+        return GrWritePlainImageRecord(channel, x, y, width, height, sourceX, sourceY, sourceWidth,
+                                       sourceHeight, formatCode, rows, palette, bottomUp);
+    }
+    const bool grey = formatCode == kImageFormat24 && pdev != nullptr &&
+                      (pdev->machineTypeColor == 0 || pdev->color == 1);
+    ImageLayout layout{};
+    if (!Layout(sourceWidth, sourceHeight, formatCode, palette, grey, layout)) {
+        return nullptr;
+    }
+    const RecordMark mark = GrMarkRecord(channel);
+    // With the 6-byte palette every row lies 2 bytes off the row grid: the
+    // first 2 bytes of a row end the reservation before it.
+    const bool shifted = layout.paletteBytes == 6;
+    const DWORD headBytes = GrRound4(kImageHeaderBytes + layout.paletteBytes);
+    BYTE* r = GrReserveRecord(channel, headBytes);
+    if (r == nullptr) {
+        return nullptr;
+    }
+    FillHeader(r, pdev, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight,
+               formatCode, layout);
+    if (layout.paletteBytes != 0) {
+        std::memcpy(r + kImageHeaderBytes, palette, layout.paletteBytes);
+    }
+    if (shifted) {
+        if (sourceHeight > 0) {
+            std::memcpy(r + headBytes - 2, rows, 2);
+        } else {
+            std::memset(r + headBytes - 2, 0, 2);
+        }
+    }
+    const DWORD perBatch = std::max<DWORD>(1, kRecordFlushThreshold / layout.row);
+    const BYTE* source = rows;
+    auto next = [&](const BYTE* row) {
+        return bottomUp ? row - layout.sourceRow : row + layout.sourceRow;
+    };
+    for (DWORD done = 0; done < sourceHeight;) {
+        const DWORD batch = std::min(perBatch, sourceHeight - done);
+        BYTE* at = GrReserveRecord(channel, batch * layout.row);
+        if (at == nullptr) {
+            return AbandonRecord(channel, mark);
+        }
+        for (DWORD i = 0; i < batch; ++i, ++done, at += layout.row) {
+            const BYTE* following = done + 1 < sourceHeight ? next(source) : nullptr;
+            if (grey) {
+                GreyRow(at, source, sourceWidth, layout.row);
+            } else if (shifted) {
+                std::memcpy(at, source + 2, layout.row - 2);
+                if (following != nullptr) {
+                    std::memcpy(at + layout.row - 2, following, 2);
+                } else {
+                    std::memset(at + layout.row - 2, 0, 2);
+                }
+            } else {
+                std::memcpy(at, source, layout.row);
+            }
+            source = following;
+        }
+    }
+    return r;
+}

@@ -1,0 +1,57 @@
+// zelphost job decode FILE: lists the packets and drawing records of a job
+// stream one line each, and where and why the stream is malformed.
+#include "host/host.h"
+
+#include "graphics/jobdecode/job_decode.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+namespace {
+
+int JobDecodeRun(const HostArgs& args) {
+    const std::string& file = args.operands[0];
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (f == nullptr) {
+        return Fail("cannot open " + file + ": " + SystemErrorText(errno));
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    const bool readFailed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readFailed) {
+        return Fail("cannot read " + file);
+    }
+    const jobdecode::JobListing listing = jobdecode::JobDecodeStream(bytes.data(), bytes.size());
+    for (const jobdecode::JobItem& item : listing.items) {
+        std::printf("%s\n", jobdecode::JobFormatItem(item).c_str());
+    }
+    std::printf("%s: %s\n", file.c_str(), jobdecode::JobFormatSummary(listing).c_str());
+    return listing.ok ? kExitOk : kExitFailure;
+}
+
+} // namespace
+
+const HostVerb kJobDecodeVerb = {
+    "job decode",
+    "FILE",
+    1,
+    1,
+    {},
+    "list the packets and drawing records of a job stream",
+    "Reads the job stream in FILE as the output module receives it and lists\n"
+    "every packet (offset, type, length; command text quoted) and every\n"
+    "drawing record (file offset, offset in its run of record packets, what\n"
+    "it says), one line each.  A record may continue in the next record\n"
+    "packet.  The last line counts packets and records, or says at which\n"
+    "byte and why the stream is malformed; then the exit status is 1.",
+    JobDecodeRun};
+
+} // namespace zelp::host

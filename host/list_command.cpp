@@ -1,0 +1,100 @@
+// zelphost stamp list NAME and zelphost custom-size list NAME: the stored
+// watermark stamps and custom paper sizes of a printer as the interface
+// reads them from the driver ini.
+#include "host/host.h"
+
+#include "config/cfg_custom_size_list.h"
+#include "config/cfg_stamp_list.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+#include "settings/settings_history.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace zelp::host {
+namespace {
+
+// Runs fn on the printer's settings and leaves them as they were.
+int WithListedSettings(const std::string& printer, void (*fn)(SettingContext*)) {
+    return WithPrinterSettings(printer, [fn](SettingContext* ctx, HANDLE) -> int {
+        FmPushSettingsHistory(ctx);
+        fn(ctx);
+        FmPopSettingsHistory(ctx, 1);
+        return kExitOk;
+    });
+}
+
+std::string Value(SettingContext* ctx, DWORD id) {
+    const ItemRecord* record = StgFindItem(ctx, id);
+    const WCHAR* name = StgGetItemName(ctx, id);
+    return (name != nullptr ? U(name) : "#" + std::to_string(id)) + "=" +
+           (record != nullptr ? ItemValueText(ctx, record) : "-");
+}
+
+// Watermark kind, name and text, image name and image, font.
+constexpr DWORD kStampShown[] = {117, 931, 929, 932, 930, 933};
+
+int StampListRun(const HostArgs& args) {
+    return WithListedSettings(args.operands[0], [](SettingContext* ctx) {
+        const INT count = CfgGetStampCount(ctx);
+        std::printf("%d stamp%s\n", count, count == 1 ? "" : "s");
+        for (INT i = 0; i < count; ++i) {
+            CfgLoadStamp(ctx, i);
+            std::string line;
+            for (DWORD id : kStampShown) {
+                line += "  " + Value(ctx, id);
+            }
+            std::printf("%2d%s\n", i, line.c_str());
+        }
+    });
+}
+
+int CustomSizeListRun(const HostArgs& args) {
+    return WithListedSettings(args.operands[0], [](SettingContext* ctx) {
+        StgClearChangeFlags(ctx, kCfgFreeSizesCurrent);
+        CfgReloadFreeSizes(ctx);
+        std::printf("slot paper  name                              width x length (mm)  tray  "
+                    "orientation\n");
+        for (DWORD n = 0; n < CfgGetFreeSizeSlotCount(ctx); ++n) {
+            const FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
+            const double width = slot->width * 25.4 / 1200.0;
+            const double length = slot->length * 25.4 / 1200.0;
+            std::printf(
+                "%4u  %4u  %-32.63s  %6.1f x %6.1f       %4d  %d\n", n,
+                CfgGetFreeSizePaperCode(n, CfgGetFreeSizePaperCount(ctx), ctx),
+                ("\"" +
+                 std::string(slot->userName, strnlen(slot->userName, sizeof slot->userName)) + "\"")
+                    .c_str(),
+                width, length, slot->tray, slot->orientation);
+        }
+    });
+}
+
+} // namespace
+
+const HostVerb kStampListVerb = {
+    "stamp list",
+    "NAME",
+    1,
+    1,
+    {},
+    "list a printer's stored watermark stamps",
+    "Lists the watermark stamps stored for printer NAME in its interface\n"
+    "language: number, kind, name, text, image and font of each.",
+    StampListRun};
+
+const HostVerb kCustomSizeListVerb = {
+    "custom-size list",
+    "NAME",
+    1,
+    1,
+    {},
+    "list a printer's ten custom paper sizes",
+    "Lists the ten custom paper sizes of printer NAME as its paper lists\n"
+    "take them: slot, paper code, name, size in millimetres, tray and\n"
+    "orientation.",
+    CustomSizeListRun};
+
+} // namespace zelp::host

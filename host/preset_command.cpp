@@ -1,0 +1,269 @@
+// zelphost preset list|save|load|rename|delete NAME ...: the preset list of
+// a printer as the preset page shows and edits it.  save stores the
+// printer's current settings as a preset (a new one, or the one of that
+// name), load makes a preset's settings the printer's default device mode.
+#include "host/host.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_stored_lists.h"
+#include "config/cfg_work_folders.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/spooler.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+#include "settings/text_convert.h"
+
+#include <cstdio>
+#include <string>
+
+namespace zelp::host {
+namespace {
+
+// The longest preset name the name item keeps.
+constexpr size_t kMaxPresetName = 36;
+
+std::string Entry(SettingContext* ctx, INT n, INT kind) {
+    WCHAR key[kCfgListNameChars];
+    WCHAR text[kTextBufferChars] = {};
+    CfgReadIniString(CfgGetPrinterName(ctx), CfgFormatPresetKey(key, n, kind), u"", text,
+                     kTextBufferChars, CfgGetDriverIniPath(ctx));
+    return U(text);
+}
+
+int FindOrFail(SettingContext* ctx, const std::string& preset, INT* slot) {
+    *slot = CfgFindPreset(ctx, W(preset).c_str());
+    if (*slot < 0) {
+        return Fail("printer \"" + U(CfgGetPrinterName(ctx)) + "\" has no preset \"" + preset +
+                    "\"");
+    }
+    return kExitOk;
+}
+
+bool NameFits(const std::string& name) {
+    char ansi[kMaxPresetName + 2] = {};
+    StgWideToAnsi(ansi, W(name).c_str(), sizeof ansi);
+    return !name.empty() && std::char_traits<char>::length(ansi) <= kMaxPresetName;
+}
+
+int ListRun(const HostArgs& args) {
+    return WithPrinterSettings(args.operands[0], [](SettingContext* ctx, HANDLE) -> int {
+        const INT count = CfgGetPresetCount(ctx);
+        std::printf("%d preset%s\n", count, count == 1 ? "" : "s");
+        for (INT n = 0; n < count && n < kCfgPresetSlots; ++n) {
+            const std::string path = Entry(ctx, n, kCfgPresetKeyPath);
+            std::printf("%2d  %-36s  %s%s\n", n,
+                        ("\"" + Entry(ctx, n, kCfgPresetKeyName) + "\"").c_str(),
+                        path.empty() ? "(the default preset's file)" : path.c_str(),
+                        CfgIsPresetEditable(ctx, n) ? "" : "  read-only");
+            const std::string comment = Entry(ctx, n, kCfgPresetKeyComment);
+            if (!comment.empty()) {
+                std::printf("    %s\n", comment.c_str());
+            }
+        }
+        return kExitOk;
+    });
+}
+
+int SaveRun(const HostArgs& args) {
+    const std::string preset = args.operands[1];
+    if (!NameFits(preset)) {
+        return UsageError(*args.verb, "a preset name has 1 to 36 characters");
+    }
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+        CfgCreateWorkFolderForContext(ctx);
+        const std::u16string name = W(preset);
+        const std::u16string comment = W(args.Value("--comment"));
+        INT n = CfgFindPreset(ctx, name.c_str());
+        if (n < 0) {
+            n = CfgAddPreset(ctx, name.c_str(), comment.c_str());
+            if (n < 0) {
+                return Fail(CfgGetPresetCount(ctx) >= kCfgPresetSlots
+                                ? "the preset list is full (16 presets)"
+                                : "cannot save preset \"" + preset + "\": nothing written");
+            }
+        } else {
+            if (!CfgIsPresetEditable(ctx, n)) {
+                return Fail("preset \"" + preset + "\" is read-only");
+            }
+            StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), name.c_str());
+            if (args.Has("--comment")) {
+                StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem), comment.c_str());
+            } else {
+                StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem),
+                               W(Entry(ctx, n, kCfgPresetKeyComment)).c_str());
+            }
+            if (!CfgAssignPresetFileName(ctx, n) || !CfgSavePreset(ctx, n)) {
+                return Fail("cannot save preset \"" + preset + "\"");
+            }
+        }
+        std::printf("saved preset \"%s\" as slot %d: %s\n", preset.c_str(), n,
+                    Entry(ctx, n, kCfgPresetKeyPath).c_str());
+        return kExitOk;
+    });
+}
+
+int LoadRun(const HostArgs& args) {
+    const std::string preset = args.operands[1];
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+        INT n = -1;
+        if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
+            return rc;
+        }
+        const std::string path = Entry(ctx, n, kCfgPresetKeyPath);
+        const bool readable =
+            path.empty() || (CfgIsListFilePathAllowed(ctx, W(path).c_str(), kCfgListPathRead) &&
+                             CfgFileExists(W(path).c_str()));
+        CfgLoadPreset(ctx, n);
+        if (!readable) {
+            std::fprintf(stderr,
+                         "zelphost: the file of preset \"%s\" cannot be read; the default "
+                         "preset's settings were taken\n",
+                         preset.c_str());
+        }
+        std::u16string name = CfgGetPrinterName(ctx);
+        PRINTER_DEFAULTSW access{};
+        access.DesiredAccess = PRINTER_ALL_ACCESS;
+        HANDLE admin = nullptr;
+        if (!OpenPrinterW(name.data(), &admin, &access)) {
+            return Fail("cannot change printer \"" + U(name) + "\": " + ErrorText(GetLastError()));
+        }
+        const int rc = StoreDevmode(admin, ctx->settings);
+        ClosePrinter(admin);
+        if (rc == kExitOk) {
+            std::printf("loaded preset \"%s\" (slot %d) as the printer's default device mode\n",
+                        preset.c_str(), n);
+        }
+        return rc;
+    });
+}
+
+int RenameRun(const HostArgs& args) {
+    const std::string preset = args.operands[1];
+    const std::string renamed = args.operands[2];
+    if (!NameFits(renamed)) {
+        return UsageError(*args.verb, "a preset name has 1 to 36 characters");
+    }
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+        INT n = -1;
+        if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
+            return rc;
+        }
+        if (CfgFindPreset(ctx, W(renamed).c_str()) >= 0) {
+            return Fail("printer \"" + U(CfgGetPrinterName(ctx)) + "\" has a preset \"" + renamed +
+                        "\" already");
+        }
+        if (!CfgRenamePreset(ctx, n, W(renamed).c_str())) {
+            return Fail("preset \"" + preset + "\" cannot be renamed (read-only)");
+        }
+        std::printf("renamed preset \"%s\" to \"%s\"\n", preset.c_str(), renamed.c_str());
+        return kExitOk;
+    });
+}
+
+int DeleteRun(const HostArgs& args) {
+    const std::string preset = args.operands[1];
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+        INT n = -1;
+        if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
+            return rc;
+        }
+        if (n == 0) {
+            return Fail("preset \"" + preset + "\" is the default preset and stays");
+        }
+        if (!CfgDeletePreset(ctx, n)) {
+            return Fail("preset \"" + preset + "\" cannot be deleted (read-only)");
+        }
+        std::printf("deleted preset \"%s\"\n", preset.c_str());
+        return kExitOk;
+    });
+}
+
+const HostOption kSaveOptions[] = {
+    {"--comment", "TEXT", "the preset's comment"},
+};
+
+} // namespace
+
+int WithPrinterSettings(const std::string& printer,
+                        const std::function<int(SettingContext*, HANDLE)>& fn) {
+    int exitCode = kExitOk;
+    if (!NeedMachineRoot(&exitCode)) {
+        return exitCode;
+    }
+    HANDLE h = nullptr;
+    SettingContext* ctx = OpenPrinterSettings(printer, &h, &exitCode);
+    if (ctx == nullptr) {
+        return exitCode;
+    }
+    const int rc = ctx->settings != nullptr
+                       ? fn(ctx, h)
+                       : Fail("printer \"" + printer + "\" has no settings to work on");
+    StgFreeContext(ctx, kCloseFreeNow);
+    ClosePrinter(h);
+    return rc;
+}
+
+const HostVerb kPresetListVerb = {
+    "preset list",
+    "NAME",
+    1,
+    1,
+    {},
+    "list a printer's presets",
+    "Lists the presets of printer NAME: slot, name, the settings file that\n"
+    "holds it (and whether it is read-only), and its comment.",
+    ListRun};
+
+const HostVerb kPresetSaveVerb = {
+    "preset save",
+    "NAME PRESET",
+    2,
+    2,
+    kSaveOptions,
+    "save a printer's current settings as a preset",
+    "Saves the current settings of printer NAME as the preset PRESET: the\n"
+    "preset of that name is rewritten (unless it is read-only), otherwise a\n"
+    "new preset is added with a settings file of its own.  A printer keeps\n"
+    "at most 16 presets.",
+    SaveRun};
+
+const HostVerb kPresetLoadVerb = {
+    "preset load",
+    "NAME PRESET",
+    2,
+    2,
+    {},
+    "make a preset the printer's default settings",
+    "Loads the preset PRESET of printer NAME and stores the result as the\n"
+    "printer's default device mode.  When the preset's file cannot be read\n"
+    "the default preset's settings are taken, with a warning; the preset\n"
+    "stays in the list.",
+    LoadRun};
+
+const HostVerb kPresetRenameVerb = {
+    "preset rename",
+    "NAME PRESET NEWNAME",
+    3,
+    3,
+    {},
+    "rename a preset",
+    "Gives the preset PRESET of printer NAME the name NEWNAME (a name no other\n"
+    "preset has).",
+    RenameRun};
+
+const HostVerb kPresetDeleteVerb = {
+    "preset delete",
+    "NAME PRESET",
+    2,
+    2,
+    {},
+    "remove a preset",
+    "Removes the preset PRESET of printer NAME; the presets after it move up\n"
+    "one slot.  The default preset (slot 0) and read-only presets stay.",
+    DeleteRun};
+
+} // namespace zelp::host

@@ -1,0 +1,58 @@
+// The configuration machine with a context over the built-in item table on
+// "Office", a settings history for the list operations, and helpers over
+// the driver ini and the model ini.
+#pragma once
+
+#include "config/cfg_peer_stubs.h"
+#include "config/cfg_preset_list.h"
+#include "tests/config/stored_fixture.h"
+
+#include <string>
+
+namespace zelp::test {
+
+class ListsTest : public StoredItemsTest {
+  protected:
+    void SetUp() override {
+        StoredItemsTest::SetUp();
+        // The built-in item table carries no interface language: the lists
+        // read and write the English sections.
+        CfgSetPeerStubValuesForTest(u"us");
+        history = std::make_unique<History>();
+        for (DWORD k = 0; k < kHistoryLevels; ++k) {
+            ctx->work->historyBlocks[k] = &history->levels[k];
+        }
+        CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheForget);
+        Plant(kModelIni, "");
+    }
+    void TearDown() override {
+        CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
+        CfgSetPeerStubValuesForTest(nullptr);
+        StoredItemsTest::TearDown();
+    }
+
+    std::u16string Ini(const char16_t* section, const char16_t* key,
+                       const char16_t* file = kDriverIni) {
+        return IniValue(section, key, file);
+    }
+    void PutIni(const char16_t* section, const char16_t* key, const char16_t* value,
+                const char16_t* file = kDriverIni) {
+        ASSERT_TRUE(WritePrivateProfileStringW(section, key, value, file));
+    }
+    std::u16string Text(DWORD id) {
+        WCHAR buffer[600] = {};
+        StgGetItemText(ctx, Item(id), buffer);
+        return buffer;
+    }
+    void SetText(DWORD id, const char16_t* text) { StgSetItemText(ctx, Item(id), text); }
+
+    struct History {
+        SettingsBlock levels[kHistoryLevels]{};
+    };
+    std::unique_ptr<History> history;
+    static constexpr const char16_t* kModelIni =
+        u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLMODEL1.ini";
+    static constexpr const char16_t* kWorkFolder = u"C:\\_zelp";
+};
+
+} // namespace zelp::test

@@ -1,0 +1,227 @@
+// Watermark stamps and custom paper sizes kept in the driver ini.
+#include "config/cfg_custom_size_list.h"
+#include "config/cfg_stamp_list.h"
+#include "tests/config/lists_fixture.h"
+
+namespace zelp::test {
+namespace {
+
+class StampListTest : public ListsTest {
+  protected:
+    // Entry n with a recognisable font number.
+    void SaveEntry(INT n, WORD font) {
+        Set(933, font);
+        ASSERT_TRUE(CfgSaveStamp(ctx, n));
+    }
+    INT FontOf(INT n) {
+        Set(933, 0);
+        EXPECT_TRUE(CfgLoadStamp(ctx, n));
+        return static_cast<INT>(Get(933));
+    }
+};
+
+TEST_F(StampListTest, SavingAnEntryGrowsTheCountOnlyPastTheEnd) {
+    struct Case {
+        INT entry;
+        INT countAfter;
+    };
+    const Case cases[] = {{3, 4}, {1, 2}, {kCfgStampUncounted, 2}, {2, 3}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(CfgSetStampCount(ctx, 2));
+        SaveEntry(c.entry, 7);
+        EXPECT_EQ(CfgGetStampCount(ctx), c.countAfter) << "entry " << c.entry;
+        EXPECT_EQ(Get(118), c.entry);
+    }
+    EXPECT_EQ(Ini(u"us", u"StampCount"), u"3");
+    EXPECT_EQ(Ini(u"Stamp3us", u"wdmWmFont"), u"7");
+    EXPECT_EQ(Ini(u"Stamp3us", u"ZstVersion"), u"322");
+}
+
+TEST_F(StampListTest, LoadingAnEntrySetsItsNumberAsTheWatermarkId) {
+    SaveEntry(0, 11);
+    SaveEntry(1, 22);
+    Set(118, 9);
+    EXPECT_EQ(FontOf(1), 22);
+    EXPECT_EQ(Get(118), 1);
+    EXPECT_EQ(FontOf(0), 11);
+}
+
+TEST_F(StampListTest, DeletingMovesTheLaterEntriesDownAndKeepsTheSettings) {
+    for (INT n = 0; n < 4; ++n) {
+        SaveEntry(n, static_cast<WORD>(100 + n));
+    }
+    Set(933, 55);
+    Set(936, 2);
+    ASSERT_TRUE(CfgDeleteStamp(ctx, 1));
+    EXPECT_EQ(Get(933), 55);
+    EXPECT_EQ(Get(936), 2);
+    EXPECT_EQ(CfgGetStampCount(ctx), 3);
+    EXPECT_EQ(Ini(u"Stamp1us", u"wdmWmFont"), u"102");
+    EXPECT_EQ(Ini(u"Stamp2us", u"wdmWmFont"), u"103");
+    EXPECT_EQ(Ini(u"Stamp1us", u"zdmWmID"), u"1");
+    // The former last section stays beyond the count.
+    EXPECT_EQ(Ini(u"Stamp3us", u"wdmWmFont"), u"103");
+    EXPECT_EQ(FontOf(0), 100);
+}
+
+TEST_F(StampListTest, AnIndexAtOrBeyondTheCountIsRefusedAndChangesNothing) {
+    SaveEntry(0, 1);
+    SaveEntry(1, 2);
+    for (INT n : {2, 3, -1, kCfgStampUncounted}) {
+        EXPECT_FALSE(CfgDeleteStamp(ctx, n)) << n;
+        EXPECT_EQ(CfgGetStampCount(ctx), 2) << n;
+    }
+    ASSERT_TRUE(CfgDeleteStamp(ctx, 1));
+    EXPECT_EQ(CfgGetStampCount(ctx), 1);
+    ASSERT_TRUE(CfgDeleteStamp(ctx, 0));
+    EXPECT_EQ(CfgGetStampCount(ctx), 0);
+}
+
+TEST_F(StampListTest, TheCountStaysWholeWhileEntriesMove) {
+    for (INT n = 0; n < 3; ++n) {
+        SaveEntry(n, static_cast<WORD>(n));
+    }
+    // The history is pushed once the moves start; any reader of the count
+    // at that moment must see the whole list.
+    static std::u16string seen;
+    seen.clear();
+    FmSetModuleEventHook([](SettingContext*, DWORD event, void*) -> BOOL {
+        if (event == 26 && seen.empty()) {
+            WCHAR buffer[16] = {};
+            GetPrivateProfileStringW(u"us", u"StampCount", u"", buffer, 16, kDriverIni);
+            seen = buffer;
+        }
+        return FALSE;
+    });
+    ASSERT_TRUE(CfgDeleteStamp(ctx, 0));
+    FmSetModuleEventHook(nullptr);
+    EXPECT_EQ(seen, u"3");
+    EXPECT_EQ(CfgGetStampCount(ctx), 2);
+}
+
+TEST_F(StampListTest, TheSelectedEntryIsAppliedWhileTheWatermarkIsOn) {
+    SaveEntry(0, 5);
+    SaveEntry(1, 6);
+    struct Case {
+        LONG_PTR on, kind;
+        bool applied;
+    };
+    for (const Case& c : {Case{1, 1, true}, Case{0, 1, false}, Case{1, 9, false}}) {
+        Set(60, c.on);
+        Set(117, c.kind);
+        Set(118, 1);
+        Set(933, 0);
+        EXPECT_EQ(CfgApplySelectedStamp(ctx), c.applied ? TRUE : FALSE) << c.on << c.kind;
+        EXPECT_EQ(Get(933), c.applied ? 6 : 0);
+    }
+}
+
+TEST_F(StampListTest, ModelAndFileListsReadTheSameLayout) {
+    Plant(kModelIni, "[us]\r\nStampCount=2\r\n[Stamp1us]\r\nwdmWmFont=9\r\n");
+    EXPECT_EQ(CfgGetModelStampCount(ctx), 2);
+    ASSERT_TRUE(CfgLoadModelStamp(ctx, 1));
+    EXPECT_EQ(Get(933), 9);
+    EXPECT_EQ(CfgReadFileStampCount(kModelIni, u"us"), 2);
+    Set(933, 0);
+    ASSERT_TRUE(CfgLoadStampFromFile(kModelIni, 0, 1, ctx));
+    EXPECT_EQ(Get(933), 9);
+}
+
+// --- Custom sizes -----------------------------------------------------------
+
+TEST_F(StampListTest, PaperCodesAndSlots) {
+    struct Case {
+        DWORD code;
+        DWORD slot;
+        BOOL custom;
+    };
+    const Case cases[] = {{384, 0, TRUE},   {390, 6, TRUE},   {393, 9, TRUE},  {394, 0, FALSE},
+                          {256, 10, FALSE}, {448, 11, FALSE}, {100, 0, FALSE}, {0, 0, FALSE}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CfgGetFreeSizeSlot(c.code, ctx), c.slot) << c.code;
+        EXPECT_EQ(CfgIsFreeSizePaperCode(c.code), c.custom) << c.code;
+    }
+    EXPECT_EQ(CfgGetFreeSizePaperCode(10, CfgGetFreeSizePaperCount(ctx), ctx), 256u);
+    EXPECT_EQ(CfgGetFreeSizePaperCode(10, CfgGetFreeSizeSlotCount(ctx), ctx), 0u);
+    EXPECT_EQ(CfgGetFreeSizePaperCode(6, 12, ctx), 390u);
+    EXPECT_EQ(CfgGetFreeSizeSlotItems()[9].orientation, 1157);
+    EXPECT_EQ(CfgGetFreeSizeSlotItems()[10].width, 0);
+}
+
+TEST(CustomSizeUnits, ConversionsRoundTrip) {
+    struct Case {
+        DWORD inch, mm;
+    };
+    for (const Case& c : {Case{1, 3}, Case{850, 2159}, Case{0, 0}, Case{100, 254}}) {
+        EXPECT_EQ(CfgInchToMm(c.inch), c.mm) << c.inch;
+        EXPECT_EQ(CfgMmToInch(c.mm), c.inch) << c.mm;
+    }
+    EXPECT_EQ(CfgInchToMm(0xFFFFFFFFu), 0xFFFFFFFFu);
+    EXPECT_GE(CfgMmToInch(CfgInchToMm(12345)), 12345u);
+}
+
+TEST_F(StampListTest, SavedSizeReachesItsSlotAndPaperItems) {
+    SetText(915, u"Label");
+    Set(916, 12000);
+    Set(917, 6000);
+    Set(918, 3);
+    Set(919, 2);
+    ASSERT_TRUE(CfgSaveFreeSize(ctx, 3));
+    EXPECT_EQ(Ini(u"FreeSize3us", u"wdmFreeSizeWidth"), u"12000");
+    EXPECT_EQ(Ini(u"FreeSize3us", u"wdmFreeSizeName"), u"Label");
+    EXPECT_EQ(Get(1130), 12000);
+    EXPECT_EQ(Get(1133), 2);
+    Set(916, 1);
+    CfgReloadFreeSizes(ctx);
+    const FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, 3);
+    EXPECT_STREQ(slot->userName, "Label");
+    EXPECT_EQ(slot->width, 12000);
+    EXPECT_EQ(slot->length, 6000);
+    EXPECT_EQ(slot->tray, 3);
+    // The entry items are back as they were; a missing entry gives zeros.
+    EXPECT_EQ(Get(916), 1);
+    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 4)->width, 0);
+}
+
+TEST_F(StampListTest, ReloadReadsTheIniOncePerChange) {
+    PutIni(u"FreeSize0us", u"wdmFreeSizeWidth", u"500");
+    CfgReloadFreeSizes(ctx);
+    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 0)->width, 500);
+    PutIni(u"FreeSize0us", u"wdmFreeSizeWidth", u"600");
+    CfgReloadFreeSizes(ctx);
+    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 0)->width, 500);
+    StgClearChangeFlags(ctx, kCfgFreeSizesCurrent);
+    CfgReloadFreeSizes(ctx);
+    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 0)->width, 600);
+    EXPECT_EQ(Get(1118), 600);
+}
+
+TEST_F(StampListTest, DefaultSizesComeFromTheModelIni) {
+    Plant(kModelIni, "[us]\r\nFreeSizeCount=10\r\n[FreeSize2us]\r\nwdmFreeSizeWidth=1000\r\n"
+                     "wdmFreeSizeTray=7\r\n");
+    ASSERT_TRUE(CfgLoadDefaultFreeSizes(ctx));
+    const FreeSizeSlot* plain = CfgGetFreeSizeSlotRecord(ctx, 5);
+    EXPECT_EQ(plain->width, 9921);
+    EXPECT_EQ(plain->length, 14031);
+    EXPECT_EQ(plain->tray, 4);
+    EXPECT_EQ(plain->orientation, 1);
+    const FreeSizeSlot* given = CfgGetFreeSizeSlotRecord(ctx, 2);
+    EXPECT_EQ(given->width, 1000);
+    EXPECT_EQ(given->length, 14031);
+    EXPECT_EQ(given->tray, 7);
+    EXPECT_EQ(CfgGetModelFreeSizeCount(ctx), 10);
+    Plant(kModelIni, "[us]\r\nFreeSizeCount=9\r\n");
+    EXPECT_EQ(CfgGetModelFreeSizeCount(ctx), 0);
+}
+
+TEST_F(StampListTest, SaveAllWritesEverySlotAndKeepsTheSettings) {
+    CfgGetFreeSizeSlotRecord(ctx, 7)->width = 4321;
+    Set(916, 77);
+    ASSERT_TRUE(CfgSaveAllFreeSizes(ctx));
+    EXPECT_EQ(Ini(u"FreeSize7us", u"wdmFreeSizeWidth"), u"4321");
+    EXPECT_EQ(Ini(u"FreeSize9us", u"wdmFreeSizeWidth"), u"0");
+    EXPECT_EQ(Get(916), 77);
+}
+
+} // namespace
+} // namespace zelp::test

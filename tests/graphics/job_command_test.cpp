@@ -1,0 +1,56 @@
+// zelphost job decode FILE lists a job stream's packets and records, and
+// says where a damaged one goes wrong.
+#include "tests/graphics/stream_fixture.h"
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <filesystem>
+
+using zelp::test::HostResult;
+using zelp::test::RunHost;
+
+namespace {
+
+class JobCommandTest : public StreamTest {
+  protected:
+    void TearDown() override {
+        std::filesystem::remove(path);
+        StreamTest::TearDown();
+    }
+    std::string Write(const std::vector<BYTE>& bytes) {
+        zelp::test::WriteHostFile(path, std::string(bytes.begin(), bytes.end()));
+        return path;
+    }
+    std::string path = std::filesystem::temp_directory_path().string() + "/job-decode-" +
+                       std::to_string(::getpid()) + ".bin";
+};
+
+TEST_F(JobCommandTest, ListsPacketsAndRecords) {
+    BrushState brush{};
+    brush.kind = 1;
+    brush.foreground = 0x0000FF;
+    ASSERT_NE(GrWriteBrushRecord(channel, &brush), nullptr);
+    ASSERT_NE(GrWriteEndPageRecord(channel), nullptr);
+    const std::vector<BYTE> stream = Flushed();
+    const HostResult good = RunHost({"job", "decode", Write(stream)});
+    EXPECT_EQ(good.status, 0) << good.both();
+    EXPECT_EQ(good.out, "0x00000000 packet 245 records, 12 bytes\n"
+                        "0x00000008   +0x000000 record 48 brush, foreground 0x0000ff [8 bytes]\n"
+                        "0x00000010   +0x000008 record 97 page end [4 bytes]\n" +
+                            path + ": 1 packet, 2 records\n");
+
+    const HostResult cut =
+        RunHost({"job", "decode", Write(std::vector<BYTE>(stream.begin(), stream.end() - 2))});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.out.find(": malformed at byte 0x00000000 (after 0 packets, 0 records): packet "
+                           "245 (records) announces 12 bytes, only 10 follow\n"),
+              std::string::npos)
+        << cut.out;
+
+    std::filesystem::remove(path);
+    const HostResult missing = RunHost({"job", "decode", path});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot open " + path), std::string::npos) << missing.err;
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// zelphost preset, stamp list and custom-size list: the stored lists of a
+// printer edited and shown as a user does it.
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+
+class PresetCommandTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = zelp::test::AddSamplePrinter();
+        ASSERT_EQ(add.status, 0) << add.both();
+    }
+};
+
+TEST_F(PresetCommandTest, PresetsAreSavedListedRenamedLoadedAndDeleted) {
+    struct Step {
+        std::vector<std::string> args;
+        int status;
+        std::string output;
+    } steps[] = {
+        {{"preset", "list", kPrinter}, 0, "0 presets"},
+        {{"preset", "save", kPrinter, "Default", "--comment", "as set up"},
+         0,
+         "saved preset \"Default\" as slot 0: C:\\_zelp\\user0000.zst"},
+        {{"preset", "save", kPrinter, "Draft"}, 0, "as slot 1: C:\\_zelp\\user0001.zst"},
+        {{"preset", "save", kPrinter, "Draft"}, 0, "as slot 1: C:\\_zelp\\user0001.zst"},
+        {{"preset", "list", kPrinter}, 0, "    as set up"},
+        {{"preset", "rename", kPrinter, "Draft", "Default"}, 1, "has a preset \"Default\""},
+        {{"preset", "rename", kPrinter, "Draft", "Quick"}, 0, "renamed preset"},
+        {{"preset", "load", kPrinter, "Quick"}, 0, "as the printer's default device mode"},
+        {{"preset", "load", kPrinter, "Draft"}, 1, "has no preset \"Draft\""},
+        {{"preset", "delete", kPrinter, "Default"}, 1, "is the default preset and stays"},
+        {{"preset", "delete", kPrinter, "Quick"}, 0, "deleted preset \"Quick\""},
+        {{"preset", "list", kPrinter}, 0, "1 preset\n"},
+        {{"preset", "save", kPrinter, std::string(37, 'x')}, 2, "1 to 36 characters"},
+    };
+    for (const Step& s : steps) {
+        const HostResult r = RunHost(s.args);
+        EXPECT_EQ(r.status, s.status) << s.args[1] << "\n" << r.both();
+        EXPECT_NE(r.both().find(s.output), std::string::npos) << s.output << "\n" << r.both();
+    }
+}
+
+TEST_F(PresetCommandTest, StampAndCustomSizeListsShowWhatIsStored) {
+    const HostResult stamps = RunHost({"stamp", "list", kPrinter});
+    EXPECT_EQ(stamps.status, 0) << stamps.both();
+    EXPECT_NE(stamps.out.find("0 stamps"), std::string::npos) << stamps.out;
+    const HostResult sizes = RunHost({"custom-size", "list", kPrinter});
+    EXPECT_EQ(sizes.status, 0) << sizes.both();
+    EXPECT_NE(sizes.out.find("   9   393"), std::string::npos) << sizes.out;
+    const HostResult missing = RunHost({"stamp", "list", "No Such Printer"});
+    EXPECT_EQ(missing.status, 1) << missing.both();
+}
+
+} // namespace
