@@ -135,6 +135,7 @@ extern const HostVerb kJobDecodeVerb;
 extern const HostVerb kDevcapsVerb;
 extern const HostVerb kUiMessageVerb;
 extern const HostVerb kUiDialogVerb;
+extern const HostVerb kUiFilesVerb;
 extern const HostVerb kPresetListVerb;
 extern const HostVerb kPresetSaveVerb;
 extern const HostVerb kPresetLoadVerb;

@@ -3,6 +3,7 @@
 #include "platform/machine.h"
 #include "platform/propsheet_host.h"
 #include "platform/text.h"
+#include "platform/window_paint.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -57,7 +58,7 @@ int MachineInit(const HostArgs& args) {
                     "no machine root (no " + platform::kFactsFile + ")");
     }
     const bool changes = args.Has("--codepage") || args.Has("--user") || args.Has("--no-admin") ||
-                         args.Has("--terminal-server");
+                         args.Has("--terminal-server") || args.Has("--visual-styles");
     if (existing) {
         std::string why;
         if (!platform::ReadFacts(dir, facts, &why))
@@ -75,10 +76,13 @@ int MachineInit(const HostArgs& args) {
         facts.administrator = false;
     if (args.Has("--terminal-server"))
         facts.terminalServer = true;
+    if (args.Has("--visual-styles"))
+        facts.visualStyles = true;
     std::string why;
     // The machine's set-up also installs the common property-sheet host.
     if (!platform::MachineInit(dir, facts, &why) ||
-        !platform::InstallPropertySheetHost(dir, &why)) {
+        !platform::InstallPropertySheetHost(dir, &why) ||
+        (facts.visualStyles && !platform::InstallVisualStyleStandIns(dir, &why))) {
         // A new root that could not be made whole leaves nothing behind.
         if (!existing) {
             std::vector<fs::path> made;
@@ -122,6 +126,8 @@ const HostOption kInitOptions[] = {
     {"--user", "NAME", "the machine's user (default User)"},
     {"--no-admin", nullptr, "the user is no administrator"},
     {"--terminal-server", nullptr, "the machine is a terminal server"},
+    {"--visual-styles", nullptr,
+     "visual styles are on: small stand-ins of uxtheme.dll and comctl32.dll's version"},
 };
 
 } // namespace

@@ -32,6 +32,7 @@ const HostVerb* const kVerbs[] = {
     &kDevcapsVerb,
     &kUiMessageVerb,
     &kUiDialogVerb,
+    &kUiFilesVerb,
     &kPresetListVerb,
     &kPresetSaveVerb,
     &kPresetLoadVerb,

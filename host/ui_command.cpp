@@ -5,6 +5,7 @@
 // actions on it and prints the window tree.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/ui_sheet.h"
 
 #include "platform/machine.h"
 #include "platform/module_resource.h"
@@ -159,28 +160,58 @@ INT_PTR NeutralDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 int UiDialogRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
-    const WORD id = Ordinal(args.operands[1]);
-    if (id == 0)
-        return UsageError(*args.verb, "template '" + args.operands[1] + "' is not 1 to 65535");
-    platform::WindowScript script;
-    if (args.Has("--script")) {
-        std::string text, why;
-        if (!ReadWholeFile(args.Value("--script"), text, why))
-            return Fail(why);
-        if (!platform::ParseWindowScript(text, script, &why))
-            return Fail(args.Value("--script") + ": " + why);
+    std::vector<WORD> ids;
+    for (size_t i = 1; i < args.operands.size(); ++i) {
+        const WORD id = Ordinal(args.operands[i]);
+        if (id == 0)
+            return UsageError(*args.verb, "template '" + args.operands[i] + "' is not 1 to 65535");
+        ids.push_back(id);
     }
+    const bool sheet = args.Has("--sheet");
+    if (!sheet && ids.size() > 1)
+        return UsageError(*args.verb, "several templates are pages of a sheet: give --sheet");
+    const std::string png = args.Value("--png");
+    platform::WindowScript script;
+    if (int failed = ReadScriptOption(args, script); failed != kExitOk)
+        return failed;
     int rc = kExitOk;
     PrinterInterface ui;
     if (!ui.Open(name, &rc))
         return rc;
     HMODULE module = UiGetLanguageResources(ui.ctx);
-    HWND dialog = module != nullptr ? CreateDialogParamW(module, MAKEINTRESOURCEW(id), nullptr,
-                                                         NeutralDialogProc, 0)
-                                    : nullptr;
-    if (module == nullptr) {
-        rc = Fail("the language resource module of printer \"" + name + "\" cannot be loaded");
-    } else if (dialog == nullptr) {
+    if (module == nullptr)
+        return Fail("the language resource module of printer \"" + name + "\" cannot be loaded");
+    if (sheet) {
+        // The sheet is modal: the script plays in its loop; when nothing is
+        // left to play the sheet is printed (and pictured) and closes.
+        std::string pictureWhy;
+        bool pictured = png.empty();
+        auto atEnd = [&](HWND window) {
+            std::printf("%s", platform::DumpWindowTree(window).c_str());
+            if (!png.empty())
+                pictured = WriteWindowPng(window, png, pictureWhy);
+        };
+        platform::ClearWindowLog();
+        platform::StartWindowScript(script);
+        DWORD result = 0;
+        std::string why;
+        const bool shown = RunTemplatesInSheet(module, ids, W(name), atEnd, result, why);
+        const std::vector<std::string> failures = platform::WindowScriptFailures();
+        platform::StopWindowScript();
+        PrintLog();
+        if (!shown)
+            return Fail(why);
+        std::printf("result %lu\n", static_cast<unsigned long>(result));
+        if (!pictured)
+            return Fail(pictureWhy.empty() ? "the sheet closed before its picture was taken"
+                                           : pictureWhy);
+        if (!failures.empty())
+            rc = Fail("the script did not play through");
+        return rc;
+    }
+    const WORD id = ids[0];
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(id), nullptr, NeutralDialogProc, 0);
+    if (dialog == nullptr) {
         rc = Fail("printer \"" + name + "\" has no dialog template " + std::to_string(id) + ": " +
                   ErrorText(GetLastError()));
     } else {
@@ -192,6 +223,9 @@ int UiDialogRun(const HostArgs& args) {
         platform::StopWindowScript();
         std::printf("%s", platform::DumpWindowTree(dialog).c_str());
         PrintLog();
+        std::string why;
+        if (!png.empty() && IsWindow(dialog) && !WriteWindowPng(dialog, png, why))
+            rc = Fail(why);
         if (!played || !failures.empty())
             rc = Fail("the script did not play through");
         DestroyWindow(dialog);
@@ -210,6 +244,8 @@ const HostOption kUiMessageOptions[] = {
 
 const HostOption kUiDialogOptions[] = {
     {"--script", "FILE", "a script of user actions to play on the dialog"},
+    {"--sheet", nullptr, "show the templates as the pages of a property sheet"},
+    {"--png", "FILE", "write a picture of the dialog or sheet as a PNG file"},
 };
 
 } // namespace
@@ -232,9 +268,9 @@ const HostVerb kUiMessageVerb = {
 
 const HostVerb kUiDialogVerb = {
     "ui dialog",
-    "NAME TEMPLATE",
+    "NAME TEMPLATE [TEMPLATE...]",
     2,
-    2,
+    -1,
     kUiDialogOptions,
     "open a dialog template of a printer's interface, play a script, print the windows",
     "Opens dialog TEMPLATE (a number) of the language resource module of\n"
@@ -242,7 +278,14 @@ const HostVerb kUiDialogVerb = {
     "Cancel end it), plays the script of user actions given with --script\n"
     "(see platform/window_script.h for its steps) and prints the window tree\n"
     "and the window log (message boxes, failed expectations).  Fails when a\n"
-    "step of the script fails.",
+    "step of the script fails.\n"
+    "With --sheet the templates are the pages of a property sheet captioned\n"
+    "\"NAME Properties\" shown through the common property-sheet host under a\n"
+    "page procedure that accepts OK; the script plays in the sheet's modal\n"
+    "loop, and when it has nothing left to play the sheet's window tree is\n"
+    "printed and the sheet closes with Cancel (the sheet's result is printed).\n"
+    "--png FILE writes a picture of the dialog (after the script) or of the\n"
+    "sheet (when the script is done) with its frame and caption.",
     UiDialogRun};
 
 } // namespace zelp::host

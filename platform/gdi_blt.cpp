@@ -526,11 +526,21 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
         return true;
     ULONG fmtMask = FormatMask(pso->iBitmapFormat);
     RECTL area{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
+    // One colour copied onto 32-bit pixels: whole runs are written at once.
+    ULONG solid = 0;
+    bool fill =
+        rop == 0xF0 && backRop == 0xF0 && brush.Solid(solid) && pso->iBitmapFormat == BMF_32BPP;
     for (const Span& s : spans) {
         RECTL row{s.x0, s.y, s.x1, s.y + 1};
         if (!Intersect(row, area, row))
             continue;
         for (const RECTL& r : ClipRects(pco, row)) {
+            if (fill) {
+                BYTE* p = RowOf(pso, s.y) + 4 * static_cast<std::ptrdiff_t>(r.left);
+                for (LONG x = r.left; x < r.right; ++x, p += 4)
+                    std::memcpy(p, &solid, 4);
+                continue;
+            }
             for (LONG x = r.left; x < r.right; ++x) {
                 ULONG d = GetPixel(pso, x, s.y);
                 BYTE r = brush.Background(x, s.y) ? backRop : rop;

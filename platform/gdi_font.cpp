@@ -86,6 +86,8 @@ const char* GenericOf(BYTE pitchAndFamily) {
     }
 }
 
+} // namespace
+
 // The file and face index fontconfig matches for a logical font.
 bool MatchFace(const LOGFONTW& lf, std::string& file, int& index) {
     // fontconfig's configuration lives as long as the process, and is
@@ -133,6 +135,8 @@ bool MatchFace(const LOGFONTW& lf, std::string& file, int& index) {
     FcPatternDestroy(match);
     return ok;
 }
+
+namespace {
 
 FWORD ClampFword(long v) {
     return static_cast<FWORD>(std::clamp<long>(v, -32768, 32767));

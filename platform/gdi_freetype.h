@@ -9,6 +9,8 @@
 #include FT_OUTLINE_H
 #include FT_STROKER_H
 
+#include <string>
+
 namespace zelp::platform::gdi {
 
 // The process's FreeType library (null when it cannot start); calls that
@@ -19,6 +21,10 @@ std::mutex& FreeTypeMutex();
 // The pixels an outline (26.6 device coordinates) covers at least half,
 // inside clip, as spans.
 bool RasterizeOutline(FT_Outline* outline, const RECTL& clip, std::vector<Span>& spans);
+
+// The file and face index fontconfig matches for a logical font (face
+// name, weight, italic, character set, family kind).
+bool MatchFace(const LOGFONTW& lf, std::string& file, int& index);
 
 // The most points one FreeType outline holds.
 constexpr int OutlinePointLimit = 32767;

@@ -196,6 +196,11 @@ class BrushSampler {
   public:
     BrushSampler(BRUSHOBJ* pbo, const POINTL* origin);
     bool ok() const { return ok_; }
+    // Whether the brush is one colour everywhere (and that colour).
+    bool Solid(ULONG& value) const {
+        value = solid_;
+        return brush_ == nullptr;
+    }
     ULONG At(LONG x, LONG y) const {
         if (!brush_)
             return solid_;

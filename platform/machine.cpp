@@ -272,6 +272,25 @@ bool ReadFacts(const std::string& root, MachineFacts& facts, std::string* why) {
         } else if (key == "terminalserver") {
             ok = number && n <= 1;
             f.terminalServer = n != 0;
+        } else if (key == "screenwidth") {
+            ok = number && n >= 320 && n <= 16384;
+            f.screenWidth = n;
+        } else if (key == "screenheight") {
+            ok = number && n >= 200 && n <= 16384;
+            f.screenHeight = n;
+        } else if (key == "palettedisplay") {
+            ok = number && n <= 1;
+            f.paletteDisplay = n != 0;
+        } else if (key == "taskbarheight") {
+            ok = number && n <= 400;
+            f.taskbarHeight = n;
+        } else if (key == "visualstyles") {
+            ok = number && n <= 1;
+            f.visualStyles = n != 0;
+        } else if (key.rfind("syscolor", 0) == 0) {
+            std::uint32_t index = 0;
+            ok = number && n <= 0xFFFFFF && ParseNumber(key.substr(8), index) && index <= 30;
+            f.sysColors[index] = n;
         } else if (key == "username") {
             ok = Utf8ToUtf16(value, f.userName) && ValidMachineName(f.userName);
         } else if (key == "computername") {
@@ -314,7 +333,14 @@ bool WriteFacts(const std::string& root, const MachineFacts& facts, std::string*
       << "username=" << user << "\n"
       << "computername=" << computer << "\n"
       << "administrator=" << (facts.administrator ? 1 : 0) << "\n"
-      << "terminalserver=" << (facts.terminalServer ? 1 : 0) << "\n";
+      << "terminalserver=" << (facts.terminalServer ? 1 : 0) << "\n"
+      << "screenwidth=" << facts.screenWidth << "\n"
+      << "screenheight=" << facts.screenHeight << "\n"
+      << "palettedisplay=" << (facts.paletteDisplay ? 1 : 0) << "\n"
+      << "taskbarheight=" << facts.taskbarHeight << "\n"
+      << "visualstyles=" << (facts.visualStyles ? 1 : 0) << "\n";
+    for (const auto& [index, color] : facts.sysColors)
+        s << "syscolor" << std::dec << index << "=0x" << std::hex << color << std::dec << "\n";
     std::string path = root + "/" + kFactsFile;
     std::string tmp = path + ".tmp";
     {

@@ -6,6 +6,7 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -29,6 +30,17 @@ struct MachineFacts {
     std::u16string computerName = u"ZELPHOST";
     bool administrator = true;
     bool terminalServer = false;
+    // The display: its size in pixels, whether it is palette-based (256
+    // colours), the height of the task bar along its bottom (0: none), the
+    // system colours that differ from the classic ones (index to
+    // 0x00BBGGRR), and whether the small visual-style and common-controls
+    // version stand-ins are installed.
+    std::uint32_t screenWidth = 1280;
+    std::uint32_t screenHeight = 1024;
+    bool paletteDisplay = false;
+    std::uint32_t taskbarHeight = 30;
+    std::map<std::uint32_t, std::uint32_t> sysColors;
+    bool visualStyles = false;
 };
 
 inline constexpr const char* kMachineEnv = "ZELP_MACHINE";

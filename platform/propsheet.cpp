@@ -4,6 +4,7 @@
 #include "platform/propsheet.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
+#include "platform/module_resource.h"
 #include "platform/window_internal.h"
 
 #include <algorithm>
@@ -50,8 +51,8 @@ void Release(HPROPSHEETPAGE page) {
     delete page;
 }
 
-// The template of a page: in memory, or a resource of its module (which this
-// platform cannot read yet: such a page cannot be made).
+// The template of a page: in memory, or a dialog resource of its module
+// (read within the resource's own size).
 bool PageTemplate(PROPSHEETPAGEW* psp, DialogSpec& spec) {
     std::string why;
     if ((psp->dwFlags & PSP_DLGINDIRECT) != 0) {
@@ -59,7 +60,11 @@ bool PageTemplate(PROPSHEETPAGEW* psp, DialogSpec& spec) {
                ReadDialogTemplate(reinterpret_cast<const BYTE*>(psp->pResource), SIZE_MAX, spec,
                                   &why);
     }
-    return false;
+    HRSRC found = FindResourceW(psp->hInstance, psp->pszTemplate, RT_DIALOG);
+    HGLOBAL loaded = found != nullptr ? LoadResource(psp->hInstance, found) : nullptr;
+    const auto* data = static_cast<const BYTE*>(loaded != nullptr ? LockResource(loaded) : nullptr);
+    return data != nullptr &&
+           ReadDialogTemplate(data, SizeofResource(psp->hInstance, found), spec, &why);
 }
 
 struct SheetPage {
@@ -128,6 +133,8 @@ bool Create(Sheet& s, INT i) {
                                     reinterpret_cast<LPARAM>(psp));
     if (p.window == nullptr)
         p.failed = true;
+    else // a page lies over the tab control's pane
+        SetWindowPos(p.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return p.window != nullptr;
 }
 

@@ -88,5 +88,9 @@ namespace zelp::platform {
 // machine root `root`, as the machine's set-up does; the library is found
 // beside the platform library.  False with a reason.
 ZELP_PLATFORM_API bool InstallPropertySheetHost(const std::string& root, std::string* why);
+// Installs a library of this build (found beside the platform library) by
+// its file name into the System32 folder of the machine root `root`.
+ZELP_PLATFORM_API bool InstallBuildLibrary(const std::string& root, const std::string& name,
+                                           std::string* why);
 
 } // namespace zelp::platform

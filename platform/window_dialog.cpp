@@ -1,6 +1,7 @@
 // Dialogs: the template reader, dialog creation, the default dialog
 // procedure, the dialog keyboard, modal loops (which nest) and EndDialog.
 #include "platform/errors.h"
+#include "platform/gdi_user.h"
 #include "platform/machine.h"
 #include "platform/window_internal.h"
 #include "platform/window_template.h"
@@ -167,6 +168,28 @@ constexpr INT kBaseY = 13;
 
 thread_local std::vector<HWND> tModal;
 
+// The font of a template, one per face and size for the process (at the
+// display's 96 pixels per inch).
+HFONT DialogFont(const DialogSpec& spec) {
+    static std::mutex mutex;
+    static std::map<std::u16string, HFONT> fonts;
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(spec.pointSize, 96, 72);
+    lf.lfWeight = spec.weight != 0 ? spec.weight : FW_NORMAL;
+    lf.lfItalic = spec.italic;
+    lf.lfCharSet = spec.charset;
+    std::copy_n(spec.typeface.begin(), std::min<size_t>(spec.typeface.size(), LF_FACESIZE - 1),
+                lf.lfFaceName);
+    std::u16string key = spec.typeface + u'/' + static_cast<char16_t>(spec.pointSize) +
+                         static_cast<char16_t>(lf.lfWeight) + static_cast<char16_t>(spec.italic) +
+                         static_cast<char16_t>(spec.charset);
+    std::lock_guard<std::mutex> lock(mutex);
+    HFONT& f = fonts[key];
+    if (f == nullptr)
+        f = CreateFontIndirectW(&lf);
+    return f;
+}
+
 bool ReturnsDirectly(UINT message) {
     return (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) ||
            message == WM_COMPAREITEM || message == 0x002E /* WM_VKEYTOITEM */ ||
@@ -221,9 +244,7 @@ HWND CreateFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGP
     if (rec->extra.size() < 48)
         rec->extra.resize(48, 0);
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
-    HFONT font = (spec.style & DS_SETFONT) != 0
-                     ? reinterpret_cast<HFONT>(0x7E000000ull + spec.pointSize)
-                     : nullptr;
+    HFONT font = (spec.style & DS_SETFONT) != 0 ? DialogFont(spec) : nullptr;
     rec->font = font;
     for (const auto& item : spec.items) {
         std::u16string itemClass;
@@ -473,6 +494,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC:
         return 0;
     case WM_ERASEBKGND:
+        EraseDialog(dialog, reinterpret_cast<HDC>(wParam));
         return 1;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(rec->font);

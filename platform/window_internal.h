@@ -68,8 +68,18 @@ LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void NotifyParent(HWND control, INT code);
 LRESULT NotifyParentNm(HWND control, NMHDR* header);
 RECT ScreenRect(HWND window);
-// WM_CTLCOLOR* to the parent while a control paints.
+// WM_CTLCOLOR* to the parent while a control paints, then the control's
+// classic look drawn with the brush and colours the parent answered.
 void AskParentColor(HWND control, UINT message, HDC dc);
+// The default painting of a window (the common controls' classic look).
+void PaintDefault(HWND window, HDC dc);
+// A dialog's background: the brush of WM_CTLCOLORDLG or the face colour.
+void EraseDialog(HWND dialog, HDC dc);
+// Forgets the backing surface of a top-level window that goes away.
+void DropSurface(HWND window);
+// Hands a modal window the script left with nothing to play to the stall
+// hook (window_picture.h) before it closes.
+void RunStallHook(HWND dialog);
 // WM_DRAWITEM to the parent of an owner-drawn control.
 void SendDrawItem(HWND control, UINT type, INT item, UINT action, UINT state, HDC dc,
                   const RECT& rect, ULONG_PTR data);

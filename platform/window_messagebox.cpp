@@ -1,6 +1,7 @@
 // Message boxes, beeps and help calls.  A message box is a modal dialog
 // with a text and its buttons; the script answers it like a user, and the
 // log keeps each box with its answer.
+#include "platform/gdi_user.h"
 #include "platform/window_internal.h"
 #include "platform/window_script.h"
 
@@ -11,6 +12,8 @@ namespace zelp::platform::win {
 namespace {
 
 thread_local std::vector<MessageBoxInfo> tBoxes;
+
+constexpr INT kIconId = 20; // the icon's static, as the system numbers it
 
 struct ButtonSpec {
     INT id;
@@ -58,6 +61,17 @@ const char* AnswerName(INT id) {
 INT_PTR MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     switch (message) {
     case WM_INITDIALOG:
+        // The system's icon of the box's kind.
+        if (!tBoxes.empty() && (tBoxes.back().type & MB_ICONMASK) != 0) {
+            static const WORD kIcons[] = {0, 32513, 32514, 32515, 32516};
+            UINT kind = (tBoxes.back().type & MB_ICONMASK) >> 4;
+            if (kind < 5) {
+                SendDlgItemMessageW(
+                    box, kIconId, STM_SETICON,
+                    reinterpret_cast<WPARAM>(LoadIconW(nullptr, MAKEINTRESOURCEW(kIcons[kind]))),
+                    0);
+            }
+        }
         for (HWND child : ChildrenOf(box)) {
             if ((SendMessageW(child, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0)
                 SetFocus(child);
@@ -108,11 +122,24 @@ INT MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     auto buttons = ButtonsOf(type);
     spec.cx = static_cast<SHORT>(std::max<size_t>(60 * buttons.size() + 20, 200));
     spec.cy = 80;
+    bool icon = (type & MB_ICONMASK) != 0 && (type & MB_ICONMASK) <= MB_ICONASTERISK;
+    if (icon) {
+        DialogItemSpec picture;
+        picture.style = WS_CHILD | WS_VISIBLE | SS_ICON;
+        picture.x = 10;
+        picture.y = 10;
+        picture.cx = 21;
+        picture.cy = 20;
+        picture.id = kIconId;
+        picture.className.isOrdinal = true;
+        picture.className.ordinal = 0x82;
+        spec.items.push_back(picture);
+    }
     DialogItemSpec label;
     label.style = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
-    label.x = 10;
+    label.x = icon ? 38 : 10;
     label.y = 10;
-    label.cx = static_cast<SHORT>(spec.cx - 20);
+    label.cx = static_cast<SHORT>(spec.cx - label.x - 10);
     label.cy = 40;
     label.id = 0xFFFF;
     label.className.isOrdinal = true;

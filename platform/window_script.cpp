@@ -755,6 +755,7 @@ bool ScriptIdle() {
 }
 
 void ScriptStalled(HWND dialog) {
+    RunStallHook(dialog);
     WCHAR title[256];
     GetWindowTextW(dialog, title, 256);
     LogLine("nothing left to play in \"" + Utf8(title) + "\": it closes with its cancel answer");

@@ -102,6 +102,7 @@ void Unlink(HWND window) {
             std::erase(p->children, window);
     }
     std::erase(t.topLevel, window);
+    DropSurface(window);
     Mine().graveyard.push_back(std::move(it->second));
     t.windows.erase(it);
 }
@@ -226,14 +227,6 @@ RECT ScreenRect(HWND window) {
     return r;
 }
 
-void AskParentColor(HWND control, UINT message, HDC dc) {
-    auto* rec = Find(control);
-    if (rec != nullptr && rec->parent != nullptr) {
-        SendMessageW(rec->parent, message, reinterpret_cast<WPARAM>(dc),
-                     reinterpret_cast<LPARAM>(control));
-    }
-}
-
 void SendDrawItem(HWND control, UINT type, INT item, UINT action, UINT state, HDC dc,
                   const RECT& rect, ULONG_PTR data) {
     auto* rec = Find(control);
@@ -246,11 +239,14 @@ void SendDrawItem(HWND control, UINT type, INT item, UINT action, UINT state, HD
     dis.itemAction = action;
     dis.itemState = state | ((rec->style & WS_DISABLED) != 0 ? ODS_DISABLED : 0u);
     dis.hwndItem = control;
-    dis.hDC = dc != nullptr ? dc : GetDC(control);
+    HDC own = dc != nullptr ? nullptr : GetDC(control);
+    dis.hDC = dc != nullptr ? dc : own;
     dis.rcItem = rect;
     dis.itemData = data;
     SendMessageW(rec->parent, WM_DRAWITEM, static_cast<WPARAM>(rec->id),
                  reinterpret_cast<LPARAM>(&dis));
+    if (own != nullptr)
+        ReleaseDC(control, own);
 }
 
 INT NavigationTarget(WPARAM key, INT current, INT count) {
@@ -1049,11 +1045,6 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
-HCURSOR LoadCursorW(HINSTANCE /*instance*/, LPCWSTR name) {
-    // Cursors are never shown: a stable pseudo handle per name.
-    return reinterpret_cast<HCURSOR>(0x7F000000ull | (reinterpret_cast<ULONG_PTR>(name) & 0xFFFF));
-}
-
 SHORT GetKeyState(INT /*key*/) {
     return 0;
 }
@@ -1061,9 +1052,9 @@ SHORT GetKeyState(INT /*key*/) {
 INT GetSystemMetrics(INT index) {
     switch (index) {
     case SM_CXSCREEN:
-        return 1280;
+        return static_cast<INT>(zelp::platform::Facts().screenWidth);
     case SM_CYSCREEN:
-        return 1024;
+        return static_cast<INT>(zelp::platform::Facts().screenHeight);
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CXHSCROLL:
@@ -1136,38 +1127,6 @@ BOOL RedrawWindow(HWND window, const RECT* rect, void* /*region*/, UINT flags) {
     if ((flags & RDW_UPDATENOW) != 0)
         UpdateWindow(window);
     return TRUE;
-}
-
-HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
-    auto* rec = Checked(window);
-    if (rec == nullptr || paint == nullptr)
-        return nullptr;
-    *paint = {};
-    paint->hdc = GetDC(window);
-    paint->rcPaint = rec->hasUpdate ? rec->update
-                                    : RECT{0, 0, rec->rect.right - rec->rect.left,
-                                           rec->rect.bottom - rec->rect.top};
-    bool erase = rec->erase;
-    rec->hasUpdate = false;
-    rec->erase = false;
-    if (erase) {
-        paint->fErase =
-            Deliver(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) == 0;
-    }
-    return paint->hdc;
-}
-
-BOOL EndPaint(HWND /*window*/, const PAINTSTRUCT* /*paint*/) {
-    return TRUE;
-}
-
-HDC GetDC(HWND window) {
-    // Nothing is drawn: a pseudo context naming its window.
-    return reinterpret_cast<HDC>(reinterpret_cast<ULONG_PTR>(window) | 0x1ull << 40);
-}
-
-INT ReleaseDC(HWND /*window*/, HDC /*dc*/) {
-    return 1;
 }
 
 INT MulDiv(INT number, INT numerator, INT denominator) {

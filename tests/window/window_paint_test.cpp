@@ -1,0 +1,190 @@
+// Painting of windows as on Windows: WM_ERASEBKGND, WM_CTLCOLOR* and
+// WM_DRAWITEM reach the parent and what it answers is what shows; the
+// display's facts (screen, task bar, system colours, palette display).
+#include "platform/gdi_user.h"
+#include "platform/module.h"
+#include "platform/window_paint.h"
+#include "platform/window_picture.h"
+#include "tests/support/test_machine.h"
+#include "tests/window/window_fixture.h"
+
+namespace zelp::window_test {
+namespace {
+
+HBRUSH gRed = nullptr, gBlue = nullptr;
+std::vector<UINT> gSeen;
+
+INT_PTR ColourProc(HWND dialog, UINT m, WPARAM wp, LPARAM lp) {
+    switch (m) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+        gSeen.push_back(m);
+        SetTextColor(reinterpret_cast<HDC>(wp), RGB(0, 255, 0));
+        SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
+        return reinterpret_cast<INT_PTR>(m == WM_CTLCOLORDLG ? gBlue : gRed);
+    case WM_DRAWITEM: {
+        gSeen.push_back(m);
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+        HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+        FillRect(dis->hDC, &dis->rcItem, yellow);
+        DeleteObject(yellow);
+        return TRUE;
+    }
+    default:
+        (void)dialog;
+        return FALSE;
+    }
+}
+
+DWORD At(const WindowPicture& p, LONG x, LONG y) {
+    return p.pixels[static_cast<size_t>(y) * p.width + x];
+}
+
+TEST(WindowPaint, ParentColoursAndOwnerDrawingShowInThePicture) {
+    gRed = CreateSolidBrush(RGB(255, 0, 0));
+    gBlue = CreateSolidBrush(RGB(0, 0, 255));
+    gSeen.clear();
+    // A frameless dialog: its picture is its client area (dialog units of
+    // 6 x 13 pixels: x * 3 / 2, y * 13 / 8).
+    TemplateBuilder t(WS_POPUP, u"", 100, 80);
+    t.Item(kStatic, 0xFFFF, SS_LEFT, u"", 10, 8, 40, 16)
+        .Item(kButton, 7, BS_OWNERDRAW, u"", 60, 8, 30, 16);
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, ColourProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    WindowPicture p;
+    std::string why;
+    ASSERT_TRUE(PictureOfWindow(dialog, p, &why)) << why;
+    EXPECT_EQ(p.width, 150);
+    EXPECT_EQ(At(p, 2, 2), 0x0000FFu);    // WM_CTLCOLORDLG's brush
+    EXPECT_EQ(At(p, 20, 20), 0xFF0000u);  // WM_CTLCOLORSTATIC's brush
+    EXPECT_EQ(At(p, 100, 20), 0xFFFF00u); // the owner's drawing
+    EXPECT_NE(std::find(gSeen.begin(), gSeen.end(), WM_DRAWITEM), gSeen.end());
+    EXPECT_NE(std::find(gSeen.begin(), gSeen.end(), WM_CTLCOLORSTATIC), gSeen.end());
+    // A window DC draws into the window's part of the surface only.
+    HWND label = GetWindow(dialog, GW_CHILD);
+    HDC dc = GetDC(label);
+    RECT clip{};
+    EXPECT_EQ(GetClipBox(dc, &clip), SIMPLEREGION);
+    EXPECT_EQ(clip.right, 60);
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    RECT huge{-100, -100, 1000, 1000};
+    FillRect(dc, &huge, green);
+    ReleaseDC(label, dc);
+    SURFOBJ* so = GdiSurfaceOfDc(dc); // released: no longer a context
+    EXPECT_EQ(so, nullptr);
+    HDC whole = GetDC(dialog);
+    EXPECT_EQ(GetPixel(whole, 20, 20), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(whole, 2, 2), RGB(0, 0, 255));
+    ReleaseDC(dialog, whole);
+    DestroyWindow(dialog);
+    DeleteObject(green);
+    DeleteObject(gRed);
+    DeleteObject(gBlue);
+}
+
+TEST(WindowPaint, DisplayFactsDecideScreenTaskBarColoursAndPalette) {
+    MachineFacts facts;
+    facts.screenWidth = 800, facts.screenHeight = 600, facts.taskbarHeight = 40;
+    facts.sysColors[COLOR_BTNFACE] = 0x00C0C0C0;
+    facts.paletteDisplay = true;
+    test::TempMachine machine(facts);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.bottom, 560);
+    HWND tray = FindWindowW(u"Shell_TrayWnd", nullptr);
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(FindWindowW(u"Shell_TrayWnd", nullptr), tray);
+    RECT r{};
+    GetWindowRect(tray, &r);
+    EXPECT_EQ(r.top, 560);
+    EXPECT_EQ(r.right, 800);
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), 0x00C0C0C0u);
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), 0x00FFFFFFu);
+    LOGBRUSH lb{};
+    GetObjectW(GetSysColorBrush(COLOR_BTNFACE), sizeof lb, &lb);
+    EXPECT_EQ(lb.lbColor, 0x00C0C0C0u);
+    // A palette display answers a colour it cannot show with a near one.
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    EXPECT_NE(GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE, 0);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 8);
+    EXPECT_EQ(GetDeviceCaps(screen, SIZEPALETTE), 256);
+    EXPECT_NE(GetNearestColor(screen, 0x00FF3333), 0x00FF3333u);
+    // Realizing a palette adds its colours.
+    LOGPALETTE lp{0x300, 1, {{0x33, 0x33, 0xFF, 0}}};
+    HPALETTE pal = CreatePalette(&lp);
+    HPALETTE old = SelectPalette(screen, pal, FALSE);
+    EXPECT_EQ(RealizePalette(screen), 1u);
+    EXPECT_EQ(GetNearestColor(screen, 0x00FF3333), 0x00FF3333u);
+    SelectPalette(screen, old, FALSE);
+    DeleteObject(pal);
+    DeleteDC(screen);
+    DestroyWindow(tray);
+    // The facts file keeps them; a bad one is refused with its line.
+    MachineFacts back;
+    std::string why;
+    ASSERT_TRUE(ReadFacts(machine.root(), back, &why)) << why;
+    EXPECT_EQ(back.screenWidth, 800u);
+    EXPECT_EQ(back.sysColors, facts.sysColors);
+    EXPECT_TRUE(back.paletteDisplay);
+    for (const char* bad :
+         {"syscolor31=0x10\n", "syscolor5=0x1000000\n", "screenwidth=10\n", "palettedisplay=2\n"}) {
+        test::WriteHostFile(machine.root() + "/machine.conf", bad);
+        EXPECT_FALSE(ReadFacts(machine.root(), back, &why)) << bad;
+        EXPECT_NE(why.find(":1:"), std::string::npos) << why;
+    }
+}
+
+TEST(WindowPaint, VisualStyleStandInsOnlyWhereInstalled) {
+    test::TempMachine machine;
+    // Absent by default, as on a machine without visual styles.
+    EXPECT_EQ(LoadLibraryW(u"UxTheme.DLL"), nullptr);
+    EXPECT_EQ(LoadLibraryW(u"comctl32.dll"), nullptr);
+    std::string why;
+    ASSERT_TRUE(InstallVisualStyleStandIns(machine.root(), &why)) << why;
+    HMODULE ux = LoadLibraryW(u"UxTheme.DLL");
+    ASSERT_NE(ux, nullptr) << GetLastError();
+    using Open = HANDLE (*)(HWND, LPCWSTR);
+    using Close = HRESULT (*)(HANDLE);
+    using Active = BOOL (*)();
+    using Draw = HRESULT (*)(HANDLE, HDC, INT, INT, const RECT*, const RECT*);
+    auto open = ProcAs<Open>(GetProcAddress(ux, "OpenThemeData"));
+    auto close = ProcAs<Close>(GetProcAddress(ux, "CloseThemeData"));
+    auto active = ProcAs<Active>(GetProcAddress(ux, "IsThemeActive"));
+    auto draw = ProcAs<Draw>(GetProcAddress(ux, "DrawThemeBackground"));
+    ASSERT_TRUE(open && close && active && draw);
+    EXPECT_TRUE(active());
+    EXPECT_EQ(open(nullptr, u"Button"), nullptr);
+    HANDLE tab = open(nullptr, u"Tab");
+    ASSERT_NE(tab, nullptr);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 4, 4);
+    HGDIOBJ old = SelectObject(mem, bm);
+    RECT all{0, 0, 4, 4}, clip{0, 0, 2, 4};
+    EXPECT_EQ(draw(tab, mem, 9, 1, &all, &clip), 0);
+    EXPECT_NE(GetPixel(mem, 1, 1), 0u);
+    EXPECT_EQ(GetPixel(mem, 3, 1), 0u); // outside the clip
+    EXPECT_EQ(close(tab), 0);
+    SelectObject(mem, old);
+    DeleteObject(bm);
+    DeleteDC(mem);
+    DeleteDC(screen);
+    FreeLibrary(ux);
+    HMODULE cc = LoadLibraryW(u"comctl32.dll");
+    ASSERT_NE(cc, nullptr);
+    auto version = ProcAs<HRESULT (*)(void*)>(GetProcAddress(cc, "DllGetVersion"));
+    ASSERT_NE(version, nullptr);
+    DWORD info[5] = {20, 0, 0, 0, 0};
+    EXPECT_EQ(version(info), 0);
+    EXPECT_EQ(info[1] * 100 + info[2], 600u);
+    DWORD small[5] = {8, 0, 0, 0, 0};
+    EXPECT_NE(version(small), 0);
+    FreeLibrary(cc);
+}
+
+} // namespace
+} // namespace zelp::window_test

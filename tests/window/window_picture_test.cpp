@@ -1,0 +1,148 @@
+// Pictures of windows against small golden PNG files: a dialog with the
+// standard controls and a property sheet with its tab row and current page.
+// Tolerance: the sizes must match and at most 3% of the pixels may differ
+// by more than 64 in a channel (glyph hinting differs a little between
+// FreeType releases; a control drawn wrongly or in the wrong place differs
+// by far more).  ZELP_UPDATE_GOLDEN=1 writes the pictures as the new golden
+// files instead.
+#include "platform/gdi_user.h"
+#include "platform/propsheet.h"
+#include "platform/window_picture.h"
+#include "tests/window/window_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace zelp::window_test {
+namespace {
+
+std::string GoldenPath(const std::string& name) {
+    return std::string(ZELP_SOURCE_DIR) + "/tests/window/golden/" + name;
+}
+
+void CompareWithGolden(const WindowPicture& picture, const std::string& name) {
+    std::vector<BYTE> png;
+    std::string why;
+    ASSERT_TRUE(EncodePicturePng(picture, png, &why)) << why;
+    if (std::getenv("ZELP_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream out(GoldenPath(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()),
+                  static_cast<std::streamsize>(png.size()));
+        return;
+    }
+    std::ifstream in(GoldenPath(name), std::ios::binary);
+    ASSERT_TRUE(in) << "no golden picture " << name;
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WindowPicture golden;
+    ASSERT_TRUE(DecodePicturePng(bytes.data(), bytes.size(), golden, &why)) << why;
+    ASSERT_EQ(picture.width, golden.width) << name;
+    ASSERT_EQ(picture.height, golden.height) << name;
+    size_t differ = PictureDifference(picture, golden, 64);
+    EXPECT_LE(differ, picture.pixels.size() * 3 / 100)
+        << name << ": " << differ << " pixels differ";
+    // Round trip of the encoding.
+    WindowPicture back;
+    ASSERT_TRUE(DecodePicturePng(png.data(), png.size(), back, &why)) << why;
+    EXPECT_EQ(PictureDifference(picture, back, 0), 0u);
+}
+
+WindowPicture gTaken;
+
+void TakePicture(HWND window) {
+    std::string why;
+    EXPECT_TRUE(PictureOfWindow(window, gTaken, &why)) << why;
+}
+
+INT_PTR DialogProc(HWND dialog, UINT m, WPARAM, LPARAM) {
+    if (m == WM_INITDIALOG) {
+        CheckDlgButton(dialog, 11, BST_CHECKED);
+        CheckRadioButton(dialog, 12, 13, 13);
+        for (const char16_t* s : {u"Letter", u"Legal", u"A4"})
+            SendDlgItemMessageW(dialog, 40, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        SendDlgItemMessageW(dialog, 40, LB_SETCURSEL, 2, 0);
+        for (const char16_t* s : {u"Portrait", u"Landscape"})
+            SendDlgItemMessageW(dialog, 41, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        SendDlgItemMessageW(dialog, 41, CB_SETCURSEL, 1, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TemplateBuilder SampleDialog(DWORD style, const std::u16string& title) {
+    TemplateBuilder t(style, title, 200, 120);
+    t.Item(kStatic, 0xFFFF, SS_LEFT, u"&Copies of each page:", 7, 7, 90, 8)
+        .Item(kEdit, 30, WS_BORDER | WS_TABSTOP, u"12", 100, 5, 40, 12)
+        .Item(kButton, 20, BS_GROUPBOX, u"Options", 7, 22, 90, 50)
+        .Item(kButton, 11, BS_AUTOCHECKBOX | WS_TABSTOP, u"Collate", 12, 32, 70, 10)
+        .Item(kButton, 12, BS_AUTORADIOBUTTON | WS_GROUP, u"Simplex", 12, 44, 70, 10)
+        .Item(kButton, 13, BS_AUTORADIOBUTTON, u"Duplex", 12, 56, 70, 10)
+        .Item(kListBox, 40, WS_BORDER | LBS_NOTIFY, u"", 100, 22, 90, 36)
+        .Item(kComboBox, 41, CBS_DROPDOWNLIST, u"", 100, 62, 90, 60);
+    return t;
+}
+
+TEST(WindowPictures, DialogMatchesItsGoldenPicture) {
+    TemplateBuilder t = SampleDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, u"Print");
+    t.Item(kButton, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, u"OK", 86, 100, 50, 14)
+        .Item(kButton, IDCANCEL, WS_TABSTOP, u"Cancel", 142, 100, 50, 14);
+    gTaken = WindowPicture{};
+    SetWindowStallHook(TakePicture);
+    DialogBoxIndirectParamW(nullptr, t.Get(), nullptr, DialogProc, 0);
+    SetWindowStallHook({});
+    ASSERT_GT(gTaken.width, 0);
+    // The frame and caption surround the client area of 300 x 195 pixels
+    // (200 x 120 dialog units of the 6 x 13 dialog font).
+    EXPECT_EQ(gTaken.width, 300 + 6);
+    EXPECT_EQ(gTaken.height, 195 + 6 + 18);
+    EXPECT_EQ(gTaken.pixels[static_cast<size_t>(5) * gTaken.width + 40],
+              static_cast<DWORD>(0x0A246A)); // the active caption colour
+    CompareWithGolden(gTaken, "dialog.png");
+}
+
+TEST(WindowPictures, SheetShowsItsTabRowAndCurrentPage) {
+    std::vector<TemplateBuilder> pages;
+    pages.push_back(SampleDialog(WS_CHILD | DS_CONTROL, u"Layout"));
+    pages.push_back(SampleDialog(WS_CHILD | DS_CONTROL, u"Paper"));
+    std::vector<HPROPSHEETPAGE> handles;
+    for (TemplateBuilder& page : pages) {
+        PROPSHEETPAGEW psp{};
+        psp.dwSize = sizeof psp;
+        psp.dwFlags = PSP_DLGINDIRECT;
+        psp.pResource = page.Get();
+        psp.pfnDlgProc = DialogProc;
+        handles.push_back(CreatePropertySheetPageW(&psp));
+    }
+    PROPSHEETHEADERW h{};
+    h.dwSize = sizeof h;
+    h.dwFlags = PSH_NOAPPLYNOW;
+    h.pszCaption = u"Printer Properties";
+    h.nPages = static_cast<UINT>(handles.size());
+    h.nStartPage = 1;
+    h.phpage = handles.data();
+    gTaken = WindowPicture{};
+    SetWindowStallHook(TakePicture);
+    PropertySheetW(&h);
+    SetWindowStallHook({});
+    ASSERT_GT(gTaken.width, 0);
+    CompareWithGolden(gTaken, "sheet.png");
+}
+
+TEST(WindowPictures, MessageBoxAndPaintFlow) {
+    // A message box is a top-level window like any other.
+    gTaken = WindowPicture{};
+    SetWindowStallHook(TakePicture);
+    MessageBoxW(nullptr, u"The printer is out of paper.", u"ZELP", MB_OKCANCEL | MB_ICONWARNING);
+    SetWindowStallHook({});
+    ASSERT_GT(gTaken.width, 0);
+    size_t dark = 0, yellow = 0;
+    for (DWORD p : gTaken.pixels) {
+        dark += p == 0 ? 1 : 0;
+        yellow += p == 0xFFFF00 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 50u);    // its text and the default button's frame
+    EXPECT_GT(yellow, 100u); // the warning icon
+}
+
+} // namespace
+} // namespace zelp::window_test
