@@ -35,6 +35,29 @@ BOOL CfgIsDeviceCacheItem(DWORD id) {
                : FALSE;
 }
 
+BOOL CfgForEachDeviceCacheItem(SettingContext* ctx,
+                               const std::function<bool(ItemRecord* record)>& visit) {
+    BOOL result = TRUE;
+    for (WORD i = 0; ctx != nullptr && i < ctx->items.count; ++i) {
+        ItemRecord* record = &ctx->items.first[i];
+        const auto id = static_cast<DWORD>(record->id);
+        const WCHAR* name = StgGetItemName(ctx, id);
+        if (!CfgIsDeviceCacheItem(id) || name == nullptr || name[0] == 0) {
+            continue;
+        }
+        const WCHAR* savedSection = record->iniSection;
+        const WCHAR* savedKey = record->iniKey;
+        record->iniSection = CfgGetPrinterName(ctx);
+        record->iniKey = name;
+        if (!visit(record)) {
+            result = FALSE;
+        }
+        record->iniSection = savedSection;
+        record->iniKey = savedKey;
+    }
+    return result;
+}
+
 bool CfgMakeDeviceCachePath(SettingContext* ctx, WCHAR* buffer, DWORD capacity) {
     if (buffer == nullptr || capacity == 0) {
         return false;
@@ -44,18 +67,16 @@ bool CfgMakeDeviceCachePath(SettingContext* ctx, WCHAR* buffer, DWORD capacity) 
     return buffer[0] != 0;
 }
 
-BOOL InstIsDeviceCacheValid(SettingContext* ctx) {
+BOOL InstLoadDeviceCache(SettingContext* ctx) {
     WCHAR path[kPathChars];
     if (!CfgMakeDeviceCachePath(ctx, path, kPathChars)) {
         return FALSE;
     }
-    return CfgReadIniInt(CfgGetPrinterName(ctx), u"BidiFlag", 0, path) != 0 ? TRUE : FALSE;
+    return InstLoadDeviceCacheFrom(path, ctx);
 }
 
-BOOL InstLoadDeviceCache(SettingContext* ctx) {
-    WCHAR path[kPathChars];
-    if (ctx == nullptr || ctx->items.first == nullptr ||
-        !CfgMakeDeviceCachePath(ctx, path, kPathChars)) {
+BOOL InstLoadDeviceCacheFrom(const WCHAR* path, SettingContext* ctx) {
+    if (ctx == nullptr || ctx->items.first == nullptr || path == nullptr || path[0] == 0) {
         return FALSE;
     }
     CfgLockGlobalMutex(ctx);
@@ -65,35 +86,21 @@ BOOL InstLoadDeviceCache(SettingContext* ctx) {
         image != nullptr ? CfgIniImageFindSection(CfgGetPrinterName(ctx), image) : nullptr;
     if (body != nullptr) {
         DWORD position = 0;
-        for (WORD i = 0; i < ctx->items.count; ++i) {
-            ItemRecord* record = &ctx->items.first[i];
-            const auto id = static_cast<DWORD>(record->id);
-            const WCHAR* name = StgGetItemName(ctx, id);
-            if (!CfgIsDeviceCacheItem(id) || name == nullptr || name[0] == 0) {
-                continue;
-            }
-            const WCHAR* savedSection = record->iniSection;
-            const WCHAR* savedKey = record->iniKey;
-            record->iniSection = CfgGetPrinterName(ctx);
-            record->iniKey = name;
-            if (CfgReadItemFromIni(ctx, record, path, body, &position)) {
+        if (!CfgForEachDeviceCacheItem(ctx, [&](ItemRecord* record) {
+                if (!CfgReadItemFromIni(ctx, record, path, body, &position)) {
+                    return false;
+                }
                 record->flags = (record->flags & ~DWORD64{3}) | 1;
                 ctx->work->settingsDirty = 1;
-            } else {
-                result = FALSE;
-            }
-            record->iniSection = savedSection;
-            record->iniKey = savedKey;
+                return true;
+            })) {
+            result = FALSE;
         }
-        DWORD funcPosition = 0;
-        const INT func = CfgIniImageGetInt(u"BidiFunc", 0, body, &funcPosition);
-        StgPutBidiFunc(ctx, static_cast<DWORD>(func) & 0xFF);
-    } else {
-        StgPutBidiFunc(ctx, 0);
     }
     if (image != nullptr) {
         CfgFreeIniImage(image);
     }
+    InstReadCacheBidiFunc(path, ctx);
     CfgUnlockGlobalMutex(ctx);
     return result;
 }

@@ -75,8 +75,9 @@ DWORD BufferBytes(SettingContext* ctx, const JobControlRequest& row, ItemRecord*
     return 2 * StgDescriptorSize(StgItemDescriptor(*record));
 }
 
-// Negotiates the version list {0x205} with JCGetInterface.
-DWORD Negotiate(JCGetInterfaceProc get, JobControlInterface** iface, WORD* version) {
+} // namespace
+
+DWORD CfgNegotiateJobControl(JCGetInterfaceProc get, JobControlInterface** iface, WORD* version) {
     static constexpr WORD kVersions[] = {kJobControlVersion, 0};
     DWORD result = ERROR_NOT_SUPPORTED;
     for (const WORD* v = kVersions; *v != 0; ++v) {
@@ -92,6 +93,12 @@ DWORD Negotiate(JCGetInterfaceProc get, JobControlInterface** iface, WORD* versi
     }
     *iface = nullptr;
     return result;
+}
+
+namespace {
+
+DWORD Negotiate(JCGetInterfaceProc get, JobControlInterface** iface, WORD* version) {
+    return CfgNegotiateJobControl(get, iface, version);
 }
 
 void ClearItem(SettingContext* ctx, const JobControlRequest& row, bool toDefault) {
@@ -615,21 +622,47 @@ void* CfgQueryPrinterInfo(HANDLE printer, DWORD level) {
     return block;
 }
 
+BOOL CfgLoadJobControlLibrary(HANDLE printer, JobControlLibrary* library) {
+    if (library == nullptr) {
+        return FALSE;
+    }
+    *library = {};
+    WCHAR path[MAX_PATH + 1] = {};
+    CfgMakeDriverDirFilePathByHandle(printer, path, kJobControlDllName);
+    library->module = path[0] != 0 ? LoadLibraryW(path) : nullptr;
+    if (library->module == nullptr) {
+        return FALSE;
+    }
+    library->get = zelp::platform::ProcAs<JCGetInterfaceProc>(
+        GetProcAddress(library->module, "JCGetInterface"));
+    library->dispose = zelp::platform::ProcAs<JCDisposeInterfaceProc>(
+        GetProcAddress(library->module, "JCDisposeInterface"));
+    if (library->get == nullptr || library->dispose == nullptr) {
+        library->get = nullptr;
+        library->dispose = nullptr;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CfgFreeJobControlLibrary(JobControlLibrary* library) {
+    if (library != nullptr && library->module != nullptr) {
+        FreeLibrary(library->module);
+    }
+    if (library != nullptr) {
+        *library = {};
+    }
+}
+
 void CfgNotifyJobControlDocument(HANDLE printer) {
     auto* info = static_cast<PRINTER_INFO_2W*>(CfgQueryPrinterInfo(printer, 2));
     if (info == nullptr) {
         return;
     }
-    WCHAR path[MAX_PATH + 1] = {};
-    CfgMakeDriverDirFilePathByHandle(printer, path, kJobControlDllName);
-    HMODULE module = path[0] != 0 ? LoadLibraryW(path) : nullptr;
-    auto get =
-        module != nullptr
-            ? zelp::platform::ProcAs<JCGetInterfaceProc>(GetProcAddress(module, "JCGetInterface"))
-            : nullptr;
-    auto dispose = module != nullptr ? zelp::platform::ProcAs<JCDisposeInterfaceProc>(
-                                           GetProcAddress(module, "JCDisposeInterface"))
-                                     : nullptr;
+    JobControlLibrary library{};
+    CfgLoadJobControlLibrary(printer, &library);
+    JCGetInterfaceProc get = library.get;
+    JCDisposeInterfaceProc dispose = library.dispose;
     JobControlInterface* iface = nullptr;
     WORD version = 0;
     if (get != nullptr && dispose != nullptr && Negotiate(get, &iface, &version) == 0 &&
@@ -656,8 +689,6 @@ void CfgNotifyJobControlDocument(HANDLE printer) {
     if (iface != nullptr && dispose != nullptr) {
         dispose(iface);
     }
-    if (module != nullptr) {
-        FreeLibrary(module);
-    }
+    CfgFreeJobControlLibrary(&library);
     DscFreeMemory(info);
 }

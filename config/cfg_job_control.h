@@ -58,6 +58,9 @@ struct FmJobDriverVersionEvent {
 };
 
 // --- Binding and session -----------------------------------------------------
+// Asks JCGetInterface for each version of the list {0x205} until one is
+// given; 0 with *iface and *version set, else the last answer.
+DWORD CfgNegotiateJobControl(JCGetInterfaceProc get, JobControlInterface** iface, WORD* version);
 // 0, the platform's last error of a failed load or export, or the last
 // answer of JCGetInterface; any failure leaves the context unbound.
 DWORD CfgBindJobControl(SettingContext* ctx);
@@ -105,6 +108,16 @@ BOOL CfgSaveJobItemsToPrinterData(SettingContext* ctx, DWORD mask);
 DWORD CfgSyncJobControlOnSetup(SettingContext* ctx);
 // 1 when a session can be opened (the binding is released again).
 BOOL CfgCanOpenJobControl(SettingContext* ctx);
+// The component of a printer's driver directory, loaded by printer handle,
+// with its two exports: 1 when both were found (get and dispose stay null
+// otherwise; the module, when loaded, is freed by CfgFreeJobControlLibrary).
+struct JobControlLibrary {
+    HMODULE module;
+    JCGetInterfaceProc get;
+    JCDisposeInterfaceProc dispose;
+};
+BOOL CfgLoadJobControlLibrary(HANDLE printer, JobControlLibrary* library);
+void CfgFreeJobControlLibrary(JobControlLibrary* library);
 // Document start, without a context.
 void CfgNotifyJobControlDocument(HANDLE printer);
 // GetPrinterW at the level into a zeroed block the caller frees with

@@ -48,12 +48,44 @@ struct JobControlInterface {
     // 6: begin (2, 0) or (3, 0) and end (0, 2) or (0, 3) an exchange.
     DWORD (*beginEnd)(void* session, DWORD begin, DWORD end);
     // 7: a value as a word (session, id, 1, 4, out, 4, needed).
-    DWORD (*getValueWord)
+    DWORD(*getValueWord)
     (void* session, DWORD id, DWORD kind, DWORD wordSize, DWORD* word, DWORD size, DWORD* needed);
     // 8: the attribute word of a value.
     DWORD (*getAttributes)(void* session, DWORD id, DWORD* attributes);
 };
 static_assert(sizeof(JobControlInterface) == 9 * sizeof(void*));
+
+// The component's cipher, asked for with JCGetInterface(642, ...) (the table
+// comes back through the same out pointer): it encodes the authentication
+// password of a job.  Modes: 2 keyed by the user name and network key (set
+// as parameter 256 first), 4 without a key, 1 the second, final step.
+constexpr WORD kJobControlCipherVersion = 642;
+constexpr DWORD kJobCipherKeyed = 2;
+constexpr DWORD kJobCipherPlain = 4;
+constexpr DWORD kJobCipherFinal = 1;
+constexpr DWORD kJobCipherIdentityParameter = 256;
+
+// Parameter 256: the authentication user name and network key (UTF-16).
+struct JobControlCipherIdentity {
+    const WCHAR* userName;
+    const WCHAR* networkKey;
+};
+static_assert(sizeof(JobControlCipherIdentity) == 16);
+
+struct JobControlCipherInterface {
+    // 0: a cipher handle for the mode.
+    DWORD (*open)(DWORD mode, void** handle);
+    // 1: release it.
+    DWORD (*close)(void* handle);
+    // 2: set a parameter (data of size bytes).
+    DWORD (*setParameter)(void* handle, DWORD id, const void* data, DWORD size);
+    // 3: transform input into output; *outputLength := the bytes written, or
+    // with a null output and size 0 the bytes needed.
+    DWORD (*transform)
+    (void* handle, const void* input, DWORD inputSize, void* output, DWORD outputSize,
+     DWORD* outputLength);
+};
+static_assert(sizeof(JobControlCipherInterface) == 4 * sizeof(void*));
 
 using JCGetInterfaceProc = DWORD (*)(WORD version, JobControlInterface** iface);
 using JCDisposeInterfaceProc = DWORD (*)(JobControlInterface* iface);

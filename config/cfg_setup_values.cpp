@@ -149,7 +149,11 @@ BOOL CfgWriteHelpFileName(SettingContext* ctx) {
     return WriteLeaf(ctx, CfgGetHelpFileLeaf, u"HelpFileName");
 }
 
-BOOL CfgReadHelpFileNameByHandle(WCHAR* buffer, DWORD size, HANDLE printer) {
+namespace {
+
+// A text value of printer data into buffer (size in bytes), always
+// terminated; 0 when it is missing, empty or does not fit.
+BOOL ReadPrinterDataText(HANDLE printer, const WCHAR* name, WCHAR* buffer, DWORD size) {
     if (!buffer || size < sizeof(WCHAR)) {
         return FALSE;
     }
@@ -157,9 +161,8 @@ BOOL CfgReadHelpFileNameByHandle(WCHAR* buffer, DWORD size, HANDLE printer) {
     buffer[0] = 0;
     DWORD type = 0;
     DWORD needed = 0;
-    if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"HelpFileName"), &type,
-                        reinterpret_cast<LPBYTE>(buffer), chars * sizeof(WCHAR),
-                        &needed) != ERROR_SUCCESS) {
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, reinterpret_cast<LPBYTE>(buffer),
+                        chars * sizeof(WCHAR), &needed) != ERROR_SUCCESS) {
         buffer[0] = 0;
         return FALSE;
     }
@@ -171,6 +174,16 @@ BOOL CfgReadHelpFileNameByHandle(WCHAR* buffer, DWORD size, HANDLE printer) {
     }
     buffer[got < chars ? got : chars - 1] = 0;
     return buffer[0] != 0;
+}
+
+} // namespace
+
+BOOL CfgReadHelpFileNameByHandle(WCHAR* buffer, DWORD size, HANDLE printer) {
+    return ReadPrinterDataText(printer, u"HelpFileName", buffer, size);
+}
+
+BOOL CfgReadLogFileName(HANDLE printer, WCHAR* buffer, DWORD size) {
+    return ReadPrinterDataText(printer, u"LogFileName", buffer, size);
 }
 
 BOOL CfgReadHelpFileName(WCHAR* buffer, DWORD size, SettingContext* ctx) {

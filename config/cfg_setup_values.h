@@ -60,6 +60,9 @@ BOOL CfgReadHelpFileNameByHandle(WCHAR* buffer, DWORD size, HANDLE printer);
 // "LogFileName" (the driver leaf with the extension "log").  1 on success,
 // always 1 with flag 0.
 BOOL CfgWriteLogFileName(BOOL writeName, SettingContext* ctx);
+// "LogFileName" of printer data into buffer (size in bytes), as
+// CfgReadHelpFileName reads its value.
+BOOL CfgReadLogFileName(HANDLE printer, WCHAR* buffer, DWORD size);
 
 // --- Machine registry ----------------------------------------------------------
 // A value of a key under HKEY_LOCAL_MACHINE (any type) into the buffer of

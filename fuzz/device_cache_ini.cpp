@@ -12,6 +12,7 @@
 #include "settings/item_access.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
+#include "settings/private_fields.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     InstIsDeviceCacheValid(ctx);
+    InstHasDeviceCacheEntry(ctx);
+    InstHasCacheBidiExFlag(ctx);
+    InstIsCacheBidiExFlagSet(ctx);
+    InstIsBidiExFlagSet(ctx);
     InstLoadDeviceCache(ctx);
 
     for (const ItemRecord& r : c.records) {

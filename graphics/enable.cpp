@@ -6,6 +6,7 @@
 #include "description/node_queries.h"
 #include "graphics/gr_fault.h"
 #include "graphics/gr_hooks.h"
+#include "graphics/gr_job_identity.h"
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_text_convert.h"
 #include "platform/errors.h"
@@ -225,6 +226,7 @@ void GrFreePdev(Pdev* pdev) {
     }
     pdev->module = nullptr;
     if (pdev->context != nullptr) {
+        GrWipeJobSecrets(pdev->context);
         StgCloseContext(pdev->context);
         pdev->context = nullptr;
     }

@@ -27,10 +27,6 @@ BOOL RefuseHandle(DHPDEV dhpdev) {
 
 extern "C" {
 
-BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
-    return GrIsValidPdev(reinterpret_cast<Pdev*>(oldPdev)) ? RefuseHandle(newPdev)
-                                                           : RefuseHandle(oldPdev);
-}
 HSURF DrvEnableSurface(DHPDEV dhpdev) {
     RefuseHandle(dhpdev);
     return nullptr;

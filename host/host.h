@@ -116,6 +116,7 @@ extern const HostVerb kLockVerb;
 extern const HostVerb kPluginsVerb;
 extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
+extern const HostVerb kJobHeaderVerb;
 extern const HostVerb kJobDecodeVerb;
 
 } // namespace zelp::host

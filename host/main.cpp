@@ -27,6 +27,7 @@ const HostVerb* const kVerbs[] = {
     &kPluginsVerb,
     &kJobControlVerb,
     &kGdiVerb,
+    &kJobHeaderVerb,
     &kJobDecodeVerb,
 };
 // clang-format on

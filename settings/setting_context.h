@@ -95,6 +95,16 @@ struct JobControlBinding {
     WORD version;
 };
 
+// A paper set the graphics driver saves at a document's start and puts back
+// for the device-mode snapshot of a page: the output paper, the scaling
+// switch and the scale type.  Saved while mark is 1.
+struct DocPaperSet {
+    DWORD mark;
+    LONG outPaperSize;
+    LONG scale;
+    LONG scaleType;
+};
+
 // The fields of the work area in use.  Later fields are carved out of the
 // reserved tail of WorkArea, which keeps the area at its fixed size.
 struct WorkAreaFields {
@@ -185,6 +195,8 @@ struct WorkAreaFields {
     WORD resolutionNotice;
     // The job-control component, bound while the context works with it.
     JobControlBinding jobControl;
+    // The graphics driver's two saved paper sets of the open document.
+    DocPaperSet docPaperSets[2];
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

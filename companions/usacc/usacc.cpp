@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -266,6 +267,92 @@ DWORD GetAttributes(void* session, DWORD id, DWORD* attributes) {
     return 0;
 }
 
+// The cipher (version 642).  Mode 4 turns each byte b into b ^ 0x5A; mode 2
+// (keyed by parameter 256) into b ^ 0x5A ^ k, k cycling over the low bytes
+// of the user name and then the network key; mode 1 writes the bytes as
+// upper-case hexadecimal text.  "Cipher" (REG_DWORD) 0 in the machine key
+// withholds the cipher; "CipherExtra" adds that many bytes to every result
+// of mode 1 (a component that answers more than a password can hold).
+struct Cipher {
+    DWORD mode;
+    std::string key;
+};
+
+DWORD CipherOpen(DWORD mode, void** handle) {
+    if (handle == nullptr || (mode != 1 && mode != 2 && mode != 4)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    auto* c = new (std::nothrow) Cipher{mode, {}};
+    if (c == nullptr) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    *handle = c;
+    return 0;
+}
+
+DWORD CipherClose(void* handle) {
+    auto* c = static_cast<Cipher*>(handle);
+    if (c == nullptr) {
+        return ERROR_INVALID_HANDLE;
+    }
+    std::fill(c->key.begin(), c->key.end(), '\0');
+    delete c;
+    return 0;
+}
+
+DWORD CipherSetParameter(void* handle, DWORD id, const void* data, DWORD size) {
+    auto* c = static_cast<Cipher*>(handle);
+    if (c == nullptr || id != kJobCipherIdentityParameter || c->mode != kJobCipherKeyed ||
+        data == nullptr || size != sizeof(JobControlCipherIdentity)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    const auto* pair = static_cast<const JobControlCipherIdentity*>(data);
+    c->key.clear();
+    for (const WCHAR* text : {pair->userName, pair->networkKey}) {
+        for (const WCHAR* p = text; p != nullptr && *p != 0; ++p) {
+            c->key += static_cast<char>(*p & 0xFF);
+        }
+    }
+    return 0;
+}
+
+DWORD CipherTransform(void* handle, const void* input, DWORD inputSize, void* output,
+                      DWORD outputSize, DWORD* outputLength) {
+    auto* c = static_cast<Cipher*>(handle);
+    if (c == nullptr || outputLength == nullptr || (input == nullptr && inputSize != 0)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    const auto* in = static_cast<const unsigned char*>(input);
+    std::string result;
+    if (c->mode == kJobCipherFinal) {
+        static const char kHex[] = "0123456789ABCDEF";
+        for (DWORD i = 0; i < inputSize; ++i) {
+            result += kHex[in[i] >> 4];
+            result += kHex[in[i] & 0xF];
+        }
+        result.append(MachineSetting(u"CipherExtra", 0) & 0xFFFF, 'X');
+    } else {
+        for (DWORD i = 0; i < inputSize; ++i) {
+            unsigned char k = 0x5A;
+            if (c->mode == kJobCipherKeyed && !c->key.empty()) {
+                k ^= static_cast<unsigned char>(c->key[i % c->key.size()]);
+            }
+            result += static_cast<char>(in[i] ^ k);
+        }
+    }
+    *outputLength = static_cast<DWORD>(result.size());
+    if (output == nullptr && outputSize == 0) {
+        return 0;
+    }
+    if (output == nullptr || outputSize < result.size()) {
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    std::memcpy(output, result.data(), result.size());
+    return 0;
+}
+
+JobControlCipherInterface gCipher = {CipherOpen, CipherClose, CipherSetParameter, CipherTransform};
+
 JobControlInterface gInterface = {Open,        Close,    GetValue,     SetValue,     DiscardValue,
                                   SetLanguage, BeginEnd, GetValueWord, GetAttributes};
 
@@ -276,6 +363,13 @@ ZELP_EXPORT DWORD JCGetInterface(WORD version, JobControlInterface** iface) {
         return ERROR_INVALID_PARAMETER;
     }
     *iface = nullptr;
+    if (version == kJobControlCipherVersion) {
+        if (MachineSetting(u"Cipher", 1) == 0) {
+            return ERROR_NOT_SUPPORTED;
+        }
+        *iface = reinterpret_cast<JobControlInterface*>(&gCipher);
+        return 0;
+    }
     if (version != MachineSetting(u"Version", kJobControlVersion)) {
         return ERROR_NOT_SUPPORTED;
     }
@@ -285,6 +379,8 @@ ZELP_EXPORT DWORD JCGetInterface(WORD version, JobControlInterface** iface) {
 
 #ifndef USACC_WITHOUT_DISPOSE
 ZELP_EXPORT DWORD JCDisposeInterface(JobControlInterface* iface) {
-    return iface == &gInterface ? 0 : ERROR_INVALID_PARAMETER;
+    return iface == &gInterface || iface == reinterpret_cast<JobControlInterface*>(&gCipher)
+               ? 0
+               : ERROR_INVALID_PARAMETER;
 }
 #endif
