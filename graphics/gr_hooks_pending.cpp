@@ -1,6 +1,5 @@
-// The hooks of the printing road (document and page control, surfaces and
-// banding, drawing, escapes, brushes and colour transforms) until that road
-// is built: each checks its Pdev like every hook, then refuses the call
+// The hooks of the printing road not built yet (surfaces and banding,
+// drawing, brushes and colour transforms): each checks its Pdev like every hook, then refuses the call
 // with ERROR_NOT_SUPPORTED, so that GDI fails the job cleanly instead of
 // printing nothing as if it had succeeded.
 #include "graphics/gr_pdev.h"
@@ -36,18 +35,6 @@ void DrvDisableSurface(DHPDEV dhpdev) {
         SetLastError(ERROR_INVALID_PARAMETER);
     }
 }
-BOOL DrvStartPage(SURFOBJ* pso) {
-    return Refuse(PdevOf(pso));
-}
-BOOL DrvSendPage(SURFOBJ* pso) {
-    return Refuse(PdevOf(pso));
-}
-BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD) {
-    return Refuse(PdevOf(pso));
-}
-BOOL DrvEndDoc(SURFOBJ* pso, FLONG) {
-    return Refuse(PdevOf(pso));
-}
 BOOL DrvStartBanding(SURFOBJ* pso, POINTL*) {
     return Refuse(PdevOf(pso));
 }
@@ -82,10 +69,6 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*
 }
 BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
     return Refuse(PdevOf(target));
-}
-ULONG DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) {
-    Refuse(PdevOf(pso));
-    return 0;
 }
 ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) {
     RefuseHandle(dhpdev);

@@ -47,6 +47,8 @@ ItemRecord* FindItem(SettingContext* ctx, const std::string& name) {
     return nullptr;
 }
 
+} // namespace
+
 // The printer's device mode with the values set through validation and the
 // rules; "" when it was built, else why not.
 std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
@@ -120,6 +122,8 @@ PFN FindHook(const DRVENABLEDATA& ded, ULONG index) {
     }
     return nullptr;
 }
+
+namespace {
 
 template <class F> F As(PFN p) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(p));

@@ -2,6 +2,7 @@
 // code (its operands, options and help), registered in main.cpp's table.
 #pragma once
 
+#include "platform/gdi_types.h"
 #include "platform/types.h"
 
 #include <cstdio>
@@ -102,6 +103,14 @@ void PrintLocks(SettingContext* ctx);
 // The lock that holds the item's value ("the colour lock (...)"), or "".
 std::string LockHolding(SettingContext* ctx, const ItemRecord* record);
 
+// GDI's side of a printer's graphics driver (gdi and print): the printer's
+// device mode with ITEM=VALUE pairs set and checked ("" when built, else
+// why not), the graphics library's path, and a hook of the enabled driver.
+std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
+                         std::vector<BYTE>& devmode);
+std::string DriverPath(HANDLE printer);
+PFN FindHook(const DRVENABLEDATA& ded, ULONG index);
+
 // The verbs, one per command file.
 extern const HostVerb kMachineInitVerb;
 extern const HostVerb kMachineShowVerb;
@@ -118,5 +127,6 @@ extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
 extern const HostVerb kJobHeaderVerb;
 extern const HostVerb kJobDecodeVerb;
+extern const HostVerb kPrintVerb;
 
 } // namespace zelp::host
