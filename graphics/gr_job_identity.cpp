@@ -23,7 +23,6 @@
 namespace {
 
 constexpr DWORD kAuthModeItem = 10354;
-constexpr DWORD kAuthUserItem = 1112;
 constexpr DWORD kAuthPasswordItem = 1113;
 constexpr DWORD kAuthUserValue = 9;
 constexpr DWORD kAuthPasswordValue = 10;

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr DWORD kCopies = 12, kColor = 15, kNup = 56, kSort = 61, kImagePrint = 174, kOutPaper = 46,
-                kScale = 55, kScaleType = 87, kUserCode = 203, kOwner = 204, kPreviewFlag = 561,
+constexpr DWORD kCopies = 12, kNup = 56, kSort = 61, kImagePrint = 174, kOutPaper = 46, kScale = 55,
+                kScaleType = 87, kUserCode = 203, kOwner = 204, kPreviewFlag = 561,
                 kAuthUser = 1112, kTelLine = 232;
 
 class DocumentSettingsTest : public GraphicsTest {
