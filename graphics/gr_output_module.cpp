@@ -156,6 +156,7 @@ BOOL GrBindOutput(Pdev* pdev, DWORD jobId) {
     WCHAR modulePath[MAX_PATH] = {};
     const BOOL havePath = GrSetDriverPath(pdev, pdev->hPrinter, modulePath, TRUE);
     channel.moduleInstance = nullptr;
+    CfgFreePluginIdList(pdev->filterChain); // the chain of an earlier document
     pdev->filterChain = nullptr;
     if (pdev->filterPresent != 0) {
         char ansi[2 * MAX_PATH + 2] = {};

@@ -110,6 +110,11 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
                          std::vector<BYTE>& devmode);
 std::string DriverPath(HANDLE printer);
 PFN FindHook(const DRVENABLEDATA& ded, ULONG index);
+// Opens printer NAME, builds its device mode with the pairs (none: empty)
+// and loads its graphics library: kExitOk, or the exit code after the
+// message (nothing is left open then).
+int OpenPrinterDriver(const std::string& name, const std::vector<std::string>& pairs,
+                      HANDLE* printer, std::vector<BYTE>& devmode, HMODULE* library);
 
 // The verbs, one per command file.
 extern const HostVerb kMachineInitVerb;

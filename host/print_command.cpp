@@ -191,25 +191,11 @@ int PrintRun(const HostArgs& args) {
         pages = static_cast<int>(n);
     }
     HANDLE printer = nullptr;
-    int exitCode = kExitOk;
-    if (!OpenNamedPrinter(name, &printer, &exitCode)) {
-        return exitCode;
-    }
+    HMODULE library = nullptr;
     std::vector<BYTE> devmode;
-    if (!pairs.empty()) {
-        const std::string why = BuildDevmode(printer, pairs, devmode);
-        if (!why.empty()) {
-            ClosePrinter(printer);
-            return Fail(why);
-        }
-    }
-    const std::string path = DriverPath(printer);
-    HMODULE library = path.empty() ? nullptr : LoadLibraryW(W(path).c_str());
-    if (library == nullptr) {
-        const DWORD error = GetLastError();
-        ClosePrinter(printer);
-        return Fail("cannot load the graphics library \"" + path + "\" of printer \"" + name +
-                    "\": " + ErrorText(error));
+    const int opened = OpenPrinterDriver(name, pairs, &printer, devmode, &library);
+    if (opened != kExitOk) {
+        return opened;
     }
     auto enableDriver =
         platform::ProcAs<PfnEnableDriver>(GetProcAddress(library, "DrvEnableDriver"));

@@ -1,9 +1,9 @@
 #include "platform/spooler.h"
 #include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/registry_store.h"
 #include "platform/file.h"
+#include "platform/machine.h"
 #include "platform/registry.h"
+#include "platform/registry_store.h"
 
 #include <cerrno>
 #include <ctime>
@@ -1424,6 +1424,18 @@ void DiscardJob(HANDLE h, OpenJob& job) {
     DropJob(h, job.jobId);
 }
 
+// Takes the document open on a handle away from it; false when none is.
+bool TakeOpenJob(HANDLE h, OpenJob& job) {
+    std::lock_guard<std::mutex> lock(gHandleLock);
+    auto it = OpenJobs().find(reinterpret_cast<std::uintptr_t>(h));
+    if (it == OpenJobs().end()) {
+        return false;
+    }
+    job = std::move(it->second);
+    OpenJobs().erase(it);
+    return true;
+}
+
 bool IsHandleOpen(HANDLE h) {
     std::lock_guard<std::mutex> lock(gHandleLock);
     return Handles().count(reinterpret_cast<std::uintptr_t>(h)) != 0;
@@ -1476,9 +1488,8 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     const std::u16string spool = JobSpoolFile(jobId);
     std::u16string part = spool.substr(0, spool.size() - 3) + u"TMP";
     std::string folder;
-    if (rc == ERROR_SUCCESS &&
-        (!MapPath(kSpoolFolder, folder) || !MapPath(spool, job.finalPath) ||
-         !MapPath(part, job.partPath))) {
+    if (rc == ERROR_SUCCESS && (!MapPath(kSpoolFolder, folder) || !MapPath(spool, job.finalPath) ||
+                                !MapPath(part, job.partPath))) {
         rc = ERROR_PATH_NOT_FOUND;
     }
     if (rc == ERROR_SUCCESS) {
@@ -1564,14 +1575,8 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
 
 BOOL EndDocPrinter(HANDLE hPrinter) {
     OpenJob job;
-    {
-        std::lock_guard<std::mutex> lock(gHandleLock);
-        auto it = OpenJobs().find(reinterpret_cast<std::uintptr_t>(hPrinter));
-        if (it == OpenJobs().end()) {
-            return Fail(ERROR_SPL_NO_STARTDOC);
-        }
-        job = std::move(it->second);
-        OpenJobs().erase(it);
+    if (!TakeOpenJob(hPrinter, job)) {
+        return Fail(ERROR_SPL_NO_STARTDOC);
     }
     bool whole = !job.failed && fsync(job.fd) == 0;
     whole = close(job.fd) == 0 && whole;
@@ -1588,26 +1593,20 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
         return Fail(ERROR_WRITE_FAULT);
     }
     const DWORD size = job.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(job.size);
-    DWORD rc = ChangeJob(hPrinter, job.jobId, false, [&](Session& s, KeyId key,
-                                                         const OpenPrinterRec&) {
-        LONG r = s.SetDword(key, u"Status", JOB_STATUS_COMPLETE);
-        r = r ? r : s.SetDword(key, u"Pages", job.pages);
-        r = r ? r : s.SetDword(key, u"Size", size);
-        return static_cast<DWORD>(r);
-    });
+    DWORD rc =
+        ChangeJob(hPrinter, job.jobId, false, [&](Session& s, KeyId key, const OpenPrinterRec&) {
+            LONG r = s.SetDword(key, u"Status", JOB_STATUS_COMPLETE);
+            r = r ? r : s.SetDword(key, u"Pages", job.pages);
+            r = r ? r : s.SetDword(key, u"Size", size);
+            return static_cast<DWORD>(r);
+        });
     return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
 }
 
 BOOL AbortPrinter(HANDLE hPrinter) {
     OpenJob job;
-    {
-        std::lock_guard<std::mutex> lock(gHandleLock);
-        auto it = OpenJobs().find(reinterpret_cast<std::uintptr_t>(hPrinter));
-        if (it == OpenJobs().end()) {
-            return Fail(ERROR_SPL_NO_STARTDOC);
-        }
-        job = std::move(it->second);
-        OpenJobs().erase(it);
+    if (!TakeOpenJob(hPrinter, job)) {
+        return Fail(ERROR_SPL_NO_STARTDOC);
     }
     DiscardJob(hPrinter, job);
     return TRUE;

@@ -4,6 +4,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 #include "graphics/gr_document.h"
+#include "graphics/gr_job_identity.h"
 #include "graphics/gr_output_module.h"
 #include "graphics/gr_records.h"
 #include "graphics/jobdecode/job_decode.h"
@@ -467,6 +468,24 @@ TEST(JobNameLine, Table) {
         EXPECT_EQ(std::string(line, n), expected);
         EXPECT_LE(n, kGrJobNameLineMax);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintRoadTest, JobUserComesFromTheSpoolersRecord) {
+    const DWORD jobId = StartJob();
+    ASSERT_NE(jobId, 0u);
+    WCHAR user[64] = {};
+    ASSERT_TRUE(GrQueryJobUserName(printer, jobId, user, 64));
+    EXPECT_EQ(std::u16string(user), zelp::platform::Facts().userName);
+    WCHAR small[3] = {};
+    ASSERT_TRUE(GrQueryJobUserName(printer, jobId, small, 3)); // cut and terminated
+    EXPECT_EQ(std::u16string(small), zelp::platform::Facts().userName.substr(0, 2));
+    EXPECT_FALSE(GrQueryJobUserName(printer, jobId + 7, user, 64));
+    EXPECT_EQ(user[0], 0);
+    ASSERT_TRUE(AbortPrinter(printer));
 }
 
 } // namespace

@@ -88,7 +88,7 @@ TEST_F(JobControlCommandTest, PrinterAddInstallsTheComponentOrNothing) {
     zelp::test::TempMachine fresh;
     const std::string partial = fresh.root() + "/libs";
     std::filesystem::create_directories(partial);
-    for (const char* lib : {"libzelpgr.so", "libzelpui.so", "libzelpexc.so"}) {
+    for (const char* lib : {"libzelpgr.so", "libzelpui.so", "libzelpexc.so", "libzloutput.so"}) {
         std::filesystem::copy_file(kLibs + "/" + lib, partial + "/" + lib);
     }
     const HostResult refused = Add({"--job-control"}, partial);

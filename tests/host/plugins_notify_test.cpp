@@ -60,7 +60,7 @@ TEST_F(MachineTest, PrinterAddNotifyInstallsTheNotificationLibrary) {
     // A library folder without the notification library adds nothing.
     const std::string partial = machine.root() + "/libs";
     std::filesystem::create_directories(partial);
-    for (const char* lib : {"libzelpgr.so", "libzelpui.so", "libzelpexc.so"}) {
+    for (const char* lib : {"libzelpgr.so", "libzelpui.so", "libzelpexc.so", "libzloutput.so"}) {
         std::filesystem::copy_file(kLibs + "/" + lib, partial + "/" + lib);
     }
     auto refused =
