@@ -489,3 +489,33 @@ TEST_F(PrintRoadTest, JobUserComesFromTheSpoolersRecord) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintRoadTest, DeviceResetContinuesTheJobWithAFreshJobHeader) {
+    EnableDevice();
+    e.pdev->emfSpool = 0;
+    const DWORD jobId = StartJob();
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"Reset"), jobId));
+    ASSERT_TRUE(Pages(1));
+    Enabled second = Enable(nullptr);
+    ASSERT_NE(second.pdev, nullptr);
+    ASSERT_TRUE(
+        DrvResetPDEV(reinterpret_cast<DHPDEV>(e.pdev), reinterpret_cast<DHPDEV>(second.pdev)));
+    DrvDisablePDEV(reinterpret_cast<DHPDEV>(e.pdev));
+    e = second;
+    so.dhpdev = reinterpret_cast<DHPDEV>(e.pdev);
+    ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"Reset"), jobId)); // keeps the binding
+    ASSERT_TRUE(Pages(1));
+    EXPECT_EQ(e.pdev->pageCount, 2);
+    EXPECT_EQ(e.pdev->flags & kPdevContinued, 0u);
+    ASSERT_TRUE(DrvEndDoc(&so, 0));
+    ASSERT_TRUE(EndDocPrinter(printer));
+    const auto stream = SpoolFile(jobId);
+    const auto listing = zelp::jobdecode::JobDecodeStream(stream.data(), stream.size());
+    ASSERT_TRUE(listing.ok) << listing.fault;
+    EXPECT_EQ(PacketTypes(listing),
+              (std::vector<int>{243, 243, 244, 240, 245, 241, 243, 244, 240, 245, 241}));
+}
+
+} // namespace
