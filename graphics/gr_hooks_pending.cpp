@@ -1,7 +1,7 @@
 // The hooks of the printing road not built yet (surfaces and banding,
-// drawing, brushes and colour transforms): each checks its Pdev like every hook, then refuses the call
-// with ERROR_NOT_SUPPORTED, so that GDI fails the job cleanly instead of
-// printing nothing as if it had succeeded.
+// drawing, brushes and colour transforms): each checks its Pdev like every
+// hook, then refuses the call with ERROR_NOT_SUPPORTED, so that GDI fails
+// the job cleanly instead of printing nothing as if it had succeeded.
 #include "graphics/gr_pdev.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
