@@ -1,8 +1,7 @@
-// The hooks of the printing road (document and page control, surfaces and
-// banding, drawing, escapes, brushes and colour transforms) until that road
-// is built: each checks its Pdev like every hook, then refuses the call
-// with ERROR_NOT_SUPPORTED, so that GDI fails the job cleanly instead of
-// printing nothing as if it had succeeded.
+// The hooks of the printing road not built yet (surfaces and banding,
+// drawing, brushes and colour transforms): each checks its Pdev like every
+// hook, then refuses the call with ERROR_NOT_SUPPORTED, so that GDI fails
+// the job cleanly instead of printing nothing as if it had succeeded.
 #include "graphics/gr_pdev.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
@@ -36,18 +35,6 @@ void DrvDisableSurface(DHPDEV dhpdev) {
         SetLastError(ERROR_INVALID_PARAMETER);
     }
 }
-BOOL DrvStartPage(SURFOBJ* pso) {
-    return Refuse(PdevOf(pso));
-}
-BOOL DrvSendPage(SURFOBJ* pso) {
-    return Refuse(PdevOf(pso));
-}
-BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD) {
-    return Refuse(PdevOf(pso));
-}
-BOOL DrvEndDoc(SURFOBJ* pso, FLONG) {
-    return Refuse(PdevOf(pso));
-}
 BOOL DrvStartBanding(SURFOBJ* pso, POINTL*) {
     return Refuse(PdevOf(pso));
 }
@@ -71,10 +58,6 @@ BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
 }
 BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
     return Refuse(PdevOf(target));
-}
-ULONG DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) {
-    Refuse(PdevOf(pso));
-    return 0;
 }
 ULONG DrvDitherColor(DHPDEV dhpdev, ULONG, ULONG, ULONG*) {
     RefuseHandle(dhpdev);

@@ -47,6 +47,8 @@ ItemRecord* FindItem(SettingContext* ctx, const std::string& name) {
     return nullptr;
 }
 
+} // namespace
+
 // The printer's device mode with the values set through validation and the
 // rules; "" when it was built, else why not.
 std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
@@ -120,6 +122,32 @@ PFN FindHook(const DRVENABLEDATA& ded, ULONG index) {
     }
     return nullptr;
 }
+
+int OpenPrinterDriver(const std::string& name, const std::vector<std::string>& pairs,
+                      HANDLE* printer, std::vector<BYTE>& devmode, HMODULE* library) {
+    int exitCode = kExitOk;
+    if (!OpenNamedPrinter(name, printer, &exitCode)) {
+        return exitCode;
+    }
+    if (!pairs.empty()) {
+        const std::string why = BuildDevmode(*printer, pairs, devmode);
+        if (!why.empty()) {
+            ClosePrinter(*printer);
+            return Fail(why);
+        }
+    }
+    const std::string path = DriverPath(*printer);
+    *library = path.empty() ? nullptr : LoadLibraryW(W(path).c_str());
+    if (*library == nullptr) {
+        const DWORD error = GetLastError();
+        ClosePrinter(*printer);
+        return Fail("cannot load the graphics library \"" + path + "\" of printer \"" + name +
+                    "\": " + ErrorText(error));
+    }
+    return kExitOk;
+}
+
+namespace {
 
 template <class F> F As(PFN p) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(p));
@@ -204,25 +232,11 @@ int GdiRun(const HostArgs& args) {
         }
     }
     HANDLE printer = nullptr;
-    int exitCode = kExitOk;
-    if (!OpenNamedPrinter(name, &printer, &exitCode)) {
-        return exitCode;
-    }
+    HMODULE library = nullptr;
     std::vector<BYTE> devmode;
-    if (!pairs.empty()) {
-        const std::string why = BuildDevmode(printer, pairs, devmode);
-        if (!why.empty()) {
-            ClosePrinter(printer);
-            return Fail(why);
-        }
-    }
-    const std::string path = DriverPath(printer);
-    HMODULE library = path.empty() ? nullptr : LoadLibraryW(W(path).c_str());
-    if (library == nullptr) {
-        const DWORD error = GetLastError();
-        ClosePrinter(printer);
-        return Fail("cannot load the graphics library \"" + path + "\" of printer \"" + name +
-                    "\": " + ErrorText(error));
+    const int opened = OpenPrinterDriver(name, pairs, &printer, devmode, &library);
+    if (opened != kExitOk) {
+        return opened;
     }
     int rc = kExitOk;
     auto enableDriver =

@@ -2,6 +2,7 @@
 // code (its operands, options and help), registered in main.cpp's table.
 #pragma once
 
+#include "platform/gdi_types.h"
 #include "platform/types.h"
 
 #include <cstdio>
@@ -116,6 +117,19 @@ std::string LockHolding(SettingContext* ctx, const ItemRecord* record);
 // the spooler keeps it); kExitOk, or the failure printed.
 int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode);
 
+// GDI's side of a printer's graphics driver (gdi and print): the printer's
+// device mode with ITEM=VALUE pairs set and checked ("" when built, else
+// why not), the graphics library's path, and a hook of the enabled driver.
+std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
+                         std::vector<BYTE>& devmode);
+std::string DriverPath(HANDLE printer);
+PFN FindHook(const DRVENABLEDATA& ded, ULONG index);
+// Opens printer NAME, builds its device mode with the pairs (none: empty)
+// and loads its graphics library: kExitOk, or the exit code after the
+// message (nothing is left open then).
+int OpenPrinterDriver(const std::string& name, const std::vector<std::string>& pairs,
+                      HANDLE* printer, std::vector<BYTE>& devmode, HMODULE* library);
+
 // The verbs, one per command file.
 extern const HostVerb kMachineInitVerb;
 extern const HostVerb kMachineShowVerb;
@@ -147,5 +161,6 @@ extern const HostVerb kCommitVerb;
 extern const HostVerb kSettingsFileSaveVerb;
 extern const HostVerb kSettingsFileLoadVerb;
 extern const HostVerb kSettingsFileShowVerb;
+extern const HostVerb kPrintVerb;
 
 } // namespace zelp::host

@@ -44,6 +44,7 @@ const HostVerb* const kVerbs[] = {
     &kSettingsFileSaveVerb,
     &kSettingsFileLoadVerb,
     &kSettingsFileShowVerb,
+    &kPrintVerb,
 };
 // clang-format on
 

@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 #include "platform/module_resource.h"
 #include "platform/security.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -407,6 +408,21 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
 
 HMODULE LoadLibraryW(LPCWSTR fileName) {
     return LoadLibraryExW(fileName, nullptr, 0);
+}
+
+HMODULE LoadLibraryA(LPCSTR fileName) {
+    if (fileName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const int n = MultiByteToWideChar(CP_ACP, 0, fileName, -1, nullptr, 0);
+    if (n <= 0) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    std::u16string wide(static_cast<std::size_t>(n), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, fileName, -1, wide.data(), n);
+    return LoadLibraryExW(wide.c_str(), nullptr, 0);
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {

@@ -59,6 +59,8 @@ extern "C" {
 // load, as a library without code; a damaged one is ERROR_BAD_EXE_FORMAT.
 ZELP_PLATFORM_API HMODULE LoadLibraryW(LPCWSTR fileName);
 ZELP_PLATFORM_API HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
+// LoadLibraryW of a path in the system code page.
+ZELP_PLATFORM_API HMODULE LoadLibraryA(LPCSTR fileName);
 // An export of the module itself by name; null with ERROR_PROC_NOT_FOUND
 // (ordinals are not supported), ERROR_MOD_NOT_FOUND for a bad module.
 ZELP_PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);

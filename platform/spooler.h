@@ -11,6 +11,9 @@
 
 #include "platform/types.h"
 
+#include <cstddef>
+#include <string>
+
 using LPHANDLE = HANDLE*;
 using PSECURITY_DESCRIPTOR = void*;
 
@@ -164,6 +167,75 @@ static_assert(offsetof(DRIVER_INFO_3W, pHelpFile) == 48);
 static_assert(offsetof(DRIVER_INFO_3W, pDefaultDataType) == 72);
 static_assert(sizeof(PRINTER_ENUM_VALUESW) == 32 && offsetof(PRINTER_ENUM_VALUESW, pData) == 16);
 
+// Job status bits.
+#define JOB_STATUS_PAUSED 0x00000001u
+#define JOB_STATUS_ERROR 0x00000002u
+#define JOB_STATUS_DELETING 0x00000004u
+#define JOB_STATUS_SPOOLING 0x00000008u
+#define JOB_STATUS_COMPLETE 0x00001000u
+
+struct DOC_INFO_1W {
+    LPWSTR pDocName;
+    LPWSTR pOutputFile;
+    LPWSTR pDatatype;
+};
+
+struct JOB_INFO_1W {
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pDatatype;
+    LPWSTR pStatus;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD TotalPages;
+    DWORD PagesPrinted;
+    SYSTEMTIME Submitted;
+};
+
+struct JOB_INFO_2W {
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pNotifyName;
+    LPWSTR pDatatype;
+    LPWSTR pPrintProcessor;
+    LPWSTR pParameters;
+    LPWSTR pDriverName;
+    LPDEVMODEW pDevMode;
+    LPWSTR pStatus;
+    PSECURITY_DESCRIPTOR pSecurityDescriptor;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD TotalPages;
+    DWORD Size;
+    SYSTEMTIME Submitted;
+    DWORD Time;
+    DWORD PagesPrinted;
+};
+static_assert(sizeof(DOC_INFO_1W) == 24);
+static_assert(sizeof(JOB_INFO_1W) == 96 && offsetof(JOB_INFO_1W, Status) == 56);
+static_assert(offsetof(JOB_INFO_1W, Submitted) == 76);
+static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, Status) == 104);
+static_assert(offsetof(JOB_INFO_2W, Size) == 128 && offsetof(JOB_INFO_2W, Submitted) == 132);
+static_assert(offsetof(JOB_INFO_2W, PagesPrinted) == 152);
+
+namespace zelp::platform {
+// The Windows path of a job's spool file in the machine's spool folder
+// ("C:\Windows\System32\spool\PRINTERS\00012.SPL"): it exists once the job
+// was ended whole.  While the job is written its bytes are in the same name
+// with ".TMP" in place of ".SPL".
+ZELP_PLATFORM_API std::u16string JobSpoolFile(DWORD jobId);
+} // namespace zelp::platform
+
 extern "C" {
 // Opens a printer by name ("Name" on this machine, "\\SERVER\Name" on a
 // print server).  Without defaults the handle has PRINTER_ACCESS_USE; only a
@@ -218,4 +290,20 @@ ZELP_PLATFORM_API BOOL AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
 ZELP_PLATFORM_API HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter);
 // Adds the current user's connection to "\\SERVER\Name".
 ZELP_PLATFORM_API BOOL AddPrinterConnectionW(LPWSTR pName);
+
+// Jobs.  A document started on a printer handle is a job of the spooler: its
+// record (document, user, pages, size, status) is kept under the printer for
+// GetJobW, and its bytes go to a spool file named by the job id.  Only a
+// job ended whole becomes its spool file: a write that failed makes
+// EndDocPrinter fail, and a failed or aborted job leaves no spool file.
+// StartDocPrinterW: level 1; the job id, or 0.
+ZELP_PLATFORM_API DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
+ZELP_PLATFORM_API BOOL StartPagePrinter(HANDLE hPrinter);
+ZELP_PLATFORM_API BOOL EndPagePrinter(HANDLE hPrinter);
+ZELP_PLATFORM_API BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+ZELP_PLATFORM_API BOOL EndDocPrinter(HANDLE hPrinter);
+ZELP_PLATFORM_API BOOL AbortPrinter(HANDLE hPrinter);
+// Levels 1 and 2 of a job of the printer.
+ZELP_PLATFORM_API BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                               LPDWORD pcbNeeded);
 }

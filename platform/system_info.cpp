@@ -3,6 +3,8 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <optional>
+#include <mutex>
 #include <cstring>
 #include <string>
 
@@ -274,7 +276,28 @@ int CopyOut(const std::u16string& text, LPWSTR buffer, int size) {
     return needed;
 }
 
+// The variables this process set (SetEnvironmentVariableW): they hide the
+// machine's own of the same name.  An empty optional is a removed variable.
+std::mutex gProcessEnvironmentLock;
+std::vector<std::pair<std::u16string, std::optional<std::u16string>>>& ProcessEnvironment() {
+    static auto* variables =
+        new std::vector<std::pair<std::u16string, std::optional<std::u16string>>>();
+    return *variables;
+}
+
 bool Environment(std::u16string_view name, std::u16string& value) {
+    {
+        std::lock_guard<std::mutex> lock(gProcessEnvironmentLock);
+        for (const auto& [key, v] : ProcessEnvironment()) {
+            if (EqualNoCase(name, key)) {
+                if (!v) {
+                    return false;
+                }
+                value = *v;
+                return true;
+            }
+        }
+    }
     const MachineFacts& f = Facts();
     std::u16string profile = u"C:\\Users\\" + f.userName;
     const std::pair<const char16_t*, std::u16string> table[] = {
@@ -293,6 +316,7 @@ bool Environment(std::u16string_view name, std::u16string& value) {
         {u"COMPUTERNAME", f.computerName},
         {u"OS", u"Windows_NT"},
         {u"PROCESSOR_ARCHITECTURE", f.is64Bit ? u"AMD64" : u"x86"},
+        {u"Path", u"C:\\Windows\\System32;C:\\Windows"},
     };
     for (const auto& [key, v] : table) {
         if (EqualNoCase(name, key)) {
@@ -500,5 +524,26 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
     std::copy(value.begin(), value.end(), buffer);
     buffer[value.size()] = 0;
     return static_cast<DWORD>(value.size());
+}
+
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
+    if (!name || !name[0] || std::u16string_view(name).find(u'=') != std::u16string_view::npos) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(gProcessEnvironmentLock);
+    auto& variables = ProcessEnvironment();
+    std::optional<std::u16string> v;
+    if (value) {
+        v = std::u16string(value);
+    }
+    for (auto& [key, old] : variables) {
+        if (EqualNoCase(name, key)) {
+            old = std::move(v);
+            return TRUE;
+        }
+    }
+    variables.emplace_back(name, std::move(v));
+    return TRUE;
 }
 }

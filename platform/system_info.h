@@ -126,8 +126,12 @@ ZELP_PLATFORM_API int GetLocaleInfoW(LCID locale, DWORD type, LPWSTR buffer, int
 
 // The machine's environment: SystemRoot, windir, SystemDrive, ProgramFiles,
 // ProgramData, ALLUSERSPROFILE, USERPROFILE, TEMP, TMP, USERNAME,
-// COMPUTERNAME, OS and PROCESSOR_ARCHITECTURE (names without regard to case).
+// COMPUTERNAME, OS, PROCESSOR_ARCHITECTURE and Path (names without regard to
+// case), and the variables the process set.
 // The length, or the size needed with the terminator; 0 with
 // ERROR_ENVVAR_NOT_FOUND.
 ZELP_PLATFORM_API DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+// Sets (or, with a null value, removes) a variable of this process; PATH
+// starts as the machine's "C:\Windows\System32;C:\Windows".
+ZELP_PLATFORM_API BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 }

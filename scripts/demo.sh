@@ -22,6 +22,11 @@ echo "== the sample printer's description, compiled"
 "$host" description check data/sample/ZLP186.ZPD
 echo "== the sample printer's compiled description (beginning)"
 "$host" description dump "ZELP Sample 186" | sed -n 1,30p
+echo "== one page of the built-in test document on the sample printer"
+"$host" print "ZELP Sample 186" --pages 1 | tee "$ZELP_MACHINE/print.log"
+job=$(sed -n 's/^ *\(\/.*\.SPL\)$/\1/p' "$ZELP_MACHINE/print.log" | head -1)
+echo "== the job file, decoded"
+"$host" job decode "$job"
 cat <<EXPLORE
 == go on exploring this machine root
     export ZELP_MACHINE="$ZELP_MACHINE"
@@ -31,4 +36,5 @@ cat <<EXPLORE
     $host devmode "ZELP Sample 186" --set dmCopies=5 --set dmPaperSize=IDS_PAPERSIZE_43
     $host description dump "ZELP Sample 186" | less
     $host printer add "Second Sample" --driver-dir data/sample
+    $host print "ZELP Sample 186" --pages 3 --set dmCopies=2
 EXPLORE

@@ -129,6 +129,8 @@ struct DocPaperSet {
 
 // The fields of the work area in use.  Later fields are carved out of the
 // reserved tail of WorkArea, which keeps the area at its fixed size.
+constexpr DWORD kEscapeTextChars = 256;
+
 struct WorkAreaFields {
     // Settings history: level 0 is the most recent.
     SettingsBlock* historyBlocks[kHistoryLevels];
@@ -226,6 +228,9 @@ struct WorkAreaFields {
     PropertySheetState sheet;
     // The graphics driver's two saved paper sets of the open document.
     DocPaperSet docPaperSets[2];
+    // The text an application hands the graphics driver with its private
+    // escape 121 (cut to the slot, always terminated).
+    WCHAR escapeText[kEscapeTextChars];
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

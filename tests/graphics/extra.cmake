@@ -5,3 +5,15 @@ add_dependencies(zelp_graphics_tests zelphost zelpui zelpgr zelpexc jobdone)
 # The job-identity tests install the job-control stand-in as "USACC64.DLL".
 add_dependencies(zelp_graphics_tests usacc)
 target_link_libraries(zelp_graphics_tests PRIVATE zelpjobdecode)
+# The print road installs the output module stand-in with the sample printer,
+# and a test filter plug-in (and one that refuses to open) in front of it.
+add_dependencies(zelp_graphics_tests zloutput zloutput_minimal)
+foreach(variant IN ITEMS passthrough refusing)
+  add_library(zelp_graphics_filter_${variant} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/filter_passthrough.cpp)
+  target_include_directories(zelp_graphics_filter_${variant} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(zelp_graphics_filter_${variant} PRIVATE zelpplatform)
+  set_target_properties(zelp_graphics_filter_${variant} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+  zelp_warnings(zelp_graphics_filter_${variant})
+  add_dependencies(zelp_graphics_tests zelp_graphics_filter_${variant})
+endforeach()
+target_compile_definitions(zelp_graphics_filter_refusing PRIVATE ZLFILTER_REFUSE_OPEN=1)
