@@ -24,11 +24,7 @@ constexpr const char16_t* kFile = u"C:\\_zelp\\trip.zst";
 TEST_F(SettingsFileListsTest, CustomSizeAndStampTravelWithThePlainFile) {
     // The lists hold custom size 3 and stamp 0; the settings select both
     // while the context's own entry items differ from the lists.
-    SetText(915, u"Poster");
-    Set(916, 12000);
-    Set(917, 6000);
-    Set(918, 3);
-    Set(919, 2);
+    SetFreeSize(u"Poster", 12000, 6000, 3, 2);
     ASSERT_TRUE(CfgSaveFreeSize(ctx, 3));
     Set(kWmFontItem, 44);
     ASSERT_TRUE(CfgSaveStamp(ctx, 0));
