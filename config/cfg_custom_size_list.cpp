@@ -69,9 +69,11 @@ BOOL Transfer(SettingContext* ctx, const WCHAR* file, const WCHAR* section, DWOR
     if (ctx == nullptr || ctx->work == nullptr || file == nullptr || section == nullptr) {
         return FALSE;
     }
+    if (!save) {
+        return CfgLoadListEntry(ctx, file, section, mode);
+    }
     CfgSectionSlotScope slot(ctx, section);
-    return save ? CfgSaveSettingsFile(ctx->printer, file, mode, ctx)
-                : CfgLoadSettingsFile(ctx->printer, file, mode, ctx);
+    return CfgSaveSettingsFile(ctx->printer, file, mode, ctx);
 }
 
 bool Usable(SettingContext* ctx) {

@@ -3,8 +3,8 @@
 // the context kept consistent around the transfer (list entries pulled in
 // before a save and put back after a load, environment fields repaired,
 // job-control values exchanged, the device mode merged again).
-#include "config/cfg_files.h"
 #include "config/cfg_custom_size_list.h"
+#include "config/cfg_files.h"
 #include "config/cfg_free_sizes.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_locks.h"
@@ -117,14 +117,14 @@ void FixUpAfterPlainLoad(SettingContext* ctx, const KeptItems& kept, CfgSectionS
     kept.PutSpecialBack(ctx);
     const LONG_PTR output = StgGetOutputCustomSlot(ctx);
     if (output >= 0) {
-        CfgSaveFreeSize(ctx, static_cast<DWORD>(output));
+        CfgSaveFreeSize(ctx, static_cast<INT>(output));
         CfgStoreFreeSizeSlot(ctx, static_cast<DWORD>(output));
     }
     const LONG_PTR source = StgGetSourceCustomSlot(ctx);
     if (source >= 0) {
         CfgStoreSourceFreeSizeSlot(ctx, static_cast<DWORD>(source));
         CfgApplyFreeSizeSlot(ctx, static_cast<DWORD>(source));
-        CfgSaveFreeSize(ctx, static_cast<DWORD>(source));
+        CfgSaveFreeSize(ctx, static_cast<INT>(source));
     }
     LONG_PTR watermark = StgGetWatermarkIdIfOn(ctx);
     if (watermark >= 0) {
@@ -227,11 +227,13 @@ BOOL CfgSaveSettingsFileCore(HANDLE printer, const WCHAR* path, DWORD mode, Sett
         }
         const LONG_PTR source = StgGetSourceCustomSlot(ctx);
         if (source >= 0) {
-            CfgLoadSourceFreeSize(ctx, static_cast<DWORD>(source));
+            CfgLoadSourceFreeSize(ctx, static_cast<INT>(source));
         }
         const LONG_PTR output = StgGetOutputCustomSlot(ctx);
         if (output >= 0) {
-            CfgLoadFreeSize(ctx, static_cast<DWORD>(output));
+            // The list's own load (a DWORD slot would pick the settings
+            // core's stand-in, which reads nothing).
+            CfgLoadFreeSize(ctx, static_cast<INT>(output));
         }
         const LONG_PTR watermark = StgGetWatermarkIdIfOn(ctx);
         if (watermark >= 0) {

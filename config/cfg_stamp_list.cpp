@@ -20,11 +20,7 @@ namespace {
 constexpr const WCHAR* kCountKey = u"StampCount";
 
 BOOL LoadSection(SettingContext* ctx, const WCHAR* file, const WCHAR* section) {
-    if (ctx == nullptr || ctx->work == nullptr || file == nullptr || section == nullptr) {
-        return FALSE;
-    }
-    CfgSectionSlotScope slot(ctx, section);
-    return CfgLoadSettingsFile(ctx->printer, file, kCfgSfStampEntry, ctx);
+    return CfgLoadListEntry(ctx, file, section, kCfgSfStampEntry);
 }
 
 // Writes the entry's section without looking at the count.

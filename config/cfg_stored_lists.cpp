@@ -9,10 +9,12 @@
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
+#include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_items.h"
 #include "platform/text.h"
 #include "settings/item_record.h"
+#include "settings/predicates_input.h"
 
 #include <string>
 #include <string_view>
@@ -103,6 +105,16 @@ CfgSectionSlotScope::~CfgSectionSlotScope() {
     if (ctx_ != nullptr && ctx_->work != nullptr) {
         lstrcpynW(ctx_->work->printerName, saved_, kPrinterNameChars);
     }
+}
+
+BOOL CfgLoadListEntry(SettingContext* ctx, const WCHAR* file, const WCHAR* section, DWORD mode) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr || file == nullptr ||
+        section == nullptr || file[0] == 0 || file[1] != u':') {
+        return FALSE;
+    }
+    CfgSectionSlotScope slot(ctx, section);
+    const BOOL loaded = CfgLoadSettingsFile(ctx->printer, file, mode, ctx);
+    return loaded || StgGetFileLoadStatus(ctx) == kCfgSfApplied ? TRUE : FALSE;
 }
 
 BOOL CfgIsListFilePathAllowed(SettingContext* ctx, const WCHAR* path, BOOL forWrite) {

@@ -37,6 +37,14 @@ class CfgSectionSlotScope {
     WCHAR saved_[kPrinterNameChars];
 };
 
+// Loads one list entry: the section of the file into the items of the
+// mode, with the section in the printer-name slot for the load.  1 when
+// the file was read and its header accepted.  Keys the entry lacks or
+// leaves empty (a text stamp has no picture name, an unnamed custom size
+// no name) keep their items' values, as missing list keys do, and are no
+// failure of the entry.
+BOOL CfgLoadListEntry(SettingContext* ctx, const WCHAR* file, const WCHAR* section, DWORD mode);
+
 // 1 when a file path read from the driver ini may be used: an absolute path
 // whose folder is the printer work folder, the folder of the driver ini or
 // the per-user work folder (for reading also the driver directory), with a

@@ -140,35 +140,6 @@ std::string HeaderWords(const std::u16string& path, const std::u16string& sectio
     return out;
 }
 
-int StoreDefaultDevmode(SettingContext* ctx) {
-    const WCHAR* printerName = StgGetPrinterName(ctx);
-    std::u16string name = printerName != nullptr ? printerName : u"";
-    PRINTER_DEFAULTSW access{};
-    access.DesiredAccess = PRINTER_ALL_ACCESS;
-    HANDLE admin = nullptr;
-    if (!OpenPrinterW(name.data(), &admin, &access)) {
-        return Fail("not stored as the printer's default device mode: " +
-                    ErrorText(GetLastError()));
-    }
-    DWORD needed = 0;
-    GetPrinterW(admin, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    bool ok = needed != 0 && GetPrinterW(admin, 2, info.data(), needed, &needed);
-    std::vector<BYTE> devmode(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
-    if (ok) {
-        reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode =
-            reinterpret_cast<DEVMODEW*>(devmode.data());
-        ok = SetPrinterW(admin, 2, info.data(), 0) != FALSE;
-    }
-    const DWORD error = GetLastError();
-    ClosePrinter(admin);
-    if (!ok) {
-        return Fail("not stored as the printer's default device mode: " + ErrorText(error));
-    }
-    std::printf("stored as the printer's default device mode\n");
-    return kExitOk;
-}
-
 // Keys of the section that no loaded item took, with the reason.
 void PrintSkippedKeys(SettingContext* ctx, const std::u16string& path, const LoadLog& log) {
     if (log.section.empty()) {
@@ -296,9 +267,13 @@ int LoadRun(const HostArgs& args) {
     }
     PrintSkippedKeys(ctx, path, log);
     std::printf("%d setting%s changed\n", changed, changed == 1 ? "" : "s");
-    // Items without a value (loaded 0) were reported above; the rest applies.
+    // The load's result is 0 whenever a key had no value; those were
+    // reported above and the status says the file applied.
     (void)loaded;
-    rc = StoreDefaultDevmode(ctx);
+    rc = StoreDefaultDevmode(ctx, ctx->settings->bytes);
+    if (rc == kExitOk) {
+        std::printf("stored as the printer's default device mode\n");
+    }
     StgFreeContext(ctx, kCloseFreeNow);
     ClosePrinter(h);
     return rc;

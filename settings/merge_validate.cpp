@@ -7,14 +7,15 @@
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_quality_list.h"
+#include "config/cfg_settings_file.h"
+#include "config/cfg_stamp_list.h"
+#include "config/cfg_stored_lists.h"
 #include "description/desc_memory.h"
 #include "description/rule_evaluator.h"
 #include "platform/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
-#include "config/cfg_quality_list.h"
-#include "config/cfg_settings_file.h"
-#include "config/cfg_stamp_list.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
 #include "settings/predicates_model.h"
@@ -50,7 +51,7 @@ enum : DWORD {
 constexpr DWORD kLandscape = 2;
 constexpr LONG_PTR kDuplexVertical = 2;   // DMDUP_VERTICAL
 constexpr LONG_PTR kDuplexHorizontal = 3; // DMDUP_HORIZONTAL
-constexpr DWORD kQualityFileMode = 0x1010;
+constexpr DWORD kQualityFileMode = kCfgSfUserQuality;
 constexpr DWORD kQualityKeyChars = 32;
 
 LONG_PTR Get(SettingContext* ctx, DWORD item) {
@@ -189,8 +190,9 @@ void StgApplyUserQuality(SettingContext* ctx) {
     if (ini != nullptr && section != nullptr) {
         CfgReadIniString(section, key, u"", path, MAX_PATH, ini);
     }
-    // A quality without a file has nothing to load.
-    if (path[0] != 0) {
+    // A quality without a file has nothing to load; a path outside the
+    // lists' folders names no file, as for the quality list itself.
+    if (path[0] != 0 && CfgIsListFilePathAllowed(ctx, path, kCfgListPathRead)) {
         const SettingContext* outer = qualityInProgress;
         qualityInProgress = ctx;
         CfgLoadSettingsFile(ctx->printer, path, kQualityFileMode, ctx);

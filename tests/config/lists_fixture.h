@@ -45,6 +45,15 @@ class ListsTest : public StoredItemsTest {
         return buffer;
     }
     void SetText(DWORD id, const char16_t* text) { StgSetItemText(ctx, Item(id), text); }
+    // Items 915 to 919: the custom size being edited.
+    void SetFreeSize(const char16_t* name, LONG_PTR width, LONG_PTR length, LONG_PTR tray,
+                     LONG_PTR orientation) {
+        SetText(915, name);
+        Set(916, width);
+        Set(917, length);
+        Set(918, tray);
+        Set(919, orientation);
+    }
 
     struct History {
         SettingsBlock levels[kHistoryLevels]{};

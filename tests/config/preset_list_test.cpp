@@ -284,7 +284,17 @@ TEST_F(PresetListTest, QualitySavedAndLoadedWithItsName) {
 
 TEST_F(PresetListTest, QualityWorkCopyGivesItemsAndName) {
     PutIni(u"Office", u"QualityList1", u"C:\\somewhere\\fine.zst");
-    Plant(u"C:\\_zelp\\fine.zsq", "[us]\r\nzdmBrightness=-3\r\nqualityname=Work\r\n");
+    // A work copy carries every quality item of the build and the name.
+    std::string copy = "[us]\r\n";
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        const ItemRecord& record = ctx->items.first[i];
+        if ((record.flags & kItemGroupQuality) != 0) {
+            const std::u16string name = record.side->name;
+            copy += std::string(name.begin(), name.end()) +
+                    (record.id == kBrightnessItem ? "=-3\r\n" : "=0\r\n");
+        }
+    }
+    Plant(u"C:\\_zelp\\fine.zsq", copy + "qualityname=Work\r\n");
     ASSERT_TRUE(CfgReadQualityWorkCopyName(ctx, 1));
     EXPECT_EQ(Text(kCfgQualityNameItem), u"Work");
     ASSERT_TRUE(CfgLoadQualityWorkCopy(ctx, 1));

@@ -161,11 +161,7 @@ TEST(CustomSizeUnits, ConversionsRoundTrip) {
 }
 
 TEST_F(StampListTest, SavedSizeReachesItsSlotAndPaperItems) {
-    SetText(915, u"Label");
-    Set(916, 12000);
-    Set(917, 6000);
-    Set(918, 3);
-    Set(919, 2);
+    SetFreeSize(u"Label", 12000, 6000, 3, 2);
     ASSERT_TRUE(CfgSaveFreeSize(ctx, 3));
     EXPECT_EQ(Ini(u"FreeSize3us", u"wdmFreeSizeWidth"), u"12000");
     EXPECT_EQ(Ini(u"FreeSize3us", u"wdmFreeSizeName"), u"Label");
