@@ -169,6 +169,7 @@ struct MessageBoxInfo {
     std::u16string text;
     std::u16string caption;
     UINT type = 0;
+    DWORD stringId = 0; // the string the interface composed it from (0: none noted)
 };
 const MessageBoxInfo* OpenMessageBox();
 

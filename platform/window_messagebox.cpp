@@ -12,6 +12,7 @@ namespace zelp::platform::win {
 namespace {
 
 thread_local std::vector<MessageBoxInfo> tBoxes;
+thread_local DWORD tNextStringId = 0;
 
 constexpr INT kIconId = 20; // the icon's static, as the system numbers it
 
@@ -162,7 +163,8 @@ INT MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         spec.items.push_back(b);
     }
     // The box is known to the script from its creation on.
-    tBoxes.push_back(MessageBoxInfo{nullptr, body, title, type});
+    tBoxes.push_back(MessageBoxInfo{nullptr, body, title, type, tNextStringId});
+    tNextStringId = 0;
     size_t depth = tBoxes.size();
     INT_PTR answer = RunModal(
         nullptr, spec, owner,
@@ -197,3 +199,11 @@ BOOL WinHelpW(HWND /*window*/, LPCWSTR helpFile, UINT command, ULONG_PTR data) {
 }
 
 } // extern "C"
+
+namespace zelp::platform {
+
+void NoteMessageBoxStringId(DWORD id) {
+    win::tNextStringId = id;
+}
+
+} // namespace zelp::platform

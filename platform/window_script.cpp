@@ -591,7 +591,14 @@ void Play(const WindowScriptStep& step) {
         const MessageBoxInfo* box = OpenMessageBox();
         if (box == nullptr)
             return Fail(step, "no message box is open");
-        if (Utf8(box->text).find(a[0]) == std::string::npos) {
+        if (a[0].size() > 1 && a[0][0] == '#') {
+            long long id = 0;
+            if (!Number(a[0].substr(1), id) || box->stringId != static_cast<DWORD>(id)) {
+                return Fail(step, "the message box comes from string " +
+                                      std::to_string(box->stringId) + ": \"" +
+                                      Utf8(box->text) + "\"");
+            }
+        } else if (Utf8(box->text).find(a[0]) == std::string::npos) {
             return Fail(step, "the message box says \"" + Utf8(box->text) + "\"");
         }
         Lookup(kAnswers, a[1], n);

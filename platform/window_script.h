@@ -24,6 +24,8 @@
 //   paste TARGET "TEXT"     TEXT on the clipboard, then WM_PASTE to the control
 //   answer "FRAGMENT" BUTTON  the open message box, whose text must hold
 //                           FRAGMENT, is answered: OK CANCEL YES NO ABORT RETRY IGNORE
+//   answer #ID BUTTON       the same for a box composed from string ID (see
+//                           NoteMessageBoxStringId)
 //   end VALUE               EndDialog(VALUE) on the innermost modal dialog
 //   expect TARGET PROPERTY [VALUE]  text, checked, enabled, visible, cursel,
 //                           data, count, pos; or focus (no value)
@@ -84,5 +86,10 @@ ZELP_PLATFORM_API void SetClipboardText(const std::u16string& text);
 
 // The calling thread's virtual clock in milliseconds, on which its timers run.
 ZELP_PLATFORM_API std::uint64_t WindowClock();
+
+// The string id the next message box of this thread is composed from, as
+// the interface's composer notes it just before MessageBoxW; scripts answer
+// the box by it.
+ZELP_PLATFORM_API void NoteMessageBoxStringId(DWORD id);
 
 } // namespace zelp::platform

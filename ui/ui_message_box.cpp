@@ -4,6 +4,7 @@
 #include "config/cfg_printer_info.h"
 #include "platform/memory.h"
 #include "platform/module_resource.h"
+#include "platform/window_script.h"
 #include "ui/ui_strings.h"
 
 #include <cstddef>
@@ -138,6 +139,7 @@ INT UiComposeMessageBox(SettingContext* ctx, const MessageBoxRequest* request, H
         message.Append(request->suffix);
         message.Append(u"\r\n\r\n");
     }
+    zelp::platform::NoteMessageBoxStringId(request->messageId);
     return MessageBoxW(owner, buffers.message, caption,
                        static_cast<UINT>(request->buttonFlags) | request->iconFlags);
 }

@@ -243,3 +243,32 @@ TEST_F(UiTest, WaitDialogFromTheModule) {
     UiFreeResourceDlls(ctx);
     EXPECT_EQ(UiShowWaitDialog(ctx, nullptr, 7001), nullptr);
 }
+
+TEST_F(UiTest, ScriptAnswersABoxByItsStringId) {
+    UseModuleBytes(Module());
+    const struct {
+        const char* steps;
+        bool answered;
+    } cases[] = {{"answer #103 YES\n", true}, {"answer #104 YES\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        zelp::platform::WindowScript script;
+        std::string why;
+        ASSERT_TRUE(zelp::platform::ParseWindowScript(c.steps, script, &why)) << why;
+        zelp::platform::StartWindowScript(script);
+        const INT result = UiShowMessage(ctx, nullptr, 103, MB_ICONWARNING, MB_YESNO);
+        EXPECT_EQ(zelp::platform::WindowScriptFailures().empty(), c.answered);
+        if (c.answered) {
+            EXPECT_EQ(result, IDYES);
+        }
+        zelp::platform::StopWindowScript();
+    }
+    // A box shown without a composer carries no string id.
+    zelp::platform::WindowScript script;
+    std::string why;
+    ASSERT_TRUE(zelp::platform::ParseWindowScript("answer #103 OK\n", script, &why)) << why;
+    zelp::platform::StartWindowScript(script);
+    MessageBoxW(nullptr, u"Caption", u"t", MB_OK);
+    EXPECT_FALSE(zelp::platform::WindowScriptFailures().empty());
+    zelp::platform::StopWindowScript();
+}
