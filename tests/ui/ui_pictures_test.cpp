@@ -74,8 +74,13 @@ TEST_F(UiTest, PicturesAreDeviceIndependentBitmaps) {
     EXPECT_EQ(inGroup, icon.size());
     const Header i = HeaderOf(icon);
     EXPECT_EQ(i.height, 4); // colour rows and mask
-    EXPECT_EQ(i.bits, 1);
-    EXPECT_EQ(icon.substr(48), std::string("\x40\0\0\0\0\0\0\0\x80\0\0\0\x40\0\0\0", 16));
+    // Black joins the palette for the pixels under the mask (red and green
+    // alone would leave red there, which the XOR step paints over the
+    // background): three colours, 4 bits a pixel.
+    EXPECT_EQ(i.bits, 4);
+    EXPECT_EQ(i.used, 3u);
+    EXPECT_EQ(icon.substr(48, 4), std::string("\0\0\0\0", 4));
+    EXPECT_EQ(icon.substr(52), std::string("\x21\0\0\0\x02\0\0\0\x80\0\0\0\x40\0\0\0", 16));
 
     // A cursor image starts with its hot spot.
     const std::string cursorGroup = Bytes(m, RT_GROUP_CURSOR, 500);

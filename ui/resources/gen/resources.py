@@ -219,8 +219,21 @@ class Picture:
                 raise SourceError(f"pixel '{c}' names no colour of the palette")
         self.rows.append(row)
 
-    def bits(self):
-        n = len(self.palette)
+    def image_palette(self, mask):
+        """The palette as written: with a mask, black is added when transparent
+        pixels need it (under a transparent pixel the image is black, so that
+        drawing it the classic way, AND mask then XOR image, leaves the
+        background as it is)."""
+        palette = list(self.palette)
+        if mask and any("." in row for row in self.rows) and 0 not in palette:
+            if len(palette) == 256:
+                raise SourceError("a picture with transparent pixels needs black in its palette")
+            palette.append(0)
+        return palette
+
+    @staticmethod
+    def bits(palette):
+        n = len(palette)
         return 1 if n <= 2 else 4 if n <= 16 else 8
 
     @staticmethod
@@ -239,10 +252,12 @@ class Picture:
     def dib(self, mask):
         if len(self.rows) != self.height:
             raise SourceError(f"{len(self.rows)} rows for a picture {self.height} high")
-        bits = self.bits()
+        palette = self.image_palette(mask)
+        clear = palette.index(0) if 0 in palette else 0
+        bits = self.bits(palette)
         colours = b"".join(struct.pack("<BBBB", c & 0xFF, (c >> 8) & 0xFF, c >> 16, 0)
-                           for c in self.palette)
-        xor = b"".join(self.packed([0 if c == "." else PIXELS.index(c) for c in row], bits)
+                           for c in palette)
+        xor = b"".join(self.packed([clear if c == "." else PIXELS.index(c) for c in row], bits)
                        for row in reversed(self.rows))
         body = xor
         if mask:
@@ -250,7 +265,7 @@ class Picture:
                              for row in reversed(self.rows))
         height = self.height * (2 if mask else 1)
         header = struct.pack("<IiiHHIIiiII", 40, self.width, height, 1, bits, 0, len(body), 0, 0,
-                             len(self.palette), 0)
+                             len(palette), 0)
         return header + colours + body
 
 
@@ -278,7 +293,8 @@ class Module:
         image = picture.dib(mask=True)
         image_id = self.next_image
         self.next_image += 1
-        w, h, bits = picture.width, picture.height, picture.bits()
+        palette = picture.image_palette(mask=True)
+        w, h, bits = picture.width, picture.height, picture.bits(palette)
         if picture.kind == "cursor":
             self.put(RT_CURSOR, image_id, struct.pack("<HH", *picture.hotspot) + image)
             group = struct.pack("<HHH", 0, 2, 1)
@@ -286,7 +302,7 @@ class Module:
             self.put(RT_GROUP_CURSOR, picture.ident, group)
         else:
             self.put(RT_ICON, image_id, image)
-            colours = len(picture.palette) if bits < 8 else 0
+            colours = len(palette) if bits < 8 else 0
             group = struct.pack("<HHH", 0, 1, 1)
             group += struct.pack("<BBBBHHIH", w % 256, h % 256, colours, 0, 1, bits, len(image), image_id)
             self.put(RT_GROUP_ICON, picture.ident, group)
