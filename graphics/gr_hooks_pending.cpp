@@ -1,5 +1,5 @@
-// The hooks of the printing road (document and page control, surfaces and
-// banding, drawing, escapes, brushes and colour transforms) until that road
+// The hooks of the printing road (document and page control, vector
+// drawing, text and escapes) until that road
 // is built: each checks its Pdev like every hook, then refuses the call
 // with ERROR_NOT_SUPPORTED, so that GDI fails the job cleanly instead of
 // printing nothing as if it had succeeded.
@@ -31,15 +31,6 @@ BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
     return GrIsValidPdev(reinterpret_cast<Pdev*>(oldPdev)) ? RefuseHandle(newPdev)
                                                            : RefuseHandle(oldPdev);
 }
-HSURF DrvEnableSurface(DHPDEV dhpdev) {
-    RefuseHandle(dhpdev);
-    return nullptr;
-}
-void DrvDisableSurface(DHPDEV dhpdev) {
-    if (!GrIsValidPdev(reinterpret_cast<Pdev*>(dhpdev))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-    }
-}
 BOOL DrvStartPage(SURFOBJ* pso) {
     return Refuse(PdevOf(pso));
 }
@@ -52,27 +43,6 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD) {
 BOOL DrvEndDoc(SURFOBJ* pso, FLONG) {
     return Refuse(PdevOf(pso));
 }
-BOOL DrvStartBanding(SURFOBJ* pso, POINTL*) {
-    return Refuse(PdevOf(pso));
-}
-BOOL DrvNextBand(SURFOBJ* pso, POINTL*) {
-    return Refuse(PdevOf(pso));
-}
-BOOL DrvBitBlt(SURFOBJ* dst, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
-               BRUSHOBJ*, POINTL*, ROP4) {
-    return Refuse(PdevOf(dst));
-}
-BOOL DrvStretchBlt(SURFOBJ* dst, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                   RECTL*, RECTL*, POINTL*, ULONG) {
-    return Refuse(PdevOf(dst));
-}
-BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,
-                      POINTL*, RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
-    return Refuse(PdevOf(dst));
-}
-BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
-    return Refuse(PdevOf(dst));
-}
 BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*,
                    MIX) {
     return Refuse(PdevOf(pso));
@@ -84,9 +54,6 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*
                           BRUSHOBJ*, POINTL*, MIX, FLONG) {
     return Refuse(PdevOf(pso));
 }
-BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-    return Refuse(PdevOf(target));
-}
 ULONG DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) {
     Refuse(PdevOf(pso));
     return 0;
@@ -94,18 +61,6 @@ ULONG DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) {
 ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) {
     RefuseHandle(dhpdev);
     return 0;
-}
-ULONG DrvDitherColor(DHPDEV dhpdev, ULONG, ULONG, ULONG*) {
-    RefuseHandle(dhpdev);
-    return 0;
-}
-HANDLE DrvIcmCreateColorTransform(DHPDEV dhpdev, PVOID, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG,
-                                  DWORD) {
-    RefuseHandle(dhpdev);
-    return nullptr;
-}
-BOOL DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE) {
-    return RefuseHandle(dhpdev);
 }
 BOOL DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,
                 POINTL*, MIX) {
