@@ -1,7 +1,7 @@
 // The least of the vector drawing code's brush and clip set-up that the
 // raster hooks need, until that code is built: a solid colour uses the
 // Pdev's built-in brush, a pattern brush the engine's realization; a clip is
-// written as its bounding rectangle.
+// written as its bounding rectangle, no clip as a clip reset.
 #include "graphics/gr_path_pending.h"
 
 #include "graphics/gr_pdev.h"
@@ -43,7 +43,7 @@ void GrSwapBrushColors(BrushState* brush) {
 
 LONG_PTR GrApplyClip(Pdev* pdev, CLIPOBJ* clip) {
     if (clip == nullptr || clip->iDComplexity == DC_TRIVIAL) {
-        return 0;
+        return GrWriteClipResetRecord(&pdev->channel) != nullptr ? 0 : -1;
     }
     return GrWriteClipRectRecord(&pdev->channel, &clip->rclBounds) != nullptr ? 1 : -1;
 }

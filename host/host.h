@@ -117,6 +117,7 @@ extern const HostVerb kPluginsVerb;
 extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
 extern const HostVerb kJobDecodeVerb;
+extern const HostVerb kJobRenderVerb;
 extern const HostVerb kDevcapsVerb;
 extern const HostVerb kUiMessageVerb;
 extern const HostVerb kUiDialogVerb;

@@ -28,6 +28,7 @@ const HostVerb* const kVerbs[] = {
     &kJobControlVerb,
     &kGdiVerb,
     &kJobDecodeVerb,
+    &kJobRenderVerb,
     &kDevcapsVerb,
     &kUiMessageVerb,
     &kUiDialogVerb,
