@@ -100,11 +100,11 @@ void BM_BandLoopA4(benchmark::State& state) {
 }
 BENCHMARK(BM_BandLoopA4)->Unit(benchmark::kMillisecond);
 
-void BM_MemcpyA4(benchmark::State& state) {
-    // The same bytes moved twice, as the band loop moves them: into the
-    // record buffer, then to the output module.
-    std::vector<BYTE> from(PageBytes(), 0xFF);
-    std::vector<BYTE> to(PageBytes());
+// The same bytes moved as the writers move them: copied once into the
+// record buffer, then handed to the output module in 4096-byte pieces.
+void MemcpyTwice(benchmark::State& state, std::size_t bytes) {
+    std::vector<BYTE> from(bytes, 0x80);
+    std::vector<BYTE> to(bytes);
     Sink sink;
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), from.size());
@@ -115,7 +115,11 @@ void BM_MemcpyA4(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(to.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PageBytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_MemcpyA4(benchmark::State& state) {
+    MemcpyTwice(state, PageBytes());
 }
 BENCHMARK(BM_MemcpyA4)->Unit(benchmark::kMillisecond);
 
@@ -137,19 +141,7 @@ void BM_ImageWriter24(benchmark::State& state) {
 BENCHMARK(BM_ImageWriter24)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyImage(benchmark::State& state) {
-    std::vector<BYTE> from(ImageBytes(), 0x80);
-    std::vector<BYTE> to(ImageBytes());
-    Sink sink;
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size());
-        for (std::size_t at = 0; at < to.size(); at += 4096) {
-            DWORD written = 0;
-            SinkWrite(&sink, to.data() + at,
-                      static_cast<DWORD>(std::min<std::size_t>(4096, to.size() - at)), &written);
-        }
-        benchmark::DoNotOptimize(to.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ImageBytes()));
+    MemcpyTwice(state, ImageBytes());
 }
 BENCHMARK(BM_MemcpyImage)->Unit(benchmark::kMillisecond);
 

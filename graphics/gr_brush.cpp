@@ -32,11 +32,6 @@ DWORD TableEntry(const XLATEOBJ* xlate, ULONG i, DWORD fallback) {
     return xlate->pulXlate[i];
 }
 
-// Scan line y of a surface, counted from the top whatever its orientation.
-const BYTE* ScanLine(const SURFOBJ* s, LONG y) {
-    return static_cast<const BYTE*>(s->pvScan0) + static_cast<std::ptrdiff_t>(y) * s->lDelta;
-}
-
 // Whether the surface's bits can be read: a bitmap with pixels and a scan
 // line long enough for its width.
 bool Readable(const SURFOBJ* s, DWORD bitsPerPixel) {
@@ -121,13 +116,13 @@ BOOL RealizeMono(BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xlate) {
         // A source 0 bit paints the foreground (entry 0).
         BYTE rows[8];
         for (LONG y = 0; y < 8; ++y) {
-            rows[y] = static_cast<BYTE>(~ScanLine(pattern, y)[0]);
+            rows[y] = static_cast<BYTE>(~GrScanLine(pattern, y)[0]);
         }
         Expand8x8(bits, rows);
         return TRUE;
     }
     for (LONG y = 0; y < 32; ++y) {
-        const BYTE* line = ScanLine(pattern, y % h);
+        const BYTE* line = GrScanLine(pattern, y % h);
         for (LONG x = 0; x < 32; ++x) {
             const LONG sx = x % w;
             if (line[sx / 8] & (0x80 >> (sx % 8))) {
@@ -144,7 +139,7 @@ BOOL RealizeMono(BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xlate) {
 // The 8 x 8 pixels of a 24-bit pattern, top row first, packed.
 void Gather24(const SURFOBJ* pattern, BYTE out[192]) {
     for (LONG y = 0; y < 8; ++y) {
-        std::memcpy(out + y * 24, ScanLine(pattern, y), 24);
+        std::memcpy(out + y * 24, GrScanLine(pattern, y), 24);
     }
 }
 
@@ -170,7 +165,7 @@ BOOL RealizeTwoColour24(BRUSHOBJ* brush, const BYTE pixels[192], const DWORD col
 
 // Pixel value (0x00RRGGBB) of a colour pattern surface at (x, y).
 DWORD PatternPixel(const SURFOBJ* pattern, const XLATEOBJ* xlate, LONG x, LONG y) {
-    const BYTE* line = ScanLine(pattern, y);
+    const BYTE* line = GrScanLine(pattern, y);
     switch (pattern->iBitmapFormat) {
     case BMF_4BPP: {
         const BYTE b = line[x / 2];
@@ -199,25 +194,6 @@ DWORD PatternPixel(const SURFOBJ* pattern, const XLATEOBJ* xlate, LONG x, LONG y
     }
 }
 
-DWORD BitsOf(ULONG format) {
-    switch (format) {
-    case BMF_1BPP:
-        return 1;
-    case BMF_4BPP:
-        return 4;
-    case BMF_8BPP:
-        return 8;
-    case BMF_16BPP:
-        return 16;
-    case BMF_24BPP:
-        return 24;
-    case BMF_32BPP:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
 BOOL RealizeColour(Pdev* pdev, BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xlate) {
     RealizedBrush* r = Allocate(brush, kBrushPattern24, 24, 0, 0xFFFFFF);
     if (r == nullptr) {
@@ -225,7 +201,7 @@ BOOL RealizeColour(Pdev* pdev, BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xlat
     }
     BYTE* bits = GrBrushBits(r);
     const ULONG format = pattern->iBitmapFormat;
-    const DWORD bitsPerPixel = BitsOf(format);
+    const DWORD bitsPerPixel = GrFormatBits(format);
     if (bitsPerPixel == 0 || !Readable(pattern, bitsPerPixel)) {
         return TRUE; // a format the device cannot show: an all-black pattern
     }
@@ -288,7 +264,7 @@ BOOL GrStretchPattern(Pdev* pdev, SURFOBJ* pattern, XLATEOBJ* xlate, BYTE* out) 
                                      &to, &from, nullptr, COLORONCOLOR);
     if (drawn) {
         for (LONG y = 0; y < 32; ++y) {
-            const BYTE* line = ScanLine(square, y % side);
+            const BYTE* line = GrScanLine(square, y % side);
             for (LONG x = 0; x < 32; x += side) {
                 std::memcpy(out + y * 96 + x * 3, line, static_cast<size_t>(side) * 3);
             }

@@ -17,25 +17,6 @@
 
 namespace {
 
-DWORD BitsOfFormat(ULONG format) {
-    switch (format) {
-    case BMF_1BPP:
-        return 1;
-    case BMF_4BPP:
-        return 4;
-    case BMF_8BPP:
-        return 8;
-    case BMF_16BPP:
-        return 16;
-    case BMF_24BPP:
-        return 24;
-    case BMF_32BPP:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
 ULONG SurfaceFormatOfCode(DWORD code) {
     switch (code & 0xF) {
     case 0:
@@ -56,10 +37,6 @@ unsigned long long RecordRow(unsigned long long width, DWORD bitsPerPixel) {
 
 unsigned long long Step(const SURFOBJ* s) {
     return static_cast<unsigned long long>(std::llabs(static_cast<long long>(s->lDelta)));
-}
-
-const BYTE* ScanLine(const SURFOBJ* s, LONG y) {
-    return static_cast<const BYTE*>(s->pvScan0) + static_cast<std::ptrdiff_t>(y) * s->lDelta;
 }
 
 // Whether the image record can take the bitmap's rows from pvScan0 as they
@@ -123,7 +100,7 @@ BOOL SendImage(Pdev* pdev, LONG x, LONG y, LONG width, LONG height, DWORD source
                const SURFOBJ* bitmap, DWORD formatCode, const BYTE* palette) {
     const DWORD bitsPerPixel = GrImageBitsPerPixel(formatCode);
     if (!GrIsSoundBitmap(bitmap) || !RecordReadsRows(bitmap, bitsPerPixel) ||
-        BitsOfFormat(bitmap->iBitmapFormat) != bitsPerPixel) {
+        GrFormatBits(bitmap->iBitmapFormat) != bitsPerPixel) {
         return FALSE;
     }
     const auto sw = static_cast<DWORD>(bitmap->sizlBitmap.cx);
@@ -218,6 +195,25 @@ DWORD RecordLength(DWORD paletteBytes, unsigned long long row, unsigned long lon
 
 } // namespace
 
+DWORD GrFormatBits(ULONG format) {
+    switch (format) {
+    case BMF_1BPP:
+        return 1;
+    case BMF_4BPP:
+        return 4;
+    case BMF_8BPP:
+        return 8;
+    case BMF_16BPP:
+        return 16;
+    case BMF_24BPP:
+        return 24;
+    case BMF_32BPP:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
 DWORD GrImageFormatCode(ULONG bitmapFormat, BOOL* kept) {
     *kept = TRUE;
     switch (bitmapFormat) {
@@ -240,7 +236,7 @@ BOOL GrIsSoundBitmap(const SURFOBJ* s) {
         s->sizlBitmap.cx <= 0 || s->sizlBitmap.cy <= 0) {
         return FALSE;
     }
-    const DWORD bits = BitsOfFormat(s->iBitmapFormat);
+    const DWORD bits = GrFormatBits(s->iBitmapFormat);
     if (bits == 0) {
         return FALSE;
     }
@@ -455,7 +451,7 @@ BYTE* GrWriteImageRect24(Pdev* pdev, SURFOBJ* source, POINTL* sourcePoint, RECTL
         if (at == nullptr) {
             return Abandon(channel, mark);
         }
-        std::memcpy(at, ScanLine(source, static_cast<LONG>(sy + i)) + sx * 3,
+        std::memcpy(at, GrScanLine(source, static_cast<LONG>(sy + i)) + sx * 3,
                     static_cast<size_t>(w) * 3);
         std::memset(at + w * 3, 0, static_cast<size_t>(row - w * 3));
     }
@@ -607,9 +603,9 @@ BYTE* GrStretchImageRows(Pdev* pdev, SURFOBJ* source, RECTL* sourceRect, RECTL* 
                                &to, &from, nullptr, COLORONCOLOR)) {
                 return Abandon(channel, mark);
             }
-            pixels = ScanLine(line.so, 0);
+            pixels = GrScanLine(line.so, 0);
         } else {
-            pixels = ScanLine(source, sourceRow) + static_cast<size_t>(sx) * bytesIn;
+            pixels = GrScanLine(source, sourceRow) + static_cast<size_t>(sx) * bytesIn;
         }
         BYTE* at = GrReserveRecord(channel, static_cast<DWORD>(row));
         if (at == nullptr) {

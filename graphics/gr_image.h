@@ -6,6 +6,8 @@
 #include "graphics/gr_stream.h"
 #include "platform/gdi_types.h"
 
+#include <cstddef>
+
 struct Pdev;
 
 // Format code bits of an image record.
@@ -17,6 +19,14 @@ constexpr DWORD kImageCodeReduced = 0x20000; // reduced on the host for lack of 
 // nothing left behind) on failure.  GrReleaseTempBitmap unlocks and deletes.
 SURFOBJ* GrCreateTempBitmap(Pdev* pdev, HSURF* handle, LONG width, LONG height, ULONG format);
 void GrReleaseTempBitmap(SURFOBJ* surface, HSURF handle);
+
+// Bits per pixel of an engine bitmap format (0 for formats without plain
+// pixels), and scan line y of a bitmap counted from the top.
+DWORD GrFormatBits(ULONG bitmapFormat);
+inline const BYTE* GrScanLine(const SURFOBJ* surface, LONG y) {
+    return static_cast<const BYTE*>(surface->pvScan0) +
+           static_cast<std::ptrdiff_t>(y) * surface->lDelta;
+}
 
 // Whether the translation is the grey ramp of a 1-, 4- or 8-bit source.
 BOOL GrIsGreyRamp(const XLATEOBJ* xlate, DWORD bitsPerPixel);

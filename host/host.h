@@ -4,6 +4,7 @@
 
 #include "platform/types.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <span>
@@ -75,6 +76,10 @@ int UsageError(const HostVerb& verb, const std::string& message);
 std::string ErrorText(DWORD code);
 // errno in words.
 std::string SystemErrorText(int error);
+
+// Reads a whole job-stream file; on failure prints why and returns false
+// with exitCode set.
+bool ReadJobFile(const std::string& file, std::vector<std::uint8_t>* bytes, int* exitCode);
 
 // Checks that ZELP_MACHINE names a machine root; prints why not and returns false.
 bool NeedMachineRoot(int* exitCode);

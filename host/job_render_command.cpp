@@ -22,20 +22,10 @@ int JobRenderRun(const HostArgs& args) {
         pageText[0] == '-' || pageText[0] == '+') {
         return UsageError(*args.verb, "--page needs a page number from 1, not '" + pageText + "'");
     }
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (f == nullptr) {
-        return Fail("cannot open " + file + ": " + SystemErrorText(errno));
-    }
     std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    const bool readFailed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readFailed) {
-        return Fail("cannot read " + file);
+    int exitCode = kExitOk;
+    if (!ReadJobFile(file, &bytes, &exitCode)) {
+        return exitCode;
     }
     jobdecode::JobRaster raster;
     std::string why;
