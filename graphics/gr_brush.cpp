@@ -32,17 +32,10 @@ DWORD TableEntry(const XLATEOBJ* xlate, ULONG i, DWORD fallback) {
     return xlate->pulXlate[i];
 }
 
-// Whether the surface's bits can be read: a bitmap with pixels and a scan
-// line long enough for its width.
+// Whether the pattern's bits can be read as its format: a sound bitmap
+// (size, step and bits that hold together) of that many bits per pixel.
 bool Readable(const SURFOBJ* s, DWORD bitsPerPixel) {
-    if (s->pvScan0 == nullptr || s->sizlBitmap.cx <= 0 || s->sizlBitmap.cy <= 0) {
-        return false;
-    }
-    const unsigned long long row =
-        (static_cast<unsigned long long>(s->sizlBitmap.cx) * bitsPerPixel + 7) / 8;
-    const unsigned long long step =
-        s->lDelta < 0 ? -static_cast<long long>(s->lDelta) : static_cast<long long>(s->lDelta);
-    return step >= row;
+    return GrFormatBits(s->iBitmapFormat) == bitsPerPixel && GrIsSoundBitmap(s);
 }
 
 void SetBit(BYTE* bits, DWORD x, DWORD y) {

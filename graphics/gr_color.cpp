@@ -25,6 +25,10 @@ void ForgetTransform(Pdev* pdev) {
 
 } // namespace
 
+void GrFreeColorTransforms(Pdev* pdev) {
+    ForgetTransform(pdev);
+}
+
 extern "C" {
 
 HANDLE DrvIcmCreateColorTransform(DHPDEV dhpdev, PVOID colorSpace, PVOID, ULONG, PVOID destProfile,

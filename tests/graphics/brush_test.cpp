@@ -182,6 +182,20 @@ TEST_F(BrushTest, SmallPatternsOfOtherFormatsAreTiledWithinTheirBits) {
     }
 }
 
+TEST_F(BrushTest, LyingPatternsAreNeverReadPast) {
+    EngBitmap mono(8, 8, BMF_1BPP);
+    EngBitmap colour(16, 16, BMF_24BPP);
+    BRUSHOBJ* b = zelp::platform::GdiCreateSolidBrush(0, 0);
+    brushes.push_back(b);
+    SURFOBJ shortMono = *mono.so();
+    shortMono.cjBits = 4; // eight rows claimed, one there
+    EXPECT_FALSE(DrvRealizeBrush(b, surface, &shortMono, nullptr, nullptr, HS_DDI_MAX));
+    SURFOBJ tall = *colour.so();
+    tall.sizlBitmap.cy = 4000;
+    // A colour pattern that cannot be read is all black, not read.
+    EXPECT_TRUE(DrvRealizeBrush(b, surface, &tall, nullptr, nullptr, HS_DDI_MAX));
+}
+
 TEST_F(BrushTest, DitherIsLeftToTheEngine) {
     EXPECT_EQ(DrvDitherColor(reinterpret_cast<DHPDEV>(pdev), 0, 0x123456, nullptr), DCR_HALFTONE);
 }

@@ -107,6 +107,15 @@ TEST_F(ColorTransformTest, SecondCreationReplacesTheFirstPair) {
     EXPECT_TRUE(DrvIcmDeleteColorTransform(reinterpret_cast<DHPDEV>(pdev), second));
 }
 
+TEST_F(ColorTransformTest, PdevReleaseClosesWhatIsLeft) {
+    std::vector<BYTE> profile = SrgbProfile();
+    LOGCOLORSPACEW space = Srgb();
+    ASSERT_NE(Create(profile, &space), nullptr);
+    GrFreeColorTransforms(pdev); // as the Pdev's release does
+    EXPECT_EQ(pdev->colorTransforms[0], nullptr);
+    EXPECT_EQ(pdev->colorTransforms[1], nullptr);
+}
+
 TEST_F(ColorTransformTest, CalibratedColourSpaceBuildsItsOwnProfile) {
     std::vector<BYTE> profile = SrgbProfile();
     LOGCOLORSPACEW space = Srgb();
