@@ -10,6 +10,7 @@
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_records.h"
 #include "graphics/jobdecode/job_decode.h"
+#include "graphics/jobdecode/job_render.h"
 #include "platform/gdi_engine.h"
 #include "platform/gdi_host.h"
 
@@ -68,6 +69,10 @@ void Decode(const std::uint8_t* data, std::size_t size) {
     }
     volatile std::size_t printed = total;
     (void)printed;
+    // The page picture of the same stream, on pages of at most 1 M pixels.
+    zelp::jobdecode::JobRaster raster;
+    std::string why;
+    zelp::jobdecode::JobRenderPage(stream.data(), stream.size(), 1, &raster, &why, 1u << 20);
 }
 
 std::int32_t I32(const std::uint8_t* at) {

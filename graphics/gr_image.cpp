@@ -35,6 +35,23 @@ unsigned long long RecordRow(unsigned long long width, DWORD bitsPerPixel) {
     return (width * bitsPerPixel + 31) / 32 * 4;
 }
 
+// Bytes of the palette a record of that depth carries (none without one).
+DWORD PaletteBytes(const BYTE* palette, DWORD bitsPerPixel) {
+    if (palette == nullptr) {
+        return 0;
+    }
+    return bitsPerPixel == 1 ? 6 : bitsPerPixel == 4 ? 48 : bitsPerPixel == 8 ? 768 : 0;
+}
+
+// The record length of a header, palette and rows; 0 beyond the field.
+DWORD RecordLength(DWORD paletteBytes, unsigned long long row, unsigned long long rows) {
+    const unsigned long long total = kImageHeaderBytes + paletteBytes + row * rows;
+    if (row == 0 || row > 0xFFFFFFF0ull || total > 0xFFFFFFF0ull) {
+        return 0;
+    }
+    return GrRound4(static_cast<DWORD>(total));
+}
+
 unsigned long long Step(const SURFOBJ* s) {
     return static_cast<unsigned long long>(std::llabs(static_cast<long long>(s->lDelta)));
 }
@@ -107,6 +124,11 @@ BOOL SendImage(Pdev* pdev, LONG x, LONG y, LONG width, LONG height, DWORD source
     const auto sh = static_cast<DWORD>(bitmap->sizlBitmap.cy);
     const auto* rows = static_cast<const BYTE*>(bitmap->pvScan0);
     const BOOL bottomUp = bitmap->lDelta < 0;
+    // A record too long for its length field is refused here, before either
+    // writer starts: that is no broken stream.
+    if (RecordLength(PaletteBytes(palette, bitsPerPixel), RecordRow(sw, bitsPerPixel), sh) == 0) {
+        return FALSE;
+    }
     if (GrWriteImageRecord(&pdev->channel, x, y, width, height, sourceX, sourceY, sw, sh,
                            formatCode, rows, palette, bottomUp) != nullptr) {
         return TRUE;
@@ -182,15 +204,6 @@ void PutImageHeader(BYTE* r, BYTE byte1, BYTE byte2, BYTE byte3, DWORD length, L
     GrPut32(r + 44, static_cast<DWORD>(y));
     GrPut32(r + 48, static_cast<DWORD>(width));
     GrPut32(r + 52, static_cast<DWORD>(height));
-}
-
-// The record length of a header, palette and rows; 0 beyond the field.
-DWORD RecordLength(DWORD paletteBytes, unsigned long long row, unsigned long long rows) {
-    const unsigned long long total = kImageHeaderBytes + paletteBytes + row * rows;
-    if (row == 0 || row > 0xFFFFFFF0ull || total > 0xFFFFFFF0ull) {
-        return 0;
-    }
-    return GrRound4(static_cast<DWORD>(total));
 }
 
 } // namespace
@@ -463,11 +476,7 @@ BYTE* GrWriteImageRecordLowMem(OutputChannel* channel, LONG x, LONG y, LONG widt
                                DWORD formatCode, const BYTE* rows, const BYTE* palette,
                                BOOL bottomUp) {
     const DWORD bitsPerPixel = GrImageBitsPerPixel(formatCode);
-    const DWORD paletteBytes = palette == nullptr  ? 0
-                               : bitsPerPixel == 1 ? 6
-                               : bitsPerPixel == 4 ? 48
-                               : bitsPerPixel == 8 ? 768
-                                                   : 0;
+    const DWORD paletteBytes = PaletteBytes(palette, bitsPerPixel);
     const unsigned long long row = RecordRow(sourceWidth, bitsPerPixel);
     const DWORD length = RecordLength(paletteBytes, row, sourceHeight);
     if (length == 0 || rows == nullptr) {

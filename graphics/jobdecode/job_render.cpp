@@ -244,7 +244,7 @@ bool WritePng(png_structp png, png_infop info, std::FILE* f, png_bytep* rows, st
 } // namespace
 
 bool JobRenderPage(const std::uint8_t* data, std::size_t size, unsigned page, JobRaster* out,
-                   std::string* why) {
+                   std::string* why, std::uint64_t maxPixels) {
     *out = JobRaster{};
     std::vector<std::uint8_t> run;
     unsigned seen = 0;
@@ -266,7 +266,7 @@ bool JobRenderPage(const std::uint8_t* data, std::size_t size, unsigned page, Jo
                 ++seen;
                 if (seen == page) {
                     const std::uint64_t w = U32(r + 4), h = U32(r + 8);
-                    if (w == 0 || h == 0 || w * h > kJobRenderMaxPixels) {
+                    if (w == 0 || h == 0 || w * h > maxPixels) {
                         *why = "page " + std::to_string(page) + " of " + std::to_string(w) + " x " +
                                std::to_string(h) + " pixels cannot be drawn";
                         return false;

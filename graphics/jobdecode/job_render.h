@@ -22,9 +22,9 @@ constexpr std::uint64_t kJobRenderMaxPixels = 200ull * 1000 * 1000;
 
 // Draws page (counted from 1: the page-th page-start record) of the stream
 // into out, white first.  False with why when the stream is malformed before
-// the page ends, the page does not exist or is too large.
+// the page ends, the page does not exist or has more than maxPixels.
 bool JobRenderPage(const std::uint8_t* data, std::size_t size, unsigned page, JobRaster* out,
-                   std::string* why);
+                   std::string* why, std::uint64_t maxPixels = kJobRenderMaxPixels);
 // Writes the raster as an 8-bit RGB PNG; false with why.
 bool JobWritePng(const JobRaster& raster, const std::string& path, std::string* why);
 
