@@ -186,26 +186,6 @@ BYTE* Abandon(OutputChannel* channel, const RecordMark& mark) {
     return nullptr;
 }
 
-void PutImageHeader(BYTE* r, BYTE byte1, BYTE byte2, BYTE byte3, DWORD length, LONG x, LONG y,
-                    LONG width, LONG height, DWORD sourceX, DWORD sourceY, DWORD sourceWidth,
-                    DWORD sourceHeight) {
-    std::memset(r, 0, kImageHeaderBytes);
-    r[0] = kRecImage;
-    r[1] = byte1;
-    r[2] = byte2;
-    r[3] = byte3;
-    GrPut32(r + 4, length);
-    GrPutRect(r + 8, RECTL{x, y, x + width, y + height});
-    GrPut32(r + 24, sourceX);
-    GrPut32(r + 28, sourceY);
-    GrPut32(r + 32, sourceWidth);
-    GrPut32(r + 36, sourceHeight);
-    GrPut32(r + 40, static_cast<DWORD>(x));
-    GrPut32(r + 44, static_cast<DWORD>(y));
-    GrPut32(r + 48, static_cast<DWORD>(width));
-    GrPut32(r + 52, static_cast<DWORD>(height));
-}
-
 } // namespace
 
 DWORD GrFormatBits(ULONG format) {
@@ -457,8 +437,8 @@ BYTE* GrWriteImageRect24(Pdev* pdev, SURFOBJ* source, POINTL* sourcePoint, RECTL
     if (r == nullptr) {
         return nullptr;
     }
-    PutImageHeader(r, 0, 0x24, 0, length, x, y, static_cast<LONG>(w), static_cast<LONG>(h), 0, 0,
-                   static_cast<DWORD>(w), static_cast<DWORD>(h));
+    GrPutImageHeader(r, 0, 0x24, 0, length, x, y, static_cast<LONG>(w), static_cast<LONG>(h), 0, 0,
+                     static_cast<DWORD>(w), static_cast<DWORD>(h));
     for (long long i = 0; i < h; ++i) {
         BYTE* at = GrReserveRecord(channel, static_cast<DWORD>(row));
         if (at == nullptr) {
@@ -488,10 +468,10 @@ BYTE* GrWriteImageRecordLowMem(OutputChannel* channel, LONG x, LONG y, LONG widt
     if (r == nullptr) {
         return nullptr;
     }
-    PutImageHeader(r, static_cast<BYTE>(formatCode >> 16),
-                   static_cast<BYTE>(formatCode | (paletteBytes == 0 ? kImageNoPalette : 0)),
-                   static_cast<BYTE>(formatCode >> 8), length, x, y, width, height, sourceX,
-                   sourceY, sourceWidth, sourceHeight);
+    GrPutImageHeader(r, static_cast<BYTE>(formatCode >> 16),
+                     static_cast<BYTE>(formatCode | (paletteBytes == 0 ? kImageNoPalette : 0)),
+                     static_cast<BYTE>(formatCode >> 8), length, x, y, width, height, sourceX,
+                     sourceY, sourceWidth, sourceHeight);
     if (paletteBytes != 0) {
         std::memcpy(r + kImageHeaderBytes, palette, paletteBytes);
     }
@@ -596,8 +576,8 @@ BYTE* GrStretchImageRows(Pdev* pdev, SURFOBJ* source, RECTL* sourceRect, RECTL* 
     const BYTE byte2 = bytesIn == 1
                            ? static_cast<BYTE>(2 | (paletteBytes == 0 ? kImageNoPalette : 0))
                            : static_cast<BYTE>(0x24);
-    PutImageHeader(r, halved ? 0x02 : 0, byte2, 0, length, x, y, w, h, 0, 0,
-                   static_cast<DWORD>(outWidth), static_cast<DWORD>(outHeight));
+    GrPutImageHeader(r, halved ? 0x02 : 0, byte2, 0, length, x, y, w, h, 0, 0,
+                     static_cast<DWORD>(outWidth), static_cast<DWORD>(outHeight));
     if (paletteBytes != 0) {
         std::memcpy(r + kImageHeaderBytes, palette.data, paletteBytes);
     }
