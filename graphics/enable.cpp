@@ -220,6 +220,7 @@ BOOL GrIsValidPdev(const Pdev* pdev) {
 }
 
 void GrFreePdev(Pdev* pdev) {
+    GrFreeColorTransforms(pdev);
     if (pdev->devmodeCopy != nullptr) {
         GrPoolFree(pdev->pool, pdev->devmodeCopy);
         pdev->devmodeCopy = nullptr;

@@ -132,6 +132,8 @@ extern const DRVFN grHookTable[kGrHookCount];
 BOOL GrIsValidPdev(const Pdev* pdev);
 void GrFreePdev(Pdev* pdev);
 BOOL GrReadPdevSettings(Pdev* pdev);
+// Deletes the Pdev's colour transform and closes its profile, if any.
+void GrFreeColorTransforms(Pdev* pdev);
 
 // The device description (GDIINFO, DEVINFO, palette and halftone pattern).
 void GrFillGdiInfo(Pdev* pdev, ULONG size, GDIINFO* out);

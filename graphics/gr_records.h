@@ -126,6 +126,12 @@ BYTE* GrWriteClipRectsRecord(OutputChannel* channel, DWORD spanBytes, BYTE spanF
 BYTE* GrWriteImageRecord(OutputChannel* channel, LONG x, LONG y, LONG width, LONG height,
                          DWORD sourceX, DWORD sourceY, DWORD sourceWidth, DWORD sourceHeight,
                          DWORD formatCode, const BYTE* rows, const BYTE* palette, BOOL bottomUp);
+// The 56-byte header of an image record: the opcode, the three format bytes,
+// the record length, the destination (as a rectangle and as x, y, width,
+// height) and the source rectangle.
+void GrPutImageHeader(BYTE* r, BYTE byte1, BYTE byte2, BYTE byte3, DWORD length, LONG x, LONG y,
+                      LONG width, LONG height, DWORD sourceX, DWORD sourceY, DWORD sourceWidth,
+                      DWORD sourceHeight);
 BYTE* GrWritePlainImageRecord(OutputChannel* channel, LONG x, LONG y, LONG width, LONG height,
                               DWORD sourceX, DWORD sourceY, DWORD sourceWidth, DWORD sourceHeight,
                               DWORD formatCode, const BYTE* rows, const BYTE* palette,

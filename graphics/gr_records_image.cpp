@@ -52,26 +52,15 @@ bool Layout(DWORD sourceWidth, DWORD sourceHeight, DWORD formatCode, const BYTE*
 void FillHeader(BYTE* r, const Pdev* pdev, LONG x, LONG y, LONG width, LONG height, DWORD sourceX,
                 DWORD sourceY, DWORD sourceWidth, DWORD sourceHeight, DWORD formatCode,
                 const ImageLayout& layout) {
-    std::memset(r, 0, kImageHeaderBytes);
-    r[0] = kRecImage;
-    r[1] = static_cast<BYTE>(formatCode >> 16);
-    if (layout.grey) {
-        r[2] = static_cast<BYTE>((formatCode & 0xF0) | 0x10 | 2 | kImageNoPalette);
-    } else {
-        r[2] = static_cast<BYTE>(formatCode | (layout.paletteBytes == 0 ? kImageNoPalette : 0));
-    }
-    r[3] = static_cast<BYTE>((formatCode >> 8) |
-                             (pdev != nullptr && pdev->imagePrint != 0 ? kImagePrintMode : 0));
-    GrPut32(r + 4, layout.length);
-    GrPutRect(r + 8, RECTL{x, y, x + width, y + height});
-    GrPut32(r + 24, sourceX);
-    GrPut32(r + 28, sourceY);
-    GrPut32(r + 32, sourceWidth);
-    GrPut32(r + 36, sourceHeight);
-    GrPut32(r + 40, static_cast<DWORD>(x));
-    GrPut32(r + 44, static_cast<DWORD>(y));
-    GrPut32(r + 48, static_cast<DWORD>(width));
-    GrPut32(r + 52, static_cast<DWORD>(height));
+    const BYTE byte2 =
+        layout.grey
+            ? static_cast<BYTE>((formatCode & 0xF0) | 0x10 | 2 | kImageNoPalette)
+            : static_cast<BYTE>(formatCode | (layout.paletteBytes == 0 ? kImageNoPalette : 0));
+    GrPutImageHeader(
+        r, static_cast<BYTE>(formatCode >> 16), byte2,
+        static_cast<BYTE>((formatCode >> 8) |
+                          (pdev != nullptr && pdev->imagePrint != 0 ? kImagePrintMode : 0)),
+        layout.length, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight);
 }
 
 // One grey row from a row of blue, green, red pixels, zero-padded.
@@ -98,6 +87,26 @@ bool Plain(const Pdev* pdev) {
 }
 
 } // namespace
+
+void GrPutImageHeader(BYTE* r, BYTE byte1, BYTE byte2, BYTE byte3, DWORD length, LONG x, LONG y,
+                      LONG width, LONG height, DWORD sourceX, DWORD sourceY, DWORD sourceWidth,
+                      DWORD sourceHeight) {
+    std::memset(r, 0, kImageHeaderBytes);
+    r[0] = kRecImage;
+    r[1] = byte1;
+    r[2] = byte2;
+    r[3] = byte3;
+    GrPut32(r + 4, length);
+    GrPutRect(r + 8, RECTL{x, y, x + width, y + height});
+    GrPut32(r + 24, sourceX);
+    GrPut32(r + 28, sourceY);
+    GrPut32(r + 32, sourceWidth);
+    GrPut32(r + 36, sourceHeight);
+    GrPut32(r + 40, static_cast<DWORD>(x));
+    GrPut32(r + 44, static_cast<DWORD>(y));
+    GrPut32(r + 48, static_cast<DWORD>(width));
+    GrPut32(r + 52, static_cast<DWORD>(height));
+}
 
 BYTE* GrWritePlainImageRecord(OutputChannel* channel, LONG x, LONG y, LONG width, LONG height,
                               DWORD sourceX, DWORD sourceY, DWORD sourceWidth, DWORD sourceHeight,

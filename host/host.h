@@ -5,6 +5,7 @@
 #include "platform/gdi_types.h"
 #include "platform/types.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -79,6 +80,10 @@ std::string ErrorText(DWORD code);
 // errno in words.
 std::string SystemErrorText(int error);
 
+// Reads a whole job-stream file; on failure prints why and returns false
+// with exitCode set.
+bool ReadJobFile(const std::string& file, std::vector<std::uint8_t>* bytes, int* exitCode);
+
 // Checks that ZELP_MACHINE names a machine root; prints why not and returns false.
 bool NeedMachineRoot(int* exitCode);
 
@@ -146,6 +151,7 @@ extern const HostVerb kJobControlVerb;
 extern const HostVerb kGdiVerb;
 extern const HostVerb kJobHeaderVerb;
 extern const HostVerb kJobDecodeVerb;
+extern const HostVerb kJobRenderVerb;
 extern const HostVerb kDevcapsVerb;
 extern const HostVerb kUiMessageVerb;
 extern const HostVerb kUiDialogVerb;

@@ -10,24 +10,35 @@
 #include <vector>
 
 namespace zelp::host {
-namespace {
 
-int JobDecodeRun(const HostArgs& args) {
-    const std::string& file = args.operands[0];
+bool ReadJobFile(const std::string& file, std::vector<std::uint8_t>* bytes, int* exitCode) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (f == nullptr) {
-        return Fail("cannot open " + file + ": " + SystemErrorText(errno));
+        *exitCode = Fail("cannot open " + file + ": " + SystemErrorText(errno));
+        return false;
     }
-    std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
+        bytes->insert(bytes->end(), buffer, buffer + n);
     }
     const bool readFailed = std::ferror(f) != 0;
     std::fclose(f);
     if (readFailed) {
-        return Fail("cannot read " + file);
+        *exitCode = Fail("cannot read " + file);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+int JobDecodeRun(const HostArgs& args) {
+    const std::string& file = args.operands[0];
+    std::vector<std::uint8_t> bytes;
+    int exitCode = kExitOk;
+    if (!ReadJobFile(file, &bytes, &exitCode)) {
+        return exitCode;
     }
     const jobdecode::JobListing listing = jobdecode::JobDecodeStream(bytes.data(), bytes.size());
     for (const jobdecode::JobItem& item : listing.items) {

@@ -29,6 +29,7 @@ const HostVerb* const kVerbs[] = {
     &kGdiVerb,
     &kJobHeaderVerb,
     &kJobDecodeVerb,
+    &kJobRenderVerb,
     &kDevcapsVerb,
     &kUiMessageVerb,
     &kUiDialogVerb,

@@ -17,3 +17,6 @@ foreach(variant IN ITEMS passthrough refusing)
   add_dependencies(zelp_graphics_tests zelp_graphics_filter_${variant})
 endforeach()
 target_compile_definitions(zelp_graphics_filter_refusing PRIVATE ZLFILTER_REFUSE_OPEN=1)
+# The colour-transform tests make their ICC profiles with Little CMS.
+pkg_check_modules(ZELP_TEST_LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+target_link_libraries(zelp_graphics_tests PRIVATE PkgConfig::ZELP_TEST_LCMS2)

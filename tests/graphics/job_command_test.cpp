@@ -53,4 +53,31 @@ TEST_F(JobCommandTest, ListsPacketsAndRecords) {
     EXPECT_NE(missing.err.find("cannot open " + path), std::string::npos) << missing.err;
 }
 
+TEST_F(JobCommandTest, RendersAPageAsAPicture) {
+    ASSERT_NE(GrWritePageStartRecord(channel, 40, 30, 600, 600), nullptr);
+    BrushState brush{};
+    brush.kind = 1;
+    brush.foreground = 0x0000FF;
+    ASSERT_NE(GrWriteBrushRecord(channel, &brush), nullptr);
+    const RECTL rect{5, 5, 20, 20};
+    ASSERT_NE(GrWriteRectRecord(channel, &rect, &rect, kRectFilled), nullptr);
+    ASSERT_NE(GrWriteEndPageRecord(channel), nullptr);
+    const std::string file = Write(Flushed());
+    const std::string png = path + ".png";
+    const HostResult good = RunHost({"job", "render", file, "--page", "1", "--out", png});
+    EXPECT_EQ(good.status, 0) << good.both();
+    EXPECT_EQ(good.out, file + ": page 1, 40 x 30 pixels, written to " + png + "\n");
+    EXPECT_TRUE(std::filesystem::exists(png));
+    std::filesystem::remove(png);
+
+    const HostResult absent = RunHost({"job", "render", file, "--page", "2", "--out", png});
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_NE(absent.err.find("no page 2"), std::string::npos) << absent.err;
+    EXPECT_FALSE(std::filesystem::exists(png));
+    const HostResult bad = RunHost({"job", "render", file, "--page", "0", "--out", png});
+    EXPECT_EQ(bad.status, 2);
+    const HostResult noOut = RunHost({"job", "render", file});
+    EXPECT_EQ(noOut.status, 2);
+}
+
 } // namespace

@@ -1,0 +1,148 @@
+// What images cost per byte: an A4 page at 600 dpi in image-print mode sent
+// band by band, and a 24-bit image through the image-record writer, each to
+// an output module that copies what it gets; next to a plain memory copy of
+// the same bytes in the same run, so that the ratio of the rates is the cost
+// of the road over moving the bytes at all.
+#include "graphics/gr_band.h"
+#include "graphics/gr_image.h"
+#include "graphics/gr_pdev.h"
+#include "graphics/gr_records.h"
+#include "platform/gdi_engine.h"
+#include "platform/gdi_host.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr LONG kA4Width = 4960; // 600 dpi
+constexpr LONG kA4Height = 7016;
+constexpr LONG kImageSide = 2000;
+
+// The output module: copies every piece into a ring of 8 MiB.
+struct Sink {
+    std::vector<BYTE> ring = std::vector<BYTE>(8u << 20);
+    std::size_t at = 0;
+};
+
+BOOL SinkWrite(HANDLE handle, LPVOID bytes, DWORD length, LPDWORD written) {
+    auto* sink = static_cast<Sink*>(handle);
+    if (sink->at + length > sink->ring.size()) {
+        sink->at = 0;
+    }
+    std::memcpy(sink->ring.data() + sink->at, bytes, length);
+    sink->at += length;
+    *written = length;
+    return TRUE;
+}
+
+struct Device {
+    MemoryPool* pool = GrCreatePool();
+    Pdev* pdev = static_cast<Pdev*>(GrPoolAlloc(pool, sizeof(Pdev)));
+    Sink sink;
+    HDEV hdev = nullptr;
+    Device() {
+        std::memset(static_cast<void*>(pdev), 0, sizeof *pdev);
+        pdev->headMagic = pdev->tailMagic = kPdevMagic;
+        pdev->pool = pool;
+        pdev->machineTypeColor = 1;
+        pdev->color = 2;
+        pdev->colorProcess = 2;
+        pdev->channel.pdev = pdev;
+        pdev->channel.moduleInstance = reinterpret_cast<HMODULE>(&sink);
+        pdev->channel.moduleHandle = &sink;
+        pdev->channel.write = SinkWrite;
+        GrResetRecordBuffer(&pdev->channel);
+        DRVENABLEDATA data{DDI_DRIVER_VERSION_NT5_01, kGrHookCount,
+                           const_cast<DRVFN*>(grHookTable)};
+        hdev = zelp::platform::GdiCreateDevice(&data, reinterpret_cast<DHPDEV>(pdev));
+        pdev->hdev = hdev;
+    }
+    ~Device() {
+        zelp::platform::GdiDeleteDevice(hdev);
+        GrDestroyPool(pool);
+    }
+};
+
+std::size_t PageBytes() {
+    return static_cast<std::size_t>(kA4Width) * 3 * kA4Height;
+}
+
+void BM_BandLoopA4(benchmark::State& state) {
+    Device device;
+    Pdev* pdev = device.pdev;
+    pdev->imagePrint = 1;
+    pdev->surfaceWidth = kA4Width;
+    pdev->surfaceHeight = kA4Height;
+    HSURF handle = DrvEnableSurface(reinterpret_cast<DHPDEV>(pdev));
+    SURFOBJ* band = handle != nullptr ? EngLockSurface(handle) : nullptr;
+    if (band == nullptr) {
+        state.SkipWithError("no band surface");
+        return;
+    }
+    for (auto _ : state) {
+        POINTL origin{};
+        GrStartBands(pdev, band, &origin);
+        BOOL done = FALSE;
+        while (!done) {
+            if (!GrNextBand(pdev, band, &origin, &done)) {
+                state.SkipWithError("band lost");
+                break;
+            }
+        }
+        GrFlushRecords(&pdev->channel);
+        GrResetRecordBuffer(&pdev->channel);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PageBytes()));
+    DrvDisableSurface(reinterpret_cast<DHPDEV>(pdev));
+}
+BENCHMARK(BM_BandLoopA4)->Unit(benchmark::kMillisecond);
+
+// The same bytes moved as the writers move them: copied once into the
+// record buffer, then handed to the output module in 4096-byte pieces.
+void MemcpyTwice(benchmark::State& state, std::size_t bytes) {
+    std::vector<BYTE> from(bytes, 0x80);
+    std::vector<BYTE> to(bytes);
+    Sink sink;
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        for (std::size_t at = 0; at < to.size(); at += 4096) {
+            DWORD written = 0;
+            SinkWrite(&sink, to.data() + at,
+                      static_cast<DWORD>(std::min<std::size_t>(4096, to.size() - at)), &written);
+        }
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_MemcpyA4(benchmark::State& state) {
+    MemcpyTwice(state, PageBytes());
+}
+BENCHMARK(BM_MemcpyA4)->Unit(benchmark::kMillisecond);
+
+std::size_t ImageBytes() {
+    return static_cast<std::size_t>(kImageSide) * 3 * kImageSide;
+}
+
+void BM_ImageWriter24(benchmark::State& state) {
+    Device device;
+    std::vector<BYTE> rows(ImageBytes(), 0x80);
+    for (auto _ : state) {
+        GrWriteImageRecord(&device.pdev->channel, 0, 0, kImageSide, kImageSide, 0, 0, kImageSide,
+                           kImageSide, kImageFormat24, rows.data(), nullptr, FALSE);
+        GrFlushRecords(&device.pdev->channel);
+        GrResetRecordBuffer(&device.pdev->channel);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ImageBytes()));
+}
+BENCHMARK(BM_ImageWriter24)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyImage(benchmark::State& state) {
+    MemcpyTwice(state, ImageBytes());
+}
+BENCHMARK(BM_MemcpyImage)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,202 @@
+// The page picture check: calls drawn through the driver into the job
+// stream, the stream drawn back into a raster, and the result compared with
+// the engine's own drawing of the same calls on a bitmap.  Tolerance: every
+// colour byte within 8 of the engine's on at least 99.5% of the pixels.
+#include "graphics/gr_band.h"
+#include "graphics/jobdecode/job_render.h"
+#include "tests/graphics/raster_fixture.h"
+#include "tests/platform/gdi_test_support.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using zelp::test::EngBitmap;
+
+// The share of pixels of the raster that match the engine's 24-bit bitmap.
+double Agreement(const zelp::jobdecode::JobRaster& raster, const EngBitmap& engine) {
+    std::size_t same = 0;
+    for (LONG y = 0; y < engine.cy(); ++y) {
+        for (LONG x = 0; x < engine.cx(); ++x) {
+            const ULONG v = engine.Get(x, y); // 0x00RRGGBB
+            const std::uint8_t* p =
+                raster.rgb.data() + (static_cast<std::size_t>(y) * raster.width + x) * 3;
+            const int d0 = std::abs(p[0] - static_cast<int>(v >> 16 & 0xFF));
+            const int d1 = std::abs(p[1] - static_cast<int>(v >> 8 & 0xFF));
+            const int d2 = std::abs(p[2] - static_cast<int>(v & 0xFF));
+            same += d0 <= 8 && d1 <= 8 && d2 <= 8 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(same) / (static_cast<double>(engine.cx()) * engine.cy());
+}
+
+class RenderTest : public RasterTest {
+  protected:
+    void SetUp() override {
+        RasterTest::SetUp();
+        for (ULONG i = 0; i < 256; ++i) {
+            colours[i] = (i * 0x010305u) & 0xFFFFFF;
+        }
+        indexed = EngCreatePalette(PAL_INDEXED, 256, colours, 0, 0, 0);
+        bgr = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+        xlate = zelp::platform::GdiCreateXlate(indexed, bgr);
+        for (LONG y = 0; y < photo.cy(); ++y) {
+            for (LONG x = 0; x < photo.cx(); ++x) {
+                photo.Set(x, y,
+                          static_cast<ULONG>(x * 20) << 16 | static_cast<ULONG>(y * 20) << 8 |
+                              0x40);
+            }
+        }
+        for (LONG y = 0; y < chart.cy(); ++y) {
+            for (LONG x = 0; x < chart.cx(); ++x) {
+                chart.Set(x, y, static_cast<ULONG>((x + y * 4) * 13 % 256));
+            }
+        }
+        blue = zelp::platform::GdiCreateSolidBrush(0x0000FF, 0xFF0000);
+        green = zelp::platform::GdiCreateSolidBrush(0x00C000, 0x00C000);
+    }
+    void TearDown() override {
+        zelp::platform::GdiDeleteBrush(blue);
+        zelp::platform::GdiDeleteBrush(green);
+        zelp::platform::GdiDeleteXlate(xlate);
+        EngDeletePalette(indexed);
+        EngDeletePalette(bgr);
+        RasterTest::TearDown();
+    }
+    // The calls of the test page, moved up by dy, on a target.
+    void DrawCalls(SURFOBJ* target, LONG dy, bool engine) {
+        auto blt = [&](SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* x, RECTL rect, BRUSHOBJ* brush,
+                       ROP4 rop) {
+            rect.top -= dy;
+            rect.bottom -= dy;
+            POINTL from{0, 0};
+            const BOOL ok = engine ? EngBitBlt(target, src, nullptr, clip, x, &rect, &from, nullptr,
+                                               brush, nullptr, rop)
+                                   : DrvBitBlt(target, src, nullptr, clip, x, &rect, &from, nullptr,
+                                               brush, nullptr, rop);
+            EXPECT_TRUE(ok);
+        };
+        blt(nullptr, nullptr, nullptr, RECTL{5, 5, 60, 40}, nullptr, 0x0000);
+        blt(nullptr, nullptr, nullptr, RECTL{10, 10, 50, 30}, blue, 0xF0F0);
+        RECTL clipRect{0, 50, 40, 70};
+        CLIPOBJ* clip = zelp::platform::GdiCreateClip(&clipRect, 1);
+        clipRect.top -= dy;
+        clipRect.bottom -= dy;
+        CLIPOBJ* moved = zelp::platform::GdiCreateClip(&clipRect, 1);
+        blt(nullptr, moved, nullptr, RECTL{20, 45, 70, 90}, green, 0xF0F0);
+        EngDeleteClip(clip);
+        EngDeleteClip(moved);
+        blt(photo.so(), nullptr, nullptr, RECTL{2, 100, 14, 108}, nullptr, 0xCCCC);
+        RECTL to{30, 100, 62, 132};
+        to.top -= dy;
+        to.bottom -= dy;
+        RECTL from{0, 0, 8, 8};
+        const BOOL ok = engine ? EngStretchBlt(target, chart.so(), nullptr, nullptr, xlate, nullptr,
+                                               nullptr, &to, &from, nullptr, COLORONCOLOR)
+                               : DrvStretchBlt(target, chart.so(), nullptr, nullptr, xlate, nullptr,
+                                               nullptr, &to, &from, nullptr, COLORONCOLOR);
+        EXPECT_TRUE(ok);
+    }
+    zelp::jobdecode::JobRaster Render(LONG width, LONG height) {
+        std::vector<BYTE> stream = Flushed();
+        zelp::jobdecode::JobRaster raster;
+        std::string why;
+        EXPECT_TRUE(zelp::jobdecode::JobRenderPage(stream.data(), stream.size(), 1, &raster, &why))
+            << why;
+        EXPECT_EQ(raster.width, static_cast<std::uint32_t>(width));
+        EXPECT_EQ(raster.height, static_cast<std::uint32_t>(height));
+        return raster;
+    }
+
+    ULONG colours[256];
+    HPALETTE indexed = nullptr;
+    HPALETTE bgr = nullptr;
+    XLATEOBJ* xlate = nullptr;
+    EngBitmap photo{12, 8, BMF_24BPP, false};
+    EngBitmap chart{8, 8, BMF_8BPP};
+    BRUSHOBJ* blue = nullptr;
+    BRUSHOBJ* green = nullptr;
+};
+
+TEST_F(RenderTest, VectorPageMatchesTheEngine) {
+    constexpr LONG kWidth = 80, kHeight = 140;
+    EngBitmap engine(kWidth, kHeight, BMF_24BPP);
+    RECTL all{0, 0, kWidth, kHeight};
+    EngEraseSurface(engine.so(), &all, 0xFFFFFF);
+    DrawCalls(engine.so(), 0, true);
+    ASSERT_NE(GrWritePageStartRecord(channel, kWidth, kHeight, 600, 600), nullptr);
+    DrawCalls(surface, 0, false);
+    ASSERT_NE(GrWriteEndPageRecord(channel), nullptr);
+    const zelp::jobdecode::JobRaster raster = Render(kWidth, kHeight);
+    ASSERT_FALSE(raster.rgb.empty());
+    EXPECT_GE(Agreement(raster, engine), 0.995);
+    // Spot checks: black border, blue inside, green only inside the clip.
+    auto at = [&](LONG x, LONG y) {
+        const std::uint8_t* p = raster.rgb.data() + (static_cast<std::size_t>(y) * kWidth + x) * 3;
+        return static_cast<ULONG>(p[0]) << 16 | p[1] << 8 | p[2];
+    };
+    EXPECT_EQ(at(6, 6), 0x000000u);
+    EXPECT_EQ(at(20, 20), 0x0000FFu);
+    EXPECT_EQ(at(30, 60), 0x00C000u);
+    EXPECT_EQ(at(50, 60), 0xFFFFFFu);
+    // The picture as a PNG file.
+    const std::string png = std::string(::testing::TempDir()) + "render_test_page.png";
+    std::string why;
+    ASSERT_TRUE(zelp::jobdecode::JobWritePng(raster, png, &why)) << why;
+    std::ifstream in(png, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    std::remove(png.c_str());
+}
+
+TEST_F(RenderTest, ImagePrintPageMatchesTheEngine) {
+    constexpr LONG kWidth = 4960, kHeight = 600; // bands of 512 rows: two bands
+    pdev->imagePrint = 1;
+    pdev->colorProcess = 2;
+    pdev->color = 2;
+    pdev->surfaceWidth = kWidth;
+    pdev->surfaceHeight = kHeight;
+    HSURF handle = DrvEnableSurface(reinterpret_cast<DHPDEV>(pdev));
+    ASSERT_NE(handle, nullptr);
+    SURFOBJ* band = EngLockSurface(handle);
+    ASSERT_NE(GrWritePageStartRecord(channel, kWidth, kHeight, 600, 600), nullptr);
+    POINTL origin{};
+    ASSERT_TRUE(GrStartBands(pdev, band, &origin));
+    BOOL done = FALSE;
+    int bands = 0;
+    while (!done) {
+        DrawCalls(band, origin.y, false);
+        ASSERT_TRUE(GrNextBand(pdev, band, &origin, &done));
+        ++bands;
+    }
+    EXPECT_EQ(bands, 2);
+    ASSERT_NE(GrWriteEndPageRecord(channel), nullptr);
+    DrvDisableSurface(reinterpret_cast<DHPDEV>(pdev));
+    const zelp::jobdecode::JobRaster raster = Render(kWidth, kHeight);
+    ASSERT_FALSE(raster.rgb.empty());
+    EngBitmap engine(kWidth, kHeight, BMF_24BPP);
+    RECTL all{0, 0, kWidth, kHeight};
+    EngEraseSurface(engine.so(), &all, 0xFFFFFF);
+    DrawCalls(engine.so(), 0, true);
+    EXPECT_GE(Agreement(raster, engine), 0.995);
+}
+
+TEST_F(RenderTest, MissingPagesAndBrokenStreamsAreErrors) {
+    zelp::jobdecode::JobRaster raster;
+    std::string why;
+    EXPECT_FALSE(zelp::jobdecode::JobRenderPage(nullptr, 0, 1, &raster, &why));
+    EXPECT_NE(why.find("no page 1"), std::string::npos) << why;
+    ASSERT_NE(GrWritePageStartRecord(channel, 10, 10, 600, 600), nullptr);
+    std::vector<BYTE> stream = Flushed();
+    EXPECT_FALSE(zelp::jobdecode::JobRenderPage(stream.data(), stream.size(), 2, &raster, &why));
+    stream.resize(stream.size() - 2); // the record cut short
+    EXPECT_FALSE(zelp::jobdecode::JobRenderPage(stream.data(), stream.size(), 1, &raster, &why));
+    ASSERT_NE(GrWritePageStartRecord(channel, 100000, 100000, 600, 600), nullptr);
+    stream = Flushed();
+    EXPECT_FALSE(zelp::jobdecode::JobRenderPage(stream.data(), stream.size(), 1, &raster, &why));
+    EXPECT_NE(why.find("cannot be drawn"), std::string::npos) << why;
+}
+
+} // namespace
