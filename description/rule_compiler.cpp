@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -26,20 +25,6 @@ struct DscRuleIndex {
     // other in the map.
     std::vector<const JudgeRecord*> judgesByNumber;
     std::unordered_map<INT, const JudgeRecord*> otherJudges;
-
-    // What the names of expressions were found to be, so that a name met
-    // again costs one probe instead of a symbol and a constant lookup.
-    // Kept only for the system vocabulary, whose tables never change.
-    static constexpr std::size_t kMemoNameMax = 44;
-    static constexpr std::size_t kMemoSlots = 1024;
-    struct NameMemo {
-        std::size_t hash;
-        BYTE length; // 0: empty slot
-        BYTE kind;   // kRuleWordItem or kRuleWordConstant
-        WORD value;
-        char name[kMemoNameMax];
-    };
-    std::unique_ptr<NameMemo[]> memo;
 
     static constexpr INT kDenseJudges = 65536;
     const JudgeRecord* FindJudge(INT number) const {
@@ -137,43 +122,6 @@ bool Emit(DescParseState* s, Code& code, WORD kind, WORD operand) {
     return true;
 }
 
-// The memo slot of a name, or null when names of its kind are not kept.
-DscRuleIndex::NameMemo* MemoSlot(DescParseState* s, std::string_view name, std::size_t* hash) {
-    if (name.empty() || name.size() > DscRuleIndex::kMemoNameMax ||
-        s->vocabulary != DscSystemVocabulary())
-        return nullptr;
-    DscRuleIndex* index = RuleIndex(s);
-    if (index == nullptr)
-        return nullptr;
-    if (!index->memo) {
-        index->memo.reset(new (std::nothrow) DscRuleIndex::NameMemo[DscRuleIndex::kMemoSlots]());
-        if (!index->memo)
-            return nullptr;
-    }
-    *hash = std::hash<std::string_view>{}(name);
-    return &index->memo[*hash & (DscRuleIndex::kMemoSlots - 1)];
-}
-
-const DscRuleIndex::NameMemo* KnownName(DescParseState* s, std::string_view name) {
-    std::size_t hash = 0;
-    const DscRuleIndex::NameMemo* m = MemoSlot(s, name, &hash);
-    return m != nullptr && m->length == name.size() && m->hash == hash &&
-                   std::memcmp(m->name, name.data(), name.size()) == 0
-               ? m
-               : nullptr;
-}
-
-void RememberName(DescParseState* s, std::string_view name, WORD kind, WORD value) {
-    std::size_t hash = 0;
-    if (DscRuleIndex::NameMemo* m = MemoSlot(s, name, &hash)) {
-        m->hash = hash;
-        m->length = static_cast<BYTE>(name.size());
-        m->kind = static_cast<BYTE>(kind);
-        m->value = value;
-        std::memcpy(m->name, name.data(), name.size());
-    }
-}
-
 // One (sub-)expression; *closed tells whether it ended at its ")".
 bool CompileLevel(DescParseState* s, DscCursor& c, Code& code, int depth, bool* closed) {
     WORD pending = 0;
@@ -190,15 +138,10 @@ bool CompileLevel(DescParseState* s, DscCursor& c, Code& code, int depth, bool* 
         case kDscTokenName: {
             DscSymbolInfo symbol{};
             INT value = 0;
-            if (const DscRuleIndex::NameMemo* known = KnownName(s, tok.text)) {
-                if (!Emit(s, code, known->kind, known->value))
-                    return false;
-            } else if (DscLookupSymbol(s, tok.text, &symbol)) {
-                RememberName(s, tok.text, kRuleWordItem, symbol.itemId);
+            if (DscLookupSymbol(s, tok.text, &symbol)) {
                 if (!Emit(s, code, kRuleWordItem, symbol.itemId))
                     return false;
             } else if (DscLookupConstant(s, tok.text, &value)) {
-                RememberName(s, tok.text, kRuleWordConstant, static_cast<WORD>(value));
                 if (!Emit(s, code, kRuleWordConstant, static_cast<WORD>(value)))
                     return false;
             } else {
