@@ -19,27 +19,10 @@ namespace {
 
 constexpr int kModelSlotExpectedVersion = 57;
 
-// What identifies one state of a description file.
-struct FileStamp {
-    FILETIME lastWrite;
-    ULONGLONG size;
-    bool operator==(const FileStamp& other) const {
-        return lastWrite.dwLowDateTime == other.lastWrite.dwLowDateTime &&
-               lastWrite.dwHighDateTime == other.lastWrite.dwHighDateTime && size == other.size;
-    }
-};
-
-FileStamp StampOf(LPCWSTR path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data))
-        return {};
-    return {data.ftLastWriteTime, (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
-}
-
-// The same file as the machine holds it, taken with the stamp above: a hit
-// whose host file still has this identity, size and times is answered
-// without mapping the description's path again.  Any write, replacement,
-// rename or change of the machine root makes it differ.
+// The same file as the machine holds it: a hit whose host file still has
+// this identity, size and times is answered without mapping the
+// description's path again.  Any write, replacement, rename or change of
+// the machine root makes it differ.
 struct HostStamp {
     std::string root;
     std::string path;
@@ -59,6 +42,32 @@ HostStamp HostStampOf(LPCWSTR path) {
     h.valid = !h.root.empty() && zelp::platform::MapPath(path, h.path) &&
               stat(h.path.c_str(), &h.st) == 0 && S_ISREG(h.st.st_mode);
     return h;
+}
+
+// What identifies one state of a description file when the host check
+// above cannot answer: its last write time and size, taken from the same
+// lookup of the file.  A file that cannot be looked up has no stamp, and
+// no stamp matches another.
+struct FileStamp {
+    long long seconds;
+    long nanoseconds;
+    ULONGLONG size;
+    bool valid;
+    bool operator==(const FileStamp& other) const {
+        return valid && other.valid && seconds == other.seconds &&
+               nanoseconds == other.nanoseconds && size == other.size;
+    }
+};
+
+FileStamp StampOf(const HostStamp& host) {
+    if (!host.valid)
+        return {};
+    return {static_cast<long long>(host.st.st_mtim.tv_sec), host.st.st_mtim.tv_nsec,
+            static_cast<ULONGLONG>(host.st.st_size), true};
+}
+
+FileStamp StampOf(LPCWSTR path) {
+    return StampOf(HostStampOf(path));
 }
 
 struct DescCacheEntry {
@@ -188,7 +197,7 @@ DescImage* DscLoadDescription(SettingContext* ctx) {
             // Both stamps are taken before the file is read, so that a
             // change made while it is read is seen by the next lookup.
             host = HostStampOf(path);
-            stamp = StampOf(path);
+            stamp = StampOf(host);
             result = Lookup(path, stamp);
         }
         if (result != nullptr) {
@@ -230,8 +239,10 @@ DescImage* DscCacheLookup(LPCWSTR dataPath) {
 }
 
 void DscCacheInsert(DescImage* image, LPCWSTR dataPath) {
-    if (dataPath != nullptr)
-        Insert(image, dataPath, StampOf(dataPath), HostStampOf(dataPath));
+    if (dataPath != nullptr) {
+        HostStamp host = HostStampOf(dataPath);
+        Insert(image, dataPath, StampOf(host), host);
+    }
 }
 
 void DscFreeImageCache() {

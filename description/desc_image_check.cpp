@@ -77,6 +77,36 @@ class ByteMap {
                         [&](std::size_t w, ULONGLONG mask) { return (words_[2 * w] & mask) == 0; });
     }
 
+    // Takes [at, at + n), n > 0, for a record starting at at, when none of
+    // its bytes is taken; false (and nothing taken) otherwise.  Records of
+    // up to 64 bytes lie in one or two words, checked and taken at once.
+    bool TakeFree(std::size_t at, std::size_t n) {
+        std::size_t last = at + n - 1;
+        std::size_t first = at / 64;
+        if (last / 64 - first > 1) {
+            if (!NoneTaken(at, n))
+                return false;
+            Take(at, n);
+            return true;
+        }
+        ULONGLONG* w = &words_[2 * first];
+        ULONGLONG head = ~ULONGLONG(0) << (at % 64);
+        ULONGLONG tail = last % 64 == 63 ? ~ULONGLONG(0) : (ULONGLONG(1) << (last % 64 + 1)) - 1;
+        if (last / 64 == first) {
+            head &= tail;
+            if ((w[0] & head) != 0)
+                return false;
+            w[0] |= head;
+        } else {
+            if ((w[0] & head) != 0 || (w[2] & tail) != 0)
+                return false;
+            w[0] |= head;
+            w[2] |= tail;
+        }
+        w[1] |= ULONGLONG(1) << (at % 64);
+        return true;
+    }
+
     // Takes [at, at + n), n > 0, for a record starting at at.
     void Take(std::size_t at, std::size_t n) {
         words_[2 * (at / 64) + 1] |= ULONGLONG(1) << (at % 64);
@@ -218,9 +248,8 @@ class ImageChecker {
         }
         // Each byte belongs to one record at most: a record that overlaps
         // another is refused as soon as it is met.
-        if (!bytes_.NoneTaken(offset, bytes))
+        if (!bytes_.TakeFree(offset, bytes))
             return Fail("two records overlap"), 0;
-        bytes_.Take(offset, bytes);
         kinds_[offset] = kind;
         if (walk != nullptr)
             walked_.push_back(offset);

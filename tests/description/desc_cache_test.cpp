@@ -58,6 +58,25 @@ TEST_F(DescCacheTest, ChangedDescriptionIsLoadedAgain) {
     EXPECT_EQ(DscLoadDescription(ContextFor(printer)), now->description);
 }
 
+TEST_F(DescCacheTest, RemovedDescriptionIsNotFound) {
+    HANDLE printer = AddPrinter(u"One", u"ZLP186.ZPD", Description("OLD.DLL"));
+    ASSERT_NE(printer, nullptr);
+    SettingContext* ctx = ContextFor(printer);
+    ctx->description = DscLoadDescription(ctx);
+    ASSERT_NE(ctx->description, nullptr);
+    const char16_t* path = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLP186.ZPD";
+    EXPECT_EQ(DscCacheLookup(path), ctx->description);
+    // A file that cannot be looked up matches no kept state of it.
+    ASSERT_TRUE(DeleteFileW(path));
+    EXPECT_EQ(DscCacheLookup(path), nullptr);
+    // Written again, it is loaded again.
+    WriteData(u"ZLP186.ZPD", Description("OLD.DLL"));
+    SettingContext* again = ContextFor(printer);
+    again->description = DscLoadDescription(again);
+    ASSERT_NE(again->description, nullptr);
+    EXPECT_EQ(std::u16string(DscGetUiResDllName(again)), u"OLD.DLL");
+}
+
 TEST_F(DescCacheTest, EvaluatorStackOfAContext) {
     SettingContext* ctx = ContextFor(nullptr);
     ASSERT_EQ(DscAllocEvalStack(ctx), 0);

@@ -1,4 +1,5 @@
 // Rule statements: Judge code, rule lists and Exclusive records.
+#include "description/desc_vocabulary.h"
 #include "description/rule_compiler.h"
 #include "tests/description/test_vocabulary.h"
 #include "tests/support/test_machine.h"
@@ -70,6 +71,25 @@ TEST_F(RuleCompilerTest, ExpressionsCompileLeftToRight) {
             EXPECT_EQ(CodeOf(j), tc.code) << tc.expr;
         }
     }
+}
+
+TEST_F(RuleCompilerTest, NamesMetAgainCompileAsTheFirstTime) {
+    // The system vocabulary: an item, a constant and an unknown name, each
+    // met several times in one description.
+    Compiled c("*Judge 1: (ZPD_zdmCallSrc == IDS_PAPERSIZE_8)\n"
+               "*Judge 2: ((ZPD_zdmCallSrc == IDS_PAPERSIZE_8) || (IDS_PAPERSIZE_8 == "
+               "ZPD_zdmCallSrc))\n"
+               "*Judge 3: (ZPD_NoSuchName == 1)\n"
+               "*Judge 4: (ZPD_NoSuchName == 1)\n",
+               DscSystemVocabulary());
+    ASSERT_NE(c.state, nullptr);
+    ASSERT_NE(Judge(c, 1), nullptr);
+    ASSERT_NE(Judge(c, 2), nullptr);
+    EXPECT_EQ(CodeOf(Judge(c, 1)), (Words{{I, 706}, {K, 40}, {O, 1}, {O, 10}}));
+    EXPECT_EQ(CodeOf(Judge(c, 2)),
+              (Words{{I, 706}, {K, 40}, {O, 1}, {K, 40}, {I, 706}, {O, 1}, {O, 4}, {O, 10}}));
+    EXPECT_EQ(Judge(c, 3), nullptr);
+    EXPECT_EQ(Judge(c, 4), nullptr);
 }
 
 TEST_F(RuleCompilerTest, NamedJudgesAreCopiedIntoLaterCode) {
