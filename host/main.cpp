@@ -32,6 +32,8 @@ const HostVerb* const kVerbs[] = {
     &kDevcapsVerb,
     &kUiMessageVerb,
     &kUiDialogVerb,
+    &kUiPagesVerb,
+    &kUiControlsVerb,
     &kPresetListVerb,
     &kPresetSaveVerb,
     &kPresetLoadVerb,

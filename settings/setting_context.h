@@ -226,6 +226,14 @@ struct WorkAreaFields {
     PropertySheetState sheet;
     // The graphics driver's two saved paper sets of the open document.
     DocPaperSet docPaperSets[2];
+    // Interface engine: the chapter work list ((wdmChapterMax + 1) x 38
+    // bytes, allocated at the first binding), the cursors 8000 and 8001 of
+    // the language module, the drawing handle lent while a control paints,
+    // and the request to repaint list controls at the next refresh.
+    BYTE* chapterList;
+    HANDLE pageCursors[2];
+    HANDLE keptDrawHandle;
+    INT listRepaintRequest;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

@@ -1,0 +1,132 @@
+// ui pages, ui controls: the pages a printer's property sheets offer and the
+// controls of one page, bound to their items and description nodes.
+#include "host/host.h"
+
+#include "platform/spooler.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+#include "settings/option_lists.h"
+#include "settings/setting_context.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_binding.h"
+#include "ui/ui_control_state.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace zelp::host {
+namespace {
+
+struct BoundPrinter {
+    HANDLE printer = nullptr;
+    SettingContext* ctx = nullptr;
+    ~BoundPrinter() {
+        if (ctx != nullptr)
+            StgFreeContext(ctx, kCloseFreeNow);
+        if (printer != nullptr)
+            ClosePrinter(printer);
+    }
+};
+
+const char* SymbolName(SettingContext* ctx, WORD number) {
+    for (WORD i = 0; i < ctx->symbols.count; ++i) {
+        if (ctx->symbols.first[i].number == number)
+            return ctx->symbols.first[i].name;
+    }
+    return "-";
+}
+
+int UiPagesRun(const HostArgs& args) {
+    int rc = kExitOk;
+    if (!NeedMachineRoot(&rc))
+        return rc;
+    BoundPrinter p;
+    p.ctx = OpenPrinterSettings(args.operands[0], &p.printer, &rc);
+    if (p.ctx == nullptr)
+        return rc;
+    const WORD sheet = args.Has("--device") ? kPageDevice : kPageDocument;
+    for (WORD i = 0; i < p.ctx->pages.count; ++i) {
+        const PageRecord& page = p.ctx->pages.first[i];
+        if ((page.flags & sheet) == 0 || StgIsItemConstrained(p.ctx, page.symbol) != 0)
+            continue;
+        std::printf("%u\t%s\t0x%04X\t%d controls\n", page.pageId, page.name, page.flags,
+                    page.controlCount);
+    }
+    return kExitOk;
+}
+
+int UiControlsRun(const HostArgs& args) {
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(args.operands[1].c_str(), &end, 10);
+    int rc = kExitOk;
+    if (!NeedMachineRoot(&rc))
+        return rc;
+    BoundPrinter p;
+    p.ctx = OpenPrinterSettings(args.operands[0], &p.printer, &rc);
+    if (p.ctx == nullptr)
+        return rc;
+    std::span<PageRecord> pages(p.ctx->pages.first, p.ctx->pages.count);
+    PageRecord* page = nullptr;
+    if (end != args.operands[1].c_str() && *end == 0 && id > 0 && id <= 0xFFFF)
+        page = StgFindPage(pages, static_cast<std::uint32_t>(id));
+    if (page == nullptr)
+        page = StgFindPageByName(pages, args.operands[1].c_str());
+    if (page == nullptr)
+        return UsageError(*args.verb, "no page '" + args.operands[1] + "' (an id or a ZPD_ name)");
+    UiBindControls(p.ctx, page);
+    std::printf("page %u %s\n", page->pageId, page->name);
+    std::printf("id\tsymbol\tkind\titem\tnode\tvalue\thidden\tdisabled\n");
+    for (SHORT c = 0; c < page->controlCount; ++c) {
+        ControlRecord& control = page->controls[c];
+        const bool hidden =
+            StgIsControlConstrained(p.ctx, control.ruleNode, control.controlId) != 0;
+        const bool disabled =
+            control.ruleNode != nullptr && StgComputeControlHidden(p.ctx, page, &control) != 0;
+        std::string item = "-";
+        std::string value = "-";
+        if (control.item != nullptr) {
+            item = std::to_string(control.item->id);
+            value = std::to_string(static_cast<long long>(StgGetControlOption(p.ctx, &control)));
+        }
+        std::printf("%u\t%s\t%u\t%s\t%s\t%s\t%s\t%s\n", control.controlId,
+                    SymbolName(p.ctx, control.symbol), control.kind, item.c_str(),
+                    control.ruleNode != nullptr ? "yes" : "-", value.c_str(), hidden ? "yes" : "no",
+                    disabled ? "yes" : "no");
+    }
+    return kExitOk;
+}
+
+const HostOption kUiPagesOptions[] = {
+    {"--device", nullptr, "the device property sheet instead of the document sheet"},
+};
+
+} // namespace
+
+const HostVerb kUiPagesVerb = {
+    "ui pages",
+    "NAME",
+    1,
+    1,
+    kUiPagesOptions,
+    "list the pages a printer's property sheet offers",
+    "Lists the pages of the document property sheet of printer NAME (of the\n"
+    "device sheet with --device) whose description rules do not exclude them:\n"
+    "page id, name, kind bits and number of controls.",
+    UiPagesRun};
+
+const HostVerb kUiControlsVerb = {
+    "ui controls",
+    "NAME PAGE",
+    2,
+    2,
+    {},
+    "bind a page of a printer's interface and print its controls",
+    "Binds the controls of page PAGE (an id such as 1002, or a name such as\n"
+    "ZPD_IDD_BASIC) of printer NAME to their items and description nodes and\n"
+    "prints each control: id, symbol, kind, item, whether it has a node, the\n"
+    "value, and whether the rules hide it (its constraint) or grey it (its\n"
+    "hidden rule).",
+    UiControlsRun};
+
+} // namespace zelp::host
