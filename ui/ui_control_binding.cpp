@@ -14,6 +14,7 @@
 #include "config/cfg_stored_items.h"
 #include "config/cfg_stored_lists.h"
 #include "platform/window.h"
+#include "ui/ui_model_fixup.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/option_lists.h"
@@ -105,6 +106,7 @@ void UiBindControls(SettingContext* ctx, PageRecord* page) {
             return;
         }
     }
+    UiFixUpLoadedModel(ctx);
     BindAll(ctx);
 
     StgRaiseChangeFlags(ctx, 0);
