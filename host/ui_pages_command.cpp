@@ -5,6 +5,7 @@
 #include "platform/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_record.h"
 #include "settings/option_lists.h"
 #include "settings/setting_context.h"
 #include "settings/vocab_lookup.h"
@@ -87,7 +88,16 @@ int UiControlsRun(const HostArgs& args) {
         std::string value = "-";
         if (control.item != nullptr) {
             item = std::to_string(control.item->id);
-            value = std::to_string(static_cast<long long>(StgGetControlOption(p.ctx, &control)));
+            const DWORD type = StgDescriptorType(StgItemDescriptor(control.item));
+            if (StgIsAnsiType(type) || StgIsWideType(type)) {
+                // The text takes at most one character per byte of the value.
+                std::u16string text(StgDescriptorSize(StgItemDescriptor(control.item)) + 1, u'\0');
+                StgGetItemText(p.ctx, control.item, text.data());
+                value = "\"" + U(text.c_str()) + "\"";
+            } else {
+                value =
+                    std::to_string(static_cast<long long>(StgGetControlOption(p.ctx, &control)));
+            }
         }
         std::printf("%u\t%s\t%u\t%s\t%s\t%s\t%s\t%s\n", control.controlId,
                     SymbolName(p.ctx, control.symbol), control.kind, item.c_str(),
