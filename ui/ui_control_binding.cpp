@@ -2,7 +2,10 @@
 
 #include "ui/ui_control_binding.h"
 
+#include <algorithm>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "config/cfg_files.h"
 #include "config/cfg_free_sizes.h"
@@ -14,13 +17,14 @@
 #include "config/cfg_stored_items.h"
 #include "config/cfg_stored_lists.h"
 #include "platform/window.h"
-#include "ui/ui_model_fixup.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_table.h"
 #include "settings/option_lists.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 #include "settings/vocab_lookup.h"
+#include "ui/ui_model_fixup.h"
 
 namespace {
 
@@ -55,12 +59,49 @@ void ReadPresetText(SettingContext* ctx, INT n, INT kind, char* target, INT byte
     }
 }
 
+// The items by their own symbols (the first item of each), so that the
+// controls find their items as StgFindItemBySymbol does without a scan of
+// the whole table per control.
+class ItemsBySymbol {
+  public:
+    explicit ItemsBySymbol(SettingContext* ctx) : ctx_(ctx) {
+        for (WORD i = 0; i < ctx->items.count; ++i) {
+            ItemRecord* r = &ctx->items.first[i];
+            if (r->symbolId != 0) {
+                own_.emplace_back(r->symbolId, r);
+            }
+        }
+        std::stable_sort(own_.begin(), own_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    ItemRecord* Find(DWORD symbol) const {
+        if (symbol == 0) {
+            return nullptr;
+        }
+        auto at = std::lower_bound(own_.begin(), own_.end(), DWORD64{symbol},
+                                   [](const auto& entry, DWORD64 s) { return entry.first < s; });
+        if (at != own_.end() && at->first == symbol) {
+            return at->second;
+        }
+        if (symbol > 0xFFFF) {
+            return nullptr;
+        }
+        const WORD id = StgItemIdOfSymbol(static_cast<WORD>(symbol));
+        return id != 0 ? StgFindItem(ctx_, id) : nullptr;
+    }
+
+  private:
+    SettingContext* ctx_;
+    std::vector<std::pair<DWORD64, ItemRecord*>> own_;
+};
+
 void BindAll(SettingContext* ctx) {
+    const ItemsBySymbol items(ctx);
     for (WORD p = 0; p < ctx->pages.count; ++p) {
         PageRecord& page = ctx->pages.first[p];
         for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
             ControlRecord& control = page.controls[c];
-            control.item = StgFindItemBySymbol(ctx, control.symbol);
+            control.item = items.Find(control.symbol);
             control.ruleNode = nullptr;
             if (ctx->description != nullptr) {
                 control.ruleNode = StgGetItemNode(ctx, control.symbol);
