@@ -22,6 +22,13 @@ namespace {
 struct BoundPrinter {
     HANDLE printer = nullptr;
     SettingContext* ctx = nullptr;
+    // Opens the printer's settings; false with the exit code when it fails.
+    bool Open(const std::string& name, int* rc) {
+        if (!NeedMachineRoot(rc))
+            return false;
+        ctx = OpenPrinterSettings(name, &printer, rc);
+        return ctx != nullptr;
+    }
     ~BoundPrinter() {
         if (ctx != nullptr)
             StgFreeContext(ctx, kCloseFreeNow);
@@ -40,11 +47,8 @@ const char* SymbolName(SettingContext* ctx, WORD number) {
 
 int UiPagesRun(const HostArgs& args) {
     int rc = kExitOk;
-    if (!NeedMachineRoot(&rc))
-        return rc;
     BoundPrinter p;
-    p.ctx = OpenPrinterSettings(args.operands[0], &p.printer, &rc);
-    if (p.ctx == nullptr)
+    if (!p.Open(args.operands[0], &rc))
         return rc;
     const WORD sheet = args.Has("--device") ? kPageDevice : kPageDocument;
     for (WORD i = 0; i < p.ctx->pages.count; ++i) {
@@ -61,11 +65,8 @@ int UiControlsRun(const HostArgs& args) {
     char* end = nullptr;
     const unsigned long id = std::strtoul(args.operands[1].c_str(), &end, 10);
     int rc = kExitOk;
-    if (!NeedMachineRoot(&rc))
-        return rc;
     BoundPrinter p;
-    p.ctx = OpenPrinterSettings(args.operands[0], &p.printer, &rc);
-    if (p.ctx == nullptr)
+    if (!p.Open(args.operands[0], &rc))
         return rc;
     std::span<PageRecord> pages(p.ctx->pages.first, p.ctx->pages.count);
     PageRecord* page = nullptr;

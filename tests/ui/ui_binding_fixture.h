@@ -14,30 +14,10 @@
 class UiContextTest : public ContextTest {
   protected:
     void SetUp() override {
-        // The sample driver with its real description, so that controls find
-        // their nodes.
-        StgFlushContextCaches(TRUE);
-        const std::string dir = machine.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\");
-        for (const char* name : {"zelpgr.dll", "zelpui.dll", "ZLP186US.HLP"}) {
-            zelp::test::WriteHostFile(dir + "/" + name, "fixture");
-        }
-        zelp::test::WriteHostFile(
-            dir + "/ZLP186.ZPD",
-            zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) + "/data/sample/ZLP186.ZPD"));
-        std::u16string name = kDriver, path = u"zelpgr.dll", config = u"zelpui.dll",
-                       data = u"C:\\Windows\\System32\\spool\\drivers\\x64\\ZLP186.ZPD",
-                       help = u"ZLP186US.HLP";
-        DRIVER_INFO_3W driver{};
-        driver.cVersion = 3;
-        driver.pName = name.data();
-        driver.pDriverPath = path.data();
-        driver.pDataFile = data.data();
-        driver.pConfigFile = config.data();
-        driver.pHelpFile = help.data();
-        ASSERT_TRUE(
-            AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver), APD_COPY_NEW_FILES));
-        printer = AddPrinter(kPrinter);
-        ASSERT_NE(printer, nullptr);
+        // The real sample description, so that controls find their nodes.
+        description =
+            zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) + "/data/sample/ZLP186.ZPD");
+        ContextTest::SetUp();
         StgFlushContextCaches(TRUE);
         ctx = StgOpenContextLoadMode(printer, printer, nullptr, 1, kKindGeneral);
         ASSERT_NE(ctx, nullptr);
