@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +84,57 @@ TEST(UiPageTable, StaticColumns) {
         }
     }
     EXPECT_EQ(shownWhileHidden, 35);
+}
+
+} // namespace
+
+namespace {
+
+// The generator refuses bad rows of the control columns with file, line and
+// reason.
+TEST(UiPageTable, GeneratorChecksControlColumns) {
+    const std::string source = ZELP_SOURCE_DIR;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelp-extras-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(source + "/settings/data", dir);
+    const std::string header =
+        "page\tcontrol\thelp\ttooltip\treason\tbuddy\taction\tflags\tlockmsg\tlockitem\n";
+    struct Case {
+        std::string rows;
+        std::string message;
+    } cases[] = {
+        {"1001\t2030\t0\t0\t0\t2029\t0\t0x80000000\t0\t0\n", ""},
+        {"1001\t7777\t0\t0\t0\t0\t0\t0\t0\t0\n",
+         "control_extras.tsv:2: page 1001 has no control 7777"},
+        {"1001\t2030\t0\t0\t0\t2060\t0\t0\t0\t0\n",
+         "control_extras.tsv:2: companion 2060 is not on page 1001"},
+        {"1001\t2030\t0\t0\t0\t0\t0\t0\t0\t0\n1001\t2030\t0\t0\t0\t0\t0\t0\t0\t0\n",
+         "control_extras.tsv:3: control 2030 of page 1001 listed twice"},
+        {"1001\t2030\t70000\t0\t0\t0\t0\t0\t0\t0\n",
+         "control_extras.tsv:2: help 70000 out of range"},
+        {"1001\t2030\t0\t0\n", "control_extras.tsv:2: expected 10 fields, found 4"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / "control_extras.tsv") << header << c.rows;
+        const std::string command = "python3 '" + source + "/settings/gen/vocab.py' '" +
+                                    dir.string() + "' '" + (dir / "out.cpp").string() + "' 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string output;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p) != nullptr) {
+            output += buffer;
+        }
+        const int status = pclose(p);
+        if (c.message.empty()) {
+            EXPECT_EQ(status, 0) << output;
+        } else {
+            EXPECT_NE(status, 0) << c.rows;
+            EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
