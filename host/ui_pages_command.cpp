@@ -2,7 +2,9 @@
 // controls of one page, bound to their items and description nodes.
 #include "host/host.h"
 
+#include "platform/module_resource.h"
 #include "platform/spooler.h"
+#include "platform/window.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
@@ -10,7 +12,9 @@
 #include "settings/setting_context.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_binding.h"
+#include "ui/ui_control_dispatch.h"
 #include "ui/ui_control_state.h"
+#include "ui/ui_strings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,52 @@ struct BoundPrinter {
         if (printer != nullptr)
             ClosePrinter(printer);
     }
+};
+
+// The page opened from its template without a display, its controls
+// holding their windows while it is open; closed again at the end.
+class HeadlessPage {
+  public:
+    HeadlessPage(SettingContext* ctx, PageRecord* page) : ctx_(ctx), page_(page) {
+        HMODULE module = UiGetLanguageResources(ctx);
+        if (module == nullptr)
+            return;
+        parent_ = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
+        page->hwnd =
+            CreateDialogParamW(module, MAKEINTRESOURCEW(page->pageId), parent_, QuietProc, 0);
+        for (SHORT c = 0; page->hwnd != nullptr && c < page->controlCount; ++c) {
+            page->controls[c].hwnd = GetDlgItem(page->hwnd, page->controls[c].controlId);
+            page->controls[c].oldWndProc = nullptr;
+        }
+    }
+    ~HeadlessPage() {
+        for (SHORT c = 0; c < page_->controlCount; ++c) {
+            page_->controls[c].hwnd = nullptr;
+        }
+        if (page_->hwnd != nullptr)
+            DestroyWindow(page_->hwnd);
+        page_->hwnd = nullptr;
+        if (parent_ != nullptr)
+            DestroyWindow(parent_);
+    }
+    HeadlessPage(const HeadlessPage&) = delete;
+    HeadlessPage& operator=(const HeadlessPage&) = delete;
+
+    bool open() const { return page_->hwnd != nullptr; }
+    void Fill() {
+        for (SHORT c = 0; open() && c < page_->controlCount; ++c)
+            UiFillControl(ctx_, page_, &page_->controls[c]);
+    }
+
+  private:
+    static INT_PTR QuietProc(HWND, UINT message, WPARAM, LPARAM) {
+        return message == WM_INITDIALOG ? TRUE : FALSE;
+    }
+
+    SettingContext* ctx_;
+    PageRecord* page_;
+    HWND parent_ = nullptr;
 };
 
 const char* SymbolName(SettingContext* ctx, WORD number) {
@@ -76,8 +126,11 @@ int UiControlsRun(const HostArgs& args) {
         page = StgFindPageByName(pages, args.operands[1].c_str());
     if (page == nullptr)
         return UsageError(*args.verb, "no page '" + args.operands[1] + "' (an id or a ZPD_ name)");
+    HeadlessPage window(p.ctx, page);
     UiBindControls(p.ctx, page);
-    std::printf("page %u %s\n", page->pageId, page->name);
+    window.Fill();
+    std::printf("page %u %s%s\n", page->pageId, page->name,
+                window.open() ? "" : " (no template in the language module: bound only)");
     std::printf("id\tsymbol\tkind\titem\tnode\tvalue\thidden\tdisabled\n");
     for (SHORT c = 0; c < page->controlCount; ++c) {
         ControlRecord& control = page->controls[c];
@@ -133,11 +186,11 @@ const HostVerb kUiControlsVerb = {
     2,
     {},
     "bind a page of a printer's interface and print its controls",
-    "Binds the controls of page PAGE (an id such as 1002, or a name such as\n"
-    "ZPD_IDD_BASIC) of printer NAME to their items and description nodes and\n"
-    "prints each control: id, symbol, kind, item, whether it has a node, the\n"
-    "value, and whether the rules hide it (its constraint) or grey it (its\n"
-    "hidden rule).",
+    "Opens page PAGE (an id such as 1002, or a name such as ZPD_IDD_BASIC) of\n"
+    "printer NAME from its template without a display, binds and fills its\n"
+    "controls and prints each control: id, symbol, kind, item, whether it has\n"
+    "a description node, the value, and whether the rules hide it (its\n"
+    "constraint) or grey it (its hidden rule).",
     UiControlsRun};
 
 } // namespace zelp::host

@@ -37,7 +37,7 @@ TEST_F(UiPagesCommandTest, DocumentAndDeviceSheets) {
 TEST_F(UiPagesCommandTest, ControlsOfAPageByIdOrName) {
     const HostResult byId = RunHost({"ui", "controls", kPrinter, "1001"});
     ASSERT_EQ(byId.status, 0) << byId.both();
-    EXPECT_NE(byId.out.find("page 1001 ZPD_IDD_PRESET"), std::string::npos) << byId.out;
+    EXPECT_NE(byId.out.find("page 1001 ZPD_IDD_PRESET\n"), std::string::npos) << byId.out; // opened
     // The spin takes its edit's node; the copies edit shows its item.
     EXPECT_NE(byId.out.find("2030\tZPD_IDC_PRESET_SPIN_COPIES\t23\t"), std::string::npos)
         << byId.out;
