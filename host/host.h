@@ -156,6 +156,8 @@ extern const HostVerb kDevcapsVerb;
 extern const HostVerb kUiMessageVerb;
 extern const HostVerb kUiDialogVerb;
 extern const HostVerb kUiFilesVerb;
+extern const HostVerb kUiPagesVerb;
+extern const HostVerb kUiControlsVerb;
 extern const HostVerb kPresetListVerb;
 extern const HostVerb kPresetSaveVerb;
 extern const HostVerb kPresetLoadVerb;

@@ -34,6 +34,8 @@ const HostVerb* const kVerbs[] = {
     &kUiMessageVerb,
     &kUiDialogVerb,
     &kUiFilesVerb,
+    &kUiPagesVerb,
+    &kUiControlsVerb,
     &kPresetListVerb,
     &kPresetSaveVerb,
     &kPresetLoadVerb,

@@ -354,6 +354,8 @@ void StgDestroyContext(SettingContext* ctx, DWORD type) {
         // The interface's control fonts belong to the interface's GDI
         // objects; the interface deletes them before it releases a context.
         work->controlFonts[0] = work->controlFonts[1] = nullptr;
+        DscFreeMemory(work->chapterList);
+        work->chapterList = nullptr;
     }
     DscFreeMemory(work);
     DscFreeMemory(ctx);

@@ -127,18 +127,6 @@ void UiRaiseAction(SettingContext* ctx, WORD code) {
     }
 }
 
-void UiBindControls(SettingContext* ctx, PageRecord*) {
-    if (ctx == nullptr || ctx->pages.first == nullptr) {
-        return;
-    }
-    for (DWORD p = 0; p < ctx->pages.count; ++p) {
-        PageRecord& page = ctx->pages.first[p];
-        for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
-            page.controls[c].item = StgFindItemBySymbol(ctx, page.controls[c].symbol);
-        }
-    }
-}
-
 // --- Feature modules ---------------------------------------------------------
 
 BOOL FmIsFeatureLevelOn(SettingContext*, INT level, void*) {

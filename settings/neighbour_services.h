@@ -48,8 +48,7 @@ void UiFreeResourceDlls(SettingContext* ctx);
 // Built-in function codes raised by the rules: 2 raises the pending change
 // flag 0x10000000; codes other than 1 to 4 go to the feature modules.
 void UiRaiseAction(SettingContext* ctx, WORD code);
-// Binds every control of the context's pages to the item its symbol names.
-void UiBindControls(SettingContext* ctx, PageRecord* page);
+// Control binding: ui/ui_control_binding.h.
 // Set while the interface converts a device mode, adds a connection or
 // initialises a printer.
 extern INT setupInProgress;

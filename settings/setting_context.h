@@ -231,6 +231,14 @@ struct WorkAreaFields {
     // The text an application hands the graphics driver with its private
     // escape 121 (cut to the slot, always terminated).
     WCHAR escapeText[kEscapeTextChars];
+    // Interface engine: the chapter work list ((wdmChapterMax + 1) x 38
+    // bytes, allocated at the first binding), the cursors 8000 and 8001 of
+    // the language module, the drawing handle lent while a control paints,
+    // and the request to repaint list controls at the next refresh.
+    BYTE* chapterList;
+    HANDLE pageCursors[2];
+    HANDLE keptDrawHandle;
+    INT listRepaintRequest;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

@@ -131,6 +131,20 @@ def generate(data):
             raise DataError(f"controls.tsv:{r['_line']}: {name} has no symbol")
         page_controls.setdefault(pid, []).append(
             (by_name[name], num(r, "control", "controls.tsv", 0, 65535), num(r, "kind", "controls.tsv", 0, 65535)))
+    extras = {}
+    extra_cols = ["help", "tooltip", "reason", "buddy", "action", "flags", "lockmsg", "lockitem"]
+    for r in read_tsv(data / "control_extras.tsv", ["page", "control"] + extra_cols):
+        key = (num(r, "page", "control_extras.tsv", 1, 65535), num(r, "control", "control_extras.tsv", 0, 65535))
+        if key in extras:
+            raise DataError(f"control_extras.tsv:{r['_line']}: control {key[1]} of page {key[0]} listed twice")
+        matches = [c for c in page_controls.get(key[0], []) if c[1] == key[1]]
+        if len(matches) != 1:
+            raise DataError(f"control_extras.tsv:{r['_line']}: page {key[0]} has "
+                            f"{'no' if not matches else 'more than one'} control {key[1]}")
+        vals = {k: num(r, k, "control_extras.tsv", 0, 0xFFFFFFFF if k == "flags" else 65535) for k in extra_cols}
+        if vals["buddy"] and not any(c[1] == vals["buddy"] for c in page_controls[key[0]]):
+            raise DataError(f"control_extras.tsv:{r['_line']}: companion {vals['buddy']} is not on page {key[0]}")
+        extras[key] = vals
     page_ids = set()
     for r in pages:
         pid = num(r, "page", "pages.tsv", 1, 65535)
@@ -141,7 +155,10 @@ def generate(data):
             raise DataError(f"pages.tsv:{r['_line']}: page {pid} has no controls")
         w(f"ControlRecord kControls{pid}[] = {{")
         for sym, cid, kind in page_controls[pid]:
-            w(f"    {{{sym}, {cid}, {kind}, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, 0, 0, 0}},")
+            e = extras.get((pid, cid), dict.fromkeys(extra_cols, 0))
+            w(f"    {{{sym}, {cid}, {kind}, 0, {e['help']}, {e['tooltip']}, {e['reason']}, {e['buddy']}, "
+              f"{e['action']}, nullptr, nullptr, nullptr, nullptr, 0x{e['flags']:08X}u, 0, nullptr, 0, "
+              f"{e['lockmsg']}, {e['lockitem']}}},")
         w("};")
     extra = set(page_controls) - page_ids
     if extra:

@@ -24,6 +24,9 @@ class ContextTest : public zelp::test::MachineTest {
         for (const char* name : {"zelpgr.dll", "zelpui.dll", "ZLP186.ZPD", "ZLP186US.HLP"}) {
             zelp::test::WriteHostFile(dir + "/" + name, "fixture");
         }
+        if (!description.empty()) {
+            zelp::test::WriteHostFile(dir + "/ZLP186.ZPD", description);
+        }
         std::u16string name = kDriver, path = u"zelpgr.dll", config = u"zelpui.dll",
                        data = u"C:\\Windows\\System32\\spool\\drivers\\x64\\ZLP186.ZPD",
                        help = u"ZLP186US.HLP";
@@ -47,6 +50,9 @@ class ContextTest : public zelp::test::MachineTest {
             ClosePrinter(h);
         }
     }
+
+    // The driver's description file ("fixture" when empty).
+    std::string description;
 
     HANDLE AddPrinter(const char16_t* printerName) {
         std::u16string n = printerName, port = u"FILE:", driver = kDriver;

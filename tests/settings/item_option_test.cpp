@@ -2,6 +2,8 @@
 // without an option.
 #include "item_fixture.h"
 #include "settings/neighbour_services.h"
+#include "ui/ui_control_binding.h"
+#include "description/desc_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,7 @@ TEST(ItemOption, ByIdAndControl) {
     EXPECT_EQ(StgGetControlOption(&f->ctx, &controls[1]), 0);
     StgSetControlOption(&f->ctx, &controls[1], 5);
     EXPECT_EQ(StgGetControlOption(&f->ctx, nullptr), 0);
+    DscFreeMemory(f->work.chapterList);
 }
 
 TEST(ItemOption, FromResource) {

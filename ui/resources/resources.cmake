@@ -14,11 +14,26 @@ foreach(row ${ZELP_RESOURCE_MODULES})
   list(GET fields 2 folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/${folder}/*)
   set(output ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${module})
+  # The language modules also carry the page templates made from the page
+  # and control tables (pages the folder gives itself are left to it).
+  set(pages)
+  if(NOT language STREQUAL "0x0000")
+    set(pages ${CMAKE_CURRENT_BINARY_DIR}/page_templates_${folder}.txt)
+    add_custom_command(
+      OUTPUT ${pages}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/gen/page_templates.py
+              ${PROJECT_SOURCE_DIR}/settings/data ${CMAKE_CURRENT_SOURCE_DIR}/resources/${folder} ${pages}
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen/page_templates.py ${PROJECT_SOURCE_DIR}/settings/gen/vocab.py
+              ${PROJECT_SOURCE_DIR}/settings/data/pages.tsv ${PROJECT_SOURCE_DIR}/settings/data/controls.tsv
+              ${sources}
+      COMMENT "Generating the page templates of ${module}"
+      VERBATIM)
+  endif()
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/resources/gen/resources.py
-            --language ${language} --out ${output} ${CMAKE_CURRENT_SOURCE_DIR}/resources/${folder}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/gen/resources.py ${sources}
+            --language ${language} --out ${output} ${CMAKE_CURRENT_SOURCE_DIR}/resources/${folder} ${pages}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/gen/resources.py ${sources} ${pages}
     COMMENT "Building the resource module ${module}"
     VERBATIM)
   list(APPEND ZELP_RESOURCE_OUTPUTS ${output})

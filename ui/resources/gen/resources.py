@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Builds one resource module of the interface from its text sources.
 
-    resources.py --language 0x0409 --out ZL186RUS.DLL SOURCE_DIR
+    resources.py --language 0x0409 --out ZL186RUS.DLL SOURCE...
 
-Every *.txt file of SOURCE_DIR is read in name order (UTF-8).  One statement
+Every *.txt file of each SOURCE folder is read in name order, and each
+SOURCE file as it is given (UTF-8).  One statement
 a line; blank lines and lines starting with '#' are skipped; words are
 separated by blanks, a word in double quotes may hold blanks and the escapes
 \\" \\\\ \\n \\r \\t.
@@ -328,12 +329,20 @@ class Module:
         return b"ZELPRSRC" + struct.pack("<II", 1, len(keys)) + table + body
 
 
-def build(source_dir, language):
+def source_files(sources):
+    """The *.txt files of each folder in name order, and each file given."""
+    for source in sources:
+        if os.path.isdir(source):
+            for name in sorted(os.listdir(source)):
+                if name.endswith(".txt"):
+                    yield os.path.join(source, name)
+        else:
+            yield source
+
+
+def build(sources, language):
     module = Module(language)
-    for name in sorted(os.listdir(source_dir)):
-        if not name.endswith(".txt"):
-            continue
-        path = os.path.join(source_dir, name)
+    for path in source_files(sources):
         dialog, picture, dialog_line = None, None, 0
         with open(path, encoding="utf-8") as f:
             for line_no, line in enumerate(f, 1):
@@ -386,7 +395,7 @@ def main():
     parser = argparse.ArgumentParser(description="Build a resource module.")
     parser.add_argument("--language", required=True)
     parser.add_argument("--out", required=True)
-    parser.add_argument("source")
+    parser.add_argument("source", nargs="+")
     a = parser.parse_args()
     try:
         data = build(a.source, int(a.language, 0))

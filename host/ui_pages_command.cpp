@@ -1,0 +1,196 @@
+// ui pages, ui controls: the pages a printer's property sheets offer and the
+// controls of one page, bound to their items and description nodes.
+#include "host/host.h"
+
+#include "platform/module_resource.h"
+#include "platform/spooler.h"
+#include "platform/window.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+#include "settings/item_record.h"
+#include "settings/option_lists.h"
+#include "settings/setting_context.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_binding.h"
+#include "ui/ui_control_dispatch.h"
+#include "ui/ui_control_state.h"
+#include "ui/ui_strings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace zelp::host {
+namespace {
+
+struct BoundPrinter {
+    HANDLE printer = nullptr;
+    SettingContext* ctx = nullptr;
+    // Opens the printer's settings; false with the exit code when it fails.
+    bool Open(const std::string& name, int* rc) {
+        if (!NeedMachineRoot(rc))
+            return false;
+        ctx = OpenPrinterSettings(name, &printer, rc);
+        return ctx != nullptr;
+    }
+    ~BoundPrinter() {
+        if (ctx != nullptr)
+            StgFreeContext(ctx, kCloseFreeNow);
+        if (printer != nullptr)
+            ClosePrinter(printer);
+    }
+};
+
+// The page opened from its template without a display, its controls
+// holding their windows while it is open; closed again at the end.
+class HeadlessPage {
+  public:
+    HeadlessPage(SettingContext* ctx, PageRecord* page) : ctx_(ctx), page_(page) {
+        HMODULE module = UiGetLanguageResources(ctx);
+        if (module == nullptr)
+            return;
+        parent_ = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
+        page->hwnd =
+            CreateDialogParamW(module, MAKEINTRESOURCEW(page->pageId), parent_, QuietProc, 0);
+        for (SHORT c = 0; page->hwnd != nullptr && c < page->controlCount; ++c) {
+            page->controls[c].hwnd = GetDlgItem(page->hwnd, page->controls[c].controlId);
+            page->controls[c].oldWndProc = nullptr;
+        }
+    }
+    ~HeadlessPage() {
+        for (SHORT c = 0; c < page_->controlCount; ++c) {
+            page_->controls[c].hwnd = nullptr;
+        }
+        if (page_->hwnd != nullptr)
+            DestroyWindow(page_->hwnd);
+        page_->hwnd = nullptr;
+        if (parent_ != nullptr)
+            DestroyWindow(parent_);
+    }
+    HeadlessPage(const HeadlessPage&) = delete;
+    HeadlessPage& operator=(const HeadlessPage&) = delete;
+
+    bool open() const { return page_->hwnd != nullptr; }
+    void Fill() {
+        for (SHORT c = 0; open() && c < page_->controlCount; ++c)
+            UiFillControl(ctx_, page_, &page_->controls[c]);
+    }
+
+  private:
+    static INT_PTR QuietProc(HWND, UINT message, WPARAM, LPARAM) {
+        return message == WM_INITDIALOG ? TRUE : FALSE;
+    }
+
+    SettingContext* ctx_;
+    PageRecord* page_;
+    HWND parent_ = nullptr;
+};
+
+const char* SymbolName(SettingContext* ctx, WORD number) {
+    for (WORD i = 0; i < ctx->symbols.count; ++i) {
+        if (ctx->symbols.first[i].number == number)
+            return ctx->symbols.first[i].name;
+    }
+    return "-";
+}
+
+int UiPagesRun(const HostArgs& args) {
+    int rc = kExitOk;
+    BoundPrinter p;
+    if (!p.Open(args.operands[0], &rc))
+        return rc;
+    const WORD sheet = args.Has("--device") ? kPageDevice : kPageDocument;
+    for (WORD i = 0; i < p.ctx->pages.count; ++i) {
+        const PageRecord& page = p.ctx->pages.first[i];
+        if ((page.flags & sheet) == 0 || StgIsItemConstrained(p.ctx, page.symbol) != 0)
+            continue;
+        std::printf("%u\t%s\t0x%04X\t%d controls\n", page.pageId, page.name, page.flags,
+                    page.controlCount);
+    }
+    return kExitOk;
+}
+
+int UiControlsRun(const HostArgs& args) {
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(args.operands[1].c_str(), &end, 10);
+    int rc = kExitOk;
+    BoundPrinter p;
+    if (!p.Open(args.operands[0], &rc))
+        return rc;
+    std::span<PageRecord> pages(p.ctx->pages.first, p.ctx->pages.count);
+    PageRecord* page = nullptr;
+    if (end != args.operands[1].c_str() && *end == 0 && id > 0 && id <= 0xFFFF)
+        page = StgFindPage(pages, static_cast<std::uint32_t>(id));
+    if (page == nullptr)
+        page = StgFindPageByName(pages, args.operands[1].c_str());
+    if (page == nullptr)
+        return UsageError(*args.verb, "no page '" + args.operands[1] + "' (an id or a ZPD_ name)");
+    HeadlessPage window(p.ctx, page);
+    UiBindControls(p.ctx, page);
+    window.Fill();
+    std::printf("page %u %s%s\n", page->pageId, page->name,
+                window.open() ? "" : " (no template in the language module: bound only)");
+    std::printf("id\tsymbol\tkind\titem\tnode\tvalue\thidden\tdisabled\n");
+    for (SHORT c = 0; c < page->controlCount; ++c) {
+        ControlRecord& control = page->controls[c];
+        const bool hidden =
+            StgIsControlConstrained(p.ctx, control.ruleNode, control.controlId) != 0;
+        const bool disabled =
+            control.ruleNode != nullptr && StgComputeControlHidden(p.ctx, page, &control) != 0;
+        std::string item = "-";
+        std::string value = "-";
+        if (control.item != nullptr) {
+            item = std::to_string(control.item->id);
+            const DWORD type = StgDescriptorType(StgItemDescriptor(control.item));
+            if (StgIsAnsiType(type) || StgIsWideType(type)) {
+                // The text takes at most one character per byte of the value.
+                std::u16string text(StgDescriptorSize(StgItemDescriptor(control.item)) + 1, u'\0');
+                StgGetItemText(p.ctx, control.item, text.data());
+                value = "\"" + U(text.c_str()) + "\"";
+            } else {
+                value =
+                    std::to_string(static_cast<long long>(StgGetControlOption(p.ctx, &control)));
+            }
+        }
+        std::printf("%u\t%s\t%u\t%s\t%s\t%s\t%s\t%s\n", control.controlId,
+                    SymbolName(p.ctx, control.symbol), control.kind, item.c_str(),
+                    control.ruleNode != nullptr ? "yes" : "-", value.c_str(), hidden ? "yes" : "no",
+                    disabled ? "yes" : "no");
+    }
+    return kExitOk;
+}
+
+const HostOption kUiPagesOptions[] = {
+    {"--device", nullptr, "the device property sheet instead of the document sheet"},
+};
+
+} // namespace
+
+const HostVerb kUiPagesVerb = {
+    "ui pages",
+    "NAME",
+    1,
+    1,
+    kUiPagesOptions,
+    "list the pages a printer's property sheet offers",
+    "Lists the pages of the document property sheet of printer NAME (of the\n"
+    "device sheet with --device) whose description rules do not exclude them:\n"
+    "page id, name, kind bits and number of controls.",
+    UiPagesRun};
+
+const HostVerb kUiControlsVerb = {
+    "ui controls",
+    "NAME PAGE",
+    2,
+    2,
+    {},
+    "bind a page of a printer's interface and print its controls",
+    "Opens page PAGE (an id such as 1002, or a name such as ZPD_IDD_BASIC) of\n"
+    "printer NAME from its template without a display, binds and fills its\n"
+    "controls and prints each control: id, symbol, kind, item, whether it has\n"
+    "a description node, the value, and whether the rules hide it (its\n"
+    "constraint) or grey it (its hidden rule).",
+    UiControlsRun};
+
+} // namespace zelp::host

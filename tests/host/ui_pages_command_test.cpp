@@ -1,0 +1,50 @@
+// zelphost ui pages and ui controls on the sample printer.
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+
+class UiPagesCommandTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = RunHost({"printer", "add", kPrinter, "--driver-dir",
+                                        std::string(ZELP_SOURCE_DIR) + "/data/sample", "--libs",
+                                        std::string(ZELP_BINARY_DIR) + "/lib"});
+        ASSERT_EQ(add.status, 0) << add.both();
+    }
+};
+
+TEST_F(UiPagesCommandTest, DocumentAndDeviceSheets) {
+    const HostResult document = RunHost({"ui", "pages", kPrinter});
+    ASSERT_EQ(document.status, 0) << document.both();
+    EXPECT_NE(document.out.find("1001\tZPD_IDD_PRESET\t0x0001"), std::string::npos) << document.out;
+    EXPECT_EQ(document.out.find("ZPD_IDD_DIALOG_OPTION"), std::string::npos);
+    const HostResult device = RunHost({"ui", "pages", kPrinter, "--device"});
+    ASSERT_EQ(device.status, 0) << device.both();
+    EXPECT_NE(device.out.find("1011\tZPD_IDD_DIALOG_OPTION"), std::string::npos) << device.out;
+    EXPECT_EQ(device.out.find("ZPD_IDD_PRESET\t"), std::string::npos);
+}
+
+TEST_F(UiPagesCommandTest, ControlsOfAPageByIdOrName) {
+    const HostResult byId = RunHost({"ui", "controls", kPrinter, "1001"});
+    ASSERT_EQ(byId.status, 0) << byId.both();
+    EXPECT_NE(byId.out.find("page 1001 ZPD_IDD_PRESET\n"), std::string::npos) << byId.out; // opened
+    // The spin takes its edit's node; the copies edit shows its item.
+    EXPECT_NE(byId.out.find("2030\tZPD_IDC_PRESET_SPIN_COPIES\t23\t"), std::string::npos)
+        << byId.out;
+    const HostResult byName = RunHost({"ui", "controls", kPrinter, "ZPD_IDD_PRESET"});
+    EXPECT_EQ(byName.out, byId.out);
+    const HostResult missing = RunHost({"ui", "controls", kPrinter, "9999"});
+    EXPECT_EQ(missing.status, 2) << missing.both();
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// Binding of controls to items and nodes, and the item change marks.
+
+#include "ui/ui_control_binding.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "config/cfg_files.h"
+#include "config/cfg_free_sizes.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_quality_list.h"
+#include "config/cfg_stamp_list.h"
+#include "config/cfg_stored_items.h"
+#include "config/cfg_stored_lists.h"
+#include "platform/window.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+#include "settings/item_table.h"
+#include "settings/option_lists.h"
+#include "settings/settings_history.h"
+#include "settings/text_convert.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_model_fixup.h"
+
+namespace {
+
+constexpr DWORD kItemPresetNo = 37;        // zdmPresetNo
+constexpr DWORD kItemWatermarkOn = 60;     // zdmFuncSelectWaterMark
+constexpr DWORD kItemWatermarkKind = 117;  // zdmWmKind
+constexpr DWORD kItemWatermarkId = 118;    // zdmWmID
+constexpr DWORD kItemUseUserMacro = 176;   // zdmUseUserMacro
+constexpr DWORD kItemUserPrintMacro = 179; // zdmUserPrintMacro
+constexpr DWORD kItemUiStart = 989;        // wdmUIStart
+constexpr DWORD kItemChapterMax = 994;     // wdmChapterMax
+constexpr SIZE_T kChapterEntryBytes = 38;
+constexpr LONG_PTR kFirstPresetOption = 119; // option of the first stored preset
+constexpr INT kPresetIniChars = 1025;
+constexpr INT kPresetNameBytes = 37;
+constexpr INT kPresetCommentBytes = 513;
+constexpr WORD kSpinKind = 23;
+constexpr DWORD64 kItemChangeMarks = 3;
+
+std::span<const PageRecord> PagesOf(SettingContext* ctx) {
+    return {ctx->pages.first, ctx->pages.count};
+}
+
+void ReadPresetText(SettingContext* ctx, INT n, INT kind, char* target, INT bytes) {
+    WCHAR key[kCfgListNameChars]{};
+    CfgFormatPresetKey(key, n, kind);
+    WCHAR value[kPresetIniChars]{};
+    CfgReadIniString(CfgGetPrinterName(ctx), key, u"", value, kPresetIniChars,
+                     CfgGetDriverIniPath(ctx));
+    if (target != nullptr) {
+        StgWideToAnsi(target, value, bytes);
+    }
+}
+
+// The items by their own symbols (the first item of each), so that the
+// controls find their items as StgFindItemBySymbol does without a scan of
+// the whole table per control.
+class ItemsBySymbol {
+  public:
+    explicit ItemsBySymbol(SettingContext* ctx) : ctx_(ctx) {
+        for (WORD i = 0; i < ctx->items.count; ++i) {
+            ItemRecord* r = &ctx->items.first[i];
+            if (r->symbolId != 0) {
+                own_.emplace_back(r->symbolId, r);
+            }
+        }
+        std::stable_sort(own_.begin(), own_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    ItemRecord* Find(DWORD symbol) const {
+        if (symbol == 0) {
+            return nullptr;
+        }
+        auto at = std::lower_bound(own_.begin(), own_.end(), DWORD64{symbol},
+                                   [](const auto& entry, DWORD64 s) { return entry.first < s; });
+        if (at != own_.end() && at->first == symbol) {
+            return at->second;
+        }
+        if (symbol > 0xFFFF) {
+            return nullptr;
+        }
+        const WORD id = StgItemIdOfSymbol(static_cast<WORD>(symbol));
+        return id != 0 ? StgFindItem(ctx_, id) : nullptr;
+    }
+
+  private:
+    SettingContext* ctx_;
+    std::vector<std::pair<DWORD64, ItemRecord*>> own_;
+};
+
+void BindAll(SettingContext* ctx) {
+    const ItemsBySymbol items(ctx);
+    for (WORD p = 0; p < ctx->pages.count; ++p) {
+        PageRecord& page = ctx->pages.first[p];
+        for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
+            ControlRecord& control = page.controls[c];
+            control.item = items.Find(control.symbol);
+            control.ruleNode = nullptr;
+            if (ctx->description != nullptr) {
+                control.ruleNode = StgGetItemNode(ctx, control.symbol);
+                if (control.kind == kSpinKind && control.buddyId != 0) {
+                    const ControlRecord* buddy =
+                        StgFindControl(PagesOf(ctx), &page, control.buddyId);
+                    if (buddy != nullptr) {
+                        control.ruleNode = StgGetItemNode(ctx, buddy->symbol);
+                    }
+                }
+            }
+            if (control.altId == 0) {
+                control.altId = control.controlId;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void UiBindControls(SettingContext* ctx, PageRecord* page) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->pages.first == nullptr) {
+        return;
+    }
+    WorkArea* work = ctx->work;
+    ItemRecord* record = nullptr;
+    if (StgGetItemOption(ctx, kItemUiStart, &record) == 0 && record != nullptr) {
+        StgWriteOption(ctx, record, 1);
+        record->flags &= ~kItemChangeMarks;
+    }
+    if (work->chapterList == nullptr) {
+        LONG_PTR chapters = StgGetItem(ctx, kItemChapterMax);
+        if (chapters < 0 || chapters > 0xFFFF) {
+            chapters = 0;
+        }
+        work->chapterList = static_cast<BYTE*>(
+            StgAllocZeroed((static_cast<SIZE_T>(chapters) + 1) * kChapterEntryBytes));
+        CfgEnsureDeferredSettingsLoaded(ctx);
+    }
+    const PageRecord* first = page != nullptr ? page : &ctx->pages.first[0];
+    for (SHORT c = 0; first->controls != nullptr && c < first->controlCount; ++c) {
+        if (first->controls[c].ruleNode != nullptr) {
+            return;
+        }
+    }
+    UiFixUpLoadedModel(ctx);
+    BindAll(ctx);
+
+    StgRaiseChangeFlags(ctx, 0);
+    CfgReloadFreeSizes(ctx);
+
+    if (ctx->resourceDll != nullptr) {
+        work->pageCursors[0] =
+            LoadCursorW(reinterpret_cast<HINSTANCE>(ctx->resourceDll), MAKEINTRESOURCEW(8000));
+        work->pageCursors[1] =
+            LoadCursorW(reinterpret_cast<HINSTANCE>(ctx->resourceDll), MAKEINTRESOURCEW(8001));
+    }
+    work->keptDrawHandle = nullptr;
+
+    const LONG_PTR preset = StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption;
+    if (preset >= 0 && preset < kCfgPresetSlots) {
+        ReadPresetText(ctx, static_cast<INT>(preset), kCfgPresetKeyName,
+                       CfgGetPresetNameBuffer(ctx), kPresetNameBytes);
+        ReadPresetText(ctx, static_cast<INT>(preset), kCfgPresetKeyComment,
+                       CfgGetPresetCommentBuffer(ctx), kPresetCommentBytes);
+    }
+
+    const LONG_PTR stampId = StgGetItem(ctx, kItemWatermarkId);
+    if (StgGetItem(ctx, kItemWatermarkOn) == 0 || stampId >= CfgGetStampCount(ctx)) {
+        StgSetItem(ctx, kItemWatermarkOn, 0);
+        StgSetItem(ctx, kItemWatermarkId, 0);
+    } else {
+        const LONG_PTR kind = StgGetItem(ctx, kItemWatermarkKind);
+        if (kind >= 1 && kind <= 3 && stampId >= 0) {
+            CfgLoadStamp(ctx, static_cast<INT>(stampId));
+            StgSetItem(ctx, kItemWatermarkId, stampId);
+        }
+    }
+
+    if (StgGetItem(ctx, kItemUseUserMacro) == 1) {
+        CfgLoadQuality(ctx, static_cast<INT>(StgGetItem(ctx, kItemUserPrintMacro) - 32));
+    }
+
+    work->listRepaintRequest = 0;
+    UiClearItemChanges(ctx);
+    FmPushSettingsHistory(ctx);
+}
+
+BOOL UiAnyItemChanged(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->items.first == nullptr) {
+        return 0;
+    }
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        if ((ctx->items.first[i].flags & kItemChangeMarks) != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+DWORD UiClearItemChanges(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->items.first == nullptr) {
+        return 0;
+    }
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        ctx->items.first[i].flags &= ~kItemChangeMarks;
+    }
+    return ctx->items.count;
+}
+
+const std::uint16_t* UiGetControlExtra(const ControlRecord* control, std::uint16_t type) {
+    if (control == nullptr || control->kindData == nullptr || control->kindData[0] != type) {
+        return nullptr;
+    }
+    return control->kindData;
+}

@@ -1,0 +1,342 @@
+// One-time fix-up of the loaded model: what the static tables cannot say.
+
+#include "ui/ui_model_fixup.h"
+
+#include <mutex>
+#include <span>
+
+#include "settings/item_access.h"
+#include "settings/item_record.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_binding.h"
+#include "ui/ui_control_state.h"
+
+namespace {
+
+// Items whose change refills the staple, punch and fold lists.
+constexpr DWORD kRefillTrayClasses = 0x1030000;
+constexpr DWORD kRefillPrintMethod = 0x100000;
+constexpr std::uint16_t kTrayPaperItems[] = {
+    7,     8,     13,    46,    54,    55,    56,    58,    78,    91,    94,
+    209,   511,   10013, 10014, 10018, 10020, 10021, 10023, 10047, 10048, 10049,
+    10056, 10057, 10058, 10059, 10062, 10066, 10067, 10068, 10069, 10070, 10290};
+constexpr std::uint16_t kTrayRangeFirst = 10143; // zdmTrayOrient0 ...
+constexpr std::uint16_t kTrayRangeLast = 10206;  // ... zdmTray32PaperExt3
+constexpr std::uint16_t kLengthItems[] = {96, 97, 98, 99, 691, 692};
+constexpr std::uint16_t kPrintMethodItems[] = {10062, 10070};
+
+struct FlagRow {
+    std::uint16_t control;
+    std::uint16_t page; // 0: on every page
+    std::uint32_t flag;
+    bool replace;
+};
+// Assignments first, then additions.
+constexpr FlagRow kFlagRows[] = {
+    {2100, 0, 0x10000, true},
+    {2102, 0, 0x20000, true},
+    {2032, 0, 0x100000, true},
+    {2041, 0, 0x100000, true},
+    {2895, 0, 0x1000000, true},
+    {2263, 0, 0x200000, false},
+    {2266, 0, 0x200000, false},
+    {2269, 0, 0x200000, false},
+    {2272, 0, 0x200000, false},
+    {2274, 0, 0x200000, false},
+    {2276, 0, 0x200000, false},
+    {2322, 0, 0x200000, false},
+    {2325, 0, 0x200000, false},
+    {2328, 0, 0x200000, false},
+    {2344, 0, 0x200000, false},
+    {2419, 0, 0x200000, false},
+    {2421, 0, 0x200000, false},
+    {2470, 0, 0x200000, false},
+    {2602, 0, 0x200000, false},
+    {2649, 0, 0x200000, false},
+    {2935, 0, 0x200000, false},
+    {2953, 0, 0x200000, false},
+    {2956, 0, 0x200000, false},
+    {2965, 0, 0x200000, false},
+    {3031, 0, 0x200000, false},
+    {3034, 0, 0x200000, false},
+    {3037, 0, 0x200000, false},
+    {2341, 0, 0x400000, false},
+    {2586, 0, 0x400000, false},
+    {2243, 0, 0x800000, false},
+    {2423, 0, 0x800000, false},
+    {2532, 0, 0x800000, false},
+    {2988, 0, 0x800000, false},
+    {2996, 0, 0x800000, false},
+    {2999, 0, 0x800000, false},
+    {3003, 0, 0x800000, false},
+    {3006, 0, 0x800000, false},
+    {3058, 0, 0x800000, false},
+    {3059, 0, 0x800000, false},
+    {3107, 0, 0x800000, false},
+    {2667, 1039, 0x800000, false},
+    {2038, 0, kControlSavesNewPreset, false},
+    {2080, 0, kControlSavesNewPreset, false},
+    {2097, 0, kControlSavesNewPreset, false},
+    {2115, 0, kControlSavesNewPreset, false},
+    {2715, 0, kControlSavesNewPreset, false},
+    {2923, 0, kControlSavesNewPreset, false},
+    {3115, 0, kControlSavesNewPreset, false},
+};
+constexpr std::uint16_t kPictureLists[] = {2085, 2087, 2100, 2102, 2895, 2941, 2457};
+constexpr std::uint16_t kKeepListControls[] = {2164, 2036, 2078, 2095, 2921,
+                                               3112, 2109, 2713, 2134, 2384};
+constexpr DWORD kItemPropertyType = 718; // ZPD_zdmPropertyType
+
+// Stored -1 is option 118 (changed since chosen), stored n option 119 + n.
+constexpr ValueMapEntry kPresetValueMap[] = {
+    {-1, 118}, {0, 119}, {1, 120},  {2, 121},  {3, 122},  {4, 123},  {5, 124},  {6, 125},  {7, 126},
+    {8, 127},  {9, 128}, {10, 129}, {11, 130}, {12, 131}, {13, 132}, {14, 133}, {15, 134}, {0, 0},
+};
+
+struct SymbolShare {
+    std::uint16_t page, control, fromPage, fromControl;
+};
+constexpr SymbolShare kSharedSymbols[] = {
+    {1003, 2078, 1002, 2036}, {1004, 2095, 1002, 2036}, {4016, 2921, 1002, 2036},
+    {4030, 3112, 1002, 2036}, {1005, 2109, 1002, 2036}, {1042, 2713, 1002, 2036},
+    {1001, 2408, 1007, 2145}, {1032, 2452, 1007, 2145}, {1032, 2453, 1007, 2146},
+    {1033, 2455, 1021, 2281},
+};
+constexpr SymbolShare kFontSymbols[] = {
+    {4004, 2385, 4004, 2289},
+    {1009, 2385, 1009, 2380},
+    {4004, 2384, 4004, 2290},
+    {1009, 2384, 1009, 2382},
+};
+
+struct AliasRow {
+    std::uint16_t first, second;
+};
+constexpr AliasRow kAliases[] = {
+    {92, 954},   {94, 955},   {120, 956},  {121, 957},  {511, 1097}, {522, 1110},
+    {343, 1163}, {343, 1164}, {347, 1165}, {347, 1166}, {919, 1167}, {919, 1168},
+};
+
+// The build's static kind data of the colour-balance control (2249 of page
+// 1038: control ids of the brightness and contrast edits, zero for the
+// defaults) and of the watermark picture (2039 of page 1002: the watermark
+// items, which have no symbol names of their own in this build, by id).
+constexpr std::uint16_t kStaticColourBalance[9] = {
+    kKindDataColourBalance, 0, 0, 2264, 2267, 0, 0, 0, 0};
+constexpr std::uint16_t kStaticWatermark[15] = {
+    kKindDataWatermark, 929, 945, 951, 938, 947, 937, 944, 946, 930, 952, 939, 940, 935, 941};
+constexpr std::uint16_t kColourBalanceDefaults[6] = {138, 139, 140, 141, 142, 143};
+constexpr DWORD kWatermarkFontName = 945;
+
+std::mutex gRecordsLock;
+std::uint16_t gColourBalance[9];
+std::uint16_t gWatermark[15];
+
+std::span<const PageRecord> PagesOf(SettingContext* ctx) {
+    return {ctx->pages.first, ctx->pages.count};
+}
+
+ControlRecord* Find(SettingContext* ctx, std::uint16_t page, std::uint16_t control) {
+    const PageRecord* p = nullptr;
+    if (page != 0) {
+        p = StgFindPage(PagesOf(ctx), page);
+        if (p == nullptr) {
+            return nullptr;
+        }
+    }
+    return StgFindControl(PagesOf(ctx), p, control);
+}
+
+template <typename Fn>
+void ForEachControl(SettingContext* ctx, std::uint16_t page, std::uint16_t id, Fn fn) {
+    for (WORD p = 0; p < ctx->pages.count; ++p) {
+        PageRecord& record = ctx->pages.first[p];
+        if (page != 0 && record.pageId != page) {
+            continue;
+        }
+        for (SHORT c = 0; record.controls != nullptr && c < record.controlCount; ++c) {
+            if (record.controls[c].controlId == id) {
+                fn(record.controls[c]);
+            }
+        }
+    }
+}
+
+void FixNotifyMasks(SettingContext* ctx) {
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        ctx->items.first[i].notifyMask = 0;
+    }
+    auto add = [ctx](DWORD id, DWORD64 bits) {
+        if (ItemRecord* r = StgFindItem(ctx, id)) {
+            r->notifyMask |= bits;
+        }
+    };
+    for (std::uint16_t id : kTrayPaperItems) {
+        add(id, kRefillTrayClasses);
+    }
+    for (DWORD id = kTrayRangeFirst; id <= kTrayRangeLast; ++id) {
+        add(id, kRefillTrayClasses);
+    }
+    for (std::uint16_t id : kLengthItems) {
+        add(id, kNotifyDisplayLength);
+    }
+    for (std::uint16_t id : kPrintMethodItems) {
+        add(id, kRefillPrintMethod);
+    }
+}
+
+void FixControlFlags(SettingContext* ctx) {
+    for (const FlagRow& row : kFlagRows) {
+        ForEachControl(ctx, row.page, row.control, [&row](ControlRecord& c) {
+            c.flags = row.replace ? row.flag : (c.flags | row.flag);
+        });
+    }
+    if (StgGetItem(ctx, kItemPropertyType) == 0) {
+        ForEachControl(ctx, 1025, 2361, [](ControlRecord& c) { c.flags |= kControlNoPopupHelp; });
+        ForEachControl(ctx, 4027, 3085, [](ControlRecord& c) { c.flags |= kControlNoPopupHelp; });
+    }
+    for (std::uint16_t id : kPictureLists) {
+        ForEachControl(ctx, 0, id, [](ControlRecord& c) {
+            if (c.kind == 47) {
+                c.flags |= kControlKindBehaviour;
+            }
+        });
+    }
+    for (std::uint16_t id : kKeepListControls) {
+        ForEachControl(ctx, 0, id, [](ControlRecord& c) {
+            if (c.kind >= 42 && c.kind <= 49) {
+                c.flags |= kControlKeepListOnState;
+            }
+        });
+    }
+    if (PageRecord* limits =
+            StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count), 4031)) {
+        for (SHORT c = 0; limits->controls != nullptr && c < limits->controlCount; ++c) {
+            if (limits->controls[c].lockMessageId != 0) {
+                limits->controls[c].lockFlags |= kControlLockShowsMessage;
+            }
+        }
+    }
+}
+
+void SetValueMap(ItemRecord* record) {
+    if (record != nullptr && record->side != nullptr) {
+        record->side->valueMap = kPresetValueMap;
+    }
+}
+
+void ShareSymbols(SettingContext* ctx, std::span<const SymbolShare> rows) {
+    for (const SymbolShare& row : rows) {
+        ControlRecord* target = Find(ctx, row.page, row.control);
+        const ControlRecord* source = Find(ctx, row.fromPage, row.fromControl);
+        if (target != nullptr && source != nullptr) {
+            target->symbol = source->symbol;
+        }
+    }
+}
+
+void FixKindData(SettingContext* ctx) {
+    std::lock_guard<std::mutex> lock(gRecordsLock);
+    if (ControlRecord* balance = Find(ctx, 1038, 2249)) {
+        const std::uint16_t* from =
+            balance->kindData != nullptr ? balance->kindData : kStaticColourBalance;
+        if (from[0] == kKindDataColourBalance) {
+            std::copy(from, from + 9, gColourBalance);
+            for (int w = 3; w <= 8; ++w) {
+                std::uint16_t item = kColourBalanceDefaults[w - 3];
+                if (gColourBalance[w] != 0) {
+                    const ControlRecord* c = Find(ctx, 0, gColourBalance[w]);
+                    const ItemRecord* r =
+                        c != nullptr ? StgFindItemBySymbol(ctx, c->symbol) : nullptr;
+                    item = r != nullptr ? static_cast<std::uint16_t>(r->id) : 0;
+                }
+                gColourBalance[w] = item;
+            }
+            balance->kindData = gColourBalance;
+        }
+    }
+    if (ControlRecord* picture = Find(ctx, 1002, 2039)) {
+        const std::uint16_t* from =
+            picture->kindData != nullptr ? picture->kindData : kStaticWatermark;
+        if (from[0] == kKindDataWatermark) {
+            std::copy(from, from + 15, gWatermark);
+            for (int w = 1; w <= 14; ++w) {
+                if (gWatermark[w] == 0) {
+                    continue;
+                }
+                // A symbol number names its item; a word that is no bound
+                // symbol already names the item by id.
+                const ItemRecord* r = StgFindItemBySymbol(ctx, gWatermark[w]);
+                if (r == nullptr) {
+                    r = StgFindItem(ctx, gWatermark[w]);
+                }
+                gWatermark[w] = r != nullptr ? static_cast<std::uint16_t>(r->id) : 0;
+            }
+            gWatermark[2] = kWatermarkFontName;
+            if (ControlRecord* c = Find(ctx, 1001, 2001)) {
+                c->kindData = gWatermark;
+            }
+            if (ControlRecord* c = Find(ctx, 1007, 2139)) {
+                c->kindData = gWatermark;
+            }
+            ForEachControl(ctx, 0, 2039, [](ControlRecord& c) { c.kindData = gWatermark; });
+        }
+    }
+}
+
+void FixAliases(SettingContext* ctx) {
+    for (const AliasRow& row : kAliases) {
+        const ItemRecord* first = StgFindItem(ctx, row.first);
+        ItemRecord* second = StgFindItem(ctx, row.second);
+        if (first != nullptr && second != nullptr) {
+            second->descriptor = first->descriptor;
+            second->offset = first->offset;
+        }
+    }
+}
+
+} // namespace
+
+void UiFixUpLoadedModel(SettingContext* ctx) {
+    // The preset value map of item 37 marks a context already fixed up.
+    const ItemRecord* preset =
+        ctx != nullptr && ctx->items.first != nullptr ? StgFindItem(ctx, 37) : nullptr;
+    if (ctx == nullptr || ctx->work == nullptr ||
+        (preset != nullptr && preset->side != nullptr &&
+         preset->side->valueMap == kPresetValueMap)) {
+        return;
+    }
+    if (ctx->items.first != nullptr) {
+        FixNotifyMasks(ctx);
+    }
+    if (ctx->pages.first != nullptr) {
+        FixControlFlags(ctx);
+    }
+    SetValueMap(StgFindItem(ctx, 37));
+    if (const ControlRecord* list = Find(ctx, 1007, 2139);
+        list != nullptr && ctx->pages.first != nullptr) {
+        SetValueMap(StgFindItemBySymbol(ctx, list->symbol));
+    }
+    if (ctx->pages.first != nullptr) {
+        ShareSymbols(ctx, kSharedSymbols);
+        for (std::uint16_t id : {2145, 2146}) {
+            const ControlRecord* c = Find(ctx, 1007, id);
+            if (ItemRecord* r = c != nullptr ? StgFindItemBySymbol(ctx, c->symbol) : nullptr) {
+                r->flags = (r->flags | 0x4) & ~DWORD64{0x8};
+            }
+        }
+        FixKindData(ctx);
+        ShareSymbols(ctx, kFontSymbols);
+    }
+    if (ctx->items.first != nullptr) {
+        FixAliases(ctx);
+    }
+}
+
+const std::uint16_t* UiColourBalanceRecord() {
+    return gColourBalance;
+}
+
+const std::uint16_t* UiWatermarkRecord() {
+    return gWatermark;
+}
