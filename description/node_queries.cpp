@@ -1,5 +1,6 @@
 #include "description/node_queries.h"
 
+#include "config/cfg_custom_size_list.h"
 #include "description/desc_memory.h"
 #include "description/node_queries_peer_stubs.h"
 #include "description/rule_evaluator.h"
@@ -11,9 +12,6 @@
 
 #include <cstring>
 #include <utility>
-
-// CfgLoadFreeSize is declared with the other configuration calls in
-// pending_description_queries.h.
 
 namespace {
 
@@ -439,7 +437,7 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
         if ((StgGetItem(ctx, kFieldsItem) & DM_PAPERSIZE) != 0 &&
             StgGetItem(ctx, kPaperItem) != kUserPaper) {
             CfgCaptureUserPaperSize(ctx, paperId, slot);
-            CfgLoadFreeSize(ctx, slot);
+            CfgLoadFreeSize(ctx, static_cast<INT>(slot));
             w = DotsToTenthMm(StgGetItem(ctx, kFreeSizeWidthItem));
             l = DotsToTenthMm(StgGetItem(ctx, kFreeSizeLengthItem));
         } else if (StgGetItem(ctx, kOversizeItem) == 1) {
@@ -465,7 +463,7 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
         w = DotsToTenthMm(dotsW);
         l = DotsToTenthMm(dotsL);
     } else {
-        CfgLoadFreeSize(ctx, slot);
+        CfgLoadFreeSize(ctx, static_cast<INT>(slot));
         w = DotsToTenthMm(StgGetItem(ctx, kFreeSizeWidthItem));
         l = DotsToTenthMm(StgGetItem(ctx, kFreeSizeLengthItem));
     }

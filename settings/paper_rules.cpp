@@ -1,6 +1,7 @@
 // Region rules and paper dependents.
 #include "settings/paper_rules.h"
 
+#include "config/cfg_custom_size_list.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/pending_description_queries.h"
@@ -40,7 +41,7 @@ bool IsRegionalChoice(DWORD paper) {
 
 void LoadCustomSize(SettingContext* ctx, DWORD paper) {
     if (paper >= kFirstCustomSlotPaper && paper <= kLastCustomSlotPaper) {
-        CfgLoadFreeSize(ctx, paper - kFirstCustomSlotPaper);
+        CfgLoadFreeSize(ctx, static_cast<INT>(paper - kFirstCustomSlotPaper));
     }
 }
 

@@ -1,15 +1,8 @@
-// Least forms of the description, geometry and configuration calls (see the
-// header), each overridable by a test hook.
+// The test hooks of the description, geometry and tray calls (see the
+// header).
 #include "settings/pending_description_queries.h"
 
 PendingHooks& StgPendingHooks() {
     static PendingHooks hooks{};
     return hooks;
-}
-
-BOOL CfgLoadFreeSize(SettingContext* ctx, DWORD slot) {
-    if (StgPendingHooks().loadFreeSize != nullptr) {
-        return StgPendingHooks().loadFreeSize(ctx, slot);
-    }
-    return FALSE;
 }

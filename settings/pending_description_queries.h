@@ -1,11 +1,10 @@
-// Description queries, paper geometry and configuration calls that the
-// predicates and paper rules make, answered here by their least forms (no
-// description: nothing found; no configuration store: nothing read) until
-// the description, geometry and configuration modules provide them.  Each
-// keeps the name and arguments of the operation it stands for.
+// The description queries, paper geometry and configuration calls that the
+// predicates and paper rules make, gathered in one place: the tray query is
+// the description's (description/cond_tray.cpp), the rest come from their
+// modules' own headers below.
 //
-// Tests replace an answer through StgPendingHooks(); a null hook is the
-// least form.
+// Tests replace an answer through StgPendingHooks(); a null hook leaves the
+// module's own answer.
 #pragma once
 
 #include "settings/setting_context.h"
@@ -29,8 +28,6 @@ INT DscGetTrayLoadedPaper(SettingContext* ctx, DWORD bin, INT* paper, INT* orien
 #include "settings/paper_geometry.h"
 
 // --- Configuration store -------------------------------------------------------
-// The stored custom size of slot n (0 to 9) into items 915 to 919.
-BOOL CfgLoadFreeSize(SettingContext* ctx, DWORD slot);
 // The model ini path, the driver name and ini integers come from the
 // configuration store.
 #include "config/cfg_files.h"
@@ -47,6 +44,5 @@ struct PendingHooks {
     BOOL (*nodeNumericRecord)(const ItemNode* node, WORD* unitLabel, INT* minimum, INT* maximum);
     void (*sourceGeometry)(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
     void (*outputGeometry)(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
-    BOOL (*loadFreeSize)(SettingContext* ctx, DWORD slot);
 };
 PendingHooks& StgPendingHooks();

@@ -7,6 +7,7 @@
 #include "settings/vocab_lookup.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/description/test_vocabulary.h"
+#include "tests/settings/stored_free_sizes.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -316,18 +317,15 @@ TEST_F(NodeQueries, PaperDimensions) {
 
     // Custom sizes: a stored slot (loaded into items 916 and 917) and the
     // user-defined output paper (from the slot table).
-    static DWORD loadedSlot;
-    StgPendingHooks().loadFreeSize = [](SettingContext* c, DWORD slot) -> BOOL {
-        loadedSlot = slot;
-        StgSetItem(c, 916, 9921); // 210 mm in 1/1200 inch
-        StgSetItem(c, 917, 14031);
-        return TRUE;
-    };
-    f->Set(344, 9921); // the output user size: A4 in 1/1200 inch
+    zelp::test::StoredFreeSizes stored(ctx);
+    stored.Plant(0, 4961, 7016);   // A6 in 1/1200 inch
+    stored.Plant(1, 9921, 14031);  // A4
+    stored.Plant(2, 14031, 19842); // A3
+    f->Set(344, 9921);             // the output user size: A4 in 1/1200 inch
     f->Set(345, 14031);
     f->Set(46, 385);
     ASSERT_TRUE(DscGetOutputPaperDimensions(ctx, &w, &l));
-    EXPECT_EQ(loadedSlot, 1u);
+    EXPECT_EQ(f->Get(916), 9921); // slot 1
     EXPECT_EQ(w, 2100);
     EXPECT_EQ(l, 2970);
     f->Set(46, 448);
@@ -342,9 +340,9 @@ TEST_F(NodeQueries, PaperDimensions) {
     f->Set(6, DM_PAPERSIZE);
     f->Set(7, 2);
     ASSERT_TRUE(DscGetPaperDimensions(ctx, &w, &l));
-    EXPECT_EQ(loadedSlot, 2u);
-    EXPECT_EQ(w, 2970); // landscape
-    EXPECT_EQ(l, 2100);
+    EXPECT_EQ(f->Get(916), 14031); // slot 2
+    EXPECT_EQ(w, 4200);            // landscape
+    EXPECT_EQ(l, 2970);
     f->Set(8, 256);
     f->Set(85, 0);
     f->Set(10, 1000); // public width and length

@@ -2,6 +2,7 @@
 #include "settings/neighbour_services.h"
 #include "settings/paper_rules.h"
 #include "tests/settings/predicates_fixture.h"
+#include "tests/settings/stored_free_sizes.h"
 
 #include <vector>
 
@@ -56,7 +57,6 @@ struct GeometryCall {
     DWORD item;
 };
 std::vector<GeometryCall> gGeometry;
-std::vector<DWORD> gFreeSizes;
 
 void RecordSource(DWORD paper, DWORD item, SettingContext*, SettingsBlock*) {
     gGeometry.push_back({true, paper, item});
@@ -64,19 +64,13 @@ void RecordSource(DWORD paper, DWORD item, SettingContext*, SettingsBlock*) {
 void RecordOutput(DWORD paper, DWORD item, SettingContext*, SettingsBlock*) {
     gGeometry.push_back({false, paper, item});
 }
-BOOL RecordFreeSize(SettingContext*, DWORD slot) {
-    gFreeSizes.push_back(slot);
-    return TRUE;
-}
 
 class PaperDependents : public PaperRules {
   protected:
     PaperDependents() {
         gGeometry.clear();
-        gFreeSizes.clear();
         StgPendingHooks().sourceGeometry = RecordSource;
         StgPendingHooks().outputGeometry = RecordOutput;
-        StgPendingHooks().loadFreeSize = RecordFreeSize;
     }
     void Sizes(LONG_PTR srcLength, LONG_PTR srcWidth, LONG_PTR dstLength, LONG_PTR dstWidth) {
         Set(40, srcLength);
@@ -141,16 +135,30 @@ TEST_F(PaperDependents, ZoomFollowsThePaper) {
 }
 
 TEST_F(PaperDependents, CustomSizeSlotsAndTheRaisedAction) {
+    // Each custom-size paper loads its own stored entry into items 915 to
+    // 919: the source paper's on a source change, the output paper's on an
+    // output change.
+    zelp::test::StoredFreeSizes stored(ctx);
+    stored.Plant(1, 5000, 5100);
+    stored.Plant(2, 6000, 6100);
+    stored.Plant(9, 7000, 7100);
     Set(8, 386);
     Set(46, 393);
     StgUpdatePaperDependents(ctx, kSourceCustomSizeChanged);
+    EXPECT_EQ(Get(916), 6000);
+    EXPECT_EQ(Get(917), 6100);
     StgUpdatePaperDependents(ctx, kOutputCustomSizeChanged);
+    EXPECT_EQ(Get(916), 7000);
+    EXPECT_EQ(Get(917), 7100);
+    // A paper outside the ten slots, or another change, loads none.
     Set(8, 9);
     Set(46, 256);
+    Set(916, 4321);
     StgUpdatePaperDependents(ctx, kSourceCustomSizeChanged);
     StgUpdatePaperDependents(ctx, kOutputCustomSizeChanged);
+    Set(8, 385);
     StgUpdatePaperDependents(ctx, 2);
-    EXPECT_EQ(gFreeSizes, (std::vector<DWORD>{2, 9}));
+    EXPECT_EQ(Get(916), 4321);
     EXPECT_TRUE(gGeometry.empty());
 
     // The rules' built-in function 1 derives the geometry and zoom.
