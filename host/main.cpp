@@ -43,6 +43,10 @@ const HostVerb* const kVerbs[] = {
     &kSettingsFileSaveVerb,
     &kSettingsFileLoadVerb,
     &kSettingsFileShowVerb,
+    &kInstallFilesVerb,
+    &kScenarioExportVerb,
+    &kScenarioDeleteVerb,
+    &kDefaultSectionVerb,
 };
 // clang-format on
 
