@@ -9,8 +9,11 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_quality_list.h"
+#include "config/cfg_settings_file.h"
+#include "config/cfg_work_folders.h"
 #include "install/inst_default_lists.h"
 #include "install/inst_driver_files.h"
+#include "install/inst_printer_info.h"
 #include "settings/context_open.h"
 #include "settings/neighbour_services.h"
 
@@ -36,11 +39,15 @@ void ReportListed(void*, BOOL preset, const WCHAR* listed, const WCHAR* name, IN
 }
 
 int FilesRun(const HostArgs& args) {
-    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) {
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+        // The set-up creates the printer's work folder first.
+        CfgCreateWorkFolderForContext(ctx);
         InstSetFileObserver(ReportFile, nullptr);
         InstSetImportObserver(ReportListed, nullptr);
-        // The driver files and working copies, then the default lists as the
+        // The printer information and stored lists of the model ini, the
+        // driver files and working copies, then the default lists as the
         // set-up applies the model's default file.
+        InstCopyPrinterInformation(nullptr, 0, 0, ctx);
         const BOOL installed = InstInstallDriverFiles(ctx, 0);
         WCHAR defaultFile[MAX_PATH + 1] = {};
         BOOL imported = TRUE;

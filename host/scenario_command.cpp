@@ -67,7 +67,7 @@ int ExportRun(const HostArgs& args) {
     if (!FilePath(args.operands[1], &chosen, &exitCode)) {
         return exitCode;
     }
-    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE h) {
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE h) -> int {
         WCHAR main[MAX_PATH + 1] = {};
         const BOOL folders = InstMakeScenarioPath(chosen.c_str(), main, ctx);
         const BOOL saved = folders && CfgSaveSettingsFile(h, main, kCfgSfSaveToLanguage, ctx);
@@ -116,7 +116,7 @@ int DeleteRun(const HostArgs& args) {
     if (!FilePath(args.operands[1], &chosen, &exitCode)) {
         return exitCode;
     }
-    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) {
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         if (!CfgFileExists(chosen.c_str())) {
             return Fail("no file \"" + U(chosen) + "\"");
         }
@@ -152,7 +152,7 @@ int DefaultSectionRun(const HostArgs& args) {
     if (action != "show" && action != "save" && action != "load") {
         return UsageError(*args.verb, "the action is show, save or load, not \"" + action + "\"");
     }
-    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) {
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         const std::u16string section =
             std::u16string(CfgGetPrinterName(ctx)) + kInstDefaultSectionSuffix;
         const WCHAR* ini = CfgGetDriverIniPath(ctx);

@@ -13,6 +13,7 @@
 #include "config/cfg_stored_lists.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "install/inst_driver_files.h"
 #include "install/ui_sub_dialog_pending.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -96,8 +97,9 @@ void InstallListed(const WCHAR* listed, const WCHAR* working, DWORD flags, DWORD
                    SettingContext* ctx) {
     INT copied = CfgInstallDriverFile(listed, nullptr, kCopyWhenChanged, ctx);
     if (copied == kCfgCopyFailed && (flags & kInstImportDoneMark) != 0) {
-        CfgInstallDriverFile(listed, nullptr, kCopyWhenChanged, ctx);
+        copied = CfgInstallDriverFile(listed, nullptr, kCopyWhenChanged, ctx);
     }
+    InstReportFile(listed, copied);
     if (!CfgFileExists(working)) {
         if ((flags & kInstImportDoneMark) != 0) {
             CfgInstallDriverFile(working, CfgFindFileName(listed), kCopyWhenMissing, ctx);

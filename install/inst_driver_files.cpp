@@ -104,6 +104,10 @@ bool SpreadList(const WCHAR* defaultFile, const WCHAR* language, const char16_t*
 
 } // namespace
 
+void InstReportFile(const WCHAR* path, INT copyResult) {
+    Tell(path, Outcome(copyResult));
+}
+
 void InstSetFileObserver(InstFileObserver observer, void* user) {
     gObserver = observer;
     gObserverUser = user;

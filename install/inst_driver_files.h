@@ -15,6 +15,8 @@ enum InstFileOutcome : INT {
 };
 using InstFileObserver = void (*)(void* user, const WCHAR* path, INT outcome);
 void InstSetFileObserver(InstFileObserver observer, void* user);
+// Tells the observer what an install copy (a CfgCopyResult) did.
+void InstReportFile(const WCHAR* path, INT copyResult);
 
 // Set-up (flags 0) and upgrade (0x1000): 1, or 0 when memory runs out.
 BOOL InstInstallDriverFiles(SettingContext* ctx, DWORD flags);
