@@ -12,6 +12,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_work_folders.h"
 #include "install/inst_default_section.h"
 #include "install/inst_scenario.h"
 #include "platform/machine.h"
@@ -157,6 +158,8 @@ int DefaultSectionRun(const HostArgs& args) {
             std::u16string(CfgGetPrinterName(ctx)) + kInstDefaultSectionSuffix;
         const WCHAR* ini = CfgGetDriverIniPath(ctx);
         if (action == "save") {
+            // The driver ini lives in the work folder the set-up creates.
+            CfgCreateWorkFolderForContext(ctx);
             if (!InstSaveDefaultSection(ctx)) {
                 return Fail("cannot write [" + U(section) + "] of " + U(ini));
             }

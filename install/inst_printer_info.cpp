@@ -22,7 +22,7 @@ constexpr UINT kMissingVersion = 0xFFFF;
 BOOL InstIsZstVersionCompatible(const WCHAR* iniPath, const WCHAR*, INT* missing,
                                 SettingContext* ctx) {
     const WCHAR* section =
-        ctx != nullptr && ctx->work != nullptr ? StgGetLanguageSectionName(ctx) : u"us";
+        ctx != nullptr && ctx->work != nullptr ? CfgGetLanguageSection(ctx) : u"us";
     const UINT version = CfgReadIniInt(section, u"ZstVersion", kMissingVersion, iniPath);
     if (version == kMissingVersion) {
         if (missing != nullptr) {
