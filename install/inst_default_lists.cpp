@@ -15,6 +15,7 @@
 #include "description/rule_evaluator.h"
 #include "install/inst_driver_files.h"
 #include "install/ui_sub_dialog_pending.h"
+#include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -62,23 +63,10 @@ bool IsAbsolute(const WCHAR* path) {
     return path != nullptr && path[0] != 0 && path[1] == u':';
 }
 
-bool EqualNoCase(const WCHAR* a, const WCHAR* b, std::size_t limit) {
-    for (std::size_t i = 0; i < limit; ++i) {
-        WCHAR x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') {
-            x = static_cast<WCHAR>(x - 32);
-        }
-        if (y >= u'a' && y <= u'z') {
-            y = static_cast<WCHAR>(y - 32);
-        }
-        if (x != y) {
-            return false;
-        }
-        if (x == 0) {
-            return true;
-        }
-    }
-    return true;
+// The first characters of a name (all of a shorter one).
+std::u16string_view Leading(const WCHAR* name, std::size_t count) {
+    const std::u16string_view view(name);
+    return view.substr(0, count);
 }
 
 // Entry i of a list of the default file, expanded; false when absent or it
@@ -131,7 +119,8 @@ BOOL InstFindPresetInList(const WCHAR* path, INT count, const InstPresetRecord* 
     }
     const WCHAR* name = CfgFindFileName(path);
     for (INT i = 0; i < count; ++i) {
-        if (EqualNoCase(name, CfgFindFileName(records[i].zsdPath), 8)) {
+        if (zelp::platform::EqualNoCase(Leading(name, 8),
+                                        Leading(CfgFindFileName(records[i].zsdPath), 8))) {
             if (index != nullptr) {
                 *index = i;
             }
@@ -370,10 +359,11 @@ BOOL InstReconcileBatchPresets(SettingContext* ctx, BOOL ask) {
         if (extension == nullptr || length == 0) {
             continue;
         }
-        if (EqualNoCase(extension, u"zsr", 4)) {
+        if (zelp::platform::EqualNoCase(extension, u"zsr")) {
             for (UINT k = 0; k < listedCount; ++k) {
                 const WCHAR* file = &listed[k * (kPathChars + 1)];
-                if (EqualNoCase(CfgFindFileName(file), CfgFindFileName(r.zsdPath), kPathChars)) {
+                if (zelp::platform::EqualNoCase(CfgFindFileName(file),
+                                                CfgFindFileName(r.zsdPath))) {
                     if (!CfgEvalFileConditions(file, ctx) || !CfgIsFileAllowedByStamp(file, ctx)) {
                         r.drop = 1;
                     }

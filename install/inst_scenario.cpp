@@ -14,6 +14,7 @@
 #include "config/cfg_work_folders.h"
 #include "platform/file.h"
 #include "platform/gdi_engine.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -120,25 +121,6 @@ bool IsDigits(const std::u16string& text, std::size_t from, std::size_t count) {
 
 bool IsBase36Upper(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
-}
-
-bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') {
-            x = static_cast<char16_t>(x - 32);
-        }
-        if (y >= u'a' && y <= u'z') {
-            y = static_cast<char16_t>(y - 32);
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The driver version text of the context's model record (or the build's).
@@ -322,7 +304,7 @@ BOOL InstIsScenarioMainPath(const WCHAR* mainPath, BOOL requireMain, SettingCont
     // The main file: "Z", six code characters, "1.zsb".
     const std::u16string file = path.substr(fileAt + 1);
     if (file.size() != 12 || (file[0] != u'Z' && file[0] != u'z') ||
-        !EqualNoCase(file.substr(7), u"1.zsb")) {
+        !zelp::platform::EqualNoCase(file.substr(7), u"1.zsb")) {
         return FALSE;
     }
     for (std::size_t i = 1; i <= kCodeChars; ++i) {
@@ -339,7 +321,8 @@ BOOL InstIsScenarioMainPath(const WCHAR* mainPath, BOOL requireMain, SettingCont
     if (CfgGetPrinterWorkFolder(ctx, folder, kPathChars) == 0) {
         return FALSE;
     }
-    if (!EqualNoCase(path.substr(0, folderAt), std::u16string(folder) + u"\\zelp")) {
+    if (!zelp::platform::EqualNoCase(path.substr(0, folderAt),
+                                     std::u16string(folder) + u"\\zelp")) {
         return FALSE;
     }
     return !requireMain || CfgFileExists(mainPath) ? TRUE : FALSE;
