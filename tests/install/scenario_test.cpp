@@ -242,10 +242,11 @@ TEST_F(ScenarioTest, SystemPathExpansionTable) {
         EXPECT_EQ(InstExpandSystemPath(buffer, c.capacity, ctx), c.result) << N(c.path);
         EXPECT_EQ(std::u16string(buffer), c.expanded) << N(c.path);
     }
+    // A path of 260 characters or more is not expanded.
     const std::u16string tooLong = u"%SYSTEMROOT%" + std::u16string(250, u'x');
-    WCHAR buffer[MAX_PATH + 1] = {};
+    WCHAR buffer[300] = {};
     std::memcpy(buffer, tooLong.c_str(), (tooLong.size() + 1) * 2);
-    EXPECT_FALSE(InstExpandSystemPath(buffer, MAX_PATH, ctx));
+    EXPECT_FALSE(InstExpandSystemPath(buffer, 300, ctx));
     EXPECT_EQ(std::u16string(buffer), tooLong);
 }
 
