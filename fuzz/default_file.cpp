@@ -7,6 +7,7 @@
 // files' working copies is deleted.
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
+#include "config/cfg_printer_info.h"
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "install/inst_default_lists.h"
