@@ -95,6 +95,10 @@ bool OpenNamedPrinter(const std::string& name, void** printer, int* exitCode);
 // the printer closed.  The caller closes the context, then the printer.
 SettingContext* OpenPrinterSettings(const std::string& name, HANDLE* printer, int* exitCode);
 
+// FILE as a Windows path of the machine: "C:\..." as it stands, a host path
+// inside the machine root translated; false otherwise.
+bool MachineFilePath(const std::string& file, std::u16string* path);
+
 std::u16string W(const std::string& s);
 std::string U(std::u16string_view s);
 std::string U(const char16_t* s);
@@ -170,5 +174,9 @@ extern const HostVerb kSettingsFileSaveVerb;
 extern const HostVerb kSettingsFileLoadVerb;
 extern const HostVerb kSettingsFileShowVerb;
 extern const HostVerb kPrintVerb;
+extern const HostVerb kInstallFilesVerb;
+extern const HostVerb kScenarioExportVerb;
+extern const HostVerb kScenarioDeleteVerb;
+extern const HostVerb kDefaultSectionVerb;
 
 } // namespace zelp::host

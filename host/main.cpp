@@ -48,6 +48,10 @@ const HostVerb* const kVerbs[] = {
     &kSettingsFileLoadVerb,
     &kSettingsFileShowVerb,
     &kPrintVerb,
+    &kInstallFilesVerb,
+    &kScenarioExportVerb,
+    &kScenarioDeleteVerb,
+    &kDefaultSectionVerb,
 };
 // clang-format on
 

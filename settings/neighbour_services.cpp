@@ -6,18 +6,19 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_stored_lists.h"
 #include "settings/item_access.h"
 #include "settings/paper_rules.h"
 #include "settings/private_fields.h"
 #include "settings/vocab_tables.h"
+
+#include <string>
 
 INT setupInProgress = 0;
 
 namespace {
 
 constexpr DWORD kFeatureSwitchWords[2] = {0x8C4, 0};
-// The settings-file version of the build in the model record.
-constexpr int kModelSlotFileVersion = 58;
 
 void Empty(WCHAR* buffer) {
     if (buffer != nullptr) {
@@ -45,29 +46,7 @@ BOOL InstQueryDeviceSilent(SettingContext* ctx) {
 
 void InstCreateDeviceCacheIni(SettingContext*) {}
 
-BOOL InstGetModelIniDefaultZst(WCHAR* output, SettingContext* ctx) {
-    Empty(output);
-    if (output == nullptr || ctx == nullptr || ctx->work == nullptr) {
-        return FALSE;
-    }
-    const WCHAR* model = CfgGetModelIniPath(ctx);
-    if (model == nullptr || model[0] == 0 || model[1] != u':') {
-        return FALSE;
-    }
-    return CfgReadIniString(CfgGetLanguageSection(ctx), u"DefaultZst", u"", output, MAX_PATH,
-                            model) != 0;
-}
-
 BOOL InstGetBatchDefaultZst(WCHAR* output, SettingContext*) {
-    Empty(output);
-    return FALSE;
-}
-
-BOOL InstReadIniStringChecked(const WCHAR* iniPath, const WCHAR* section, const WCHAR* key,
-                              WCHAR* output) {
-    if (iniPath == nullptr || section == nullptr || key == nullptr || output == nullptr) {
-        return FALSE;
-    }
     Empty(output);
     return FALSE;
 }
@@ -76,34 +55,8 @@ BOOL InstSaveUserCodeIni(const WCHAR*, INT, SettingContext*) {
     return FALSE;
 }
 
-BOOL InstIsZstVersionCompatible(const WCHAR* iniPath, const WCHAR*, INT* missing,
-                                SettingContext* ctx) {
-    const WCHAR* section =
-        ctx != nullptr && ctx->work != nullptr ? CfgGetLanguageSection(ctx) : u"us";
-    const INT version = static_cast<INT>(CfgReadIniInt(section, u"ZstVersion", 0xFFFF, iniPath));
-    if (version == 0xFFFF) {
-        if (missing != nullptr) {
-            *missing = 1;
-        }
-        return TRUE;
-    }
-    const ModelSlot* slots = StgModelSlots(ctx);
-    if (slots == nullptr) {
-        slots = StgGetModelTemplate();
-    }
-    return version / 100 == static_cast<INT>(slots[kModelSlotFileVersion].number) / 100;
-}
-
 BOOL InstPullServerPrinterData(HANDLE, const WCHAR*, DWORD*, BYTE*, DWORD, DWORD*, DWORD, void*) {
     return FALSE;
-}
-
-BOOL InstExpandSystemPath(WCHAR* path, INT, SettingContext*) {
-    return path != nullptr && path[0] != 0 && path[1] == u':' ? TRUE : FALSE;
-}
-
-BOOL InstRefreshBatchPresets(SettingContext*, INT) {
-    return TRUE;
 }
 
 // --- Interface framework ---------------------------------------------------
@@ -201,6 +154,36 @@ BOOL FmGetFreeSizeControlRange(SettingContext*, const ControlRecord*, INT*, INT*
     return FALSE;
 }
 
-BOOL FmAppendPreset(SettingContext*, const WCHAR*, const WCHAR*, const WCHAR*) {
-    return FALSE;
+// The least of the presets module the stored lists and the installation
+// need: entries appended at "Count", and the list emptied.
+BOOL FmAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
+                    const WCHAR* comment) {
+    if (ctx == nullptr || ctx->work == nullptr || path == nullptr) {
+        return FALSE;
+    }
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    const INT n = CfgGetPresetCount(ctx);
+    WCHAR key[kCfgListNameChars] = {};
+    const std::string digits = std::to_string(n + 1);
+    const std::u16string count(digits.begin(), digits.end());
+    const BOOL written =
+        CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyPath), path, ini) &&
+        CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyName),
+                          name != nullptr ? name : u"", ini) &&
+        CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyComment),
+                          comment != nullptr ? comment : u"", ini) &&
+        CfgWriteIniString(section, u"Count", count.c_str(), ini);
+    CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
+    return written;
+}
+
+BOOL FmClearPresetList(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    const BOOL written =
+        CfgWriteIniString(CfgGetPrinterName(ctx), u"Count", u"0", CfgGetDriverIniPath(ctx));
+    CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
+    return written;
 }

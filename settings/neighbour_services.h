@@ -72,3 +72,5 @@ BOOL FmGetFreeSizeControlRange(SettingContext* ctx, const ControlRecord* control
                                INT* minimum);
 BOOL FmAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
                     const WCHAR* comment);
+// "Count" := 0 in the printer's section of the driver ini.
+BOOL FmClearPresetList(SettingContext* ctx);

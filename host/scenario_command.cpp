@@ -1,0 +1,237 @@
+// zelphost scenario export NAME FILE: saves the printer's settings as the
+// settings-file dialog does when a scenario is chosen: FILE, the scenario's
+// main, preset and quality files in a time-stamped folder of the printer's
+// work folder, and the list file beside FILE.
+// zelphost scenario delete NAME FILE: deletes FILE and the scenario its list
+// file names, when that scenario is one of the printer's own.
+// zelphost default-section NAME show|save|load: the copy of the printer's
+// default settings kept in the driver ini.
+#include "host/host.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_settings_file.h"
+#include "config/cfg_work_folders.h"
+#include "install/inst_default_section.h"
+#include "install/inst_scenario.h"
+#include "platform/machine.h"
+#include "platform/profile.h"
+#include "platform/spooler.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+
+bool MachineFilePath(const std::string& file, std::u16string* path) {
+    if (file.size() >= 2 && file[1] == ':') {
+        *path = W(file);
+        return true;
+    }
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(file, ec).lexically_normal().string();
+    return !ec && platform::UnmapPath(absolute, *path);
+}
+
+namespace {
+
+constexpr DWORD kSectionChars = 32767;
+
+std::vector<std::u16string> SectionLines(const std::u16string& section, const WCHAR* file) {
+    std::vector<WCHAR> buffer(kSectionChars + 2);
+    const DWORD n = GetPrivateProfileSectionW(section.c_str(), buffer.data(), kSectionChars, file);
+    std::vector<std::u16string> lines;
+    for (DWORD i = 0; i < n && buffer[i] != 0;) {
+        std::u16string line = buffer.data() + i;
+        i += static_cast<DWORD>(line.size()) + 1;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool FilePath(const std::string& operand, std::u16string* path, int* exitCode) {
+    if (!MachineFilePath(operand, path)) {
+        *exitCode = Fail("\"" + operand + "\" is not a path of the machine (C:\\...)");
+        return false;
+    }
+    return true;
+}
+
+int ExportRun(const HostArgs& args) {
+    std::u16string chosen;
+    int exitCode = kExitOk;
+    if (!FilePath(args.operands[1], &chosen, &exitCode)) {
+        return exitCode;
+    }
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE h) -> int {
+        WCHAR main[MAX_PATH + 1] = {};
+        const BOOL folders = InstMakeScenarioPath(chosen.c_str(), main, ctx);
+        const BOOL saved = folders && CfgSaveSettingsFile(h, main, kCfgSfSaveToLanguage, ctx);
+        const BOOL exported = saved && InstExportScenario(chosen.c_str(), main, ctx);
+        if (!exported) {
+            InstDeleteScenarioFolder(main, ctx);
+        }
+        const BOOL chosenSaved = CfgSaveSettingsFile(h, chosen.c_str(), 0, ctx);
+        if (chosenSaved) {
+            CfgSaveSettingsTextFile(h, chosen.c_str(), 0, ctx);
+        }
+        if (!folders) {
+            std::printf("no scenario: its folders could not be created in the work folder\n");
+        } else if (!exported) {
+            std::printf("no scenario: %s; its folder was removed\n",
+                        saved ? "a preset, quality, custom-size or stamp entry could not be copied"
+                              : "its main file could not be saved");
+        } else {
+            WCHAR list[MAX_PATH + 1] = {};
+            InstMakeScenarioListPath(list, chosen.c_str(), MAX_PATH);
+            std::printf("scenario main file %s\n", U(main).c_str());
+            const WCHAR* language = StgGetLanguageSectionName(ctx);
+            const struct {
+                const char16_t* key;
+                const char* what;
+            } counts[] = {{u"NumDeficonfiles", "preset"}, {u"NumDefqualityfiles", "quality"}};
+            for (const auto& c : counts) {
+                const UINT n = CfgReadIniInt(language, c.key, 0, main);
+                std::printf("  %u %s file%s\n", n, c.what, n == 1 ? "" : "s");
+            }
+            if (list[0] != 0) {
+                std::printf("list file %s\n", U(list).c_str());
+            }
+        }
+        if (!chosenSaved) {
+            return Fail("cannot save \"" + U(chosen) + "\"");
+        }
+        std::printf("saved to %s\n", U(chosen).c_str());
+        return exported ? kExitOk : kExitFailure;
+    });
+}
+
+int DeleteRun(const HostArgs& args) {
+    std::u16string chosen;
+    int exitCode = kExitOk;
+    if (!FilePath(args.operands[1], &chosen, &exitCode)) {
+        return exitCode;
+    }
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+        if (!CfgFileExists(chosen.c_str())) {
+            return Fail("no file \"" + U(chosen) + "\"");
+        }
+        if (!CfgDeleteFile(chosen.c_str())) {
+            return Fail("cannot delete \"" + U(chosen) + "\"");
+        }
+        std::printf("deleted %s\n", U(chosen).c_str());
+        WCHAR list[MAX_PATH + 1] = {};
+        if (!InstMakeScenarioListPath(list, chosen.c_str(), MAX_PATH) || !CfgFileExists(list)) {
+            std::printf("no list file: no scenario to delete\n");
+            return kExitOk;
+        }
+        WCHAR main[MAX_PATH + 1] = {};
+        CfgReadIniString(kInstScenarioSection, u"DefaultZst", u"", main, MAX_PATH, list);
+        const bool own = InstIsScenarioMainPath(main, TRUE, ctx) != FALSE;
+        InstDeleteScenario(chosen.c_str(), ctx);
+        if (!own) {
+            std::printf("kept %s: it names no scenario of this printer (%s)\n", U(list).c_str(),
+                        main[0] != 0 ? U(main).c_str() : "no main file");
+            return kExitOk;
+        }
+        std::u16string folder = main;
+        folder.erase(folder.rfind(u'\\'));
+        std::printf("%s scenario folder %s\n", CfgFileExists(main) ? "could not delete" : "deleted",
+                    U(folder).c_str());
+        std::printf("deleted %s\n", U(list).c_str());
+        return kExitOk;
+    });
+}
+
+int DefaultSectionRun(const HostArgs& args) {
+    const std::string& action = args.operands[1];
+    if (action != "show" && action != "save" && action != "load") {
+        return UsageError(*args.verb, "the action is show, save or load, not \"" + action + "\"");
+    }
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+        const std::u16string section =
+            std::u16string(CfgGetPrinterName(ctx)) + kInstDefaultSectionSuffix;
+        const WCHAR* ini = CfgGetDriverIniPath(ctx);
+        if (action == "save") {
+            // The driver ini lives in the work folder the set-up creates.
+            CfgCreateWorkFolderForContext(ctx);
+            if (!InstSaveDefaultSection(ctx)) {
+                return Fail("cannot write [" + U(section) + "] of " + U(ini));
+            }
+            std::printf("saved the printer's settings as [%s] of %s\n", U(section).c_str(),
+                        U(ini).c_str());
+            return kExitOk;
+        }
+        if (action == "load") {
+            if (!InstLoadDefaultSection(ctx)) {
+                return Fail("no default section: [" + U(section) + "] of " + U(ini) +
+                            " has no value of zdmMachineID");
+            }
+            std::printf("loaded [%s] of %s\n", U(section).c_str(), U(ini).c_str());
+            return StoreDefaultDevmode(ctx, ctx->settings->bytes);
+        }
+        const std::vector<std::u16string> lines = SectionLines(section, ini);
+        WCHAR machine[MAX_PATH + 1] = {};
+        CfgReadIniString(section.c_str(), StgGetItemName(ctx, 35), u"", machine, MAX_PATH, ini);
+        std::printf("[%s] of %s: %s, %zu keys\n", U(section).c_str(), U(ini).c_str(),
+                    machine[0] != 0 ? "present" : "absent (no zdmMachineID)", lines.size());
+        for (const std::u16string& line : lines) {
+            std::printf("  %s\n", U(line).c_str());
+        }
+        return kExitOk;
+    });
+}
+
+} // namespace
+
+const HostVerb kScenarioExportVerb = {
+    "scenario export",
+    "NAME FILE",
+    2,
+    2,
+    {},
+    "save a printer's settings as a scenario",
+    "Saves the settings of printer NAME into FILE (a path of the machine,\n"
+    "C:\\..., or a host path inside the machine root) and, as a scenario, into\n"
+    "a folder <work folder>\\zelp\\<date and time><name of FILE>: the main file\n"
+    "Z<code>1.zsb with the device settings, custom sizes and stamps, one\n"
+    "file per preset (.zsd) and per quality (.zsq), and a list file beside\n"
+    "FILE (its extension replaced by \"lst\") that names them.  When the\n"
+    "scenario cannot be written its folder is removed (exit status 1); FILE\n"
+    "is saved in any case.",
+    ExportRun};
+
+const HostVerb kScenarioDeleteVerb = {
+    "scenario delete",
+    "NAME FILE",
+    2,
+    2,
+    {},
+    "delete a settings file and its scenario",
+    "Deletes the settings file FILE and, when the list file beside it names\n"
+    "the main file of one of printer NAME's own scenario folders, that folder\n"
+    "with its files and the list file.  A list file that names anything else\n"
+    "deletes nothing.",
+    DeleteRun};
+
+const HostVerb kDefaultSectionVerb = {
+    "default-section",
+    "NAME show|save|load",
+    2,
+    2,
+    {},
+    "show, save or load a printer's default section",
+    "The default section is the copy of printer NAME's default settings in\n"
+    "the driver ini, section [<NAME>.DefaultSection].  show lists it and\n"
+    "tells whether it counts as present (it has a value of zdmMachineID);\n"
+    "save writes the printer's settings into it; load reads it into the\n"
+    "settings and stores them as the printer's default device mode (exit\n"
+    "status 1 when it is absent).",
+    DefaultSectionRun};
+
+} // namespace zelp::host

@@ -1,0 +1,430 @@
+// Import of the default preset and quality lists, the reconcile and the
+// one-time refresh of the batch presets.
+#include "install/inst_default_lists.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_quality_list.h"
+#include "config/cfg_settings_file.h"
+#include "config/cfg_stored_items.h"
+#include "config/cfg_stored_lists.h"
+#include "description/node_queries.h"
+#include "description/rule_evaluator.h"
+#include "install/inst_driver_files.h"
+#include "install/ui_sub_dialog_pending.h"
+#include "platform/machine.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "settings/context_open.h"
+#include "settings/neighbour_services.h"
+#include "settings/predicates_input.h"
+#include "settings/private_fields.h"
+#include "ui/ui_message_box.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr DWORD kPathChars = MAX_PATH;
+constexpr DWORD kNameChars = 513;
+constexpr UINT kMissingCount = 0xFFFF;
+constexpr UINT kMaxListed = 65534;
+constexpr DWORD kPresetNoItem = 37; // zdmPresetNo
+constexpr WORD kRefreshNotice = 7004;
+constexpr WORD kRefreshDialog = 1011;
+constexpr INT kRefreshDialogKind = 4;
+constexpr INT kStoredItemsClass = 2;
+// Copy modes of the driver-file installs.
+constexpr INT kCopyWhenMissing = 1;
+constexpr INT kCopyWhenChanged = 2;
+
+thread_local InstImportObserver gObserver = nullptr;
+thread_local void* gObserverUser = nullptr;
+
+void Tell(BOOL preset, const WCHAR* listed, const WCHAR* name, INT outcome) {
+    if (gObserver != nullptr) {
+        gObserver(gObserverUser, preset, listed, name, outcome);
+    }
+}
+
+std::u16string Number(unsigned value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+bool IsAbsolute(const WCHAR* path) {
+    return path != nullptr && path[0] != 0 && path[1] == u':';
+}
+
+// The first characters of a name (all of a shorter one).
+std::u16string_view Leading(const WCHAR* name, std::size_t count) {
+    const std::u16string_view view(name);
+    return view.substr(0, count);
+}
+
+// Entry i of a list of the default file, expanded; false when absent or it
+// cannot be expanded.
+bool ReadListed(const WCHAR* defaultFile, const WCHAR* section, const char16_t* key, UINT i,
+                WCHAR* out, SettingContext* ctx) {
+    out[0] = 0;
+    const std::u16string name = key + Number(i);
+    return CfgReadIniString(section, name.c_str(), u"", out, kPathChars, defaultFile) != 0 &&
+           out[0] != 0 && CfgExpandSettingsFilePath(out, kPathChars, ctx) && out[0] != 0;
+}
+
+// The listed file and its working copy; the working copy is made or
+// refreshed from the listed file (mode 4 presets, 16 qualities).
+void InstallListed(const WCHAR* listed, const WCHAR* working, DWORD flags, DWORD mode,
+                   SettingContext* ctx) {
+    INT copied = CfgInstallDriverFile(listed, nullptr, kCopyWhenChanged, ctx);
+    if (copied == kCfgCopyFailed && (flags & kInstImportDoneMark) != 0) {
+        copied = CfgInstallDriverFile(listed, nullptr, kCopyWhenChanged, ctx);
+    }
+    InstReportFile(listed, copied);
+    if (!CfgFileExists(working)) {
+        if ((flags & kInstImportDoneMark) != 0) {
+            CfgInstallDriverFile(working, CfgFindFileName(listed), kCopyWhenMissing, ctx);
+        }
+        if (!CfgHasZstVersion(working, ctx)) {
+            CfgImportRuleSettingsFile(working, listed, mode, ctx);
+        }
+    } else if ((flags & kInstImportKeepCopy) == 0) {
+        CfgImportRuleSettingsFile(working, listed, mode, ctx);
+    }
+}
+
+bool PassesRules(const WCHAR* listed, SettingContext* ctx) {
+    return CfgIsFileEnabledForDriver(listed, ctx) && CfgEvalFileConditions(listed, ctx) &&
+           CfgIsFileAllowedByStamp(listed, ctx);
+}
+
+} // namespace
+
+void InstSetImportObserver(InstImportObserver observer, void* user) {
+    gObserver = observer;
+    gObserverUser = user;
+}
+
+BOOL InstFindPresetInList(const WCHAR* path, INT count, const InstPresetRecord* records,
+                          INT* index) {
+    if (path == nullptr || records == nullptr) {
+        return FALSE;
+    }
+    const WCHAR* name = CfgFindFileName(path);
+    for (INT i = 0; i < count; ++i) {
+        if (zelp::platform::EqualNoCase(Leading(name, 8),
+                                        Leading(CfgFindFileName(records[i].zsdPath), 8))) {
+            if (index != nullptr) {
+                *index = i;
+            }
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL InstImportDefaultPresets(const WCHAR* defaultFile, const WCHAR* section, DWORD flags,
+                              SettingContext* ctx, INT oldCount, const InstPresetRecord* old) {
+    if (defaultFile == nullptr || section == nullptr || ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    const bool tested = (flags & kInstImportTested) != 0;
+    const bool doneMark = (flags & kInstImportDoneMark) != 0;
+    if ((flags & kInstImportRegister) != 0 && (flags & kInstImportOnlyNew) == 0 &&
+        !(doneMark && tested)) {
+        FmClearPresetList(ctx);
+    }
+    INT count = CfgGetPresetCount(ctx);
+    const UINT listed = CfgReadIniInt(section, u"NumDeficonfiles", kMissingCount, defaultFile);
+    if (listed == kMissingCount || listed == 0) {
+        return TRUE;
+    }
+    const WCHAR* driverIni = CfgGetDriverIniPath(ctx);
+    if (!IsAbsolute(driverIni)) {
+        return FALSE;
+    }
+    const WCHAR* printer = CfgGetPrinterName(ctx);
+    WCHAR file[kPathChars + 1];
+    WCHAR working[kPathChars + 1];
+    WCHAR name[kNameChars];
+    WCHAR comment[kNameChars];
+    for (UINT i = 1; i <= listed && i <= kMaxListed; ++i) {
+        if (!ReadListed(defaultFile, section, u"Deficonfiles", i, file, ctx) ||
+            !CfgMakeZsrPath(working, file, kPathChars, ctx) || working[0] == 0) {
+            Tell(TRUE, file, u"", kInstMissing);
+            continue;
+        }
+        if ((flags & kInstImportRegister) != 0) {
+            CfgReadIniString(section, u"setname", u"", name, kNameChars, file);
+            CfgReadIniString(section, u"setcomment", u"", comment, kNameChars, file);
+            const bool full = count + 1 > kInstMaxPresets;
+            bool admitted = false;
+            if (tested && doneMark) {
+                admitted = PassesRules(file, ctx);
+            } else if (tested) {
+                admitted = (flags & kInstImportOnlyNew) != 0 && i != 1 &&
+                           !InstFindPresetInList(file, oldCount, old, nullptr) &&
+                           PassesRules(file, ctx);
+            } else {
+                admitted = CfgIsFileEnabledForDriver(file, ctx) != FALSE;
+            }
+            if (admitted && full) {
+                Tell(TRUE, file, name, kInstListFull);
+                break;
+            }
+            if (admitted) {
+                CfgAddPresetFileIfApplicable(driverIni, working, name, comment,
+                                             tested ? kCfgAdmitTested : 0, ctx);
+                if (tested && !doneMark &&
+                    !CfgCheckSettingsFileHeader(working, printer, kCfgSfRead, FALSE, ctx, nullptr,
+                                                nullptr, nullptr, FALSE)) {
+                    CfgImportRuleSettingsFile(working, file, kCfgSfPresetFile, ctx);
+                }
+                // The admission applies the rules again: count what the list holds.
+                const INT now = CfgGetPresetCount(ctx);
+                admitted = now > count;
+                count = now;
+            }
+            Tell(TRUE, file, name, admitted ? kInstRegistered : kInstNotRegistered);
+        }
+        if ((flags & kInstImportConvert) != 0) {
+            CfgImportRuleSettingsFile(working, file, kCfgSfPresetFile, ctx);
+        }
+        if ((flags & kInstImportInstall) != 0) {
+            InstallListed(file, working, flags, kCfgSfPresetFile, ctx);
+        }
+        if ((flags & kInstImportDelete) != 0) {
+            CfgDeleteFile(working);
+        }
+    }
+    if (doneMark) {
+        CfgWriteIniString(section, u"DrvInstPresetDone", u"1", defaultFile);
+    }
+    return TRUE;
+}
+
+BOOL InstImportDefaultQualities(const WCHAR* defaultFile, const WCHAR* section, DWORD flags,
+                                SettingContext* ctx) {
+    if (defaultFile == nullptr || section == nullptr || ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    if ((flags & kInstImportRegister) != 0) {
+        CfgResetQualityCount(ctx);
+    }
+    const UINT listed = CfgReadIniInt(section, u"NumDefqualityfiles", kMissingCount, defaultFile);
+    if (listed == kMissingCount || listed == 0) {
+        return TRUE;
+    }
+    const WCHAR* driverIni = CfgGetDriverIniPath(ctx);
+    if (!IsAbsolute(driverIni)) {
+        return FALSE;
+    }
+    WCHAR file[kPathChars + 1];
+    WCHAR working[kPathChars + 1];
+    WCHAR name[kNameChars];
+    for (UINT i = 1; i <= listed && i <= kMaxListed; ++i) {
+        if (!ReadListed(defaultFile, section, u"Defqualityfiles", i, file, ctx) ||
+            !CfgMakeZsrPath(working, file, kPathChars, ctx) || working[0] == 0) {
+            Tell(FALSE, file, u"", kInstMissing);
+            continue;
+        }
+        if ((flags & kInstImportRegister) != 0) {
+            name[0] = 0;
+            CfgReadIniString(section, u"qualityname", u"", name, kNameChars, file);
+            CfgAddQualityFile(driverIni, working, name, static_cast<INT>(i), ctx);
+            Tell(FALSE, file, name, kInstRegistered);
+        }
+        if ((flags & kInstImportConvert) != 0) {
+            CfgImportRuleSettingsFile(working, file, kCfgSfQualityFile, ctx);
+        }
+        if ((flags & kInstImportInstall) != 0) {
+            InstallListed(file, working, flags, kCfgSfQualityFile, ctx);
+        }
+        if ((flags & kInstImportDelete) != 0) {
+            CfgDeleteFile(working);
+        }
+    }
+    if ((flags & kInstImportDoneMark) != 0) {
+        CfgWriteIniString(section, u"DrvInstQualityDone", u"1", defaultFile);
+    }
+    return TRUE;
+}
+
+BOOL InstImportDefaultLists(const WCHAR* defaultFile, const WCHAR* section, DWORD flags,
+                            SettingContext* ctx) {
+    if (defaultFile == nullptr || ctx == nullptr) {
+        return FALSE;
+    }
+    CfgImportDeviceSettingsText(defaultFile, kCfgSfDefaults, ctx);
+    const BOOL presets = InstImportDefaultPresets(defaultFile, section, flags | kInstImportRegister,
+                                                  ctx, 0, nullptr);
+    const BOOL qualities =
+        InstImportDefaultQualities(defaultFile, section, flags | kInstImportRegister, ctx);
+    return presets && qualities ? TRUE : FALSE;
+}
+
+BOOL InstReadDriverIniDefaultZst(WCHAR* output, SettingContext* ctx) {
+    if (output == nullptr) {
+        return FALSE;
+    }
+    output[0] = 0;
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    return CfgReadIniString(CfgGetPrinterName(ctx), u"DefaultZst", u"", output, kPathChars,
+                            CfgGetDriverIniPath(ctx)) != 0 &&
+                   output[0] != 0
+               ? TRUE
+               : FALSE;
+}
+
+BOOL InstIsPresetFileUsable(const WCHAR* path, SettingContext* ctx) {
+    if (path == nullptr || ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    std::unique_ptr<SettingsBlock> kept(new (std::nothrow) SettingsBlock);
+    if (!kept) {
+        return FALSE;
+    }
+    std::memcpy(kept.get(), ctx->settings, sizeof(SettingsBlock));
+    const INT status = StgGetFileLoadStatus(ctx);
+    CfgLoadSettingsFile(ctx->printer, path, kCfgSfPresetFileQuiet | kCfgSfRead, ctx);
+    BOOL usable = FALSE;
+    if ((StgGetFileLoadStatus(ctx) & 1) == 0) {
+        const ItemNode* node = DscFindItemNode(ctx, kPresetNoItem);
+        usable = node == nullptr || static_cast<INT>(DscGetItemAlertMessage(node, ctx)) <= 0;
+    }
+    std::memcpy(ctx->settings, kept.get(), sizeof(SettingsBlock));
+    StgSetFileLoadStatus(ctx, status);
+    return usable;
+}
+
+BOOL InstReconcileBatchPresets(SettingContext* ctx, BOOL ask) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    const WCHAR* driverIni = CfgGetDriverIniPath(ctx);
+    const WCHAR* printer = CfgGetPrinterName(ctx);
+    const INT count = CfgGetPresetCount(ctx) < 0 ? 0 : CfgGetPresetCount(ctx);
+    std::unique_ptr<InstPresetRecord[]> records(new (std::nothrow) InstPresetRecord[count + 1]());
+    if (!records) {
+        return FALSE;
+    }
+    WCHAR key[kCfgListNameChars];
+    for (INT i = 0; i < count; ++i) {
+        InstPresetRecord& r = records[i];
+        CfgReadIniString(printer, CfgFormatPresetKey(key, i, kCfgPresetKeyPath), u"", r.filePath,
+                         kPathChars, driverIni);
+        CfgMakeZsdPath(r.zsdPath, r.filePath, kPathChars);
+        CfgReadIniString(printer, CfgFormatPresetKey(key, i, kCfgPresetKeyName), u"", r.name,
+                         kNameChars, driverIni);
+        CfgReadIniString(printer, CfgFormatPresetKey(key, i, kCfgPresetKeyComment), u"", r.comment,
+                         kNameChars, driverIni);
+    }
+    WCHAR defaultFile[kPathChars + 1];
+    if (!InstReadDriverIniDefaultZst(defaultFile, ctx)) {
+        return FALSE;
+    }
+    if (!IsAbsolute(defaultFile)) {
+        CfgMakeAbsoluteInDriverDir(defaultFile, kPathChars, ctx);
+    }
+    const WCHAR* language = StgGetLanguageSectionName(ctx);
+    const UINT listedCount =
+        CfgReadIniInt(language, u"NumDeficonfiles", kMissingCount, defaultFile);
+    if (listedCount == kMissingCount) {
+        return FALSE;
+    }
+    std::unique_ptr<WCHAR[]> listed(new (std::nothrow) WCHAR[(listedCount + 1) * (kPathChars + 1)]);
+    if (!listed) {
+        return FALSE;
+    }
+    for (UINT i = 1; i <= listedCount; ++i) {
+        if (!ReadListed(defaultFile, language, u"Deficonfiles", i,
+                        &listed[(i - 1) * (kPathChars + 1)], ctx)) {
+            return FALSE;
+        }
+    }
+    bool anyDropped = false;
+    for (INT i = 0; i < count; ++i) {
+        InstPresetRecord& r = records[i];
+        INT length = 0;
+        const WCHAR* extension = CfgFindExtension(r.filePath, &length);
+        if (extension == nullptr || length == 0) {
+            continue;
+        }
+        if (zelp::platform::EqualNoCase(extension, u"zsr")) {
+            for (UINT k = 0; k < listedCount; ++k) {
+                const WCHAR* file = &listed[k * (kPathChars + 1)];
+                if (zelp::platform::EqualNoCase(CfgFindFileName(file),
+                                                CfgFindFileName(r.zsdPath))) {
+                    if (!CfgEvalFileConditions(file, ctx) || !CfgIsFileAllowedByStamp(file, ctx)) {
+                        r.drop = 1;
+                    }
+                    break;
+                }
+            }
+        } else if (!InstIsPresetFileUsable(r.filePath, ctx)) {
+            r.drop = 1;
+        }
+        anyDropped = anyDropped || r.drop != 0;
+    }
+    if (anyDropped && ask && UiAskWarningOkCancel(ctx, nullptr, kInstDropPresetsQuestion) != IDOK) {
+        return FALSE;
+    }
+    FmClearPresetList(ctx);
+    for (INT i = 0; i < count; ++i) {
+        if (records[i].drop == 0) {
+            FmAppendPreset(ctx, records[i].filePath, records[i].name, records[i].comment);
+        }
+    }
+    return InstImportDefaultPresets(defaultFile, language,
+                                    kInstImportRegister | kInstImportTested | kInstImportOnlyNew,
+                                    ctx, count, records.get());
+}
+
+BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return TRUE;
+    }
+    const WCHAR* driverIni = CfgGetDriverIniPath(ctx);
+    const WCHAR* printer = CfgGetPrinterName(ctx);
+    const UINT packDone = CfgReadIniInt(printer, u"PackInstallDone", 0, driverIni);
+    if (mode == 2 && packDone == 1) {
+        return TRUE;
+    }
+    if (mode == 0 && (StgGetBiDirect(ctx) == 1 || packDone == 1)) {
+        mode = 1;
+    }
+    if (CfgReadIniInt(printer, u"PresetRefresh", 0, driverIni) != 0) {
+        return TRUE;
+    }
+    const bool terminalServer = CfgIsTerminalServerCached(ctx->printer) != FALSE;
+    if (mode == 0 || mode == 2) {
+        if (terminalServer) {
+            return TRUE;
+        }
+        UiShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
+        if (mode == 0) {
+            if (UiRunSubDialog(ctx, nullptr, kRefreshDialog, kRefreshDialogKind) != IDOK) {
+                return TRUE;
+            }
+            CfgWriteStoredItems(ctx->printer, ctx, kStoredItemsClass, 0);
+        }
+    } else if (mode != 1) {
+        return TRUE;
+    }
+    InstReconcileBatchPresets(ctx, FALSE);
+    CfgWriteIniString(printer, u"PresetRefresh", u"1", driverIni);
+    DWORD one = 1;
+    std::u16string value = u"PresetRefresh";
+    SetPrinterDataW(ctx->printer, value.data(), REG_BINARY, reinterpret_cast<BYTE*>(&one),
+                    sizeof one);
+    return TRUE;
+}

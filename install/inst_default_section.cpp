@@ -1,0 +1,119 @@
+// Load, save and upgrade of the default section.
+#include "install/inst_default_section.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_locks_admin.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_settings_file.h"
+#include "platform/text.h"
+#include "settings/item_access.h"
+#include "settings/item_validate.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr DWORD kMachineIdItem = 35; // zdmMachineID
+constexpr DWORD kKeyChars = 1025;
+constexpr WORD kFirstDeviceItem = 10001;
+constexpr WORD kLastDeviceItem = 10434;
+constexpr WORD kFirstTrayNameItem = 1452;
+constexpr WORD kLastTrayNameItem = 1542;
+constexpr WORD kFirstLockedItem = 35;
+constexpr WORD kLastLockedItem = 696;
+// Range transfers with items 10001-10003 skipped: read 9, write 10.
+constexpr DWORD kRangeRead = kCfgSfRead | kCfgSfDefaults;
+constexpr DWORD kRangeWrite = kCfgSfWrite | kCfgSfDefaults;
+
+// The section name, or empty when it does not fit a printer name.
+std::u16string SectionName(SettingContext* ctx) {
+    std::u16string name = CfgGetPrinterName(ctx);
+    if (name.empty()) {
+        return {};
+    }
+    name += kInstDefaultSectionSuffix;
+    return name.size() < kPrinterNameChars ? name : std::u16string();
+}
+
+BOOL TransferDefaultSection(SettingContext* ctx, bool load) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    const std::u16string section = SectionName(ctx);
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    if (section.empty() || ini == nullptr || ini[0] == 0) {
+        return FALSE;
+    }
+    WCHAR key[kKeyChars] = {};
+    if (load) {
+        const WCHAR* name = StgGetItemName(ctx, kMachineIdItem);
+        if (name == nullptr ||
+            CfgReadIniString(section.c_str(), name, u"", key, MAX_PATH + 1, ini) == 0 ||
+            key[0] == 0) {
+            return FALSE;
+        }
+    }
+    // The transfer works on the section named by the printer name: the
+    // section's name stands in for it meanwhile.
+    WCHAR saved[kPrinterNameChars];
+    std::memcpy(saved, ctx->work->printerName, sizeof saved);
+    lstrcpyW(ctx->work->printerName, section.c_str());
+    const BOOL moved =
+        CfgTransferSettingsFile(ctx->printer, ini, load ? kCfgSfRead : kCfgSfWrite, ctx);
+    std::memcpy(ctx->work->printerName, saved, sizeof saved);
+    const DWORD mode = load ? kRangeRead : kRangeWrite;
+    CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kFirstDeviceItem, kLastDeviceItem);
+    CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kFirstTrayNameItem,
+                         kLastTrayNameItem);
+    return load ? TRUE : moved;
+}
+
+} // namespace
+
+BOOL InstLoadDefaultSection(SettingContext* ctx) {
+    return TransferDefaultSection(ctx, true);
+}
+
+BOOL InstSaveDefaultSection(SettingContext* ctx) {
+    return TransferDefaultSection(ctx, false);
+}
+
+void InstValidateItemRange(SettingContext* ctx, WORD first, WORD last) {
+    for (DWORD id = first; id <= last; ++id) {
+        ItemRecord* record = StgFindItem(ctx, id);
+        if (record != nullptr) {
+            StgValidateItem(id, StgReadRaw(ctx, record), ctx);
+        }
+    }
+}
+
+BOOL InstSyncDefaultSettings(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    std::unique_ptr<SettingsBlock> kept(new (std::nothrow) SettingsBlock);
+    if (!kept) {
+        return FALSE;
+    }
+    std::memcpy(kept.get(), ctx->settings, sizeof(SettingsBlock));
+    SettingsBlock* lockDefault = ctx->work->lockDefaultBlock;
+    if (!InstLoadDefaultSection(ctx)) {
+        if (CfgReadLockDefaultData(ctx->printer, ctx) && lockDefault != nullptr) {
+            std::memcpy(ctx->settings, lockDefault, sizeof(SettingsBlock));
+        }
+        InstValidateItemRange(ctx, kFirstLockedItem, kLastLockedItem);
+        InstValidateItemRange(ctx, kFirstDeviceItem, kLastDeviceItem);
+        InstValidateItemRange(ctx, kFirstTrayNameItem, kLastTrayNameItem);
+    }
+    if (lockDefault != nullptr) {
+        std::memcpy(lockDefault, ctx->settings, sizeof(SettingsBlock));
+        CfgWriteLockDefaultData(ctx->printer, ctx);
+    }
+    InstSaveDefaultSection(ctx);
+    std::memcpy(ctx->settings, kept.get(), sizeof(SettingsBlock));
+    return TRUE;
+}

@@ -1,0 +1,90 @@
+// Printer information, the settings-file version check and the ini reads
+// of the installation.
+#include "install/inst_printer_info.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_list_migration.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "settings/context_open.h"
+#include "settings/neighbour_services.h"
+#include "settings/vocab_tables.h"
+
+namespace {
+
+constexpr DWORD kPathChars = MAX_PATH;
+// The settings-file version of the build in the model record (322).
+constexpr int kModelSlotFileVersion = 58;
+constexpr UINT kMissingVersion = 0xFFFF;
+
+} // namespace
+
+BOOL InstIsZstVersionCompatible(const WCHAR* iniPath, const WCHAR*, INT* missing,
+                                SettingContext* ctx) {
+    const WCHAR* section =
+        ctx != nullptr && ctx->work != nullptr ? CfgGetLanguageSection(ctx) : u"us";
+    const UINT version = CfgReadIniInt(section, u"ZstVersion", kMissingVersion, iniPath);
+    if (version == kMissingVersion) {
+        if (missing != nullptr) {
+            *missing = 1;
+        }
+        return TRUE;
+    }
+    const ModelSlot* slots = StgModelSlots(ctx);
+    if (slots == nullptr) {
+        slots = StgGetModelTemplate();
+    }
+    return version / 100 == static_cast<UINT>(slots[kModelSlotFileVersion].number) / 100 ? TRUE
+                                                                                         : FALSE;
+}
+
+BOOL InstReadIniStringChecked(const WCHAR* iniPath, const WCHAR* section, const WCHAR* key,
+                              WCHAR* output) {
+    if (iniPath == nullptr || section == nullptr || key == nullptr || output == nullptr) {
+        return FALSE;
+    }
+    output[0] = 0;
+    return static_cast<BOOL>(CfgReadIniString(section, key, u"", output, kPathChars + 1, iniPath));
+}
+
+BOOL InstGetModelIniDefaultZst(WCHAR* output, SettingContext* ctx) {
+    if (output == nullptr) {
+        return FALSE;
+    }
+    output[0] = 0;
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    const WCHAR* model = CfgGetModelIniPath(ctx);
+    if (model == nullptr || model[0] == 0 || model[1] != u':') {
+        return FALSE;
+    }
+    return CfgReadIniString(CfgGetLanguageSection(ctx), u"DefaultZst", u"", output, kPathChars,
+                            model) != 0;
+}
+
+BOOL InstCopyPrinterInformation(HANDLE, INT, INT variant, SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    const WCHAR* model = CfgGetModelIniPath(ctx);
+    const WCHAR* driverIni = CfgGetDriverIniPath(ctx);
+    if (model == nullptr || driverIni == nullptr || model[0] == 0 || driverIni[0] == 0) {
+        return FALSE;
+    }
+    if (variant == 1) {
+        CfgCopyZstVersion(driverIni, model, ctx);
+    } else if (variant == 0) {
+        CfgMigrateStoredLists(driverIni, model, ctx);
+    }
+    WCHAR info[kPathChars + 1] = {};
+    if (CfgReadIniString(u"PrinterInformation", u"KAVOLINFO", u"", info, kPathChars, model) != 0) {
+        CfgWriteIniString(u"PrinterInformation", u"KAVOLINFO", info, driverIni);
+    }
+    CfgCopyDefaultFreeSizes(driverIni, model, ctx);
+    return TRUE;
+}
+
+BOOL InstUpdatePrinterInformation(HANDLE printer, INT ignored, INT variant, SettingContext* ctx) {
+    return InstCopyPrinterInformation(printer, ignored, variant, ctx);
+}

@@ -1,0 +1,11 @@
+// The printer information of the model ini copied into the driver ini, and
+// the version check of settings files.
+#pragma once
+
+#include "settings/setting_context.h"
+
+// Variant 1 copies "ZstVersion", variant 0 migrates the stored lists; both
+// then copy [PrinterInformation] "KAVOLINFO" and the default custom sizes.
+// 1, or 0 when the paths cannot be had.
+BOOL InstCopyPrinterInformation(HANDLE printer, INT ignored, INT variant, SettingContext* ctx);
+BOOL InstUpdatePrinterInformation(HANDLE printer, INT ignored, INT variant, SettingContext* ctx);

@@ -1,0 +1,556 @@
+// Scenario codes, folders, export and delete.
+#include "install/inst_scenario.h"
+
+#include "config/cfg_custom_size_list.h"
+#include "config/cfg_files.h"
+#include "config/cfg_ini_image.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_quality_list.h"
+#include "config/cfg_settings_file.h"
+#include "config/cfg_stamp_list.h"
+#include "config/cfg_stored_lists.h"
+#include "config/cfg_work_folders.h"
+#include "platform/file.h"
+#include "platform/gdi_engine.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "settings/context_open.h"
+#include "settings/neighbour_services.h"
+#include "settings/predicates_lock.h"
+#include "settings/vocab_tables.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr DWORD kPathChars = MAX_PATH;
+// The section buffer of the copies: 65,534 bytes.
+constexpr DWORD kSectionChars = 65534 / sizeof(WCHAR);
+constexpr DWORD kKeyChars = 1025;
+// Backslash, "zelp", backslash, 14 digits, backslash, a 12-character file
+// name and the terminator.
+constexpr DWORD kScenarioPathRoom = 34;
+constexpr DWORD kTimeDigits = 14;
+constexpr DWORD kCodeChars = 6;
+// The model record's driver version text ("8.62").
+constexpr int kModelSlotDriverVersionText = 57;
+constexpr WORD kFirstDeviceItem = 10001;
+constexpr WORD kLastDeviceItem = 10434;
+constexpr WORD kFirstTrayNameItem = 1452;
+constexpr WORD kLastTrayNameItem = 1542;
+constexpr DWORD kRangeWrite = kCfgSfWrite | kCfgSfDefaults; // 10: items 10001-10003 skipped
+
+const char16_t kDigits[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+bool IsEmpty(const WCHAR* text) {
+    return text == nullptr || text[0] == 0;
+}
+
+std::u16string Number(long long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%lld", value);
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+// The position of the last separator of a path ('\', '/' or ':'), or npos.
+std::size_t LastSeparator(const std::u16string& path) {
+    return path.find_last_of(u"\\/:");
+}
+
+std::u16string ReadIni(const WCHAR* section, const WCHAR* key, const WCHAR* file) {
+    WCHAR buffer[kKeyChars] = {};
+    CfgReadIniString(section, key, u"", buffer, kKeyChars, file);
+    return buffer;
+}
+
+bool WriteIni(const WCHAR* section, const WCHAR* key, const std::u16string& value,
+              const WCHAR* file) {
+    return CfgWriteIniString(section, key, value.c_str(), file) != FALSE;
+}
+
+// Copies a section of one file whole into a section of another; false when
+// the source section is empty or the write fails.
+bool CopySection(const WCHAR* fromSection, const WCHAR* fromFile, const WCHAR* toSection,
+                 const WCHAR* toFile, WCHAR* buffer) {
+    std::u16string from = fromSection;
+    std::u16string to = toSection;
+    CfgSanitizeSectionName(from.data());
+    CfgSanitizeSectionName(to.data());
+    buffer[0] = 0;
+    buffer[1] = 0;
+    if (GetPrivateProfileSectionW(from.c_str(), buffer, kSectionChars, fromFile) == 0 ||
+        buffer[0] == 0) {
+        return false;
+    }
+    return WritePrivateProfileSectionW(to.c_str(), buffer, toFile) != FALSE;
+}
+
+bool IsDirectory(const WCHAR* path) {
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool MakeFolder(const std::u16string& path) {
+    return CreateDirectoryW(path.c_str(), nullptr) || IsDirectory(path.c_str());
+}
+
+// The name of the file at position d of a scenario list: the main file's
+// name with the character before the point replaced and a new extension.
+std::u16string ListedName(const std::u16string& stem, DWORD d, const char16_t* extension) {
+    return stem + kDigits[d % 36] + u"." + extension;
+}
+
+bool IsDigits(const std::u16string& text, std::size_t from, std::size_t count) {
+    if (text.size() < from + count) {
+        return false;
+    }
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (text[i] < u'0' || text[i] > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsBase36Upper(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+}
+
+// The driver version text of the context's model record (or the build's).
+std::u16string DriverVersion(const SettingContext* ctx) {
+    const ModelSlot* slots = StgModelSlots(ctx);
+    if (slots == nullptr) {
+        slots = StgGetModelTemplate();
+    }
+    const char16_t* text = slots[kModelSlotDriverVersionText].text;
+    return text != nullptr ? text : u"";
+}
+
+} // namespace
+
+// --- Scenario codes ---------------------------------------------------------------
+
+DWORD InstScenarioTimeSeconds(const SYSTEMTIME* time) {
+    if (time == nullptr) {
+        return 0;
+    }
+    const DWORD days = (static_cast<DWORD>(time->wYear) - 1970u) * 372u +
+                       (static_cast<DWORD>(time->wMonth) - 1u) * 31u +
+                       (static_cast<DWORD>(time->wDay) - 1u);
+    return ((days * 24u + time->wHour) * 60u + time->wMinute) * 60u + time->wSecond;
+}
+
+void InstFormatBase36(DWORD number, WCHAR* out) {
+    if (out == nullptr) {
+        return;
+    }
+    for (int i = static_cast<int>(kCodeChars) - 1; i >= 0; --i) {
+        out[i] = kDigits[number % 36];
+        number /= 36;
+    }
+    out[kCodeChars] = 0;
+}
+
+void InstIncrementBase36Name(WCHAR* name) {
+    if (name == nullptr) {
+        return;
+    }
+    for (int i = static_cast<int>(kCodeChars) - 1; i >= 0; --i) {
+        WCHAR& c = name[i];
+        if (c == u'9') {
+            c = u'A';
+            return;
+        }
+        if (c == u'Z' || c == u'z') {
+            c = u'0';
+            continue; // carry
+        }
+        ++c;
+        return;
+    }
+}
+
+void InstDecrementBase36Name(WCHAR* name) {
+    if (name == nullptr) {
+        return;
+    }
+    for (int i = static_cast<int>(kCodeChars) - 1; i >= 0; --i) {
+        WCHAR& c = name[i];
+        if (c == u'A' || c == u'a') {
+            c = u'9';
+            return;
+        }
+        if (c == u'0') {
+            c = u'Z';
+            continue; // borrow
+        }
+        --c;
+        return;
+    }
+}
+
+void InstGetLocalTime(SYSTEMTIME* time) {
+    if (time == nullptr) {
+        return;
+    }
+    ENG_TIME_FIELDS fields{};
+    EngQueryLocalTime(&fields);
+    time->wYear = fields.usYear;
+    time->wMonth = fields.usMonth;
+    time->wDayOfWeek = fields.usWeekday;
+    time->wDay = fields.usDay;
+    time->wHour = fields.usHour;
+    time->wMinute = fields.usMinute;
+    time->wSecond = fields.usSecond;
+    time->wMilliseconds = fields.usMilliseconds;
+}
+
+// --- Paths ------------------------------------------------------------------------
+
+BOOL InstMakeScenarioListPath(WCHAR* output, const WCHAR* chosen, DWORD capacity) {
+    if (output == nullptr || capacity == 0) {
+        return FALSE;
+    }
+    output[0] = 0;
+    if (IsEmpty(chosen)) {
+        return FALSE;
+    }
+    std::u16string path = chosen;
+    const std::size_t leaf = path.find_last_of(u"\\/");
+    const std::size_t dot = path.rfind(u'.');
+    if (dot == std::u16string::npos || (leaf != std::u16string::npos && dot < leaf)) {
+        return FALSE;
+    }
+    path = path.substr(0, dot + 1) + u"lst";
+    if (path.size() + 1 > capacity) {
+        return FALSE;
+    }
+    lstrcpyW(output, path.c_str());
+    return TRUE;
+}
+
+BOOL InstMakeScenarioPath(const WCHAR* chosen, WCHAR* mainPath, SettingContext* ctx) {
+    if (mainPath != nullptr) {
+        mainPath[0] = 0;
+    }
+    if (IsEmpty(chosen) || mainPath == nullptr || ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    // The chosen file's name without its folder and its extension.
+    std::u16string name = chosen;
+    const std::size_t separator = LastSeparator(name);
+    if (separator != std::u16string::npos) {
+        name.erase(0, separator + 1);
+    }
+    const std::size_t dot = name.rfind(u'.');
+    if (dot != std::u16string::npos) {
+        name.erase(dot);
+    }
+    WCHAR folder[kPathChars + 1] = {};
+    const DWORD folderLength = CfgGetPrinterWorkFolder(ctx, folder, kPathChars);
+    if (folderLength == 0 || folderLength + kScenarioPathRoom > kPathChars) {
+        return FALSE;
+    }
+    const DWORD room = kPathChars - kScenarioPathRoom - folderLength;
+    if (name.size() > room) {
+        name.resize(room);
+    }
+    CfgCreateWorkFolderForContext(ctx);
+    std::u16string path = std::u16string(folder) + u"\\zelp";
+    const bool zelp = MakeFolder(path);
+
+    SYSTEMTIME now{};
+    InstGetLocalTime(&now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", now.wYear % 10000u,
+                  now.wMonth % 100u, now.wDay % 100u, now.wHour % 100u, now.wMinute % 100u,
+                  now.wSecond % 100u);
+    WCHAR code[kCodeChars + 1];
+    InstFormatBase36(InstScenarioTimeSeconds(&now), code);
+
+    path += u"\\" + std::u16string(stamp, stamp + kTimeDigits) + name;
+    const bool scenario = zelp && MakeFolder(path);
+    path += u"\\Z" + std::u16string(code) + u"1.zsb";
+    if (!scenario || path.size() >= kPathChars) {
+        return FALSE;
+    }
+    lstrcpyW(mainPath, path.c_str());
+    return TRUE;
+}
+
+BOOL InstIsScenarioMainPath(const WCHAR* mainPath, BOOL requireMain, SettingContext* ctx) {
+    if (IsEmpty(mainPath) || ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    const std::u16string path = mainPath;
+    if (path.size() >= kPathChars || path.find(u'/') != std::u16string::npos) {
+        return FALSE;
+    }
+    const std::size_t fileAt = path.rfind(u'\\');
+    if (fileAt == std::u16string::npos || fileAt == 0) {
+        return FALSE;
+    }
+    const std::size_t folderAt = path.rfind(u'\\', fileAt - 1);
+    if (folderAt == std::u16string::npos) {
+        return FALSE;
+    }
+    // The main file: "Z", six code characters, "1.zsb".
+    const std::u16string file = path.substr(fileAt + 1);
+    if (file.size() != 12 || (file[0] != u'Z' && file[0] != u'z') ||
+        !zelp::platform::EqualNoCase(file.substr(7), u"1.zsb")) {
+        return FALSE;
+    }
+    for (std::size_t i = 1; i <= kCodeChars; ++i) {
+        if (!IsBase36Upper(file[i])) {
+            return FALSE;
+        }
+    }
+    // The scenario folder: 14 digits and the chosen file's name.
+    const std::u16string leaf = path.substr(folderAt + 1, fileAt - folderAt - 1);
+    if (!IsDigits(leaf, 0, kTimeDigits) || leaf == u"." || leaf == u"..") {
+        return FALSE;
+    }
+    WCHAR folder[kPathChars + 1] = {};
+    if (CfgGetPrinterWorkFolder(ctx, folder, kPathChars) == 0) {
+        return FALSE;
+    }
+    if (!zelp::platform::EqualNoCase(path.substr(0, folderAt),
+                                     std::u16string(folder) + u"\\zelp")) {
+        return FALSE;
+    }
+    return !requireMain || CfgFileExists(mainPath) ? TRUE : FALSE;
+}
+
+// --- Export -------------------------------------------------------------------------
+
+BOOL InstWriteScenarioHeader(const WCHAR* path, SettingContext* ctx) {
+    if (IsEmpty(path) || ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    return WriteIni(kInstScenarioSection, u"DriverType", u"ZELP", path) &&
+                   WriteIni(kInstScenarioSection, u"ZstFileOSVersion", u"1", path) &&
+                   WriteIni(kInstScenarioSection, u"DriverVersion", DriverVersion(ctx), path) &&
+                   WriteIni(kInstScenarioSection, u"DrvInst", CfgGetDriverName(ctx), path)
+               ? TRUE
+               : FALSE;
+}
+
+namespace {
+
+struct ExportState {
+    SettingContext* ctx;
+    std::u16string driverIni;
+    std::u16string printer;
+    std::u16string language;
+    std::u16string folder; // the scenario folder with its backslash
+    std::u16string presetStem;
+    std::u16string qualityStem;
+    INT presets;
+    INT qualities;
+    WCHAR* buffer;
+};
+
+std::u16string PresetKey(INT n, INT kind) {
+    WCHAR key[kCfgListNameChars] = {};
+    CfgFormatPresetKey(key, n, kind);
+    return key;
+}
+
+std::u16string QualityKey(INT n, const char16_t* suffix) {
+    WCHAR key[kCfgListNameChars] = {};
+    CfgFormatQualityKey(key, n);
+    return std::u16string(key) + suffix;
+}
+
+bool WriteMainFile(ExportState& s, const WCHAR* chosen, const WCHAR* mainPath) {
+    const WCHAR* language = s.language.c_str();
+    bool ok = WriteIni(language, u"NumDeficonfiles", Number(s.presets), mainPath);
+    for (INT i = 0; ok && i < s.presets; ++i) {
+        ok = WriteIni(language, (u"Deficonfiles" + Number(i + 1)).c_str(),
+                      u"%sysdir%" + ListedName(s.presetStem, static_cast<DWORD>(i), u"zsd"),
+                      mainPath);
+    }
+    ok = ok && WriteIni(language, u"NumDefqualityfiles", Number(s.qualities), mainPath);
+    for (INT i = 0; ok && i < s.qualities; ++i) {
+        ok = WriteIni(language, (u"Defqualityfiles" + Number(i + 1)).c_str(),
+                      u"%sysdir%" + ListedName(s.qualityStem, static_cast<DWORD>(i), u"zsq"),
+                      mainPath);
+    }
+    if (!ok || !CfgWriteSettingsFileHeader(mainPath, nullptr, s.ctx, language, nullptr, FALSE)) {
+        return false;
+    }
+    WCHAR key[kKeyChars] = {};
+    CfgTransferItemRange(mainPath, kRangeWrite, s.ctx, language, key, kFirstDeviceItem,
+                         kLastDeviceItem);
+    CfgTransferItemRange(mainPath, kRangeWrite, s.ctx, language, key, kFirstTrayNameItem,
+                         kLastTrayNameItem);
+
+    const INT sizes = static_cast<INT>(CfgGetFreeSizeSlotCount(s.ctx));
+    ok = WriteIni(language, u"FreeSizeCount", Number(sizes), mainPath);
+    for (INT n = 0; ok && n < sizes; ++n) {
+        WCHAR section[kCfgListNameChars] = {};
+        CfgFormatFreeSizeSection(section, n, 0, s.ctx);
+        ok = CopySection(section, s.driverIni.c_str(), section, mainPath, s.buffer);
+    }
+    const INT stamps = CfgGetStampCount(s.ctx);
+    ok = ok && WriteIni(language, u"StampCount", Number(stamps), mainPath);
+    for (INT n = 0; ok && n < stamps; ++n) {
+        WCHAR section[kCfgListNameChars] = {};
+        CfgFormatStampSection(section, n, 0, s.ctx);
+        ok = CopySection(section, s.driverIni.c_str(), section, mainPath, s.buffer);
+    }
+    return ok && InstWriteScenarioHeader(mainPath, s.ctx) &&
+           WriteIni(kInstScenarioSection, u"DefaultZstName", chosen, mainPath);
+}
+
+bool WritePresetFiles(ExportState& s) {
+    for (INT i = 0; i < s.presets; ++i) {
+        const std::u16string source = ReadIni(
+            s.printer.c_str(), PresetKey(i, kCfgPresetKeyPath).c_str(), s.driverIni.c_str());
+        const std::u16string target =
+            s.folder + ListedName(s.presetStem, static_cast<DWORD>(i), u"zsd");
+        if (source.empty() || !CopySection(s.printer.c_str(), source.c_str(), s.language.c_str(),
+                                           target.c_str(), s.buffer)) {
+            return false;
+        }
+        const std::u16string name = ReadIni(
+            s.printer.c_str(), PresetKey(i, kCfgPresetKeyName).c_str(), s.driverIni.c_str());
+        const std::u16string comment = ReadIni(
+            s.printer.c_str(), PresetKey(i, kCfgPresetKeyComment).c_str(), s.driverIni.c_str());
+        if (!WriteIni(s.language.c_str(), u"setname", name, target.c_str()) ||
+            !WriteIni(s.language.c_str(), u"setcomment", comment, target.c_str())) {
+            return false;
+        }
+        for (const WCHAR* rules : {u"condition", u"disable"}) {
+            CopySection(rules, source.c_str(), rules, target.c_str(), s.buffer);
+        }
+        if (!InstWriteScenarioHeader(target.c_str(), s.ctx)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteQualityFiles(ExportState& s) {
+    for (INT i = 0; i < s.qualities; ++i) {
+        const std::u16string source =
+            ReadIni(s.printer.c_str(), QualityKey(i, u"").c_str(), s.driverIni.c_str());
+        const std::u16string target =
+            s.folder + ListedName(s.qualityStem, static_cast<DWORD>(i), u"zsq");
+        if (source.empty() || !CopySection(s.printer.c_str(), source.c_str(), s.language.c_str(),
+                                           target.c_str(), s.buffer)) {
+            return false;
+        }
+        const std::u16string name =
+            ReadIni(s.printer.c_str(), QualityKey(i, u"Name").c_str(), s.driverIni.c_str());
+        if (!WriteIni(s.language.c_str(), u"qualityname", name, target.c_str()) ||
+            !InstWriteScenarioHeader(target.c_str(), s.ctx)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteListFile(ExportState& s, const WCHAR* chosen, const WCHAR* mainPath) {
+    WCHAR list[kPathChars + 1] = {};
+    if (!InstMakeScenarioListPath(list, chosen, kPathChars)) {
+        return true; // a chosen file without extension has no list file
+    }
+    bool ok = WriteIni(kInstScenarioSection, u"KAVOLZELPDriverFileList", u"1", list) &&
+              WriteIni(kInstScenarioSection, u"DefaultZst", mainPath, list);
+    INT n = 1;
+    for (INT i = 0; ok && i < s.presets; ++i, ++n) {
+        ok = WriteIni(kInstScenarioSection, (u"OtherFiles" + Number(n)).c_str(),
+                      s.folder + ListedName(s.presetStem, static_cast<DWORD>(i), u"zsd"), list);
+    }
+    for (INT i = 0; ok && i < s.qualities; ++i, ++n) {
+        ok = WriteIni(kInstScenarioSection, (u"OtherFiles" + Number(n)).c_str(),
+                      s.folder + ListedName(s.qualityStem, static_cast<DWORD>(i), u"zsq"), list);
+    }
+    return ok && InstWriteScenarioHeader(list, s.ctx);
+}
+
+} // namespace
+
+BOOL InstExportScenario(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx) {
+    if (IsEmpty(chosen) || IsEmpty(mainPath) || ctx == nullptr || ctx->work == nullptr ||
+        ctx->settings == nullptr) {
+        return FALSE;
+    }
+    const std::u16string main = mainPath;
+    const std::size_t fileAt = main.rfind(u'\\');
+    // The main file is "Z<code>1.zsb": the stems are "Z<code>" and "Z<next>".
+    if (fileAt == std::u16string::npos || main.size() - fileAt - 1 != 12) {
+        return FALSE;
+    }
+    std::unique_ptr<WCHAR[]> buffer(new (std::nothrow) WCHAR[kSectionChars + 2]());
+    if (!buffer) {
+        return FALSE;
+    }
+    ExportState s{};
+    s.ctx = ctx;
+    s.buffer = buffer.get();
+    s.driverIni = CfgGetDriverIniPath(ctx);
+    s.printer = CfgGetPrinterName(ctx);
+    s.language = StgGetLanguageSectionName(ctx);
+    s.folder = main.substr(0, fileAt + 1);
+    s.presetStem = main.substr(fileAt + 1, 1 + kCodeChars);
+    s.qualityStem = s.presetStem;
+    InstIncrementBase36Name(s.qualityStem.data() + 1);
+    s.presets = CfgGetPresetCount(ctx);
+    s.qualities = CfgGetQualityCount(ctx);
+    if (s.driverIni.empty() || s.printer.empty() || s.language.empty() || s.presets < 0 ||
+        s.qualities < 0) {
+        return FALSE;
+    }
+    if (!InstWriteScenarioHeader(chosen, ctx) || !WriteMainFile(s, chosen, mainPath) ||
+        !WritePresetFiles(s)) {
+        return FALSE;
+    }
+    FmScenarioEvent event{mainPath};
+    if (StgHasAnyLock(ctx)) {
+        FmRaiseModuleEvent(ctx, kFmEventScenarioPresets, &event);
+    }
+    if (!WriteQualityFiles(s)) {
+        return FALSE;
+    }
+    if (StgHasAnyLock(ctx)) {
+        FmRaiseModuleEvent(ctx, kFmEventScenarioQualities, &event);
+    }
+    return WriteListFile(s, chosen, mainPath) ? TRUE : FALSE;
+}
+
+// --- Delete -------------------------------------------------------------------------
+
+BOOL InstDeleteScenarioFolder(const WCHAR* mainPath, SettingContext* ctx) {
+    if (IsEmpty(mainPath) || !InstIsScenarioMainPath(mainPath, FALSE, ctx)) {
+        return FALSE;
+    }
+    std::u16string folder = mainPath;
+    folder.erase(folder.rfind(u'\\'));
+    CfgDeleteFilesByPattern((folder + u"\\*.*").c_str());
+    return RemoveDirectoryW(folder.c_str());
+}
+
+BOOL InstDeleteScenario(const WCHAR* chosen, SettingContext* ctx) {
+    WCHAR list[kPathChars + 1] = {};
+    if (!InstMakeScenarioListPath(list, chosen, kPathChars) || !CfgFileExists(list)) {
+        return TRUE;
+    }
+    WCHAR main[kPathChars + 1] = {};
+    CfgReadIniString(kInstScenarioSection, u"DefaultZst", u"", main, kPathChars, list);
+    // Only a list of one of this printer's own scenarios removes anything.
+    if (!InstIsScenarioMainPath(main, TRUE, ctx)) {
+        return TRUE;
+    }
+    InstDeleteScenarioFolder(main, ctx);
+    CfgDeleteFile(list);
+    return TRUE;
+}

@@ -1,0 +1,64 @@
+// Scenario files: a deployable copy of a printer's settings.  Besides the
+// settings file the user chose, a scenario is a main file with all device
+// settings, custom sizes and stamps, one file per preset and per quality,
+// all in a time-stamped folder "<printer work folder>\zelp\<T><name>", and a
+// list file beside the chosen file that names them.  The main file can later
+// serve as the default file of a driver package or of a batch install.
+#pragma once
+
+#include "settings/setting_context.h"
+
+inline constexpr const WCHAR* kInstScenarioSection = u"ScenarioInstallData";
+
+// Module events raised after the preset and the quality files were written
+// while an administrator lock is set: the record holds the main path.
+constexpr DWORD kFmEventScenarioPresets = 63;
+constexpr DWORD kFmEventScenarioQualities = 64;
+struct FmScenarioEvent {
+    const WCHAR* mainPath;
+};
+
+// --- Scenario codes ---------------------------------------------------------------
+// Seconds since 1970 of a local time that counts every month as 31 days and
+// every year as 12 such months, in 32 bits with wrap-around.
+DWORD InstScenarioTimeSeconds(const SYSTEMTIME* time);
+// Six base-36 characters ("0"-"9", "A"-"Z", most significant first) of the
+// number modulo 36^6 and a terminator into out (7 characters).
+void InstFormatBase36(DWORD number, WCHAR* out);
+// The six characters at name as a base-36 number, plus or minus one with
+// carry ("Z" + 1 = "0" and a carry; "000000" - 1 = "ZZZZZZ").
+void InstIncrementBase36Name(WCHAR* name);
+void InstDecrementBase36Name(WCHAR* name);
+// The local time of the machine (the clock scenario folders are named by).
+void InstGetLocalTime(SYSTEMTIME* time);
+
+// --- Paths ------------------------------------------------------------------------
+// The list file of a chosen file: the extension of its leaf replaced by
+// "lst"; 0 (output emptied) when the leaf has no extension or it does not
+// fit capacity characters.
+BOOL InstMakeScenarioListPath(WCHAR* output, const WCHAR* chosen, DWORD capacity);
+// Creates the work folder, its "zelp" folder and the scenario's folder, and
+// writes the main file's path (260 characters) into mainPath; 1 when all
+// three exist, else 0 with mainPath empty.
+BOOL InstMakeScenarioPath(const WCHAR* chosen, WCHAR* mainPath, SettingContext* ctx);
+// 1 when the path names a file "Z<code>1.zsb" in a folder
+// "<printer work folder>\zelp\<14 digits><name>" of the context's printer.
+// requireMain: the file must also exist.
+BOOL InstIsScenarioMainPath(const WCHAR* mainPath, BOOL requireMain, SettingContext* ctx);
+
+// --- Export and delete --------------------------------------------------------------
+// The [ScenarioInstallData] header (driver type, file version, driver
+// version and driver name) into a file.
+BOOL InstWriteScenarioHeader(const WCHAR* path, SettingContext* ctx);
+// Writes the lists, device items, custom sizes and stamps into the main file
+// (already saved with the settings), the preset and quality files and the
+// list file; 1 on success.
+BOOL InstExportScenario(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx);
+// Deletes every file of the main path's folder and the folder, only when
+// the path lies in a scenario folder of the printer; non-zero when the
+// folder was removed.
+BOOL InstDeleteScenarioFolder(const WCHAR* mainPath, SettingContext* ctx);
+// After the chosen file was deleted: when its list file names a main file of
+// one of the printer's own scenario folders, that folder and the list file
+// are deleted; a list file naming anything else deletes nothing.  1.
+BOOL InstDeleteScenario(const WCHAR* chosen, SettingContext* ctx);

@@ -1,0 +1,71 @@
+// zelphost install files, scenario export and delete, default-section: the
+// sample printer's default presets and qualities installed, a scenario of
+// its settings saved and removed again, and its default section.
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+
+class ScenarioCommandTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = zelp::test::AddSamplePrinter();
+        ASSERT_EQ(add.status, 0) << add.both();
+    }
+    static bool Has(const HostResult& r, const std::string& text) {
+        return r.both().find(text) != std::string::npos;
+    }
+    bool Exists(const char16_t* path) { return std::filesystem::exists(machine.Host(path)); }
+};
+
+TEST_F(ScenarioCommandTest, InstallFilesRegistersTheSampleDefaults) {
+    HostResult r = RunHost({"install", "files", kPrinter});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_TRUE(Has(r, "\"Two-sided\" registered")) << r.out;
+    EXPECT_TRUE(Has(r, "\"Photo\" registered")) << r.out;
+    EXPECT_TRUE(Has(r, "3 presets, 2 qualities")) << r.out;
+    EXPECT_TRUE(Exists(u"C:\\_zelp\\ZLPRE1.zsr"));
+    r = RunHost({"preset", "list", kPrinter});
+    EXPECT_TRUE(Has(r, "Two pages per sheet")) << r.both();
+}
+
+TEST_F(ScenarioCommandTest, ExportAndDeleteAScenario) {
+    ASSERT_EQ(RunHost({"install", "files", kPrinter}).status, 0);
+    HostResult r = RunHost({"scenario", "export", kPrinter, "C:\\Users\\office.zst"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_TRUE(Has(r, "3 preset files")) << r.out;
+    EXPECT_TRUE(Has(r, "2 quality files")) << r.out;
+    EXPECT_TRUE(Has(r, "list file C:\\Users\\office.lst")) << r.out;
+    EXPECT_TRUE(Exists(u"C:\\Users\\office.lst"));
+    r = RunHost({"scenario", "delete", kPrinter, "C:\\Users\\office.zst"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_TRUE(Has(r, "deleted scenario folder")) << r.out;
+    EXPECT_FALSE(Exists(u"C:\\Users\\office.lst"));
+    EXPECT_FALSE(Exists(u"C:\\Users\\office.zst"));
+}
+
+TEST_F(ScenarioCommandTest, DefaultSectionSaveShowLoad) {
+    HostResult r = RunHost({"default-section", kPrinter, "show"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_TRUE(Has(r, "absent (no zdmMachineID)")) << r.out;
+    EXPECT_EQ(RunHost({"default-section", kPrinter, "load"}).status, 1);
+    ASSERT_EQ(RunHost({"default-section", kPrinter, "save"}).status, 0);
+    r = RunHost({"default-section", kPrinter, "show"});
+    EXPECT_TRUE(Has(r, ": present,")) << r.out;
+    EXPECT_TRUE(Has(r, "dmCopies=1")) << r.out;
+    r = RunHost({"default-section", kPrinter, "load"});
+    EXPECT_EQ(r.status, 0) << r.both();
+    EXPECT_EQ(RunHost({"default-section", kPrinter, "bad"}).status, 2);
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+// Scenario codes, folders, export and delete; the default section; the
+// expansion of system paths.
+#include "config/cfg_settings_file.h"
+#include "install/inst_default_section.h"
+#include "install/inst_scenario.h"
+#include "settings/neighbour_services.h"
+#include "tests/install/install_fixture.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace zelp::test {
+namespace {
+
+class ScenarioTest : public InstallTest {
+  protected:
+    static constexpr const char16_t* kChosen = u"C:\\Users\\Report.zst";
+    static constexpr const char16_t* kMain = u"C:\\_zelp\\zelp\\20240305102030Report\\ZSSR0Q61.zsb";
+    static constexpr const char16_t* kFolder = u"C:\\_zelp\\zelp\\20240305102030Report";
+
+    // The dialog's save road: folders, main file, export; a failure
+    // removes the scenario folder; the chosen file is saved in any case.
+    BOOL Save(const char16_t* chosen, std::u16string* main) {
+        WCHAR path[MAX_PATH + 1] = {};
+        BOOL exported = InstMakeScenarioPath(chosen, path, ctx) &&
+                        CfgSaveSettingsFile(local, path, kCfgSfSaveToLanguage, ctx) &&
+                        InstExportScenario(chosen, path, ctx);
+        if (!exported) {
+            InstDeleteScenarioFolder(path, ctx);
+        }
+        CfgSaveSettingsFile(local, chosen, 0, ctx);
+        *main = path;
+        return exported;
+    }
+};
+
+TEST_F(ScenarioTest, CodeTable) {
+    const SYSTEMTIME t{2024, 3, 2, 5, 10, 20, 30, 0};
+    EXPECT_EQ(InstScenarioTimeSeconds(&t), 1741342830u);
+    WCHAR code[7];
+    InstFormatBase36(1741342830u, code);
+    EXPECT_EQ(std::u16string(code), u"SSR0Q6");
+    InstFormatBase36(0xFFFFFFFFu, code);
+    EXPECT_EQ(std::u16string(code), u"Z141Z3");
+    struct Case {
+        const char16_t* from;
+        const char16_t* up;
+        const char16_t* down;
+    } cases[] = {
+        {u"SSR0Q6", u"SSR0Q7", u"SSR0Q5"}, {u"SSR0QZ", u"SSR0R0", u"SSR0QY"},
+        {u"SSR0Q9", u"SSR0QA", u"SSR0Q8"}, {u"SSR0QA", u"SSR0QB", u"SSR0Q9"},
+        {u"ZZZZZZ", u"000000", u"ZZZZZY"}, {u"000000", u"000001", u"ZZZZZZ"},
+        {u"SSR100", u"SSR101", u"SSR0ZZ"},
+    };
+    for (const Case& c : cases) {
+        WCHAR up[7], down[7];
+        std::memcpy(up, c.from, sizeof up);
+        std::memcpy(down, c.from, sizeof down);
+        InstIncrementBase36Name(up);
+        InstDecrementBase36Name(down);
+        EXPECT_EQ(std::u16string(up), c.up) << N(c.from);
+        EXPECT_EQ(std::u16string(down), c.down) << N(c.from);
+    }
+}
+
+TEST_F(ScenarioTest, ScenarioPathIsTimeStampedUnderTheWorkFolder) {
+    WCHAR main[MAX_PATH + 1] = {u'x'};
+    ASSERT_TRUE(InstMakeScenarioPath(kChosen, main, ctx));
+    EXPECT_EQ(std::u16string(main), kMain);
+    EXPECT_TRUE(Exists(kFolder));
+    // A name without extension is used whole; separators of any kind end
+    // the folder part.
+    ASSERT_TRUE(InstMakeScenarioPath(u"C:\\x\\a/..\\..\\b", main, ctx));
+    EXPECT_EQ(std::u16string(main), u"C:\\_zelp\\zelp\\20240305102030b\\ZSSR0Q61.zsb");
+}
+
+TEST_F(ScenarioTest, LongChosenNameIsCutSoTheMainPathFits) {
+    const std::u16string chosen = u"C:\\" + std::u16string(240, u'n') + u".zst";
+    WCHAR main[MAX_PATH + 1] = {};
+    ASSERT_TRUE(InstMakeScenarioPath(chosen.c_str(), main, ctx));
+    const std::u16string path = main;
+    EXPECT_LT(path.size(), static_cast<size_t>(MAX_PATH));
+    // 260 - 34 - length of "C:\_zelp" characters of the name.
+    EXPECT_EQ(path,
+              u"C:\\_zelp\\zelp\\20240305102030" + std::u16string(218, u'n') + u"\\ZSSR0Q61.zsb");
+    EXPECT_TRUE(Exists(path.substr(0, path.rfind(u'\\'))));
+}
+
+TEST_F(ScenarioTest, ExportWritesTheWholeFileSet) {
+    PlantLists(16, 2);
+    Set(12, 3);
+    std::u16string main;
+    ASSERT_TRUE(Save(kChosen, &main));
+    ASSERT_EQ(main, kMain);
+    // The main file: lists, header, custom sizes, stamps.
+    EXPECT_EQ(Ini(u"us", u"NumDeficonfiles", kMain), u"16");
+    EXPECT_EQ(Ini(u"us", u"Deficonfiles1", kMain), u"%sysdir%ZSSR0Q60.zsd");
+    EXPECT_EQ(Ini(u"us", u"Deficonfiles16", kMain), u"%sysdir%ZSSR0Q6F.zsd");
+    EXPECT_EQ(Ini(u"us", u"NumDefqualityfiles", kMain), u"2");
+    EXPECT_EQ(Ini(u"us", u"Defqualityfiles2", kMain), u"%sysdir%ZSSR0Q71.zsq");
+    EXPECT_EQ(Ini(u"us", u"ZstVersion", kMain), u"322");
+    EXPECT_EQ(Ini(u"us", u"FreeSizeCount", kMain), u"10");
+    EXPECT_EQ(Ini(u"FreeSize9us", u"wdmFreeSizeName", kMain), u"Size9");
+    EXPECT_EQ(Ini(u"us", u"StampCount", kMain), u"1");
+    EXPECT_EQ(Ini(u"Stamp0us", u"zdmWmKind", kMain), u"1");
+    EXPECT_EQ(Ini(u"ScenarioInstallData", u"DefaultZstName", kMain), kChosen);
+    EXPECT_EQ(Ini(u"ScenarioInstallData", u"DriverType", kMain), u"ZELP");
+    EXPECT_EQ(Ini(u"ScenarioInstallData", u"DriverVersion", kMain), u"8.62");
+    EXPECT_EQ(Ini(u"ScenarioInstallData", u"DrvInst", kMain), u"ZELP Sample 186");
+    // Sixteen preset files named 0-9 and A-F, the qualities by the next code.
+    const std::u16string folder = std::u16string(kFolder) + u"\\";
+    for (const char16_t* leaf : {u"ZSSR0Q60.zsd", u"ZSSR0Q69.zsd", u"ZSSR0Q6A.zsd"}) {
+        EXPECT_TRUE(Exists(folder + leaf)) << N(leaf);
+    }
+    const std::u16string lastPreset = folder + u"ZSSR0Q6F.zsd";
+    EXPECT_EQ(Ini(u"us", u"dmCopies", lastPreset.c_str()), u"16");
+    EXPECT_EQ(Ini(u"us", u"setname", lastPreset.c_str()), u"Preset 15");
+    EXPECT_EQ(Ini(u"us", u"setcomment", lastPreset.c_str()), u"Note 15");
+    EXPECT_EQ(Ini(u"condition", u"ConditionOption0_0", lastPreset.c_str()), u"X");
+    EXPECT_EQ(Ini(u"ScenarioInstallData", u"DriverType", lastPreset.c_str()), u"ZELP");
+    const std::u16string quality = folder + u"ZSSR0Q71.zsq";
+    EXPECT_EQ(Ini(u"us", u"zdmGamma", quality.c_str()), u"1");
+    EXPECT_EQ(Ini(u"us", u"qualityname", quality.c_str()), u"Quality 1");
+    EXPECT_FALSE(Exists(folder + u"ZSSR0Q62.zsq"));
+    // The list file beside the chosen file.
+    const char16_t* list = u"C:\\Users\\Report.lst";
+    EXPECT_EQ(Ini(u"ScenarioInstallData", u"KAVOLZELPDriverFileList", list), u"1");
+    EXPECT_EQ(Ini(u"ScenarioInstallData", u"DefaultZst", list), kMain);
+    EXPECT_EQ(Ini(u"ScenarioInstallData", u"OtherFiles16", list), lastPreset);
+    EXPECT_EQ(Ini(u"ScenarioInstallData", u"OtherFiles17", list), folder + u"ZSSR0Q70.zsq");
+    EXPECT_EQ(Ini(u"ScenarioInstallData", u"OtherFiles19", list), u"<missing>");
+    EXPECT_EQ(Ini(u"ScenarioInstallData", u"DriverType", kChosen), u"ZELP");
+}
+
+TEST_F(ScenarioTest, CodeEndingInZCarriesIntoTheQualityNames) {
+    ENG_TIME_FIELDS t{2024, 3, 5, 10, 20, 59, 0, 2}; // code SSR0QZ
+    platform::GdiSetLocalTime(&t);
+    PlantLists(1, 1);
+    std::u16string main;
+    ASSERT_TRUE(Save(kChosen, &main));
+    EXPECT_EQ(main, u"C:\\_zelp\\zelp\\20240305102059Report\\ZSSR0QZ1.zsb");
+    EXPECT_EQ(Ini(u"us", u"Defqualityfiles1", main.c_str()), u"%sysdir%ZSSR0R00.zsq");
+    EXPECT_TRUE(Exists(u"C:\\_zelp\\zelp\\20240305102059Report\\ZSSR0R00.zsq"));
+}
+
+TEST_F(ScenarioTest, FailedExportRemovesItsFolderAndKeepsTheChosenFile) {
+    PlantLists(2, 0);
+    Plant(u"C:\\_zelp\\P1.zst", "[Other]\r\nx=1\r\n"); // no settings of this printer
+    std::u16string main;
+    EXPECT_FALSE(Save(kChosen, &main));
+    EXPECT_FALSE(Exists(kFolder));
+    EXPECT_TRUE(Exists(u"C:\\_zelp\\zelp"));
+    EXPECT_TRUE(Exists(kChosen));
+}
+
+TEST_F(ScenarioTest, DeleteTable) {
+    const char16_t* list = u"C:\\Users\\Report.lst";
+    struct Case {
+        const char* what;
+        const char16_t* named;   // DefaultZst of the list file
+        const char16_t* planted; // a file planted in the named folder
+        bool removed;
+    } cases[] = {
+        {"own scenario folder", kMain, kMain, true},
+        {"foreign folder", u"C:\\Data\\20240305102030Report\\ZSSR0Q61.zsb",
+         u"C:\\Data\\20240305102030Report\\ZSSR0Q61.zsb", false},
+        {"deeper below zelp", u"C:\\_zelp\\zelp\\x\\20240305102030R\\ZSSR0Q61.zsb",
+         u"C:\\_zelp\\zelp\\x\\20240305102030R\\ZSSR0Q61.zsb", false},
+        {"wrong name form", u"C:\\_zelp\\zelp\\2024Report\\ZSSR0Q61.zsb",
+         u"C:\\_zelp\\zelp\\2024Report\\ZSSR0Q61.zsb", false},
+        {"other main name", u"C:\\_zelp\\zelp\\20240305102030Report\\keep.ini",
+         u"C:\\_zelp\\zelp\\20240305102030Report\\keep.ini", false},
+        {"missing main file", kMain, u"C:\\_zelp\\zelp\\20240305102030Report\\ZSSR0Q60.zsd", false},
+        {"the work folder itself", u"C:\\_zelp\\ZSSR0Q61.zsb", u"C:\\_zelp\\ZSSR0Q61.zsb", false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(machine.Host(u"C:\\_zelp\\zelp"));
+        Plant(c.planted, "[us]\r\n");
+        Plant(list, "[ScenarioInstallData]\r\nDefaultZst=" + N(c.named) + "\r\n");
+        const std::u16string planted = c.planted;
+        const std::u16string folder = planted.substr(0, planted.rfind(u'\\'));
+        EXPECT_TRUE(InstDeleteScenario(kChosen, ctx)) << c.what;
+        EXPECT_EQ(!Exists(folder), c.removed) << c.what;
+        EXPECT_EQ(!Exists(list), c.removed) << c.what;
+        EXPECT_TRUE(Exists(u"C:\\_zelp\\ZLSETTNG.ini")) << c.what;
+    }
+    // Without a list file or without an extension nothing happens.
+    EXPECT_TRUE(InstDeleteScenario(u"C:\\Users\\me\\None.zst", ctx));
+    EXPECT_TRUE(InstDeleteScenario(u"C:\\Users\\me.d\\Plain", ctx));
+    EXPECT_FALSE(InstDeleteScenarioFolder(u"", ctx));
+}
+
+TEST_F(ScenarioTest, DefaultSectionWithoutMachineIdIsAbsentAndSyncFallsBackToLockDefaults) {
+    Plant(kDriverIni, "[Office.DefaultSection]\r\ndmCopies=9\r\n");
+    EXPECT_FALSE(InstLoadDefaultSection(ctx));
+    EXPECT_EQ(Get(12), 0);
+    // The locked defaults carry 7 copies.
+    Set(12, 7);
+    const std::vector<BYTE> locked(ctx->settings->bytes, ctx->settings->bytes + sizeof(SettingsBlock));
+    Set(12, 2);
+    PutData(u"LockDefaultData", locked);
+    ASSERT_TRUE(InstSyncDefaultSettings(ctx));
+    EXPECT_EQ(Get(12), 2);
+    EXPECT_EQ(Ini(u"Office.DefaultSection", u"dmCopies"), u"7");
+    EXPECT_EQ(std::memcmp(blocks->lockDefault.bytes, locked.data(), locked.size()), 0);
+    EXPECT_EQ(Ini(u"Office", u"dmCopies"), u"<missing>");
+}
+
+TEST_F(ScenarioTest, DefaultSectionWithMachineIdLoadsAndSaves) {
+    Set(12, 4);
+    Set(35, 186);
+    ASSERT_TRUE(InstSaveDefaultSection(ctx));
+    EXPECT_EQ(Ini(u"Office.DefaultSection", u"dmCopies"), u"4");
+    EXPECT_EQ(Ini(u"Office.DefaultSection", u"zdmMachineID"), u"186");
+    EXPECT_EQ(std::u16string(ctx->work->printerName), u"Office");
+    Set(12, 1);
+    ASSERT_TRUE(InstLoadDefaultSection(ctx));
+    EXPECT_EQ(Get(12), 4);
+}
+
+TEST_F(ScenarioTest, SystemPathExpansionTable) {
+    struct Case {
+        const char16_t* path;
+        INT capacity;
+        BOOL result;
+        const char16_t* expanded;
+    } cases[] = {
+        {u"D:\\files\\a.zst", 260, TRUE, u"D:\\files\\a.zst"},
+        {u"%SYSTEMDRIVE%_zelp\\a.ini", 260, TRUE, u"C:\\_zelp\\a.ini"},
+        {u"%SystemDrive%x", 260, TRUE, u"C:\\x"},
+        {u"%SYSTEMROOT%\\b.ini", 260, TRUE, u"C:\\Windows\\\\b.ini"},
+        {u"%systemroot%", 260, TRUE, u"C:\\Windows\\"},
+        {u"%SYSTEMDRIVE%abcdefgh", 10, FALSE, u""},
+        {u"%SYSTEMROOT%\\b.ini", 12, FALSE, u""},
+        {u"relative\\a.ini", 260, FALSE, u"relative\\a.ini"},
+        {u"%WINDIR%\\a.ini", 260, FALSE, u"%WINDIR%\\a.ini"},
+        {u"", 260, FALSE, u""},
+    };
+    for (const Case& c : cases) {
+        WCHAR buffer[MAX_PATH + 1] = {};
+        std::memcpy(buffer, c.path, (std::char_traits<char16_t>::length(c.path) + 1) * 2);
+        EXPECT_EQ(InstExpandSystemPath(buffer, c.capacity, ctx), c.result) << N(c.path);
+        EXPECT_EQ(std::u16string(buffer), c.expanded) << N(c.path);
+    }
+    // A path of 260 characters or more is not expanded.
+    const std::u16string tooLong = u"%SYSTEMROOT%" + std::u16string(250, u'x');
+    WCHAR buffer[300] = {};
+    std::memcpy(buffer, tooLong.c_str(), (tooLong.size() + 1) * 2);
+    EXPECT_FALSE(InstExpandSystemPath(buffer, 300, ctx));
+    EXPECT_EQ(std::u16string(buffer), tooLong);
+}
+
+} // namespace
+} // namespace zelp::test
