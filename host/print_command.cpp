@@ -422,7 +422,7 @@ int PrintRun(const HostArgs& args) {
                     kDocumentName, name.c_str(), pages, pages == 1 ? "" : "s", gi.ulHorzRes,
                     gi.ulVertRes, gi.ulLogPixelsX);
         BRUSHOBJ* black = platform::GdiCreateSolidBrush(0, 0x000000);
-        BRUSHOBJ* grey = platform::GdiCreateSolidBrush(0, 0x808080);
+        BRUSHOBJ* grey = platform::GdiCreateSolidBrush(0x808080, 0x808080);
         RECTL whole{0, 0, static_cast<LONG>(gi.ulHorzRes), static_cast<LONG>(gi.ulVertRes)};
         CLIPOBJ* clip = platform::GdiCreateClip(&whole, 1);
         HSURF imageSurface = MakeImage();
