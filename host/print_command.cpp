@@ -149,6 +149,25 @@ BOOL Stroke(const Canvas& c, const POINTL* points, ULONG count, LINEATTRS* pen,
     return ok;
 }
 
+// Fills a closed figure from start through points (Bezier curves, three
+// points each, or lines) with a brush in a fill mode.
+BOOL Fill(const Canvas& c, POINTFIX start, const POINTFIX* points, ULONG count, bool curves,
+          BRUSHOBJ* brush, FLONG mode) {
+    PATHOBJ* path = EngCreatePath();
+    std::vector<POINTFIX> rest(points, points + count);
+    PATHOBJ_bMoveTo(path, start);
+    if (curves) {
+        PATHOBJ_bPolyBezierTo(path, rest.data(), count);
+    } else {
+        PATHOBJ_bPolyLineTo(path, rest.data(), count);
+    }
+    PATHOBJ_bCloseFigure(path);
+    SetLastError(ERROR_SUCCESS);
+    const BOOL ok = c.hooks.fillPath(c.so, path, c.clip, brush, nullptr, kCopyPenMix, mode);
+    EngDeletePath(path);
+    return ok;
+}
+
 // A filled rectangle of tenths of an inch (a pattern copy of the brush).
 BOOL FillRect(const Canvas& c, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL r) {
     RECTL px{r.left * c.u(), r.top * c.u(), r.right * c.u(), r.bottom * c.u()};
@@ -199,32 +218,28 @@ PageDrawing DrawPage(const Canvas& c, const GDIINFO& gi, int n, int pages, SURFO
         EngDeletePath(lines);
         return ok;
     });
-    Make(page, "dashed line", [&] {
-        FLOAT_LONG dash[2];
-        dash[0].l = 18;
-        dash[1].l = 6;
-        LINEATTRS pen{};
-        pen.fl = LA_STYLED;
-        pen.elWidth.l = 1;
-        pen.cstyle = 2;
-        pen.pstyle = dash;
-        const POINTL line[2] = {{7, 24}, {45, 24}};
-        return Stroke(c, line, 2, &pen);
-    });
-    Make(page, "dash-dot line", [&] {
-        FLOAT_LONG dashDot[4];
-        dashDot[0].l = 9;
-        dashDot[1].l = 6;
-        dashDot[2].l = 3;
-        dashDot[3].l = 6;
-        LINEATTRS pen{};
-        pen.fl = LA_STYLED;
-        pen.elWidth.l = 1;
-        pen.cstyle = 4;
-        pen.pstyle = dashDot;
-        const POINTL line[2] = {{7, 26}, {45, 26}};
-        return Stroke(c, line, 2, &pen);
-    });
+    // Cosmetic styles in style steps: a dash, and a dash and a dot.
+    struct Styled {
+        const char* what;
+        std::vector<LONG> style;
+        LONG y;
+    };
+    for (const Styled& styled :
+         {Styled{"dashed line", {18, 6}, 24}, Styled{"dash-dot line", {9, 6, 3, 6}, 26}}) {
+        Make(page, styled.what, [&] {
+            std::vector<FLOAT_LONG> steps(styled.style.size());
+            for (size_t i = 0; i < steps.size(); ++i) {
+                steps[i].l = styled.style[i];
+            }
+            LINEATTRS pen{};
+            pen.fl = LA_STYLED;
+            pen.elWidth.l = 1;
+            pen.cstyle = static_cast<ULONG>(steps.size());
+            pen.pstyle = steps.data();
+            const POINTL line[2] = {{7, styled.y}, {45, styled.y}};
+            return Stroke(c, line, 2, &pen);
+        });
+    }
     XFORMOBJ* identity = platform::GdiCreateXform(XFORML{1, 0, 0, 1, 0, 0});
     for (const ULONG join : {JOIN_MITER, JOIN_BEVEL}) {
         Make(page, join == JOIN_MITER ? "mitred wide line" : "bevelled wide line", [&] {
@@ -248,29 +263,13 @@ PageDrawing DrawPage(const Canvas& c, const GDIINFO& gi, int n, int pages, SURFO
     // Filled paths: a Bezier drop (alternate mode) and a star (winding
     // mode, so that its middle is filled too).
     Make(page, "Bezier shape", [&] {
-        PATHOBJ* drop = EngCreatePath();
-        POINTFIX curves[6] = {c.At(32, 42), c.At(32, 50), c.At(25, 50),
-                              c.At(18, 50), c.At(18, 42), c.At(25, 41)};
-        PATHOBJ_bMoveTo(drop, c.At(25, 41));
-        PATHOBJ_bPolyBezierTo(drop, curves, 6);
-        PATHOBJ_bCloseFigure(drop);
-        SetLastError(ERROR_SUCCESS);
-        const BOOL ok =
-            c.hooks.fillPath(c.so, drop, c.clip, c.grey, nullptr, kCopyPenMix, FP_ALTERNATEMODE);
-        EngDeletePath(drop);
-        return ok;
+        const POINTFIX curves[6] = {c.At(32, 42), c.At(32, 50), c.At(25, 50),
+                                    c.At(18, 50), c.At(18, 42), c.At(25, 41)};
+        return Fill(c, c.At(25, 41), curves, 6, true, c.grey, FP_ALTERNATEMODE);
     });
     Make(page, "winding star", [&] {
-        PATHOBJ* star = EngCreatePath();
-        POINTFIX points[4] = {c.At(46, 49), c.At(43, 41), c.At(51, 49), c.At(40, 44)};
-        PATHOBJ_bMoveTo(star, c.At(54, 44));
-        PATHOBJ_bPolyLineTo(star, points, 4);
-        PATHOBJ_bCloseFigure(star);
-        SetLastError(ERROR_SUCCESS);
-        const BOOL ok =
-            c.hooks.fillPath(c.so, star, c.clip, c.black, nullptr, kCopyPenMix, FP_WINDINGMODE);
-        EngDeletePath(star);
-        return ok;
+        const POINTFIX points[4] = {c.At(46, 49), c.At(43, 41), c.At(51, 49), c.At(40, 44)};
+        return Fill(c, c.At(54, 44), points, 4, false, c.black, FP_WINDINGMODE);
     });
     // Clipped drawings: a box cut to a rectangle, and one cut to two.
     Make(page, "clipped box", [&] {
