@@ -1,9 +1,10 @@
 // zelphost print NAME [--pages N] [--set ITEM=VALUE ...]: prints a built-in
 // test document on a printer, playing the application and GDI: the spooler
 // job is started, the printer's graphics driver is enabled, every page is
-// opened, drawn (text, lines, rectangles, a filled path and an image) and
-// sent, and the job is ended.  The driver's output module hands the job
-// stream to the spooler, which keeps it as the job's spool file.
+// opened, drawn on the surface the driver makes (text in several faces,
+// sizes and directions, plain, styled and wide lines, rectangles, filled
+// paths, clipped drawings and an image) and sent, and the job is ended.  The driver's output module
+// hands the job stream to the spooler, which keeps it as the job's spool file.
 #include "host/host.h"
 
 #include "platform/errors.h"
@@ -28,6 +29,8 @@ using PfnEnablePdev = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*
                                  HDEV, LPWSTR, HANDLE);
 using PfnCompletePdev = void (*)(DHPDEV, HDEV);
 using PfnDisablePdev = void (*)(DHPDEV);
+using PfnEnableSurface = HSURF (*)(DHPDEV);
+using PfnDisableSurface = void (*)(DHPDEV);
 using PfnStartDoc = BOOL (*)(SURFOBJ*, LPWSTR, DWORD);
 using PfnSurfaceCall = BOOL (*)(SURFOBJ*);
 using PfnEndDoc = BOOL (*)(SURFOBJ*, FLONG);
@@ -45,6 +48,7 @@ constexpr ULONG kPatternHandles = 6;
 constexpr char kDocumentName[] = "ZELP test document";
 constexpr int kMaxPages = 999;
 constexpr ROP4 kPatCopy = 0xF0F0;
+constexpr BYTE kShiftJisCharset = 128;
 constexpr MIX kCopyPenMix = R2_COPYPEN | (R2_COPYPEN << 8);
 
 template <class F> F As(PFN p) {
@@ -67,87 +71,230 @@ struct Hooks {
     PfnCopyBits copyBits;
 };
 
-// The five drawings of a page and what the driver answered.
+// The drawings of a page and what the driver answered.
 struct PageDrawing {
     int drawn = 0;
-    std::vector<std::string> refused; // "text (not supported)", ...
+    int asked = 0;
+    std::vector<std::string> refused; // "image (not supported yet)", ...
 };
 
-void Answer(PageDrawing& page, const char* what, BOOL ok) {
-    if (ok) {
+// Makes one drawing: the last error is cleared first, so that a refusal
+// names the driver's own reason.
+template <class Draw> void Make(PageDrawing& page, const char* what, Draw&& draw) {
+    ++page.asked;
+    SetLastError(ERROR_SUCCESS);
+    if (draw()) {
         ++page.drawn;
         return;
     }
     const DWORD error = GetLastError();
     page.refused.push_back(std::string(what) + " (" +
-                           (error == ERROR_NOT_SUPPORTED ? "not supported yet" : ErrorText(error)) +
+                           (error == ERROR_SUCCESS         ? std::string("no reason given")
+                            : error == ERROR_NOT_SUPPORTED ? std::string("not supported yet")
+                                                           : ErrorText(error)) +
                            ")");
 }
 
-// Draws page number n of the test document on the device surface.
-PageDrawing DrawPage(const Hooks& hooks, SURFOBJ* so, const GDIINFO& gi, int n, int pages,
-                     BRUSHOBJ* black, BRUSHOBJ* grey, CLIPOBJ* clip, SURFOBJ* image) {
-    PageDrawing page;
-    const LONG w = static_cast<LONG>(gi.ulHorzRes), h = static_cast<LONG>(gi.ulVertRes);
-    const LONG margin = static_cast<LONG>(gi.ulLogPixelsX) / 2;
-    // Text: a heading of 12 points.
+// What every drawing of a page shares.
+struct Canvas {
+    const Hooks& hooks;
+    SURFOBJ* so;
+    CLIPOBJ* clip; // the whole page
+    BRUSHOBJ* black;
+    BRUSHOBJ* grey;
+    LONG dpi;
+    // A tenth of an inch, in pixels.
+    LONG u() const { return dpi / 10; }
+    POINTFIX At(LONG x, LONG y) const { return Fix(x * u(), y * u()); }
+};
+
+// A line of text in a face at a size in points (turned by escapement tenths
+// of a degree), its baseline starting at (x, y) tenths of an inch.
+BOOL DrawText(const Canvas& c, const char16_t* face, LONG points, LONG weight, BYTE charSet,
+              LONG escapement, LONG x, LONG y, const std::u16string& text) {
     LOGFONTW lf{};
-    lf.lfHeight = -static_cast<LONG>(gi.ulLogPixelsY) / 6;
-    lf.lfWeight = 700;
-    const char16_t face[] = u"DejaVu Sans";
-    std::memcpy(lf.lfFaceName, face, sizeof face);
+    lf.lfHeight = -points * c.dpi / 72;
+    lf.lfWeight = weight;
+    lf.lfCharSet = charSet;
+    lf.lfEscapement = lf.lfOrientation = escapement;
+    std::memcpy(lf.lfFaceName, face, (std::char_traits<char16_t>::length(face) + 1) * 2);
     FONTOBJ* font = platform::GdiCreateFont(lf);
     if (font == nullptr) {
         SetLastError(ERROR_FILE_NOT_FOUND);
-        Answer(page, "text", FALSE);
+        return FALSE;
+    }
+    STROBJ* str = platform::GdiCreateString(font, text, POINTL{x * c.u(), y * c.u()});
+    SetLastError(ERROR_SUCCESS);
+    const BOOL ok = str != nullptr && c.hooks.textOut(c.so, str, font, c.clip, nullptr, nullptr,
+                                                      c.black, nullptr, nullptr, kCopyPenMix);
+    platform::GdiDeleteString(str);
+    platform::GdiDeleteFont(font);
+    return ok;
+}
+
+// Strokes a polyline of points given in tenths of an inch with a pen.
+BOOL Stroke(const Canvas& c, const POINTL* points, ULONG count, LINEATTRS* pen,
+            XFORMOBJ* xform = nullptr) {
+    PATHOBJ* path = EngCreatePath();
+    std::vector<POINTFIX> rest;
+    for (ULONG i = 1; i < count; ++i) {
+        rest.push_back(c.At(points[i].x, points[i].y));
+    }
+    PATHOBJ_bMoveTo(path, c.At(points[0].x, points[0].y));
+    PATHOBJ_bPolyLineTo(path, rest.data(), static_cast<ULONG>(rest.size()));
+    SetLastError(ERROR_SUCCESS);
+    const BOOL ok =
+        c.hooks.strokePath(c.so, path, c.clip, xform, c.black, nullptr, pen, kCopyPenMix);
+    EngDeletePath(path);
+    return ok;
+}
+
+// Fills a closed figure from start through points (Bezier curves, three
+// points each, or lines) with a brush in a fill mode.
+BOOL Fill(const Canvas& c, POINTFIX start, const POINTFIX* points, ULONG count, bool curves,
+          BRUSHOBJ* brush, FLONG mode) {
+    PATHOBJ* path = EngCreatePath();
+    std::vector<POINTFIX> rest(points, points + count);
+    PATHOBJ_bMoveTo(path, start);
+    if (curves) {
+        PATHOBJ_bPolyBezierTo(path, rest.data(), count);
     } else {
-        const std::u16string text =
-            W("ZELP test document - page " + std::to_string(n) + " of " + std::to_string(pages));
-        STROBJ* str = platform::GdiCreateString(font, text, POINTL{margin, margin * 2});
-        Answer(page, "text",
-               str != nullptr && hooks.textOut(so, str, font, clip, nullptr, nullptr, black, grey,
-                                               nullptr, kCopyPenMix));
-        platform::GdiDeleteString(str);
-        platform::GdiDeleteFont(font);
+        PATHOBJ_bPolyLineTo(path, rest.data(), count);
     }
-    // Lines: a frame inside the margins and a diagonal.
-    PATHOBJ* lines = EngCreatePath();
-    POINTFIX frame[4] = {Fix(w - margin, margin), Fix(w - margin, h - margin),
-                         Fix(margin, h - margin), Fix(margin, margin)};
-    POINTFIX diagonal = Fix(w - margin, h - margin);
-    PATHOBJ_bMoveTo(lines, Fix(margin, margin));
-    PATHOBJ_bPolyLineTo(lines, frame, 4);
-    PATHOBJ_bMoveTo(lines, Fix(margin, margin));
-    PATHOBJ_bPolyLineTo(lines, &diagonal, 1);
-    LINEATTRS line{};
-    line.elWidth.l = 1;
-    Answer(page, "lines",
-           hooks.strokePath(so, lines, clip, nullptr, black, nullptr, &line, kCopyPenMix));
-    EngDeletePath(lines);
-    // Rectangles: a grey band and a black box.
-    RECTL band{margin, h / 4, w - margin, h / 4 + margin};
-    RECTL boxRect{margin, h / 3, margin * 3, h / 3 + margin * 2};
-    BOOL ok = hooks.bitBlt(so, nullptr, nullptr, clip, nullptr, &band, nullptr, nullptr, grey,
-                           nullptr, kPatCopy);
-    if (ok) {
-        ok = hooks.bitBlt(so, nullptr, nullptr, clip, nullptr, &boxRect, nullptr, nullptr, black,
+    PATHOBJ_bCloseFigure(path);
+    SetLastError(ERROR_SUCCESS);
+    const BOOL ok = c.hooks.fillPath(c.so, path, c.clip, brush, nullptr, kCopyPenMix, mode);
+    EngDeletePath(path);
+    return ok;
+}
+
+// A filled rectangle of tenths of an inch (a pattern copy of the brush).
+BOOL FillRect(const Canvas& c, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL r) {
+    RECTL px{r.left * c.u(), r.top * c.u(), r.right * c.u(), r.bottom * c.u()};
+    return c.hooks.bitBlt(c.so, nullptr, nullptr, clip, nullptr, &px, nullptr, nullptr, brush,
                           nullptr, kPatCopy);
+}
+
+// Draws page number n of the test document on the device surface.
+PageDrawing DrawPage(const Canvas& c, const GDIINFO& gi, int n, int pages, SURFOBJ* image) {
+    PageDrawing page;
+    const LONG w = static_cast<LONG>(gi.ulHorzRes), h = static_cast<LONG>(gi.ulVertRes);
+    const LONG margin = c.dpi / 2;
+    const char16_t sans[] = u"DejaVu Sans";
+    // Text: a heading, a line in a smaller size, a fixed-pitch line, Japanese
+    // in a mincho face and a line turned a quarter.
+    Make(page, "heading", [&] {
+        return DrawText(
+            c, sans, 12, 700, 0, 0, 7, 10,
+            W("ZELP test document - page " + std::to_string(n) + " of " + std::to_string(pages)));
+    });
+    Make(page, "text", [&] {
+        return DrawText(c, sans, 9, 400, 0, 0, 7, 13,
+                        u"DejaVu Sans 9 pt: the quick brown fox jumps over the lazy dog");
+    });
+    Make(page, "fixed-pitch text", [&] {
+        return DrawText(c, u"DejaVu Sans Mono", 10, 400, 0, 0, 7, 16,
+                        u"Fixed pitch: 0123456789 iiiii WWWWW");
+    });
+    Make(page, "Japanese text", [&] {
+        return DrawText(c, u"IPAMincho", 16, 400, kShiftJisCharset, 0, 7, 20,
+                        u"\u65E5\u672C\u8A9E");
+    });
+    Make(page, "turned text",
+         [&] { return DrawText(c, sans, 10, 400, 0, 900, 75, 60, u"Turned a quarter"); });
+    // Lines: a frame inside the margins, a dashed and a dash-dot cosmetic
+    // line, and a geometric pen 10 pixels wide with mitred and bevelled joins.
+    Make(page, "frame", [&] {
+        PATHOBJ* lines = EngCreatePath();
+        POINTFIX frame[4] = {Fix(w - margin, margin), Fix(w - margin, h - margin),
+                             Fix(margin, h - margin), Fix(margin, margin)};
+        PATHOBJ_bMoveTo(lines, Fix(margin, margin));
+        PATHOBJ_bPolyLineTo(lines, frame, 4);
+        LINEATTRS line{};
+        line.elWidth.l = 1;
+        SetLastError(ERROR_SUCCESS);
+        const BOOL ok =
+            c.hooks.strokePath(c.so, lines, c.clip, nullptr, c.black, nullptr, &line, kCopyPenMix);
+        EngDeletePath(lines);
+        return ok;
+    });
+    // Cosmetic styles in style steps: a dash, and a dash and a dot.
+    struct Styled {
+        const char* what;
+        std::vector<LONG> style;
+        LONG y;
+    };
+    for (const Styled& styled :
+         {Styled{"dashed line", {18, 6}, 24}, Styled{"dash-dot line", {9, 6, 3, 6}, 26}}) {
+        Make(page, styled.what, [&] {
+            std::vector<FLOAT_LONG> steps(styled.style.size());
+            for (size_t i = 0; i < steps.size(); ++i) {
+                steps[i].l = styled.style[i];
+            }
+            LINEATTRS pen{};
+            pen.fl = LA_STYLED;
+            pen.elWidth.l = 1;
+            pen.cstyle = static_cast<ULONG>(steps.size());
+            pen.pstyle = steps.data();
+            const POINTL line[2] = {{7, styled.y}, {45, styled.y}};
+            return Stroke(c, line, 2, &pen);
+        });
     }
-    Answer(page, "rectangles", ok);
-    // A filled path: a triangle.
-    PATHOBJ* triangle = EngCreatePath();
-    POINTFIX corners[2] = {Fix(w / 2 + margin * 2, h / 2 + margin * 2),
-                           Fix(w / 2 - margin * 2, h / 2 + margin * 2)};
-    PATHOBJ_bMoveTo(triangle, Fix(w / 2, h / 2 - margin * 2));
-    PATHOBJ_bPolyLineTo(triangle, corners, 2);
-    PATHOBJ_bCloseFigure(triangle);
-    Answer(page, "filled path",
-           hooks.fillPath(so, triangle, clip, grey, nullptr, kCopyPenMix, FP_WINDINGMODE));
-    EngDeletePath(triangle);
+    XFORMOBJ* identity = platform::GdiCreateXform(XFORML{1, 0, 0, 1, 0, 0});
+    for (const ULONG join : {JOIN_MITER, JOIN_BEVEL}) {
+        Make(page, join == JOIN_MITER ? "mitred wide line" : "bevelled wide line", [&] {
+            LINEATTRS pen{};
+            pen.fl = LA_GEOMETRIC;
+            pen.iJoin = join;
+            pen.iEndCap = ENDCAP_SQUARE;
+            pen.elWidth.e = 10.0f;
+            pen.eMiterLimit = 10.0f;
+            const LONG x = join == JOIN_MITER ? 7 : 30;
+            const POINTL zigzag[4] = {{x, 34}, {x + 5, 29}, {x + 10, 34}, {x + 15, 29}};
+            return Stroke(c, zigzag, 4, &pen, identity);
+        });
+    }
+    platform::GdiDeleteXform(identity);
+    // Rectangles: a grey band and a black box.
+    Make(page, "rectangles", [&] {
+        return FillRect(c, c.clip, c.grey, RECTL{7, 37, 70, 39}) &&
+               FillRect(c, c.clip, c.black, RECTL{7, 41, 15, 49});
+    });
+    // Filled paths: a Bezier drop (alternate mode) and a star (winding
+    // mode, so that its middle is filled too).
+    Make(page, "Bezier shape", [&] {
+        const POINTFIX curves[6] = {c.At(32, 42), c.At(32, 50), c.At(25, 50),
+                                    c.At(18, 50), c.At(18, 42), c.At(25, 41)};
+        return Fill(c, c.At(25, 41), curves, 6, true, c.grey, FP_ALTERNATEMODE);
+    });
+    Make(page, "winding star", [&] {
+        const POINTFIX points[4] = {c.At(46, 49), c.At(43, 41), c.At(51, 49), c.At(40, 44)};
+        return Fill(c, c.At(54, 44), points, 4, false, c.black, FP_WINDINGMODE);
+    });
+    // Clipped drawings: a box cut to a rectangle, and one cut to two.
+    Make(page, "clipped box", [&] {
+        const RECTL window{10 * c.u(), 54 * c.u(), 20 * c.u(), 58 * c.u()};
+        CLIPOBJ* rect = platform::GdiCreateClip(&window, 1);
+        SetLastError(ERROR_SUCCESS);
+        const BOOL ok = FillRect(c, rect, c.grey, RECTL{7, 52, 30, 60});
+        EngDeleteClip(rect);
+        return ok;
+    });
+    Make(page, "box clipped twice", [&] {
+        const RECTL windows[2] = {{36 * c.u(), 52 * c.u(), 44 * c.u(), 56 * c.u()},
+                                  {48 * c.u(), 56 * c.u(), 56 * c.u(), 60 * c.u()}};
+        CLIPOBJ* two = platform::GdiCreateClip(windows, 2);
+        SetLastError(ERROR_SUCCESS);
+        const BOOL ok = FillRect(c, two, c.black, RECTL{34, 50, 60, 62});
+        EngDeleteClip(two);
+        return ok;
+    });
     // An image: a colour ramp of 64 x 64 pixels.
-    RECTL target{margin, h - margin * 4, margin + 64, h - margin * 4 + 64};
-    POINTL origin{0, 0};
-    Answer(page, "image", hooks.copyBits(so, image, clip, nullptr, &target, &origin));
+    Make(page, "image", [&] {
+        RECTL target{7 * c.u(), 64 * c.u(), 7 * c.u() + 64, 64 * c.u() + 64};
+        POINTL origin{0, 0};
+        return image != nullptr && c.hooks.copyBits(c.so, image, c.clip, nullptr, &target, &origin);
+    });
     return page;
 }
 
@@ -209,6 +356,8 @@ int PrintRun(const HostArgs& args) {
     auto enablePdev = As<PfnEnablePdev>(FindHook(ded, INDEX_DrvEnablePDEV));
     auto completePdev = As<PfnCompletePdev>(FindHook(ded, INDEX_DrvCompletePDEV));
     auto disablePdev = As<PfnDisablePdev>(FindHook(ded, INDEX_DrvDisablePDEV));
+    auto enableSurface = As<PfnEnableSurface>(FindHook(ded, INDEX_DrvEnableSurface));
+    auto disableSurface = As<PfnDisableSurface>(FindHook(ded, INDEX_DrvDisableSurface));
     Hooks hooks{As<PfnStartDoc>(FindHook(ded, INDEX_DrvStartDoc)),
                 As<PfnSurfaceCall>(FindHook(ded, INDEX_DrvStartPage)),
                 As<PfnSurfaceCall>(FindHook(ded, INDEX_DrvSendPage)),
@@ -218,9 +367,9 @@ int PrintRun(const HostArgs& args) {
                 As<PfnFillPath>(FindHook(ded, INDEX_DrvFillPath)),
                 As<PfnBitBlt>(FindHook(ded, INDEX_DrvBitBlt)),
                 As<PfnCopyBits>(FindHook(ded, INDEX_DrvCopyBits))};
-    if (!enablePdev || !completePdev || !disablePdev || !hooks.startDoc || !hooks.startPage ||
-        !hooks.sendPage || !hooks.endDoc || !hooks.textOut || !hooks.strokePath ||
-        !hooks.fillPath || !hooks.bitBlt || !hooks.copyBits) {
+    if (!enablePdev || !completePdev || !disablePdev || !enableSurface || !disableSurface ||
+        !hooks.startDoc || !hooks.startPage || !hooks.sendPage || !hooks.endDoc || !hooks.textOut ||
+        !hooks.strokePath || !hooks.fillPath || !hooks.bitBlt || !hooks.copyBits) {
         FreeLibrary(library);
         ClosePrinter(printer);
         return Fail("the graphics library lacks a hook of the document road");
@@ -241,6 +390,19 @@ int PrintRun(const HostArgs& args) {
     }
     HDEV hdev = platform::GdiCreateDevice(&ded, pdev, &gi);
     completePdev(pdev, hdev);
+    // GDI draws on the surface the driver makes for the device.
+    SetLastError(ERROR_SUCCESS);
+    const HSURF surface = enableSurface(pdev);
+    SURFOBJ* so = surface != nullptr ? EngLockSurface(surface) : nullptr;
+    if (so == nullptr) {
+        const DWORD error = GetLastError();
+        disableSurface(pdev);
+        disablePdev(pdev);
+        platform::GdiDeleteDevice(hdev);
+        FreeLibrary(library);
+        ClosePrinter(printer);
+        return Fail("the driver makes no drawing surface: " + ErrorText(error));
+    }
 
     std::u16string document = W(kDocumentName), datatype = u"RAW";
     DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
@@ -249,12 +411,8 @@ int PrintRun(const HostArgs& args) {
     if (jobId == 0) {
         rc = Fail("the spooler refuses the job: " + ErrorText(GetLastError()));
     }
-    SURFOBJ so{};
-    so.dhpdev = pdev;
-    so.hdev = hdev;
-    so.sizlBitmap = SIZEL{static_cast<LONG>(gi.ulHorzRes), static_cast<LONG>(gi.ulVertRes)};
-    so.iType = STYPE_DEVICE;
-    if (rc == kExitOk && !hooks.startDoc(&so, document.data(), jobId)) {
+    SetLastError(ERROR_SUCCESS);
+    if (rc == kExitOk && !hooks.startDoc(so, document.data(), jobId)) {
         rc = Fail("the driver cannot start the document: " + ErrorText(GetLastError()));
     }
     const bool started = rc == kExitOk;
@@ -263,20 +421,22 @@ int PrintRun(const HostArgs& args) {
                     kDocumentName, name.c_str(), pages, pages == 1 ? "" : "s", gi.ulHorzRes,
                     gi.ulVertRes, gi.ulLogPixelsX);
         BRUSHOBJ* black = platform::GdiCreateSolidBrush(0, 0x000000);
-        BRUSHOBJ* grey = platform::GdiCreateSolidBrush(0, 0x808080);
+        BRUSHOBJ* grey = platform::GdiCreateSolidBrush(0x808080, 0x808080);
         RECTL whole{0, 0, static_cast<LONG>(gi.ulHorzRes), static_cast<LONG>(gi.ulVertRes)};
         CLIPOBJ* clip = platform::GdiCreateClip(&whole, 1);
         HSURF imageSurface = MakeImage();
         SURFOBJ* image = imageSurface != nullptr ? EngLockSurface(imageSurface) : nullptr;
+        const Canvas canvas{hooks, so, clip, black, grey, static_cast<LONG>(gi.ulLogPixelsX)};
         for (int n = 1; n <= pages && rc == kExitOk; ++n) {
-            if (!hooks.startPage(&so)) {
+            SetLastError(ERROR_SUCCESS);
+            if (!hooks.startPage(so)) {
                 rc = Fail("page " + std::to_string(n) +
                           ": the driver cannot start it: " + ErrorText(GetLastError()));
                 break;
             }
-            const PageDrawing drawing =
-                DrawPage(hooks, &so, gi, n, pages, black, grey, clip, image);
-            if (!hooks.sendPage(&so)) {
+            const PageDrawing drawing = DrawPage(canvas, gi, n, pages, image);
+            SetLastError(ERROR_SUCCESS);
+            if (!hooks.sendPage(so)) {
                 rc = Fail("page " + std::to_string(n) +
                           ": the driver cannot send it: " + ErrorText(GetLastError()));
                 break;
@@ -285,8 +445,8 @@ int PrintRun(const HostArgs& args) {
             for (const std::string& r : drawing.refused) {
                 refused += (refused.empty() ? "" : ", ") + r;
             }
-            std::printf("page %d of %d sent: %d of 5 drawings made%s%s\n", n, pages, drawing.drawn,
-                        refused.empty() ? "" : "; refused: ", refused.c_str());
+            std::printf("page %d of %d sent: %d of %d drawings made%s%s\n", n, pages, drawing.drawn,
+                        drawing.asked, refused.empty() ? "" : "; refused: ", refused.c_str());
         }
         if (image != nullptr) {
             EngUnlockSurface(image);
@@ -295,7 +455,7 @@ int PrintRun(const HostArgs& args) {
         EngDeleteClip(clip);
         platform::GdiDeleteBrush(black);
         platform::GdiDeleteBrush(grey);
-        hooks.endDoc(&so, 0);
+        hooks.endDoc(so, 0);
     }
     if (jobId != 0) {
         if (rc == kExitOk && !EndDocPrinter(printer)) {
@@ -318,6 +478,8 @@ int PrintRun(const HostArgs& args) {
         }
         std::printf("job file: %s\n          %s\n", U(spool).c_str(), host.c_str());
     }
+    EngUnlockSurface(so);
+    disableSurface(pdev);
     disablePdev(pdev);
     platform::GdiDeleteDevice(hdev);
     FreeLibrary(library);
@@ -343,7 +505,8 @@ const HostVerb kPrintVerb = {
     "Prints a test document of N pages (--pages, 1 when not given) on printer\n"
     "NAME as an application and GDI do: the spooler starts a job, the\n"
     "printer's graphics driver is enabled, and every page is started, drawn\n"
-    "(a line of text, lines, rectangles, a filled path and an image) and sent;\n"
+    "(text in several faces, sizes and directions, dashed and wide lines,\n"
+    "rectangles, filled paths, clipped boxes and an image) and sent;\n"
     "the driver's output module hands the job stream to the spooler, which\n"
     "keeps it as the job's spool file.  Shows each page as it is sent (with\n"
     "the drawings the driver refused) and where the job file is; read it back\n"

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,39 @@ class PrintCommandTest : public MachineTest {
                      "--libs", ZELP_BINARY_DIR "/lib"});
         ASSERT_EQ(add.status, 0) << add.both();
     }
+
+    // The decoded spool file of job number id.
+    zelp::jobdecode::JobListing Decoded(int id) {
+        char name[64];
+        std::snprintf(name, sizeof name, "C:\\Windows\\System32\\spool\\PRINTERS\\%05d.SPL", id);
+        const std::string path = name;
+        std::ifstream in(machine.Host(std::u16string(path.begin(), path.end())), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
+        return zelp::jobdecode::JobDecodeStream(bytes.data(), bytes.size());
+    }
 };
+
+// The record opcodes of a listing, and whether some record says what.
+std::set<int> Opcodes(const zelp::jobdecode::JobListing& listing) {
+    std::set<int> codes;
+    for (const auto& item : listing.items) {
+        if (item.kind == zelp::jobdecode::JobItemKind::Record) {
+            codes.insert(item.code);
+        }
+    }
+    return codes;
+}
+
+bool Says(const zelp::jobdecode::JobListing& listing, int code, const std::string& what) {
+    for (const auto& item : listing.items) {
+        if (item.kind == zelp::jobdecode::JobItemKind::Record && item.code == code &&
+            item.text.find(what) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 TEST_F(PrintCommandTest, ThreePagesLandInTheJobsSpoolFile) {
     const HostResult r = RunHost({"print", kPrinter, "--pages", "3", "--set", "dmCopies=2"});
@@ -57,6 +91,65 @@ TEST_F(PrintCommandTest, ThreePagesLandInTheJobsSpoolFile) {
     EXPECT_EQ(types, expected);
     // The copies given reach the job header.
     EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("@PJL SET COPIES=2"), std::string::npos);
+}
+
+TEST_F(PrintCommandTest, EveryDrawingOfTheDocumentReachesTheJob) {
+    const HostResult r = RunHost({"print", kPrinter});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("page 1 of 1 sent: 16 of 16 drawings made\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("refused"), std::string::npos) << r.out;
+    const auto listing = Decoded(1);
+    ASSERT_TRUE(listing.ok) << listing.fault;
+    const std::set<int> codes = Opcodes(listing);
+    // Device text: a font selection and a string per line; the turned line
+    // goes glyph by glyph in text boxes.
+    for (int code : {16, 17, 18, 32, 51, 52, 54, 80, 81, 82}) {
+        EXPECT_EQ(codes.count(code), 1u) << "record " << code;
+    }
+    struct Expect {
+        int code;
+        const char* text;
+    };
+    const Expect kinds[] = {
+        {80, "\"DejaVu Sans\", charset 0, pitch and family 0x02, flags 0x0008, weight 700"},
+        {80, "\"DejaVu Sans\", charset 0, pitch and family 0x02, flags 0x0008, weight 400, "
+             "escapement 0"},
+        {80, "\"DejaVu Sans Mono\""},
+        {80, "\"IPAMincho\", charset 128"},
+        {80, "escapement 90"},
+        {82, "codes 65e5 672c 8a9e"},
+        {51, "dash mask 0xffffff00"}, // dashed
+        {51, "dash mask 0xfff00f00"}, // dash-dot
+        {51, "width 10"},             // the wide pen
+        {54, "line join 2 (miter)"},  // its joins
+        {54, "line join 1 (bevel)"},
+        {17, "fill (alternate)"},                      // the Bezier drop
+        {18, "fill (winding)"},                        // the star
+        {16, "kind 5 (clip), (600,3240)-(1200,3480)"}, // the rectangular clip
+        {18, "clip, closed, several, 2 subpaths"},     // the clip of two rectangles
+        {16, "kind 1 (filled)"},
+        {32, "64x64 source"},
+    };
+    for (const Expect& e : kinds) {
+        EXPECT_TRUE(Says(listing, e.code, e.text)) << e.code << " " << e.text;
+    }
+    // The grey drawings are grey.
+    EXPECT_TRUE(Says(listing, 48, "foreground 0x808080"));
+}
+
+TEST_F(PrintCommandTest, TextAsBitmapsDownloadsGlyphs) {
+    const HostResult r = RunHost({"print", kPrinter, "--set", "zdmHiddenFunc26=1"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("16 of 16 drawings made\n"), std::string::npos) << r.out;
+    const auto listing = Decoded(1);
+    ASSERT_TRUE(listing.ok) << listing.fault;
+    const std::set<int> codes = Opcodes(listing);
+    // Every line is drawn from downloaded glyphs, none as device text.
+    for (int code : {83, 84, 85, 86}) {
+        EXPECT_EQ(codes.count(code), 1u) << "record " << code;
+    }
+    EXPECT_EQ(codes.count(82), 0u);
+    EXPECT_EQ(codes.count(80), 0u);
 }
 
 TEST_F(PrintCommandTest, WrongUsageAndUnknownPrintersAreRefused) {
