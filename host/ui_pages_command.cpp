@@ -1,6 +1,7 @@
 // ui pages, ui controls: the pages a printer's property sheets offer and the
 // controls of one page, bound to their items and description nodes.
 #include "host/host.h"
+#include "host/ui_sheet.h"
 
 #include "platform/module_resource.h"
 #include "platform/spooler.h"
@@ -72,6 +73,12 @@ class HeadlessPage {
     HeadlessPage& operator=(const HeadlessPage&) = delete;
 
     bool open() const { return page_->hwnd != nullptr; }
+    // The page shown in its frame window, for a picture.
+    HWND Shown() const {
+        ShowWindow(parent_, SW_SHOWNORMAL);
+        ShowWindow(page_->hwnd, SW_SHOWNORMAL);
+        return parent_;
+    }
     void Fill() {
         for (SHORT c = 0; open() && c < page_->controlCount; ++c)
             UiFillControl(ctx_, page_, &page_->controls[c]);
@@ -158,6 +165,13 @@ int UiControlsRun(const HostArgs& args) {
                     control.ruleNode != nullptr ? "yes" : "-", value.c_str(), hidden ? "yes" : "no",
                     disabled ? "yes" : "no");
     }
+    const std::string png = args.Value("--png");
+    if (!png.empty()) {
+        std::string why = "the page has no template in the language module";
+        if (!window.open() || !WriteWindowPng(window.Shown(), png, why))
+            return Fail("cannot draw the page: " + why);
+        std::printf("picture: %s\n", png.c_str());
+    }
     return kExitOk;
 }
 
@@ -179,18 +193,23 @@ const HostVerb kUiPagesVerb = {
     "page id, name, kind bits and number of controls.",
     UiPagesRun};
 
+const HostOption kUiControlsOptions[] = {
+    {"--png", "FILE", "write a picture of the page as a PNG file"},
+};
+
 const HostVerb kUiControlsVerb = {
     "ui controls",
     "NAME PAGE",
     2,
     2,
-    {},
+    kUiControlsOptions,
     "bind a page of a printer's interface and print its controls",
     "Opens page PAGE (an id such as 1002, or a name such as ZPD_IDD_BASIC) of\n"
     "printer NAME from its template without a display, binds and fills its\n"
     "controls and prints each control: id, symbol, kind, item, whether it has\n"
     "a description node, the value, and whether the rules hide it (its\n"
-    "constraint) or grey it (its hidden rule).",
+    "constraint) or grey it (its hidden rule).  --png FILE writes a picture\n"
+    "of the page as it is drawn then.",
     UiControlsRun};
 
 } // namespace zelp::host

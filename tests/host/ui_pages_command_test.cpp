@@ -47,4 +47,13 @@ TEST_F(UiPagesCommandTest, ControlsOfAPageByIdOrName) {
     EXPECT_EQ(missing.status, 2) << missing.both();
 }
 
+TEST_F(UiPagesCommandTest, PictureOfAPage) {
+    const std::string png = machine.root() + "/page1001.png";
+    const HostResult r = RunHost({"ui", "controls", kPrinter, "1001", "--png", png});
+    ASSERT_EQ(r.status, 0) << r.both();
+    const std::string bytes = zelp::test::ReadHostFile(png);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
 } // namespace
