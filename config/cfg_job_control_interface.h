@@ -81,7 +81,7 @@ struct JobControlCipherInterface {
     DWORD (*setParameter)(void* handle, DWORD id, const void* data, DWORD size);
     // 3: transform input into output; *outputLength := the bytes written, or
     // with a null output and size 0 the bytes needed.
-    DWORD (*transform)
+    DWORD(*transform)
     (void* handle, const void* input, DWORD inputSize, void* output, DWORD outputSize,
      DWORD* outputLength);
 };

@@ -7,7 +7,6 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
-#include "ui/ui_message_box.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "settings/devmode_merge.h"
@@ -16,6 +15,7 @@
 #include "settings/predicates_input.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
+#include "ui/ui_message_box.h"
 
 #include <string>
 #include <vector>

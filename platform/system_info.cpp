@@ -3,9 +3,9 @@
 #include "platform/machine.h"
 
 #include <algorithm>
-#include <optional>
-#include <mutex>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace zelp::platform {

@@ -595,8 +595,8 @@ void Play(const WindowScriptStep& step) {
             long long id = 0;
             if (!Number(a[0].substr(1), id) || box->stringId != static_cast<DWORD>(id)) {
                 return Fail(step, "the message box comes from string " +
-                                      std::to_string(box->stringId) + ": \"" +
-                                      Utf8(box->text) + "\"");
+                                      std::to_string(box->stringId) + ": \"" + Utf8(box->text) +
+                                      "\"");
             }
         } else if (Utf8(box->text).find(a[0]) == std::string::npos) {
             return Fail(step, "the message box says \"" + Utf8(box->text) + "\"");

@@ -196,7 +196,8 @@ TEST_F(ScenarioTest, DefaultSectionWithoutMachineIdIsAbsentAndSyncFallsBackToLoc
     EXPECT_EQ(Get(12), 0);
     // The locked defaults carry 7 copies.
     Set(12, 7);
-    const std::vector<BYTE> locked(ctx->settings->bytes, ctx->settings->bytes + sizeof(SettingsBlock));
+    const std::vector<BYTE> locked(ctx->settings->bytes,
+                                   ctx->settings->bytes + sizeof(SettingsBlock));
     Set(12, 2);
     PutData(u"LockDefaultData", locked);
     ASSERT_TRUE(InstSyncDefaultSettings(ctx));

@@ -1,9 +1,9 @@
 // Option values through the value maps, the second lists and entries
 // without an option.
+#include "description/desc_memory.h"
 #include "item_fixture.h"
 #include "settings/neighbour_services.h"
 #include "ui/ui_control_binding.h"
-#include "description/desc_memory.h"
 
 #include <gtest/gtest.h>
 
