@@ -4,6 +4,8 @@ set -euo pipefail
 seconds=${1:-20}
 make fuzz
 shopt -s nullglob
+# Leaks of third-party libraries that keep process-long caches.
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for target in build-fuzz/bin/fuzz_*; do
   name=$(basename "$target")
   corpus="fuzz/corpus/${name#fuzz_}"
