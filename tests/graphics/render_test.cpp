@@ -303,6 +303,50 @@ TEST_F(RenderTest, PathsAndGlyphTextMatchTheEngine) {
     pdev->clipCache = nullptr;
 }
 
+// Records the hooks seldom write, made by hand: a clip to a path, a dashed
+// one-pixel pen and an uncached glyph of raw rows.
+TEST_F(RenderTest, PathClipDashesAndUncachedGlyphs) {
+    constexpr LONG kSide = 40;
+    ASSERT_NE(GrWritePageStartRecord(channel, kSide, kSide, 600, 600), nullptr);
+    PATHOBJ* triangle = EngCreatePath();
+    PATHOBJ_bMoveTo(triangle, Fix(0, 0));
+    POINTFIX corners[] = {Fix(40, 0), Fix(0, 40)};
+    PATHOBJ_bPolyLineTo(triangle, corners, 2);
+    PATHOBJ_bCloseFigure(triangle);
+    ASSERT_NE(GrWritePathRecord(pdev, triangle, kPathClip), nullptr);
+    const RECTL page{0, 0, kSide, kSide};
+    ASSERT_NE(GrWriteRectRecord(channel, &page, &page, kRectFilled), nullptr);
+    ASSERT_NE(GrWriteClipResetRecord(channel), nullptr);
+    ASSERT_NE(GrWritePenRecord(channel, 1, 0x0000FFFF, 1), nullptr); // 16 on, 16 off
+    PATHOBJ* line = EngCreatePath();
+    PATHOBJ_bMoveTo(line, Fix(0, 38.5));
+    POINTFIX end[] = {Fix(40, 38.5)};
+    PATHOBJ_bPolyLineTo(line, end, 1);
+    ASSERT_NE(GrWritePathRecord(pdev, line, kPathStroke), nullptr);
+    const BYTE rows[4] = {0xF0, 0x0F, 0, 0};
+    const RECTL box{30, 20, 38, 22};
+    ASSERT_NE(
+        GrWriteGlyphRecord(channel, FALSE, &box, 0, 7, 30, 20, 30, 20, 8, 2, rows, 4, 2, kGlyphRaw),
+        nullptr);
+    ASSERT_NE(GrWriteEndPageRecord(channel), nullptr);
+    EngDeletePath(triangle);
+    EngDeletePath(line);
+    const zelp::jobdecode::JobRaster raster = Render(kSide, kSide);
+    ASSERT_FALSE(raster.rgb.empty());
+    auto black = [&](LONG x, LONG y) {
+        return raster.rgb[(static_cast<std::size_t>(y) * kSide + x) * 3] == 0;
+    };
+    EXPECT_TRUE(black(5, 5));    // inside the clip triangle
+    EXPECT_FALSE(black(30, 30)); // outside it
+    EXPECT_TRUE(black(3, 38));   // the first dash
+    EXPECT_FALSE(black(20, 38)); // the gap
+    EXPECT_TRUE(black(35, 38));  // the second dash
+    EXPECT_TRUE(black(30, 20));  // the glyph's rows: 0xF0, then 0x0F
+    EXPECT_FALSE(black(34, 20));
+    EXPECT_FALSE(black(30, 21));
+    EXPECT_TRUE(black(37, 21));
+}
+
 TEST_F(RenderTest, MissingPagesAndBrokenStreamsAreErrors) {
     zelp::jobdecode::JobRaster raster;
     std::string why;
