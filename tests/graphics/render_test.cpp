@@ -239,27 +239,16 @@ TEST_F(RenderTest, PathsAndGlyphTextMatchTheEngine) {
         thick.iEndCap = ENDCAP_ROUND;
         thick.iJoin = JOIN_ROUND;
         thick.eMiterLimit = 10;
-        if (engine) {
-            EXPECT_TRUE(
-                EngFillPath(target, star, nullptr, blue, nullptr, 0x0D0D, FP_ALTERNATEMODE));
-            EXPECT_TRUE(EngFillPath(target, blob, nullptr, green, nullptr, 0x0D0D, FP_WINDINGMODE));
-            EXPECT_TRUE(
-                EngStrokePath(target, line, nullptr, nullptr, black, nullptr, &cosmetic, 0x0D0D));
-            EXPECT_TRUE(
-                EngStrokePath(target, wide, nullptr, nullptr, blue, nullptr, &thick, 0x0D0D));
-            EXPECT_TRUE(EngTextOut(target, str, font, nullptr, nullptr, nullptr, black, nullptr,
-                                   nullptr, 0x0D0D));
-        } else {
-            EXPECT_TRUE(
-                DrvFillPath(target, star, nullptr, blue, nullptr, 0x0D0D, FP_ALTERNATEMODE));
-            EXPECT_TRUE(DrvFillPath(target, blob, nullptr, green, nullptr, 0x0D0D, FP_WINDINGMODE));
-            EXPECT_TRUE(
-                DrvStrokePath(target, line, nullptr, nullptr, black, nullptr, &cosmetic, 0x0D0D));
-            EXPECT_TRUE(
-                DrvStrokePath(target, wide, nullptr, nullptr, blue, nullptr, &thick, 0x0D0D));
-            EXPECT_TRUE(DrvTextOut(target, str, font, nullptr, nullptr, nullptr, black, nullptr,
-                                   nullptr, 0x0D0D));
-        }
+        // The same five calls to the engine or to the driver's hooks.
+        const auto fillPath = engine ? EngFillPath : DrvFillPath;
+        const auto strokePath = engine ? EngStrokePath : DrvStrokePath;
+        const auto textOut = engine ? EngTextOut : DrvTextOut;
+        EXPECT_TRUE(fillPath(target, star, nullptr, blue, nullptr, 0x0D0D, FP_ALTERNATEMODE));
+        EXPECT_TRUE(fillPath(target, blob, nullptr, green, nullptr, 0x0D0D, FP_WINDINGMODE));
+        EXPECT_TRUE(strokePath(target, line, nullptr, nullptr, black, nullptr, &cosmetic, 0x0D0D));
+        EXPECT_TRUE(strokePath(target, wide, nullptr, nullptr, blue, nullptr, &thick, 0x0D0D));
+        EXPECT_TRUE(
+            textOut(target, str, font, nullptr, nullptr, nullptr, black, nullptr, nullptr, 0x0D0D));
         EngDeletePath(star);
         EngDeletePath(blob);
         EngDeletePath(line);
