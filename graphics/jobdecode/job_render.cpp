@@ -370,36 +370,40 @@ struct Painter {
             return out;
         }
         const double unit = std::max<std::uint32_t>(styleUnit, 1);
-        std::size_t pieces = 0;
+        std::size_t points = 0;
         std::uint64_t work = 0;
         for (const Figure& f : figures) {
-            double along = 0;
+            std::uint64_t index = 0; // the style unit, and what is left of it
+            double left = unit;
             bool on = false;
-            for (std::size_t i = 0; i + 1 < f.size() && pieces < kMaxPathPoints; ++i) {
+            for (std::size_t i = 0; i + 1 < f.size() && points < kMaxPathPoints; ++i) {
                 const Pt a = f[i], b = f[i + 1];
                 const double len = std::hypot(b.x - a.x, b.y - a.y);
                 double done = 0;
-                while (done < len && pieces < kMaxPathPoints && ++work < kMaxScanWork) {
-                    const auto index = static_cast<std::uint64_t>(along / unit);
+                // Each turn ends the segment or a whole style unit.
+                while (done < len && points < kMaxPathPoints && ++work < kMaxScanWork) {
                     const bool bit = ((dashMask >> (index % 32)) & 1) != 0;
-                    const double step = std::min(len - done, (index + 1) * unit - along);
-                    const Pt from{a.x + (b.x - a.x) * done / len, a.y + (b.y - a.y) * done / len};
-                    const double end = done + std::max(step, 1e-9);
-                    const Pt to{a.x + (b.x - a.x) * std::min(end, len) / len,
-                                a.y + (b.y - a.y) * std::min(end, len) / len};
+                    const double step = std::min(len - done, left);
                     if (bit) {
                         if (!on) {
-                            out.push_back({from});
-                            ++pieces;
+                            out.push_back(
+                                {{a.x + (b.x - a.x) * done / len, a.y + (b.y - a.y) * done / len}});
+                            ++points;
                         }
-                        out.back().push_back(to);
+                        const double end = std::min(done + step, len);
+                        out.back().push_back(
+                            {a.x + (b.x - a.x) * end / len, a.y + (b.y - a.y) * end / len});
+                        ++points;
                     }
                     on = bit;
-                    along += std::max(step, 1e-9);
-                    done = end;
+                    done += step;
+                    left -= step;
+                    if (left <= 0 || step <= 0) {
+                        ++index;
+                        left = unit;
+                    }
                 }
             }
-            on = false;
         }
         return out;
     }
