@@ -127,6 +127,10 @@ void ScanFigures(const std::vector<Figure>& figures, bool winding, std::int64_t 
             if (a.y == b.y) {
                 continue;
             }
+            if (std::max(a.y, b.y) < 0 || std::min(a.y, b.y) > static_cast<double>(height) ||
+                std::min(a.x, b.x) > static_cast<double>(width)) {
+                continue; // crosses no row of the page left of its right edge
+            }
             int dir = 1;
             if (a.y > b.y) {
                 std::swap(a, b);
@@ -391,9 +395,13 @@ struct Painter {
                             ++points;
                         }
                         const double end = std::min(done + step, len);
-                        out.back().push_back(
-                            {a.x + (b.x - a.x) * end / len, a.y + (b.y - a.y) * end / len});
-                        ++points;
+                        const Pt to{a.x + (b.x - a.x) * end / len, a.y + (b.y - a.y) * end / len};
+                        if (on && done > 0) {
+                            out.back().back() = to; // the dash goes on along the segment
+                        } else {
+                            out.back().push_back(to);
+                            ++points;
+                        }
                     }
                     on = bit;
                     done += step;
@@ -477,7 +485,16 @@ struct Painter {
     void StrokeWide(const std::vector<Figure>& figures) {
         const double half = penWidth / 2.0;
         std::vector<Figure> shapes;
+        // Only pieces that reach the page are drawn.
+        auto away = [&](const Pt& a, const Pt& b) {
+            return std::max(a.x, b.x) < -half || std::max(a.y, b.y) < -half ||
+                   std::min(a.x, b.x) > raster->width + half ||
+                   std::min(a.y, b.y) > raster->height + half;
+        };
         auto disc = [&](const Pt& c) {
+            if (away(c, c)) {
+                return;
+            }
             Figure d;
             for (int k = 0; k < 16; ++k) {
                 const double a = k * 3.14159265358979323846 / 8;
@@ -493,7 +510,7 @@ struct Painter {
                 }
                 const Pt a = f[i], b = f[i + 1];
                 const double len = std::hypot(b.x - a.x, b.y - a.y);
-                if (len == 0) {
+                if (len == 0 || away(a, b)) {
                     continue;
                 }
                 const double nx = -(b.y - a.y) / len * half, ny = (b.x - a.x) / len * half;
