@@ -6,13 +6,16 @@
 
 #include "graphics/gr_records.h"
 #include "graphics/gr_stream.h"
+#include "graphics/jobdecode/job_glyph.h"
 #include "graphics/jobdecode/job_record_text.h"
 
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace zelp::jobdecode {
@@ -42,8 +45,175 @@ std::uint8_t Rop3(std::uint8_t rop, std::uint8_t p, std::uint8_t s, std::uint8_t
     return out;
 }
 
+// Bounds that keep a hostile stream's paths and glyphs cheap: points are
+// clamped to a band around any page, a record is flattened to at most
+// kMaxPathPoints points, a stroke paints at most kMaxStrokePixels pixels and
+// the glyph cache holds at most kMaxGlyphCacheBytes of bitmaps.
+constexpr double kCoordLimit = 1 << 22;
+constexpr std::size_t kMaxPathPoints = 1 << 18;
+constexpr std::size_t kMaxStrokePixels = std::size_t{1} << 22;
+constexpr std::uint64_t kMaxGlyphBytes = 1 << 22;
+constexpr std::uint64_t kMaxGlyphCacheBytes = 1 << 26;
+// Edge visits of one fill and unit steps of one dashing before they stop.
+constexpr std::uint64_t kMaxScanWork = std::uint64_t{1} << 27;
+
+struct Pt {
+    double x, y;
+};
+using Figure = std::vector<Pt>;
+
+double Coord(const std::uint8_t* at) { // 28.4 fixed point to pixels, clamped
+    return std::clamp(I32(at) / 16.0, -kCoordLimit, kCoordLimit);
+}
+
+// The subpaths of a path record as polylines, curves flattened.  The record
+// is laid out as the reader checked; the walk stays inside length anyway.
+std::vector<Figure> PathFigures(const std::uint8_t* r, std::uint32_t length) {
+    std::vector<Figure> figures;
+    std::size_t points = 0;
+    std::size_t at = 28;
+    while (at + 12 <= length && points < kMaxPathPoints) {
+        const std::uint32_t segments = U32(r + at);
+        Figure f{{Coord(r + at + 4), Coord(r + at + 8)}};
+        at += 12;
+        for (std::uint32_t s = 0; s < segments && at + 4 <= length; ++s) {
+            const std::uint32_t type = U32(r + at);
+            if (type == 0 && at + 12 <= length) {
+                f.push_back({Coord(r + at + 4), Coord(r + at + 8)});
+                at += 12;
+            } else if (type == 1 && at + 28 <= length) {
+                const Pt p0 = f.back();
+                const Pt p1{Coord(r + at + 4), Coord(r + at + 8)};
+                const Pt p2{Coord(r + at + 12), Coord(r + at + 16)};
+                const Pt p3{Coord(r + at + 20), Coord(r + at + 24)};
+                at += 28;
+                const double hull = std::hypot(p1.x - p0.x, p1.y - p0.y) +
+                                    std::hypot(p2.x - p1.x, p2.y - p1.y) +
+                                    std::hypot(p3.x - p2.x, p3.y - p2.y);
+                const int steps = static_cast<int>(std::clamp(std::sqrt(hull) * 2, 1.0, 64.0));
+                for (int i = 1; i <= steps; ++i) {
+                    const double t = static_cast<double>(i) / steps, u = 1 - t;
+                    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+                    f.push_back({a * p0.x + b * p1.x + c * p2.x + d * p3.x,
+                                 a * p0.y + b * p1.y + c * p2.y + d * p3.y});
+                }
+            } else {
+                at = length; // not a segment the reader passes
+                break;
+            }
+            if (points + f.size() >= kMaxPathPoints) {
+                break;
+            }
+        }
+        points += f.size();
+        figures.push_back(std::move(f));
+    }
+    return figures;
+}
+
+// The rows of the closed figures, sampled at pixel centres, by the
+// alternate (even-odd) or winding rule: span(y, first, last) per run.
+template <typename Span>
+void ScanFigures(const std::vector<Figure>& figures, bool winding, std::int64_t height,
+                 std::int64_t width, Span span) {
+    struct Edge {
+        double y0, y1, x0, slope;
+        int dir;
+    };
+    std::vector<Edge> edges;
+    for (const Figure& f : figures) {
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            Pt a = f[i], b = f[(i + 1) % f.size()];
+            if (a.y == b.y) {
+                continue;
+            }
+            if (std::max(a.y, b.y) < 0 || std::min(a.y, b.y) > static_cast<double>(height) ||
+                std::min(a.x, b.x) > static_cast<double>(width)) {
+                continue; // crosses no row of the page left of its right edge
+            }
+            int dir = 1;
+            if (a.y > b.y) {
+                std::swap(a, b);
+                dir = -1;
+            }
+            edges.push_back({a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y), dir});
+        }
+    }
+    if (edges.empty()) {
+        return;
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    double top = edges.front().y0, bottom = top;
+    for (const Edge& e : edges) {
+        bottom = std::max(bottom, e.y1);
+    }
+    const std::int64_t first =
+        std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(top)));
+    const std::int64_t last =
+        std::min<std::int64_t>(height, static_cast<std::int64_t>(std::ceil(bottom)));
+    std::vector<const Edge*> active;
+    std::vector<std::pair<double, int>> cross;
+    std::size_t next = 0;
+    std::uint64_t work = 0;
+    for (std::int64_t y = first; y < last && work < kMaxScanWork; ++y) {
+        const double yc = static_cast<double>(y) + 0.5;
+        while (next < edges.size() && edges[next].y0 <= yc) {
+            active.push_back(&edges[next++]);
+        }
+        std::erase_if(active, [&](const Edge* e) { return e->y1 <= yc; });
+        work += active.size() + 1;
+        cross.clear();
+        for (const Edge* e : active) {
+            if (e->y0 <= yc) {
+                cross.emplace_back(e->x0 + (yc - e->y0) * e->slope, e->dir);
+            }
+        }
+        std::sort(cross.begin(), cross.end());
+        int count = 0;
+        for (std::size_t i = 0; i + 1 < cross.size(); ++i) {
+            count += winding ? cross[i].second : 1;
+            const bool inside = winding ? count != 0 : (count & 1) != 0;
+            if (!inside) {
+                continue;
+            }
+            // Pixels whose centre lies in [cross[i], cross[i + 1]).
+            const double x0 = std::ceil(cross[i].first - 0.5);
+            const double x1 = std::ceil(cross[i + 1].first - 0.5) - 1;
+            const std::int64_t a = static_cast<std::int64_t>(std::max(x0, 0.0));
+            const std::int64_t b =
+                static_cast<std::int64_t>(std::min(x1, static_cast<double>(width - 1)));
+            if (a <= b) {
+                span(y, a, b);
+            }
+        }
+    }
+}
+
+// A polygon turned counter-clockwise (by signed area), so that the winding
+// rule unites overlapping pieces instead of cancelling them.
+void Orient(Figure* f) {
+    double area = 0;
+    for (std::size_t i = 0; i < f->size(); ++i) {
+        const Pt& a = (*f)[i];
+        const Pt& b = (*f)[(i + 1) % f->size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (area < 0) {
+        std::reverse(f->begin(), f->end());
+    }
+}
+
 struct Painter {
     JobRaster* raster;
+    std::uint32_t penWidth = 0; // pixels; 0 and 1 are cosmetic
+    std::uint32_t dashMask = 0xFFFFFFFFu;
+    std::uint32_t styleUnit = 1;
+    struct GlyphBits {
+        std::uint32_t cx = 0, cy = 0;
+        std::vector<std::uint8_t> rows; // 1 bit a pixel, rows padded to bytes
+    };
+    std::map<std::uint16_t, GlyphBits> glyphs;
+    std::uint64_t glyphBytes = 0;
     std::uint8_t rop = 0xCC;
     std::uint8_t brush[3] = {0, 0, 0}; // red, green, blue
     bool clipped = false;
@@ -193,8 +363,325 @@ struct Painter {
         }
     }
 
+    // The dashes of the figures by the pen's mask: bit i is the i-th of 32
+    // style units, each styleUnit pixels long, starting at bit 0.
+    std::vector<Figure> Dashed(const std::vector<Figure>& figures) const {
+        if (dashMask == 0xFFFFFFFFu) {
+            return figures;
+        }
+        std::vector<Figure> out;
+        if (dashMask == 0) {
+            return out;
+        }
+        const double unit = std::max<std::uint32_t>(styleUnit, 1);
+        std::size_t points = 0;
+        std::uint64_t work = 0;
+        for (const Figure& f : figures) {
+            std::uint64_t index = 0; // the style unit, and what is left of it
+            double left = unit;
+            bool on = false;
+            for (std::size_t i = 0; i + 1 < f.size() && points < kMaxPathPoints; ++i) {
+                const Pt a = f[i], b = f[i + 1];
+                const double len = std::hypot(b.x - a.x, b.y - a.y);
+                double done = 0;
+                // Each turn ends the segment or a whole style unit.
+                while (done < len && points < kMaxPathPoints && ++work < kMaxScanWork) {
+                    const bool bit = ((dashMask >> (index % 32)) & 1) != 0;
+                    const double step = std::min(len - done, left);
+                    if (bit) {
+                        if (!on) {
+                            out.push_back(
+                                {{a.x + (b.x - a.x) * done / len, a.y + (b.y - a.y) * done / len}});
+                            ++points;
+                        }
+                        const double end = std::min(done + step, len);
+                        const Pt to{a.x + (b.x - a.x) * end / len, a.y + (b.y - a.y) * end / len};
+                        if (on && done > 0) {
+                            out.back().back() = to; // the dash goes on along the segment
+                        } else {
+                            out.back().push_back(to);
+                            ++points;
+                        }
+                    }
+                    on = bit;
+                    done += step;
+                    left -= step;
+                    if (left <= 0 || step <= 0) {
+                        ++index;
+                        left = unit;
+                    }
+                }
+            }
+        }
+        return out;
+    }
+
+    void Fill(const std::vector<Figure>& figures, bool winding) {
+        ScanFigures(figures, winding, raster->height, raster->width,
+                    [&](std::int64_t y, std::int64_t a, std::int64_t b) {
+                        for (std::int64_t x = a; x <= b; ++x) {
+                            Put(x, y, brush);
+                        }
+                    });
+    }
+
+    // One-pixel lines: every pixel a segment steps through, each painted once.
+    void StrokeCosmetic(const std::vector<Figure>& figures) {
+        std::vector<std::uint64_t> pixels;
+        const double w = raster->width, h = raster->height;
+        for (const Figure& f : figures) {
+            for (std::size_t i = 0; i + 1 < f.size() && pixels.size() < kMaxStrokePixels; ++i) {
+                double x0 = f[i].x, y0 = f[i].y, x1 = f[i + 1].x, y1 = f[i + 1].y;
+                // The segment cut to the page (Liang-Barsky), so its steps stay few.
+                double t0 = 0, t1 = 1;
+                const double dx = x1 - x0, dy = y1 - y0;
+                const double p[4] = {-dx, dx, -dy, dy};
+                const double q[4] = {x0 + 1, w + 1 - x0, y0 + 1, h + 1 - y0};
+                bool visible = true;
+                for (int k = 0; k < 4 && visible; ++k) {
+                    if (p[k] == 0) {
+                        visible = q[k] >= 0;
+                    } else {
+                        const double t = q[k] / p[k];
+                        if (p[k] < 0) {
+                            t0 = std::max(t0, t);
+                        } else {
+                            t1 = std::min(t1, t);
+                        }
+                        visible = t0 <= t1;
+                    }
+                }
+                if (!visible) {
+                    continue;
+                }
+                x1 = x0 + dx * t1;
+                y1 = y0 + dy * t1;
+                x0 += dx * t0;
+                y0 += dy * t0;
+                const double steps = std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)));
+                const auto n = static_cast<std::int64_t>(std::max(steps, 1.0));
+                for (std::int64_t s = 0; s <= n && pixels.size() < kMaxStrokePixels; ++s) {
+                    const double x = x0 + (x1 - x0) * static_cast<double>(s) / n;
+                    const double y = y0 + (y1 - y0) * static_cast<double>(s) / n;
+                    const auto px = static_cast<std::int64_t>(std::floor(x));
+                    const auto py = static_cast<std::int64_t>(std::floor(y));
+                    if (px >= 0 && py >= 0 && px < raster->width && py < raster->height) {
+                        pixels.push_back(static_cast<std::uint64_t>(py) << 32 |
+                                         static_cast<std::uint64_t>(px));
+                    }
+                }
+            }
+        }
+        std::sort(pixels.begin(), pixels.end());
+        pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+        for (const std::uint64_t v : pixels) {
+            Put(static_cast<std::int64_t>(v & 0xFFFFFFFFu), static_cast<std::int64_t>(v >> 32),
+                brush);
+        }
+    }
+
+    // Wide lines: a quadrilateral a segment and a disc a point (round caps
+    // and joins), united by the winding rule so each pixel is painted once.
+    void StrokeWide(const std::vector<Figure>& figures) {
+        const double half = penWidth / 2.0;
+        std::vector<Figure> shapes;
+        // Only pieces that reach the page are drawn.
+        auto away = [&](const Pt& a, const Pt& b) {
+            return std::max(a.x, b.x) < -half || std::max(a.y, b.y) < -half ||
+                   std::min(a.x, b.x) > raster->width + half ||
+                   std::min(a.y, b.y) > raster->height + half;
+        };
+        auto disc = [&](const Pt& c) {
+            if (away(c, c)) {
+                return;
+            }
+            Figure d;
+            for (int k = 0; k < 16; ++k) {
+                const double a = k * 3.14159265358979323846 / 8;
+                d.push_back({c.x + half * std::cos(a), c.y + half * std::sin(a)});
+            }
+            shapes.push_back(std::move(d));
+        };
+        for (const Figure& f : figures) {
+            for (std::size_t i = 0; i < f.size() && shapes.size() < kMaxPathPoints; ++i) {
+                disc(f[i]);
+                if (i + 1 == f.size()) {
+                    break;
+                }
+                const Pt a = f[i], b = f[i + 1];
+                const double len = std::hypot(b.x - a.x, b.y - a.y);
+                if (len == 0 || away(a, b)) {
+                    continue;
+                }
+                const double nx = -(b.y - a.y) / len * half, ny = (b.x - a.x) / len * half;
+                Figure quad{{a.x + nx, a.y + ny},
+                            {b.x + nx, b.y + ny},
+                            {b.x - nx, b.y - ny},
+                            {a.x - nx, a.y - ny}};
+                Orient(&quad);
+                shapes.push_back(std::move(quad));
+            }
+        }
+        for (Figure& s : shapes) {
+            Orient(&s);
+        }
+        Fill(shapes, true);
+    }
+
+    void Path(const std::uint8_t* r, std::uint32_t length) {
+        std::vector<Figure> figures = PathFigures(r, length);
+        const std::uint8_t use = r[2] & 7;
+        if (use == 5) { // clip to the path's inside, by the winding rule
+            spans.assign(raster->height, {});
+            spanClip = true;
+            clipped = false;
+            ScanFigures(figures, true, raster->height, raster->width,
+                        [&](std::int64_t y, std::int64_t a, std::int64_t b) {
+                            spans[static_cast<std::size_t>(y)].emplace_back(a, b);
+                        });
+            return;
+        }
+        if (use == 1 || use == 2 || use == 3 || use == 4) {
+            Fill(figures, use == 2 || use == 4);
+        }
+        if (use == 0 || use == 3 || use == 4) {
+            if ((r[2] & 0x08) != 0) { // closed: back to each start
+                for (Figure& f : figures) {
+                    if (f.size() > 1) {
+                        f.push_back(f.front());
+                    }
+                }
+            }
+            figures = Dashed(figures);
+            if (penWidth <= 1) {
+                StrokeCosmetic(figures);
+            } else {
+                StrokeWide(figures);
+            }
+        }
+    }
+
+    // A glyph bitmap with its top-left corner at (x, y): set bits in the
+    // brush colour, clear ones left alone.
+    void Glyph(const GlyphBits& g, std::int64_t x, std::int64_t y) {
+        const std::uint64_t stride = (static_cast<std::uint64_t>(g.cx) + 7) / 8;
+        const std::int64_t top = std::max<std::int64_t>(0, y);
+        const std::int64_t bottom = std::min<std::int64_t>(raster->height, y + g.cy);
+        const std::int64_t left = std::max<std::int64_t>(0, x);
+        const std::int64_t right = std::min<std::int64_t>(raster->width, x + g.cx);
+        for (std::int64_t py = top; py < bottom; ++py) {
+            const std::uint8_t* row = g.rows.data() + static_cast<std::uint64_t>(py - y) * stride;
+            for (std::int64_t px = left; px < right; ++px) {
+                const auto bx = static_cast<std::uint64_t>(px - x);
+                if ((row[bx / 8] >> (7 - bx % 8) & 1) != 0) {
+                    Put(px, py, brush);
+                }
+            }
+        }
+    }
+
+    // The bitmap of a glyph record (raw rows or compressed); false when it
+    // is larger than the bounds or its data falls short.
+    static bool Unpack(const std::uint8_t* data, std::uint32_t length, std::uint32_t cx,
+                       std::uint32_t cy, std::uint8_t compression, GlyphBits* out) {
+        const std::uint64_t raw = (static_cast<std::uint64_t>(cx) + 7) / 8 * cy;
+        if (raw == 0 || raw > kMaxGlyphBytes) {
+            return false;
+        }
+        out->cx = cx;
+        out->cy = cy;
+        out->rows.assign(static_cast<std::size_t>(raw), 0);
+        if (compression == 2) {
+            std::string why;
+            return JobUnpackGlyph(data, length, out->rows.data(), raw, &why);
+        }
+        std::memcpy(out->rows.data(), data, std::min<std::uint64_t>(raw, length));
+        return true;
+    }
+
+    void Keep(std::uint16_t code, GlyphBits bits) {
+        auto found = glyphs.find(code);
+        if (found != glyphs.end()) {
+            glyphBytes -= found->second.rows.size();
+            glyphs.erase(found);
+        }
+        if (glyphBytes + bits.rows.size() > kMaxGlyphCacheBytes) {
+            glyphs.clear();
+            glyphBytes = 0;
+        }
+        glyphBytes += bits.rows.size();
+        glyphs.emplace(code, std::move(bits));
+    }
+
+    void GlyphRecord(const std::uint8_t* r, std::uint32_t length) {
+        const std::uint16_t code = U16(r + 60);
+        const std::int64_t x = I32(r + 36), y = I32(r + 40);
+        if (U32(r + 32) == 0) { // named: drawn from the cache
+            const auto found = glyphs.find(code);
+            if (found != glyphs.end()) {
+                Glyph(found->second, x, y);
+            }
+            return;
+        }
+        const std::uint32_t data = std::min<std::uint32_t>(U32(r + 52), length - kGlyphHeaderBytes);
+        GlyphBits bits;
+        if (!Unpack(r + kGlyphHeaderBytes, data, U32(r + 44), U32(r + 48), r[62], &bits)) {
+            return;
+        }
+        Glyph(bits, x, y);
+        if (r[0] == kRecCachedGlyph) {
+            Keep(code, std::move(bits));
+        }
+    }
+
+    void GlyphData(const std::uint8_t* r, std::uint32_t length) {
+        const std::uint32_t data =
+            std::min<std::uint32_t>(U32(r + 8), length - kGlyphDataHeaderBytes);
+        GlyphBits bits;
+        if (Unpack(r + kGlyphDataHeaderBytes, data, U32(r + 12), U32(r + 16), r[26], &bits)) {
+            Keep(U16(r + 24), std::move(bits));
+        }
+    }
+
+    // Defined glyphs at a start point and the steps between them.
+    void GlyphPositions(const std::uint8_t* r, std::uint32_t length) {
+        const std::uint32_t count = U16(r + 32);
+        std::int64_t x = I32(r + 24), y = I32(r + 28);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::size_t at = kGlyphPositionsHeaderBytes + 6 * static_cast<std::size_t>(i);
+            if (at + 6 > length) {
+                break;
+            }
+            x += static_cast<std::int16_t>(U16(r + at));
+            y += static_cast<std::int16_t>(U16(r + at + 2));
+            const auto found = glyphs.find(U16(r + at + 4));
+            if (found != glyphs.end()) {
+                Glyph(found->second, x, y);
+            }
+        }
+    }
+
     void Draw(const std::uint8_t* r, std::uint32_t length) {
         switch (r[0]) {
+        case kRecCurvePath:
+        case kRecLinePath:
+            Path(r, length);
+            break;
+        case kRecPen:
+            styleUnit = r[1];
+            penWidth = U16(r + 2);
+            dashMask = U32(r + 4);
+            break;
+        case kRecCachedGlyph:
+        case kRecUncachedGlyph:
+            GlyphRecord(r, length);
+            break;
+        case kRecGlyphData:
+            GlyphData(r, length);
+            break;
+        case kRecGlyphPositions:
+            GlyphPositions(r, length);
+            break;
         case kRecRectangle:
             if (r[2] == kRectClip) {
                 ClipRectangle(r);

@@ -1,7 +1,8 @@
 // A picture of one page of a job stream: the records of the page drawn into
 // an RGB raster (filled rectangles, images, rectangular and span clips, the
-// raster operation and the brush colour), and the raster written as a PNG.
-// Paths and glyphs are not drawn.
+// raster operation and the brush colour; paths filled, stroked with the pen
+// or clipped to; downloaded glyph bitmaps), and the raster written as a PNG.
+// Strings of device-font codes are not drawn.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,12 @@
 // The page picture check: calls drawn through the driver into the job
 // stream, the stream drawn back into a raster, and the result compared with
 // the engine's own drawing of the same calls on a bitmap.  Tolerance: every
-// colour byte within 8 of the engine's on at least 99.5% of the pixels.
+// colour byte within 8 of the engine's on at least 99.5% of the pixels (for
+// paths and glyphs, whose edges the two rasterize apart, 99%).
 #include "graphics/gr_band.h"
+#include "graphics/gr_glyph.h"
+#include "graphics/gr_hooks.h"
+#include "graphics/gr_path.h"
 #include "graphics/jobdecode/job_render.h"
 #include "tests/graphics/raster_fixture.h"
 #include "tests/platform/gdi_test_support.h"
@@ -181,6 +185,155 @@ TEST_F(RenderTest, ImagePrintPageMatchesTheEngine) {
     EngEraseSurface(engine.so(), &all, 0xFFFFFF);
     DrawCalls(engine.so(), 0, true);
     EXPECT_GE(Agreement(raster, engine), 0.995);
+}
+
+POINTFIX Fix(double x, double y) {
+    return POINTFIX{static_cast<FIX>(x * 16), static_cast<FIX>(y * 16)};
+}
+
+// A page of paths and downloaded text: a pentagram filled by the alternate
+// rule (its middle stays white), a curved blob filled by the winding rule,
+// an open polyline with a cosmetic pen, a wide stroke, and "Hi" as glyph
+// bitmaps; drawn through the hooks and by the engine.
+TEST_F(RenderTest, PathsAndGlyphTextMatchTheEngine) {
+    constexpr LONG kWidth = 160, kHeight = 120;
+    pdev->resolution = 600;
+    pdev->osVersion.dwMajorVersion = 10;
+    pdev->textAsBitmap = 1;
+    pdev->clipCache = GrCreateClipCache(pdev);
+    ASSERT_NE(pdev->clipCache, nullptr);
+    LOGFONTW lf{};
+    lf.lfHeight = -28;
+    lf.lfWeight = FW_NORMAL;
+    std::char_traits<char16_t>::copy(lf.lfFaceName, u"DejaVu Sans", 11);
+    FONTOBJ* font = zelp::platform::GdiCreateFont(lf);
+    ASSERT_NE(font, nullptr);
+    STROBJ* str = zelp::platform::GdiCreateString(font, u"Hi", POINTL{100, 100});
+    ASSERT_NE(str, nullptr);
+    BRUSHOBJ* black = zelp::platform::GdiCreateSolidBrush(0x000000, 0x000000);
+
+    auto draw = [&](SURFOBJ* target, bool engine) {
+        PATHOBJ* star = EngCreatePath();
+        PATHOBJ_bMoveTo(star, Fix(40, 5));
+        POINTFIX starPoints[] = {Fix(63.5, 77.4), Fix(2, 32.6), Fix(78, 32.6), Fix(16.5, 77.4)};
+        PATHOBJ_bPolyLineTo(star, starPoints, 4);
+        PATHOBJ_bCloseFigure(star);
+        PATHOBJ* blob = EngCreatePath();
+        PATHOBJ_bMoveTo(blob, Fix(90, 40));
+        POINTFIX curves[] = {Fix(90, 10),  Fix(150, 10), Fix(150, 40),
+                             Fix(150, 70), Fix(90, 70),  Fix(90, 40)};
+        PATHOBJ_bPolyBezierTo(blob, curves, 6);
+        PATHOBJ_bCloseFigure(blob);
+        PATHOBJ* line = EngCreatePath();
+        PATHOBJ_bMoveTo(line, Fix(5.5, 90.5));
+        POINTFIX linePoints[] = {Fix(60.5, 90.5), Fix(60.5, 115.5), Fix(85.5, 100.5)};
+        PATHOBJ_bPolyLineTo(line, linePoints, 3);
+        PATHOBJ* wide = EngCreatePath();
+        PATHOBJ_bMoveTo(wide, Fix(10, 105));
+        POINTFIX widePoints[] = {Fix(45, 105)};
+        PATHOBJ_bPolyLineTo(wide, widePoints, 1);
+        LINEATTRS cosmetic{};
+        LINEATTRS thick{};
+        thick.fl = LA_GEOMETRIC;
+        thick.elWidth.e = 6;
+        thick.iEndCap = ENDCAP_ROUND;
+        thick.iJoin = JOIN_ROUND;
+        thick.eMiterLimit = 10;
+        // The same five calls to the engine or to the driver's hooks.
+        const auto fillPath = engine ? EngFillPath : DrvFillPath;
+        const auto strokePath = engine ? EngStrokePath : DrvStrokePath;
+        const auto textOut = engine ? EngTextOut : DrvTextOut;
+        EXPECT_TRUE(fillPath(target, star, nullptr, blue, nullptr, 0x0D0D, FP_ALTERNATEMODE));
+        EXPECT_TRUE(fillPath(target, blob, nullptr, green, nullptr, 0x0D0D, FP_WINDINGMODE));
+        EXPECT_TRUE(strokePath(target, line, nullptr, nullptr, black, nullptr, &cosmetic, 0x0D0D));
+        EXPECT_TRUE(strokePath(target, wide, nullptr, nullptr, blue, nullptr, &thick, 0x0D0D));
+        EXPECT_TRUE(
+            textOut(target, str, font, nullptr, nullptr, nullptr, black, nullptr, nullptr, 0x0D0D));
+        EngDeletePath(star);
+        EngDeletePath(blob);
+        EngDeletePath(line);
+        EngDeletePath(wide);
+    };
+    EngBitmap engine(kWidth, kHeight, BMF_24BPP);
+    RECTL all{0, 0, kWidth, kHeight};
+    EngEraseSurface(engine.so(), &all, 0xFFFFFF);
+    draw(engine.so(), true);
+    ASSERT_NE(GrWritePageStartRecord(channel, kWidth, kHeight, 600, 600), nullptr);
+    draw(surface, false);
+    ASSERT_NE(GrWriteEndPageRecord(channel), nullptr);
+    const zelp::jobdecode::JobRaster raster = Render(kWidth, kHeight);
+    ASSERT_FALSE(raster.rgb.empty());
+    EXPECT_GE(Agreement(raster, engine), 0.99);
+    auto at = [&](LONG x, LONG y) {
+        const std::uint8_t* p = raster.rgb.data() + (static_cast<std::size_t>(y) * kWidth + x) * 3;
+        return static_cast<ULONG>(p[0]) << 16 | p[1] << 8 | p[2];
+    };
+    EXPECT_EQ(at(40, 45), 0xFFFFFFu); // the pentagram's middle, alternate rule
+    EXPECT_EQ(at(40, 15), 0x0000FFu); // its top point
+    EXPECT_EQ(at(120, 40), 0x00C000u);
+    EXPECT_EQ(at(30, 90), 0x000000u);  // the cosmetic line
+    EXPECT_EQ(at(30, 107), 0x0000FFu); // the wide one, 6 pixels across
+    EXPECT_EQ(at(30, 112), 0xFFFFFFu);
+    // Ink of the text where the engine has it.
+    std::size_t textInk = 0, engineInk = 0;
+    for (LONG y = 70; y < kHeight; ++y) {
+        for (LONG x = 95; x < kWidth; ++x) {
+            textInk += at(x, y) == 0 ? 1 : 0;
+            engineInk += engine.Get(x, y) == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(engineInk, 50u);
+    EXPECT_NEAR(static_cast<double>(textInk), static_cast<double>(engineInk), engineInk * 0.1 + 4);
+    zelp::platform::GdiDeleteBrush(black);
+    zelp::platform::GdiDeleteString(str);
+    zelp::platform::GdiDeleteFont(font);
+    GrClearGlyphCache(pdev);
+    GrFreeClipCache(pdev, pdev->clipCache);
+    pdev->clipCache = nullptr;
+}
+
+// Records the hooks seldom write, made by hand: a clip to a path, a dashed
+// one-pixel pen and an uncached glyph of raw rows.
+TEST_F(RenderTest, PathClipDashesAndUncachedGlyphs) {
+    constexpr LONG kSide = 40;
+    ASSERT_NE(GrWritePageStartRecord(channel, kSide, kSide, 600, 600), nullptr);
+    PATHOBJ* triangle = EngCreatePath();
+    PATHOBJ_bMoveTo(triangle, Fix(0, 0));
+    POINTFIX corners[] = {Fix(40, 0), Fix(0, 40)};
+    PATHOBJ_bPolyLineTo(triangle, corners, 2);
+    PATHOBJ_bCloseFigure(triangle);
+    ASSERT_NE(GrWritePathRecord(pdev, triangle, kPathClip), nullptr);
+    const RECTL page{0, 0, kSide, kSide};
+    ASSERT_NE(GrWriteRectRecord(channel, &page, &page, kRectFilled), nullptr);
+    ASSERT_NE(GrWriteClipResetRecord(channel), nullptr);
+    ASSERT_NE(GrWritePenRecord(channel, 1, 0x0000FFFF, 1), nullptr); // 16 on, 16 off
+    PATHOBJ* line = EngCreatePath();
+    PATHOBJ_bMoveTo(line, Fix(0, 38.5));
+    POINTFIX end[] = {Fix(40, 38.5)};
+    PATHOBJ_bPolyLineTo(line, end, 1);
+    ASSERT_NE(GrWritePathRecord(pdev, line, kPathStroke), nullptr);
+    const BYTE rows[4] = {0xF0, 0x0F, 0, 0};
+    const RECTL box{30, 20, 38, 22};
+    ASSERT_NE(
+        GrWriteGlyphRecord(channel, FALSE, &box, 0, 7, 30, 20, 30, 20, 8, 2, rows, 4, 2, kGlyphRaw),
+        nullptr);
+    ASSERT_NE(GrWriteEndPageRecord(channel), nullptr);
+    EngDeletePath(triangle);
+    EngDeletePath(line);
+    const zelp::jobdecode::JobRaster raster = Render(kSide, kSide);
+    ASSERT_FALSE(raster.rgb.empty());
+    auto black = [&](LONG x, LONG y) {
+        return raster.rgb[(static_cast<std::size_t>(y) * kSide + x) * 3] == 0;
+    };
+    EXPECT_TRUE(black(5, 5));    // inside the clip triangle
+    EXPECT_FALSE(black(30, 30)); // outside it
+    EXPECT_TRUE(black(3, 38));   // the first dash
+    EXPECT_FALSE(black(20, 38)); // the gap
+    EXPECT_TRUE(black(35, 38));  // the second dash
+    EXPECT_TRUE(black(30, 20));  // the glyph's rows: 0xF0, then 0x0F
+    EXPECT_FALSE(black(34, 20));
+    EXPECT_FALSE(black(30, 21));
+    EXPECT_TRUE(black(37, 21));
 }
 
 TEST_F(RenderTest, MissingPagesAndBrokenStreamsAreErrors) {
