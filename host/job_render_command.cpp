@@ -59,9 +59,10 @@ const HostVerb kJobRenderVerb = {
     "Reads the job stream in FILE, finds the page's start record and draws\n"
     "its records on a white page of the size the record gives: filled\n"
     "rectangles in the brush colour, images scaled to their destination,\n"
-    "rectangle and span clips, and the raster operation of each.  Paths and\n"
-    "glyphs are not drawn.  A malformed stream, or a page that is not there,\n"
-    "is an error; nothing is written then.",
+    "rectangle, span and path clips, filled and stroked paths (pen width and\n"
+    "dashes), downloaded glyph bitmaps, and the raster operation of each.\n"
+    "Strings of device-font codes are not drawn.  A malformed stream, or a\n"
+    "page that is not there, is an error; nothing is written then.",
     JobRenderRun};
 
 } // namespace zelp::host
