@@ -113,10 +113,6 @@ std::string ItemValueText(SettingContext* ctx, const ItemRecord* record);
 int WithPrinterSettings(const std::string& printer,
                         const std::function<int(SettingContext*, HANDLE)>& fn);
 
-// Stores the block's device mode as the printer's default device mode
-// through a handle that may change the printer; kExitOk, or the failure
-// printed.
-
 // The stored items and administrator locks of a printer (printer show).
 void PrintStoredItems(HANDLE printer);
 void PrintLocks(SettingContext* ctx);

@@ -139,4 +139,23 @@ std::string U(const char16_t* s) {
     return s != nullptr ? U(std::u16string_view(s)) : std::string();
 }
 
+int WithPrinterSettings(const std::string& printer,
+                        const std::function<int(SettingContext*, HANDLE)>& fn) {
+    int exitCode = kExitOk;
+    if (!NeedMachineRoot(&exitCode)) {
+        return exitCode;
+    }
+    HANDLE h = nullptr;
+    SettingContext* ctx = OpenPrinterSettings(printer, &h, &exitCode);
+    if (ctx == nullptr) {
+        return exitCode;
+    }
+    const int rc = ctx->settings != nullptr
+                       ? fn(ctx, h)
+                       : Fail("printer \"" + printer + "\" has no settings to work on");
+    StgFreeContext(ctx, kCloseFreeNow);
+    ClosePrinter(h);
+    return rc;
+}
+
 } // namespace zelp::host

@@ -45,25 +45,6 @@ bool NumberInsert(const std::string& text, WORD& value) {
     return true;
 }
 
-// A printer's settings context as its interface opens it, closed with it.
-struct PrinterInterface {
-    HANDLE printer = nullptr;
-    SettingContext* ctx = nullptr;
-
-    bool Open(const std::string& name, int* rc) {
-        if (!NeedMachineRoot(rc))
-            return false;
-        ctx = OpenPrinterSettings(name, &printer, rc);
-        return ctx != nullptr;
-    }
-    ~PrinterInterface() {
-        if (ctx != nullptr)
-            StgFreeContext(ctx, kCloseFreeNow);
-        if (printer != nullptr)
-            ClosePrinter(printer);
-    }
-};
-
 // Prints the window log (message boxes with their answers, failures).
 void PrintLog() {
     for (const std::string& line : platform::WindowLog())
@@ -109,40 +90,35 @@ int UiMessageRun(const HostArgs& args) {
         return UsageError(*args.verb, "a text insert comes alone (numbers may be up to eight)");
     if (numbers.size() > 8)
         return UsageError(*args.verb, "at most eight number inserts");
-    int rc = kExitOk;
-    PrinterInterface ui;
-    if (!ui.Open(name, &rc))
-        return rc;
-    SettingContext* ctx = ui.ctx;
-    if (UiGetLanguageResources(ctx) == nullptr)
-        std::fprintf(stderr, "zelphost: warning: the printer's language resource module cannot "
-                             "be loaded; its texts are empty\n");
-    const std::u16string text = textInsert ? W(inserts[0]) : std::u16string();
-    MessageBoxRequest request{};
-    request.messageId = id;
-    request.iconFlags = kWarningIcon;
-    request.buttonFlags = answer != nullptr ? answer->buttons : MB_OK;
-    if (textInsert) {
-        request.insertKind = kInsertText;
-        request.inserts = text.c_str();
-    } else if (!numbers.empty()) {
-        request.insertKind = kInsertNumbers;
-        request.insertCount = static_cast<WORD>(numbers.size());
-        request.inserts = numbers.data();
-    }
-    platform::WindowScript script;
-    std::string why;
-    const std::string steps =
-        std::string("answer \"\" ") + (answer != nullptr ? answer->button : "OK") + "\n";
-    platform::ParseWindowScript(steps, script, &why);
-    platform::ClearWindowLog();
-    platform::StartWindowScript(script);
-    const INT result = UiComposeMessageBox(ctx, &request, nullptr);
-    platform::StopWindowScript();
-    PrintLog();
-    if (result == 0)
-        rc = Fail("the message box could not be shown");
-    return rc;
+    return WithPrinterSettings(name, [&](SettingContext* ctx, HANDLE) -> int {
+        if (UiGetLanguageResources(ctx) == nullptr)
+            std::fprintf(stderr, "zelphost: warning: the printer's language resource module cannot "
+                                 "be loaded; its texts are empty\n");
+        const std::u16string text = textInsert ? W(inserts[0]) : std::u16string();
+        MessageBoxRequest request{};
+        request.messageId = id;
+        request.iconFlags = kWarningIcon;
+        request.buttonFlags = answer != nullptr ? answer->buttons : MB_OK;
+        if (textInsert) {
+            request.insertKind = kInsertText;
+            request.inserts = text.c_str();
+        } else if (!numbers.empty()) {
+            request.insertKind = kInsertNumbers;
+            request.insertCount = static_cast<WORD>(numbers.size());
+            request.inserts = numbers.data();
+        }
+        platform::WindowScript script;
+        std::string why;
+        const std::string steps =
+            std::string("answer \"\" ") + (answer != nullptr ? answer->button : "OK") + "\n";
+        platform::ParseWindowScript(steps, script, &why);
+        platform::ClearWindowLog();
+        platform::StartWindowScript(script);
+        const INT result = UiComposeMessageBox(ctx, &request, nullptr);
+        platform::StopWindowScript();
+        PrintLog();
+        return result == 0 ? Fail("the message box could not be shown") : kExitOk;
+    });
 }
 
 // The procedure of a dialog opened for a look: it takes the focus as
@@ -174,63 +150,64 @@ int UiDialogRun(const HostArgs& args) {
     platform::WindowScript script;
     if (int failed = ReadScriptOption(args, script); failed != kExitOk)
         return failed;
-    int rc = kExitOk;
-    PrinterInterface ui;
-    if (!ui.Open(name, &rc))
+    return WithPrinterSettings(name, [&](SettingContext* ctx, HANDLE) -> int {
+        int rc = kExitOk;
+        HMODULE module = UiGetLanguageResources(ctx);
+        if (module == nullptr)
+            return Fail("the language resource module of printer \"" + name +
+                        "\" cannot be loaded");
+        if (sheet) {
+            // The sheet is modal: the script plays in its loop; when nothing is
+            // left to play the sheet is printed (and pictured) and closes.
+            std::string pictureWhy;
+            bool pictured = png.empty();
+            auto atEnd = [&](HWND window) {
+                std::printf("%s", platform::DumpWindowTree(window).c_str());
+                if (!png.empty())
+                    pictured = WriteWindowPng(window, png, pictureWhy);
+            };
+            platform::ClearWindowLog();
+            platform::StartWindowScript(script);
+            DWORD result = 0;
+            std::string why;
+            const bool shown = RunTemplatesInSheet(module, ids, W(name), atEnd, result, why);
+            const std::vector<std::string> failures = platform::WindowScriptFailures();
+            platform::StopWindowScript();
+            PrintLog();
+            if (!shown)
+                return Fail(why);
+            std::printf("result %lu\n", static_cast<unsigned long>(result));
+            if (!pictured)
+                return Fail(pictureWhy.empty() ? "the sheet closed before its picture was taken"
+                                               : pictureWhy);
+            if (!failures.empty())
+                rc = Fail("the script did not play through");
+            return rc;
+        }
+        const WORD id = ids[0];
+        HWND dialog =
+            CreateDialogParamW(module, MAKEINTRESOURCEW(id), nullptr, NeutralDialogProc, 0);
+        if (dialog == nullptr) {
+            rc = Fail("printer \"" + name + "\" has no dialog template " + std::to_string(id) +
+                      ": " + ErrorText(GetLastError()));
+        } else {
+            ShowWindow(dialog, SW_SHOWNORMAL);
+            platform::ClearWindowLog();
+            platform::StartWindowScript(script);
+            const bool played = platform::PumpWindowScript();
+            const std::vector<std::string> failures = platform::WindowScriptFailures();
+            platform::StopWindowScript();
+            std::printf("%s", platform::DumpWindowTree(dialog).c_str());
+            PrintLog();
+            std::string why;
+            if (!png.empty() && IsWindow(dialog) && !WriteWindowPng(dialog, png, why))
+                rc = Fail(why);
+            if (!played || !failures.empty())
+                rc = Fail("the script did not play through");
+            DestroyWindow(dialog);
+        }
         return rc;
-    HMODULE module = UiGetLanguageResources(ui.ctx);
-    if (module == nullptr)
-        return Fail("the language resource module of printer \"" + name + "\" cannot be loaded");
-    if (sheet) {
-        // The sheet is modal: the script plays in its loop; when nothing is
-        // left to play the sheet is printed (and pictured) and closes.
-        std::string pictureWhy;
-        bool pictured = png.empty();
-        auto atEnd = [&](HWND window) {
-            std::printf("%s", platform::DumpWindowTree(window).c_str());
-            if (!png.empty())
-                pictured = WriteWindowPng(window, png, pictureWhy);
-        };
-        platform::ClearWindowLog();
-        platform::StartWindowScript(script);
-        DWORD result = 0;
-        std::string why;
-        const bool shown = RunTemplatesInSheet(module, ids, W(name), atEnd, result, why);
-        const std::vector<std::string> failures = platform::WindowScriptFailures();
-        platform::StopWindowScript();
-        PrintLog();
-        if (!shown)
-            return Fail(why);
-        std::printf("result %lu\n", static_cast<unsigned long>(result));
-        if (!pictured)
-            return Fail(pictureWhy.empty() ? "the sheet closed before its picture was taken"
-                                           : pictureWhy);
-        if (!failures.empty())
-            rc = Fail("the script did not play through");
-        return rc;
-    }
-    const WORD id = ids[0];
-    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(id), nullptr, NeutralDialogProc, 0);
-    if (dialog == nullptr) {
-        rc = Fail("printer \"" + name + "\" has no dialog template " + std::to_string(id) + ": " +
-                  ErrorText(GetLastError()));
-    } else {
-        ShowWindow(dialog, SW_SHOWNORMAL);
-        platform::ClearWindowLog();
-        platform::StartWindowScript(script);
-        const bool played = platform::PumpWindowScript();
-        const std::vector<std::string> failures = platform::WindowScriptFailures();
-        platform::StopWindowScript();
-        std::printf("%s", platform::DumpWindowTree(dialog).c_str());
-        PrintLog();
-        std::string why;
-        if (!png.empty() && IsWindow(dialog) && !WriteWindowPng(dialog, png, why))
-            rc = Fail(why);
-        if (!played || !failures.empty())
-            rc = Fail("the script did not play through");
-        DestroyWindow(dialog);
-    }
-    return rc;
+    });
 }
 
 // Options of the ui verbs (kept in tables so that more verbs can share them).

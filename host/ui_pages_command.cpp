@@ -24,24 +24,6 @@
 namespace zelp::host {
 namespace {
 
-struct BoundPrinter {
-    HANDLE printer = nullptr;
-    SettingContext* ctx = nullptr;
-    // Opens the printer's settings; false with the exit code when it fails.
-    bool Open(const std::string& name, int* rc) {
-        if (!NeedMachineRoot(rc))
-            return false;
-        ctx = OpenPrinterSettings(name, &printer, rc);
-        return ctx != nullptr;
-    }
-    ~BoundPrinter() {
-        if (ctx != nullptr)
-            StgFreeContext(ctx, kCloseFreeNow);
-        if (printer != nullptr)
-            ClosePrinter(printer);
-    }
-};
-
 // The page opened from its template without a display, its controls
 // holding their windows while it is open; closed again at the end.
 class HeadlessPage {
@@ -103,76 +85,74 @@ const char* SymbolName(SettingContext* ctx, WORD number) {
 }
 
 int UiPagesRun(const HostArgs& args) {
-    int rc = kExitOk;
-    BoundPrinter p;
-    if (!p.Open(args.operands[0], &rc))
-        return rc;
-    const WORD sheet = args.Has("--device") ? kPageDevice : kPageDocument;
-    for (WORD i = 0; i < p.ctx->pages.count; ++i) {
-        const PageRecord& page = p.ctx->pages.first[i];
-        if ((page.flags & sheet) == 0 || StgIsItemConstrained(p.ctx, page.symbol) != 0)
-            continue;
-        std::printf("%u\t%s\t0x%04X\t%d controls\n", page.pageId, page.name, page.flags,
-                    page.controlCount);
-    }
-    return kExitOk;
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+        const WORD sheet = args.Has("--device") ? kPageDevice : kPageDocument;
+        for (WORD i = 0; i < ctx->pages.count; ++i) {
+            const PageRecord& page = ctx->pages.first[i];
+            if ((page.flags & sheet) == 0 || StgIsItemConstrained(ctx, page.symbol) != 0)
+                continue;
+            std::printf("%u\t%s\t0x%04X\t%d controls\n", page.pageId, page.name, page.flags,
+                        page.controlCount);
+        }
+        return kExitOk;
+    });
 }
 
 int UiControlsRun(const HostArgs& args) {
     char* end = nullptr;
     const unsigned long id = std::strtoul(args.operands[1].c_str(), &end, 10);
-    int rc = kExitOk;
-    BoundPrinter p;
-    if (!p.Open(args.operands[0], &rc))
-        return rc;
-    std::span<PageRecord> pages(p.ctx->pages.first, p.ctx->pages.count);
-    PageRecord* page = nullptr;
-    if (end != args.operands[1].c_str() && *end == 0 && id > 0 && id <= 0xFFFF)
-        page = StgFindPage(pages, static_cast<std::uint32_t>(id));
-    if (page == nullptr)
-        page = StgFindPageByName(pages, args.operands[1].c_str());
-    if (page == nullptr)
-        return UsageError(*args.verb, "no page '" + args.operands[1] + "' (an id or a ZPD_ name)");
-    HeadlessPage window(p.ctx, page);
-    UiBindControls(p.ctx, page);
-    window.Fill();
-    std::printf("page %u %s%s\n", page->pageId, page->name,
-                window.open() ? "" : " (no template in the language module: bound only)");
-    std::printf("id\tsymbol\tkind\titem\tnode\tvalue\thidden\tdisabled\n");
-    for (SHORT c = 0; c < page->controlCount; ++c) {
-        ControlRecord& control = page->controls[c];
-        const bool hidden =
-            StgIsControlConstrained(p.ctx, control.ruleNode, control.controlId) != 0;
-        const bool disabled =
-            control.ruleNode != nullptr && StgComputeControlHidden(p.ctx, page, &control) != 0;
-        std::string item = "-";
-        std::string value = "-";
-        if (control.item != nullptr) {
-            item = std::to_string(control.item->id);
-            const DWORD type = StgDescriptorType(StgItemDescriptor(control.item));
-            if (StgIsAnsiType(type) || StgIsWideType(type)) {
-                // The text takes at most one character per byte of the value.
-                std::u16string text(StgDescriptorSize(StgItemDescriptor(control.item)) + 1, u'\0');
-                StgGetItemText(p.ctx, control.item, text.data());
-                value = "\"" + U(text.c_str()) + "\"";
-            } else {
-                value =
-                    std::to_string(static_cast<long long>(StgGetControlOption(p.ctx, &control)));
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+        std::span<PageRecord> pages(ctx->pages.first, ctx->pages.count);
+        PageRecord* page = nullptr;
+        if (end != args.operands[1].c_str() && *end == 0 && id > 0 && id <= 0xFFFF)
+            page = StgFindPage(pages, static_cast<std::uint32_t>(id));
+        if (page == nullptr)
+            page = StgFindPageByName(pages, args.operands[1].c_str());
+        if (page == nullptr)
+            return UsageError(*args.verb,
+                              "no page '" + args.operands[1] + "' (an id or a ZPD_ name)");
+        HeadlessPage window(ctx, page);
+        UiBindControls(ctx, page);
+        window.Fill();
+        std::printf("page %u %s%s\n", page->pageId, page->name,
+                    window.open() ? "" : " (no template in the language module: bound only)");
+        std::printf("id\tsymbol\tkind\titem\tnode\tvalue\thidden\tdisabled\n");
+        for (SHORT c = 0; c < page->controlCount; ++c) {
+            ControlRecord& control = page->controls[c];
+            const bool hidden =
+                StgIsControlConstrained(ctx, control.ruleNode, control.controlId) != 0;
+            const bool disabled =
+                control.ruleNode != nullptr && StgComputeControlHidden(ctx, page, &control) != 0;
+            std::string item = "-";
+            std::string value = "-";
+            if (control.item != nullptr) {
+                item = std::to_string(control.item->id);
+                const DWORD type = StgDescriptorType(StgItemDescriptor(control.item));
+                if (StgIsAnsiType(type) || StgIsWideType(type)) {
+                    // The text takes at most one character per byte of the value.
+                    std::u16string text(StgDescriptorSize(StgItemDescriptor(control.item)) + 1,
+                                        u'\0');
+                    StgGetItemText(ctx, control.item, text.data());
+                    value = "\"" + U(text.c_str()) + "\"";
+                } else {
+                    value =
+                        std::to_string(static_cast<long long>(StgGetControlOption(ctx, &control)));
+                }
             }
+            std::printf("%u\t%s\t%u\t%s\t%s\t%s\t%s\t%s\n", control.controlId,
+                        SymbolName(ctx, control.symbol), control.kind, item.c_str(),
+                        control.ruleNode != nullptr ? "yes" : "-", value.c_str(),
+                        hidden ? "yes" : "no", disabled ? "yes" : "no");
         }
-        std::printf("%u\t%s\t%u\t%s\t%s\t%s\t%s\t%s\n", control.controlId,
-                    SymbolName(p.ctx, control.symbol), control.kind, item.c_str(),
-                    control.ruleNode != nullptr ? "yes" : "-", value.c_str(), hidden ? "yes" : "no",
-                    disabled ? "yes" : "no");
-    }
-    const std::string png = args.Value("--png");
-    if (!png.empty()) {
-        std::string why = "the page has no template in the language module";
-        if (!window.open() || !WriteWindowPng(window.Shown(), png, why))
-            return Fail("cannot draw the page: " + why);
-        std::printf("picture: %s\n", png.c_str());
-    }
-    return kExitOk;
+        const std::string png = args.Value("--png");
+        if (!png.empty()) {
+            std::string why = "the page has no template in the language module";
+            if (!window.open() || !WriteWindowPng(window.Shown(), png, why))
+                return Fail("cannot draw the page: " + why);
+            std::printf("picture: %s\n", png.c_str());
+        }
+        return kExitOk;
+    });
 }
 
 const HostOption kUiPagesOptions[] = {
