@@ -73,14 +73,19 @@ std::size_t PageBytes() {
     return static_cast<std::size_t>(kA4Width) * 3 * kA4Height;
 }
 
-void BM_BandLoopA4(benchmark::State& state) {
-    Device device;
-    Pdev* pdev = device.pdev;
+// The device's banding bitmap for an A4 page in image-print mode, or null.
+SURFOBJ* A4Band(Pdev* pdev) {
     pdev->imagePrint = 1;
     pdev->surfaceWidth = kA4Width;
     pdev->surfaceHeight = kA4Height;
     HSURF handle = DrvEnableSurface(reinterpret_cast<DHPDEV>(pdev));
-    SURFOBJ* band = handle != nullptr ? EngLockSurface(handle) : nullptr;
+    return handle != nullptr ? EngLockSurface(handle) : nullptr;
+}
+
+void BM_BandLoopA4(benchmark::State& state) {
+    Device device;
+    Pdev* pdev = device.pdev;
+    SURFOBJ* band = A4Band(pdev);
     if (band == nullptr) {
         state.SkipWithError("no band surface");
         return;
@@ -109,11 +114,7 @@ BENCHMARK(BM_BandLoopA4)->Unit(benchmark::kMillisecond);
 void BM_BandLoopA4Drawn(benchmark::State& state) {
     Device device;
     Pdev* pdev = device.pdev;
-    pdev->imagePrint = 1;
-    pdev->surfaceWidth = kA4Width;
-    pdev->surfaceHeight = kA4Height;
-    HSURF handle = DrvEnableSurface(reinterpret_cast<DHPDEV>(pdev));
-    SURFOBJ* band = handle != nullptr ? EngLockSurface(handle) : nullptr;
+    SURFOBJ* band = A4Band(pdev);
     HSURF imageSurface = zelp::host::MakeTestImage();
     SURFOBJ* image = imageSurface != nullptr ? EngLockSurface(imageSurface) : nullptr;
     if (band == nullptr || image == nullptr) {

@@ -203,25 +203,26 @@ int PrintRun(const HostArgs& args) {
     SetLastError(ERROR_SUCCESS);
     const HSURF surface = enableSurface(pdev);
     SURFOBJ* so = surface != nullptr ? EngLockSurface(surface) : nullptr;
-    if (so == nullptr) {
-        const DWORD error = GetLastError();
+    auto release = [&] {
+        if (so != nullptr) {
+            EngUnlockSurface(so);
+        }
         disableSurface(pdev);
         disablePdev(pdev);
         platform::GdiDeleteDevice(hdev);
         FreeLibrary(library);
         ClosePrinter(printer);
-        return Fail("the driver makes no drawing surface: " + ErrorText(error));
-    }
+    };
     // A banding surface is drawn band by band through the driver's band hooks.
     bool banding = false;
+    if (so == nullptr) {
+        const DWORD error = GetLastError();
+        release();
+        return Fail("the driver makes no drawing surface: " + ErrorText(error));
+    }
     platform::GdiSurfaceHooks(so, &banding);
     if (banding && (hooks.startBanding == nullptr || hooks.nextBand == nullptr)) {
-        EngUnlockSurface(so);
-        disableSurface(pdev);
-        disablePdev(pdev);
-        platform::GdiDeleteDevice(hdev);
-        FreeLibrary(library);
-        ClosePrinter(printer);
+        release();
         return Fail("the driver makes a banding surface but lacks its band hooks");
     }
 
@@ -298,12 +299,7 @@ int PrintRun(const HostArgs& args) {
         }
         std::printf("job file: %s\n          %s\n", U(spool).c_str(), host.c_str());
     }
-    EngUnlockSurface(so);
-    disableSurface(pdev);
-    disablePdev(pdev);
-    platform::GdiDeleteDevice(hdev);
-    FreeLibrary(library);
-    ClosePrinter(printer);
+    release();
     return rc;
 }
 
