@@ -108,12 +108,7 @@ bool PlayPage(const DocumentHooks& hooks, const DrawFunctions& draw, bool bandin
     for (LONG bands = 0; bands <= page.height; ++bands) {
         PageTarget band = page;
         band.origin = origin;
-        const PageDrawing made = DrawTestPage(draw, band, n, pages, image);
-        if (bands == 0) {
-            drawing = made;
-        } else {
-            drawing.Merge(made);
-        }
+        drawing.Merge(DrawTestPage(draw, band, n, pages, image));
         SetLastError(ERROR_SUCCESS);
         if (!hooks.nextBand(so, &origin)) {
             why = "the driver cannot send band " + std::to_string(bands + 1) + ": " +

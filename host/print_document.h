@@ -47,8 +47,8 @@ struct PageDrawing {
     int drawn = 0;
     int asked = 0;
     std::vector<Refusal> refused;
-    // Adds the answers of the same page drawn on a further band: a drawing
-    // is made when every band made it.
+    // Adds the answers of the same page drawn on a (further) band: a
+    // drawing is made when every band made it.
     void Merge(const PageDrawing& band);
 };
 
