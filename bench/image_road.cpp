@@ -1,5 +1,7 @@
 // What images cost per byte: an A4 page at 600 dpi in image-print mode sent
-// band by band, and a 24-bit image through the image-record writer, each to
+// band by band (blank, and with the test document of zelphost print drawn
+// into every band by the engine as GDI does), and a 24-bit image through the
+// image-record writer, each to
 // an output module that copies what it gets; next to a plain memory copy of
 // the same bytes in the same run, so that the ratio of the rates is the cost
 // of the road over moving the bytes at all.
@@ -7,6 +9,7 @@
 #include "graphics/gr_image.h"
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_records.h"
+#include "host/print_document.h"
 #include "platform/gdi_engine.h"
 #include "platform/gdi_host.h"
 
@@ -70,14 +73,19 @@ std::size_t PageBytes() {
     return static_cast<std::size_t>(kA4Width) * 3 * kA4Height;
 }
 
-void BM_BandLoopA4(benchmark::State& state) {
-    Device device;
-    Pdev* pdev = device.pdev;
+// The device's banding bitmap for an A4 page in image-print mode, or null.
+SURFOBJ* A4Band(Pdev* pdev) {
     pdev->imagePrint = 1;
     pdev->surfaceWidth = kA4Width;
     pdev->surfaceHeight = kA4Height;
     HSURF handle = DrvEnableSurface(reinterpret_cast<DHPDEV>(pdev));
-    SURFOBJ* band = handle != nullptr ? EngLockSurface(handle) : nullptr;
+    return handle != nullptr ? EngLockSurface(handle) : nullptr;
+}
+
+void BM_BandLoopA4(benchmark::State& state) {
+    Device device;
+    Pdev* pdev = device.pdev;
+    SURFOBJ* band = A4Band(pdev);
     if (band == nullptr) {
         state.SkipWithError("no band surface");
         return;
@@ -99,6 +107,41 @@ void BM_BandLoopA4(benchmark::State& state) {
     DrvDisableSurface(reinterpret_cast<DHPDEV>(pdev));
 }
 BENCHMARK(BM_BandLoopA4)->Unit(benchmark::kMillisecond);
+
+// The band loop as GDI plays it for a page of the test document: every band
+// starts white, the page's calls are drawn into it at the band's origin and
+// the finished band goes out.
+void BM_BandLoopA4Drawn(benchmark::State& state) {
+    Device device;
+    Pdev* pdev = device.pdev;
+    SURFOBJ* band = A4Band(pdev);
+    HSURF imageSurface = zelp::host::MakeTestImage();
+    SURFOBJ* image = imageSurface != nullptr ? EngLockSurface(imageSurface) : nullptr;
+    if (band == nullptr || image == nullptr) {
+        state.SkipWithError("no band surface");
+        return;
+    }
+    const zelp::host::DrawFunctions draw = zelp::host::EngineDrawFunctions();
+    for (auto _ : state) {
+        POINTL origin{};
+        GrStartBands(pdev, band, &origin);
+        BOOL done = FALSE;
+        while (!done) {
+            const zelp::host::PageTarget target{band, origin, kA4Width, kA4Height, 600};
+            if (zelp::host::DrawTestPage(draw, target, 1, 1, image).refused.size() != 0 ||
+                !GrNextBand(pdev, band, &origin, &done)) {
+                state.SkipWithError("band lost");
+                break;
+            }
+        }
+        GrFlushRecords(&pdev->channel);
+        GrResetRecordBuffer(&pdev->channel);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PageBytes()));
+    EngDeleteSurface(imageSurface);
+    DrvDisableSurface(reinterpret_cast<DHPDEV>(pdev));
+}
+BENCHMARK(BM_BandLoopA4Drawn)->Unit(benchmark::kMillisecond);
 
 // The same bytes moved as the writers move them: copied once into the
 // record buffer, then handed to the output module in 4096-byte pieces.

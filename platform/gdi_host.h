@@ -18,6 +18,10 @@ ZELP_PLATFORM_API HDEV GdiCreateDevice(const DRVENABLEDATA* ped, DHPDEV dhpdev,
 ZELP_PLATFORM_API void GdiDeleteDevice(HDEV hdev);
 // The driver function of a device at a DRVFN index, or null.
 ZELP_PLATFORM_API PFN GdiDeviceHook(HDEV hdev, ULONG index);
+// The drawing functions (HOOK_ flags) a surface's driver hooked when it
+// associated the surface, and whether it marked the surface as a banding
+// bitmap; 0 and false for a surface the engine did not give out.
+ZELP_PLATFORM_API FLONG GdiSurfaceHooks(const SURFOBJ* pso, bool* banding = nullptr);
 
 // Colour translation from the colours of one palette to another (indexed
 // targets take the closest entry).  Null palettes or palettes that are the

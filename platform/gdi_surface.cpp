@@ -99,6 +99,13 @@ PFN GdiDeviceHook(HDEV hdev, ULONG index) {
     return (d != nullptr && index <= INDEX_LAST) ? d->hooks[index] : nullptr;
 }
 
+FLONG GdiSurfaceHooks(const SURFOBJ* pso, bool* banding) {
+    const Surface* s = SurfaceOf(pso);
+    if (banding != nullptr)
+        *banding = s != nullptr && s->banding;
+    return s != nullptr ? s->hooks : 0;
+}
+
 } // namespace zelp::platform
 
 extern "C" {

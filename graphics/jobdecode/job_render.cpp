@@ -208,6 +208,7 @@ struct Painter {
     std::uint32_t penWidth = 0; // pixels; 0 and 1 are cosmetic
     std::uint32_t dashMask = 0xFFFFFFFFu;
     std::uint32_t styleUnit = 1;
+    std::uint32_t styleOffset = 0; // the style unit a figure's dashing starts at
     struct GlyphBits {
         std::uint32_t cx = 0, cy = 0;
         std::vector<std::uint8_t> rows; // 1 bit a pixel, rows padded to bytes
@@ -363,8 +364,9 @@ struct Painter {
         }
     }
 
-    // The dashes of the figures by the pen's mask: bit i is the i-th of 32
-    // style units, each styleUnit pixels long, starting at bit 0.
+    // The dashes of the figures by the pen's mask: the first of 32 style
+    // units, each styleUnit pixels long, is the most significant bit; every
+    // figure starts at the line-style offset.
     std::vector<Figure> Dashed(const std::vector<Figure>& figures) const {
         if (dashMask == 0xFFFFFFFFu) {
             return figures;
@@ -377,7 +379,7 @@ struct Painter {
         std::size_t points = 0;
         std::uint64_t work = 0;
         for (const Figure& f : figures) {
-            std::uint64_t index = 0; // the style unit, and what is left of it
+            std::uint64_t index = styleOffset; // the style unit, and what is left of it
             double left = unit;
             bool on = false;
             for (std::size_t i = 0; i + 1 < f.size() && points < kMaxPathPoints; ++i) {
@@ -386,7 +388,7 @@ struct Painter {
                 double done = 0;
                 // Each turn ends the segment or a whole style unit.
                 while (done < len && points < kMaxPathPoints && ++work < kMaxScanWork) {
-                    const bool bit = ((dashMask >> (index % 32)) & 1) != 0;
+                    const bool bit = ((dashMask >> (31 - index % 32)) & 1) != 0;
                     const double step = std::min(len - done, left);
                     if (bit) {
                         if (!on) {
@@ -671,6 +673,9 @@ struct Painter {
             styleUnit = r[1];
             penWidth = U16(r + 2);
             dashMask = U32(r + 4);
+            break;
+        case kRecLineStyle:
+            styleOffset = r[1] % 32u;
             break;
         case kRecCachedGlyph:
         case kRecUncachedGlyph:

@@ -20,3 +20,6 @@ target_compile_definitions(zelp_graphics_filter_refusing PRIVATE ZLFILTER_REFUSE
 # The colour-transform tests make their ICC profiles with Little CMS.
 pkg_check_modules(ZELP_TEST_LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 target_link_libraries(zelp_graphics_tests PRIVATE PkgConfig::ZELP_TEST_LCMS2)
+# The printed test document is compared with the engine's own drawing of
+# the same calls, made by the host's drawing of the document.
+target_sources(zelp_graphics_tests PRIVATE ${PROJECT_SOURCE_DIR}/host/print_document.cpp)

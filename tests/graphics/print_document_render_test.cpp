@@ -1,10 +1,23 @@
 // The built-in test document of zelphost print, printed on the sample
-// printer as vector records (text as downloaded glyphs, so that the page
-// picture draws it), its spool file drawn back into a raster, and the
-// document's known drawings looked for where the document puts them.
-// Tolerance: each spot is the mean grey of a block of 16 x 16 pixels, black
-// below 40, white above 245, grey within 40 of 0x80.
+// printer in vector mode (text as downloaded glyphs, so that the page
+// picture draws it) and in image-print mode (drawn band by band into the
+// driver's banding bitmap), its spool file drawn back into a raster, and
+// the picture compared with the engine's own drawing of the same calls on
+// a page-size bitmap.
+// Tolerances: for the spot checks, each spot is the mean grey of a block of
+// 16 x 16 pixels, black below 40, white above 245, grey within 40 of 0x80.
+// For the whole page, the grey levels of both pictures are blurred into
+// means of 4 x 4 pixel blocks; a block differs when no block of the other
+// picture within one block of it (a dilation) is within 48 grey levels of
+// it.  At most 1% of the blocks inked in either picture may differ over the
+// page, and at most 25% in any tile of a quarter inch with 16 inked blocks
+// or more (glyph edges, the tips of the star and wide joins are rasterized
+// apart by the two).
+#include "graphics/jobdecode/job_decode.h"
 #include "graphics/jobdecode/job_render.h"
+#include "host/print_document.h"
+#include "platform/gdi_engine.h"
+#include "platform/gdi_host.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
@@ -13,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -60,6 +74,106 @@ int GreyAt(const JobRaster& raster, unsigned x, unsigned y) {
     return (m.r + m.g + m.b) / 3;
 }
 
+// A picture's grey levels (the sample printer is a monochrome machine,
+// which sends 24-bit pictures as grey), blurred into the means of blocks of
+// 4 x 4 pixels.
+struct Blurred {
+    static constexpr unsigned kSide = 4;
+    unsigned width = 0, height = 0; // in blocks
+    std::vector<std::uint8_t> grey;
+
+    // rgbAt(x, y) gives the red, green and blue of a pixel.
+    template <class RgbAt> Blurred(unsigned pixelsWide, unsigned pixelsHigh, RgbAt rgbAt) {
+        width = (pixelsWide + kSide - 1) / kSide;
+        height = (pixelsHigh + kSide - 1) / kSide;
+        std::vector<unsigned> sum(static_cast<std::size_t>(width) * height);
+        std::vector<unsigned> count(sum.size());
+        for (unsigned y = 0; y < pixelsHigh; ++y) {
+            for (unsigned x = 0; x < pixelsWide; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y / kSide) * width + x / kSide;
+                const std::uint8_t* p = rgbAt(x, y);
+                sum[at] += (306u * p[0] + 601u * p[1] + 117u * p[2]) >> 10;
+                ++count[at];
+            }
+        }
+        grey.resize(sum.size());
+        for (std::size_t i = 0; i < sum.size(); ++i) {
+            grey[i] = static_cast<std::uint8_t>(sum[i] / count[i]);
+        }
+    }
+    int At(unsigned x, unsigned y) const { return grey[static_cast<std::size_t>(y) * width + x]; }
+    bool Inked(unsigned x, unsigned y) const { return At(x, y) < 240; }
+    // Whether the block of this picture at (x, y) or one next to it is
+    // within tolerance of a grey level.
+    bool Near(int level, unsigned x, unsigned y) const {
+        for (unsigned j = y > 0 ? y - 1 : 0; j <= y + 1 && j < height; ++j) {
+            for (unsigned i = x > 0 ? x - 1 : 0; i <= x + 1 && i < width; ++i) {
+                if (std::abs(level - At(i, j)) <= 48) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+// Blocks inked in either picture and those of them that differ, over the
+// page and in the worst tile of a quarter inch.
+struct Difference {
+    std::size_t inked = 0;
+    std::size_t differing = 0;
+    double worstTile = 0;            // share of the inked blocks of a tile that differ
+    unsigned worstX = 0, worstY = 0; // its top left corner, in pixels
+    double Share() const { return inked == 0 ? 1.0 : static_cast<double>(differing) / inked; }
+};
+
+Difference Compare(const Blurred& a, const Blurred& b, unsigned dpi) {
+    Difference d;
+    const unsigned tile = std::max(1u, dpi / 4 / Blurred::kSide);
+    for (unsigned ty = 0; ty < a.height && ty < b.height; ty += tile) {
+        for (unsigned tx = 0; tx < a.width && tx < b.width; tx += tile) {
+            std::size_t inked = 0, differing = 0;
+            for (unsigned y = ty; y < ty + tile && y < a.height && y < b.height; ++y) {
+                for (unsigned x = tx; x < tx + tile && x < a.width && x < b.width; ++x) {
+                    if (!a.Inked(x, y) && !b.Inked(x, y)) {
+                        continue;
+                    }
+                    ++inked;
+                    differing += b.Near(a.At(x, y), x, y) && a.Near(b.At(x, y), x, y) ? 0 : 1;
+                }
+            }
+            d.inked += inked;
+            d.differing += differing;
+            // Tiles with a few inked blocks only (a line's end) are left to
+            // the page's share.
+            const double share = inked < 16 ? 0 : static_cast<double>(differing) / inked;
+            if (share > d.worstTile) {
+                d.worstTile = share;
+                d.worstX = tx * Blurred::kSide;
+                d.worstY = ty * Blurred::kSide;
+            }
+        }
+    }
+    return d;
+}
+
+// The number after the text before in a program's output, 0 when absent.
+unsigned NumberAfter(const std::string& out, const std::string& before) {
+    const std::size_t at = out.find(before);
+    return at == std::string::npos
+               ? 0
+               : static_cast<unsigned>(std::strtoul(out.c_str() + at + before.size(), nullptr, 10));
+}
+
+// The printed page: the host's output, the page's size, the device's style
+// steps of cosmetic lines and the spool file.
+struct Printed {
+    std::string out;
+    unsigned width = 0, height = 0, dpi = 0;
+    GDIINFO gi{};
+    std::vector<std::uint8_t> job;
+};
+
 class PrintDocumentRenderTest : public MachineTest {
   protected:
     void SetUp() override {
@@ -69,35 +183,90 @@ class PrintDocumentRenderTest : public MachineTest {
         ASSERT_EQ(add.status, 0) << add.both();
     }
 
-    // Prints the document with one item set, and draws page 1 of job id.
-    JobRaster PrintAndRender(const std::string& set, int id, unsigned* dpi) {
+    // Prints the document with one item set as job number id.
+    Printed Print(const std::string& set, int id) {
+        Printed p;
         const HostResult r = RunHost({"print", kPrinter, "--set", set});
         EXPECT_EQ(r.status, 0) << r.both();
         EXPECT_NE(r.out.find("16 of 16 drawings made\n"), std::string::npos) << r.out;
-        const std::size_t at = r.out.find(" dpi\n");
+        p.out = r.out;
+        p.width = NumberAfter(r.out, " page, ");
+        p.height = NumberAfter(r.out, std::to_string(p.width) + " x ");
+        p.dpi = NumberAfter(r.out, " pixels at ");
+        // The style steps the device gives GDI ("style steps X Y / DEN").
+        const HostResult gdi = RunHost({"gdi", kPrinter, "--set", set});
+        EXPECT_EQ(gdi.status, 0) << gdi.both();
+        const std::size_t at = gdi.out.find("style steps");
+        EXPECT_NE(at, std::string::npos) << gdi.out;
         if (at != std::string::npos) {
-            const std::size_t start = r.out.rfind(' ', at - 1);
-            *dpi = static_cast<unsigned>(std::strtoul(r.out.c_str() + start + 1, nullptr, 10));
+            EXPECT_EQ(std::sscanf(gdi.out.c_str() + at, "style steps %d %d / %d", &p.gi.xStyleStep,
+                                  &p.gi.yStyleStep, &p.gi.denStyleStep),
+                      3);
         }
         char name[64];
         std::snprintf(name, sizeof name, "C:\\Windows\\System32\\spool\\PRINTERS\\%05d.SPL", id);
         const std::string path = name;
         std::ifstream in(machine.Host(std::u16string(path.begin(), path.end())), std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                              std::istreambuf_iterator<char>()};
+        p.job.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return p;
+    }
+
+    static JobRaster Render(const Printed& p) {
         JobRaster raster;
         std::string why;
-        EXPECT_TRUE(zelp::jobdecode::JobRenderPage(bytes.data(), bytes.size(), 1, &raster, &why))
-            << set << ": " << why;
+        EXPECT_TRUE(zelp::jobdecode::JobRenderPage(p.job.data(), p.job.size(), 1, &raster, &why))
+            << why;
         return raster;
     }
 };
 
-TEST_F(PrintDocumentRenderTest, VectorPageShowsTheDocumentsDrawings) {
-    unsigned dpi = 0;
-    const JobRaster page = PrintAndRender("zdmHiddenFunc26=1", 1, &dpi);
-    ASSERT_FALSE(page.rgb.empty());
-    ASSERT_GE(dpi, 100u);
+// The engine's own drawing of the page's calls on a white page-size bitmap
+// of the device (for its style steps), blurred.
+Blurred EngineDrawing(const Printed& p) {
+    HBITMAP bitmap = EngCreateBitmap(SIZEL{static_cast<LONG>(p.width), static_cast<LONG>(p.height)},
+                                     0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+    const DRVENABLEDATA none{DDI_DRIVER_VERSION_NT5_01, 0, nullptr};
+    HDEV device = zelp::platform::GdiCreateDevice(&none, nullptr, &p.gi);
+    EXPECT_TRUE(EngAssociateSurface(reinterpret_cast<HSURF>(bitmap), device, 0));
+    SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+    EXPECT_NE(so, nullptr);
+    if (so == nullptr) {
+        zelp::platform::GdiDeleteDevice(device);
+        return Blurred(0, 0,
+                       [](unsigned, unsigned) { return static_cast<std::uint8_t*>(nullptr); });
+    }
+    std::memset(so->pvBits, 0xFF, so->cjBits);
+    HSURF imageSurface = zelp::host::MakeTestImage();
+    SURFOBJ* image = EngLockSurface(imageSurface);
+    const zelp::host::PageTarget page{so, POINTL{0, 0}, static_cast<LONG>(p.width),
+                                      static_cast<LONG>(p.height), static_cast<LONG>(p.dpi)};
+    const zelp::host::PageDrawing made =
+        zelp::host::DrawTestPage(zelp::host::EngineDrawFunctions(), page, 1, 1, image);
+    EXPECT_EQ(made.drawn, made.asked);
+    EngDeleteSurface(imageSurface);
+    // Engine bitmaps of 24 bits keep blue, green and red.
+    std::uint8_t pixel[3];
+    Blurred blurred(p.width, p.height, [&](unsigned x, unsigned y) {
+        const BYTE* bgr = static_cast<const BYTE*>(so->pvScan0) + y * so->lDelta + x * 3;
+        pixel[0] = bgr[2];
+        pixel[1] = bgr[1];
+        pixel[2] = bgr[0];
+        return pixel;
+    });
+    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+    zelp::platform::GdiDeleteDevice(device);
+    return blurred;
+}
+
+Blurred Blur(const JobRaster& raster) {
+    return Blurred(raster.width, raster.height, [&](unsigned x, unsigned y) {
+        return raster.rgb.data() + (static_cast<std::size_t>(y) * raster.width + x) * 3;
+    });
+}
+
+// The document's known drawings where it puts them (tenths of an inch).
+void ExpectTheDocumentsDrawings(const JobRaster& page, unsigned dpi, const std::string& mode) {
+    SCOPED_TRACE(mode);
     std::size_t inked = 0;
     for (unsigned y = 0; y < page.height; y += kBlock) {
         for (unsigned x = 0; x < page.width; x += kBlock) {
@@ -106,7 +275,6 @@ TEST_F(PrintDocumentRenderTest, VectorPageShowsTheDocumentsDrawings) {
         }
     }
     EXPECT_GT(inked, 200u);
-    // Spot checks at the document's drawings (tenths of an inch).
     const unsigned u = dpi / 10;
     // The black box, the grey band, and the margin outside the frame.
     EXPECT_LT(GreyAt(page, 11 * u, 45 * u), 40);
@@ -124,12 +292,69 @@ TEST_F(PrintDocumentRenderTest, VectorPageShowsTheDocumentsDrawings) {
     // The image is inked, the space right of it is not.
     EXPECT_LT(GreyAt(page, 7 * u + 32, 64 * u + 32), 240);
     EXPECT_GT(GreyAt(page, 7 * u + 96, 64 * u + 32), 245);
-    // The heading's first letters, drawn from glyphs, are inked in their line.
+    // The heading's first letters are inked in their line.
     int darkest = 255;
     for (unsigned x = 7 * u; x < 12 * u; x += kBlock) {
         darkest = std::min(darkest, GreyAt(page, x, 10 * u - u / 2));
     }
     EXPECT_LT(darkest, 200);
+    // The bottom line of the frame, half an inch above the page's foot.
+    const unsigned foot = page.height - dpi / 2;
+    unsigned black = 0;
+    for (unsigned x = page.width / 4; x < page.width * 3 / 4; ++x) {
+        black += page.rgb[(static_cast<std::size_t>(foot) * page.width + x) * 3] < 64 ? 1 : 0;
+    }
+    EXPECT_GT(black, page.width / 2 - 8);
+}
+
+void ExpectAlike(const Difference& d) {
+    EXPECT_GT(d.inked, 1000u);
+    EXPECT_LE(d.Share(), 0.01) << d.differing << " of " << d.inked << " inked blocks differ";
+    EXPECT_LE(d.worstTile, 0.25) << "the tile at (" << d.worstX << ", " << d.worstY << ")";
+}
+
+TEST_F(PrintDocumentRenderTest, VectorPageMatchesTheEngine) {
+    const Printed printed = Print("zdmHiddenFunc26=1", 1);
+    ASSERT_GE(printed.dpi, 100u);
+    ASSERT_GT(printed.width, 0u);
+    ASSERT_GT(printed.height, 0u);
+    const JobRaster page = Render(printed);
+    ASSERT_EQ(page.width, printed.width);
+    ASSERT_EQ(page.height, printed.height);
+    ExpectTheDocumentsDrawings(page, printed.dpi, "vector");
+    // The printer draws the dashes of cosmetic lines in the unit of the pen
+    // records (resolution / 50 pixels a style element), half the style step
+    // the device gives GDI; the engine draws them in that unit here.
+    Printed asRecorded = printed;
+    asRecorded.gi.xStyleStep = asRecorded.gi.yStyleStep = 1;
+    asRecorded.gi.denStyleStep = static_cast<LONG>(printed.dpi / 50);
+    ExpectAlike(Compare(Blur(page), EngineDrawing(asRecorded), printed.dpi));
+}
+
+TEST_F(PrintDocumentRenderTest, ImagePrintPageCarriesEveryBandAndMatchesTheEngine) {
+    const Printed printed = Print("zdmImagePrint=1", 1);
+    ASSERT_GE(printed.dpi, 100u);
+    ASSERT_GT(printed.height, 0u);
+    // Every band of the page is sent as one image.
+    const unsigned rows = NumberAfter(printed.out, "pages drawn in bands of ");
+    ASSERT_GT(rows, 0u) << printed.out;
+    const unsigned bands = (printed.height + rows - 1) / rows;
+    EXPECT_GT(bands, 1u);
+    EXPECT_NE(printed.out.find("page 1 of 1 sent in " + std::to_string(bands) + " bands: "),
+              std::string::npos)
+        << printed.out;
+    const auto listing = zelp::jobdecode::JobDecodeStream(printed.job.data(), printed.job.size());
+    ASSERT_TRUE(listing.ok) << listing.fault;
+    unsigned images = 0;
+    for (const auto& item : listing.items) {
+        images += item.kind == zelp::jobdecode::JobItemKind::Record && item.code == 32 ? 1 : 0;
+    }
+    EXPECT_EQ(images, bands);
+    const JobRaster page = Render(printed);
+    ASSERT_EQ(page.width, printed.width);
+    ASSERT_EQ(page.height, printed.height);
+    ExpectTheDocumentsDrawings(page, printed.dpi, "image print");
+    ExpectAlike(Compare(Blur(page), EngineDrawing(printed), printed.dpi));
 }
 
 } // namespace

@@ -293,7 +293,8 @@ TEST_F(RenderTest, PathsAndGlyphTextMatchTheEngine) {
 }
 
 // Records the hooks seldom write, made by hand: a clip to a path, a dashed
-// one-pixel pen and an uncached glyph of raw rows.
+// one-pixel pen (its first dash in the mask's top bits) with and without a
+// line-style offset, and an uncached glyph of raw rows.
 TEST_F(RenderTest, PathClipDashesAndUncachedGlyphs) {
     constexpr LONG kSide = 40;
     ASSERT_NE(GrWritePageStartRecord(channel, kSide, kSide, 600, 600), nullptr);
@@ -306,12 +307,20 @@ TEST_F(RenderTest, PathClipDashesAndUncachedGlyphs) {
     const RECTL page{0, 0, kSide, kSide};
     ASSERT_NE(GrWriteRectRecord(channel, &page, &page, kRectFilled), nullptr);
     ASSERT_NE(GrWriteClipResetRecord(channel), nullptr);
-    ASSERT_NE(GrWritePenRecord(channel, 1, 0x0000FFFF, 1), nullptr); // 16 on, 16 off
+    ASSERT_NE(GrWritePenRecord(channel, 1, 0xFFFF0000, 1), nullptr); // 16 on, 16 off
     PATHOBJ* line = EngCreatePath();
     PATHOBJ_bMoveTo(line, Fix(0, 38.5));
     POINTFIX end[] = {Fix(40, 38.5)};
     PATHOBJ_bPolyLineTo(line, end, 1);
     ASSERT_NE(GrWritePathRecord(pdev, line, kPathStroke), nullptr);
+    // The same dashes started half their length on: a gap first.
+    ASSERT_NE(GrWriteLineStyleRecord(channel, 16), nullptr);
+    PATHOBJ* shifted = EngCreatePath();
+    PATHOBJ_bMoveTo(shifted, Fix(0, 36.5));
+    POINTFIX shiftedEnd[] = {Fix(40, 36.5)};
+    PATHOBJ_bPolyLineTo(shifted, shiftedEnd, 1);
+    ASSERT_NE(GrWritePathRecord(pdev, shifted, kPathStroke), nullptr);
+    EngDeletePath(shifted);
     const BYTE rows[4] = {0xF0, 0x0F, 0, 0};
     const RECTL box{30, 20, 38, 22};
     ASSERT_NE(
@@ -330,7 +339,9 @@ TEST_F(RenderTest, PathClipDashesAndUncachedGlyphs) {
     EXPECT_TRUE(black(3, 38));   // the first dash
     EXPECT_FALSE(black(20, 38)); // the gap
     EXPECT_TRUE(black(35, 38));  // the second dash
-    EXPECT_TRUE(black(30, 20));  // the glyph's rows: 0xF0, then 0x0F
+    EXPECT_FALSE(black(3, 36));  // the shifted dashes: the gap first
+    EXPECT_TRUE(black(20, 36));
+    EXPECT_TRUE(black(30, 20)); // the glyph's rows: 0xF0, then 0x0F
     EXPECT_FALSE(black(34, 20));
     EXPECT_FALSE(black(30, 21));
     EXPECT_TRUE(black(37, 21));

@@ -580,6 +580,29 @@ TEST(GdiDevice, DeviceSurfaceHandsDrawingToTheDriver) {
     GdiDeleteDevice(hdev);
 }
 
+// GDI asks which functions a surface's driver hooked, and whether the driver
+// made it a banding bitmap.
+TEST(GdiDevice, SurfaceHooksAndBandingAreKnownToGdi) {
+    DRVENABLEDATA ded{DDI_DRIVER_VERSION_NT5_01, 0, nullptr};
+    HDEV hdev = GdiCreateDevice(&ded, nullptr);
+    HBITMAP band = EngCreateBitmap({64, 8}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+    SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(band));
+    bool banding = true;
+    EXPECT_EQ(GdiSurfaceHooks(so, &banding), 0u);
+    EXPECT_FALSE(banding);
+    ASSERT_TRUE(EngAssociateSurface(reinterpret_cast<HSURF>(band), hdev,
+                                    HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT));
+    ASSERT_TRUE(EngMarkBandingSurface(reinterpret_cast<HSURF>(band)));
+    EXPECT_EQ(GdiSurfaceHooks(so, &banding), 0xBu);
+    EXPECT_TRUE(banding);
+    SURFOBJ stray{};
+    EXPECT_EQ(GdiSurfaceHooks(&stray, &banding), 0u);
+    EXPECT_FALSE(banding);
+    EXPECT_EQ(GdiSurfaceHooks(nullptr), 0u);
+    EXPECT_TRUE(EngDeleteSurface(reinterpret_cast<HSURF>(band)));
+    GdiDeleteDevice(hdev);
+}
+
 } // namespace
 
 namespace {
