@@ -199,8 +199,8 @@ bool PlayPlatform(PageSession& s, const PageScriptStep& step,
 }
 
 // The user picks VALUE in control ID, as the control's kind writes it.
-bool PlaySet(PageSession& s, const PageScriptStep& step,
-             const std::vector<PageScriptStep>& answers, std::string& why) {
+bool PlaySet(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>& answers,
+             std::string& why) {
     ControlRecord* control = ControlArg(s, step.args[0], why);
     long long value = 0;
     if (control == nullptr)
@@ -340,15 +340,14 @@ const std::vector<PageScriptAction>& PageScriptActions() {
     return kActions;
 }
 
-bool ParsePageScript(std::string_view text, std::vector<PageScriptStep>& steps,
-                     std::string* why) {
+bool ParsePageScript(std::string_view text, std::vector<PageScriptStep>& steps, std::string* why) {
     steps.clear();
     int number = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
-        std::string_view line =
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() + 1 : end + 1;
         ++number;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
@@ -388,7 +387,8 @@ bool ParsePageScript(std::string_view text, std::vector<PageScriptStep>& steps,
     // Answers follow an action.
     if (!steps.empty() && steps.front().verb == "answer") {
         if (why != nullptr)
-            *why = "line " + std::to_string(steps.front().line) + ": an answer needs an action before it";
+            *why = "line " + std::to_string(steps.front().line) +
+                   ": an answer needs an action before it";
         return false;
     }
     return true;
@@ -403,8 +403,8 @@ PageSession::PageSession(SettingContext* ctx, PageRecord* page) : ctx_(ctx), pag
     if ((page->flags & kSheetPageFlags) != 0) {
         frame_ = CreateWindowExW(0, u"Static", CfgGetPrinterName(ctx), WS_POPUP | WS_VISIBLE, 0, 0,
                                  520, 480, nullptr, nullptr, nullptr, nullptr);
-        CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 270, 445,
-                        75, 23, frame_, reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+        CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 270, 445, 75,
+                        23, frame_, reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
         CreateWindowExW(0, u"BUTTON", u"Cancel", WS_CHILD | WS_VISIBLE, 350, 445, 75, 23, frame_,
                         reinterpret_cast<HMENU>(IDCANCEL), nullptr, nullptr);
         auto* psp = reinterpret_cast<PROPSHEETPAGEW*>(sheetPage_);
@@ -541,8 +541,9 @@ std::string PageSession::CheckAgreement() const {
             return id + " is shown but its window is not visible";
         if (control.controlId != 2164 &&
             UiIsControlDisabled(control.state) == (IsWindowEnabled(control.hwnd) != 0))
-            return id + (UiIsControlDisabled(control.state) ? " is greyed but its window is enabled"
-                                                           : " is enabled but its window is greyed");
+            return id + (UiIsControlDisabled(control.state)
+                             ? " is greyed but its window is enabled"
+                             : " is enabled but its window is greyed");
     }
     return {};
 }

@@ -36,8 +36,7 @@ const std::vector<PageScriptAction>& PageScriptActions();
 
 // The script's steps, each "answer" line kept with the step before it;
 // false with "line N: reason" on the first bad line.
-bool ParsePageScript(std::string_view text, std::vector<PageScriptStep>& steps,
-                     std::string* why);
+bool ParsePageScript(std::string_view text, std::vector<PageScriptStep>& steps, std::string* why);
 
 class PageSession {
   public:

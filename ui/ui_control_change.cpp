@@ -63,7 +63,7 @@ DWORD EvaluateAlerts(SettingContext* ctx, const ItemNode* node) {
     if (ctx->work->applyInProgress == 0) {
         return DscGetItemAlertMessage(node, ctx);
     }
-    void* snapshot = FmSnapshotItemTable(ctx);
+    ItemTableSnapshot* snapshot = FmSnapshotItemTable(ctx);
     const DWORD message = DscGetItemAlertMessage(node, ctx);
     FmRestoreItemTable(ctx, snapshot);
     return message;

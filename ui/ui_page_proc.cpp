@@ -165,7 +165,8 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
     }
     if (command == kUiOverwritePreset) {
         StgGetControlText(ctx, kControlPresetName, work->workText);
-        const INT current = static_cast<INT>(StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption);
+        const INT current =
+            static_cast<INT>(StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption);
         INT refusal = 0;
         if (work->workText[0] == 0) {
             refusal = kMessageEmptyName;
@@ -211,8 +212,8 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
         FmAppendPreset(ctx, work->workText, name, comment);
         StgSetItemOption(ctx, kItemPresetNo, CfgGetPresetCount(ctx) + kFirstPresetOption - 1);
     } else {
-        CfgAssignPresetFileName(ctx,
-                                static_cast<INT>(StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption));
+        CfgAssignPresetFileName(
+            ctx, static_cast<INT>(StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption));
     }
     const INT n = static_cast<INT>(StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption);
     if (n > 0 && n < kUiStoredPresetLimit) {
@@ -279,8 +280,8 @@ bool HasExtension(const WCHAR* path, const char16_t* extension) {
 }
 
 bool FileReadable(const WCHAR* path) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -290,8 +291,8 @@ bool FileReadable(const WCHAR* path) {
 
 // A bitmap file: the header's size field at offset 14 reads 40.
 bool BitmapFileUsable(const WCHAR* path) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -428,13 +429,13 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
         break;
     }
     for (ControlRecord& control : Controls(page)) {
-        if (control.hwnd == nullptr || UiOnControlCommand(ctx, page, &control, wParam, lParam) == 0) {
+        if (control.hwnd == nullptr ||
+            UiOnControlCommand(ctx, page, &control, wParam, lParam) == 0) {
             continue;
         }
         ControlRecord* list = FindControl(ctx, page, kControlPresetList);
         const LONG_PTR n = StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption;
-        if (page->pageId == kPagePreset && list != nullptr && n >= 0 &&
-            n < kUiStoredPresetLimit) {
+        if (page->pageId == kPagePreset && list != nullptr && n >= 0 && n < kUiStoredPresetLimit) {
             // The trays, media, output and colour stay as the user has them.
             const LONG_PTR source = StgGetItem(ctx, kItemDefaultSource);
             const LONG_PTR media = StgGetItem(ctx, kItemMediaType);
@@ -476,7 +477,8 @@ void Commit(SettingContext* ctx, PageRecord* page, HWND window) {
     if (document && level2) {
         FmRunModuleActions(ctx, kActionDocumentApply);
     }
-    const bool locksChanged = device && level2 && StgIsLockInfoOn(ctx) == 0 && work->lockChanged != 0;
+    const bool locksChanged =
+        device && level2 && StgIsLockInfoOn(ctx) == 0 && work->lockChanged != 0;
     if (locksChanged) {
         SettleTrayLock(ctx);
     }
@@ -601,7 +603,8 @@ void InitialisePage(SettingContext* ctx, PageRecord* page, HWND window) {
     EnableWindow(window, FALSE);
     if (CfgIsVistaOrLater() != 0) {
         SetWindowLongPtrW(window, GWL_EXSTYLE,
-                          GetWindowLongPtrW(window, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CONTEXTHELP));
+                          GetWindowLongPtrW(window, GWL_EXSTYLE) &
+                              ~static_cast<LONG_PTR>(WS_EX_CONTEXTHELP));
     }
     GetWindowTextW(window, work->workText, kTextBufferChars);
     if (work->workText[0] == 0) {
@@ -633,7 +636,8 @@ void MouseMessage(SettingContext* ctx, PageRecord* page, HWND window, UINT messa
     }
     if (control != nullptr &&
         (UiOnControlMessage(ctx, page, control, message, wParam, lParam) == 1 ||
-         (ctx->work->tooltipWindow != nullptr && ctx->work->tooltipControlId == control->controlId))) {
+         (ctx->work->tooltipWindow != nullptr &&
+          ctx->work->tooltipControlId == control->controlId))) {
         return;
     }
     if (message == WM_MOUSEMOVE) {
@@ -667,10 +671,10 @@ void DressSheetButtons(SettingContext* ctx, HWND page) {
     if ((word & kUiChangeNewPreset) != 0 && (word & kUiChangeOverwritePreset) != 0) {
         UiLoadString(ctx, kCaptionNewPreset, caption, kTextBufferChars, TRUE);
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_STYLE)) & ~BS_DEFPUSHBUTTON;
-        HWND second = CreateWindowExW(static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_EXSTYLE)),
-                                      u"BUTTON", caption, style, x, y, width, height, sheet,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kUiSaveNewPreset)),
-                                      nullptr, nullptr);
+        HWND second = CreateWindowExW(
+            static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_EXSTYLE)), u"BUTTON", caption, style, x, y,
+            width, height, sheet, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kUiSaveNewPreset)),
+            nullptr, nullptr);
         if (second != nullptr) {
             SetWindowLongPtrW(second, GWLP_WNDPROC, GetWindowLongPtrW(ok, GWLP_WNDPROC));
             SetWindowLongPtrW(second, GWLP_USERDATA, GetWindowLongPtrW(ok, GWLP_USERDATA));
@@ -773,7 +777,8 @@ INT_PTR UiPropertyPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return UiPageDialogProc(window, message, wParam, lParam);
     }
     const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
-    auto* ctx = sheetPage != nullptr ? reinterpret_cast<SettingContext*>(sheetPage->lParam) : nullptr;
+    auto* ctx =
+        sheetPage != nullptr ? reinterpret_cast<SettingContext*>(sheetPage->lParam) : nullptr;
     if (ctx != nullptr && ctx->work != nullptr) {
         ctx->pageId = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(sheetPage->pszTemplate));
         DressSheetButtons(ctx, window);

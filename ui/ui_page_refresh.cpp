@@ -218,8 +218,8 @@ void CreateIcon(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     }
     SetWindowPos(icon, control->hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowLongPtrW(icon, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
-    const LONG_PTR kept = SetWindowLongPtrW(icon, GWLP_WNDPROC,
-                                            reinterpret_cast<LONG_PTR>(UiInfoIconWndProc));
+    const LONG_PTR kept =
+        SetWindowLongPtrW(icon, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UiInfoIconWndProc));
     SetPropW(icon, u"UiKeptProc", reinterpret_cast<HANDLE>(kept));
 }
 
@@ -289,10 +289,9 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
 
     std::uint16_t state = control->state;
     if (control->ruleNode != nullptr) {
-        const DWORD hidden =
-            StgIsControlConstrained(ctx, control->ruleNode, control->controlId);
-        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) |
-                                           std::min<DWORD>(hidden, 3));
+        const DWORD hidden = StgIsControlConstrained(ctx, control->ruleNode, control->controlId);
+        state =
+            static_cast<std::uint16_t>((state & ~kControlHiddenMask) | std::min<DWORD>(hidden, 3));
     }
     if (control->controlId == kControlCancel && page->pageId == kPageOptions &&
         ctx->work->batchOptionDialog == 1) {

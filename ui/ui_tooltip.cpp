@@ -54,9 +54,8 @@ SIZE MeasureLines(HDC dc, std::u16string_view text, char16_t separator, LONG lin
     std::size_t start = 0;
     while (true) {
         std::size_t end = text.find(separator, start);
-        std::u16string_view line =
-            text.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos
-                                                                 : end - start);
+        std::u16string_view line = text.substr(
+            start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
         while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) {
             line.remove_suffix(1);
         }
@@ -133,7 +132,7 @@ bool BuildText(SettingContext* ctx, ControlRecord* control, HWND page, INT& x, I
         size = MeasureLines(dc, text, u'\n', metrics.tmHeight);
     } else if (IsDropDown(control->kind) && index >= 0) {
         const LRESULT data = SendMessageW(control->hwnd, CB_GETITEMDATA, index, 0);
-        const WORD id = data == CB_ERR ? 0 : FmGetControlOptionTextId(control, data);
+        const WORD id = data == CB_ERR ? 0 : FmGetControlOptionTextId(control, static_cast<WORD>(data));
         if (id != 0) {
             UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
         } else {
@@ -256,9 +255,9 @@ void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x
     POINT p{x, y};
     ClientToScreen(page, &p);
     p = UiPlaceTooltip(UiTooltipArea(), p, size.cx, size.cy);
-    HWND tip = CreateWindowExW(0, u"STATIC", work->workText, WS_POPUP | WS_BORDER, p.x, p.y,
-                               size.cx + kPadX, size.cy + kPadY, page, nullptr, ctx->resourceDll,
-                               nullptr);
+    HWND tip =
+        CreateWindowExW(0, u"STATIC", work->workText, WS_POPUP | WS_BORDER, p.x, p.y,
+                        size.cx + kPadX, size.cy + kPadY, page, nullptr, ctx->resourceDll, nullptr);
     if (tip == nullptr) {
         return;
     }
@@ -362,11 +361,10 @@ void UiOnPageHelpMessage(SettingContext* ctx, PageRecord* page, HWND window, UIN
     // A control flagged so takes no pop-up help from a right click.
     HWND clicked = reinterpret_cast<HWND>(wParam);
     std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
-    ControlRecord* control =
-        clicked != window
-            ? StgFindControlByWindow(pages, page, clicked)
-            : UiFindControlAtPoint(page, static_cast<SHORT>(LOWORD(lParam)),
-                                   static_cast<SHORT>(HIWORD(lParam)));
+    ControlRecord* control = clicked != window
+                                 ? StgFindControlByWindow(pages, page, clicked)
+                                 : UiFindControlAtPoint(page, static_cast<SHORT>(LOWORD(lParam)),
+                                                        static_cast<SHORT>(HIWORD(lParam)));
     if (clicked != window && control == nullptr) {
         UiShowHelp(window, clicked, message);
         return;

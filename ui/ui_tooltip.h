@@ -13,8 +13,7 @@ constexpr UINT kUiTooltipDelay = 1000;
 // Builds the tooltip of the control at a point in page client coordinates;
 // index is the drop-down entry (below 0: the current selection).  A null
 // control hides the tooltip, unless one is still waiting for its timer.
-void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x, INT y,
-                   INT index);
+void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x, INT y, INT index);
 void UiShowControlTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x, INT y);
 // The hide request of the whole engine.
 void UiHideTooltip(SettingContext* ctx);

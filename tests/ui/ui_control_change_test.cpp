@@ -66,8 +66,8 @@ TEST_F(UiChangeTest, AlertOutcomeByStyleIconAndAnswer) {
         const char* answer;
         INT refused;
     } cases[] = {
-        {"MB_ICONINFORMATION", "MB_OK", "OK", 0},   // informational: kept
-        {"MB_ICONEXCLAMATION", "MB_OK", "OK", 1},   // a warning refuses
+        {"MB_ICONINFORMATION", "MB_OK", "OK", 0}, // informational: kept
+        {"MB_ICONEXCLAMATION", "MB_OK", "OK", 1}, // a warning refuses
         {"MB_ICONEXCLAMATION", "MB_OKCANCEL", "OK", 0},
         {"MB_ICONEXCLAMATION", "MB_OKCANCEL", "CANCEL", 1},
         {"MB_ICONQUESTION", "MB_YESNO", "YES", 1}, // Yes/No always refuse
@@ -117,8 +117,8 @@ TEST_F(UiChangeTest, NumericEditPostsItsAlertAndOkWaitsForIt) {
     EXPECT_EQ(UiApplyControlValue(ctx, page, copies, 20), 0);
     EXPECT_EQ(StgGetItem(ctx, kItemCopies), 20);
     MSG queued{};
-    ASSERT_TRUE(PeekMessageW(&queued, page->hwnd, kUiShowPostedAlert, kUiShowPostedAlert,
-                             PM_NOREMOVE));
+    ASSERT_TRUE(
+        PeekMessageW(&queued, page->hwnd, kUiShowPostedAlert, kUiShowPostedAlert, PM_NOREMOVE));
     EXPECT_EQ(queued.wParam, kCopiesEdit);
     // OK is held while the alert waits.
     SendMessageW(page->hwnd, WM_COMMAND, IDOK, 0);

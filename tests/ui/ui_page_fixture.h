@@ -83,12 +83,17 @@ class UiPageTest : public UiContextTest {
 
     // Opens a page as a modeless dialog under the page procedure and runs
     // its layout step.
-    PageRecord* Open(WORD pageId, HWND parent = nullptr) {
+    // Sheet pages are child windows: they open in a frame of their own.
+    PageRecord* Open(WORD pageId) {
         ctx->pageId = pageId;
-        HWND window = CreateDialogParamW(ctx->resourceDll, MAKEINTRESOURCEW(pageId), parent,
+        HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500,
+                                     nullptr, nullptr, nullptr, nullptr);
+        windows.push_back(frame);
+        HWND window = CreateDialogParamW(ctx->resourceDll, MAKEINTRESOURCEW(pageId), frame,
                                          UiPageDialogProc, reinterpret_cast<LPARAM>(ctx));
         EXPECT_NE(window, nullptr);
         windows.push_back(window);
+        ShowWindow(window, SW_SHOW);
         Pump();
         return StgFindPage(Pages(), pageId);
     }

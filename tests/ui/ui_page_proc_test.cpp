@@ -25,11 +25,11 @@ class UiPageProcTest : public UiPageTest {
   protected:
     // A stand-in sheet frame with OK and Cancel, and a sheet page in it.
     HWND Sheet() {
-        HWND sheet = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 500, 450, nullptr,
-                                     nullptr, nullptr, nullptr);
+        HWND sheet = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 500, 450, nullptr, nullptr,
+                                     nullptr, nullptr);
         windows.push_back(sheet);
-        CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 250, 400,
-                        75, 23, sheet, reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+        CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 250, 400, 75,
+                        23, sheet, reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
         CreateWindowExW(0, u"BUTTON", u"Cancel", WS_CHILD | WS_VISIBLE, 330, 400, 75, 23, sheet,
                         reinterpret_cast<HMENU>(IDCANCEL), nullptr, nullptr);
         return sheet;
@@ -56,7 +56,7 @@ class UiPageProcTest : public UiPageTest {
 TEST_F(UiPageProcTest, ExtraPresetButtonsByTheChangeBits) {
     struct Case {
         DWORD bits;
-        WORD second;  // the button beside Cancel besides OK's place, 0 = none
+        WORD second; // the button beside Cancel besides OK's place, 0 = none
         WORD okBecomes;
     } cases[] = {
         {kUiChangeNewPreset | kUiChangeOverwritePreset, kUiSaveNewPreset, kUiOverwritePreset},
@@ -75,8 +75,8 @@ TEST_F(UiPageProcTest, ExtraPresetButtonsByTheChangeBits) {
         EXPECT_EQ(GetDlgItem(sheet, IDOK), nullptr); // OK took a preset button's id
         HWND ok = GetDlgItem(sheet, c.okBecomes);
         ASSERT_NE(ok, nullptr);
-        EXPECT_EQ(Text(ok), c.okBecomes == kUiSaveNewPreset ? u"Save as New Preset"
-                                                            : u"Overwrite Preset");
+        EXPECT_EQ(Text(ok),
+                  c.okBecomes == kUiSaveNewPreset ? u"Save as New Preset" : u"Overwrite Preset");
         RECT after{};
         GetWindowRect(ok, &after);
         EXPECT_EQ(after.right, before.right);

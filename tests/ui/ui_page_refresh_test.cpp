@@ -28,8 +28,8 @@ LRESULT CountRefresh(SettingContext*, PageRecord*, ControlRecord*) {
     ++gRefreshes;
     return 0;
 }
-const ControlKindRecord kCountingEdit{63, nullptr, nullptr, CountRefresh, nullptr, nullptr,
-                                      nullptr};
+const ControlKindRecord kCountingEdit{63,      nullptr, nullptr, CountRefresh,
+                                      nullptr, nullptr, nullptr};
 
 // Copies above 10 hide (constraint) or grey (hidden rule) the named control.
 std::string StateRules(const std::string& symbol, bool hide) {
