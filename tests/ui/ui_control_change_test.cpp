@@ -3,6 +3,7 @@
 // transactions with the page they open, and the preset the rules choose.
 #include "config/cfg_preset_list.h"
 #include "settings/item_access.h"
+#include "settings/vocab_lookup.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_page_refresh.h"
@@ -46,6 +47,11 @@ std::string AlertRules(const char* icon, const char* buttons) {
 
 class UiChangeTest : public UiPageTest {
   protected:
+    std::string PresetSymbol() {
+        const SymbolRecord* s =
+            StgFindSymbolById(static_cast<std::uint32_t>(StgFindItem(ctx, kItemPresetNo)->symbolId));
+        return s != nullptr ? s->name : "";
+    }
     void SetUp() override {
         UiPageTest::SetUp();
         if (HasFatalFailure())
@@ -131,12 +137,18 @@ TEST_F(UiChangeTest, NumericEditPostsItsAlertAndOkWaitsForIt) {
     EXPECT_EQ(GetFocus(), copies->hwnd);
 }
 
-constexpr const char* kTransactRules = R"(*FileVersion: 1.0
+std::string TransactRules(const std::string& presetSymbol) {
+    return R"(*FileVersion: 1.0
 *OpenUI *ZPD_IDC_PRESET_EDIT_COPIES: Numeric
 *NumericValue: 0 "3 1 1 999 1 10 1 1"
 *CloseUI
+*OpenUI *ZPD_dmCollate: Boolean
+*ZPD_dmCollate True: ""
+*ZPD_dmCollate False: ""
+*DefaultZPD_dmCollate: False
+*CloseUI
 *Action 1=ToFinish: { {ZPD_IDD_FINISH 1} }
-*Action 2=Modified: { {ZPD_zdmPresetNo 118} }
+*Action 2=Modified: { {)" + presetSymbol + R"( 118} }
 *Transact 1=OpenFinish: { {NULL ToFinish} }
 *Transact 2=Unpreset: { {NULL Modified} }
 *Exclusive: {
@@ -144,9 +156,10 @@ constexpr const char* kTransactRules = R"(*FileVersion: 1.0
     {ZPD_dmCollate NULL NULL NULL NULL Unpreset NULL NULL}
 }
 )";
+}
 
 TEST_F(UiChangeTest, TransactionNeverReopensThePageOpenForItsNode) {
-    UseRules(kTransactRules);
+    UseRules(TransactRules(PresetSymbol()));
     RaisedEvents().clear();
     // The first change opens the rule's page (the runner answers Cancel).
     EXPECT_EQ(UiRunNodeTransacts(ctx, page, copies->ruleNode, 0), 1);
@@ -167,7 +180,7 @@ TEST_F(UiChangeTest, TransactionNeverReopensThePageOpenForItsNode) {
 }
 
 TEST_F(UiChangeTest, TransactionChoosingAPresetLoadsItAndMovesTheList) {
-    UseRules(kTransactRules);
+    UseRules(TransactRules(PresetSymbol()));
     // A control editing collate, whose transaction marks the settings as
     // no stored preset.
     ItemRecord* collateItem = StgFindItem(ctx, kItemCollate);
@@ -197,7 +210,7 @@ TEST_F(UiChangeTest, TransactionChoosingAPresetLoadsItAndMovesTheList) {
 }
 
 TEST_F(UiChangeTest, ActionCodeZeroStillReachesTheModules) {
-    UseRules(kTransactRules);
+    UseRules(TransactRules(PresetSymbol()));
     ctx->work->resolutionPending = 1;
     ctx->work->resolutionNode = nullptr;
     copies->actionCode = 2; // raises the change flag 0x10000000

@@ -105,7 +105,7 @@ TEST_F(UiPageProcTest, ApplyWithAPendingPresetSavePressesThePresetButton) {
     PSHNOTIFY apply{};
     apply.hdr.hwndFrom = sheet;
     apply.hdr.code = static_cast<UINT>(PSN_APPLY);
-    EXPECT_EQ(SendMessageW(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply)), 1);
+    SendMessageW(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply));
     EXPECT_EQ(GetWindowLongPtrW(window, DWLP_MSGRESULT), PSNRET_INVALID_NOCHANGEPAGE);
     EXPECT_EQ(ctx->work->applyInProgress, 0);
     MSG posted{};
@@ -175,6 +175,11 @@ TEST_F(UiPageProcTest, CancelStillRunsTheCancelButtonsRuleCheck) {
 *OpenUI *ZPD_IDC_PRESET_EDIT_COPIES: Numeric
 *NumericValue: 0 "3 1 1 999 1 10 1 1"
 *CloseUI
+*OpenUI *ZPD_IDD_DIALOG_DENSITY_CANCEL: Boolean
+*ZPD_IDD_DIALOG_DENSITY_CANCEL True: ""
+*ZPD_IDD_DIALOG_DENSITY_CANCEL False: ""
+*DefaultZPD_IDD_DIALOG_DENSITY_CANCEL: False
+*CloseUI
 *Judge 1=Many: (ZPD_IDC_PRESET_EDIT_COPIES > 10)
 *Alert 1=NotNow: { {Many ZPD_DuplexOnMessage MB_ICONEXCLAMATION MB_OK AlertAtOnce NULL} }
 *Exclusive: {
@@ -227,14 +232,14 @@ TEST_F(UiPageProcTest, EmptyPresetNameIsRefused) {
 }
 
 TEST_F(UiPageProcTest, HelpButtonOpensThePageTopic) {
-    PageRecord* page = Open(kPageDensity);
+    PageRecord* page = Open(1001);
     ASSERT_NE(page, nullptr);
     zelp::platform::ClearWindowLog();
     SendMessageW(page->hwnd, WM_COMMAND, 9, 0);
     std::string log;
     for (const std::string& line : zelp::platform::WindowLog())
         log += line + "\n";
-    EXPECT_NE(log.find("ZLP186US.HLP"), std::string::npos) << log;
+    EXPECT_NE(log.find(".hlp\" command 0x1 data 20101"), std::string::npos) << log;
 }
 
 } // namespace

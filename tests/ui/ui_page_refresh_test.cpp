@@ -37,9 +37,13 @@ std::string StateRules(const std::string& symbol, bool hide) {
 *OpenUI *ZPD_IDC_PRESET_EDIT_COPIES: Numeric
 *NumericValue: 0 "3 1 1 999 1 10 1 1"
 *CloseUI
-*Judge 1=Many: (ZPD_IDC_PRESET_EDIT_COPIES > 10)
+)") + (symbol == "ZPD_IDC_PRESET_EDIT_COPIES"
+                  ? std::string()
+                  : "*OpenUI *" + symbol + ": Boolean\n*" + symbol + " True: \"\"\n*" + symbol +
+                        " False: \"\"\n*Default" + symbol + ": False\n*CloseUI\n") +
+           R"(*Judge 1=Many: (ZPD_IDC_PRESET_EDIT_COPIES > 10)
 *Exclusive: {
-    {)") + symbol +
+    {)" + symbol +
            (hide ? " Many NULL" : " NULL Many") + R"( NULL NULL NULL NULL NULL}
 }
 )";
@@ -133,6 +137,7 @@ TEST_F(UiRefreshTest, HiddenControlIsDisabledAndItsValueLeftAlone) {
     EXPECT_TRUE(UiIsControlDisabled(copies->state));
     EXPECT_FALSE(IsWindowEnabled(copies->hwnd));
     const int withoutFlag = gRefreshes;
+    gRefreshes = 0;
     copies->flags |= kControlShowWhileHidden;
     UiRefreshPage(ctx, page, 1);
     EXPECT_EQ(gRefreshes, withoutFlag + 1); // this edit alone shows its value while hidden
