@@ -50,6 +50,7 @@ struct OpenPage {
     SettingContext* ctx = nullptr;
     PageRecord* page = nullptr;
     HWND window = nullptr;
+    HWND frame = nullptr;
 
     explicit OpenPage(WORD pageId) {
         HANDLE printer = Machine().printer;
@@ -63,7 +64,10 @@ struct OpenPage {
             return;
         UiBindControls(ctx, nullptr);
         ctx->pageId = pageId;
-        window = CreateDialogParamW(ctx->resourceDll, MAKEINTRESOURCEW(pageId), nullptr,
+        // Sheet pages are child windows: they open in a frame.
+        frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr,
+                                nullptr, nullptr, nullptr);
+        window = CreateDialogParamW(ctx->resourceDll, MAKEINTRESOURCEW(pageId), frame,
                                     UiPageDialogProc, reinterpret_cast<LPARAM>(ctx));
         MSG msg{};
         for (int i = 0; i < 500 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
@@ -73,6 +77,8 @@ struct OpenPage {
     ~OpenPage() {
         if (window != nullptr)
             DestroyWindow(window);
+        if (frame != nullptr)
+            DestroyWindow(frame);
         if (page != nullptr) {
             page->hwnd = nullptr;
             for (SHORT c = 0; c < page->controlCount; ++c)
@@ -124,7 +130,11 @@ void BM_ControlChangeWithRulesAndRefresh(benchmark::State& state) {
                                                                              open.ctx->pages.count),
                                                  open.page, kCopiesEdit)
                                 : nullptr;
-    if (copies == nullptr || copies->ruleNode == nullptr) {
+    if (copies == nullptr) {
+        state.SkipWithError(open.ready() ? "no copies edit" : "the page did not open");
+        return;
+    }
+    if (copies->ruleNode == nullptr) {
         state.SkipWithError("the copies edit has no rules");
         return;
     }

@@ -229,6 +229,12 @@ bool WantsReasonIcon(const ControlRecord& control) {
            (control.reasonId != 0 || (control.lockFlags & kControlLockShowsMessage) != 0);
 }
 
+// Only a control with a reason or a lock message ever has an icon.
+bool MayHaveIcon(const ControlRecord& control) {
+    return control.reasonId != 0 || control.lockMessageId != 0 ||
+           (control.lockFlags & kControlLockShowsMessage) != 0;
+}
+
 void UpdateIconOnStateChange(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     if ((control->reasonId == 0 && control->lockMessageId == 0) ||
         UiIsControlHidden(control->state)) {
@@ -249,6 +255,9 @@ void UpdateIconOnStateChange(SettingContext* ctx, PageRecord* page, ControlRecor
 }
 
 void UpdateIconInPlace(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+    if (!MayHaveIcon(*control)) {
+        return;
+    }
     if (StgIsControlLocked(ctx, control) != 0) {
         CreateIcon(ctx, page, control);
     } else if (!WantsReasonIcon(*control)) {
@@ -410,6 +419,9 @@ void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full) {
     }
     UiClearItemChanges(ctx);
     for (ControlRecord& control : Controls(page)) {
+        if (!MayHaveIcon(control)) {
+            continue;
+        }
         if (HWND icon = UiFindControlIcon(page, &control)) {
             InvalidateRect(icon, nullptr, FALSE);
         }
