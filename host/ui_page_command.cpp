@@ -23,15 +23,8 @@ int UiPageRun(const HostArgs& args) {
         if (!ParsePageScript(text, steps, &why))
             return Fail(args.Value("--script") + ": " + why);
     }
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(args.operands[1].c_str(), &end, 10);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
-        std::span<PageRecord> pages(ctx->pages.first, ctx->pages.count);
-        PageRecord* page = nullptr;
-        if (end != args.operands[1].c_str() && *end == 0 && id > 0 && id <= 0xFFFF)
-            page = StgFindPage(pages, static_cast<std::uint32_t>(id));
-        if (page == nullptr)
-            page = StgFindPageByName(pages, args.operands[1].c_str());
+        PageRecord* page = FindPageOperand(ctx, args.operands[1]);
         if (page == nullptr)
             return UsageError(*args.verb,
                               "no page '" + args.operands[1] + "' (an id or a ZPD_ name)");

@@ -294,46 +294,6 @@ const PageScriptAction* FindAction(const std::string& verb) {
     return nullptr;
 }
 
-// Words of a line: blanks separate, double quotes keep blanks, with the
-// escapes backslash-quote, backslash-backslash and backslash-n inside.
-bool SplitWords(std::string_view line, std::vector<std::string>& words, std::string& why) {
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        if (i >= line.size())
-            break;
-        std::string word;
-        if (line[i] == '"') {
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char c = line[i++];
-                if (c == '"') {
-                    closed = true;
-                    break;
-                }
-                if (c == '\\' && i < line.size()) {
-                    char e = line[i++];
-                    word.push_back(e == 'n' ? '\n' : e);
-                } else {
-                    word.push_back(c);
-                }
-            }
-            if (!closed) {
-                why = "unclosed quote";
-                return false;
-            }
-            word = "\"" + word + "\"";
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-                word.push_back(line[i++]);
-        }
-        words.push_back(word);
-    }
-    return true;
-}
-
 } // namespace
 
 const std::vector<PageScriptAction>& PageScriptActions() {
@@ -360,7 +320,7 @@ bool ParsePageScript(std::string_view text, std::vector<PageScriptStep>& steps, 
         step.text = std::string(line.substr(first));
         std::vector<std::string> words;
         std::string reason;
-        if (!SplitWords(step.text, words, reason)) {
+        if (!platform::SplitWindowScriptLine(step.text, words, &reason)) {
             if (why != nullptr)
                 *why = "line " + std::to_string(number) + ": " + reason;
             return false;
