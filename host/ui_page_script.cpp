@@ -459,7 +459,7 @@ void PageSession::Close(bool accepted) {
     if (closed_)
         return;
     closed_ = true;
-    ctx_->work->acceptFlag = accepted ? 1 : 0;
+    ctx_->work->acceptFlag = accepted ? 1 : 0; // as the sheet's end tells it
     UiHideTooltip(ctx_);
     if (ctx_->work->tooltipWindow != nullptr) {
         DestroyWindow(ctx_->work->tooltipWindow);
@@ -530,6 +530,9 @@ bool PageSession::Play(const PageScriptStep& step, const std::vector<PageScriptS
     // A resting mouse leaves the tooltip's timer to the next step.
     if (!closed_ && action->play != PlayHover)
         Pump();
+    // A closing button of a dialog ends it.
+    if (!closed_ && page_ != nullptr && page_->hwnd == nullptr)
+        Close(ctx_->work->acceptFlag != 0);
     ReportChanges(ctx_, closed_ ? nullptr : page_, before, report);
     if (closed_)
         report += std::string("  the page closed ") +
