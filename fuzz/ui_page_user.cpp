@@ -10,6 +10,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "host/ui_page_script.h"
 #include "platform/module.h"
+#include "settings/context_cache.h"
 #include "settings/context_open.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_binding.h"
