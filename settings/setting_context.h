@@ -260,6 +260,8 @@ struct WorkAreaFields {
     INT lockChanged;
     WORD lastCommandId;
     BYTE batchOptionDialog;
+    // 1 once the interface's start (after the first binding) has run.
+    INT interfaceStarted;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.
