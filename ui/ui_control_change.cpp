@@ -93,7 +93,7 @@ bool FollowPreset(SettingContext* ctx, PageRecord* page, LONG_PTR before) {
 
 } // namespace
 
-INT UiOpenRulePage(SettingContext* ctx, WORD pageId, HWND owner) {
+INT UiOpenSubDialogPage(SettingContext* ctx, WORD pageId, HWND owner) {
     return UiRunSubDialog(ctx, owner, pageId, kSubDialogMode);
 }
 
@@ -203,7 +203,7 @@ INT UiResolveRuleConflict(SettingContext* ctx, PageRecord* page, const ItemNode*
     if (pageId != 0) {
         ctx->work->resolutionPending = 1;
         ctx->work->resolutionNode = node;
-        if (UiOpenRulePage(ctx, pageId, PageWindow(page)) == kSubDialogCancelled) {
+        if (UiOpenSubDialogPage(ctx, pageId, PageWindow(page)) == kSubDialogCancelled) {
             UiRefreshPage(ctx, page, 1);
         }
     }
@@ -227,7 +227,7 @@ INT UiRunNodeTransacts(SettingContext* ctx, PageRecord* page, const ItemNode* no
     }
     ctx->work->resolutionPending = 1;
     ctx->work->resolutionNode = node;
-    if (UiOpenRulePage(ctx, pageId, page->hwnd) == kSubDialogCancelled) {
+    if (UiOpenSubDialogPage(ctx, pageId, page->hwnd) == kSubDialogCancelled) {
         UiRefreshPage(ctx, page, 1);
     }
     return 1;

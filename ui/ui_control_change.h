@@ -30,6 +30,6 @@ INT UiResolveRuleConflict(SettingContext* ctx, PageRecord* page, const ItemNode*
 INT UiRunNodeTransacts(SettingContext* ctx, PageRecord* page, const ItemNode* node,
                        WORD actionCode);
 
-// The sub-dialog runner as the change handling calls it: mode 4 opens the
-// page as a modal dialog; 2 means cancelled.
-INT UiOpenRulePage(SettingContext* ctx, WORD pageId, HWND owner);
+// Opens a page as a modal sub-dialog (mode 4) through the sub-dialog
+// runner, the one place the page engine calls it; 2 means cancelled.
+INT UiOpenSubDialogPage(SettingContext* ctx, WORD pageId, HWND owner);

@@ -19,7 +19,6 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_commit.h"
 #include "install/inst_default_section.h"
-#include "install/ui_sub_dialog_pending.h"
 #include "platform/file.h"
 #include "platform/gdi_user.h"
 #include "platform/propsheet.h"
@@ -93,7 +92,6 @@ constexpr DWORD kEventDefaultLocked = 61;
 constexpr DWORD kEventDefaultNotLocked = 62;
 constexpr WORD kActionDocumentApply = 326;
 constexpr WORD kActionCustomSizes = 1;
-constexpr INT kSubDialogMode = 4;
 constexpr INT kSubDialogCancelled = 2;
 constexpr UINT kFilePageFlags = 0x0100 | 0x0200 | 0x0400 | 0x0800 | 0x1000 | 0x2000 | 0x8000;
 
@@ -189,7 +187,7 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
         }
     }
     if (command == kUiSaveNewPreset) {
-        if (UiRunSubDialog(ctx, window, kPageSavePreset, kSubDialogMode) == kSubDialogCancelled) {
+        if (UiOpenSubDialogPage(ctx, kPageSavePreset, window) == kSubDialogCancelled) {
             return 0;
         }
     }

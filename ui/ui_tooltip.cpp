@@ -132,7 +132,8 @@ bool BuildText(SettingContext* ctx, ControlRecord* control, HWND page, INT& x, I
         size = MeasureLines(dc, text, u'\n', metrics.tmHeight);
     } else if (IsDropDown(control->kind) && index >= 0) {
         const LRESULT data = SendMessageW(control->hwnd, CB_GETITEMDATA, index, 0);
-        const WORD id = data == CB_ERR ? 0 : FmGetControlOptionTextId(control, static_cast<WORD>(data));
+        const WORD id =
+            data == CB_ERR ? 0 : FmGetControlOptionTextId(control, static_cast<WORD>(data));
         if (id != 0) {
             UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
         } else {
