@@ -1,6 +1,7 @@
 // Feature-module services the graphics library calls (window-free ones).
 #pragma once
 
+#include "settings/fm_services.h"
 #include "settings/setting_context.h"
 
 // One entry of the chapter list: 38 bytes.
@@ -21,22 +22,9 @@ const ChapterEntry* FmGetChapterEntry(SettingContext* ctx, INT index);
 BOOL FmPullServerConfigIfEnabled(DWORD switchNumber, LONG_PTR ignored, SettingContext* ctx);
 // Keeps the file-name offset of the last chosen path and returns it.
 INT FmSetChosenFileNameOffset(INT offset);
-// Index of the preset named so, -1 when none.
-INT FmFindPresetByName(SettingContext* ctx, const WCHAR* name, INT currentIndex);
 WORD FmGetControlImageId(const ControlRecord* control, WORD option);
-WORD FmGetControlOptionTextId(const ControlRecord* control, WORD option);
 BOOL FmGetFreeSizeRange(SettingContext* ctx, INT tray, INT orientation, INT* maximum, INT* minimum,
                         INT dimension);
 // 1 when a module handled the message.
 BOOL FmRunModuleMessageHooks(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                              UINT message, WPARAM wParam, LPARAM lParam);
-
-// A copy of the item table (count, then the records) in global memory.
-struct ItemTableSnapshot {
-    WORD count;
-    WORD reserved[3];
-};
-ItemTableSnapshot* FmSnapshotItemTable(SettingContext* ctx);
-// Copies the records back (when the table has the same count) and frees
-// the copy.
-void FmRestoreItemTable(SettingContext* ctx, ItemTableSnapshot* copy);

@@ -1,8 +1,9 @@
 // The feature-module services the graphics library and the window-free
 // settings code call, in their least forms until the feature modules are
 // built: no chapter list, no server pull, no module message hooks, no
-// control images or labels, no free-size ranges and no presets to find.
-// The item-table snapshot and the chosen file-name offset are complete.
+// control images or labels and no free-size ranges.
+// The chosen file-name offset is complete; the services shared with the
+// interface are in settings/fm_services_pending.cpp.
 #include "graphics/gr_module_services.h"
 
 #include "description/desc_memory.h"
@@ -28,15 +29,7 @@ INT FmSetChosenFileNameOffset(INT offset) {
     return offset;
 }
 
-INT FmFindPresetByName(SettingContext*, const WCHAR*, INT) {
-    return -1;
-}
-
 WORD FmGetControlImageId(const ControlRecord*, WORD) {
-    return 0;
-}
-
-WORD FmGetControlOptionTextId(const ControlRecord*, WORD) {
     return 0;
 }
 
@@ -46,28 +39,4 @@ BOOL FmGetFreeSizeRange(SettingContext*, INT, INT, INT*, INT*, INT) {
 
 BOOL FmRunModuleMessageHooks(SettingContext*, PageRecord*, ControlRecord*, UINT, WPARAM, LPARAM) {
     return FALSE;
-}
-
-ItemTableSnapshot* FmSnapshotItemTable(SettingContext* ctx) {
-    if (ctx == nullptr || ctx->items.first == nullptr) {
-        return nullptr;
-    }
-    const std::size_t bytes = sizeof(ItemRecord) * ctx->items.count;
-    auto* copy = static_cast<ItemTableSnapshot*>(StgAllocZeroed(sizeof(ItemTableSnapshot) + bytes));
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->count = ctx->items.count;
-    std::memcpy(copy + 1, ctx->items.first, bytes);
-    return copy;
-}
-
-void FmRestoreItemTable(SettingContext* ctx, ItemTableSnapshot* copy) {
-    if (copy == nullptr) {
-        return;
-    }
-    if (ctx != nullptr && ctx->items.first != nullptr && copy->count == ctx->items.count) {
-        std::memcpy(ctx->items.first, copy + 1, sizeof(ItemRecord) * copy->count);
-    }
-    DscFreeMemory(copy);
 }

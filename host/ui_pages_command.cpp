@@ -99,15 +99,8 @@ int UiPagesRun(const HostArgs& args) {
 }
 
 int UiControlsRun(const HostArgs& args) {
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(args.operands[1].c_str(), &end, 10);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
-        std::span<PageRecord> pages(ctx->pages.first, ctx->pages.count);
-        PageRecord* page = nullptr;
-        if (end != args.operands[1].c_str() && *end == 0 && id > 0 && id <= 0xFFFF)
-            page = StgFindPage(pages, static_cast<std::uint32_t>(id));
-        if (page == nullptr)
-            page = StgFindPageByName(pages, args.operands[1].c_str());
+        PageRecord* page = FindPageOperand(ctx, args.operands[1]);
         if (page == nullptr)
             return UsageError(*args.verb,
                               "no page '" + args.operands[1] + "' (an id or a ZPD_ name)");
@@ -160,6 +153,16 @@ const HostOption kUiPagesOptions[] = {
 };
 
 } // namespace
+
+PageRecord* FindPageOperand(SettingContext* ctx, const std::string& word) {
+    std::span<PageRecord> pages(ctx->pages.first, ctx->pages.count);
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(word.c_str(), &end, 10);
+    PageRecord* page = nullptr;
+    if (end != word.c_str() && *end == 0 && id > 0 && id <= 0xFFFF)
+        page = StgFindPage(pages, static_cast<std::uint32_t>(id));
+    return page != nullptr ? page : StgFindPageByName(pages, word.c_str());
+}
 
 const HostVerb kUiPagesVerb = {
     "ui pages",

@@ -7,6 +7,7 @@
 
 #include "platform/types.h"
 #include "platform/window.h"
+#include "settings/setting_context.h"
 
 #include <functional>
 #include <string>
@@ -17,6 +18,10 @@ namespace zelp::host {
 // The script of user actions named by --script (none: an empty script);
 // kExitOk, or the failure printed and its exit code.
 int ReadScriptOption(const HostArgs& args, platform::WindowScript& script);
+
+// The page named by an operand: an id such as 1002 or a name such as
+// ZPD_IDD_BASIC; null when none.
+PageRecord* FindPageOperand(SettingContext* ctx, const std::string& word);
 
 // Writes a picture of a top-level window as a PNG file.
 bool WriteWindowPng(HWND window, const std::string& path, std::string& why);

@@ -774,6 +774,17 @@ namespace zelp::platform {
 
 using namespace win;
 
+bool SplitWindowScriptLine(std::string_view line, std::vector<std::string>& words,
+                           std::string* why) {
+    words.clear();
+    std::string reason;
+    if (win::Words(line, words, reason))
+        return true;
+    if (why != nullptr)
+        *why = reason;
+    return false;
+}
+
 bool ParseWindowScript(std::string_view text, WindowScript& out, std::string* why) {
     out.steps.clear();
     int lineNo = 0;

@@ -59,6 +59,11 @@ struct WindowScript {
     std::vector<WindowScriptStep> steps;
 };
 
+// The words of one script line as the scripts split them; false with the
+// reason in `why` on a bad quote.
+ZELP_PLATFORM_API bool SplitWindowScriptLine(std::string_view line, std::vector<std::string>& words,
+                                             std::string* why);
+
 // False with "line N: reason" in `why` on the first bad line.
 ZELP_PLATFORM_API bool ParseWindowScript(std::string_view text, WindowScript& out,
                                          std::string* why);

@@ -239,6 +239,29 @@ struct WorkAreaFields {
     HANDLE pageCursors[2];
     HANDLE keptDrawHandle;
     INT listRepaintRequest;
+    // Page engine: how the current dialog or sheet ends (1 accepted), the
+    // tooltip pending or shown, the first page initialised (the one that
+    // commits at Apply), scratch text, the refresh and initialisation
+    // guards, Apply in progress, the rule-opened sub-dialog in progress,
+    // changed locks, the last command and the batch option dialog.
+    INT acceptFlag;
+    HWND tooltipWindow;
+    WORD tooltipControlId;
+    UINT_PTR tooltipTimer;
+    INT tooltipKey;
+    HWND tooltipTarget;
+    WORD firstPageId;
+    WCHAR workText[kTextBufferChars];
+    INT refreshGuard;
+    INT pageInitialising;
+    INT applyInProgress;
+    INT resolutionPending;
+    const void* resolutionNode;
+    INT lockChanged;
+    WORD lastCommandId;
+    BYTE batchOptionDialog;
+    // 1 once the interface's start (after the first binding) has run.
+    INT interfaceStarted;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

@@ -149,6 +149,13 @@ void UiBindControls(SettingContext* ctx, PageRecord* page) {
     }
     UiFixUpLoadedModel(ctx);
     BindAll(ctx);
+    // The interface starts once per context: a page whose controls have no
+    // node binds again, but pushes no further history level and leaves the
+    // settings as the dialogs changed them.
+    if (work->interfaceStarted != 0) {
+        return;
+    }
+    work->interfaceStarted = 1;
 
     StgRaiseChangeFlags(ctx, 0);
     CfgReloadFreeSizes(ctx);

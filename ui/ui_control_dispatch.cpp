@@ -67,6 +67,9 @@ const ControlKindRecord kKinds[kControlKindCount] = {
 
 UiModuleMessageHook gModuleHook = nullptr;
 
+constexpr int kRegisteredKindSlots = 8;
+const ControlKindRecord* gRegisteredKinds[kRegisteredKindSlots] = {};
+
 void PostPaint(PageRecord* page) {
     if (page != nullptr && page->hwnd != nullptr) {
         PostMessageW(page->hwnd, WM_PAINT, 0, 0);
@@ -76,12 +79,35 @@ void PostPaint(PageRecord* page) {
 } // namespace
 
 const ControlKindRecord* UiFindControlKind(std::uint16_t kind) {
+    for (const ControlKindRecord* r : gRegisteredKinds) {
+        if (r != nullptr && static_cast<std::uint16_t>(r->kind) == kind) {
+            return r;
+        }
+    }
     for (const ControlKindRecord& r : kKinds) {
         if (static_cast<std::uint16_t>(r.kind) == kind) {
             return &r;
         }
     }
     return nullptr;
+}
+
+void UiRegisterControlKind(const ControlKindRecord* record) {
+    if (record == nullptr) {
+        return;
+    }
+    for (const ControlKindRecord*& slot : gRegisteredKinds) {
+        if (slot == nullptr || slot->kind == record->kind) {
+            slot = record;
+            return;
+        }
+    }
+}
+
+void UiUnregisterControlKinds() {
+    for (const ControlKindRecord*& slot : gRegisteredKinds) {
+        slot = nullptr;
+    }
 }
 
 void UiSetModuleMessageHook(UiModuleMessageHook hook) {

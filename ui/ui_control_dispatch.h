@@ -26,6 +26,11 @@ struct ControlKindRecord {
 inline constexpr int kControlKindCount = 34;
 // The record of a kind; null for a kind the table does not have.
 const ControlKindRecord* UiFindControlKind(std::uint16_t kind);
+// Test hook: a record of the caller's that takes the place of the table's
+// row of its kind (at most eight at a time); UiUnregisterControlKinds puts
+// the table back.
+void UiRegisterControlKind(const ControlKindRecord* record);
+void UiUnregisterControlKinds();
 
 // The hook chain: the built-in page hook's answer when non-zero, else the
 // first non-zero answer of the feature modules' message callbacks.

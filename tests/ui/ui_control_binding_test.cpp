@@ -68,8 +68,11 @@ TEST_F(UiBindingTest, WithoutDescriptionNodesStayNullAndBindingReruns) {
     ControlRecord* other = Control(1002, 2036);
     ASSERT_NE(other->item, nullptr);
     other->item = nullptr;
+    const DWORD levels = ctx->work->historyDepth;
     UiBindControls(ctx, nullptr); // no node anywhere: bound again
     EXPECT_NE(other->item, nullptr);
+    // ... but the interface started once: no second base level.
+    EXPECT_EQ(ctx->work->historyDepth, levels);
 }
 
 TEST_F(UiBindingTest, SpinWithCompanionElsewhereKeepsItsOwnNode) {

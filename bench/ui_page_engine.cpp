@@ -1,0 +1,154 @@
+// What the page engine costs beside opening a context from the context
+// cache: a full refresh of the busiest page after one change, and one
+// control change judged by its alerts, its transactions run and the page
+// refreshed.  The ratios to the cached open are the figures to watch.
+#include "bench/bench_printer.h"
+#include "platform/module.h"
+#include "platform/module_resource.h"
+#include "settings/context_cache.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_binding.h"
+#include "ui/ui_control_change.h"
+#include "ui/ui_page_proc.h"
+#include "ui/ui_page_refresh.h"
+#include "ui/ui_strings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <span>
+
+namespace {
+
+constexpr WORD kBusiestPage = 1024; // 68 controls
+constexpr WORD kPresetPage = 1001;
+constexpr WORD kCopiesEdit = 2029;
+constexpr DWORD kItemCopies = 12;
+constexpr DWORD kItemOrientation = 7;
+
+struct BenchMachine : BenchPrinterMachine {
+    BenchMachine() {
+        std::string dir;
+        zelp::platform::MapPath(u"C:\\Windows\\Temp", dir);
+        std::filesystem::create_directories(dir);
+        std::error_code ec;
+        std::filesystem::copy_file(ZELP_BINARY_DIR "/lib/ZL186RUS.DLL", dir + "/ZL186RUS.DLL",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    ~BenchMachine() { StgFlushContextCaches(TRUE); }
+};
+
+BenchMachine& Machine() {
+    static BenchMachine machine;
+    return machine;
+}
+
+// A context of the printer with a page open under the page procedure.
+struct OpenPage {
+    SettingContext* ctx = nullptr;
+    PageRecord* page = nullptr;
+    HWND window = nullptr;
+    HWND frame = nullptr;
+
+    explicit OpenPage(WORD pageId) {
+        HANDLE printer = Machine().printer;
+        StgFlushContextCaches(TRUE);
+        ctx = StgOpenContextLoadMode(printer, printer, nullptr, 1, kKindGeneral);
+        if (ctx == nullptr)
+            return;
+        UiFreeResourceDlls(ctx);
+        ctx->resourceDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL186RUS.DLL");
+        if (ctx->resourceDll == nullptr)
+            return;
+        UiBindControls(ctx, nullptr);
+        ctx->pageId = pageId;
+        // Sheet pages are child windows: they open in a frame.
+        frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr,
+                                nullptr, nullptr, nullptr);
+        window = CreateDialogParamW(ctx->resourceDll, MAKEINTRESOURCEW(pageId), frame,
+                                    UiPageDialogProc, reinterpret_cast<LPARAM>(ctx));
+        MSG msg{};
+        for (int i = 0; i < 500 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+            DispatchMessageW(&msg);
+        page = StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count), pageId);
+    }
+    ~OpenPage() {
+        if (window != nullptr)
+            DestroyWindow(window);
+        if (frame != nullptr)
+            DestroyWindow(frame);
+        if (page != nullptr) {
+            page->hwnd = nullptr;
+            for (SHORT c = 0; c < page->controlCount; ++c)
+                page->controls[c].hwnd = nullptr;
+        }
+        if (ctx != nullptr) {
+            UiFreeResourceDlls(ctx);
+            StgFreeContext(ctx, kCloseFreeNow);
+        }
+        StgFlushContextCaches(TRUE);
+    }
+    bool ready() const { return page != nullptr && page->hwnd != nullptr; }
+};
+
+void BM_OpenCached(benchmark::State& state) {
+    HANDLE printer = Machine().printer;
+    StgFlushContextCaches(TRUE);
+    for (auto _ : state) {
+        SettingContext* ctx =
+            StgOpenContextLoadMode(printer, printer, nullptr, 1 | kModeReuseAnyMode, kKindGeneral);
+        if (ctx == nullptr) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        benchmark::DoNotOptimize(ctx->settings);
+        StgFreeContext(ctx, kCloseRelease);
+    }
+    StgFlushContextCaches(TRUE);
+}
+
+void BM_FullRefreshOfTheBusiestPage(benchmark::State& state) {
+    OpenPage open(kBusiestPage);
+    if (!open.ready()) {
+        state.SkipWithError("the page did not open");
+        return;
+    }
+    LONG_PTR orientation = 1;
+    for (auto _ : state) {
+        orientation = 3 - orientation;
+        StgSetItem(open.ctx, kItemOrientation, orientation);
+        UiRefreshPage(open.ctx, open.page, 1);
+    }
+}
+
+void BM_ControlChangeWithRulesAndRefresh(benchmark::State& state) {
+    OpenPage open(kPresetPage);
+    ControlRecord* copies = open.ready()
+                                ? StgFindControl(std::span<const PageRecord>(open.ctx->pages.first,
+                                                                             open.ctx->pages.count),
+                                                 open.page, kCopiesEdit)
+                                : nullptr;
+    if (copies == nullptr) {
+        state.SkipWithError(open.ready() ? "no copies edit" : "the page did not open");
+        return;
+    }
+    if (copies->ruleNode == nullptr) {
+        state.SkipWithError("the copies edit has no rules");
+        return;
+    }
+    LONG_PTR value = 1;
+    for (auto _ : state) {
+        value = value == 1 ? 2 : 1;
+        benchmark::DoNotOptimize(UiApplyControlValue(open.ctx, open.page, copies, value));
+        UiRefreshPage(open.ctx, open.page, 0);
+    }
+    benchmark::DoNotOptimize(StgGetItem(open.ctx, kItemCopies));
+}
+
+BENCHMARK(BM_OpenCached);
+BENCHMARK(BM_FullRefreshOfTheBusiestPage);
+BENCHMARK(BM_ControlChangeWithRulesAndRefresh);
+
+} // namespace

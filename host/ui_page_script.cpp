@@ -1,0 +1,543 @@
+// Page scripts: a page opened under the interface's page procedures and
+// played one step at a time, each step reported by what it changed.
+#include "host/ui_page_script.h"
+
+#include "config/cfg_printer_info.h"
+#include "description/desc_image.h"
+#include "platform/module_resource.h"
+#include "platform/propsheet.h"
+#include "platform/text.h"
+#include "platform/window_script.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/settings_block.h"
+#include "settings/text_convert.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_change.h"
+#include "ui/ui_control_state.h"
+#include "ui/ui_page_proc.h"
+#include "ui/ui_page_refresh.h"
+#include "ui/ui_strings.h"
+#include "ui/ui_tooltip.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace zelp::host {
+namespace {
+
+constexpr WORD kSheetPageFlags = kPageDocument | kPageDevice | kPagePreset | kPageSubSheet;
+constexpr DWORD kEventChangeRefused = 42;
+constexpr DWORD kEventTransactsRun = 47;
+
+// Module events of the step being played.
+struct RaisedEvent {
+    DWORD code;
+    const ItemNode* node;
+};
+std::vector<RaisedEvent>& Raised() {
+    static std::vector<RaisedEvent> events;
+    return events;
+}
+BOOL RecordEvent(SettingContext*, DWORD event, void* argument) {
+    const ItemNode* node = nullptr;
+    if (event == kEventTransactsRun && argument != nullptr) {
+        struct PageNode {
+            PageRecord* page;
+            const ItemNode* node;
+        };
+        node = static_cast<PageNode*>(argument)->node;
+    }
+    Raised().push_back({event, node});
+    return FALSE;
+}
+
+std::string Utf8(const char16_t* text) {
+    std::string out;
+    for (const char16_t* c = text; c != nullptr && *c != 0; ++c) {
+        const char32_t v = *c;
+        if (v < 0x80) {
+            out.push_back(static_cast<char>(v));
+        } else if (v < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (v >> 6)));
+            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (v >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        }
+    }
+    return out;
+}
+
+const char* SymbolName(WORD number) {
+    const SymbolRecord* s = StgFindSymbolById(number);
+    return s != nullptr && s->name != nullptr ? s->name : "?";
+}
+
+std::string ItemName(SettingContext* ctx, const ItemRecord& record) {
+    const WCHAR* name = StgGetItemName(ctx, static_cast<DWORD>(record.id));
+    return name != nullptr && name[0] != 0 ? Utf8(name) : "item " + std::to_string(record.id);
+}
+
+bool IsText(const ItemRecord& record) {
+    const DWORD type = StgDescriptorType(StgItemDescriptor(&record));
+    return StgIsAnsiType(type) || StgIsWideType(type);
+}
+
+std::string ValueOf(SettingContext* ctx, const ItemRecord& record) {
+    if (IsText(record)) {
+        std::u16string text(StgDescriptorSize(StgItemDescriptor(&record)) + 1, u'\0');
+        StgGetItemText(ctx, &record, text.data());
+        return "\"" + Utf8(text.c_str()) + "\"";
+    }
+    return std::to_string(static_cast<long long>(StgReadRaw(ctx, &record)));
+}
+
+// What the page looked like before a step.
+struct PageLook {
+    std::unique_ptr<SettingsBlock> block;
+    std::vector<std::pair<bool, bool>> controls; // visible, enabled
+    HWND tooltip = nullptr;
+    bool tooltipShown = false;
+};
+
+PageLook Look(SettingContext* ctx, PageRecord* page) {
+    PageLook look;
+    look.block = std::make_unique<SettingsBlock>(*ctx->settings);
+    for (SHORT c = 0; page != nullptr && c < page->controlCount; ++c) {
+        HWND w = page->controls[c].hwnd;
+        look.controls.emplace_back(w != nullptr && IsWindowVisible(w) != 0,
+                                   w != nullptr && IsWindowEnabled(w) != 0);
+    }
+    look.tooltip = ctx->work->tooltipWindow;
+    look.tooltipShown = look.tooltip != nullptr && IsWindowVisible(look.tooltip) != 0;
+    return look;
+}
+
+void ReportChanges(SettingContext* ctx, PageRecord* page, const PageLook& before,
+                   std::string& report) {
+    // Values written: the items whose storage changed.
+    SettingsBlock* now = ctx->settings;
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        const ItemRecord& record = ctx->items.first[i];
+        const BYTE* storage = StgItemStorage(ctx, &record);
+        if (storage == nullptr)
+            continue;
+        const std::size_t offset = static_cast<std::size_t>(storage - now->bytes);
+        const std::size_t size = StgDescriptorSize(StgItemDescriptor(&record));
+        if (offset + size > sizeof(now->bytes) ||
+            std::memcmp(now->bytes + offset, before.block->bytes + offset, size) == 0)
+            continue;
+        const std::string after = ValueOf(ctx, record);
+        ctx->settings = before.block.get();
+        const std::string was = ValueOf(ctx, record);
+        ctx->settings = now;
+        if (was != after)
+            report += "  wrote " + ItemName(ctx, record) + " = " + after + " (was " + was + ")\n";
+    }
+    for (const std::string& line : platform::WindowLog())
+        report += "  " + line + "\n";
+    for (const RaisedEvent& e : Raised()) {
+        if (e.code == kEventTransactsRun)
+            report += std::string("  transactions of ") +
+                      SymbolName(DscNodeView{reinterpret_cast<const BYTE*>(e.node)}.symbol()) +
+                      " ran\n";
+        else if (e.code == kEventChangeRefused)
+            report += "  the change was refused and rolled back\n";
+    }
+    for (SHORT c = 0; page != nullptr && c < page->controlCount &&
+                      static_cast<std::size_t>(c) < before.controls.size();
+         ++c) {
+        HWND w = page->controls[c].hwnd;
+        if (w == nullptr)
+            continue;
+        const bool visible = IsWindowVisible(w) != 0;
+        const bool enabled = IsWindowEnabled(w) != 0;
+        const std::string id = "  control " + std::to_string(page->controls[c].controlId);
+        if (visible != before.controls[c].first)
+            report += id + (visible ? " shown\n" : " hidden\n");
+        if (enabled != before.controls[c].second)
+            report += id + (enabled ? " enabled\n" : " greyed\n");
+    }
+    HWND tip = ctx->work->tooltipWindow;
+    const bool shown = tip != nullptr && IsWindowVisible(tip) != 0;
+    if (shown && (!before.tooltipShown || tip != before.tooltip)) {
+        WCHAR text[kTextBufferChars]{};
+        GetWindowTextW(tip, text, kTextBufferChars);
+        report += "  tooltip \"" + Utf8(text) + "\" shown\n";
+    } else if (!shown && before.tooltipShown) {
+        report += "  tooltip hidden\n";
+    }
+}
+
+bool ParseNumber(const std::string& word, long long& value) {
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtoll(word.c_str(), &end, 0);
+    return end != nullptr && *end == 0;
+}
+
+ControlRecord* ControlArg(PageSession& s, const std::string& word, std::string& why) {
+    long long id = 0;
+    ControlRecord* control = ParseNumber(word, id) && id > 0 && id <= 0xFFFF
+                                 ? s.Control(static_cast<WORD>(id))
+                                 : nullptr;
+    if (control == nullptr)
+        why = "the page has no control " + word;
+    return control;
+}
+
+bool PlayPlatform(PageSession& s, const PageScriptStep& step,
+                  const std::vector<PageScriptStep>& answers, std::string& why) {
+    std::vector<const PageScriptStep*> steps{&step};
+    for (const PageScriptStep& a : answers)
+        steps.push_back(&a);
+    return s.RunPlatformSteps(steps, why);
+}
+
+// The user picks VALUE in control ID, as the control's kind writes it.
+bool PlaySet(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>& answers,
+             std::string& why) {
+    ControlRecord* control = ControlArg(s, step.args[0], why);
+    long long value = 0;
+    if (control == nullptr)
+        return false;
+    if (!ParseNumber(step.args[1], value)) {
+        why = "bad value '" + step.args[1] + "'";
+        return false;
+    }
+    if (!answers.empty()) {
+        std::vector<const PageScriptStep*> replies;
+        for (const PageScriptStep& a : answers)
+            replies.push_back(&a);
+        if (!s.RunPlatformSteps(replies, why, false))
+            return false;
+    }
+    UiApplyControlValue(s.context(), s.page(), control, static_cast<LONG_PTR>(value));
+    UiRefreshPage(s.context(), s.page(), 0);
+    s.Pump();
+    return s.FinishScript(why);
+}
+
+// The mouse rests over control ID: the control asks for its tooltip.
+bool PlayHover(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
+               std::string& why) {
+    ControlRecord* control = ControlArg(s, step.args[0], why);
+    if (control == nullptr)
+        return false;
+    if (control->hwnd == nullptr) {
+        why = "control " + step.args[0] + " has no window";
+        return false;
+    }
+    RECT r{};
+    GetWindowRect(control->hwnd, &r);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    SetCursorPos(p.x, p.y);
+    ScreenToClient(s.window(), &p);
+    UiShowControlTooltip(s.context(), control, s.window(), p.x, p.y);
+    return true;
+}
+
+bool PlayClosing(PageSession& s, const PageScriptStep& step,
+                 const std::vector<PageScriptStep>& answers, std::string& why) {
+    std::vector<const PageScriptStep*> replies;
+    for (const PageScriptStep& a : answers)
+        replies.push_back(&a);
+    if (!replies.empty() && !s.RunPlatformSteps(replies, why, false))
+        return false;
+    const bool ok = step.verb == "ok";
+    if (s.sheet()) {
+        if (step.verb == "cancel") {
+            s.Notify(PSN_RESET);
+            s.Close(false);
+        } else if (s.Notify(PSN_APPLY) == PSNRET_NOERROR && ok) {
+            s.Close(true);
+        }
+    } else if (step.verb != "apply") {
+        SendMessageW(s.window(), WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+        s.Pump();
+        if (s.page()->hwnd == nullptr)
+            s.Close(ok);
+    }
+    s.Pump();
+    return s.FinishScript(why);
+}
+
+const std::vector<PageScriptAction> kActions = {
+    {"click", 1, 1, "click TARGET: left button down and up on a control", PlayPlatform},
+    {"rclick", 1, 1, "rclick TARGET: right click (pop-up help)", PlayPlatform},
+    {"move", 1, 1, "move TARGET: the mouse moves over a control", PlayPlatform},
+    {"select", 2, 2, "select TARGET DATA: pick the entry with that item data", PlayPlatform},
+    {"type", 2, 2, "type TARGET \"TEXT\": keys into a control", PlayPlatform},
+    {"key", 1, 1, "key NAME: a key on the focus window", PlayPlatform},
+    {"focus", 1, 1, "focus TARGET: the focus moves to a control", PlayPlatform},
+    {"scroll", 2, 3, "scroll TARGET CODE [POS]: a scroll bar action", PlayPlatform},
+    {"f1", 0, 1, "f1 [TARGET]: F1 for help", PlayPlatform},
+    {"paste", 2, 2, "paste TARGET \"TEXT\"", PlayPlatform},
+    {"wait", 1, 1, "wait MS: time passes on the virtual clock (timers run)", PlayPlatform},
+    {"expect", 2, 3, "expect TARGET PROPERTY [VALUE]", PlayPlatform},
+    {"dump", 0, 0, "dump: the window tree into the log", PlayPlatform},
+    {"set", 2, 2, "set ID VALUE: the user picks the option VALUE in control ID", PlaySet},
+    {"hover", 1, 1, "hover ID: the mouse rests over control ID (its tooltip)", PlayHover},
+    {"ok", 0, 0, "ok: OK (a sheet page: Apply, then close)", PlayClosing},
+    {"cancel", 0, 0, "cancel: Cancel", PlayClosing},
+    {"apply", 0, 0, "apply: Apply of the sheet", PlayClosing},
+};
+
+const PageScriptAction* FindAction(const std::string& verb) {
+    for (const PageScriptAction& a : kActions)
+        if (verb == a.verb)
+            return &a;
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<PageScriptAction>& PageScriptActions() {
+    return kActions;
+}
+
+bool ParsePageScript(std::string_view text, std::vector<PageScriptStep>& steps, std::string* why) {
+    steps.clear();
+    int number = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        ++number;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.remove_suffix(1);
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '#')
+            continue;
+        PageScriptStep step;
+        step.line = number;
+        step.text = std::string(line.substr(first));
+        std::vector<std::string> words;
+        std::string reason;
+        if (!platform::SplitWindowScriptLine(step.text, words, &reason)) {
+            if (why != nullptr)
+                *why = "line " + std::to_string(number) + ": " + reason;
+            return false;
+        }
+        step.verb = words[0];
+        step.args.assign(words.begin() + 1, words.end());
+        if (step.verb != "answer") {
+            const PageScriptAction* action = FindAction(step.verb);
+            if (action == nullptr || static_cast<int>(step.args.size()) < action->minArgs ||
+                static_cast<int>(step.args.size()) > action->maxArgs) {
+                if (why != nullptr)
+                    *why = "line " + std::to_string(number) + ": " +
+                           (action == nullptr ? "unknown action '" + step.verb + "'"
+                                              : "wrong number of arguments for " + step.verb);
+                return false;
+            }
+        } else if (step.args.size() != 2) {
+            if (why != nullptr)
+                *why = "line " + std::to_string(number) + ": answer takes a text and a button";
+            return false;
+        }
+        steps.push_back(std::move(step));
+    }
+    // Answers follow an action.
+    if (!steps.empty() && steps.front().verb == "answer") {
+        if (why != nullptr)
+            *why = "line " + std::to_string(steps.front().line) +
+                   ": an answer needs an action before it";
+        return false;
+    }
+    return true;
+}
+
+PageSession::PageSession(SettingContext* ctx, PageRecord* page) : ctx_(ctx), page_(page) {
+    HMODULE module = UiGetLanguageResources(ctx);
+    if (module == nullptr || page == nullptr || ctx->work == nullptr)
+        return;
+    FmSetModuleEventHook(RecordEvent);
+    ctx->pageId = page->pageId;
+    if ((page->flags & kSheetPageFlags) != 0) {
+        frame_ = CreateWindowExW(0, u"Static", CfgGetPrinterName(ctx), WS_POPUP | WS_VISIBLE, 0, 0,
+                                 520, 480, nullptr, nullptr, nullptr, nullptr);
+        CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 270, 445, 75,
+                        23, frame_, reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+        CreateWindowExW(0, u"BUTTON", u"Cancel", WS_CHILD | WS_VISIBLE, 350, 445, 75, 23, frame_,
+                        reinterpret_cast<HMENU>(IDCANCEL), nullptr, nullptr);
+        auto* psp = reinterpret_cast<PROPSHEETPAGEW*>(sheetPage_);
+        static_assert(sizeof(sheetPage_) == sizeof(PROPSHEETPAGEW));
+        psp->dwSize = sizeof(PROPSHEETPAGEW);
+        psp->hInstance = module;
+        psp->pszTemplate = MAKEINTRESOURCEW(page->pageId);
+        psp->pfnDlgProc = UiPropertyPageProc;
+        psp->lParam = reinterpret_cast<LPARAM>(ctx);
+        window_ = CreateDialogParamW(module, MAKEINTRESOURCEW(page->pageId), frame_,
+                                     UiPropertyPageProc, reinterpret_cast<LPARAM>(psp));
+        if (window_ != nullptr) {
+            SetWindowLongPtrW(window_, GWLP_ID, page->pageId);
+            ShowWindow(window_, SW_SHOW);
+            Notify(PSN_SETACTIVE);
+        }
+    } else {
+        window_ = CreateDialogParamW(module, MAKEINTRESOURCEW(page->pageId), nullptr,
+                                     UiPageDialogProc, reinterpret_cast<LPARAM>(ctx));
+        if (window_ != nullptr)
+            ShowWindow(window_, SW_SHOW);
+    }
+    Pump();
+    historyAtOpen_ = ctx->work->historyDepth;
+    if (window_ == nullptr && frame_ != nullptr) {
+        DestroyWindow(frame_);
+        frame_ = nullptr;
+    }
+}
+
+PageSession::~PageSession() {
+    if (!closed_ && window_ != nullptr)
+        Close(false);
+    FmSetModuleEventHook(nullptr);
+    platform::StopWindowScript();
+}
+
+ControlRecord* PageSession::Control(WORD id) const {
+    if (page_ == nullptr)
+        return nullptr;
+    for (SHORT c = 0; c < page_->controlCount; ++c)
+        if (page_->controls[c].controlId == id)
+            return &page_->controls[c];
+    return nullptr;
+}
+
+void PageSession::Pump() {
+    MSG msg{};
+    for (int i = 0; i < 500 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+        DispatchMessageW(&msg);
+}
+
+bool PageSession::RunPlatformSteps(const std::vector<const PageScriptStep*>& steps,
+                                   std::string& why, bool pump) {
+    std::string text;
+    for (const PageScriptStep* s : steps)
+        text += s->text + "\n";
+    platform::WindowScript script;
+    if (!platform::ParseWindowScript(text, script, &why))
+        return false;
+    platform::StartWindowScript(std::move(script));
+    if (!pump)
+        return true;
+    return FinishScript(why);
+}
+
+bool PageSession::FinishScript(std::string& why) {
+    const bool played = platform::PumpWindowScript();
+    Pump();
+    if (!played || !platform::WindowScriptFinished()) {
+        for (const std::string& f : platform::WindowScriptFailures())
+            why += (why.empty() ? "" : "; ") + f;
+        if (why.empty())
+            why = "the steps did not play through";
+        return false;
+    }
+    return true;
+}
+
+LRESULT PageSession::Notify(INT code) {
+    if (window_ == nullptr)
+        return -1;
+    PSHNOTIFY note{};
+    note.hdr.hwndFrom = frame_;
+    note.hdr.code = static_cast<UINT>(code);
+    SendMessageW(window_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+    Pump();
+    return window_ != nullptr ? GetWindowLongPtrW(window_, DWLP_MSGRESULT) : -1;
+}
+
+void PageSession::Close(bool accepted) {
+    if (closed_)
+        return;
+    closed_ = true;
+    ctx_->work->acceptFlag = accepted ? 1 : 0; // as the sheet's end tells it
+    UiHideTooltip(ctx_);
+    if (ctx_->work->tooltipWindow != nullptr) {
+        DestroyWindow(ctx_->work->tooltipWindow);
+        ctx_->work->tooltipWindow = nullptr;
+        ctx_->work->tooltipTimer = 0;
+        ctx_->work->tooltipControlId = 0;
+    }
+    if (page_ != nullptr) {
+        page_->hwnd = nullptr;
+        for (SHORT c = 0; c < page_->controlCount; ++c)
+            page_->controls[c].hwnd = nullptr;
+    }
+    if (window_ != nullptr && IsWindow(window_))
+        DestroyWindow(window_);
+    if (frame_ != nullptr && IsWindow(frame_))
+        DestroyWindow(frame_);
+    window_ = nullptr;
+    frame_ = nullptr;
+}
+
+int PageSession::HistoryLevelsAdded() const {
+    return static_cast<int>(ctx_->work->historyDepth) - static_cast<int>(historyAtOpen_);
+}
+
+std::string PageSession::CheckAgreement() const {
+    if (closed_ || page_ == nullptr || page_->hwnd == nullptr)
+        return {};
+    for (SHORT c = 0; c < page_->controlCount; ++c) {
+        const ControlRecord& control = page_->controls[c];
+        if (control.hwnd == nullptr || !IsWindow(control.hwnd))
+            continue;
+        const std::string id = "control " + std::to_string(control.controlId);
+        if (UiIsControlHidden(control.state) && !UiIsControlDisabled(control.state))
+            return id + " is hidden but not greyed";
+        if (UiIsControlHidden(control.state) && IsWindowVisible(control.hwnd) != 0)
+            return id + " is hidden but its window is visible";
+        if (!UiIsControlHidden(control.state) && IsWindowVisible(control.hwnd) == 0 &&
+            IsWindowVisible(page_->hwnd) != 0)
+            return id + " is shown but its window is not visible";
+        if (control.controlId != 2164 &&
+            UiIsControlDisabled(control.state) == (IsWindowEnabled(control.hwnd) != 0))
+            return id + (UiIsControlDisabled(control.state)
+                             ? " is greyed but its window is enabled"
+                             : " is enabled but its window is greyed");
+    }
+    return {};
+}
+
+bool PageSession::Play(const PageScriptStep& step, const std::vector<PageScriptStep>& answers,
+                       std::string& report, std::string& why) {
+    if (closed_ || window_ == nullptr) {
+        why = "the page is closed";
+        return false;
+    }
+    const PageScriptAction* action = FindAction(step.verb);
+    if (action == nullptr) {
+        why = "unknown action '" + step.verb + "'";
+        return false;
+    }
+    // A user's action moves the mouse off a shown tooltip first.
+    if (action->play != PlayHover && ctx_->work->tooltipWindow != nullptr &&
+        IsWindowVisible(ctx_->work->tooltipWindow) != 0 && step.verb != "wait")
+        UiHideTooltip(ctx_);
+    Raised().clear();
+    platform::ClearWindowLog();
+    const PageLook before = Look(ctx_, page_);
+    const bool played = action->play(*this, step, answers, why);
+    // A resting mouse leaves the tooltip's timer to the next step.
+    if (!closed_ && action->play != PlayHover)
+        Pump();
+    // A closing button of a dialog ends it.
+    if (!closed_ && page_ != nullptr && page_->hwnd == nullptr)
+        Close(ctx_->work->acceptFlag != 0);
+    ReportChanges(ctx_, closed_ ? nullptr : page_, before, report);
+    if (closed_)
+        report += std::string("  the page closed ") +
+                  (ctx_->work->acceptFlag != 0 ? "accepted\n" : "cancelled\n");
+    return played;
+}
+
+} // namespace zelp::host

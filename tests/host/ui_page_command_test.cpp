@@ -1,0 +1,70 @@
+// zelphost ui page: a page of the sample printer played by a script, each
+// step reported.
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+
+class UiPageCommandTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = RunHost({"printer", "add", kPrinter, "--driver-dir",
+                                        std::string(ZELP_SOURCE_DIR) + "/data/sample", "--libs",
+                                        std::string(ZELP_BINARY_DIR) + "/lib"});
+        ASSERT_EQ(add.status, 0) << add.both();
+    }
+    std::string Script(const std::string& text) {
+        const std::string path = machine.root() + "/script.txt";
+        zelp::test::WriteHostFile(path, text);
+        return path;
+    }
+};
+
+TEST_F(UiPageCommandTest, EachStepIsReportedByWhatItDid) {
+    const HostResult r = RunHost({"ui", "page", kPrinter, "1001", "--script",
+                                  Script("# copies, then OK\nset 2029 5\nok\n")});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("page 1001 ZPD_IDD_PRESET opened as a sheet page\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("> set 2029 5\n  wrote dmCopies = 5 (was 1)\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  transactions of ZPD_IDC_PRESET_EDIT_COPIES ran\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("> ok\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the page closed accepted"), std::string::npos) << r.out;
+}
+
+TEST_F(UiPageCommandTest, SubDialogOpensAsADialogAndCancels) {
+    const HostResult r =
+        RunHost({"ui", "page", kPrinter, "ZPD_IDD_DIALOG_DENSITY", "--script",
+                 Script("expect 2 visible 1\nrclick 3031\ncancel\n")});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("opened as a dialog"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("help \""), std::string::npos) << r.out; // pop-up help
+    EXPECT_NE(r.out.find("the page closed cancelled"), std::string::npos) << r.out;
+}
+
+TEST_F(UiPageCommandTest, BadScriptsAndStepsAreTold) {
+    HostResult r = RunHost({"ui", "page", kPrinter, "1001", "--script", Script("jump 2029\n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("line 1: unknown action 'jump'"), std::string::npos) << r.both();
+    r = RunHost({"ui", "page", kPrinter, "1001", "--script", Script("answer \"x\" OK\n")});
+    EXPECT_EQ(r.status, 1);
+    r = RunHost({"ui", "page", kPrinter, "1001", "--script", Script("set 9999 1\n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("failed: line 1: the page has no control 9999"), std::string::npos)
+        << r.out;
+    r = RunHost({"ui", "page", kPrinter, "8888"});
+    EXPECT_EQ(r.status, 2) << r.both();
+}
+
+} // namespace

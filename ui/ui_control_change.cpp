@@ -1,0 +1,234 @@
+// Applying a control change: write, judge by the alerts, keep or roll
+// back, run the transactions, follow a preset the rules chose.
+
+#include "ui/ui_control_change.h"
+
+#include "config/cfg_preset_list.h"
+#include "config/cfg_printer_info.h"
+#include "description/desc_image.h"
+#include "description/rule_evaluator.h"
+#include "install/ui_sub_dialog_pending.h"
+#include "platform/text.h"
+#include "platform/window_script.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_dispatch.h"
+#include "ui/ui_feature_modules_pending.h"
+#include "ui/ui_page_refresh.h"
+#include "ui/ui_strings.h"
+#include "ui/ui_tooltip.h"
+
+namespace {
+
+constexpr DWORD kItemPresetNo = 37;     // zdmPresetNo
+constexpr DWORD kItemPrintMethod = 209; // zdmPrnMethod
+constexpr WORD kFirstPresetOption = 119;
+constexpr WORD kPresetList = 2001;
+constexpr WORD kKindNumericEdit = 63;
+constexpr WORD kStyleOk = 0;       // MB_OK
+constexpr WORD kStyleOkCancel = 1; // MB_OKCANCEL
+constexpr WORD kIconInformation = 0x40;
+constexpr DWORD kEventChangeRefused = 42;
+constexpr DWORD kEventTransactsRun = 47;
+constexpr INT kSubDialogMode = 4;
+constexpr INT kSubDialogCancelled = 2;
+constexpr INT kCaptionChars = 260;
+
+struct PageNodeEvent {
+    PageRecord* page;
+    const ItemNode* node;
+};
+struct PageControlEvent {
+    PageRecord* page;
+    ControlRecord* control;
+};
+
+HWND PageWindow(const PageRecord* page) {
+    return page != nullptr ? page->hwnd : nullptr;
+}
+
+DscAlertView View(const AlertRecord* entry) {
+    return DscAlertView{reinterpret_cast<const BYTE*>(entry)};
+}
+
+WORD MessageStringId(const AlertRecord* entry) {
+    const MessageRecord* record = StgFindMessage(View(entry).message());
+    return record != nullptr ? record->stringId : 0;
+}
+
+// The alerts of the node; while Apply runs, nothing the evaluation does to
+// the item records survives.
+DWORD EvaluateAlerts(SettingContext* ctx, const ItemNode* node) {
+    if (ctx->work->applyInProgress == 0) {
+        return DscGetItemAlertMessage(node, ctx);
+    }
+    ItemTableSnapshot* snapshot = FmSnapshotItemTable(ctx);
+    const DWORD message = DscGetItemAlertMessage(node, ctx);
+    FmRestoreItemTable(ctx, snapshot);
+    return message;
+}
+
+// When the rules changed the preset selection: load the chosen preset and
+// let the preset list follow.  True when the page's preset list moved.
+bool FollowPreset(SettingContext* ctx, PageRecord* page, LONG_PTR before) {
+    const LONG_PTR now = StgGetItemOption(ctx, kItemPresetNo);
+    if (now == before) {
+        return false;
+    }
+    const auto n = static_cast<WORD>(now - kFirstPresetOption);
+    CfgLoadPreset(ctx, n);
+    StgSetItemOption(ctx, kItemPresetNo, static_cast<WORD>(n + kFirstPresetOption));
+    std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
+    ControlRecord* list = StgFindControl(pages, page, kPresetList);
+    if (list == nullptr) {
+        return false;
+    }
+    if (list->hwnd != nullptr) {
+        SendMessageW(list->hwnd, LB_SETCURSEL, n, 0);
+    }
+    UiRefreshPage(ctx, page, 1);
+    return true;
+}
+
+} // namespace
+
+INT UiOpenSubDialogPage(SettingContext* ctx, WORD pageId, HWND owner) {
+    return UiRunSubDialog(ctx, owner, pageId, kSubDialogMode);
+}
+
+INT UiShowConflictMessage(SettingContext* ctx, const AlertRecord* entry, HWND owner) {
+    if (ctx == nullptr || ctx->work == nullptr || entry == nullptr) {
+        return 0;
+    }
+    const MessageRecord* record = StgFindMessage(View(entry).message());
+    if (record == nullptr) {
+        return 0;
+    }
+    // Every message record of this build has no caption of its own: the
+    // printer name is the caption.
+    WCHAR caption[kCaptionChars + 1]{};
+    lstrcpynW(caption, CfgGetPrinterName(ctx), kCaptionChars);
+    UiLoadString(ctx, record->stringId, ctx->work->workText, kTextBufferChars, TRUE);
+    if (owner != nullptr) {
+        PostMessageW(owner, WM_PAINT, 0, 0);
+    }
+    zelp::platform::NoteMessageBoxStringId(record->stringId);
+    return MessageBoxW(owner, ctx->work->workText, caption,
+                       static_cast<UINT>(View(entry).icon() | View(entry).buttons()));
+}
+
+INT UiApplyControlChange(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                         LONG_PTR value, INT set) {
+    if (ctx == nullptr || ctx->work == nullptr || page == nullptr || control == nullptr) {
+        return 0;
+    }
+    UiHideTooltip(ctx);
+    LONG_PTR old = 0;
+    if (set == 1) {
+        old = StgGetControlOption(ctx, control);
+        StgSetControlOption(ctx, control, value);
+    }
+    const ItemNode* node = control->ruleNode;
+    if (node == nullptr) {
+        return 0;
+    }
+    const LONG_PTR presetBefore = StgGetItemOption(ctx, kItemPresetNo);
+    if (static_cast<LONG>(EvaluateAlerts(ctx, node)) <= 0) {
+        UiRunNodeTransacts(ctx, page, node, control->actionCode);
+        FollowPreset(ctx, page, presetBefore);
+        return 0;
+    }
+    const AlertRecord* alerts = DscGetNodeAlerts(node);
+    const AlertRecord* entry = alerts != nullptr ? DscFindTrueAlertEntry(alerts, ctx) : nullptr;
+    if (entry == nullptr) {
+        return 0;
+    }
+    INT answer = IDOK;
+    if (control->kind == kKindNumericEdit) {
+        PostMessageW(page->hwnd, kUiShowPostedAlert, control->controlId,
+                     reinterpret_cast<LPARAM>(entry));
+    } else {
+        answer = UiShowConflictMessage(ctx, entry, page->hwnd);
+    }
+    const WORD button = static_cast<WORD>(answer);
+    const WORD stringId = MessageStringId(entry);
+    const LONG_PTR method = StgGetItem(ctx, kItemPrintMethod);
+    if ((method == 56 && (stringId == 10011 || stringId == 10012)) ||
+        (method == 13360 && stringId == 12061)) {
+        DscRunAlertAction(node, entry, button, ctx);
+        return 0;
+    }
+    const WORD style = View(entry).buttons();
+    const WORD icon = View(entry).icon();
+    if ((style == kStyleOkCancel && answer == IDOK) ||
+        (style == kStyleOk && icon == kIconInformation)) {
+        DscRunAlertAction(node, entry, button, ctx);
+        FollowPreset(ctx, page, presetBefore);
+        return 0;
+    }
+    if (set == 1) {
+        StgSetControlOption(ctx, control, old);
+    }
+    DscRunAlertAction(node, entry, button, ctx);
+    PageControlEvent event{page, control};
+    FmRaiseModuleEvent(ctx, kEventChangeRefused, &event);
+    ControlRecord* told = control;
+    if (FollowPreset(ctx, page, presetBefore)) {
+        std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
+        told = StgFindControl(pages, page, kPresetList);
+    }
+    UiRunMessageHooks(ctx, page, told, kUiChangeRefused, View(entry).message(), 0);
+    return 1;
+}
+
+INT UiApplyControlValue(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                        LONG_PTR value) {
+    return UiApplyControlChange(ctx, page, control, value, 1);
+}
+
+INT UiResolveRuleConflict(SettingContext* ctx, PageRecord* page, const ItemNode* node) {
+    if (ctx == nullptr || ctx->work == nullptr || node == nullptr ||
+        static_cast<LONG>(DscGetItemAlertMessage(node, ctx)) <= 0) {
+        return 0;
+    }
+    const AlertRecord* alerts = DscGetNodeAlerts(node);
+    const AlertRecord* entry = alerts != nullptr ? DscFindTrueAlertEntry(alerts, ctx) : nullptr;
+    if (entry == nullptr) {
+        return 0;
+    }
+    const INT answer = UiShowConflictMessage(ctx, entry, PageWindow(page));
+    const auto pageId =
+        static_cast<WORD>(DscRunAlertAction(node, entry, static_cast<WORD>(answer), ctx));
+    if (pageId != 0) {
+        ctx->work->resolutionPending = 1;
+        ctx->work->resolutionNode = node;
+        if (UiOpenSubDialogPage(ctx, pageId, PageWindow(page)) == kSubDialogCancelled) {
+            UiRefreshPage(ctx, page, 1);
+        }
+    }
+    return answer;
+}
+
+INT UiRunNodeTransacts(SettingContext* ctx, PageRecord* page, const ItemNode* node,
+                       WORD actionCode) {
+    if (ctx == nullptr || ctx->work == nullptr || node == nullptr) {
+        return 0;
+    }
+    if (ctx->work->resolutionPending != 0 && ctx->work->resolutionNode == node) {
+        return 0;
+    }
+    PageNodeEvent event{page, node};
+    FmRaiseModuleEvent(ctx, kEventTransactsRun, &event);
+    const auto pageId = static_cast<WORD>(DscRunNodeTransacts(node, ctx));
+    UiRaiseAction(ctx, actionCode);
+    if (pageId == 0 || page == nullptr) {
+        return 0;
+    }
+    ctx->work->resolutionPending = 1;
+    ctx->work->resolutionNode = node;
+    if (UiOpenSubDialogPage(ctx, pageId, page->hwnd) == kSubDialogCancelled) {
+        UiRefreshPage(ctx, page, 1);
+    }
+    return 1;
+}

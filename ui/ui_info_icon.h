@@ -1,0 +1,12 @@
+// The information icon beside a greyed or locked control, and the painter
+// of the tooltip pop-up.
+#pragma once
+
+#include "platform/window.h"
+#include "settings/setting_context.h"
+
+// The icon's window procedure; what it does not handle goes to the
+// procedure kept in the icon's "UiKeptProc" property.
+LRESULT UiInfoIconWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Paints the tooltip pop-up when there is one.
+void UiPaintTooltip(SettingContext* ctx);

@@ -1,0 +1,431 @@
+// The page refresh: one pass over the page's controls that keeps the
+// chosen preset honest, refills what a change made stale, re-evaluates the
+// hidden and disabled states of what depends on a change, places the
+// information icons and moves the focus off a control that became greyed.
+
+#include "ui/ui_page_refresh.h"
+
+#include <algorithm>
+#include <span>
+
+#include "config/cfg_preset_list.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/option_lists.h"
+#include "settings/predicates_lock.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_binding.h"
+#include "ui/ui_control_dispatch.h"
+#include "ui/ui_control_state.h"
+#include "ui/ui_info_icon.h"
+#include "ui/ui_page_hook.h"
+
+namespace {
+
+constexpr DWORD kItemOrientation = 7;        // dmOrientation
+constexpr DWORD kItemCopies = 12;            // dmCopies
+constexpr DWORD kItemUiModeChange = 36;      // zdmUIModeChange
+constexpr DWORD kItemPresetNo = 37;          // zdmPresetNo
+constexpr DWORD kItemWatermarkOn = 60;       // zdmFuncSelectWaterMark
+constexpr DWORD kItemCopyProtectOn = 79;     // zdmFuncSelectCopyProtect
+constexpr DWORD kItemOsKind = 707;           // ZPD_zdmOSKind
+constexpr DWORD kItemCallSource = 706;       // ZPD_zdmCallSrc
+constexpr DWORD kItemNoPermission = 711;     // ZPD_zdmNoPermission
+constexpr DWORD kItemPresentUiMode = 712;    // ZPD_zdmPresentUIMode
+constexpr DWORD kItemPresetName = 925;       // wdmPresetName
+constexpr DWORD kItemChapterNumber = 996;    // wdmChapterNum
+constexpr DWORD kItemLogCode = 10003;        // zdmLogCode
+constexpr DWORD kItemLimitation = 10422;     // read by the limitation page
+constexpr LONG_PTR kFirstPresetOption = 119; // option of stored preset 0
+constexpr LONG_PTR kModifiedPresetOption = 118;
+constexpr INT kStoredPresets = 16;
+
+constexpr WORD kPageMaintenance = 1007;
+constexpr WORD kPageOptions = 1011;
+constexpr WORD kPageCustomSizes = 1017;
+constexpr WORD kPageSavePreset = 1032;
+constexpr WORD kPageCustomSizeInput = 1041;
+constexpr WORD kPageDensity = 4024;
+constexpr WORD kPageLimitation = 4031;
+constexpr WORD kControlPresetComment = 2146;
+constexpr WORD kControlNeverGreyed = 2164;
+constexpr WORD kControlAlwaysChecked = 2406;
+constexpr WORD kControlCancel = 2;
+
+constexpr WORD kKindSpin = 23;
+constexpr WORD kKindPictureList = 47;
+constexpr WORD kKindPresetIcons = 50;
+constexpr WORD kFirstListKind = 42;
+constexpr WORD kLastListKind = 49;
+
+constexpr DWORD kIconStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | 0x0000000Eu;
+constexpr INT kIconSize = 20;
+
+constexpr DWORD kCustomSizeItems[] = {918,  919,  342,  343,  346,  347,
+                                      1167, 1168, 1163, 1164, 1165, 1166};
+constexpr DWORD kDensityItems[] = {604, 605, 606};
+
+bool Marked(const ItemRecord* record) {
+    return record != nullptr && (record->flags & kItemChangeMark) != 0;
+}
+
+bool ItemChanged(SettingContext* ctx, DWORD id) {
+    return Marked(StgFindItem(ctx, id));
+}
+
+std::span<ItemRecord> Items(SettingContext* ctx) {
+    return {ctx->items.first, ctx->items.count};
+}
+
+std::span<ControlRecord> Controls(PageRecord* page) {
+    return {page->controls, static_cast<std::size_t>(std::max<SHORT>(page->controlCount, 0))};
+}
+
+bool IsContextPage(SettingContext* ctx, HWND window) {
+    if (window == nullptr) {
+        return false;
+    }
+    for (WORD i = 0; i < ctx->pages.count; ++i) {
+        if (ctx->pages.first[i].hwnd == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A saved setting changed while a stored preset is chosen: the settings are
+// no longer that preset.
+void KeepPresetHonest(SettingContext* ctx, PageRecord* page) {
+    if (page->pageId == kPageMaintenance || page->pageId == kPageSavePreset) {
+        return;
+    }
+    ItemRecord* presetRecord = nullptr;
+    const LONG_PTR n = StgGetItemOption(ctx, kItemPresetNo, &presetRecord) - kFirstPresetOption;
+    if (presetRecord == nullptr || n < 0 || n >= kStoredPresets ||
+        StgGetItemOption(ctx, kItemPresentUiMode) != 0) {
+        return;
+    }
+    if (page->pageId == kPageOptions && !IsContextPage(ctx, GetParent(page->hwnd))) {
+        return;
+    }
+    if (Marked(presetRecord)) {
+        return;
+    }
+    std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
+    const ControlRecord* comment =
+        StgFindControl(pages, StgFindPage(pages, kPageMaintenance), kControlPresetComment);
+    const ItemRecord* commentItem = comment != nullptr ? comment->item : nullptr;
+    for (ItemRecord& record : Items(ctx)) {
+        if (!Marked(&record) || &record == commentItem) {
+            continue;
+        }
+        switch (record.id) {
+        case kItemPresetName:
+        case kItemUiModeChange:
+        case kItemLogCode:
+        case kItemChapterNumber:
+            continue;
+        default:
+            break;
+        }
+        StgWriteOption(ctx, presetRecord, kModifiedPresetOption);
+        UiRefreshPresetControls(ctx);
+        CfgLoadPreset(ctx, -1);
+        return;
+    }
+}
+
+// Some item other than dmCopies carries the plain change mark.
+bool ListRepaintCounts(SettingContext* ctx) {
+    for (const ItemRecord& record : Items(ctx)) {
+        if (record.id != kItemCopies && (record.flags & kItemChangeMark) == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AnyChanged(SettingContext* ctx, std::span<const DWORD> ids) {
+    return std::any_of(ids.begin(), ids.end(), [&](DWORD id) { return ItemChanged(ctx, id); });
+}
+
+// Whether something the control shows beside its own item changed.
+bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord& control) {
+    if (const std::uint16_t* balance = UiGetControlExtra(&control, kKindDataColourBalance)) {
+        for (int w = 3; w <= 8; ++w) {
+            if (ItemChanged(ctx, balance[w])) {
+                return true;
+            }
+        }
+    }
+    if (const std::uint16_t* mark = UiGetControlExtra(&control, kKindDataWatermark)) {
+        if (ItemChanged(ctx, kItemWatermarkOn)) {
+            return true;
+        }
+        if (StgGetItem(ctx, kItemWatermarkOn) != 0) {
+            for (int w = 1; w <= 14; ++w) {
+                if (mark[w] != 0 && ItemChanged(ctx, mark[w])) {
+                    return true;
+                }
+            }
+        }
+    }
+    if (StgGetItem(ctx, kItemCopyProtectOn) != 0) {
+        for (DWORD id = 512; id <= 529; ++id) {
+            if (id != 521 && ItemChanged(ctx, id)) {
+                return true;
+            }
+        }
+    }
+    switch (page->pageId) {
+    case kPageCustomSizes:
+    case kPageCustomSizeInput:
+        return AnyChanged(ctx, kCustomSizeItems);
+    case kPageDensity:
+        return AnyChanged(ctx, kDensityItems);
+    case kPageLimitation:
+        return FmIsFeatureLevelOn(ctx, 2, nullptr) != 0 && ItemChanged(ctx, kItemLimitation);
+    default:
+        return false;
+    }
+}
+
+bool HasUpdateRegion(HWND window) {
+    RECT r{};
+    return GetUpdateRect(window, &r, FALSE) != 0;
+}
+
+void RemoveIcon(PageRecord* page, const ControlRecord* control) {
+    if (HWND icon = UiFindControlIcon(page, control)) {
+        DestroyWindow(icon);
+    }
+}
+
+void CreateIcon(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+    if (UiFindControlIcon(page, control) != nullptr) {
+        return;
+    }
+    RECT r{};
+    GetWindowRect(control->hwnd, &r);
+    POINT at{r.left - kIconSize, r.bottom - r.top <= kIconSize ? r.bottom - kIconSize : r.top};
+    ScreenToClient(page->hwnd, &at);
+    at.x = std::max<LONG>(at.x, 0);
+    at.y = std::max<LONG>(at.y, 0);
+    HWND icon = CreateWindowExW(0, u"STATIC", u"", kIconStyle, at.x, at.y, kIconSize, kIconSize,
+                                page->hwnd, nullptr, ctx->resourceDll, nullptr);
+    if (icon == nullptr) {
+        return;
+    }
+    SetWindowPos(icon, control->hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowLongPtrW(icon, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+    const LONG_PTR kept =
+        SetWindowLongPtrW(icon, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UiInfoIconWndProc));
+    SetPropW(icon, u"UiKeptProc", reinterpret_cast<HANDLE>(kept));
+}
+
+// The icon tells why a greyed control is greyed, or that it is locked.
+bool WantsReasonIcon(const ControlRecord& control) {
+    return UiIsControlDisabled(control.state) &&
+           (control.reasonId != 0 || (control.lockFlags & kControlLockShowsMessage) != 0);
+}
+
+// Only a control with a reason or a lock message ever has an icon.
+bool MayHaveIcon(const ControlRecord& control) {
+    return control.reasonId != 0 || control.lockMessageId != 0 ||
+           (control.lockFlags & kControlLockShowsMessage) != 0;
+}
+
+void UpdateIconOnStateChange(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+    if ((control->reasonId == 0 && control->lockMessageId == 0) ||
+        UiIsControlHidden(control->state)) {
+        return;
+    }
+    if ((StgGetItem(ctx, kItemOsKind) == 1 || StgGetItem(ctx, kItemOsKind) == 2) &&
+        StgGetItem(ctx, kItemNoPermission) == 1 && StgGetItem(ctx, kItemCallSource) == 1) {
+        control->reasonId = 0;
+        control->lockMessageId = 0;
+        control->lockItem = 0;
+        return;
+    }
+    if (!WantsReasonIcon(*control) && StgIsControlLocked(ctx, control) == 0) {
+        RemoveIcon(page, control);
+    } else {
+        CreateIcon(ctx, page, control);
+    }
+}
+
+void UpdateIconInPlace(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+    if (!MayHaveIcon(*control)) {
+        return;
+    }
+    if (StgIsControlLocked(ctx, control) != 0) {
+        CreateIcon(ctx, page, control);
+    } else if (!WantsReasonIcon(*control)) {
+        RemoveIcon(page, control);
+    }
+}
+
+void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT full,
+                    bool repaintLists) {
+    if (control->hwnd == nullptr) {
+        control->hwnd = GetDlgItem(page->hwnd, control->controlId);
+        if (control->hwnd == nullptr) {
+            return;
+        }
+    }
+    HWND window = control->hwnd;
+    if ((full == 1 || repaintLists) && control->kind == kKindPresetIcons &&
+        IsWindowVisible(window)) {
+        InvalidateRect(window, nullptr, FALSE);
+    }
+    const DWORD classes = control->flags & kControlRefillClasses;
+    const DWORD changeWord = StgGetChangeFlags(ctx);
+    if ((classes & changeWord) != 0) {
+        UiFillControl(ctx, page, control);
+        StgClearChangeFlags(ctx, classes & changeWord);
+    } else if (StgControlHiddenChanged(ctx, page, control) != 0 ||
+               StgControlConstraintChanged(ctx, control) != 0) {
+        if (control->kind >= kFirstListKind && control->kind <= kLastListKind &&
+            (control->flags & kControlKeepListOnState) == 0 &&
+            (control->lockFlags & kControlLockKeepList) == 0) {
+            UiFillControl(ctx, page, control);
+        }
+    } else if (full != 1 && !Marked(control->item) && !DependsOnChange(ctx, page, *control) &&
+               control->controlId != kControlAlwaysChecked && !HasUpdateRegion(window)) {
+        return;
+    }
+    control->lockFlags &= ~kControlLockKeepList;
+
+    std::uint16_t state = control->state;
+    if (control->ruleNode != nullptr) {
+        const DWORD hidden = StgIsControlConstrained(ctx, control->ruleNode, control->controlId);
+        state =
+            static_cast<std::uint16_t>((state & ~kControlHiddenMask) | std::min<DWORD>(hidden, 3));
+    }
+    if (control->controlId == kControlCancel && page->pageId == kPageOptions &&
+        ctx->work->batchOptionDialog == 1) {
+        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+    }
+    control->state = state;
+    DWORD disabled = 1;
+    if (!UiIsControlHidden(state)) {
+        disabled = std::min<DWORD>(StgComputeControlHidden(ctx, page, control), 3);
+    }
+    control->state =
+        static_cast<std::uint16_t>((control->state & ~kControlDisabledMask) | (disabled << 2));
+
+    const bool greyed = UiIsControlDisabled(control->state);
+    const bool enabled = IsWindowEnabled(window) != 0;
+    if (enabled == greyed) {
+        if (!(control->controlId == kControlNeverGreyed && greyed)) {
+            EnableWindow(window, greyed ? FALSE : TRUE);
+            if (control->kind == kKindSpin) {
+                SendMessageW(window, SBM_ENABLE_ARROWS, greyed ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH,
+                             0);
+            }
+            if (control->kind == kKindPresetIcons || control->kind == kKindPictureList) {
+                InvalidateRect(window, nullptr, TRUE);
+            }
+        }
+        UpdateIconOnStateChange(ctx, page, control);
+    } else {
+        UpdateIconInPlace(ctx, page, control);
+    }
+    const bool hidden = UiIsControlHidden(control->state);
+    if ((IsWindowVisible(window) != 0) == hidden) {
+        ShowWindow(window, hidden ? SW_HIDE : SW_SHOW);
+    }
+    if (!hidden || (control->flags & kControlShowWhileHidden) != 0) {
+        if (!(control->kind == kKindSpin && greyed)) {
+            UiRefreshControl(ctx, page, control);
+        }
+    }
+}
+
+// The first enabled window in Z order from the one that had the focus:
+// following siblings, wrapping to the first sibling, at most twice.
+void MoveFocusOffGreyed(HWND start) {
+    if (start == nullptr || !IsWindow(start)) {
+        return;
+    }
+    HWND candidate = start;
+    int wraps = 0;
+    while (true) {
+        if (IsWindowEnabled(candidate) != 0) {
+            break;
+        }
+        HWND next = GetWindow(candidate, GW_HWNDNEXT);
+        if (next == nullptr) {
+            if (++wraps > 2) {
+                return;
+            }
+            next = GetWindow(candidate, GW_HWNDFIRST);
+        }
+        if (next == nullptr || next == start) {
+            return;
+        }
+        candidate = next;
+    }
+    if (candidate != start) {
+        SetFocus(candidate);
+    }
+}
+
+} // namespace
+
+HWND UiFindControlIcon(PageRecord* page, const ControlRecord* control) {
+    if (page == nullptr || page->hwnd == nullptr || control == nullptr) {
+        return nullptr;
+    }
+    for (HWND child = GetWindow(page->hwnd, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetWindowLongPtrW(child, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(control) &&
+            GetDlgCtrlID(child) != control->controlId) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full) {
+    if (ctx == nullptr || ctx->work == nullptr || page == nullptr || page->hwnd == nullptr ||
+        ctx->work->pageInitialising != 0) {
+        return;
+    }
+    WorkArea* work = ctx->work;
+    HWND focus = GetFocus();
+    if (work->refreshGuard != 0) {
+        return;
+    }
+    work->refreshGuard = 1;
+
+    KeepPresetHonest(ctx, page);
+
+    // Every item write raises the request (the settings' dirty mark).
+    const bool requested = work->settingsDirty != 0;
+    work->settingsDirty = 0;
+    const bool repaintLists = requested && ListRepaintCounts(ctx);
+
+    if (ItemChanged(ctx, kItemOrientation)) {
+        UiRefreshNupDuplexLists(ctx);
+    }
+    if (full == 1) {
+        for (ItemRecord& record : Items(ctx)) {
+            record.flags = (record.flags & ~kItemChangeMark) | 1;
+        }
+    }
+    for (ControlRecord& control : Controls(page)) {
+        RefreshControl(ctx, page, &control, full, repaintLists);
+    }
+    UiClearItemChanges(ctx);
+    for (ControlRecord& control : Controls(page)) {
+        if (!MayHaveIcon(control)) {
+            continue;
+        }
+        if (HWND icon = UiFindControlIcon(page, &control)) {
+            InvalidateRect(icon, nullptr, FALSE);
+        }
+    }
+    MoveFocusOffGreyed(focus);
+    work->refreshGuard = 0;
+}

@@ -1,0 +1,15 @@
+// The page refresh: after any change the open page shows the current
+// values, and every control is hidden, greyed, refilled or marked with its
+// information icon exactly as the rules now say.
+#pragma once
+
+#include "platform/window.h"
+#include "settings/setting_context.h"
+
+// full = 1 re-evaluates every control as if every item had changed; 0 only
+// what depends on a changed item.  Nested calls and calls while the page is
+// still initialising do nothing.
+void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full);
+
+// The information or lock icon of a control on the page, or null.
+HWND UiFindControlIcon(PageRecord* page, const ControlRecord* control);

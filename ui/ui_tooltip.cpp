@@ -1,0 +1,376 @@
+// Tooltips and pop-up help.  A tooltip is created at once, hidden, with a
+// one-second timer on its page; it is shown when the timer expires and the
+// cursor is still over its control.  States: none, pending (timer
+// running), shown, stale (timer expired with the cursor elsewhere).
+
+#include "ui/ui_tooltip.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+
+#include "config/cfg_paths.h"
+#include "platform/gdi_user.h"
+#include "platform/text.h"
+#include "platform/window_paint.h"
+#include "settings/neighbour_services.h"
+#include "settings/settings_history.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_state.h"
+#include "ui/ui_draw_pending.h"
+#include "ui/ui_feature_modules_pending.h"
+#include "ui/ui_info_icon.h"
+#include "ui/ui_strings.h"
+
+namespace {
+
+constexpr WORD kKindGroupBox = 4;
+constexpr WORD kKindImageCombo = 43;
+constexpr WORD kKindDropList = 45;
+constexpr WORD kKindCombo = 48;
+constexpr WORD kKindPresetIcons = 50;
+constexpr WORD kControlPrinterPicture = 2067;
+constexpr WORD kControlExtensionsPicture = 3203;
+constexpr INT kMarginX = 16;
+constexpr INT kMarginY = 12;
+constexpr INT kPadX = 8;
+constexpr INT kPadY = 6;
+constexpr INT kPresetComment = 2;
+
+bool IsDropDown(WORD kind) {
+    return kind == kKindImageCombo || kind == kKindCombo;
+}
+
+void ClearTooltip(WorkArea* work) {
+    work->tooltipWindow = nullptr;
+    work->tooltipControlId = 0;
+    work->tooltipKey = 0;
+}
+
+// The text's size on the DC: lines split at `separator`; each line `lineHeight`
+// tall when given, else its own measured height.
+SIZE MeasureLines(HDC dc, std::u16string_view text, char16_t separator, LONG lineHeight) {
+    SIZE total{0, 0};
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = text.find(separator, start);
+        std::u16string_view line = text.substr(
+            start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
+        while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) {
+            line.remove_suffix(1);
+        }
+        while (!line.empty() && (line.front() == u'\r' || line.front() == u'\n')) {
+            line.remove_prefix(1);
+        }
+        SIZE size{0, 0};
+        GetTextExtentPoint32W(dc, line.data(), static_cast<INT>(line.size()), &size);
+        total.cx = std::max(total.cx, size.cx);
+        total.cy += lineHeight > 0 ? lineHeight : size.cy;
+        if (end == std::u16string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return total;
+}
+
+// The preset comment under the point of the preset icon list; moves the
+// point to the middle of the entry.  Empty when no entry is there.
+void PresetCommentText(SettingContext* ctx, ControlRecord* control, HWND page, INT& x, INT& y) {
+    WCHAR* text = ctx->work->workText;
+    text[0] = 0;
+    FmPushSettingsHistory(ctx);
+    const UiMeasureEntry* entry = UiFindMeasureEntry(control->controlId);
+    if (entry != nullptr && entry->width > 0 && control->hwnd != nullptr) {
+        RECT r{};
+        GetWindowRect(control->hwnd, &r);
+        POINT topLeft{r.left, r.top};
+        ScreenToClient(page, &topLeft);
+        const LRESULT top = SendMessageW(control->hwnd, LB_GETTOPINDEX, 0, 0);
+        const INT column = (x - topLeft.x) / entry->width;
+        const LRESULT row = top + column;
+        if (x >= topLeft.x && row < SendMessageW(control->hwnd, LB_GETCOUNT, 0, 0) &&
+            y >= topLeft.y && y < topLeft.y + entry->height) {
+            x = topLeft.x + column * entry->width + entry->width / 2;
+            y = topLeft.y + entry->height / 2;
+            WCHAR value[kTextBufferChars]{};
+            FmReadPresetRowValue(ctx, control, static_cast<INT>(row), kPresetComment, value);
+            // A written "\n" breaks the line.
+            std::size_t out = 0;
+            for (std::size_t i = 0; value[i] != 0 && out + 2 < kTextBufferChars; ++i) {
+                if (value[i] == u'\\' && value[i + 1] == u'n') {
+                    text[out++] = u'\r';
+                    text[out++] = u'\n';
+                    ++i;
+                } else {
+                    text[out++] = value[i];
+                }
+            }
+            text[out] = 0;
+        }
+    }
+    FmPopSettingsHistory(ctx, 1);
+}
+
+// The tooltip's text into workText and its size; false when there is none.
+bool BuildText(SettingContext* ctx, ControlRecord* control, HWND page, INT& x, INT& y, INT index,
+               SIZE& size) {
+    WCHAR* text = ctx->work->workText;
+    text[0] = 0;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(page, WM_GETFONT, 0, 0));
+    HFONT copy = nullptr;
+    LOGFONTW logFont{};
+    if (font != nullptr && GetObjectW(font, sizeof(logFont), &logFont) != 0) {
+        copy = CreateFontIndirectW(&logFont);
+    }
+    HGDIOBJ kept = copy != nullptr ? SelectObject(dc, copy) : nullptr;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    if (control->tooltipId != 0) {
+        UiLoadString(ctx, control->tooltipId, text, kTextBufferChars, TRUE);
+        size = MeasureLines(dc, text, u'\n', metrics.tmHeight);
+    } else if (IsDropDown(control->kind) && index >= 0) {
+        const LRESULT data = SendMessageW(control->hwnd, CB_GETITEMDATA, index, 0);
+        const WORD id =
+            data == CB_ERR ? 0 : FmGetControlOptionTextId(control, static_cast<WORD>(data));
+        if (id != 0) {
+            UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
+        } else {
+            WCHAR entry[kTextBufferChars]{};
+            if (SendMessageW(control->hwnd, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(entry)) >
+                0) {
+                lstrcpynW(text, entry, kTextBufferChars);
+            }
+        }
+        size = MeasureLines(dc, text, u'\0', metrics.tmHeight);
+        if (text[0] == 0) {
+            size.cx = 0;
+        }
+    } else if (control->kind == kKindPresetIcons) {
+        PresetCommentText(ctx, control, page, x, y);
+        size = MeasureLines(dc, text, u'\r', 0);
+        if (text[0] == 0) {
+            size.cx = 0;
+        }
+    }
+    if (kept != nullptr) {
+        SelectObject(dc, kept);
+    }
+    if (copy != nullptr) {
+        DeleteObject(copy);
+    }
+    DeleteDC(dc);
+    return size.cx > 0;
+}
+
+} // namespace
+
+RECT UiTooltipArea() {
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const LONG midX = area.right / 2;
+    const LONG midY = area.bottom / 2;
+    HWND bar = FindWindowW(u"Shell_TrayWnd", nullptr);
+    RECT b{};
+    if (bar != nullptr && GetWindowRect(bar, &b) != 0) {
+        if (b.left > midX) {
+            area.right = b.left;
+        } else if (b.right < midX) {
+            area.left = b.right;
+        } else if (b.bottom < midY) {
+            area.top = b.bottom;
+        } else if (b.top > midY) {
+            area.bottom = b.top;
+        }
+    }
+    return area;
+}
+
+POINT UiPlaceTooltip(const RECT& area, POINT p, INT width, INT height) {
+    if (p.x + width + kMarginX > area.right) {
+        p.x = std::max<LONG>(area.right - (width + kMarginX), area.left + kMarginX);
+    }
+    if (p.y + height + kMarginY > area.bottom) {
+        p.y = std::max<LONG>(area.bottom - (height + kMarginY), area.top + kMarginY);
+    }
+    return p;
+}
+
+void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x, INT y,
+                   INT index) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return;
+    }
+    WorkArea* work = ctx->work;
+    INT key = x;
+    if (control != nullptr) {
+        if (control->controlId == kControlPrinterPicture ||
+            control->controlId == kControlExtensionsPicture) {
+            key = y;
+        }
+        if (IsDropDown(control->kind)) {
+            if (index < 0) {
+                index = control->hwnd != nullptr
+                            ? static_cast<INT>(SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0))
+                            : -1;
+            } else {
+                key = index;
+            }
+        }
+    }
+    const bool pending = work->tooltipTimer != 0;
+    if (control != nullptr && control->controlId == work->tooltipControlId &&
+        key == work->tooltipKey) {
+        return;
+    }
+    if (control == nullptr && (work->tooltipWindow == nullptr || pending)) {
+        // Nothing shown, or a pending tooltip is checked when its timer expires.
+        if (work->tooltipWindow == nullptr) {
+            ClearTooltip(work);
+        }
+        return;
+    }
+    if (pending) {
+        KillTimer(GetWindow(work->tooltipWindow, GW_OWNER), work->tooltipTimer);
+        work->tooltipTimer = 0;
+    }
+    if (work->tooltipWindow != nullptr) {
+        HWND owner = GetWindow(work->tooltipWindow, GW_OWNER);
+        DestroyWindow(work->tooltipWindow);
+        ClearTooltip(work);
+        if (!pending && owner != nullptr) {
+            PostMessageW(owner, WM_PAINT, 0, 0);
+        }
+    }
+    if (control == nullptr || page == nullptr) {
+        return;
+    }
+    if (control->tooltipId == 0 && !(IsDropDown(control->kind) && index >= 0) &&
+        control->kind != kKindPresetIcons) {
+        return;
+    }
+    SIZE size{0, 0};
+    if (!BuildText(ctx, control, page, x, y, index, size)) {
+        return;
+    }
+    POINT p{x, y};
+    ClientToScreen(page, &p);
+    p = UiPlaceTooltip(UiTooltipArea(), p, size.cx, size.cy);
+    HWND tip =
+        CreateWindowExW(0, u"STATIC", work->workText, WS_POPUP | WS_BORDER, p.x, p.y,
+                        size.cx + kPadX, size.cy + kPadY, page, nullptr, ctx->resourceDll, nullptr);
+    if (tip == nullptr) {
+        return;
+    }
+    SendMessageW(tip, WM_SETFONT, SendMessageW(page, WM_GETFONT, 0, 0), 0);
+    work->tooltipWindow = tip;
+    work->tooltipControlId = control->controlId;
+    work->tooltipKey = key;
+    work->tooltipTimer = SetTimer(page, kUiTooltipTimer, kUiTooltipDelay, nullptr);
+    work->tooltipTarget = control->hwnd;
+}
+
+void UiShowControlTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x, INT y) {
+    UiShowTooltip(ctx, control, page, x, y, -1);
+}
+
+void UiHideTooltip(SettingContext* ctx) {
+    UiShowControlTooltip(ctx, nullptr, nullptr, 0, 0);
+}
+
+void UiOnTooltipTimer(SettingContext* ctx, HWND page) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->work->tooltipTimer == 0) {
+        return;
+    }
+    WorkArea* work = ctx->work;
+    KillTimer(page, work->tooltipTimer);
+    work->tooltipTimer = 0;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    HWND target = work->tooltipTarget;
+    if (target == nullptr || work->tooltipWindow == nullptr) {
+        return;
+    }
+    RECT r{};
+    const auto* control =
+        reinterpret_cast<const ControlRecord*>(GetWindowLongPtrW(target, GWLP_USERDATA));
+    std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
+    const ControlRecord* record =
+        StgFindControlByWindow(pages, StgFindPageByWindow(pages, page), target);
+    if (record == nullptr) {
+        record = control;
+    }
+    const WORD kind = record != nullptr ? record->kind : 0;
+    if (kind == kKindImageCombo || kind == kKindDropList || kind == kKindCombo) {
+        SendMessageW(target, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r));
+    } else {
+        GetWindowRect(target, &r);
+    }
+    if (cursor.x < r.left || cursor.x > r.right || cursor.y < r.top || cursor.y > r.bottom) {
+        return; // stale: stays hidden until the next request removes it
+    }
+    HWND focusParent = GetParent(GetFocus());
+    HWND parent = GetParent(target);
+    if (focusParent == nullptr ||
+        (parent != focusParent && (parent == nullptr || GetParent(parent) != focusParent))) {
+        return;
+    }
+    ShowWindow(work->tooltipWindow, SW_SHOWNOACTIVATE);
+    UiPaintTooltip(ctx);
+}
+
+void UiShowHelp(HWND page, HWND control, UINT message) {
+    if (page == nullptr || control == nullptr) {
+        return;
+    }
+    auto* ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(page, DWLP_USER));
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return;
+    }
+    std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
+    const PageRecord* record = StgFindPageByWindow(pages, page);
+    const ControlRecord* item =
+        record != nullptr ? StgFindControlByWindow(pages, record, control) : nullptr;
+    if (item == nullptr || UiIsControlHidden(item->state)) {
+        return;
+    }
+    // {control id, help id}, then the terminating pair.
+    DWORD helpData[4] = {item->controlId, item->helpId, 0, 0};
+    UINT command = HELP_CONTEXTMENU;
+    HWND anchor = control;
+    if (message == WM_HELP) {
+        command = HELP_WM_HELP;
+    } else if (item->kind == kKindGroupBox) {
+        anchor = page;
+    }
+    WinHelpW(anchor, CfgGetHelpFilePath(ctx), command, reinterpret_cast<ULONG_PTR>(helpData));
+}
+
+void UiOnPageHelpMessage(SettingContext* ctx, PageRecord* page, HWND window, UINT message,
+                         WPARAM wParam, LPARAM lParam) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return;
+    }
+    UiHideTooltip(ctx);
+    if (message == WM_HELP) {
+        const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+        if (info != nullptr) {
+            UiShowHelp(window, static_cast<HWND>(info->hItemHandle), message);
+        }
+        return;
+    }
+    // A control flagged so takes no pop-up help from a right click.
+    HWND clicked = reinterpret_cast<HWND>(wParam);
+    std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
+    ControlRecord* control = clicked != window
+                                 ? StgFindControlByWindow(pages, page, clicked)
+                                 : UiFindControlAtPoint(page, static_cast<SHORT>(LOWORD(lParam)),
+                                                        static_cast<SHORT>(HIWORD(lParam)));
+    if (clicked != window && control == nullptr) {
+        UiShowHelp(window, clicked, message);
+        return;
+    }
+    if (control != nullptr && (control->flags & kControlNoPopupHelp) == 0) {
+        UiShowHelp(window, control->hwnd, message);
+    }
+}
