@@ -36,6 +36,8 @@ const HostVerb* const kVerbs[] = {
     &kUiFilesVerb,
     &kUiPagesVerb,
     &kUiControlsVerb,
+    &kUiPictureVerb,
+    &kUiBmpVerb,
     &kPresetListVerb,
     &kPresetSaveVerb,
     &kPresetLoadVerb,

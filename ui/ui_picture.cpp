@@ -256,16 +256,21 @@ struct Theme {
     }
 };
 
-// Fills `pane` (a surface of the rectangle's size) with the tab pane of
-// the page's visual style when every condition holds; false otherwise.
-bool DrawThemedPane(SettingContext* ctx, PageRecord* page, ControlRecord* control, BOOL noTheme,
-                    const RECT& r, HDC pane) {
+// Whether the page's visual style may show under transparent areas: a
+// property page (not a modal dialog box) with windows, the caller allowing
+// it, and the back colour the button face.
+bool ThemeMayApply(SettingContext* ctx, PageRecord* page, ControlRecord* control, BOOL noTheme) {
     WorkArea* w = UiPictureWork(ctx);
-    if (noTheme || page == nullptr || page->modal != 0 || page->hwnd == nullptr ||
-        control == nullptr || control->hwnd == nullptr ||
-        GetSysColor(COLOR_BTNFACE) != w->imageBackColour) {
-        return false;
-    }
+    return !noTheme && page != nullptr && page->modal == 0 && page->hwnd != nullptr &&
+           control != nullptr && control->hwnd != nullptr &&
+           GetSysColor(COLOR_BTNFACE) == w->imageBackColour;
+}
+
+// Fills `pane` (a surface of the rectangle's size) with the tab pane of
+// the page's visual style when the library has every function, the theme
+// opens, is active and the common controls are version 6 or later; false
+// otherwise.
+bool DrawThemedPane(PageRecord* page, ControlRecord* control, const RECT& r, HDC pane) {
     Theme t;
     if (!t.Usable()) {
         return false;
@@ -375,9 +380,12 @@ void UiDrawImage(SettingContext* ctx, PageRecord* page, ControlRecord* control, 
         if ((flags & kLayerTransparent) != 0) {
             BitBlt(work.dc, 0, 0, width, height, target, r.left, r.top, SRCERASE);
         } else {
-            WorkSurface pane(target, width, height);
-            if (pane.Ok() && DrawThemedPane(ctx, page, control, noTheme, r, pane.dc)) {
-                BitBlt(work.dc, 0, 0, width, height, pane.dc, 0, 0, SRCERASE);
+            std::unique_ptr<WorkSurface> pane;
+            if (ThemeMayApply(ctx, page, control, noTheme)) {
+                pane = std::make_unique<WorkSurface>(target, width, height);
+            }
+            if (pane != nullptr && pane->Ok() && DrawThemedPane(page, control, r, pane->dc)) {
+                BitBlt(work.dc, 0, 0, width, height, pane->dc, 0, 0, SRCERASE);
             } else {
                 RECT all{0, 0, width, height};
                 UiFillSolidRect(work.dc, &all, w->imageBackColour);
