@@ -5,8 +5,10 @@
 
 #include "description/desc_records.h"
 #include "description/rule_evaluator.h"
+#include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/gdi_user.h"
+#include "platform/machine.h"
 #include "platform/window_picture.h"
 #include "settings/item_access.h"
 #include "settings/option_lists.h"
@@ -166,10 +168,16 @@ int UiBmpRun(const HostArgs& args) {
         return UsageError(*args.verb,
                           "FILE must be a path of the machine (C:\\...) or inside its root");
     // The header as the driver checks it, then the whole read.
-    HANDLE file = nullptr;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == nullptr || file == INVALID_HANDLE_VALUE) {
+        std::printf("%s: refused: it cannot be opened: %s\n", args.operands[0].c_str(),
+                    ErrorText(GetLastError()).c_str());
+        return kExitFailure;
+    }
+    CloseHandle(file);
     if (UiOpenBitmapFile(path.c_str(), &file) == 0) {
-        std::printf("%s: refused: it cannot be opened, or its header is not the 40-byte "
-                    "BITMAPINFOHEADER\n",
+        std::printf("%s: refused: its header is not the 40-byte BITMAPINFOHEADER\n",
                     args.operands[0].c_str());
         return kExitFailure;
     }
