@@ -2,6 +2,7 @@
 // the pictures of its options under the printer's current settings, and a
 // bitmap file checked as the driver reads it.
 #include "host/host.h"
+#include "host/ui_sheet.h"
 
 #include "description/desc_records.h"
 #include "description/rule_evaluator.h"
@@ -21,7 +22,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,17 +87,7 @@ bool WritePng(HDC dc, LONG width, LONG height, const std::string& path, std::str
                                      static_cast<DWORD>(GetGValue(c)) << 8 | GetBValue(c));
         }
     }
-    std::vector<BYTE> png;
-    if (!platform::EncodePicturePng(picture, png, &why))
-        return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
-        why = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WritePicturePng(picture, path, why);
 }
 
 int UiPictureRun(const HostArgs& args) {

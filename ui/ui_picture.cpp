@@ -217,6 +217,15 @@ struct WorkSurface {
         }
     }
     bool Ok() const { return dc != nullptr && bitmap != nullptr; }
+
+    // A surface of that size, or null when it is empty or cannot be made.
+    static std::unique_ptr<WorkSurface> Of(HDC like, LONG width, LONG height) {
+        if (width <= 0 || height <= 0) {
+            return nullptr;
+        }
+        auto surface = std::make_unique<WorkSurface>(like, width, height);
+        return surface->Ok() ? std::move(surface) : nullptr;
+    }
 };
 
 // The visual-style library's functions, when every one is there.
@@ -357,13 +366,11 @@ void UiDrawImage(SettingContext* ctx, PageRecord* page, ControlRecord* control, 
     }
     const LONG width = r.right - r.left;
     const LONG height = r.bottom - r.top;
-    if (width <= 0 || height <= 0) {
+    const std::unique_ptr<WorkSurface> surface = WorkSurface::Of(target, width, height);
+    if (surface == nullptr) {
         return;
     }
-    WorkSurface work(target, width, height);
-    if (!work.Ok()) {
-        return;
-    }
+    WorkSurface& work = *surface;
     const ResourceDib d = s.file ? ResourceDib{} : ReadResourceDib(ctx, s.id);
     // Resource images of more than 8 bits a pixel have no key colour: they
     // are drawn opaque like files.
@@ -382,9 +389,9 @@ void UiDrawImage(SettingContext* ctx, PageRecord* page, ControlRecord* control, 
         } else {
             std::unique_ptr<WorkSurface> pane;
             if (ThemeMayApply(ctx, page, control, noTheme)) {
-                pane = std::make_unique<WorkSurface>(target, width, height);
+                pane = WorkSurface::Of(target, width, height);
             }
-            if (pane != nullptr && pane->Ok() && DrawThemedPane(page, control, r, pane->dc)) {
+            if (pane != nullptr && DrawThemedPane(page, control, r, pane->dc)) {
                 BitBlt(work.dc, 0, 0, width, height, pane->dc, 0, 0, SRCERASE);
             } else {
                 RECT all{0, 0, width, height};
@@ -471,13 +478,11 @@ void UiDrawKeyedImage(SettingContext* ctx, HDC dc, const RECT* rect, INT x, INT 
     r.bottom = s.height;
     const LONG width = r.right - r.left;
     const LONG height = r.bottom - r.top;
-    if (width <= 0 || height <= 0) {
+    const std::unique_ptr<WorkSurface> surface = WorkSurface::Of(target, width, height);
+    if (surface == nullptr) {
         return;
     }
-    WorkSurface work(target, width, height);
-    if (!work.Ok()) {
-        return;
-    }
+    WorkSurface& work = *surface;
     PatBlt(work.dc, 0, 0, width, height, BLACKNESS);
     const ResourceDib d = ReadResourceDib(ctx, bitmapId);
     if (d.Paletted()) {
