@@ -41,12 +41,12 @@ bool ParseId(const std::string& text, unsigned long* id) {
 // The option layers of the control, composed as its picture control shows
 // them: a single choice shows its current option, other nodes every option
 // the rules leave in, each later layer transparent over the earlier ones.
-// Answers how many layers were drawn.
-int ComposeOptionLayers(SettingContext* ctx, PageRecord* page, ControlRecord* control, HDC dc,
-                        const RECT& rect, std::vector<DWORD>& drawn) {
+// The bitmaps drawn are listed in `drawn`.
+void ComposeOptionLayers(SettingContext* ctx, PageRecord* page, ControlRecord* control, HDC dc,
+                         const RECT& rect, std::vector<DWORD>& drawn) {
     const ItemNode* node = control->ruleNode;
     if (node == nullptr || StgNextOption(node, nullptr) == nullptr)
-        return 0;
+        return;
     const bool single = (node->type & 0xFF) == kDscTypePickOne && control->buddyId == 0;
     const LONG_PTR current =
         single && control->item != nullptr ? StgReadOption(ctx, control->item) : 0;
@@ -65,14 +65,14 @@ int ComposeOptionLayers(SettingContext* ctx, PageRecord* page, ControlRecord* co
         if (rules != nullptr && DscIsOptionExcluded(node, static_cast<WORD>(value), ctx) != 0)
             continue;
         UiDrawPreviewPart(ctx, page, control, nullptr, &rect, value, flags, TRUE);
-        drawn.push_back(value);
+        if (UiLoadBitmapResource(ctx, value) != nullptr)
+            drawn.push_back(value);
         if (single)
             break;
         flags = kLayerTransparent;
     }
     UiEndPictureComposition(ctx, nullptr, &rect);
     work->keptDrawHandle = nullptr;
-    return static_cast<int>(drawn.size());
 }
 
 bool WritePng(HDC dc, LONG width, LONG height, const std::string& path, std::string& why) {
