@@ -5,6 +5,7 @@
 #include "host/ui_sheet.h"
 
 #include "description/desc_records.h"
+#include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -47,7 +48,8 @@ void ComposeOptionLayers(SettingContext* ctx, PageRecord* page, ControlRecord* c
     const ItemNode* node = control->ruleNode;
     if (node == nullptr || StgNextOption(node, nullptr) == nullptr)
         return;
-    const bool single = (node->type & 0xFF) == kDscTypePickOne && control->buddyId == 0;
+    const bool single =
+        (DscGetNodeTypeWord(node) & 0xFF) == kDscTypePickOne && control->buddyId == 0;
     const LONG_PTR current =
         single && control->item != nullptr ? StgReadOption(ctx, control->item) : 0;
     WorkArea* work = UiPictureWork(ctx);
