@@ -179,4 +179,32 @@ TEST_F(PictureTest, PreviewPartsFollowThePlacementTable) {
     DestroyWindow(window);
 }
 
+TEST_F(PictureTest, KeyedDrawingShowsTheTargetUnderTheKeyColour) {
+    UsePictures();
+    Canvas c(10, 10);
+    RECT r{0, 0, 10, 10};
+    UiDrawKeyedImage(ctx, c.dc, &r, 0, 0, 6300, 0); // flags 0: nothing
+    EXPECT_EQ(c.At(1, 0), kGreen);
+    UiDrawKeyedImage(ctx, c.dc, &r, 0, 0, 6300, kLayerTransparent);
+    EXPECT_EQ(c.At(0, 0), kGreen); // white key
+    EXPECT_EQ(c.At(1, 0), kRed);
+    EXPECT_EQ(c.At(2, 0), kBlue);
+    EXPECT_EQ(c.At(1, 1), kGreen);
+    EXPECT_EQ(ctx->work->composeStretched, 1);
+    EXPECT_EQ(ctx->work->composeWidth, 3);
+}
+
+TEST_F(PictureTest, ResourceIconsDrawFromTheLanguageModule) {
+    Canvas c(4, 4);
+    UiDrawResourceIcon(ctx, c.dc, 1, 1, 400); // no module yet: nothing
+    EXPECT_EQ(c.At(1, 1), kGreen);
+    UsePictures();
+    UiDrawResourceIcon(ctx, c.dc, 1, 1, 400); // "0." over ".1"
+    EXPECT_EQ(c.At(1, 1), kRed);
+    EXPECT_EQ(c.At(2, 1), kGreen);
+    EXPECT_EQ(c.At(2, 2), RGB(0, 255, 0));
+    UiDrawResourceIcon(ctx, nullptr, 1, 1, 400);
+    UiDrawControlIcon(ctx, nullptr, 400);
+}
+
 } // namespace
