@@ -2,8 +2,11 @@
 // transparent areas (plain or the visual style's tab pane), positions,
 // stretched compositions put on the screen in one blit, placed parts.
 #include "platform/window_paint.h"
+#include "settings/item_access.h"
 #include "tests/ui/ui_picture_fixture.h"
 #include "ui/ui_picture.h"
+
+#include <algorithm>
 
 using namespace zelp::ui_test;
 
@@ -127,6 +130,27 @@ TEST_F(PictureTest, AStretchedFirstLayerStretchesTheWholeCompositionOnce) {
     EXPECT_EQ(ctx->work->composeDc, nullptr);
     // An end without a composition does nothing.
     UiEndPictureComposition(ctx, nullptr, &r);
+}
+
+TEST_F(PictureTest, StretchedLayersTakeTheAdjustedPaletteGreyOnAMonochromeMachine) {
+    UsePictures();
+    constexpr DWORD kMachineTypeColor = 234;
+    const INT balance[6] = {70, 50, 50, 50, 50, 50};
+    for (const LONG_PTR colourMachine : {1, 0}) {
+        StgSetItemOption(ctx, kMachineTypeColor, colourMachine);
+        std::copy(std::begin(balance), std::end(balance), UiPictureWork(ctx)->colourBalance);
+        Canvas c(8, 4);
+        ctx->work->keptDrawHandle = c.dc;
+        RECT r{0, 0, 8, 4};
+        UiBeginPictureComposition(ctx);
+        UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0, Id(6206), kLayerStretch, TRUE);
+        UiEndPictureComposition(ctx, nullptr, &r);
+        ctx->work->keptDrawHandle = nullptr;
+        const BOOL grey = colourMachine == 0;
+        EXPECT_EQ(c.At(0, 0), UiAdjustColorBy(balance, kRed, grey)) << colourMachine;
+        EXPECT_EQ(c.At(7, 3), UiAdjustColorBy(balance, kBlue, grey)) << colourMachine;
+        EXPECT_NE(c.At(0, 0), kRed);
+    }
 }
 
 TEST_F(PictureTest, PositionAnchors) {
