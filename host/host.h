@@ -159,6 +159,8 @@ extern const HostVerb kUiFilesVerb;
 extern const HostVerb kUiPagesVerb;
 extern const HostVerb kUiControlsVerb;
 extern const HostVerb kUiPageVerb;
+extern const HostVerb kUiPictureVerb;
+extern const HostVerb kUiBmpVerb;
 extern const HostVerb kPresetListVerb;
 extern const HostVerb kPresetSaveVerb;
 extern const HostVerb kPresetLoadVerb;

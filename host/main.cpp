@@ -37,6 +37,8 @@ const HostVerb* const kVerbs[] = {
     &kUiPagesVerb,
     &kUiControlsVerb,
     &kUiPageVerb,
+    &kUiPictureVerb,
+    &kUiBmpVerb,
     &kPresetListVerb,
     &kPresetSaveVerb,
     &kPresetLoadVerb,

@@ -85,9 +85,13 @@ int ReadScriptOption(const HostArgs& args, platform::WindowScript& script) {
 
 bool WriteWindowPng(HWND window, const std::string& path, std::string& why) {
     platform::WindowPicture picture;
+    return platform::PictureOfWindow(window, picture, &why) && WritePicturePng(picture, path, why);
+}
+
+bool WritePicturePng(const platform::WindowPicture& picture, const std::string& path,
+                     std::string& why) {
     std::vector<BYTE> png;
-    if (!platform::PictureOfWindow(window, picture, &why) ||
-        !platform::EncodePicturePng(picture, png, &why))
+    if (!platform::EncodePicturePng(picture, png, &why))
         return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

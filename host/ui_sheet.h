@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "platform/window_picture.h"
 #include "platform/window_script.h"
 
 #include "platform/types.h"
@@ -25,6 +26,9 @@ PageRecord* FindPageOperand(SettingContext* ctx, const std::string& word);
 
 // Writes a picture of a top-level window as a PNG file.
 bool WriteWindowPng(HWND window, const std::string& path, std::string& why);
+// Writes a picture as a PNG file.
+bool WritePicturePng(const platform::WindowPicture& picture, const std::string& path,
+                     std::string& why);
 
 // Shows dialog templates of a module as the pages of a modal property sheet
 // ("TITLE Properties") through the common property-sheet host, under a

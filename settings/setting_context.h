@@ -262,6 +262,25 @@ struct WorkAreaFields {
     BYTE batchOptionDialog;
     // 1 once the interface's start (after the first binding) has run.
     INT interfaceStarted;
+    // Interface pictures: set up on first use (pictureStateSet): the colour
+    // assumed under transparent areas, the off-screen composition of a
+    // picture (its context, the bitmap its own replaced, the source size a
+    // stretched layer fixed), the colour balance of adjusted palettes
+    // (brightness, contrast, saturation, red, green, blue; 50 neutral) and
+    // the request to draw the next preview part keyed.
+    INT pictureStateSet;
+    DWORD imageBackColour; // COLORREF
+    INT composePending;
+    INT composeStretched;
+    HANDLE composeDc;
+    HANDLE composeOldBitmap;
+    INT composeWidth;
+    INT composeHeight;
+    INT colourBalance[6];
+    INT keyNextPreviewPart;
+    // The caption string id of the owner-drawn button being painted (0
+    // "...", 0xFFFF none), chosen by the feature modules' button labels.
+    WORD buttonLabelId;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

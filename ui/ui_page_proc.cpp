@@ -34,7 +34,8 @@
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_control_state.h"
-#include "ui/ui_draw_pending.h"
+#include "ui/ui_draw.h"
+#include "ui/ui_hit_test.h"
 #include "ui/ui_feature_modules_pending.h"
 #include "ui/ui_message_box.h"
 #include "ui/ui_page_hook.h"
@@ -794,7 +795,7 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             return 1;
         }
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        const UiMeasureEntry* entry =
+        const ControlImageSize* entry =
             UiFindMeasureEntry(static_cast<WORD>(measure != nullptr ? measure->CtlID : 0));
         if (entry != nullptr && measure != nullptr) {
             if (entry->width > 0) {

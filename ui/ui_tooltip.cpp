@@ -17,7 +17,8 @@
 #include "settings/settings_history.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_state.h"
-#include "ui/ui_draw_pending.h"
+#include "ui/ui_draw.h"
+#include "ui/ui_hit_test.h"
 #include "ui/ui_feature_modules_pending.h"
 #include "ui/ui_info_icon.h"
 #include "ui/ui_strings.h"
@@ -80,7 +81,7 @@ void PresetCommentText(SettingContext* ctx, ControlRecord* control, HWND page, I
     WCHAR* text = ctx->work->workText;
     text[0] = 0;
     FmPushSettingsHistory(ctx);
-    const UiMeasureEntry* entry = UiFindMeasureEntry(control->controlId);
+    const ControlImageSize* entry = UiFindMeasureEntry(control->controlId);
     if (entry != nullptr && entry->width > 0 && control->hwnd != nullptr) {
         RECT r{};
         GetWindowRect(control->hwnd, &r);

@@ -29,11 +29,26 @@ foreach(row ${ZELP_RESOURCE_MODULES})
       COMMENT "Generating the page templates of ${module}"
       VERBATIM)
   endif()
+  # The pictures of the module, drawn from the shapes of resources/pictures/.
+  set(kind common)
+  if(NOT language STREQUAL "0x0000")
+    set(kind language)
+  endif()
+  set(pictures ${CMAKE_CURRENT_BINARY_DIR}/pictures_${folder}.txt)
+  add_custom_command(
+    OUTPUT ${pictures}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/resources/gen/pictures.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/resources/pictures/pictures.txt ${kind} ${pictures}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/gen/pictures.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/resources/pictures/pictures.txt
+    COMMENT "Drawing the pictures of ${module}"
+    VERBATIM)
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/resources/gen/resources.py
             --language ${language} --out ${output} ${CMAKE_CURRENT_SOURCE_DIR}/resources/${folder} ${pages}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/gen/resources.py ${sources} ${pages}
+            ${pictures}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/gen/resources.py ${sources} ${pages} ${pictures}
     COMMENT "Building the resource module ${module}"
     VERBATIM)
   list(APPEND ZELP_RESOURCE_OUTPUTS ${output})

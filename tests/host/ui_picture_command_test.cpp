@@ -1,0 +1,91 @@
+// zelphost ui picture and ui bmp on the sample printer.
+#include "platform/window_picture.h"
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+
+class UiPictureCommandTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = RunHost({"printer", "add", kPrinter, "--driver-dir",
+                                        std::string(ZELP_SOURCE_DIR) + "/data/sample", "--libs",
+                                        std::string(ZELP_BINARY_DIR) + "/lib"});
+        ASSERT_EQ(add.status, 0) << add.both();
+    }
+};
+
+TEST_F(UiPictureCommandTest, ASingleChoiceShowsItsCurrentOptionsPicture) {
+    const std::string png = machine.root() + "/nup.png";
+    const HostResult r = RunHost({"ui", "picture", kPrinter, "1003", "2085", "--png", png});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_EQ(r.out, "control 2085 of page 1003: 77 x 78, bitmaps 6245\n");
+    const std::string bytes = zelp::test::ReadHostFile(png);
+    zelp::platform::WindowPicture picture;
+    ASSERT_TRUE(zelp::platform::DecodePicturePng(reinterpret_cast<const BYTE*>(bytes.data()),
+                                                 bytes.size(), picture));
+    ASSERT_EQ(picture.width, 77);
+    ASSERT_EQ(picture.height, 78);
+    // The 40 x 40 picture centred: its sheet's frame at (18 + 4, 19 + 8), the
+    // key colour around it showing the button face.
+    auto at = [&](int x, int y) { return picture.pixels[static_cast<size_t>(y) * 77 + x]; };
+    EXPECT_EQ(at(22, 27), 0x404040u);
+    EXPECT_EQ(at(21, 27), at(0, 0));
+    EXPECT_NE(at(0, 0), 0xCC0033u);
+}
+
+TEST_F(UiPictureCommandTest, ControlsWithoutOptionPicturesAndWrongOperands) {
+    const std::string png = machine.root() + "/printer.png";
+    const HostResult none = RunHost({"ui", "picture", kPrinter, "1002", "2067", "--png", png});
+    ASSERT_EQ(none.status, 0) << none.both();
+    EXPECT_EQ(none.out, "control 2067 of page 1002: 160 x 120, no option pictures\n");
+    EXPECT_EQ(RunHost({"ui", "picture", kPrinter, "1002", "9", "--png", png}).status, 1);
+    EXPECT_EQ(RunHost({"ui", "picture", kPrinter, "1002", "x", "--png", png}).status, 2);
+    EXPECT_EQ(RunHost({"ui", "picture", kPrinter, "1002", "2067"}).status, 2);
+}
+
+TEST_F(UiPictureCommandTest, BitmapFilesAcceptedOrRefusedWithTheReason) {
+    auto file = [](int headerSize, int width, int height, int bits) {
+        std::string b(54, '\0');
+        b[0] = 'B', b[1] = 'M';
+        std::memcpy(&b[14], &headerSize, 4);
+        std::memcpy(&b[18], &width, 4);
+        std::memcpy(&b[22], &height, 4);
+        b[26] = 1;
+        std::memcpy(&b[28], &bits, 2);
+        return b + std::string(64, '\0');
+    };
+    struct Case {
+        std::string bytes;
+        int status;
+        const char* says;
+    } const cases[] = {
+        {file(40, 4, 2, 24), 0, "accepted: 4 x 2 pixels"},
+        {file(40, 4, -2, 24), 0, "accepted: 4 x 2 pixels"},
+        {file(12, 4, 2, 24), 1, "refused: its header is not the 40-byte BITMAPINFOHEADER"},
+        {file(40, 4, 0, 24), 1, "refused: the height is not between 1 and 16384 rows"},
+        {file(40, 4, 2, 7), 1, "refused: the bit count is not 1, 4, 8, 16, 24 or 32"},
+    };
+    const std::string host = machine.root() + "/c/windows/temp/user.bmp";
+    for (const Case& c : cases) {
+        zelp::test::WriteHostFile(host, c.bytes);
+        const HostResult r = RunHost({"ui", "bmp", "C:\\Windows\\Temp\\user.bmp"});
+        EXPECT_EQ(r.status, c.status) << r.both();
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+    const HostResult missing = RunHost({"ui", "bmp", "C:\\Windows\\Temp\\none.bmp"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("cannot be opened"), std::string::npos) << missing.out;
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// Pictures drawn by layer flags: key colours, the background under
+// transparent areas (plain or the visual style's tab pane), positions,
+// stretched compositions put on the screen in one blit, placed parts.
+#include "platform/window_paint.h"
+#include "settings/item_access.h"
+#include "tests/ui/ui_picture_fixture.h"
+#include "ui/ui_picture.h"
+
+#include <algorithm>
+
+using namespace zelp::ui_test;
+
+namespace {
+
+constexpr COLORREF kGreen = RGB(0, 128, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kTabPane = RGB(252, 252, 254); // the stand-in theme's pane
+
+LPCWSTR Id(DWORD id) {
+    return MAKEINTRESOURCEW(id);
+}
+
+TEST_F(PictureTest, NoImageLeavesTheTargetAsItWas) {
+    UsePictures();
+    Canvas c(8, 8);
+    RECT r{0, 0, 8, 8};
+    UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0, nullptr, 0, TRUE);
+    UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0, Id(220), 0, TRUE);  // in no range
+    UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0, Id(6299), 0, TRUE); // not in the module
+    UiDrawImage(ctx, nullptr, nullptr, nullptr, &r, 0, 0, Id(6300), 0, TRUE);
+    for (INT y = 0; y < 8; ++y)
+        for (INT x = 0; x < 8; ++x)
+            ASSERT_EQ(c.At(x, y), kGreen) << x << "," << y;
+}
+
+TEST_F(PictureTest, AFourBitPictureKeysItsBottomLeftColour) {
+    UsePictures();
+    Canvas c(10, 10);
+    RECT r{0, 0, 10, 10};
+    // Rows "012" "100" "020" of white, red and blue: white is the key.
+    UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 2, 2, Id(6300), kLayerTransparent, TRUE);
+    const COLORREF expected[3][3] = {
+        {kGreen, kRed, kBlue}, {kRed, kGreen, kGreen}, {kGreen, kBlue, kGreen}};
+    for (INT y = 0; y < 3; ++y)
+        for (INT x = 0; x < 3; ++x)
+            EXPECT_EQ(c.At(2 + x, 2 + y), expected[y][x]) << x << "," << y;
+    EXPECT_EQ(c.At(0, 0), kGreen);
+    EXPECT_EQ(c.At(9, 9), kGreen);
+}
+
+TEST_F(PictureTest, AnEightBitPictureKeysTheKeyColour) {
+    UsePictures();
+    Canvas c(20, 4);
+    RECT r{0, 0, 20, 4};
+    UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0, Id(6230), kLayerTransparent, TRUE);
+    EXPECT_EQ(c.At(0, 0), RGB(1, 1, 1));
+    EXPECT_EQ(c.At(16, 2), RGB(16, 16, 16));
+    EXPECT_EQ(c.At(0, 1), kGreen);
+    EXPECT_EQ(c.At(16, 1), kGreen);
+}
+
+TEST_F(PictureTest, TransparentAreasShowTheTabPaneOnlyOnAThemedPropertyPage) {
+    UsePictures();
+    std::string why;
+    HWND pageWindow = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                                      nullptr, nullptr, nullptr, nullptr);
+    HWND controlWindow = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 10, 10, 30, 30,
+                                         pageWindow, nullptr, nullptr, nullptr);
+    PageRecord page{};
+    page.hwnd = pageWindow;
+    ControlRecord control{};
+    control.hwnd = controlWindow;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    struct Case {
+        const char* what;
+        bool styles;
+        DWORD modal;
+        COLORREF back;
+        BOOL noTheme;
+        COLORREF expected;
+    } const cases[] = {
+        {"unthemed machine", false, 0, face, FALSE, face},
+        {"themed property page", true, 0, face, FALSE, kTabPane},
+        {"themed modal dialog", true, 1, face, FALSE, face},
+        {"back colour not the face", true, 0, RGB(1, 2, 3), FALSE, RGB(1, 2, 3)},
+        {"theme refused by the caller", true, 0, face, TRUE, face},
+    };
+    for (const Case& c : cases) {
+        if (c.styles && why.empty()) {
+            ASSERT_TRUE(zelp::platform::InstallVisualStyleStandIns(machine.root(), &why)) << why;
+            why = "installed";
+        }
+        page.modal = c.modal;
+        UiPictureWork(ctx)->imageBackColour = c.back;
+        Canvas canvas(30, 30);
+        RECT r{0, 0, 30, 30};
+        UiDrawImage(ctx, &page, &control, canvas.dc, &r, 2, 2, Id(6300), 0, c.noTheme);
+        EXPECT_EQ(canvas.At(2, 2), c.expected) << c.what;   // a white (key) pixel
+        EXPECT_EQ(canvas.At(20, 20), c.expected) << c.what; // beside the picture
+        EXPECT_EQ(canvas.At(3, 2), kRed) << c.what;
+    }
+    DestroyWindow(pageWindow);
+}
+
+TEST_F(PictureTest, AStretchedFirstLayerStretchesTheWholeCompositionOnce) {
+    UsePictures();
+    Canvas c(40, 20);
+    ctx->work->keptDrawHandle = c.dc;
+    RECT r{0, 0, 40, 20};
+    UiBeginPictureComposition(ctx);
+    // 4 x 2: "0011" over "0211" of red, blue and bright green.
+    UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0, Id(6206), kLayerStretch, TRUE);
+    UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0, Id(6300), kLayerTransparent, TRUE);
+    // Nothing reaches the target before the end.
+    EXPECT_EQ(c.At(5, 5), kGreen);
+    EXPECT_EQ(c.At(35, 15), kGreen);
+    UiEndPictureComposition(ctx, nullptr, &r);
+    ctx->work->keptDrawHandle = nullptr;
+    // Every layer at the first one's natural size, then ten times larger.
+    EXPECT_EQ(c.At(5, 5), kRed);             // white key of 6300 over red
+    EXPECT_EQ(c.At(15, 5), kRed);            // 6300's red
+    EXPECT_EQ(c.At(25, 5), kBlue);           // 6300's blue
+    EXPECT_EQ(c.At(35, 5), kBlue);           // 6206 beside 6300
+    EXPECT_EQ(c.At(5, 15), kRed);            // 6300's red
+    EXPECT_EQ(c.At(15, 15), RGB(0, 255, 0)); // white key of 6300 over 6206's green
+    EXPECT_EQ(c.At(39, 19), kBlue);
+    EXPECT_EQ(ctx->work->composePending, 0);
+    EXPECT_EQ(ctx->work->composeStretched, 0);
+    EXPECT_EQ(ctx->work->composeDc, nullptr);
+    // An end without a composition does nothing.
+    UiEndPictureComposition(ctx, nullptr, &r);
+}
+
+TEST_F(PictureTest, StretchedLayersTakeTheAdjustedPaletteGreyOnAMonochromeMachine) {
+    UsePictures();
+    constexpr DWORD kMachineTypeColor = 234;
+    const INT balance[6] = {70, 50, 50, 50, 50, 50};
+    for (const LONG_PTR colourMachine : {1, 0}) {
+        StgSetItemOption(ctx, kMachineTypeColor, colourMachine);
+        std::copy(std::begin(balance), std::end(balance), UiPictureWork(ctx)->colourBalance);
+        Canvas c(8, 4);
+        ctx->work->keptDrawHandle = c.dc;
+        RECT r{0, 0, 8, 4};
+        UiBeginPictureComposition(ctx);
+        UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0, Id(6206), kLayerStretch, TRUE);
+        UiEndPictureComposition(ctx, nullptr, &r);
+        ctx->work->keptDrawHandle = nullptr;
+        const BOOL grey = colourMachine == 0;
+        EXPECT_EQ(c.At(0, 0), UiAdjustColorBy(balance, kRed, grey)) << colourMachine;
+        EXPECT_EQ(c.At(7, 3), UiAdjustColorBy(balance, kBlue, grey)) << colourMachine;
+        EXPECT_NE(c.At(0, 0), kRed);
+    }
+}
+
+TEST_F(PictureTest, PositionAnchors) {
+    UsePictures();
+    struct Case {
+        DWORD flags;
+        INT x, y; // where the picture's top-left lands for position (20, 10)
+    } const cases[] = {{0, 20, 10},           {kLayerCentreX, 12, 10},
+                       {kLayerRight, 3, 10},  {kLayerCentreY, 20, 9},
+                       {kLayerBottom, 20, 7}, {kLayerRight | kLayerBottom, 3, 7}};
+    for (const Case& c : cases) {
+        Canvas canvas(40, 30);
+        RECT r{0, 0, 40, 30};
+        UiDrawImage(ctx, nullptr, nullptr, canvas.dc, &r, 20, 10, Id(6230), kLayerOpaque | c.flags,
+                    TRUE);
+        EXPECT_EQ(canvas.At(c.x, c.y), RGB(1, 1, 1)) << std::hex << c.flags;
+        EXPECT_EQ(canvas.At(c.x - 1, c.y), kGreen) << std::hex << c.flags;
+        EXPECT_EQ(canvas.At(c.x, c.y - 1), kGreen) << std::hex << c.flags;
+        EXPECT_EQ(canvas.At(c.x + 1, c.y + 1), RGB(0xCC, 0, 0x33)) << std::hex << c.flags;
+    }
+}
+
+TEST_F(PictureTest, PreviewPartsFollowThePlacementTable) {
+    UseBuiltModule(u"ZL186RUS.DLL");
+    const std::string common = std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL";
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\ZL18CRXX.DLL"),
+                              zelp::test::ReadHostFile(common));
+    ctx->bitmapDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL18CRXX.DLL");
+    ASSERT_NE(ctx->bitmapDll, nullptr);
+    HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 70, nullptr,
+                                  nullptr, nullptr, nullptr);
+    Canvas c(120, 70);
+    ctx->work->keptDrawHandle = c.dc;
+    // The printer body (96 x 64) is centred horizontally by its row: x 12.
+    UiDrawPreviewPart(ctx, nullptr, nullptr, window, nullptr, 7413, kLayerTransparent, TRUE);
+    EXPECT_EQ(c.At(12 + 8, 6), RGB(0x50, 0x50, 0x50));
+    EXPECT_EQ(c.At(12 + 7, 6), kGreen);
+    EXPECT_EQ(c.At(12 + 30, 20), RGB(0xE0, 0xE0, 0xE0));
+    // A keyed part: drawn once through the keyed road, the request cleared.
+    ctx->work->keyNextPreviewPart = 1;
+    UiBeginPictureComposition(ctx);
+    UiDrawPreviewPart(ctx, nullptr, nullptr, window, nullptr, 7466, kLayerTransparent, TRUE);
+    EXPECT_EQ(ctx->work->keyNextPreviewPart, 0);
+    EXPECT_EQ(ctx->work->composeStretched, 1);
+    EXPECT_EQ(ctx->work->composeWidth, 20);
+    UiEndPictureComposition(ctx, window, nullptr);
+    ctx->work->keptDrawHandle = nullptr;
+    // The back colour is the caller's again after every part.
+    EXPECT_EQ(ctx->work->imageBackColour, GetSysColor(COLOR_BTNFACE));
+    DestroyWindow(window);
+}
+
+TEST_F(PictureTest, KeyedDrawingShowsTheTargetUnderTheKeyColour) {
+    UsePictures();
+    Canvas c(10, 10);
+    RECT r{0, 0, 10, 10};
+    UiDrawKeyedImage(ctx, c.dc, &r, 0, 0, 6300, 0); // flags 0: nothing
+    EXPECT_EQ(c.At(1, 0), kGreen);
+    UiDrawKeyedImage(ctx, c.dc, &r, 0, 0, 6300, kLayerTransparent);
+    EXPECT_EQ(c.At(0, 0), kGreen); // white key
+    EXPECT_EQ(c.At(1, 0), kRed);
+    EXPECT_EQ(c.At(2, 0), kBlue);
+    EXPECT_EQ(c.At(1, 1), kGreen);
+    EXPECT_EQ(ctx->work->composeStretched, 1);
+    EXPECT_EQ(ctx->work->composeWidth, 3);
+}
+
+TEST_F(PictureTest, ResourceIconsDrawFromTheLanguageModule) {
+    Canvas c(4, 4);
+    UiDrawResourceIcon(ctx, c.dc, 1, 1, 400); // no module yet: nothing
+    EXPECT_EQ(c.At(1, 1), kGreen);
+    UsePictures();
+    UiDrawResourceIcon(ctx, c.dc, 1, 1, 400); // "0." over ".1"
+    EXPECT_EQ(c.At(1, 1), kRed);
+    EXPECT_EQ(c.At(2, 1), kGreen);
+    EXPECT_EQ(c.At(2, 2), RGB(0, 255, 0));
+    UiDrawResourceIcon(ctx, nullptr, 1, 1, 400);
+    UiDrawControlIcon(ctx, nullptr, 400);
+}
+
+} // namespace
