@@ -52,6 +52,10 @@ const HostVerb* const kVerbs[] = {
     &kScenarioExportVerb,
     &kScenarioDeleteVerb,
     &kDefaultSectionVerb,
+    &kPrinterEventVerb,
+    &kPrinterUpgradeVerb,
+    &kDocpropsVerb,
+    &kConvertVerb,
 };
 // clang-format on
 

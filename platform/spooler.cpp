@@ -4,6 +4,7 @@
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/registry_store.h"
+#include "platform/spooler_driver.h"
 
 #include <cerrno>
 #include <ctime>
@@ -1247,7 +1248,11 @@ HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     }
     rec.printer = printer;
     rec.generation = s.generation();
-    return NewHandle(rec);
+    HANDLE handle = NewHandle(rec);
+    if (rec.server.empty()) {
+        zelp::platform::SpoolPrinterAdded(info.pPrinterName, devSize == 0);
+    }
+    return handle;
 }
 
 BOOL AddPrinterConnectionW(LPWSTR pName) {
@@ -1290,7 +1295,11 @@ BOOL AddPrinterConnectionW(LPWSTR pName) {
     if (rc == ERROR_SUCCESS) {
         rc = s.Commit();
     }
-    return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+    if (rc != ERROR_SUCCESS) {
+        return Fail(rc);
+    }
+    zelp::platform::SpoolConnectionAdded(pName);
+    return TRUE;
 }
 
 } // extern "C"
