@@ -12,25 +12,14 @@
 #include "ui/ui_entry.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 HANDLE Printer() {
-    static HANDLE printer = [] {
-        std::ifstream in(ZELP_SOURCE_DIR "/data/sample/ZLP186.ZPD", std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), {}};
-        if (text.empty()) {
-            std::abort();
-        }
-        return zelp::fuzz::SamplePrinter(text);
-    }();
-    return printer;
+    return zelp::fuzz::SampleDescriptionPrinter();
 }
 
 constexpr std::size_t kHeader = offsetof(DEVMODEW, dmFields);

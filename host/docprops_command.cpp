@@ -229,32 +229,34 @@ int ConvertRun(const HostArgs& args) {
     if (!OpenNamedPrinter(name, &h, &exitCode))
         return exitCode;
     HMODULE library = platform::SpoolLoadDriverInterface(h);
-    ClosePrinter(h);
     auto convert =
         library != nullptr
             ? platform::ProcAs<PFN_DrvConvertDevMode>(GetProcAddress(library, "DrvConvertDevMode"))
             : nullptr;
-    if (convert == nullptr)
-        return Fail("the driver of printer \"" + name + "\" converts no device modes");
     std::u16string printer = W(name);
     const bool old = args.Has("--351");
     std::vector<BYTE> output;
     LONG size = 0;
-    SetLastError(ERROR_SUCCESS);
     if (old) {
         size = 1204;
         output.assign(static_cast<std::size_t>(size), 0);
     } else {
-        // The output carries the driver's own sizes: its default device mode.
-        convert(printer.data(), nullptr, nullptr, &size, CDM_DRIVER_DEFAULT);
-        if (size <= 0 || static_cast<std::size_t>(size) > kMaxDevmodeBytes)
-            return Fail("the driver answers no device-mode size: " + ErrorText(GetLastError()));
-        output.assign(static_cast<std::size_t>(size), 0);
-        if (!convert(printer.data(), nullptr, reinterpret_cast<DEVMODEW*>(output.data()), &size,
-                     CDM_DRIVER_DEFAULT))
-            return Fail("the driver gives no default device mode: " + ErrorText(GetLastError()));
-        size = static_cast<LONG>(output.size());
+        // The output carries the driver's own sizes: the printer's device
+        // mode as the driver gives it.
+        size = DocumentPropertiesW(nullptr, h, printer.data(), nullptr, nullptr, 0);
+        if (size > 0 && static_cast<std::size_t>(size) <= kMaxDevmodeBytes) {
+            output.assign(static_cast<std::size_t>(size), 0);
+            if (DocumentPropertiesW(nullptr, h, printer.data(),
+                                    reinterpret_cast<DEVMODEW*>(output.data()), nullptr,
+                                    DM_OUT_BUFFER) < 0)
+                output.clear();
+        }
     }
+    ClosePrinter(h);
+    if (convert == nullptr)
+        return Fail("the driver of printer \"" + name + "\" converts no device modes");
+    if (output.empty())
+        return Fail("the driver of printer \"" + name + "\" gives no device mode to convert into");
     SetLastError(ERROR_SUCCESS);
     const BOOL done = convert(printer.data(), reinterpret_cast<DEVMODEW*>(input.data()),
                               reinterpret_cast<DEVMODEW*>(output.data()), &size,
@@ -313,7 +315,7 @@ const HostVerb kConvertVerb = {
     "convert a device mode through the printer's driver",
     "Hands the device mode of --in to DrvConvertDevMode of printer NAME's\n"
     "driver, as the spooler does for a device mode of another version: the\n"
-    "output starts as the driver's default device mode and takes the\n"
+    "output starts as the printer's device mode and takes the\n"
     "converted settings; --351 converts into the NT 3.51 form instead.",
     ConvertRun};
 

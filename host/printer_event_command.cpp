@@ -37,6 +37,15 @@ std::string ImpersonationText() {
     return shown.empty() ? "none" : shown;
 }
 
+// The printer exists on the machine; else why not is printed.
+bool PrinterKnown(const std::string& name, int* exitCode) {
+    HANDLE h = nullptr;
+    if (!NeedMachineRoot(exitCode) || !OpenNamedPrinter(name, &h, exitCode))
+        return false;
+    ClosePrinter(h);
+    return true;
+}
+
 int EventRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     const std::string& word = args.operands[1];
@@ -50,12 +59,8 @@ int EventRun(const HostArgs& args) {
                                           "\" (initialize, add-connection, delete-connection "
                                           "or delete)");
     int exitCode = kExitOk;
-    if (!NeedMachineRoot(&exitCode))
+    if (!PrinterKnown(name, &exitCode))
         return exitCode;
-    HANDLE h = nullptr;
-    if (!OpenNamedPrinter(name, &h, &exitCode))
-        return exitCode;
-    ClosePrinter(h);
     platform::SpoolClearImpersonationLog();
     SetLastError(ERROR_SUCCESS);
     const BOOL answer =
@@ -72,12 +77,8 @@ int EventRun(const HostArgs& args) {
 int UpgradeRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     int exitCode = kExitOk;
-    if (!NeedMachineRoot(&exitCode))
+    if (!PrinterKnown(name, &exitCode))
         return exitCode;
-    HANDLE h = nullptr;
-    if (!OpenNamedPrinter(name, &h, &exitCode))
-        return exitCode;
-    ClosePrinter(h);
     SetLastError(ERROR_SUCCESS);
     if (!platform::SpoolUpgradePrinter(W(name).c_str()))
         return Fail("the driver of printer \"" + name +

@@ -4,11 +4,8 @@
 
 #include "platform/errors.h"
 #include "platform/profile.h"
-#include "settings/context_open.h"
-#include "settings/settings_block.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -48,21 +45,8 @@ INT InstSyncInstallStateEx(HANDLE, DWORD, const PRINTER_INFO_2W*) {
     return firstUseAnswer;
 }
 
-INT InstSetupPrinter(HANDLE printer, void* output, INT setupType) {
+INT InstSetupPrinter(HANDLE, void*, INT setupType) {
     SetupCalls().push_back(setupType);
-    if (output == nullptr || (setupType != 0 && setupType != 5)) {
-        return 1;
-    }
-    // The driver default of a new printer: its defaults.
-    SettingContext* ctx = StgOpenContextLoadMode(
-        printer, printer, nullptr, kLoadSettings | kModeNoMutex | kModeNoAdminCheck, kKindGeneral);
-    if (ctx == nullptr) {
-        return 0;
-    }
-    if (ctx->settings != nullptr) {
-        std::memcpy(output, ctx->settings->bytes, StgDevmodeSize);
-    }
-    StgCloseContext(ctx);
     return 1;
 }
 

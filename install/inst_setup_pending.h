@@ -1,7 +1,7 @@
 // Set-up, first-use check, batch-install tests, server pull and device
 // query as the interface's entry points call them, until their own code
 // lands: the first-use check lets every call through, the set-up succeeds
-// (filling a driver default's output with the printer's defaults) and the
+// doing nothing (a driver default's output is left as it was) and the
 // server and device roads have nothing to do.
 #pragma once
 

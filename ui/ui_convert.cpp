@@ -44,10 +44,6 @@ constexpr INT kInstallTypeUpdate = 2;
 constexpr INT kInstallTypeBatch = 3;
 constexpr DWORD kServerKindTerminal = 17;
 
-std::size_t CallerBytes(const DEVMODEW* dm) {
-    return dm != nullptr ? std::size_t{dm->dmSize} + dm->dmDriverExtra : 0;
-}
-
 void CopyBlockTo(SettingContext* ctx, DEVMODEW* output) {
     if (output != nullptr && ctx->settings != nullptr) {
         std::memcpy(output, ctx->settings->bytes, StgDevmodeSize);
@@ -119,7 +115,7 @@ BOOL DriverDefault(LPCWSTR name, DEVMODEW* output) {
 // A device mode of another version converted (CDM_CONVERT, after the
 // generic conversion filled the output).
 BOOL Convert(LPCWSTR name, const DEVMODEW* input, DEVMODEW* output) {
-    const std::size_t inputHeld = CallerBytes(input);
+    const std::size_t inputHeld = UiCallerBytes(input);
     const INT relation = StgCompareDevmodeVersion(input, inputHeld);
     UiPrinterHandle printer(name, UiIsClientConnection(name) ? PRINTER_READ : PRINTER_ALL_ACCESS);
     if (!printer) {
@@ -199,7 +195,7 @@ BOOL Convert(LPCWSTR name, const DEVMODEW* input, DEVMODEW* output) {
 
 BOOL UiConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW* output, LONG* size,
                       DWORD mode) {
-    const INT r = StgConvertDevmode(printerName, input, CallerBytes(input), output, size, mode);
+    const INT r = StgConvertDevmode(printerName, input, UiCallerBytes(input), output, size, mode);
     if (printerName == nullptr) {
         return r == 1 ? TRUE : FALSE;
     }

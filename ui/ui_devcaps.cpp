@@ -53,10 +53,6 @@ struct NupRecord {
 };
 constexpr NupRecord kNupTable[] = {{0, 1}, {1, 2}, {2, 4}, {3, 9}, {4, 16}};
 
-std::size_t CallerBytes(const DEVMODEW* dm) {
-    return dm != nullptr ? std::size_t{dm->dmSize} + dm->dmDriverExtra : 0;
-}
-
 DWORD Answer(INT value) {
     return static_cast<DWORD>(value);
 }
@@ -79,7 +75,7 @@ INT UiReadStoredDevMode(HANDLE printer, BYTE* buffer) {
     INT copied = 0;
     if (info->pDevMode != nullptr) {
         const std::size_t bytes =
-            std::min<std::size_t>(CallerBytes(info->pDevMode), StgDevmodeSize);
+            std::min<std::size_t>(UiCallerBytes(info->pDevMode), StgDevmodeSize);
         if (bytes >= offsetof(DEVMODEW, dmFields)) {
             std::memset(buffer, 0, StgDevmodeSize);
             std::memcpy(buffer, info->pDevMode, bytes);
@@ -233,7 +229,7 @@ INT UiQueryContextCapability(HANDLE printer, WORD index, void* output, const DEV
     INT answer = -1;
     bool usable = ctx->settings != nullptr && ctx->description != nullptr;
     if (usable && index != DC_TRUETYPE && index != DC_DATATYPE_PRODUCED) {
-        usable = StgMergeDevmode(ctx, input, CallerBytes(input), kUiMergeDeviceCaps) != FALSE;
+        usable = StgMergeDevmode(ctx, input, UiCallerBytes(input), kUiMergeDeviceCaps) != FALSE;
     }
     if (usable) {
         auto* words = static_cast<WORD*>(output);

@@ -34,10 +34,6 @@ EscapeStringRecord escapeTable[kUiEscapeStringRecords + 1] = {
     {0, 0, {}},
 };
 
-std::size_t CallerBytes(const DEVMODEW* dm) {
-    return dm != nullptr ? std::size_t{dm->dmSize} + dm->dmDriverExtra : 0;
-}
-
 // A name that names a file of the driver folder and nothing else.
 bool IsBareFileName(const WCHAR* name) {
     if (name == nullptr || name[0] == 0) {
@@ -295,7 +291,7 @@ BOOL UiQueryPrintEx(DEVQUERYPRINT_INFO* info) {
         return FALSE;
     }
     const BOOL merged =
-        StgMergeDevmode(ctx, info->pDevMode, CallerBytes(info->pDevMode), kUiMergeQueryPrint);
+        StgMergeDevmode(ctx, info->pDevMode, UiCallerBytes(info->pDevMode), kUiMergeQueryPrint);
     if (merged) {
         UiCheckJobForm(info, ctx);
     }

@@ -9,6 +9,14 @@
 #include "platform/spooler_driver.h"
 #include "settings/setting_context.h"
 
+#include <cstddef>
+
+// The bytes a caller's device mode holds: what its own header words claim
+// (the caller's side of the interface: it hands in that much).
+inline std::size_t UiCallerBytes(const DEVMODEW* devmode) {
+    return devmode != nullptr ? std::size_t{devmode->dmSize} + devmode->dmDriverExtra : 0;
+}
+
 // --- Library entry ----------------------------------------------------------------------
 // Process attach keeps the module and creates the context-cache locks;
 // detach releases the caches, the description images and the locks.

@@ -204,13 +204,6 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
 
 // --- Document properties ----------------------------------------------------------------
 
-namespace {
-// The bytes a caller's device mode holds: what its own header words claim.
-std::size_t CallerBytes(const DEVMODEW* dm) {
-    return dm != nullptr ? std::size_t{dm->dmSize} + dm->dmDriverExtra : 0;
-}
-} // namespace
-
 LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header) {
     if (header == nullptr) {
         return -1;
@@ -224,7 +217,7 @@ LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header) {
     request.printer = header->hPrinter;
     request.mode = header->fMode;
     request.input = header->pdmIn;
-    request.inputHeld = CallerBytes(header->pdmIn);
+    request.inputHeld = UiCallerBytes(header->pdmIn);
     SettingContext* ctx = UiOpenContext(request);
     if (ctx == nullptr) {
         return -1;

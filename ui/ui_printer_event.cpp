@@ -19,6 +19,26 @@ constexpr DWORD kItemUserCode = 203;
 // Job-control codes sent when a connection or a printer goes.
 constexpr DWORD kDeleteConnectionCodes[] = {2, 3, 4, 5, 8, 9, 10};
 constexpr DWORD kDeletePrinterCodes[] = {256, 257, 258};
+
+// A printer or connection that goes, opened with the most access it grants.
+bool OpenGoingPrinter(UiPrinterHandle& printer, LPCWSTR name) {
+    return UiOpenPrinterFirst(printer, name,
+                              {PRINTER_ALL_ACCESS, SERVER_ALL_ACCESS, PRINTER_ACCESS_USE});
+}
+
+// One job-control session that tells the component the printer's data
+// goes: the user values first when asked, then the codes in order.
+template <std::size_t N>
+void SendJobControlCodes(SettingContext* ctx, const DWORD (&codes)[N], bool values = false) {
+    CfgOpenJobControl(ctx);
+    if (values) {
+        CfgWriteJobControlValues(ctx, 1);
+    }
+    for (DWORD code : codes) {
+        CfgSendJobControlCode(ctx, code);
+    }
+    CfgCloseJobControl(ctx);
+}
 } // namespace
 
 bool UiPrinterHandle::Reopen(LPCWSTR name, ACCESS_MASK access) {
@@ -89,21 +109,15 @@ INT UiOnAddConnection(LPCWSTR printerName) {
 
 INT UiOnDeleteConnection(LPCWSTR printerName) {
     UiPrinterHandle printer;
-    if (!UiOpenPrinterFirst(printer, printerName,
-                            {PRINTER_ALL_ACCESS, SERVER_ALL_ACCESS, PRINTER_ACCESS_USE})) {
+    if (!OpenGoingPrinter(printer, printerName)) {
         return 0;
     }
     SettingContext* ctx = StgOpenContext(printer.get(), printer.get(), nullptr, kKindGeneral);
     if (ctx != nullptr) {
-        CfgOpenJobControl(ctx);
         if (ctx->settings != nullptr) {
             StgSetItemText(ctx, StgFindItem(ctx, kItemUserCode), u"");
         }
-        CfgWriteJobControlValues(ctx, 1);
-        for (DWORD code : kDeleteConnectionCodes) {
-            CfgSendJobControlCode(ctx, code);
-        }
-        CfgCloseJobControl(ctx);
+        SendJobControlCodes(ctx, kDeleteConnectionCodes, true);
         const WCHAR* ini = CfgGetDriverIniPath(ctx);
         const WCHAR* section = CfgGetPrinterName(ctx);
         if (ini != nullptr && ini[0] != 0 && section != nullptr && section[0] != 0) {
@@ -144,17 +158,12 @@ INT UiOnInitializePrinter(LPCWSTR printerName) {
 
 INT UiOnDeletePrinter(LPCWSTR printerName) {
     UiPrinterHandle printer;
-    if (!UiOpenPrinterFirst(printer, printerName,
-                            {PRINTER_ALL_ACCESS, SERVER_ALL_ACCESS, PRINTER_ACCESS_USE})) {
+    if (!OpenGoingPrinter(printer, printerName)) {
         return 0;
     }
     SettingContext* ctx = StgOpenContext(printer.get(), printer.get(), nullptr, kKindGeneral);
     if (ctx != nullptr) {
-        CfgOpenJobControl(ctx);
-        for (DWORD code : kDeletePrinterCodes) {
-            CfgSendJobControlCode(ctx, code);
-        }
-        CfgCloseJobControl(ctx);
+        SendJobControlCodes(ctx, kDeletePrinterCodes);
         StgCloseContext(ctx);
     }
     return 1;

@@ -27,11 +27,10 @@ TEST_F(ConvertTest, DriverDefaultSetsUpANewPrinterOnce) {
     ASSERT_TRUE(UiConvertDevMode(name.data(), nullptr, Dm(output), &size, CDM_DRIVER_DEFAULT));
     EXPECT_EQ(PendingSetupCalls(), std::vector<int>{0});
     EXPECT_EQ(PendingInstallRecords(), std::vector<int>{1});
-    EXPECT_EQ(Dm(output)->dmSize + Dm(output)->dmDriverExtra, StgDevmodeSize);
     // The set-up left its marks: the next call only resets to defaults.
     const DWORD done = 1;
     SetData(u"BatchInstallDone", &done, sizeof done);
-    StoreDevmode(output);
+    StoreDevmode(DefaultDevmode());
     std::vector<BYTE> again(StgDevmodeSize);
     ASSERT_TRUE(UiConvertDevMode(name.data(), nullptr, Dm(again), &size, CDM_DRIVER_DEFAULT));
     EXPECT_EQ(PendingSetupCalls(), std::vector<int>{0});
