@@ -246,6 +246,12 @@ void SpoolConnectionAdded(LPCWSTR connectionName) {
     SetLastError(error);
 }
 
+void SpoolPrinterDeleting(LPCWSTR printerName, INT event) {
+    const DWORD error = GetLastError();
+    SpoolRaisePrinterEvent(printerName, event, PRINTER_EVENT_FLAG_NO_UI);
+    SetLastError(error);
+}
+
 std::u16string SpoolImpersonationLog() {
     return impersonationLog;
 }

@@ -184,6 +184,10 @@ ZELP_PLATFORM_API BOOL SpoolStoreDriverDefault(LPCWSTR printerName);
 // its event.  Failures of the driver leave the printer as added.
 ZELP_PLATFORM_API void SpoolPrinterAdded(LPCWSTR printerName, bool needsDefault);
 ZELP_PLATFORM_API void SpoolConnectionAdded(LPCWSTR connectionName);
+// A printer or connection about to go: its event (PRINTER_EVENT_DELETE or
+// PRINTER_EVENT_DELETE_CONNECTION); the deletion goes on whatever the
+// driver answers.
+ZELP_PLATFORM_API void SpoolPrinterDeleting(LPCWSTR printerName, INT event);
 // Tells the driver of a printer that its files were replaced
 // (DrvUpgradePrinter, level 1).
 ZELP_PLATFORM_API BOOL SpoolUpgradePrinter(LPCWSTR printerName);

@@ -73,10 +73,13 @@ class SpoolerClientTest : public MachineTest {
     }
     void TearDown() override { ClosePrinter(handle); }
 
-    std::string Log() {
+    using LogFn = const char* (*)();
+    LogFn LogOf() {
         HMODULE library = zelp::platform::SpoolLoadDriverInterface(handle);
-        auto log =
-            zelp::platform::ProcAs<const char* (*)()>(GetProcAddress(library, "FixtureDriverLog"));
+        return zelp::platform::ProcAs<LogFn>(GetProcAddress(library, "FixtureDriverLog"));
+    }
+    std::string Log() {
+        LogFn log = LogOf();
         return log != nullptr ? log() : "(no library)";
     }
 
@@ -106,6 +109,26 @@ TEST_F(SpoolerClientTest, ClientCallsReachTheDriver) {
     EXPECT_FALSE(zelp::platform::SpoolRaisePrinterEvent(u"Desk", 99, 0));
     EXPECT_TRUE(zelp::platform::SpoolUpgradePrinter(u"Desk"));
     EXPECT_EQ(Log(), "event 3;convert 4;convert 4;docprops 0;caps 18;event 4;event 99;upgrade 1;");
+}
+
+TEST_F(SpoolerClientTest, DeletingAPrinterTellsTheDriverFirst) {
+    HANDLE user = nullptr;
+    std::u16string name = u"Desk";
+    ASSERT_TRUE(OpenPrinterW(name.data(), &user, nullptr));
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(DeletePrinter(user)); // use access only
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    ClosePrinter(user);
+    LogFn log = LogOf();
+    ASSERT_NE(log, nullptr);
+    const std::string before = log();
+    ASSERT_TRUE(DeletePrinter(handle));
+    EXPECT_EQ(std::string(log()), before + "event 4;");
+    HANDLE gone = nullptr;
+    EXPECT_FALSE(OpenPrinterW(name.data(), &gone, nullptr));
+    EXPECT_FALSE(DeletePrinter(handle));
+    std::u16string connection = u"\\\\SRV\\Desk";
+    EXPECT_FALSE(DeletePrinterConnectionW(connection.data()));
 }
 
 TEST_F(SpoolerClientTest, FormsInPaperNumberOrder) {
