@@ -18,6 +18,7 @@
 #include "settings/devmode_merge.h"
 #include "ui/ui_entry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -205,6 +206,12 @@ FORM_INFO_1W* UiEnumForms(HANDLE printer, DWORD* count) {
 }
 
 INT UiMatchDevModeForm(HANDLE printer, DEVMODEW* devmode, FORM_INFO_1W* form, WCHAR* name) {
+    // The job's public part as far as its dmSize reaches; fields beyond it
+    // count as not given and are not written.
+    const std::size_t held = std::min<std::size_t>(devmode->dmSize, sizeof(DEVMODEW));
+    DEVMODEW dm{};
+    std::memcpy(&dm, devmode, held);
+    auto covers = [held](std::size_t offset, std::size_t size) { return offset + size <= held; };
     DWORD count = 0;
     FORM_INFO_1W* forms = UiEnumForms(printer, &count);
     if (forms == nullptr) {
@@ -213,11 +220,11 @@ INT UiMatchDevModeForm(HANDLE printer, DEVMODEW* devmode, FORM_INFO_1W* form, WC
     INT result = 2;
     const FORM_INFO_1W* found = nullptr;
     DWORD position = 0;
-    const DWORD fields = devmode->dmFields;
-    if ((fields & DM_PAPERLENGTH) != 0 && (fields & DM_PAPERWIDTH) != 0 &&
-        devmode->dmPaperWidth > 0 && devmode->dmPaperLength > 0) {
-        const LONG w = LONG{devmode->dmPaperWidth} * 100;
-        const LONG l = LONG{devmode->dmPaperLength} * 100;
+    const DWORD fields = dm.dmFields;
+    if ((fields & DM_PAPERLENGTH) != 0 && (fields & DM_PAPERWIDTH) != 0 && dm.dmPaperWidth > 0 &&
+        dm.dmPaperLength > 0) {
+        const LONG w = LONG{dm.dmPaperWidth} * 100;
+        const LONG l = LONG{dm.dmPaperLength} * 100;
         for (DWORD i = 0; i < count && found == nullptr; ++i) {
             if (std::labs(forms[i].Size.cx - w) <= 1000 &&
                 std::labs(forms[i].Size.cy - l) <= 1000) {
@@ -235,14 +242,14 @@ INT UiMatchDevModeForm(HANDLE printer, DEVMODEW* devmode, FORM_INFO_1W* form, WC
             result = 1;
         }
     } else if ((fields & DM_PAPERSIZE) != 0) {
-        const LONG paper = devmode->dmPaperSize;
+        const LONG paper = dm.dmPaperSize;
         if (paper >= 1 && static_cast<DWORD>(paper) <= count) {
             found = &forms[paper - 1];
             position = static_cast<DWORD>(paper);
         }
     } else if ((fields & DM_FORMNAME) != 0) {
         WCHAR wanted[CCHFORMNAME + 1] = {};
-        std::memcpy(wanted, devmode->dmFormName, sizeof devmode->dmFormName);
+        std::memcpy(wanted, dm.dmFormName, sizeof dm.dmFormName);
         for (DWORD i = 0; i < count && found == nullptr; ++i) {
             if (forms[i].pName != nullptr && std::u16string_view(forms[i].pName) == wanted) {
                 found = &forms[i];
@@ -257,12 +264,16 @@ INT UiMatchDevModeForm(HANDLE printer, DEVMODEW* devmode, FORM_INFO_1W* form, WC
         std::memcpy(name, formName.data(), chars * sizeof(WCHAR));
         name[chars] = 0;
         form->pName = name;
-        devmode->dmPaperWidth = static_cast<SHORT>(found->Size.cx / 100);
-        devmode->dmPaperLength = static_cast<SHORT>(found->Size.cy / 100);
-        devmode->dmPaperSize = static_cast<SHORT>(position);
-        devmode->dmFields |= DM_FORMNAME;
-        std::memset(devmode->dmFormName, 0, sizeof devmode->dmFormName);
-        std::memcpy(devmode->dmFormName, name, chars * sizeof(WCHAR));
+        dm.dmPaperWidth = static_cast<SHORT>(found->Size.cx / 100);
+        dm.dmPaperLength = static_cast<SHORT>(found->Size.cy / 100);
+        dm.dmPaperSize = static_cast<SHORT>(position);
+        if (covers(offsetof(DEVMODEW, dmFormName), sizeof dm.dmFormName)) {
+            dm.dmFields |= DM_FORMNAME;
+            std::memset(dm.dmFormName, 0, sizeof dm.dmFormName);
+            std::memcpy(dm.dmFormName, name, chars * sizeof(WCHAR));
+        }
+        // Back into the job's device mode, within its public part.
+        std::memcpy(devmode, &dm, held);
         result = 0;
     }
     GlobalFree(forms);

@@ -113,6 +113,25 @@ TEST_F(DocEventsTest, HelpFileNameMustBeABareName) {
     }
 }
 
+TEST_F(DocEventsTest, FormMatchStaysWithinAShortPublicPart) {
+    // A device mode of 96 public bytes: the form name lies beyond it.
+    std::vector<BYTE> job(96, 0);
+    DEVMODEW head{};
+    head.dmSize = 96;
+    head.dmFields = DM_PAPERSIZE;
+    head.dmPaperSize = 9;
+    std::memcpy(job.data(), &head, 96);
+    FORM_INFO_1W form{};
+    WCHAR name[CCHFORMNAME] = {};
+    EXPECT_EQ(UiMatchDevModeForm(printer, reinterpret_cast<DEVMODEW*>(job.data()), &form, name),
+              0);
+    EXPECT_EQ(std::u16string(name), u"A4");
+    DEVMODEW after{};
+    std::memcpy(&after, job.data(), 96);
+    EXPECT_EQ(after.dmFields, DM_PAPERSIZE);
+    EXPECT_EQ(after.dmPaperWidth, 2100);
+}
+
 TEST_F(DocEventsTest, QueryPrintWithoutDeviceModeOrInfo) {
     EXPECT_FALSE(UiQueryPrintEx(nullptr));
     DEVQUERYPRINT_INFO info{};
