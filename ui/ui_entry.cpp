@@ -4,9 +4,22 @@
 #include "platform/module.h"
 #include "settings/library.h"
 
+#include <atomic>
+#include <cstdlib>
+
 namespace {
 HINSTANCE moduleHandle = nullptr;
+// Set when the process ends.  The handler registered at attach runs when
+// the process exits, before the libraries' unload hooks; when the library
+// is unloaded on its own, the unload hook runs first.  At process end the
+// library frees nothing (as on Windows, where the detach at process
+// termination leaves the process's state alone): what it would free may
+// already be gone.
+std::atomic<bool> processEnding{false};
+void MarkProcessEnding() {
+    processEnding.store(true);
 }
+} // namespace
 
 HINSTANCE UiModuleHandle() {
     return moduleHandle;
@@ -21,8 +34,9 @@ BOOL UiOnDllMain(HINSTANCE module, DWORD reason, void*) {
                                reinterpret_cast<LPCWSTR>(&moduleHandle), &module);
         }
         moduleHandle = module;
+        std::atexit(MarkProcessEnding);
         zelp::settings::ProcessAttach();
-    } else if (reason == DLL_PROCESS_DETACH) {
+    } else if (reason == DLL_PROCESS_DETACH && !processEnding.load()) {
         zelp::settings::ProcessDetach();
     }
     return TRUE;
