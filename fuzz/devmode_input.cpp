@@ -148,17 +148,8 @@ void AsDestination(const std::uint8_t* data, std::size_t size, Buffer* reference
     }
 }
 
-// The sample printer with the sample description, opened once for the run.
 HANDLE Printer() {
-    static HANDLE printer = [] {
-        std::ifstream in(ZELP_SOURCE_DIR "/data/sample/ZLP186.ZPD", std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), {}};
-        if (text.empty()) {
-            std::abort();
-        }
-        return zelp::fuzz::SamplePrinter(text);
-    }();
-    return printer;
+    return zelp::fuzz::SampleDescriptionPrinter();
 }
 
 // The printer's key of the spooler's store, opened once for the run.

@@ -1,12 +1,11 @@
 // zelphost devcaps NAME CAP: answers a device capability of a printer as an
-// application's DrvDeviceCapabilities call gets it: a context of the
-// capability kind, the printer's settings merged as for a call without a
-// device mode, then the settings library's lists (papers with their names
-// and sizes, bins with their names, resolutions) or the paper extents from
-// the context template.
+// application gets it, through DeviceCapabilitiesW and so the printer's
+// driver: a group (papers with their names and sizes, bins with their
+// names, resolutions, the custom-paper extents) or any single DC_ index.
 #include "host/host.h"
 
 #include "platform/spooler.h"
+#include "platform/spooler_driver.h"
 #include "settings/context_open.h"
 #include "settings/context_template.h"
 #include "settings/device_caps.h"
@@ -21,9 +20,6 @@
 
 namespace zelp::host {
 namespace {
-
-// The merge flags of the capability road.
-constexpr DWORD kCapsMergeFlags = 0x01000008;
 
 enum class Cap { Papers, Bins, Resolutions, Extents };
 
@@ -67,10 +63,20 @@ std::string Name(const std::vector<WCHAR>& names, INT n, INT length) {
     return "\"" + U(text) + "\"";
 }
 
-int ShowPapers(SettingContext* ctx) {
-    const INT count = StgGetPaperIds(ctx, nullptr, kCapsPaperItem);
-    const INT named = StgGetPaperNames(ctx, nullptr, kCapsPaperNameChars, kCapsPaperItem);
-    const INT sized = StgGetPaperSizes(ctx, nullptr, kCapsPaperItem);
+// Capabilities as an application asks for them: DeviceCapabilitiesW of the
+// printer, which its driver answers.
+struct Caps {
+    std::u16string device;
+    INT Ask(WORD index, void* output = nullptr) const {
+        return DeviceCapabilitiesW(device.c_str(), nullptr, index, static_cast<LPWSTR>(output),
+                                   nullptr);
+    }
+};
+
+int ShowPapers(const Caps& caps) {
+    const INT count = caps.Ask(DC_PAPERS);
+    const INT named = caps.Ask(DC_PAPERNAMES);
+    const INT sized = caps.Ask(DC_PAPERSIZE);
     if (count <= 0 || named != count || sized != count) {
         std::printf("papers: none (DC_PAPERS %d, DC_PAPERNAMES %d, DC_PAPERSIZE %d)\n", count,
                     named, sized);
@@ -79,9 +85,9 @@ int ShowPapers(SettingContext* ctx) {
     std::vector<WORD> ids(static_cast<std::size_t>(count));
     std::vector<WCHAR> names(static_cast<std::size_t>(count) * kCapsPaperNameChars);
     std::vector<INT> sizes(2 * static_cast<std::size_t>(count));
-    StgGetPaperIds(ctx, ids.data(), kCapsPaperItem);
-    StgGetPaperNames(ctx, names.data(), kCapsPaperNameChars, kCapsPaperItem);
-    StgGetPaperSizes(ctx, sizes.data(), kCapsPaperItem);
+    caps.Ask(DC_PAPERS, ids.data());
+    caps.Ask(DC_PAPERNAMES, names.data());
+    caps.Ask(DC_PAPERSIZE, sizes.data());
     std::printf("papers: %d (id, width x length in 0.1 mm, name, option constant)\n", count);
     for (INT n = 0; n < count; ++n)
         std::printf("  %5u  %5d x %-5d  %-20s %s\n", ids[n], sizes[2 * n], sizes[2 * n + 1],
@@ -90,17 +96,17 @@ int ShowPapers(SettingContext* ctx) {
     return kExitOk;
 }
 
-int ShowBins(SettingContext* ctx) {
-    const INT count = StgGetBins(ctx, nullptr, kCapsSourceItem);
-    const INT named = StgGetBinNames(ctx, nullptr, kCapsBinNameChars, kCapsSourceItem);
+int ShowBins(const Caps& caps) {
+    const INT count = caps.Ask(DC_BINS);
+    const INT named = caps.Ask(DC_BINNAMES);
     if (count <= 0 || named != count) {
         std::printf("bins: none (DC_BINS %d, DC_BINNAMES %d)\n", count, named);
         return kExitOk;
     }
     std::vector<WORD> ids(static_cast<std::size_t>(count));
     std::vector<WCHAR> names(static_cast<std::size_t>(count) * kCapsBinNameChars);
-    StgGetBins(ctx, ids.data(), kCapsSourceItem);
-    StgGetBinNames(ctx, names.data(), kCapsBinNameChars, kCapsSourceItem);
+    caps.Ask(DC_BINS, ids.data());
+    caps.Ask(DC_BINNAMES, names.data());
     std::printf("bins: %d (id, name, option constant)\n", count);
     for (INT n = 0; n < count; ++n)
         std::printf("  %5u  %-20s %s\n", ids[n], Name(names, n, kCapsBinNameChars).c_str(),
@@ -108,27 +114,108 @@ int ShowBins(SettingContext* ctx) {
     return kExitOk;
 }
 
-int ShowResolutions(SettingContext* ctx) {
-    const INT count = StgGetResolutions(ctx, nullptr);
+int ShowResolutions(const Caps& caps) {
+    const INT count = caps.Ask(DC_ENUMRESOLUTIONS);
     std::vector<INT> pairs(2 * static_cast<std::size_t>(count > 0 ? count : 0));
-    StgGetResolutions(ctx, pairs.data());
+    if (count > 0)
+        caps.Ask(DC_ENUMRESOLUTIONS, pairs.data());
     std::printf("resolutions: %d (x by y dpi)\n", count);
     for (INT n = 0; n < count; ++n)
         std::printf("  %5d x %d\n", pairs[2 * n], pairs[2 * n + 1]);
     return kExitOk;
 }
 
-int ShowExtents() {
-    SettingContext* tmpl = StgGetContextTemplate();
-    if (tmpl == nullptr)
-        return Fail("cannot make the context template (out of memory)");
+int ShowExtents(const Caps& caps) {
     WORD low[2] = {};
     WORD high[2] = {};
-    const DWORD minimum = StgGetPaperExtent(tmpl, low, kCapsMinExtent);
-    const DWORD maximum = StgGetPaperExtent(tmpl, high, kCapsMaxExtent);
+    const auto minimum = static_cast<DWORD>(caps.Ask(DC_MINEXTENT, low));
+    const auto maximum = static_cast<DWORD>(caps.Ask(DC_MAXEXTENT, high));
     std::printf("extents (width x length in 0.1 mm):\n");
     std::printf("  minimum  %5u x %-5u (0x%08X)\n", low[0], low[1], minimum);
     std::printf("  maximum  %5u x %-5u (0x%08X)\n", high[0], high[1], maximum);
+    return kExitOk;
+}
+
+// One DC_ index: its answer and, for a list, the entries.
+enum class Out { None, Words, Pairs, Dwords, Names24, Names32, Names64 };
+struct Index {
+    const char* name;
+    WORD index;
+    Out out;
+};
+constexpr Index kIndexes[] = {
+    {"DC_FIELDS", DC_FIELDS, Out::None},
+    {"DC_PAPERS", DC_PAPERS, Out::Words},
+    {"DC_PAPERSIZE", DC_PAPERSIZE, Out::Pairs},
+    {"DC_MINEXTENT", DC_MINEXTENT, Out::None},
+    {"DC_MAXEXTENT", DC_MAXEXTENT, Out::None},
+    {"DC_BINS", DC_BINS, Out::Words},
+    {"DC_DUPLEX", DC_DUPLEX, Out::None},
+    {"DC_SIZE", DC_SIZE, Out::None},
+    {"DC_EXTRA", DC_EXTRA, Out::None},
+    {"DC_VERSION", DC_VERSION, Out::None},
+    {"DC_DRIVER", DC_DRIVER, Out::None},
+    {"DC_BINNAMES", DC_BINNAMES, Out::Names24},
+    {"DC_ENUMRESOLUTIONS", DC_ENUMRESOLUTIONS, Out::Pairs},
+    {"DC_FILEDEPENDENCIES", DC_FILEDEPENDENCIES, Out::None},
+    {"DC_TRUETYPE", DC_TRUETYPE, Out::None},
+    {"DC_PAPERNAMES", DC_PAPERNAMES, Out::Names64},
+    {"DC_ORIENTATION", DC_ORIENTATION, Out::None},
+    {"DC_COPIES", DC_COPIES, Out::None},
+    {"DC_BINADJUST", DC_BINADJUST, Out::None},
+    {"DC_EMF_COMPLIANT", DC_EMF_COMPLIANT, Out::None},
+    {"DC_DATATYPE_PRODUCED", DC_DATATYPE_PRODUCED, Out::None},
+    {"DC_COLLATE", DC_COLLATE, Out::None},
+    {"DC_MANUFACTURER", DC_MANUFACTURER, Out::None},
+    {"DC_MODEL", DC_MODEL, Out::None},
+    {"DC_PERSONALITY", DC_PERSONALITY, Out::Names32},
+    {"DC_PRINTRATE", DC_PRINTRATE, Out::None},
+    {"DC_PRINTRATEUNIT", DC_PRINTRATEUNIT, Out::None},
+    {"DC_PRINTERMEM", DC_PRINTERMEM, Out::None},
+    {"DC_MEDIAREADY", DC_MEDIAREADY, Out::Names64},
+    {"DC_STAPLE", DC_STAPLE, Out::None},
+    {"DC_PRINTRATEPPM", DC_PRINTRATEPPM, Out::None},
+    {"DC_COLORDEVICE", DC_COLORDEVICE, Out::None},
+    {"DC_NUP", DC_NUP, Out::Dwords},
+};
+
+int ShowIndex(const Caps& caps, const Index& index) {
+    const INT count = caps.Ask(index.index);
+    std::printf("%s (%u): %d\n", index.name, index.index, count);
+    if (index.out == Out::None || count <= 0)
+        return kExitOk;
+    const auto n = static_cast<std::size_t>(count);
+    switch (index.out) {
+    case Out::Words: {
+        std::vector<WORD> words(n);
+        caps.Ask(index.index, words.data());
+        for (WORD w : words)
+            std::printf("  %u\n", w);
+        break;
+    }
+    case Out::Pairs: {
+        std::vector<INT> pairs(2 * n);
+        caps.Ask(index.index, pairs.data());
+        for (std::size_t i = 0; i < n; ++i)
+            std::printf("  %d x %d\n", pairs[2 * i], pairs[2 * i + 1]);
+        break;
+    }
+    case Out::Dwords: {
+        std::vector<DWORD> numbers(n);
+        caps.Ask(index.index, numbers.data());
+        for (DWORD v : numbers)
+            std::printf("  %u\n", v);
+        break;
+    }
+    default: {
+        const INT length = index.out == Out::Names24 ? 24 : index.out == Out::Names32 ? 32 : 64;
+        std::vector<WCHAR> names(n * static_cast<std::size_t>(length));
+        caps.Ask(index.index, names.data());
+        for (INT i = 0; i < count; ++i)
+            std::printf("  %s\n", Name(names, i, length).c_str());
+        break;
+    }
+    }
     return kExitOk;
 }
 
@@ -140,44 +227,37 @@ int DevcapsRun(const HostArgs& args) {
         if (strcasecmp(c.word, word.c_str()) == 0)
             chosen = &c;
     }
-    if (chosen == nullptr)
+    const Index* index = nullptr;
+    for (const Index& i : kIndexes) {
+        if (strcasecmp(i.name, word.c_str()) == 0)
+            index = &i;
+    }
+    if (chosen == nullptr && index == nullptr)
         return UsageError(*args.verb, "unknown capability \"" + word +
-                                          "\" (papers, bins, resolutions or extents)");
+                                          "\" (papers, bins, resolutions, extents or a DC_ name)");
     int exitCode = kExitOk;
     HANDLE h = nullptr;
     if (!OpenNamedPrinter(name, &h, &exitCode))
         return exitCode;
-    if (chosen->cap == Cap::Extents) {
-        // Answered from the template alone, without the printer's settings.
-        ClosePrinter(h);
-        return ShowExtents();
-    }
-    SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadFull, kKindDeviceCaps);
-    if (ctx == nullptr || ctx->settings == nullptr) {
-        StgFreeContext(ctx, kCloseFreeNow);
-        ClosePrinter(h);
-        return Fail("cannot open the settings of printer \"" + name + "\"");
-    }
-    if (!StgMergeDevmode(ctx, nullptr, 0, kCapsMergeFlags)) {
-        StgFreeContext(ctx, kCloseFreeNow);
-        ClosePrinter(h);
-        return Fail("cannot merge the settings of printer \"" + name + "\" (out of memory)");
-    }
+    ClosePrinter(h);
+    const Caps caps{W(name)};
+    if (chosen == nullptr || (index != nullptr && args.Has("--raw")))
+        return ShowIndex(caps, *index);
     switch (chosen->cap) {
     case Cap::Papers:
-        exitCode = ShowPapers(ctx);
-        break;
+        return ShowPapers(caps);
     case Cap::Bins:
-        exitCode = ShowBins(ctx);
-        break;
+        return ShowBins(caps);
+    case Cap::Extents:
+        return ShowExtents(caps);
     default:
-        exitCode = ShowResolutions(ctx);
-        break;
+        return ShowResolutions(caps);
     }
-    StgFreeContext(ctx, kCloseFreeNow);
-    ClosePrinter(h);
-    return exitCode;
 }
+
+const HostOption kDevcapsOptions[] = {
+    {"--raw", nullptr, "for a DC_ name, its answer and entries alone"},
+};
 
 } // namespace
 
@@ -186,7 +266,7 @@ const HostVerb kDevcapsVerb = {
     "NAME CAP",
     2,
     2,
-    {},
+    kDevcapsOptions,
     "answer a device capability of a printer",
     "Answers capability CAP of printer NAME as the driver's device-capabilities\n"
     "entry does for an application that passes no device mode:\n"
@@ -197,7 +277,10 @@ const HostVerb kDevcapsVerb = {
     "  resolutions  the resolutions as x by y dpi (DC_ENUMRESOLUTIONS)\n"
     "  extents      the smallest and largest custom paper (DC_MINEXTENT,\n"
     "               DC_MAXEXTENT), from the driver's model limits\n"
-    "The DC_ names are accepted for CAP as well.  Names come from the\n"
+    "Any DC_ name (DC_FIELDS to DC_NUP) answers that index alone, with its\n"
+    "entries; the DC_ names of the four groups above show the group unless\n"
+    "--raw is given.  Every answer comes from DeviceCapabilitiesW, that is\n"
+    "from the printer's driver.  Names come from the\n"
     "interface's resource strings; the option constant of each entry is shown\n"
     "beside it.",
     DevcapsRun};

@@ -177,5 +177,17 @@ extern const HostVerb kInstallFilesVerb;
 extern const HostVerb kScenarioExportVerb;
 extern const HostVerb kScenarioDeleteVerb;
 extern const HostVerb kDefaultSectionVerb;
+extern const HostVerb kPrinterEventVerb;
+extern const HostVerb kPrinterUpgradeVerb;
+extern const HostVerb kDocpropsVerb;
+extern const HostVerb kConvertVerb;
+
+// The spooler's and GDI's calls into the interface library before a job
+// starts: DevQueryPrintEx on the job's device mode (null: the printer's
+// own), then the document-start event with a device context whose escapes
+// go to the graphics driver's DrvEscape on surface.  False when the
+// interface library refuses the job.
+bool RaiseDocumentStart(HANDLE printer, const std::string& name, const void* devmode,
+                        const DRVENABLEDATA& ded, SURFOBJ* surface);
 
 } // namespace zelp::host

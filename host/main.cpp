@@ -55,6 +55,10 @@ const HostVerb* const kVerbs[] = {
     &kScenarioExportVerb,
     &kScenarioDeleteVerb,
     &kDefaultSectionVerb,
+    &kPrinterEventVerb,
+    &kPrinterUpgradeVerb,
+    &kDocpropsVerb,
+    &kConvertVerb,
 };
 // clang-format on
 

@@ -228,6 +228,10 @@ int PrintRun(const HostArgs& args) {
     if (jobId == 0) {
         rc = Fail("the spooler refuses the job: " + ErrorText(GetLastError()));
     }
+    if (rc == kExitOk &&
+        !RaiseDocumentStart(printer, name, devmode.empty() ? nullptr : devmode.data(), ded, so)) {
+        rc = Fail("the driver refuses the job");
+    }
     SetLastError(ERROR_SUCCESS);
     if (rc == kExitOk && !hooks.startDoc(so, document.data(), jobId)) {
         rc = Fail("the driver cannot start the document: " + ErrorText(GetLastError()));

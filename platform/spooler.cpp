@@ -4,6 +4,7 @@
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/registry_store.h"
+#include "platform/spooler_driver.h"
 
 #include <cerrno>
 #include <ctime>
@@ -1247,7 +1248,11 @@ HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     }
     rec.printer = printer;
     rec.generation = s.generation();
-    return NewHandle(rec);
+    HANDLE handle = NewHandle(rec);
+    if (rec.server.empty()) {
+        zelp::platform::SpoolPrinterAdded(info.pPrinterName, devSize == 0);
+    }
+    return handle;
 }
 
 BOOL AddPrinterConnectionW(LPWSTR pName) {
@@ -1289,6 +1294,70 @@ BOOL AddPrinterConnectionW(LPWSTR pName) {
     }
     if (rc == ERROR_SUCCESS) {
         rc = s.Commit();
+    }
+    if (rc != ERROR_SUCCESS) {
+        return Fail(rc);
+    }
+    zelp::platform::SpoolConnectionAdded(pName);
+    return TRUE;
+}
+
+BOOL DeletePrinter(HANDLE hPrinter) {
+    std::u16string shown;
+    {
+        Session s;
+        OpenPrinterRec rec;
+        const DWORD rc = Resolve(s, hPrinter, rec);
+        if (rc != ERROR_SUCCESS) {
+            return Fail(rc);
+        }
+        if (!(rec.access & PRINTER_ACCESS_ADMINISTER)) {
+            return Fail(ERROR_ACCESS_DENIED);
+        }
+        const std::u16string name = s.GetString(rec.printer, u"Name");
+        shown = rec.server.empty() ? name : rec.server + u"\\" + name;
+    }
+    // The driver hears of it while the printer is still there.
+    zelp::platform::SpoolPrinterDeleting(shown.c_str(), PRINTER_EVENT_DELETE);
+    Session s;
+    OpenPrinterRec rec;
+    DWORD rc = Resolve(s, hPrinter, rec);
+    if (rc == ERROR_SUCCESS) {
+        rc = s.DeleteTree(rec.printer); // commits its own change
+    }
+    return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+}
+
+BOOL DeletePrinterConnectionW(LPWSTR pName) {
+    std::u16string_view name = View(pName);
+    size_t cut = name.size() > 2 ? name.find(u'\\', 2) : std::u16string_view::npos;
+    if (cut == std::u16string_view::npos || ServerOf(name.substr(0, cut)).empty()) {
+        return Fail(ERROR_INVALID_PRINTER_NAME);
+    }
+    const std::u16string server(name.substr(0, cut));
+    const std::u16string queue(name.substr(cut + 1));
+    KeyId user = 0, connections = 0, entry = 0;
+    {
+        Session s;
+        DWORD rc = s.status();
+        if (rc == ERROR_SUCCESS) {
+            rc = s.Root(regstore::UserRoot(Facts().userName), false, user);
+        }
+        if (rc == ERROR_SUCCESS) {
+            rc = s.Find(user, kConnectionsPath, connections);
+        }
+        if (rc == ERROR_SUCCESS) {
+            rc = s.Find(connections, u",," + server.substr(2) + u"," + queue, entry);
+        }
+        if (rc != ERROR_SUCCESS) {
+            return Fail(ERROR_INVALID_PRINTER_NAME);
+        }
+    }
+    zelp::platform::SpoolPrinterDeleting(pName, PRINTER_EVENT_DELETE_CONNECTION);
+    Session s;
+    DWORD rc = s.status();
+    if (rc == ERROR_SUCCESS) {
+        rc = s.DeleteTree(entry); // commits its own change
     }
     return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
 }

@@ -290,6 +290,11 @@ ZELP_PLATFORM_API BOOL AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
 ZELP_PLATFORM_API HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter);
 // Adds the current user's connection to "\\SERVER\Name".
 ZELP_PLATFORM_API BOOL AddPrinterConnectionW(LPWSTR pName);
+// Deletes a printer (a handle with administer access) with its data, and
+// the current user's connection to "\\SERVER\Name"; the printer's driver
+// hears of each first.
+ZELP_PLATFORM_API BOOL DeletePrinter(HANDLE hPrinter);
+ZELP_PLATFORM_API BOOL DeletePrinterConnectionW(LPWSTR pName);
 
 // Jobs.  A document started on a printer handle is a job of the spooler: its
 // record (document, user, pages, size, status) is kept under the printer for

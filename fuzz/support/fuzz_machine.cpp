@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace zelp::fuzz {
 
@@ -107,6 +108,18 @@ std::u16string Utf16Of(const std::uint8_t* data, std::size_t size) {
         text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
     }
     return text;
+}
+
+HANDLE SampleDescriptionPrinter() {
+    static HANDLE printer = [] {
+        std::ifstream in(ZELP_SOURCE_DIR "/data/sample/ZLP186.ZPD", std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        if (text.empty()) {
+            std::abort();
+        }
+        return SamplePrinter(text);
+    }();
+    return printer;
 }
 
 } // namespace zelp::fuzz

@@ -39,6 +39,8 @@ BOOL AddDriver(std::u16string name, std::u16string dependents);
 // given, model ini ZLMODEL1.ini) and the printer "Office" once; a handle of
 // the printer with full access, opened once for the run.
 HANDLE SamplePrinter(const std::string& description = "*FileVersion: 8.62\n");
+// The same printer with the bundled sample description (data/sample).
+HANDLE SampleDescriptionPrinter();
 
 // Fuzz bytes as UTF-16 text: each pair of bytes one unit, an odd last byte
 // dropped.

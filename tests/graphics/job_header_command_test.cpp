@@ -23,7 +23,7 @@ TEST_F(JobHeaderCommandTest, ShowsTheTextsOfTheCurrentSettings) {
     ASSERT_EQ(add.status, 0) << add.both();
     HostResult r = RunHost({"job", "header", kPrinter});
     ASSERT_EQ(r.status, 0) << r.both();
-    for (const char* line : {"job header (269 bytes)\n    <1B>%-12345X@PJL<0D><0A>\n",
+    for (const char* line : {"job header (529 bytes)\n    <1B>%-12345X@PJL<0D><0A>\n",
                              "    @PJL SET COPIES=1<0D><0A>\n", "    @PJL SET DUPLEX=OFF<0D><0A>\n",
                              "page header (95 bytes)\n    @PJL SET PAPER=A4<0D><0A>\n",
                              "page trailer (16 bytes)\n    @ZELP PAGE END<0D><0A>\n"}) {

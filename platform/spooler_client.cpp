@@ -1,0 +1,382 @@
+// The spooler's client side of the printer-driver interface: the calls that
+// reach a printer's interface library (document properties, device
+// capabilities, printer events, driver defaults and upgrades), the forms of
+// the machine, the impersonation around driver code and the escapes of a
+// printer's device context.
+#include "platform/spooler_driver.h"
+
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/module.h"
+#include "platform/text.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+BOOL Fail(DWORD code) {
+    SetLastError(code);
+    return FALSE;
+}
+
+// The interface libraries stay loaded once loaded, as the spooler's client
+// keeps them: their caches then serve the calls that follow.
+std::mutex& LibraryLock() {
+    static std::mutex lock;
+    return lock;
+}
+// Keyed by the file's place in the machine root, so that machines never
+// share a library.
+std::map<std::string, HMODULE>& Libraries() {
+    static std::map<std::string, HMODULE> libraries;
+    return libraries;
+}
+
+std::u16string ConfigFile(HANDLE printer) {
+    DWORD needed = 0;
+    if (GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed) ||
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed < sizeof(DRIVER_INFO_2W)) {
+        return {};
+    }
+    std::vector<BYTE> bytes(needed);
+    if (!GetPrinterDriverW(printer, nullptr, 2, bytes.data(), needed, &needed)) {
+        return {};
+    }
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(bytes.data());
+    return info->pConfigFile != nullptr ? std::u16string(info->pConfigFile) : std::u16string();
+}
+
+struct OpenedPrinter {
+    HANDLE handle = nullptr;
+    explicit OpenedPrinter(LPCWSTR name, ACCESS_MASK access = PRINTER_ACCESS_USE) {
+        std::u16string n = name != nullptr ? name : u"";
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+        if (n.empty() || !OpenPrinterW(n.data(), &handle, &defaults)) {
+            handle = nullptr;
+        }
+    }
+    ~OpenedPrinter() {
+        if (handle != nullptr) {
+            ClosePrinter(handle);
+        }
+    }
+    OpenedPrinter(const OpenedPrinter&) = delete;
+    OpenedPrinter& operator=(const OpenedPrinter&) = delete;
+};
+
+template <class F> F DriverEntry(HANDLE printer, const char* name) {
+    HMODULE library = zelp::platform::SpoolLoadDriverInterface(printer);
+    if (library == nullptr) {
+        return nullptr;
+    }
+    return zelp::platform::ProcAs<F>(GetProcAddress(library, name));
+}
+
+thread_local std::u16string impersonationLog;
+
+// The built-in forms, in the order of the paper numbers of device modes
+// (DMPAPER_LETTER = 1 ...), sizes in thousandths of a millimetre.
+struct BuiltInForm {
+    const char16_t* name;
+    LONG cx, cy;
+};
+constexpr BuiltInForm kBuiltInForms[] = {
+    {u"Letter", 215900, 279400},
+    {u"Letter Small", 215900, 279400},
+    {u"Tabloid", 279400, 431800},
+    {u"Ledger", 431800, 279400},
+    {u"Legal", 215900, 355600},
+    {u"Statement", 139700, 215900},
+    {u"Executive", 184150, 266700},
+    {u"A3", 297000, 420000},
+    {u"A4", 210000, 297000},
+    {u"A4 Small", 210000, 297000},
+    {u"A5", 148000, 210000},
+    {u"B4 (JIS)", 257000, 364000},
+    {u"B5 (JIS)", 182000, 257000},
+    {u"Folio", 215900, 330200},
+    {u"Quarto", 215000, 275000},
+    {u"10x14", 254000, 355600},
+    {u"11x17", 279400, 431800},
+    {u"Note", 215900, 279400},
+    {u"Envelope #9", 98425, 225425},
+    {u"Envelope #10", 104775, 241300},
+    {u"Envelope #11", 114300, 263525},
+    {u"Envelope #12", 120650, 279400},
+    {u"Envelope #14", 127000, 292100},
+    {u"C size sheet", 431800, 558800},
+    {u"D size sheet", 558800, 863600},
+    {u"E size sheet", 863600, 1117600},
+    {u"Envelope DL", 110000, 220000},
+    {u"Envelope C5", 162000, 229000},
+    {u"Envelope C3", 324000, 458000},
+    {u"Envelope C4", 229000, 324000},
+    {u"Envelope C6", 114000, 162000},
+    {u"Envelope C65", 114000, 229000},
+    {u"Envelope B4", 250000, 353000},
+    {u"Envelope B5", 176000, 250000},
+    {u"Envelope B6", 176000, 125000},
+    {u"Envelope", 110000, 230000},
+    {u"Envelope Monarch", 98425, 190500},
+    {u"6 3/4 Envelope", 92075, 165100},
+    {u"US Std Fanfold", 377825, 279400},
+    {u"German Std Fanfold", 215900, 304800},
+    {u"German Legal Fanfold", 215900, 330200},
+};
+
+std::mutex& DcLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::map<std::uintptr_t, zelp::platform::EscapeHandler>& EscapeDcs() {
+    static std::map<std::uintptr_t, zelp::platform::EscapeHandler> dcs;
+    return dcs;
+}
+
+} // namespace
+
+namespace zelp::platform {
+
+HMODULE SpoolLoadDriverInterface(HANDLE printer) {
+    const std::u16string file = ConfigFile(printer);
+    std::string host;
+    if (file.empty() || !MapPath(file, host)) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(LibraryLock());
+    auto found = Libraries().find(host);
+    if (found != Libraries().end()) {
+        return found->second;
+    }
+    HMODULE library = LoadLibraryW(file.c_str());
+    if (library != nullptr) {
+        Libraries().emplace(host, library);
+    }
+    return library;
+}
+
+BOOL SpoolRaisePrinterEvent(LPCWSTR printerName, INT event, DWORD flags) {
+    PFN_DrvPrinterEvent entry = nullptr;
+    {
+        OpenedPrinter printer(printerName);
+        if (printer.handle == nullptr) {
+            return FALSE;
+        }
+        entry = DriverEntry<PFN_DrvPrinterEvent>(printer.handle, "DrvPrinterEvent");
+    }
+    if (entry == nullptr) {
+        return Fail(ERROR_PROC_NOT_FOUND);
+    }
+    std::u16string name = printerName;
+    return entry(name.data(), event, flags, 0);
+}
+
+BOOL SpoolStoreDriverDefault(LPCWSTR printerName) {
+    OpenedPrinter printer(printerName, PRINTER_ALL_ACCESS);
+    if (printer.handle == nullptr) {
+        return FALSE;
+    }
+    auto convert = DriverEntry<PFN_DrvConvertDevMode>(printer.handle, "DrvConvertDevMode");
+    if (convert == nullptr) {
+        return Fail(ERROR_PROC_NOT_FOUND);
+    }
+    std::u16string name = printerName;
+    LONG size = 0;
+    if (convert(name.data(), nullptr, nullptr, &size, CDM_DRIVER_DEFAULT) ||
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER || size < static_cast<LONG>(sizeof(DEVMODEW)) ||
+        size > 0xFFFF * 2) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    std::vector<BYTE> devmode(static_cast<std::size_t>(size));
+    if (!convert(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()), &size,
+                 CDM_DRIVER_DEFAULT)) {
+        return FALSE;
+    }
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
+    if (std::size_t{dm->dmSize} + dm->dmDriverExtra > devmode.size() || dm->dmSize < 72) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    DWORD needed = 0;
+    GetPrinterW(printer.handle, 2, nullptr, 0, &needed);
+    if (needed < sizeof(PRINTER_INFO_2W)) {
+        return FALSE;
+    }
+    std::vector<BYTE> info(needed);
+    if (!GetPrinterW(printer.handle, 2, info.data(), needed, &needed)) {
+        return FALSE;
+    }
+    auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    p2->pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+    return SetPrinterW(printer.handle, 2, info.data(), 0);
+}
+
+BOOL SpoolUpgradePrinter(LPCWSTR printerName) {
+    PFN_DrvUpgradePrinter entry = nullptr;
+    {
+        OpenedPrinter printer(printerName);
+        if (printer.handle == nullptr) {
+            return FALSE;
+        }
+        entry = DriverEntry<PFN_DrvUpgradePrinter>(printer.handle, "DrvUpgradePrinter");
+    }
+    if (entry == nullptr) {
+        return Fail(ERROR_PROC_NOT_FOUND);
+    }
+    std::u16string name = printerName;
+    DRIVER_UPGRADE_INFO_1W info{name.data(), nullptr};
+    return entry(1, reinterpret_cast<LPBYTE>(&info));
+}
+
+void SpoolPrinterAdded(LPCWSTR printerName, bool needsDefault) {
+    const DWORD error = GetLastError();
+    SpoolRaisePrinterEvent(printerName, PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI);
+    if (needsDefault) {
+        SpoolStoreDriverDefault(printerName);
+    }
+    SetLastError(error);
+}
+
+void SpoolConnectionAdded(LPCWSTR connectionName) {
+    const DWORD error = GetLastError();
+    SpoolRaisePrinterEvent(connectionName, PRINTER_EVENT_ADD_CONNECTION, PRINTER_EVENT_FLAG_NO_UI);
+    SetLastError(error);
+}
+
+void SpoolPrinterDeleting(LPCWSTR printerName, INT event) {
+    const DWORD error = GetLastError();
+    SpoolRaisePrinterEvent(printerName, event, PRINTER_EVENT_FLAG_NO_UI);
+    SetLastError(error);
+}
+
+std::u16string SpoolImpersonationLog() {
+    return impersonationLog;
+}
+void SpoolClearImpersonationLog() {
+    impersonationLog.clear();
+}
+
+HDC CreateEscapeDC(EscapeHandler handler) {
+    static std::uintptr_t next = 0x5D00;
+    std::lock_guard<std::mutex> hold(DcLock());
+    next += 4;
+    EscapeDcs().emplace(next, std::move(handler));
+    return reinterpret_cast<HDC>(next);
+}
+
+void DeleteEscapeDC(HDC dc) {
+    std::lock_guard<std::mutex> hold(DcLock());
+    EscapeDcs().erase(reinterpret_cast<std::uintptr_t>(dc));
+}
+
+} // namespace zelp::platform
+
+extern "C" {
+
+HANDLE RevertToPrinterSelf() {
+    impersonationLog += u"revert;";
+    // The token stands for the machine's user this thread works for.
+    return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x7E57));
+}
+
+BOOL ImpersonatePrinterClient(HANDLE token) {
+    if (token == nullptr) {
+        impersonationLog += u"impersonate-null;";
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    impersonationLog += u"impersonate;";
+    return TRUE;
+}
+
+LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                         DEVMODEW* input, DWORD mode) {
+    auto entry = DriverEntry<PFN_DrvDocumentProperties>(printer, "DrvDocumentProperties");
+    if (entry == nullptr) {
+        if (GetLastError() == ERROR_SUCCESS) {
+            SetLastError(ERROR_INVALID_HANDLE);
+        }
+        return -1;
+    }
+    return entry(window, printer, deviceName, output, input, mode);
+}
+
+INT DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR output,
+                        const DEVMODEW* devmode) {
+    OpenedPrinter printer(device);
+    if (printer.handle == nullptr) {
+        return -1;
+    }
+    auto entry = DriverEntry<PFN_DrvDeviceCapabilities>(printer.handle, "DrvDeviceCapabilities");
+    if (entry == nullptr) {
+        return -1;
+    }
+    std::u16string name = device;
+    return static_cast<INT>(
+        entry(printer.handle, name.data(), capability, output, const_cast<DEVMODEW*>(devmode)));
+}
+
+BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD size, LPDWORD needed,
+                LPDWORD returned) {
+    if (needed == nullptr || returned == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    *returned = 0;
+    DWORD probe = 0;
+    if (!GetPrinterW(printer, 4, nullptr, 0, &probe) &&
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        return FALSE;
+    }
+    if (level != 1) {
+        return Fail(ERROR_INVALID_LEVEL);
+    }
+    constexpr std::size_t count = sizeof kBuiltInForms / sizeof kBuiltInForms[0];
+    std::size_t total = count * sizeof(FORM_INFO_1W);
+    for (const BuiltInForm& f : kBuiltInForms) {
+        total += (std::char_traits<char16_t>::length(f.name) + 1) * sizeof(WCHAR);
+    }
+    *needed = static_cast<DWORD>(total);
+    if (forms == nullptr || size < total) {
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
+    }
+    auto* records = reinterpret_cast<FORM_INFO_1W*>(forms);
+    BYTE* text = forms + count * sizeof(FORM_INFO_1W);
+    for (std::size_t i = 0; i < count; ++i) {
+        const BuiltInForm& f = kBuiltInForms[i];
+        const std::size_t bytes = (std::char_traits<char16_t>::length(f.name) + 1) * sizeof(WCHAR);
+        std::memcpy(text, f.name, bytes);
+        FORM_INFO_1W record{};
+        record.Flags = FORM_BUILTIN;
+        record.pName = reinterpret_cast<LPWSTR>(text);
+        record.Size = {f.cx, f.cy};
+        record.ImageableArea = {0, 0, f.cx, f.cy};
+        std::memcpy(&records[i], &record, sizeof record);
+        text += bytes;
+    }
+    *returned = static_cast<DWORD>(count);
+    return TRUE;
+}
+
+INT ExtEscape(HDC dc, INT escape, INT inputSize, LPCSTR input, INT outputSize, LPSTR output) {
+    zelp::platform::EscapeHandler handler;
+    {
+        std::lock_guard<std::mutex> hold(DcLock());
+        auto found = EscapeDcs().find(reinterpret_cast<std::uintptr_t>(dc));
+        if (found == EscapeDcs().end()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+        handler = found->second;
+    }
+    if (inputSize < 0 || outputSize < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return static_cast<INT>(handler(static_cast<ULONG>(escape), static_cast<ULONG>(inputSize),
+                                    const_cast<char*>(input), static_cast<ULONG>(outputSize),
+                                    output));
+}
+
+} // extern "C"

@@ -1,0 +1,277 @@
+// The common opening road of the entry points, and document properties
+// without a dialog.
+#include "config/cfg_device_config.h"
+#include "config/cfg_font_lists.h"
+#include "config/cfg_job_control.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_print_notify.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_settings_commit.h"
+#include "config/cfg_setup_values.h"
+#include "config/cfg_user_ini.h"
+#include "install/inst_setup_pending.h"
+#include "platform/file.h"
+#include "platform/profile.h"
+#include "settings/context_open.h"
+#include "settings/devmode_merge.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/private_devmode.h"
+#include "settings/settings_block.h"
+#include "settings/settings_build.h"
+#include "ui/ui_entry.h"
+
+namespace {
+
+// Environment items of the private device mode.
+constexpr DWORD kItemMGInstalled = 705;
+constexpr DWORD kItemCallSrc = 706;
+constexpr DWORD kItemOSKind = 707;
+constexpr DWORD kItemBiDirect = 710;
+constexpr DWORD kItemNoPermission = 711;
+constexpr DWORD kItemPresentUIMode = 712;
+constexpr DWORD kItemServerClientMode = 714;
+constexpr DWORD kItemUserCodeGet = 716;
+constexpr DWORD kItemWSInstalled = 717;
+constexpr DWORD kItemPropertyType = 718;
+constexpr DWORD kItemUserCodeDLL = 719;
+constexpr DWORD kItemTSE = 720;
+constexpr DWORD kItemAdmin = 721;
+constexpr DWORD kItemLanguageID = 169;
+// Companion kinds.
+constexpr DWORD kCompanionWorkStack = 2;
+constexpr DWORD kCompanionPreview = 8;
+constexpr DWORD kFetchDeviceSheet = 8192;
+
+BYTE Env(SettingContext* ctx, DWORD item) {
+    return static_cast<BYTE>(StgGetItem(ctx, item) & 0xFF);
+}
+
+} // namespace
+
+void UiCheckStoredDevmode(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return;
+    }
+    const BYTE* stored = ctx->settings->bytes;
+    const std::size_t held = StgDevmodeSize;
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(stored);
+    bool reset = DWORD{dm->dmSize} + dm->dmDriverExtra != StgDevmodeSize;
+    if (!reset && !StgIsDevmodeExact(stored, held, ctx)) {
+        if (StgIsDevmodeSameModel(stored, held, ctx) &&
+            StgCompareDevmodeVersion(stored, held) == 1) {
+            // The upgrade reads the old private part while it rewrites the
+            // block: it works on a copy.
+            BYTE copy[StgDevmodeSize];
+            std::memcpy(copy, stored, sizeof copy);
+            StgUpgradeDevmode(copy, sizeof copy, ctx);
+        } else {
+            reset = true;
+        }
+    }
+    if (reset) {
+        StgResetToDefaults(ctx);
+        CfgFreeFontLists(ctx);
+        CfgLoadDeviceConfig(ctx);
+    }
+}
+
+void UiApplyUserIni(SettingContext* ctx) {
+    WCHAR path[260] = {};
+    if (CfgMakeWorkFolderPath(path, 260, u"KVUSERCD.ini", ctx) == nullptr || path[0] == 0 ||
+        GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+        return;
+    }
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    if (section == nullptr || section[0] == 0) {
+        return;
+    }
+    const INT done = static_cast<INT>(GetPrivateProfileIntW(section, u"ZelpInstDone", -1, path));
+    if (done == 1) {
+        const UINT language = GetPrivateProfileIntW(section, u"DispLang", 0, path);
+        StgSetItem(ctx, kItemLanguageID, static_cast<LONG_PTR>(language & 0xFF));
+    } else if (done == 0) {
+        CfgLoadUserDefaults(section, ctx);
+    }
+}
+
+SettingContext* UiOpenContext(const UiOpenRequest& request) {
+    const bool sheet = request.road == UiRoad::DocumentSheet;
+    const bool noUi = request.road == UiRoad::DocumentNoUi;
+    const bool device = request.road == UiRoad::DeviceSheet;
+    // 2. The context.
+    SettingContext* ctx =
+        noUi ? StgOpenDocPropsContext(request.printer, request.printer, nullptr, kKindDocProps,
+                                      static_cast<INT>(request.mode))
+             : StgOpenContext(request.printer, request.printer, nullptr, kKindGeneral);
+    if (ctx == nullptr) {
+        return nullptr;
+    }
+    if (ctx->description == nullptr || ctx->settings == nullptr) {
+        StgCloseContext(ctx);
+        return nullptr;
+    }
+    // 3. The stored device mode; 4. a renamed printer; 5. the server's
+    // configuration.
+    UiCheckStoredDevmode(ctx);
+    InstHandlePrinterRename(ctx);
+    if (sheet || noUi) {
+        InstMergeServerConfig(ctx);
+    }
+    DWORD mergeFlags = device ? kUiMergeDeviceSheet : kUiMergeDocumentSheet | request.mode;
+    if (!noUi) {
+        // 6. User defaults; 7. terminal server and administrator.
+        UiApplyUserIni(ctx);
+        StgSetItem(ctx, kItemTSE, CfgIsTerminalServer(request.printer) ? 1 : 0);
+        StgSetItem(ctx, kItemAdmin, CfgCheckAdministrator(ctx) ? 1 : 0);
+    }
+    // 8. Print notification of a document sheet.
+    if (sheet && Env(ctx, kItemPresentUIMode) == 0) {
+        CfgLoadPrintNotificationCaps(ctx, 1);
+        mergeFlags |= kUiMergeNotifyCaps;
+    }
+    // 9. Device information.
+    if (!noUi) {
+        if (Env(ctx, kItemServerClientMode) != 1 && InstIsDeviceCacheValid(ctx)) {
+            InstLoadDeviceCache(ctx);
+        }
+        if (device) {
+            InstRequestDeviceQuery(ctx, nullptr);
+        } else {
+            InstAutoQueryDevice(ctx, nullptr);
+        }
+    }
+    // 10. Environment items.
+    StgSetItem(ctx, kItemOSKind, 2);
+    const bool userDefault = (request.mode & DM_USER_DEFAULT) != 0;
+    StgSetItem(ctx, kItemCallSrc, device || userDefault ? 1 : 0);
+    if (device) {
+        StgSetItem(ctx, kItemPropertyType, 1);
+        StgSetItem(ctx, kItemNoPermission, (request.deviceFlags & DPS_NOPERMISSION) != 0 ? 1 : 0);
+    } else {
+        if (sheet) {
+            StgSetItem(ctx, kItemPropertyType, 0);
+        }
+        StgSetItem(ctx, kItemNoPermission, (request.mode & DM_NOPERMISSION) != 0 ? 1 : 0);
+    }
+    if (noUi) {
+        StgSetItem(ctx, kItemServerClientMode, CfgIsClientConnection(ctx) ? 1 : 0);
+    }
+    UiOpenMemo memo;
+    memo.wsInstalled = CfgIsCompanionInstalled(kCompanionWorkStack, ctx) ? 1 : 0;
+    memo.mgInstalled = CfgIsCompanionInstalled(kCompanionPreview, ctx) ? 1 : 0;
+    StgSetItem(ctx, kItemWSInstalled, memo.wsInstalled);
+    StgSetItem(ctx, kItemMGInstalled, memo.mgInstalled);
+    memo.userCodeGet = Env(ctx, kItemUserCodeGet);
+    // 11. Job-control values and batch presets.
+    if (device) {
+        CfgFetchJobControlValues(ctx, kFetchDeviceSheet);
+        if (Env(ctx, kItemNoPermission) == 0 && Env(ctx, kItemBiDirect) == 0) {
+            InstRefreshBatchPresets(ctx, 2);
+        }
+    } else if (sheet && Env(ctx, kItemCallSrc) == 1 && Env(ctx, kItemNoPermission) == 0) {
+        InstRefreshBatchPresets(ctx, 0);
+    }
+    // 12. The merge.
+    const void* input = nullptr;
+    std::size_t held = 0;
+    bool merge = true;
+    if (noUi) {
+        merge = (request.mode & DM_IN_BUFFER) != 0 && request.input != nullptr;
+        mergeFlags = request.mode | kUiMergeDocumentNoUi;
+    }
+    if (!device) {
+        input = request.input;
+        held = request.inputHeld;
+    }
+    if (merge) {
+        if (!StgMergeDevmode(ctx, input, held, mergeFlags)) {
+            StgCloseContext(ctx);
+            return nullptr;
+        }
+        // 13. What the merge may have taken from the caller's device mode.
+        if (!device) {
+            StgSetItem(ctx, kItemWSInstalled, memo.wsInstalled);
+            StgSetItem(ctx, kItemMGInstalled, memo.mgInstalled);
+            const BYTE code = memo.userCodeGet == 1 ? 1 : 0;
+            StgSetItem(ctx, kItemUserCodeGet, code);
+            StgSetItem(ctx, kItemUserCodeDLL, code);
+        }
+    }
+    return ctx;
+}
+
+// --- Document properties ----------------------------------------------------------------
+
+LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header) {
+    if (header == nullptr) {
+        return -1;
+    }
+    header->cbOut = StgDevmodeSize;
+    if (header->fMode == 0 || header->pdmOut == nullptr) {
+        return static_cast<LONG>(StgDevmodeSize);
+    }
+    UiOpenRequest request;
+    request.road = UiRoad::DocumentNoUi;
+    request.printer = header->hPrinter;
+    request.mode = header->fMode;
+    request.input = header->pdmIn;
+    request.inputHeld = UiCallerBytes(header->pdmIn);
+    SettingContext* ctx = UiOpenContext(request);
+    if (ctx == nullptr) {
+        return -1;
+    }
+    PropertySheetState& state = ctx->work->sheet;
+    state.input = header->pdmIn;
+    state.inputHeld = request.inputHeld;
+    state.output = header->pdmOut;
+    state.outputHeld = StgDevmodeSize;
+    state.callerMode = header->fMode;
+    if ((header->fMode & (DM_UPDATE | DM_COPY)) != 0) {
+        CfgUpdateOutputDevmode(ctx);
+    }
+    StgCloseContext(ctx);
+    return 1;
+}
+
+LONG UiRunDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                             DEVMODEW* input, DWORD mode) {
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = printer;
+    header.pszPrinterName = deviceName;
+    header.pdmIn = input;
+    header.pdmOut = output;
+    header.cbOut = 0;
+    header.fMode = mode;
+    if ((mode & DM_PROMPT) != 0) {
+        // The sheet host runs the dialog; its result is what the sheet set.
+        DWORD result = 0;
+        const LONG r = UiCallCommonPropertySheet(window, UiDocumentPropertySheets,
+                                                 reinterpret_cast<LPARAM>(&header), &result);
+        return r < 0 ? r : static_cast<LONG>(result);
+    }
+    return UiDocumentPropertiesNoUi(&header);
+}
+
+LONG UiDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                          DEVMODEW* input, DWORD mode) {
+    if (mode == 0 || output == nullptr) {
+        return static_cast<LONG>(StgDevmodeSize);
+    }
+    InstSyncInstallState(printer);
+    const LONG r = UiRunDocumentProperties(window, printer, deviceName, output, input, mode);
+    return r > 0 ? 1 : r == 0 ? 2 : r;
+}
+
+LONG UiAdvancedDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                                  DEVMODEW* input) {
+    if (output == nullptr) {
+        return static_cast<LONG>(StgDevmodeSize);
+    }
+    InstSyncInstallState(printer);
+    const LONG r = UiRunDocumentProperties(window, printer, deviceName, output, input,
+                                           DM_ADVANCED | DM_IN_PROMPT | DM_OUT_BUFFER);
+    return r > 0 ? 1 : 0;
+}
