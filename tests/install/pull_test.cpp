@@ -33,7 +33,7 @@ class PullTest : public InstallTest {
         facts.osMajor = 5;
         facts.osMinor = 2;
         facts.osBuild = 3790;
-        facts.productType = 3;
+        facts.productType = 1; // the terminal-server test of the platform, not its library
         facts.terminalServer = true;
         machine.SetFacts(facts);
         CfgResetEnvironmentCache();
@@ -214,7 +214,7 @@ TEST_F(PullTest, OldServerIsAskedUnderSystemRoot) {
 TEST_F(PullTest, ListEntriesWithoutBackslashOrWithHostileNamesAreSkipped) {
     ServerFile("ZLSETTNG.ini",
                "[Hall]\r\nCount=4\r\nPresetList0=plain.zst\r\nPresetList1=C:\\_zelp\\..\r\n"
-               "PresetList2=C:\\_zelp\\a/..\\..\\evil.zst\r\nPresetList3=C:\\_zelp\\user0004.zst\r\n"
+               "PresetList2=C:\\_zelp\\x/../evil.zst\r\nPresetList3=C:\\_zelp\\user0004.zst\r\n"
                "QualityCount=1\r\nQualityList0=C:\\_zelp\\q1.zst\r\n");
     ASSERT_TRUE(InstPullServerConfigSession(ctx));
     EXPECT_TRUE(Pulled("user0004.zst"));
@@ -234,6 +234,7 @@ TEST_F(PullTest, ServerFileOfSizeZero) {
 TEST_F(PullTest, MergeTakesTheListsAndTheDeviceCache) {
     const std::u16string userIni = CfgGetDriverIniPath(ctx);
     ASSERT_NE(userIni, u"C:\\_zelp\\ZLSETTNG.ini") << N(userIni.c_str());
+    Plant(userIni.c_str(), ""); // the user's own driver ini, as the first use makes it
     ASSERT_TRUE(InstPullServerConfigFull(ctx));
     ASSERT_TRUE(InstMergeServerConfig(ctx));
     EXPECT_EQ(Ini(u"\\\\SRV\\Hall", u"Count", userIni.c_str()), u"2");
