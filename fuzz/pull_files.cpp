@@ -143,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.getServerType = GetServerType;
     session.serverKind = 18;
     session.serverOs.dwMajorVersion = 6;
-    std::u16string server = zelp::fuzz::Utf16Of(reinterpret_cast<const uint8_t*>(name.data()),
-                                                name.size());
+    std::u16string server =
+        zelp::fuzz::Utf16Of(reinterpret_cast<const uint8_t*>(name.data()), name.size());
     server.resize(std::min<std::size_t>(server.size(), kPullPathChars - 1));
     std::memcpy(session.serverPrinter, server.c_str(), (server.size() + 1) * sizeof(WCHAR));
 

@@ -4,9 +4,11 @@
 #include "config/cfg_device_config.h"
 #include "host/host.h"
 #include "install/inst_device_query.h"
+#include "platform/machine.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
 #include "settings/item_access.h"
+#include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
 
 #include <cstdio>
@@ -49,8 +51,7 @@ int DeviceAttachRun(const HostArgs& args) {
             continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos || eq == 0)
-            return Fail(args.operands[1] + ":" + std::to_string(number) +
-                        ": expected KEY=VALUE");
+            return Fail(args.operands[1] + ":" + std::to_string(number) + ": expected KEY=VALUE");
         keys.emplace_back(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
     }
     const std::u16string section = W(name);
@@ -58,12 +59,11 @@ int DeviceAttachRun(const HostArgs& args) {
     for (const auto& [key, value] : keys) {
         if (!WritePrivateProfileStringW(section.c_str(), W(key).c_str(), W(value).c_str(),
                                         kDeviceIni))
-            return Fail("cannot describe the device of \"" + name + "\": " +
-                        ErrorText(GetLastError()));
+            return Fail("cannot describe the device of \"" + name +
+                        "\": " + ErrorText(GetLastError()));
         std::printf("%s=%s\n", key.c_str(), value.c_str());
     }
-    std::printf("device of %s: %zu keys in %s\n", name.c_str(), keys.size(),
-                U(kDeviceIni).c_str());
+    std::printf("device of %s: %zu keys in %s\n", name.c_str(), keys.size(), U(kDeviceIni).c_str());
     return kExitOk;
 }
 

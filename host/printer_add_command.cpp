@@ -354,7 +354,8 @@ int PrinterAddRun(const HostArgs& args) {
                                     "spooler driver folder"))
         return Fail(cannot + why);
     const std::size_t jobControlFile = files.size() - 1;
-    if (bidi && !addCompanion("bdlib464.dll", kBidiBuildFile, kBidiLibrary, "spooler driver folder"))
+    if (bidi &&
+        !addCompanion("bdlib464.dll", kBidiBuildFile, kBidiLibrary, "spooler driver folder"))
         return Fail(cannot + why);
     {
         DescriptionCheck check;

@@ -8,6 +8,7 @@
 #include "config/cfg_quality_list.h"
 #include "host/host.h"
 #include "install/inst_pull.h"
+#include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
@@ -58,9 +59,8 @@ int PullRun(const HostArgs& args) {
             if (hasFolder && platform::MapPath(folder, host) && fs::is_directory(host)) {
                 for (const auto& entry : fs::directory_iterator(host)) {
                     std::printf("  %s (%ju bytes)\n", entry.path().filename().string().c_str(),
-                                static_cast<std::uintmax_t>(entry.is_regular_file()
-                                                                ? entry.file_size()
-                                                                : 0));
+                                static_cast<std::uintmax_t>(
+                                    entry.is_regular_file() ? entry.file_size() : 0));
                 }
             }
         } else {
@@ -97,7 +97,8 @@ int ServerConfigRun(const HostArgs& args) {
         const fs::path exe = fs::read_symlink("/proc/self/exe", error);
         if (error)
             return Fail("cannot find this build's library folder: " + error.message());
-        const std::string source = (exe.parent_path().parent_path() / "lib" / "libcfgbridg.so").string();
+        const std::string source =
+            (exe.parent_path().parent_path() / "lib" / "libcfgbridg.so").string();
         fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
         if (error)
             return Fail("cannot install " + U(kServerLibraryName) + ": " + error.message());

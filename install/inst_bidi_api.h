@@ -51,5 +51,4 @@ inline constexpr DWORD kBidiExtendedChannel = 0xF;
 // Question codes (slot 6) and extended sub-codes (slot 7).
 inline constexpr DWORD kBidiTrays = 1, kBidiOptions = 2, kBidiSystemVersion = 8, kBidiMemory = 11,
                        kBidiTrayPaper = 20, kBidiTrayMedia = 21, kBidiTrayAttributes = 23;
-inline constexpr DWORD kBidiExtEmulationVersion = 2, kBidiExtMemoryType = 258,
-                       kBidiExtOther = 259;
+inline constexpr DWORD kBidiExtEmulationVersion = 2, kBidiExtMemoryType = 258, kBidiExtOther = 259;

@@ -102,8 +102,8 @@ bool AskExtendedBlob(BidiApiTable* table, HANDLE query, DWORD subCode, DWORD ite
                      SettingContext* ctx) {
     DWORD needed = 0;
     SetLastError(0);
-    const BOOL probed = table->queryExtended(query, kBidiExtendedChannel, subCode, nullptr, 0,
-                                             &needed);
+    const BOOL probed =
+        table->queryExtended(query, kBidiExtendedChannel, subCode, nullptr, 0, &needed);
     if (!(probed || GetLastError() == ERROR_ACCESS_DENIED) || needed == 0 || needed > (1u << 24)) {
         return false;
     }
@@ -334,9 +334,9 @@ BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
         SetIfItem(ctx, lockItem, InstIsTrayLocked(attribute));
         if (lockItem >= kFirstLockItem && lockItem - kFirstLockItem < 32) {
             const DWORD slot = lockItem - kFirstLockItem;
-            BOOL (*const tests[3])(DWORD, SettingContext*) = {
-                InstIsChapterSeparationTray1, InstIsChapterSeparationTray2,
-                InstIsChapterSeparationTray3};
+            BOOL (*const tests[3])
+            (DWORD, SettingContext*) = {InstIsChapterSeparationTray1, InstIsChapterSeparationTray2,
+                                        InstIsChapterSeparationTray3};
             for (int k = 0; k < 3; ++k) {
                 if (tests[k](attribute, ctx)) {
                     chapterSets[k] |= 1u << slot;
@@ -464,8 +464,7 @@ BOOL InstQueryEmulationVersion(BidiApiTable* table, HANDLE connection, HANDLE qu
     return TRUE;
 }
 
-BOOL InstApplyFullQuery(BidiApiTable* table, HANDLE connection, HANDLE query,
-                        SettingContext* ctx) {
+BOOL InstApplyFullQuery(BidiApiTable* table, HANDLE connection, HANDLE query, SettingContext* ctx) {
     BYTE* area = StgGetArea2(ctx);
     if (area == nullptr) {
         return FALSE;

@@ -164,8 +164,7 @@ BOOL InstConnectAndQueryDevice(DWORD kind, SettingContext* ctx) {
     HANDLE connection = nullptr;
     BOOL ok = FALSE;
     BOOL result = FALSE;
-    if (gTable.open(CfgGetPrinterName(ctx), &connection, &ok) && ok &&
-        gTable.getModel != nullptr &&
+    if (gTable.open(CfgGetPrinterName(ctx), &connection, &ok) && ok && gTable.getModel != nullptr &&
         gTable.getModel(connection, 0, deviceModel.data(), kModelChars)) {
         deviceModel[kModelChars - 1] = 0;
         if (ModelAccepted(ctx, driverModel, deviceModel.data()) && gTable.begin != nullptr) {
@@ -219,8 +218,8 @@ BOOL InstQueryDevice(SettingContext* ctx, HWND owner, DWORD kind) {
         result = TRUE;
         StgPutBiDirect(ctx, 0);
     } else if (CfgIsBidiEnabled(ctx) && InstCanOpenDevice(ctx, kind)) {
-        HWND progress = (kind & kQueryWithProgress) != 0 ? InstShowQueryProgress(ctx, owner)
-                                                         : nullptr;
+        HWND progress =
+            (kind & kQueryWithProgress) != 0 ? InstShowQueryProgress(ctx, owner) : nullptr;
         result = InstConnectAndQueryDevice(kind, ctx);
         if ((kind & kQueryWithProgress) != 0) {
             InstCloseQueryProgress(owner, progress);

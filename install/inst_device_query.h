@@ -16,10 +16,10 @@ inline constexpr DWORD kQuerySilent = 4;
 inline constexpr DWORD kEventChapterTrayTest = 8;  // InstChapterTrayEvent
 inline constexpr DWORD kEventChapterTrayApply = 9; // InstChapterApplyEvent
 inline constexpr DWORD kEventResetChapterTrays = 10;
-inline constexpr DWORD kEventRequestQuery = 17;  // InstQueryRequestEvent
-inline constexpr DWORD kEventTrayDetails = 21;   // DWORD answer
+inline constexpr DWORD kEventRequestQuery = 17; // InstQueryRequestEvent
+inline constexpr DWORD kEventTrayDetails = 21;  // DWORD answer
 inline constexpr DWORD kEventDeviceAnswered = 22;
-inline constexpr DWORD kEventQueryForced = 65;   // DWORD answer
+inline constexpr DWORD kEventQueryForced = 65; // DWORD answer
 
 struct InstChapterTrayEvent {
     DWORD attribute;
@@ -59,8 +59,7 @@ BidiApiTable* InstGetBidiApiTable();
 
 // --- Answers to settings -----------------------------------------------------------
 BOOL InstApplyFullQuery(BidiApiTable* table, HANDLE connection, HANDLE query, SettingContext* ctx);
-BOOL InstApplyQuickQuery(BidiApiTable* table, HANDLE connection, HANDLE query,
-                         SettingContext* ctx);
+BOOL InstApplyQuickQuery(BidiApiTable* table, HANDLE connection, HANDLE query, SettingContext* ctx);
 BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx);
 BOOL InstQueryOptions(BidiApiTable* table, HANDLE query, SettingContext* ctx);
 BOOL InstQueryMemory(BidiApiTable* table, HANDLE query, SettingContext* ctx);

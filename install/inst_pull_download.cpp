@@ -74,8 +74,8 @@ bool DownloadList(ServerPullSession* s, SettingContext* ctx, const std::u16strin
         static_cast<INT>(CfgReadIniInt(s->serverPrinter, countKey, 0, driverIni.c_str()));
     for (INT i = 0; i < count && i < 0x10000; ++i) {
         WCHAR entry[kListEntryChars] = {};
-        CfgReadIniString(s->serverPrinter, Key(entryFormat, i).c_str(), u"", entry,
-                         kListEntryChars, driverIni.c_str());
+        CfgReadIniString(s->serverPrinter, Key(entryFormat, i).c_str(), u"", entry, kListEntryChars,
+                         driverIni.c_str());
         if (!HasBackslash(entry)) {
             continue;
         }
@@ -147,8 +147,8 @@ BOOL InstGetPrinterPullFolder(WCHAR* buffer, DWORD size, SettingContext* ctx) {
         return FALSE;
     }
     std::char_traits<WCHAR>::copy(
-        name, printer, std::min<std::size_t>(kPullPathChars - 1,
-                                             std::char_traits<WCHAR>::length(printer)));
+        name, printer,
+        std::min<std::size_t>(kPullPathChars - 1, std::char_traits<WCHAR>::length(printer)));
     InstPrinterNameToFolderName(name, kPullPathChars);
     // Colons stay in the folder name as the printer name has them; a name
     // that maps to nothing, to a dot name or keeps a colon cannot be a
@@ -208,8 +208,8 @@ BOOL InstCreateEmptyLocalFile(const WCHAR* path) {
         target = std::u16string(windows, 2) + (path + 13);
     }
     DeleteFileW(target.c_str());
-    HANDLE file = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return FALSE;
     }

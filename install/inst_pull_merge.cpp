@@ -31,8 +31,8 @@ namespace {
 
 constexpr DWORD kValueChars = 1025;
 constexpr DWORD kFreeSizeItems[] = {915, 916, 917, 918, 919};
-constexpr DWORD kStampItems[] = {117, 935, 936, 937, 938, 939, 940, 941, 942,
-                                 943, 944, 118, 945, 946, 947, 948, 949, 950,
+constexpr DWORD kStampItems[] = {117, 935, 936, 937, 938, 939, 940, 941,  942,
+                                 943, 944, 118, 945, 946, 947, 948, 949,  950,
                                  951, 952, 929, 930, 931, 932, 933, 1081, 1098};
 constexpr DWORD kLoadPreset = 0x8004, kLoadQuality = 16;
 
@@ -161,8 +161,7 @@ void ResaveFiles(ServerPullSession* s, SettingContext* ctx, const std::u16string
                  BOOL (*write)(SettingContext*, INT)) {
     FmPushSettingsHistory(ctx);
     for (INT i = 0; i < count && i < 0x10000; ++i) {
-        const std::u16string leaf =
-            Leaf(Read(CfgGetPrinterName(ctx), Key(entryPrefix, i), l));
+        const std::u16string leaf = Leaf(Read(CfgGetPrinterName(ctx), Key(entryPrefix, i), l));
         if (!InstIsSafeServerFileName(leaf.c_str())) {
             continue;
         }

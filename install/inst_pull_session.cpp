@@ -16,12 +16,12 @@
 #include "settings/settings_block.h"
 #include "settings/text_convert.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
-#include <algorithm>
-#include <cstddef>
 
 namespace {
 
@@ -118,7 +118,8 @@ void InstGetServerLibraryPath(WCHAR* buffer, DWORD size, SettingContext* ctx) {
 
 BOOL InstIsServerPullEnabled(SettingContext* ctx) {
     DWORD flag = 0;
-    if (!CfgReadMachineRegistry(kServerPullKey, kServerPullValue, &flag, sizeof flag) || flag != 1) {
+    if (!CfgReadMachineRegistry(kServerPullKey, kServerPullValue, &flag, sizeof flag) ||
+        flag != 1) {
         return FALSE;
     }
     WCHAR path[MAX_PATH + 1] = {};
@@ -202,9 +203,8 @@ BOOL InstPullServerConfigSession(SettingContext* ctx) {
         WCHAR ui[MAX_PATH + 1] = {};
         const WCHAR* made = CfgMakeDriverDirFilePath(ctx, u"zelpui.dll");
         if (made != nullptr) {
-            std::char_traits<WCHAR>::copy(ui, made,
-                                          std::min<std::size_t>(MAX_PATH,
-                                                                std::char_traits<WCHAR>::length(made)));
+            std::char_traits<WCHAR>::copy(
+                ui, made, std::min<std::size_t>(MAX_PATH, std::char_traits<WCHAR>::length(made)));
         }
         if (s->setDevmode(kind, CfgGetPrinterName(ctx), ui, u"DrvConvertDevMode", 0, 0) != 0) {
             result = FALSE;
@@ -286,10 +286,10 @@ BOOL InstGetServerDevmode(SettingContext* ctx, BYTE* devmode, BYTE* serverKind) 
                 0 &&
             s->devmodeSize(s->connection, s->serverKind, s->serverPrinterAnsi, &size) == 0 &&
             size == StgDevmodeSize) {
-            result = s->devmode(s->connection, s->serverKind, s->serverPrinterAnsi, size, devmode) ==
-                             0
-                         ? TRUE
-                         : FALSE;
+            result =
+                s->devmode(s->connection, s->serverKind, s->serverPrinterAnsi, size, devmode) == 0
+                    ? TRUE
+                    : FALSE;
         }
     }
     Disconnect(s, &result);
@@ -300,7 +300,8 @@ BOOL InstGetServerDevmode(SettingContext* ctx, BYTE* devmode, BYTE* serverKind) 
 BOOL InstPullServerPrinterData(HANDLE printer, const WCHAR* valueName, DWORD* type, BYTE* buffer,
                                DWORD requested, DWORD* size, DWORD registryType, void* session) {
     auto* s = static_cast<ServerPullSession*>(session);
-    if (s == nullptr || valueName == nullptr || buffer == nullptr || s->getPrinterDataSize == nullptr) {
+    if (s == nullptr || valueName == nullptr || buffer == nullptr ||
+        s->getPrinterDataSize == nullptr) {
         return FALSE;
     }
     char key[32] = {};
@@ -308,8 +309,8 @@ BOOL InstPullServerPrinterData(HANDLE printer, const WCHAR* valueName, DWORD* ty
     StgWideToAnsi(key, u"PrinterDriverData", sizeof key);
     StgWideToAnsi(name, valueName, sizeof name);
     DWORD got = 0;
-    if (s->getPrinterDataSize(s->connection, s->serverKind, s->serverPrinterAnsi, key, name, &got) !=
-            0 ||
+    if (s->getPrinterDataSize(s->connection, s->serverKind, s->serverPrinterAnsi, key, name,
+                              &got) != 0 ||
         got != requested || got == 0) {
         return FALSE;
     }

@@ -35,12 +35,21 @@ using ZMGetServerTypeFn = DWORD (*)(const WCHAR* printer, DWORD nameBytes, DWORD
                                     WCHAR* serverPrinter, char* serverText);
 
 // The 15 exports, in the order of the session's table.
-inline constexpr const char* kServerLibraryExports[15] = {
-    "ZMRegFileGetSize",        "ZMRegFileGetData",     "ZMGetPrinterData",
-    "ZMGetPrinterDataSize",    "ZMDevmode",            "ZMDevmodeSize",
-    "ZMSetDevmode",            "ZMSaveDevmodeClear",   "ZMGetDataFile",
-    "ZMPrintConfigDisConnect", "ZMPrintConfigConnect", "ZMPrintConfigConnectEx",
-    "ZMSaveInformationClear",  "ZMClientOSType",       "ZMGetServerType"};
+inline constexpr const char* kServerLibraryExports[15] = {"ZMRegFileGetSize",
+                                                          "ZMRegFileGetData",
+                                                          "ZMGetPrinterData",
+                                                          "ZMGetPrinterDataSize",
+                                                          "ZMDevmode",
+                                                          "ZMDevmodeSize",
+                                                          "ZMSetDevmode",
+                                                          "ZMSaveDevmodeClear",
+                                                          "ZMGetDataFile",
+                                                          "ZMPrintConfigDisConnect",
+                                                          "ZMPrintConfigConnect",
+                                                          "ZMPrintConfigConnectEx",
+                                                          "ZMSaveInformationClear",
+                                                          "ZMClientOSType",
+                                                          "ZMGetServerType"};
 
 inline constexpr const WCHAR* kServerLibraryName = u"CFGBRIDG.dll";
 inline constexpr const WCHAR* kServerPullKey = u"Software\\KAVOL\\Vaxo Printer Driver";

@@ -267,8 +267,7 @@ BOOL QueryExtended(HANDLE query, DWORD, DWORD subCode, void* buffer, DWORD size,
 
 } // namespace
 
-ZELP_EXPORT BOOL KavolInitializeBidiApiV2W(
-    BidiApiTable* table) {
+ZELP_EXPORT BOOL KavolInitializeBidiApiV2W(BidiApiTable* table) {
     if (table == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -124,7 +124,8 @@ bool ReadAll(const std::u16string& path, std::vector<BYTE>* bytes) {
     const DWORD size = GetFileSize(file, nullptr);
     bytes->assign(size, 0);
     DWORD read = 0;
-    const bool ok = size == 0 || (ReadFile(file, bytes->data(), size, &read, nullptr) && read == size);
+    const bool ok =
+        size == 0 || (ReadFile(file, bytes->data(), size, &read, nullptr) && read == size);
     CloseHandle(file);
     return ok;
 }
@@ -219,8 +220,7 @@ ZELP_EXPORT DWORD ZMSetDevmode(DWORD, const WCHAR* printer, const WCHAR*, const 
     return Fails(server, "ZMSetDevmode");
 }
 
-ZELP_EXPORT DWORD ZMDevmodeSize(DWORD64 connection, DWORD, const char* serverPrinter,
-                                DWORD* size) {
+ZELP_EXPORT DWORD ZMDevmodeSize(DWORD64 connection, DWORD, const char* serverPrinter, DWORD* size) {
     const Connection* c = Of(connection);
     if (c == nullptr || size == nullptr) {
         return ERROR_INVALID_PARAMETER;
@@ -365,8 +365,8 @@ ZELP_EXPORT DWORD ZMGetDataFile(DWORD64 connection, DWORD, const char* serverPat
         return GetLastError() != 0 ? GetLastError() : ERROR_ACCESS_DENIED;
     }
     DWORD written = 0;
-    const bool ok = size == 0 || (WriteFile(file, bytes.data(), size, &written, nullptr) &&
-                                  written == size);
+    const bool ok =
+        size == 0 || (WriteFile(file, bytes.data(), size, &written, nullptr) && written == size);
     CloseHandle(file);
     return ok ? 0 : ERROR_WRITE_FAULT;
 }

@@ -69,8 +69,8 @@ TEST_F(DeviceQueryTest, FullQueryMapsTheAnswersToTheDeviceItems) {
     EXPECT_EQ(Get(10276), 3); // tray code 4 is the cover tray: its paper source
     EXPECT_EQ(StgGetBidiFunc(ctx) & 0x01, 0x01);
     EXPECT_EQ(Get(10012), 262144);
-    EXPECT_EQ(Get(10014), 1);  // option 1: duplex
-    EXPECT_EQ(Get(10013), 0);  // memory type 2
+    EXPECT_EQ(Get(10014), 1); // option 1: duplex
+    EXPECT_EQ(Get(10013), 0); // memory type 2
     EXPECT_EQ(Text(10271), u"SYS 1.2");
     EXPECT_EQ(Text(10272), u"EMU 7");
     std::vector<BYTE> flag;
@@ -85,13 +85,13 @@ TEST_F(DeviceQueryTest, DefaultTraysFollowThePriorityTable) {
         const char* trays;
         LONG_PTR cover;
     } cases[] = {
-        {"0,0", "3,4", 1},   // no cover tray: code 3's paper source
-        {"0,4", "3,4", 3},   // code 4
-        {"4,4", "1,5", 2},   // codes 1 and 5: 5 ranks higher
+        {"0,0", "3,4", 1}, // no cover tray: code 3's paper source
+        {"0,4", "3,4", 3}, // code 4
+        {"4,4", "1,5", 2}, // codes 1 and 5: 5 ranks higher
     };
     for (const Case& c : cases) {
-        Device(std::string("Model=ZELP 186\r\nTrays=") + c.trays + "\r\nPaper=23,23\r\nMedia=1,1\r\n" +
-               "Attributes=" + c.attributes + "\r\n");
+        Device(std::string("Model=ZELP 186\r\nTrays=") + c.trays +
+               "\r\nPaper=23,23\r\nMedia=1,1\r\n" + "Attributes=" + c.attributes + "\r\n");
         ASSERT_TRUE(Query()) << c.trays << " " << c.attributes;
         EXPECT_EQ(Get(10276), c.cover) << c.trays << " " << c.attributes;
     }
@@ -199,7 +199,8 @@ TEST_F(DeviceQueryTest, ModelCheck) {
         {"1", "[Models1]\r\nZELP Sample 186=ZELP 185\r\n", "ZELP 999", FALSE},
         {"1", "[Models1]\r\nZELP Sample 186=zelp 999\r\n", "ZELP 999", FALSE},
         {"0", "[Models1]\r\nZELP Sample 186=ZELP 999\r\n", "ZELP 999", FALSE},
-        {"1", "[Models2]\r\nZELP Sample 186=ZELP 999\r\n", "ZELP 186", TRUE}, // the list starts at 1
+        {"1", "[Models2]\r\nZELP Sample 186=ZELP 999\r\n", "ZELP 186",
+         TRUE}, // the list starts at 1
     };
     for (const Case& c : cases) {
         Plant(kModelIni, std::string("[Models]\r\nZELP Sample 186=ZELP 186\r\n") + c.list);

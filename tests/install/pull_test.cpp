@@ -61,8 +61,8 @@ class PullTest : public InstallTest {
     }
     void Enable(DWORD value) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kServerPullKey, 0, nullptr, 0,
-                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kServerPullKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
                   0);
         RegSetValueExW(key, kServerPullValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                        sizeof value);
@@ -124,9 +124,15 @@ TEST_F(PullTest, HostileNames) {
         const char16_t* name;
         BOOL safe;
     } cases[] = {
-        {u"user0003.zst", TRUE},   {u"..", FALSE},         {u"..\\x", FALSE},
-        {u"a/../b", FALSE},        {u"C:evil.zst", FALSE}, {u"a\x01.zst", FALSE},
-        {u"", FALSE},              {u"a..b", FALSE},       {u"sub\\file", FALSE},
+        {u"user0003.zst", TRUE},
+        {u"..", FALSE},
+        {u"..\\x", FALSE},
+        {u"a/../b", FALSE},
+        {u"C:evil.zst", FALSE},
+        {u"a\x01.zst", FALSE},
+        {u"", FALSE},
+        {u"a..b", FALSE},
+        {u"sub\\file", FALSE},
         {u"name with space", TRUE},
     };
     for (const Case& c : cases) {
@@ -160,7 +166,8 @@ TEST_F(PullTest, FullPullDownloadsAndMarksThePrinter) {
     EXPECT_EQ(Hub(u"HubcfgConnection"), 1u);
     EXPECT_EQ(Hub(u"HubcfgIni"), 1u);
     EXPECT_EQ(InstGetServerPullState(ctx), 1u);
-    for (const char* f : {"KVBIDIFL.ini", "ZLSETTNG.ini", "user0003.zst", "user0004.zst", "q1.zst"}) {
+    for (const char* f :
+         {"KVBIDIFL.ini", "ZLSETTNG.ini", "user0003.zst", "user0004.zst", "q1.zst"}) {
         EXPECT_TRUE(Pulled(f)) << f;
     }
     EXPECT_EQ(Ini(u"hubcfg", u"HubcfgFlg", (PullFolder() + u"\\ZLSETTNG.ini").c_str()), u"1");
@@ -287,8 +294,8 @@ TEST_F(PullTest, PrinterDataOfAnotherSizeIsIgnored) {
     DWORD type = 0, size = 0;
     EXPECT_FALSE(InstPullServerPrinterData(remote, name.c_str(), &type, buffer, 2, &size,
                                            REG_BINARY, &session));
-    EXPECT_TRUE(InstPullServerPrinterData(remote, name.c_str(), &type, buffer, 4, &size,
-                                          REG_BINARY, &session));
+    EXPECT_TRUE(InstPullServerPrinterData(remote, name.c_str(), &type, buffer, 4, &size, REG_BINARY,
+                                          &session));
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(buffer[0], 7);
     session.disconnect(session.connection, session.connectionText, 18);
