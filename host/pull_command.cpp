@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "settings/context_open.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -47,7 +48,25 @@ void PrintFlags(SettingContext* ctx, HANDLE printer) {
 int PullRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     const bool merge = args.Has("--merge");
-    return WithPrinterSettings(name, [&](SettingContext* ctx, HANDLE printer) {
+    // The pull runs as the printer's set-up does, on a handle that may
+    // change the printer.
+    int exitCode = kExitOk;
+    if (!NeedMachineRoot(&exitCode))
+        return exitCode;
+    std::u16string wide = W(name);
+    PRINTER_DEFAULTSW access{};
+    access.DesiredAccess = PRINTER_ALL_ACCESS;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(wide.data(), &printer, &access))
+        return Fail("cannot open printer \"" + name +
+                    "\" to change it: " + ErrorText(GetLastError()));
+    SettingContext* ctx =
+        StgOpenContextLoadMode(printer, printer, nullptr, kLoadFull, kKindGeneral);
+    if (ctx == nullptr) {
+        ClosePrinter(printer);
+        return Fail("cannot open the settings of printer \"" + name + "\"");
+    }
+    const int rc = [&] {
         WCHAR folder[kPullPathChars + 1] = {};
         const bool hasFolder = InstGetPrinterPullFolder(folder, kPullPathChars + 1, ctx);
         std::printf("pull folder:      %s\n", hasFolder ? U(folder).c_str() : "(none)");
@@ -75,7 +94,10 @@ int PullRun(const HostArgs& args) {
         }
         PrintFlags(ctx, printer);
         return result ? kExitOk : kExitFailure;
-    });
+    }();
+    StgFreeContext(ctx, kCloseFreeNow);
+    ClosePrinter(printer);
+    return rc;
 }
 
 int ServerConfigRun(const HostArgs& args) {

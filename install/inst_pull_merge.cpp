@@ -139,10 +139,10 @@ void CopyList(ServerPullSession* s, SettingContext* ctx, const std::u16string& d
     CfgWriteIniString(local, countKey, Number(kept).c_str(), l.c_str());
 }
 
-// Loads a downloaded settings file into the context as the server printer
-// would read it (its sections are named after the server's printer).
-BOOL LoadAsServer(ServerPullSession* s, SettingContext* ctx, const std::u16string& path,
-                  DWORD mode) {
+// Runs read with the context's cached printer name replaced by the server
+// printer's, so that a downloaded file's sections are found; the name is
+// put back afterwards.
+template <class Read> auto AsServerPrinter(ServerPullSession* s, SettingContext* ctx, Read read) {
     WCHAR saved[kPrinterNameChars] = {};
     std::memcpy(saved, ctx->work->printerName, sizeof saved);
     std::memset(ctx->work->printerName, 0, sizeof ctx->work->printerName);
@@ -150,9 +150,17 @@ BOOL LoadAsServer(ServerPullSession* s, SettingContext* ctx, const std::u16strin
         ctx->work->printerName, s->serverPrinter,
         std::min<std::size_t>(kPrinterNameChars - 1,
                               std::char_traits<WCHAR>::length(s->serverPrinter)));
-    const BOOL loaded = CfgLoadSettingsFile(ctx->printer, path.c_str(), mode, ctx);
+    const auto result = read();
     std::memcpy(ctx->work->printerName, saved, sizeof saved);
-    return loaded;
+    return result;
+}
+
+// Loads a downloaded settings file into the context as the server printer
+// would read it.
+BOOL LoadAsServer(ServerPullSession* s, SettingContext* ctx, const std::u16string& path,
+                  DWORD mode) {
+    return AsServerPrinter(
+        s, ctx, [&] { return CfgLoadSettingsFile(ctx->printer, path.c_str(), mode, ctx); });
 }
 
 // Re-saves each listed file of L from its downloaded copy.
@@ -217,15 +225,7 @@ BOOL InstMergeDownloadedDeviceCache(const WCHAR* path, ServerPullSession* s, Set
         InstClearDeviceCache(ctx);
         return TRUE;
     }
-    WCHAR saved[kPrinterNameChars] = {};
-    std::memcpy(saved, ctx->work->printerName, sizeof saved);
-    std::memset(ctx->work->printerName, 0, sizeof ctx->work->printerName);
-    std::char_traits<WCHAR>::copy(
-        ctx->work->printerName, s->serverPrinter,
-        std::min<std::size_t>(kPrinterNameChars - 1,
-                              std::char_traits<WCHAR>::length(s->serverPrinter)));
-    InstLoadDeviceCacheFrom(path, ctx);
-    std::memcpy(ctx->work->printerName, saved, sizeof saved);
+    AsServerPrinter(s, ctx, [&] { return InstLoadDeviceCacheFrom(path, ctx); });
     InstSaveDeviceCache(ctx);
     SetPresetRefresh(ctx);
     return TRUE;

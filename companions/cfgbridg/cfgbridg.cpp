@@ -220,12 +220,16 @@ ZELP_EXPORT DWORD ZMSetDevmode(DWORD, const WCHAR* printer, const WCHAR*, const 
     return Fails(server, "ZMSetDevmode");
 }
 
-ZELP_EXPORT DWORD ZMDevmodeSize(DWORD64 connection, DWORD, const char* serverPrinter, DWORD* size) {
+namespace {
+
+// The device mode of the server's printer into *devmode; an error code.
+DWORD ServerDevmode(DWORD64 connection, const char* call, const char* serverPrinter,
+                    std::vector<BYTE>* devmode) {
     const Connection* c = Of(connection);
-    if (c == nullptr || size == nullptr) {
+    if (c == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
-    if (const DWORD failed = Fails(c->server, "ZMDevmodeSize")) {
+    if (const DWORD failed = Fails(c->server, call)) {
         return failed;
     }
     HANDLE printer = OpenServerPrinter(c->server, serverPrinter);
@@ -239,7 +243,8 @@ ZELP_EXPORT DWORD ZMDevmodeSize(DWORD64 connection, DWORD, const char* serverPri
     if (needed != 0 && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
         const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
         if (p->pDevMode != nullptr) {
-            *size = p->pDevMode->dmSize + p->pDevMode->dmDriverExtra;
+            const BYTE* bytes = reinterpret_cast<const BYTE*>(p->pDevMode);
+            devmode->assign(bytes, bytes + p->pDevMode->dmSize + p->pDevMode->dmDriverExtra);
             result = 0;
         }
     }
@@ -247,34 +252,33 @@ ZELP_EXPORT DWORD ZMDevmodeSize(DWORD64 connection, DWORD, const char* serverPri
     return result;
 }
 
-ZELP_EXPORT DWORD ZMDevmode(DWORD64 connection, DWORD, const char* serverPrinter, DWORD size,
-                            BYTE* buffer) {
-    const Connection* c = Of(connection);
-    if (c == nullptr || buffer == nullptr) {
+} // namespace
+
+ZELP_EXPORT DWORD ZMDevmodeSize(DWORD64 connection, DWORD, const char* serverPrinter, DWORD* size) {
+    if (size == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
-    if (const DWORD failed = Fails(c->server, "ZMDevmode")) {
-        return failed;
+    std::vector<BYTE> devmode;
+    const DWORD result = ServerDevmode(connection, "ZMDevmodeSize", serverPrinter, &devmode);
+    if (result == 0) {
+        *size = static_cast<DWORD>(devmode.size());
     }
-    HANDLE printer = OpenServerPrinter(c->server, serverPrinter);
-    if (printer == nullptr) {
-        return ERROR_INVALID_PRINTER_NAME;
+    return result;
+}
+
+ZELP_EXPORT DWORD ZMDevmode(DWORD64 connection, DWORD, const char* serverPrinter, DWORD size,
+                            BYTE* buffer) {
+    if (buffer == nullptr) {
+        return ERROR_INVALID_PARAMETER;
     }
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed, 0);
-    DWORD result = ERROR_FILE_NOT_FOUND;
-    if (needed != 0 && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
-        const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-        if (p->pDevMode != nullptr) {
-            const DWORD have = p->pDevMode->dmSize + p->pDevMode->dmDriverExtra;
-            result = have == size ? 0 : ERROR_INSUFFICIENT_BUFFER;
-            if (result == 0) {
-                std::memcpy(buffer, p->pDevMode, size);
-            }
-        }
+    std::vector<BYTE> devmode;
+    DWORD result = ServerDevmode(connection, "ZMDevmode", serverPrinter, &devmode);
+    if (result == 0 && devmode.size() != size) {
+        result = ERROR_INSUFFICIENT_BUFFER;
     }
-    ClosePrinter(printer);
+    if (result == 0) {
+        std::memcpy(buffer, devmode.data(), size);
+    }
     return result;
 }
 

@@ -81,6 +81,14 @@ TEST_F(DeviceCommandTest, PullFetchesTheServersFilesAndMergesThem) {
     EXPECT_TRUE(Has(pull, "  p1.zst")) << pull.out;
     EXPECT_TRUE(Has(pull, "pull state:       pulled")) << pull.out;
     EXPECT_TRUE(Has(pull, "HubcfgIni:        1")) << pull.out;
+    // The user's own driver ini folder, as the first use makes it.
+    std::filesystem::create_directories(machine.Host(u"C:\\Users\\User\\_zelp"));
+    const HostResult merge = RunHost({"pull", connection, "--merge"});
+    ASSERT_EQ(merge.status, 0) << merge.both();
+    EXPECT_TRUE(Has(merge, "merge:            done")) << merge.out;
+    EXPECT_TRUE(Has(merge, "presets:          1")) << merge.out;
+    EXPECT_TRUE(Has(merge, "HubcfgIni:        2")) << merge.out;
+    EXPECT_EQ(RunHost({"pull", connection, "--merge"}).status, 1);
     const HostResult disable = RunHost({"machine", "server-config", "off"});
     ASSERT_EQ(disable.status, 0) << disable.both();
     EXPECT_TRUE(Has(RunHost({"pull", connection}), "no pull possible"));
