@@ -56,7 +56,9 @@ BOOL QueryExtended(HANDLE, DWORD, DWORD sub, void* buffer, DWORD size, DWORD* ne
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    std::memcpy(buffer, it->second.data(), it->second.size());
+    if (!it->second.empty()) {
+        std::memcpy(buffer, it->second.data(), it->second.size());
+    }
     return TRUE;
 }
 
