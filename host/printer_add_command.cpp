@@ -29,6 +29,9 @@ constexpr DWORD kNotifyBothJobEvents = 0x3;
 constexpr char16_t kJobControlLibrary[] =
     u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\USACC64.DLL";
 constexpr char kJobControlBuildFile[] = "libusacc.so";
+// The bidirectional communication library of the printer family.
+constexpr char16_t kBidiLibrary[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\bdlib464.dll";
+constexpr char kBidiBuildFile[] = "libbdlib.so";
 constexpr char16_t kDriverKeys[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\";
 
@@ -350,6 +353,10 @@ int PrinterAddRun(const HostArgs& args) {
     if (jobControl && !addCompanion("USACC64.DLL", kJobControlBuildFile, kJobControlLibrary,
                                     "spooler driver folder"))
         return Fail(cannot + why);
+    const std::size_t jobControlFile = files.size() - 1;
+    if (bidi &&
+        !addCompanion("bdlib464.dll", kBidiBuildFile, kBidiLibrary, "spooler driver folder"))
+        return Fail(cannot + why);
     {
         DescriptionCheck check;
         if (!CheckDescription((fs::path(driverDir) / m.data).string(), check, why))
@@ -474,6 +481,9 @@ int PrinterAddRun(const HostArgs& args) {
                     files[notifyFile].unchanged ? "(unchanged)" : "installed");
     if (jobControl)
         std::printf("job control: USACC64.DLL in %s %s\n", versionDir.c_str(),
+                    files[jobControlFile].unchanged ? "(unchanged)" : "installed");
+    if (bidi)
+        std::printf("bidirectional library: bdlib464.dll in %s %s\n", versionDir.c_str(),
                     files.back().unchanged ? "(unchanged)" : "installed");
     return kExitOk;
 }
@@ -511,7 +521,10 @@ const HostVerb kPrinterAddVerb = {
     "and job-error notifications.  With --job-control the job-control\n"
     "component (the build's libusacc.so) is installed as USACC64.DLL in the\n"
     "spooler's driver folder; the driver fetches the job data (user code,\n"
-    "owner, authentication) from it.  When anything fails, the\n"
+    "owner, authentication) from it.  With --bidi the printer talks back: the\n"
+    "bidirectional library (the build's libbdlib.so) is installed as\n"
+    "bdlib464.dll in the spooler's driver folder; it answers for the device\n"
+    "that zelphost device attach describes.  When anything fails, the\n"
     "machine is left as it was.  Needs an administrator.",
     PrinterAddRun};
 

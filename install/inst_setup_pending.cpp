@@ -57,21 +57,6 @@ INT InstWriteInstallRecord(HANDLE, INT installType, INT) {
 INT InstHandlePrinterRename(SettingContext*) {
     return 0;
 }
-INT InstMergeServerConfig(SettingContext*) {
-    return 0;
-}
-INT InstGetServerDevmode(SettingContext*, void*, DWORD* serverKind) {
-    if (serverKind != nullptr) {
-        *serverKind = 0;
-    }
-    return 0;
-}
-INT InstRequestDeviceQuery(SettingContext*, HWND) {
-    return 0;
-}
-INT InstAutoQueryDevice(SettingContext*, HWND) {
-    return 1;
-}
 
 BOOL InstIsBatchInstallDone(HANDLE printer) {
     DWORD type = 0, needed = 0, value = 0;

@@ -22,13 +22,6 @@ INT InstSetupPrinter(HANDLE printer, void* output, INT setupType);
 INT InstWriteInstallRecord(HANDLE printer, INT installType, INT recordSelector);
 // A renamed local printer's name-dependent data.
 INT InstHandlePrinterRename(SettingContext* ctx);
-// The configuration pulled from a print server, merged into the context.
-INT InstMergeServerConfig(SettingContext* ctx);
-// The print server's device mode for a connection (buffer of 1236 bytes).
-INT InstGetServerDevmode(SettingContext* ctx, void* buffer, DWORD* serverKind);
-// Device queries of the sheets.
-INT InstRequestDeviceQuery(SettingContext* ctx, HWND owner);
-INT InstAutoQueryDevice(SettingContext* ctx, HWND owner);
 
 // Batch-install tests and writers of the install ini.
 BOOL InstIsBatchInstallDone(HANDLE printer);

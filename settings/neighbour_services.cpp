@@ -38,12 +38,6 @@ BOOL InstWriteDrvInstSet(const WCHAR*, const WCHAR*, INT) {
     return TRUE;
 }
 
-BOOL InstQueryDeviceSilent(SettingContext* ctx) {
-    // No query is possible for the printer.
-    StgPutBiDirect(ctx, 0);
-    return TRUE;
-}
-
 void InstCreateDeviceCacheIni(SettingContext*) {}
 
 BOOL InstGetBatchDefaultZst(WCHAR* output, SettingContext*) {
@@ -52,10 +46,6 @@ BOOL InstGetBatchDefaultZst(WCHAR* output, SettingContext*) {
 }
 
 BOOL InstSaveUserCodeIni(const WCHAR*, INT, SettingContext*) {
-    return FALSE;
-}
-
-BOOL InstPullServerPrinterData(HANDLE, const WCHAR*, DWORD*, BYTE*, DWORD, DWORD*, DWORD, void*) {
     return FALSE;
 }
 

@@ -16,6 +16,8 @@
 #include "install/inst_default_section.h"
 #include "install/inst_driver_files.h"
 #include "install/inst_printer_info.h"
+#include "install/inst_device_query.h"
+#include "install/inst_pull.h"
 #include "install/inst_setup_pending.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -88,7 +90,7 @@ BOOL DriverDefault(LPCWSTR name, DEVMODEW* output) {
     if (ctx == nullptr) {
         return FALSE;
     }
-    DWORD serverKind = 0;
+    BYTE serverKind = 0;
     if (InstGetServerDevmode(ctx, buffer.get(), &serverKind) && ctx->settings != nullptr) {
         const INT relation = StgCompareDevmodeVersion(buffer.get(), StgDevmodeSize);
         if (relation == 1) {

@@ -10,6 +10,8 @@
 #include "config/cfg_settings_commit.h"
 #include "config/cfg_setup_values.h"
 #include "config/cfg_user_ini.h"
+#include "install/inst_device_query.h"
+#include "install/inst_pull.h"
 #include "install/inst_setup_pending.h"
 #include "platform/file.h"
 #include "platform/profile.h"

@@ -1,0 +1,149 @@
+// zelphost device attach NAME FILE | device query NAME [--quick]: describes
+// the device a printer talks to over the bidirectional channel (for the
+// stand-in library), and asks it what is installed as the driver does.
+#include "config/cfg_device_config.h"
+#include "host/host.h"
+#include "install/inst_device_query.h"
+#include "platform/machine.h"
+#include "platform/profile.h"
+#include "platform/spooler.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/private_fields.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+namespace {
+
+constexpr const char16_t* kDeviceIni = u"C:\\Windows\\KVBIDDEV.ini";
+constexpr DWORD kFirstDeviceItem = 10001, kLastDeviceItem = 10434;
+
+std::string Trim(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(" \t\r\n");
+    const std::size_t b = s.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+int DeviceAttachRun(const HostArgs& args) {
+    int exitCode = kExitOk;
+    if (!NeedMachineRoot(&exitCode))
+        return exitCode;
+    const std::string& name = args.operands[0];
+    HANDLE printer = nullptr;
+    if (!OpenNamedPrinter(name, &printer, &exitCode))
+        return exitCode;
+    ClosePrinter(printer);
+    std::ifstream in(args.operands[1], std::ios::binary);
+    if (!in)
+        return Fail("cannot read \"" + args.operands[1] + "\"");
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = Trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#' || line[0] == '[')
+            continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0)
+            return Fail(args.operands[1] + ":" + std::to_string(number) + ": expected KEY=VALUE");
+        keys.emplace_back(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+    }
+    const std::u16string section = W(name);
+    WritePrivateProfileStringW(section.c_str(), nullptr, nullptr, kDeviceIni);
+    for (const auto& [key, value] : keys) {
+        if (!WritePrivateProfileStringW(section.c_str(), W(key).c_str(), W(value).c_str(),
+                                        kDeviceIni))
+            return Fail("cannot describe the device of \"" + name +
+                        "\": " + ErrorText(GetLastError()));
+        std::printf("%s=%s\n", key.c_str(), value.c_str());
+    }
+    std::printf("device of %s: %zu keys in %s\n", name.c_str(), keys.size(), U(kDeviceIni).c_str());
+    return kExitOk;
+}
+
+int DeviceQueryRun(const HostArgs& args) {
+    const std::string& name = args.operands[0];
+    const bool quick = args.Has("--quick");
+    return WithPrinterSettings(name, [&](SettingContext* ctx, HANDLE printer) {
+        std::vector<std::string> before;
+        for (DWORD id = kFirstDeviceItem; id <= kLastDeviceItem; ++id) {
+            const ItemRecord* record = StgFindItem(ctx, id);
+            before.push_back(record != nullptr ? ItemValueText(ctx, record) : std::string());
+        }
+        const BOOL result = quick ? InstQueryDeviceQuick(ctx, nullptr)
+                                  : InstQueryDevice(ctx, nullptr, kQuerySilent);
+        std::printf("query:      %s %s\n", quick ? "quick" : "full",
+                    result ? "answered" : "failed");
+        int changed = 0;
+        for (DWORD id = kFirstDeviceItem; id <= kLastDeviceItem; ++id) {
+            const ItemRecord* record = StgFindItem(ctx, id);
+            if (record == nullptr)
+                continue;
+            const std::string now = ItemValueText(ctx, record);
+            const std::string& was = before[id - kFirstDeviceItem];
+            if (now != was) {
+                std::printf("%5u  %-34s %s -> %s\n", id, U(StgGetItemName(ctx, id)).c_str(),
+                            was.c_str(), now.c_str());
+                ++changed;
+            }
+        }
+        std::printf("changed:    %d item%s\n", changed, changed == 1 ? "" : "s");
+        DWORD flag = 0, exFlag = 0;
+        BYTE func = 0;
+        const bool hasFlag = InstReadBidiFlag(printer, &flag, ctx);
+        const bool hasFunc = InstReadBidiFunc(printer, &func, ctx);
+        const bool hasEx = InstReadBidiExFlag(printer, &exFlag, ctx);
+        std::printf("BidiFlag:   %s\n", hasFlag ? std::to_string(flag).c_str() : "(none)");
+        std::printf("BidiFunc:   %s\n", hasFunc ? std::to_string(func).c_str() : "(none)");
+        std::printf("BidiExFlag: %s\n", hasEx ? std::to_string(exFlag).c_str() : "(none)");
+        std::printf("zdmBiDirect: %u\n", StgGetBiDirect(ctx));
+        std::printf("cache:      %s\n", !InstHasDeviceCacheEntry(ctx) ? "no entry"
+                                        : InstIsDeviceCacheValid(ctx) ? "valid entry"
+                                                                      : "entry not valid");
+        return result ? kExitOk : kExitFailure;
+    });
+}
+
+const HostOption kQueryOptions[] = {
+    {"--quick", nullptr, "ask only the device information and emulation version"},
+};
+
+} // namespace
+
+const HostVerb kDeviceAttachVerb = {
+    "device attach",
+    "NAME FILE",
+    2,
+    2,
+    {},
+    "describe the device a printer talks to",
+    "Describes the device that printer NAME talks to over the bidirectional\n"
+    "channel, for the stand-in library bdlib464.dll (printer add --bidi): FILE\n"
+    "holds KEY=VALUE lines (Model, Trays, Paper, Media, Attributes, Options,\n"
+    "Memory, SystemVersion, MemoryType, EmulationVersion, Other, and Fail and\n"
+    "FailError to make a call of the library fail), written as the printer's\n"
+    "section of C:\\Windows\\KVBIDDEV.ini in place of any earlier one.",
+    DeviceAttachRun};
+
+const HostVerb kDeviceQueryVerb = {
+    "device query",
+    "NAME",
+    1,
+    1,
+    kQueryOptions,
+    "ask a printer's device what is installed",
+    "Opens the settings of printer NAME and asks its device, as the driver\n"
+    "does, what is installed: trays and their paper and media, options,\n"
+    "memory and the device information.  Prints each device setting that\n"
+    "changed (old and new value) and the stored flags of the query.  With\n"
+    "--quick only the device information and emulation version are asked and\n"
+    "nothing is stored.  Fails when the device did not answer.",
+    DeviceQueryRun};
+
+} // namespace zelp::host

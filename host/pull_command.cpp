@@ -1,0 +1,185 @@
+// zelphost pull NAME [--merge]: pulls a terminal server's printer
+// configuration from its print server, or merges a pulled one into the
+// user's data as opening a property sheet does; zelphost machine
+// server-config on|off enables the pull on the machine.
+#include "config/cfg_device_config.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
+#include "config/cfg_quality_list.h"
+#include "host/host.h"
+#include "install/inst_pull.h"
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/machine.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "settings/context_open.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace zelp::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* StateText(DWORD state) {
+    switch (state) {
+    case 0:
+        return "no pull possible (not a terminal server, or the pull is not enabled)";
+    case 1:
+        return "pulled";
+    default:
+        return "pending";
+    }
+}
+
+void PrintFlags(SettingContext* ctx, HANDLE printer) {
+    DWORD connection = 0, ini = 0;
+    const bool hasConnection = InstReadHubcfgConnection(printer, &connection);
+    const bool hasIni = InstReadHubcfgIni(printer, &ini);
+    std::printf("pull state:       %s\n", StateText(InstGetServerPullState(ctx)));
+    std::printf("HubcfgConnection: %s\n",
+                hasConnection ? std::to_string(connection).c_str() : "(none)");
+    std::printf("HubcfgIni:        %s\n", hasIni ? std::to_string(ini).c_str() : "(none)");
+}
+
+int PullRun(const HostArgs& args) {
+    const std::string& name = args.operands[0];
+    const bool merge = args.Has("--merge");
+    // The pull runs as the printer's set-up does, on a handle that may
+    // change the printer.
+    int exitCode = kExitOk;
+    if (!NeedMachineRoot(&exitCode))
+        return exitCode;
+    std::u16string wide = W(name);
+    PRINTER_DEFAULTSW access{};
+    access.DesiredAccess = PRINTER_ALL_ACCESS;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(wide.data(), &printer, &access))
+        return Fail("cannot open printer \"" + name +
+                    "\" to change it: " + ErrorText(GetLastError()));
+    SettingContext* ctx =
+        StgOpenContextLoadMode(printer, printer, nullptr, kLoadFull, kKindGeneral);
+    if (ctx == nullptr) {
+        ClosePrinter(printer);
+        return Fail("cannot open the settings of printer \"" + name + "\"");
+    }
+    const int rc = [&] {
+        WCHAR folder[kPullPathChars + 1] = {};
+        const bool hasFolder = InstGetPrinterPullFolder(folder, kPullPathChars + 1, ctx);
+        std::printf("pull folder:      %s\n", hasFolder ? U(folder).c_str() : "(none)");
+        BOOL result = FALSE;
+        if (!merge) {
+            result = InstPullServerConfigFull(ctx);
+            std::printf("pull:             %s\n", result ? "done" : "failed");
+            std::string host;
+            if (hasFolder && platform::MapPath(folder, host) && fs::is_directory(host)) {
+                for (const auto& entry : fs::directory_iterator(host)) {
+                    std::printf("  %s (%ju bytes)\n", entry.path().filename().string().c_str(),
+                                static_cast<std::uintmax_t>(
+                                    entry.is_regular_file() ? entry.file_size() : 0));
+                }
+            }
+        } else {
+            result = InstMergeServerConfig(ctx);
+            std::printf("merge:            %s\n", result ? "done" : "nothing merged");
+            if (result) {
+                std::printf("presets:          %d\n", CfgGetPresetCount(ctx));
+                std::printf("qualities:        %d\n", CfgGetQualityCount(ctx));
+                std::printf("device cache:     %s\n",
+                            InstHasDeviceCacheEntry(ctx) ? "taken" : "cleared");
+            }
+        }
+        PrintFlags(ctx, printer);
+        return result ? kExitOk : kExitFailure;
+    }();
+    StgFreeContext(ctx, kCloseFreeNow);
+    ClosePrinter(printer);
+    return rc;
+}
+
+int ServerConfigRun(const HostArgs& args) {
+    int exitCode = kExitOk;
+    if (!NeedMachineRoot(&exitCode))
+        return exitCode;
+    const std::string& mode = args.operands[0];
+    if (mode != "on" && mode != "off")
+        return UsageError(*args.verb, "expected on or off, not \"" + mode + "\"");
+    const bool on = mode == "on";
+    std::u16string library = u"C:\\Windows\\System32\\";
+    library += kServerLibraryName;
+    std::string target;
+    if (!platform::MapPath(library, target))
+        return Fail("the machine root has no system folder");
+    if (on) {
+        // The build's library, from lib beside this host's bin.
+        std::error_code error;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+        if (error)
+            return Fail("cannot find this build's library folder: " + error.message());
+        const std::string source =
+            (exe.parent_path().parent_path() / "lib" / "libcfgbridg.so").string();
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+        if (error)
+            return Fail("cannot install " + U(kServerLibraryName) + ": " + error.message());
+    }
+    HKEY key = nullptr;
+    LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kServerPullKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                 nullptr, &key, nullptr);
+    if (rc == ERROR_SUCCESS) {
+        const DWORD value = on ? 1 : 0;
+        rc = RegSetValueExW(key, kServerPullValue, 0, REG_DWORD,
+                            reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(key);
+    }
+    if (rc != ERROR_SUCCESS)
+        return Fail("cannot set " + U(kServerPullValue) + ": " + ErrorText(rc));
+    if (!on)
+        DeleteFileW(library.c_str());
+    std::printf("server configuration pull: %s (%s %s, %s = %d)\n", on ? "on" : "off",
+                U(library).c_str(), on ? "installed" : "removed", U(kServerPullValue).c_str(),
+                on ? 1 : 0);
+    return kExitOk;
+}
+
+const HostOption kPullOptions[] = {
+    {"--merge", nullptr, "merge a pulled configuration as opening a property sheet does"},
+};
+
+} // namespace
+
+const HostVerb kPullVerb = {
+    "pull",
+    "NAME",
+    1,
+    1,
+    kPullOptions,
+    "pull a printer's configuration from its print server",
+    "On a terminal server with the pull enabled (machine server-config on),\n"
+    "pulls the configuration of printer NAME (a connection \\\\SERVER\\PRINTER)\n"
+    "from its print server through CFGBRIDG.dll, as the printer's set-up does:\n"
+    "the server's device cache, driver ini and listed preset and quality files\n"
+    "into the printer's pull folder, and the stored device settings from the\n"
+    "server's printer data.  Prints the files fetched and the pull state.  With\n"
+    "--merge, merges a pulled configuration into the user's driver ini,\n"
+    "presets, qualities and device cache, as opening a property sheet does.",
+    PullRun};
+
+const HostVerb kMachineServerConfigVerb = {
+    "machine server-config",
+    "on|off",
+    1,
+    1,
+    {},
+    "enable or disable the print-server configuration pull",
+    "on: installs the device-management library CFGBRIDG.dll (the build's\n"
+    "libcfgbridg.so) into the machine's System32 and sets ZMBIDI_FLG = 1 under\n"
+    "HKEY_LOCAL_MACHINE\\Software\\KAVOL\\Vaxo Printer Driver; off: sets it to 0\n"
+    "and removes the library.  The library serves a print server's printers\n"
+    "from the server's hive and from C:\\Servers\\SERVER (its facts in\n"
+    "server.ini).",
+    ServerConfigRun};
+
+} // namespace zelp::host

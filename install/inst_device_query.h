@@ -1,0 +1,99 @@
+// The device query: what the physical device has installed (trays and their
+// paper, options, memory, device information), asked over the
+// bidirectional library of the printer family and turned into the device
+// items of settings area 2.
+#pragma once
+
+#include "install/inst_bidi_api.h"
+#include "settings/setting_context.h"
+
+// Query kinds of InstQueryDevice (bits).
+inline constexpr DWORD kQueryWithProgress = 1;
+inline constexpr DWORD kQueryQuick = 2;
+inline constexpr DWORD kQuerySilent = 4;
+
+// Module events of the query and their records.
+inline constexpr DWORD kEventChapterTrayTest = 8;  // InstChapterTrayEvent
+inline constexpr DWORD kEventChapterTrayApply = 9; // InstChapterApplyEvent
+inline constexpr DWORD kEventResetChapterTrays = 10;
+inline constexpr DWORD kEventRequestQuery = 17; // InstQueryRequestEvent
+inline constexpr DWORD kEventTrayDetails = 21;  // DWORD answer
+inline constexpr DWORD kEventDeviceAnswered = 22;
+inline constexpr DWORD kEventQueryForced = 65; // DWORD answer
+
+struct InstChapterTrayEvent {
+    DWORD attribute;
+    DWORD kind; // 0 chapter tray, 1 to 3 chapter separation trays
+    DWORD answer;
+};
+struct InstChapterApplyEvent {
+    DWORD attribute;
+    DWORD paperSource;
+    BYTE* flags;
+};
+struct InstQueryRequestEvent {
+    HWND owner;
+    BOOL result;
+};
+
+// --- Support switches (language section of an absolute DriverIni) ----------
+BOOL InstReadBidiIniSwitch(SettingContext* ctx, const WCHAR* key);
+BOOL InstIsBidiSupported(SettingContext* ctx);
+BOOL InstIsBidiModelCheckOn(SettingContext* ctx);
+
+// --- Queries -------------------------------------------------------------------
+BOOL InstQueryDevice(SettingContext* ctx, HWND owner, DWORD kind);
+BOOL InstQueryDeviceWithProgress(SettingContext* ctx, HWND owner);
+BOOL InstQueryDeviceQuick(SettingContext* ctx, HWND owner);
+BOOL InstConnectAndQueryDevice(DWORD kind, SettingContext* ctx);
+BOOL InstCanOpenDevice(SettingContext* ctx, DWORD kind);
+HWND InstShowQueryProgress(SettingContext* ctx, HWND owner);
+void InstCloseQueryProgress(HWND owner, HWND window);
+void InstShowQueryFailedMessage(SettingContext* ctx, HWND owner);
+BOOL InstAutoQueryDevice(SettingContext* ctx, HWND owner);
+BOOL InstSetDeviceInfoState(SettingContext* ctx);
+BOOL InstRequestDeviceQuery(SettingContext* ctx, HWND owner);
+BOOL InstIsQueryForced(SettingContext* ctx);
+// The process's table (zero until a library filled it).
+BidiApiTable* InstGetBidiApiTable();
+
+// --- Answers to settings -----------------------------------------------------------
+BOOL InstApplyFullQuery(BidiApiTable* table, HANDLE connection, HANDLE query, SettingContext* ctx);
+BOOL InstApplyQuickQuery(BidiApiTable* table, HANDLE connection, HANDLE query, SettingContext* ctx);
+BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx);
+BOOL InstQueryOptions(BidiApiTable* table, HANDLE query, SettingContext* ctx);
+BOOL InstQueryMemory(BidiApiTable* table, HANDLE query, SettingContext* ctx);
+BOOL InstQuerySystemVersion(BidiApiTable* table, HANDLE query, SettingContext* ctx);
+BOOL InstQueryExtended(BidiApiTable* table, HANDLE connection, HANDLE query, SettingContext* ctx);
+BOOL InstQueryEmulationVersion(BidiApiTable* table, HANDLE connection, HANDLE query,
+                               SettingContext* ctx);
+
+DWORD InstPickPriorityTray(const DWORD* codes, DWORD count);
+void InstSetCoverDefaultTray(const DWORD* codes, DWORD count, SettingContext* ctx);
+void InstSetMarkDefaultTray(const DWORD* codes, DWORD count, SettingContext* ctx);
+void InstSetReverseCoverDefaultTray(const DWORD* codes, DWORD count, SettingContext* ctx);
+
+DWORD InstTrayCodeToInstalledItem(DWORD trayCode);
+DWORD InstTrayCodeToOrientationItem(DWORD trayCode);
+DWORD InstTrayCodeToPaperItem(DWORD trayCode);
+DWORD InstTrayCodeToMediaItem(DWORD trayCode);
+DWORD InstTrayCodeToLockItem(DWORD trayCode);
+DWORD InstTrayCodeToPaperSource(DWORD trayCode);
+// Paper value (0 for none or unknown) and the orientation of the map that
+// held it (0 first map, 1 rotated map, 1 also when neither holds the code).
+DWORD InstPaperCodeToValue(DWORD paperCode, DWORD* orientation);
+DWORD InstMediaCodeToValue(DWORD mediaCode);
+DWORD InstOptionCodeToItem(DWORD optionCode, SettingContext* ctx);
+struct DeviceCodeRecord;
+DWORD InstLookupCode(DWORD code, const DeviceCodeRecord* map);
+
+BOOL InstIsTrayLocked(DWORD attribute);
+BOOL InstIsCoverTray(DWORD attribute);
+BOOL InstIsMarkTray(DWORD attribute);
+BOOL InstIsReverseCoverTray(DWORD attribute);
+BOOL InstIsChapterTray(DWORD attribute, SettingContext* ctx);
+BOOL InstIsChapterSeparationTray1(DWORD attribute, SettingContext* ctx);
+BOOL InstIsChapterSeparationTray2(DWORD attribute, SettingContext* ctx);
+BOOL InstIsChapterSeparationTray3(DWORD attribute, SettingContext* ctx);
+void InstApplyChapterTray(DWORD attribute, DWORD paperSource, BYTE* flags, SettingContext* ctx);
+void InstResetChapterTrays(SettingContext* ctx);

@@ -1,0 +1,97 @@
+// zelphost device attach / device query against the stand-in bidirectional
+// library that printer add --bidi installs, and zelphost machine
+// server-config with zelphost pull against the stand-in device-management
+// library on a terminal server.
+#include "platform/machine.h"
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+using zelp::test::WriteHostFile;
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+const std::string kSample = std::string(ZELP_SOURCE_DIR) + "/data/sample";
+const std::string kLibs = std::string(ZELP_BINARY_DIR) + "/lib";
+
+bool Has(const HostResult& r, const std::string& text) {
+    return r.out.find(text) != std::string::npos;
+}
+
+class DeviceCommandTest : public MachineTest {};
+
+TEST_F(DeviceCommandTest, QueryShowsWhatTheDeviceChanged) {
+    const HostResult add =
+        RunHost({"printer", "add", kPrinter, "--driver-dir", kSample, "--libs", kLibs, "--bidi"});
+    ASSERT_EQ(add.status, 0) << add.both();
+    EXPECT_TRUE(Has(add, "bidirectional library: bdlib464.dll")) << add.out;
+    const std::string device = machine.root() + "/device.ini";
+    WriteHostFile(device, "[Device]\nModel=ZLP186\nTrays=3,5\nOptions=1\nMemory=268435456\n"
+                          "SystemVersion=SYS 9\n");
+    const HostResult attach = RunHost({"device", "attach", kPrinter, device});
+    ASSERT_EQ(attach.status, 0) << attach.both();
+    const HostResult query = RunHost({"device", "query", kPrinter});
+    ASSERT_EQ(query.status, 0) << query.both();
+    EXPECT_TRUE(Has(query, "query:      full answered")) << query.out;
+    EXPECT_TRUE(Has(query, "zdmPrinterMemory")) << query.out;
+    EXPECT_TRUE(Has(query, "-> 262144")) << query.out;
+    EXPECT_TRUE(Has(query, "zdmBiDirect: 1")) << query.out;
+    // A device of another model is not asked.
+    WriteHostFile(device, "Model=ZLP999\n");
+    ASSERT_EQ(RunHost({"device", "attach", kPrinter, device}).status, 0);
+    const HostResult refused = RunHost({"device", "query", kPrinter});
+    EXPECT_EQ(refused.status, 1) << refused.both();
+    EXPECT_TRUE(Has(refused, "query:      full failed")) << refused.out;
+}
+
+TEST_F(DeviceCommandTest, PullFetchesTheServersFilesAndMergesThem) {
+    zelp::platform::MachineFacts facts;
+    facts.osMajor = 5;
+    facts.osMinor = 2;
+    facts.productType = 1;
+    facts.terminalServer = true;
+    machine.SetFacts(facts);
+    const HostResult add = RunHost({"printer", "add", kPrinter, "--driver-dir", kSample, "--libs",
+                                    kLibs, "--server", "\\\\SRV"});
+    ASSERT_EQ(add.status, 0) << add.both();
+    const std::string connection = "\\\\SRV\\" + kPrinter;
+    const HostResult off = RunHost({"pull", connection});
+    EXPECT_EQ(off.status, 1) << off.both();
+    EXPECT_TRUE(Has(off, "pull state:       no pull possible")) << off.out;
+    const HostResult on = RunHost({"machine", "server-config", "on"});
+    ASSERT_EQ(on.status, 0) << on.both();
+    const std::string server = machine.Host(u"C:\\Servers\\SRV\\_zelp");
+    std::filesystem::create_directories(server);
+    WriteHostFile(server + "/KVBIDIFL.ini", "[" + kPrinter + "]\r\nBidiFlag=1\r\n");
+    WriteHostFile(server + "/ZLSETTNG.ini", "[" + kPrinter +
+                                                "]\r\nCount=1\r\nPresetList0=C:\\_zelp\\p1.zst\r\n"
+                                                "PresetList0Name=Office\r\n");
+    WriteHostFile(server + "/p1.zst", "[" + kPrinter + "]\r\nZstVersion=322\r\n");
+    const HostResult pull = RunHost({"pull", connection});
+    ASSERT_EQ(pull.status, 0) << pull.both();
+    EXPECT_TRUE(Has(pull, "pull:             done")) << pull.out;
+    EXPECT_TRUE(Has(pull, "  p1.zst")) << pull.out;
+    EXPECT_TRUE(Has(pull, "pull state:       pulled")) << pull.out;
+    EXPECT_TRUE(Has(pull, "HubcfgIni:        1")) << pull.out;
+    // The user's own driver ini folder, as the first use makes it.
+    std::filesystem::create_directories(machine.Host(u"C:\\Users\\User\\_zelp"));
+    const HostResult merge = RunHost({"pull", connection, "--merge"});
+    ASSERT_EQ(merge.status, 0) << merge.both();
+    EXPECT_TRUE(Has(merge, "merge:            done")) << merge.out;
+    EXPECT_TRUE(Has(merge, "presets:          1")) << merge.out;
+    EXPECT_TRUE(Has(merge, "HubcfgIni:        2")) << merge.out;
+    EXPECT_EQ(RunHost({"pull", connection, "--merge"}).status, 1);
+    const HostResult disable = RunHost({"machine", "server-config", "off"});
+    ASSERT_EQ(disable.status, 0) << disable.both();
+    EXPECT_TRUE(Has(RunHost({"pull", connection}), "no pull possible"));
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+// The print-server configuration pull against the stand-in device-management
+// library: the pull switch and states, the server kinds, the download into
+// the pull folder with hostile list names refused, the server's printer data
+// and device mode, and the merge into the user's data.
+#include "config/cfg_device_config.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "install/inst_device_query.h"
+#include "install/inst_pull.h"
+#include "platform/machine.h"
+#include "settings/settings_block.h"
+#include "tests/install/install_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace zelp::test {
+namespace {
+
+constexpr const char16_t* kLibrary = u"C:\\Windows\\System32\\CFGBRIDG.dll";
+constexpr const char16_t* kServerIni = u"C:\\Servers\\SRV\\server.ini";
+constexpr const char16_t* kServerZelp = u"C:\\Servers\\SRV\\_zelp\\";
+
+class PullTest : public InstallTest {
+  protected:
+    void SetUp() override {
+        InstallTest::SetUp();
+        platform::MachineFacts facts;
+        facts.osMajor = 5;
+        facts.osMinor = 2;
+        facts.osBuild = 3790;
+        facts.productType = 1; // the terminal-server test of the platform, not its library
+        facts.terminalServer = true;
+        machine.SetFacts(facts);
+        CfgResetEnvironmentCache();
+        std::filesystem::create_directories(
+            std::filesystem::path(machine.Host(kLibrary)).parent_path());
+        std::filesystem::copy_file(std::string(ZELP_BINARY_DIR) + "/lib/libcfgbridg.so",
+                                   machine.Host(kLibrary),
+                                   std::filesystem::copy_options::overwrite_existing);
+        Enable(1);
+        // The context works on the connection \\SRV\Hall.
+        ctx->printer = remote;
+        ctx->driverPrinter = remote;
+        std::memset(ctx->work->printerName, 0, sizeof ctx->work->printerName);
+        ASSERT_EQ(N(CfgGetPrinterName(ctx)), "\\\\SRV\\Hall");
+        Server("Kind=18\r\n");
+        ServerFile("KVBIDIFL.ini", "[Hall]\r\nBidiFlag=1\r\nBidiFunc=5\r\n");
+        ServerFile("ZLSETTNG.ini",
+                   "[Hall]\r\nCount=2\r\nPresetList0=C:\\_zelp\\user0003.zst\r\n"
+                   "PresetList0Name=Office\r\nPresetList0Comment=From the server\r\n"
+                   "PresetList1=C:\\_zelp\\user0004.zst\r\nPresetList1Name=Draft\r\n"
+                   "QualityCount=1\r\nQualityList0=C:\\_zelp\\q1.zst\r\nQualityList0Name=Fine\r\n");
+        ServerFile("user0003.zst", "[Hall]\r\nZstVersion=322\r\ndmCopies=3\r\n");
+        ServerFile("user0004.zst", "[Hall]\r\nZstVersion=322\r\ndmCopies=4\r\n");
+        ServerFile("q1.zst", "[Hall]\r\nZstVersion=322\r\nzdmGamma=2\r\n");
+    }
+    void Enable(DWORD value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kServerPullKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  0);
+        RegSetValueExW(key, kServerPullValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                       sizeof value);
+        RegCloseKey(key);
+    }
+    void Server(const std::string& keys) { Plant(kServerIni, "[Server]\r\n" + keys); }
+    void ServerFile(const std::string& name, const std::string& bytes) {
+        Plant((std::u16string(kServerZelp) + W(name)).c_str(), bytes);
+    }
+    std::u16string PullFolder() {
+        WCHAR folder[kPullPathChars + 1] = {};
+        EXPECT_TRUE(InstGetPrinterPullFolder(folder, kPullPathChars + 1, ctx));
+        return folder;
+    }
+    bool Pulled(const std::string& name) { return Exists(PullFolder() + u"\\" + W(name)); }
+    DWORD Hub(const char16_t* name) {
+        std::vector<BYTE> bytes;
+        if (!Data(name, &bytes) || bytes.size() != 4) {
+            return 0xFFFFFFFF;
+        }
+        DWORD v = 0;
+        std::memcpy(&v, bytes.data(), 4);
+        return v;
+    }
+    // Printer data of the connection.
+    bool Data(const char16_t* name, std::vector<BYTE>* bytes) {
+        DWORD t = 0, needed = 0;
+        std::u16string n = name;
+        GetPrinterDataW(remote, n.data(), &t, nullptr, 0, &needed);
+        bytes->assign(needed, 0);
+        return GetPrinterDataW(remote, n.data(), &t, bytes->data(), needed, &needed) == 0;
+    }
+};
+
+TEST_F(PullTest, FolderNames) {
+    struct Case {
+        const char16_t* name;
+        const char16_t* folder;
+    } cases[] = {
+        {u"\\\\server\\office*1", u"serveroffice1"},
+        {u"a/b?c\"d<e>f|g", u"abcdefg"},
+        {u"Office: 2", u"Office: 2"},
+    };
+    for (const Case& c : cases) {
+        WCHAR buffer[kPullPathChars] = {};
+        std::char_traits<WCHAR>::copy(buffer, c.name, std::char_traits<WCHAR>::length(c.name) + 1);
+        EXPECT_TRUE(InstPrinterNameToFolderName(buffer, kPullPathChars));
+        EXPECT_EQ(std::u16string(buffer), c.folder);
+    }
+    std::u16string longName(kPullPathChars, u'x');
+    std::vector<WCHAR> buffer(longName.begin(), longName.end());
+    buffer.push_back(0);
+    EXPECT_FALSE(InstPrinterNameToFolderName(buffer.data(), kPullPathChars));
+    EXPECT_EQ(PullFolder(), u"C:\\_zelp\\SRVHall");
+}
+
+TEST_F(PullTest, HostileNames) {
+    struct Case {
+        const char16_t* name;
+        BOOL safe;
+    } cases[] = {
+        {u"user0003.zst", TRUE},
+        {u"..", FALSE},
+        {u"..\\x", FALSE},
+        {u"a/../b", FALSE},
+        {u"C:evil.zst", FALSE},
+        {u"a\x01.zst", FALSE},
+        {u"", FALSE},
+        {u"a..b", FALSE},
+        {u"sub\\file", FALSE},
+        {u"name with space", TRUE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InstIsSafeServerFileName(c.name), c.safe) << N(c.name);
+    }
+}
+
+TEST_F(PullTest, ServerPaths) {
+    OSVERSIONINFOW os{};
+    WCHAR path[kPullPathChars] = {};
+    os.dwMajorVersion = 4;
+    InstFormatServerPath(&os, u"KVBIDIFL.ini", path, kPullPathChars);
+    EXPECT_EQ(std::u16string(path), u"%SystemRoot%\\KVBIDIFL.ini");
+    os.dwMajorVersion = 5;
+    InstFormatServerPath(&os, u"KVBIDIFL.ini", path, kPullPathChars);
+    EXPECT_EQ(std::u16string(path), u"%SystemDrive%\\_zelp\\KVBIDIFL.ini");
+}
+
+TEST_F(PullTest, StatesAndSwitch) {
+    EXPECT_EQ(InstGetServerPullState(ctx), 2u);
+    Enable(0);
+    EXPECT_EQ(InstGetServerPullState(ctx), 0u);
+    EXPECT_FALSE(InstPullServerConfigFull(ctx));
+    Enable(1);
+    std::filesystem::remove(machine.Host(kLibrary));
+    EXPECT_EQ(InstGetServerPullState(ctx), 0u);
+}
+
+TEST_F(PullTest, FullPullDownloadsAndMarksThePrinter) {
+    ASSERT_TRUE(InstPullServerConfigFull(ctx));
+    EXPECT_EQ(Hub(u"HubcfgConnection"), 1u);
+    EXPECT_EQ(Hub(u"HubcfgIni"), 1u);
+    EXPECT_EQ(InstGetServerPullState(ctx), 1u);
+    for (const char* f :
+         {"KVBIDIFL.ini", "ZLSETTNG.ini", "user0003.zst", "user0004.zst", "q1.zst"}) {
+        EXPECT_TRUE(Pulled(f)) << f;
+    }
+    EXPECT_EQ(Ini(u"hubcfg", u"HubcfgFlg", (PullFolder() + u"\\ZLSETTNG.ini").c_str()), u"1");
+    // Pulled once: nothing is pulled again.
+    Server("Kind=18\r\nFail=ZMGetServerType\r\n");
+    EXPECT_TRUE(InstPullServerConfigFull(ctx));
+}
+
+TEST_F(PullTest, ServerKinds) {
+    struct Case {
+        const char* kind;
+        BOOL pulled;
+    } cases[] = {{"17", TRUE}, {"18", TRUE}, {"19", FALSE}, {"20", FALSE}, {"0", FALSE}};
+    for (const Case& c : cases) {
+        Server(std::string("Kind=") + c.kind + "\r\n");
+        EXPECT_EQ(InstPullServerConfigSession(ctx), c.pulled) << c.kind;
+    }
+    BYTE devmode[StgDevmodeSize] = {};
+    BYTE kind = 0;
+    Server("Kind=17\r\n");
+    EXPECT_FALSE(InstGetServerDevmode(ctx, devmode, &kind));
+    EXPECT_EQ(kind, 17);
+    Server("Kind=19\r\n");
+    EXPECT_FALSE(InstClearServerInformation(ctx));
+    Server("Kind=18\r\n");
+    EXPECT_TRUE(InstClearServerInformation(ctx));
+}
+
+TEST_F(PullTest, EveryFailedStepLeavesThePullPending) {
+    for (const char* call :
+         {"ZMSaveInformationClear", "ZMPrintConfigConnectEx", "ZMClientOSType", "ZMRegFileGetSize",
+          "ZMGetDataFile", "ZMPrintConfigDisConnect", "ZMSetDevmode"}) {
+        Server(std::string("Kind=18\r\nFail=") + call + "\r\nFailError=5\r\n");
+        EXPECT_FALSE(InstPullServerConfigFull(ctx)) << call;
+        EXPECT_EQ(Hub(u"HubcfgConnection"), 0xFFFFFFFFu) << call;
+        EXPECT_EQ(InstGetServerPullState(ctx), 2u) << call;
+    }
+}
+
+TEST_F(PullTest, OldServerIsAskedUnderSystemRoot) {
+    Server("Kind=18\r\nOSMajor=4\r\n");
+    // The old server keeps its files under its Windows folder.
+    Plant(u"C:\\Servers\\SRV\\Windows\\KVBIDIFL.ini", "[Hall]\r\nBidiFlag=1\r\n");
+    Plant(u"C:\\Servers\\SRV\\Windows\\ZLSETTNG.ini", "[Hall]\r\nCount=0\r\n");
+    std::filesystem::remove(machine.Host(std::u16string(kServerZelp) + u"KVBIDIFL.ini"));
+    ASSERT_TRUE(InstPullServerConfigSession(ctx));
+    EXPECT_EQ(ReadHostFile(machine.Host(PullFolder() + u"\\KVBIDIFL.ini")),
+              "[Hall]\r\nBidiFlag=1\r\n");
+}
+
+TEST_F(PullTest, ListEntriesWithoutBackslashOrWithHostileNamesAreSkipped) {
+    ServerFile("ZLSETTNG.ini",
+               "[Hall]\r\nCount=4\r\nPresetList0=plain.zst\r\nPresetList1=C:\\_zelp\\..\r\n"
+               "PresetList2=C:\\_zelp\\x/../evil.zst\r\nPresetList3=C:\\_zelp\\user0004.zst\r\n"
+               "QualityCount=1\r\nQualityList0=C:\\_zelp\\q1.zst\r\n");
+    ASSERT_TRUE(InstPullServerConfigSession(ctx));
+    EXPECT_TRUE(Pulled("user0004.zst"));
+    EXPECT_TRUE(Pulled("q1.zst"));
+    EXPECT_FALSE(Pulled("plain.zst"));
+    EXPECT_FALSE(Exists(u"C:\\evil.zst"));
+    EXPECT_FALSE(Exists(u"C:\\_zelp\\evil.zst"));
+}
+
+TEST_F(PullTest, ServerFileOfSizeZero) {
+    ServerFile("KVBIDIFL.ini", "");
+    ASSERT_TRUE(InstPullServerConfigSession(ctx));
+    EXPECT_TRUE(Pulled("KVBIDIFL.ini"));
+    EXPECT_EQ(ReadHostFile(machine.Host(PullFolder() + u"\\KVBIDIFL.ini")), "");
+}
+
+TEST_F(PullTest, MergeTakesTheListsAndTheDeviceCache) {
+    const std::u16string userIni = CfgGetDriverIniPath(ctx);
+    ASSERT_NE(userIni, u"C:\\_zelp\\ZLSETTNG.ini") << N(userIni.c_str());
+    Plant(userIni.c_str(), ""); // the user's own driver ini, as the first use makes it
+    ASSERT_TRUE(InstPullServerConfigFull(ctx));
+    ASSERT_TRUE(InstMergeServerConfig(ctx));
+    EXPECT_EQ(Ini(u"\\\\SRV\\Hall", u"Count", userIni.c_str()), u"2");
+    EXPECT_EQ(Ini(u"\\\\SRV\\Hall", u"PresetList0", userIni.c_str()), u"C:\\_zelp\\user0003.zst");
+    EXPECT_EQ(Ini(u"\\\\SRV\\Hall", u"PresetList0Name", userIni.c_str()), u"Office");
+    EXPECT_EQ(Ini(u"\\\\SRV\\Hall", u"PresetList0Comment", userIni.c_str()), u"From the server");
+    EXPECT_EQ(Ini(u"\\\\SRV\\Hall", u"QualityList0", userIni.c_str()), u"C:\\_zelp\\q1.zst");
+    EXPECT_TRUE(Exists(u"C:\\_zelp\\user0003.zst"));
+    EXPECT_EQ(Hub(u"HubcfgIni"), 2u);
+    EXPECT_EQ(Ini(u"hubcfg", u"HubcfgFlg", (PullFolder() + u"\\ZLSETTNG.ini").c_str()), u"2");
+    EXPECT_TRUE(InstHasDeviceCacheEntry(ctx));
+    // Once merged, not again.
+    EXPECT_FALSE(InstMergeServerConfig(ctx));
+}
+
+TEST_F(PullTest, ServerCacheWithoutBidiFlagClearsTheLocalSection) {
+    ServerFile("KVBIDIFL.ini", "[Other]\r\nBidiFlag=1\r\n");
+    ASSERT_TRUE(InstPullServerConfigFull(ctx));
+    InstSaveDeviceCache(ctx);
+    ASSERT_TRUE(InstHasDeviceCacheEntry(ctx));
+    ASSERT_TRUE(InstMergeServerConfig(ctx));
+    EXPECT_FALSE(InstHasDeviceCacheEntry(ctx));
+}
+
+TEST_F(PullTest, ActivePullKeepsTheDeviceQueryAway) {
+    ASSERT_TRUE(InstPullServerConfigFull(ctx));
+    Set(10111, 0);
+    const std::vector<BYTE> before(StgGetArea2(ctx), StgGetArea2(ctx) + StgArea2Size);
+    EXPECT_TRUE(InstQueryDevice(ctx, nullptr, kQuerySilent));
+    EXPECT_EQ(std::vector<BYTE>(StgGetArea2(ctx), StgGetArea2(ctx) + StgArea2Size), before);
+}
+
+TEST_F(PullTest, PrinterDataOfAnotherSizeIsIgnored) {
+    std::u16string name = u"zdmTest";
+    DWORD value = 7;
+    HANDLE server = Open(u"\\\\SRV\\Hall");
+    ASSERT_EQ(SetPrinterDataW(server, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&value), 4),
+              0u);
+    ClosePrinter(server);
+    ServerPullSession session{};
+    ASSERT_TRUE(InstLoadServerLibrary(&session, ctx));
+    DWORD word = 0;
+    std::strcpy(session.serverText, "\\\\SRV");
+    std::strcpy(session.serverPrinterAnsi, "Hall");
+    session.serverKind = 18;
+    ASSERT_EQ(session.connectEx(18, &session.connection, session.connectionText, session.serverText,
+                                &word),
+              0u);
+    BYTE buffer[8] = {};
+    DWORD type = 0, size = 0;
+    EXPECT_FALSE(InstPullServerPrinterData(remote, name.c_str(), &type, buffer, 2, &size,
+                                           REG_BINARY, &session));
+    EXPECT_TRUE(InstPullServerPrinterData(remote, name.c_str(), &type, buffer, 4, &size, REG_BINARY,
+                                          &session));
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(buffer[0], 7);
+    session.disconnect(session.connection, session.connectionText, 18);
+    InstUnloadServerLibrary(&session);
+}
+
+} // namespace
+} // namespace zelp::test
