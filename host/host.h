@@ -158,6 +158,7 @@ extern const HostVerb kUiDialogVerb;
 extern const HostVerb kUiFilesVerb;
 extern const HostVerb kUiPagesVerb;
 extern const HostVerb kUiControlsVerb;
+extern const HostVerb kUiSubdialogVerb;
 extern const HostVerb kPresetListVerb;
 extern const HostVerb kPresetSaveVerb;
 extern const HostVerb kPresetLoadVerb;

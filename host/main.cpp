@@ -36,6 +36,7 @@ const HostVerb* const kVerbs[] = {
     &kUiFilesVerb,
     &kUiPagesVerb,
     &kUiControlsVerb,
+    &kUiSubdialogVerb,
     &kPresetListVerb,
     &kPresetSaveVerb,
     &kPresetLoadVerb,

@@ -61,6 +61,19 @@ BOOL InstPullServerPrinterData(HANDLE, const WCHAR*, DWORD*, BYTE*, DWORD, DWORD
 
 // --- Interface framework ---------------------------------------------------
 
+namespace {
+UiSubDialogRunner gSubDialogRunner = nullptr;
+} // namespace
+
+void UiSetSubDialogRunner(UiSubDialogRunner runner) {
+    gSubDialogRunner = runner;
+}
+
+INT UiRunSubDialog(SettingContext* ctx, WORD mode, WORD pageId, HWND owner) {
+    constexpr INT kCancelled = 2; // IDCANCEL
+    return gSubDialogRunner != nullptr ? gSubDialogRunner(ctx, mode, pageId, owner) : kCancelled;
+}
+
 void UiRaiseAction(SettingContext* ctx, WORD code) {
     if (ctx == nullptr) {
         return;
