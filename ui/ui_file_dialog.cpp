@@ -149,6 +149,7 @@ void PrepareSpoolFolder(SettingContext* ctx, FileDialogBlock* block) {
     if (folder[0] == 0) {
         UiGetDefaultSpoolFolder(folder, kFileDialogChars);
     }
+    block->ofn.lpstrInitialDir = folder;
     block->fileName[0] = 0;
     block->ofn.lpstrDefExt = nullptr;
     block->ofn.lpstrCustomFilter = nullptr;

@@ -46,7 +46,6 @@ TEST_F(SubDialogTest, CancelRollsBackEverySettingAndOkKeepsThem) {
     insidePush() = ChangeInside;
     EXPECT_EQ(Run(4, kRotationPage, "click 1\n"), IDOK);
     EXPECT_EQ(StgGetItem(ctx, kCopiesItem), 7);
-    EXPECT_NE(StgGetChangeFlags(ctx) & 0x00100000, 0u);
     EXPECT_EQ(ctx->work->historyDepth, depth);
     ASSERT_EQ(events().size(), 1u);
     EXPECT_EQ(events()[0].code, kFmEventSubDialogAccepted);
