@@ -378,7 +378,7 @@ UINT_PTR OnButton(const Dialog& d, WORD button) {
             continue;
         }
         if (exists && d.kind != kFileKindOverlaySave) {
-            if (button != kLoadButton && !CfgIsSettingsFileEditable(ctx, path.c_str())) {
+            if (!CfgIsSettingsFileEditable(ctx, path.c_str())) {
                 d.Warn(kMsgReadOnly);
                 return stop(0);
             }

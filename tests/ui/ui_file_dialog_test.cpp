@@ -231,6 +231,26 @@ TEST_F(SettingsFileDialogTest, ColourProfileBrowseFiltersZcmThenAnyAndFillsItsOw
     refer->flags = kept;
 }
 
+TEST_F(SettingsFileDialogTest, ABitmapMustCarryAnInfoHeaderAndGoesToItsControl) {
+    BindPages();
+    std::string bitmap(54, '\0');
+    bitmap[0] = 'B';
+    bitmap[1] = 'M';
+    bitmap[14] = 40;
+    zelp::test::WriteHostFile(machine.Host(Doc(u"mark.bmp")), bitmap);
+    zelp::test::WriteHostFile(machine.Host(Doc(u"text.bmp")), "not a bitmap at all");
+    EXPECT_EQ(Run(4, 4003, "type 1152 text.bmp\nclick IDOK\nanswer #10043 OK\nclick IDCANCEL\n"),
+              0);
+    EXPECT_EQ(Run(4, 4003, "type 1152 mark\nclick IDOK\n"), 1);
+    WCHAR chosen[kFileDialogChars] = {};
+    StgGetControlText(ctx, kBitmapControl, chosen);
+    EXPECT_EQ(Text(chosen), Doc(u"mark.bmp"));
+    WCHAR kept[MAX_PATH] = {};
+    CfgReadIniString(CfgGetPrinterName(ctx), u"RefFilePath", u"", kept, MAX_PATH,
+                     CfgGetDriverIniPath(ctx));
+    EXPECT_EQ(Text(kept), documents);
+}
+
 TEST_F(SettingsFileDialogTest, SpoolFolderFromTheMachineThePrinterOrTheWindowsTemp) {
     PageRecord* spool = Page(4015);
     ASSERT_NE(spool, nullptr);
