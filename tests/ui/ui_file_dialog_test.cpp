@@ -260,7 +260,7 @@ TEST_F(SettingsFileDialogTest, SpoolFolderFromTheMachineThePrinterOrTheWindowsTe
     EXPECT_EQ(StgGetItem(ctx, kSpoolFolderAllItem), 0);
     EXPECT_EQ(block->ofn.nFilterIndex, 0u);
     // A machine-wide value checks the box for all printers.
-    ASSERT_TRUE(CfgWriteDriverRegistry(u"SpoolDirectory", u"C:\\Spool", 20));
+    ASSERT_TRUE(CfgWriteDriverRegistry(u"SpoolDirectory", u"C:\\Spool", 18));
     block = Prepared(spool);
     EXPECT_EQ(Text(block->initialFolder), u"C:\\Spool");
     EXPECT_EQ(StgGetItem(ctx, kSpoolFolderAllItem), 1);
