@@ -161,6 +161,7 @@ extern const HostVerb kUiControlsVerb;
 extern const HostVerb kUiPageVerb;
 extern const HostVerb kUiPictureVerb;
 extern const HostVerb kUiBmpVerb;
+extern const HostVerb kUiSubdialogVerb;
 extern const HostVerb kPresetListVerb;
 extern const HostVerb kPresetSaveVerb;
 extern const HostVerb kPresetLoadVerb;

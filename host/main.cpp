@@ -39,6 +39,7 @@ const HostVerb* const kVerbs[] = {
     &kUiPageVerb,
     &kUiPictureVerb,
     &kUiBmpVerb,
+    &kUiSubdialogVerb,
     &kPresetListVerb,
     &kPresetSaveVerb,
     &kPresetLoadVerb,

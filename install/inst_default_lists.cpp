@@ -14,7 +14,6 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_driver_files.h"
-#include "install/ui_sub_dialog_pending.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -39,7 +38,7 @@ constexpr UINT kMaxListed = 65534;
 constexpr DWORD kPresetNoItem = 37; // zdmPresetNo
 constexpr WORD kRefreshNotice = 7004;
 constexpr WORD kRefreshDialog = 1011;
-constexpr INT kRefreshDialogKind = 4;
+constexpr WORD kRefreshDialogKind = 4;
 constexpr INT kStoredItemsClass = 2;
 // Copy modes of the driver-file installs.
 constexpr INT kCopyWhenMissing = 1;
@@ -412,7 +411,7 @@ BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode) {
         }
         UiShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
         if (mode == 0) {
-            if (UiRunSubDialog(ctx, nullptr, kRefreshDialog, kRefreshDialogKind) != IDOK) {
+            if (UiRunSubDialog(ctx, kRefreshDialogKind, kRefreshDialog, nullptr) != IDOK) {
                 return TRUE;
             }
             CfgWriteStoredItems(ctx->printer, ctx, kStoredItemsClass, 0);

@@ -545,9 +545,12 @@ BOOL Run(OPENFILENAMEW* ofn, bool save) {
             return FALSE;
         }
     } else if ((ofn->Flags & OFN_ENABLETEMPLATE) != 0) {
-        // Dialog resources of a module cannot be read on this platform yet.
-        tExtendedError = CDERR_FINDRESFAILURE;
-        return FALSE;
+        // The template named by lpTemplateName in the module hInstance.
+        if (ofn->hInstance == nullptr || ofn->lpTemplateName == nullptr ||
+            !ReadModuleDialogTemplate(ofn->hInstance, ofn->lpTemplateName, spec)) {
+            tExtendedError = CDERR_FINDRESFAILURE;
+            return FALSE;
+        }
     } else {
         spec = DefaultSpec(save);
     }

@@ -5,13 +5,10 @@
 #include "platform/window_internal.h"
 #include "platform/window_template.h"
 
-namespace {
+namespace zelp::platform::win {
 
-using namespace zelp::platform;
-
-// Reads the dialog template `name` of the module within the resource's own
-// size; false with the last error set.
-bool ReadModuleTemplate(HINSTANCE instance, LPCWSTR name, DialogSpec& spec) {
+// The template is read within the resource's own size.
+bool ReadModuleDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogSpec& spec) {
     HRSRC found = FindResourceW(instance, name, RT_DIALOG);
     if (found == nullptr) {
         return false;
@@ -26,14 +23,17 @@ bool ReadModuleTemplate(HINSTANCE instance, LPCWSTR name, DialogSpec& spec) {
     return true;
 }
 
-} // namespace
+} // namespace zelp::platform::win
+
+using namespace zelp::platform;
+using zelp::platform::win::ReadModuleDialogTemplate;
 
 extern "C" {
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc,
                         LPARAM param) {
     DialogSpec spec;
-    if (!ReadModuleTemplate(instance, templateName, spec)) {
+    if (!ReadModuleDialogTemplate(instance, templateName, spec)) {
         return -1;
     }
     return zelp::platform::win::RunModal(instance, spec, owner, proc, param);
@@ -42,7 +42,7 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DL
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc,
                         LPARAM param) {
     DialogSpec spec;
-    if (!ReadModuleTemplate(instance, templateName, spec)) {
+    if (!ReadModuleDialogTemplate(instance, templateName, spec)) {
         return nullptr;
     }
     return zelp::platform::win::CreateDialogFromSpec(instance, spec, owner, proc, param);

@@ -159,6 +159,9 @@ DialogItemSpec ControlItem(WORD id, const char16_t* className, DWORD style, cons
 // cannot be made.
 HWND CreateDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
                           LPARAM param);
+// Reads the dialog template `name` of a module's resources; false with the
+// last error set.
+bool ReadModuleDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogSpec& spec);
 // Runs a modal dialog from a read template; -1 when it cannot be made.
 INT_PTR RunModal(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
                  LPARAM param);

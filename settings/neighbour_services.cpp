@@ -51,6 +51,19 @@ BOOL InstSaveUserCodeIni(const WCHAR*, INT, SettingContext*) {
 
 // --- Interface framework ---------------------------------------------------
 
+namespace {
+UiSubDialogRunner gSubDialogRunner = nullptr;
+} // namespace
+
+void UiSetSubDialogRunner(UiSubDialogRunner runner) {
+    gSubDialogRunner = runner;
+}
+
+INT UiRunSubDialog(SettingContext* ctx, WORD mode, WORD pageId, HWND owner) {
+    constexpr INT kCancelled = 2; // IDCANCEL
+    return gSubDialogRunner != nullptr ? gSubDialogRunner(ctx, mode, pageId, owner) : kCancelled;
+}
+
 void UiRaiseAction(SettingContext* ctx, WORD code) {
     if (ctx == nullptr) {
         return;

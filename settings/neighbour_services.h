@@ -48,6 +48,15 @@ void UiFreeResourceDlls(SettingContext* ctx);
 // Built-in function codes raised by the rules: 2 raises the pending change
 // flag 0x10000000; codes other than 1 to 4 go to the feature modules.
 void UiRaiseAction(SettingContext* ctx, WORD code);
+// Runs page pageId as a sub-dialog (mode 4 a modal dialog box, mode bits
+// 0x00F0 a property sheet, file pages their file dialog) between a push and
+// a pop of the settings history, as the interface library's runner does;
+// without the interface (the graphics and application libraries) nothing
+// can be shown and the answer is IDCANCEL.
+INT UiRunSubDialog(SettingContext* ctx, WORD mode, WORD pageId, HWND owner);
+using UiSubDialogRunner = INT (*)(SettingContext* ctx, WORD mode, WORD pageId, HWND owner);
+// The interface library installs its runner here when it is loaded.
+void UiSetSubDialogRunner(UiSubDialogRunner runner);
 // Control binding: ui/ui_control_binding.h.
 // Set while the interface converts a device mode, adds a connection or
 // initialises a printer.

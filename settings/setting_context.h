@@ -62,7 +62,12 @@ struct ItemBlockHandleTable {
     DWORD generation;
 };
 
-constexpr DWORD kHistoryLevels = 3;
+// Levels of the settings history: room for the deepest nesting the pages
+// allow (the sheet's own level, a preset-editing sheet, a sub-sheet, a
+// modal page opened by a rule, a settings-file dialog and the check-load
+// inside it, and the pushes of the stored lists' loads), so that no push
+// of that nesting drops the sheet's base level.
+constexpr DWORD kHistoryLevels = 8;
 
 // One custom paper size of the work area's slot table: slots 0 to 9 are the
 // ten custom sizes (paper codes 384 to 393), slot 10 the user-defined paper
@@ -281,6 +286,13 @@ struct WorkAreaFields {
     // The caption string id of the owner-drawn button being painted (0
     // "...", 0xFFFF none), chosen by the feature modules' button labels.
     WORD buttonLabelId;
+    // Sub-dialogs and settings-file dialogs: the outcome of the dialog that
+    // ran (1 accepted), the button that ended a settings-file dialog (5001
+    // save, 5002 load, 5003 delete), the first page initialised, and the
+    // file the last file dialog chose with the offset of its name.
+    INT fileDialogButton;
+    WORD chosenFileNameOffset;
+    WCHAR chosenFilePath[kTextBufferChars];
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

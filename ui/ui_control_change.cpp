@@ -7,7 +7,7 @@
 #include "config/cfg_printer_info.h"
 #include "description/desc_image.h"
 #include "description/rule_evaluator.h"
-#include "install/ui_sub_dialog_pending.h"
+#include "settings/neighbour_services.h"
 #include "platform/text.h"
 #include "platform/window_script.h"
 #include "settings/item_access.h"
@@ -94,7 +94,7 @@ bool FollowPreset(SettingContext* ctx, PageRecord* page, LONG_PTR before) {
 } // namespace
 
 INT UiOpenSubDialogPage(SettingContext* ctx, WORD pageId, HWND owner) {
-    return UiRunSubDialog(ctx, owner, pageId, kSubDialogMode);
+    return UiRunSubDialog(ctx, kSubDialogMode, pageId, owner);
 }
 
 INT UiShowConflictMessage(SettingContext* ctx, const AlertRecord* entry, HWND owner) {

@@ -1,4 +1,4 @@
-// The settings history: three levels, rollback and commit.
+// The settings history: its levels, rollback and commit.
 #include "item_fixture.h"
 #include "settings/context_open.h"
 #include "settings/neighbour_services.h"
@@ -9,27 +9,28 @@
 
 namespace {
 
-TEST(SettingsHistory, PushThreeDeepThenAFourth) {
+TEST(SettingsHistory, PushFullThenOneMoreDropsTheOldest) {
     auto f = MakeItemFixture();
     SettingContext* ctx = &f->ctx;
-    // Push copies 1, 2, 3 and 4; the fourth push drops the first.
-    for (LONG_PTR copies = 1; copies <= 4; ++copies) {
+    // Push copies 1 to levels + 1; the last push drops the first.
+    const LONG_PTR pushes = static_cast<LONG_PTR>(kHistoryLevels) + 1;
+    DWORD changes[kHistoryLevels + 2] = {};
+    DWORD word = 0;
+    for (LONG_PTR copies = 1; copies <= pushes; ++copies) {
         StgSetItem(ctx, 12, copies);
         StgRaiseChangeFlags(ctx, 0x10000 * static_cast<DWORD>(copies));
+        word |= 0x10000 * static_cast<DWORD>(copies);
+        changes[copies] = word;
         FmPushSettingsHistory(ctx);
     }
-    EXPECT_EQ(f->work.historyDepth, 3u);
+    EXPECT_EQ(f->work.historyDepth, kHistoryLevels);
     StgSetItem(ctx, 12, 9);
-    struct Step {
-        LONG_PTR copies;
-        DWORD changes;
-    } steps[] = {{4, 0x70000}, {3, 0x30000}, {2, 0x30000}};
-    for (const Step& s : steps) {
+    for (LONG_PTR copies = pushes; copies >= 2; --copies) {
         f->Item(12)->flags |= 1;
         f->work.settingsDirty = 1;
         FmPopSettingsHistory(ctx, 1);
-        EXPECT_EQ(StgGetItem(ctx, 12), s.copies);
-        EXPECT_EQ(StgGetChangeFlags(ctx), s.changes);
+        EXPECT_EQ(StgGetItem(ctx, 12), copies);
+        EXPECT_EQ(StgGetChangeFlags(ctx), changes[copies]);
         EXPECT_EQ(f->work.settingsDirty, 0);
         EXPECT_EQ(f->Item(12)->flags & kItemChangeMark, 0u);
     }

@@ -52,6 +52,9 @@ KINDS = {
 }
 SHEET_PAGE = 0x0001 | 0x0002 | 0x0010 | 0x0020
 FILE_PAGE = 0xFF00
+# The file and folder lists of the classic file dialogs are list boxes.
+FILE_LISTS = {1120, 1121}
+FILE_LIST = ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0040")  # with strings
 
 
 def existing_dialogs(folder):
@@ -103,6 +106,8 @@ def templates(data, skip):
                    f'font=9,"MS Shell Dlg" help={num(r, "help", "pages.tsv", 0, 0xFFFF)}')
         for i, (control, kind) in enumerate(rows):
             cls, style = KINDS.get(kind, STATIC)
+            if flags & FILE_PAGE and control in FILE_LISTS:
+                cls, style = FILE_LIST
             x = MARGIN + (i // lines) * cell_cx
             y = MARGIN + (i % lines) * cell_cy
             out.append(f'  control {control} {cls} {x} {y} {cell_cx - 2} {min(cell_cy - 2, CONTROL_CY)} {style} ""')

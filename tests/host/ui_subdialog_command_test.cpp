@@ -1,0 +1,75 @@
+// zelphost ui subdialog: settings-file dialogs and modal pages of the
+// sample printer played by scripts.
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+
+class UiSubdialogCommandTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = RunHost({"printer", "add", kPrinter, "--driver-dir",
+                                        std::string(ZELP_SOURCE_DIR) + "/data/sample", "--libs",
+                                        std::string(ZELP_BINARY_DIR) + "/lib"});
+        ASSERT_EQ(add.status, 0) << add.both();
+        std::filesystem::create_directories(machine.root() + "/c/Users/Work");
+    }
+    HostResult Play(const std::string& page, const std::string& script) {
+        const std::string file = machine.root() + "/play.script";
+        zelp::test::WriteHostFile(file, script);
+        return RunHost({"ui", "subdialog", kPrinter, page, "--script", file});
+    }
+};
+
+TEST_F(UiSubdialogCommandTest, SaveThenLoadThenDeleteASettingsFile) {
+    const HostResult save =
+        Play("4009", "type 1152 C:\\Users\\office.txt\nclick IDOK\nanswer #10025 OK\n");
+    ASSERT_EQ(save.status, 0) << save.both();
+    EXPECT_NE(save.out.find("saved C:\\Users\\office.zst\n"), std::string::npos) << save.out;
+    // Saving changes no setting: the dialog's level is let go unchanged.
+    EXPECT_NE(save.out.find("rolled back (0 settings changed)"), std::string::npos) << save.out;
+    EXPECT_TRUE(std::filesystem::exists(machine.root() + "/c/Users/office.zst"));
+
+    const HostResult load =
+        Play("ZPD_ZSTOPENSAVE", "type 1152 C:\\Users\\office.zst\nclick 5002\n");
+    ASSERT_EQ(load.status, 0) << load.both();
+    EXPECT_NE(load.out.find("loaded C:\\Users\\office.zst\n"), std::string::npos) << load.out;
+
+    const HostResult cancel = Play("4002", "type 1152 C:\\Users\\office.zst\n"
+                                           "click 5003\nanswer #10028 CANCEL\nclick IDCANCEL\n");
+    ASSERT_EQ(cancel.status, 0) << cancel.both();
+    EXPECT_NE(cancel.out.find("rolled back (0 settings changed)"), std::string::npos) << cancel.out;
+    EXPECT_TRUE(std::filesystem::exists(machine.root() + "/c/Users/office.zst"));
+
+    const HostResult del = Play("4002", "type 1152 C:\\Users\\office.zst\n"
+                                        "click 5003\nanswer #10028 OK\n");
+    ASSERT_EQ(del.status, 0) << del.both();
+    EXPECT_NE(del.out.find("deleted C:\\Users\\office.zst\n"), std::string::npos) << del.out;
+    EXPECT_FALSE(std::filesystem::exists(machine.root() + "/c/Users/office.zst"));
+}
+
+TEST_F(UiSubdialogCommandTest, ModalPagesAndWrongPages) {
+    const HostResult ok = Play("1012", "click 1\n");
+    ASSERT_EQ(ok.status, 0) << ok.both();
+    EXPECT_NE(ok.out.find("result 1\n"), std::string::npos) << ok.out;
+    const HostResult cancel = Play("1012", "click 2\n");
+    EXPECT_NE(cancel.out.find("result 2\n"), std::string::npos) << cancel.out;
+    EXPECT_NE(cancel.out.find("rolled back"), std::string::npos) << cancel.out;
+    const HostResult unknown = Play("999", "");
+    EXPECT_EQ(unknown.status, 0) << unknown.both();
+    EXPECT_NE(unknown.out.find("result 0\nno page 999\n"), std::string::npos) << unknown.out;
+    EXPECT_EQ(Play("ZPD_NOTHING", "").status, 2);
+}
+
+} // namespace
