@@ -80,7 +80,7 @@ class ByteMap {
     // Takes [at, at + n), n > 0, for a record starting at at, when none of
     // its bytes is taken; false (and nothing taken) otherwise.  Records of
     // up to 64 bytes lie in one or two words, checked and taken at once.
-    bool TakeFree(std::size_t at, std::size_t n) {
+    [[gnu::always_inline]] bool TakeFree(std::size_t at, std::size_t n) {
         std::size_t last = at + n - 1;
         std::size_t first = at / 64;
         if (last / 64 - first > 1) {
@@ -228,7 +228,8 @@ class ImageChecker {
     // on, so that a list that runs into itself is refused; null for records
     // outside lists.  Every kind but the arrays has one size, so a record met
     // again with its kind is the same record; an array is never shared.
-    int Reserve(DWORD offset, std::size_t bytes, RecordKind kind, const Walk* walk = nullptr) {
+    [[gnu::always_inline]] int Reserve(DWORD offset, std::size_t bytes, RecordKind kind,
+                                       const Walk* walk = nullptr) {
         if (!ok_)
             return 0;
         if (offset < kDscImageHeaderSize && kind != kHeader)
@@ -257,7 +258,7 @@ class ImageChecker {
     }
 
     // A reference field holding a plain offset; *target receives it (0 none).
-    bool Plain(std::size_t field, DWORD* target) {
+    [[gnu::always_inline]] bool Plain(std::size_t field, DWORD* target) {
         *target = 0;
         if (!ok_)
             return false;
@@ -272,7 +273,7 @@ class ImageChecker {
     }
 
     // A rule reference: offset x 16 + 1.
-    bool Tagged(std::size_t field, DWORD* target) {
+    [[gnu::always_inline]] bool Tagged(std::size_t field, DWORD* target) {
         *target = 0;
         if (!ok_)
             return false;
@@ -293,7 +294,7 @@ class ImageChecker {
     // write the image, else noted for the relocation.  Every field is read
     // once, when its record is first met, so a field written here is never
     // read again.
-    void Found(std::size_t field, DWORD target) {
+    [[gnu::always_inline]] void Found(std::size_t field, DWORD target) {
         if (relocate_ != nullptr) {
             const BYTE* pointer = relocate_ + target;
             std::memcpy(relocate_ + field, &pointer, sizeof pointer);
@@ -304,7 +305,7 @@ class ImageChecker {
     }
 
     // A record of this kind already checked at this place.
-    bool Seen(DWORD at, RecordKind kind) const {
+    [[gnu::always_inline]] bool Seen(DWORD at, RecordKind kind) const {
         return at < size_ && bytes_.Starts(at) && kinds_[at] == kind;
     }
 
@@ -371,7 +372,7 @@ class ImageChecker {
         NoEnd(at, "rule code has no end word within its limit");
     }
 
-    void JudgeField(std::size_t field) {
+    [[gnu::always_inline]] void JudgeField(std::size_t field) {
         DWORD at = 0;
         if (Tagged(field, &at))
             Code(at);

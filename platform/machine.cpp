@@ -808,8 +808,12 @@ std::uint64_t PathListingReads() {
     return gListingReads.load(std::memory_order_relaxed);
 }
 
-bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flags) {
+bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flags,
+               std::vector<PathLevel>* levels) {
     hostPath.clear();
+    if (levels != nullptr) {
+        levels->clear();
+    }
     bool allowPattern = flags & kMapPattern;
     const std::string& root = MachineRoot();
     if (root.empty()) {
@@ -889,6 +893,9 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
     std::string out = root + "/" + static_cast<char>(drive);
     struct stat st {};
     bool exists = lstat(out.c_str(), &st) == 0;
+    // The levels are kept only while every component is found in its
+    // folder's listing without a link; they end with the file's own level.
+    bool collect = levels != nullptr && exists && S_ISDIR(st.st_mode) && !parts.empty();
     if (exists && S_ISLNK(st.st_mode)) {
         std::string target;
         if (!ResolveLink(root, out, target)) {
@@ -912,6 +919,15 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
             entry = listing ? listing->Find(name, parts[i]) : nullptr;
         }
         exists = entry != nullptr;
+        collect = collect && exists && (entry->type == DT_DIR || (last && entry->type == DT_REG));
+        if (collect) {
+            PathLevel level;
+            level.path = out;
+            level.folder = true;
+            level.hasRecord = listing->hasRecord;
+            level.record = listing->record;
+            levels->push_back(std::move(level));
+        }
         if (exists) {
             name = entry->name;
         }
@@ -939,6 +955,23 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
             exists = stat(candidate.c_str(), &st) == 0;
         }
         out = std::move(candidate);
+    }
+    if (collect && !levels->empty() && st.st_mode == S_IFREG) {
+        PathLevel file;
+        file.path = out;
+        char record[4096];
+        ssize_t n = lgetxattr(out.c_str(), kSecurityAttribute, record, sizeof record);
+        if (n >= 0) {
+            file.hasRecord = true;
+            file.record.assign(record, static_cast<size_t>(n));
+        }
+        if (n >= 0 || errno == ENODATA || errno == ENOTSUP) {
+            levels->push_back(std::move(file));
+        } else {
+            levels->clear();
+        }
+    } else if (levels != nullptr) {
+        levels->clear();
     }
     hostPath = std::move(out);
     return true;
