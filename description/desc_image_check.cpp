@@ -58,6 +58,10 @@ enum RecordKind : BYTE {
     kFontEntry,
 };
 
+// The smallest record met on a list walk (a rule entry, an option record
+// of a list, a node, a page area or an Exclusive record).
+constexpr std::size_t kMinListRecord = 24;
+
 // Command blocks nest no deeper than the compiler lets them, with room for
 // the top block and an ElseIf chain at the last level.
 constexpr int kMaxBlockDepth = kDscMaxCommandDepth + 2;
@@ -140,11 +144,12 @@ class ImageChecker {
     // relocate: the same image, writable, to relocate while checking (then
     // a refused image is left half relocated); null to collect the fields.
     ImageChecker(const BYTE* image, std::size_t size, BYTE* relocate = nullptr)
-        : image_(image), size_(size), relocate_(relocate), bytes_(size),
-          kinds_(new BYTE[size + 1]) {
+        : image_(image), size_(size), relocate_(relocate), bytes_(size), kinds_(new BYTE[size + 1]),
+          walked_(new DWORD[size / kMinListRecord + 1]) {
+        // Fields are 8 bytes inside records that do not overlap: at most
+        // size / 8 of them, two words each.
         if (relocate_ == nullptr)
-            fields_.reserve(size / 16);
-        walked_.reserve(64);
+            fields_.reserve(size / 4);
     }
 
     // The records met along one list walk, so that a list that runs into
@@ -152,8 +157,8 @@ class ImageChecker {
     // each forgets its records when it ends.
     class Walk {
       public:
-        explicit Walk(ImageChecker& checker) : checker_(checker), base_(checker.walked_.size()) {}
-        ~Walk() { checker_.walked_.resize(base_); }
+        explicit Walk(ImageChecker& checker) : checker_(checker), base_(checker.walkedCount_) {}
+        ~Walk() { checker_.walkedCount_ = base_; }
         Walk(const Walk&) = delete;
         Walk& operator=(const Walk&) = delete;
         std::size_t base() const { return base_; }
@@ -242,8 +247,8 @@ class ImageChecker {
             if (kind == kPaperArray || kind == kNameArray || kind == kFontArray)
                 return Fail("an array is reached twice"), 0;
             if (walk != nullptr &&
-                std::find(walked_.begin() + static_cast<std::ptrdiff_t>(walk->base()),
-                          walked_.end(), offset) != walked_.end())
+                std::find(walked_.get() + walk->base(), walked_.get() + walkedCount_, offset) !=
+                    walked_.get() + walkedCount_)
                 return Fail("a list runs into itself"), 0;
             return 2;
         }
@@ -253,7 +258,7 @@ class ImageChecker {
             return Fail("two records overlap"), 0;
         kinds_[offset] = kind;
         if (walk != nullptr)
-            walked_.push_back(offset);
+            walked_[walkedCount_++] = offset; // within bounds, as said at walked_
         return 1;
     }
 
@@ -657,7 +662,11 @@ class ImageChecker {
     ByteMap bytes_; // bytes inside records, and where records start
     // The kind of the record starting at a byte; read only where one starts.
     std::unique_ptr<BYTE[]> kinds_;
-    std::vector<DWORD> walked_; // records of the list walks in progress
+    // The records of the list walks in progress: records met on a walk are
+    // list records, taken by no other record, so there are never more than
+    // the image holds records of the smallest list kind.
+    std::unique_ptr<DWORD[]> walked_;
+    std::size_t walkedCount_ = 0;
     std::vector<DWORD> fields_; // field offset, target offset
 };
 
