@@ -659,7 +659,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
                 SetLastError(ERROR_ACCESS_DENIED);
                 return INVALID_HANDLE_VALUE;
             }
-        } else {
+        } else if (wantWrite || wantDelete || disposition == CREATE_ALWAYS) {
+            // A plain read looks at no stored attribute.
             DWORD have = AttributesOf(host, st);
             if ((wantWrite || wantDelete) && (have & FILE_ATTRIBUTE_READONLY)) {
                 SetLastError(ERROR_ACCESS_DENIED);
