@@ -713,6 +713,27 @@ int OpenBeneath(const std::string& host, int flags, mode_t mode) {
     return OpenByWalk(rootFd, rel, flags | O_CLOEXEC, mode);
 }
 
+namespace {
+
+// Adds the level of the regular file at host (its own security record);
+// false when the record cannot be read.
+bool FileLevel(const std::string& host, std::vector<PathLevel>& levels) {
+    PathLevel file;
+    file.path = host;
+    char record[4096];
+    ssize_t n = lgetxattr(host.c_str(), kSecurityAttribute, record, sizeof record);
+    if (n >= 0) {
+        file.hasRecord = true;
+        file.record.assign(record, static_cast<size_t>(n));
+    } else if (errno != ENODATA && errno != ENOTSUP) {
+        return false;
+    }
+    levels.push_back(std::move(file));
+    return true;
+}
+
+} // namespace
+
 void SetPathListingCache(bool on) {
     gListingCache.store(on);
     std::lock_guard<std::mutex> lock(gListingLock);
@@ -763,18 +784,7 @@ bool PathLevels(const std::string& host, std::vector<PathLevel>& levels) {
         } else if (!last || e->second.type != DT_REG) {
             return false; // a link, or a type the listing does not tell
         } else {
-            PathLevel file;
-            file.path = child;
-            char record[4096];
-            ssize_t n = lgetxattr(child.c_str(), kSecurityAttribute, record, sizeof record);
-            if (n >= 0) {
-                file.hasRecord = true;
-                file.record.assign(record, static_cast<size_t>(n));
-            } else if (errno != ENODATA && errno != ENOTSUP) {
-                return false;
-            }
-            levels.push_back(std::move(file));
-            return true;
+            return FileLevel(child, levels);
         }
         cur = std::move(child);
         pos = next;
@@ -956,21 +966,8 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
         }
         out = std::move(candidate);
     }
-    if (collect && !levels->empty() && st.st_mode == S_IFREG) {
-        PathLevel file;
-        file.path = out;
-        char record[4096];
-        ssize_t n = lgetxattr(out.c_str(), kSecurityAttribute, record, sizeof record);
-        if (n >= 0) {
-            file.hasRecord = true;
-            file.record.assign(record, static_cast<size_t>(n));
-        }
-        if (n >= 0 || errno == ENODATA || errno == ENOTSUP) {
-            levels->push_back(std::move(file));
-        } else {
-            levels->clear();
-        }
-    } else if (levels != nullptr) {
+    if (levels != nullptr &&
+        !(collect && !levels->empty() && st.st_mode == S_IFREG && FileLevel(out, *levels))) {
         levels->clear();
     }
     hostPath = std::move(out);
