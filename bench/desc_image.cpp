@@ -174,9 +174,16 @@ void StepGlobalMutex(benchmark::State& state) {
 
 void StepReadCompiledFile(benchmark::State& state) {
     BenchMachine& m = Machine();
+    DscFreeImageCache();
+    DscLoadDescription(&m.ctx); // writes the compiled file
     for (auto _ : state) {
         DWORD n = 0;
-        DscFreeMemory(DscReadBcsFile(m.data, &n));
+        void* block = DscReadBcsFile(m.data, &n);
+        if (block == nullptr) {
+            state.SkipWithError("no compiled file");
+            break;
+        }
+        DscFreeMemory(block);
     }
 }
 

@@ -58,6 +58,10 @@ enum RecordKind : BYTE {
     kFontEntry,
 };
 
+// The smallest record met on a list walk (a rule entry, an option record
+// of a list, a node, a page area or an Exclusive record).
+constexpr std::size_t kMinListRecord = 24;
+
 // Command blocks nest no deeper than the compiler lets them, with room for
 // the top block and an ElseIf chain at the last level.
 constexpr int kMaxBlockDepth = kDscMaxCommandDepth + 2;
@@ -80,7 +84,7 @@ class ByteMap {
     // Takes [at, at + n), n > 0, for a record starting at at, when none of
     // its bytes is taken; false (and nothing taken) otherwise.  Records of
     // up to 64 bytes lie in one or two words, checked and taken at once.
-    bool TakeFree(std::size_t at, std::size_t n) {
+    [[gnu::always_inline]] bool TakeFree(std::size_t at, std::size_t n) {
         std::size_t last = at + n - 1;
         std::size_t first = at / 64;
         if (last / 64 - first > 1) {
@@ -140,11 +144,12 @@ class ImageChecker {
     // relocate: the same image, writable, to relocate while checking (then
     // a refused image is left half relocated); null to collect the fields.
     ImageChecker(const BYTE* image, std::size_t size, BYTE* relocate = nullptr)
-        : image_(image), size_(size), relocate_(relocate), bytes_(size),
-          kinds_(new BYTE[size + 1]) {
+        : image_(image), size_(size), relocate_(relocate), bytes_(size), kinds_(new BYTE[size + 1]),
+          walked_(new DWORD[size / kMinListRecord + 1]) {
+        // Fields are 8 bytes inside records that do not overlap: at most
+        // size / 8 of them, two words each.
         if (relocate_ == nullptr)
-            fields_.reserve(size / 16);
-        walked_.reserve(64);
+            fields_.reserve(size / 4);
     }
 
     // The records met along one list walk, so that a list that runs into
@@ -152,8 +157,8 @@ class ImageChecker {
     // each forgets its records when it ends.
     class Walk {
       public:
-        explicit Walk(ImageChecker& checker) : checker_(checker), base_(checker.walked_.size()) {}
-        ~Walk() { checker_.walked_.resize(base_); }
+        explicit Walk(ImageChecker& checker) : checker_(checker), base_(checker.walkedCount_) {}
+        ~Walk() { checker_.walkedCount_ = base_; }
         Walk(const Walk&) = delete;
         Walk& operator=(const Walk&) = delete;
         std::size_t base() const { return base_; }
@@ -228,7 +233,8 @@ class ImageChecker {
     // on, so that a list that runs into itself is refused; null for records
     // outside lists.  Every kind but the arrays has one size, so a record met
     // again with its kind is the same record; an array is never shared.
-    int Reserve(DWORD offset, std::size_t bytes, RecordKind kind, const Walk* walk = nullptr) {
+    [[gnu::always_inline]] int Reserve(DWORD offset, std::size_t bytes, RecordKind kind,
+                                       const Walk* walk = nullptr) {
         if (!ok_)
             return 0;
         if (offset < kDscImageHeaderSize && kind != kHeader)
@@ -241,8 +247,8 @@ class ImageChecker {
             if (kind == kPaperArray || kind == kNameArray || kind == kFontArray)
                 return Fail("an array is reached twice"), 0;
             if (walk != nullptr &&
-                std::find(walked_.begin() + static_cast<std::ptrdiff_t>(walk->base()),
-                          walked_.end(), offset) != walked_.end())
+                std::find(walked_.get() + walk->base(), walked_.get() + walkedCount_, offset) !=
+                    walked_.get() + walkedCount_)
                 return Fail("a list runs into itself"), 0;
             return 2;
         }
@@ -252,12 +258,12 @@ class ImageChecker {
             return Fail("two records overlap"), 0;
         kinds_[offset] = kind;
         if (walk != nullptr)
-            walked_.push_back(offset);
+            walked_[walkedCount_++] = offset; // within bounds, as said at walked_
         return 1;
     }
 
     // A reference field holding a plain offset; *target receives it (0 none).
-    bool Plain(std::size_t field, DWORD* target) {
+    [[gnu::always_inline]] bool Plain(std::size_t field, DWORD* target) {
         *target = 0;
         if (!ok_)
             return false;
@@ -272,7 +278,7 @@ class ImageChecker {
     }
 
     // A rule reference: offset x 16 + 1.
-    bool Tagged(std::size_t field, DWORD* target) {
+    [[gnu::always_inline]] bool Tagged(std::size_t field, DWORD* target) {
         *target = 0;
         if (!ok_)
             return false;
@@ -293,7 +299,7 @@ class ImageChecker {
     // write the image, else noted for the relocation.  Every field is read
     // once, when its record is first met, so a field written here is never
     // read again.
-    void Found(std::size_t field, DWORD target) {
+    [[gnu::always_inline]] void Found(std::size_t field, DWORD target) {
         if (relocate_ != nullptr) {
             const BYTE* pointer = relocate_ + target;
             std::memcpy(relocate_ + field, &pointer, sizeof pointer);
@@ -304,7 +310,7 @@ class ImageChecker {
     }
 
     // A record of this kind already checked at this place.
-    bool Seen(DWORD at, RecordKind kind) const {
+    [[gnu::always_inline]] bool Seen(DWORD at, RecordKind kind) const {
         return at < size_ && bytes_.Starts(at) && kinds_[at] == kind;
     }
 
@@ -371,7 +377,7 @@ class ImageChecker {
         NoEnd(at, "rule code has no end word within its limit");
     }
 
-    void JudgeField(std::size_t field) {
+    [[gnu::always_inline]] void JudgeField(std::size_t field) {
         DWORD at = 0;
         if (Tagged(field, &at))
             Code(at);
@@ -656,7 +662,11 @@ class ImageChecker {
     ByteMap bytes_; // bytes inside records, and where records start
     // The kind of the record starting at a byte; read only where one starts.
     std::unique_ptr<BYTE[]> kinds_;
-    std::vector<DWORD> walked_; // records of the list walks in progress
+    // The records of the list walks in progress: records met on a walk are
+    // list records, taken by no other record, so there are never more than
+    // the image holds records of the smallest list kind.
+    std::unique_ptr<DWORD[]> walked_;
+    std::size_t walkedCount_ = 0;
     std::vector<DWORD> fields_; // field offset, target offset
 };
 

@@ -631,7 +631,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return INVALID_HANDLE_VALUE;
     }
     std::string host;
-    if (!MapPathEx(fileName, host, kMapFollowLeaf)) {
+    std::vector<PathLevel> levels; // the security records met on the way
+    if (!MapPathEx(fileName, host, kMapFollowLeaf, &levels)) {
         return INVALID_HANDLE_VALUE;
     }
     if (IsDriveRoot(host) && !(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) {
@@ -658,7 +659,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
                 SetLastError(ERROR_ACCESS_DENIED);
                 return INVALID_HANDLE_VALUE;
             }
-        } else {
+        } else if (wantWrite || wantDelete || disposition == CREATE_ALWAYS) {
+            // A plain read looks at no stored attribute.
             DWORD have = AttributesOf(host, st);
             if ((wantWrite || wantDelete) && (have & FILE_ATTRIBUTE_READONLY)) {
                 SetLastError(ERROR_ACCESS_DENIED);
@@ -685,7 +687,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) {
             rights |= DELETE;
         }
-        if (!FileAccessAllowed(host, rights)) {
+        if (!FileAccessAllowed(host, rights, &levels)) {
             return INVALID_HANDLE_VALUE;
         }
     } else if (!exists && !FileCreateAllowed(host, false)) {

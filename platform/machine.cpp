@@ -713,6 +713,27 @@ int OpenBeneath(const std::string& host, int flags, mode_t mode) {
     return OpenByWalk(rootFd, rel, flags | O_CLOEXEC, mode);
 }
 
+namespace {
+
+// Adds the level of the regular file at host (its own security record);
+// false when the record cannot be read.
+bool FileLevel(const std::string& host, std::vector<PathLevel>& levels) {
+    PathLevel file;
+    file.path = host;
+    char record[4096];
+    ssize_t n = lgetxattr(host.c_str(), kSecurityAttribute, record, sizeof record);
+    if (n >= 0) {
+        file.hasRecord = true;
+        file.record.assign(record, static_cast<size_t>(n));
+    } else if (errno != ENODATA && errno != ENOTSUP) {
+        return false;
+    }
+    levels.push_back(std::move(file));
+    return true;
+}
+
+} // namespace
+
 void SetPathListingCache(bool on) {
     gListingCache.store(on);
     std::lock_guard<std::mutex> lock(gListingLock);
@@ -763,18 +784,7 @@ bool PathLevels(const std::string& host, std::vector<PathLevel>& levels) {
         } else if (!last || e->second.type != DT_REG) {
             return false; // a link, or a type the listing does not tell
         } else {
-            PathLevel file;
-            file.path = child;
-            char record[4096];
-            ssize_t n = lgetxattr(child.c_str(), kSecurityAttribute, record, sizeof record);
-            if (n >= 0) {
-                file.hasRecord = true;
-                file.record.assign(record, static_cast<size_t>(n));
-            } else if (errno != ENODATA && errno != ENOTSUP) {
-                return false;
-            }
-            levels.push_back(std::move(file));
-            return true;
+            return FileLevel(child, levels);
         }
         cur = std::move(child);
         pos = next;
@@ -808,8 +818,12 @@ std::uint64_t PathListingReads() {
     return gListingReads.load(std::memory_order_relaxed);
 }
 
-bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flags) {
+bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flags,
+               std::vector<PathLevel>* levels) {
     hostPath.clear();
+    if (levels != nullptr) {
+        levels->clear();
+    }
     bool allowPattern = flags & kMapPattern;
     const std::string& root = MachineRoot();
     if (root.empty()) {
@@ -889,6 +903,9 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
     std::string out = root + "/" + static_cast<char>(drive);
     struct stat st {};
     bool exists = lstat(out.c_str(), &st) == 0;
+    // The levels are kept only while every component is found in its
+    // folder's listing without a link; they end with the file's own level.
+    bool collect = levels != nullptr && exists && S_ISDIR(st.st_mode) && !parts.empty();
     if (exists && S_ISLNK(st.st_mode)) {
         std::string target;
         if (!ResolveLink(root, out, target)) {
@@ -912,6 +929,15 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
             entry = listing ? listing->Find(name, parts[i]) : nullptr;
         }
         exists = entry != nullptr;
+        collect = collect && exists && (entry->type == DT_DIR || (last && entry->type == DT_REG));
+        if (collect) {
+            PathLevel level;
+            level.path = out;
+            level.folder = true;
+            level.hasRecord = listing->hasRecord;
+            level.record = listing->record;
+            levels->push_back(std::move(level));
+        }
         if (exists) {
             name = entry->name;
         }
@@ -939,6 +965,10 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
             exists = stat(candidate.c_str(), &st) == 0;
         }
         out = std::move(candidate);
+    }
+    if (levels != nullptr &&
+        !(collect && !levels->empty() && st.st_mode == S_IFREG && FileLevel(out, *levels))) {
+        levels->clear();
     }
     hostPath = std::move(out);
     return true;

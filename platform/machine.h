@@ -85,10 +85,15 @@ ZELP_PLATFORM_API bool MapPath(std::u16string_view winPath, std::string& hostPat
 // leads nowhere is refused with ERROR_ACCESS_DENIED); the folders it passes
 // are replaced by where they lead.  Resolved folders are remembered in the
 // process and read again as soon as another process changes them.
+// When levels is given and the path is an existing file reached without
+// links, it receives what PathLevels would give for the result, taken in
+// the same walk (so an access check that follows needs no second walk);
+// otherwise it is left empty.
 inline constexpr unsigned kMapPattern = 1;
 inline constexpr unsigned kMapFollowLeaf = 2;
-ZELP_PLATFORM_API bool MapPathEx(std::u16string_view winPath, std::string& hostPath,
-                                 unsigned flags);
+struct PathLevel;
+ZELP_PLATFORM_API bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flags,
+                                 std::vector<PathLevel>* levels = nullptr);
 
 // Opens a host path that MapPathEx gave (with kMapFollowLeaf), resolving it
 // beneath the machine root and refusing any link met on the way, so that a

@@ -514,11 +514,17 @@ SdValue EffectiveSecurityWalk(const std::string& host);
 
 // The descriptor that applies to a host path, from the remembered levels of
 // the path when it exists inside the drives, else by walking its folders.
-SdValue EffectiveSecurity(const std::string& host) {
-    std::vector<zelp::platform::PathLevel> levels;
-    if (!zelp::platform::PathLevels(host, levels)) {
-        return EffectiveSecurityWalk(host);
+// known: the levels of host as the mapping of its path gave them, or null.
+SdValue EffectiveSecurity(const std::string& host,
+                          const std::vector<zelp::platform::PathLevel>* known = nullptr) {
+    std::vector<zelp::platform::PathLevel> walked;
+    if (known == nullptr || known->empty() || known->back().path != host) {
+        if (!zelp::platform::PathLevels(host, walked)) {
+            return EffectiveSecurityWalk(host);
+        }
+        known = &walked;
     }
+    const std::vector<zelp::platform::PathLevel>& levels = *known;
     SdValue own;
     if (RecordOfLevel(levels.back(), own)) {
         return own;
@@ -1353,8 +1359,9 @@ bool ApplyCreationSecurity(const std::string& hostPath, PSECURITY_DESCRIPTOR sd)
 
 namespace {
 
-ACCESS_MASK GrantedOn(const std::string& host, const std::vector<SidValue>& sids) {
-    SdValue eff = EffectiveSecurity(host);
+ACCESS_MASK GrantedOn(const std::string& host, const std::vector<SidValue>& sids,
+                      const std::vector<zelp::platform::PathLevel>* levels = nullptr) {
+    SdValue eff = EffectiveSecurity(host, levels);
     std::vector<BYTE> rel = eff.Relative(OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
                                          DACL_SECURITY_INFORMATION);
     SdView v;
@@ -1371,9 +1378,10 @@ std::string FolderOf(const std::string& host) {
 
 } // namespace
 
-bool FileAccessAllowed(const std::string& host, ACCESS_MASK desired) {
+bool FileAccessAllowed(const std::string& host, ACCESS_MASK desired,
+                       const std::vector<zelp::platform::PathLevel>* levels) {
     std::vector<SidValue> sids = TokenSids();
-    ACCESS_MASK granted = GrantedOn(host, sids);
+    ACCESS_MASK granted = GrantedOn(host, sids, levels);
     ACCESS_MASK missing = desired & ~granted;
     // The right to delete children of a folder stands in for DELETE on one.
     if ((missing & DELETE) && (GrantedOn(FolderOf(host), sids) & FILE_DELETE_CHILD)) {

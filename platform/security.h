@@ -22,6 +22,11 @@
 #include "platform/types.h"
 
 #include <string>
+#include <vector>
+
+namespace zelp::platform {
+struct PathLevel;
+}
 
 #ifndef ERROR_NO_TOKEN
 #define ERROR_NO_TOKEN 1008L
@@ -472,7 +477,10 @@ ZELP_PLATFORM_API bool ApplyCreationSecurity(const std::string& hostPath, PSECUR
 // profile; every user may create and change files in the Windows temporary
 // folder).  DELETE is also granted by FILE_DELETE_CHILD on the folder.
 // false with ERROR_ACCESS_DENIED when a right is missing.
-ZELP_PLATFORM_API bool FileAccessAllowed(const std::string& hostPath, ACCESS_MASK desired);
+// levels: what MapPathEx gave for hostPath in the same call, or null.
+ZELP_PLATFORM_API bool
+FileAccessAllowed(const std::string& hostPath, ACCESS_MASK desired,
+                  const std::vector<zelp::platform::PathLevel>* levels = nullptr);
 // Whether the user may create a file (or a folder) at hostPath, in its folder.
 ZELP_PLATFORM_API bool FileCreateAllowed(const std::string& hostPath, bool folder);
 // Whether nobody but SYSTEM and the Administrators may change the file at

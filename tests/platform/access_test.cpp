@@ -230,6 +230,34 @@ TEST_F(MachineTest, AFileThatGrantsNothingCannotBeReadOrSearched) {
     EXPECT_FALSE(fs::exists(machine.Host(u"C:\\Users\\User\\copy.ini")));
 }
 
+// An open takes the security records met while its path is mapped: a
+// folder's record reaches the files inside whatever the spelling of the
+// path, and a record changed between two opens decides the second.
+TEST_F(MachineTest, AnOpenFollowsTheFolderRecordsAsTheyStand) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Users\\User\\shut", nullptr));
+    Write(u"C:\\Users\\User\\shut\\inner.ini", "[s]\nk=v\n");
+    auto adminsOnly = Descriptor({{WinBuiltinAdministratorsSid, FILE_ALL_ACCESS}});
+    auto everyone = Descriptor({{WinWorldSid, FILE_ALL_ACCESS}});
+    MachineFacts user;
+    user.administrator = false;
+    const std::u16string spellings[] = {u"C:\\Users\\User\\shut\\inner.ini",
+                                        u"c:\\USERS\\user\\SHUT\\Inner.INI"};
+    for (int round = 0; round < 2; ++round) {
+        bool open = round == 1;
+        machine.SetFacts(MachineFacts{});
+        ASSERT_TRUE(SetFileSecurityW(u"C:\\Users\\User\\shut", DACL_SECURITY_INFORMATION,
+                                     open ? everyone.data() : adminsOnly.data()));
+        machine.SetFacts(user);
+        for (const std::u16string& path : spellings) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(Open(path, GENERIC_READ, OPEN_EXISTING), open);
+            if (!open) {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            }
+        }
+    }
+}
+
 TEST_F(MachineTest, CodeLoadsOnlyFromFilesOnlyAdministratorsMayChange) {
     const std::string so = std::string(ZELP_BINARY_DIR) + "/lib/libzelp_platform_fixture.so";
     struct Case {
