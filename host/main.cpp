@@ -63,6 +63,8 @@ const HostVerb* const kVerbs[] = {
     &kPrinterUpgradeVerb,
     &kDocpropsVerb,
     &kConvertVerb,
+    &kSheetDocumentVerb,
+    &kSheetDeviceVerb,
 };
 // clang-format on
 
