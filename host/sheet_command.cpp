@@ -38,6 +38,7 @@ struct SheetRun {
     HWND sheet = nullptr;
     std::string pngDir;
     std::set<WORD> pictured;
+    WORD shown = 0; // the page last shown
     std::unique_ptr<PageSession> session;
     HWND sessionPage = nullptr;
     bool listed = false;
@@ -72,8 +73,6 @@ void ListPages(SheetRun& run, SettingContext* ctx) {
         const PageRecord& p = ctx->pages.first[i];
         if (UiIsSheetPage(ctx, p, run.mask))
             std::printf(" %u %s", p.pageId, p.name != nullptr ? p.name : "?");
-        if (UiIsSheetPage(ctx, p, run.mask) && i + 1 < ctx->pages.count)
-            std::printf(",");
     }
     std::printf("\n");
 }
@@ -105,7 +104,8 @@ void PlayNext(SheetRun& run) {
         run.listed = true;
         ListPages(run, ctx);
     }
-    if (page != nullptr && run.pictured.count(page->pageId) == 0) {
+    if (page != nullptr && page->pageId != run.shown) {
+        run.shown = page->pageId;
         std::printf("page %u %s shown\n", page->pageId, page->name != nullptr ? page->name : "?");
         Picture(run, page);
     }
@@ -149,8 +149,13 @@ void PlayNext(SheetRun& run) {
 // when it is idle.
 LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (gRun != nullptr && message == WM_ENTERIDLE && gRun->sheet == nullptr) {
+        // The sheet is up: the steps come through the queue, and a moment
+        // of the window script keeps the loop looking at it.
         gRun->sheet = reinterpret_cast<HWND>(lParam);
-        PlayNext(*gRun);
+        PostMessageW(window, kNextStep, 0, 0);
+        platform::WindowScript moment;
+        if (platform::ParseWindowScript("wait 0\n", moment, nullptr))
+            platform::StartWindowScript(std::move(moment));
         return 0;
     }
     if (gRun != nullptr && message == kNextStep) {

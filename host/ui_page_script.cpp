@@ -552,7 +552,9 @@ bool PageSession::Play(const PageScriptStep& step, const std::vector<PageScriptS
     // A closing button of a dialog ends it.
     if (!closed_ && page_ != nullptr && page_->hwnd == nullptr)
         Close(ctx_->work->acceptFlag != 0);
-    ReportChanges(ctx_, closed_ ? nullptr : page_, before, report);
+    // A page a sheet put away for another shows no controls of its own.
+    const bool shown = !closed_ && (!attached_ || IsWindowVisible(window_) != 0);
+    ReportChanges(ctx_, shown ? page_ : nullptr, before, report);
     if (closed_)
         report += std::string("  the page closed ") +
                   (ctx_->work->acceptFlag != 0 ? "accepted\n" : "cancelled\n");
