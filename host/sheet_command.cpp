@@ -178,6 +178,47 @@ HWND MakeOwner() {
                            nullptr, nullptr, nullptr, nullptr);
 }
 
+// The items of the private device mode whose values differ between two
+// device modes of the printer, one line each.
+void PrintItemChanges(const std::string& name, const std::vector<BYTE>& before,
+                      const std::vector<BYTE>& after) {
+    HANDLE h = nullptr;
+    int exitCode = kExitOk;
+    SettingContext* ctx = OpenPrinterSettings(name, &h, &exitCode);
+    if (ctx == nullptr)
+        return;
+    if (before.size() >= StgDevmodeSize && after.size() >= StgDevmodeSize) {
+        SettingsBlock* own = ctx->settings;
+        auto was = std::make_unique<SettingsBlock>(*own);
+        auto now = std::make_unique<SettingsBlock>(*own);
+        std::memcpy(was->bytes, before.data(), StgDevmodeSize);
+        std::memcpy(now->bytes, after.data(), StgDevmodeSize);
+        for (WORD i = 0; i < ctx->items.count; ++i) {
+            const ItemRecord& record = ctx->items.first[i];
+            const BYTE* storage = StgItemStorage(ctx, &record);
+            if (storage == nullptr || storage < own->bytes ||
+                storage >= own->bytes + StgDevmodeSize)
+                continue;
+            ctx->settings = was.get();
+            const std::string a = ItemValueText(ctx, &record);
+            ctx->settings = now.get();
+            const std::string b = ItemValueText(ctx, &record);
+            ctx->settings = own;
+            if (a != b) {
+                const WCHAR* itemName = StgGetItemName(ctx, static_cast<DWORD>(record.id));
+                std::printf("  %s: %s -> %s\n",
+                            itemName != nullptr && itemName[0] != 0
+                                ? U(itemName).c_str()
+                                : ("item " + std::to_string(record.id)).c_str(),
+                            a.c_str(), b.c_str());
+            }
+        }
+        ctx->settings = own;
+    }
+    StgCloseContext(ctx);
+    ClosePrinter(h);
+}
+
 int ReadSteps(const HostArgs& args, SheetRun& run) {
     if (!args.Has("--script"))
         return kExitOk;
@@ -246,6 +287,8 @@ int SheetDocumentRun(const HostArgs& args) {
             return Fail("the driver wrote no output device mode");
         std::printf("output device mode:\n");
         PrintDevmodeChanges(before.data(), before.size(), output.data(), written);
+        std::printf("items changed:\n");
+        PrintItemChanges(name, before, output);
         if (args.Has("--out") &&
             !WriteDevmodeFile(args.Value("--out"), output.data(), written, &exitCode))
             return exitCode;
