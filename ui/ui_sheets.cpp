@@ -79,6 +79,25 @@ void FillHeader(PROPSHEETUI_INFO_HEADER* header, LPWSTR title) {
     header->IconID = kSheetIcon;
 }
 
+// The reasons both sheets answer alike: the header, the result the host
+// tells, no icon of their own, and 1 for any other.
+LONG AnswerReason(PROPSHEETUI_INFO* info, LPARAM lParam, LPWSTR title) {
+    switch (info->Reason) {
+    case PROPSHEETUI_REASON_GET_INFO_HEADER:
+        FillHeader(reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam), title);
+        return 1;
+    case PROPSHEETUI_REASON_SET_RESULT:
+        if (const auto* set = reinterpret_cast<const SETRESULT_INFO*>(lParam)) {
+            info->Result = static_cast<ULONG_PTR>(set->Result);
+        }
+        return 1;
+    case PROPSHEETUI_REASON_GET_ICON:
+        return -1;
+    default:
+        return 1;
+    }
+}
+
 void ExportDeviceSetup(SettingContext* ctx) {
     if (CfgIsSaveDeviceSetupEnabled(ctx)) {
         CfgExportDefaultDeviceSettings(ctx);
@@ -226,23 +245,11 @@ LONG UiDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
     if ((header->fMode & DM_PROMPT) != 0 && StgGetItem(ctx, kItemAuthenticationMode) != 0) {
         StgSetItem(ctx, kItemSelectCardAuthentication, CfgIsAuthManagedByJobControl(ctx) ? 1 : 0);
     }
-    switch (info->Reason) {
-    case PROPSHEETUI_REASON_GET_INFO_HEADER:
-        FillHeader(reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam), header->pszPrinterName);
-        return 1;
-    case PROPSHEETUI_REASON_DESTROY:
+    if (info->Reason == PROPSHEETUI_REASON_DESTROY) {
         DestroyDocumentSheet(info, ctx, fetched);
         return 1;
-    case PROPSHEETUI_REASON_SET_RESULT:
-        if (const auto* set = reinterpret_cast<const SETRESULT_INFO*>(lParam)) {
-            info->Result = static_cast<ULONG_PTR>(set->Result);
-        }
-        return 1;
-    case PROPSHEETUI_REASON_GET_ICON:
-        return -1;
-    default:
-        return 1;
     }
+    return AnswerReason(info, lParam, header->pszPrinterName);
 }
 
 // --- The device sheet --------------------------------------------------------------------
@@ -346,21 +353,11 @@ LONG UiDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
         UiAddPropertyPages(ctx, kUiSheetDevice);
         return 1;
     }
-    case PROPSHEETUI_REASON_GET_INFO_HEADER:
-        FillHeader(reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam), header->pszPrinterName);
-        return 1;
     case PROPSHEETUI_REASON_DESTROY:
         DestroyDeviceSheet(info, ctx);
         return 1;
-    case PROPSHEETUI_REASON_SET_RESULT:
-        if (const auto* set = reinterpret_cast<const SETRESULT_INFO*>(lParam)) {
-            info->Result = static_cast<ULONG_PTR>(set->Result);
-        }
-        return 1;
-    case PROPSHEETUI_REASON_GET_ICON:
-        return -1;
     default:
-        return 1;
+        return AnswerReason(info, lParam, header->pszPrinterName);
     }
 }
 
