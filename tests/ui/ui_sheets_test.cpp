@@ -3,6 +3,7 @@
 #include "platform/module.h"
 #include "platform/propsheet_host.h"
 #include "platform/window.h"
+#include "platform/window_picture.h"
 #include "settings/item_access.h"
 #include "settings/option_lists.h"
 #include "tests/ui/ui_entry_fixture.h"
@@ -344,6 +345,40 @@ TEST_F(SheetTest, OkWithoutSecureModeEmptiesTheNetworkKey) {
     EXPECT_EQ(stored[0], 0);
     EXPECT_EQ(StgGetItem(next, kItemSecureMode), 0);
     StgCloseContext(next);
+}
+
+TEST_F(SheetTest, PrinterPropertiesWithoutTheRightToWriteOpensReadOnly) {
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    // The pages' templates: the language module of this build beside the driver.
+    const std::string module =
+        test::ReadHostFile(std::string(ZELP_BINARY_DIR) + "/lib/ZL186RUS.DLL");
+    for (const char16_t* dir : {u"C:\\Windows\\System32\\spool\\drivers\\x64\\ZL186RUS.DLL",
+                                u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZL186RUS.DLL"}) {
+        test::WriteHostFile(machine.Host(dir), module);
+    }
+    // What the sheet's pages see when the user walks away from it.
+    LONG_PTR noPermission = -1;
+    INT allowed = -1;
+    zelp::platform::SetWindowStallHook([&](HWND sheet) {
+        for (HWND c = GetWindow(sheet, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+            auto* ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(c, DWLP_USER));
+            if (ctx != nullptr && ctx->work != nullptr) {
+                noPermission = StgGetItem(ctx, kItemNoPermission);
+                allowed = ctx->work->sheet.deviceSettingsAllowed;
+            }
+        }
+    });
+    HANDLE user = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(user, nullptr);
+    EXPECT_FALSE(UiPrinterProperties(nullptr, user)); // walked away: cancelled
+    ClosePrinter(user);
+    EXPECT_EQ(noPermission, 1);
+    EXPECT_EQ(allowed, 0);
+    noPermission = -1;
+    EXPECT_FALSE(UiPrinterProperties(nullptr, printer));
+    EXPECT_EQ(noPermission, 0);
+    zelp::platform::SetWindowStallHook({});
 }
 
 TEST_F(SheetTest, MissingHostFailsAndLeavesTheResultAlone) {
