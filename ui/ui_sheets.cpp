@@ -114,6 +114,16 @@ void ReportOk(PROPSHEETUI_INFO* info, SettingContext* ctx) {
     }
 }
 
+// The sheet was cancelled: the host hears Cancel, also after an Apply that
+// told it OK.
+void ReportCancel(PROPSHEETUI_INFO* info, SettingContext* ctx) {
+    info->Result = CPSUI_CANCEL;
+    PropertySheetState& sheet = ctx->work->sheet;
+    if (sheet.hostCallback != nullptr) {
+        sheet.hostCallback(sheet.hostHandle, CPSFUNC_SET_RESULT, 0, CPSUI_CANCEL);
+    }
+}
+
 void CloseSheetContext(PROPSHEETUI_INFO* info, SettingContext* ctx) {
     PropertySheetState& sheet = ctx->work->sheet;
     std::free(sheet.deviceOptionCopy);
@@ -153,23 +163,18 @@ void DestroyDocumentSheet(PROPSHEETUI_INFO* info, SettingContext* ctx, bool fetc
         }
         ExportDeviceSetup(ctx);
         ReportOk(info, ctx);
-    } else if (sheet.committed == 1) {
-        // The device settings were applied on a page: they stand.
-        if (fetched) {
-            InstSetBidiExFlag(ctx);
-        }
-        ReportOk(info, ctx);
-    } else if (!fetched) {
-        info->Result = CPSUI_CANCEL;
     } else {
-        // The device's options were taken over at the open: they are kept,
-        // the user's other changes are not.
-        if (sheet.deviceOptionCopy != nullptr) {
+        // Cancel answers Cancel, whatever the sheet kept: device settings
+        // applied on a page stand, and device options fetched for the first
+        // time are kept without the user's other changes.
+        if (sheet.committed != 1 && fetched && sheet.deviceOptionCopy != nullptr) {
             std::memcpy(ctx->settings->bytes, sheet.deviceOptionCopy, StgSettingsBlockSize);
             CfgCommitPrinterDefaults(ctx);
         }
-        InstSetBidiExFlag(ctx);
-        ReportOk(info, ctx);
+        if (fetched) {
+            InstSetBidiExFlag(ctx);
+        }
+        ReportCancel(info, ctx);
     }
     CloseSheetContext(info, ctx);
 }

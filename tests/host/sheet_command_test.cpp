@@ -58,7 +58,8 @@ TEST_F(SheetCommandTest, DocumentSheetOkGivesTheChangedDevmode) {
 }
 
 TEST_F(SheetCommandTest, CancelAndAnEndedScriptAnswerCancel) {
-    for (const char* text : {"set 2029 5\ncancel\n", "set 2029 4\n"}) {
+    for (const char* text :
+         {"set 2029 5\ncancel\n", "set 2029 4\n", "set 2029 3\napply\ncancel\n"}) {
         const HostResult r = RunHost({"sheet", "document", kPrinter, "--script", Script(text)});
         ASSERT_EQ(r.status, 0) << r.both();
         EXPECT_NE(r.out.find("result 2 (Cancel)"), std::string::npos) << r.out;

@@ -208,16 +208,18 @@ TEST_P(SheetCancelTest, CancelAnswersByWhatTheSheetFetched) {
         EXPECT_EQ(Dm(out)->dmCopies, copiesAtOpen); // the user's change is undone
     }
     EXPECT_EQ(ReadData(u"BidiExFlag"), c.bidiExAfter);
-    EXPECT_EQ(host.results.empty(), c.result == 0);
+    // Only OK reports OK: the host's last word is Cancel.
+    ASSERT_FALSE(host.results.empty());
+    EXPECT_EQ(host.results.back(), CPSUI_CANCEL);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SheetCancelTest,
     ::testing::Values(CancelCase{"NothingFetched", false, false, false, 0, false, 0},
                       CancelCase{"OptionsKnownBefore", true, true, false, 0, false, 1},
-                      CancelCase{"FirstFetchKeepsTheDeviceOptions", true, false, false, 1, true, 1},
-                      CancelCase{"DeviceSettingsApplied", false, false, true, 1, false, 0},
-                      CancelCase{"AppliedAfterFirstFetch", true, false, true, 1, false, 1}),
+                      CancelCase{"FirstFetchKeepsTheDeviceOptions", true, false, false, 0, true, 1},
+                      CancelCase{"DeviceSettingsApplied", false, false, true, 0, false, 0},
+                      CancelCase{"AppliedAfterFirstFetch", true, false, true, 0, false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SheetTest, DocumentPropertiesWithoutModeAnswersTheSizeAndTouchesNothing) {
