@@ -110,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(sheetOutput.data()),
         reinterpret_cast<DEVMODEW*>(input.data()), DM_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
     zelp::platform::StopWindowScript();
+    zelp::platform::ClearWindowLog();
 
     // The job check.
     input = CallerDevmode(data, size);
