@@ -1,7 +1,8 @@
 // Fuzz target: device modes handed to the interface library's entry points
 // as the spooler and applications hand them in: DrvConvertDevMode in every
-// mode with an output of any size, DrvDocumentProperties without a dialog
-// and DevQueryPrintEx.  A caller's device mode is a heap block of exactly
+// mode with an output of any size, DrvDocumentProperties without a dialog,
+// the document sheet opened with the device mode and OK pressed by a
+// script, and DevQueryPrintEx.  A caller's device mode is a heap block of exactly
 // the bytes its header claims (at least its header), whatever those claim;
 // the output is a block of exactly the size the caller states.
 //
@@ -11,20 +12,47 @@
 // 1-2 the output size of the conversion (little-endian, 0 to 65535, the
 // output's bytes taken from the input's tail); the rest is the device mode.
 #include "fuzz/support/fuzz_machine.h"
+#include "platform/module.h"
+#include "platform/propsheet_host.h"
 #include "platform/spooler_driver.h"
+#include "platform/window_script.h"
 #include "settings/context_cache.h"
 #include "settings/settings_block.h"
 #include "ui/ui_entry.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The printer, with the common property-sheet host and the language
+// module of this build installed for its sheets.
 HANDLE Printer() {
-    return zelp::fuzz::SampleDescriptionPrinter();
+    static HANDLE printer = [] {
+        HANDLE h = zelp::fuzz::SampleDescriptionPrinter();
+        std::string why;
+        if (h == nullptr ||
+            !zelp::platform::InstallPropertySheetHost(zelp::fuzz::MachineRoot(), &why))
+            std::abort();
+        std::ifstream in(ZELP_BINARY_DIR "/lib/ZL186RUS.DLL", std::ios::binary);
+        const std::string module{std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>()};
+        zelp::fuzz::Plant(std::u16string(zelp::fuzz::kDriverDir) + u"ZL186RUS.DLL", module);
+        return h;
+    }();
+    return printer;
+}
+
+// The user presses OK as soon as the sheet is up.
+void PressOkOnce() {
+    zelp::platform::WindowScript script;
+    if (zelp::platform::ParseWindowScript("click IDOK\n", script, nullptr))
+        zelp::platform::StartWindowScript(std::move(script));
 }
 
 constexpr std::size_t kHeader = offsetof(DEVMODEW, dmFields);
@@ -73,6 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UiDocumentProperties(nullptr, printer, name.data(),
                          reinterpret_cast<DEVMODEW*>(properties.data()),
                          reinterpret_cast<DEVMODEW*>(input.data()), fMode);
+
+    // The document sheet with the device mode, closed with OK.
+    std::vector<BYTE> sheetOutput(StgDevmodeSize);
+    input = CallerDevmode(data, size);
+    PressOkOnce();
+    UiDocumentProperties(
+        nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(sheetOutput.data()),
+        reinterpret_cast<DEVMODEW*>(input.data()), DM_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+    zelp::platform::StopWindowScript();
+    zelp::platform::ClearWindowLog();
 
     // The job check.
     input = CallerDevmode(data, size);

@@ -23,6 +23,8 @@ namespace {
 constexpr std::size_t kMaxDevmodeBytes = 0xFFFF * 2;
 constexpr std::size_t kHeaderBytes = offsetof(DEVMODEW, dmFields);
 
+} // namespace
+
 bool ReadDevmodeFile(const std::string& file, std::vector<BYTE>& bytes, int* exitCode) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -54,6 +56,8 @@ bool WriteDevmodeFile(const std::string& file, const BYTE* bytes, std::size_t si
     }
     return true;
 }
+
+namespace {
 
 std::size_t Bytes(const BYTE* devmode) {
     DEVMODEW head{};
@@ -138,10 +142,12 @@ long long FieldValue(const BYTE* devmode, const Field& f) {
     return v;
 }
 
+} // namespace
+
 // What the driver changed: the public fields that differ and the number of
 // bytes of the private part that differ.
-void PrintChanges(const BYTE* before, std::size_t beforeBytes, const BYTE* after,
-                  std::size_t afterBytes) {
+void PrintDevmodeChanges(const BYTE* before, std::size_t beforeBytes, const BYTE* after,
+                         std::size_t afterBytes) {
     int changed = 0;
     for (const Field& f : kFields) {
         if (beforeBytes < f.offset + f.size || afterBytes < f.offset + f.size)
@@ -163,6 +169,8 @@ void PrintChanges(const BYTE* before, std::size_t beforeBytes, const BYTE* after
     if (changed == 0)
         std::printf("  nothing changed\n");
 }
+
+namespace {
 
 int DocpropsRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
@@ -212,7 +220,8 @@ int DocpropsRun(const HostArgs& args) {
     const std::size_t written = Bytes(output.data());
     if (written < kHeaderBytes || written > output.size())
         return Fail("the driver wrote no device mode");
-    PrintChanges(before.data(), before.empty() ? 0 : Bytes(before.data()), output.data(), written);
+    PrintDevmodeChanges(before.data(), before.empty() ? 0 : Bytes(before.data()), output.data(),
+                        written);
     if (args.Has("--out") &&
         !WriteDevmodeFile(args.Value("--out"), output.data(), written, &exitCode))
         return exitCode;

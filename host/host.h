@@ -135,6 +135,15 @@ PFN FindHook(const DRVENABLEDATA& ded, ULONG index);
 int OpenPrinterDriver(const std::string& name, const std::vector<std::string>& pairs,
                       HANDLE* printer, std::vector<BYTE>& devmode, HMODULE* library);
 
+// Device-mode files of the document-properties commands: a whole device
+// mode (its header's sizes within the file) read, or written; false with
+// the failure printed and exitCode set.
+bool ReadDevmodeFile(const std::string& file, std::vector<BYTE>& bytes, int* exitCode);
+bool WriteDevmodeFile(const std::string& file, const BYTE* bytes, std::size_t size, int* exitCode);
+// What changed between two device modes: the public fields that differ and
+// the number of bytes of the private part that differ.
+void PrintDevmodeChanges(const BYTE* before, std::size_t beforeBytes, const BYTE* after,
+                         std::size_t afterBytes);
 // The verbs, one per command file.
 extern const HostVerb kMachineInitVerb;
 extern const HostVerb kMachineShowVerb;
@@ -185,6 +194,8 @@ extern const HostVerb kDefaultSectionVerb;
 extern const HostVerb kPrinterEventVerb;
 extern const HostVerb kPrinterUpgradeVerb;
 extern const HostVerb kDocpropsVerb;
+extern const HostVerb kSheetDocumentVerb;
+extern const HostVerb kSheetDeviceVerb;
 extern const HostVerb kConvertVerb;
 
 // The spooler's and GDI's calls into the interface library before a job

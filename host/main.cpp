@@ -64,6 +64,8 @@ const HostVerb* const kVerbs[] = {
     &kPrinterUpgradeVerb,
     &kDocpropsVerb,
     &kConvertVerb,
+    &kSheetDocumentVerb,
+    &kSheetDeviceVerb,
 };
 // clang-format on
 

@@ -249,7 +249,13 @@ bool PlayClosing(PageSession& s, const PageScriptStep& step,
     if (!replies.empty() && !s.RunPlatformSteps(replies, why, false))
         return false;
     const bool ok = step.verb == "ok";
-    if (s.sheet()) {
+    if (s.attached()) {
+        // The sheet's own buttons: OK and Cancel end it when its pages agree.
+        const WPARAM button = ok ? PSBTN_OK : step.verb == "cancel" ? PSBTN_CANCEL : PSBTN_APPLYNOW;
+        SendMessageW(s.Frame(), PSM_PRESSBUTTON, button, 0);
+        if (IsWindowVisible(s.Frame()) == 0)
+            s.Close(ok);
+    } else if (s.sheet()) {
         if (step.verb == "cancel") {
             s.Notify(PSN_RESET);
             s.Close(false);
@@ -395,8 +401,15 @@ PageSession::PageSession(SettingContext* ctx, PageRecord* page) : ctx_(ctx), pag
     }
 }
 
+PageSession::PageSession(SettingContext* ctx, PageRecord* page, HWND pageWindow, HWND sheet)
+    : ctx_(ctx), page_(page), frame_(sheet), window_(pageWindow), attached_(true) {
+    if (ctx->work != nullptr)
+        historyAtOpen_ = ctx->work->historyDepth;
+    FmSetModuleEventHook(RecordEvent);
+}
+
 PageSession::~PageSession() {
-    if (!closed_ && window_ != nullptr)
+    if (!closed_ && window_ != nullptr && !attached_)
         Close(false);
     FmSetModuleEventHook(nullptr);
     platform::StopWindowScript();
@@ -459,6 +472,12 @@ void PageSession::Close(bool accepted) {
     if (closed_)
         return;
     closed_ = true;
+    if (attached_) {
+        // The sheet ended: its pages and windows are the sheet's to close.
+        window_ = nullptr;
+        frame_ = nullptr;
+        return;
+    }
     ctx_->work->acceptFlag = accepted ? 1 : 0; // as the sheet's end tells it
     UiHideTooltip(ctx_);
     if (ctx_->work->tooltipWindow != nullptr) {
@@ -533,7 +552,9 @@ bool PageSession::Play(const PageScriptStep& step, const std::vector<PageScriptS
     // A closing button of a dialog ends it.
     if (!closed_ && page_ != nullptr && page_->hwnd == nullptr)
         Close(ctx_->work->acceptFlag != 0);
-    ReportChanges(ctx_, closed_ ? nullptr : page_, before, report);
+    // A page a sheet put away for another shows no controls of its own.
+    const bool shown = !closed_ && (!attached_ || IsWindowVisible(window_) != 0);
+    ReportChanges(ctx_, shown ? page_ : nullptr, before, report);
     if (closed_)
         report += std::string("  the page closed ") +
                   (ctx_->work->acceptFlag != 0 ? "accepted\n" : "cancelled\n");

@@ -44,6 +44,9 @@ class PageSession {
     // settings) in a frame with OK and Cancel under the property-page
     // procedure, any other page as a dialog under the page procedure.
     PageSession(SettingContext* ctx, PageRecord* page);
+    // Plays on a page that a real property sheet shows: the sheet's own
+    // buttons end it, and the windows stay the sheet's.
+    PageSession(SettingContext* ctx, PageRecord* page, HWND pageWindow, HWND sheet);
     ~PageSession();
     PageSession(const PageSession&) = delete;
     PageSession& operator=(const PageSession&) = delete;
@@ -69,6 +72,7 @@ class PageSession {
     PageRecord* page() const { return page_; }
     HWND window() const { return window_; }
     bool sheet() const { return frame_ != nullptr; }
+    bool attached() const { return attached_; }
     ControlRecord* Control(WORD id) const;
     // Runs platform script steps (with their answers) until they played;
     // with pump false only attaches them, for the message boxes the next
@@ -87,6 +91,7 @@ class PageSession {
     HWND frame_ = nullptr;
     HWND window_ = nullptr;
     bool closed_ = false;
+    bool attached_ = false;
     DWORD historyAtOpen_ = 0;
     alignas(8) unsigned char sheetPage_[96] = {};
 };

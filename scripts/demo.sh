@@ -27,6 +27,9 @@ echo "== one page of the built-in test document on the sample printer"
 job=$(sed -n 's/^ *\(\/.*\.SPL\)$/\1/p' "$ZELP_MACHINE/print.log" | head -1)
 echo "== the job file, decoded"
 "$host" job decode "$job"
+echo "== the document property sheet, opened as an application opens it, closed with OK"
+printf 'ok\n' > "$ZELP_MACHINE/sheet-ok.txt"
+"$host" sheet document "ZELP Sample 186" --script "$ZELP_MACHINE/sheet-ok.txt"
 cat <<EXPLORE
 == go on exploring this machine root
     export ZELP_MACHINE="$ZELP_MACHINE"
@@ -37,4 +40,5 @@ cat <<EXPLORE
     $host description dump "ZELP Sample 186" | less
     $host printer add "Second Sample" --driver-dir data/sample
     $host print "ZELP Sample 186" --pages 3 --set dmCopies=2
+    $host sheet document "ZELP Sample 186" --script SCRIPT --png DIR
 EXPLORE

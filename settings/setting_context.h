@@ -120,6 +120,12 @@ struct PropertySheetState {
     std::size_t outputHeld;
     LONG_PTR (*hostCallback)(HANDLE handle, UINT function, LPARAM first, LPARAM second);
     HANDLE hostHandle;
+    // A document sheet that fetched the device's options when it opened:
+    // the whole settings block as it stood then (StgSettingsBlockSize
+    // bytes), put back when the sheet is cancelled; null otherwise.
+    void* deviceOptionCopy;
+    // A device sheet whose caller may change the printer's settings.
+    INT deviceSettingsAllowed;
 };
 
 // A paper set the graphics driver saves at a document's start and puts back

@@ -1,0 +1,374 @@
+// zelphost sheet document / sheet device: a printer's property sheets as an
+// application opens them (DocumentPropertiesW with a dialog, the driver's
+// PrinterProperties), with a page script playing the user inside the
+// sheet's own loop.
+#include "host/description_file.h"
+#include "host/host.h"
+#include "host/ui_page_script.h"
+#include "host/ui_sheet.h"
+
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/module.h"
+#include "platform/propsheet.h"
+#include "platform/spooler.h"
+#include "platform/spooler_driver.h"
+#include "platform/window_script.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+#include "settings/settings_block.h"
+#include "ui/ui_property_pages.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+
+namespace zelp::host {
+namespace {
+
+constexpr UINT kNextStep = WM_APP + 60;
+
+// One run of a sheet: the script, where it stands, and what it pictured.
+struct SheetRun {
+    WORD mask = kUiSheetDocument;
+    std::vector<PageScriptStep> steps;
+    std::size_t next = 0;
+    HWND owner = nullptr;
+    HWND sheet = nullptr;
+    std::string pngDir;
+    std::set<WORD> pictured;
+    WORD shown = 0; // the page last shown
+    std::unique_ptr<PageSession> session;
+    HWND sessionPage = nullptr;
+    bool listed = false;
+    bool busy = false;
+    int rc = kExitOk;
+};
+SheetRun* gRun = nullptr;
+
+// The page the sheet shows now: its window and record.
+HWND CurrentPage(HWND sheet, SettingContext** ctx, PageRecord** page) {
+    *ctx = nullptr;
+    *page = nullptr;
+    for (HWND child = GetWindow(sheet, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        auto* c = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(child, DWLP_USER));
+        if (c == nullptr || IsWindowVisible(child) == 0)
+            continue;
+        for (WORD i = 0; i < c->pages.count; ++i) {
+            if (c->pages.first[i].hwnd == child) {
+                *ctx = c;
+                *page = &c->pages.first[i];
+                return child;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void ListPages(SheetRun& run, SettingContext* ctx) {
+    std::printf("pages offered:");
+    for (WORD i = 0; i < ctx->pages.count; ++i) {
+        const PageRecord& p = ctx->pages.first[i];
+        if (UiIsSheetPage(ctx, p, run.mask))
+            std::printf(" %u %s", p.pageId, p.name != nullptr ? p.name : "?");
+    }
+    std::printf("\n");
+}
+
+void Picture(SheetRun& run, PageRecord* page) {
+    if (run.pngDir.empty() || page == nullptr || run.pictured.count(page->pageId) != 0)
+        return;
+    run.pictured.insert(page->pageId);
+    const std::string path = run.pngDir + "/page-" + std::to_string(page->pageId) + ".png";
+    std::string why;
+    if (WriteWindowPng(run.sheet, path, why)) {
+        std::printf("  picture of page %u: %s\n", page->pageId, path.c_str());
+    } else {
+        std::printf("  no picture of page %u: %s\n", page->pageId, why.c_str());
+        run.rc = kExitFailure;
+    }
+}
+
+// Plays the next step of the script on the page shown; the next one comes
+// through the queue, so the sheet's loop stays busy until the script ends.
+void PlayNext(SheetRun& run) {
+    if (run.busy || run.sheet == nullptr || IsWindowVisible(run.sheet) == 0)
+        return;
+    run.busy = true;
+    SettingContext* ctx = nullptr;
+    PageRecord* page = nullptr;
+    HWND pageWindow = CurrentPage(run.sheet, &ctx, &page);
+    if (ctx != nullptr && !run.listed) {
+        run.listed = true;
+        ListPages(run, ctx);
+    }
+    if (page != nullptr && page->pageId != run.shown) {
+        run.shown = page->pageId;
+        std::printf("page %u %s shown\n", page->pageId, page->name != nullptr ? page->name : "?");
+        Picture(run, page);
+    }
+    if (run.next >= run.steps.size()) {
+        std::printf("nothing left to play: the sheet is cancelled\n");
+        run.busy = false;
+        return;
+    }
+    const PageScriptStep& step = run.steps[run.next++];
+    std::vector<PageScriptStep> answers;
+    while (run.next < run.steps.size() && run.steps[run.next].verb == "answer")
+        answers.push_back(run.steps[run.next++]);
+    std::printf("> %s\n", step.text.c_str());
+    for (const PageScriptStep& a : answers)
+        std::printf("> %s\n", a.text.c_str());
+    if (page == nullptr) {
+        std::printf("  failed: line %d: the sheet shows no page of the printer\n", step.line);
+        run.rc = kExitFailure;
+        run.next = run.steps.size();
+        run.busy = false;
+        return;
+    }
+    if (run.sessionPage != pageWindow) {
+        run.session = std::make_unique<PageSession>(ctx, page, pageWindow, run.sheet);
+        run.sessionPage = pageWindow;
+    }
+    std::string report, why;
+    const bool played = run.session->Play(step, answers, report, why);
+    std::fputs(report.c_str(), stdout);
+    if (!played) {
+        std::printf("  failed: line %d: %s\n", step.line, why.c_str());
+        run.rc = kExitFailure;
+        run.next = run.steps.size();
+    }
+    run.busy = false;
+    if (!run.session->closed() && IsWindowVisible(run.sheet) != 0)
+        PostMessageW(run.owner, kNextStep, 0, 0);
+}
+
+// The application's window that owns the sheet: the sheet's loop tells it
+// when it is idle.
+LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (gRun != nullptr && message == WM_ENTERIDLE && gRun->sheet == nullptr) {
+        // The sheet is up: the steps come through the queue, and a moment
+        // of the window script keeps the loop looking at it.
+        gRun->sheet = reinterpret_cast<HWND>(lParam);
+        PostMessageW(window, kNextStep, 0, 0);
+        platform::WindowScript moment;
+        if (platform::ParseWindowScript("wait 0\n", moment, nullptr))
+            platform::StartWindowScript(std::move(moment));
+        return 0;
+    }
+    if (gRun != nullptr && message == kNextStep) {
+        PlayNext(*gRun);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeOwner() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = OwnerProc;
+        wc.lpszClassName = u"ZelpHostApplication";
+        registered = RegisterClassExW(&wc) != 0;
+    }
+    return CreateWindowExW(0, u"ZelpHostApplication", u"zelphost", WS_POPUP, 0, 0, 640, 480,
+                           nullptr, nullptr, nullptr, nullptr);
+}
+
+// The items of the private device mode whose values differ between two
+// device modes of the printer, one line each.
+void PrintItemChanges(const std::string& name, const std::vector<BYTE>& before,
+                      const std::vector<BYTE>& after) {
+    HANDLE h = nullptr;
+    int exitCode = kExitOk;
+    SettingContext* ctx = OpenPrinterSettings(name, &h, &exitCode);
+    if (ctx == nullptr)
+        return;
+    if (before.size() >= StgDevmodeSize && after.size() >= StgDevmodeSize) {
+        SettingsBlock* own = ctx->settings;
+        auto was = std::make_unique<SettingsBlock>(*own);
+        auto now = std::make_unique<SettingsBlock>(*own);
+        std::memcpy(was->bytes, before.data(), StgDevmodeSize);
+        std::memcpy(now->bytes, after.data(), StgDevmodeSize);
+        for (WORD i = 0; i < ctx->items.count; ++i) {
+            const ItemRecord& record = ctx->items.first[i];
+            const BYTE* storage = StgItemStorage(ctx, &record);
+            if (storage == nullptr || storage < own->bytes ||
+                storage >= own->bytes + StgDevmodeSize)
+                continue;
+            ctx->settings = was.get();
+            const std::string a = ItemValueText(ctx, &record);
+            ctx->settings = now.get();
+            const std::string b = ItemValueText(ctx, &record);
+            ctx->settings = own;
+            if (a != b) {
+                const WCHAR* itemName = StgGetItemName(ctx, static_cast<DWORD>(record.id));
+                std::printf("  %s: %s -> %s\n",
+                            itemName != nullptr && itemName[0] != 0
+                                ? U(itemName).c_str()
+                                : ("item " + std::to_string(record.id)).c_str(),
+                            a.c_str(), b.c_str());
+            }
+        }
+        ctx->settings = own;
+    }
+    StgCloseContext(ctx);
+    ClosePrinter(h);
+}
+
+int ReadSteps(const HostArgs& args, SheetRun& run) {
+    if (!args.Has("--script"))
+        return kExitOk;
+    std::string text, why;
+    if (!ReadWholeFile(args.Value("--script"), text, why))
+        return Fail(why);
+    if (!ParsePageScript(text, run.steps, &why))
+        return Fail(args.Value("--script") + ": " + why);
+    return kExitOk;
+}
+
+int SheetDocumentRun(const HostArgs& args) {
+    const std::string& name = args.operands[0];
+    SheetRun run;
+    run.mask = kUiSheetDocument;
+    run.pngDir = args.Value("--png");
+    if (int failed = ReadSteps(args, run); failed != kExitOk)
+        return failed;
+    int exitCode = kExitOk;
+    std::vector<BYTE> input;
+    if (args.Has("--in") && !ReadDevmodeFile(args.Value("--in"), input, &exitCode))
+        return exitCode;
+    HANDLE h = nullptr;
+    if (!OpenNamedPrinter(name, &h, &exitCode))
+        return exitCode;
+    std::u16string device = W(name);
+    const LONG size = DocumentPropertiesW(nullptr, h, device.data(), nullptr, nullptr, 0);
+    if (size <= 0) {
+        ClosePrinter(h);
+        return Fail("the driver of printer \"" + name + "\" answers no device-mode size");
+    }
+    std::vector<BYTE> output(static_cast<std::size_t>(size), 0);
+    std::vector<BYTE> before = input;
+    if (before.empty()) {
+        before.resize(output.size());
+        DocumentPropertiesW(nullptr, h, device.data(), reinterpret_cast<DEVMODEW*>(before.data()),
+                            nullptr, DM_OUT_BUFFER);
+    }
+    const DWORD mode = DM_PROMPT | DM_OUT_BUFFER | (input.empty() ? 0 : DM_IN_BUFFER);
+    run.owner = MakeOwner();
+    gRun = &run;
+    platform::ClearWindowLog();
+    SetLastError(ERROR_SUCCESS);
+    const LONG answer = DocumentPropertiesW(
+        run.owner, h, device.data(), reinterpret_cast<DEVMODEW*>(output.data()),
+        input.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(input.data()), mode);
+    const DWORD error = GetLastError();
+    run.session.reset();
+    gRun = nullptr;
+    platform::StopWindowScript();
+    DestroyWindow(run.owner);
+    ClosePrinter(h);
+    std::printf("result %d (%s)\n", answer,
+                answer == IDOK       ? "OK"
+                : answer == IDCANCEL ? "Cancel"
+                                     : "failed");
+    if (answer < 0)
+        return Fail("the document sheet of printer \"" + name + "\" cannot be shown: " +
+                    (error != ERROR_SUCCESS ? ErrorText(error)
+                                            : "the property-sheet host is missing or refused"));
+    if (answer == IDOK) {
+        DEVMODEW head{};
+        std::memcpy(&head, output.data(), std::min<std::size_t>(sizeof head, output.size()));
+        const std::size_t written = std::size_t{head.dmSize} + head.dmDriverExtra;
+        if (head.dmSize == 0 || written > output.size())
+            return Fail("the driver wrote no output device mode");
+        std::printf("output device mode:\n");
+        PrintDevmodeChanges(before.data(), before.size(), output.data(), written);
+        std::printf("items changed:\n");
+        PrintItemChanges(name, before, output);
+        if (args.Has("--out") &&
+            !WriteDevmodeFile(args.Value("--out"), output.data(), written, &exitCode))
+            return exitCode;
+    }
+    return run.rc;
+}
+
+int SheetDeviceRun(const HostArgs& args) {
+    const std::string& name = args.operands[0];
+    SheetRun run;
+    run.mask = kUiSheetDevice;
+    run.pngDir = args.Value("--png");
+    if (int failed = ReadSteps(args, run); failed != kExitOk)
+        return failed;
+    int exitCode = kExitOk;
+    HANDLE h = nullptr;
+    if (!OpenNamedPrinter(name, &h, &exitCode))
+        return exitCode;
+    HMODULE library = platform::SpoolLoadDriverInterface(h);
+    auto properties =
+        library != nullptr
+            ? platform::ProcAs<BOOL (*)(HWND, HANDLE)>(GetProcAddress(library, "PrinterProperties"))
+            : nullptr;
+    if (properties == nullptr) {
+        ClosePrinter(h);
+        return Fail("the driver of printer \"" + name + "\" has no printer properties");
+    }
+    run.owner = MakeOwner();
+    gRun = &run;
+    platform::ClearWindowLog();
+    const BOOL answer = properties(run.owner, h);
+    run.session.reset();
+    gRun = nullptr;
+    platform::StopWindowScript();
+    DestroyWindow(run.owner);
+    ClosePrinter(h);
+    std::printf("result %s\n", answer ? "TRUE (the printer's settings were kept)" : "FALSE");
+    if (!answer && run.sheet == nullptr)
+        return Fail("the device sheet of printer \"" + name + "\" cannot be shown");
+    return run.rc;
+}
+
+const HostOption kSheetDocumentOptions[] = {
+    {"--in", "FILE", "the application's device mode (DM_IN_BUFFER)"},
+    {"--out", "FILE", "where to write the output device mode after OK"},
+    {"--script", "FILE", "the user's actions (the page script of 'ui page')"},
+    {"--png", "DIR", "write a picture of each page visited into DIR"},
+};
+const HostOption kSheetDeviceOptions[] = {
+    {"--script", "FILE", "the user's actions (the page script of 'ui page')"},
+    {"--png", "DIR", "write a picture of each page visited into DIR"},
+};
+
+} // namespace
+
+const HostVerb kSheetDocumentVerb = {
+    "sheet document",
+    "NAME",
+    1,
+    1,
+    kSheetDocumentOptions,
+    "the document property sheet of a printer, played by a script",
+    "Calls DocumentPropertiesW with a dialog for printer NAME, as an\n"
+    "application does: the driver runs its document sheet through the common\n"
+    "property-sheet host.  The script plays the user on the page shown (the\n"
+    "actions of 'ui page'; \"select 0x3020 N\" shows page N, \"ok\" presses\n"
+    "OK); when it ends the sheet is cancelled.  Shows the pages offered, each\n"
+    "action's effect, the result and what changed in the output device mode.",
+    SheetDocumentRun};
+
+const HostVerb kSheetDeviceVerb = {
+    "sheet device",
+    "NAME",
+    1,
+    1,
+    kSheetDeviceOptions,
+    "the device property sheet of a printer, played by a script",
+    "Calls the driver's PrinterProperties for printer NAME: the device sheet\n"
+    "runs through the common property-sheet host, the script plays the user\n"
+    "as for 'sheet document', and the result is shown.",
+    SheetDeviceRun};
+
+} // namespace zelp::host

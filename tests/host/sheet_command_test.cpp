@@ -1,0 +1,95 @@
+// zelphost sheet document / device: the printer's sheets opened as an
+// application opens them, the user played by a script.
+#include "platform/propsheet_host.h"
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+
+class SheetCommandTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = RunHost({"printer", "add", kPrinter, "--driver-dir",
+                                        std::string(ZELP_SOURCE_DIR) + "/data/sample", "--libs",
+                                        std::string(ZELP_BINARY_DIR) + "/lib"});
+        ASSERT_EQ(add.status, 0) << add.both();
+        std::string why;
+        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    }
+    std::string Script(const std::string& text) {
+        const std::string path = machine.root() + "/script.txt";
+        zelp::test::WriteHostFile(path, text);
+        return path;
+    }
+};
+
+TEST_F(SheetCommandTest, DocumentSheetOkGivesTheChangedDevmode) {
+    const std::string out = machine.root() + "/out.dm";
+    const std::string png = machine.root() + "/pictures";
+    std::filesystem::create_directories(png);
+    const HostResult r =
+        RunHost({"sheet", "document", kPrinter, "--script",
+                 Script("set 2029 5\nselect 0x3020 1\nexpect 0x3020 cursel 1\nok\n"), "--out", out,
+                 "--png", png});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("pages offered: 1001 ZPD_IDD_PRESET 1002 ZPD_IDD_BASIC"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("ZPD_IDD_ADVANCED"), std::string::npos) << r.out; // a device page
+    EXPECT_NE(r.out.find("> set 2029 5\n  wrote dmCopies = 5 (was 1)\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("page 1002 ZPD_IDD_BASIC shown"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("result 1 (OK)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("dmCopies         1 -> 5"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("items changed:\n  dmCopies: 1 -> 5\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(png + "/page-1001.png"));
+    EXPECT_TRUE(std::filesystem::exists(png + "/page-1002.png"));
+    EXPECT_EQ(std::filesystem::file_size(out), 1236u);
+}
+
+TEST_F(SheetCommandTest, CancelAndAnEndedScriptAnswerCancel) {
+    for (const char* text :
+         {"set 2029 5\ncancel\n", "set 2029 4\n", "set 2029 3\napply\ncancel\n"}) {
+        const HostResult r = RunHost({"sheet", "document", kPrinter, "--script", Script(text)});
+        ASSERT_EQ(r.status, 0) << r.both();
+        EXPECT_NE(r.out.find("result 2 (Cancel)"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("output device mode"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(SheetCommandTest, DeviceSheetOffersItsPagesAndAnswers) {
+    HostResult r = RunHost({"sheet", "device", kPrinter, "--script", Script("cancel\n")});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("4019 ZPD_IDD_ADVANCED"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ZPD_IDD_BASIC"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("result FALSE"), std::string::npos) << r.out;
+    r = RunHost({"sheet", "device", kPrinter, "--script", Script("ok\n")});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("result TRUE"), std::string::npos) << r.out;
+}
+
+TEST_F(SheetCommandTest, BadStepsFailAndAMissingHostIsTold) {
+    HostResult r = RunHost({"sheet", "document", kPrinter, "--script", Script("set 9999 1\n")});
+    EXPECT_EQ(r.status, 1) << r.both();
+    EXPECT_NE(r.out.find("failed: line 1: the page has no control 9999"), std::string::npos)
+        << r.out;
+    r = RunHost({"sheet", "document", kPrinter, "--script", Script("jump\n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("line 1: unknown action 'jump'"), std::string::npos) << r.both();
+    std::filesystem::remove(machine.Host(u"C:\\Windows\\System32\\compstui.dll"));
+    r = RunHost({"sheet", "document", kPrinter});
+    EXPECT_EQ(r.status, 1) << r.both();
+    EXPECT_NE(r.err.find("cannot be shown"), std::string::npos) << r.both();
+}
+
+} // namespace
