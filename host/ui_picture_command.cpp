@@ -22,6 +22,7 @@
 #include "ui/ui_bitmap.h"
 #include "ui/ui_control_binding.h"
 #include "ui/ui_draw.h"
+#include "ui/ui_feature_modules_pending.h"
 #include "ui/ui_picture.h"
 #include "ui/ui_preview.h"
 #include "ui/ui_tray_labels.h"
@@ -75,6 +76,27 @@ bool ApplySettings(SettingContext* ctx, const std::vector<std::string>& sets, st
         StgWriteRaw(ctx, record, static_cast<LONG_PTR>(number));
     }
     return true;
+}
+
+// The page picture ID composed as the control's one option layer, with the
+// previews painted onto its paper as the watermark module answers.
+void ComposePagePicture(SettingContext* ctx, PageRecord* page, ControlRecord* control, HDC dc,
+                        const RECT& rect, DWORD pictureId) {
+    WorkArea* work = UiPictureWork(ctx);
+    work->keptDrawHandle = dc;
+    UiBeginPictureComposition(ctx);
+    UiDrawPreviewPart(ctx, page, control, nullptr, &rect, pictureId, 0, TRUE);
+    RECT origin{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    const bool portrait = UiPagePictureOrientation(pictureId) == 1;
+    PagePictureEvent event{control,
+                           portrait ? kPortraitPaperWidth : kLandscapePaperWidth,
+                           portrait ? kPortraitPaperHeight : kLandscapePaperHeight,
+                           dc,
+                           &origin,
+                           0};
+    FmRaisePagePictureEvent(ctx, &event);
+    UiEndPictureComposition(ctx, nullptr, &rect);
+    work->keptDrawHandle = nullptr;
 }
 
 // A tray label painted as its page shows it, into `dc` through a window of
@@ -148,6 +170,17 @@ int UiPictureRun(const HostArgs& args) {
         HGDIOBJ old = SelectObject(dc, bitmap);
         const RECT rect{0, 0, width, height};
         UiFillSolidRect(dc, &rect, UiPictureWork(ctx)->imageBackColour);
+        unsigned long pictureId = 0;
+        if (args.Has("--page-picture") &&
+            (!ParseId(args.Value("--page-picture"), &pictureId) ||
+             UiPagePictureOrientation(static_cast<DWORD>(pictureId)) == 0)) {
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+            DeleteDC(screen);
+            return UsageError(*args.verb, "--page-picture takes the id of a page picture "
+                                          "(6001-6046, 7414, 7415)");
+        }
         std::string why;
         if (!ApplySettings(ctx, args.Values("--set"), why)) {
             SelectObject(dc, old);
@@ -159,9 +192,15 @@ int UiPictureRun(const HostArgs& args) {
         std::vector<DWORD> drawn(64);
         drawn.resize(static_cast<size_t>(
             UiListOptionPreviewLayers(ctx, control, drawn.data(), static_cast<INT>(drawn.size()))));
-        const bool label = PaintTrayLabel(ctx, page, control, dc, width, height);
-        if (!label)
+        // Only the layers whose bitmap the modules hold are drawn.
+        std::erase_if(drawn, [&](DWORD id) { return UiLoadBitmapResource(ctx, id) == nullptr; });
+        const bool label = pictureId == 0 && PaintTrayLabel(ctx, page, control, dc, width, height);
+        if (pictureId != 0) {
+            drawn.assign(1, static_cast<DWORD>(pictureId));
+            ComposePagePicture(ctx, page, control, dc, rect, static_cast<DWORD>(pictureId));
+        } else if (!label) {
             UiPaintOptionPreview(ctx, page, control, dc, &rect);
+        }
         const bool written = WritePng(dc, width, height, args.Value("--png"), why);
         SelectObject(dc, old);
         DeleteObject(bitmap);
@@ -223,6 +262,7 @@ int UiBmpRun(const HostArgs& args) {
 
 const HostOption kPictureOptions[] = {
     {"--png", "FILE", "write the composed picture as a PNG file", true},
+    {"--page-picture", "ID", "compose page picture ID as the control's option layer"},
     {"--set", "ITEM=VALUE", "set an item (by id) before composing: a text or a stored value", false,
      true},
 };
@@ -247,7 +287,10 @@ const HostVerb kUiPictureVerb{
     "tray's name, paper size, feed icon and paper type. --set ITEM=VALUE\n"
     "(repeatable) changes an item for this picture only: a text item takes\n"
     "the text, any other the number as stored (e.g. --set 60=1 --set\n"
-    "117=1 --set 929=DRAFT for a text watermark).",
+    "117=1 --set 929=DRAFT for a text watermark). --page-picture ID composes\n"
+    "the page picture ID (a sheet of paper: 6001 portrait, 6002 landscape...)\n"
+    "as the control's option layer, as a picture control whose description\n"
+    "node offers it shows it.",
     UiPictureRun,
 };
 
