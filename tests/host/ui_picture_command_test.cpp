@@ -106,16 +106,20 @@ zelp::platform::WindowPicture ReadPng(const std::string& path) {
 TEST_F(UiPictureCommandTest, APagePictureShowsTheWatermarkAsSet) {
     const std::string plain = machine.root() + "/plain.png";
     const std::string marked = machine.root() + "/marked.png";
-    const std::vector<std::string> base = {"ui", "picture", kPrinter, "1002", "2039",
-                                           "--page-picture", "6001"};
+    const std::vector<std::string> base = {"ui",   "picture",        kPrinter, "1002",
+                                           "2039", "--page-picture", "6001"};
     auto run = [&](const std::string& png, std::vector<std::string> sets) {
         std::vector<std::string> argv = base;
-        argv.insert(argv.end(), {"--png", png, "--set", "117=1", "--set", "929=DRAFT",
-                                 "--set", "937=100", "--set", "946=72"});
+        // The paper's dots of A4 at 600 dpi: the printer's own are 0 here,
+        // and a preview without a scale is skipped.
+        argv.insert(argv.end(),
+                    {"--png", png, "--set", "47=7016", "--set", "48=4961", "--set", "117=1",
+                     "--set", "929=DRAFT", "--set", "937=100", "--set", "946=72"});
         for (const std::string& s : sets)
             argv.insert(argv.end(), {"--set", s});
         return RunHost(argv);
     };
+    const std::string unscaled = machine.root() + "/unscaled.png";
     const HostResult off = run(plain, {"60=0"});
     ASSERT_EQ(off.status, 0) << off.both();
     EXPECT_NE(off.out.find("bitmaps 6001"), std::string::npos) << off.out;
@@ -132,13 +136,17 @@ TEST_F(UiPictureCommandTest, APagePictureShowsTheWatermarkAsSet) {
             ++black;
         }
     EXPECT_GT(black, 5);
+
+    const HostResult skipped = run(unscaled, {"60=1", "48=0"});
+    ASSERT_EQ(skipped.status, 0) << skipped.both();
+    EXPECT_EQ(ReadPng(unscaled).pixels, a.pixels);
 }
 
 TEST_F(UiPictureCommandTest, TheCopyProtectionColourSampleAndATrayLabel) {
     const std::string png = machine.root() + "/copy.png";
-    const HostResult r =
-        RunHost({"ui", "picture", kPrinter, "4017", "2931", "--page-picture", "6002", "--set",
-                 "79=1", "--set", "512=1", "--set", "513=5", "--png", png});
+    const HostResult r = RunHost({"ui", "picture", kPrinter, "4017", "2931", "--page-picture",
+                                  "6002", "--set", "47=7016", "--set", "48=4961", "--set", "79=1",
+                                  "--set", "512=1", "--set", "513=5", "--png", png});
     ASSERT_EQ(r.status, 0) << r.both();
     const auto picture = ReadPng(png);
     int red = 0;
@@ -151,15 +159,14 @@ TEST_F(UiPictureCommandTest, TheCopyProtectionColourSampleAndATrayLabel) {
     ASSERT_EQ(label.status, 0) << label.both();
     EXPECT_NE(label.out.find("tray label of tray 0"), std::string::npos) << label.out;
 
-    EXPECT_EQ(RunHost({"ui", "picture", kPrinter, "1002", "2039", "--page-picture", "6245",
-                       "--png", png})
-                  .status,
-              2);
+    EXPECT_EQ(
+        RunHost({"ui", "picture", kPrinter, "1002", "2039", "--page-picture", "6245", "--png", png})
+            .status,
+        2);
     EXPECT_EQ(
         RunHost({"ui", "picture", kPrinter, "1002", "2039", "--set", "x=1", "--png", png}).status,
         2);
     EXPECT_EQ(
-        RunHost({"ui", "picture", kPrinter, "1002", "2039", "--set", "60=on", "--png", png})
-            .status,
+        RunHost({"ui", "picture", kPrinter, "1002", "2039", "--set", "60=on", "--png", png}).status,
         2);
 }

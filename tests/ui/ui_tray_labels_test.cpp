@@ -78,12 +78,17 @@ class TrayLabelTest : public UiTest {
                     return false;
         return true;
     }
-    LONG TextWidth(const char16_t* text) {
+    LONG TextWidth(const std::u16string& text) {
         Canvas c(1, 1);
         SIZE s{};
-        GetTextExtentPoint32W(c.dc, text, lstrlenW(text), &s);
+        GetTextExtentPoint32W(c.dc, text.c_str(), static_cast<INT>(text.size()), &s);
         return s.cx;
     }
+    // The label's texts as the module gives them.
+    std::u16string Name() { return LoadText(kTray1Name); }
+    std::u16string Separator() { return LoadText(854); }
+    std::u16string Paper() { return LoadText(kPaperString); }
+    std::u16string Type() { return LoadText(kTypeString); }
     HWND pageWindow;
     ControlRecord controls[4];
     PageRecord page{};
@@ -95,35 +100,36 @@ TEST_F(TrayLabelTest, ModesDrawLessAndLess) {
     const LONG nameOnly = RightmostInk(*Paint(controls[0], 0, kTrayLabelNameOnly));
     EXPECT_GT(full, noType);
     EXPECT_GT(noType, nameOnly);
-    EXPECT_LT(nameOnly, TextWidth(u"Output Tray 1"));
+    EXPECT_LT(nameOnly, TextWidth(Name()));
     // Full: name, separator, paper, icon and "/" with the paper type.
-    const LONG all = TextWidth(u"Output Tray 1 (Default)Output Tray 2/Output Tray 3");
+    const LONG all = TextWidth(Name() + Separator() + Paper() + u"/" + Type());
     EXPECT_GT(full, all);
-    EXPECT_LT(full, all + 20);
+    EXPECT_LT(full, all + kHeight);
 }
 
 TEST_F(TrayLabelTest, TheExternalTrayHasNeitherIconNorType) {
     const LONG external = RightmostInk(*Paint(controls[0], kTrayExternal, kTrayLabelFull));
     const LONG first = RightmostInk(*Paint(controls[0], 0, kTrayLabelNoType));
-    EXPECT_LT(external, TextWidth(u"Output Tray 1 (Default)Output Tray 2"));
+    EXPECT_LT(external, TextWidth(Name() + Separator() + Paper()));
     EXPECT_LT(external, first);
 }
 
 TEST_F(TrayLabelTest, PageTenTenShowsTheWindowTextWithoutSeparator) {
     const auto other = Paint(controls[0], 0, kTrayLabelNameOnly);
     page.pageId = 1010;
+    SetWindowTextW(controls[0].hwnd, Name().c_str());
     Set(kNameItem, 0);
     const auto windowText = Paint(controls[0], 0, kTrayLabelNameOnly);
     EXPECT_TRUE(Same(*other, *windowText));
     // No separator: the paper size follows the name at once.
     const LONG noType = RightmostInk(*Paint(controls[0], 0, kTrayLabelNoType));
-    EXPECT_LT(noType, TextWidth(u"Output Tray 1 (Default)Output Tray 2"));
+    EXPECT_LT(noType, TextWidth(Name() + Separator() + Paper()));
 }
 
 TEST_F(TrayLabelTest, WithoutThePaperSizeControlTheIconFollowsTheName) {
     page.controlCount = 2; // 2168 and 2170 are gone
     const LONG ink = RightmostInk(*Paint(controls[0], 0, kTrayLabelFull));
-    const LONG name = TextWidth(u"Output Tray 1 (Default)");
+    const LONG name = TextWidth(Name() + Separator());
     EXPECT_GT(ink, name);
     EXPECT_LE(ink, name + kHeight);
 }
