@@ -33,14 +33,7 @@ constexpr LONG kDensityLevels = 5;
 constexpr LONG kPitchPerPixel = 70;
 
 std::vector<WCHAR> ItemText(SettingContext* ctx, DWORD id) {
-    ItemRecord* r = StgFindItem(ctx, id);
-    const size_t size = r != nullptr ? StgDescriptorSize(StgItemDescriptor(r)) : 0;
-    std::vector<WCHAR> text(size + 1, u'\0');
-    if (r != nullptr) {
-        StgGetItemText(ctx, r, text.data());
-    }
-    text.back() = 0;
-    return text;
+    return UiPreviewItemText(ctx, StgFindItem(ctx, id));
 }
 
 // A font of the pattern and its text's box.
@@ -67,13 +60,12 @@ void MeasurePattern(HDC dc, PatternFont& f, LPCWSTR text, INT count, LONG escape
     SelectObject(dc, old);
 }
 
-void DrawPattern(SettingContext* ctx, ControlRecord* control, PreviewWork& work, LONG s, LONG r,
-                 COLORREF colour) {
+void DrawPattern(SettingContext* ctx, ControlRecord* control, PreviewWork& work, COLORREF colour) {
     HDC dc = work.TextDc();
     const PreviewInk ink(dc, work.mask != nullptr ? RGB(0, 0, 0) : colour);
     const LONG escapement = UiPreviewEscapement(StgGetItemOption(ctx, kItemAngle));
     const LONG height =
-        UiPreviewFontHeight(StgGetItemOption(ctx, kItemFontPoints), s, r, escapement);
+        UiPreviewFontHeight(StgGetItemOption(ctx, kItemFontPoints), work.s, work.r, escapement);
     const std::vector<WCHAR> face = ItemText(ctx, kItemFontName);
     const LONG_PTR style = StgGetItem(ctx, kItemFontStyle);
     const std::vector<WCHAR> text = ItemText(ctx, kItemText);
@@ -138,11 +130,6 @@ void UiPaintCopyProtectPreview(SettingContext* ctx, ControlRecord* control, LONG
         StgGetItemOption(ctx, kItemCopyProtectOn) == 0) {
         return;
     }
-    LONG s = 0;
-    LONG r = 0;
-    if (!UiPreviewScale(ctx, &s, &r)) {
-        return;
-    }
     PreviewWork work;
     if (!UiPreviewBeginWork(ctx, paperWidth, paperHeight, rect, POINT{-2, -2}, POINT{-2, -1},
                             &work)) {
@@ -162,7 +149,7 @@ void UiPaintCopyProtectPreview(SettingContext* ctx, ControlRecord* control, LONG
         DeleteObject(brush);
     }
     if (pattern) {
-        DrawPattern(ctx, control, work, s, r, colour);
+        DrawPattern(ctx, control, work, colour);
         UiPreviewColourMask(&work, colour, true);
     }
     BitBlt(work.target, work.at.x, work.at.y, work.w, work.h, work.dc, 0, 0, SRCCOPY);

@@ -55,20 +55,10 @@ struct Watermark {
         ItemRecord* r = Item(word);
         return r != nullptr ? StgReadRaw(ctx, r) : 0;
     }
-    std::vector<WCHAR> Text(int word) const {
-        ItemRecord* r = Item(word);
-        const size_t size = r != nullptr ? StgDescriptorSize(StgItemDescriptor(r)) : 0;
-        std::vector<WCHAR> text(size + 1, u'\0');
-        if (r != nullptr) {
-            StgGetItemText(ctx, r, text.data());
-        }
-        text.back() = 0;
-        return text;
-    }
+    std::vector<WCHAR> Text(int word) const { return UiPreviewItemText(ctx, Item(word)); }
 };
 
-void DrawText(const Watermark& wm, ControlRecord* control, PreviewWork& work, LONG s, LONG r,
-              bool opaque) {
+void DrawText(const Watermark& wm, ControlRecord* control, PreviewWork& work, bool opaque) {
     const COLORREF colour = UiPreviewColour(wm.Stored(kWordColour), wm.Option(kWordDensity), 100);
     UiPreviewUseMaskFor(&work, colour);
     HDC dc = work.TextDc();
@@ -78,8 +68,9 @@ void DrawText(const Watermark& wm, ControlRecord* control, PreviewWork& work, LO
         const LONG escapement = UiPreviewEscapement(wm.Option(kWordAngle));
         const std::vector<WCHAR> face = wm.Text(kWordFont);
         HFONT font = UiPreviewCreateFont(
-            control, face.data(), UiPreviewFontHeight(wm.Option(kWordPoints), s, r, escapement),
-            escapement, wm.Stored(kWordStyle));
+            control, face.data(),
+            UiPreviewFontHeight(wm.Option(kWordPoints), work.s, work.r, escapement), escapement,
+            wm.Stored(kWordStyle));
         HGDIOBJ oldFont = SelectObject(dc, font);
         const LONG_PTR effect = wm.Stored(kWordEffect);
         if (effect == kEffectOutline) {
@@ -142,7 +133,7 @@ LONG ScaledSide(LONG side, LONG_PTR scale, LONG s, LONG r) {
     return static_cast<LONG>(std::min(v, kMaxImageSide));
 }
 
-void DrawImage(const Watermark& wm, PreviewWork& work, LONG s, LONG r) {
+void DrawImage(const Watermark& wm, PreviewWork& work) {
     const std::vector<WCHAR> path = wm.Text(kWordImage);
     LONG bw = 0;
     LONG bh = 0;
@@ -151,8 +142,8 @@ void DrawImage(const Watermark& wm, PreviewWork& work, LONG s, LONG r) {
         return;
     }
     const LONG_PTR scale = wm.Option(kWordScale);
-    const LONG width = ScaledSide(bw, scale, s, r);
-    const LONG height = ScaledSide(bh, scale, s, r);
+    const LONG width = ScaledSide(bw, scale, work.s, work.r);
+    const LONG height = ScaledSide(bh, scale, work.s, work.r);
     HDC source = CreateCompatibleDC(work.dc);
     HGDIOBJ oldSource = source != nullptr ? SelectObject(source, image) : nullptr;
     if (source != nullptr && width > 0 && height > 0) {
@@ -211,11 +202,6 @@ void UiPaintWatermarkPreview(SettingContext* ctx, ControlRecord* control, LONG p
         StgGetItemOption(ctx, kItemWatermarkOn) == 0) {
         return;
     }
-    LONG s = 0;
-    LONG r = 0;
-    if (!UiPreviewScale(ctx, &s, &r)) {
-        return;
-    }
     PreviewWork work;
     if (!UiPreviewBeginWork(ctx, paperWidth, paperHeight, rect, POINT{-1, -2}, POINT{-1, -3},
                             &work)) {
@@ -230,9 +216,9 @@ void UiPaintWatermarkPreview(SettingContext* ctx, ControlRecord* control, LONG p
     }
     const LONG_PTR kind = StgGetItemOption(ctx, kItemWatermarkKind);
     if (kind == kKindText) {
-        DrawText(wm, control, work, s, r, opaque);
+        DrawText(wm, control, work, opaque);
     } else if (kind == kKindImage && control->kindData[kWordImage] != 0) {
-        DrawImage(wm, work, s, r);
+        DrawImage(wm, work);
     }
     BitBlt(work.target, work.at.x, work.at.y, work.w, work.h, work.dc, 0, 0,
            opaque ? SRCCOPY : SRCAND);

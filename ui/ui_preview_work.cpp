@@ -3,7 +3,10 @@
 
 #include "platform/gdi_charset.h"
 #include "platform/window.h"
+#include "settings/item_access.h"
+#include "settings/item_record.h"
 #include "ui/ui_bitmap.h"
+#include "ui/ui_preview.h"
 
 #include <algorithm>
 #include <iterator>
@@ -32,6 +35,9 @@ PreviewWork::~PreviewWork() {
 
 bool UiPreviewBeginWork(SettingContext* ctx, LONG paperWidth, LONG paperHeight, const RECT* rect,
                         POINT offsetTall, POINT offsetWide, PreviewWork* work) {
+    if (!UiPreviewScale(ctx, &work->s, &work->r)) {
+        return false;
+    }
     WorkArea* area = UiPictureWork(ctx);
     if (area == nullptr || area->composePending != 1 || area->composeDc == nullptr ||
         rect == nullptr) {
@@ -60,6 +66,16 @@ bool UiPreviewBeginWork(SettingContext* ctx, LONG paperWidth, LONG paperHeight, 
     const POINT off = w < h ? offsetTall : offsetWide;
     work->at = {cx - w / 2 + off.x, cy - h / 2 + off.y};
     return true;
+}
+
+std::vector<WCHAR> UiPreviewItemText(SettingContext* ctx, const ItemRecord* record) {
+    const size_t size = record != nullptr ? StgDescriptorSize(StgItemDescriptor(record)) : 0;
+    std::vector<WCHAR> text(size + 1, u'\0');
+    if (record != nullptr) {
+        StgGetItemText(ctx, record, text.data());
+    }
+    text.back() = 0;
+    return text;
 }
 
 void UiPreviewUseMaskFor(PreviewWork* work, COLORREF colour) {

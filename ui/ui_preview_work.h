@@ -5,6 +5,8 @@
 #include "platform/gdi_user.h"
 #include "settings/setting_context.h"
 
+#include <vector>
+
 // The largest paper area a preview draws (the page pictures use 68 x 69).
 inline constexpr LONG kPreviewMaxPaper = 4096;
 
@@ -18,6 +20,8 @@ struct PreviewWork {
     HGDIOBJ oldMask = nullptr;
     LONG w = 0;
     LONG h = 0;
+    LONG s = 0; // the paper's short side in dots
+    LONG r = 0; // the resolution in dots per inch
     POINT at{}; // the work bitmap's top-left in the composition
     ~PreviewWork();
     // The drawing context the text goes into: the mask when one is used.
@@ -26,10 +30,13 @@ struct PreviewWork {
 
 // Sets up a w x h work bitmap (w, h = paper size - 2) compatible with the
 // active composition at the paper position (offsets of the watermark or
-// the copy-protection preview); false when there is no composition, the
-// paper is empty or nothing can be created.
+// the copy-protection preview) with the preview's scale; false when the
+// scale is 0 (UiPreviewScale), there is no composition, the paper is empty
+// or nothing can be created.
 bool UiPreviewBeginWork(SettingContext* ctx, LONG paperWidth, LONG paperHeight, const RECT* rect,
                         POINT offsetTall, POINT offsetWide, PreviewWork* work);
+// The text of an item (empty without one), whatever its size.
+std::vector<WCHAR> UiPreviewItemText(SettingContext* ctx, const ItemRecord* record);
 // A white w x h mask when the work context cannot show `colour` exactly.
 void UiPreviewUseMaskFor(PreviewWork* work, COLORREF colour);
 // The page font of the control (its parent window's) as a LOGFONT with the
