@@ -13,6 +13,7 @@ namespace {
 constexpr DWORD kItemPaperLengthDot = 47;
 constexpr DWORD kItemPaperWidthDot = 48;
 constexpr DWORD kItemResolution = 38;
+constexpr LONG kMaxFontHeight = 1000;
 
 LONG Clamp(LONG_PTR v, LONG lo, LONG hi) {
     return static_cast<LONG>(std::clamp<LONG_PTR>(v, lo, hi));
@@ -72,7 +73,10 @@ LONG UiPreviewFontHeight(LONG_PTR points, LONG shortSide, LONG resolution, LONG 
     if (divisor <= 0) {
         return 0;
     }
-    LONG height = MulDiv(Clamp(points, -32768, 32767), 50, 72) / divisor;
+    // Beyond a thousand pixels a text covers the paper many times over; the
+    // glyphs of such a height are not rasterised.
+    LONG height = std::min<LONG>(MulDiv(Clamp(points, -32768, 32767), 50, 72) / divisor,
+                                 kMaxFontHeight);
     if (height <= 2 && escapement != 0) {
         height = 3;
     } else if (height <= 1) {

@@ -64,6 +64,7 @@ TEST(PreviewFontHeight, ScalesPointsToTheFiftyPixelPaper) {
     EXPECT_EQ(UiPreviewFontHeight(200, 4961, 600, 450), 17);
     EXPECT_EQ(UiPreviewFontHeight(48, 4961, 0, 0), 0);
     EXPECT_EQ(UiPreviewFontHeight(48, 500, 600, 0), 0);
+    EXPECT_EQ(UiPreviewFontHeight(30000, 600, 600, 0), 1000);
 }
 
 TEST(PreviewTextBox, UnturnedCircledAndQuarterTurnedBoxes) {
