@@ -3,6 +3,7 @@
 // the copy-protection dialog and the skipped previews of a zero scale.
 #include "platform/text.h"
 #include "settings/item_access.h"
+#include "settings/trig_tables.h"
 #include "tests/ui/ui_picture_fixture.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_preview.h"
@@ -29,6 +30,18 @@ constexpr DWORD kText = 929, kImage = 930, kOpaque = 935, kDensity = 937, kEffec
 constexpr LONG kWidth = 70, kHeight = 80;
 constexpr RECT kWatermarkPaper{10, 5, 58, 72};
 constexpr RECT kCopyPaper{9, 5, 57, 72};
+
+TEST(PreviewTables, WholeDegreesRoundedHalvesAwayFromZero) {
+    struct Case {
+        int degrees, sine, cosine;
+    } const cases[] = {{0, 0, 100},    {1, 2, 100},     {30, 50, 87},   {45, 71, 71},
+                       {60, 87, 50},   {90, 100, 0},    {120, 87, -50}, {150, 50, -87},
+                       {180, 0, -100}, {210, -50, -87}, {270, -100, 0}, {359, -2, 100}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(kSine100[c.degrees], c.sine) << c.degrees;
+        EXPECT_EQ(kCosine100[c.degrees], c.cosine) << c.degrees;
+    }
+}
 
 TEST(PreviewColour, DensityFadesAndTheColourSetsItsChannels) {
     struct Case {
