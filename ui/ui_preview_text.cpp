@@ -75,8 +75,8 @@ LONG UiPreviewFontHeight(LONG_PTR points, LONG shortSide, LONG resolution, LONG 
     }
     // Beyond a thousand pixels a text covers the paper many times over; the
     // glyphs of such a height are not rasterised.
-    LONG height = std::min<LONG>(MulDiv(Clamp(points, -32768, 32767), 50, 72) / divisor,
-                                 kMaxFontHeight);
+    LONG height =
+        std::min<LONG>(MulDiv(Clamp(points, -32768, 32767), 50, 72) / divisor, kMaxFontHeight);
     if (height <= 2 && escapement != 0) {
         height = 3;
     } else if (height <= 1) {
