@@ -113,5 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SelectObject(dc, old);
     DeleteObject(canvas);
     DeleteDC(dc);
+    // The text path keeps every face and size it drew for the process's
+    // life; any font of the input would pile up there.
+    zelp::platform::GdiFlushGlyphCaches();
     return 0;
 }
