@@ -11,15 +11,21 @@
 #include "platform/file.h"
 #include "platform/gdi_user.h"
 #include "platform/machine.h"
+#include "platform/text.h"
+#include "platform/window.h"
 #include "platform/window_picture.h"
 #include "settings/item_access.h"
+#include "settings/item_record.h"
 #include "settings/option_lists.h"
 #include "settings/setting_context.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_control_binding.h"
 #include "ui/ui_draw.h"
+#include "ui/ui_feature_modules_pending.h"
 #include "ui/ui_picture.h"
+#include "ui/ui_preview.h"
+#include "ui/ui_tray_labels.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,42 +45,77 @@ bool ParseId(const std::string& text, unsigned long* id) {
     return end != text.c_str() && *end == 0 && *id > 0 && *id <= 0xFFFF;
 }
 
-// The option layers of the control, composed as its picture control shows
-// them: a single choice shows its current option, other nodes every option
-// the rules leave in, each later layer transparent over the earlier ones.
-// The bitmaps drawn are listed in `drawn`.
-void ComposeOptionLayers(SettingContext* ctx, PageRecord* page, ControlRecord* control, HDC dc,
-                         const RECT& rect, std::vector<DWORD>& drawn) {
-    const ItemNode* node = control->ruleNode;
-    if (node == nullptr || StgNextOption(node, nullptr) == nullptr)
-        return;
-    const bool single =
-        (DscGetNodeTypeWord(node) & 0xFF) == kDscTypePickOne && control->buddyId == 0;
-    const LONG_PTR current =
-        single && control->item != nullptr ? StgReadOption(ctx, control->item) : 0;
+// Sets the items of --set ITEM=VALUE (an item id; a text item takes the
+// text, any other the number as stored) in the context's working settings.
+bool ApplySettings(SettingContext* ctx, const std::vector<std::string>& sets, std::string& why) {
+    for (const std::string& set : sets) {
+        const size_t eq = set.find('=');
+        unsigned long id = 0;
+        if (eq == std::string::npos || !ParseId(set.substr(0, eq), &id)) {
+            why = "--set '" + set + "': ITEM=VALUE with an item id";
+            return false;
+        }
+        ItemRecord* record = StgFindItem(ctx, static_cast<DWORD>(id));
+        if (record == nullptr) {
+            why = "--set '" + set + "': no item " + std::to_string(id);
+            return false;
+        }
+        const std::string value = set.substr(eq + 1);
+        const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+        if (StgIsAnsiType(type) || StgIsWideType(type)) {
+            const std::u16string text = W(value);
+            StgSetItemText(ctx, record, text.c_str());
+            continue;
+        }
+        char* end = nullptr;
+        const long long number = std::strtoll(value.c_str(), &end, 10);
+        if (value.empty() || *end != 0) {
+            why = "--set '" + set + "': item " + std::to_string(id) + " takes a number";
+            return false;
+        }
+        StgWriteRaw(ctx, record, static_cast<LONG_PTR>(number));
+    }
+    return true;
+}
+
+// The page picture ID composed as the control's one option layer, with the
+// previews painted onto its paper as the watermark module answers.
+void ComposePagePicture(SettingContext* ctx, PageRecord* page, ControlRecord* control, HDC dc,
+                        const RECT& rect, DWORD pictureId) {
     WorkArea* work = UiPictureWork(ctx);
     work->keptDrawHandle = dc;
     UiBeginPictureComposition(ctx);
-    DWORD flags = 0;
-    for (const void* option = StgNextOption(node, nullptr); option != nullptr;
-         option = StgNextOption(node, option)) {
-        const OptionRuleRecord* rules = nullptr;
-        const DWORD value = StgGetOptionValue(node, option, &rules);
-        if (value == 0)
-            break;
-        if (single && static_cast<LONG_PTR>(value) != current)
-            continue;
-        if (rules != nullptr && DscIsOptionExcluded(node, static_cast<WORD>(value), ctx) != 0)
-            continue;
-        UiDrawPreviewPart(ctx, page, control, nullptr, &rect, value, flags, TRUE);
-        if (UiLoadBitmapResource(ctx, value) != nullptr)
-            drawn.push_back(value);
-        if (single)
-            break;
-        flags = kLayerTransparent;
-    }
+    UiDrawPreviewPart(ctx, page, control, nullptr, &rect, pictureId, 0, TRUE);
+    RECT origin{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    const bool portrait = UiPagePictureOrientation(pictureId) == 1;
+    PagePictureEvent event{control,
+                           portrait ? kPortraitPaperWidth : kLandscapePaperWidth,
+                           portrait ? kPortraitPaperHeight : kLandscapePaperHeight,
+                           dc,
+                           &origin,
+                           0};
+    FmRaisePagePictureEvent(ctx, &event);
     UiEndPictureComposition(ctx, nullptr, &rect);
     work->keptDrawHandle = nullptr;
+}
+
+// A tray label painted as its page shows it, into `dc` through a window of
+// the picture's size.
+bool PaintTrayLabel(SettingContext* ctx, PageRecord* page, ControlRecord* control, HDC dc,
+                    LONG width, LONG height) {
+    if (UiTrayLabelTray(control->controlId) < 0)
+        return false;
+    HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, width, height, nullptr,
+                                  nullptr, nullptr, nullptr);
+    const HWND kept = control->hwnd;
+    control->hwnd = window;
+    WorkArea* work = UiPictureWork(ctx);
+    work->keptDrawHandle = dc;
+    UiPaintTrayStatusByControl(ctx, page, control, WM_PAINT);
+    work->keptDrawHandle = nullptr;
+    control->hwnd = kept;
+    DestroyWindow(window);
+    return true;
 }
 
 bool WritePng(HDC dc, LONG width, LONG height, const std::string& path, std::string& why) {
@@ -129,9 +170,37 @@ int UiPictureRun(const HostArgs& args) {
         HGDIOBJ old = SelectObject(dc, bitmap);
         const RECT rect{0, 0, width, height};
         UiFillSolidRect(dc, &rect, UiPictureWork(ctx)->imageBackColour);
-        std::vector<DWORD> drawn;
-        ComposeOptionLayers(ctx, page, control, dc, rect, drawn);
+        unsigned long pictureId = 0;
+        if (args.Has("--page-picture") &&
+            (!ParseId(args.Value("--page-picture"), &pictureId) ||
+             UiPagePictureOrientation(static_cast<DWORD>(pictureId)) == 0)) {
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+            DeleteDC(screen);
+            return UsageError(*args.verb, "--page-picture takes the id of a page picture "
+                                          "(6001-6046, 7414, 7415)");
+        }
         std::string why;
+        if (!ApplySettings(ctx, args.Values("--set"), why)) {
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+            DeleteDC(screen);
+            return UsageError(*args.verb, why);
+        }
+        std::vector<DWORD> drawn(64);
+        drawn.resize(static_cast<size_t>(
+            UiListOptionPreviewLayers(ctx, control, drawn.data(), static_cast<INT>(drawn.size()))));
+        // Only the layers whose bitmap the modules hold are drawn.
+        std::erase_if(drawn, [&](DWORD id) { return UiLoadBitmapResource(ctx, id) == nullptr; });
+        const bool label = pictureId == 0 && PaintTrayLabel(ctx, page, control, dc, width, height);
+        if (pictureId != 0) {
+            drawn.assign(1, static_cast<DWORD>(pictureId));
+            ComposePagePicture(ctx, page, control, dc, rect, static_cast<DWORD>(pictureId));
+        } else if (!label) {
+            UiPaintOptionPreview(ctx, page, control, dc, &rect);
+        }
         const bool written = WritePng(dc, width, height, args.Value("--png"), why);
         SelectObject(dc, old);
         DeleteObject(bitmap);
@@ -141,7 +210,9 @@ int UiPictureRun(const HostArgs& args) {
             return Fail(why);
         std::printf("control %lu of page %u: %ld x %ld,", controlId, page->pageId,
                     static_cast<long>(width), static_cast<long>(height));
-        if (drawn.empty())
+        if (label)
+            std::printf(" tray label of tray %d\n", UiTrayLabelTray(control->controlId));
+        else if (drawn.empty())
             std::printf(" no option pictures\n");
         for (size_t i = 0; i < drawn.size(); ++i)
             std::printf(" %s%u", i == 0 ? "bitmaps " : "", drawn[i]);
@@ -191,6 +262,9 @@ int UiBmpRun(const HostArgs& args) {
 
 const HostOption kPictureOptions[] = {
     {"--png", "FILE", "write the composed picture as a PNG file", true},
+    {"--page-picture", "ID", "compose page picture ID as the control's option layer"},
+    {"--set", "ITEM=VALUE", "set an item (by id) before composing: a text or a stored value", false,
+     true},
 };
 
 } // namespace
@@ -208,7 +282,15 @@ const HostVerb kUiPictureVerb{
     "table and composed off-screen (a single choice shows its current option,\n"
     "other nodes every option the rules leave in), at the control's measured\n"
     "size (160 x 120 without one), and writes it to FILE. Prints the bitmaps\n"
-    "drawn.",
+    "drawn. A page picture shows the watermark and the copy-protection pattern\n"
+    "as set; a tray label (a label control beside a tray choice) shows the\n"
+    "tray's name, paper size, feed icon and paper type. --set ITEM=VALUE\n"
+    "(repeatable) changes an item for this picture only: a text item takes\n"
+    "the text, any other the number as stored (e.g. --set 60=1 --set\n"
+    "117=1 --set 929=DRAFT for a text watermark). --page-picture ID composes\n"
+    "the page picture ID (a sheet of paper: 6001 portrait, 6002 landscape...)\n"
+    "as the control's option layer, as a picture control whose description\n"
+    "node offers it shows it.",
     UiPictureRun,
 };
 

@@ -13,6 +13,8 @@
 #include "platform/memory.h"
 #include "platform/text.h"
 #include "platform/window_paint.h"
+#include "settings/neighbour_services.h"
+#include "ui/ui_preview.h"
 
 namespace {
 
@@ -50,4 +52,15 @@ void CfgRestoreChildWindowProcs(SettingContext*, HWND window) {
             SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(wc.lpfnWndProc));
         }
     }
+}
+
+void FmRaisePagePictureEvent(SettingContext* ctx, PagePictureEvent* event) {
+    FmRaiseModuleEvent(ctx, kEventPagePicture, event);
+    if (event == nullptr) {
+        return;
+    }
+    const auto width = static_cast<LONG>(event->paperWidth);
+    const auto height = static_cast<LONG>(event->paperHeight);
+    UiPaintWatermarkPreview(ctx, event->control, width, height, event->dc, event->rect);
+    UiPaintCopyProtectPreview(ctx, event->control, width, height, event->dc, event->rect);
 }

@@ -15,3 +15,9 @@ BOOL FmReadPresetRowValue(SettingContext* ctx, const ControlRecord* control, INT
 // Resets the child windows' procedures of the window to their class's
 // while a top-level window of an application known to replace them exists.
 void CfgRestoreChildWindowProcs(SettingContext* ctx, HWND window);
+
+struct PagePictureEvent;
+// Raises module event 7 (a page picture was drawn) and gives the watermark
+// module's answer: the watermark and copy-protection previews painted onto
+// the picture's paper area.
+void FmRaisePagePictureEvent(SettingContext* ctx, PagePictureEvent* event);

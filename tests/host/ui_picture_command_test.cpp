@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using zelp::test::HostResult;
 using zelp::test::MachineTest;
@@ -89,3 +90,83 @@ TEST_F(UiPictureCommandTest, BitmapFilesAcceptedOrRefusedWithTheReason) {
 }
 
 } // namespace
+
+namespace {
+
+zelp::platform::WindowPicture ReadPng(const std::string& path) {
+    const std::string bytes = zelp::test::ReadHostFile(path);
+    zelp::platform::WindowPicture picture;
+    EXPECT_TRUE(zelp::platform::DecodePicturePng(reinterpret_cast<const BYTE*>(bytes.data()),
+                                                 bytes.size(), picture));
+    return picture;
+}
+
+} // namespace
+
+TEST_F(UiPictureCommandTest, APagePictureShowsTheWatermarkAsSet) {
+    const std::string plain = machine.root() + "/plain.png";
+    const std::string marked = machine.root() + "/marked.png";
+    const std::vector<std::string> base = {"ui",   "picture",        kPrinter, "1002",
+                                           "2039", "--page-picture", "6001"};
+    auto run = [&](const std::string& png, std::vector<std::string> sets) {
+        std::vector<std::string> argv = base;
+        // The paper's dots of A4 at 600 dpi: the printer's own are 0 here,
+        // and a preview without a scale is skipped.
+        argv.insert(argv.end(),
+                    {"--png", png, "--set", "47=7016", "--set", "48=4961", "--set", "117=1",
+                     "--set", "929=DRAFT", "--set", "937=100", "--set", "946=72"});
+        for (const std::string& s : sets)
+            argv.insert(argv.end(), {"--set", s});
+        return RunHost(argv);
+    };
+    const std::string unscaled = machine.root() + "/unscaled.png";
+    const HostResult off = run(plain, {"60=0"});
+    ASSERT_EQ(off.status, 0) << off.both();
+    EXPECT_NE(off.out.find("bitmaps 6001"), std::string::npos) << off.out;
+    const HostResult on = run(marked, {"60=1"});
+    ASSERT_EQ(on.status, 0) << on.both();
+    const auto a = ReadPng(plain);
+    const auto b = ReadPng(marked);
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    // The text is black; it changes only pixels inside the picture.
+    int black = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        if (a.pixels[i] != b.pixels[i]) {
+            EXPECT_EQ(b.pixels[i], 0u) << i;
+            ++black;
+        }
+    EXPECT_GT(black, 5);
+
+    const HostResult skipped = run(unscaled, {"60=1", "48=0"});
+    ASSERT_EQ(skipped.status, 0) << skipped.both();
+    EXPECT_EQ(ReadPng(unscaled).pixels, a.pixels);
+}
+
+TEST_F(UiPictureCommandTest, TheCopyProtectionColourSampleAndATrayLabel) {
+    const std::string png = machine.root() + "/copy.png";
+    const HostResult r = RunHost({"ui", "picture", kPrinter, "4017", "2931", "--page-picture",
+                                  "6002", "--set", "47=7016", "--set", "48=4961", "--set", "79=1",
+                                  "--set", "512=1", "--set", "513=5", "--png", png});
+    ASSERT_EQ(r.status, 0) << r.both();
+    const auto picture = ReadPng(png);
+    int red = 0;
+    for (DWORD p : picture.pixels)
+        red += p == 0xFF0000u ? 1 : 0;
+    EXPECT_EQ(red, 66 * 48);
+
+    const HostResult label =
+        RunHost({"ui", "picture", kPrinter, "1043", "2754", "--png", machine.root() + "/l.png"});
+    ASSERT_EQ(label.status, 0) << label.both();
+    EXPECT_NE(label.out.find("tray label of tray 0"), std::string::npos) << label.out;
+
+    EXPECT_EQ(
+        RunHost({"ui", "picture", kPrinter, "1002", "2039", "--page-picture", "6245", "--png", png})
+            .status,
+        2);
+    EXPECT_EQ(
+        RunHost({"ui", "picture", kPrinter, "1002", "2039", "--set", "x=1", "--png", png}).status,
+        2);
+    EXPECT_EQ(
+        RunHost({"ui", "picture", kPrinter, "1002", "2039", "--set", "60=on", "--png", png}).status,
+        2);
+}

@@ -1,0 +1,180 @@
+// The option-image stack: a single choice draws its current option, a rule
+// that excludes an option removes exactly its layer, the first page
+// picture raises the page-picture event once with its paper area, the
+// modules' brightness and the colour balance are neutral afterwards.
+#include "description/desc_memory.h"
+#include "description/node_queries.h"
+#include "settings/neighbour_services.h"
+#include "tests/description/evaluator_fixture.h"
+#include "tests/description/test_vocabulary.h"
+#include "tests/ui/ui_picture_fixture.h"
+#include "ui/ui_control_state.h"
+#include "ui/ui_preview.h"
+
+#include <vector>
+
+using namespace zelp::ui_test;
+
+namespace {
+
+// Item 916 has no value map: options are the bitmap ids themselves.
+constexpr DWORD kPictureItem = 916;
+constexpr DWORD kOther = 6245, kPortrait = 6001, kLandscape = 6002, kLandscape2 = 6003;
+
+struct Seen {
+    DWORD event;
+    std::int64_t width, height;
+    std::uint64_t option;
+};
+std::vector<Seen> gSeen;
+std::uint64_t gBrightnessFor = 0;
+
+BOOL Record(SettingContext*, DWORD event, void* argument) {
+    if (event == kEventPagePicture) {
+        const auto* e = static_cast<PagePictureEvent*>(argument);
+        gSeen.push_back({event, e->paperWidth, e->paperHeight, 0});
+    } else if (event == kEventPreviewBrightness) {
+        auto* e = static_cast<PreviewBrightnessEvent*>(argument);
+        gSeen.push_back({event, 0, 0, e->option});
+        if (e->option == gBrightnessFor)
+            e->brightness = 10;
+    }
+    return FALSE;
+}
+
+class OptionPreviewTest : public PictureTest {
+  protected:
+    OptionPreviewTest() {
+        gSeen.clear();
+        gBrightnessFor = 0;
+        FmSetModuleEventHook(Record);
+        vocabulary.symbols = {{"ZPD_Picture", {kPictureItem, 700}}};
+        vocabulary.constants = {{"PIC_OTHER", kOther},
+                                {"PIC_LAND", kLandscape},
+                                {"PIC_PORT", kPortrait},
+                                {"PIC_LAND2", kLandscape2}};
+    }
+    ~OptionPreviewTest() override {
+        FmSetModuleEventHook(nullptr);
+        ctx->description = nullptr;
+        DscFreeMemory(image);
+    }
+    const ItemNode* Load(const char* type) {
+        const std::string text = std::string("*OpenUI *ZPD_Picture: ") + type +
+                                 "\n*ZPD_Picture PIC_OTHER A: \"\"\n"
+                                 "*ZPD_Picture PIC_LAND B: \"\"\n"
+                                 "*ZPD_Picture PIC_PORT C: \"\"\n"
+                                 "*ZPD_Picture PIC_LAND2 D: \"\"\n"
+                                 "*DefaultZPD_Picture: PIC_OTHER\n*CloseUI\n";
+        image = zelp::test::LoadDescriptionImage(text, &vocabulary.table);
+        ctx->description = static_cast<const DescImage*>(image);
+        return image != nullptr ? DscFindItemNode(ctx, kPictureItem) : nullptr;
+    }
+    void Paint(ControlRecord& control) {
+        Canvas c(80, 80);
+        const RECT r{0, 0, 80, 80};
+        UiPaintOptionPreview(ctx, nullptr, &control, c.dc, &r);
+    }
+    zelp::test::TestVocabulary vocabulary;
+    void* image = nullptr;
+};
+
+TEST_F(OptionPreviewTest, ASingleChoiceDrawsOnlyItsCurrentOption) {
+    ControlRecord control{};
+    control.ruleNode = Load("PickOne");
+    ASSERT_NE(control.ruleNode, nullptr);
+    control.item = StgFindItem(ctx, kPictureItem);
+    Set(kPictureItem, kPortrait);
+    DWORD layers[8] = {};
+    ASSERT_EQ(UiListOptionPreviewLayers(ctx, &control, layers, 8), 1);
+    EXPECT_EQ(layers[0], kPortrait);
+    Paint(control);
+    // One brightness question, for the one candidate, and its page picture.
+    ASSERT_EQ(gSeen.size(), 2u);
+    EXPECT_EQ(gSeen[0].option, kPortrait);
+    EXPECT_EQ(gSeen[1].width, kPortraitPaperWidth);
+    EXPECT_EQ(gSeen[1].height, kPortraitPaperHeight);
+}
+
+TEST_F(OptionPreviewTest, TheFirstPagePictureRaisesTheEventOnceWithItsPaper) {
+    ControlRecord control{};
+    control.ruleNode = Load("PickMany");
+    ASSERT_NE(control.ruleNode, nullptr);
+    DWORD layers[8] = {};
+    ASSERT_EQ(UiListOptionPreviewLayers(ctx, &control, layers, 8), 4);
+    EXPECT_EQ(std::vector<DWORD>(layers, layers + 4),
+              (std::vector<DWORD>{kOther, kLandscape, kPortrait, kLandscape2}));
+    Paint(control);
+    int pictures = 0;
+    for (const Seen& s : gSeen)
+        if (s.event == kEventPagePicture) {
+            ++pictures;
+            EXPECT_EQ(s.width, kLandscapePaperWidth);
+            EXPECT_EQ(s.height, kLandscapePaperHeight);
+        }
+    EXPECT_EQ(pictures, 1);
+}
+
+TEST_F(OptionPreviewTest, BrightnessAndColourBalanceAreNeutralAfterwards) {
+    ControlRecord control{};
+    control.ruleNode = Load("PickMany");
+    ASSERT_NE(control.ruleNode, nullptr);
+    const std::uint16_t balance[9] = {kKindDataColourBalance, 0, 0, 917, 917, 917, 917, 917, 917};
+    control.kindData = balance;
+    Set(917, 20);
+    gBrightnessFor = kPortrait;
+    WorkArea* w = UiPictureWork(ctx);
+    const DWORD back = w->imageBackColour;
+    Paint(control);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(w->colourBalance[i], 50) << i;
+    EXPECT_EQ(w->keyNextPreviewPart, 0);
+    EXPECT_EQ(w->imageBackColour, back);
+    EXPECT_EQ(w->composePending, 0);
+    EXPECT_EQ(w->keptDrawHandle, nullptr);
+}
+
+TEST_F(OptionPreviewTest, NothingWithoutNodeOrOptions) {
+    ControlRecord control{};
+    EXPECT_EQ(UiListOptionPreviewLayers(ctx, &control, nullptr, 0), 0);
+    Paint(control);
+    UiPaintOptionPreview(ctx, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(gSeen.empty());
+    EXPECT_EQ(UiPagePictureOrientation(7414), 1);
+    EXPECT_EQ(UiPagePictureOrientation(7415), 2);
+    EXPECT_EQ(UiPagePictureOrientation(6047), 0);
+}
+
+// The sample's n-up picture: a rule refuses 9-up on large paper.
+class SampleOptionPreviewTest : public PictureTest {
+  protected:
+    SampleOptionPreviewTest() : f(std::make_unique<zelp::test::EvaluatorFixture>()) {
+        loaded = f->Load(zelp::test::SampleDescriptionText());
+    }
+    std::unique_ptr<zelp::test::EvaluatorFixture> f;
+    bool loaded = false;
+};
+
+TEST_F(SampleOptionPreviewTest, AnExcludedOptionRemovesExactlyItsLayer) {
+    ASSERT_TRUE(loaded);
+    SettingContext* sample = &f->ctx;
+    ControlRecord nup{};
+    nup.ruleNode = DscFindItemNode(sample, 92);
+    ASSERT_NE(nup.ruleNode, nullptr);
+    nup.item = StgFindItem(sample, 92);
+    nup.buddyId = 2084; // with a buddy every option is a layer
+    f->Set(8, 9);       // A4
+    DWORD all[8] = {};
+    const INT count = UiListOptionPreviewLayers(sample, &nup, all, 8);
+    ASSERT_EQ(count, 5);
+    f->Set(8, 8); // A3: no 9-up
+    DWORD large[8] = {};
+    ASSERT_EQ(UiListOptionPreviewLayers(sample, &nup, large, 8), 4);
+    std::vector<DWORD> expected;
+    for (INT i = 0; i < count; ++i)
+        if (all[i] != 6291)
+            expected.push_back(all[i]);
+    EXPECT_EQ(std::vector<DWORD>(large, large + 4), expected);
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// Tray status labels: name, paper size, feed icon and paper type of a tray.
+#include "ui/ui_tray_labels.h"
+
+#include "platform/gdi_user.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_state.h"
+#include "ui/ui_draw.h"
+#include "ui/ui_picture.h"
+
+#include <span>
+
+namespace {
+
+constexpr WORD kPaperSizeReference = 2168;
+constexpr WORD kPaperTypeReference = 2170;
+constexpr WORD kWindowTextPage = 1010;
+constexpr DWORD kSeparatorString = 854;
+constexpr DWORD kItemOrientation0 = 10143;
+constexpr DWORD kItemPaper0 = 10175;
+constexpr DWORD kItemMedia0 = 10207;
+constexpr DWORD kItemMachineTypeFeed = 235;
+constexpr DWORD kIconFeedA = 6193;
+constexpr DWORD kIconFeedB = 6194;
+constexpr INT kTextChars = 1025;
+constexpr INT kTrayCount = 32;
+
+struct LabelRow {
+    WORD controlId;
+    BYTE tray;
+};
+constexpr LabelRow kLabels[] = {
+    {2410, 0},  {2412, 1},  {2413, 2},  {2411, 28}, {2458, 0},  {2459, 1},  {2460, 2},  {2461, 28},
+    {2462, 0},  {2463, 1},  {2464, 2},  {2465, 28}, {2518, 0},  {2519, 1},  {2520, 2},  {2521, 28},
+    {2538, 3},  {2539, 25}, {2540, 27}, {2541, 3},  {2542, 25}, {2543, 27}, {2544, 3},  {2545, 25},
+    {2546, 27}, {2547, 3},  {2548, 25}, {2549, 27}, {2566, 25}, {2567, 25}, {2568, 25}, {2569, 25},
+    {2770, 4},  {2768, 4},  {2717, 4},  {2809, 29}, {2718, 4},  {2810, 29}, {2772, 0},  {2782, 1},
+    {2783, 2},  {2786, 3},  {2787, 25}, {2784, 25}, {2788, 27}, {2785, 28}, {2720, 4},  {2812, 29},
+    {2754, 0},  {2760, 1},  {2761, 2},  {2764, 3},  {2765, 25}, {2762, 25}, {2766, 27}, {2763, 28},
+    {2719, 4},  {2811, 29}, {0, 0},
+};
+static_assert(std::size(kLabels) == 59);
+
+std::span<const PageRecord> Pages(SettingContext* ctx) {
+    return {ctx->pages.first, ctx->pages.count};
+}
+
+ControlRecord* FindAnywhere(SettingContext* ctx, WORD controlId) {
+    return ctx->pages.first != nullptr ? StgFindControl(Pages(ctx), nullptr, controlId) : nullptr;
+}
+
+// The display string of an option of the tray's item mapped through the
+// reference control's value map.
+void LoadMapped(SettingContext* ctx, const ControlRecord* reference, DWORD itemId, WCHAR* text) {
+    const LONG_PTR option = StgGetItemOption(ctx, itemId);
+    const LONG_PTR mapped =
+        reference->item != nullptr ? StgRawToOption(ctx, reference->item, option) : option;
+    text[0] = 0;
+    if (mapped > 0 && mapped <= 0xFFFF) {
+        UiLoadString(ctx, static_cast<DWORD>(mapped), text, kTextChars, TRUE);
+    }
+}
+
+void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tray, INT mode) {
+    HWND window = control->hwnd;
+    PAINTSTRUCT paint{};
+    BeginPaint(window, &paint);
+    HDC dc = UiGetDrawDc(ctx, window);
+    if (dc == nullptr) {
+        EndPaint(window, &paint);
+        return;
+    }
+    const bool greyed = (control->state & kControlDisabledMask) != 0;
+    const COLORREF oldText =
+        SetTextColor(dc, GetSysColor(greyed ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+    auto* font = page != nullptr && page->hwnd != nullptr
+                     ? reinterpret_cast<HFONT>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0))
+                     : nullptr;
+    HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
+    RECT r{};
+    GetClientRect(window, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    const COLORREF oldBack = SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    const LONG height = r.bottom - r.top;
+
+    WCHAR* text = ctx->work->workText;
+    text[0] = 0;
+    if (page != nullptr && page->pageId == kWindowTextPage) {
+        GetWindowTextW(window, text, kTextChars);
+    } else {
+        const LONG_PTR option = StgGetControlOption(ctx, control);
+        if (option > 0 && option <= 0xFFFF) {
+            UiLoadString(ctx, static_cast<DWORD>(option), text, kTextChars, TRUE);
+        }
+        if (mode != kTrayLabelNameOnly) {
+            WCHAR separator[kTextChars]{};
+            UiLoadString(ctx, kSeparatorString, separator, kTextChars, TRUE);
+            const INT used = lstrlenW(text);
+            lstrcpynW(text + used, separator, kTextChars - used);
+        }
+    }
+    SIZE name{};
+    UiMeasureText(dc, text, &name);
+    ExtTextOutW(dc, r.left, r.top + (height - name.cy) / 2, ETO_CLIPPED, &r, text,
+                static_cast<UINT>(lstrlenW(text)), nullptr);
+    if (mode != kTrayLabelNameOnly) {
+        r.left += name.cx;
+        const ControlRecord* sizeRef = FindAnywhere(ctx, kPaperSizeReference);
+        const ControlRecord* typeRef = FindAnywhere(ctx, kPaperTypeReference);
+        const bool withType = mode == kTrayLabelFull && typeRef != nullptr;
+        WCHAR type[kTextChars + 1]{};
+        if (tray != kTrayExternal && withType) {
+            type[0] = u'/';
+            LoadMapped(ctx, typeRef, kItemMedia0 + static_cast<DWORD>(tray), type + 1);
+        }
+        if (sizeRef != nullptr) {
+            const LONG offset = (height - name.cy) / 2;
+            LONG reserve = 0;
+            if (tray != kTrayExternal) {
+                reserve = name.cy;
+                if (withType) {
+                    SIZE typeSize{};
+                    UiMeasureText(dc, type, &typeSize);
+                    reserve += typeSize.cx;
+                }
+            }
+            WCHAR paper[kTextChars]{};
+            LoadMapped(ctx, sizeRef, kItemPaper0 + static_cast<DWORD>(tray), paper);
+            SIZE paperSize{};
+            UiMeasureText(dc, paper, &paperSize);
+            if (paperSize.cx < r.right - r.left - reserve) {
+                reserve = r.right - r.left - paperSize.cx;
+            }
+            RECT box{r.left, r.top + offset, r.right - reserve, r.bottom + offset};
+            DrawTextW(dc, paper, -1, &box, DT_END_ELLIPSIS | DT_NOPREFIX);
+            r = {r.right - reserve, r.top, r.right, r.bottom};
+        }
+        if (tray != kTrayExternal) {
+            const bool bit = StgGetItem(ctx, kItemOrientation0 + static_cast<DWORD>(tray)) != 0;
+            const bool direct = StgGetItem(ctx, kItemMachineTypeFeed) == 1;
+            const DWORD icon = (bit != direct) ? kIconFeedA : kIconFeedB;
+            UiDrawImage(ctx, page, control, dc, &r, 0, 0, MAKEINTRESOURCEW(icon), kLayerTransparent,
+                        FALSE);
+            r.left += name.cy;
+            if (withType) {
+                SIZE typeSize{};
+                UiMeasureText(dc, type, &typeSize);
+                ExtTextOutW(dc, r.left, r.top + (height - typeSize.cy) / 2, ETO_CLIPPED, &r, type,
+                            static_cast<UINT>(lstrlenW(type)), nullptr);
+            }
+        }
+    }
+    if (oldFont != nullptr) {
+        SelectObject(dc, oldFont);
+    }
+    SetBkColor(dc, oldBack);
+    SetTextColor(dc, oldText);
+    UiReleaseDrawDc(ctx, window, dc);
+    EndPaint(window, &paint);
+}
+
+} // namespace
+
+INT UiTrayLabelTray(WORD controlId) {
+    for (const LabelRow* row = kLabels; row->controlId != 0; ++row) {
+        if (row->controlId == controlId) {
+            return row->tray;
+        }
+    }
+    return -1;
+}
+
+INT UiPaintTrayStatus(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                      INT tray, INT mode) {
+    if (ctx == nullptr || ctx->work == nullptr || control == nullptr || control->hwnd == nullptr ||
+        tray < 0 || tray >= kTrayCount) {
+        return 0;
+    }
+    if (message == WM_ERASEBKGND) {
+        PostMessageW(control->hwnd, WM_PAINT, 0, 0);
+        return 1;
+    }
+    if (message == WM_PAINT) {
+        Paint(ctx, page, control, tray, mode);
+        return 1;
+    }
+    return 0;
+}
+
+INT UiPaintTrayStatusFull(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                          UINT message, INT tray) {
+    return UiPaintTrayStatus(ctx, page, control, message, tray, kTrayLabelFull);
+}
+
+INT UiPaintTrayStatusNoType(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                            UINT message, INT tray) {
+    return UiPaintTrayStatus(ctx, page, control, message, tray, kTrayLabelNoType);
+}
+
+INT UiPaintTrayStatusNameOnly(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                              UINT message, INT tray) {
+    return UiPaintTrayStatus(ctx, page, control, message, tray, kTrayLabelNameOnly);
+}
+
+INT UiPaintTrayStatusByControl(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                               UINT message) {
+    if (ctx == nullptr) {
+        return 0;
+    }
+    if (control == nullptr && message == WM_ERASEBKGND && page != nullptr) {
+        for (const LabelRow* row = kLabels; row->controlId != 0; ++row) {
+            ControlRecord* c = StgFindControl(Pages(ctx), page, row->controlId);
+            if (c != nullptr && (c->state & kControlHiddenMask) == 0) {
+                return UiPaintTrayStatusFull(ctx, page, c, WM_PAINT, row->tray);
+            }
+        }
+        return 0;
+    }
+    if (control == nullptr || (control->state & kControlHiddenMask) != 0) {
+        return 0;
+    }
+    const INT tray = UiTrayLabelTray(control->controlId);
+    return tray < 0 ? 0 : UiPaintTrayStatusFull(ctx, page, control, message, tray);
+}

@@ -1,0 +1,31 @@
+// The read-only labels beside a tray choice that tell what the tray holds:
+// its name, the paper size loaded, a feed-direction icon and the paper
+// type, painted in place of the static control's own painting.
+#pragma once
+
+#include "settings/setting_context.h"
+
+// Display modes of a tray label.
+inline constexpr INT kTrayLabelFull = 0;
+inline constexpr INT kTrayLabelNoType = 1;
+inline constexpr INT kTrayLabelNameOnly = 2;
+// The first external tray: its label has no icon and no paper type.
+inline constexpr INT kTrayExternal = 29;
+
+// WM_ERASEBKGND posts WM_PAINT to the label (answer 1); WM_PAINT paints it
+// (answer 1); any other message answers 0.
+INT UiPaintTrayStatus(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                      INT tray, INT mode);
+INT UiPaintTrayStatusFull(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                          UINT message, INT tray);
+INT UiPaintTrayStatusNoType(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                            UINT message, INT tray);
+INT UiPaintTrayStatusNameOnly(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                              UINT message, INT tray);
+// A listed label control painted in full with the tray of its row; for a
+// page-level WM_ERASEBKGND without a control, the first listed label of
+// the page that is not hidden.  0 for a hidden, missing or unlisted one.
+INT UiPaintTrayStatusByControl(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                               UINT message);
+// The tray index of a listed label control, -1 when not listed.
+INT UiTrayLabelTray(WORD controlId);
