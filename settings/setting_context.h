@@ -281,6 +281,8 @@ struct WorkAreaFields {
     // The caption string id of the owner-drawn button being painted (0
     // "...", 0xFFFF none), chosen by the feature modules' button labels.
     WORD buttonLabelId;
+    // The cursor the hot-spot cursor of a control replaced; null when none.
+    HANDLE savedCursor;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.
