@@ -2,6 +2,7 @@
 // allowed options, owner-drawn ones with pictures and greyed entries, the
 // check list whose entries are on/off items, and the preset list.
 
+#include <algorithm>
 #include <array>
 
 #include "config/cfg_preset_list.h"
@@ -34,7 +35,42 @@ constexpr WORD kCheckOn = 7003;
 constexpr WORD kCheckOff = 7001;
 constexpr WORD kCheckOnDim = 7004;
 constexpr WORD kCheckOffDim = 7002;
-constexpr INT kCheckListKind = 49;
+constexpr WORD kCheckListKind = 49;
+
+// The check list of hidden functions: zdmHiddenFunc0-31, zdmHidden2Func0-31
+// and zdmHidden3Func0-31, one per entry.
+constexpr WORD kHiddenFunctionRanges[3] = {349, 447, 615};
+constexpr int kHiddenFunctionsPerRange = 32;
+constexpr int kHiddenFunctionCount = 3 * kHiddenFunctionsPerRange;
+
+struct CheckListItems {
+    const std::uint16_t* ids;
+    LRESULT count; // -1: as many as the list has entries
+};
+
+const std::uint16_t* HiddenFunctionItems() {
+    static const auto table = [] {
+        std::array<std::uint16_t, kHiddenFunctionCount> t{};
+        for (int r = 0; r < 3; ++r) {
+            for (int i = 0; i < kHiddenFunctionsPerRange; ++i) {
+                t[static_cast<std::size_t>(r * kHiddenFunctionsPerRange + i)] =
+                    static_cast<std::uint16_t>(kHiddenFunctionRanges[r] + i);
+            }
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+CheckListItems ItemsOf(const ControlRecord* control) {
+    if (control->kind != kCheckListKind) {
+        return {nullptr, 0};
+    }
+    if (control->kindData != nullptr) {
+        return {control->kindData, -1};
+    }
+    return {HiddenFunctionItems(), kHiddenFunctionCount};
+}
 
 struct ListMessages {
     UINT reset;
@@ -423,13 +459,14 @@ LRESULT UiCheckListMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     if (ctx == nullptr || ctx->work == nullptr || control == nullptr) {
         return 0;
     }
-    const std::uint16_t* items = control->kind == kCheckListKind ? control->kindData : nullptr;
+    const CheckListItems list = ItemsOf(control);
+    const LRESULT entries = Send(control, LB_GETCOUNT, 0, 0);
+    const LRESULT count = list.count < 0 ? entries : std::min(list.count, entries);
     if ((message == WM_CHAR && wParam == VK_SPACE) || message == WM_LBUTTONUP) {
         const LRESULT sel = Send(control, LB_GETCURSEL, 0, 0);
-        const LRESULT count = Send(control, LB_GETCOUNT, 0, 0);
-        // The item list has one id per entry of the filled list.
-        if (sel >= 0 && sel < count && items != nullptr && !Greyed(control)) {
-            const DWORD item = items[sel];
+        // An entry beyond the end of the item list toggles nothing.
+        if (sel >= 0 && sel < count && list.ids != nullptr && !Greyed(control)) {
+            const DWORD item = list.ids[sel];
             StgSetItemOption(ctx, item, StgGetItemOption(ctx, item) == 0 ? 1 : 0);
             if (control->hwnd != nullptr) {
                 InvalidateRect(control->hwnd, nullptr, TRUE);
@@ -453,9 +490,8 @@ LRESULT UiCheckListMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     }
     if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 && item->itemData != 0) {
         const auto data = static_cast<LONG_PTR>(item->itemData);
-        const LRESULT count = Send(control, LB_GETCOUNT, 0, 0);
-        const bool on = items != nullptr && static_cast<LRESULT>(item->itemID) < count &&
-                        StgGetItemOption(ctx, items[item->itemID]) != 0;
+        const bool on = list.ids != nullptr && static_cast<LRESULT>(item->itemID) < count &&
+                        StgGetItemOption(ctx, list.ids[item->itemID]) != 0;
         const bool dim = Greyed(control) || OptionHidden(ctx, control, data);
         const COLORREF back = GetSysColor(dim ? COLOR_BTNFACE : COLOR_WINDOW);
         UiFillSolidRect(item->hDC, &item->rcItem, back);

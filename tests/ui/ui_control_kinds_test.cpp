@@ -3,7 +3,9 @@
 // character filters, tray hot spots and pictures with companions, value
 // texts and cycling pictures, check boxes, option lists and drop-downs
 // with greyed options, the check list and the preset list.
+#include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
+#include "config/cfg_printer_info.h"
 #include "platform/machine.h"
 #include "platform/propsheet.h"
 #include "settings/item_access.h"
@@ -404,17 +406,47 @@ TEST_F(UiValueTest, ValueTextShowsTheLaterOfTwoAllowedOptions) {
 TEST_F(UiValueTest, CheckBoxWhoseItemHoldsTwoIgnoresClicks) {
     Open(kPageBasic);
     PageRecord* page = StgFindPage(Pages(), kPageBasic);
-    ControlRecord* box = Control(kPageBasic, 2075);
-    ASSERT_NE(box, nullptr);
-    ASSERT_NE(box->item, nullptr);
-    StgWriteOption(ctx, box->item, 2);
-    if (StgReadOption(ctx, box->item) != 2)
-        GTEST_SKIP() << "the item keeps no 2";
+    // The centring box bound to an item that holds 2 (the copies).
+    ControlRecord box = *Control(kPageBasic, 2075);
+    StgGetItemOption(ctx, 12, &box.item);
+    ASSERT_NE(box.item, nullptr);
+    StgWriteOption(ctx, box.item, 2);
+    ASSERT_EQ(StgReadOption(ctx, box.item), 2);
+    for (UINT checked : {1u, 0u}) {
+        CheckDlgButton(page->hwnd, 2075, checked);
+        EXPECT_EQ(UiCheckBoxCommand(ctx, page, &box, MAKEWPARAM(2075, BN_CLICKED), 0), 0);
+        EXPECT_EQ(StgReadOption(ctx, box.item), 2);
+    }
+    // A box holding 0 that shows checked writes 1.
+    StgWriteOption(ctx, box.item, 0);
     CheckDlgButton(page->hwnd, 2075, 1);
-    EXPECT_EQ(UiCheckBoxCommand(ctx, page, box, MAKEWPARAM(2075, BN_CLICKED), 0), 0);
-    CheckDlgButton(page->hwnd, 2075, 0);
-    EXPECT_EQ(UiCheckBoxCommand(ctx, page, box, MAKEWPARAM(2075, BN_CLICKED), 0), 0);
-    EXPECT_EQ(StgReadOption(ctx, box->item), 2);
+    EXPECT_EQ(UiCheckBoxCommand(ctx, page, &box, MAKEWPARAM(2075, BN_CLICKED), 0), 1);
+    EXPECT_EQ(StgReadOption(ctx, box.item), 1);
+}
+
+TEST_F(UiValueTest, PictureWithARadioGroupSelectsTheNextShownOptionWrapping) {
+    Open(kPagePreset);
+    PageRecord* page = StgFindPage(Pages(), kPagePreset);
+    ControlRecord* picture = Control(kPagePreset, 2025);
+    ControlRecord* first = Control(kPagePreset, 2026);
+    ControlRecord* second = Control(kPagePreset, 2027);
+    ASSERT_NE(first->item, nullptr);
+    picture->state = 0;
+    picture->buddyId = first->symbol;
+    first->state = 0;
+    second->state = 0;
+    StgSetControlOption(ctx, first, first->controlId);
+    ASSERT_EQ(StgGetControlOption(ctx, first), first->controlId);
+    const LPARAM at = MAKELPARAM(1, 1);
+    SendMessageW(picture->hwnd, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(StgGetControlOption(ctx, first), second->controlId);
+    SendMessageW(picture->hwnd, WM_LBUTTONUP, 0, at); // wraps to the start
+    EXPECT_EQ(StgGetControlOption(ctx, first), first->controlId);
+    second->state = 0x4; // greyed: skipped, nothing else to choose
+    SendMessageW(picture->hwnd, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(StgGetControlOption(ctx, first), first->controlId);
+    picture->buddyId = 0;
+    (void)page;
 }
 
 // --- Lists and drop-downs -------------------------------------------------------------
@@ -532,52 +564,122 @@ TEST_F(UiKindsTest, CheckListTogglesMarkTheSheetChangedEvenWhenGreyed) {
     DestroyWindow(list.hwnd);
 }
 
-TEST_F(UiKindsTest, PresetListShowsAtMostThePresetCountAndDrawingChangesNothing) {
-    PageRecord* page = Open(kPagePreset);
-    ControlRecord* presets = Control(kPagePreset, kPresetList);
-    ASSERT_NE(presets, nullptr);
-    UiFillPresetList(ctx, page, presets);
-    const LRESULT count = SendMessageW(presets->hwnd, LB_GETCOUNT, 0, 0);
-    EXPECT_LE(count, std::max(CfgGetPresetCount(ctx), 0));
-    if (count == 0)
-        GTEST_SKIP() << "no stored presets";
-    const LONG_PTR copies = Copies();
-    const LONG_PTR source = StgGetItemOption(ctx, 13);
+// Four presets in the description, two stored; choosing the second is
+// refused by a warning.
+std::string PresetRules() {
+    return R"(*FileVersion: 1.0
+*OpenUI *ZPD_IDC_PRESET_ICONLIST: PickOne
+*ZPD_IDC_PRESET_ICONLIST IDS_PRESETNO_0: ""
+*ZPD_IDC_PRESET_ICONLIST IDS_PRESETNO_1: ""
+*ZPD_IDC_PRESET_ICONLIST IDS_PRESETNO_2: ""
+*ZPD_IDC_PRESET_ICONLIST IDS_PRESETNO_3: ""
+*DefaultZPD_IDC_PRESET_ICONLIST: IDS_PRESETNO_0
+*CloseUI
+*Judge 1=Second: (ZPD_IDC_PRESET_ICONLIST == IDS_PRESETNO_1)
+*Alert 1=Check: { {Second ZPD_DuplexOnMessage MB_ICONEXCLAMATION MB_OK AlertAtOnce NULL} }
+*Exclusive: {
+    {ZPD_IDC_PRESET_ICONLIST NULL NULL NULL Check NULL NULL NULL}
+}
+)";
+}
+
+class UiPresetListTest : public UiKindsTest {
+  protected:
+    void SetUp() override {
+        UiKindsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        UseRules(PresetRules());
+        const WCHAR* ini = CfgGetDriverIniPath(ctx);
+        ASSERT_TRUE(WritePrivateProfileStringW(CfgGetPrinterName(ctx), u"Count", u"2", ini));
+        page = Open(kPagePreset);
+        presets = Control(kPagePreset, kPresetList);
+        ASSERT_NE(presets, nullptr);
+        ASSERT_NE(presets->ruleNode, nullptr);
+        UiFillPresetList(ctx, page, presets);
+    }
+    PageRecord* page = nullptr;
+    ControlRecord* presets = nullptr;
+};
+
+TEST_F(UiPresetListTest, ShowsAtMostThePresetCountAndDrawingChangesNothing) {
+    ASSERT_EQ(SendMessageW(presets->hwnd, LB_GETCOUNT, 0, 0), 2);
+    const DWORD depth = ctx->work->historyDepth;
+    const std::vector<BYTE> before(reinterpret_cast<const BYTE*>(ctx->settings),
+                                   reinterpret_cast<const BYTE*>(ctx->settings + 1));
     HDC dc = GetDC(presets->hwnd);
-    for (LRESULT i = 0; i < count; ++i) {
-        DRAWITEMSTRUCT item{};
-        item.CtlID = kPresetList;
-        item.itemID = static_cast<UINT>(i);
-        item.itemAction = ODA_DRAWENTIRE;
-        item.hwndItem = presets->hwnd;
-        item.hDC = dc;
-        item.rcItem = {0, 0, 80, 80};
-        item.itemData = static_cast<ULONG_PTR>(SendMessageW(presets->hwnd, LB_GETITEMDATA, i, 0));
-        EXPECT_EQ(UiPresetListMessage(ctx, page, presets, WM_DRAWITEM, kPresetList,
-                                      reinterpret_cast<LPARAM>(&item)),
-                  1);
+    for (UINT action : {UINT{ODA_DRAWENTIRE}, UINT{ODA_SELECT}}) {
+        for (UINT i = 0; i < 2; ++i) {
+            DRAWITEMSTRUCT item{};
+            item.CtlID = kPresetList;
+            item.itemID = i;
+            item.itemAction = action;
+            item.itemState = i == 0 ? ODS_SELECTED : 0;
+            item.hwndItem = presets->hwnd;
+            item.hDC = dc;
+            item.rcItem = {0, 0, 80, 80};
+            item.itemData = static_cast<ULONG_PTR>(SendMessageW(presets->hwnd, LB_GETITEMDATA, i, 0));
+            EXPECT_EQ(UiPresetListMessage(ctx, page, presets, WM_DRAWITEM, kPresetList,
+                                          reinterpret_cast<LPARAM>(&item)),
+                      1);
+        }
     }
     ReleaseDC(presets->hwnd, dc);
-    EXPECT_EQ(Copies(), copies);
-    EXPECT_EQ(StgGetItemOption(ctx, 13), source);
+    const std::vector<BYTE> after(reinterpret_cast<const BYTE*>(ctx->settings),
+                                  reinterpret_cast<const BYTE*>(ctx->settings + 1));
+    EXPECT_TRUE(before == after);
+    EXPECT_EQ(ctx->work->historyDepth, depth);
+}
+
+TEST_F(UiPresetListTest, RefusedSelectionRollsBackToTheFirstPreset) {
+    const LRESULT first = SendMessageW(presets->hwnd, LB_GETITEMDATA, 0, 0);
+    const LRESULT second = SendMessageW(presets->hwnd, LB_GETITEMDATA, 1, 0);
+    const DWORD depth = ctx->work->historyDepth;
+    Script("answer #" + std::to_string(MessageString("ZPD_DuplexOnMessage")) + " OK\n");
+    SendMessageW(presets->hwnd, LB_SETCURSEL, 1, 0);
+    EXPECT_EQ(UiPresetListCommand(ctx, page, presets, MAKEWPARAM(kPresetList, LBN_SELCHANGE), 0),
+              1);
+    EXPECT_TRUE(zelp::platform::WindowScriptFinished());
+    EXPECT_NE(StgGetControlOption(ctx, presets), second);
+    EXPECT_EQ(StgGetControlOption(ctx, presets), first);
+    EXPECT_EQ(SendMessageW(presets->hwnd, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(ctx->work->historyDepth, depth);
 }
 
 TEST_F(UiKindsTest, DisabledDualLabelDrawsEmbossed) {
     PageRecord* page = Open(kPagePreset);
     ControlRecord* button = Control(kPagePreset, kChangeButton);
-    const KindDualLabelData dual{kKindDataDualLabel, 0, 0, 1};
+    const WORD label = MessageString("ZPD_DuplexOnMessage");
+    ASSERT_NE(label, 0);
+    const KindDualLabelData dual{kKindDataDualLabel, label, label, 1};
     button->kindData = reinterpret_cast<const std::uint16_t*>(&dual);
-    EnableWindow(button->hwnd, FALSE);
-    HDC dc = GetDC(button->hwnd);
-    DRAWITEMSTRUCT item{};
-    item.itemAction = ODA_DRAWENTIRE;
-    item.hDC = dc;
-    item.hwndItem = button->hwnd;
-    item.rcItem = {0, 0, 120, 60};
-    EXPECT_EQ(UiOwnerButtonMessage(ctx, page, button, WM_DRAWITEM, 0,
-                                   reinterpret_cast<LPARAM>(&item)),
-              1);
-    ReleaseDC(button->hwnd, dc);
+    // White pixels inside the label area: only the embossed shadow has them.
+    auto whitePixels = [&](BOOL enabled) {
+        EnableWindow(button->hwnd, enabled);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 80);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        DRAWITEMSTRUCT item{};
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hDC = dc;
+        item.hwndItem = button->hwnd;
+        item.rcItem = {0, 0, 200, 80};
+        EXPECT_EQ(UiOwnerButtonMessage(ctx, page, button, WM_DRAWITEM, 0,
+                                       reinterpret_cast<LPARAM>(&item)),
+                  1);
+        int white = 0;
+        for (int y = 10; y < 70; ++y)
+            for (int x = 82; x < 190; ++x)
+                white += GetPixel(dc, x, y) == RGB(255, 255, 255);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        return white;
+    };
+    EXPECT_EQ(whitePixels(TRUE), 0);
+    EXPECT_GT(whitePixels(FALSE), 0);
     button->kindData = nullptr;
 }
 
