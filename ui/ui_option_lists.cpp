@@ -173,6 +173,27 @@ LONG_PTR ComboValue(SettingContext* ctx, const ControlRecord* control) {
     return v;
 }
 
+// The text of an entry (empty when it does not fit 1025 characters).
+void EntryText(const ControlRecord* control, bool combo, WPARAM index, WCHAR* buffer) {
+    buffer[0] = 0;
+    const LRESULT length = Send(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, index, 0);
+    if (length >= 0 && length < static_cast<LRESULT>(kTextBufferChars)) {
+        Send(control, combo ? CB_GETLBTEXT : LB_GETTEXT, index, reinterpret_cast<LPARAM>(buffer));
+    }
+}
+
+// The item of a WM_DRAWITEM for an entry to draw, else null.
+const DRAWITEMSTRUCT* EntryToDraw(const DRAWITEMSTRUCT* item) {
+    return item != nullptr && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 &&
+                   item->itemID != static_cast<UINT>(-1)
+               ? item
+               : nullptr;
+}
+
+bool DrawsItems(SettingContext* ctx, const ControlRecord* control, UINT message) {
+    return ctx != nullptr && ctx->work != nullptr && control != nullptr && message == WM_DRAWITEM;
+}
+
 // Background and text colour of an owner-drawn entry.
 struct EntryColours {
     COLORREF back;
@@ -363,17 +384,12 @@ LRESULT UiComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* con
 
 LRESULT UiIconComboMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                            UINT message, WPARAM, LPARAM lParam) {
-    if (ctx == nullptr || ctx->work == nullptr || control == nullptr || message != WM_DRAWITEM) {
-        return 0;
-    }
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-    if (item == nullptr) {
+    if (!DrawsItems(ctx, control, message) || item == nullptr) {
         return 0;
     }
-    if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 &&
-        item->itemID != static_cast<UINT>(-1)) {
+    if (EntryToDraw(item) != nullptr) {
         WCHAR* text = ctx->work->workText;
-        text[0] = 0;
         EntryColours colours = ColoursOf(control, item);
         if (!Greyed(control) && (item->itemState & ODS_SELECTED) != 0 && page != nullptr &&
             Send(control, CB_GETDROPPEDSTATE, 0, 0) != 0) {
@@ -384,10 +400,7 @@ LRESULT UiIconComboMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
             UiShowTooltip(ctx, control, page->hwnd, at.x, at.y, static_cast<INT>(item->itemID));
         }
         const COLORREF oldBack = SetBkColor(item->hDC, colours.back);
-        const LRESULT length = Send(control, CB_GETLBTEXTLEN, item->itemID, 0);
-        if (length >= 0 && length < static_cast<LRESULT>(kTextBufferChars)) {
-            Send(control, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-        }
+        EntryText(control, true, item->itemID, text);
         const auto data = static_cast<LONG_PTR>(item->itemData);
         const KindListData* list = UiGetListData(control);
         if (list != nullptr && list->greyedDisplay != 0 && list->markImageId != 0 &&
@@ -432,11 +445,7 @@ LRESULT UiIconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* 
             ctx->work->imageBackColour = kept;
         } else {
             WCHAR* text = ctx->work->workText;
-            text[0] = 0;
-            const LRESULT length = Send(control, LB_GETTEXTLEN, item->itemID, 0);
-            if (length >= 0 && length < static_cast<LRESULT>(kTextBufferChars)) {
-                Send(control, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-            }
+            EntryText(control, false, item->itemID, text);
             const COLORREF oldBack = SetBkColor(item->hDC, colours.back);
             const KindListData* list = UiGetListData(control);
             if (list != nullptr && list->greyedDisplay != 0 && list->markImageId != 0 &&
@@ -524,10 +533,7 @@ LRESULT UiPresetListCommand(SettingContext* ctx, PageRecord* page, ControlRecord
         return 0;
     }
     std::array<WCHAR, kTextBufferChars> key{};
-    const LRESULT length = Send(control, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
-    if (length >= 0 && length < static_cast<LRESULT>(key.size())) {
-        Send(control, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(key.data()));
-    }
+    EntryText(control, false, static_cast<WPARAM>(sel), key.data());
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     FmPushSettingsHistory(ctx);
     CfgLoadPresetByKey(ctx, key.data());
@@ -536,10 +542,7 @@ LRESULT UiPresetListCommand(SettingContext* ctx, PageRecord* page, ControlRecord
         FmPopSettingsHistory(ctx, 1);
         MessageBeep(static_cast<UINT>(-1));
         std::array<WCHAR, kTextBufferChars> first{};
-        const LRESULT firstLength = Send(control, LB_GETTEXTLEN, 0, 0);
-        if (firstLength >= 0 && firstLength < static_cast<LRESULT>(first.size())) {
-            Send(control, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first.data()));
-        }
+        EntryText(control, false, 0, first.data());
         CfgLoadPresetByKey(ctx, first.data());
         StgWriteOption(ctx, control->item, Send(control, LB_GETITEMDATA, 0, 0));
         if (StgGetItemOption(ctx, kItemHiddenFunc13) != 0 ||
@@ -556,21 +559,14 @@ LRESULT UiPresetListCommand(SettingContext* ctx, PageRecord* page, ControlRecord
 
 LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                             UINT message, WPARAM, LPARAM lParam) {
-    if (ctx == nullptr || ctx->work == nullptr || control == nullptr || message != WM_DRAWITEM) {
-        return 0;
-    }
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-    if (item == nullptr) {
+    if (!DrawsItems(ctx, control, message) || item == nullptr) {
         return 0;
     }
-    if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 &&
-        item->itemID != static_cast<UINT>(-1)) {
+    if (EntryToDraw(item) != nullptr) {
         FmPushSettingsHistory(ctx);
         std::array<WCHAR, kTextBufferChars> key{};
-        const LRESULT length = Send(control, LB_GETTEXTLEN, item->itemID, 0);
-        if (length >= 0 && length < static_cast<LRESULT>(key.size())) {
-            Send(control, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(key.data()));
-        }
+        EntryText(control, false, item->itemID, key.data());
         constexpr DWORD kKept[4] = {kItemDefaultSource, kItemMediaType, kItemOutputTray,
                                     kItemColor};
         LONG_PTR kept[4] = {};

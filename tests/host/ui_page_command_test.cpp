@@ -53,6 +53,20 @@ TEST_F(UiPageCommandTest, SubDialogOpensAsADialogAndCancels) {
     EXPECT_NE(r.out.find("the page closed cancelled"), std::string::npos) << r.out;
 }
 
+TEST_F(UiPageCommandTest, HeldButtonsAndClicksOnPicturesPlay) {
+    const HostResult r = RunHost({"ui", "page", kPrinter, "1001", "--script",
+                                  Script("hold 2003 450\nclickat 2025 1 1\ncancel\n")});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("> hold 2003 450\n"), std::string::npos) << r.out;
+    // The button's command ran on the release.
+    EXPECT_NE(r.out.find("> hold 2003 450\n  wrote zdmPresetNo"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("> clickat 2025 1 1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
+    const HostResult bad = RunHost({"ui", "page", kPrinter, "1001", "--script",
+                                    Script("hold 2003 forever\n")});
+    EXPECT_EQ(bad.status, 1) << bad.both();
+}
+
 TEST_F(UiPageCommandTest, BadScriptsAndStepsAreTold) {
     HostResult r = RunHost({"ui", "page", kPrinter, "1001", "--script", Script("jump 2029\n")});
     EXPECT_EQ(r.status, 1);
