@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr WORD kPages[] = {1001, 1002, 1003, 1004, 1005, 1006, 1011, 1017,
-                           4024, 4031, 1007, 1065, 4001, 1038};
+constexpr WORD kPages[] = {1001, 1002, 1003, 1004, 1005, 1006, 1011,
+                           1017, 4024, 4031, 1007, 1065, 4001, 1038};
 constexpr const char* kKeys[] = {"RETURN", "ESCAPE", "TAB", "SPACE", "UP", "DOWN", "F1"};
 constexpr const char* kScrolls[] = {"LINEUP", "LINEDOWN", "PAGEUP", "PAGEDOWN", "TOP", "BOTTOM"};
 constexpr const char* kAnswers[] = {"OK", "CANCEL", "YES", "NO"};

@@ -279,8 +279,8 @@ bool PlayClickAt(PageSession& s, const PageScriptStep& step, const std::vector<P
     long long y = 0;
     if (control == nullptr)
         return false;
-    if (!ParseNumber(step.args[1], x) || !ParseNumber(step.args[2], y) || x < -32768 ||
-        x > 32767 || y < -32768 || y > 32767) {
+    if (!ParseNumber(step.args[1], x) || !ParseNumber(step.args[2], y) || x < -32768 || x > 32767 ||
+        y < -32768 || y > 32767) {
         why = "bad point '" + step.args[1] + " " + step.args[2] + "'";
         return false;
     }

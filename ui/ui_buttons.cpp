@@ -195,8 +195,8 @@ LRESULT UiOwnerButtonMessage(SettingContext* ctx, PageRecord* page, ControlRecor
                         (r.top + r.bottom) / 2, image, 0x51, FALSE);
         } else {
             const INT width = r.right - r.left;
-            const INT x = captionEmpty ? width / 2 - height / 2
-                                       : width / 2 - captionWidth / 2 - height;
+            const INT x =
+                captionEmpty ? width / 2 - height / 2 : width / 2 - captionWidth / 2 - height;
             UiDrawImage(ctx, page, control, item->hDC, &r, x, 2, image, 0x01, FALSE);
         }
         return true;
@@ -250,8 +250,8 @@ LRESULT UiCheckBoxCommand(SettingContext* ctx, PageRecord* page, ControlRecord* 
     return 0;
 }
 
-LRESULT UiCheckBoxClick(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT,
-                        WPARAM, LPARAM) {
+LRESULT UiCheckBoxClick(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT, WPARAM,
+                        LPARAM) {
     if (ctx == nullptr || control == nullptr || control->item == nullptr) {
         return 0;
     }

@@ -119,8 +119,8 @@ LRESULT UiStepRepeatTargets(SettingContext* ctx, PageRecord* page, ControlRecord
 LRESULT UiRefreshCheckBox(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 LRESULT UiCheckBoxCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                           WPARAM wParam, LPARAM lParam);
-LRESULT UiCheckBoxClick(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                        UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UiCheckBoxClick(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                        WPARAM wParam, LPARAM lParam);
 LRESULT UiRefreshRadioButton(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 LRESULT UiRadioButtonCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                              WPARAM wParam, LPARAM lParam);
@@ -137,8 +137,8 @@ LRESULT UiSelectComboValue(SettingContext* ctx, PageRecord* page, ControlRecord*
 LRESULT UiRefreshIconCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 LRESULT UiOptionListCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                             WPARAM wParam, LPARAM lParam);
-LRESULT UiComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                       WPARAM wParam, LPARAM lParam);
+LRESULT UiComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam,
+                       LPARAM lParam);
 LRESULT UiPresetListCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                             WPARAM wParam, LPARAM lParam);
 LRESULT UiIconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,

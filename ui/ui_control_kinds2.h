@@ -27,8 +27,8 @@ LRESULT UiRefreshScrollSlider(SettingContext* ctx, PageRecord* page, ControlReco
 LRESULT UiRefreshPaintedSlider(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 // A press on a painted slider (WM_LBUTTONDOWN) is passed with an out-slot
 // for the pop-up window (HWND*) in place of the page.
-LRESULT UiSliderMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                        UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UiSliderMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                        WPARAM wParam, LPARAM lParam);
 LRESULT UiFillTrackBar(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 LRESULT UiRefreshTrackBar(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 LRESULT UiTrackBarMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,

@@ -250,12 +250,13 @@ LRESULT HitTest(SettingContext* ctx, PageRecord* page, ControlRecord* control, H
     bool pointSet = false;
     POINT tip{r.left, r.bottom + 4};
     const WORD kind = control->kind;
-    const bool candidate = Shown(control) && (kind == 2 || kind == 3 || kind == 50 ||
-                                              (kind == 47 && control->controlId != kIconListNotHot));
+    const bool candidate =
+        Shown(control) && (kind == 2 || kind == 3 || kind == 50 ||
+                           (kind == 47 && control->controlId != kIconListNotHot));
     if (candidate) {
         hot = kind == 47 || kind == 50;
-        if (kind == 2 && (control->controlId == kPrinterPicture ||
-                          control->controlId == kPrinterPictureRight)) {
+        if (kind == 2 &&
+            (control->controlId == kPrinterPicture || control->controlId == kPrinterPictureRight)) {
             control->tooltipId = 0;
             RECT area{};
             const HotSpotRecord* spot = TrayHit(ctx, page, kSourceTrayCombo, relative, &area);
@@ -402,8 +403,8 @@ LRESULT Click(SettingContext* ctx, PageRecord* page, ControlRecord* control, HWN
     if (!Inside(r, p)) {
         return PassOn(control, window, message, wParam, lParam);
     }
-    if (control->kind == 2 && (control->controlId == kPrinterPicture ||
-                               control->controlId == kPrinterPictureRight)) {
+    if (control->kind == 2 &&
+        (control->controlId == kPrinterPicture || control->controlId == kPrinterPictureRight)) {
         return TrayClick(ctx, page, control, window, message, wParam, lParam,
                          Relative(control, r, p));
     }
@@ -498,7 +499,8 @@ LRESULT NumericStep(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     LONG_PTR minimum = range->minimum;
     LONG_PTR step = 1;
     if ((control->flags & kControlShowsLength) != 0) {
-        step = static_cast<LONG_PTR>(StgDisplayToItem(ctx, static_cast<DWORD>(control->item->id), 1));
+        step =
+            static_cast<LONG_PTR>(StgDisplayToItem(ctx, static_cast<DWORD>(control->item->id), 1));
         INT high = 0;
         INT low = 0;
         if (FmGetFreeSizeControlRange(ctx, control, &high, &low) != FALSE) {
@@ -548,9 +550,9 @@ INT TextBytesWithoutSelection(HWND window) {
         std::copy(text.begin() + end, text.begin() + length + 1, text.begin() + start);
         length -= static_cast<INT>(end - start);
     }
-    return length > 0 ? WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr,
-                                            nullptr)
-                      : 0;
+    return length > 0
+               ? WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr)
+               : 0;
 }
 
 bool HasSelection(HWND window) {
@@ -562,7 +564,8 @@ bool HasSelection(HWND window) {
 }
 
 INT ItemBytes(const ControlRecord* control) {
-    return static_cast<INT>(StgDescriptorSize(static_cast<ValueDescriptor>(control->item->descriptor)));
+    return static_cast<INT>(
+        StgDescriptorSize(static_cast<ValueDescriptor>(control->item->descriptor)));
 }
 
 void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, HWND window) {
@@ -662,9 +665,8 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     auto* ctx = parent != nullptr
                     ? reinterpret_cast<SettingContext*>(GetWindowLongPtrW(parent, DWLP_USER))
                     : nullptr;
-    PageRecord* page = ctx != nullptr && ctx->work != nullptr
-                           ? StgFindPageByWindow(Pages(ctx), parent)
-                           : nullptr;
+    PageRecord* page =
+        ctx != nullptr && ctx->work != nullptr ? StgFindPageByWindow(Pages(ctx), parent) : nullptr;
     if (page == nullptr) {
         return PassOn(control, window, message, wParam, lParam);
     }

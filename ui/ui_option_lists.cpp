@@ -12,6 +12,7 @@
 #include "settings/item_record.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
+#include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_control_state.h"
@@ -21,7 +22,6 @@
 #include "ui/ui_picture.h"
 #include "ui/ui_previews_pending.h"
 #include "ui/ui_tooltip.h"
-#include "settings/vocab_lookup.h"
 
 namespace {
 
@@ -230,8 +230,8 @@ void DrawEntryText(HDC dc, const RECT& r, INT x, const WCHAR* text) {
 
 // A text entry with an optional image in the square at its left.
 void DrawTextEntry(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                   const DRAWITEMSTRUCT* item, const WCHAR* text, COLORREF textColour,
-                   DWORD image, bool markImage) {
+                   const DRAWITEMSTRUCT* item, const WCHAR* text, COLORREF textColour, DWORD image,
+                   bool markImage) {
     const RECT& r = item->rcItem;
     const INT height = r.bottom - r.top;
     SetTextColor(item->hDC, textColour);
@@ -353,8 +353,8 @@ LRESULT UiOptionListCommand(SettingContext* ctx, PageRecord* page, ControlRecord
     return 1;
 }
 
-LRESULT UiComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                       WPARAM wParam, LPARAM) {
+LRESULT UiComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam,
+                       LPARAM) {
     if (ctx == nullptr || control == nullptr || HIWORD(wParam) != CBN_SELCHANGE ||
         control->item == nullptr) {
         return 0;
@@ -364,7 +364,8 @@ LRESULT UiComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* con
     }
     const LONG_PTR old = StgGetControlOption(ctx, control);
     const LRESULT sel = Send(control, CB_GETCURSEL, 0, 0);
-    const LONG_PTR value = sel >= 0 ? Send(control, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0) : 0;
+    const LONG_PTR value =
+        sel >= 0 ? Send(control, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0) : 0;
     if (Refused(ctx, control, value)) {
         ShowReason(ctx, control);
         SelectValue(control, kCombo, old, false);
@@ -482,8 +483,8 @@ LRESULT UiCheckListMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
             }
         }
         if (page != nullptr && page->hwnd != nullptr) {
-            SendMessageW(GetParent(page->hwnd), PSM_CHANGED,
-                         reinterpret_cast<WPARAM>(page->hwnd), 0);
+            SendMessageW(GetParent(page->hwnd), PSM_CHANGED, reinterpret_cast<WPARAM>(page->hwnd),
+                         0);
         }
         return 0;
     }
@@ -595,9 +596,10 @@ LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord
             std::array<WCHAR, kTextBufferChars> name{};
             FmReadPresetRowValue(ctx, control, static_cast<INT>(item->itemID), 1, name.data());
             HDC dc = item->hDC;
-            HGDIOBJ font = page != nullptr && page->hwnd != nullptr
-                               ? reinterpret_cast<HGDIOBJ>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0))
-                               : nullptr;
+            HGDIOBJ font =
+                page != nullptr && page->hwnd != nullptr
+                    ? reinterpret_cast<HGDIOBJ>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0))
+                    : nullptr;
             HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
             const COLORREF oldText = SetTextColor(dc, textColour);
             const INT oldMode = SetBkMode(dc, TRANSPARENT);

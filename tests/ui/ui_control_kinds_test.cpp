@@ -10,12 +10,12 @@
 #include "platform/propsheet.h"
 #include "settings/item_access.h"
 #include "settings/item_format.h"
-#include "ui/ui_hit_test.h"
-#include <functional>
 #include "settings/picture_tables.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_control_state.h"
+#include "ui/ui_hit_test.h"
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -120,8 +120,10 @@ TEST_F(UiKindsTest, MovingOffPausesAndMovingBackResumes) {
     PageRecord* page = Open(kPagePreset);
     ControlRecord* button = StepButton(1);
     StgSetControlOption(ctx, Control(kPagePreset, kCopiesEdit), 5);
-    At(page->hwnd, 250, [&] { PostMessageW(button->hwnd, WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(-300, -300)); });
-    At(page->hwnd, 650, [&] { PostMessageW(button->hwnd, WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(2, 2)); });
+    At(page->hwnd, 250,
+       [&] { PostMessageW(button->hwnd, WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(-300, -300)); });
+    At(page->hwnd, 650,
+       [&] { PostMessageW(button->hwnd, WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(2, 2)); });
     At(page->hwnd, 850, [&] { PostMessageW(button->hwnd, WM_LBUTTONUP, 0, ClientPoint(2, 2)); });
     SendMessageW(button->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(2, 2));
     Pump();
@@ -133,7 +135,8 @@ TEST_F(UiKindsTest, KeyStartedRepeatIgnoresMovesAndEndsOnKeyUp) {
     PageRecord* page = Open(kPagePreset);
     ControlRecord* button = StepButton(1);
     StgSetControlOption(ctx, Control(kPagePreset, kCopiesEdit), 5);
-    At(page->hwnd, 250, [&] { PostMessageW(button->hwnd, WM_MOUSEMOVE, 0, ClientPoint(-300, -300)); });
+    At(page->hwnd, 250,
+       [&] { PostMessageW(button->hwnd, WM_MOUSEMOVE, 0, ClientPoint(-300, -300)); });
     At(page->hwnd, 650, [&] { PostMessageW(button->hwnd, WM_KEYUP, VK_SPACE, 0); });
     SendMessageW(button->hwnd, WM_KEYDOWN, VK_SPACE, 0);
     Pump();
@@ -196,8 +199,8 @@ TEST_F(UiKindsTest, NumericFilterTestsTheWholeUnit) {
     struct Case {
         WCHAR c;
         BOOL takes;
-    } cases[] = {{u'0', TRUE},    {u'9', TRUE},     {8, TRUE},        {separator, TRUE},
-                 {other, FALSE},  {u'a', FALSE},    {u'-', FALSE},    {u'\u0130', FALSE},
+    } cases[] = {{u'0', TRUE},       {u'9', TRUE},       {8, TRUE},         {separator, TRUE},
+                 {other, FALSE},     {u'a', FALSE},      {u'-', FALSE},     {u'\u0130', FALSE},
                  {u'\u0139', FALSE}, {u'\u0660', FALSE}, {u'\uFF10', FALSE}};
     for (const Case& c : cases) {
         EXPECT_EQ(UiFilterNumericKey(ctx, c.c), c.takes) << static_cast<int>(c.c);
@@ -243,7 +246,7 @@ TEST_F(UiTextFilterTest, ByteLengthInTheAnsiCodePageBoundsTheText) {
     Make(kDscStringMultiByte, 33);
     SetWindowTextW(edit_, std::u16string(31, u'a').c_str());
     SendMessageW(edit_, EM_SETSEL, 31, 31);
-    EXPECT_TRUE(UiFilterTextKey(ctx, &control_, u'b'));        // the 32nd byte
+    EXPECT_TRUE(UiFilterTextKey(ctx, &control_, u'b'));       // the 32nd byte
     EXPECT_FALSE(UiFilterTextKey(ctx, &control_, u'\u660E')); // two bytes: 33 of 32
     SetWindowTextW(edit_, std::u16string(32, u'a').c_str());
     EXPECT_FALSE(UiFilterTextKey(ctx, &control_, u'b'));
@@ -258,8 +261,7 @@ TEST_F(UiTextFilterTest, ByteLengthInTheAnsiCodePageBoundsTheText) {
 
 LRESULT TakeEverything(SettingContext*, PageRecord*, ControlRecord* control, UINT message, WPARAM,
                        LPARAM) {
-    return control != nullptr && control->controlId == kCopiesEdit && message == WM_KEYDOWN ? 1
-                                                                                             : 0;
+    return control != nullptr && control->controlId == kCopiesEdit && message == WM_KEYDOWN ? 1 : 0;
 }
 
 TEST_F(UiKindsTest, HookAnsweringOneTakesTheMessage) {
@@ -298,7 +300,8 @@ TEST_F(UiKindsTest, TrayHotSpotSelectsTheTrayAndMarksTheSheetChanged) {
     ASSERT_NE(spot->value, other);
     SendMessageW(combo->hwnd, CB_RESETCONTENT, 0, 0);
     for (LONG_PTR data : {other, static_cast<LONG_PTR>(spot->value)}) {
-        const LRESULT at = SendMessageW(combo->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"t"));
+        const LRESULT at =
+            SendMessageW(combo->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"t"));
         SendMessageW(combo->hwnd, CB_SETITEMDATA, at, data);
     }
     StgSetControlOption(ctx, combo, other);
@@ -498,12 +501,14 @@ TEST_F(UiValueTest, ReselectingRunsTheChecksWithoutWriting) {
     RaisedEvents().clear();
     EXPECT_EQ(UiComboCommand(ctx, page, media, MAKEWPARAM(2009, CBN_SELCHANGE), 0), 1);
     EXPECT_EQ(StgGetControlOption(ctx, media), static_cast<LONG_PTR>(v[1]));
-    EXPECT_EQ(std::count(RaisedEvents().begin(), RaisedEvents().end(), kModuleEventComboChanged), 0);
+    EXPECT_EQ(std::count(RaisedEvents().begin(), RaisedEvents().end(), kModuleEventComboChanged),
+              0);
     // A real change stands and is announced.
     SendMessageW(media->hwnd, CB_SETCURSEL, 2, 0);
     UiComboCommand(ctx, page, media, MAKEWPARAM(2009, CBN_SELCHANGE), 0);
     EXPECT_EQ(StgGetControlOption(ctx, media), static_cast<LONG_PTR>(v[2]));
-    EXPECT_EQ(std::count(RaisedEvents().begin(), RaisedEvents().end(), kModuleEventComboChanged), 1);
+    EXPECT_EQ(std::count(RaisedEvents().begin(), RaisedEvents().end(), kModuleEventComboChanged),
+              1);
 }
 
 TEST_F(UiKindsTest, SixteenBitItemFindsItsEntryDespiteHighBits) {
@@ -618,7 +623,8 @@ TEST_F(UiPresetListTest, ShowsAtMostThePresetCountAndDrawingChangesNothing) {
             item.hwndItem = presets->hwnd;
             item.hDC = dc;
             item.rcItem = {0, 0, 80, 80};
-            item.itemData = static_cast<ULONG_PTR>(SendMessageW(presets->hwnd, LB_GETITEMDATA, i, 0));
+            item.itemData =
+                static_cast<ULONG_PTR>(SendMessageW(presets->hwnd, LB_GETITEMDATA, i, 0));
             EXPECT_EQ(UiPresetListMessage(ctx, page, presets, WM_DRAWITEM, kPresetList,
                                           reinterpret_cast<LPARAM>(&item)),
                       1);
