@@ -171,6 +171,102 @@ TEST_F(UiKindsTest, StepTargetsStopEachAtItsOwnLimit) {
     EXPECT_EQ(Copies(), range->minimum);
 }
 
+TEST_F(UiKindsTest, ColourBalancePlusRaisesThreeEditsEachToItsMaximum) {
+    UseRules(R"(*FileVersion: 1.0
+*OpenUI *ZPD_IDC_USER_QUALITY_EDIT_COLORBALANCER: Numeric
+*NumericValue: 0 "3 0 -10 10 1 5 1 1"
+*CloseUI
+*OpenUI *ZPD_IDC_USER_QUALITY_EDIT_COLORBALANCEG: Numeric
+*NumericValue: 0 "3 0 -10 10 1 5 1 1"
+*CloseUI
+*OpenUI *ZPD_IDC_USER_QUALITY_EDIT_BRIGHTNESS: Numeric
+*NumericValue: 0 "3 0 -10 10 1 5 1 1"
+*CloseUI
+)");
+    Open(1038);
+    PageRecord* page = StgFindPage(Pages(), 1038);
+    const WORD edits[3] = {2272, 2274, 2263};
+    LONG_PTR maxima[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        ControlRecord* e = Control(1038, edits[i]);
+        ASSERT_NE(e, nullptr);
+        if (e->ruleNode == nullptr || (e->ruleNode->type & 0xFF) != kOptionNodeNumber)
+            GTEST_SKIP() << "edit " << edits[i] << " has no numeric node";
+        maxima[i] = static_cast<const NumericRecord*>(e->ruleNode->options)->maximum;
+        StgSetControlOption(ctx, e, maxima[i] - 1 - i); // one, two and three below
+        steps_[i] = {edits[i], 1};
+    }
+    stepData_ = {kKindDataSteps, 3, steps_};
+    ControlRecord button{};
+    button.kind = 21;
+    button.kindData = reinterpret_cast<const std::uint16_t*>(&stepData_);
+    for (int step = 0; step < 5; ++step)
+        UiStepRepeatTargets(ctx, page, &button);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(StgGetControlOption(ctx, Control(1038, edits[i])), maxima[i]) << edits[i];
+}
+
+TEST_F(UiKindsTest, PaintedSliderRefusesTheArrowItCannotFollow) {
+    UseRules(R"(*FileVersion: 1.0
+*OpenUI *ZPD_IDC_USER_QUALITY_SCROLLBAR_BRIGHTNESS: Numeric
+*NumericValue: 0 "3 0 -10 10 1 5 1 1"
+*CloseUI
+)");
+    Open(1038);
+    ControlRecord* slider = Control(1038, 2264);
+    ASSERT_NE(slider, nullptr);
+    if (slider->item == nullptr || slider->ruleNode == nullptr ||
+        (slider->ruleNode->type & 0xFF) != kOptionNodeNumber)
+        GTEST_SKIP() << "the slider has no numeric node";
+    const auto* range = static_cast<const NumericRecord*>(slider->ruleNode->options);
+    slider->state = 0;
+    RECT r{};
+    GetWindowRect(slider->hwnd, &r);
+    const LONG y = (r.top + r.bottom) / 2;
+    StgWriteOption(ctx, slider->item, range->minimum);
+    EXPECT_EQ(SendMessageW(slider->hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.left + 1, y)), -2);
+    EXPECT_NE(SendMessageW(slider->hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.right - 1, y)), -2);
+    StgWriteOption(ctx, slider->item, range->maximum);
+    EXPECT_EQ(SendMessageW(slider->hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.right - 1, y)), -2);
+    EXPECT_NE(SendMessageW(slider->hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.left + 1, y)), -2);
+    // A press on the refused arrow is dropped before the scroll bar sees it.
+    EXPECT_EQ(
+        SendMessageW(slider->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right - r.left - 1, 2)),
+        0);
+    EXPECT_EQ(StgReadOption(ctx, slider->item), range->maximum);
+}
+
+TEST_F(UiKindsTest, HotListsSetTheHotCursorAndOtherControlsGiveItBack) {
+    Open(1003);
+    // Stand-ins for the language module's cursors 8000 and 8001.
+    HANDLE kept[2] = {ctx->work->pageCursors[0], ctx->work->pageCursors[1]};
+    ctx->work->pageCursors[0] = reinterpret_cast<HANDLE>(0x8000);
+    ctx->work->pageCursors[1] = reinterpret_cast<HANDLE>(0x8001);
+    ControlRecord* list = Control(1003, 2085);
+    ControlRecord* text = nullptr;
+    PageRecord* page = StgFindPage(Pages(), 1003);
+    for (SHORT i = 0; i < page->controlCount && text == nullptr; ++i)
+        if (page->controls[i].kind == 1 && page->controls[i].hwnd != nullptr)
+            text = &page->controls[i];
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(text, nullptr);
+    list->state = 0;
+    const auto arrow = reinterpret_cast<HCURSOR>(0x7F00);
+    SetCursor(arrow);
+    RECT r{};
+    GetWindowRect(list->hwnd, &r);
+    SendMessageW(list->hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.left + 1, r.top + 1));
+    EXPECT_EQ(SetCursor(nullptr), ctx->work->pageCursors[0]);
+    SetCursor(static_cast<HCURSOR>(ctx->work->pageCursors[0]));
+    EXPECT_EQ(SendMessageW(list->hwnd, WM_SETCURSOR, 0, 0), 1);
+    GetWindowRect(text->hwnd, &r);
+    SendMessageW(text->hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.left + 1, r.top + 1));
+    EXPECT_EQ(ctx->work->savedCursor, nullptr);
+    EXPECT_EQ(SetCursor(nullptr), arrow);
+    ctx->work->pageCursors[0] = kept[0];
+    ctx->work->pageCursors[1] = kept[1];
+}
+
 // --- Keys and filters ----------------------------------------------------------------
 
 TEST_F(UiKindsTest, ArrowKeysClampNumericEdits) {
