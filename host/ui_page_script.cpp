@@ -198,6 +198,16 @@ bool PlayPlatform(PageSession& s, const PageScriptStep& step,
     return s.RunPlatformSteps(steps, why);
 }
 
+// Attaches the answers of a step for the message boxes it opens.
+bool AttachAnswers(PageSession& s, const std::vector<PageScriptStep>& answers, std::string& why) {
+    if (answers.empty())
+        return true;
+    std::vector<const PageScriptStep*> replies;
+    for (const PageScriptStep& a : answers)
+        replies.push_back(&a);
+    return s.RunPlatformSteps(replies, why, false);
+}
+
 // The user picks VALUE in control ID, as the control's kind writes it.
 bool PlaySet(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>& answers,
              std::string& why) {
@@ -209,13 +219,8 @@ bool PlaySet(PageSession& s, const PageScriptStep& step, const std::vector<PageS
         why = "bad value '" + step.args[1] + "'";
         return false;
     }
-    if (!answers.empty()) {
-        std::vector<const PageScriptStep*> replies;
-        for (const PageScriptStep& a : answers)
-            replies.push_back(&a);
-        if (!s.RunPlatformSteps(replies, why, false))
-            return false;
-    }
+    if (!AttachAnswers(s, answers, why))
+        return false;
     UiApplyControlValue(s.context(), s.page(), control, static_cast<LONG_PTR>(value));
     UiRefreshPage(s.context(), s.page(), 0);
     s.Pump();
@@ -248,8 +253,8 @@ void ReleaseHeldButton(HWND window, UINT, UINT_PTR id, DWORD) {
     PostMessageW(reinterpret_cast<HWND>(id), WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
 }
 
-bool PlayHold(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
-              std::string& why) {
+bool PlayHold(PageSession& s, const PageScriptStep& step,
+              const std::vector<PageScriptStep>& answers, std::string& why) {
     ControlRecord* control = ControlArg(s, step.args[0], why);
     long long ms = 0;
     if (control == nullptr)
@@ -262,18 +267,20 @@ bool PlayHold(PageSession& s, const PageScriptStep& step, const std::vector<Page
         why = "control " + step.args[0] + " has no window";
         return false;
     }
+    if (!AttachAnswers(s, answers, why))
+        return false;
     // The release comes from a timer of the page, keyed by the button.
     SetTimer(s.window(), reinterpret_cast<UINT_PTR>(control->hwnd), static_cast<UINT>(ms),
              ReleaseHeldButton);
     SendMessageW(control->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
     s.Pump();
-    return true;
+    return answers.empty() || s.FinishScript(why);
 }
 
 // A click at a point of control ID (client coordinates): the pointer
 // passes over it first, so that hot spots answer.
-bool PlayClickAt(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
-                 std::string& why) {
+bool PlayClickAt(PageSession& s, const PageScriptStep& step,
+                 const std::vector<PageScriptStep>& answers, std::string& why) {
     ControlRecord* control = ControlArg(s, step.args[0], why);
     long long x = 0;
     long long y = 0;
@@ -288,6 +295,8 @@ bool PlayClickAt(PageSession& s, const PageScriptStep& step, const std::vector<P
         why = "control " + step.args[0] + " has no window";
         return false;
     }
+    if (!AttachAnswers(s, answers, why))
+        return false;
     POINT p{static_cast<LONG>(x), static_cast<LONG>(y)};
     const LPARAM client = MAKELPARAM(p.x, p.y);
     ClientToScreen(control->hwnd, &p);
@@ -296,7 +305,7 @@ bool PlayClickAt(PageSession& s, const PageScriptStep& step, const std::vector<P
     SendMessageW(control->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, client);
     SendMessageW(control->hwnd, WM_LBUTTONUP, 0, client);
     s.Pump();
-    return true;
+    return answers.empty() || s.FinishScript(why);
 }
 
 bool PlayClosing(PageSession& s, const PageScriptStep& step,
