@@ -213,15 +213,14 @@ LRESULT UiStepRepeatTargets(SettingContext* ctx, PageRecord* page, ControlRecord
     for (std::int16_t i = 0; i < data->count; ++i) {
         const KindStepRecord& step = data->steps[i];
         ControlRecord* target = StgFindControl(pages, page, step.targetId);
-        if (target == nullptr || target->item == nullptr || target->ruleNode == nullptr ||
-            (target->ruleNode->type & 0xFF) != kOptionNodeNumber ||
-            target->ruleNode->options == nullptr) {
+        NumericRecord range{};
+        if (target == nullptr || target->item == nullptr ||
+            !UiNodeNumeric(target->ruleNode, &range)) {
             continue;
         }
-        const auto* range = static_cast<const NumericRecord*>(target->ruleNode->options);
         LONG_PTR v = StgGetControlOption(ctx, target) + step.step;
-        v = std::min<LONG_PTR>(v, range->maximum);
-        v = std::max<LONG_PTR>(v, range->minimum);
+        v = std::min<LONG_PTR>(v, range.maximum);
+        v = std::max<LONG_PTR>(v, range.minimum);
         StgSetControlOption(ctx, target, v);
     }
     return 1;

@@ -4,6 +4,8 @@
 
 #include "ui/ui_control_kinds.h"
 
+#include "description/desc_image.h"
+#include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/option_lists.h"
 #include "ui/ui_control_binding.h"
@@ -81,6 +83,24 @@ const KindListData* UiGetListData(const ControlRecord* control) {
 const KindDualLabelData* UiGetDualLabelData(const ControlRecord* control) {
     return reinterpret_cast<const KindDualLabelData*>(
         UiGetControlExtra(control, kKindDataDualLabel));
+}
+
+WORD UiNodeType(const ItemNode* node) {
+    return node != nullptr ? static_cast<WORD>(DscGetNodeTypeWord(node) & 0xFF) : 0;
+}
+
+bool UiNodeHasOptions(const ItemNode* node) {
+    return node != nullptr && DscLoadRef(reinterpret_cast<const BYTE*>(node), 24) != nullptr;
+}
+
+bool UiNodeNumeric(const ItemNode* node, NumericRecord* out) {
+    return UiNodeType(node) == kOptionNodeNumber &&
+           DscNodeView{reinterpret_cast<const BYTE*>(node)}.numericRecord(out);
+}
+
+bool UiNodeString(const ItemNode* node, StringRecord* out) {
+    return UiNodeType(node) == kOptionNodeString &&
+           DscNodeView{reinterpret_cast<const BYTE*>(node)}.stringRecord(out);
 }
 
 const void* UiNextOptionOf(const ItemNode* node, const void* option) {

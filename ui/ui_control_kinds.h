@@ -85,10 +85,17 @@ BOOL UiFilterTextKey(SettingContext* ctx, ControlRecord* control, WCHAR characte
 // first value 0; the callback answers false to stop.
 template <typename F> void UiForEachAllowedOption(SettingContext* ctx, const ItemNode* node, F f);
 bool UiIsOptionAllowed(SettingContext* ctx, const ItemNode* node, const void* option, DWORD* value);
+// Fields of a description node, read without trusting the image's
+// alignment: the type (low byte of the type word), and copies of a
+// Numeric or String node's record (false when the node has none).
+WORD UiNodeType(const ItemNode* node);
+bool UiNodeHasOptions(const ItemNode* node);
+bool UiNodeNumeric(const ItemNode* node, NumericRecord* out);
+bool UiNodeString(const ItemNode* node, StringRecord* out);
 const void* UiNextOptionOf(const ItemNode* node, const void* option);
 
 template <typename F> void UiForEachAllowedOption(SettingContext* ctx, const ItemNode* node, F f) {
-    if (node == nullptr || node->options == nullptr) {
+    if (node == nullptr) {
         return;
     }
     for (const void* o = UiNextOptionOf(node, nullptr); o != nullptr; o = UiNextOptionOf(node, o)) {

@@ -99,20 +99,12 @@ bool Shown(const ControlRecord* c) {
     return !UiIsControlHidden(c->state) && !UiIsControlDisabled(c->state);
 }
 
-const NumericRecord* NumericOf(const ControlRecord* control) {
-    const ItemNode* node = control->ruleNode;
-    if (node == nullptr || (node->type & 0xFF) != kOptionNodeNumber || node->options == nullptr) {
-        return nullptr;
-    }
-    return static_cast<const NumericRecord*>(node->options);
+bool NumericOf(const ControlRecord* control, NumericRecord* out) {
+    return UiNodeNumeric(control->ruleNode, out);
 }
 
-const StringRecord* StringOf(const ControlRecord* control) {
-    const ItemNode* node = control->ruleNode;
-    if (node == nullptr || (node->type & 0xFF) != kOptionNodeString || node->options == nullptr) {
-        return nullptr;
-    }
-    return static_cast<const StringRecord*>(node->options);
+bool StringOf(const ControlRecord* control, StringRecord* out) {
+    return UiNodeString(control->ruleNode, out);
 }
 
 ControlRecord* FindOnAnyPage(SettingContext* ctx, WORD controlId, PageRecord** found) {
@@ -144,8 +136,8 @@ bool SliderReversed(SettingContext* ctx, ControlRecord* control) {
 
 // A press on an arrow of a painted slider that cannot move further.
 bool SliderArrowBlocked(SettingContext* ctx, ControlRecord* control, const RECT& r, POINT p) {
-    const NumericRecord* range = NumericOf(control);
-    if (control->item == nullptr || range == nullptr) {
+    NumericRecord range{};
+    if (control->item == nullptr || !NumericOf(control, &range)) {
         return false;
     }
     LONG_PTR v = StgReadOption(ctx, control->item);
@@ -157,8 +149,8 @@ bool SliderArrowBlocked(SettingContext* ctx, ControlRecord* control, const RECT&
         v = std::clamp<LONG_PTR>(high - v, low, std::max(low, high));
     }
     const INT arrow = GetSystemMetrics(SM_CXHSCROLL);
-    return (p.x <= r.left + arrow && v <= range->minimum) ||
-           (p.x >= r.right - arrow && v >= range->maximum);
+    return (p.x <= r.left + arrow && v <= range.minimum) ||
+           (p.x >= r.right - arrow && v >= range.maximum);
 }
 
 // The tray hot spot of a printer picture under the relative point.
@@ -182,7 +174,7 @@ POINT Relative(const ControlRecord* control, const RECT& r, POINT p) {
 bool OnPlacedOption(SettingContext* ctx, const ControlRecord* control, POINT relative) {
     const ItemNode* node = control->ruleNode;
     const BitmapPlacementRecord* table = StgGetBitmapPlacementTable();
-    if (node == nullptr || node->options == nullptr || table == nullptr) {
+    if (!UiNodeHasOptions(node) || table == nullptr) {
         return false;
     }
     for (const void* o = StgNextOption(node, nullptr); o != nullptr; o = StgNextOption(node, o)) {
@@ -493,10 +485,11 @@ LRESULT AutoRepeat(SettingContext* ctx, PageRecord* page, ControlRecord* control
 
 LRESULT NumericStep(SettingContext* ctx, PageRecord* page, ControlRecord* control, HWND window,
                     WPARAM key) {
-    const NumericRecord* range = NumericOf(control);
+    NumericRecord range{};
+    NumericOf(control, &range);
     LONG_PTR v = StgReadOption(ctx, control->item);
-    LONG_PTR maximum = range->maximum;
-    LONG_PTR minimum = range->minimum;
+    LONG_PTR maximum = range.maximum;
+    LONG_PTR minimum = range.minimum;
     LONG_PTR step = 1;
     if ((control->flags & kControlShowsLength) != 0) {
         step =
@@ -634,11 +627,11 @@ BOOL UiFilterNumericKey(SettingContext* ctx, WCHAR character) {
 }
 
 BOOL UiFilterTextKey(SettingContext*, ControlRecord* control, WCHAR character) {
-    const StringRecord* text = control != nullptr ? StringOf(control) : nullptr;
-    if (text == nullptr || control->item == nullptr) {
+    StringRecord text{};
+    if (control == nullptr || control->item == nullptr || !StringOf(control, &text)) {
         return TRUE;
     }
-    if ((text->kind & kDscStringAscii) != 0) {
+    if ((text.kind & kDscStringAscii) != 0) {
         const bool plain = (character >= u'0' && character <= u'9') ||
                            (character >= u'A' && character <= u'Z') ||
                            (character >= u'a' && character <= u'z') || character == 8;
@@ -674,6 +667,8 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     const WORD kind = control->kind;
+    NumericRecord range{};
+    StringRecord text{};
     switch (message) {
     case WM_KILLFOCUS:
     case WM_CAPTURECHANGED:
@@ -717,7 +712,7 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         if ((wParam == VK_UP || wParam == VK_DOWN) && kind == 63 &&
             (control->flags & kControlNoArrowStep) == 0 && control->item != nullptr &&
-            NumericOf(control) != nullptr) {
+            NumericOf(control, &range)) {
             return NumericStep(ctx, page, control, window, wParam);
         }
         break;
@@ -731,7 +726,7 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             UiSendControlMessage(ctx, page, control, message, wParam, lParam);
         } else if (kind == 63 && UiFilterNumericKey(ctx, static_cast<WCHAR>(wParam)) == FALSE) {
             return 0;
-        } else if (kind == 61 && control->item != nullptr && StringOf(control) != nullptr &&
+        } else if (kind == 61 && control->item != nullptr && StringOf(control, &text) &&
                    UiFilterTextKey(ctx, control, static_cast<WCHAR>(wParam)) == FALSE) {
             return 0;
         }
@@ -765,7 +760,7 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         break;
     case WM_PASTE:
         if (kind == 61 && control->item != nullptr && control->ruleNode != nullptr &&
-            control->ruleNode->options != nullptr && !HasSelection(window) &&
+            UiNodeHasOptions(control->ruleNode) && !HasSelection(window) &&
             TextBytesWithoutSelection(window) >= ItemBytes(control) - 1) {
             return 0;
         }

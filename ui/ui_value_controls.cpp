@@ -43,7 +43,7 @@ LRESULT UiRefreshValueIcon(SettingContext* ctx, PageRecord*, ControlRecord* cont
     if (ctx == nullptr || control == nullptr || control->ruleNode == nullptr) {
         return 0;
     }
-    const bool pickOne = (control->ruleNode->type & 0xFF) == kOptionNodePickOne;
+    const bool pickOne = UiNodeType(control->ruleNode) == kOptionNodePickOne;
     const bool currentOnly = pickOne && control->buddyId == 0;
     const LONG_PTR current = control->item != nullptr ? StgReadOption(ctx, control->item) : -1;
     UiForEachAllowedOption(ctx, control->ruleNode, [&](DWORD option) {

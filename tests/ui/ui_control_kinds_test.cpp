@@ -161,7 +161,9 @@ TEST_F(UiKindsTest, StepTargetsStopEachAtItsOwnLimit) {
     ControlRecord* button = StepButton(1);
     ControlRecord* copies = Control(kPagePreset, kCopiesEdit);
     ASSERT_NE(copies->ruleNode, nullptr);
-    const auto* range = static_cast<const NumericRecord*>(copies->ruleNode->options);
+    NumericRecord numeric{};
+    ASSERT_TRUE(UiNodeNumeric(copies->ruleNode, &numeric));
+    const NumericRecord* range = &numeric;
     StgSetControlOption(ctx, copies, range->maximum - 1);
     UiStepRepeatTargets(ctx, StgFindPage(Pages(), kPagePreset), button);
     UiStepRepeatTargets(ctx, StgFindPage(Pages(), kPagePreset), button);
@@ -190,9 +192,9 @@ TEST_F(UiKindsTest, ColourBalancePlusRaisesThreeEditsEachToItsMaximum) {
     for (int i = 0; i < 3; ++i) {
         ControlRecord* e = Control(1038, edits[i]);
         ASSERT_NE(e, nullptr);
-        if (e->ruleNode == nullptr || (e->ruleNode->type & 0xFF) != kOptionNodeNumber)
-            GTEST_SKIP() << "edit " << edits[i] << " has no numeric node";
-        maxima[i] = static_cast<const NumericRecord*>(e->ruleNode->options)->maximum;
+        NumericRecord numeric{};
+        ASSERT_TRUE(UiNodeNumeric(e->ruleNode, &numeric)) << edits[i];
+        maxima[i] = numeric.maximum;
         StgSetControlOption(ctx, e, maxima[i] - 1 - i); // one, two and three below
         steps_[i] = {edits[i], 1};
     }
@@ -215,10 +217,10 @@ TEST_F(UiKindsTest, PaintedSliderRefusesTheArrowItCannotFollow) {
     Open(1038);
     ControlRecord* slider = Control(1038, 2264);
     ASSERT_NE(slider, nullptr);
-    if (slider->item == nullptr || slider->ruleNode == nullptr ||
-        (slider->ruleNode->type & 0xFF) != kOptionNodeNumber)
-        GTEST_SKIP() << "the slider has no numeric node";
-    const auto* range = static_cast<const NumericRecord*>(slider->ruleNode->options);
+    NumericRecord numeric{};
+    ASSERT_NE(slider->item, nullptr);
+    ASSERT_TRUE(UiNodeNumeric(slider->ruleNode, &numeric));
+    const NumericRecord* range = &numeric;
     slider->state = 0;
     RECT r{};
     GetWindowRect(slider->hwnd, &r);
@@ -273,7 +275,9 @@ TEST_F(UiKindsTest, ArrowKeysClampNumericEdits) {
     Open(kPagePreset);
     ControlRecord* copies = Control(kPagePreset, kCopiesEdit);
     ASSERT_NE(copies->ruleNode, nullptr);
-    const auto* range = static_cast<const NumericRecord*>(copies->ruleNode->options);
+    NumericRecord numeric{};
+    ASSERT_TRUE(UiNodeNumeric(copies->ruleNode, &numeric));
+    const NumericRecord* range = &numeric;
     StgSetControlOption(ctx, copies, range->maximum - 1);
     RaisedEvents().clear();
     EXPECT_EQ(SendMessageW(copies->hwnd, WM_KEYDOWN, VK_UP, 0), 0);
