@@ -219,6 +219,15 @@ bool PlaySet(PageSession& s, const PageScriptStep& step, const std::vector<PageS
         why = "bad value '" + step.args[1] + "'";
         return false;
     }
+    // A text item takes text, typed into its edit, never a number.
+    if (control->item != nullptr) {
+        const DWORD type =
+            StgDescriptorType(static_cast<ValueDescriptor>(control->item->descriptor));
+        if (StgIsAnsiType(type) || StgIsWideType(type)) {
+            why = "control " + step.args[0] + " holds text: type it";
+            return false;
+        }
+    }
     if (!AttachAnswers(s, answers, why))
         return false;
     UiApplyControlValue(s.context(), s.page(), control, static_cast<LONG_PTR>(value));

@@ -76,6 +76,10 @@ TEST_F(UiPageCommandTest, BadScriptsAndStepsAreTold) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("failed: line 1: the page has no control 9999"), std::string::npos)
         << r.out;
+    // A text item is typed, never set to a number.
+    r = RunHost({"ui", "page", kPrinter, "1001", "--script", Script("set 2408 211\n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("control 2408 holds text: type it"), std::string::npos) << r.out;
     r = RunHost({"ui", "page", kPrinter, "8888"});
     EXPECT_EQ(r.status, 2) << r.both();
 }
