@@ -1,7 +1,10 @@
 // What the page engine costs beside opening a context from the context
 // cache: a full refresh of the busiest page after one change, and one
 // control change judged by its alerts, its transactions run and the page
-// refreshed.  The ratios to the cached open are the figures to watch.
+// refreshed.  The ratios to the cached open are the figures to watch.  And
+// drawing the preset list of 16 presets (each entry loads its preset, runs
+// its transactions, paints its picture and rolls back) against a full
+// refresh of its page.
 #include "bench/bench_printer.h"
 #include "platform/module.h"
 #include "platform/module_resource.h"
@@ -11,6 +14,7 @@
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_binding.h"
 #include "ui/ui_control_change.h"
+#include "ui/ui_control_kinds.h"
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_strings.h"
@@ -25,6 +29,7 @@ namespace {
 constexpr WORD kBusiestPage = 1024; // 68 controls
 constexpr WORD kPresetPage = 1001;
 constexpr WORD kCopiesEdit = 2029;
+constexpr WORD kPresetList = 2001;
 constexpr DWORD kItemCopies = 12;
 constexpr DWORD kItemOrientation = 7;
 
@@ -147,7 +152,57 @@ void BM_ControlChangeWithRulesAndRefresh(benchmark::State& state) {
     benchmark::DoNotOptimize(StgGetItem(open.ctx, kItemCopies));
 }
 
+void BM_FullRefreshOfThePresetPage(benchmark::State& state) {
+    OpenPage open(kPresetPage);
+    if (!open.ready()) {
+        state.SkipWithError("the page did not open");
+        return;
+    }
+    for (auto _ : state)
+        UiRefreshPage(open.ctx, open.page, 1);
+}
+
+// All 16 entries of the preset list drawn once.
+void BM_DrawPresetListOf16(benchmark::State& state) {
+    OpenPage open(kPresetPage);
+    ControlRecord* list = open.ready()
+                              ? StgFindControl(std::span<const PageRecord>(open.ctx->pages.first,
+                                                                           open.ctx->pages.count),
+                                               open.page, kPresetList)
+                              : nullptr;
+    if (list == nullptr || list->hwnd == nullptr) {
+        state.SkipWithError("no preset list");
+        return;
+    }
+    SendMessageW(list->hwnd, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < 16; ++i) {
+        const std::u16string key = u"PresetList" + std::u16string(1, u'a' + i);
+        const LRESULT at =
+            SendMessageW(list->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(key.c_str()));
+        SendMessageW(list->hwnd, LB_SETITEMDATA, static_cast<WPARAM>(at), 119 + i);
+    }
+    HDC dc = GetDC(list->hwnd);
+    for (auto _ : state) {
+        for (UINT i = 0; i < 16; ++i) {
+            DRAWITEMSTRUCT item{};
+            item.CtlID = kPresetList;
+            item.itemID = i;
+            item.itemAction = ODA_DRAWENTIRE;
+            item.hwndItem = list->hwnd;
+            item.hDC = dc;
+            item.rcItem = {0, 0, 96, 96};
+            item.itemData = 119 + i;
+            benchmark::DoNotOptimize(UiPresetListMessage(open.ctx, open.page, list, WM_DRAWITEM,
+                                                         kPresetList,
+                                                         reinterpret_cast<LPARAM>(&item)));
+        }
+    }
+    ReleaseDC(list->hwnd, dc);
+}
+
 BENCHMARK(BM_OpenCached);
+BENCHMARK(BM_FullRefreshOfThePresetPage);
+BENCHMARK(BM_DrawPresetListOf16);
 BENCHMARK(BM_FullRefreshOfTheBusiestPage);
 BENCHMARK(BM_ControlChangeWithRulesAndRefresh);
 

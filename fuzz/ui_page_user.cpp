@@ -1,7 +1,8 @@
 // Fuzz target: a random user on the sample printer's pages.  Input: the
 // first byte picks the page; then every three bytes are one action (what,
 // on which control, with which value): clicks, right clicks, mouse moves,
-// selections, typing, keys, focus, scrolls, time passing (timers),
+// selections, typing, keys, focus, scrolls, time passing (timers), held
+// buttons, clicks at points of pictures (tray hot spots),
 // choices written through the change handling, tooltips, OK, Cancel and
 // Apply, with the message boxes they open answered by the next byte.
 // After every action the window tree must agree with the settings (hidden
@@ -26,7 +27,8 @@
 
 namespace {
 
-constexpr WORD kPages[] = {1001, 1002, 1003, 1004, 1005, 1006, 1011, 1017, 4024, 4031};
+constexpr WORD kPages[] = {1001, 1002, 1003, 1004, 1005, 1006, 1011,
+                           1017, 4024, 4031, 1007, 1065, 4001, 1038};
 constexpr const char* kKeys[] = {"RETURN", "ESCAPE", "TAB", "SPACE", "UP", "DOWN", "F1"};
 constexpr const char* kScrolls[] = {"LINEUP", "LINEDOWN", "PAGEUP", "PAGEDOWN", "TOP", "BOTTOM"};
 constexpr const char* kAnswers[] = {"OK", "CANCEL", "YES", "NO"};
@@ -55,7 +57,7 @@ zelp::host::PageScriptStep Step(const std::string& text) {
 
 std::string Action(std::uint8_t what, WORD control, std::uint8_t value) {
     const std::string id = std::to_string(control);
-    switch (what % 15) {
+    switch (what % 17) {
     case 0:
         return "click " + id;
     case 1:
@@ -83,8 +85,13 @@ std::string Action(std::uint8_t what, WORD control, std::uint8_t value) {
         return value % 4 == 0 ? "ok" : "apply";
     case 13:
         return "cancel";
-    default:
+    case 14:
         return "f1 " + id;
+    case 15:
+        return "hold " + id + " " + std::to_string(value * 4);
+    default:
+        return "clickat " + id + " " + std::to_string(value % 16 * 8) + " " +
+               std::to_string(value / 16 * 8);
     }
 }
 

@@ -198,6 +198,16 @@ bool PlayPlatform(PageSession& s, const PageScriptStep& step,
     return s.RunPlatformSteps(steps, why);
 }
 
+// Attaches the answers of a step for the message boxes it opens.
+bool AttachAnswers(PageSession& s, const std::vector<PageScriptStep>& answers, std::string& why) {
+    if (answers.empty())
+        return true;
+    std::vector<const PageScriptStep*> replies;
+    for (const PageScriptStep& a : answers)
+        replies.push_back(&a);
+    return s.RunPlatformSteps(replies, why, false);
+}
+
 // The user picks VALUE in control ID, as the control's kind writes it.
 bool PlaySet(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>& answers,
              std::string& why) {
@@ -209,13 +219,17 @@ bool PlaySet(PageSession& s, const PageScriptStep& step, const std::vector<PageS
         why = "bad value '" + step.args[1] + "'";
         return false;
     }
-    if (!answers.empty()) {
-        std::vector<const PageScriptStep*> replies;
-        for (const PageScriptStep& a : answers)
-            replies.push_back(&a);
-        if (!s.RunPlatformSteps(replies, why, false))
+    // A text item takes text, typed into its edit, never a number.
+    if (control->item != nullptr) {
+        const DWORD type =
+            StgDescriptorType(static_cast<ValueDescriptor>(control->item->descriptor));
+        if (StgIsAnsiType(type) || StgIsWideType(type)) {
+            why = "control " + step.args[0] + " holds text: type it";
             return false;
+        }
     }
+    if (!AttachAnswers(s, answers, why))
+        return false;
     UiApplyControlValue(s.context(), s.page(), control, static_cast<LONG_PTR>(value));
     UiRefreshPage(s.context(), s.page(), 0);
     s.Pump();
@@ -239,6 +253,68 @@ bool PlayHover(PageSession& s, const PageScriptStep& step, const std::vector<Pag
     ScreenToClient(s.window(), &p);
     UiShowControlTooltip(s.context(), control, s.window(), p.x, p.y);
     return true;
+}
+
+// The left button is held on control ID for MS of virtual time, then let
+// go: a step button repeats meanwhile.
+void ReleaseHeldButton(HWND window, UINT, UINT_PTR id, DWORD) {
+    KillTimer(window, id);
+    PostMessageW(reinterpret_cast<HWND>(id), WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+}
+
+bool PlayHold(PageSession& s, const PageScriptStep& step,
+              const std::vector<PageScriptStep>& answers, std::string& why) {
+    ControlRecord* control = ControlArg(s, step.args[0], why);
+    long long ms = 0;
+    if (control == nullptr)
+        return false;
+    if (!ParseNumber(step.args[1], ms) || ms < 0 || ms > 60000) {
+        why = "bad time '" + step.args[1] + "' (0 to 60000 ms)";
+        return false;
+    }
+    if (control->hwnd == nullptr) {
+        why = "control " + step.args[0] + " has no window";
+        return false;
+    }
+    if (!AttachAnswers(s, answers, why))
+        return false;
+    // The release comes from a timer of the page, keyed by the button.
+    SetTimer(s.window(), reinterpret_cast<UINT_PTR>(control->hwnd), static_cast<UINT>(ms),
+             ReleaseHeldButton);
+    SendMessageW(control->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    s.Pump();
+    return answers.empty() || s.FinishScript(why);
+}
+
+// A click at a point of control ID (client coordinates): the pointer
+// passes over it first, so that hot spots answer.
+bool PlayClickAt(PageSession& s, const PageScriptStep& step,
+                 const std::vector<PageScriptStep>& answers, std::string& why) {
+    ControlRecord* control = ControlArg(s, step.args[0], why);
+    long long x = 0;
+    long long y = 0;
+    if (control == nullptr)
+        return false;
+    if (!ParseNumber(step.args[1], x) || !ParseNumber(step.args[2], y) || x < -32768 || x > 32767 ||
+        y < -32768 || y > 32767) {
+        why = "bad point '" + step.args[1] + " " + step.args[2] + "'";
+        return false;
+    }
+    if (control->hwnd == nullptr) {
+        why = "control " + step.args[0] + " has no window";
+        return false;
+    }
+    if (!AttachAnswers(s, answers, why))
+        return false;
+    POINT p{static_cast<LONG>(x), static_cast<LONG>(y)};
+    const LPARAM client = MAKELPARAM(p.x, p.y);
+    ClientToScreen(control->hwnd, &p);
+    SetCursorPos(p.x, p.y);
+    SendMessageW(control->hwnd, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    SendMessageW(control->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, client);
+    SendMessageW(control->hwnd, WM_LBUTTONUP, 0, client);
+    s.Pump();
+    return answers.empty() || s.FinishScript(why);
 }
 
 bool PlayClosing(PageSession& s, const PageScriptStep& step,
@@ -288,6 +364,8 @@ const std::vector<PageScriptAction> kActions = {
     {"dump", 0, 0, "dump: the window tree into the log", PlayPlatform},
     {"set", 2, 2, "set ID VALUE: the user picks the option VALUE in control ID", PlaySet},
     {"hover", 1, 1, "hover ID: the mouse rests over control ID (its tooltip)", PlayHover},
+    {"hold", 2, 2, "hold ID MS: the left button held on control ID for MS ms", PlayHold},
+    {"clickat", 3, 3, "clickat ID X Y: a click at a point of control ID", PlayClickAt},
     {"ok", 0, 0, "ok: OK (a sheet page: Apply, then close)", PlayClosing},
     {"cancel", 0, 0, "cancel: Cancel", PlayClosing},
     {"apply", 0, 0, "apply: Apply of the sheet", PlayClosing},

@@ -299,6 +299,8 @@ struct WorkAreaFields {
     INT fileDialogButton;
     WORD chosenFileNameOffset;
     WCHAR chosenFilePath[kTextBufferChars];
+    // The cursor the hot-spot cursor of a control replaced; null when none.
+    HANDLE savedCursor;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

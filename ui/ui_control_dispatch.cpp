@@ -5,65 +5,15 @@
 #include <span>
 
 #include "settings/vocab_lookup.h"
+#include "ui/ui_control_kinds.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_page_hook.h"
-
-// The kinds' handlers (ui/ui_control_kinds*.cpp).
-LRESULT UiKindClick(SettingContext*, PageRecord*, ControlRecord*, UINT, WPARAM, LPARAM);
-LRESULT UiKindFill(SettingContext*, PageRecord*, ControlRecord*);
-LRESULT UiKindRefresh(SettingContext*, PageRecord*, ControlRecord*);
-LRESULT UiKindCommand(SettingContext*, PageRecord*, ControlRecord*, WPARAM, LPARAM);
-LRESULT UiKindMessage(SettingContext*, PageRecord*, ControlRecord*, UINT, WPARAM, LPARAM);
 
 namespace {
 
 constexpr UINT kHookFill = 272; // WM_INITDIALOG
 constexpr WORD kPresetList = 2001;
 constexpr std::uint16_t kScrollKind = 84;
-
-// Slot letters: C click, F fill, R refresh, M command, S message; every
-// kind has a window procedure, kinds 21 and 24 their own.
-constexpr ControlKindRecord Kind(std::uint16_t kind, const char* slots) {
-    ControlKindRecord r{kind,
-                        nullptr,
-                        nullptr,
-                        nullptr,
-                        nullptr,
-                        nullptr,
-                        kind == 21 || kind == 24 ? UiButtonWndProc : UiControlWndProc};
-    for (const char* s = slots; *s != 0; ++s) {
-        switch (*s) {
-        case 'C':
-            r.onClick = UiKindClick;
-            break;
-        case 'F':
-            r.onFill = UiKindFill;
-            break;
-        case 'R':
-            r.onRefresh = UiKindRefresh;
-            break;
-        case 'M':
-            r.onCommand = UiKindCommand;
-            break;
-        case 'S':
-            r.onMessage = UiKindMessage;
-            break;
-        default:
-            break;
-        }
-    }
-    return r;
-}
-
-const ControlKindRecord kKinds[kControlKindCount] = {
-    Kind(1, "R"),    Kind(2, "CR"),    Kind(3, "CR"),    Kind(4, "R"),    Kind(5, "R"),
-    Kind(6, "R"),    Kind(21, "FRMS"), Kind(24, "FRMS"), Kind(22, "CRM"), Kind(41, "CRM"),
-    Kind(42, "FRM"), Kind(43, "FRM"),  Kind(44, "R"),    Kind(45, "R"),   Kind(46, "R"),
-    Kind(47, "FMS"), Kind(48, "FRMS"), Kind(49, "FMS"),  Kind(50, "FMS"), Kind(61, "FRM"),
-    Kind(62, "FRM"), Kind(63, "FRMS"), Kind(23, "FRS"),  Kind(64, "R"),   Kind(65, "R"),
-    Kind(81, "FRS"), Kind(82, "FRS"),  Kind(83, "R"),    Kind(84, "FRS"), Kind(85, "FRS"),
-    Kind(101, "R"),  Kind(102, "R"),   Kind(104, "FS"),  Kind(105, "FS"),
-};
 
 UiModuleMessageHook gModuleHook = nullptr;
 
@@ -84,9 +34,10 @@ const ControlKindRecord* UiFindControlKind(std::uint16_t kind) {
             return r;
         }
     }
-    for (const ControlKindRecord& r : kKinds) {
-        if (static_cast<std::uint16_t>(r.kind) == kind) {
-            return &r;
+    const ControlKindRecord* table = UiControlKindTable();
+    for (int i = 0; i < kControlKindCount; ++i) {
+        if (static_cast<std::uint16_t>(table[i].kind) == kind) {
+            return &table[i];
         }
     }
     return nullptr;

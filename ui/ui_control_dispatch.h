@@ -61,7 +61,6 @@ LRESULT UiSelectComboItemByData(SettingContext* ctx, PageRecord* page, WORD cont
 WORD UiGetNotifyCode(WPARAM wParam, LPARAM lParam);
 BOOL UiIsMessageFromWindow(WPARAM wParam, LPARAM lParam, HWND window);
 
-// The window procedures the engine subclasses controls with: the shared
-// one, and the one of the button kinds 21 and 24.
+// The shared window procedure the engine subclasses controls with
+// (ui/ui_control_kinds.h has the one of the button kinds 21 and 24).
 LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT UiButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

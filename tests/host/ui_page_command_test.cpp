@@ -44,13 +44,26 @@ TEST_F(UiPageCommandTest, EachStepIsReportedByWhatItDid) {
 }
 
 TEST_F(UiPageCommandTest, SubDialogOpensAsADialogAndCancels) {
-    const HostResult r =
-        RunHost({"ui", "page", kPrinter, "ZPD_IDD_DIALOG_DENSITY", "--script",
-                 Script("expect 2 visible 1\nrclick 3031\ncancel\n")});
+    const HostResult r = RunHost({"ui", "page", kPrinter, "ZPD_IDD_DIALOG_DENSITY", "--script",
+                                  Script("expect 2 visible 1\nrclick 3031\ncancel\n")});
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_NE(r.out.find("opened as a dialog"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("help \""), std::string::npos) << r.out; // pop-up help
     EXPECT_NE(r.out.find("the page closed cancelled"), std::string::npos) << r.out;
+}
+
+TEST_F(UiPageCommandTest, HeldButtonsAndClicksOnPicturesPlay) {
+    const HostResult r = RunHost({"ui", "page", kPrinter, "1001", "--script",
+                                  Script("hold 2003 450\nclickat 2025 1 1\ncancel\n")});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("> hold 2003 450\n"), std::string::npos) << r.out;
+    // The button's command ran on the release.
+    EXPECT_NE(r.out.find("> hold 2003 450\n  wrote zdmPresetNo"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("> clickat 2025 1 1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
+    const HostResult bad =
+        RunHost({"ui", "page", kPrinter, "1001", "--script", Script("hold 2003 forever\n")});
+    EXPECT_EQ(bad.status, 1) << bad.both();
 }
 
 TEST_F(UiPageCommandTest, BadScriptsAndStepsAreTold) {
@@ -63,6 +76,10 @@ TEST_F(UiPageCommandTest, BadScriptsAndStepsAreTold) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("failed: line 1: the page has no control 9999"), std::string::npos)
         << r.out;
+    // A text item is typed, never set to a number.
+    r = RunHost({"ui", "page", kPrinter, "1001", "--script", Script("set 2408 211\n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("control 2408 holds text: type it"), std::string::npos) << r.out;
     r = RunHost({"ui", "page", kPrinter, "8888"});
     EXPECT_EQ(r.status, 2) << r.both();
 }

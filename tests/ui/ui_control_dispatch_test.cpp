@@ -153,7 +153,9 @@ TEST_F(UiDispatchTest, OnePaintPerHandledCommandOrMessage) {
     EXPECT_EQ(UiOnControlMessage(ctx, page, button, WM_DRAWITEM, 0, 0), 1);
     EXPECT_EQ(PaintsQueued(page->hwnd), 0);
     gAnswers.clear();
-    EXPECT_EQ(UiOnControlCommand(ctx, page, button, MAKEWPARAM(2003, BN_CLICKED), 0), 0);
+    // A value text has no command handler: nothing handled, nothing painted.
+    EXPECT_EQ(UiOnControlCommand(ctx, page, Control(1001, 2008), MAKEWPARAM(2008, BN_CLICKED), 0),
+              0);
     EXPECT_EQ(PaintsQueued(page->hwnd), 0);
 }
 

@@ -1,0 +1,158 @@
+// The control kinds of the pages: what each kind is, the handlers in its
+// slots, and the window procedures the engine subclasses controls with.
+#pragma once
+
+#include "description/desc_records.h"
+#include "platform/window.h"
+#include "settings/setting_context.h"
+#include "ui/ui_control_dispatch.h"
+
+// The table of the 34 kinds, in the order the kinds are listed.
+const ControlKindRecord* UiControlKindTable();
+
+// Kind data: the type word that opens a record, and the record layouts.
+inline constexpr std::uint16_t kKindDataSlider = 3;
+inline constexpr std::uint16_t kKindDataList = 4;
+inline constexpr std::uint16_t kKindDataSteps = 5;
+inline constexpr std::uint16_t kKindDataDualLabel = 9;
+
+struct KindStepRecord {
+    std::uint16_t targetId;
+    std::int16_t step;
+};
+static_assert(sizeof(KindStepRecord) == 4);
+
+// {u16 type 5; i16 count; pointer to count step records}.
+struct KindStepData {
+    std::uint16_t type;
+    std::int16_t count;
+    const KindStepRecord* steps;
+};
+static_assert(sizeof(KindStepData) == 16 && offsetof(KindStepData, steps) == 8);
+
+// {u16 type 4; u32 greyed-option display; u32 mark image id; ...}.
+struct KindListData {
+    std::uint16_t type;
+    std::uint32_t greyedDisplay;
+    std::uint32_t markImageId;
+};
+static_assert(sizeof(KindListData) == 12 && offsetof(KindListData, greyedDisplay) == 4 &&
+              offsetof(KindListData, markImageId) == 8);
+
+// {u16 type 9; u16 first label; u16 second label; u32 separator}.
+struct KindDualLabelData {
+    std::uint16_t type;
+    std::uint16_t firstLabel;
+    std::uint16_t secondLabel;
+    std::uint32_t separator;
+};
+static_assert(sizeof(KindDualLabelData) == 12 && offsetof(KindDualLabelData, separator) == 8);
+
+// The kind data of the type, or null.
+const KindStepData* UiGetStepData(const ControlRecord* control);
+const KindListData* UiGetListData(const ControlRecord* control);
+const KindDualLabelData* UiGetDualLabelData(const ControlRecord* control);
+
+// The auto-repeat message: wParam non-zero starts the loop, 0 ends it.
+inline constexpr UINT kUiAutoRepeat = WM_APP + 2;
+// Window timer of an auto-repeat button, and its period.
+inline constexpr UINT_PTR kUiAutoRepeatTimer = 2;
+inline constexpr UINT kUiAutoRepeatPeriod = 100;
+// Module events of the window procedure: a numeric edit stepped by an
+// arrow key, and the question whether a painted slider runs reversed.
+inline constexpr DWORD kModuleEventNumericStep = 55;
+inline constexpr DWORD kModuleEventSliderReversed = 58;
+// Event raised after a drop-down choice stood.
+inline constexpr DWORD kModuleEventComboChanged = 67;
+
+struct ControlValueEvent {
+    ControlRecord* control;
+    LONG_PTR value;
+};
+
+// The window procedures: the shared one, and the one of kinds 21 and 24.
+LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UiOwnerButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// 1 when a numeric edit takes the character: a digit, backspace or the
+// decimal separator of the interface language.  The whole UTF-16 unit is
+// tested.
+BOOL UiFilterNumericKey(SettingContext* ctx, WCHAR character);
+// 1 when a text edit bound to the control takes the character.
+BOOL UiFilterTextKey(SettingContext* ctx, ControlRecord* control, WCHAR character);
+
+// Walks the allowed options of the control's node in list order up to the
+// first value 0; the callback answers false to stop.
+template <typename F> void UiForEachAllowedOption(SettingContext* ctx, const ItemNode* node, F f);
+bool UiIsOptionAllowed(SettingContext* ctx, const ItemNode* node, const void* option, DWORD* value);
+// Fields of a description node, read without trusting the image's
+// alignment: the type (low byte of the type word), and copies of a
+// Numeric or String node's record (false when the node has none).
+WORD UiNodeType(const ItemNode* node);
+bool UiNodeHasOptions(const ItemNode* node);
+bool UiNodeNumeric(const ItemNode* node, NumericRecord* out);
+bool UiNodeString(const ItemNode* node, StringRecord* out);
+const void* UiNextOptionOf(const ItemNode* node, const void* option);
+
+template <typename F> void UiForEachAllowedOption(SettingContext* ctx, const ItemNode* node, F f) {
+    if (node == nullptr) {
+        return;
+    }
+    for (const void* o = UiNextOptionOf(node, nullptr); o != nullptr; o = UiNextOptionOf(node, o)) {
+        DWORD value = 0;
+        const bool allowed = UiIsOptionAllowed(ctx, node, o, &value);
+        if (value == 0) {
+            return;
+        }
+        if (allowed && !f(value)) {
+            return;
+        }
+    }
+}
+
+// Value, picture and icon controls; buttons, check boxes, radio buttons.
+LRESULT UiRefreshValueText(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiInvalidateControl(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiRefreshValueIcon(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiCycleControlValue(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                            UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UiFillOwnerButton(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiFillDualLabelButton(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiOwnerButtonCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                             WPARAM wParam, LPARAM lParam);
+LRESULT UiOwnerButtonMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                             UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UiStepRepeatTargets(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiRefreshCheckBox(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiCheckBoxCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                          WPARAM wParam, LPARAM lParam);
+LRESULT UiCheckBoxClick(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                        WPARAM wParam, LPARAM lParam);
+LRESULT UiRefreshRadioButton(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiRadioButtonCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                             WPARAM wParam, LPARAM lParam);
+LRESULT UiRadioButtonClick(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                           UINT message, WPARAM wParam, LPARAM lParam);
+
+// Option lists and drop-down lists.
+LRESULT UiFillOptionList(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiFillComboOptions(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiFillIconList(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiFillPresetList(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiSelectListValue(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiSelectComboValue(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiRefreshIconCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiOptionListCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                            WPARAM wParam, LPARAM lParam);
+LRESULT UiComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam,
+                       LPARAM lParam);
+LRESULT UiPresetListCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                            WPARAM wParam, LPARAM lParam);
+LRESULT UiIconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                          UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UiIconComboMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                           UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UiCheckListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                           UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                            UINT message, WPARAM wParam, LPARAM lParam);
