@@ -65,6 +65,25 @@ void PostBackspace(const ControlRecord* control) {
     PostMessageW(control->hwnd, WM_CHAR, 8, 0);
 }
 
+// Whether the item's integer type holds the value.
+bool FitsType(DWORD type, LONG value) {
+    switch (type) {
+    case kValueInt8:
+        return value >= -128 && value <= 127;
+    case kValueInt16:
+        return value >= -32768 && value <= 32767;
+    case kValueUInt8:
+        return value >= 0 && value <= 255;
+    case kValueUInt16:
+        return value >= 0 && value <= 65535;
+    case kValueUInt32Alt:
+    case kValueUInt32:
+        return value >= 0;
+    default:
+        return true;
+    }
+}
+
 bool HasFocus(const ControlRecord* control) {
     return control->hwnd != nullptr && GetFocus() == control->hwnd;
 }
@@ -240,8 +259,7 @@ LRESULT UiNumericEditCommand(SettingContext* ctx, PageRecord*, ControlRecord* co
             v = typed;
         }
         // A value the item's type cannot hold is undone, never wrapped.
-        if ((type == kValueInt16 && v > 32767) || (type == kValueUInt16 && v > 65535) ||
-            (length && v < 0)) {
+        if (!FitsType(type, v) || (length && v < 0)) {
             PostBackspace(control);
             return 0;
         }
