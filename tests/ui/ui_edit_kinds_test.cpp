@@ -187,6 +187,25 @@ TEST_F(UiEditKindsTest, KeystrokesPastTheLimitsAreUndoneNeverWrapped) {
     }
 }
 
+TEST_F(UiEditKindsTest, PlainNumbersOutsideTheItemTypeAreUndone) {
+    struct Case {
+        DWORD item;
+        const char16_t* text;
+        bool refused;
+    } cases[] = {
+        {95, u"255", false},    {95, u"256", true},                     // uint8
+        {3, u"65535", false},   {3, u"65536", true},  {3, u"-1", true}, // uint16
+        {12, u"-32768", false}, {12, u"32768", true},                   // int16
+    };
+    for (const Case& c : cases) {
+        ControlRecord edit = Edit(kMarginEdit, c.item, 0);
+        StgWriteOption(ctx, edit.item, 7);
+        EXPECT_EQ(Type(edit, c.text), c.refused) << c.item;
+        EXPECT_EQ(StgReadOption(ctx, edit.item) == 7, c.refused) << c.item;
+        DestroyWindow(edit.hwnd);
+    }
+}
+
 TEST_F(UiEditKindsTest, InchTextMappingBackDoesNotRewriteTheItem) {
     Metric(false);
     ControlRecord c = Edit(kMarginEdit, kItemMargin, kLength);
