@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char kRules[] = "*FileVersion: 1.0\n*OpenUI *ZPD_IDC_EDIT_EDIT_MARGIN: Numeric\n"
                                 "*NumericValue: 153 \"8 0 0 12000 100\"\n*CloseUI\n";
-constexpr DWORD kItems[] = {98, 3, 23, 95}; // int16, uint16, uint32, uint8
+constexpr DWORD kItems[] = {98, 3, 23, 715}; // int16, uint16, uint32, uint8
 constexpr INT kScales[] = {0, 1, 10, 100, 1000, 10000, 7, -10};
 
 zelp::fuzz::ItemContext* gItems = nullptr;
