@@ -193,7 +193,7 @@ TEST_F(UiEditKindsTest, PlainNumbersOutsideTheItemTypeAreUndone) {
         const char16_t* text;
         bool refused;
     } cases[] = {
-        {95, u"255", false},    {95, u"256", true},                     // uint8
+        {715, u"255", false},   {715, u"256", true},                    // uint8
         {3, u"65535", false},   {3, u"65536", true},  {3, u"-1", true}, // uint16
         {12, u"-32768", false}, {12, u"32768", true},                   // int16
     };
