@@ -2,6 +2,7 @@
 // length edit in both units and decimal styles, its normal form after the
 // focus leaves, and the limits, trimming, line breaks, password and byte
 // cut of text edits.
+#include "platform/machine.h"
 #include "settings/item_access.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
@@ -308,7 +309,7 @@ TEST_F(UiEditKindsTest, MultiLineStoresEscapedBreaks) {
 }
 
 TEST_F(UiEditKindsTest, DoubleByteTextCutAtTheByteLimit) {
-    zelp::platform::MachineFacts facts;
+    zelp::platform::MachineFacts facts = zelp::platform::Facts();
     facts.codePage = 932;
     machine.SetFacts(facts);
     ControlRecord c = Edit(kNameEdit, kItemUserCode, 0); // 9 bytes: 8 and a terminator
