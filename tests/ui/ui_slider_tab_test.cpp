@@ -48,6 +48,10 @@ class UiSliderTest : public UiPageTest {
         windows.push_back(page->hwnd);
         gReversed = 0;
         FmSetModuleEventHook(AnswerEvents);
+        // The spin shows its value through the kind table.
+        static const ControlKindRecord spin{81,      nullptr,       UiFillSpin, UiRefreshSpin,
+                                            nullptr, UiSpinMessage, nullptr};
+        UiRegisterControlKind(&spin);
         StgSetItemOption(ctx, kDspUnitItem, 0);
     }
 
@@ -137,7 +141,10 @@ TEST_F(UiSliderTest, GreyedSliderIgnoresScrollAndIsDisabled) {
 }
 
 TEST_F(UiSliderTest, LengthSpinFollowsTheUnitSwitch) {
+    UseRules("*FileVersion: 1.0\n*OpenUI *ZPD_IDC_EDIT_EDIT_MARGIN: Numeric\n"
+             "*NumericValue: 0 \"8 0 0 12000 1\"\n*CloseUI\n");
     ControlRecord spin = Bar(81, u"ScrollBar", SBS_VERT, kItemMargin);
+    spin.ruleNode = Control(kPageEdit, kMarginEdit)->ruleNode;
     spin.flags = kLength;
     StgWriteOption(ctx, spin.item, 1200);
     UiFillSpin(ctx, page, &spin);
@@ -432,6 +439,9 @@ TEST_F(UiInfoIconTest, ClickShowsReasonOrLockMessageCaptionedWithThePrinter) {
 }
 
 TEST_F(UiInfoIconTest, HoverCapturesUntilTheMouseLeaves) {
+    if (ctx->work->pageCursors[0] == nullptr)
+        ctx->work->pageCursors[0] = LoadCursorW(nullptr, IDC_HAND);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     RECT r{};
     GetWindowRect(icon, &r);
     EXPECT_EQ(SendMessageW(icon, WM_NCHITTEST, 0, MAKELPARAM(r.left + 3, r.top + 3)), HTCLIENT);
@@ -443,15 +453,44 @@ TEST_F(UiInfoIconTest, HoverCapturesUntilTheMouseLeaves) {
     EXPECT_EQ(SendMessageW(icon, WM_NCPAINT, 1, 0), 0);
 }
 
+// The pixels of a window's client area.
+std::vector<COLORREF> Pixels(HWND window) {
+    HDC dc = GetDC(window);
+    RECT r{};
+    GetClientRect(window, &r);
+    std::vector<COLORREF> pixels;
+    for (INT y = 0; y < r.bottom; ++y)
+        for (INT x = 0; x < r.right; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(window, dc);
+    return pixels;
+}
+
 TEST_F(UiInfoIconTest, TooltipPaintedLiterally) {
-    HWND tip = CreateWindowExW(0, u"Static", u"a\tb &c", WS_POPUP | WS_VISIBLE, 0, 0, 120, 30,
-                               nullptr, nullptr, nullptr, nullptr);
+    const char16_t* text = u"a\tb &c";
+    HWND tip = CreateWindowExW(0, u"Static", text, WS_POPUP | WS_VISIBLE, 0, 0, 120, 30, nullptr,
+                               nullptr, nullptr, nullptr);
     windows.push_back(tip);
     ctx->work->tooltipWindow = tip;
     UiPaintTooltip(ctx);
-    HDC dc = GetDC(tip);
-    EXPECT_EQ(GetPixel(dc, 118, 28), static_cast<COLORREF>(0x00D8FFFF));
-    ReleaseDC(tip, dc);
+    const std::vector<COLORREF> painted = Pixels(tip);
+    EXPECT_EQ(painted.back(), static_cast<COLORREF>(0x00D8FFFF));
+    // The same text drawn by hand: tabs expanded, the ampersand kept.
+    auto reference = [&](UINT format) {
+        HDC dc = GetDC(tip);
+        const RECT all{0, 0, 120, 30};
+        HBRUSH brush = CreateSolidBrush(0x00D8FFFF);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        RECT inner{2, 2, 118, 28};
+        DrawTextW(dc, text, -1, &inner, format);
+        ReleaseDC(tip, dc);
+        return Pixels(tip);
+    };
+    EXPECT_EQ(painted, reference(DT_NOPREFIX | DT_NOCLIP | DT_EXPANDTABS));
+    EXPECT_NE(painted, reference(DT_NOCLIP)); // a prefix and an unexpanded tab look otherwise
     ctx->work->tooltipWindow = nullptr;
     UiPaintTooltip(ctx); // without a pop-up: nothing
 }
