@@ -274,16 +274,25 @@ std::vector<std::string>& ActionNotes() {
     return notes;
 }
 
+// One of two words sets an item to one of two values, then the page is
+// refreshed.
+bool SetByWord(PageSession& s, const std::string& word, DWORD item, const char* what,
+               const char* first, LONG_PTR firstValue, const char* second, LONG_PTR secondValue,
+               std::string& why) {
+    if (word != first && word != second) {
+        why =
+            std::string("the ") + what + " is " + first + " or " + second + ", not '" + word + "'";
+        return false;
+    }
+    StgSetItemOption(s.context(), item, word == first ? firstValue : secondValue);
+    UiRefreshPage(s.context(), s.page(), 0);
+    return true;
+}
+
 // The display unit of lengths: millimetres or inches.
 bool PlayUnit(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
               std::string& why) {
-    if (step.args[0] != "mm" && step.args[0] != "inch") {
-        why = "the unit is mm or inch, not '" + step.args[0] + "'";
-        return false;
-    }
-    StgSetItemOption(s.context(), kDspUnitItem, step.args[0] == "mm" ? 0 : 1);
-    UiRefreshPage(s.context(), s.page(), 0);
-    return true;
+    return SetByWord(s, step.args[0], kDspUnitItem, "unit", "mm", 0, "inch", 1, why);
 }
 
 // The decimal separator of the interface language: a language that writes
@@ -291,13 +300,7 @@ bool PlayUnit(PageSession& s, const PageScriptStep& step, const std::vector<Page
 bool PlayDecimal(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
                  std::string& why) {
     constexpr DWORD kLanguageItem = 169;
-    if (step.args[0] != "point" && step.args[0] != "comma") {
-        why = "the separator is point or comma, not '" + step.args[0] + "'";
-        return false;
-    }
-    StgSetItem(s.context(), kLanguageItem, step.args[0] == "point" ? 1 : 4);
-    UiRefreshPage(s.context(), s.page(), 0);
-    return true;
+    return SetByWord(s, step.args[0], kLanguageItem, "separator", "point", 1, "comma", 4, why);
 }
 
 // Keys typed one at a time into an edit, each reported with the edit's
