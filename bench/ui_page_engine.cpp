@@ -15,6 +15,8 @@
 #include "ui/ui_control_binding.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_kinds.h"
+#include "ui/ui_control_dispatch.h"
+#include "ui/ui_control_kinds2_impl.h"
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_strings.h"
@@ -32,6 +34,7 @@ constexpr WORD kCopiesEdit = 2029;
 constexpr WORD kPresetList = 2001;
 constexpr DWORD kItemCopies = 12;
 constexpr DWORD kItemOrientation = 7;
+constexpr WORD kMarginEdit = 2396; // a length edit of the busiest page
 
 struct BenchMachine : BenchPrinterMachine {
     BenchMachine() {
@@ -200,10 +203,46 @@ void BM_DrawPresetListOf16(benchmark::State& state) {
     ReleaseDC(list->hwnd, dc);
 }
 
+// One keystroke in a length edit of the busiest page: the edit's change
+// handling writes the typed length, and the page refresh it causes runs.
+void BM_LengthEditKeystrokeWithRefresh(benchmark::State& state) {
+    static const ControlKindRecord numeric{63,
+                                           nullptr,
+                                           UiFillNumericEdit,
+                                           UiRefreshNumericEdit,
+                                           UiNumericEditCommand,
+                                           UiNumericEditMessage,
+                                           nullptr};
+    UiRegisterControlKind(&numeric);
+    OpenPage open(kBusiestPage);
+    ControlRecord* edit = open.ready()
+                              ? StgFindControl(std::span<const PageRecord>(open.ctx->pages.first,
+                                                                           open.ctx->pages.count),
+                                               open.page, kMarginEdit)
+                              : nullptr;
+    if (edit == nullptr || edit->hwnd == nullptr || edit->item == nullptr) {
+        UiUnregisterControlKinds();
+        state.SkipWithError(open.ready() ? "no margin edit" : "the page did not open");
+        return;
+    }
+    edit->flags |= 0x80000000u;
+    bool other = false;
+    for (auto _ : state) {
+        other = !other;
+        SetWindowTextW(edit->hwnd, other ? u"12.3" : u"12.4");
+        if (UiNumericEditCommand(open.ctx, open.page, edit, MAKEWPARAM(0, EN_CHANGE),
+                                 reinterpret_cast<LPARAM>(edit->hwnd)) != 0)
+            UiRefreshPage(open.ctx, open.page, 0);
+    }
+    benchmark::DoNotOptimize(StgReadOption(open.ctx, edit->item));
+    UiUnregisterControlKinds();
+}
+
 BENCHMARK(BM_OpenCached);
 BENCHMARK(BM_FullRefreshOfThePresetPage);
 BENCHMARK(BM_DrawPresetListOf16);
 BENCHMARK(BM_FullRefreshOfTheBusiestPage);
 BENCHMARK(BM_ControlChangeWithRulesAndRefresh);
+BENCHMARK(BM_LengthEditKeystrokeWithRefresh);
 
 } // namespace

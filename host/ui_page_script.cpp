@@ -12,6 +12,7 @@
 #include "settings/neighbour_services.h"
 #include "settings/settings_block.h"
 #include "settings/text_convert.h"
+#include "settings/units.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_state.h"
@@ -20,6 +21,7 @@
 #include "ui/ui_strings.h"
 #include "ui/ui_tooltip.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -348,6 +350,125 @@ bool PlayClosing(PageSession& s, const PageScriptStep& step,
     return s.FinishScript(why);
 }
 
+// Lines an action adds to the report of its step.
+std::vector<std::string>& ActionNotes() {
+    static std::vector<std::string> notes;
+    return notes;
+}
+
+// One of two words sets an item to one of two values, then the page is
+// refreshed.
+bool SetByWord(PageSession& s, const std::string& word, DWORD item, const char* what,
+               const char* first, LONG_PTR firstValue, const char* second, LONG_PTR secondValue,
+               std::string& why) {
+    if (word != first && word != second) {
+        why =
+            std::string("the ") + what + " is " + first + " or " + second + ", not '" + word + "'";
+        return false;
+    }
+    StgSetItemOption(s.context(), item, word == first ? firstValue : secondValue);
+    UiRefreshPage(s.context(), s.page(), 0);
+    return true;
+}
+
+// The display unit of lengths: millimetres or inches.
+bool PlayUnit(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
+              std::string& why) {
+    return SetByWord(s, step.args[0], kDspUnitItem, "unit", "mm", 0, "inch", 1, why);
+}
+
+// The decimal separator of the interface language: a language that writes
+// a point (English) or a comma (German).
+bool PlayDecimal(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
+                 std::string& why) {
+    constexpr DWORD kLanguageItem = 169;
+    return SetByWord(s, step.args[0], kLanguageItem, "separator", "point", 1, "comma", 4, why);
+}
+
+// Keys typed one at a time into an edit, each reported with the edit's
+// text and the control's value, or as dropped (the edit refused it) or
+// undone (its change handling posted a backspace).
+bool PlayKeys(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
+              std::string& why) {
+    ControlRecord* control = ControlArg(s, step.args[0], why);
+    if (control == nullptr)
+        return false;
+    if (control->hwnd == nullptr) {
+        why = "control " + step.args[0] + " has no window";
+        return false;
+    }
+    const int units = MultiByteToWideChar(CP_UTF8, 0, step.args[1].data(),
+                                          static_cast<int>(step.args[1].size()), nullptr, 0);
+    std::u16string keys(static_cast<std::size_t>(std::max(units, 0)), u'\0');
+    if (units > 0)
+        MultiByteToWideChar(CP_UTF8, 0, step.args[1].data(), static_cast<int>(step.args[1].size()),
+                            keys.data(), units);
+    SetFocus(control->hwnd);
+    SendMessageW(control->hwnd, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+    for (char16_t key : keys) {
+        WCHAR before[kTextBufferChars]{};
+        GetWindowTextW(control->hwnd, before, kTextBufferChars);
+        SendMessageW(control->hwnd, WM_CHAR, key, 0);
+        MSG msg{};
+        const bool undone = PeekMessageW(&msg, control->hwnd, WM_CHAR, WM_CHAR, PM_NOREMOVE) != 0 &&
+                            msg.wParam == 8;
+        s.Pump();
+        WCHAR after[kTextBufferChars]{};
+        GetWindowTextW(control->hwnd, after, kTextBufferChars);
+        std::string line = "key '" + Utf8(std::u16string(1, key).c_str()) + "' ";
+        if (undone)
+            line += "undone";
+        else if (std::u16string(before) == after)
+            line += "dropped";
+        else
+            line +=
+                "\"" + Utf8(after) + "\" value " +
+                std::to_string(static_cast<long long>(StgGetControlOption(s.context(), control)));
+        ActionNotes().push_back(line);
+    }
+    return true;
+}
+
+// A click on the information icon beside control ID.
+bool PlayIcon(PageSession& s, const PageScriptStep& step,
+              const std::vector<PageScriptStep>& answers, std::string& why) {
+    ControlRecord* control = ControlArg(s, step.args[0], why);
+    if (control == nullptr)
+        return false;
+    HWND icon = UiFindControlIcon(s.page(), control);
+    if (icon == nullptr) {
+        why = "control " + step.args[0] + " has no information icon";
+        return false;
+    }
+    std::vector<const PageScriptStep*> replies;
+    for (const PageScriptStep& a : answers)
+        replies.push_back(&a);
+    if (!replies.empty() && !s.RunPlatformSteps(replies, why, false))
+        return false;
+    SendMessageW(icon, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(icon, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    s.Pump();
+    return s.FinishScript(why);
+}
+
+// The user picks tab INDEX of the tab control ID.
+bool PlayTab(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
+             std::string& why) {
+    ControlRecord* control = ControlArg(s, step.args[0], why);
+    long long index = 0;
+    if (control == nullptr)
+        return false;
+    if (!ParseNumber(step.args[1], index) || index < 0 ||
+        index >= SendMessageW(control->hwnd, TCM_GETITEMCOUNT, 0, 0)) {
+        why = "control " + step.args[0] + " has no tab " + step.args[1];
+        return false;
+    }
+    SendMessageW(control->hwnd, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    NMHDR header{control->hwnd, control->controlId, static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(s.window(), WM_NOTIFY, control->controlId, reinterpret_cast<LPARAM>(&header));
+    return true;
+}
+
 const std::vector<PageScriptAction> kActions = {
     {"click", 1, 1, "click TARGET: left button down and up on a control", PlayPlatform},
     {"rclick", 1, 1, "rclick TARGET: right click (pop-up help)", PlayPlatform},
@@ -369,6 +490,11 @@ const std::vector<PageScriptAction> kActions = {
     {"ok", 0, 0, "ok: OK (a sheet page: Apply, then close)", PlayClosing},
     {"cancel", 0, 0, "cancel: Cancel", PlayClosing},
     {"apply", 0, 0, "apply: Apply of the sheet", PlayClosing},
+    {"unit", 1, 1, "unit mm|inch: the display unit of lengths", PlayUnit},
+    {"decimal", 1, 1, "decimal point|comma: the language's decimal separator", PlayDecimal},
+    {"keys", 2, 2, "keys ID \"TEXT\": keys one at a time into an edit, each reported", PlayKeys},
+    {"icon", 1, 1, "icon ID: click the information icon beside control ID", PlayIcon},
+    {"tab", 2, 2, "tab ID INDEX: pick tab INDEX of tab control ID", PlayTab},
 };
 
 const PageScriptAction* FindAction(const std::string& verb) {
@@ -621,6 +747,7 @@ bool PageSession::Play(const PageScriptStep& step, const std::vector<PageScriptS
         IsWindowVisible(ctx_->work->tooltipWindow) != 0 && step.verb != "wait")
         UiHideTooltip(ctx_);
     Raised().clear();
+    ActionNotes().clear();
     platform::ClearWindowLog();
     const PageLook before = Look(ctx_, page_);
     const bool played = action->play(*this, step, answers, why);
@@ -630,6 +757,8 @@ bool PageSession::Play(const PageScriptStep& step, const std::vector<PageScriptS
     // A closing button of a dialog ends it.
     if (!closed_ && page_ != nullptr && page_->hwnd == nullptr)
         Close(ctx_->work->acceptFlag != 0);
+    for (const std::string& line : ActionNotes())
+        report += "  " + line + "\n";
     // A page a sheet put away for another shows no controls of its own.
     const bool shown = !closed_ && (!attached_ || IsWindowVisible(window_) != 0);
     ReportChanges(ctx_, shown ? page_ : nullptr, before, report);

@@ -9,7 +9,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/option_lists.h"
 #include "ui/ui_control_binding.h"
-#include "ui/ui_control_kinds2.h"
+#include "ui/ui_control_kinds2_impl.h"
 
 namespace {
 

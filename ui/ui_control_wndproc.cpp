@@ -22,7 +22,7 @@
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_kinds.h"
-#include "ui/ui_control_kinds2.h"
+#include "ui/ui_control_kinds2_impl.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_hit_test.h"

@@ -427,6 +427,11 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
     default:
         break;
     }
+    // A notification the page's own refresh raised (an edit refilled with
+    // its value) is no change of the user's.
+    if (ctx->work->refreshGuard != 0) {
+        return 0;
+    }
     for (ControlRecord& control : Controls(page)) {
         if (control.hwnd == nullptr ||
             UiOnControlCommand(ctx, page, &control, wParam, lParam) == 0) {

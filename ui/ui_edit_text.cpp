@@ -1,0 +1,159 @@
+// Text edits: a free text bound to a text item, limited to what the item
+// holds in the system code page, trimmed when the edit loses the focus and
+// written at every keystroke.  Multi-line edits store line breaks as a
+// backslash and "n".
+
+#include "settings/text_convert.h"
+#include "ui/ui_control_binding.h"
+#include "ui/ui_control_dispatch.h"
+#include "ui/ui_control_kinds2_impl.h"
+#include "ui/ui_numeric_option.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr INT kTextChars = 1025;
+constexpr INT kCappedLimit = 260;
+constexpr std::uint32_t kControlCapLimit = 0x00400000;
+constexpr std::uint32_t kControlKeepBlanks = 0x00800000;
+constexpr std::uint16_t kKindDataList = 4;
+constexpr WORD kPasswordModifier = 0x100;
+
+bool IsMultiLine(HWND window) {
+    return (static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & ES_MULTILINE) != 0;
+}
+
+std::u16string WindowText(HWND window, INT capacity) {
+    std::vector<WCHAR> buffer(static_cast<std::size_t>(std::max(capacity, 1)), 0);
+    GetWindowTextW(window, buffer.data(), static_cast<INT>(buffer.size()));
+    return std::u16string(buffer.data());
+}
+
+// Carriage return + line feed to backslash + "n", and back.
+std::u16string BreaksToEscapes(const std::u16string& text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            out += u"\\n";
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+std::u16string EscapesToBreaks(const std::u16string& text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size() && text[i + 1] == u'n') {
+            out += u"\r\n";
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::u16string ItemText(SettingContext* ctx, const ItemRecord* item) {
+    // Room for the item's whole value, whatever its code.
+    std::vector<WCHAR> buffer(std::max<std::size_t>(UiItemSize(item) + 2, kTextChars), 0);
+    StgGetItemText(ctx, item, buffer.data());
+    return std::u16string(buffer.data());
+}
+
+// The longest start of the text that fits in size - 1 bytes of the system
+// code page (a character that does not fit is left out whole).
+std::u16string CutToAnsiBytes(const std::u16string& text, INT size) {
+    if (size <= 1)
+        return {};
+    std::vector<char> ansi(static_cast<std::size_t>(size), 0);
+    StgWideToAnsi(ansi.data(), text.c_str(), size);
+    std::vector<WCHAR> back(text.size() + 1, 0);
+    StgAnsiToWide(back.data(), ansi.data(), static_cast<INT>(back.size()));
+    std::size_t kept = std::u16string(back.data()).size();
+    kept = std::min(kept, text.size());
+    // The characters themselves stay: a character of the text that the code
+    // page lacks is counted, not replaced.
+    if (kept > 0 && kept < text.size() && text[kept - 1] >= 0xD800 && text[kept - 1] <= 0xDBFF)
+        --kept;
+    return text.substr(0, kept);
+}
+
+} // namespace
+
+LRESULT UiFillTextEdit(SettingContext*, PageRecord*, ControlRecord* control) {
+    if (control->item == nullptr)
+        return 0;
+    StringRecord option{};
+    if (UiStringOption(control, &option)) {
+        INT limit = option.maxLength;
+        if (limit > kCappedLimit && (control->flags & kControlCapLimit) != 0)
+            limit = kCappedLimit;
+        SendMessageW(control->hwnd, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+        if (option.modifier == kPasswordModifier &&
+            SendMessageW(control->hwnd, EM_GETPASSWORDCHAR, 0, 0) != u'*')
+            SendMessageW(control->hwnd, EM_SETPASSWORDCHAR, u'*', 0);
+        return 0;
+    }
+    const DWORD size = UiItemSize(control->item);
+    const DWORD limit = StgIsWideType(UiItemType(control->item)) ? size / 2 - 1 : size - 1;
+    SendMessageW(control->hwnd, EM_LIMITTEXT, limit, 0);
+    return 0;
+}
+
+LRESULT UiRefreshTextEdit(SettingContext* ctx, PageRecord*, ControlRecord* control) {
+    if (control->hwnd == nullptr || UiGetControlExtra(control, kKindDataList) != nullptr)
+        return 0;
+    const std::u16string now = WindowText(control->hwnd, kTextChars);
+    std::u16string next = UiHasStorage(control->item) ? ItemText(ctx, control->item) : now;
+    if (IsMultiLine(control->hwnd))
+        next = EscapesToBreaks(next);
+    if (next.size() > kTextChars - 1)
+        next.resize(kTextChars - 1);
+    if (next != now)
+        SetWindowTextW(control->hwnd, next.c_str());
+    return 0;
+}
+
+LRESULT UiTextEditCommand(SettingContext* ctx, PageRecord*, ControlRecord* control, WPARAM wParam,
+                          LPARAM lParam) {
+    if (!UiHasStorage(control->item))
+        return 0;
+    const WORD code = UiGetNotifyCode(wParam, lParam);
+    const DWORD size = UiItemSize(control->item);
+    const bool multiLine = IsMultiLine(control->hwnd);
+    if (code == EN_KILLFOCUS) {
+        std::u16string text =
+            WindowText(control->hwnd, std::min<INT>(static_cast<INT>(size) + 1, kTextChars));
+        if (multiLine)
+            text = BreaksToEscapes(text);
+        if ((control->flags & kControlKeepBlanks) == 0) {
+            const std::size_t first = text.find_first_not_of(u' ');
+            const std::size_t last = text.find_last_not_of(u' ');
+            const std::u16string trimmed = first == std::u16string::npos
+                                               ? std::u16string()
+                                               : text.substr(first, last - first + 1);
+            if (trimmed.size() != text.size()) {
+                StgSetItemText(ctx, control->item, trimmed.c_str());
+                SetWindowTextW(control->hwnd,
+                               (multiLine ? EscapesToBreaks(trimmed) : trimmed).c_str());
+            }
+        }
+        return 0;
+    }
+    if (code != EN_CHANGE && code != EN_UPDATE)
+        return 0;
+    std::u16string text = WindowText(control->hwnd, kTextChars);
+    if (multiLine)
+        text = BreaksToEscapes(text);
+    text = CutToAnsiBytes(text, static_cast<INT>(size));
+    if (StgIsWideType(UiItemType(control->item)) && size >= 2 && text.size() > size / 2 - 1)
+        text.resize(size / 2 - 1);
+    if (text != ItemText(ctx, control->item))
+        StgSetItemText(ctx, control->item, text.c_str());
+    return 1;
+}
