@@ -334,7 +334,7 @@ BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
         SetIfItem(ctx, lockItem, InstIsTrayLocked(attribute));
         if (lockItem >= kFirstLockItem && lockItem - kFirstLockItem < 32) {
             const DWORD slot = lockItem - kFirstLockItem;
-            BOOL (*const tests[3])
+            BOOL(*const tests[3])
             (DWORD, SettingContext*) = {InstIsChapterSeparationTray1, InstIsChapterSeparationTray2,
                                         InstIsChapterSeparationTray3};
             for (int k = 0; k < 3; ++k) {

@@ -7,7 +7,6 @@
 #include "config/cfg_printer_info.h"
 #include "description/desc_image.h"
 #include "description/rule_evaluator.h"
-#include "settings/neighbour_services.h"
 #include "platform/text.h"
 #include "platform/window_script.h"
 #include "settings/item_access.h"

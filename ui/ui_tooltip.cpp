@@ -18,8 +18,8 @@
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_draw.h"
-#include "ui/ui_hit_test.h"
 #include "ui/ui_feature_modules_pending.h"
+#include "ui/ui_hit_test.h"
 #include "ui/ui_info_icon.h"
 #include "ui/ui_strings.h"
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using zelp::test::AddSamplePrinter;
 using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
@@ -19,9 +20,7 @@ const std::string kPrinter = "ZELP Sample 186";
 class SheetCommandTest : public MachineTest {
   protected:
     void SetUp() override {
-        const HostResult add = RunHost({"printer", "add", kPrinter, "--driver-dir",
-                                        std::string(ZELP_SOURCE_DIR) + "/data/sample", "--libs",
-                                        std::string(ZELP_BINARY_DIR) + "/lib"});
+        const HostResult add = AddSamplePrinter();
         ASSERT_EQ(add.status, 0) << add.both();
         std::string why;
         ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;

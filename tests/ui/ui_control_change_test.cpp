@@ -48,8 +48,8 @@ std::string AlertRules(const char* icon, const char* buttons) {
 class UiChangeTest : public UiPageTest {
   protected:
     std::string PresetSymbol() {
-        const SymbolRecord* s =
-            StgFindSymbolById(static_cast<std::uint32_t>(StgFindItem(ctx, kItemPresetNo)->symbolId));
+        const SymbolRecord* s = StgFindSymbolById(
+            static_cast<std::uint32_t>(StgFindItem(ctx, kItemPresetNo)->symbolId));
         return s != nullptr ? s->name : "";
     }
     void SetUp() override {
@@ -148,7 +148,8 @@ std::string TransactRules(const std::string& presetSymbol) {
 *DefaultZPD_dmCollate: False
 *CloseUI
 *Action 1=ToFinish: { {ZPD_IDD_FINISH 1} }
-*Action 2=Modified: { {)" + presetSymbol + R"( 118} }
+*Action 2=Modified: { {)" +
+           presetSymbol + R"( 118} }
 *Transact 1=OpenFinish: { {NULL ToFinish} }
 *Transact 2=Unpreset: { {NULL Modified} }
 *Exclusive: {

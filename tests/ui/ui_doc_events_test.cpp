@@ -123,8 +123,7 @@ TEST_F(DocEventsTest, FormMatchStaysWithinAShortPublicPart) {
     std::memcpy(job.data(), &head, 96);
     FORM_INFO_1W form{};
     WCHAR name[CCHFORMNAME] = {};
-    EXPECT_EQ(UiMatchDevModeForm(printer, reinterpret_cast<DEVMODEW*>(job.data()), &form, name),
-              0);
+    EXPECT_EQ(UiMatchDevModeForm(printer, reinterpret_cast<DEVMODEW*>(job.data()), &form, name), 0);
     EXPECT_EQ(std::u16string(name), u"A4");
     DEVMODEW after{};
     std::memcpy(&after, job.data(), 96);

@@ -37,10 +37,11 @@ std::string StateRules(const std::string& symbol, bool hide) {
 *OpenUI *ZPD_IDC_PRESET_EDIT_COPIES: Numeric
 *NumericValue: 0 "3 1 1 999 1 10 1 1"
 *CloseUI
-)") + (symbol == "ZPD_IDC_PRESET_EDIT_COPIES"
-                  ? std::string()
-                  : "*OpenUI *" + symbol + ": Boolean\n*" + symbol + " True: \"\"\n*" + symbol +
-                        " False: \"\"\n*Default" + symbol + ": False\n*CloseUI\n") +
+)") +
+           (symbol == "ZPD_IDC_PRESET_EDIT_COPIES"
+                ? std::string()
+                : "*OpenUI *" + symbol + ": Boolean\n*" + symbol + " True: \"\"\n*" + symbol +
+                      " False: \"\"\n*Default" + symbol + ": False\n*CloseUI\n") +
            R"(*Judge 1=Many: (ZPD_IDC_PRESET_EDIT_COPIES > 10)
 *Exclusive: {
     {)" + symbol +
