@@ -174,5 +174,8 @@ extern const HostVerb kInstallFilesVerb;
 extern const HostVerb kScenarioExportVerb;
 extern const HostVerb kScenarioDeleteVerb;
 extern const HostVerb kDefaultSectionVerb;
+extern const HostVerb kPrinterSetupVerb;
+extern const HostVerb kPrinterFirstUseVerb;
+extern const HostVerb kBatchShowVerb;
 
 } // namespace zelp::host

@@ -52,6 +52,9 @@ const HostVerb* const kVerbs[] = {
     &kScenarioExportVerb,
     &kScenarioDeleteVerb,
     &kDefaultSectionVerb,
+    &kPrinterSetupVerb,
+    &kPrinterFirstUseVerb,
+    &kBatchShowVerb,
 };
 // clang-format on
 

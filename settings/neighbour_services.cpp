@@ -20,23 +20,9 @@ namespace {
 
 constexpr DWORD kFeatureSwitchWords[2] = {0x8C4, 0};
 
-void Empty(WCHAR* buffer) {
-    if (buffer != nullptr) {
-        buffer[0] = 0;
-    }
-}
-
 } // namespace
 
 // --- Installation and device information -----------------------------------
-
-BOOL InstIsDrvInstSet(const WCHAR*, const WCHAR*) {
-    return FALSE;
-}
-
-BOOL InstWriteDrvInstSet(const WCHAR*, const WCHAR*, INT) {
-    return TRUE;
-}
 
 BOOL InstQueryDeviceSilent(SettingContext* ctx) {
     // No query is possible for the printer.
@@ -45,15 +31,6 @@ BOOL InstQueryDeviceSilent(SettingContext* ctx) {
 }
 
 void InstCreateDeviceCacheIni(SettingContext*) {}
-
-BOOL InstGetBatchDefaultZst(WCHAR* output, SettingContext*) {
-    Empty(output);
-    return FALSE;
-}
-
-BOOL InstSaveUserCodeIni(const WCHAR*, INT, SettingContext*) {
-    return FALSE;
-}
 
 BOOL InstPullServerPrinterData(HANDLE, const WCHAR*, DWORD*, BYTE*, DWORD, DWORD*, DWORD, void*) {
     return FALSE;
