@@ -55,11 +55,9 @@ void ReadKey(const WCHAR* ini, const WCHAR* section, const WCHAR* key, const WCH
     out->value[0] = 0;
     CfgReadIniString(section, key, fallback, out->value, chars, ini);
     out->value[kBatchPathChars - 1] = 0;
-    if (fallback[0] == u'*') {
-        out->present = !(out->value[0] == u'*' && out->value[1] == 0);
-    } else {
-        out->present = out->value[0] != 0;
-    }
+    // Read as its default counts as absent ("*" where that is the default).
+    std::u16string_view value(out->value);
+    out->present = fallback[0] == 0 ? !value.empty() : value != fallback;
     if (!out->present) {
         out->value[0] = 0;
     }
@@ -148,11 +146,10 @@ void ImportDefaultStamps(const WCHAR* file, SettingContext* ctx) {
 
 // Reads the file into the settings: the settings-file engine, the device
 // settings text and the interface mode.
-BOOL LoadDefaultZstSettings(const WCHAR* file, SettingContext* ctx) {
-    const BOOL loaded = CfgLoadSettingsFile(ctx->printer, file, kCfgSfDefaults, ctx);
+void LoadDefaultZstSettings(const WCHAR* file, SettingContext* ctx) {
+    CfgLoadSettingsFile(ctx->printer, file, kCfgSfDefaults, ctx);
     CfgImportDeviceSettingsText(file, kCfgSfDefaults, ctx);
     StgPutPresentUIMode(ctx, StgGetItem(ctx, kItemUiModeChange) != 0 ? 1 : 0);
-    return loaded;
 }
 
 } // namespace
@@ -469,7 +466,11 @@ BOOL InstApplyBatchDefaultZst(INT, SettingContext* ctx, BOOL firstRun) {
     identity->authMode = StgGetItemOption(ctx, kItemAuthMode);
     identity->secureMode = StgGetItemOption(ctx, kItemSecureMode);
 
-    BOOL result = LoadDefaultZstSettings(file, ctx);
+    // What decides is the import of the file's lists below: a file the
+    // engine cannot read has none either.
+    LoadDefaultZstSettings(file, ctx);
+    BOOL result = TRUE;
+
     if (identity->userId[0] != 0) {
         SetText(ctx, kItemUserId, identity->userId);
     }

@@ -5,9 +5,9 @@
 #include "config/cfg_job_secrets.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
-#include "platform/errors.h"
 #include "config/cfg_user_ini.h"
 #include "install/inst_batch.h"
+#include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/registry.h"
 #include "settings/private_fields.h"
@@ -22,9 +22,7 @@ constexpr const char16_t* kInstallIni = u"C:\\Windows\\System32\\ZELP.ini";
 
 class BatchTest : public InstallTest {
   protected:
-    void Section(const std::string& body) {
-        Plant(kInstallIni, "[Office]\r\n" + body);
-    }
+    void Section(const std::string& body) { Plant(kInstallIni, "[Office]\r\n" + body); }
     std::u16string Key(const char16_t* key) { return Ini(u"Office", key, kInstallIni); }
     bool HasKey(const char16_t* key) {
         WCHAR buffer[300] = {};
@@ -38,8 +36,8 @@ class BatchTest : public InstallTest {
             return u"<none>";
         }
         DWORD size = sizeof buffer, type = 0;
-        const LSTATUS rc = RegQueryValueExW(key, name, nullptr, &type,
-                                            reinterpret_cast<BYTE*>(buffer), &size);
+        const LSTATUS rc =
+            RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
         RegCloseKey(key);
         return rc == ERROR_SUCCESS ? std::u16string(buffer) : u"<none>";
     }
@@ -62,8 +60,7 @@ TEST_F(BatchTest, InstallKeysAreTheKeysThatConfigureThePrinter) {
     };
     for (const Case& c : cases) {
         Section(c.body);
-        EXPECT_EQ(InstIsBatchSectionEmpty(kInstallIni, u"Office"), c.keys ? FALSE : TRUE)
-            << c.body;
+        EXPECT_EQ(InstIsBatchSectionEmpty(kInstallIni, u"Office"), c.keys ? FALSE : TRUE) << c.body;
         EXPECT_EQ(InstHasBatchSettings(u"Office"), c.keys ? TRUE : FALSE) << c.body;
     }
     ASSERT_TRUE(DeleteFileW(kInstallIni));

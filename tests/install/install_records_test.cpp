@@ -17,9 +17,9 @@ TEST(InstallVersionTest, SplitAndCompare) {
         const char16_t* reference;
         bool older;
     } cases[] = {
-        {u"8.62", u"9.10", true},  {u"9.10", u"9.9", false}, {u"9.9", u"9.10", true},
-        {u"9.10", u"9.10", false}, {u"", u"8.62", true},     {u"10", u"9.99", false},
-        {u"1.2.3", u"1.2.4", true}, // split at the last point: 1 and 3 against 1 and 4
+        {u"8.62", u"9.10", true},       {u"9.10", u"9.9", false}, {u"9.9", u"9.10", true},
+        {u"9.10", u"9.10", false},      {u"", u"8.62", true},     {u"10", u"9.99", false},
+        {u"1.2.3", u"1.2.4", true},     // split at the last point: 1 and 3 against 1 and 4
         {u"99999.1", u"65535.2", true}, // saturates at 16 bits
     };
     for (const Case& c : cases) {
@@ -127,8 +127,8 @@ TEST_F(InstallRecordsTest, WriterKeepsTimeTypeAndVersion) {
 TEST_F(InstallRecordsTest, RecordStateTable) {
     TerminalServer(true);
     const std::string build(InstBuildVersionText(),
-                            InstBuildVersionText() + std::char_traits<char16_t>::length(
-                                                         InstBuildVersionText()));
+                            InstBuildVersionText() +
+                                std::char_traits<char16_t>::length(InstBuildVersionText()));
     struct Case {
         const char* userTime;
         const char* userVersion;
@@ -153,8 +153,8 @@ TEST_F(InstallRecordsTest, RecordStateTable) {
         Record(UserIni(), c.userTime, "", "", c.userVersion);
         Record(MachineIni(), c.machineTime, c.machineFirst, c.machineType, "");
         PutU32(u"AdminChange", c.adminChange);
-        EXPECT_EQ(State(), c.state) << c.userTime << " / " << c.machineTime << " type "
-                                    << c.machineType;
+        EXPECT_EQ(State(), c.state)
+            << c.userTime << " / " << c.machineTime << " type " << c.machineType;
     }
     ASSERT_TRUE(DeleteFileW(UserIni().c_str()));
     EXPECT_EQ(State(), kInstStateNoUserIni);

@@ -73,8 +73,7 @@ TEST_F(CryptProtectTest, RefusesWhatIsNotIntact) {
         EXPECT_EQ(Unprotect(bad, "A"), refused) << i;
     }
     for (std::size_t n : {std::size_t{0}, std::size_t{3}, std::size_t{35}, blob.size() - 1}) {
-        EXPECT_EQ(Unprotect(std::vector<BYTE>(blob.begin(), blob.begin() + n), "A"), refused)
-            << n;
+        EXPECT_EQ(Unprotect(std::vector<BYTE>(blob.begin(), blob.begin() + n), "A"), refused) << n;
     }
     DATA_BLOB out{};
     EXPECT_FALSE(CryptUnprotectData(nullptr, nullptr, nullptr, nullptr, nullptr, 0, &out));
