@@ -181,3 +181,34 @@ TEST_F(InstallRecordsTest, FirstUseCopiesTheMachineDataToANewUser) {
 
 } // namespace
 } // namespace zelp::test
+
+namespace zelp::test {
+namespace {
+
+TEST_F(InstallRecordsTest, AConnectionIsSetUpOnceThenRefreshedOnAVersionChange) {
+    WCHAR path[MAX_PATH + 1] = {};
+    ASSERT_TRUE(CfgGetDriverIniPathByHandle(path, MAX_PATH + 1, 0, remote));
+    const std::u16string ini = path;
+    const char16_t* name = u"\\\\SRV\\Hall";
+    EXPECT_TRUE(InstSyncInstallState(remote));
+    EXPECT_TRUE(InstGetFirstUseReport()->connectionSetup);
+    EXPECT_EQ(Ini(name, kInstRecordVersion, ini.c_str()), InstBuildVersionText());
+    // Once the set-up is recorded, a first use with the same version does
+    // nothing and one after a version change installs the files again.
+    PutIni(name, u"BatchInstallDone", u"1", ini.c_str());
+    EXPECT_TRUE(InstSyncInstallState(remote));
+    EXPECT_FALSE(InstGetFirstUseReport()->connectionSetup);
+    EXPECT_FALSE(InstGetFirstUseReport()->connectionFiles);
+    PutIni(name, kInstRecordVersion, u"8.10", ini.c_str());
+    EXPECT_TRUE(InstSyncInstallState(remote));
+    EXPECT_FALSE(InstGetFirstUseReport()->connectionSetup);
+    EXPECT_TRUE(InstGetFirstUseReport()->connectionFiles);
+    EXPECT_EQ(Ini(name, kInstRecordVersion, ini.c_str()), InstBuildVersionText());
+    // Without the connection check (the capability query) nothing of it runs.
+    PutIni(name, kInstRecordVersion, u"8.10", ini.c_str());
+    EXPECT_TRUE(InstSyncInstallStateEx(remote, 0, nullptr));
+    EXPECT_FALSE(InstGetFirstUseReport()->connectionFiles);
+}
+
+} // namespace
+} // namespace zelp::test
