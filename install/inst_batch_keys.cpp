@@ -82,6 +82,27 @@ void WriteJobValues(SettingContext* ctx, DWORD mask) {
     CfgSaveJobItemsToPrinterData(ctx, mask);
 }
 
+// An authentication text key: its limit, item, the flags it sets when given
+// (and when given empty) and its job-control mask bit.
+struct AuthTextKey {
+    DWORD maxBytes;
+    DWORD item;
+    BYTE givenFlags;
+    BYTE emptyFlags;
+    DWORD maskBit;
+};
+
+void ApplyAuthText(SettingContext* ctx, const BatchKeyValue& key, const AuthTextKey& what,
+                   BYTE* flags, DWORD* mask) {
+    const INT check = InstCheckBatchAuthText(key, what.maxBytes);
+    if (check != kBatchKeyClears && check != kBatchKeyAccepted) {
+        return;
+    }
+    SetText(ctx, what.item, check == kBatchKeyClears ? u"" : key.value);
+    *flags |= check == kBatchKeyClears ? what.emptyFlags : what.givenFlags;
+    *mask |= what.maskBit;
+}
+
 } // namespace
 
 bool InstExpandBatchFolder(WCHAR* path, DWORD capacity, bool root) {
@@ -199,20 +220,8 @@ BOOL InstApplyBatchIdentity(const WCHAR* ini, const WCHAR* section, SettingConte
     }
     if (s->networkKey.present) {
         any = true;
-        switch (InstCheckBatchAuthText(s->networkKey, 32)) {
-        case kBatchKeyClears:
-            SetText(ctx, kItemNetworkKey, u"");
-            flags |= 0x0F;
-            mask |= kJobMaskNetworkKey;
-            break;
-        case kBatchKeyAccepted:
-            SetText(ctx, kItemNetworkKey, s->networkKey.value);
-            flags |= 0x07;
-            mask |= kJobMaskNetworkKey;
-            break;
-        default:
-            break;
-        }
+        ApplyAuthText(ctx, s->networkKey, {32, kItemNetworkKey, 0x07, 0x0F, kJobMaskNetworkKey},
+                      &flags, &mask);
         StgSetItemOption(ctx, kItemSecureMode, 1);
         StgSetItemOption(ctx, kItemAuthMode, 1);
         Delete(ini, section, kBatchSecureMode);
@@ -246,20 +255,8 @@ BOOL InstApplyBatchIdentity(const WCHAR* ini, const WCHAR* section, SettingConte
     }
     if (s->authUserName.present) {
         any = true;
-        switch (InstCheckBatchAuthText(s->authUserName, 128)) {
-        case kBatchKeyClears:
-            SetText(ctx, kItemAuthUserName, u"");
-            flags |= 0x31;
-            mask |= kJobMaskAuthUser;
-            break;
-        case kBatchKeyAccepted:
-            SetText(ctx, kItemAuthUserName, s->authUserName.value);
-            flags |= 0x11;
-            mask |= kJobMaskAuthUser;
-            break;
-        default:
-            break;
-        }
+        ApplyAuthText(ctx, s->authUserName, {128, kItemAuthUserName, 0x11, 0x31, kJobMaskAuthUser},
+                      &flags, &mask);
         StgSetItemOption(ctx, kItemAuthMode, 1);
         Delete(ini, section, kBatchAuthMode);
         s->authMode.present = false;

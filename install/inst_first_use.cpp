@@ -66,19 +66,6 @@ std::u16string Decimal(DWORD value) {
     return {digits.begin(), digits.end()};
 }
 
-bool SameNoCase(const WCHAR* a, const WCHAR* b) {
-    for (;; ++a, ++b) {
-        WCHAR x = *a >= u'a' && *a <= u'z' ? static_cast<WCHAR>(*a - 32) : *a;
-        WCHAR y = *b >= u'a' && *b <= u'z' ? static_cast<WCHAR>(*b - 32) : *b;
-        if (x != y) {
-            return false;
-        }
-        if (x == 0) {
-            return true;
-        }
-    }
-}
-
 void ReadVersion(const WCHAR* ini, const WCHAR* section, WCHAR* out) {
     out[0] = 0;
     CfgReadIniString(section, kInstRecordVersion, u"", out, 32, ini);
@@ -159,7 +146,7 @@ BOOL InstSyncInstallStateEx(HANDLE printer, DWORD flags, const PRINTER_INFO_2W* 
             } else {
                 WCHAR version[32];
                 ReadVersion(ini, name, version);
-                if (!SameNoCase(version, InstBuildVersionText())) {
+                if (lstrcmpiW(version, InstBuildVersionText()) != 0) {
                     {
                         CheckContext check(printer, kConnectionOpenMode);
                         if (check.ok()) {
@@ -324,7 +311,7 @@ BOOL InstSyncClientDataFolder(HANDLE printer, const WCHAR* driverIni, const WCHA
     } else {
         WCHAR version[32];
         ReadVersion(ini, name, version);
-        if (!SameNoCase(version, InstBuildVersionText())) {
+        if (lstrcmpiW(version, InstBuildVersionText()) != 0) {
             CheckContext check(printer, kUpgradeOpenMode);
             if (!check.ok()) {
                 return FALSE;

@@ -28,6 +28,7 @@
 #include "install/inst_pull.h"
 #include "platform/profile.h"
 #include "platform/spooler.h"
+#include "platform/text.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
@@ -66,25 +67,6 @@ constexpr INT kInstInfoMigrate = 0; // the printer information with the stored l
 void PullIfEnabled(SettingContext* ctx) {
     if (FmIsBuildFeatureOn(kPullSwitch) && !FmIsBuildFeatureOn(kNoPullSwitch)) {
         InstPullServerConfigFull(ctx);
-    }
-}
-
-bool SameNoCase(const WCHAR* a, const WCHAR* b) {
-    for (;; ++a, ++b) {
-        WCHAR x = *a;
-        WCHAR y = *b;
-        if (x >= u'a' && x <= u'z') {
-            x = static_cast<WCHAR>(x - 32);
-        }
-        if (y >= u'a' && y <= u'z') {
-            y = static_cast<WCHAR>(y - 32);
-        }
-        if (x != y) {
-            return false;
-        }
-        if (x == 0) {
-            return true;
-        }
     }
 }
 
@@ -270,7 +252,7 @@ BOOL InstIsDefaultWorkFolderInUse(HANDLE printer) {
         // No printer at all, or none that can be listed: only this one.
         WCHAR own[kPathChars + 1] = {};
         return CfgGetPrinterWorkFolderByHandle(own, kPathChars + 1, printer) != 0 &&
-                       SameNoCase(own, fallback)
+                       lstrcmpiW(own, fallback) == 0
                    ? TRUE
                    : FALSE;
     }
@@ -288,7 +270,7 @@ BOOL InstIsDefaultWorkFolderInUse(HANDLE printer) {
         WCHAR folder[kPathChars + 1] = {};
         const DWORD n = CfgGetPrinterWorkFolderByHandle(folder, kPathChars + 1, other);
         ClosePrinter(other);
-        if (n == 0 || SameNoCase(folder, fallback)) {
+        if (n == 0 || lstrcmpiW(folder, fallback) == 0) {
             return TRUE;
         }
     }
@@ -312,7 +294,8 @@ BOOL InstHandlePrinterRename(SettingContext* ctx) {
     }
     WCHAR old[kPrinterNameChars] = {};
     const WCHAR* name = CfgGetPrinterName(ctx);
-    if (name == nullptr || (CfgReadPrinterNameValue(printer, old, ctx) && SameNoCase(old, name))) {
+    if (name == nullptr ||
+        (CfgReadPrinterNameValue(printer, old, ctx) && lstrcmpiW(old, name) == 0)) {
         return FALSE;
     }
     const DWORD kind = ctx->work->contextKind;
