@@ -102,6 +102,9 @@ TEST_F(SetupCommandTest, BatchSectionIsAppliedOnceAndConsumed) {
     EXPECT_EQ(InstallIniText().find("Key42"), std::string::npos);
     EXPECT_FALSE(Has(r, "printer data  wdmAuthenticationNetworkKey = \""));
     EXPECT_TRUE(Has(r, "printer data  wdmAuthenticationNetworkKeySealed = (sealed, "));
+    // The next full context open hands the values over once.
+    ASSERT_EQ(RunHost({"settings", kPrinter}).status, 0);
+    EXPECT_NE(InstallIniText().find("DrvInstSet=0"), std::string::npos) << InstallIniText();
 }
 
 TEST_F(SetupCommandTest, AFailedBatchInstallWritesNoPackInstallDone) {

@@ -1,7 +1,10 @@
 // The rename handling: a local printer whose stored name differs gets its
 // device-cache section under the new name and its names written again; a
 // connection or a printer with a client name never goes through it.
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_data.h"
 #include "install/inst_setup.h"
+#include "platform/file.h"
 #include "tests/install/install_fixture.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,23 @@ TEST_F(SetupRenameTest, ClientCopiesAndConnectionsAreSkipped) {
     EXPECT_EQ(StoredNameNow(), u"Old Office");
     SettingContext* connection = Context(remote);
     EXPECT_FALSE(InstHandlePrinterRename(connection));
+}
+
+} // namespace
+} // namespace zelp::test
+
+namespace zelp::test {
+namespace {
+
+TEST_F(SetupRenameTest, TheDefaultDataFolderStaysWhileAPrinterUsesIt) {
+    EXPECT_TRUE(InstIsDefaultWorkFolderInUse(local));
+    // Moved machine-wide, no printer keeps its data there any more.
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Data", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Data\\_zelp", nullptr));
+    const std::u16string moved = u"C:\\Data\\_zelp";
+    ASSERT_TRUE(CfgWriteDriverRegistry(kCfgFolderRegistryValue, moved.c_str(),
+                                       static_cast<DWORD>((moved.size() + 1) * 2)));
+    EXPECT_FALSE(InstIsDefaultWorkFolderInUse(local));
 }
 
 } // namespace
