@@ -66,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Types, SetupTypeTest,
                                            TypeCase{"2", false, true, false, false},
                                            TypeCase{"5", true, false, true, true},
                                            TypeCase{"6", true, false, false, false},
-                                           TypeCase{"7", false, true, false, false}));
+                                           TypeCase{"7", false, true, false, false}),
+                         [](const ::testing::TestParamInfo<TypeCase>& info) {
+                             return std::string("Type") + info.param.type;
+                         });
 
 TEST_F(SetupCommandTest, RefusesUnknownTypes) {
     const HostResult r = Setup("3");
