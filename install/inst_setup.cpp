@@ -95,7 +95,7 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
         StgOpenContextLoadMode(printer, printer, nullptr, mode | kSetupModeBase, kKindGeneral);
     if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr) {
         if (ctx != nullptr) {
-            StgCloseContextKind(ctx, kCloseKeepFontLists);
+            StgCloseContextKind(ctx, kCloseFreeNow);
         }
         return FALSE;
     }
@@ -235,7 +235,9 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
         FmRaiseModuleEvent(ctx, kFmEventConnectionLocks, nullptr);
         FmRaiseModuleEvent(ctx, kFmEventConnectionLocksDone, nullptr);
     }
-    StgCloseContextKind(ctx, kCloseKeepFontLists);
+    // Released at once with its font lists: nothing holds them after the
+    // set-up (leaving them would lose the blocks a type-5 open loaded).
+    StgCloseContextKind(ctx, kCloseFreeNow);
     return TRUE;
 }
 
