@@ -63,6 +63,9 @@ const HostVerb* const kVerbs[] = {
     &kPrinterUpgradeVerb,
     &kDocpropsVerb,
     &kConvertVerb,
+    &kPrinterSetupVerb,
+    &kPrinterFirstUseVerb,
+    &kBatchShowVerb,
 };
 // clang-format on
 

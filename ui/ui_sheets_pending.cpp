@@ -1,7 +1,9 @@
 // The property-sheet roads until the sheet host and the pages run them: a
 // sheet call without a sheet answers as the road without a dialog, every
 // dialog answers as with a missing sheet host.
-#include "install/inst_setup_pending.h"
+#include "install/inst_batch.h"
+#include "install/inst_first_use.h"
+#include "install/inst_setup.h"
 #include "ui/ui_entry.h"
 
 LONG UiCallCommonPropertySheet(HWND, PFNPROPSHEETUI, LPARAM, DWORD*) {

@@ -139,7 +139,12 @@ TEST_F(OpenRoadTest, DocumentPropertiesWithoutDialog) {
 }
 
 TEST_F(OpenRoadTest, FailedFirstUseCheckFailsTheSheetCallWithoutAContext) {
-    install::SetPendingFirstUseAnswer(0);
+    // The printer is deleted under the open handle: the first-use check
+    // cannot read the printer's information.
+    HANDLE other = Open(kPrinter);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(DeletePrinter(other));
+    ClosePrinter(other);
     std::u16string name = kPrinter;
     std::vector<BYTE> output(StgDevmodeSize, 0xCD);
     DOCUMENTPROPERTYHEADER header{};
