@@ -1,12 +1,15 @@
 // zelphost printer setup, printer first-use and batch show: what each set-up
 // type writes, the batch install through the set-up, a failed context open,
 // the rename and two processes setting up at once.
+#include "platform/errors.h"
+#include "platform/spooler.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace zelp::test {
 namespace {
@@ -31,6 +34,27 @@ class SetupCommandTest : public MachineTest {
     static bool Has(const HostResult& r, const std::string& text) {
         return r.out.find(text) != std::string::npos;
     }
+    // Adding the printer already set it up as the spooler does; takes away
+    // what that set-up left (the printer data, the data folder with the
+    // driver ini and the default lists) so a set-up starts from nothing.
+    void ForgetAddedSetUp() {
+        std::u16string name(kPrinter.begin(), kPrinter.end());
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE h = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+        DWORD needed = 0, count = 0;
+        EnumPrinterDataExW(h, u"PrinterDriverData", nullptr, 0, &needed, &count);
+        std::vector<BYTE> values(needed);
+        ASSERT_EQ(
+            EnumPrinterDataExW(h, u"PrinterDriverData", values.data(), needed, &needed, &count),
+            static_cast<DWORD>(ERROR_SUCCESS));
+        const auto* v = reinterpret_cast<const PRINTER_ENUM_VALUESW*>(values.data());
+        for (DWORD i = 0; i < count; ++i) {
+            EXPECT_EQ(DeletePrinterDataW(h, v[i].pValueName), static_cast<DWORD>(ERROR_SUCCESS));
+        }
+        ClosePrinter(h);
+        std::filesystem::remove_all(machine.Host(u"C:\\_zelp"));
+    }
 };
 
 // What each set-up type writes, on a fresh printer each.
@@ -46,6 +70,7 @@ class SetupTypeTest : public SetupCommandTest, public ::testing::WithParamInterf
 
 TEST_P(SetupTypeTest, WritesWhatItsTypeAsks) {
     const TypeCase& c = GetParam();
+    ForgetAddedSetUp();
     const HostResult r = Setup(c.type);
     ASSERT_EQ(r.status, 0) << r.both();
     for (const char* name : {"printer data  HelpFileName = ", "printer data  ZELPPrinterName = ",
@@ -80,10 +105,13 @@ TEST_F(SetupCommandTest, RefusesUnknownTypes) {
 TEST_F(SetupCommandTest, AFailedContextOpenWritesNothing) {
     std::filesystem::remove(
         machine.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLP186.ZPD"));
+    const HostResult before = RunHost({"printer", "show", kPrinter});
     const HostResult r = Setup("0");
     EXPECT_EQ(r.status, 1) << r.both();
+    // The printer keeps what its set-up at add time left, and nothing more.
     const HostResult show = RunHost({"printer", "show", kPrinter});
-    EXPECT_NE(show.out.find("printer data:     0 values"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("printer data:"), std::string::npos) << show.out;
+    EXPECT_EQ(show.out, before.out);
 }
 
 TEST_F(SetupCommandTest, BatchSectionIsAppliedOnceAndConsumed) {

@@ -44,9 +44,8 @@ TEST_F(UiPageCommandTest, EachStepIsReportedByWhatItDid) {
 }
 
 TEST_F(UiPageCommandTest, SubDialogOpensAsADialogAndCancels) {
-    const HostResult r =
-        RunHost({"ui", "page", kPrinter, "ZPD_IDD_DIALOG_DENSITY", "--script",
-                 Script("expect 2 visible 1\nrclick 3031\ncancel\n")});
+    const HostResult r = RunHost({"ui", "page", kPrinter, "ZPD_IDD_DIALOG_DENSITY", "--script",
+                                  Script("expect 2 visible 1\nrclick 3031\ncancel\n")});
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_NE(r.out.find("opened as a dialog"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("help \""), std::string::npos) << r.out; // pop-up help

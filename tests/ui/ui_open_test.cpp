@@ -1,6 +1,7 @@
 // The common opening road of the entry points and document properties
 // without a dialog.
 #include "config/cfg_paths.h"
+#include "config/cfg_setup_values.h"
 #include "platform/profile.h"
 #include "settings/item_access.h"
 #include "settings/private_devmode.h"
@@ -84,6 +85,9 @@ TEST_F(OpenRoadTest, UserIniLanguageTakesTheLowByteOfDispLang) {
     const std::string host = machine.Host(ini);
     std::filesystem::create_directories(std::filesystem::path(host).parent_path());
     test::WriteHostFile(host, "[ZELP Entry]\r\nZelpInstDone=1\r\nDispLang=499\r\n");
+    // A printer set up under its present name: the road takes it for no
+    // renamed printer, whose handling would save the user defaults anew.
+    ASSERT_TRUE(CfgWritePrinterNameValue(printer));
 
     SettingContext* ctx = OpenRoad(printer, UiRoad::DocumentSheet, 0);
     ASSERT_NE(ctx, nullptr);
