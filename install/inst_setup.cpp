@@ -348,6 +348,9 @@ BOOL InstRunSpoolerSetup(HANDLE printer, BYTE* devmodeOut, INT type) {
     CfgLockGlobalMutex(nullptr);
     setupInProgress = 1;
     const BOOL ok = InstSetupPrinter(printer, devmodeOut, type);
+    // The record is written after the mutex is let go: its writer takes the
+    // mutex itself.
+    CfgUnlockGlobalMutex(nullptr);
     setupInProgress = 0;
     if (ok) {
         INT selector = kInstRecordMachine;
@@ -358,6 +361,5 @@ BOOL InstRunSpoolerSetup(HANDLE printer, BYTE* devmodeOut, INT type) {
         }
         InstWriteInstallRecord(printer, kInstallTypeSetup, selector);
     }
-    CfgUnlockGlobalMutex(nullptr);
     return ok;
 }
