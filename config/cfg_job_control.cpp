@@ -6,6 +6,7 @@
 // cut and terminated within the item.
 #include "config/cfg_job_control.h"
 
+#include "config/cfg_job_secrets.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
@@ -536,7 +537,11 @@ BOOL CfgLoadJobItemsFromPrinterData(SettingContext* ctx, DWORD mask) {
     }
     BOOL result = TRUE;
     ForEachRow(mask, [&](const JobControlRequest& row) {
-        if (row.item == 0 || !row.readable || row.secret) {
+        if (row.item == 0 || !row.readable) {
+            return;
+        }
+        if (row.secret) {
+            CfgUnsealJobItem(ctx, row.item); // only a sealed value is believed
             return;
         }
         if (!CfgReadItemByOwnName(ctx->printer, ctx, StgFindItem(ctx, row.item))) {
@@ -559,6 +564,9 @@ BOOL CfgSaveJobItemsToPrinterData(SettingContext* ctx, DWORD mask) {
             const WCHAR* name = StgGetItemName(ctx, row.item);
             if (name != nullptr) {
                 DeletePrinterDataW(ctx->printer, const_cast<WCHAR*>(name));
+            }
+            if (!CfgSealJobItem(ctx, row.item)) {
+                result = FALSE;
             }
             return;
         }

@@ -98,8 +98,9 @@ BOOL CfgIsAuthManagedByJobControl(SettingContext* ctx);
 // Empties the masked items without the component.
 DWORD CfgClearJobItems(SettingContext* ctx, DWORD mask);
 // The masked items from or to printer data under their own names.  The
-// secret rows are never stored there: a save deletes what an older
-// writer left, a load ignores it.
+// secret rows are never stored there in the clear: a save deletes what an
+// older writer left and keeps the value sealed (config/cfg_job_secrets.h),
+// a load takes only the sealed value.
 BOOL CfgLoadJobItemsFromPrinterData(SettingContext* ctx, DWORD mask);
 BOOL CfgSaveJobItemsToPrinterData(SettingContext* ctx, DWORD mask);
 

@@ -137,7 +137,11 @@ void RunList(SettingContext* ctx, const WCHAR* modelIni, const WCHAR* driverDire
             continue; // a program that cannot be started is skipped
         }
         ++w->expandStarted;
-        WaitForSingleObject(process.hProcess, INFINITE);
+        // The set-up holds the global mutex: a program that does not end
+        // is left running and reported, never waited on without a bound.
+        if (WaitForSingleObject(process.hProcess, kCfgExpandFileWaitMs) != WAIT_OBJECT_0) {
+            ++w->expandTimedOut;
+        }
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }

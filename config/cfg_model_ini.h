@@ -13,6 +13,8 @@ inline constexpr const WCHAR* kCfgExpandFileSection = u"Expand File";
 constexpr int kModelSlotRegisteredResDll = 55; // "Lx207d64.dll"
 // At most this many entries of each "Expand File" list are looked at.
 constexpr UINT kCfgExpandFileMaxEntries = 1000;
+// How long the set-up waits for each program of [Expand File].
+constexpr DWORD kCfgExpandFileWaitMs = 30000;
 
 // The first character that is not a space (null for null).
 const WCHAR* CfgSkipLeadingBlanks(const WCHAR* text);
@@ -57,7 +59,9 @@ BOOL CfgResolveDriverProgram(const WCHAR* driverDirectory, const WCHAR* entry, W
 
 // Starts each program of "SystemDir%d" (current directory: the system
 // directory) and "DriverDir%d" (the driver directory) in turn, hidden, with
-// an empty command line, and waits for it to end.  Entries that
+// an empty command line, and waits for it to end (at most
+// kCfgExpandFileWaitMs; one still running is left and counted in
+// expandTimedOut).  Entries that
 // CfgResolveDriverProgram refuses are not run: they are counted in the work
 // area's expandRefused (the last one kept in expandLastRefused).
 void CfgRunExpandFilePrograms(SettingContext* ctx);

@@ -205,5 +205,8 @@ extern const HostVerb kConvertVerb;
 // interface library refuses the job.
 bool RaiseDocumentStart(HANDLE printer, const std::string& name, const void* devmode,
                         const DRVENABLEDATA& ded, SURFOBJ* surface);
+extern const HostVerb kPrinterSetupVerb;
+extern const HostVerb kPrinterFirstUseVerb;
+extern const HostVerb kBatchShowVerb;
 
 } // namespace zelp::host

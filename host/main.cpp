@@ -66,6 +66,9 @@ const HostVerb* const kVerbs[] = {
     &kConvertVerb,
     &kSheetDocumentVerb,
     &kSheetDeviceVerb,
+    &kPrinterSetupVerb,
+    &kPrinterFirstUseVerb,
+    &kBatchShowVerb,
 };
 // clang-format on
 

@@ -15,7 +15,7 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
-#include "install/inst_first_use_pending.h"
+#include "install/inst_first_use.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"

@@ -233,10 +233,13 @@ BOOL SpoolUpgradePrinter(LPCWSTR printerName) {
 
 void SpoolPrinterAdded(LPCWSTR printerName, bool needsDefault) {
     const DWORD error = GetLastError();
-    SpoolRaisePrinterEvent(printerName, PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI);
+    // The default device mode is part of the printer as added; the
+    // initialise event follows once the addition is complete, so a driver
+    // that set the printer up for its default does not set it up again.
     if (needsDefault) {
         SpoolStoreDriverDefault(printerName);
     }
+    SpoolRaisePrinterEvent(printerName, PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI);
     SetLastError(error);
 }
 

@@ -178,9 +178,9 @@ ZELP_PLATFORM_API BOOL SpoolRaisePrinterEvent(LPCWSTR printerName, INT event, DW
 // The driver's default device mode (DrvConvertDevMode, CDM_DRIVER_DEFAULT)
 // stored as the printer's default device mode.
 ZELP_PLATFORM_API BOOL SpoolStoreDriverDefault(LPCWSTR printerName);
-// What the spooler does after a printer was added on this machine: the
-// initialise event, then (without a device mode of the caller's) the
-// driver's default device mode stored; and after a connection was added:
+// What the spooler does after a printer was added on this machine: (without
+// a device mode of the caller's) the driver's default device mode stored,
+// then the initialise event; and after a connection was added:
 // its event.  Failures of the driver leave the printer as added.
 ZELP_PLATFORM_API void SpoolPrinterAdded(LPCWSTR printerName, bool needsDefault);
 ZELP_PLATFORM_API void SpoolConnectionAdded(LPCWSTR connectionName);

@@ -1,6 +1,7 @@
 // Opening and releasing a settings context.
 #include "settings/context_open.h"
 
+#include "config/cfg_job_secrets.h"
 #include "platform/file.h"
 #include "platform/memory.h"
 #include "platform/security.h"
@@ -83,6 +84,8 @@ void RunInstallStateStep(SettingContext* ctx) {
     if (CfgReadItemByOwnName(ctx->printer, ctx, StgFindItem(ctx, kUserCodeItem))) {
         CfgPushJobControlValues(ctx, kUserCodeJobMask);
     }
+    // The sealed secrets were for this one hand-over.
+    CfgDropSealedJobItems(ctx, kInstallJobItemsMask);
     InstWriteDrvInstSet(ini, ctx->work->printerName, 0);
 }
 

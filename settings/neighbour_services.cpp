@@ -20,34 +20,11 @@ namespace {
 
 constexpr DWORD kFeatureSwitchWords[2] = {0x8C4, 0};
 
-void Empty(WCHAR* buffer) {
-    if (buffer != nullptr) {
-        buffer[0] = 0;
-    }
-}
-
 } // namespace
 
 // --- Installation and device information -----------------------------------
 
-BOOL InstIsDrvInstSet(const WCHAR*, const WCHAR*) {
-    return FALSE;
-}
-
-BOOL InstWriteDrvInstSet(const WCHAR*, const WCHAR*, INT) {
-    return TRUE;
-}
-
 void InstCreateDeviceCacheIni(SettingContext*) {}
-
-BOOL InstGetBatchDefaultZst(WCHAR* output, SettingContext*) {
-    Empty(output);
-    return FALSE;
-}
-
-BOOL InstSaveUserCodeIni(const WCHAR*, INT, SettingContext*) {
-    return FALSE;
-}
 
 // --- Interface framework ---------------------------------------------------
 

@@ -196,6 +196,10 @@ struct WorkAreaFields {
     WCHAR driverDirectory[MAX_PATH + 1];
     WCHAR installStateIniPath[MAX_PATH + 1];
     WCHAR installerIniPath[MAX_PATH + 1];
+    // Batch install: 1 when "SetUserCode" set or cleared the user code, and
+    // which authentication keys the section gave (install/inst_batch.h).
+    INT batchUserCodeSet;
+    BYTE batchAuthFlags;
 
     // Item predicates: the result of the last settings-file load (0 applied,
     // 1 not applied, 2 unreadable, 3 refused by locks) and the byte in which
@@ -220,6 +224,7 @@ struct WorkAreaFields {
     DWORD expandStarted;
     DWORD expandRefused;
     WCHAR expandLastRefused[MAX_PATH + 1];
+    DWORD expandTimedOut; // programs still running when their wait ended
 
     // Custom paper sizes (configuration store).
     FreeSizeSlot freeSizeSlots[kFreeSizeSlotCount];

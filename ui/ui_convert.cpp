@@ -18,7 +18,9 @@
 #include "install/inst_driver_files.h"
 #include "install/inst_printer_info.h"
 #include "install/inst_pull.h"
-#include "install/inst_setup_pending.h"
+#include "install/inst_batch.h"
+#include "install/inst_first_use.h"
+#include "install/inst_setup.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/machine.h"
@@ -77,7 +79,7 @@ BOOL DriverDefault(LPCWSTR name, DEVMODEW* output) {
     }
     {
         CfgGlobalMutexScope mutex(nullptr);
-        if (!InstSetupPrinter(printer.get(), output, 0)) {
+        if (!InstSetupPrinter(printer.get(), reinterpret_cast<BYTE*>(output), 0)) {
             return FALSE;
         }
     }
@@ -150,7 +152,7 @@ BOOL Convert(LPCWSTR name, const DEVMODEW* input, DEVMODEW* output) {
         CfgWriteStoredItems(printer.get(), ctx, 2, 0x80000004);
     };
     if (InstHasBatchSettings(name) || InstHasModelIniBatchSettings(name, printer.get())) {
-        if (!InstSetupPrinter(printer.get(), output, 5)) {
+        if (!InstSetupPrinter(printer.get(), reinterpret_cast<BYTE*>(output), 5)) {
             return FALSE;
         }
         installType = kInstallTypeBatch;
@@ -173,7 +175,7 @@ BOOL Convert(LPCWSTR name, const DEVMODEW* input, DEVMODEW* output) {
             InstSyncDefaultSettings(ctx);
         }
     } else if (relation == 2) {
-        if (!InstSetupPrinter(printer.get(), output, 1)) {
+        if (!InstSetupPrinter(printer.get(), reinterpret_cast<BYTE*>(output), 1)) {
             return FALSE;
         }
         if (output != nullptr) {

@@ -1,6 +1,7 @@
 // The job-control client against the stand-in component installed in the
 // driver directory, and against components that answer badly.
 #include "config/cfg_job_control.h"
+#include "config/cfg_job_secrets.h"
 #include "platform/errors.h"
 #include "tests/config/stored_fixture.h"
 
@@ -286,11 +287,18 @@ TEST_F(JobControlTest, SecretsNeverGoToPrinterData) {
                                  u"wdmAuthenticationPassword", u"wdmAuthenticationNetworkKey"}) {
         EXPECT_FALSE(Data(name, &bytes)) << std::string(name, name + 6);
     }
+    // Only the sealed form is kept, and only it is believed on the way back:
+    // a clear value planted under the item's name is ignored.
+    ASSERT_TRUE(Data(u"zdmStoredPasswordSealed", &bytes));
     PutData(u"zdmStoredPassword", {'p', 'w', 0});
     SetText(208, u"");
     ClearJobItems();
     CfgLoadJobItemsFromPrinterData(ctx, kJobMaskInstall);
     EXPECT_EQ(Text(204), u"Owner");
+    EXPECT_EQ(Text(208), u"stored");
+    CfgDropSealedJobItems(ctx, kJobMaskInstall);
+    SetText(208, u"");
+    CfgLoadJobItemsFromPrinterData(ctx, kJobMaskInstall);
     EXPECT_EQ(Text(208), u"");
 }
 

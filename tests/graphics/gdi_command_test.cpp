@@ -34,18 +34,20 @@ class GdiCommandTest : public MachineTest {
     }
 };
 
+// The printer set up at add time has the paper of the user's region
+// (Letter here).
 TEST_F(GdiCommandTest, ShowsWhatTheDriverAnswers) {
     struct Case {
         std::vector<std::string> set;
         std::vector<std::string> lines;
     } cases[] = {
         {{},
-         {"driver           version 0x30101, 30 hooks", "  resolution       4763 x 6818 pixels",
+         {"driver           version 0x30101, 30 hooks", "  resolution       4902 x 6402 pixels",
           "  dpi              600 x 600", "  bits/planes      8 / 3",
           "  halftone         pattern 7, format 6, flags 0x2", "  graphics caps    0x0000001F",
           "  dither format    5, 0 x 0", "palette          BGR"}},
         {{"zdmDstResolutionW=IDS_DSTRESOLUTIONW_1200"},
-         {"  dpi              1200 x 1200", "  resolution       9525 x 13635 pixels",
+         {"  dpi              1200 x 1200", "  resolution       9804 x 12804 pixels",
           "  halftone         pattern 11"}},
         {{"zdmImagePrint=1", "zdmColorProcess=1", "dmColor=1"},
          {"  bits/planes      1 / 1", "  graphics caps    0x00800430",

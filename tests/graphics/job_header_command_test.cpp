@@ -25,7 +25,7 @@ TEST_F(JobHeaderCommandTest, ShowsTheTextsOfTheCurrentSettings) {
     ASSERT_EQ(r.status, 0) << r.both();
     for (const char* line : {"job header (529 bytes)\n    <1B>%-12345X@PJL<0D><0A>\n",
                              "    @PJL SET COPIES=1<0D><0A>\n", "    @PJL SET DUPLEX=OFF<0D><0A>\n",
-                             "page header (95 bytes)\n    @PJL SET PAPER=A4<0D><0A>\n",
+                             "page header (99 bytes)\n    @PJL SET PAPER=LETTER<0D><0A>\n",
                              "page trailer (16 bytes)\n    @ZELP PAGE END<0D><0A>\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     }

@@ -26,7 +26,7 @@ class CommitCommandTest : public MachineTest {
     // The printer's work folder, which the printer's set-up creates.
     void MakeWorkFolder() { std::filesystem::create_directories(machine.Host(u"C:\\_zelp")); }
     // The settings listing without the font-list items 10004 to 10009, whose
-    // stored form the printer's set-up writes (the host does not run it) and
+    // stored form the printer's set-up writes and
     // whose block references differ from process to process.
     static std::string WithoutFontLists(const std::string& listing) {
         std::string out;
@@ -74,6 +74,9 @@ TEST_F(CommitCommandTest, CommitThenFreshOpenGivesTheSameSettings) {
 }
 
 TEST_F(CommitCommandTest, RefusedStoreFailsTheCommit) {
+    // The work folder the set-up made at add time is gone: the driver ini
+    // cannot be written.
+    std::filesystem::remove_all(machine.Host(u"C:\\_zelp"));
     const HostResult commit = RunHost({"commit", kPrinter});
     EXPECT_EQ(commit.status, 1) << commit.both();
     EXPECT_TRUE(Has(commit, "were not stored")) << commit.both();

@@ -81,8 +81,9 @@ TEST_F(DeviceCommandTest, PullFetchesTheServersFilesAndMergesThem) {
     EXPECT_TRUE(Has(pull, "  p1.zst")) << pull.out;
     EXPECT_TRUE(Has(pull, "pull state:       pulled")) << pull.out;
     EXPECT_TRUE(Has(pull, "HubcfgIni:        1")) << pull.out;
-    // The user's own driver ini folder, as the first use makes it.
-    std::filesystem::create_directories(machine.Host(u"C:\\Users\\User\\_zelp"));
+    // The user's own driver ini, as the first use makes it.
+    const HostResult firstUse = RunHost({"printer", "first-use", connection});
+    ASSERT_EQ(firstUse.status, 0) << firstUse.both();
     const HostResult merge = RunHost({"pull", connection, "--merge"});
     ASSERT_EQ(merge.status, 0) << merge.both();
     EXPECT_TRUE(Has(merge, "merge:            done")) << merge.out;

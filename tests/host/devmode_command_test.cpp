@@ -36,12 +36,14 @@ class DevmodeCommandTest : public MachineTest {
     }
 };
 
+// Adding the printer set it up and stored the driver's default device mode,
+// whose paper follows the user's region (Letter here).
 TEST_F(DevmodeCommandTest, ShowsPublicFieldsAndTheStamp) {
     const HostResult r = RunHost({"devmode", kPrinter});
     ASSERT_EQ(r.status, 0) << r.both();
     for (const char* line :
-         {"built from:       the defaults", "  dmSize                 220",
-          "  dmPaperSize            9", "  signature              \"ZELP\"",
+         {"built from:       the printer's stored device mode", "  dmSize                 220",
+          "  dmPaperSize            1\n", "  signature              \"ZELP\"",
           "  version                322 (3.22)", "  area offsets           0 1236 6500",
           "  model code, variant    186, 1", "  identity               this driver's (exact)"}) {
         EXPECT_TRUE(Has(r, line)) << line << "\n" << r.both();
@@ -59,17 +61,17 @@ TEST_F(DevmodeCommandTest, SetWritesThroughValidationAndStores) {
          1,
          {"refused: dmCopies=1000 breaks the description's ZPD_IDC_PRESET_EDIT_COPIES: outside 1 "
           "to 999; nothing stored"},
-         "9",
+         "1",
          "1"},
         {{"zdmDstResolutionW=333"},
          1,
          {"refused: zdmDstResolutionW=333 breaks the description's ZPD_zdmDstResolutionW: not one "
           "of its options"},
-         "9",
+         "1",
          "1"},
-        {{"zdmGammaC=12"}, 1, {"refused: zdmGammaC=12 breaks the item's built-in rule"}, "9", "1"},
-        {{"nosuch=1"}, 1, {"no setting item \"nosuch\""}, "9", "1"},
-        {{"dmCopies=abc"}, 1, {"neither a number nor one of its option names"}, "9", "1"},
+        {{"zdmGammaC=12"}, 1, {"refused: zdmGammaC=12 breaks the item's built-in rule"}, "1", "1"},
+        {{"nosuch=1"}, 1, {"no setting item \"nosuch\""}, "1", "1"},
+        {{"dmCopies=abc"}, 1, {"neither a number nor one of its option names"}, "1", "1"},
         // A postcard is fed from the bypass tray: the rules change the source.
         {{"dmPaperSize=IDS_PAPERSIZE_43", "dmCopies=5"},
          0,
@@ -109,7 +111,8 @@ TEST_F(DevmodeCommandTest, WrongUsageChangesNothing) {
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
     const HostResult shown = RunHost({"devmode", kPrinter});
-    EXPECT_TRUE(Has(shown, "built from:       the defaults")) << shown.both();
+    EXPECT_TRUE(Has(shown, "built from:       the printer's stored device mode")) << shown.both();
+    EXPECT_TRUE(Has(shown, "  dmPaperSize            1\n")) << shown.both();
     EXPECT_TRUE(Has(shown, "  dmCopies               1\n")) << shown.both();
 }
 
@@ -117,8 +120,8 @@ TEST_F(DevmodeCommandTest, SettingsListSymbolsAndOptionNames) {
     const HostResult r = RunHost({"settings", kPrinter});
     ASSERT_EQ(r.status, 0) << r.both();
     for (const char* line :
-         {"    8  dmPaperSize                      9              "
-          "ZPD_IDC_PRESET_CHOICE_PAPERSIZE      IDS_PAPERSIZE_9",
+         {"    8  dmPaperSize                      1              "
+          "ZPD_IDC_PRESET_CHOICE_PAPERSIZE      IDS_PAPERSIZE_1",
           "   35  zdmMachineID                     186            ZPD_zdmMachineID"}) {
         EXPECT_TRUE(Has(r, line)) << line;
     }

@@ -286,10 +286,11 @@ TEST_F(MachineTest, FailedPrinterAddLeavesTheMachineAsItWas) {
         EXPECT_TRUE(Snapshot(machine.root()) == before) << f.args[4];
     }
 
-    // The same files under a second printer change only the spooler's records.
+    // The same files under a second printer change only the spooler's records
+    // and the model ini, which the first printer's set-up marked.
     HostResult second = RunHost({"printer", "add", "Second", "--driver-dir", kSample});
     EXPECT_EQ(second.status, 0) << second.both();
-    EXPECT_NE(second.out.find("0 changed"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("1 changed"), std::string::npos) << second.out;
 }
 
 TEST_F(MachineTest, SettingsNamesEveryItemAndShowsTheChosenOnes) {

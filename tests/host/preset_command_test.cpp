@@ -29,20 +29,21 @@ TEST_F(PresetCommandTest, PresetsAreSavedListedRenamedLoadedAndDeleted) {
         int status;
         std::string output;
     } steps[] = {
-        {{"preset", "list", kPrinter}, 0, "0 presets"},
+        // The set-up at add time brought the model's three default presets.
+        {{"preset", "list", kPrinter}, 0, "3 presets"},
         {{"preset", "save", kPrinter, "Default", "--comment", "as set up"},
          0,
-         "saved preset \"Default\" as slot 0: C:\\_zelp\\user0000.zst"},
-        {{"preset", "save", kPrinter, "Draft"}, 0, "as slot 1: C:\\_zelp\\user0001.zst"},
-        {{"preset", "save", kPrinter, "Draft"}, 0, "as slot 1: C:\\_zelp\\user0001.zst"},
+         "saved preset \"Default\" as slot 3: C:\\_zelp\\user0000.zst"},
+        {{"preset", "save", kPrinter, "Draft"}, 0, "as slot 4: C:\\_zelp\\user0001.zst"},
+        {{"preset", "save", kPrinter, "Draft"}, 0, "as slot 4: C:\\_zelp\\user0001.zst"},
         {{"preset", "list", kPrinter}, 0, "    as set up"},
         {{"preset", "rename", kPrinter, "Draft", "Default"}, 1, "has a preset \"Default\""},
         {{"preset", "rename", kPrinter, "Draft", "Quick"}, 0, "renamed preset"},
         {{"preset", "load", kPrinter, "Quick"}, 0, "as the printer's default device mode"},
         {{"preset", "load", kPrinter, "Draft"}, 1, "has no preset \"Draft\""},
-        {{"preset", "delete", kPrinter, "Default"}, 1, "is the default preset and stays"},
+        {{"preset", "delete", kPrinter, "Two-sided"}, 1, "is the default preset and stays"},
         {{"preset", "delete", kPrinter, "Quick"}, 0, "deleted preset \"Quick\""},
-        {{"preset", "list", kPrinter}, 0, "1 preset\n"},
+        {{"preset", "list", kPrinter}, 0, "4 presets\n"},
         {{"preset", "save", kPrinter, std::string(37, 'x')}, 2, "1 to 36 characters"},
     };
     for (const Step& s : steps) {

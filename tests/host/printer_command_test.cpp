@@ -58,8 +58,11 @@ TEST_F(MachineTest, PrinterAddInstallsTheSamplePrinter) {
               ReadHostFile(kLibs + "/libzelpui.so"));
     EXPECT_EQ(ReadHostFile(machine.Host(dir + u"zelpexc.dll")),
               ReadHostFile(kLibs + "/libzelpexc.so"));
+    // The model ini as the folder has it, with the mark the printer's set-up
+    // leaves once it moved the stored lists over.
     std::string ini = ReadHostFile(machine.Host(dir + u"ZLMODEL1.ini"));
-    EXPECT_EQ(ini, ReadHostFile(kSample + "/ZLMODEL1.ini"));
+    EXPECT_EQ(ini, ReadHostFile(kSample + "/ZLMODEL1.ini") +
+                       "\r\n[BatchInstallDone]\r\nBatchInstallDone=1\r\n");
     EXPECT_NE(ini.find("[Models]\r\nZELP Sample 186="), std::string::npos);
 
     HostResult list = RunHost({"printer", "list"});

@@ -47,7 +47,7 @@ TEST_F(SettingsFileCommandTest, SaveShowAndLoadBack) {
     EXPECT_TRUE(Has(r, "dmCopies                       1  (item 12)")) << r.out;
 
     Replace("dmCopies=1\r\n", "dmCopies=4\r\n");
-    Replace("dmPaperSize=9\r\n", "dmPaperSize=4444\r\n");
+    Replace("dmPaperSize=1\r\n", "dmPaperSize=4444\r\n");
     Replace("dmOrientation=1\r\n", "dmOrientation=70000\r\n");
     Replace("zdmHFFontName=Arial\r\n", "zdmHFFontName=\r\nnoSuchKey=1\r\n");
     r = RunHost({"settings-file", "load", kPrinter, kFile});

@@ -50,7 +50,9 @@ TEST_F(SheetCommandTest, DocumentSheetOkGivesTheChangedDevmode) {
     EXPECT_NE(r.out.find("page 1002 ZPD_IDD_BASIC shown"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("result 1 (OK)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("dmCopies         1 -> 5"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("items changed:\n  dmCopies: 1 -> 5\n"), std::string::npos) << r.out;
+    const std::size_t items = r.out.find("items changed:\n");
+    ASSERT_NE(items, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  dmCopies: 1 -> 5\n", items), std::string::npos) << r.out;
     EXPECT_TRUE(std::filesystem::exists(png + "/page-1001.png"));
     EXPECT_TRUE(std::filesystem::exists(png + "/page-1002.png"));
     EXPECT_EQ(std::filesystem::file_size(out), 1236u);

@@ -37,13 +37,16 @@ TEST_F(UiPageKindsCommandTest, KeysAreReportedOneByOne) {
 }
 
 TEST_F(UiPageKindsCommandTest, UnitAndSeparatorSwitch) {
-    const HostResult r = Play("1001", "unit inch\ndecimal comma\nunit mm\ncancel\n");
+    // The set-up gave the printer the region's unit: inches in this
+    // machine's US locale.
+    const HostResult r = Play("1001", "unit mm\ndecimal comma\nunit inch\ncancel\n");
     ASSERT_EQ(r.status, 0) << r.both();
-    EXPECT_NE(r.out.find("  wrote zdmDspUnit = 1 (was 0)\n> decimal comma\n"), std::string::npos)
+    EXPECT_NE(r.out.find("  wrote zdmDspUnit = 0 (was 1)\n"), std::string::npos) << r.out;
+    EXPECT_LT(r.out.find("  wrote zdmDspUnit = 0 (was 1)\n"), r.out.find("> decimal comma\n"))
         << r.out;
     EXPECT_NE(r.out.find("> decimal comma\n  wrote zdmLanguageID = 4 (was 1)\n"), std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("> unit mm\n  wrote zdmDspUnit = 0 (was 1)\n"), std::string::npos)
+    EXPECT_NE(r.out.find("> unit inch\n  wrote zdmDspUnit = 1 (was 0)\n"), std::string::npos)
         << r.out;
 }
 

@@ -241,7 +241,9 @@ TEST_F(PullTest, ServerFileOfSizeZero) {
 TEST_F(PullTest, MergeTakesTheListsAndTheDeviceCache) {
     const std::u16string userIni = CfgGetDriverIniPath(ctx);
     ASSERT_NE(userIni, u"C:\\_zelp\\ZLSETTNG.ini") << N(userIni.c_str());
-    Plant(userIni.c_str(), ""); // the user's own driver ini, as the first use makes it
+    // The user's own driver ini as the first use makes it: a copy of the
+    // machine's, whose install record is then the user's, no older.
+    Plant(userIni.c_str(), "[\\\\SRV\\Hall]\r\nDrvInstTime=20261213120000\r\n");
     ASSERT_TRUE(InstPullServerConfigFull(ctx));
     ASSERT_TRUE(InstMergeServerConfig(ctx));
     EXPECT_EQ(Ini(u"\\\\SRV\\Hall", u"Count", userIni.c_str()), u"2");

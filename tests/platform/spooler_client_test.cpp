@@ -88,8 +88,9 @@ class SpoolerClientTest : public MachineTest {
 
 TEST_F(SpoolerClientTest, AddingAPrinterInitialisesItAndStoresTheDriverDefault) {
     // Each machine loads its own copy of the library, so the log is this
-    // test's alone.
-    EXPECT_EQ(Log(), "event 3;convert 4;convert 4;");
+    // test's alone.  The default device mode is part of the printer as
+    // added; the initialise event follows the completed addition.
+    EXPECT_EQ(Log(), "convert 4;convert 4;event 3;");
     DWORD needed = 0;
     GetPrinterW(handle, 2, nullptr, 0, &needed);
     std::vector<BYTE> info(needed);
@@ -108,7 +109,7 @@ TEST_F(SpoolerClientTest, ClientCallsReachTheDriver) {
     EXPECT_TRUE(zelp::platform::SpoolRaisePrinterEvent(u"Desk", PRINTER_EVENT_DELETE, 0));
     EXPECT_FALSE(zelp::platform::SpoolRaisePrinterEvent(u"Desk", 99, 0));
     EXPECT_TRUE(zelp::platform::SpoolUpgradePrinter(u"Desk"));
-    EXPECT_EQ(Log(), "event 3;convert 4;convert 4;docprops 0;caps 18;event 4;event 99;upgrade 1;");
+    EXPECT_EQ(Log(), "convert 4;convert 4;event 3;docprops 0;caps 18;event 4;event 99;upgrade 1;");
 }
 
 TEST_F(SpoolerClientTest, DeletingAPrinterTellsTheDriverFirst) {

@@ -7,8 +7,6 @@ namespace zelp::ui_test {
 namespace {
 
 using ConvertTest = EntryTest;
-using install::PendingInstallRecords;
-using install::PendingSetupCalls;
 
 TEST_F(ConvertTest, DriverDefaultSizeQuery) {
     std::u16string name = kPrinter;
@@ -17,7 +15,7 @@ TEST_F(ConvertTest, DriverDefaultSizeQuery) {
     EXPECT_FALSE(UiConvertDevMode(name.data(), nullptr, nullptr, &size, CDM_DRIVER_DEFAULT));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(size, 1236);
-    EXPECT_TRUE(PendingSetupCalls().empty());
+    EXPECT_TRUE(SetupTypes().empty());
 }
 
 TEST_F(ConvertTest, DriverDefaultSetsUpANewPrinterOnce) {
@@ -25,15 +23,15 @@ TEST_F(ConvertTest, DriverDefaultSetsUpANewPrinterOnce) {
     std::vector<BYTE> output(StgDevmodeSize);
     LONG size = StgDevmodeSize;
     ASSERT_TRUE(UiConvertDevMode(name.data(), nullptr, Dm(output), &size, CDM_DRIVER_DEFAULT));
-    EXPECT_EQ(PendingSetupCalls(), std::vector<int>{0});
-    EXPECT_EQ(PendingInstallRecords(), std::vector<int>{1});
+    EXPECT_EQ(SetupTypes(), std::vector<int>{0});
+    EXPECT_EQ(RecordTypes(), std::vector<int>{1});
     // The set-up left its marks: the next call only resets to defaults.
     const DWORD done = 1;
     SetData(u"BatchInstallDone", &done, sizeof done);
     StoreDevmode(DefaultDevmode());
     std::vector<BYTE> again(StgDevmodeSize);
     ASSERT_TRUE(UiConvertDevMode(name.data(), nullptr, Dm(again), &size, CDM_DRIVER_DEFAULT));
-    EXPECT_EQ(PendingSetupCalls(), std::vector<int>{0});
+    EXPECT_EQ(SetupTypes(), std::vector<int>{0});
     EXPECT_EQ(Dm(again)->dmSize + Dm(again)->dmDriverExtra, StgDevmodeSize);
 }
 
@@ -45,8 +43,8 @@ TEST_F(ConvertTest, ConvertWithoutDriverIniKeepsTheGenericConversion) {
     LONG size = StgDevmodeSize;
     ASSERT_TRUE(UiConvertDevMode(name.data(), Dm(input), Dm(output), &size, CDM_CONVERT));
     EXPECT_EQ(Dm(output)->dmCopies, 5);
-    EXPECT_TRUE(PendingSetupCalls().empty());
-    EXPECT_TRUE(PendingInstallRecords().empty());
+    EXPECT_TRUE(SetupTypes().empty());
+    EXPECT_TRUE(RecordTypes().empty());
 }
 
 TEST_F(ConvertTest, ConvertOfAnOlderVersionRecordsInstallTypeTwo) {
@@ -65,7 +63,7 @@ TEST_F(ConvertTest, ConvertOfAnOlderVersionRecordsInstallTypeTwo) {
     std::u16string name = kPrinter;
     LONG size = StgDevmodeSize;
     ASSERT_TRUE(UiConvertDevMode(name.data(), Dm(input), Dm(output), &size, CDM_CONVERT));
-    EXPECT_EQ(PendingInstallRecords(), std::vector<int>{2});
+    EXPECT_EQ(RecordTypes(), std::vector<int>{2});
     DWORD now = 0;
     std::memcpy(&now, output.data() + kDevmodeVersionOffset, 4);
     EXPECT_EQ(now, version);
@@ -116,7 +114,7 @@ TEST_F(ConvertTest, PrinterEventTable) {
         EXPECT_EQ(platform::SpoolImpersonationLog(), std::u16string(c.impersonation)) << c.what;
     }
     // Initialising ran the set-up of type 1, adding the connection type 2.
-    EXPECT_EQ(PendingSetupCalls(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(SetupTypes(), (std::vector<int>{1, 2}));
 }
 
 TEST_F(ConvertTest, InitializeSkipsTheSetUpOfAPrinterSetUpBefore) {
@@ -124,7 +122,7 @@ TEST_F(ConvertTest, InitializeSkipsTheSetUpOfAPrinterSetUpBefore) {
     SetData(u"BatchInstallDone", &done, sizeof done);
     std::u16string name = kPrinter;
     EXPECT_TRUE(UiPrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
-    EXPECT_TRUE(PendingSetupCalls().empty());
+    EXPECT_TRUE(SetupTypes().empty());
 }
 
 TEST_F(ConvertTest, UpgradeWantsLevelOneAndAPrinter) {

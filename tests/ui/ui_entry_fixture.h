@@ -3,7 +3,7 @@
 // interface library (called through their bodies).
 #pragma once
 
-#include "install/inst_setup_pending.h"
+#include "install/inst_setup.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
@@ -17,9 +17,20 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 namespace zelp::ui_test {
+
+// The set-up types and install-record types asked for since the last reset.
+inline std::vector<int> SetupTypes() {
+    const InstSetupReport* r = InstGetSetupReport();
+    return std::vector<int>(r->setupTypes, r->setupTypes + std::min(r->setupCount, 8));
+}
+inline std::vector<int> RecordTypes() {
+    const InstSetupReport* r = InstGetSetupReport();
+    return std::vector<int>(r->recordTypes, r->recordTypes + std::min(r->recordCount, 8));
+}
 
 class EntryTest : public test::MachineTest {
   protected:
@@ -27,7 +38,7 @@ class EntryTest : public test::MachineTest {
     static constexpr const char16_t* kDriverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64";
 
     void SetUp() override {
-        install::ResetPendingSetupCalls();
+        InstResetSetupReport();
         std::string dir = machine.Host(kDriverDir);
         std::filesystem::create_directories(dir);
         for (const char* f : {"zelpgr.dll", "zelpui.dll", "ZLP186US.HLP"}) {
@@ -62,7 +73,7 @@ class EntryTest : public test::MachineTest {
         if (printer != nullptr) {
             ClosePrinter(printer);
         }
-        install::ResetPendingSetupCalls();
+        InstResetSetupReport();
     }
 
     static HANDLE Open(const char16_t* name, ACCESS_MASK access = PRINTER_ALL_ACCESS) {

@@ -1,6 +1,7 @@
 // The common opening road of the entry points and document properties
 // without a dialog.
 #include "config/cfg_paths.h"
+#include "config/cfg_setup_values.h"
 #include "platform/profile.h"
 #include "settings/item_access.h"
 #include "settings/private_devmode.h"
@@ -84,6 +85,9 @@ TEST_F(OpenRoadTest, UserIniLanguageTakesTheLowByteOfDispLang) {
     const std::string host = machine.Host(ini);
     std::filesystem::create_directories(std::filesystem::path(host).parent_path());
     test::WriteHostFile(host, "[ZELP Entry]\r\nZelpInstDone=1\r\nDispLang=499\r\n");
+    // A printer set up under its present name: the road takes it for no
+    // renamed printer, whose handling would save the user defaults anew.
+    ASSERT_TRUE(CfgWritePrinterNameValue(printer));
 
     SettingContext* ctx = OpenRoad(printer, UiRoad::DocumentSheet, 0);
     ASSERT_NE(ctx, nullptr);
@@ -139,7 +143,12 @@ TEST_F(OpenRoadTest, DocumentPropertiesWithoutDialog) {
 }
 
 TEST_F(OpenRoadTest, FailedFirstUseCheckFailsTheSheetCallWithoutAContext) {
-    install::SetPendingFirstUseAnswer(0);
+    // The printer is deleted under the open handle: the first-use check
+    // cannot read the printer's information.
+    HANDLE other = Open(kPrinter);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(DeletePrinter(other));
+    ClosePrinter(other);
     std::u16string name = kPrinter;
     std::vector<BYTE> output(StgDevmodeSize, 0xCD);
     DOCUMENTPROPERTYHEADER header{};

@@ -22,8 +22,7 @@ constexpr COLORREF kGreen = RGB(0, 128, 0);
 const std::uint16_t kRecord[15] = {
     kKindDataWatermark, 929, 945, 951, 938, 947, 937, 944, 946, 930, 952, 939, 940, 935, 941};
 constexpr DWORD kText = 929, kImage = 930, kOpaque = 935, kDensity = 937, kEffect = 938,
-                kPosition = 939, kTiling = 940, kAngle = 944, kPoints = 946, kColour = 947,
-                kScale = 952;
+                kPosition = 939, kTiling = 940, kPoints = 946, kColour = 947, kScale = 952;
 
 // The canvas of the picture: 70 x 80, the 50 x 69 paper's work bitmap of
 // 48 x 67 at (10, 5) for the watermark, (9, 5) for the copy protection.

@@ -265,7 +265,12 @@ TEST_F(SheetTest, FirstUseRefusalStopsTheSheetButNotItsEnd) {
     DEVICEPROPERTYHEADER h{sizeof(DEVICEPROPERTYHEADER), 0, printer, name.data()};
     PROPSHEETUI_INFO info = Info(reinterpret_cast<LPARAM>(&h));
     ASSERT_EQ(Dev(info, PROPSHEETUI_REASON_INIT), 1);
-    install::SetPendingFirstUseAnswer(0);
+    // The printer is deleted under the open handle: the first-use check
+    // cannot read the printer's information.
+    HANDLE other = Open(kPrinter);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(DeletePrinter(other));
+    ClosePrinter(other);
     EXPECT_EQ(Dev(info, PROPSHEETUI_REASON_GET_INFO_HEADER), -1);
     EXPECT_EQ(Dev(info, PROPSHEETUI_REASON_DESTROY), 1);
     EXPECT_EQ(info.UserData, 0u);
@@ -273,7 +278,6 @@ TEST_F(SheetTest, FirstUseRefusalStopsTheSheetButNotItsEnd) {
     DOCUMENTPROPERTYHEADER d = DocHeader(DM_PROMPT | DM_OUT_BUFFER, Dm(out));
     PROPSHEETUI_INFO docInfo = Info(reinterpret_cast<LPARAM>(&d));
     EXPECT_EQ(Doc(docInfo, PROPSHEETUI_REASON_INIT), -1);
-    install::SetPendingFirstUseAnswer(1);
 }
 
 TEST_F(SheetTest, DeviceSheetCancelCommitsNothingAndKeepsTheCache) {

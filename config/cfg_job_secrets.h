@@ -1,0 +1,22 @@
+// The secrets of the job-control component (job password, stored password,
+// authentication password and network key) on their way from the set-up
+// to the component: kept in printer data only sealed with the machine's data
+// protection, under "<item name>Sealed", bound to that name, and dropped
+// once the component has them.
+#pragma once
+
+#include "settings/setting_context.h"
+
+inline constexpr const WCHAR* kCfgSealedSuffix = u"Sealed";
+
+// The sealed value name of an item ("zdmJOBPasswordSealed") into a buffer of
+// capacity characters; false when the item has no name or it does not fit.
+bool CfgMakeSealedValueName(SettingContext* ctx, DWORD itemId, WCHAR* buffer, DWORD capacity);
+// Seals the item's text into printer data; 1 when written.
+BOOL CfgSealJobItem(SettingContext* ctx, DWORD itemId);
+// Unseals the printer-data value into the item; 1 when there was one and it
+// was intact (a value that was tampered with or comes from another machine
+// is ignored and the item keeps its text).
+BOOL CfgUnsealJobItem(SettingContext* ctx, DWORD itemId);
+// Deletes the sealed values of the secret rows of the mask.
+void CfgDropSealedJobItems(SettingContext* ctx, DWORD mask);

@@ -1,0 +1,331 @@
+// The first-use check: the connection check, the per-user copy of the
+// driver data on a terminal server and the client data folder.
+#include "install/inst_first_use.h"
+
+#include "config/cfg_driver_ini_keys.h"
+#include "config/cfg_files.h"
+#include "config/cfg_job_control.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_print_notify.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_stored_lists.h"
+#include "config/cfg_work_folders.h"
+#include "install/inst_default_section.h"
+#include "install/inst_driver_files.h"
+#include "install/inst_printer_info.h"
+#include "install/inst_setup.h"
+#include "platform/memory.h"
+#include "platform/text.h"
+#include "settings/context_open.h"
+#include "settings/neighbour_services.h"
+#include "settings/predicates_lock.h"
+#include "settings/private_devmode.h"
+
+#include <string>
+
+namespace {
+
+constexpr DWORD kPathChars = MAX_PATH;
+constexpr DWORD kKeyChars = 64;
+constexpr UINT kMissingVersion = 0xFFFF;
+constexpr DWORD kFilesKeepCopies = 0x1000;
+constexpr INT kInfoZstVersion = 1;
+constexpr INT kCopyWhenChanged = 2;
+constexpr WORD kUpgradeOpenMode = kLoadFull | kModeNoMutex | kModeNoAdminCheck;
+constexpr WORD kConnectionOpenMode = kLoadFull | kModeNoAdminCheck;
+// StgCompareVersionNumbers answers.
+constexpr INT kNoUpgrade = 0;
+constexpr INT kMinorUpgrade = 1;
+constexpr INT kMajorUpgrade = 2;
+
+struct GlobalMutexScope {
+    GlobalMutexScope() { CfgLockGlobalMutex(nullptr); }
+    ~GlobalMutexScope() { CfgUnlockGlobalMutex(nullptr); }
+    GlobalMutexScope(const GlobalMutexScope&) = delete;
+    GlobalMutexScope& operator=(const GlobalMutexScope&) = delete;
+};
+
+// A context of the check, released at scope end.
+struct CheckContext {
+    SettingContext* ctx;
+    CheckContext(HANDLE printer, WORD mode)
+        : ctx(StgOpenContextLoadMode(printer, printer, nullptr, mode, kKindGeneral)) {}
+    ~CheckContext() {
+        if (ctx != nullptr) {
+            StgCloseContext(ctx);
+        }
+    }
+    CheckContext(const CheckContext&) = delete;
+    CheckContext& operator=(const CheckContext&) = delete;
+    bool ok() const { return ctx != nullptr && ctx->work != nullptr; }
+};
+
+std::u16string Decimal(DWORD value) {
+    const std::string digits = std::to_string(value);
+    return {digits.begin(), digits.end()};
+}
+
+void ReadVersion(const WCHAR* ini, const WCHAR* section, WCHAR* out) {
+    out[0] = 0;
+    CfgReadIniString(section, kInstRecordVersion, u"", out, 32, ini);
+    out[31] = 0;
+}
+
+// The installed files and printer information brought to the build, and
+// the default settings made consistent when the defaults are locked.
+void RefreshFiles(HANDLE printer, SettingContext* ctx, bool resetLists, bool syncDefaults) {
+    InstInstallDriverFiles(ctx, kFilesKeepCopies);
+    if (resetLists) {
+        CfgResetStoredLists(printer, ctx);
+    }
+    InstUpdatePrinterInformation(printer, 0, kInfoZstVersion, ctx);
+    if (syncDefaults && StgIsLockInfoOn(ctx) && StgIsDefaultLocked(ctx)) {
+        InstSyncDefaultSettings(ctx);
+    }
+}
+
+// Copies the listed files of one list into the user's folder and points
+// the user's DriverIni at the copies.
+bool CopyList(const WCHAR* machineIni, const WCHAR* userIni, const WCHAR* folder, const WCHAR* name,
+              const WCHAR* countKey, const WCHAR* prefix) {
+    bool ok = true;
+    const INT count = CfgReadListCount(name, countKey, machineIni);
+    for (INT i = 0; i < count; ++i) {
+        WCHAR key[kKeyChars];
+        CfgFormatIndexedName(key, kKeyChars, prefix, i, u"");
+        WCHAR source[kPathChars + 1] = {};
+        CfgReadIniString(name, key, u"", source, kPathChars + 1, machineIni);
+        if (source[0] == 0) {
+            continue;
+        }
+        const std::u16string target = std::u16string(folder) + u"\\" + CfgFindFileName(source);
+        if (target.size() >= kPathChars) {
+            ok = false;
+            continue;
+        }
+        CfgWriteIniString(name, key, target.c_str(), userIni);
+        if (CfgCopyFileIfChanged(target.c_str(), source, kCopyWhenChanged)) {
+            ++InstMutableFirstUseReport()->copiedFiles;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+BOOL InstSyncInstallState(HANDLE printer) {
+    return InstSyncInstallStateEx(printer, kInstSyncConnectionCheck, nullptr);
+}
+
+BOOL InstSyncInstallStateEx(HANDLE printer, DWORD flags, const PRINTER_INFO_2W* given) {
+    InstResetFirstUseReport();
+    InstFirstUseReport* report = InstMutableFirstUseReport();
+    PRINTER_INFO_2W* fetched = nullptr;
+    const PRINTER_INFO_2W* info = given;
+    if (info == nullptr) {
+        fetched = static_cast<PRINTER_INFO_2W*>(CfgGetPrinterInfo(printer, 2));
+        if (fetched == nullptr) {
+            return FALSE;
+        }
+        info = fetched;
+    }
+    BOOL result = TRUE;
+    if ((flags & kInstSyncConnectionCheck) != 0 && CfgIsClientConnectionInfo(info) &&
+        info->pPrinterName != nullptr) {
+        const WCHAR* name = info->pPrinterName;
+        WCHAR ini[kPathChars + 1] = {};
+        if (CfgGetDriverIniPathByInfo(ini, kPathChars + 1, 0, printer, info)) {
+            if (CfgReadIniInt(name, u"BatchInstallDone", 0, ini) == 0) {
+                setupInProgress = 1;
+                InstSetupPrinter(printer, nullptr, kSetupConnectionNoPull);
+                setupInProgress = 0;
+                report->connectionSetup = TRUE;
+                InstWriteInstallRecord(printer, kInstTypeSetup, kInstRecordMachine);
+                CfgWriteIniString(name, kInstRecordVersion, InstBuildVersionText(), ini);
+            } else {
+                WCHAR version[32];
+                ReadVersion(ini, name, version);
+                if (lstrcmpiW(version, InstBuildVersionText()) != 0) {
+                    {
+                        CheckContext check(printer, kConnectionOpenMode);
+                        if (check.ok()) {
+                            InstInstallDriverFiles(check.ctx, kFilesKeepCopies);
+                            CfgResetStoredLists(printer, check.ctx);
+                            CfgSetWorkFolderAccess(check.ctx);
+                        }
+                    }
+                    report->connectionFiles = TRUE;
+                    CfgWriteIniString(name, kInstRecordVersion, InstBuildVersionText(), ini);
+                }
+            }
+        }
+    }
+    if (CfgIsTerminalServerCached(printer)) {
+        WORD state = kInstStateCurrent;
+        if (!InstCompareInstallRecordsWithInfo(printer, &state, info)) {
+            result = FALSE;
+        } else {
+            report->compared = TRUE;
+            report->recordState = state;
+            if (state == kInstStateNoUserIni) {
+                result = InstCopyMachineDataToUser(printer) ? TRUE : FALSE;
+            } else if (state != kInstStateCurrent) {
+                result = InstUpgradeUserData(printer, state);
+            }
+        }
+    } else {
+        result = InstRefreshClientDataFolder(printer, info);
+    }
+    if (fetched != nullptr) {
+        GlobalFree(fetched);
+    }
+    return result;
+}
+
+BOOL InstCopyMachineDataToUser(HANDLE printer) {
+    WCHAR userIni[kPathChars + 1] = {};
+    WCHAR machineIni[kPathChars + 1] = {};
+    WCHAR name[kPrinterNameChars] = {};
+    if (!CfgGetDriverIniPathByHandle(userIni, kPathChars + 1, 1, printer) ||
+        !CfgGetDriverIniPathByHandle(machineIni, kPathChars + 1, 0, printer) ||
+        CfgGetPrinterNameByHandle(printer, name, kPrinterNameChars) == nullptr || name[0] == 0) {
+        return FALSE;
+    }
+    std::u16string folder(userIni);
+    const std::size_t cut = folder.rfind(u'\\');
+    if (cut == std::u16string::npos) {
+        return FALSE;
+    }
+    folder.resize(cut);
+    CfgCreateDirectory(folder.c_str());
+    if (CfgCopyFileIfChanged(userIni, machineIni, kCopyWhenChanged)) {
+        ++InstMutableFirstUseReport()->copiedFiles;
+    }
+    GlobalMutexScope lock;
+    bool ok = CopyList(machineIni, userIni, folder.c_str(), name, u"Count", u"PresetList");
+    ok = CopyList(machineIni, userIni, folder.c_str(), name, u"QualityCount", u"QualityList") && ok;
+    CfgSetUserWorkPaths(printer);
+    return ok ? TRUE : FALSE;
+}
+
+BOOL InstUpgradeUserData(HANDLE printer, WORD state) {
+    CheckContext check(printer, kUpgradeOpenMode);
+    if (!check.ok()) {
+        return FALSE;
+    }
+    SettingContext* ctx = check.ctx;
+    INT kind = kMajorUpgrade;
+    if (state == kInstStateUpgrade) {
+        GlobalMutexScope lock;
+        WCHAR userIni[kPathChars + 1] = {};
+        WCHAR machineIni[kPathChars + 1] = {};
+        if (!CfgGetDriverIniPathByHandle(userIni, kPathChars + 1, 1, printer) ||
+            !CfgGetDriverIniPathByHandle(machineIni, kPathChars + 1, 0, printer)) {
+            return FALSE;
+        }
+        const WCHAR* language = CfgGetLanguageSection(ctx);
+        const UINT user = CfgReadIniInt(language, kInstZstVersion, kMissingVersion, userIni);
+        const UINT machine = CfgReadIniInt(language, kInstZstVersion, kMissingVersion, machineIni);
+        if (user == kMissingVersion || machine == kMissingVersion) {
+            return TRUE;
+        }
+        kind = StgCompareVersionNumbers(user, machine);
+    }
+    InstMutableFirstUseReport()->upgrade = kind;
+    CfgSyncJobControlOnSetup(ctx);
+    CfgLoadPrintNotificationCaps(ctx, kCfgNotifyCapsOnly);
+    if (kind == kMinorUpgrade) {
+        RefreshFiles(printer, ctx, true, true);
+    } else if (kind == kNoUpgrade) {
+        RefreshFiles(printer, ctx, false, false);
+    } else if (!InstSetupPrinter(printer, nullptr, kSetupUserFirstRun)) {
+        return FALSE;
+    }
+    CfgSetUserWorkPaths(printer);
+    if (!InstWriteInstallRecord(printer, kInstTypeSetup, kInstRecordUser)) {
+        return FALSE;
+    }
+    CfgSetWorkFolderAccess(ctx);
+    return TRUE;
+}
+
+BOOL InstRefreshClientDataFolder(HANDLE printer, const PRINTER_INFO_2W* info) {
+    if (!CfgIsNt5OrLater() || !CfgIsClientConnectionInfo(info)) {
+        return TRUE;
+    }
+    WCHAR folder[kPathChars + 1] = {};
+    switch (CfgResolveClientWorkFolder(printer, kCfgClientFolderValue, folder, kPathChars + 1)) {
+    case -1:
+        return FALSE;
+    case 1: {
+        WCHAR ini[kPathChars + 1] = {};
+        if (!CfgGetDriverIniPathByInfo(ini, kPathChars + 1, 0, printer, info)) {
+            return FALSE;
+        }
+        return InstSyncClientDataFolder(printer, ini, info->pPrinterName);
+    }
+    default:
+        return TRUE;
+    }
+}
+
+BOOL InstSyncClientDataFolder(HANDLE printer, const WCHAR* driverIni, const WCHAR* printerName) {
+    WCHAR ini[kPathChars + 1] = {};
+    WCHAR name[kPrinterNameChars] = {};
+    if (driverIni != nullptr) {
+        lstrcpynW(ini, driverIni, kPathChars + 1);
+    } else if (!CfgGetDriverIniPathByHandle(ini, kPathChars + 1, 0, printer)) {
+        return FALSE;
+    }
+    if (printerName != nullptr) {
+        lstrcpynW(name, printerName, kPrinterNameChars);
+    } else {
+        CfgGetPrinterNameByHandle(printer, name, kPrinterNameChars);
+    }
+    const UINT stored = CfgReadIniInt(name, kInstZstVersion, kMissingVersion, ini);
+    const INT kind = stored == kMissingVersion
+                         ? kMajorUpgrade
+                         : StgCompareVersionNumbers(stored, InstBuildVersionNumber());
+    bool ran = false;
+    if (kind == kMinorUpgrade) {
+        CheckContext check(printer, kUpgradeOpenMode);
+        if (!check.ok()) {
+            return FALSE;
+        }
+        CfgSyncJobControlOnSetup(check.ctx);
+        RefreshFiles(printer, check.ctx, true, true);
+        CfgSetWorkFolderAccess(check.ctx);
+        ran = true;
+    } else if (kind == kMajorUpgrade) {
+        if (!InstSetupPrinter(printer, nullptr, kSetupConnection)) {
+            return FALSE;
+        }
+        CheckContext check(printer, kUpgradeOpenMode);
+        if (!check.ok()) {
+            return FALSE;
+        }
+        CfgSyncJobControlOnSetup(check.ctx);
+        CfgSetWorkFolderAccess(check.ctx);
+        ran = true;
+    } else {
+        WCHAR version[32];
+        ReadVersion(ini, name, version);
+        if (lstrcmpiW(version, InstBuildVersionText()) != 0) {
+            CheckContext check(printer, kUpgradeOpenMode);
+            if (!check.ok()) {
+                return FALSE;
+            }
+            CfgSyncJobControlOnSetup(check.ctx);
+            RefreshFiles(printer, check.ctx, false, false);
+            CfgSetWorkFolderAccess(check.ctx);
+            ran = true;
+        }
+    }
+    if (ran) {
+        InstMutableFirstUseReport()->clientFolderSynced = TRUE;
+        CfgWriteIniString(name, kInstZstVersion, Decimal(InstBuildVersionNumber()).c_str(), ini);
+        CfgWriteIniString(name, kInstRecordVersion, InstBuildVersionText(), ini);
+    }
+    return TRUE;
+}
