@@ -22,7 +22,7 @@ class SetupCommandTest : public MachineTest {
         const HostResult add = AddSamplePrinter();
         ASSERT_EQ(add.status, 0) << add.both();
     }
-    HostResult Setup(const std::string& type) {
+    HostResult RunSetup(const std::string& type) {
         return RunHost({"printer", "setup", kPrinter, "--type", type});
     }
     void InstallIni(const std::string& text) {
@@ -71,7 +71,7 @@ class SetupTypeTest : public SetupCommandTest, public ::testing::WithParamInterf
 TEST_P(SetupTypeTest, WritesWhatItsTypeAsks) {
     const TypeCase& c = GetParam();
     ForgetAddedSetUp();
-    const HostResult r = Setup(c.type);
+    const HostResult r = RunSetup(c.type);
     ASSERT_EQ(r.status, 0) << r.both();
     for (const char* name : {"printer data  HelpFileName = ", "printer data  ZELPPrinterName = ",
                              "printer data  DriverName = ", "printer data  LogFileName = "}) {
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Types, SetupTypeTest,
                          });
 
 TEST_F(SetupCommandTest, RefusesUnknownTypes) {
-    const HostResult r = Setup("3");
+    const HostResult r = RunSetup("3");
     EXPECT_EQ(r.status, 2) << r.both();
     EXPECT_NE(r.err.find("--type must be"), std::string::npos);
 }
@@ -106,7 +106,7 @@ TEST_F(SetupCommandTest, AFailedContextOpenWritesNothing) {
     std::filesystem::remove(
         machine.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLP186.ZPD"));
     const HostResult before = RunHost({"printer", "show", kPrinter});
-    const HostResult r = Setup("0");
+    const HostResult r = RunSetup("0");
     EXPECT_EQ(r.status, 1) << r.both();
     // The printer keeps what its set-up at add time left, and nothing more.
     const HostResult show = RunHost({"printer", "show", kPrinter});
@@ -121,7 +121,7 @@ TEST_F(SetupCommandTest, BatchSectionIsAppliedOnceAndConsumed) {
     EXPECT_NE(shown.out.find("install keys: yes"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("SetAuthenticationNetworkKey  (not shown)"), std::string::npos);
     EXPECT_EQ(shown.out.find("Key42"), std::string::npos);
-    const HostResult r = Setup("0");
+    const HostResult r = RunSetup("0");
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_TRUE(Has(r, "[ZELP Sample 186] PackInstallDone = 1")) << r.out;
     EXPECT_TRUE(Has(r, "install ini   [ZELP Sample 186] DefaultZst deleted"));
@@ -140,7 +140,7 @@ TEST_F(SetupCommandTest, BatchSectionIsAppliedOnceAndConsumed) {
 
 TEST_F(SetupCommandTest, AFailedBatchInstallWritesNoPackInstallDone) {
     InstallIni("[ZELP Sample 186]\r\nDefaultZst=Missing.zst\r\n");
-    const HostResult r = Setup("0");
+    const HostResult r = RunSetup("0");
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_FALSE(Has(r, "PackInstallDone")) << r.out;
     // The administrator's key stays for the next set-up to retry.
@@ -148,7 +148,7 @@ TEST_F(SetupCommandTest, AFailedBatchInstallWritesNoPackInstallDone) {
 }
 
 TEST_F(SetupCommandTest, FirstUseOutsideTerminalServerGoesOn) {
-    ASSERT_EQ(Setup("0").status, 0);
+    ASSERT_EQ(RunSetup("0").status, 0);
     const HostResult r = RunHost({"printer", "first-use", kPrinter});
     EXPECT_EQ(r.status, 0) << r.both();
     EXPECT_NE(r.out.find("install records: not kept outside terminal-server mode"),
@@ -158,8 +158,8 @@ TEST_F(SetupCommandTest, FirstUseOutsideTerminalServerGoesOn) {
 
 TEST_F(SetupCommandTest, TwoProcessesSettingUpAtOnce) {
     HostResult a, b;
-    std::thread first([&] { a = Setup("0"); });
-    std::thread second([&] { b = Setup("1"); });
+    std::thread first([&] { a = RunSetup("0"); });
+    std::thread second([&] { b = RunSetup("1"); });
     first.join();
     second.join();
     EXPECT_EQ(a.status, 0) << a.both();
