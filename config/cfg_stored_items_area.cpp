@@ -8,6 +8,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
+#include "platform/profile.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
@@ -299,6 +300,8 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
         return TRUE;
     }
     CfgLockGlobalMutex(ctx);
+    // Each ini file the walk writes is rewritten once, at the end.
+    zelp::platform::ProfileBeginDeferredWrites();
     WCHAR ini[MAX_PATH + 1];
     DriverIni(ctx, ini);
     const bool force = (flags & kStoredWriteForce) != 0;
@@ -374,6 +377,9 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
     }
     if (customMediaWhole) {
         CfgSaveCustomMedia(printer, ctx);
+    }
+    if (!zelp::platform::ProfileEndDeferredWrites()) {
+        failed = true;
     }
     FmAreaTransferEvent done{area, static_cast<LONG_PTR>(flags)};
     FmRaiseModuleEvent(ctx, kFmEventAreaWritten, &done);

@@ -153,6 +153,44 @@ std::mutex gCacheLock;
 std::unordered_map<std::string, CacheEntry> gCache;
 std::uint64_t gUseClock = 0;
 
+// One held key write: a null key (hasKey false) deletes the section, a null
+// value the key.
+struct HeldWrite {
+    std::u16string section;
+    bool hasKey = false;
+    std::u16string key;
+    bool hasValue = false;
+    std::u16string value;
+};
+
+struct HeldFile {
+    std::string path;
+    std::u16string fileName;
+    std::vector<HeldWrite> writes;
+};
+
+thread_local int tDeferDepth = 0;
+thread_local std::vector<HeldFile> tHeld;
+
+bool ApplyHeld(IniDocument& doc, const HeldWrite& w) {
+    if (!w.hasKey) {
+        return doc.DeleteSection(w.section);
+    }
+    if (!w.hasValue) {
+        return doc.DeleteKey(w.section, w.key);
+    }
+    return doc.SetValue(w.section, w.key, w.value);
+}
+
+HeldFile* FindHeld(const std::string& path) {
+    for (HeldFile& f : tHeld) {
+        if (f.path == path) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
 bool SameFile(const CacheEntry& e, const struct stat& st, UINT codePage) {
     return e.dev == st.st_dev && e.ino == st.st_ino && e.size == st.st_size &&
            e.mtime == MtimeNs(st) && e.codePage == codePage;
@@ -194,7 +232,7 @@ std::shared_ptr<const IniDocument> ParseBytes(std::string_view bytes, UINT codeP
 
 // The document of a file for reading; a missing or unreadable file is an
 // empty document (exists false).
-std::shared_ptr<const IniDocument> LoadForRead(const std::string& path, bool& exists) {
+std::shared_ptr<const IniDocument> LoadFileForRead(const std::string& path, bool& exists) {
     UINT codePage = GetACP();
     exists = false;
     struct stat st {};
@@ -235,6 +273,21 @@ std::shared_ptr<const IniDocument> LoadForRead(const std::string& path, bool& ex
     auto doc = ParseBytes(bytes, codePage);
     Remember(path, st, readAt, codePage, std::move(bytes), doc);
     return doc;
+}
+
+// The document of a file for reading, with this thread's held writes.
+std::shared_ptr<const IniDocument> LoadForRead(const std::string& path, bool& exists) {
+    auto doc = LoadFileForRead(path, exists);
+    const HeldFile* held = tDeferDepth > 0 ? FindHeld(path) : nullptr;
+    if (held == nullptr || held->writes.empty()) {
+        return doc;
+    }
+    auto copy = std::make_shared<IniDocument>(*doc);
+    for (const HeldWrite& w : held->writes) {
+        ApplyHeld(*copy, w);
+    }
+    exists = true;
+    return copy;
 }
 
 // Writes all bytes to fd, honouring the test hook for a failing disk.
@@ -350,10 +403,18 @@ void RemoveStaleTemps(int folderFd, const std::string& leaf) {
 
 // Reads the file under the folder lock, lets edit change the document and,
 // when the text changed, replaces the file by a new one written beside it.
+bool FlushHeld(HeldFile& held);
+
 bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit) {
     std::string path;
     if (!ResolveIniPath(fileName, path)) {
         return false;
+    }
+    if (HeldFile* held = tDeferDepth > 0 ? FindHeld(path) : nullptr) {
+        // Held writes go first, so the file sees every write in its order.
+        if (!FlushHeld(*held)) {
+            return false;
+        }
     }
     size_t slash = path.rfind('/');
     std::string folder = path.substr(0, slash);
@@ -422,6 +483,27 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
         Forget(path);
     }
     return true;
+}
+
+// Writes the held writes of one file in one rewrite; the file keeps no held
+// writes afterwards, written or not.
+bool FlushHeld(HeldFile& held) {
+    std::vector<HeldWrite> writes = std::move(held.writes);
+    held.writes.clear();
+    if (writes.empty()) {
+        return true;
+    }
+    const int depth = tDeferDepth;
+    tDeferDepth = 0;
+    const bool ok = ModifyFile(held.fileName.c_str(), [&](IniDocument& doc) {
+        bool changed = false;
+        for (const HeldWrite& w : writes) {
+            changed = ApplyHeld(doc, w) || changed;
+        }
+        return changed;
+    });
+    tDeferDepth = depth;
+    return ok;
 }
 
 std::u16string WideFrom(LPCSTR s) {
@@ -599,6 +681,33 @@ void ProfileCacheClear() {
     gCache.clear();
 }
 
+void ProfileBeginDeferredWrites() {
+    ++tDeferDepth;
+}
+
+BOOL ProfileEndDeferredWrites() {
+    if (tDeferDepth <= 0) {
+        return TRUE;
+    }
+    if (--tDeferDepth > 0) {
+        return TRUE;
+    }
+    std::vector<HeldFile> held = std::move(tHeld);
+    tHeld.clear();
+    bool ok = true;
+    DWORD firstError = ERROR_SUCCESS;
+    for (HeldFile& f : held) {
+        if (!FlushHeld(f) && ok) {
+            ok = false;
+            firstError = GetLastError();
+        }
+    }
+    if (!ok) {
+        SetLastError(firstError);
+    }
+    return ok ? TRUE : FALSE;
+}
+
 } // namespace zelp::platform
 
 using namespace zelp::platform;
@@ -677,6 +786,30 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     if (!IniDocument::IsValidSectionName(s) || (key && !IniDocument::IsValidKeyName(key))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
+    if (tDeferDepth > 0) {
+        std::string path;
+        if (!ResolveIniPath(fileName, path)) {
+            return FALSE;
+        }
+        HeldFile* held = FindHeld(path);
+        if (held == nullptr) {
+            held = &tHeld.emplace_back();
+            held->path = path;
+            held->fileName = fileName ? fileName : u"win.ini";
+        }
+        HeldWrite w;
+        w.section = s;
+        w.hasKey = key != nullptr;
+        if (key) {
+            w.key = key;
+        }
+        w.hasValue = value != nullptr;
+        if (value) {
+            w.value = FirstLine(value);
+        }
+        held->writes.push_back(std::move(w));
+        return TRUE;
     }
     return ModifyFile(fileName,
                       [&](IniDocument& doc) {

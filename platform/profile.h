@@ -64,3 +64,17 @@ ZELP_PLATFORM_API BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR entr
 // The section names, as GetPrivateProfileStringW with a null section.
 ZELP_PLATFORM_API DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName);
 }
+
+namespace zelp::platform {
+
+// Holds this thread's WritePrivateProfileStringW writes in memory until the
+// outermost ProfileEndDeferredWrites, which writes each file they touched
+// once, in the order first touched, replaying the writes on the file as it
+// then is.  The thread's own reads see the held writes; other threads and
+// processes see them after the end, so a caller holds its own lock around
+// the scope when others may write the same files.  The end answers FALSE
+// with the last error of the first file that could not be written.
+ZELP_PLATFORM_API void ProfileBeginDeferredWrites();
+ZELP_PLATFORM_API BOOL ProfileEndDeferredWrites();
+
+} // namespace zelp::platform

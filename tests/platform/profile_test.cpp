@@ -554,3 +554,44 @@ TEST_F(ProfileTest, InterruptedWriteLeavesATemporaryFileTheNextWriterRemoves) {
     }
     EXPECT_EQ(FolderEntries(folder), before) << "the stale temporary file is still there";
 }
+
+// Held writes: the writing thread reads them at once, the file takes them in
+// one rewrite at the end, and a section write in between keeps the order.
+TEST_F(ProfileTest, DeferredWritesReachTheFileOnceAtTheEnd) {
+    WriteHostFile(Host(), "[S]\r\nA=old\r\nKeep=1\r\n");
+    ProfileBeginDeferredWrites();
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", u"new", kIni));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"B", u"2", kIni));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"Keep", nullptr, kIni));
+    EXPECT_EQ(Read(u"S", u"A"), u"new");
+    EXPECT_EQ(Read(u"S", u"Keep", u"gone"), u"gone");
+    // Another thread, like another process, still sees the file.
+    std::u16string seen;
+    std::thread([&] { seen = Read(u"S", u"A"); }).join();
+    EXPECT_EQ(seen, u"old");
+    EXPECT_EQ(ReadHostFile(Host()), "[S]\r\nA=old\r\nKeep=1\r\n");
+    // Nested scopes end with the outermost.
+    ProfileBeginDeferredWrites();
+    EXPECT_TRUE(ProfileEndDeferredWrites());
+    EXPECT_EQ(ReadHostFile(Host()), "[S]\r\nA=old\r\nKeep=1\r\n");
+    // A section write flushes what was held first, then replaces.
+    ASSERT_TRUE(WritePrivateProfileSectionW(u"T", u"X=1\0", kIni));
+    EXPECT_EQ(ReadHostFile(Host()), "[S]\r\nA=new\r\nB=2\r\n\r\n[T]\r\nX=1\r\n");
+    ASSERT_TRUE(WritePrivateProfileStringW(u"T", u"Y", u"3", kIni));
+    EXPECT_TRUE(ProfileEndDeferredWrites());
+    EXPECT_EQ(ReadHostFile(Host()), "[S]\r\nA=new\r\nB=2\r\n\r\n[T]\r\nX=1\r\nY=3\r\n");
+}
+
+TEST_F(ProfileTest, DeferredWritesThatCannotBeWrittenFailTheEnd) {
+    WriteHostFile(Host(), "[S]\r\nA=old\r\n");
+    ProfileBeginDeferredWrites();
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", u"new", kIni));
+    SetProfileWriteFailure(0);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(ProfileEndDeferredWrites());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    SetProfileWriteFailure(-1);
+    EXPECT_EQ(ReadHostFile(Host()), "[S]\r\nA=old\r\n");
+    // Nothing stays held after a failed end.
+    EXPECT_EQ(Read(u"S", u"A"), u"old");
+}
