@@ -4,6 +4,10 @@
 
 #include "platform/machine.h"
 #include "platform/spooler.h"
+#include "settings/context_cache.h"
+#include "settings/context_open.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,3 +63,20 @@ struct BenchPrinterMachine {
     BenchPrinterMachine(const BenchPrinterMachine&) = delete;
     BenchPrinterMachine& operator=(const BenchPrinterMachine&) = delete;
 };
+
+// The yardstick of the interface's figures: a context opened (load mode 1)
+// and released again, served from the context cache after the first round.
+inline void BenchCachedContextOpen(benchmark::State& state, HANDLE printer) {
+    StgFlushContextCaches(TRUE);
+    for (auto _ : state) {
+        SettingContext* ctx =
+            StgOpenContextLoadMode(printer, printer, nullptr, 1 | kModeReuseAnyMode, kKindGeneral);
+        if (ctx == nullptr) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        benchmark::DoNotOptimize(ctx->settings);
+        StgFreeContext(ctx, kCloseRelease);
+    }
+    StgFlushContextCaches(TRUE);
+}

@@ -63,19 +63,7 @@ void BM_FirstUse_SetUpPrinter(benchmark::State& state) {
 }
 
 void BM_OpenCached_LoadMode1(benchmark::State& state) {
-    HANDLE printer = Machine().printer;
-    StgFlushContextCaches(TRUE);
-    for (auto _ : state) {
-        SettingContext* ctx =
-            StgOpenContextLoadMode(printer, printer, nullptr, 1 | kModeReuseAnyMode, kKindGeneral);
-        if (ctx == nullptr) {
-            state.SkipWithError("open failed");
-            break;
-        }
-        benchmark::DoNotOptimize(ctx->settings);
-        StgFreeContext(ctx, kCloseRelease);
-    }
-    StgFlushContextCaches(TRUE);
+    BenchCachedContextOpen(state, Machine().printer);
 }
 
 BENCHMARK(BM_FirstUse_SetUpPrinter)->Arg(0)->Arg(1);

@@ -102,19 +102,7 @@ struct OpenPage {
 };
 
 void BM_OpenCached(benchmark::State& state) {
-    HANDLE printer = Machine().printer;
-    StgFlushContextCaches(TRUE);
-    for (auto _ : state) {
-        SettingContext* ctx =
-            StgOpenContextLoadMode(printer, printer, nullptr, 1 | kModeReuseAnyMode, kKindGeneral);
-        if (ctx == nullptr) {
-            state.SkipWithError("open failed");
-            return;
-        }
-        benchmark::DoNotOptimize(ctx->settings);
-        StgFreeContext(ctx, kCloseRelease);
-    }
-    StgFlushContextCaches(TRUE);
+    BenchCachedContextOpen(state, Machine().printer);
 }
 
 void BM_FullRefreshOfTheBusiestPage(benchmark::State& state) {
