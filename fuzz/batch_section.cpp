@@ -2,8 +2,10 @@
 // which an administrator prepares by hand, as the set-up's batch install
 // reads and consumes it.  The input, of any length from 0, is the whole
 // file; the section is the printer's.  Every text item must stay
-// terminated, and no key of the file may survive its application unless it
-// is one the install leaves (the default file, the done flags).
+// terminated, and no key of the file with a value may survive its
+// application unless it is one the install leaves (the default file, the
+// done flags).  A key written with nothing after "=" reads as absent: it is
+// never applied, so it may stay.
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "install/inst_batch.h"
@@ -27,10 +29,11 @@ void Check(bool condition, const char* what) {
     }
 }
 
-bool HasKey(const char16_t* key) {
+bool HasKeyWithValue(const char16_t* key) {
     WCHAR buffer[8] = {};
     GetPrivateProfileStringW(zelp::fuzz::kPrinterName, key, u"<none>", buffer, 8, kInstallIni);
-    return std::u16string_view(buffer) != u"<none>";
+    const std::u16string_view value(buffer);
+    return !value.empty() && value != u"<none>";
 }
 
 } // namespace
@@ -76,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          {kBatchUserCode, kBatchUserId, kBatchOwnerId, kBatchNetworkKey, kBatchSecureMode,
           kBatchAuthUserName, kBatchAuthMode, kBatchSpoolDirectory, kBatchSpoolDirectoryAll,
           kBatchDataDirectory, kBatchClientDirectory}) {
-        Check(!HasKey(key), "a key survived its application");
+        Check(!HasKeyWithValue(key), "a key survived its application");
     }
     for (const ItemRecord& r : context->records) {
         const ValueDescriptor d = StgItemDescriptor(&r);
