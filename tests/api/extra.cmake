@@ -1,0 +1,2 @@
+# The application-interface tests link the library's own objects.
+target_sources(zelp_api_tests PRIVATE $<TARGET_OBJECTS:zelpexcobjects>)
