@@ -1,6 +1,7 @@
 // Conversions between stored lengths and display values.
 #include "settings/units.h"
 
+#include "modules/custom_size.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/pending_description_queries.h"
