@@ -12,6 +12,7 @@
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -109,24 +110,8 @@ constexpr WORD kPreciseEdits[] = {2220, 2224, 2392, 2394, 2398, 2400,
 constexpr WORD kPaperSizeCombo = 2017;
 constexpr WORD kPrintSizeCombos[] = {2023, 2053};
 
-template <std::size_t N> bool Contains(const WORD (&ids)[N], WORD id) {
-    for (WORD v : ids) {
-        if (v == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::span<PageRecord> PagesOf(SettingContext* ctx) {
-    if (ctx->pages.first == nullptr) {
-        return {};
-    }
-    return {ctx->pages.first, ctx->pages.count};
-}
-
 void BindControls(SettingContext* ctx, bool paper) {
-    for (PageRecord& page : PagesOf(ctx)) {
+    for (PageRecord& page : FmPagesOf(ctx)) {
         for (SHORT i = 0; page.controls != nullptr && i < page.controlCount; ++i) {
             ControlRecord& control = page.controls[i];
             for (const BindingRow& row : kBindings) {
@@ -191,10 +176,10 @@ DWORD InchItemOf(const ControlRecord* control, const WORD (&lengths)[3], const W
     if (control == nullptr) {
         return 0;
     }
-    if (Contains(lengths, control->controlId)) {
+    if (FmIsOneOf(lengths, control->controlId)) {
         return kInchLengthItem;
     }
-    if (Contains(widths, control->controlId)) {
+    if (FmIsOneOf(widths, control->controlId)) {
         return kInchWidthItem;
     }
     return 0;
@@ -211,15 +196,24 @@ void TransactsRan(SettingContext* ctx, const NodeTransactsArg& arg) {
         return;
     }
     const WORD symbol = DscNodeView{reinterpret_cast<const BYTE*>(arg.node)}.symbol();
-    const ControlRecord* control = StgFindControlBySymbol(PagesOf(ctx), nullptr, symbol);
+    const ControlRecord* control = StgFindControlBySymbol(FmPagesOf(ctx), nullptr, symbol);
     if (control == nullptr) {
         return;
     }
     if (control->controlId == kPaperSizeCombo) {
         StgUpdatePaperDependents(ctx, kSourceCustomSizeChanged);
-    } else if (Contains(kPrintSizeCombos, control->controlId)) {
+    } else if (FmIsOneOf(kPrintSizeCombos, control->controlId)) {
         StgUpdatePaperDependents(ctx, kOutputCustomSizeChanged);
     }
+}
+
+// The display range of the shown length or width edit of the input page;
+// false without one.
+bool EditRange(SettingContext* ctx, BOOL isLength, LONG* low, LONG* high) {
+    const ControlRecord* edit = FmGetShownSizeEdit(ctx, nullptr, isLength);
+    return edit != nullptr &&
+           FmGetFreeSizeRangeInUnits(ctx, StgFindPage(FmPagesOf(ctx), kFmFreeSizeInputPage), edit,
+                                     low, high) != FALSE;
 }
 
 // The new inch value of a length or width when the unit became inches.
@@ -231,20 +225,13 @@ void ToInch(SettingContext* ctx, BOOL isLength) {
         StgSetItem(ctx, inchItem, StgItemToDisplay(ctx, 0, static_cast<LONG>(size)));
         return;
     }
-    const DWORD shownMm = StgDotsToDisplay(kUnitTenthMm, static_cast<DWORD>(size), 1200);
-    DWORD inch = CfgMmToInch(shownMm);
-    const ControlRecord* edit = FmGetShownSizeEdit(ctx, nullptr, isLength);
+    // The value that was shown in millimetres, in hundredths of an inch.
+    DWORD inch = CfgMmToInch(StgDotsToDisplay(kUnitTenthMm, static_cast<DWORD>(size), 1200));
     LONG low = 0;
     LONG high = 0;
-    if (edit != nullptr &&
-        FmGetFreeSizeRangeInUnits(ctx, StgFindPage(PagesOf(ctx), kFmFreeSizeInputPage), edit, &low,
-                                  &high)) {
-        if (inch > static_cast<DWORD>(high)) {
-            inch = static_cast<DWORD>(high);
-        }
-        if (inch < static_cast<DWORD>(low)) {
-            inch = static_cast<DWORD>(low);
-        }
+    if (EditRange(ctx, isLength, &low, &high)) {
+        inch = std::min(inch, static_cast<DWORD>(high));
+        inch = std::max(inch, static_cast<DWORD>(low));
     }
     StgSetItem(ctx, inchItem, static_cast<LONG_PTR>(inch));
 }
@@ -257,21 +244,12 @@ void ToMm(SettingContext* ctx, BOOL isLength) {
         return;
     }
     const DWORD mm = CfgInchToMm(static_cast<DWORD>(StgGetItem(ctx, inchItem)));
-    LONG size = static_cast<LONG>(StgDisplayToItem(ctx, 0, static_cast<LONG>(mm)));
-    const ControlRecord* edit = FmGetShownSizeEdit(ctx, nullptr, isLength);
+    auto size = static_cast<LONG>(StgDisplayToItem(ctx, 0, static_cast<LONG>(mm)));
     LONG low = 0;
     LONG high = 0;
-    if (edit != nullptr &&
-        FmGetFreeSizeRangeInUnits(ctx, StgFindPage(PagesOf(ctx), kFmFreeSizeInputPage), edit, &low,
-                                  &high)) {
-        const auto highDots = static_cast<LONG>(StgDisplayToItem(ctx, 0, high));
-        const auto lowDots = static_cast<LONG>(StgDisplayToItem(ctx, 0, low));
-        if (size > highDots) {
-            size = highDots;
-        }
-        if (size < lowDots) {
-            size = lowDots;
-        }
+    if (EditRange(ctx, isLength, &low, &high)) {
+        size = std::min(size, static_cast<LONG>(StgDisplayToItem(ctx, 0, high)));
+        size = std::max(size, static_cast<LONG>(StgDisplayToItem(ctx, 0, low)));
     }
     StgSetItemOption(ctx, sizeItem, size);
 }
@@ -364,7 +342,7 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
     case kEventNumericEditPrecision:
         if (auto* arg = static_cast<ControlValueArg*>(argument);
             arg != nullptr && arg->control != nullptr &&
-            Contains(kPreciseEdits, arg->control->controlId)) {
+            FmIsOneOf(kPreciseEdits, arg->control->controlId)) {
             arg->value = 1;
         }
         return 1;

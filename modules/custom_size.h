@@ -9,6 +9,9 @@
 #include "settings/custom_size_limits.h"
 #include "settings/setting_context.h"
 
+#include <cstddef>
+#include <span>
+
 // Pages of the module.
 constexpr WORD kFmUnitPage = 1013;          // display-unit dialog
 constexpr WORD kFmFreeSizeListPage = 1017;  // the ten named custom sizes
@@ -39,9 +42,10 @@ BOOL FmGetFreeSizeControlRange(SettingContext* ctx, const ControlRecord* control
 // The same with the page given.
 BOOL FmGetFreeSizePageRange(SettingContext* ctx, const PageRecord* page,
                             const ControlRecord* control, INT* maximum, INT* minimum);
-// The range in display units; without a range row, the range of the
-// control's description node brought inward to whole display units.  0 when
-// neither gives one.
+// The range in display units on the page (the context's current page when
+// page is null); without a range row, the range of the control's
+// description node brought inward to whole display units.  0 when neither
+// gives one.
 BOOL FmGetFreeSizeRangeInUnits(SettingContext* ctx, const PageRecord* page,
                                const ControlRecord* control, LONG* minimum, LONG* maximum);
 // The model's range table, or null for the default table.
@@ -68,6 +72,23 @@ void FmSyncInchSize(SettingContext* ctx);
 INT FmApplyUnitChange(SettingContext* ctx);
 // The slot of page 1017 being edited.
 DWORD FmCurrentFreeSizeSlot(SettingContext* ctx);
+
+// 1 when the control id is one of the ids.
+template <std::size_t N> constexpr bool FmIsOneOf(const WORD (&ids)[N], WORD id) {
+    for (WORD v : ids) {
+        if (v == id) {
+            return true;
+        }
+    }
+    return false;
+}
+// The context's pages (none without a page table).
+inline std::span<PageRecord> FmPagesOf(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->pages.first == nullptr) {
+        return {};
+    }
+    return {ctx->pages.first, ctx->pages.count};
+}
 
 // The module's callbacks.
 INT FmCustomSizeOnAction(SettingContext* ctx, WORD code, void* data);

@@ -26,19 +26,8 @@ constexpr WORD kInputInchCommands[] = {2697, 2701, 2702, 2704};
 constexpr DWORD kFirstSlotString = 109;
 constexpr INT kSlotTextChars = 160;
 
-template <std::size_t N> bool Contains(const WORD (&ids)[N], WORD id) {
-    for (WORD v : ids) {
-        if (v == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
 ControlRecord* ListOf(SettingContext* ctx, PageRecord* page) {
-    std::span<const PageRecord> pages(ctx->pages.first,
-                                      ctx->pages.first != nullptr ? ctx->pages.count : 0);
-    return StgFindControl(pages, page, kSlotList);
+    return StgFindControl(FmPagesOf(ctx), page, kSlotList);
 }
 
 void SetCurrent(SettingContext* ctx, DWORD slot) {
@@ -183,17 +172,21 @@ bool IsOwnScroll(const ControlRecord* control, UINT message, LPARAM lParam) {
            reinterpret_cast<HWND>(lParam) == control->hwnd;
 }
 
+// A message of a control of the page; a command only from that control.
+bool IsForControl(const SettingContext* ctx, const PageRecord* page, const ControlRecord* control,
+                  UINT message, WPARAM wParam) {
+    return ctx != nullptr && page != nullptr && control != nullptr &&
+           (message != WM_COMMAND || LOWORD(wParam) == control->controlId);
+}
+
 } // namespace
 
 INT FmFreeSizeListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                             UINT message, WPARAM wParam, LPARAM lParam) {
-    if (ctx == nullptr || page == nullptr || control == nullptr) {
+    if (!IsForControl(ctx, page, control, message, wParam)) {
         return 0;
     }
     const WORD id = control->controlId;
-    if (message == WM_COMMAND && LOWORD(wParam) != id) {
-        return 0;
-    }
     if (id == kSlotList) {
         switch (message) {
         case WM_INITDIALOG:
@@ -216,11 +209,11 @@ INT FmFreeSizeListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord
         }
         return 0;
     }
-    if (Contains(kSlotEdits, id) && message == WM_COMMAND && IsEditChange(wParam)) {
+    if (FmIsOneOf(kSlotEdits, id) && message == WM_COMMAND && IsEditChange(wParam)) {
         UiSendControlCommand(ctx, page, control, wParam, lParam);
         return StoreCurrent(ctx, page);
     }
-    if (Contains(kSlotSpins, id) && IsOwnScroll(control, message, lParam)) {
+    if (FmIsOneOf(kSlotSpins, id) && IsOwnScroll(control, message, lParam)) {
         UiSendControlMessage(ctx, page, control, message, wParam, lParam);
         return StoreCurrent(ctx, page);
     }
@@ -232,22 +225,19 @@ INT FmFreeSizeListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord
 
 INT FmFreeSizeInputOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                              UINT message, WPARAM wParam, LPARAM lParam) {
-    if (ctx == nullptr || page == nullptr || control == nullptr) {
+    if (!IsForControl(ctx, page, control, message, wParam)) {
         return 0;
     }
     const WORD id = control->controlId;
-    if (message == WM_COMMAND && LOWORD(wParam) != id) {
-        return 0;
-    }
-    if (Contains(kInputEdits, id) && message == WM_COMMAND && IsEditChange(wParam)) {
+    if (FmIsOneOf(kInputEdits, id) && message == WM_COMMAND && IsEditChange(wParam)) {
         UiSendControlCommand(ctx, page, control, wParam, lParam);
         return 1;
     }
-    if (Contains(kInputSpins, id) && IsOwnScroll(control, message, lParam)) {
+    if (FmIsOneOf(kInputSpins, id) && IsOwnScroll(control, message, lParam)) {
         UiSendControlMessage(ctx, page, control, message, wParam, lParam);
         return 1;
     }
-    if (Contains(kInputInchCommands, id) && message == WM_COMMAND && FmIsInchCondition(ctx)) {
+    if (FmIsOneOf(kInputInchCommands, id) && message == WM_COMMAND && FmIsInchCondition(ctx)) {
         UiSendControlCommand(ctx, page, control, wParam, lParam);
         FmSyncInchSize(ctx);
         return 1;

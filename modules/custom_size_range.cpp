@@ -35,28 +35,12 @@ constexpr WORD kInputWidthEdits[] = {2689, 2690, 2691};
 // No model has its own range table in this build.
 constexpr FmModelFreeSizeTable kModelFreeSizeTables[] = {{0, nullptr}};
 
-template <std::size_t N> bool Contains(const WORD (&ids)[N], WORD id) {
-    for (WORD v : ids) {
-        if (v == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::span<PageRecord> PagesOf(SettingContext* ctx) {
-    if (ctx == nullptr || ctx->pages.first == nullptr) {
-        return {};
-    }
-    return {ctx->pages.first, ctx->pages.count};
-}
-
 // 1 length, 0 width, -1 neither.
 int Dimension(const ControlRecord* control) {
-    if (Contains(kLengthControls, control->controlId)) {
+    if (FmIsOneOf(kLengthControls, control->controlId)) {
         return 1;
     }
-    if (Contains(kWidthControls, control->controlId)) {
+    if (FmIsOneOf(kWidthControls, control->controlId)) {
         return 0;
     }
     return -1;
@@ -197,7 +181,8 @@ BOOL FmGetFreeSizeRangeInUnits(SettingContext* ctx, const PageRecord* page,
     }
     INT high = 0;
     INT low = 0;
-    if (FmGetFreeSizePageRange(ctx, page, control, &high, &low)) {
+    if (page != nullptr ? FmGetFreeSizePageRange(ctx, page, control, &high, &low)
+                        : FmGetFreeSizeControlRange(ctx, control, &high, &low)) {
         if (minimum != nullptr) {
             *minimum = static_cast<LONG>(StgItemToDisplay(ctx, 0, low));
         }
@@ -230,14 +215,14 @@ BOOL FmIsControlHidden(SettingContext*, const PageRecord* page, WORD controlId) 
 
 ControlRecord* FmGetShownSizeEdit(SettingContext* ctx, const PageRecord* page, BOOL isLength) {
     if (page == nullptr || page->pageId != kFmFreeSizeInputPage) {
-        page = StgFindPage(PagesOf(ctx), kFmFreeSizeInputPage);
+        page = StgFindPage(FmPagesOf(ctx), kFmFreeSizeInputPage);
     }
     if (page == nullptr) {
         return nullptr;
     }
     for (WORD id : isLength ? kInputLengthEdits : kInputWidthEdits) {
         if (!FmIsControlHidden(ctx, page, id)) {
-            std::span<const PageRecord> pages(PagesOf(ctx));
+            std::span<const PageRecord> pages(FmPagesOf(ctx));
             return StgFindControl(pages, page, id);
         }
     }
