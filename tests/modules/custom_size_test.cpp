@@ -48,7 +48,9 @@ const char* kRules = "*FileVersion: 1.0\n"
                      "*OpenUI *ZPD_IDC_FREE_EDIT_WIDTH1: Numeric\n"
                      "*NumericValue: 0 \"8 9921 1500 20000 0\"\n*CloseUI\n"
                      "*OpenUI *ZPD_IDC_FREESIZE_EDIT_LENGTH_MM: Numeric\n"
-                     "*NumericValue: 0 \"8 14031 2000 30000 0\"\n*CloseUI\n";
+                     "*NumericValue: 0 \"8 14031 2000 30000 0\"\n*CloseUI\n"
+                     "*OpenUI *ZPD_IDC_PRESET_CHOICE_PAPERSIZE: Boolean\n*CloseUI\n"
+                     "*OpenUI *ZPD_IDC_PRESET_EDIT_COPIES: Boolean\n*CloseUI\n";
 
 class CustomSizeTest : public UiPageTest {
   protected:
@@ -441,6 +443,25 @@ TEST_F(CustomSizeTest, TransactsOfTheListPageFillThePaperItems) {
     Event(47, &arg);
     EXPECT_EQ(StgGetItemOption(ctx, row.length), 7000);
     EXPECT_EQ(StgGetItemOption(ctx, row.width), 5000);
+}
+
+TEST_F(CustomSizeTest, TransactsOfThePaperComboLoadItsCustomSize) {
+    // Custom size 1 of the source paper: the driver ini has no entry, so the
+    // slot items are cleared.
+    Set(kPaperItem, 384);
+    StgSetItemOption(ctx, kSlotLength, 12345);
+    struct {
+        PageRecord* page;
+        const ItemNode* node;
+    } other{StgFindPage(Pages(), 1001), StgGetItemNode(ctx, Control(1001, 2029)->symbol)};
+    ASSERT_NE(other.node, nullptr);
+    Event(47, &other);
+    EXPECT_EQ(Get(kSlotLength), 12345);
+    auto paper = other;
+    paper.node = StgGetItemNode(ctx, Control(1001, 2017)->symbol);
+    ASSERT_NE(paper.node, nullptr);
+    Event(47, &paper);
+    EXPECT_EQ(Get(kSlotLength), 0);
 }
 
 // The list page: ten rows, the first slot current, and a change of row

@@ -154,6 +154,25 @@ TEST_F(SettingsSummaryTest, CompanionAndInstalledOptions) {
     EXPECT_EQ(text.find(u"4321"), text.rfind(u"4321")); // only the last entry's value
 }
 
+TEST_F(SettingsSummaryTest, DescriptionConstraintHidesItsSetting) {
+    // Item 211 (its symbol's node) excluded while collation is on.
+    const SymbolRecord* symbol =
+        StgFindSymbolById(static_cast<std::uint32_t>(StgFindItem(ctx, 211)->symbolId));
+    ASSERT_NE(symbol, nullptr);
+    const std::string name = symbol->name;
+    UseRules("*FileVersion: 1.0\n*OpenUI *" + name + ": Boolean\n*CloseUI\n" +
+             "*OpenUI *ZPD_dmCollate: Boolean\n*CloseUI\n" +
+             "*Judge 1=Collated: (ZPD_dmCollate == 1)\n" + "*Exclusive: {\n    {" + name +
+             " Collated NULL NULL NULL NULL NULL NULL}\n}\n");
+    Set(19, 1);
+    EXPECT_EQ(Lines(Summary({{13422, 0, kUserCodeSymbol}})), 0);
+    Set(19, 0);
+    EXPECT_EQ(Lines(Summary({{13422, 0, kUserCodeSymbol}})), 1);
+    // The rule names only its own labels.
+    Set(19, 1);
+    EXPECT_EQ(Lines(Summary({{13421, 0, kUserCodeSymbol}})), 1);
+}
+
 TEST_F(SettingsSummaryTest, EmptyVersionTextsLeaveEmptyLines) {
     const SummaryList* version = FmGetSummaryList(Control(4027, 3086));
     SetText(10271, u"2.10");
