@@ -464,6 +464,32 @@ TEST_F(CustomSizeTest, TransactsOfThePaperComboLoadItsCustomSize) {
     EXPECT_EQ(Get(kSlotLength), 0);
 }
 
+TEST_F(CustomSizeTest, InputPageCommandsKeepTheInchPair) {
+    CustomPaper(1);
+    ctx->pageId = 1041;
+    PageRecord* page = StgFindPage(Pages(), 1041);
+    StgSetItemOption(ctx, kLength, 9921);
+    StgSetItemOption(ctx, kWidth, 7200);
+    Set(kInchLength, 0);
+    Set(kInchWidth, 0);
+    const auto command = [&](WORD id, WORD code) {
+        return FmCustomSizeOnMessage(ctx, page, Control(1041, id), WM_COMMAND, MAKEWPARAM(id, code),
+                                     0, nullptr);
+    };
+    EXPECT_EQ(command(2697, CBN_SELCHANGE), 1); // the tray combo
+    EXPECT_EQ(Get(kInchLength), 827);
+    EXPECT_EQ(Get(kInchWidth), 600);
+    EXPECT_EQ(command(2682, EN_CHANGE), 1);
+    EXPECT_EQ(command(2682, EN_SETFOCUS), 0);
+    // A command of another control is not this one's.
+    EXPECT_EQ(FmCustomSizeOnMessage(ctx, page, Control(1041, 2697), WM_COMMAND,
+                                    MAKEWPARAM(2704, BN_CLICKED), 0, nullptr),
+              0);
+    // Without the inch condition the engine handles the buttons.
+    Unit(0);
+    EXPECT_EQ(command(2704, BN_CLICKED), 0);
+}
+
 // The list page: ten rows, the first slot current, and a change of row
 // storing the slot that was edited.
 TEST_F(CustomSizeTest, ListPageKeepsTheSlotsAsTheUserMoves) {
@@ -497,6 +523,18 @@ TEST_F(CustomSizeTest, ListPageKeepsTheSlotsAsTheUserMoves) {
     EXPECT_EQ(FmCurrentFreeSizeSlot(ctx), 5u);
     EXPECT_EQ(StgGetItemOption(ctx, kSlotLength), 8005);
     EXPECT_EQ(StgGetItemOption(ctx, kSlotWidth), 4005);
+    // An edited name or size is stored into the current slot at once.
+    StgSetItemOption(ctx, kSlotWidth, 4321);
+    EXPECT_EQ(FmCustomSizeOnMessage(ctx, page, Control(1017, 2224), WM_COMMAND,
+                                    MAKEWPARAM(2224, EN_KILLFOCUS), 0, nullptr),
+              1);
+    EXPECT_EQ(ctx->work->freeSizeSlots[5].width, 4321);
+    // The tray combo stores the selected row's slot before its own handling.
+    StgSetItemOption(ctx, kSlotWidth, 4444);
+    EXPECT_EQ(FmCustomSizeOnMessage(ctx, page, Control(1017, 2217), WM_COMMAND,
+                                    MAKEWPARAM(2217, CBN_SELCHANGE), 0, nullptr),
+              0);
+    EXPECT_EQ(ctx->work->freeSizeSlots[5].width, 4444);
     // A command of another control id is not the list's.
     EXPECT_EQ(FmCustomSizeOnMessage(ctx, page, list, WM_COMMAND, MAKEWPARAM(2365, LBN_SELCHANGE), 0,
                                     nullptr),
