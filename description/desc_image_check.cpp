@@ -19,6 +19,7 @@
 #include "description/rule_compiler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -190,15 +191,11 @@ class ImageChecker {
         DWORD at = 0;
         if (Plain(kDscHeaderNodeList, &at))
             NodeList(at);
-        for (DWORD id = 1; id <= 10434 && ok_; ++id) {
-            DWORD slot = DscSlotOffset(id);
-            if (slot == 0)
-                continue;
-            if (Plain(slot, &at) && at != 0) {
-                NodeList(at);
-                if (ok_ && Load<WORD>(at + 36) != id)
-                    return Fail("a slot holds a node of another item");
-            }
+        // The slots in item id order, one range at a time.
+        for (DWORD first : {1u, 697u, 10001u}) {
+            DWORD last = first == 1 ? 696 : first == 697 ? 1542 : 10434;
+            for (DWORD id = first, slot = DscSlotOffset(first); id <= last && ok_; ++id, slot += 8)
+                Slot(slot, id);
         }
         if (Plain(kDscHeaderUiResDllName, &at))
             WideText(at);
@@ -323,13 +320,27 @@ class ImageChecker {
     void Text(DWORD at) {
         if (at == 0 || !ok_ || Seen(at, kText))
             return;
-        const void* nul = std::memchr(image_ + at, 0, size_ - at);
-        if (nul == nullptr) {
+        std::size_t end = NulFrom(at);
+        if (end == size_) {
             NoEnd(at, "a text is not terminated");
             return;
         }
-        std::size_t end = static_cast<const BYTE*>(nul) - image_;
         Reserve(at, end + 1 - at, kText);
+    }
+
+    // The offset of the first NUL byte from at, or size_ when there is
+    // none.  Texts are short: their first 16 bytes are looked at a word at
+    // a time before the library's search takes over.
+    [[gnu::always_inline]] std::size_t NulFrom(std::size_t at) const {
+        constexpr ULONGLONG kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        for (int i = 0; i < 2 && at + 8 <= size_; ++i, at += 8) {
+            ULONGLONG word = Load<ULONGLONG>(at);
+            ULONGLONG zero = (word - kLow) & ~word & kHigh;
+            if (zero != 0)
+                return at + std::countr_zero(zero) / 8;
+        }
+        const void* nul = std::memchr(image_ + at, 0, size_ - at);
+        return nul != nullptr ? static_cast<const BYTE*>(nul) - image_ : size_;
     }
 
     void WideText(DWORD at) {
@@ -384,6 +395,18 @@ class ImageChecker {
     }
 
     // --- Nodes and options ---------------------------------------------------
+
+    // An item slot: the node it holds (usually one met on the node list
+    // already) must be the item's.
+    [[gnu::always_inline]] void Slot(std::size_t slot, DWORD id) {
+        DWORD at = 0;
+        if (!Plain(slot, &at) || at == 0)
+            return;
+        if (!Seen(at, kNode))
+            NodeList(at);
+        if (ok_ && Load<WORD>(at + 36) != id)
+            Fail("a slot holds a node of another item");
+    }
 
     void NodeList(DWORD at) {
         Walk walk(*this);
