@@ -328,10 +328,11 @@ class TrialSettingTest : public SampleSettingsTest {};
 
 TEST_F(TrialSettingTest, AValueTheRulesUndoIsNotAllowed) {
     ConditionRecord unitKept{nullptr, 0, 10014, 1}; // a dependent: the unit stays
-    const CommandValueRecord on{0, 1, "ON", 0, nullptr, nullptr, 0};
-    const CommandValueRecord onWithUnit{0, 1, "ON", 0, &unitKept, nullptr, 0};
+    const CommandValueRecord on{0, 1, "ON", nullptr, nullptr, nullptr, nullptr, 0};
+    const CommandValueRecord onWithUnit{0, 1, "ON", nullptr, &unitKept, nullptr, nullptr, 0};
     const CommandRecord record{
-        58, 0, kCommandTrialSetting, kCommandAccessQuery, 1, "DUPLEX", nullptr, nullptr, nullptr};
+        58,      0,      kCommandTrialSetting, kCommandAccessQuery, 1, "DUPLEX", nullptr, nullptr,
+        nullptr, nullptr};
     const std::vector<BYTE> before(f->block.bytes, f->block.bytes + StgDevmodeSize);
     EXPECT_FALSE(DscIsValueEntryAllowed(ctx, &record, &on)); // no duplex unit: turned off again
     EXPECT_TRUE(DscIsValueEntryAllowed(ctx, &record, &onWithUnit));
