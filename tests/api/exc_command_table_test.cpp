@@ -3,8 +3,8 @@
 // name, the number range of the scale commands and the small tables of the
 // command engine.
 #include "api/exc_command_table.h"
+#include "tests/api/exc_value_lookup.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -167,14 +167,11 @@ TEST(ExcCommandTable, ValueConditionsNameTheFinisherSets) {
         {"PUNCHHOLE", 5, 0, none, s5},
     };
     for (const Case& c : cases) {
-        const CommandRecord* r = ExcFindCommand(nullptr, c.key, 7);
-        ASSERT_NE(r, nullptr);
-        const CommandValueRecord* begin = r->values->values;
-        const CommandValueRecord* end = begin + r->values->count;
-        const CommandValueRecord* v = std::find_if(begin, end, [&](const CommandValueRecord& x) {
-            return x.value == c.code && x.flags == c.flags;
-        });
-        ASSERT_NE(v, end) << c.key << " " << c.code << " flags " << c.flags;
+        const CommandValueRecord* v =
+            zelp::test::FirstValue(c.key, [&](const CommandValueRecord& x) {
+                return x.value == c.code && x.flags == c.flags;
+            });
+        ASSERT_NE(v, nullptr) << c.key << " " << c.code << " flags " << c.flags;
         const ChainSets sets = SetsOf(v->condition, 1);
         EXPECT_EQ(sets.required, c.required) << c.key << " " << c.code;
         EXPECT_EQ(sets.any, c.any) << c.key << " " << c.code;
@@ -195,13 +192,8 @@ TEST(ExcCommandTable, CodesTurnBackIntoTheirFirstText) {
         {"TRAY", 256, "TRAY4"},   {"MEDIATYPE", 279, "USERCOLOR2"},
     };
     for (const Case& c : cases) {
-        const CommandRecord* r = ExcFindCommand(nullptr, c.key, 7);
-        ASSERT_NE(r, nullptr);
-        const CommandValueRecord* begin = r->values->values;
-        const CommandValueRecord* end = begin + r->values->count;
-        const CommandValueRecord* v = std::find_if(
-            begin, end, [&](const CommandValueRecord& x) { return x.value == c.code; });
-        ASSERT_NE(v, end) << c.key << " " << c.code;
+        const CommandValueRecord* v = zelp::test::FirstValueWithCode(c.key, c.code);
+        ASSERT_NE(v, nullptr) << c.key << " " << c.code;
         EXPECT_STREQ(v->keyword, c.text) << c.key << " " << c.code;
     }
 }

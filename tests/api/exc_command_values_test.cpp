@@ -2,25 +2,15 @@
 // records may be offered, and the number a setting really takes.
 #include "api/exc_command_table.h"
 #include "api/exc_command_values.h"
+#include "tests/api/exc_value_lookup.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/settings/sample_settings_fixture.h"
 
-#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-
-const CommandValueRecord* ValueOf(const char* key, ULONGLONG code) {
-    const CommandRecord* r = ExcFindCommand(nullptr, key, 7);
-    if (r == nullptr || r->values == nullptr)
-        return nullptr;
-    const CommandValueRecord* end = r->values->values + r->values->count;
-    const CommandValueRecord* v = std::find_if(
-        r->values->values, end, [&](const CommandValueRecord& x) { return x.value == code; });
-    return v != end ? v : nullptr;
-}
 
 TEST(ExcValueAllowed, SelectableShownRecordsWhoseConditionHolds) {
     struct Case {
@@ -44,15 +34,15 @@ TEST(ExcValueAllowed, SelectableShownRecordsWhoseConditionHolds) {
         zelp::test::EvaluatorFixture f;
         if (c.option != 0)
             f.Set(c.option, 1);
-        const CommandValueRecord* v = ValueOf(c.key, c.code);
+        const CommandValueRecord* v = zelp::test::FirstValueWithCode(c.key, c.code);
         ASSERT_NE(v, nullptr) << c.key << " " << c.code;
         EXPECT_EQ(ExcIsValueAllowed(&f.ctx, ExcFindCommand(nullptr, c.key, 7), v), c.allowed)
             << c.key << " " << c.code << " with " << c.option;
     }
     zelp::test::EvaluatorFixture f;
     EXPECT_EQ(ExcIsValueAllowed(&f.ctx, nullptr, nullptr), 0);
-    EXPECT_EQ(ExcIsValueAllowed(nullptr, nullptr, ValueOf("TRAY", 11)), 0);
-    EXPECT_EQ(ExcIsValueAllowed(nullptr, nullptr, ValueOf("TRAY", 7)), 1);
+    EXPECT_EQ(ExcIsValueAllowed(nullptr, nullptr, zelp::test::FirstValueWithCode("TRAY", 11)), 0);
+    EXPECT_EQ(ExcIsValueAllowed(nullptr, nullptr, zelp::test::FirstValueWithCode("TRAY", 7)), 1);
 }
 
 class ExcClampTest : public SampleSettingsTest {};
