@@ -293,6 +293,14 @@ TEST(CommandTableGenerator, RefusesBadRowsWithFileAndLine) {
         {"zdmOutputOptionTypeTelLine4=1", "zdmOutputOptionTypeTelLine4=2",
          "item 10066 cannot hold 2"},
         {"record\tFORCEFEED", "#record\tFORCEFEED", ""},
+        {"\t#SCALE\t", "\t#SCAL\t", "range SCAL is not given above"},
+        {"record\tCOLORSELECT\tdmColor\t0x1\t1\t1\t-",
+         "record\tCOLORSELECT\tdmColor\t0x1\t1\t1\t#SCALE", "only a number record"},
+        {"0,0,0,0,0\tzdmScaleType=1", "0,5,0,0,0\tzdmScaleType=1",
+         "range minimum above its maximum"},
+        {"0,0,0,0,0\tzdmScaleType=1", "0,0,0\tzdmScaleType=1", "a range gives maximum,minimum"},
+        {"0,0,0,0,0\tzdmScaleType=1", "0,0,0,1,0\tzdmScaleType=1",
+         "a range ratio gives both numbers"},
     };
     for (const Case& c : cases) {
         std::string text = table;
