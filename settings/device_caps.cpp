@@ -187,7 +187,90 @@ bool ListResolutions(SettingContext* ctx, PairList& pairs) {
     return listed && pairs.count > 0;
 }
 
+// Collects resolution codes, one per entry.
+struct CodeList {
+    INT* out;
+    INT count = 0;
+
+    void Add(INT code) {
+        if (out != nullptr) {
+            out[count] = code;
+        }
+        ++count;
+    }
+};
+
+// The codes of the public values of item 152's allowed options, or the one
+// code of the current resolution when 152 is a number.
+bool ListBothResolutionCodes(SettingContext* ctx, bool all, INT current, CodeList& codes) {
+    const DscNodeView node{
+        reinterpret_cast<const BYTE*>(DscFindItemNode(ctx, kCapsResolutionBoth))};
+    if (node && BaseType(node) == kDscTypeNumeric) {
+        codes.Add(StgFindResolutionCode(static_cast<DWORD>(current), static_cast<DWORD>(current)));
+        return true;
+    }
+    if (!node || BaseType(node) != kDscTypePickOne || !node.options()) {
+        return false;
+    }
+    return ForCountedOptions(ctx, node, all, [&](DscOptionView, WORD value) {
+        const ConstantRecord* constant = NamedConstant(kCapsResolutionBoth, value);
+        if (constant == nullptr) {
+            return false;
+        }
+        codes.Add(PublicCode(constant));
+        return true;
+    });
+}
+
+bool ListResolutionCodeEntries(SettingContext* ctx, CodeList& codes) {
+    const bool all = ModuleListsAll(ctx, kEventListAllResolutions);
+    const DscNodeView node{
+        reinterpret_cast<const BYTE*>(DscFindEffectiveItemNode(ctx, kCapsResolutionItem))};
+    if (!node) {
+        return false;
+    }
+    bool listed = false;
+    if (BaseType(node) == kDscTypePickOne && node.options()) {
+        listed = ForCountedOptions(ctx, node, all, [&](DscOptionView, WORD value) {
+            const ConstantRecord* constant = NamedConstant(kCapsResolutionItem, value);
+            if (constant == nullptr) {
+                return false;
+            }
+            const WORD dpi = PublicCode(constant);
+            codes.Add(StgFindResolutionCode(dpi, dpi));
+            return true;
+        });
+    } else if (BaseType(node) == kDscTypeNumeric) {
+        const auto current = static_cast<INT>(StgGetItem(ctx, kCapsResolutionItem));
+        listed = current != 0 && ListBothResolutionCodes(ctx, all, current, codes);
+    }
+    return listed && codes.count > 0;
+}
+
 } // namespace
+
+INT StgEnumResolutions(SettingContext* ctx, INT* out, INT mode) {
+    if (mode != 1) {
+        return StgGetResolutions(ctx, out);
+    }
+    // The walk writes only once a counting walk has made a whole list, so
+    // a buffer sized for the single entry never receives more.
+    CodeList counted{nullptr};
+    if (ctx != nullptr && ListResolutionCodeEntries(ctx, counted)) {
+        CodeList codes{out};
+        if (out == nullptr || ListResolutionCodeEntries(ctx, codes)) {
+            return counted.count;
+        }
+    }
+    INT single = ctx != nullptr ? static_cast<INT>(StgGetItem(ctx, kCapsResolutionItem)) : 0;
+    if (single <= 0) {
+        single = static_cast<INT>(StgCapsModelNumber(ctx, kModelSlotFallbackResolution));
+    }
+    if (out != nullptr) {
+        out[0] = single;
+    }
+    return 1;
+}
 
 INT StgGetPaperIds(SettingContext* ctx, WORD* out, DWORD item) {
     return ListPublicCodes(ctx, ListNode(ctx, item, kDscTypePickPage), false, item, out);
