@@ -79,11 +79,17 @@ template <typename T, std::size_t N> constexpr bool Holds(const T (&list)[N], DW
     return false;
 }
 
+// The id of record n of a table of baseCount base records (ids from 1)
+// followed by the extended records (ids from 257).
+constexpr DWORD IdOfRecord(DWORD n, DWORD baseCount) {
+    return n < baseCount ? n + 1 : kApiFirstExtendedId + (n - baseCount);
+}
+
 constexpr std::array<StatusItemRecord, kStatusRecordCount> MakeStatusTable() {
     std::array<StatusItemRecord, kStatusRecordCount> table{};
     for (DWORD n = 0; n < kStatusRecordCount; ++n) {
         StatusItemRecord& r = table[n];
-        r.id = n < kStatusBaseCount ? n + 1 : kApiFirstExtendedId + (n - kStatusBaseCount);
+        r.id = IdOfRecord(n, kStatusBaseCount);
         r.enabled = Holds(kDisabledStatusItems, r.id) ? 0 : 1;
         r.level = 1;
         for (const StatusRowData& row : kStatusRows) {
@@ -123,7 +129,7 @@ constexpr std::array<CapsItemRecord, kCapsRecordCount> MakeCapsTable() {
     std::array<CapsItemRecord, kCapsRecordCount> table{};
     for (DWORD n = 0; n < kCapsRecordCount; ++n) {
         CapsItemRecord& r = table[n];
-        r.id = n < kCapsBaseCount ? n + 1 : kApiFirstExtendedId + (n - kCapsBaseCount);
+        r.id = IdOfRecord(n, kCapsBaseCount);
         r.enabled = Holds(kDisabledCapsItems, r.id) ? 0 : 1;
         r.level = 1;
         for (const CapsGuard& guard : kCapsGuards) {

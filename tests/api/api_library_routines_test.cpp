@@ -2,7 +2,9 @@
 // readers, maximum copies, the rule lookups by item and symbol, the names of
 // allowed values, presets loaded by slot and the device query of a session.
 #include "api/api_library_routines.h"
+#include "config/cfg_files.h"
 #include "config/cfg_preset_list.h"
+#include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
 #include "platform/registry.h"

@@ -6,6 +6,7 @@
 #include "api/api_session.h"
 #include "api/api_support.h"
 #include "platform/gdi_user.h"
+#include "platform/text.h"
 #include "settings/context_template.h"
 #include "settings/item_access.h"
 #include "settings/private_fields.h"
