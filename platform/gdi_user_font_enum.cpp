@@ -1,6 +1,7 @@
 // Enumeration of the installed font families, as fontconfig lists them:
 // TrueType and OpenType faces are TrueType fonts, others are device-less
 // raster or vector faces of no particular type.
+#include "platform/gdi_freetype.h"
 #include "platform/gdi_user.h"
 #include "platform/machine.h"
 
@@ -25,7 +26,7 @@ DWORD FontTypeOf(FcPattern* font) {
 } // namespace
 
 extern "C" INT EnumFontFamiliesW(HDC, LPCWSTR family, FONTENUMPROCW proc, LPARAM lParam) {
-    if (proc == nullptr || !FcInit()) {
+    if (proc == nullptr || !zelp::platform::gdi::FontconfigReady()) {
         return 0;
     }
     FcPattern* pattern = FcPatternCreate();
