@@ -40,7 +40,6 @@ DWORD lastHandle = 0;
 constexpr DWORD kChapterMaxItem = 994; // wdmChapterMax
 constexpr DWORD kPresetNoItem = 37;    // zdmPresetNo
 constexpr DWORD kStampCharNameItem = 931;
-constexpr DWORD kSessionQualitySlot = 128;
 constexpr INT kSessionStampSlot = 256;
 constexpr DWORD kSessionQualityName = 922;
 constexpr DWORD kSlotPathChars = 260;
@@ -178,7 +177,7 @@ bool PrepareQualitySlot(SettingContext* ctx) {
     }
     if (dot != nullptr && dot > path) {
         dot[-1] = u'y';
-        const std::u16string key = u"QualityList" + std::u16string(u"128");
+        const std::u16string key = u"QualityList128"; // the session's scratch quality slot
         CfgWriteIniString(section, key.c_str(), path, ini);
         WCHAR name[kTextBufferChars] = {};
         UiLoadString(ctx, kSessionQualityName, name, kTextBufferChars, FALSE);
