@@ -237,6 +237,13 @@ TEST(ApiItemTableTest, RecordsAndSwitches) {
     EXPECT_EQ(std::vector<WORD>(paper->relatedSettings, paper->relatedSettings + 4),
               (std::vector<WORD>{8, 10, 9, 0}));
     EXPECT_EQ(ApiFindStatusItem(37)->enabled, 0u);
+    const StatusItemRecord* chapter = ApiFindStatusItem(67);
+    EXPECT_EQ(chapter->level, 2u);
+    EXPECT_EQ(chapter->guardSetting, 69u);
+    EXPECT_EQ(chapter->relatedSettings[7], 1008);
+    EXPECT_EQ(ApiFindStatusItem(260)->guardSetting, 178u);
+    EXPECT_EQ(ApiFindStatusItem(260)->relatedSettings[0], 0);
+    EXPECT_EQ(ApiFindStatusItem(66)->guardSetting, 0u);
     EXPECT_EQ(ApiFindStatusItem(80), nullptr); // beyond the table at version 16
     EXPECT_EQ(ApiFindStatusItem(269)->id, 269u);
     EXPECT_EQ(ApiFindStatusItem(270), nullptr);
