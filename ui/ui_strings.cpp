@@ -2,6 +2,8 @@
 // number-to-text routine of the interface.
 #include "ui/ui_strings.h"
 
+#include "modules/fm_events.h"
+
 #include "platform/module_resource.h"
 #include "settings/item_access.h"
 #include "settings/item_format.h"
@@ -54,7 +56,6 @@ static_assert([] {
     return n;
 }() == 79);
 
-constexpr DWORD kModuleEventDecorate = 16;
 constexpr DWORD kMetricUnitString = 153;
 constexpr DWORD kInchUnitString = 154;
 constexpr INT kUnitChars = 16;
@@ -276,11 +277,8 @@ void UiDecorateString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT ca
         return;
     }
     case kModuleText: {
-        struct {
-            DWORD stringId;
-            WCHAR* buffer;
-        } event{stringId, buffer};
-        FmRaiseModuleEvent(ctx, kModuleEventDecorate, &event);
+        FmDecorateStringArgs event{stringId, buffer};
+        FmRaiseModuleEvent(ctx, kFmEventDecorateString, &event);
         return;
     }
     case kRangeFormat:
