@@ -201,7 +201,7 @@ const DRAWITEMSTRUCT* RowToDraw(LPARAM lParam) {
 
 // ---- Lists ---------------------------------------------------------------------
 
-void FillDeviceList(SettingContext* ctx, ControlRecord* control) {
+void FillDeviceList(SettingContext* ctx, PageRecord*, ControlRecord* control) {
     HWND list = control->hwnd;
     Send(list, WM_SETREDRAW, FALSE);
     Send(list, LB_RESETCONTENT);
@@ -288,6 +288,36 @@ void OnDeviceSelected(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     Send(faces, LB_SETCURSEL, static_cast<WPARAM>(faceIndex));
     FmSaveFontSubstList(ctx, faces);
     TellSheetChanged(page);
+}
+
+// What each of the two lists does with its fill, its rows and a new
+// selection.
+struct ListHandlers {
+    void (*fill)(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+    void (*draw)(const DRAWITEMSTRUCT* item, const ControlRecord* control);
+    void (*select)(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+};
+
+// notify: the notification code of a command of the list itself, else 0.
+INT ListMessage(const ListHandlers& handlers, SettingContext* ctx, PageRecord* page,
+                ControlRecord* control, UINT message, WORD notify, LPARAM lParam) {
+    if (message == kFill && control->hwnd != nullptr) {
+        handlers.fill(ctx, page, control);
+        return 1;
+    }
+    if (message == WM_DRAWITEM) {
+        const DRAWITEMSTRUCT* item = RowToDraw(lParam);
+        if (item == nullptr) {
+            return 0;
+        }
+        handlers.draw(item, control);
+        return 1;
+    }
+    if (message == WM_COMMAND && notify == LBN_SELCHANGE) {
+        handlers.select(ctx, page, control);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -382,39 +412,11 @@ INT FmFontSubstPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     const bool command = message == WM_COMMAND && LOWORD(wParam) == control->controlId;
     switch (control->controlId) {
     case kDeviceList:
-        if (message == kFill && control->hwnd != nullptr) {
-            FillDeviceList(ctx, control);
-            return 1;
-        }
-        if (message == WM_DRAWITEM) {
-            if (const DRAWITEMSTRUCT* item = RowToDraw(lParam)) {
-                DrawDeviceRow(item, control);
-                return 1;
-            }
-            return 0;
-        }
-        if (command && HIWORD(wParam) == LBN_SELCHANGE) {
-            OnDeviceSelected(ctx, page, control);
-            return 1;
-        }
-        return 0;
+        return ListMessage({FillDeviceList, DrawDeviceRow, OnDeviceSelected}, ctx, page, control,
+                           message, command ? HIWORD(wParam) : 0, lParam);
     case kFaceList:
-        if (message == kFill && control->hwnd != nullptr) {
-            FillFaceList(ctx, page, control);
-            return 1;
-        }
-        if (message == WM_DRAWITEM) {
-            if (const DRAWITEMSTRUCT* item = RowToDraw(lParam)) {
-                DrawFaceRow(item, control);
-                return 1;
-            }
-            return 0;
-        }
-        if (command && HIWORD(wParam) == LBN_SELCHANGE) {
-            OnFaceSelected(ctx, page, control);
-            return 1;
-        }
-        return 0;
+        return ListMessage({FillFaceList, DrawFaceRow, OnFaceSelected}, ctx, page, control, message,
+                           command ? HIWORD(wParam) : 0, lParam);
     case kDefaultButton:
         if (!command || page->pageId != kFontPage) {
             return 0;

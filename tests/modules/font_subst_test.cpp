@@ -200,6 +200,39 @@ TEST_F(FontSubstTest, ChoosingADeviceFontRewritesTheRowAndTheTable) {
     EXPECT_TRUE(std::u16string_view(FmFindFontSubstitute(ctx, u"Times")) == u"Courier");
 }
 
+TEST_F(FontSubstTest, FaceRowsAreDrawnInTwoColumnsWithTheirLines) {
+    OpenPage(kFontPage);
+    HWND faces = controls[1].hwnd;
+    SendMessageW(faces, LB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(FormatRow(u"Arial", u"Courier").c_str()));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 200, 20);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT item{};
+    item.CtlID = 2385;
+    item.itemID = 0;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = faces;
+    item.hDC = dc;
+    item.rcItem = {0, 0, 200, 20};
+    EXPECT_EQ(Send(controls[1], WM_DRAWITEM, 2385, reinterpret_cast<LPARAM>(&item)), 1);
+    // The row is filled in the window colour; the lines are drawn between
+    // the columns and along the bottom.
+    EXPECT_EQ(GetPixel(dc, 150, 2), GetSysColor(COLOR_WINDOW));
+    EXPECT_NE(GetPixel(dc, 99, 2), GetSysColor(COLOR_WINDOW));
+    EXPECT_NE(GetPixel(dc, 150, 19), GetSysColor(COLOR_WINDOW));
+    // No row to draw (an empty list's focus), or a row past the end.
+    item.itemID = static_cast<UINT>(-1);
+    EXPECT_EQ(Send(controls[1], WM_DRAWITEM, 2385, reinterpret_cast<LPARAM>(&item)), 0);
+    item.itemID = 5;
+    item.itemAction = ODA_SELECT;
+    item.itemState = ODS_SELECTED;
+    EXPECT_EQ(Send(controls[0], WM_DRAWITEM, 2384, reinterpret_cast<LPARAM>(&item)), 1);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 TEST_F(FontSubstTest, FaceListRowsComeFromTheTrueTypeFamilies) {
     OpenPage(kFontPage);
     FmSetFontSubstTable(ctx, 1, Records({{u"DejaVu Sans", u"Bar Code"}}));
