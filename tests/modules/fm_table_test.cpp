@@ -3,6 +3,8 @@
 #include "modules/fm_events.h"
 #include "platform/window.h"
 #include "settings/context_open.h"
+#include "settings/neighbour_services.h"
+#include "settings/option_lists.h"
 #include "tests/modules/module_fixture.h"
 
 #include <cstddef>
@@ -186,6 +188,43 @@ TEST(FmTable, FeatureLevelsZeroToFiveHold) {
     for (INT level = -2; level <= 8; ++level) {
         EXPECT_EQ(FmIsFeatureLevelOn(nullptr, level, nullptr) != 0, level >= 0 && level <= 5)
             << level;
+    }
+}
+
+} // namespace
+} // namespace zelp::modules_test
+
+namespace zelp::modules_test {
+namespace {
+
+// The settings library's raisers reach the modules through the context's list.
+TEST_F(FmListTest, ControlStateRaiserTakesTheFontModulesAnswer) {
+    ControlRecord devices{};
+    devices.controlId = 2384;
+    devices.state = 0x0001;
+    StgSetItem(ctx, 706, 0); // no call source: the device-font list is greyed
+    EXPECT_EQ(StgComputeControlHidden(ctx, nullptr, &devices), 1u);
+    EXPECT_EQ(devices.state, 0x0001); // bits 2-3 put back as they were
+    StgSetItem(ctx, 706, 1);
+    devices.ruleNode = nullptr;
+    EXPECT_EQ(StgComputeControlHidden(ctx, nullptr, &devices), 0u);
+}
+
+WORD lastAction = 0;
+INT TakeAction(SettingContext*, WORD action, void*) {
+    lastAction = action;
+    return 1;
+}
+
+TEST_F(FmListTest, RuleActionsBeyondFourReachTheModules) {
+    lastAction = 0;
+    List()->records[0].onAction = TakeAction;
+    // Code 2 (like 1, 3 and 4) is the interface's own.
+    UiRaiseAction(ctx, 2);
+    EXPECT_EQ(lastAction, 0);
+    for (WORD code : {100, 327, 10000}) {
+        UiRaiseAction(ctx, code);
+        EXPECT_EQ(lastAction, code);
     }
 }
 

@@ -41,8 +41,8 @@ class FontSubstTest : public ModuleTest {
     }
 
     static DeviceFontRecord* Fonts(std::initializer_list<const char16_t*> names) {
-        auto* list = static_cast<DeviceFontRecord*>(
-            StgAllocZeroed(sizeof(DeviceFontRecord) * names.size()));
+        auto* list =
+            static_cast<DeviceFontRecord*>(StgAllocZeroed(sizeof(DeviceFontRecord) * names.size()));
         INT id = 0;
         for (const char16_t* name : names) {
             list[id].fontId = id + 1;
@@ -53,8 +53,8 @@ class FontSubstTest : public ModuleTest {
         return list;
     }
 
-    static FontSubstitutionRecord* Records(
-        std::initializer_list<std::pair<const char16_t*, const char16_t*>> rows) {
+    static FontSubstitutionRecord*
+    Records(std::initializer_list<std::pair<const char16_t*, const char16_t*>> rows) {
         auto* records = static_cast<FontSubstitutionRecord*>(
             StgAllocZeroed(sizeof(FontSubstitutionRecord) * std::max<size_t>(rows.size(), 1)));
         INT i = 0;
@@ -85,8 +85,8 @@ class FontSubstTest : public ModuleTest {
         ctx->pages = {1, &page};
     }
     HWND Window(const char16_t* kind, HWND parent, DWORD style) {
-        HWND w = CreateWindowExW(0, kind, u"", style, 0, 0, 200, 100, parent, nullptr, nullptr,
-                                 nullptr);
+        HWND w =
+            CreateWindowExW(0, kind, u"", style, 0, 0, 200, 100, parent, nullptr, nullptr, nullptr);
         EXPECT_NE(w, nullptr);
         windows.push_back(w);
         return w;
@@ -114,8 +114,7 @@ class FontSubstTest : public ModuleTest {
 
 TEST_F(FontSubstTest, DeviceFontsThenOptionFonts) {
     EXPECT_EQ(FmCountDeviceFonts(ctx), 4);
-    const char16_t* expected[] = {u"Courier", u"@Mincho", u"Letter Gothic", u"Bar Code", u"",
-                                  u""};
+    const char16_t* expected[] = {u"Courier", u"@Mincho", u"Letter Gothic", u"Bar Code", u"", u""};
     for (INT i = 0; i < 6; ++i) {
         EXPECT_TRUE(std::u16string_view(FmGetDeviceFontName(ctx, i)) == expected[i]) << i;
     }
@@ -169,8 +168,9 @@ TEST_F(FontSubstTest, ChoosingADeviceFontRewritesTheRowAndTheTable) {
     Send(controls[0], WM_INITDIALOG);
     HWND faces = controls[1].hwnd;
     for (const char16_t* face : {u"Arial", u"Times", u"Symbol"}) {
-        SendMessageW(faces, LB_ADDSTRING, 0,
-                     reinterpret_cast<LPARAM>(FormatRow(face, FmFindFontSubstitute(ctx, face)).c_str()));
+        SendMessageW(
+            faces, LB_ADDSTRING, 0,
+            reinterpret_cast<LPARAM>(FormatRow(face, FmFindFontSubstitute(ctx, face)).c_str()));
     }
     // Times gets "Letter Gothic".
     SendMessageW(faces, LB_SETCURSEL, 1, 0);
@@ -326,8 +326,10 @@ TEST_F(FontSubstTest, DeviceListIsGreyedWithoutCallSourceOrOnTheUserPage) {
         std::uint16_t state;
         bool stopsWalk;
     } cases[] = {
-        {2384, &fontPage, 0, 1, 0x0004, true},  {2384, &fontPage, 1, 0, 0x0008, true},
-        {2384, &userPage, 1, 1, 0x0004, true},  {2385, &fontPage, 0, 0, 0x0008, false},
+        {2384, &fontPage, 0, 1, 0x0004, true},
+        {2384, &fontPage, 1, 0, 0x0008, true},
+        {2384, &userPage, 1, 1, 0x0004, true},
+        {2385, &fontPage, 0, 0, 0x0008, false},
     };
     for (const Case& c : cases) {
         StgSetItem(ctx, 706, c.callSource);
