@@ -7,6 +7,7 @@
 #pragma once
 
 #include "config/cfg_job_control_interface.h"
+#include "modules/fm_events.h"
 #include "settings/setting_context.h"
 
 // File name of the component in the driver directory.
@@ -51,11 +52,7 @@ const JobControlRequest* CfgFindJobControlRequest(DWORD valueId);
 BOOL CfgIsSecretJobItem(DWORD id);
 
 // Module event raised with the driver-version text before it is sent.
-constexpr DWORD kFmEventJobDriverVersion = 57;
-struct FmJobDriverVersionEvent {
-    WCHAR* buffer;
-    LONG_PTR characters; // 16
-};
+using FmJobDriverVersionEvent = FmTextBufferArgs;
 
 // --- Binding and session -----------------------------------------------------
 // Asks JCGetInterface for each version of the list {0x205} until one is

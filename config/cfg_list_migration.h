@@ -4,16 +4,12 @@
 // default settings file, and the repair of incomplete list entries.
 #pragma once
 
+#include "modules/fm_events.h"
 #include "settings/setting_context.h"
 
 // Module event raised when lists are copied: {source, target, flag}, the
 // flag 1 when the target was kept as it was.
-constexpr DWORD kFmEventListsCopied = 15;
-struct FmListsCopiedEvent {
-    const WCHAR* source;
-    const WCHAR* target;
-    LONG_PTR kept;
-};
+using FmListsCopiedEvent = FmListsCopiedArgs;
 
 // Copies the lists of the language-code section and their entry sections
 // from source to target when the target is missing or of another version

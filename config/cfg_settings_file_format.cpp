@@ -7,6 +7,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stored_items.h"
+#include "modules/fm_events.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
@@ -46,16 +47,8 @@ constexpr DWORD kSkipFirstIndex = 696; // items 697 to 914
 constexpr DWORD kSkipLastIndex = 913;
 
 // Module events of a transfer.
-constexpr DWORD kFmEventItemSelect = 6;
-constexpr DWORD kFmEventFileTransferred = 24;
-struct FmItemSelectEvent {
-    ItemRecord* record;
-    LONG_PTR drop; // a module sets 1 to have the item left out
-};
-struct FmFileTransferEvent {
-    DWORD64 mode;
-    const WCHAR* path;
-};
+using FmItemSelectEvent = FmItemSelectArgs;
+using FmFileTransferEvent = FmFileTransferArgs;
 
 thread_local CfgTransferObserver tObserver = nullptr;
 thread_local void* tObserverUser = nullptr;

@@ -6,6 +6,7 @@
 // code of its value descriptor.
 #pragma once
 
+#include "modules/fm_events.h"
 #include "settings/setting_context.h"
 
 // Read modes of the storage-area read.
@@ -23,25 +24,11 @@ constexpr DWORD kStoredWriteCustomFunctions = 0x4; // only items 1461 to 1492
 constexpr INT kStoredAllAreas = -1;
 
 // Module events raised around the transfers; every field is 64 bits wide.
-constexpr DWORD kFmEventBeforeItemWrite = 4;
-constexpr DWORD kFmEventBeforeItemRead = 5;
-constexpr DWORD kFmEventChapterSettings = 12;
-constexpr DWORD kFmEventAreaRead = 18;
-constexpr DWORD kFmEventAreaWritten = 23;
-struct FmItemTransferEvent {
-    LONG_PTR mode; // always 2
-    ItemRecord* record;
-    LONG_PTR answer; // a module sets 1 to have the item skipped
-};
-struct FmAreaTransferEvent {
-    LONG_PTR area;
-    LONG_PTR mode; // read mode, or write flags without the force bit
-};
-struct FmResultEvent {
-    LONG_PTR result;
-};
+using FmItemTransferEvent = FmItemTransferArgs;
+using FmAreaTransferEvent = FmAreaTransferArgs;
+using FmResultEvent = FmResultArgs;
 // The module action offered when the walk reaches the limitation items.
-constexpr WORD kFmActionSaveLockables = 312;
+constexpr WORD kFmActionSaveLockables = kFmActionInitLockInfo;
 
 // Values of up to this size are read through a buffer on the stack.
 constexpr DWORD kStoredItemReadBufferSize = 1044;

@@ -70,7 +70,7 @@ BOOL OpenChannel(HANDLE, HANDLE*, DWORD, DWORD) {
 // details wanted, and every chapter question answered yes.
 BOOL Modules(SettingContext*, DWORD event, void* argument) {
     if (event == kEventTrayDetails && argument != nullptr) {
-        *static_cast<DWORD*>(argument) = 1;
+        static_cast<FmAnswerArgs*>(argument)->result = 1;
     } else if (event == kEventChapterTrayTest && argument != nullptr) {
         auto* e = static_cast<InstChapterTrayEvent*>(argument);
         e->answer = (e->attribute >> (4 + e->kind)) & 1;

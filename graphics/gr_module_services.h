@@ -18,11 +18,5 @@ static_assert(sizeof(ChapterEntry) == 38);
 
 // Entry index of the chapter list, or null when index >= wdmChapterNum.
 const ChapterEntry* FmGetChapterEntry(SettingContext* ctx, INT index);
-// The server configuration pull behind a build switch; 0 when none ran.
-BOOL FmPullServerConfigIfEnabled(DWORD switchNumber, LONG_PTR ignored, SettingContext* ctx);
 // Keeps the file-name offset of the last chosen path and returns it.
 INT FmSetChosenFileNameOffset(INT offset);
-WORD FmGetControlImageId(const ControlRecord* control, WORD option);
-// 1 when a module handled the message.
-BOOL FmRunModuleMessageHooks(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                             UINT message, WPARAM wParam, LPARAM lParam);

@@ -268,8 +268,9 @@ void InstSetReverseCoverDefaultTray(const DWORD* codes, DWORD count, SettingCont
 // The questions
 
 BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
-    DWORD details = 0;
-    FmRaiseModuleEvent(ctx, kEventTrayDetails, &details);
+    FmAnswerArgs asked{};
+    FmRaiseModuleEvent(ctx, kEventTrayDetails, &asked);
+    DWORD details = asked.result != 0 ? 1 : 0;
     const Answer trays = Ask(table, query, kBidiTrays);
     if (!trays.ok) {
         // A failed tray question is the device not answering.

@@ -280,13 +280,13 @@ BOOL InstSetDeviceInfoState(SettingContext* ctx) {
 BOOL InstRequestDeviceQuery(SettingContext* ctx, HWND owner) {
     InstQueryRequestEvent event{owner, FALSE};
     FmRaiseModuleEvent(ctx, kEventRequestQuery, &event);
-    return event.result;
+    return event.result != 0 ? TRUE : FALSE;
 }
 
 BOOL InstIsQueryForced(SettingContext* ctx) {
-    DWORD answer = 0;
+    FmAnswerArgs answer{};
     FmRaiseModuleEvent(ctx, kEventQueryForced, &answer);
-    return answer != 0 ? TRUE : FALSE;
+    return answer.result != 0 ? TRUE : FALSE;
 }
 
 BOOL InstAutoQueryDevice(SettingContext* ctx, HWND owner) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "install/inst_bidi_api.h"
+#include "modules/fm_events.h"
 #include "settings/setting_context.h"
 
 // Query kinds of InstQueryDevice (bits).
@@ -13,28 +14,17 @@ inline constexpr DWORD kQueryQuick = 2;
 inline constexpr DWORD kQuerySilent = 4;
 
 // Module events of the query and their records.
-inline constexpr DWORD kEventChapterTrayTest = 8;  // InstChapterTrayEvent
-inline constexpr DWORD kEventChapterTrayApply = 9; // InstChapterApplyEvent
-inline constexpr DWORD kEventResetChapterTrays = 10;
-inline constexpr DWORD kEventRequestQuery = 17; // InstQueryRequestEvent
-inline constexpr DWORD kEventTrayDetails = 21;  // DWORD answer
-inline constexpr DWORD kEventDeviceAnswered = 22;
-inline constexpr DWORD kEventQueryForced = 65; // DWORD answer
+inline constexpr DWORD kEventChapterTrayTest = kFmEventCoverTrayTest;
+inline constexpr DWORD kEventChapterTrayApply = kFmEventChapterTrayApply;
+inline constexpr DWORD kEventResetChapterTrays = kFmEventResetChapterTrays;
+inline constexpr DWORD kEventRequestQuery = kFmEventRequestQuery;
+inline constexpr DWORD kEventTrayDetails = kFmEventTrayDetails; // FmAnswerArgs
+inline constexpr DWORD kEventDeviceAnswered = kFmEventDeviceAnswered;
+inline constexpr DWORD kEventQueryForced = kFmEventQueryForced; // FmAnswerArgs
 
-struct InstChapterTrayEvent {
-    DWORD attribute;
-    DWORD kind; // 0 chapter tray, 1 to 3 chapter separation trays
-    DWORD answer;
-};
-struct InstChapterApplyEvent {
-    DWORD attribute;
-    DWORD paperSource;
-    BYTE* flags;
-};
-struct InstQueryRequestEvent {
-    HWND owner;
-    BOOL result;
-};
+using InstChapterTrayEvent = FmCoverTrayTestArgs;
+using InstChapterApplyEvent = FmChapterTrayApplyArgs;
+using InstQueryRequestEvent = FmQueryRequestArgs;
 
 // --- Support switches (language section of an absolute DriverIni) ----------
 BOOL InstReadBidiIniSwitch(SettingContext* ctx, const WCHAR* key);

@@ -6,17 +6,14 @@
 // serve as the default file of a driver package or of a batch install.
 #pragma once
 
+#include "modules/fm_events.h"
 #include "settings/setting_context.h"
 
 inline constexpr const WCHAR* kInstScenarioSection = u"ScenarioInstallData";
 
 // Module events raised after the preset and the quality files were written
 // while an administrator lock is set: the record holds the main path.
-constexpr DWORD kFmEventScenarioPresets = 63;
-constexpr DWORD kFmEventScenarioQualities = 64;
-struct FmScenarioEvent {
-    const WCHAR* mainPath;
-};
+using FmScenarioEvent = FmScenarioArgs;
 
 // --- Scenario codes ---------------------------------------------------------------
 // Seconds since 1970 of a local time that counts every month as 31 days and

@@ -56,7 +56,6 @@ constexpr DWORD kLastLockBits1 = 10433;
 constexpr DWORD kItemLockResolutionBoth = 10434;
 constexpr DWORD kDeviceCacheSectionChars = 30720;
 constexpr DWORD kPullSwitch = 7;
-constexpr DWORD kNoPullSwitch = 0;
 constexpr DWORD kInstallTypeSetup = 1;
 constexpr WORD kSetupModeBase = kModeNoMutex | kModeNoAdminCheck;
 
@@ -65,9 +64,7 @@ constexpr INT kInstInfoMigrate = 0; // the printer information with the stored l
 // The server configuration pull of an initialised printer, when the build
 // enables it.
 void PullIfEnabled(SettingContext* ctx) {
-    if (FmIsBuildFeatureOn(kPullSwitch) && !FmIsBuildFeatureOn(kNoPullSwitch)) {
-        InstPullServerConfigFull(ctx);
-    }
+    FmPullServerConfigIfEnabled(kPullSwitch, ctx);
 }
 
 bool Contains(const WCHAR* text, const char16_t* part) {

@@ -3,6 +3,7 @@
 // printer is initialised, connected, converted or used first.
 #pragma once
 
+#include "modules/fm_events.h"
 #include "settings/setting_context.h"
 
 // Set-up types (3 and 4 are not used).
@@ -16,16 +17,11 @@ enum SetupType : INT {
 };
 
 // Module events of the set-up.
-constexpr DWORD kFmEventSetupDone = 48;
-constexpr DWORD kFmEventSetupModelDlls = 49;
-constexpr DWORD kFmEventConnectionLocks = 60;
-constexpr DWORD kFmEventConnectionLocksDone = 59;
+constexpr DWORD kFmEventConnectionLocks = kFmEventLocksToQualities;
+constexpr DWORD kFmEventConnectionLocksDone = kFmEventLocksToPresets;
 // The argument of event 49: a module sets answer to 1 to have the model's
 // libraries registered for a connection.
-struct FmSetupModelDllsEvent {
-    INT type;
-    INT answer;
-};
+using FmSetupModelDllsEvent = FmSetupTypeArgs;
 
 // 1 on success, 0 when the settings context cannot be opened (nothing is
 // written then).  devmodeOut: StgDevmodeSize bytes, or null.

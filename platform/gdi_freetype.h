@@ -22,6 +22,9 @@ std::mutex& FreeTypeMutex();
 // inside clip, as spans.
 bool RasterizeOutline(FT_Outline* outline, const RECTL& clip, std::vector<Span>& spans);
 
+// fontconfig started for the process (once; released at its end).
+bool FontconfigReady();
+
 // The file and face index fontconfig matches for a logical font (face
 // name, weight, italic, character set, family kind).
 bool MatchFace(const LOGFONTW& lf, std::string& file, int& index);

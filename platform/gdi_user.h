@@ -525,14 +525,18 @@ ZELP_PLATFORM_API UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color);
 ZELP_PLATFORM_API HFONT CreateFontIndirectW(const LOGFONTW* font);
 ZELP_PLATFORM_API BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 ZELP_PLATFORM_API INT GetTextFaceW(HDC dc, INT size, LPWSTR name);
-// The installed font families (every face of one family when a name is
-// given, else the first face of each family), each handed to the callback
-// until it answers 0; the callback's last answer, 0 when none was made.
+ZELP_PLATFORM_API BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, INT count, SIZE* size);
+// Font families: without a family name, the first face of every installed
+// family (in name order); with one, every face of that family.  The
+// callback's answer 0 ends the walk; the last answer is returned (1 when
+// nothing was enumerated).
+#define RASTER_FONTTYPE 0x0001u
+#define DEVICE_FONTTYPE 0x0002u
 #define TRUETYPE_FONTTYPE 0x0004u
+#define TMPF_TRUETYPE 0x04u
 using FONTENUMPROCW = INT (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType,
                               LPARAM lParam);
 ZELP_PLATFORM_API INT EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lParam);
-ZELP_PLATFORM_API BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, INT count, SIZE* size);
 ZELP_PLATFORM_API BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, INT count, INT maxExtent,
                                              INT* fit, INT* dx, SIZE* size);
 ZELP_PLATFORM_API BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* abc);

@@ -75,7 +75,7 @@ DWORD TenthMm(INT dots) {
 bool ModuleListsAll(SettingContext* ctx, DWORD event) {
     StgCapsListEvent answer{};
     FmRaiseModuleEvent(ctx, event, &answer);
-    return answer.answer != 0;
+    return answer.result != 0;
 }
 
 WCHAR* Entry(WCHAR* out, INT count, INT entryLength) {

@@ -7,6 +7,7 @@
 // changed.  They may refresh the context's table of custom paper sizes.
 #pragma once
 
+#include "modules/fm_events.h"
 #include "settings/setting_context.h"
 
 // Items of the lists.
@@ -28,11 +29,9 @@ constexpr DWORD kCapsMaxExtent = 5;
 // Module events offered before the bin and resolution lists; a module that
 // answers (a non-zero answer) lists every option, the rules' exclusions
 // left aside.
-constexpr DWORD kEventListAllResolutions = 30;
-constexpr DWORD kEventListAllBins = 33;
-struct StgCapsListEvent {
-    DWORD answer; // out: non-zero when a module answers
-};
+constexpr DWORD kEventListAllResolutions = kFmEventListAllResolutions;
+constexpr DWORD kEventListAllBins = kFmEventListAllBins;
+using StgCapsListEvent = FmAnswerArgs;
 
 // Model slots read here.
 constexpr DWORD kModelSlotLandscapeAngle = 8;

@@ -292,7 +292,8 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     StgValidateMergedSettings(ctx->settings, working, ctx);
     told(kMergeStepValidate);
     // 20, 21.
-    FmRaiseModuleEvent(ctx, kEventMergeDone, &flags);
+    FmMergeFlagsArgs done{flags};
+    FmRaiseModuleEvent(ctx, kEventMergeDone, &done);
     Set(ctx, kItemEmfSpool, 1);
     Set(ctx, kItemUiStart, 0);
     told(kMergeStepFinish);

@@ -5,6 +5,7 @@
 // word which steps apply.
 #pragma once
 
+#include "modules/fm_events.h"
 #include "settings/item_validate.h" // kMergeKeepConstrained, kMergeClampScale
 #include "settings/setting_context.h"
 
@@ -41,13 +42,13 @@ constexpr DWORD kRoadSettingsFile = 0x10000008;
 constexpr DWORD kRoadDocProps = 0x22000008; // with the caller's fMode
 
 // Module events the merge raises.
-constexpr DWORD kEventSettingsLoaded = 11;
-constexpr DWORD kEventSettingsChanged = 13;
-constexpr DWORD kEventMergeValidated = 36;
-constexpr DWORD kEventMergeDone = 52;   // argument: the merge's flag word
-constexpr DWORD kEventServerLocks = 60; // then kEventServerSettings
-constexpr DWORD kEventServerSettings = 59;
-constexpr WORD kActionMergeValidated = 124;
+constexpr DWORD kEventSettingsLoaded = kFmEventSettingsLoaded;
+constexpr DWORD kEventSettingsChanged = kFmEventSettingsChanged;
+constexpr DWORD kEventMergeValidated = kFmEventColourAdjusted;
+constexpr DWORD kEventMergeDone = kFmEventMergeDone;          // FmMergeFlagsArgs
+constexpr DWORD kEventServerLocks = kFmEventLocksToQualities; // then kEventServerSettings
+constexpr DWORD kEventServerSettings = kFmEventLocksToPresets;
+constexpr WORD kActionMergeValidated = kFmActionCmmGetData;
 
 // Steps of the merge, as an observer sees them.
 enum StgMergeStep : DWORD {

@@ -63,20 +63,14 @@ void UiSetSubDialogRunner(UiSubDialogRunner runner);
 extern INT setupInProgress;
 
 // --- Feature modules ---------------------------------------------------------
-BOOL FmIsFeatureLevelOn(SettingContext* ctx, INT level, void* unused);
-// Switches 2, 6, 7 and 11 are on in this build, all others off.
-BOOL FmIsBuildFeatureOn(DWORD switchNumber);
-BOOL FmTestDriverVariantFlag(SettingContext* ctx, DWORD mask);
-void FmCreateModuleList(SettingContext* ctx);
-void FmFreeModuleList(SettingContext* ctx);
-void FmRaiseModuleEvent(SettingContext* ctx, DWORD event, void* argument);
-// Test hook: answers the module events in place of the feature modules
-// while none is built (null: no module answers).
-using FmModuleEventHook = BOOL (*)(SettingContext* ctx, DWORD event, void* argument);
-void FmSetModuleEventHook(FmModuleEventHook hook);
-void FmRunModuleActions(SettingContext* ctx, WORD actionCode);
-// Module-defined rule conditions (items 1259 to 1418).
-DWORD FmEvalModuleCondition(SettingContext* ctx, DWORD conditionId);
+// The module table and its walks: modules/fm_table.h; the build switches:
+// modules/fm_build_switches.h.
+#include "modules/fm_build_switches.h"
+#include "modules/fm_table.h"
+// Presets and custom sizes: until those modules are built, their stand-ins
+// are modules/fm_preset_pending.cpp and modules/fm_custom_size_pending.cpp.
+BOOL FmGetFreeSizeControlRange(SettingContext* ctx, const ControlRecord* control, INT* maximum,
+                               INT* minimum);
 BOOL FmAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
                     const WCHAR* comment);
 // "Count" := 0 in the printer's section of the driver ini.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "description/desc_records.h"
+#include "modules/fm_events.h"
 #include "settings/setting_context.h"
 #include "settings/ui_records.h"
 
@@ -30,19 +31,12 @@ inline constexpr int kControlHiddenShift = 2;
 
 // Feature-module event raised before the rules decide a control's hidden
 // state.
-inline constexpr DWORD kModuleEventControlState = 3;
+inline constexpr DWORD kModuleEventControlState = kFmEventControlState;
 
 // Argument of that event: 8-byte slots on the raiser's stack.  A module that
 // decides the state writes bits 2-3 of the control's state word and sets
 // answered to 1; result starts as the control's state word.
-struct ControlStateEvent {
-    ControlRecord* control;
-    PageRecord* page;
-    ULONGLONG answered;
-    ULONGLONG result;
-    ULONGLONG controlId;
-};
-static_assert(sizeof(ControlStateEvent) == 40);
+using ControlStateEvent = FmControlStateArgs;
 
 // --- Nodes and options ---------------------------------------------------------
 // The first node of the description with the SymbolNumber; null for none,

@@ -7,6 +7,7 @@
 // of the description.
 #pragma once
 
+#include "modules/fm_events.h"
 #include "settings/setting_context.h"
 
 // Items of the geometry.
@@ -37,12 +38,9 @@ constexpr LONG kGeomOversizeLimit = 154771;
 // Module events of the custom size: 44 a user size taken from a caller's
 // device mode, 45 the public paper fields of a custom size about to be set
 // (a module that sets handled keeps them).
-constexpr DWORD kEventCustomSizeTaken = 44;
-constexpr DWORD kEventCustomSizeUpdate = 45;
-struct StgCustomSizeEvent {
-    SettingsBlock* block;
-    INT handled;
-};
+constexpr DWORD kEventCustomSizeTaken = kFmEventCustomSizeTaken;
+constexpr DWORD kEventCustomSizeUpdate = kFmEventCustomSizeSwap;
+using StgCustomSizeEvent = FmCustomSizeArgs;
 
 // A length in 1/1200 inch as dots at the resolution: r x (length / 1200) +
 // r x (length mod 1200) / 1200, unsigned, without overflow of the product.

@@ -60,10 +60,10 @@ BOOL StgIsInchRegion(SettingContext* ctx) {
 DWORD StgGetRegionalDefaultPaper(SettingContext* ctx) {
     // The print-type module answers class 1; without modules the same class
     // applies.
-    DWORD sizeClass = 1;
+    FmAnswerArgs sizeClass{1};
     FmRaiseModuleEvent(ctx, kEventRegionalSizeClass, &sizeClass);
     const bool inch = StgIsInchRegion(ctx) != 0;
-    if (sizeClass == 1) {
+    if (sizeClass.result == 1) {
         return inch ? kPaperLetter : kPaperA4;
     }
     return inch ? kPaperTabloid : kPaperA3;

@@ -3,6 +3,7 @@
 // custom-size slots that follow a paper change.
 #pragma once
 
+#include "modules/fm_events.h"
 #include "settings/setting_context.h"
 
 // Output-paper codes (item 46): 1024 the same paper as the source, 1025 to
@@ -18,7 +19,7 @@ constexpr DWORD kPaperA3 = 8;
 constexpr DWORD kPaperA4 = 9;
 
 // Module event that asks for the size class of the regional default paper.
-constexpr DWORD kEventRegionalSizeClass = 54;
+constexpr DWORD kEventRegionalSizeClass = kFmEventRegionalPaper;
 
 // 1 in the inch region (driver type and locale set), inverted by
 // zdmHiddenFunc16.

@@ -5,6 +5,7 @@
 // public fields and the items that follow them (resolution, duplex, media).
 #pragma once
 
+#include "modules/fm_events.h"
 #include "settings/item_record.h"
 #include "settings/setting_context.h"
 
@@ -31,12 +32,8 @@ constexpr DWORD kModelSlotCopiesMax = 32;
 
 // Module event 32: the public print quality is no resolution the item
 // accepts; a module may replace value.
-constexpr DWORD kEventPrintQualityUnknown = 32;
-struct StgPrintQualityEvent {
-    SettingsBlock* block;
-    ItemRecord* record; // item 38
-    LONG value;         // in and out
-};
+constexpr DWORD kEventPrintQualityUnknown = kFmEventPrintQualityUnknown;
+using StgPrintQualityEvent = FmPrintQualityArgs;
 
 // Every public field takes its built-in default, in field order; dmFields
 // is replaced by the default word and then follows the fields.

@@ -11,6 +11,7 @@
 // no permission, print-type lock) always stay the context's own.
 #pragma once
 
+#include "modules/fm_events.h"
 #include "settings/setting_context.h"
 
 // StgBuildSettingsBlock (context_steps.h) builds a new block for a load
@@ -44,4 +45,4 @@ void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mo
 void StgRefreshDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mode);
 
 // Module event raised when the derived settings were computed.
-constexpr DWORD kEventDerivedSettings = 53;
+constexpr DWORD kEventDerivedSettings = kFmEventDefaultsBuilt;

@@ -1,25 +1,32 @@
 // The settings history of a context.
 #include "settings/settings_history.h"
 
+#include "modules/fm_events.h"
+#include "modules/fm_table.h"
 #include "settings/item_access.h"
-#include "settings/neighbour_services.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr DWORD kEventHistoryPushed = 26;
-constexpr DWORD kEventHistoryRolledBack = 27;
+constexpr DWORD kFontTableSlotOffset = 16; // item 10005 in area 2
 
-// The font table that a saved block refers to through item 10005.
+// The font table that a block refers to through item 10005.
 void* FontTableOf(SettingContext* ctx, SettingsBlock* block) {
-    const BYTE* slot = StgAreaBytes(block, 2, 16, 4);
+    const BYTE* slot = block != nullptr ? StgAreaBytes(block, 2, kFontTableSlotOffset, 4) : nullptr;
     return slot != nullptr ? StgResolveItemBlock(ctx, StgReadU32(slot)) : nullptr;
 }
 
-bool LevelsReferTo(SettingContext* ctx, const void* table, DWORD fromLevel) {
+// Whether the settings, a saved level, a reference copy or the kept slot
+// still refer to the table.
+bool FontTableInUse(SettingContext* ctx, const void* table) {
     WorkArea* work = ctx->work;
-    for (DWORD level = fromLevel; level < work->historyDepth; ++level) {
+    if (FontTableOf(ctx, ctx->settings) == table || work->keptFontSubstTable == table ||
+        FontTableOf(ctx, work->baselineBlock) == table ||
+        FontTableOf(ctx, work->lockDefaultBlock) == table) {
+        return true;
+    }
+    for (DWORD level = 0; level < work->historyDepth; ++level) {
         if (FontTableOf(ctx, work->historyBlocks[level]) == table) {
             return true;
         }
@@ -28,6 +35,12 @@ bool LevelsReferTo(SettingContext* ctx, const void* table, DWORD fromLevel) {
 }
 
 } // namespace
+
+void FmReleaseFontTable(SettingContext* ctx, void* table) {
+    if (ctx != nullptr && ctx->work != nullptr && table != nullptr && !FontTableInUse(ctx, table)) {
+        StgFreeItemBlock(ctx, table);
+    }
+}
 
 void FmPushSettingsHistory(SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr) {
@@ -49,7 +62,7 @@ void FmPushSettingsHistory(SettingContext* ctx) {
     if (work->historyDepth < kHistoryLevels) {
         ++work->historyDepth;
     }
-    FmRaiseModuleEvent(ctx, kEventHistoryPushed, nullptr);
+    FmRaiseModuleEvent(ctx, kFmEventHistoryPushed, nullptr);
 }
 
 void FmPopSettingsHistory(SettingContext* ctx, INT rollback) {
@@ -62,14 +75,13 @@ void FmPopSettingsHistory(SettingContext* ctx, INT rollback) {
     if (work->historyDepth == 0 || work->historyBlocks[0] == nullptr) {
         return;
     }
-    void* kept = work->keptFontSubstTable;
+    void* replaced = nullptr;
+    void* released = nullptr;
     if (rollback != 0) {
-        if (kept != nullptr && FontTableOf(ctx, work->historyBlocks[0]) == kept) {
-            void* replacement = FontTableOf(ctx, ctx->settings);
-            if (replacement != nullptr && replacement != kept &&
-                !LevelsReferTo(ctx, replacement, 0)) {
-                StgFreeItemBlock(ctx, replacement);
-            }
+        replaced = FontTableOf(ctx, ctx->settings);
+        // The table kept for this level is referenced again.
+        if (work->keptFontSubstTable != nullptr &&
+            FontTableOf(ctx, work->historyBlocks[0]) == work->keptFontSubstTable) {
             work->keptFontSubstTable = nullptr;
         }
         std::memcpy(ctx->settings, work->historyBlocks[0], sizeof(SettingsBlock));
@@ -78,12 +90,11 @@ void FmPopSettingsHistory(SettingContext* ctx, INT rollback) {
         for (DWORD i = 0; ctx->items.first != nullptr && i < ctx->items.count; ++i) {
             ctx->items.first[i].flags &= ~kItemChangeMark;
         }
-        FmRaiseModuleEvent(ctx, kEventHistoryRolledBack, nullptr);
-    } else if (kept != nullptr) {
-        // The kept table is freed unless a deeper level still refers to it.
-        if (!LevelsReferTo(ctx, kept, 1) && FontTableOf(ctx, ctx->settings) != kept) {
-            StgFreeItemBlock(ctx, kept);
-        }
+        FmRaiseModuleEvent(ctx, kFmEventHistoryRolledBack, nullptr);
+    } else {
+        // The settings keep the replacement; the displaced table goes once
+        // no level below refers to it.
+        released = work->keptFontSubstTable;
         work->keptFontSubstTable = nullptr;
     }
     for (DWORD level = 0; level + 1 < kHistoryLevels; ++level) {
@@ -94,4 +105,7 @@ void FmPopSettingsHistory(SettingContext* ctx, INT rollback) {
         work->historyChanges[level] = work->historyChanges[level + 1];
     }
     --work->historyDepth;
+    // A table is freed only when nothing refers to it any more.
+    FmReleaseFontTable(ctx, replaced);
+    FmReleaseFontTable(ctx, released);
 }

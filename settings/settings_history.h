@@ -1,6 +1,6 @@
-// The settings history: up to three saved copies of a context's settings
-// block with the pending change word, pushed before temporary changes and
-// popped to roll them back or keep them.
+// The settings history: saved copies of a context's settings block with the
+// pending change word (kHistoryLevels deep), pushed before temporary changes
+// and popped to roll them back or keep them.
 #pragma once
 
 #include "settings/setting_context.h"
@@ -11,7 +11,24 @@ void FmPushSettingsHistory(SettingContext* ctx);
 
 // rollback != 0: restores level 0 into the settings block and the change
 // word, clears settingsDirty and every item's change mark, raises module
-// event 27.  rollback 0: keeps the settings and frees the font table kept
-// for a rollback.  Both then move the levels up.  Nothing happens when no
-// level is saved.
+// event 27.  rollback 0: keeps the settings and lets go the font table kept
+// for a rollback.  Both then move the levels up.  A font table is freed
+// only once neither the settings, a saved level, a reference copy nor the
+// kept slot refers to it.  Nothing happens when no level is saved.
 void FmPopSettingsHistory(SettingContext* ctx, INT rollback);
+
+// A copy of the item records taken around an evaluation that must leave
+// no trace in them.
+struct ItemTableSnapshot {
+    DWORD count;         // the context's item count when it was taken
+    ItemRecord* records; // the copy, null when it could not be allocated
+};
+// Null when memory runs out.
+ItemTableSnapshot* FmSnapshotItemTable(SettingContext* ctx);
+// Copies the records back (as many as both the copy and the context hold)
+// and frees the snapshot; a null snapshot does nothing.
+void FmRestoreItemTable(SettingContext* ctx, ItemTableSnapshot* snapshot);
+
+// Frees a font-substitution table (item 10005's block) unless the settings,
+// a saved level, a reference copy or the kept slot still refers to it.
+void FmReleaseFontTable(SettingContext* ctx, void* table);

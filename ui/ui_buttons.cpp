@@ -5,11 +5,11 @@
 #include <array>
 
 #include "description/desc_records.h"
+#include "modules/fm_interface_tables.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_button_labels_pending.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_draw.h"

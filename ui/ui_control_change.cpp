@@ -2,6 +2,7 @@
 // back, run the transactions, follow a preset the rules chose.
 
 #include "ui/ui_control_change.h"
+#include "modules/fm_events.h"
 
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
@@ -28,20 +29,14 @@ constexpr WORD kKindNumericEdit = 63;
 constexpr WORD kStyleOk = 0;       // MB_OK
 constexpr WORD kStyleOkCancel = 1; // MB_OKCANCEL
 constexpr WORD kIconInformation = 0x40;
-constexpr DWORD kEventChangeRefused = 42;
-constexpr DWORD kEventTransactsRun = 47;
+constexpr DWORD kEventChangeRefused = kFmEventChangeApplied;
+constexpr DWORD kEventTransactsRun = kFmEventTransactsRun;
 constexpr INT kSubDialogMode = 4;
 constexpr INT kSubDialogCancelled = 2;
 constexpr INT kCaptionChars = 260;
 
-struct PageNodeEvent {
-    PageRecord* page;
-    const ItemNode* node;
-};
-struct PageControlEvent {
-    PageRecord* page;
-    ControlRecord* control;
-};
+using PageNodeEvent = FmPageNodeArgs;
+using PageControlEvent = FmPageControlArgs;
 
 HWND PageWindow(const PageRecord* page) {
     return page != nullptr ? page->hwnd : nullptr;

@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "modules/fm_table.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_control_state.h"
@@ -67,11 +68,10 @@ void UiSetModuleMessageHook(UiModuleMessageHook hook) {
 
 LRESULT UiRunMessageHooks(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                           UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT builtIn = UiBuiltinPageHook(ctx, page, control, message);
-    if (builtIn != 0 || ctx == nullptr) {
-        return builtIn;
+    const LRESULT answer = FmRunModuleMessageHooks(ctx, page, control, message, wParam, lParam);
+    if (answer != 0 || ctx == nullptr) {
+        return answer;
     }
-    // No feature module is built yet: the chain ends with the test hook.
     return gModuleHook != nullptr ? gModuleHook(ctx, page, control, message, wParam, lParam) : 0;
 }
 

@@ -33,11 +33,11 @@ void UiRegisterControlKind(const ControlKindRecord* record);
 void UiUnregisterControlKinds();
 
 // The hook chain: the built-in page hook's answer when non-zero, else the
-// first non-zero answer of the feature modules' message callbacks.
+// first non-zero answer of the feature modules' message callbacks
+// (FmRunModuleMessageHooks), else the test hook's.
 LRESULT UiRunMessageHooks(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                           UINT message, WPARAM wParam, LPARAM lParam);
-// Test hook standing in for the feature modules' message callbacks while
-// none is built (null: no module answers).
+// Test hook offered the messages no module took (null: none).
 using UiModuleMessageHook = LRESULT (*)(SettingContext* ctx, PageRecord* page,
                                         ControlRecord* control, UINT message, WPARAM wParam,
                                         LPARAM lParam);

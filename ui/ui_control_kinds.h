@@ -3,6 +3,7 @@
 #pragma once
 
 #include "description/desc_records.h"
+#include "modules/fm_events.h"
 #include "platform/window.h"
 #include "settings/setting_context.h"
 #include "ui/ui_control_dispatch.h"
@@ -60,15 +61,12 @@ inline constexpr UINT_PTR kUiAutoRepeatTimer = 2;
 inline constexpr UINT kUiAutoRepeatPeriod = 100;
 // Module events of the window procedure: a numeric edit stepped by an
 // arrow key, and the question whether a painted slider runs reversed.
-inline constexpr DWORD kModuleEventNumericStep = 55;
-inline constexpr DWORD kModuleEventSliderReversed = 58;
+inline constexpr DWORD kModuleEventNumericStep = kFmEventNumericStep;
+inline constexpr DWORD kModuleEventSliderReversed = kFmEventSliderReversed;
 // Event raised after a drop-down choice stood.
-inline constexpr DWORD kModuleEventComboChanged = 67;
+inline constexpr DWORD kModuleEventComboChanged = kFmEventComboChanged;
 
-struct ControlValueEvent {
-    ControlRecord* control;
-    LONG_PTR value;
-};
+using ControlValueEvent = FmControlValueArgs;
 
 // The window procedures: the shared one, and the one of kinds 21 and 24.
 LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,32 +2,25 @@
 // decimal reader the numeric edits share with the key filters.
 #pragma once
 
+#include "modules/fm_events.h"
 #include "platform/window.h"
 #include "settings/setting_context.h"
 
-// The record of the module events a numeric control raises: the control
-// and a value the module may answer in place.
-struct UiControlValueEvent {
-    ControlRecord* control;
-    INT value;
-};
-// The range a module may give a spin when it is filled.
-struct UiSpinRangeEvent {
-    ControlRecord* control;
-    INT maximum;
-    INT minimum;
-    INT answered;
-};
+// The records of the module events a numeric control raises: the control
+// and a value the module may answer in place, and the range a module may
+// give a spin when it is filled.
+using UiControlValueEvent = FmControlValueArgs;
+using UiSpinRangeEvent = FmSpinRangeArgs;
 
 // Module events of the numeric controls.
-inline constexpr DWORD kEventNumericShow = 38;
-inline constexpr DWORD kEventNumericTyped = 39;
-inline constexpr DWORD kEventNumericLeaving = 40;
-inline constexpr DWORD kEventNumericForced = 41;
-inline constexpr DWORD kEventSpinLength = 43;
-inline constexpr DWORD kEventSpinRange = 46;
-inline constexpr DWORD kEventInchCompare = 51;
-inline constexpr DWORD kEventSliderReversed = 58;
+inline constexpr DWORD kEventNumericShow = kFmEventNumericShow;
+inline constexpr DWORD kEventNumericTyped = kFmEventNumericTyped;
+inline constexpr DWORD kEventNumericLeaving = kFmEventNumericLeaving;
+inline constexpr DWORD kEventNumericForced = kFmEventNumericForced;
+inline constexpr DWORD kEventSpinLength = kFmEventSpinLength;
+inline constexpr DWORD kEventSpinRange = kFmEventSpinRange;
+inline constexpr DWORD kEventInchCompare = kFmEventInchCompare;
+inline constexpr DWORD kEventSliderReversed = kFmEventSliderReversed;
 
 // The value of the first number in the text with as many decimal places as
 // the scale has powers of ten (12.5 at 100: 1250); 0 when the text holds no

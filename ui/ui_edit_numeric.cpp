@@ -56,9 +56,10 @@ void FormatWithSuffix(SettingContext* ctx, const NumericRecord& option, INT scal
 }
 
 LONG Raise(SettingContext* ctx, DWORD event, ControlRecord* control, INT value) {
-    UiControlValueEvent record{control, value};
+    // Room for every slot of the largest of these records (event 51).
+    FmInchCompareArgs record{control, value, {0, 0}};
     FmRaiseModuleEvent(ctx, event, &record);
-    return record.value;
+    return static_cast<LONG>(record.value);
 }
 
 void PostBackspace(const ControlRecord* control) {

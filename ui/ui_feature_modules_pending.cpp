@@ -54,7 +54,7 @@ void CfgRestoreChildWindowProcs(SettingContext*, HWND window) {
     }
 }
 
-void FmRaisePagePictureEvent(SettingContext* ctx, PagePictureEvent* event) {
+void FmRaisePagePictureEvent(SettingContext* ctx, FmPagePictureArgs* event) {
     FmRaiseModuleEvent(ctx, kEventPagePicture, event);
     if (event == nullptr) {
         return;

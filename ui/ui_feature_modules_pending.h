@@ -2,6 +2,7 @@
 // modules are built.
 #pragma once
 
+#include "modules/fm_events.h"
 #include "platform/window.h"
 #include "settings/fm_services.h"
 #include "settings/setting_context.h"
@@ -16,8 +17,7 @@ BOOL FmReadPresetRowValue(SettingContext* ctx, const ControlRecord* control, INT
 // while a top-level window of an application known to replace them exists.
 void CfgRestoreChildWindowProcs(SettingContext* ctx, HWND window);
 
-struct PagePictureEvent;
 // Raises module event 7 (a page picture was drawn) and gives the watermark
 // module's answer: the watermark and copy-protection previews painted onto
 // the picture's paper area.
-void FmRaisePagePictureEvent(SettingContext* ctx, PagePictureEvent* event);
+void FmRaisePagePictureEvent(SettingContext* ctx, FmPagePictureArgs* event);

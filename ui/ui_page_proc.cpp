@@ -5,6 +5,7 @@
 // presets from the extra sheet buttons and keeps the page refreshed.
 
 #include "ui/ui_page_proc.h"
+#include "modules/fm_events.h"
 
 #include <algorithm>
 #include <cstring>
@@ -84,27 +85,20 @@ constexpr WORD kMessageNameTaken = 10024;
 constexpr WORD kMessageOverwrite = 10032;
 constexpr WORD kMessageBadFile = 10043;
 
-constexpr DWORD kEventHiddenFunctions = 14;
-constexpr DWORD kEventClosingCommand = 25;
-constexpr DWORD kEventDocumentApplied = 28;
-constexpr DWORD kEventLocksSaved = 59;
-constexpr DWORD kEventLockSettingsSaved = 60;
-constexpr DWORD kEventDefaultLocked = 61;
-constexpr DWORD kEventDefaultNotLocked = 62;
-constexpr WORD kActionDocumentApply = 326;
+constexpr DWORD kEventHiddenFunctions = kFmEventHiddenFunctions;
+constexpr DWORD kEventClosingCommand = kFmEventClosingButton;
+constexpr DWORD kEventDocumentApplied = kFmEventDocumentApplied;
+constexpr DWORD kEventLocksSaved = kFmEventLocksToPresets;
+constexpr DWORD kEventLockSettingsSaved = kFmEventLocksToQualities;
+constexpr DWORD kEventDefaultLocked = kFmEventDefaultLocked;
+constexpr DWORD kEventDefaultNotLocked = kFmEventDefaultNotLocked;
+constexpr WORD kActionDocumentApply = kFmActionLockUpdatePrnMethod;
 constexpr WORD kActionCustomSizes = 1;
 constexpr INT kSubDialogCancelled = 2;
 constexpr UINT kFilePageFlags = 0x0100 | 0x0200 | 0x0400 | 0x0800 | 0x1000 | 0x2000 | 0x8000;
 
-struct PageControlEvent {
-    PageRecord* page;
-    ControlRecord* control;
-};
-struct ClosingCommandEvent {
-    PageRecord* page;
-    ControlRecord* control;
-    WORD command;
-};
+using PageControlEvent = FmPageControlArgs;
+using ClosingCommandEvent = FmClosingButtonArgs;
 
 std::span<PageRecord> PagesOf(SettingContext* ctx) {
     return {ctx->pages.first, ctx->pages.count};
@@ -497,20 +491,20 @@ void Commit(SettingContext* ctx, PageRecord* page, HWND window) {
     UiClearItemChanges(ctx);
     Refresh(ctx, page, 1);
     if (document) {
-        FmRaiseModuleEvent(ctx, kEventDocumentApplied, page);
+        FmRaiseModuleEvent(ctx, kEventDocumentApplied, nullptr);
     }
     if (device && level2) {
         if (locksChanged) {
-            FmRaiseModuleEvent(ctx, kEventLockSettingsSaved, page);
-            FmRaiseModuleEvent(ctx, kEventLocksSaved, page);
+            FmRaiseModuleEvent(ctx, kEventLockSettingsSaved, nullptr);
+            FmRaiseModuleEvent(ctx, kEventLocksSaved, nullptr);
             if (StgIsDefaultLocked(ctx) != 0 && work->lockDefaultBlock != nullptr &&
                 ctx->settings != nullptr) {
                 std::memcpy(work->lockDefaultBlock, ctx->settings, StgSettingsBlockSize);
                 CfgWriteLockDefaultData(ctx->printer, ctx);
                 InstSaveDefaultSection(ctx);
-                FmRaiseModuleEvent(ctx, kEventDefaultLocked, page);
+                FmRaiseModuleEvent(ctx, kEventDefaultLocked, nullptr);
             } else {
-                FmRaiseModuleEvent(ctx, kEventDefaultNotLocked, page);
+                FmRaiseModuleEvent(ctx, kEventDefaultNotLocked, nullptr);
             }
             if (CfgIsClientConnection(ctx) == 0) {
                 CfgSaveAdminLocks(ctx->printer, ctx);

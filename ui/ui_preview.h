@@ -3,6 +3,7 @@
 // of a picture control, with the geometry they share.
 #pragma once
 
+#include "modules/fm_events.h"
 #include "platform/gdi_user.h"
 #include "settings/setting_context.h"
 
@@ -15,29 +16,18 @@ inline constexpr LONG kLandscapePaperWidth = 68;
 inline constexpr LONG kLandscapePaperHeight = 50;
 
 // Module events of the option-image preview.
-inline constexpr DWORD kEventPreviewBrightness = 56;
-inline constexpr DWORD kEventPagePicture = 7;
-inline constexpr std::uint64_t kPreviewBrightnessUnset = 0xFFFF;
+inline constexpr DWORD kEventPreviewBrightness = kFmEventPreviewBitmap;
+inline constexpr DWORD kEventPagePicture = kFmEventPagePicture;
+inline constexpr std::uint64_t kPreviewBrightnessUnset = kFmPreviewAnswerUnset;
 
 // Argument of module event 56: a module that wants a brightness for this
 // layer writes it (an offset, 0 neutral) over kPreviewBrightnessUnset.
-struct PreviewBrightnessEvent {
-    ControlRecord* control;
-    std::uint64_t option;
-    std::uint64_t brightness;
-};
+using PreviewBrightnessEvent = FmPreviewBitmapArgs;
 
 // Argument of module event 7: the page picture's paper area, the drawing
 // context (or none), the target rectangle moved to the origin and the
 // option's row in the placement table (0 when absent).
-struct PagePictureEvent {
-    ControlRecord* control;
-    std::int64_t paperWidth;
-    std::int64_t paperHeight;
-    HDC dc;
-    RECT* rect;
-    std::int64_t placementRow;
-};
+using PagePictureEvent = FmPagePictureArgs;
 
 // The option-image stack of a picture control: composed into `dc` inside
 // `rect` when a drawing context is given, else put on the control's window.

@@ -3,6 +3,8 @@
 #include "ui/ui_strings.h"
 
 #include "modules/custom_size.h"
+#include "modules/fm_events.h"
+
 #include "platform/module_resource.h"
 #include "settings/item_access.h"
 #include "settings/item_format.h"
@@ -55,7 +57,6 @@ static_assert([] {
     return n;
 }() == 79);
 
-constexpr DWORD kModuleEventDecorate = 16;
 constexpr DWORD kMetricUnitString = 153;
 constexpr DWORD kInchUnitString = 154;
 constexpr INT kUnitChars = 16;
@@ -277,11 +278,8 @@ void UiDecorateString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT ca
         return;
     }
     case kModuleText: {
-        struct {
-            DWORD stringId;
-            WCHAR* buffer;
-        } event{stringId, buffer};
-        FmRaiseModuleEvent(ctx, kModuleEventDecorate, &event);
+        FmDecorateStringArgs event{stringId, buffer};
+        FmRaiseModuleEvent(ctx, kFmEventDecorateString, &event);
         return;
     }
     case kRangeFormat:

@@ -220,7 +220,8 @@ INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, WORD pageId, HWND owner
             FmPopSettingsHistory(ctx, 1);
         }
         if (current != nullptr) {
-            FmRaiseModuleEvent(ctx, kFmEventSubDialogCancelled, current);
+            FmPageArgs event{current};
+            FmRaiseModuleEvent(ctx, kFmEventSubDialogCancelled, &event);
         }
         return result;
     }
@@ -228,7 +229,8 @@ INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, WORD pageId, HWND owner
         FmPopSettingsHistory(ctx, 0);
     }
     if (current != nullptr) {
-        FmRaiseModuleEvent(ctx, kFmEventSubDialogAccepted, current);
+        FmPageArgs event{current};
+        FmRaiseModuleEvent(ctx, kFmEventSubDialogAccepted, &event);
     }
     if (owner != nullptr) {
         PageRecord* parent = StgFindPage(Pages(ctx), kept);

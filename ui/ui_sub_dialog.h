@@ -3,13 +3,13 @@
 // history and its commit (accepted) or rollback (cancelled).
 #pragma once
 
+#include "modules/fm_events.h"
 #include "platform/window.h"
 #include "settings/setting_context.h"
 
-// Module events of the runner; the record is the page that is current
-// after the dialog.
-constexpr DWORD kFmEventSubDialogCancelled = 34;
-constexpr DWORD kFmEventSubDialogAccepted = 35;
+// Module events of the runner (kFmEventSubDialogCancelled and
+// kFmEventSubDialogAccepted): the record (FmPageArgs) names the page that is
+// current after the dialog.
 
 // Mode bits that ask for a property sheet, and the page flag of the pages
 // that always open as one sheet.

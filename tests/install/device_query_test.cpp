@@ -24,7 +24,7 @@ constexpr const char16_t* kDevices = u"C:\\Windows\\KVBIDDEV.ini";
 // trays as the attribute bits say.
 BOOL Modules(SettingContext*, DWORD event, void* argument) {
     if (event == kEventTrayDetails && argument != nullptr) {
-        *static_cast<DWORD*>(argument) = 1;
+        static_cast<FmAnswerArgs*>(argument)->result = 1;
         return TRUE;
     }
     return FALSE;

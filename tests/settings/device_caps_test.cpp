@@ -22,7 +22,7 @@ class DeviceCapsTest : public SampleSettingsTest {
   protected:
     static BOOL AnswerListEvents(SettingContext*, DWORD event, void* argument) {
         if (event == kEventListAllBins || event == kEventListAllResolutions)
-            static_cast<StgCapsListEvent*>(argument)->answer = 1;
+            static_cast<StgCapsListEvent*>(argument)->result = 1;
         return TRUE;
     }
 };

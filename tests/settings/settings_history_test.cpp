@@ -101,7 +101,8 @@ TEST(SettingsHistory, ChangeWord) {
 }
 
 // A font table that replaced the saved one is freed by a rollback; a commit
-// frees the kept table unless a deeper level still refers to it.
+// frees the kept table unless a deeper level still refers to it.  (Under
+// the sanitizers a table freed twice or never fails the run.)
 TEST(SettingsHistory, FontTableOnRollbackAndCommit) {
     auto f = MakeItemFixture();
     SettingContext* ctx = &f->ctx;
@@ -124,10 +125,11 @@ TEST(SettingsHistory, FontTableOnRollbackAndCommit) {
     FmPopSettingsHistory(ctx, 0);
     EXPECT_EQ(f->work.keptFontSubstTable, nullptr);
     EXPECT_EQ(StgGetItem(ctx, kFontTableItem), reinterpret_cast<LONG_PTR>(second));
-    FmPopSettingsHistory(ctx, 1); // the level below still has the original
+    // The level below still has the original; the replacement no level
+    // refers to is freed by the rollback.
+    FmPopSettingsHistory(ctx, 1);
     EXPECT_EQ(StgGetItem(ctx, kFontTableItem), reinterpret_cast<LONG_PTR>(original));
     StgFreeItemBlock(ctx, original);
-    StgFreeItemBlock(ctx, second);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ class SubDialogTest : public UiContextTest {
     }
     static BOOL Record(SettingContext* c, DWORD code, void* argument) {
         if (code == 34 || code == 35) {
-            events().push_back({code, static_cast<const PageRecord*>(argument)->pageId});
+            events().push_back({code, static_cast<const FmPageArgs*>(argument)->page->pageId});
         }
         if (code == 26 && insidePush() != nullptr) {
             auto fn = insidePush();

@@ -1,0 +1,38 @@
+// Snapshots of a context's item records.
+#include "description/desc_memory.h"
+#include "settings/context_open.h"
+#include "settings/settings_history.h"
+
+#include <algorithm>
+#include <cstring>
+
+ItemTableSnapshot* FmSnapshotItemTable(SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return nullptr;
+    }
+    auto* snapshot = static_cast<ItemTableSnapshot*>(StgAllocZeroed(sizeof(ItemTableSnapshot)));
+    if (snapshot == nullptr) {
+        return nullptr;
+    }
+    snapshot->count = ctx->items.count;
+    if (ctx->items.first != nullptr && snapshot->count > 0) {
+        const std::size_t bytes = sizeof(ItemRecord) * snapshot->count;
+        snapshot->records = static_cast<ItemRecord*>(StgAllocZeroed(bytes));
+        if (snapshot->records != nullptr) {
+            std::memcpy(snapshot->records, ctx->items.first, bytes);
+        }
+    }
+    return snapshot;
+}
+
+void FmRestoreItemTable(SettingContext* ctx, ItemTableSnapshot* snapshot) {
+    if (snapshot == nullptr) {
+        return;
+    }
+    if (ctx != nullptr && ctx->items.first != nullptr && snapshot->records != nullptr) {
+        const DWORD count = std::min<DWORD>(snapshot->count, ctx->items.count);
+        std::memcpy(ctx->items.first, snapshot->records, sizeof(ItemRecord) * count);
+    }
+    DscFreeMemory(snapshot->records);
+    DscFreeMemory(snapshot);
+}

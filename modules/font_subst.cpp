@@ -1,0 +1,123 @@
+// The font-substitution table and the device-font lists of a context, and
+// the module's answer to the control-state event.
+#include "modules/font_subst.h"
+
+#include "config/cfg_font_lists.h"
+#include "modules/fm_callbacks.h"
+#include "modules/fm_events.h"
+#include "settings/item_access.h"
+#include "settings/settings_history.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr DWORD kTableCountItem = 10004;
+constexpr DWORD kTableItem = 10005;
+constexpr DWORD kDeviceCountItem = 10006;
+constexpr DWORD kDeviceItem = 10007;
+constexpr DWORD kOptionCountItem = 10008;
+constexpr DWORD kOptionItem = 10009;
+constexpr DWORD kCallSourceItem = 706;
+constexpr WORD kDeviceFontList = 2384;
+constexpr WORD kUserFontPage = 4004;
+constexpr std::uint16_t kGreyedBits = 0x000C;
+constexpr std::uint16_t kGreyed = 0x0004;
+constexpr INT kNameChars = 32;
+
+INT CountOf(SettingContext* ctx, DWORD item) {
+    return std::max<INT>(0, static_cast<SHORT>(StgGetItem(ctx, item)));
+}
+
+// Two names of at most 32 characters, compared exactly.
+bool SameName(const WCHAR* a, const WCHAR* b) {
+    for (INT i = 0; i < kNameChars; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+        if (a[i] == 0) {
+            return true;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+INT FmCountDeviceFonts(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return 0;
+    }
+    return CountOf(ctx, kDeviceCountItem) + CountOf(ctx, kOptionCountItem);
+}
+
+const WCHAR* FmGetDeviceFontName(SettingContext* ctx, INT index) {
+    if (ctx == nullptr || ctx->settings == nullptr || index < 0) {
+        return u"";
+    }
+    const INT devices = CountOf(ctx, kDeviceCountItem);
+    const INT options = CountOf(ctx, kOptionCountItem);
+    const DeviceFontRecord* list = nullptr;
+    if (index < devices) {
+        list = reinterpret_cast<const DeviceFontRecord*>(StgGetItem(ctx, kDeviceItem));
+    } else if (index - devices < options) {
+        index -= devices;
+        list = reinterpret_cast<const DeviceFontRecord*>(StgGetItem(ctx, kOptionItem));
+    }
+    return list != nullptr ? list[index].name : u"";
+}
+
+const WCHAR* FmFindFontSubstitute(SettingContext* ctx, const WCHAR* face) {
+    if (ctx != nullptr && ctx->settings != nullptr && face != nullptr) {
+        const INT count = CountOf(ctx, kTableCountItem);
+        const auto* table =
+            reinterpret_cast<const FontSubstitutionRecord*>(StgGetItem(ctx, kTableItem));
+        for (INT i = 0; table != nullptr && i < count; ++i) {
+            if (SameName(table[i].trueTypeFace, face)) {
+                return table[i].deviceFont;
+            }
+        }
+    }
+    return FmGetDeviceFontName(ctx, 0);
+}
+
+void FmSetFontSubstTable(SettingContext* ctx, INT count, FontSubstitutionRecord* records) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr) {
+        return;
+    }
+    WorkArea* work = ctx->work;
+    void* current = reinterpret_cast<void*>(StgGetItem(ctx, kTableItem));
+    if (work->keptFontSubstTable == nullptr && current != nullptr) {
+        work->keptFontSubstTable = current;
+    }
+    // The displaced table goes only once nothing refers to it: a saved level
+    // of the history may still hold it.
+    StgSetItem(ctx, kTableItem, 0);
+    if (records == nullptr) {
+        CfgLoadDefaultFontTable(ctx->driverPrinter != nullptr ? ctx->driverPrinter : ctx->printer,
+                                ctx);
+    } else {
+        StgSetItem(ctx, kTableCountItem, std::max(count, 0));
+        StgSetItem(ctx, kTableItem, reinterpret_cast<LONG_PTR>(records));
+    }
+    if (current != work->keptFontSubstTable) {
+        FmReleaseFontTable(ctx, current);
+    }
+}
+
+INT FmFontSubstOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) {
+    if (event != kFmEventControlState || argument == nullptr) {
+        return 0;
+    }
+    auto* args = static_cast<FmControlStateArgs*>(argument);
+    ControlRecord* control = args->control;
+    if (control == nullptr || control->controlId != kDeviceFontList) {
+        return 0;
+    }
+    const bool userPage = args->page != nullptr && args->page->pageId == kUserFontPage;
+    if (StgGetItem(ctx, kCallSourceItem) == 0 || userPage) {
+        control->state = static_cast<std::uint16_t>((control->state & ~kGreyedBits) | kGreyed);
+        args->answered = 1;
+    }
+    return 1;
+}

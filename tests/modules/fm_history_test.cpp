@@ -1,0 +1,160 @@
+// The settings history around the modules, the item-table snapshot, the
+// interface tables and the build switches.
+#include "modules/fm_build_switches.h"
+#include "modules/fm_events.h"
+#include "modules/fm_interface_tables.h"
+#include "modules/font_subst.h"
+#include "settings/context_open.h"
+#include "settings/settings_history.h"
+#include "tests/modules/module_fixture.h"
+
+namespace zelp::modules_test {
+namespace {
+
+using FmHistoryTest = ModuleTest;
+
+TEST_F(FmHistoryTest, PushAndRollbackRaiseTheirEventsCommitDoesNot) {
+    Raised().clear();
+    FmPushSettingsHistory(ctx);
+    FmPopSettingsHistory(ctx, 0);
+    FmPushSettingsHistory(ctx);
+    FmPopSettingsHistory(ctx, 1);
+    std::vector<DWORD> codes;
+    for (const RaisedEvent& e : Raised()) {
+        codes.push_back(e.code);
+    }
+    EXPECT_EQ(codes, (std::vector<DWORD>{kFmEventHistoryPushed, kFmEventHistoryPushed,
+                                         kFmEventHistoryRolledBack}));
+}
+
+FontSubstitutionRecord* Table(std::initializer_list<const char16_t*> faces) {
+    auto* records = static_cast<FontSubstitutionRecord*>(
+        StgAllocZeroed(sizeof(FontSubstitutionRecord) * std::max<size_t>(faces.size(), 1)));
+    INT i = 0;
+    for (const char16_t* face : faces) {
+        std::u16string_view name(face);
+        std::copy(name.begin(), name.end(), records[i].trueTypeFace);
+        std::copy(name.begin(), name.end(), records[i].deviceFont);
+        ++i;
+    }
+    return records;
+}
+
+void* CurrentTable(SettingContext* ctx) {
+    return reinterpret_cast<void*>(StgGetItem(ctx, 10005));
+}
+
+TEST_F(FmHistoryTest, FontTableReplacedInASubDialogGoesOnCancelAndStaysOnOk) {
+    FontSubstitutionRecord* original = Table({u"Arial"});
+    FmSetFontSubstTable(ctx, 1, original);
+    EXPECT_EQ(ctx->work->keptFontSubstTable, nullptr); // no table before
+
+    // Cancel: the table it replaced is referenced again, the replacement freed.
+    FmPushSettingsHistory(ctx);
+    FmSetFontSubstTable(ctx, 1, Table({u"Times"}));
+    EXPECT_EQ(ctx->work->keptFontSubstTable, original);
+    FmPopSettingsHistory(ctx, 1);
+    EXPECT_EQ(CurrentTable(ctx), original);
+    EXPECT_EQ(ctx->work->keptFontSubstTable, nullptr);
+
+    // OK: the replacement stays, the replaced table is freed.
+    FmPushSettingsHistory(ctx);
+    FontSubstitutionRecord* replacement = Table({u"Courier"});
+    FmSetFontSubstTable(ctx, 1, replacement);
+    FmPopSettingsHistory(ctx, 0);
+    EXPECT_EQ(CurrentTable(ctx), replacement);
+    EXPECT_EQ(ctx->work->keptFontSubstTable, nullptr);
+    StgFreeItemBlock(ctx, replacement);
+}
+
+// A sub-dialog inside the sheet commits a new table; the sheet is then
+// cancelled.  The table the sheet's level holds must still be there (the
+// sanitizers catch a use after free or a double free).
+TEST_F(FmHistoryTest, CommitInsideANestedLevelKeepsTheTableOfTheLevelBelow) {
+    FontSubstitutionRecord* original = Table({u"Arial"});
+    FmSetFontSubstTable(ctx, 1, original);
+    FmPushSettingsHistory(ctx); // the sheet
+    FmPushSettingsHistory(ctx); // the font dialog
+    FmSetFontSubstTable(ctx, 1, Table({u"Times"}));
+    FmPopSettingsHistory(ctx, 0); // OK
+    FmSetFontSubstTable(ctx, 1, Table({u"Courier"}));
+    FmPopSettingsHistory(ctx, 1); // the sheet cancelled
+    ASSERT_EQ(CurrentTable(ctx), original);
+    EXPECT_TRUE(std::u16string_view(FmFindFontSubstitute(ctx, u"Arial")) == u"Arial");
+    // The table displaced at the sheet's level waits in the kept slot (a
+    // context's release frees it).
+    StgFreeItemBlock(ctx, ctx->work->keptFontSubstTable);
+    StgFreeItemBlock(ctx, original);
+}
+
+TEST_F(FmHistoryTest, SnapshotPutsTheRecordsBack) {
+    ItemRecord* copies = fixture->Item(12);
+    const ItemRecord before = *copies;
+    ItemTableSnapshot* snapshot = FmSnapshotItemTable(ctx);
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_NE(snapshot->records, nullptr);
+    EXPECT_EQ(snapshot->count, ctx->items.count);
+    copies->flags |= kItemChangeMark;
+    copies->offset = 99;
+    FmRestoreItemTable(ctx, snapshot);
+    EXPECT_EQ(copies->flags, before.flags);
+    EXPECT_EQ(copies->offset, before.offset);
+    FmRestoreItemTable(ctx, nullptr); // nothing to restore
+}
+
+TEST(FmInterfaceTables, ControlImagesByOptionAndGreyedState) {
+    ControlRecord colour{};
+    colour.controlId = 2937;
+    EXPECT_EQ(FmGetControlImageId(&colour, 13137), 7447);
+    EXPECT_EQ(FmGetControlImageId(&colour, 13140), 7448);
+    colour.state = 0x0004;
+    EXPECT_EQ(FmGetControlImageId(&colour, 13137), 7451);
+    EXPECT_EQ(FmGetControlImageId(&colour, 13139), 7449);
+    EXPECT_EQ(FmGetControlImageId(&colour, 0), 0);
+    EXPECT_EQ(FmGetControlImageId(&colour, 13141), 0);
+    EXPECT_EQ(FmGetControlOptionTextId(&colour, 13137), 0);
+    ControlRecord other{};
+    other.controlId = 2936;
+    EXPECT_EQ(FmGetControlImageId(&other, 13137), 0);
+    EXPECT_EQ(FmGetControlImageId(nullptr, 13137), 0);
+}
+
+using FmLabelTest = ModuleTest;
+
+TEST_F(FmLabelTest, ButtonLabelsAndTheirSlot) {
+    struct Case {
+        WORD control;
+        WORD label;
+    } cases[] = {{2003, 13187}, {2037, 0xFFFF}, {2803, 13196}, {3115, 0xFFFF}, {2001, 0}};
+    for (const Case& c : cases) {
+        ControlRecord button{};
+        button.controlId = c.control;
+        ctx->work->buttonLabelId = 1;
+        EXPECT_EQ(FmSetButtonLabelId(ctx, &button), c.label) << c.control;
+        EXPECT_EQ(ctx->work->buttonLabelId, c.label);
+    }
+    FmClearButtonLabelId(ctx);
+    EXPECT_EQ(ctx->work->buttonLabelId, 0);
+}
+
+TEST(FmBuildSwitches, OnlyTwoSixSevenElevenAreOn) {
+    for (DWORD n = 0; n < 70; ++n) {
+        const bool on = n == 2 || n == 6 || n == 7 || n == 11;
+        EXPECT_EQ(FmIsBuildFeatureOn(n) != 0, on) << n;
+    }
+    // Only switch 7 runs a pull from here; switch 0 (the basic pull) is off.
+    EXPECT_EQ(FmPullServerConfigIfEnabled(0, nullptr), FALSE);
+    EXPECT_EQ(FmPullServerConfigIfEnabled(2, nullptr), FALSE);
+}
+
+TEST_F(FmLabelTest, DriverVariantFlags) {
+    ctx->work->driverVariantFlags = 0;
+    EXPECT_FALSE(FmTestDriverVariantFlag(ctx, 1));
+    ctx->work->driverVariantFlags = 5;
+    EXPECT_TRUE(FmTestDriverVariantFlag(ctx, 4));
+    EXPECT_FALSE(FmTestDriverVariantFlag(ctx, 2));
+    EXPECT_FALSE(FmTestDriverVariantFlag(nullptr, 1));
+}
+
+} // namespace
+} // namespace zelp::modules_test
