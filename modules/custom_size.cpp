@@ -6,6 +6,7 @@
 
 #include "config/cfg_custom_size_list.h"
 #include "description/desc_image.h"
+#include "modules/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/paper_geometry.h"
 #include "settings/paper_rules.h"
@@ -39,40 +40,24 @@ constexpr WORD BUILT_IN_FUNC_FREE_SET_PRINT = 204;
 constexpr WORD BUILT_IN_FUNC_FREE_REGIST = 205;
 
 // Module events the module answers.
-constexpr DWORD kEventNumericEditFilled = 38;
-constexpr DWORD kEventNumericEditCommitted = 39;
-constexpr DWORD kEventNumericEditLeft = 40;
-constexpr DWORD kEventNumericEditChanged = 41;
-constexpr DWORD kEventControlChangeApplied = 42;
-constexpr DWORD kEventScrollBarMoved = 43;
-constexpr DWORD kEventCustomSizeFromDevmode = 44;
-constexpr DWORD kEventCustomSizeSwap = 45;
-constexpr DWORD kEventScrollBarRange = 46;
-constexpr DWORD kEventNodeTransacts = 47;
-constexpr DWORD kEventNumericEditPrecision = 51;
-constexpr DWORD kEventSpinStep = 55;
+constexpr DWORD kEventNumericEditFilled = kFmEventNumericShow;
+constexpr DWORD kEventNumericEditCommitted = kFmEventNumericTyped;
+constexpr DWORD kEventNumericEditLeft = kFmEventNumericLeaving;
+constexpr DWORD kEventNumericEditChanged = kFmEventNumericForced;
+constexpr DWORD kEventControlChangeApplied = kFmEventChangeApplied;
+constexpr DWORD kEventScrollBarMoved = kFmEventSpinLength;
+constexpr DWORD kEventCustomSizeFromDevmode = kFmEventCustomSizeTaken;
+constexpr DWORD kEventCustomSizeSwap = kFmEventCustomSizeSwap;
+constexpr DWORD kEventScrollBarRange = kFmEventSpinRange;
+constexpr DWORD kEventNodeTransacts = kFmEventTransactsRun;
+constexpr DWORD kEventNumericEditPrecision = kFmEventInchCompare;
+constexpr DWORD kEventSpinStep = kFmEventNumericStep;
 
-// Arguments of the events.  A control's value: 32 bits at the second slot
-// (a step of the control window procedure passes the whole slot, whose low
-// half is the value).
-struct ControlValueArg {
-    ControlRecord* control;
-    INT value;
-};
-struct ScrollRangeArg {
-    ControlRecord* control;
-    INT maximum;
-    INT minimum;
-    INT answered;
-};
-struct CustomSizeArg {
-    SettingsBlock* block; // begins with the public device mode
-    INT answered;
-};
-struct NodeTransactsArg {
-    PageRecord* page;
-    const ItemNode* node;
-};
+// Arguments of the events: the module table's records of 8-byte slots.
+using ControlValueArg = FmControlValueArgs;
+using ScrollRangeArg = FmSpinRangeArgs;
+using CustomSizeArg = FmCustomSizeArgs;
+using NodeTransactsArg = FmPageNodeArgs;
 
 // Controls of actions 200 and 201 and the items they are bound to.
 struct BindingRow {
@@ -357,7 +342,7 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
     case kEventNumericEditLeft:
         if (auto* arg = static_cast<ControlValueArg*>(argument); arg != nullptr) {
             if (const DWORD item = InchItemOf(arg->control, kLengthEdits, kWidthEdits); item != 0) {
-                arg->value = static_cast<INT>(StgGetItem(ctx, item));
+                arg->value = StgGetItem(ctx, item);
             }
         }
         break;
@@ -368,7 +353,7 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
                                    ? InchItemOf(arg->control, kLengthSpins, kWidthSpins)
                                    : InchItemOf(arg->control, kLengthEdits, kWidthEdits);
             if (item != 0) {
-                StgSetItem(ctx, item, arg->value);
+                StgSetItem(ctx, item, static_cast<INT>(arg->value));
             }
         }
         break;
@@ -380,7 +365,7 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
                 item = InchItemOf(arg->control, kLengthSpins, kWidthSpins);
             }
             if (item != 0) {
-                StgSetItem(ctx, item, StgItemToDisplay(ctx, 0, arg->value));
+                StgSetItem(ctx, item, StgItemToDisplay(ctx, 0, static_cast<INT>(arg->value)));
             }
         }
         break;
@@ -404,7 +389,7 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
             const auto width = static_cast<DWORD>(StgGetItem(ctx, kInchWidthItem));
             WritePublicShort(arg->block, kPaperLengthOffset, ClampShort(CfgInchToMm(length)));
             WritePublicShort(arg->block, kPaperWidthOffset, ClampShort(CfgInchToMm(width)));
-            arg->answered = 1;
+            arg->handled = 1;
         }
         break;
     default:

@@ -3,6 +3,7 @@
 // the ten named sizes driven through its page.
 #include "config/cfg_custom_size_list.h"
 #include "modules/custom_size.h"
+#include "modules/fm_events.h"
 #include "platform/text.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
@@ -25,20 +26,9 @@ std::pair<LONG, LONG> Range(LONG low, LONG high) {
     return {low, high};
 }
 
-struct ValueArg {
-    ControlRecord* control;
-    INT value;
-};
-struct RangeArg {
-    ControlRecord* control;
-    INT maximum;
-    INT minimum;
-    INT answered;
-};
-struct SizeArg {
-    SettingsBlock* block;
-    INT answered;
-};
+using ValueArg = FmControlValueArgs;
+using RangeArg = FmSpinRangeArgs;
+using SizeArg = FmCustomSizeArgs;
 
 // Length and width edits of the input page with their own ranges and
 // defaults (1/1200 inch): 2000-30000 and 1500-20000, defaults A4 portrait.
@@ -339,7 +329,7 @@ TEST_F(CustomSizeTest, DeviceModeSizeInHundredthsOfAnInch) {
     Set(kInchWidth, 850);
     SizeArg swap{&block, 0};
     Event(45, &swap);
-    EXPECT_EQ(swap.answered, 1);
+    EXPECT_EQ(swap.handled, 1);
     EXPECT_EQ(take(offsetof(DEVMODEW, dmPaperLength)), 2794); // 11.00 inch
     EXPECT_EQ(take(offsetof(DEVMODEW, dmPaperWidth)), 2159);  // 8.50 inch
     // A stored value beyond the field saturates instead of wrapping.
@@ -350,7 +340,7 @@ TEST_F(CustomSizeTest, DeviceModeSizeInHundredthsOfAnInch) {
     Unit(0);
     SizeArg untouched{&block, 0};
     Event(45, &untouched);
-    EXPECT_EQ(untouched.answered, 0);
+    EXPECT_EQ(untouched.handled, 0);
 }
 
 TEST_F(CustomSizeTest, ScrollRangeEventAnswersOnlyModuleRanges) {
