@@ -1,6 +1,6 @@
 // The feature-module services the graphics library and the window-free
 // settings code call, in their least forms until the feature modules are
-// built: no chapter list, no server pull, no module message hooks, no
+// built: no server pull, no module message hooks, no
 // control images or labels and no free-size ranges.
 // The chosen file-name offset is complete; the services shared with the
 // interface are in settings/fm_services_pending.cpp.
@@ -14,10 +14,6 @@
 
 namespace {
 std::atomic<INT> chosenFileNameOffset{0};
-}
-
-const ChapterEntry* FmGetChapterEntry(SettingContext*, INT) {
-    return nullptr;
 }
 
 BOOL FmPullServerConfigIfEnabled(DWORD, LONG_PTR, SettingContext*) {

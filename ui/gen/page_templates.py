@@ -49,6 +49,8 @@ KINDS = {
     82: ("SCROLLBAR", CHILD + "|0x1"),
     84: ("SCROLLBAR", CHILD + "|WS_TABSTOP"),
     85: ("SCROLLBAR", CHILD + "|WS_TABSTOP"),
+    # list views in report view, rows drawn by the page (single selection)
+    105: ("SysListView32", CHILD + "|WS_TABSTOP|WS_BORDER|0x0405"),
 }
 SHEET_PAGE = 0x0001 | 0x0002 | 0x0010 | 0x0020
 FILE_PAGE = 0xFF00
