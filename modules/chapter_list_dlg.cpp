@@ -52,8 +52,8 @@ INT ChapterDialogAction(SettingContext* ctx, WORD code) {
     }
     const PageRecord* page =
         StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count), kChapterPage);
-    if (page == nullptr) {
-        return 1;
+    if (page == nullptr || page->hwnd == nullptr) {
+        return 1; // the chapter dialog is not open
     }
     DialogState state{ctx, page->hwnd};
     const ChapterDialog dialog{&state, RefuseInDialog, SelectInDialog};
