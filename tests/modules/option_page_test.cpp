@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -91,16 +92,26 @@ class OptionPageTest : public PredicateTest {
         ReleaseDC(nullptr, screen);
         return colour;
     }
-    // A tray list of three trays: values 2 (index 0), 5 (index 2), 3 (index 1).
-    void TrayRules() {
-        image = zelp::test::LoadDescriptionImage(R"(*FileVersion: 1.0
+    // A tray list of three trays: values 2 (index 0), 5 (index 2), 3 (index 1);
+    // with `rules`, the third is excluded while item 1552 is 0.
+    void TrayRules(bool rules = false) {
+        std::string text = R"(*FileVersion: 1.0
 *OpenUI *ZPD_IDC_OPTION_CHOICE_SOURCE: PickOne
 *ZPD_IDC_OPTION_CHOICE_SOURCE IDC_DEFAULTSOURCE_1 ONE: ""
 *ZPD_IDC_OPTION_CHOICE_SOURCE IDS_DEFAULTSOURCE_2 TWO: ""
 *ZPD_IDC_OPTION_CHOICE_SOURCE IDS_DEFAULTSOURCE_3 THREE: ""
 *DefaultZPD_IDC_OPTION_CHOICE_SOURCE: IDC_DEFAULTSOURCE_1
 *CloseUI
-)");
+)";
+        if (rules) {
+            text += R"(*Judge 1=TrayGone: (ZPD_IDC_OPTION_CHOICE_TRAYLOCK == 0)
+*Item 1=TrayRules: { {IDS_DEFAULTSOURCE_3 TrayGone NULL NULL} }
+*Exclusive: {
+    {ZPD_IDC_OPTION_CHOICE_SOURCE NULL NULL TrayRules NULL NULL NULL NULL}
+}
+)";
+        }
+        image = zelp::test::LoadDescriptionImage(text);
         ASSERT_NE(image, nullptr);
         ctx->description = static_cast<const DescImage*>(image);
         Control(2166)->ruleNode = StgGetItemNode(ctx, StgFindItem(ctx, 1546)->symbolId);
@@ -170,6 +181,15 @@ TEST_F(OptionPageTest, TheTrayListShowsThePresentTraysAndMarksThemPresent) {
     EXPECT_EQ(StgGetItemOption(ctx, 1549), 2175);
     EXPECT_EQ(Send(2166, WM_INITDIALOG), 1);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3) << "filled once";
+}
+
+TEST_F(OptionPageTest, AnExcludedTrayIsLeftOutAndMarkedAbsent) {
+    TrayRules(true);
+    Set(10112, 1); // tray index 1, excluded by the rules
+    EXPECT_EQ(Send(2166, WM_INITDIALOG), 1);
+    EXPECT_EQ(SendMessageW(Control(2166)->hwnd, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(Get(10112), 0);
+    EXPECT_EQ(Get(10111), 1);
 }
 
 TEST_F(OptionPageTest, ChoosingAnotherTrayShowsItsSettingsAndEditsThem) {
