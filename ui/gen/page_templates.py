@@ -57,6 +57,8 @@ FILE_PAGE = 0xFF00
 # The file and folder lists of the classic file dialogs are list boxes.
 FILE_LISTS = {1120, 1121}
 FILE_LIST = ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0040")  # with strings
+# The check list of installable options is an owner-drawn list box.
+OWN_CLASSES = {2164: ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0050")}
 
 
 def existing_dialogs(folder):
@@ -110,6 +112,7 @@ def templates(data, skip):
             cls, style = KINDS.get(kind, STATIC)
             if flags & FILE_PAGE and control in FILE_LISTS:
                 cls, style = FILE_LIST
+            cls, style = OWN_CLASSES.get(control, (cls, style))
             x = MARGIN + (i // lines) * cell_cx
             y = MARGIN + (i % lines) * cell_cy
             out.append(f'  control {control} {cls} {x} {y} {cell_cx - 2} {min(cell_cy - 2, CONTROL_CY)} {style} ""')
