@@ -1,4 +1,8 @@
+// The exports of the application-interface library: each forwards its
+// arguments unchanged to its body.
 #include "platform/dllmain.h"
+#include "api/api_item_tables.h"
+#include "api/api_session.h"
 #include "settings/library.h"
 
 ZELP_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
@@ -8,6 +12,30 @@ ZELP_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
         zelp::settings::ProcessDetach();
     }
     return TRUE;
+}
+
+ZELP_EXPORT INT ZELPDrvCheckAPIVer(const char* printerName) {
+    return ApiCheckApiVersion(printerName);
+}
+
+ZELP_EXPORT DWORD ZELPDrvEnable(const char* printerName) {
+    return ApiEnable(printerName);
+}
+
+ZELP_EXPORT INT ZELPDrvDisable(DWORD handle) {
+    return ApiDisable(handle);
+}
+
+ZELP_EXPORT INT ZELPDrvInit(DWORD flag, const ApiInitRecord* record) {
+    return ApiInit(flag, record);
+}
+
+ZELP_EXPORT INT ZELPDrvGetLastError(DWORD handle) {
+    return ApiGetLastError(handle);
+}
+
+ZELP_EXPORT INT ZELPDrvGetCaps(DWORD handle, DWORD item, void* buffer) {
+    return ApiGetCaps(handle, item, buffer);
 }
 
 ZELP_DLLMAIN_HOOKS()

@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -221,6 +222,31 @@ void StepCheckImageLarge(benchmark::State& state) {
     StepCheckImage(state, Machine().largeData);
 }
 
+// The check of the large image as a load runs it: relocating in the same
+// walk, on a fresh copy of the file's bytes each time (the copy untimed).
+void StepRelocateImageLarge(benchmark::State& state) {
+    DscFreeImageCache();
+    DscLoadDescription(&Machine().largeCtx);
+    DWORD n = 0;
+    void* file = DscReadBcsFile(Machine().largeData, &n);
+    void* copy = DscAllocUnfilled(n);
+    if (file == nullptr || copy == nullptr) {
+        state.SkipWithError("no compiled file");
+    } else {
+        for (auto _ : state) {
+            state.PauseTiming();
+            std::memcpy(copy, file, n);
+            state.ResumeTiming();
+            if (!DscRelocateImage(copy)) {
+                state.SkipWithError("the image was refused");
+                break;
+            }
+        }
+    }
+    DscFreeMemory(copy);
+    DscFreeMemory(file);
+}
+
 void StepReadCompiledFileLarge(benchmark::State& state) {
     DscFreeImageCache();
     DscLoadDescription(&Machine().largeCtx);
@@ -236,6 +262,7 @@ BENCHMARK(StepReadCompiledFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepProbeVersion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepCheckImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepCheckImageLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepRelocateImageLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepReadCompiledFileLarge)->Unit(benchmark::kMicrosecond);
 
 } // namespace

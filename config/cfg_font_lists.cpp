@@ -107,7 +107,7 @@ BOOL LoadFontList(HANDLE printer, SettingContext* ctx, const FontList& list,
         return TRUE;
     }
     StgSetItem(ctx, list.referenceItem, 0);
-    DscFreeMemory(block);
+    StgFreeItemBlock(ctx, block);
     return FALSE;
 }
 
@@ -226,7 +226,7 @@ BOOL CfgLoadFontTable(HANDLE printer, SettingContext* ctx) {
     if (LoadTableRecords(printer, ctx, count, 0x2, block)) {
         return TRUE;
     }
-    DscFreeMemory(block);
+    StgFreeItemBlock(ctx, block);
     return FALSE;
 }
 
@@ -255,7 +255,7 @@ BOOL CfgLoadDefaultFontTable(HANDLE printer, SettingContext* ctx) {
     if (LoadTableRecords(printer, ctx, count, kFontWriteFactory, block)) {
         return TRUE;
     }
-    DscFreeMemory(block);
+    StgFreeItemBlock(ctx, block);
     return FALSE;
 }
 

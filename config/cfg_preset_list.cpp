@@ -59,21 +59,6 @@ void ReadNameAndComment(SettingContext* ctx, const WCHAR* key) {
     StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem), text);
 }
 
-// A stored watermark the preset selects is loaded; one that the stamp list
-// no longer holds switches the watermark off.
-void CheckWatermark(SettingContext* ctx) {
-    const LONG_PTR w = StgGetItemOption(ctx, kCfgStampIdItem);
-    if (StgGetItem(ctx, kCfgWatermarkOnItem) != 0 && w >= 0 && w < CfgGetStampCount(ctx)) {
-        const LONG_PTR kind = StgGetItem(ctx, kCfgStampKindItem);
-        if (kind >= 1 && kind <= 3) {
-            CfgLoadStamp(ctx, static_cast<INT>(w));
-        }
-        return;
-    }
-    StgSetItem(ctx, kCfgWatermarkOnItem, 0);
-    StgSetItem(ctx, kCfgStampIdItem, 0);
-}
-
 // Loads a listed file when its path may be read; 0 status otherwise left
 // as "unreadable".
 void LoadListed(SettingContext* ctx, const WCHAR* path, DWORD mode) {
@@ -136,6 +121,19 @@ bool IsSystemPresetName(const WCHAR* path) {
 
 } // namespace
 
+void CfgCheckPresetWatermark(SettingContext* ctx) {
+    const LONG_PTR w = StgGetItemOption(ctx, kCfgStampIdItem);
+    if (StgGetItem(ctx, kCfgWatermarkOnItem) != 0 && w >= 0 && w < CfgGetStampCount(ctx)) {
+        const LONG_PTR kind = StgGetItem(ctx, kCfgStampKindItem);
+        if (kind >= 1 && kind <= 3) {
+            CfgLoadStamp(ctx, static_cast<INT>(w));
+        }
+        return;
+    }
+    StgSetItem(ctx, kCfgWatermarkOnItem, 0);
+    StgSetItem(ctx, kCfgStampIdItem, 0);
+}
+
 INT CfgGetPresetCount(SettingContext* ctx) {
     if (!Usable(ctx)) {
         return 0;
@@ -192,7 +190,7 @@ BOOL CfgLoadPresetByKey(SettingContext* ctx, const WCHAR* key) {
         }
     }
     ReadNameAndComment(ctx, key);
-    CheckWatermark(ctx);
+    CfgCheckPresetWatermark(ctx);
     CfgManagePresetCache(ctx, key, kCfgPresetCacheStore);
     if (warn) {
         Warn(ctx);
@@ -231,7 +229,7 @@ BOOL CfgLoadPresetCompanionFile(SettingContext* ctx, INT n) {
         CfgLoadSettingsFile(ctx->printer, companion, kCfgSfPresetFileQuiet, ctx);
     }
     ReadNameAndComment(ctx, key);
-    CheckWatermark(ctx);
+    CfgCheckPresetWatermark(ctx);
     CfgManagePresetCache(ctx, key, kCfgPresetCacheStore);
     StgNotifySettingsLoaded(ctx);
     return TRUE;

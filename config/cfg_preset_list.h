@@ -39,6 +39,9 @@ BOOL CfgLoadPreset(SettingContext* ctx, INT n);
 // load, with a warning; the entry keeps its file.
 BOOL CfgLoadPresetByKey(SettingContext* ctx, const WCHAR* key);
 BOOL CfgLoadPresetCompanionFile(SettingContext* ctx, INT n);
+// After a preset load: a stored watermark the settings select is loaded;
+// one that the stamp list no longer holds switches the watermark off.
+void CfgCheckPresetWatermark(SettingContext* ctx);
 // The context into the entry's file with the entry's name and comment.
 BOOL CfgSavePreset(SettingContext* ctx, INT n);
 BOOL CfgSavePresetByKey(SettingContext* ctx, const WCHAR* key);

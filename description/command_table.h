@@ -23,36 +23,63 @@ struct ConditionRecord {
 constexpr DWORD kConditionEndsGroup = 0x1;
 constexpr DWORD kConditionAndNext = 0x2;
 
+// A further command line written after a value's own line.
+struct CommandExtraLine {
+    const CommandExtraLine* next;
+    const char* value;
+    const char* key;
+};
+
 struct CommandValueRecord {
     ULONGLONG flags;
     ULONGLONG value; // the item's stored value; the query uses its low 32 bits
     const char* keyword;
-    ULONGLONG reserved;
+    const char* dependentKey; // the key of a record without one; null: none
     const ConditionRecord* dependents;
     const ConditionRecord* condition; // null: always available
-    ULONGLONG reserved2;
+    const CommandExtraLine* extraLines;
+    ULONGLONG reserved;
 };
 // Value flags.
-constexpr ULONGLONG kCommandValueOff = 0x1; // the item's off value
+constexpr ULONGLONG kCommandValueOff = 0x1;             // the item's off value
+constexpr ULONGLONG kCommandValueHidden = 0x10;         // understood, not offered
+constexpr ULONGLONG kCommandValueNotSelectable = 0x100; // never allowed
 
 struct CommandValueTable {
     ULONGLONG count;
     const CommandValueRecord* values;
 };
 
+// The number range of a numeric record: its limits, its display ratio and
+// the condition under which its values are offered.
+struct NumberRangeRecord {
+    DWORD maximum;
+    DWORD minimum;
+    DWORD third;
+    DWORD numerator;
+    DWORD denominator;
+    const ConditionRecord* condition;
+};
+
 struct CommandRecord {
     ULONGLONG item; // 0: none
-    ULONGLONG reserved;
+    DWORD variant;  // of the item's description node
     ULONGLONG flags;
     ULONGLONG accessMask;
-    ULONGLONG valueType; // 1 enumerated, 8 number, 16 text
-    const char* keyword;
+    ULONGLONG valueType; // 1 enumerated, 4 on/off, 8 number, 16 text
+    const char* keyword; // null: the values carry dependent keys
     const ConditionRecord* dependents;
-    const CommandValueTable* values; // null: none
+    const CommandValueTable* values; // enumerated and on/off records; null: none
     const ConditionRecord* gate;     // null: none
+    const NumberRangeRecord* range;  // number records; null: none
 };
 // Record flags read here (the others belong to the command interface).
 constexpr ULONGLONG kCommandTrialSetting = 0x8;
+// Value types.
+constexpr ULONGLONG kCommandTypeEnum = 1;
+constexpr ULONGLONG kCommandTypeOnOff = 4;
+constexpr ULONGLONG kCommandTypeNumber = 8;
+constexpr ULONGLONG kCommandTypeText = 16;
 // Access masks.
 constexpr ULONGLONG kCommandAccessQuery = 0x1;
 constexpr ULONGLONG kCommandAccessGate = 0x2;

@@ -100,9 +100,19 @@ WCHAR* CopyPath(LPCWSTR path) {
     return copy;
 }
 
+// The same path, ignoring case; the common prefix of equal units (usually
+// the whole path) is passed over without folding.
+bool SamePath(const WCHAR* a, const WCHAR* b) {
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b || lstrcmpiW(a, b) == 0;
+}
+
 DescCacheEntry* FindCurrent(LPCWSTR path) {
     for (DescCacheEntry* e = g_head; e != nullptr; e = e->next)
-        if (e->current && lstrcmpiW(e->path, path) == 0)
+        if (e->current && SamePath(e->path, path))
             return e;
     return nullptr;
 }

@@ -19,6 +19,7 @@
 #include "description/rule_compiler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -145,7 +146,7 @@ class ImageChecker {
     // a refused image is left half relocated); null to collect the fields.
     ImageChecker(const BYTE* image, std::size_t size, BYTE* relocate = nullptr)
         : image_(image), size_(size), relocate_(relocate), bytes_(size), kinds_(new BYTE[size + 1]),
-          walked_(new DWORD[size / kMinListRecord + 1]) {
+          walked_(new DWORD[size / kMinListRecord + 1]), codes_(size / 128 + 1, 0) {
         // Fields are 8 bytes inside records that do not overlap: at most
         // size / 8 of them, two words each.
         if (relocate_ == nullptr)
@@ -190,15 +191,11 @@ class ImageChecker {
         DWORD at = 0;
         if (Plain(kDscHeaderNodeList, &at))
             NodeList(at);
-        for (DWORD id = 1; id <= 10434 && ok_; ++id) {
-            DWORD slot = DscSlotOffset(id);
-            if (slot == 0)
-                continue;
-            if (Plain(slot, &at) && at != 0) {
-                NodeList(at);
-                if (ok_ && Load<WORD>(at + 36) != id)
-                    return Fail("a slot holds a node of another item");
-            }
+        // The slots in item id order, one range at a time.
+        for (DWORD first : {1u, 697u, 10001u}) {
+            DWORD last = first == 1 ? 696 : first == 697 ? 1542 : 10434;
+            for (DWORD id = first, slot = DscSlotOffset(first); id <= last && ok_; ++id, slot += 8)
+                Slot(slot, id);
         }
         if (Plain(kDscHeaderUiResDllName, &at))
             WideText(at);
@@ -211,6 +208,7 @@ class ImageChecker {
         FontList(kDscHeaderFontCartridges, kDscHeaderFontCartridgeCount);
         if (Plain(kDscHeaderExclusiveList, &at))
             ExclusiveList(at);
+        CodeInOrder();
         return ok_;
     }
 
@@ -323,13 +321,29 @@ class ImageChecker {
     void Text(DWORD at) {
         if (at == 0 || !ok_ || Seen(at, kText))
             return;
-        const void* nul = std::memchr(image_ + at, 0, size_ - at);
-        if (nul == nullptr) {
+        std::size_t end = NulFrom(at);
+        if (end == size_) {
             NoEnd(at, "a text is not terminated");
             return;
         }
-        std::size_t end = static_cast<const BYTE*>(nul) - image_;
         Reserve(at, end + 1 - at, kText);
+    }
+
+    // The offset of the first NUL byte from at, or size_ when there is
+    // none.  Texts are short and mostly padded to whole words, so they are
+    // looked at a word at a time.
+    [[gnu::always_inline]] std::size_t NulFrom(std::size_t at) const {
+        constexpr ULONGLONG kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        for (; at + 8 <= size_; at += 8) {
+            ULONGLONG word = Load<ULONGLONG>(at);
+            ULONGLONG zero = (word - kLow) & ~word & kHigh;
+            if (zero != 0)
+                return at + std::countr_zero(zero) / 8;
+        }
+        for (; at < size_; ++at)
+            if (image_[at] == 0)
+                return at;
+        return size_;
     }
 
     void WideText(DWORD at) {
@@ -377,13 +391,42 @@ class ImageChecker {
         NoEnd(at, "rule code has no end word within its limit");
     }
 
+    // A Judge field: its reference is checked and relocated now; the code
+    // it leads to is noted and checked after the walk, with all code, in
+    // the order it lies in the image.
     [[gnu::always_inline]] void JudgeField(std::size_t field) {
         DWORD at = 0;
-        if (Tagged(field, &at))
-            Code(at);
+        if (!Tagged(field, &at) || at == 0)
+            return;
+        if ((at & 1) != 0) {
+            Fail("rule code at an odd offset");
+            return;
+        }
+        codes_[at / 128] |= ULONGLONG(1) << (at / 2 % 64);
+    }
+
+    // Checks every piece of code a Judge field leads to, lowest offset
+    // first: one pass up the rule area in place of a jump per field.
+    void CodeInOrder() {
+        for (std::size_t w = 0; w < codes_.size() && ok_; ++w) {
+            for (ULONGLONG bits = codes_[w]; bits != 0 && ok_; bits &= bits - 1)
+                Code(static_cast<DWORD>(128 * w + 2 * std::countr_zero(bits)));
+        }
     }
 
     // --- Nodes and options ---------------------------------------------------
+
+    // An item slot: the node it holds (usually one met on the node list
+    // already) must be the item's.
+    [[gnu::always_inline]] void Slot(std::size_t slot, DWORD id) {
+        DWORD at = 0;
+        if (!Plain(slot, &at) || at == 0)
+            return;
+        if (!Seen(at, kNode))
+            NodeList(at);
+        if (ok_ && Load<WORD>(at + 36) != id)
+            Fail("a slot holds a node of another item");
+    }
 
     void NodeList(DWORD at) {
         Walk walk(*this);
@@ -668,6 +711,8 @@ class ImageChecker {
     std::unique_ptr<DWORD[]> walked_;
     std::size_t walkedCount_ = 0;
     std::vector<DWORD> fields_; // field offset, target offset
+    // Where Judge fields lead: one bit per two image bytes (code is 2-aligned).
+    std::vector<ULONGLONG> codes_;
 };
 
 } // namespace

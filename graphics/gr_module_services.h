@@ -10,8 +10,6 @@ BOOL FmPullServerConfigIfEnabled(DWORD switchNumber, LONG_PTR ignored, SettingCo
 // Keeps the file-name offset of the last chosen path and returns it.
 INT FmSetChosenFileNameOffset(INT offset);
 WORD FmGetControlImageId(const ControlRecord* control, WORD option);
-BOOL FmGetFreeSizeRange(SettingContext* ctx, INT tray, INT orientation, INT* maximum, INT* minimum,
-                        INT dimension);
 // 1 when a module handled the message.
 BOOL FmRunModuleMessageHooks(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                              UINT message, WPARAM wParam, LPARAM lParam);

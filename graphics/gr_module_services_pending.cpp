@@ -1,7 +1,7 @@
 // The feature-module services the graphics library and the window-free
 // settings code call, in their least forms until the feature modules are
-// built: no server pull, no module message hooks, no
-// control images or labels and no free-size ranges.
+// built: no server pull, no module message hooks, no control images or
+// labels.
 // The chosen file-name offset is complete; the services shared with the
 // interface are in settings/fm_services_pending.cpp.
 #include "graphics/gr_module_services.h"
@@ -27,10 +27,6 @@ INT FmSetChosenFileNameOffset(INT offset) {
 
 WORD FmGetControlImageId(const ControlRecord*, WORD) {
     return 0;
-}
-
-BOOL FmGetFreeSizeRange(SettingContext*, INT, INT, INT*, INT*, INT) {
-    return FALSE;
 }
 
 BOOL FmRunModuleMessageHooks(SettingContext*, PageRecord*, ControlRecord*, UINT, WPARAM, LPARAM) {

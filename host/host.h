@@ -208,5 +208,6 @@ bool RaiseDocumentStart(HANDLE printer, const std::string& name, const void* dev
 extern const HostVerb kPrinterSetupVerb;
 extern const HostVerb kPrinterFirstUseVerb;
 extern const HostVerb kBatchShowVerb;
+extern const HostVerb kApiCapsVerb;
 
 } // namespace zelp::host

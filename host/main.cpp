@@ -69,6 +69,7 @@ const HostVerb* const kVerbs[] = {
     &kPrinterSetupVerb,
     &kPrinterFirstUseVerb,
     &kBatchShowVerb,
+    &kApiCapsVerb,
 };
 // clang-format on
 

@@ -337,10 +337,12 @@ BOOL InstReconcileBatchPresets(SettingContext* ctx, BOOL ask) {
     const WCHAR* language = StgGetLanguageSectionName(ctx);
     const UINT listedCount =
         CfgReadIniInt(language, u"NumDeficonfiles", kMissingCount, defaultFile);
-    if (listedCount == kMissingCount) {
+    // A count past the longest list is refused before it sizes anything.
+    if (listedCount == kMissingCount || listedCount > kMaxListed) {
         return FALSE;
     }
-    std::unique_ptr<WCHAR[]> listed(new (std::nothrow) WCHAR[(listedCount + 1) * (kPathChars + 1)]);
+    std::unique_ptr<WCHAR[]> listed(new (std::nothrow)
+                                        WCHAR[(std::size_t{listedCount} + 1) * (kPathChars + 1)]);
     if (!listed) {
         return FALSE;
     }

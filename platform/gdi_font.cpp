@@ -88,8 +88,7 @@ const char* GenericOf(BYTE pitchAndFamily) {
 
 } // namespace
 
-// The file and face index fontconfig matches for a logical font.
-bool MatchFace(const LOGFONTW& lf, std::string& file, int& index) {
+bool FontconfigReady() {
     // fontconfig's configuration lives as long as the process, and is
     // released when it ends.
     static struct Session {
@@ -99,7 +98,12 @@ bool MatchFace(const LOGFONTW& lf, std::string& file, int& index) {
                 FcFini();
         }
     } session;
-    if (!session.ready)
+    return session.ready;
+}
+
+// The file and face index fontconfig matches for a logical font.
+bool MatchFace(const LOGFONTW& lf, std::string& file, int& index) {
+    if (!FontconfigReady())
         return false;
     std::u16string name(lf.lfFaceName,
                         std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));

@@ -25,6 +25,9 @@ bool RasterizeOutline(FT_Outline* outline, const RECTL& clip, std::vector<Span>&
 // The file and face index fontconfig matches for a logical font (face
 // name, weight, italic, character set, family kind).
 bool MatchFace(const LOGFONTW& lf, std::string& file, int& index);
+// fontconfig set up for the process (released when it ends); false when it
+// cannot be.
+bool FontconfigReady();
 
 // The most points one FreeType outline holds.
 constexpr int OutlinePointLimit = 32767;

@@ -525,6 +525,13 @@ ZELP_PLATFORM_API UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color);
 ZELP_PLATFORM_API HFONT CreateFontIndirectW(const LOGFONTW* font);
 ZELP_PLATFORM_API BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 ZELP_PLATFORM_API INT GetTextFaceW(HDC dc, INT size, LPWSTR name);
+// The installed font families (every face of one family when a name is
+// given, else the first face of each family), each handed to the callback
+// until it answers 0; the callback's last answer, 0 when none was made.
+#define TRUETYPE_FONTTYPE 0x0004u
+using FONTENUMPROCW = INT (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType,
+                              LPARAM lParam);
+ZELP_PLATFORM_API INT EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lParam);
 ZELP_PLATFORM_API BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, INT count, SIZE* size);
 ZELP_PLATFORM_API BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, INT count, INT maxExtent,
                                              INT* fit, INT* dx, SIZE* size);

@@ -359,6 +359,7 @@ void StgDestroyContext(SettingContext* ctx, DWORD type) {
         work->controlFonts[0] = work->controlFonts[1] = nullptr;
         DscFreeMemory(work->chapterList);
         work->chapterList = nullptr;
+        StgFreeItemBlocks(ctx, liveBlocks, type == kCloseKeepFontLists ? 3 : 0);
     }
     DscFreeMemory(work);
     DscFreeMemory(ctx);

@@ -135,34 +135,12 @@ WORD BaseType(DscNodeView node) {
     return static_cast<WORD>(node.type() & ~kDscTypeFlagBits);
 }
 
-// Item 152 decides when item 38 is a number: a number gives the current
-// resolution; a list gives the square resolutions of the codes its
-// constants stand for, each once.
-bool ListResolutionCodes(SettingContext* ctx, bool all, INT current, PairList& pairs) {
-    const DscNodeView node{
-        reinterpret_cast<const BYTE*>(DscFindItemNode(ctx, kCapsResolutionBoth))};
-    if (node && BaseType(node) == kDscTypeNumeric) {
-        pairs.Add(current, current);
-        return true;
-    }
-    if (!node || BaseType(node) != kDscTypePickOne || !node.options()) {
-        return false;
-    }
-    return ForCountedOptions(ctx, node, all, [&](DscOptionView, WORD value) {
-        const ConstantRecord* constant = NamedConstant(kCapsResolutionBoth, value);
-        const ResolutionRecord* entry =
-            constant != nullptr ? StgFindResolution(PublicCode(constant)) : nullptr;
-        if (entry == nullptr) {
-            return false;
-        }
-        if (entry->xDpi == entry->yDpi && !pairs.Repeats(entry->xDpi, entry->yDpi)) {
-            pairs.Add(entry->xDpi, entry->yDpi);
-        }
-        return true;
-    });
-}
-
-bool ListResolutions(SettingContext* ctx, PairList& pairs) {
+// Walks the resolutions the rules allow, handing them to the sink: each
+// counted option of item 38 as its dpi (Dpi); while 38 is a number, each
+// counted option of item 152 as the resolution code it stands for (Code,
+// which may refuse the list), or 152's number as the current dpi
+// (Current).  False when no list can be made.
+template <typename Sink> bool WalkResolutions(SettingContext* ctx, Sink& sink) {
     const bool all = ModuleListsAll(ctx, kEventListAllResolutions);
     const DscNodeView node{
         reinterpret_cast<const BYTE*>(DscFindEffectiveItemNode(ctx, kCapsResolutionItem))};
@@ -176,18 +154,90 @@ bool ListResolutions(SettingContext* ctx, PairList& pairs) {
             if (constant == nullptr) {
                 return false;
             }
-            pairs.Add(PublicCode(constant), PublicCode(constant));
+            sink.Dpi(PublicCode(constant));
             return true;
         });
     } else if (BaseType(node) == kDscTypeNumeric) {
         // A number node carries no option records, so item 152 decides.
         const auto current = static_cast<INT>(StgGetItem(ctx, kCapsResolutionItem));
-        listed = current != 0 && ListResolutionCodes(ctx, all, current, pairs);
+        const DscNodeView both{
+            reinterpret_cast<const BYTE*>(DscFindItemNode(ctx, kCapsResolutionBoth))};
+        if (current == 0 || !both) {
+            listed = false;
+        } else if (BaseType(both) == kDscTypeNumeric) {
+            sink.Current(current);
+            listed = true;
+        } else if (BaseType(both) == kDscTypePickOne && both.options()) {
+            listed = ForCountedOptions(ctx, both, all, [&](DscOptionView, WORD value) {
+                const ConstantRecord* constant = NamedConstant(kCapsResolutionBoth, value);
+                return constant != nullptr && sink.Code(PublicCode(constant));
+            });
+        }
     }
-    return listed && pairs.count > 0;
+    return listed && sink.count > 0;
 }
 
+// {x, y} pairs: item 152's codes give their square resolutions, each once.
+struct PairSink : PairList {
+    void Dpi(INT dpi) { Add(dpi, dpi); }
+    void Current(INT dpi) { Add(dpi, dpi); }
+    bool Code(WORD code) {
+        const ResolutionRecord* entry = StgFindResolution(code);
+        if (entry == nullptr) {
+            return false;
+        }
+        if (entry->xDpi == entry->yDpi && !Repeats(entry->xDpi, entry->yDpi)) {
+            Add(entry->xDpi, entry->yDpi);
+        }
+        return true;
+    }
+};
+
+// Resolution codes, one per entry.
+struct CodeSink {
+    INT* out;
+    INT count = 0;
+
+    void Add(INT code) {
+        if (out != nullptr) {
+            out[count] = code;
+        }
+        ++count;
+    }
+    void Dpi(INT dpi) {
+        Add(StgFindResolutionCode(static_cast<DWORD>(dpi), static_cast<DWORD>(dpi)));
+    }
+    void Current(INT dpi) { Dpi(dpi); }
+    bool Code(WORD code) {
+        Add(code);
+        return true;
+    }
+};
+
 } // namespace
+
+INT StgEnumResolutions(SettingContext* ctx, INT* out, INT mode) {
+    if (mode != 1) {
+        return StgGetResolutions(ctx, out);
+    }
+    // The walk writes only once a counting walk has made a whole list, so
+    // a buffer sized for the single entry never receives more.
+    CodeSink counted{nullptr};
+    if (ctx != nullptr && WalkResolutions(ctx, counted)) {
+        CodeSink codes{out};
+        if (out == nullptr || WalkResolutions(ctx, codes)) {
+            return counted.count;
+        }
+    }
+    INT single = ctx != nullptr ? static_cast<INT>(StgGetItem(ctx, kCapsResolutionItem)) : 0;
+    if (single <= 0) {
+        single = static_cast<INT>(StgCapsModelNumber(ctx, kModelSlotFallbackResolution));
+    }
+    if (out != nullptr) {
+        out[0] = single;
+    }
+    return 1;
+}
 
 INT StgGetPaperIds(SettingContext* ctx, WORD* out, DWORD item) {
     return ListPublicCodes(ctx, ListNode(ctx, item, kDscTypePickPage), false, item, out);
@@ -267,8 +317,8 @@ INT StgGetBinNames(SettingContext* ctx, WCHAR* out, INT entryLength, DWORD item)
 }
 
 INT StgGetResolutions(SettingContext* ctx, INT* out) {
-    PairList pairs{out};
-    if (ctx != nullptr && ListResolutions(ctx, pairs)) {
+    PairSink pairs{{out}};
+    if (ctx != nullptr && WalkResolutions(ctx, pairs)) {
         return pairs.count;
     }
     const auto fallback = static_cast<INT>(StgCapsModelNumber(ctx, kModelSlotFallbackResolution));

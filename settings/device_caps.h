@@ -65,6 +65,12 @@ INT StgGetBinNames(SettingContext* ctx, WCHAR* out, INT entryLength, DWORD item)
 // {x dpi, y dpi} pairs into out (may be null); the number of pairs.  When
 // no list can be made, the one pair of the model's fallback resolution.
 INT StgGetResolutions(SettingContext* ctx, INT* out);
+// Mode 0: StgGetResolutions.  Mode 1: one resolution code per allowed
+// option of item 38 (the code of its square dpi), or of item 152 (its
+// public value) while 38 is a number; when no such list can be made, the
+// one entry of item 38's value or the model's fallback resolution in dpi.
+// The number of entries (pairs in mode 0); out may be null.
+INT StgEnumResolutions(SettingContext* ctx, INT* out, INT mode);
 // The landscape angle of the model (90).
 DWORD StgGetLandscapeAngle(SettingContext* ctx);
 // The smallest (code 4) or largest (any other code, 5 by the callers)

@@ -1,6 +1,7 @@
 // Raw values of setting items in the settings block and its two reference
 // copies, and the side effects of a write.
 #include "settings/item_access.h"
+#include "settings/item_access_saved.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,6 +153,14 @@ BYTE* StgItemBaselineStorage(SettingContext* ctx, const ItemRecord* record) {
 
 BYTE* StgItemLockDefaultStorage(SettingContext* ctx, const ItemRecord* record) {
     return StorageIn(LockDefault(ctx), record);
+}
+
+BYTE* StgItemStorageIn(SettingsBlock* block, const ItemRecord* record) {
+    return StorageIn(block, record);
+}
+
+LONG_PTR StgReadRawAt(SettingContext* ctx, const ItemRecord* record, BYTE* storage) {
+    return ReadAt(ctx, record, storage);
 }
 
 LONG_PTR StgReadRaw(SettingContext* ctx, const ItemRecord* record) {

@@ -98,3 +98,7 @@ void StgForgetItemBlock(SettingContext* ctx, const void* block);
 // Forgets the block's handles and frees it (blocks of these items are
 // allocated with the library's zeroing allocator, released with free).
 void StgFreeItemBlock(SettingContext* ctx, void* block);
+// Frees every block the context's handle table still owns, less the kept
+// ones (at the context's release, after the blocks freed by name; a release
+// that hands its font lists on keeps them).
+void StgFreeItemBlocks(SettingContext* ctx, void* const* kept, int keptCount);

@@ -30,7 +30,9 @@ bool SlotRefers(SettingsBlock* block, DWORD handle) {
     return false;
 }
 
-// Frees the entries that no block of the context refers to any more.
+// Frees the entries, and their heap blocks, that no block of the context
+// refers to any more: a list reloaded over an older one leaves the older
+// block to the table, which owns it from its first handle on.
 void Collect(SettingContext* ctx, ItemBlockHandleTable* table) {
     WorkArea* work = ctx->work;
     for (auto& entry : table->entries) {
@@ -45,6 +47,7 @@ void Collect(SettingContext* ctx, ItemBlockHandleTable* table) {
             used = SlotRefers(work->historyBlocks[level], entry.handle);
         }
         if (!used) {
+            DscFreeMemory(entry.block);
             entry = {};
         }
     }
@@ -103,6 +106,26 @@ void StgForgetItemBlock(SettingContext* ctx, const void* block) {
         if (entry.handle != 0 && entry.block == block) {
             entry = {};
         }
+    }
+}
+
+void StgFreeItemBlocks(SettingContext* ctx, void* const* kept, int keptCount) {
+    ItemBlockHandleTable* table = TableOf(ctx);
+    if (table == nullptr) {
+        return;
+    }
+    for (auto& entry : table->entries) {
+        if (entry.handle == 0) {
+            continue;
+        }
+        bool keep = false;
+        for (int i = 0; i < keptCount && !keep; ++i) {
+            keep = kept[i] == entry.block;
+        }
+        if (!keep) {
+            DscFreeMemory(entry.block);
+        }
+        entry = {};
     }
 }
 

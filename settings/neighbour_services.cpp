@@ -130,10 +130,6 @@ DWORD FmEvalModuleCondition(SettingContext* ctx, DWORD conditionId) {
     }
 }
 
-BOOL FmGetFreeSizeControlRange(SettingContext*, const ControlRecord*, INT*, INT*) {
-    return FALSE;
-}
-
 // The least of the presets module the stored lists and the installation
 // need: entries appended at "Count", and the list emptied.
 BOOL FmAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,

@@ -77,8 +77,6 @@ void FmSetModuleEventHook(FmModuleEventHook hook);
 void FmRunModuleActions(SettingContext* ctx, WORD actionCode);
 // Module-defined rule conditions (items 1259 to 1418).
 DWORD FmEvalModuleCondition(SettingContext* ctx, DWORD conditionId);
-BOOL FmGetFreeSizeControlRange(SettingContext* ctx, const ControlRecord* control, INT* maximum,
-                               INT* minimum);
 BOOL FmAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
                     const WCHAR* comment);
 // "Count" := 0 in the printer's section of the driver ini.

@@ -313,6 +313,8 @@ struct WorkAreaFields {
     WCHAR chosenFilePath[kTextBufferChars];
     // The cursor the hot-spot cursor of a control replaced; null when none.
     HANDLE savedCursor;
+    // The custom size of the list page (1017) being edited, 0 to 9.
+    INT freeSizeCurrentSlot;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

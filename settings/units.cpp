@@ -1,6 +1,7 @@
 // Conversions between stored lengths and display values.
 #include "settings/units.h"
 
+#include "modules/custom_size.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/pending_description_queries.h"
@@ -126,27 +127,7 @@ void StgDotsRangeToDisplay(SettingContext* ctx, LONG minDots, LONG maxDots, LONG
 
 BOOL StgGetControlRange(SettingContext* ctx, const ControlRecord* control, LONG* minimum,
                         LONG* maximum) {
-    if (control == nullptr) {
-        return FALSE;
-    }
-    INT low = 0;
-    INT high = 0;
-    if (FmGetFreeSizeControlRange(ctx, control, &high, &low)) {
-        if (minimum != nullptr) {
-            *minimum = static_cast<LONG>(StgItemToDisplay(ctx, 0, low));
-        }
-        if (maximum != nullptr) {
-            *maximum = static_cast<LONG>(StgItemToDisplay(ctx, 0, high));
-        }
-        return TRUE;
-    }
-    WORD label = 0;
-    if (control->ruleNode == nullptr ||
-        !DscGetNodeNumericRecord(control->ruleNode, &label, &low, &high)) {
-        return FALSE;
-    }
-    StgDotsRangeToDisplay(ctx, low, high, minimum, maximum);
-    return TRUE;
+    return FmGetFreeSizeRangeInUnits(ctx, nullptr, control, minimum, maximum);
 }
 
 LONG StgMulDiv(LONG value, LONG multiplier, LONG divisor) {

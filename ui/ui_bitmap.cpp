@@ -209,29 +209,6 @@ bool UiCheckBitmapFileHeader(const BYTE* data, std::size_t size, UiBitmapFileLay
     return true;
 }
 
-INT UiOpenBitmapFile(LPCWSTR path, HANDLE* file) {
-    if (file != nullptr) {
-        *file = nullptr;
-    }
-    if (path == nullptr || file == nullptr) {
-        return 0;
-    }
-    HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE || f == nullptr) {
-        return 0;
-    }
-    BYTE size[4];
-    DWORD got = 0;
-    if (!ReadAt(f, kBitmapFileHeaderOffset, size, 4, &got) || got != 4 ||
-        Read32(size) != kInfoHeaderSize) {
-        CloseHandle(f);
-        return 0;
-    }
-    *file = f;
-    return 1;
-}
-
 HBITMAP UiLoadBitmapFile(LPCWSTR path, LONG* width, LONG* height, const char** why) {
     if (width != nullptr) {
         *width = 0;

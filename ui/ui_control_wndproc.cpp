@@ -11,6 +11,7 @@
 
 #include "description/desc_records.h"
 #include "description/rule_evaluator.h"
+#include "modules/custom_size.h"
 #include "platform/propsheet.h"
 #include "platform/text.h"
 #include "settings/item_access.h"

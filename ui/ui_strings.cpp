@@ -2,6 +2,7 @@
 // number-to-text routine of the interface.
 #include "ui/ui_strings.h"
 
+#include "modules/custom_size.h"
 #include "platform/module_resource.h"
 #include "settings/item_access.h"
 #include "settings/item_format.h"
@@ -76,7 +77,7 @@ BOOL FreeSizeRange(SettingContext* ctx, INT tray, INT orientation, INT* maximum,
                    INT dimension) {
     return gFreeSizeRange != nullptr
                ? gFreeSizeRange(ctx, tray, orientation, maximum, minimum, dimension)
-               : FALSE;
+               : FmGetFreeSizeRange(ctx, tray, orientation, maximum, minimum, dimension);
 }
 
 // Appends text to the terminated buffer, cut to its capacity.

@@ -41,8 +41,8 @@ struct UiFormatArg {
 std::size_t UiFormatText(WCHAR* buffer, std::size_t capacity, const WCHAR* format,
                          const UiFormatArg* args, std::size_t count);
 
-// Where the strings get the custom-size ranges of the feature modules
-// (FmGetFreeSizeRange); null answers "no range".  Tests set a range here.
+// Test hook: a range function that takes the place of the custom-size
+// module's (FmGetFreeSizeRange) while set; null puts the module's back.
 using UiFreeSizeRangeHook = BOOL (*)(SettingContext* ctx, INT tray, INT orientation, INT* maximum,
                                      INT* minimum, INT dimension);
 void UiSetFreeSizeRangeHook(UiFreeSizeRangeHook hook);

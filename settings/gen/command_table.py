@@ -8,7 +8,8 @@ Inputs:
                                       every item and value against
 
 The table holds 48 records in file order.  Records that share a value list
-(value "=KEYWORD") share one array; dependents lists and condition groups
+(value "=KEYWORD") share one array; records that name a number range (value
+"#NAME") share its NumberRangeRecord; dependents lists and condition groups
 become linked chains of ConditionRecords, each written once.
 
 Every row is checked; a fault stops the build with file, line and reason.
@@ -23,7 +24,7 @@ from items import DataError, fail, load_items, read_rows, to_int, write_if_chang
 
 COLUMNS = ["kind", "keyword", "item", "flags", "mask", "type", "value", "condition", "dependents"]
 RECORD_COUNT = 48
-VALUE_TYPES = (1, 8, 16)
+VALUE_TYPES = (1, 4, 8, 16)
 CONDITION_ITEMS = range(723, 915)  # built-in conditions: computed, not stored
 INT_RANGES = {1: (-2**7, 2**7 - 1), 2: (-2**15, 2**15 - 1), 3: (0, 2**32 - 1),
               4: (0, 2**8 - 1), 5: (0, 2**16 - 1), 6: (0, 2**32 - 1)}
@@ -99,8 +100,22 @@ def parse_terms(path, line, text, items, separator, with_flags):
     return terms
 
 
+def parse_range(path, line, text):
+    """MAXIMUM,MINIMUM,THIRD,NUMERATOR,DENOMINATOR of a number range."""
+    parts = text.split(",")
+    if len(parts) != 5:
+        fail(path, line, "a range gives maximum,minimum,third,numerator,denominator")
+    numbers = [to_int(path, line, p, "range number", 0, 2**32 - 1) for p in parts]
+    if numbers[1] > numbers[0]:
+        fail(path, line, "range minimum above its maximum")
+    if (numbers[3] == 0) != (numbers[4] == 0):
+        fail(path, line, "a range ratio gives both numbers or neither")
+    return numbers
+
+
 def load(path, items):
     groups = {}
+    ranges = {}
     records = []
     current = None
     for line, row in read_rows(path, COLUMNS):
@@ -116,6 +131,18 @@ def load(path, items):
             groups[name] = parse_terms(path, line, row["condition"], items, " ", True)
             if not groups[name]:
                 fail(path, line, "group %s has no term" % name)
+        elif kind == "range":
+            name = row["keyword"]
+            if not GROUP.match(name):
+                fail(path, line, "range name %r" % name)
+            if name in ranges:
+                fail(path, line, "range %s given twice" % name)
+            if any(row[c] != "-" for c in ("item", "flags", "mask", "type", "dependents")):
+                fail(path, line, "a range row gives its name, its numbers and its condition")
+            ranges[name] = {
+                "numbers": parse_range(path, line, row["value"]),
+                "condition": parse_terms(path, line, row["condition"], items, " ", True),
+            }
         elif kind == "record":
             if current is not None and current["values"] == [] and current["own"]:
                 fail(path, current["line"], "record %s announces values but has none"
@@ -134,6 +161,7 @@ def load(path, items):
                 "values": None,
                 "own": False,
                 "share": None,
+                "range": None,
             }
             if record["type"] not in VALUE_TYPES:
                 fail(path, line, "value type %d is not 1, 8 or 16" % record["type"])
@@ -149,8 +177,14 @@ def load(path, items):
                     fail(path, line, "no earlier record %s with values of its own" % value[1:])
                 record["share"] = owner[0]
                 record["values"] = owner[0]["values"]
+            elif value.startswith("#"):
+                if value[1:] not in ranges:
+                    fail(path, line, "range %s is not given above" % value[1:])
+                if record["type"] != 8:
+                    fail(path, line, "only a number record (type 8) names a range")
+                record["range"] = value[1:]
             elif value != "none":
-                fail(path, line, "value of a record: -, none or =KEYWORD")
+                fail(path, line, "value of a record: -, none, =KEYWORD or #RANGE")
             if record["item"] != 0 and any(r["item"] == record["item"] for r in records):
                 fail(path, line, "item %d has a record already" % record["item"])
             records.append(record)
@@ -177,15 +211,15 @@ def load(path, items):
                 "dependents": parse_terms(path, line, row["dependents"], items, ",", False),
             })
         else:
-            fail(path, line, "kind %r is not group, record or value" % kind)
+            fail(path, line, "kind %r is not group, range, record or value" % kind)
     if current is not None and current["own"] and not current["values"]:
         fail(path, current["line"], "record %s announces values but has none" % current["keyword"])
     if len(records) != RECORD_COUNT:
         fail(path, 0, "%d records, the table holds %d" % (len(records), RECORD_COUNT))
-    return groups, records
+    return groups, ranges, records
 
 
-def emit(out_path, groups, records):
+def emit(out_path, groups, ranges, records):
     lines = [
         "// Generated by settings/gen/command_table.py from"
         " description/data/command_table.tsv; do not edit.",
@@ -222,7 +256,7 @@ def emit(out_path, groups, records):
         for v in r["values"]:
             deps = chain(v["dependents"])
             cond = group_names[v["group"]] if v["group"] else "nullptr"
-            rows.append('    {0x%X, %d, "%s", 0, %s, %s, 0},'
+            rows.append('    {0x%X, %d, "%s", nullptr, %s, %s, nullptr, 0},'
                         % (v["flags"], v["value"], v["keyword"], deps, cond))
         name = "kValues%d" % len(tables)
         lines.append("const CommandValueRecord %s[%d] = {" % (name, len(rows)))
@@ -230,15 +264,22 @@ def emit(out_path, groups, records):
         lines.append("};")
         lines.append("const CommandValueTable %sTable = {%d, %s};" % (name, len(rows), name))
         tables[id(r)] = name + "Table"
+    range_names = {}
+    for name, rng in ranges.items():
+        cond = chain(rng["condition"])
+        range_names[name] = "kRange%d" % len(range_names)
+        lines.append("const NumberRangeRecord %s = {%s, %s};"
+                     % (range_names[name], ", ".join("%du" % n for n in rng["numbers"]), cond))
     record_deps = [chain(r["dependents"]) for r in records]
     lines.append("")
     lines.append("const CommandRecord kRecords[%d] = {" % len(records))
     for r, deps in zip(records, record_deps):
         owner = r["share"] if r["share"] is not None else r
         values = "&" + tables[id(owner)] if r["values"] is not None else "nullptr"
-        lines.append('    {%d, 0, 0x%X, %d, %d, "%s", %s, %s, nullptr},'
+        rng = "&" + range_names[r["range"]] if r["range"] else "nullptr"
+        lines.append('    {%d, 0, 0x%X, %d, %d, "%s", %s, %s, nullptr, %s},'
                      % (r["item"], r["flags"], r["mask"], r["type"], r["keyword"],
-                        deps, values))
+                        deps, values, rng))
     lines.append("};")
     lines.append("const CommandTable kTable = {%d, kRecords};" % len(records))
     lines.append("")
@@ -258,8 +299,8 @@ def main():
     args = parser.parse_args()
     try:
         items = Items(load_items(args.items))
-        groups, records = load(args.table, items)
-        emit(args.out, groups, records)
+        groups, ranges, records = load(args.table, items)
+        emit(args.out, groups, ranges, records)
     except DataError as error:
         print("command_table.py: " + str(error), file=sys.stderr)
         return 1

@@ -293,6 +293,14 @@ TEST(CommandTableGenerator, RefusesBadRowsWithFileAndLine) {
         {"zdmOutputOptionTypeTelLine4=1", "zdmOutputOptionTypeTelLine4=2",
          "item 10066 cannot hold 2"},
         {"record\tFORCEFEED", "#record\tFORCEFEED", ""},
+        {"\t#SCALE\t", "\t#SCAL\t", "range SCAL is not given above"},
+        {"record\tCOLORSELECT\tdmColor\t0x1\t1\t1\t-",
+         "record\tCOLORSELECT\tdmColor\t0x1\t1\t1\t#SCALE", "only a number record"},
+        {"0,0,0,0,0\tzdmScaleType=1", "0,5,0,0,0\tzdmScaleType=1",
+         "range minimum above its maximum"},
+        {"0,0,0,0,0\tzdmScaleType=1", "0,0,0\tzdmScaleType=1", "a range gives maximum,minimum"},
+        {"0,0,0,0,0\tzdmScaleType=1", "0,0,0,1,0\tzdmScaleType=1",
+         "a range ratio gives both numbers"},
     };
     for (const Case& c : cases) {
         std::string text = table;
@@ -328,10 +336,11 @@ class TrialSettingTest : public SampleSettingsTest {};
 
 TEST_F(TrialSettingTest, AValueTheRulesUndoIsNotAllowed) {
     ConditionRecord unitKept{nullptr, 0, 10014, 1}; // a dependent: the unit stays
-    const CommandValueRecord on{0, 1, "ON", 0, nullptr, nullptr, 0};
-    const CommandValueRecord onWithUnit{0, 1, "ON", 0, &unitKept, nullptr, 0};
+    const CommandValueRecord on{0, 1, "ON", nullptr, nullptr, nullptr, nullptr, 0};
+    const CommandValueRecord onWithUnit{0, 1, "ON", nullptr, &unitKept, nullptr, nullptr, 0};
     const CommandRecord record{
-        58, 0, kCommandTrialSetting, kCommandAccessQuery, 1, "DUPLEX", nullptr, nullptr, nullptr};
+        58,      0,      kCommandTrialSetting, kCommandAccessQuery, 1, "DUPLEX", nullptr, nullptr,
+        nullptr, nullptr};
     const std::vector<BYTE> before(f->block.bytes, f->block.bytes + StgDevmodeSize);
     EXPECT_FALSE(DscIsValueEntryAllowed(ctx, &record, &on)); // no duplex unit: turned off again
     EXPECT_TRUE(DscIsValueEntryAllowed(ctx, &record, &onWithUnit));

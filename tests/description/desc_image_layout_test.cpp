@@ -247,6 +247,10 @@ TEST_F(DescImageTest, CheckRefusesDamagedImages) {
          [](auto& b, DWORD, DWORD, DWORD, DWORD) { Store64(b, 40, b.size() - 8); }},
         {"slot with a node of another item",
          [](auto& b, DWORD, DWORD tray, DWORD, DWORD) { Store64(b, DscSlotOffset(14), tray); }},
+        {"slot of the middle range with a node of another item",
+         [](auto& b, DWORD, DWORD tray, DWORD, DWORD) { Store64(b, DscSlotOffset(1542), tray); }},
+        {"last slot with a node of another item",
+         [](auto& b, DWORD, DWORD tray, DWORD, DWORD) { Store64(b, DscSlotOffset(10434), tray); }},
         {"node list cycle",
          [](auto& b, DWORD, DWORD tray, DWORD, DWORD) { Store64(b, tray, tray); }},
         {"option list cycle",
@@ -262,6 +266,8 @@ TEST_F(DescImageTest, CheckRefusesDamagedImages) {
          [](auto& b, DWORD x, DWORD, DWORD, DWORD) { Store64(b, x + 8, Load64(b, x + 8) - 1); }},
         {"rule code damaged",
          [](auto& b, DWORD, DWORD, DWORD, DWORD) { b[15944 + 10] = 11; }}, // "!=" -> no operator
+        {"rule code at an odd offset",
+         [](auto& b, DWORD x, DWORD, DWORD, DWORD) { Store64(b, x + 8, Load64(b, x + 8) + 16); }},
         {"rule code without end",
          [](auto& b, DWORD x, DWORD, DWORD, DWORD) { Store64(b, x + 8, (b.size() - 4) * 16 + 1); }},
         {"tray count larger than its array",
@@ -281,6 +287,11 @@ TEST_F(DescImageTest, CheckRefusesDamagedImages) {
              // The tray node lies before the option's text; its bytes end
              // with NULs inside the node.
              Store64(b, o + 16, tray + 1);
+         }},
+        {"text without NUL in the image's last bytes",
+         [](auto& b, DWORD, DWORD, DWORD o, DWORD) {
+             std::memset(b.data() + b.size() - 3, 'x', 3);
+             Store64(b, o + 16, b.size() - 3);
          }},
         {"text inside its own record",
          [](auto& b, DWORD, DWORD, DWORD o, DWORD) { Store64(b, o + 16, o + 25); }},

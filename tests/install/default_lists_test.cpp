@@ -211,6 +211,18 @@ TEST_F(ReconcileTest, AnUnreadableDefaultListCancelsTheReconcile) {
     EXPECT_EQ(Ini(u"Office", u"PresetList1"), u"C:\\_zelp\\D2.zsr");
 }
 
+// 82,279,066 listed files would size the list at 7 characters in 32-bit
+// arithmetic; the count is refused before it sizes anything.
+TEST_F(ReconcileTest, AHugeListedCountIsRefusedWithoutTouchingTheList) {
+    PlantReconcile();
+    for (const char16_t* count : {u"82279066", u"65535", u"4294967294"}) {
+        PutIni(u"us", u"NumDeficonfiles", count, kDefault);
+        EXPECT_FALSE(InstReconcileBatchPresets(ctx, FALSE));
+        EXPECT_EQ(Count(), 3);
+        EXPECT_EQ(Ini(u"Office", u"PresetList1"), u"C:\\_zelp\\D2.zsr");
+    }
+}
+
 TEST_F(ReconcileTest, RefreshModeTable) {
     struct Case {
         INT mode;

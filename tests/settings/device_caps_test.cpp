@@ -100,6 +100,18 @@ TEST_F(DeviceCapsTest, SampleResolutions) {
     EXPECT_EQ(StgGetResolutions(ctx, nullptr), 3);
 }
 
+TEST_F(DeviceCapsTest, SampleResolutionCodes) {
+    // The code of each square resolution, one entry each; mode 0 keeps the
+    // pairs.
+    std::array<INT, 4> codes{};
+    ASSERT_EQ(StgEnumResolutions(ctx, nullptr, 1), 3);
+    ASSERT_EQ(StgEnumResolutions(ctx, codes.data(), 1), 3);
+    EXPECT_EQ(codes, (std::array<INT, 4>{1, 3, 4, 0}));
+    std::array<INT, 6> pairs{};
+    EXPECT_EQ(StgEnumResolutions(ctx, pairs.data(), 0), 3);
+    EXPECT_EQ(pairs, (std::array<INT, 6>{300, 300, 600, 600, 1200, 1200}));
+}
+
 TEST_F(DeviceCapsTest, EveryPaperExcludedGivesNoList) {
     ASSERT_TRUE(f->Load("*OpenUI *ZPD_IDC_PRESET_CHOICE_PAPERSIZE: PickPage\n"
                         "*ZPD_IDC_PRESET_CHOICE_PAPERSIZE IDS_PAPERSIZE_9 A4: \"\"\n"
@@ -273,11 +285,12 @@ TEST_F(DeviceCapsPapersTest, ResolutionFallbacks) {
         std::string text;
         LONG_PTR current;
         std::vector<INT> pairs;
+        INT code;
     } cases[] = {
-        {"", 1200, {600, 600}},               // no resolution node: the model's 600
-        {numeric, 1200, {600, 600}},          // a number without item 152
-        {numeric + both, 1200, {1200, 1200}}, // both numbers: the current resolution
-        {numeric + both, 0, {600, 600}},      // no current resolution
+        {"", 1200, {600, 600}, 1200},            // no resolution node: the current 1200 dpi
+        {numeric, 1200, {600, 600}, 1200},       // a number without item 152
+        {numeric + both, 1200, {1200, 1200}, 4}, // both numbers: the current resolution's code
+        {numeric + both, 0, {600, 600}, 600},    // no current resolution: the model's 600
     };
     for (const Case& c : cases) {
         f = std::make_unique<zelp::test::EvaluatorFixture>();
@@ -292,6 +305,12 @@ TEST_F(DeviceCapsPapersTest, ResolutionFallbacks) {
         std::vector<INT> pairs(2, 0);
         ASSERT_EQ(StgGetResolutions(ctx, pairs.data()), 1) << c.text;
         EXPECT_EQ(pairs, c.pairs) << c.text;
+        // The code list has one entry too: a code when both are numbers,
+        // else the resolution in dpi.
+        INT single[2] = {0, -7};
+        ASSERT_EQ(StgEnumResolutions(ctx, single, 1), 1) << c.text;
+        EXPECT_EQ(single[0], c.code) << c.text;
+        EXPECT_EQ(single[1], -7) << c.text;
         ctx->model = nullptr;
     }
 }

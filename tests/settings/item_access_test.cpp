@@ -211,18 +211,26 @@ TEST(ItemAccess, ReferenceItemsUseHandles) {
     EXPECT_EQ(StgGetItem(&f->ctx, 10011), 0xDEADBEEF);
 }
 
-TEST(ItemAccess, HandleTableReclaimsUnusedEntries) {
+// A list reloaded over an older one leaves the older block to the handle
+// table, which frees it when it reclaims the entry (ASan sees a leak or a
+// double free otherwise); the release frees what the table still holds.
+TEST(ItemAccess, HandleTableReclaimsUnusedEntriesAndTheirBlocks) {
     auto f = MakeItemFixture();
-    std::vector<void*> blocks;
+    void* kept = nullptr;
     for (int i = 0; i < 200; ++i) {
-        blocks.push_back(StgAllocZeroed(8));
-        StgSetItem(&f->ctx, kFontTableItem, reinterpret_cast<LONG_PTR>(blocks.back()));
-        ASSERT_EQ(StgGetItem(&f->ctx, kFontTableItem), reinterpret_cast<LONG_PTR>(blocks.back()))
-            << i;
+        void* block = StgAllocZeroed(8);
+        StgSetItem(&f->ctx, kFontTableItem, reinterpret_cast<LONG_PTR>(block));
+        ASSERT_EQ(StgGetItem(&f->ctx, kFontTableItem), reinterpret_cast<LONG_PTR>(block)) << i;
+        if (i == 0) {
+            kept = block;
+            f->work.keptFontSubstTable = kept; // the history's kept table survives
+        }
     }
-    for (void* b : blocks) {
-        DscFreeMemory(b);
-    }
+    f->work.keptFontSubstTable = nullptr;
+    void* const handedOn[] = {kept};
+    StgFreeItemBlocks(&f->ctx, handedOn, 1);
+    EXPECT_EQ(StgGetItem(&f->ctx, kFontTableItem), 0);
+    DscFreeMemory(kept);
 }
 
 TEST(ItemAccess, BlockAccess) {

@@ -1,0 +1,312 @@
+// Settings routines of the settings interface: environment tests, copies of
+// storage areas taken around trials, values read from a saved settings
+// block, the steps the session and the status items share (margins and
+// shifts, resolution fall-back, custom paper, the session watermark, the
+// load-share values) and the job-control bridge.
+#include "api/api_library_routines.h"
+#include "api/api_support.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_job_control.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_stamp_list.h"
+#include "config/cfg_stored_items.h"
+#include "config/cfg_stored_lists.h"
+#include "description/cond_paper_resolution.h"
+#include "description/condition_dispatch.h"
+#include "description/node_queries.h"
+#include "description/rule_evaluator.h"
+#include "settings/context_open.h"
+#include "settings/device_caps.h"
+#include "settings/item_access.h"
+#include "settings/item_access_saved.h"
+#include "settings/paper_geometry.h"
+#include "settings/paper_rules.h"
+#include "settings/predicates_input.h"
+#include "settings/private_fields.h"
+#include "settings/public_devmode.h"
+#include "settings/vocab_lookup.h"
+#include "settings/vocab_tables.h"
+
+#include <cstring>
+#include <span>
+
+namespace {
+
+constexpr DWORD kPaperSizeItem = 8;
+constexpr DWORD kPaperLengthItem = 9;
+constexpr DWORD kPaperWidthItem = 10;
+constexpr DWORD kPrintQualityItem = 14;
+constexpr DWORD kMachineIdItem = 35;
+constexpr DWORD kOutPaperSizeItem = 46;
+constexpr DWORD kDuplexOnItem = 58;
+constexpr DWORD kMarginOnItem = 67;
+constexpr DWORD kShiftDirItem = 95;
+constexpr DWORD kStampKindItem = 117;
+constexpr DWORD kResolutionBothItem = 152;
+constexpr DWORD kUseUserMacroItem = 176;
+constexpr DWORD kUserPrintMacroItem = 179;
+constexpr DWORD kCfUnitSupportItem = 293;
+constexpr DWORD kWorkPromptItem = 1010;
+constexpr DWORD kPrinterMemoryItem = 10012;
+constexpr DWORD kCfUnitTypeItem = 10063;
+constexpr DWORD kLoadShareCondition = 863;
+constexpr DWORD kFallbackModel = 130;
+constexpr DWORD kSessionStampSlot = 256;
+// Zeroed with the shift direction's default by ApiClearMarginShift.
+constexpr DWORD kMarginShiftItems[] = {96, 97, 98, 99, 100, 101, 102, 537, 81, 82, 691, 692};
+
+constexpr DWORD kDmPaperSize = 0x2;
+constexpr DWORD kDmPaperLength = 0x4;
+constexpr DWORD kDmPaperWidth = 0x8;
+
+std::span<PageRecord> Pages(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->pages.first == nullptr) {
+        return {};
+    }
+    return {ctx->pages.first, ctx->pages.count};
+}
+
+DEVMODEW* PublicDevmode(SettingContext* ctx) {
+    SettingsBlock* block = StgGetSettingsBlock(ctx);
+    return block != nullptr ? reinterpret_cast<DEVMODEW*>(block->bytes) : nullptr;
+}
+
+void WriteDefault(SettingContext* ctx, DWORD item) {
+    StgWriteOption(ctx, StgFindItem(ctx, item), DscGetItemDefault(ctx, item));
+}
+
+// Source, output and quality geometry from the current settings.
+void RecomputeGeometry(SettingContext* ctx) {
+    SettingsBlock* block = StgGetSettingsBlock(ctx);
+    const DEVMODEW* dm = PublicDevmode(ctx);
+    if (block == nullptr || dm == nullptr) {
+        return;
+    }
+    StgSyncQualityFromResolution(block, ctx);
+    if ((dm->dmFields & (kDmPaperLength | kDmPaperWidth)) == (kDmPaperLength | kDmPaperWidth)) {
+        StgSetSourceGeometryFromPublic(block, ctx);
+    } else {
+        StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kPaperSizeItem)),
+                                 kPaperSizeItem, ctx, block);
+    }
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperSizeItem)),
+                             kOutPaperSizeItem, ctx, block);
+}
+
+void* CopyOut(const BYTE* from, DWORD size) {
+    if (from == nullptr) {
+        return nullptr;
+    }
+    void* copy = StgAllocZeroed(size);
+    if (copy != nullptr) {
+        std::memcpy(copy, from, size);
+    }
+    return copy;
+}
+
+void CopyBack(BYTE* to, void* block, DWORD size, BOOL restore) {
+    if (block == nullptr) {
+        return;
+    }
+    if (restore && to != nullptr) {
+        std::memcpy(to, block, size);
+    }
+    DscFreeMemory(block);
+}
+
+BYTE* Area3(SettingContext* ctx) {
+    return StgAreaBytes(StgGetSettingsBlock(ctx), 3, 0, StgArea3Size);
+}
+
+} // namespace
+
+// --- Environment ----------------------------------------------------------------------
+
+BOOL ApiIsTerminalServerSession(SettingContext* ctx) {
+    return ctx != nullptr && StgGetTSE(ctx) != 0 ? TRUE : FALSE;
+}
+
+BOOL ApiIsRestrictedTerminalUser(SettingContext* ctx) {
+    return ApiIsTerminalServerSession(ctx) && StgGetAdmin(ctx) == 0 ? TRUE : FALSE;
+}
+
+BOOL ApiIsCustomQualityMacro(SettingContext* ctx) {
+    return StgGetItem(ctx, kUseUserMacroItem) != 0 && StgGetItem(ctx, kUserPrintMacroItem) == 160
+               ? TRUE
+               : FALSE;
+}
+
+void ApiStampOsKind(SettingContext* ctx) {
+    if (CfgIsNt5OrLater()) {
+        StgSetOSKindNT5(ctx);
+    } else {
+        StgSetOSKindLegacy(ctx);
+    }
+}
+
+// --- Snapshots -------------------------------------------------------------------------
+
+void* ApiSnapshotDevmode(SettingContext* ctx) {
+    SettingsBlock* block = StgGetSettingsBlock(ctx);
+    return CopyOut(block != nullptr ? block->bytes : nullptr, StgDevmodeSize);
+}
+
+void ApiRestoreDevmode(SettingContext* ctx, void* block, BOOL restore) {
+    SettingsBlock* settings = StgGetSettingsBlock(ctx);
+    CopyBack(settings != nullptr ? settings->bytes : nullptr, block, StgDevmodeSize, restore);
+}
+
+void* ApiSnapshotArea3(SettingContext* ctx) {
+    return CopyOut(Area3(ctx), StgArea3Size);
+}
+
+void ApiRestoreArea3(SettingContext* ctx, void* block, BOOL restore) {
+    CopyBack(Area3(ctx), block, StgArea3Size, restore);
+}
+
+BYTE* ApiSavedItemStorage(const ItemRecord* record, SettingsBlock* saved) {
+    return StgItemStorageIn(saved, record);
+}
+
+LONG_PTR ApiReadSavedItem(SettingContext* ctx, const ItemRecord* record, SettingsBlock* saved) {
+    return StgReadRawAt(ctx, record, StgItemStorageIn(saved, record));
+}
+
+// --- Shared steps ------------------------------------------------------------------------
+
+void ApiSyncShiftDefaults(SettingContext* ctx) {
+    INT minimum = 0, maximum = 0;
+    if (ApiGetShiftRanges(ctx, nullptr, nullptr, &minimum, &maximum)) {
+        return;
+    }
+    WriteDefault(ctx, kShiftDirItem);
+    WriteDefault(ctx, 96);
+}
+
+void ApiClearMarginShift(SettingContext* ctx) {
+    WriteDefault(ctx, kShiftDirItem);
+    for (DWORD item : kMarginShiftItems) {
+        StgSetItem(ctx, item, 0);
+    }
+}
+
+BOOL ApiMarginShiftAtRisk(SettingContext* ctx, DWORD item) {
+    return (item == 14 || item == 15) && StgGetItem(ctx, kMarginOnItem) != 0 ? TRUE : FALSE;
+}
+
+void ApiClearMarginShiftIfOff(SettingContext* ctx) {
+    if (StgGetItem(ctx, kMarginOnItem) == 0) {
+        ApiClearMarginShift(ctx);
+    }
+}
+
+void ApiRunResolutionTransacts(SettingContext* ctx) {
+    StgSetItem(ctx, kWorkPromptItem, 1);
+    const ItemNode* node = ApiFindItemNode(kResolutionBothItem, ctx);
+    if (node != nullptr) {
+        DscRunNodeTransacts(node, ctx);
+    }
+    StgSetItem(ctx, kWorkPromptItem, 0);
+}
+
+BOOL ApiFitsHighResolution(SettingContext* ctx) {
+    RecomputeGeometry(ctx);
+    if (StgGetItem(ctx, kPrintQualityItem) == 600) {
+        return TRUE;
+    }
+    return DscFitsHighResDstPage(ctx) && DscFitsHighResScaledPage(ctx) ? TRUE : FALSE;
+}
+
+BOOL ApiMustFallBackTo600(SettingContext* ctx) {
+    if (StgGetItem(ctx, kMachineIdItem) != static_cast<LONG_PTR>(kFallbackModel)) {
+        return FALSE;
+    }
+    const LONG_PTR memory =
+        StgGetItem(ctx, kCfUnitSupportItem) != 0 && StgGetItem(ctx, kCfUnitTypeItem) != 0 ? 160
+                                                                                          : 32;
+    if (!ApiFitsHighResolution(ctx)) {
+        return TRUE;
+    }
+    return StgHasDuplexSourceOption(ctx) && StgGetItem(ctx, kDuplexOnItem) != 0 &&
+                   StgGetItem(ctx, kPrinterMemoryItem) == memory &&
+                   StgGetItem(ctx, kResolutionBothItem) == 4
+               ? TRUE
+               : FALSE;
+}
+
+BOOL ApiLoadShareConflicts(SettingContext* ctx) {
+    RecomputeGeometry(ctx);
+    return DscGetConditionValue(ctx, kLoadShareCondition) != 0 ? TRUE : FALSE;
+}
+
+void ApiSetCustomPaper(SettingContext* ctx, const DWORD* record) {
+    DEVMODEW* dm = PublicDevmode(ctx);
+    if (dm == nullptr || record == nullptr) {
+        return;
+    }
+    StgSetItem(ctx, kPaperSizeItem, static_cast<LONG_PTR>(record[1]));
+    StgSetItem(ctx, kPaperWidthItem, static_cast<SHORT>(record[2] & 0xFFFF));
+    StgSetItem(ctx, kPaperLengthItem, static_cast<SHORT>(record[3] & 0xFFFF));
+    dm->dmFields = (dm->dmFields | kDmPaperLength | kDmPaperWidth) & ~kDmPaperSize;
+}
+
+void ApiUpdatePaperDependents(SettingContext* ctx) {
+    StgUpdatePaperDependents(ctx, 1);
+}
+
+BOOL ApiHasSessionWatermark(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    WCHAR section[kCfgListNameChars] = {};
+    CfgFormatStampSection(section, static_cast<INT>(kSessionStampSlot), 0, ctx);
+    const WCHAR* key = StgGetItemName(ctx, kStampKindItem);
+    if (key == nullptr) {
+        return FALSE;
+    }
+    WCHAR value[64] = {};
+    CfgReadIniString(section, key, u"", value, 64, CfgGetDriverIniPath(ctx));
+    return value[0] != 0 ? TRUE : FALSE;
+}
+
+const ItemNode* ApiBindItemControlNode(DWORD item, SettingContext* ctx) {
+    const ItemControlMapRecord* row = StgFindItemControl(item);
+    if (ctx == nullptr || row == nullptr) {
+        return nullptr;
+    }
+    const PageRecord* page = StgFindPage(Pages(ctx), row->pageId);
+    ControlRecord* control =
+        page != nullptr ? StgFindControl(Pages(ctx), page, row->controlId) : nullptr;
+    if (control == nullptr) {
+        return nullptr;
+    }
+    control->ruleNode = DscGetNodeBySeq(ctx, control->symbol);
+    return control->ruleNode;
+}
+
+BOOL ApiWriteActionWord(HANDLE printer, SettingContext* ctx, ItemRecord* record, const WCHAR* ini) {
+    if (record == nullptr) {
+        return FALSE;
+    }
+    const ItemRecord kept = *record;
+    const ValueDescriptor d = StgItemDescriptor(record);
+    record->iniKey = u"zdmAction";
+    record->descriptor =
+        StgMakeDescriptor(StgDescriptorArea(d), kValueUInt16, StgDescriptorSize(d));
+    const BOOL written = CfgWriteItem(printer, ctx, record, ini);
+    *record = kept;
+    return written;
+}
+
+// --- Job control -------------------------------------------------------------------------
+
+DWORD ApiFetchJobControlValues(SettingContext* ctx, DWORD mask) {
+    return CfgFetchJobControlValues(ctx, mask);
+}
+
+DWORD ApiPushJobControlValues(SettingContext* ctx, DWORD mask) {
+    return CfgPushJobControlValues(ctx, mask);
+}

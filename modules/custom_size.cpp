@@ -1,0 +1,414 @@
+// The custom-size module's actions and events, and the conversion of the
+// entered custom paper size when the display unit changes.  The same code
+// runs in every driver library; the windows of the module are in
+// custom_size_dlg.cpp.
+#include "modules/custom_size.h"
+
+#include "config/cfg_custom_size_list.h"
+#include "description/desc_image.h"
+#include "settings/item_access.h"
+#include "settings/paper_geometry.h"
+#include "settings/paper_rules.h"
+#include "settings/units.h"
+#include "settings/vocab_lookup.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <span>
+
+namespace {
+
+// Items.
+constexpr DWORD kPaperItem = 8;
+constexpr DWORD kOutPaperItem = 46;
+constexpr DWORD kDspUnit = 171;
+constexpr DWORD kPaperWidthItem = 340, kPaperLengthItem = 341;
+constexpr DWORD kInchLengthItem = 594, kInchWidthItem = 595;
+constexpr DWORD kSlotWidthItem = 916, kSlotLengthItem = 917;
+constexpr DWORD kPrintWidthItem = 344, kPrintLengthItem = 345;
+constexpr DWORD kInputTypeItem = 1019;
+constexpr DWORD kUnitBeforeItem = 1117; // wdmDspUnit
+
+// Action codes (BuiltInFuncCode of item 1018).
+constexpr WORD BUILT_IN_FUNC_PAPER = 200;
+constexpr WORD BUILT_IN_FUNC_PRINT = 201;
+constexpr WORD BUILT_IN_FUNC_FREE_LENGTH = 202;
+constexpr WORD BUILT_IN_FUNC_FREE_SET_PAPER = 203;
+constexpr WORD BUILT_IN_FUNC_FREE_SET_PRINT = 204;
+constexpr WORD BUILT_IN_FUNC_FREE_REGIST = 205;
+
+// Module events the module answers.
+constexpr DWORD kEventNumericEditFilled = 38;
+constexpr DWORD kEventNumericEditCommitted = 39;
+constexpr DWORD kEventNumericEditLeft = 40;
+constexpr DWORD kEventNumericEditChanged = 41;
+constexpr DWORD kEventControlChangeApplied = 42;
+constexpr DWORD kEventScrollBarMoved = 43;
+constexpr DWORD kEventCustomSizeFromDevmode = 44;
+constexpr DWORD kEventCustomSizeSwap = 45;
+constexpr DWORD kEventScrollBarRange = 46;
+constexpr DWORD kEventNodeTransacts = 47;
+constexpr DWORD kEventNumericEditPrecision = 51;
+constexpr DWORD kEventSpinStep = 55;
+
+// Arguments of the events.  A control's value: 32 bits at the second slot
+// (a step of the control window procedure passes the whole slot, whose low
+// half is the value).
+struct ControlValueArg {
+    ControlRecord* control;
+    INT value;
+};
+struct ScrollRangeArg {
+    ControlRecord* control;
+    INT maximum;
+    INT minimum;
+    INT answered;
+};
+struct CustomSizeArg {
+    SettingsBlock* block; // begins with the public device mode
+    INT answered;
+};
+struct NodeTransactsArg {
+    PageRecord* page;
+    const ItemNode* node;
+};
+
+// Controls of actions 200 and 201 and the items they are bound to.
+struct BindingRow {
+    WORD control;
+    WORD paperItem;
+    WORD printItem;
+};
+constexpr BindingRow kBindings[] = {
+    {2682, 341, 345},   {2683, 341, 345},   {2684, 341, 345}, {2685, 341, 345}, {2686, 341, 345},
+    {2687, 341, 345},   {2689, 340, 344},   {2690, 340, 344}, {2691, 340, 344}, {2692, 340, 344},
+    {2693, 340, 344},   {2694, 340, 344},   {2697, 342, 346}, {2701, 343, 347}, {2702, 343, 347},
+    {3073, 1163, 1165}, {3074, 1163, 1165},
+};
+
+// Length-before-width pairs of action 202: the slot being edited, the
+// custom paper and the custom print size.
+struct SizePair {
+    DWORD length;
+    DWORD width;
+};
+constexpr SizePair kSizePairs[] = {
+    {kSlotLengthItem, kSlotWidthItem},
+    {kPaperLengthItem, kPaperWidthItem},
+    {kPrintLengthItem, kPrintWidthItem},
+};
+
+constexpr WORD kLengthEdits[] = {2682, 2683, 2684};
+constexpr WORD kWidthEdits[] = {2689, 2690, 2691};
+constexpr WORD kLengthSpins[] = {2685, 2686, 2687};
+constexpr WORD kWidthSpins[] = {2692, 2693, 2694};
+// Numeric edits whose text typed in inches stays while it equals the value.
+constexpr WORD kPreciseEdits[] = {2220, 2224, 2392, 2394, 2398, 2400,
+                                  2682, 2683, 2684, 2689, 2690, 2691};
+
+constexpr WORD kPaperSizeCombo = 2017;
+constexpr WORD kPrintSizeCombos[] = {2023, 2053};
+
+void BindControls(SettingContext* ctx, bool paper) {
+    for (PageRecord& page : FmPagesOf(ctx)) {
+        for (SHORT i = 0; page.controls != nullptr && i < page.controlCount; ++i) {
+            ControlRecord& control = page.controls[i];
+            for (const BindingRow& row : kBindings) {
+                if (row.control != control.controlId) {
+                    continue;
+                }
+                ItemRecord* item = StgFindItem(ctx, paper ? row.paperItem : row.printItem);
+                if (item == nullptr) {
+                    break;
+                }
+                // The control keeps its own description node (its range and
+                // default); only the item it edits changes.
+                control.item = item;
+                break;
+            }
+        }
+    }
+}
+
+void ExchangeLongerFirst(SettingContext* ctx) {
+    bool slotExchanged = false;
+    for (const SizePair& pair : kSizePairs) {
+        const LONG_PTR length = StgGetItemOption(ctx, pair.length);
+        const LONG_PTR width = StgGetItemOption(ctx, pair.width);
+        if (static_cast<DWORD>(length) < static_cast<DWORD>(width)) {
+            StgSetItemOption(ctx, pair.length, width);
+            StgSetItemOption(ctx, pair.width, length);
+            slotExchanged = slotExchanged || pair.length == kSlotLengthItem;
+        }
+    }
+    if (slotExchanged) {
+        CfgStoreFreeSizeSlot(ctx, FmCurrentFreeSizeSlot(ctx));
+    }
+    if (FmIsInchCondition(ctx)) {
+        const LONG_PTR length = StgGetItem(ctx, kInchLengthItem);
+        const LONG_PTR width = StgGetItem(ctx, kInchWidthItem);
+        if (static_cast<DWORD>(length) < static_cast<DWORD>(width)) {
+            StgSetItem(ctx, kInchLengthItem, width);
+            StgSetItem(ctx, kInchWidthItem, length);
+        }
+    }
+}
+
+// The public device mode's paper length and width (0.1 mm) in a block.
+SHORT ReadPublicShort(const SettingsBlock* block, std::size_t offset) {
+    SHORT v = 0;
+    std::memcpy(&v, block->bytes + offset, sizeof v);
+    return v;
+}
+void WritePublicShort(SettingsBlock* block, std::size_t offset, SHORT v) {
+    std::memcpy(block->bytes + offset, &v, sizeof v);
+}
+constexpr std::size_t kPaperLengthOffset = offsetof(DEVMODEW, dmPaperLength);
+constexpr std::size_t kPaperWidthOffset = offsetof(DEVMODEW, dmPaperWidth);
+
+SHORT ClampShort(DWORD v) {
+    return static_cast<SHORT>(v > 0x7FFF ? 0x7FFF : v);
+}
+
+// The inch item of a length or width control, 0 for other controls.
+DWORD InchItemOf(const ControlRecord* control, const WORD (&lengths)[3], const WORD (&widths)[3]) {
+    if (control == nullptr) {
+        return 0;
+    }
+    if (FmIsOneOf(lengths, control->controlId)) {
+        return kInchLengthItem;
+    }
+    if (FmIsOneOf(widths, control->controlId)) {
+        return kInchWidthItem;
+    }
+    return 0;
+}
+
+void TransactsRan(SettingContext* ctx, const NodeTransactsArg& arg) {
+    if (arg.page != nullptr && arg.page->pageId == kFmFreeSizeListPage && ctx->work != nullptr &&
+        ctx->work->acceptFlag != 0) {
+        for (DWORD n = 0; n < CfgGetFreeSizeSlotCount(ctx); ++n) {
+            CfgSetFreeSizePaperItems(ctx, n);
+        }
+    }
+    if (arg.node == nullptr) {
+        return;
+    }
+    const WORD symbol = DscNodeView{reinterpret_cast<const BYTE*>(arg.node)}.symbol();
+    const ControlRecord* control = StgFindControlBySymbol(FmPagesOf(ctx), nullptr, symbol);
+    if (control == nullptr) {
+        return;
+    }
+    if (control->controlId == kPaperSizeCombo) {
+        StgUpdatePaperDependents(ctx, kSourceCustomSizeChanged);
+    } else if (FmIsOneOf(kPrintSizeCombos, control->controlId)) {
+        StgUpdatePaperDependents(ctx, kOutputCustomSizeChanged);
+    }
+}
+
+// The display range of the shown length or width edit of the input page;
+// false without one.
+bool EditRange(SettingContext* ctx, BOOL isLength, LONG* low, LONG* high) {
+    const ControlRecord* edit = FmGetShownSizeEdit(ctx, nullptr, isLength);
+    return edit != nullptr &&
+           FmGetFreeSizeRangeInUnits(ctx, StgFindPage(FmPagesOf(ctx), kFmFreeSizeInputPage), edit,
+                                     low, high) != FALSE;
+}
+
+// The new inch value of a length or width when the unit became inches.
+void ToInch(SettingContext* ctx, BOOL isLength) {
+    const DWORD sizeItem = isLength ? kPaperLengthItem : kPaperWidthItem;
+    const DWORD inchItem = isLength ? kInchLengthItem : kInchWidthItem;
+    const LONG_PTR size = StgGetItemOption(ctx, sizeItem);
+    if (FmIsSizeEditDefault(ctx, static_cast<LONG>(size), isLength)) {
+        StgSetItem(ctx, inchItem, StgItemToDisplay(ctx, 0, static_cast<LONG>(size)));
+        return;
+    }
+    // The value that was shown in millimetres, in hundredths of an inch.
+    DWORD inch = CfgMmToInch(StgDotsToDisplay(kUnitTenthMm, static_cast<DWORD>(size), 1200));
+    LONG low = 0;
+    LONG high = 0;
+    if (EditRange(ctx, isLength, &low, &high)) {
+        inch = std::min(inch, static_cast<DWORD>(high));
+        inch = std::max(inch, static_cast<DWORD>(low));
+    }
+    StgSetItem(ctx, inchItem, static_cast<LONG_PTR>(inch));
+}
+
+// The new size of a length or width when the unit became millimetres.
+void ToMm(SettingContext* ctx, BOOL isLength) {
+    const DWORD sizeItem = isLength ? kPaperLengthItem : kPaperWidthItem;
+    const DWORD inchItem = isLength ? kInchLengthItem : kInchWidthItem;
+    if (FmIsSizeEditDefault(ctx, static_cast<LONG>(StgGetItemOption(ctx, sizeItem)), isLength)) {
+        return;
+    }
+    const DWORD mm = CfgInchToMm(static_cast<DWORD>(StgGetItem(ctx, inchItem)));
+    auto size = static_cast<LONG>(StgDisplayToItem(ctx, 0, static_cast<LONG>(mm)));
+    LONG low = 0;
+    LONG high = 0;
+    if (EditRange(ctx, isLength, &low, &high)) {
+        size = std::min(size, static_cast<LONG>(StgDisplayToItem(ctx, 0, high)));
+        size = std::max(size, static_cast<LONG>(StgDisplayToItem(ctx, 0, low)));
+    }
+    StgSetItemOption(ctx, sizeItem, size);
+}
+
+} // namespace
+
+INT FmApplyUnitChange(SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return 0;
+    }
+    const LONG_PTR unit = StgGetItem(ctx, kDspUnit);
+    if (StgGetItem(ctx, kUnitBeforeItem) == unit) {
+        return 0;
+    }
+    StgSetItem(ctx, kUnitBeforeItem, unit);
+    if (FmIsInchCondition(ctx)) {
+        ToInch(ctx, TRUE);
+        ToInch(ctx, FALSE);
+    } else if (CfgIsCustomPaperMm(ctx) && StgGetItem(ctx, kInputTypeItem) == 1) {
+        ToMm(ctx, TRUE);
+        ToMm(ctx, FALSE);
+    }
+    return 0;
+}
+
+INT FmCustomSizeOnAction(SettingContext* ctx, WORD code, void*) {
+    if (ctx == nullptr) {
+        return 0;
+    }
+    switch (code) {
+    case BUILT_IN_FUNC_PAPER:
+    case BUILT_IN_FUNC_PRINT:
+        BindControls(ctx, code == BUILT_IN_FUNC_PAPER);
+        return 1;
+    case BUILT_IN_FUNC_FREE_LENGTH:
+        ExchangeLongerFirst(ctx);
+        return 1;
+    case BUILT_IN_FUNC_FREE_SET_PAPER:
+        StgGetCustomPaperTray(ctx, static_cast<DWORD>(StgGetItem(ctx, kPaperItem)), 1);
+        return 1;
+    case BUILT_IN_FUNC_FREE_SET_PRINT:
+        StgGetCustomPaperTray(ctx, static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)), 1);
+        return 1;
+    case BUILT_IN_FUNC_FREE_REGIST:
+        CfgStoreFreeSizeSlot(ctx, FmCurrentFreeSizeSlot(ctx));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) {
+    switch (event) {
+    case kEventNumericEditFilled:
+    case kEventNumericEditCommitted:
+    case kEventNumericEditLeft:
+    case kEventNumericEditChanged:
+    case kEventControlChangeApplied:
+    case kEventScrollBarMoved:
+    case kEventCustomSizeFromDevmode:
+    case kEventCustomSizeSwap:
+    case kEventScrollBarRange:
+    case kEventNodeTransacts:
+    case kEventNumericEditPrecision:
+    case kEventSpinStep:
+        break;
+    default:
+        return 0;
+    }
+    if (ctx == nullptr) {
+        return 1;
+    }
+    switch (event) {
+    case kEventScrollBarRange:
+        if (auto* arg = static_cast<ScrollRangeArg*>(argument); arg != nullptr) {
+            INT high = 0;
+            INT low = 0;
+            if (FmGetFreeSizeControlRange(ctx, arg->control, &high, &low)) {
+                arg->maximum = high;
+                arg->minimum = low;
+                arg->answered = 1;
+            }
+        }
+        return 1;
+    case kEventNodeTransacts:
+        if (argument != nullptr) {
+            TransactsRan(ctx, *static_cast<const NodeTransactsArg*>(argument));
+        }
+        return 1;
+    case kEventNumericEditPrecision:
+        if (auto* arg = static_cast<ControlValueArg*>(argument);
+            arg != nullptr && arg->control != nullptr &&
+            FmIsOneOf(kPreciseEdits, arg->control->controlId)) {
+            arg->value = 1;
+        }
+        return 1;
+    default:
+        break;
+    }
+    if (!FmIsInchCondition(ctx)) {
+        return 1;
+    }
+    switch (event) {
+    case kEventNumericEditFilled:
+    case kEventNumericEditLeft:
+        if (auto* arg = static_cast<ControlValueArg*>(argument); arg != nullptr) {
+            if (const DWORD item = InchItemOf(arg->control, kLengthEdits, kWidthEdits); item != 0) {
+                arg->value = static_cast<INT>(StgGetItem(ctx, item));
+            }
+        }
+        break;
+    case kEventNumericEditCommitted:
+    case kEventScrollBarMoved:
+        if (const auto* arg = static_cast<const ControlValueArg*>(argument); arg != nullptr) {
+            const DWORD item = event == kEventScrollBarMoved
+                                   ? InchItemOf(arg->control, kLengthSpins, kWidthSpins)
+                                   : InchItemOf(arg->control, kLengthEdits, kWidthEdits);
+            if (item != 0) {
+                StgSetItem(ctx, item, arg->value);
+            }
+        }
+        break;
+    case kEventNumericEditChanged:
+    case kEventSpinStep:
+        if (const auto* arg = static_cast<const ControlValueArg*>(argument); arg != nullptr) {
+            DWORD item = InchItemOf(arg->control, kLengthEdits, kWidthEdits);
+            if (item == 0) {
+                item = InchItemOf(arg->control, kLengthSpins, kWidthSpins);
+            }
+            if (item != 0) {
+                StgSetItem(ctx, item, StgItemToDisplay(ctx, 0, arg->value));
+            }
+        }
+        break;
+    case kEventControlChangeApplied:
+        FmSyncInchSize(ctx);
+        break;
+    case kEventCustomSizeFromDevmode:
+        if (const auto* arg = static_cast<const CustomSizeArg*>(argument);
+            arg != nullptr && arg->block != nullptr) {
+            const SHORT length = ReadPublicShort(arg->block, kPaperLengthOffset);
+            const SHORT width = ReadPublicShort(arg->block, kPaperWidthOffset);
+            StgSetItem(ctx, kInchLengthItem,
+                       CfgMmToInch(length > 0 ? static_cast<DWORD>(length) : 0));
+            StgSetItem(ctx, kInchWidthItem, CfgMmToInch(width > 0 ? static_cast<DWORD>(width) : 0));
+        }
+        break;
+    case kEventCustomSizeSwap:
+        if (auto* arg = static_cast<CustomSizeArg*>(argument);
+            arg != nullptr && arg->block != nullptr) {
+            const auto length = static_cast<DWORD>(StgGetItem(ctx, kInchLengthItem));
+            const auto width = static_cast<DWORD>(StgGetItem(ctx, kInchWidthItem));
+            WritePublicShort(arg->block, kPaperLengthOffset, ClampShort(CfgInchToMm(length)));
+            WritePublicShort(arg->block, kPaperWidthOffset, ClampShort(CfgInchToMm(width)));
+            arg->answered = 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return 1;
+}

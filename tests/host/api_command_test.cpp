@@ -1,0 +1,54 @@
+// zelphost api caps plays a program on the settings interface of the sample
+// printer: the versions and the bitmap of the available status items.
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+
+class ApiCommandTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = zelp::test::AddSamplePrinter();
+        ASSERT_EQ(add.status, 0) << add.both();
+    }
+    static bool Has(const HostResult& r, const std::string& text) {
+        return r.both().find(text) != std::string::npos;
+    }
+};
+
+TEST_F(ApiCommandTest, StatusBitmapOfTheNewestVersion) {
+    const HostResult r = RunHost({"api", "caps", kPrinter, "0"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_TRUE(Has(r, "offered version 16\ncurrent version 16\nanswer 64\n")) << r.out;
+    EXPECT_TRUE(Has(r, "available status items: 1 2 3")) << r.out;
+    EXPECT_TRUE(Has(r, " 36 38 ")) << r.out;      // 37 is never available
+    EXPECT_TRUE(Has(r, " 262 264 ")) << r.out;    // nor 263
+    EXPECT_TRUE(Has(r, "last error 0\n")) << r.out;
+}
+
+TEST_F(ApiCommandTest, AnOlderProgramSeesFewerItems) {
+    const HostResult r = RunHost({"api", "caps", kPrinter, "0", "--version", "5"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_TRUE(Has(r, "current version 5\nanswer 32\n")) << r.out;
+    EXPECT_TRUE(Has(r, " 35 36\n")) << r.out;
+    EXPECT_FALSE(Has(r, "last error")) << r.out; // below version 9
+}
+
+TEST_F(ApiCommandTest, BadArgumentsAndPrinters) {
+    EXPECT_EQ(RunHost({"api", "caps", kPrinter, "x"}).status, 2);
+    EXPECT_EQ(RunHost({"api", "caps", kPrinter, "0", "--version", "17"}).status, 2);
+    const HostResult r = RunHost({"api", "caps", "No Such Printer", "0"});
+    EXPECT_EQ(r.status, 1) << r.both();
+    EXPECT_TRUE(Has(r, "cannot open a session")) << r.both();
+}
+
+} // namespace
