@@ -1,6 +1,8 @@
 // The feature-module table and the per-context module list.
 #include "modules/fm_table.h"
 
+#include "modules/chapter_list.h"
+
 #include "config/cfg_preset_list.h"
 #include "description/desc_memory.h"
 #include "modules/fm_callbacks.h"
@@ -77,6 +79,8 @@ void FmCreateModuleList(SettingContext* ctx) {
     }
     WorkArea* work = ctx->work;
     work->chapterList = nullptr;
+    work->chapterCapacity = 0;
+    work->chapterPrepared = 0;
     work->moduleList = nullptr;
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheForget);
     auto* list = static_cast<FeatureModuleList*>(StgAllocZeroed(sizeof(FeatureModuleList)));
@@ -110,8 +114,7 @@ void FmFreeModuleList(SettingContext* ctx) {
         return;
     }
     WorkArea* work = ctx->work;
-    DscFreeMemory(work->chapterList);
-    work->chapterList = nullptr;
+    FmFreeChapterList(ctx);
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     auto* list = static_cast<FeatureModuleList*>(work->moduleList);
     if (list == nullptr) {

@@ -9,7 +9,7 @@
 #include "settings/item_access.h"
 #include "settings/item_format.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_check_table_pending.h"
+#include "settings/option_check_table.h"
 #include "settings/predicates_model.h"
 #include "settings/vocab_lookup.h"
 

@@ -508,6 +508,37 @@ using HTREEITEM = HTREEITEM__*;
 #define TVN_SELCHANGINGW (-450)
 #define TVN_SELCHANGEDW (-451)
 
+// List-view control (report view; rows drawn by the owner with
+// LVS_OWNERDRAWFIXED).
+#define WC_LISTVIEWW u"SysListView32"
+#define LVS_REPORT 0x0001u
+#define LVS_SINGLESEL 0x0004u
+#define LVS_OWNERDRAWFIXED 0x0400u
+#define LVM_FIRST 0x1000u
+#define LVM_GETITEMCOUNT (LVM_FIRST + 4)
+#define LVM_DELETEALLITEMS (LVM_FIRST + 9)
+#define LVM_GETNEXTITEM (LVM_FIRST + 12)
+#define LVM_GETITEMRECT (LVM_FIRST + 14)
+#define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
+#define LVM_SETITEMSTATE (LVM_FIRST + 43)
+#define LVM_GETITEMSTATE (LVM_FIRST + 44)
+#define LVM_GETITEMW (LVM_FIRST + 75)
+#define LVM_INSERTITEMW (LVM_FIRST + 77)
+#define LVM_INSERTCOLUMNW (LVM_FIRST + 97)
+#define LVIF_TEXT 0x0001u
+#define LVIF_PARAM 0x0004u
+#define LVIF_STATE 0x0008u
+#define LVIS_FOCUSED 0x0001u
+#define LVIS_SELECTED 0x0002u
+#define LVNI_ALL 0x0000u
+#define LVNI_SELECTED 0x0002u
+#define LVIR_BOUNDS 0
+#define LVCF_FMT 0x0001u
+#define LVCF_WIDTH 0x0002u
+#define LVCF_TEXT 0x0004u
+#define LVN_ITEMCHANGED (-101)
+#define ODT_LISTVIEW 102u
+
 struct MSG {
     HWND hwnd;
     UINT message;
@@ -570,6 +601,57 @@ struct NMHDR {
     UINT code;
 };
 static_assert(sizeof(NMHDR) == 24);
+
+struct LVITEMW {
+    UINT mask;
+    INT iItem;
+    INT iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPWSTR pszText;
+    INT cchTextMax;
+    INT iImage;
+    LPARAM lParam;
+    INT iIndent;
+    INT iGroupId;
+    UINT cColumns;
+    UINT* puColumns;
+    INT* piColFmt;
+    INT iGroup;
+};
+static_assert(sizeof(LVITEMW) == 88);
+static_assert(offsetof(LVITEMW, pszText) == 24);
+static_assert(offsetof(LVITEMW, lParam) == 40);
+
+struct LVCOLUMNW {
+    UINT mask;
+    INT fmt;
+    INT cx;
+    LPWSTR pszText;
+    INT cchTextMax;
+    INT iSubItem;
+    INT iImage;
+    INT iOrder;
+    INT cxMin;
+    INT cxDefault;
+    INT cxIdeal;
+};
+static_assert(sizeof(LVCOLUMNW) == 56);
+static_assert(offsetof(LVCOLUMNW, pszText) == 16);
+
+struct NMLISTVIEW {
+    NMHDR hdr;
+    INT iItem;
+    INT iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+};
+static_assert(sizeof(NMLISTVIEW) == 64);
+static_assert(offsetof(NMLISTVIEW, uNewState) == 32);
+static_assert(offsetof(NMLISTVIEW, lParam) == 56);
 
 struct DRAWITEMSTRUCT {
     UINT CtlType;

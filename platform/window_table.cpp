@@ -277,6 +277,7 @@ void RegisterBuiltinClasses() {
         AddBuiltin(TRACKBAR_CLASSW, TrackBarProc, 0);
         AddBuiltin(WC_TABCONTROLW, TabProc, 0);
         AddBuiltin(WC_TREEVIEWW, TreeProc, 0);
+        AddBuiltin(WC_LISTVIEWW, ListViewProc, 0);
         AddBuiltin(u"#32770", DefDlgProcW, 48);
     });
 }

@@ -252,6 +252,13 @@ struct WorkAreaFields {
     // the language module, the drawing handle lent while a control paints,
     // and the request to repaint list controls at the next refresh.
     BYTE* chapterList;
+    // The chapter work list's bookkeeping: the usable entries its block was
+    // made for (the block holds one more, always empty), the chapter count
+    // before the last delete (Cancel of the chapter dialog takes it back)
+    // and 1 once the context's chapter settings were prepared.
+    WORD chapterCapacity;
+    WORD savedChapterCount;
+    INT chapterPrepared;
     HANDLE pageCursors[2];
     HANDLE keptDrawHandle;
     INT listRepaintRequest;

@@ -16,6 +16,7 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_items.h"
 #include "config/cfg_stored_lists.h"
+#include "modules/chapter_list.h"
 #include "platform/window.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -28,15 +29,13 @@
 
 namespace {
 
-constexpr DWORD kItemPresetNo = 37;        // zdmPresetNo
-constexpr DWORD kItemWatermarkOn = 60;     // zdmFuncSelectWaterMark
-constexpr DWORD kItemWatermarkKind = 117;  // zdmWmKind
-constexpr DWORD kItemWatermarkId = 118;    // zdmWmID
-constexpr DWORD kItemUseUserMacro = 176;   // zdmUseUserMacro
-constexpr DWORD kItemUserPrintMacro = 179; // zdmUserPrintMacro
-constexpr DWORD kItemUiStart = 989;        // wdmUIStart
-constexpr DWORD kItemChapterMax = 994;     // wdmChapterMax
-constexpr SIZE_T kChapterEntryBytes = 38;
+constexpr DWORD kItemPresetNo = 37;          // zdmPresetNo
+constexpr DWORD kItemWatermarkOn = 60;       // zdmFuncSelectWaterMark
+constexpr DWORD kItemWatermarkKind = 117;    // zdmWmKind
+constexpr DWORD kItemWatermarkId = 118;      // zdmWmID
+constexpr DWORD kItemUseUserMacro = 176;     // zdmUseUserMacro
+constexpr DWORD kItemUserPrintMacro = 179;   // zdmUserPrintMacro
+constexpr DWORD kItemUiStart = 989;          // wdmUIStart
 constexpr LONG_PTR kFirstPresetOption = 119; // option of the first stored preset
 constexpr INT kPresetIniChars = 1025;
 constexpr INT kPresetNameBytes = 37;
@@ -133,12 +132,7 @@ void UiBindControls(SettingContext* ctx, PageRecord* page) {
         record->flags &= ~kItemChangeMarks;
     }
     if (work->chapterList == nullptr) {
-        LONG_PTR chapters = StgGetItem(ctx, kItemChapterMax);
-        if (chapters < 0 || chapters > 0xFFFF) {
-            chapters = 0;
-        }
-        work->chapterList = static_cast<BYTE*>(
-            StgAllocZeroed((static_cast<SIZE_T>(chapters) + 1) * kChapterEntryBytes));
+        FmEnsureChapterList(ctx);
         CfgEnsureDeferredSettingsLoaded(ctx);
     }
     const PageRecord* first = page != nullptr ? page : &ctx->pages.first[0];

@@ -49,12 +49,16 @@ KINDS = {
     82: ("SCROLLBAR", CHILD + "|0x1"),
     84: ("SCROLLBAR", CHILD + "|WS_TABSTOP"),
     85: ("SCROLLBAR", CHILD + "|WS_TABSTOP"),
+    # list views in report view, rows drawn by the page (single selection)
+    105: ("SysListView32", CHILD + "|WS_TABSTOP|WS_BORDER|0x0405"),
 }
 SHEET_PAGE = 0x0001 | 0x0002 | 0x0010 | 0x0020
 FILE_PAGE = 0xFF00
 # The file and folder lists of the classic file dialogs are list boxes.
 FILE_LISTS = {1120, 1121}
 FILE_LIST = ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0040")  # with strings
+# The check list of installable options is an owner-drawn list box.
+OWN_CLASSES = {2164: ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0050")}
 
 
 def existing_dialogs(folder):
@@ -108,6 +112,7 @@ def templates(data, skip):
             cls, style = KINDS.get(kind, STATIC)
             if flags & FILE_PAGE and control in FILE_LISTS:
                 cls, style = FILE_LIST
+            cls, style = OWN_CLASSES.get(control, (cls, style))
             x = MARGIN + (i // lines) * cell_cx
             y = MARGIN + (i % lines) * cell_cy
             out.append(f'  control {control} {cls} {x} {y} {cell_cx - 2} {min(cell_cy - 2, CONTROL_CY)} {style} ""')

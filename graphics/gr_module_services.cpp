@@ -1,7 +1,5 @@
 // The feature-module services the graphics library and the window-free
-// settings code call, in their least forms until the feature modules are
-// built: no chapter list.
-// The chosen file-name offset is complete.
+// settings code call: the chosen file-name offset.
 #include "graphics/gr_module_services.h"
 
 #include "description/desc_memory.h"
@@ -14,12 +12,7 @@ namespace {
 std::atomic<INT> chosenFileNameOffset{0};
 }
 
-const ChapterEntry* FmGetChapterEntry(SettingContext*, INT) {
-    return nullptr;
-}
-
 INT FmSetChosenFileNameOffset(INT offset) {
     chosenFileNameOffset = offset;
     return offset;
 }
-

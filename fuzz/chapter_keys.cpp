@@ -1,0 +1,77 @@
+// Fuzz target: the printer's section of the driver ini as any program may
+// have left it, read by the chapter settings' preparation the way the first
+// page of a dialog asks for them (the limits "ChapterMax" and
+// "ChapterTrayMax", the chapter items under their own names and the
+// "wdmChapterPage%d" keys and their sisters), then validated, collected,
+// stored back and merged into.  The fuzz bytes, of any length from 0, are
+// the whole file after a section header of the printer.  The count must
+// stay within the limit, the tray limit within the eight tray items, and
+// every range text terminated.
+#include "config/cfg_paths.h"
+#include "config/cfg_stored_items.h"
+#include "fuzz/support/fuzz_item_context.h"
+#include "fuzz/support/fuzz_machine.h"
+#include "modules/chapter_list.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+HANDLE gPrinter = nullptr;
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "chapter_keys: %s\n", what);
+        std::abort();
+    }
+}
+
+BOOL Answer(SettingContext* ctx, DWORD code, void* argument) {
+    return static_cast<BOOL>(FmCoverChapterOnEvent(ctx, code, argument, nullptr));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    gPrinter = zelp::fuzz::SamplePrinter();
+    FmSetModuleEventHook(Answer);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (gPrinter == nullptr) {
+        return 0;
+    }
+    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
+    SettingContext* ctx = &context->ctx;
+    const std::u16string ini = CfgGetDriverIniPath(ctx);
+    std::string file = "[Office]\r\n";
+    file.append(reinterpret_cast<const char*>(data), size);
+    zelp::fuzz::Plant(ini, file);
+
+    ctx->work->chapterPrepared = 0;
+    CfgEnsureDeferredSettingsLoaded(ctx);
+    const WORD limit = FmGetChapterLimit(ctx);
+    Check(FmGetChapterCount(ctx) <= limit, "count past the limit");
+    Check(StgGetItem(ctx, kFmChapterTrayMaxItem) <= 8, "tray limit past the tray items");
+    for (WORD i = 0; i < FmGetChapterCount(ctx); ++i) {
+        const ChapterEntry* e = FmGetChapterEntry(ctx, i);
+        Check(e != nullptr, "a counted entry missing");
+        Check(std::char_traits<char16_t>::find(e->pageRange, kPageTextChars, 0) != nullptr,
+              "range text not terminated");
+    }
+    FmCollectChapterTrays(ctx);
+    Check(StgGetItem(ctx, kFmChapterTrayNumItem) <= 8, "more trays than tray items");
+    StgSetItem(ctx, kFmChapterKindItem, 3);
+    FmMergeChapterValue(ctx, 1, u"1-3");
+    Check(FmGetChapterCount(ctx) <= FmGetChapterLimit(ctx), "merge past the limit");
+    FmSaveChapterList(ctx, nullptr);
+    FmDeleteChapterEntry(ctx, nullptr, 0);
+    FmFreeChapterList(ctx);
+    return 0;
+}

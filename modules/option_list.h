@@ -1,0 +1,61 @@
+// The installable-options module: the option check table's rules (an option
+// turned on or off with the settings tied to it, the options another one
+// needs), and the tray index table that maps a tray's option value to its
+// tray index and the string id of its name.
+#pragma once
+
+#include "platform/window.h"
+#include "settings/option_check_table.h"
+#include "settings/setting_context.h"
+
+// One row of the tray index table; the table ends with option value 0.
+struct TrayIndexRow {
+    LONG trayIndex;
+    WORD optionValue;
+    WORD nameStringId;
+};
+static_assert(sizeof(TrayIndexRow) == 8);
+
+// Per-tray items exist for tray indexes below this bound: item first + t.
+constexpr LONG kPerTrayItems = 32;
+constexpr WORD kTrayPresentFirst = 10111; // zdmTrayField0..
+constexpr WORD kTrayOrientFirst = 10143;  // zdmTrayOrient0..
+constexpr WORD kTrayPaperFirst = 10175;   // zdmTray1Paper..
+constexpr WORD kTrayMediaFirst = 10207;   // zdmTray1Media..
+constexpr WORD kTrayLockFirst = 10239;    // zdmTrayLock0..
+
+// Flags answered by the requirement rule and by a toggle.
+constexpr DWORD kOptionRefillTrays = 0x1;
+constexpr DWORD kOptionRepaintList = 0x2;
+
+// The tray index of the first row with that option value; 0 when none.
+LONG FmGetTrayIndex(DWORD trayOptionValue);
+// The first row with that option value, or the end row (all 0) when none.
+const TrayIndexRow* FmGetTrayIndexRow(DWORD trayOptionValue);
+// The per-tray item first + t of tray index t; 0 when the tray has none.
+WORD FmPerTrayItem(WORD first, LONG trayIndex);
+
+// The check-table row whose key is the key, or null.
+const OptionCheckRow* FmFindOptionRow(DWORD key, DWORD modelCode);
+// 1 when itemA (and itemB when there is one) hold their installed values.
+BOOL FmIsOptionInstalled(SettingContext* ctx, const OptionCheckRow* row);
+// 1 when the row's lock item holds its lock value.
+BOOL FmIsOptionRowLocked(SettingContext* ctx, const OptionCheckRow* row);
+// Every installed option that needs one of a list of others gets the first
+// of them (the second when the first is the row just changed or unknown)
+// when none is installed; answers kOptionRefillTrays and kOptionRepaintList
+// as the installed rows ask.
+DWORD FmEnforceOptionRequirements(SettingContext* ctx, const OptionCheckRow* changed);
+// A click on the row: the option turned on (or off) with its settings, then
+// the requirement rule; answers what the list needs (the row's own flags and
+// the rule's).
+DWORD FmToggleOptionRow(SettingContext* ctx, const OptionCheckRow* row);
+
+// The option-list module's message callback: messages of the installable
+// options page (1011); 0 for every other page, and in the libraries that
+// have no windows.
+INT FmOptionListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                          UINT message, WPARAM wParam, LPARAM lParam, void* data);
+// The installable options page's messages; 1 when handled.
+INT FmOptionPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                          UINT message, WPARAM wParam, LPARAM lParam);

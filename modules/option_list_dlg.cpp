@@ -1,0 +1,435 @@
+// The installable options page (1011): the check list of options a click
+// installs or removes, and the list of input trays with the paper size,
+// media type, orientation and lock of the selected one.
+#include "modules/option_list.h"
+
+#include "description/rule_evaluator.h"
+#include "platform/gdi_user.h"
+#include "platform/propsheet.h"
+#include "settings/devmode_merge.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/option_lists.h"
+#include "settings/predicates_model.h"
+#include "ui/ui_control_dispatch.h"
+#include "ui/ui_draw.h"
+#include "ui/ui_page_refresh.h"
+#include "ui/ui_picture.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr WORD kOptionPage = 1011;
+constexpr WORD kOptionList = 2164;
+constexpr WORD kTrayList = 2166;
+constexpr WORD kPaperCombo = 2168;
+constexpr WORD kMediaCombo = 2170;
+constexpr WORD kRadioPortrait = 2173;
+constexpr WORD kRadioOther = 2175;
+constexpr WORD kLockCheck = 2551;
+constexpr WORD kDefaultButton = 2176;
+
+constexpr WORD kPictureOff = 7001;
+constexpr WORD kPictureOffGreyed = 7002;
+constexpr WORD kPictureOn = 7003;
+constexpr WORD kPictureOnGreyed = 7004;
+constexpr WORD kPictureOrient = 6193;
+constexpr WORD kPictureOrientOther = 6194;
+constexpr WORD kColumnCaptions[4] = {6001, 6002, 6003, 6004};
+
+constexpr DWORD kMachineTypeFeedItem = 235;   // zdmMachineTypeFeed
+constexpr DWORD kRemoteOutputItem = 10062;    // zdmOutputOptionTypeRemote
+constexpr std::uint16_t kControlGreyed = 0xC; // state bits 2-3
+constexpr DWORD kPictureFlags = 9;
+constexpr UINT kSpace = 0x20;
+
+ControlRecord* ControlOf(PageRecord* page, WORD id) {
+    for (SHORT c = 0; page != nullptr && page->controls != nullptr && c < page->controlCount; ++c) {
+        if (page->controls[c].controlId == id) {
+            return &page->controls[c];
+        }
+    }
+    return nullptr;
+}
+
+bool ListGreyed(const ControlRecord* control) {
+    return (control->state & kControlGreyed) != 0 ||
+           (control->hwnd != nullptr && IsWindowEnabled(control->hwnd) == FALSE);
+}
+
+void TellSheetChanged(PageRecord* page) {
+    if (page->hwnd != nullptr) {
+        SendMessageW(GetParent(page->hwnd), PSM_CHANGED, reinterpret_cast<WPARAM>(page->hwnd), 0);
+    }
+}
+
+void Repaint(ControlRecord* control) {
+    if (control != nullptr && control->hwnd != nullptr) {
+        InvalidateRect(control->hwnd, nullptr, TRUE);
+    }
+}
+
+void RefillTrays(SettingContext* ctx, PageRecord* page) {
+    ControlRecord* trays = ControlOf(page, kTrayList);
+    if (trays == nullptr || trays->hwnd == nullptr) {
+        return;
+    }
+    SendMessageW(trays->hwnd, LVM_DELETEALLITEMS, 0, 0);
+    UiFillControl(ctx, page, trays);
+}
+
+LONG TrayOfList(SettingContext* ctx, PageRecord* page) {
+    const ControlRecord* trays = ControlOf(page, kTrayList);
+    return trays != nullptr ? FmGetTrayIndex(static_cast<DWORD>(StgGetControlOption(ctx, trays)))
+                            : 0;
+}
+
+LONG_PTR TrayOption(SettingContext* ctx, WORD first, LONG tray) {
+    const WORD item = FmPerTrayItem(first, tray);
+    return item != 0 ? StgGetItemOption(ctx, item) : 0;
+}
+
+void SetTrayOption(SettingContext* ctx, WORD first, LONG tray, LONG_PTR option) {
+    if (const WORD item = FmPerTrayItem(first, tray); item != 0) {
+        StgSetItemOption(ctx, item, option);
+    }
+}
+
+void ShowOption(SettingContext* ctx, PageRecord* page, WORD id, LONG_PTR option) {
+    if (ControlRecord* control = ControlOf(page, id); control != nullptr) {
+        StgSetControlOption(ctx, control, option);
+        UiRefreshControl(ctx, page, control);
+    }
+}
+
+// The tray controls show the settings of the tray of the list's option.
+void ShowTray(SettingContext* ctx, PageRecord* page) {
+    const LONG t = TrayOfList(ctx, page);
+    ShowOption(ctx, page, kPaperCombo, TrayOption(ctx, kTrayPaperFirst, t));
+    ShowOption(ctx, page, kMediaCombo, TrayOption(ctx, kTrayMediaFirst, t));
+    ShowOption(ctx, page, kRadioPortrait,
+               TrayOption(ctx, kTrayOrientFirst, t) != 0 ? kRadioOther : kRadioPortrait);
+    ShowOption(ctx, page, kLockCheck, TrayOption(ctx, kTrayLockFirst, t));
+}
+
+void DrawCell(HDC dc, const RECT& cell, const WCHAR* text) {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const INT y = cell.top + (cell.bottom - cell.top - static_cast<INT>(tm.tmHeight)) / 2;
+    ExtTextOutW(dc, cell.left, y, ETO_CLIPPED | ETO_OPAQUE, &cell, text,
+                static_cast<UINT>(std::char_traits<WCHAR>::length(text)), nullptr);
+}
+
+const WCHAR* StringText(SettingContext* ctx, DWORD id) {
+    WCHAR* text = ctx->work->workText;
+    UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
+    return text;
+}
+
+// --- Option list 2164 ---------------------------------------------------------------
+
+LRESULT DrawOptionRow(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                      const DRAWITEMSTRUCT* item) {
+    if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 && item->itemData != 0) {
+        const auto key = static_cast<DWORD>(item->itemData);
+        const OptionCheckRow* row = FmFindOptionRow(key, StgGetModelCode(ctx));
+        const bool greyed =
+            ListGreyed(control) || FmIsOptionRowLocked(ctx, row) ||
+            (row == nullptr && key >= 285 && key <= 288 && StgGetItem(ctx, kRemoteOutputItem) == 0);
+        const bool installed = FmIsOptionInstalled(ctx, row) != FALSE;
+        const WORD picture = installed ? (greyed ? kPictureOnGreyed : kPictureOn)
+                                       : (greyed ? kPictureOffGreyed : kPictureOff);
+        const COLORREF oldBack =
+            SetBkColor(item->hDC, GetSysColor(greyed ? COLOR_BTNFACE : COLOR_WINDOW));
+        const COLORREF oldText =
+            SetTextColor(item->hDC, GetSysColor(greyed ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(item->hDC, &tm);
+        RECT cell = item->rcItem;
+        UiFillSolidRect(item->hDC, &cell, GetSysColor(greyed ? COLOR_BTNFACE : COLOR_WINDOW));
+        cell.left += 2 * static_cast<INT>(tm.tmHeight);
+        DrawCell(item->hDC, cell, StringText(ctx, key));
+        UiDrawImage(ctx, page, control, item->hDC, &item->rcItem, 0, 0,
+                    reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)), kPictureFlags,
+                    FALSE);
+        SetTextColor(item->hDC, oldText);
+        SetBkColor(item->hDC, oldBack);
+    }
+    if ((item->itemAction & ODA_FOCUS) != 0 || (item->itemState & ODS_FOCUS) != 0) {
+        DrawFocusRect(item->hDC, &item->rcItem);
+    }
+    return 1;
+}
+
+LRESULT ClickOption(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+    const OptionCheckRow* row = nullptr;
+    if (control->hwnd != nullptr) {
+        const LRESULT sel = SendMessageW(control->hwnd, LB_GETCURSEL, 0, 0);
+        if (sel >= 0) {
+            const auto key = static_cast<DWORD>(
+                SendMessageW(control->hwnd, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
+            row = FmFindOptionRow(key, StgGetModelCode(ctx));
+        }
+    }
+    if (row != nullptr && !ListGreyed(control) && !FmIsOptionRowLocked(ctx, row)) {
+        const DWORD flags = FmToggleOptionRow(ctx, row);
+        if ((flags & kOptionRepaintList) != 0) {
+            Repaint(control);
+        }
+        if ((flags & kOptionRefillTrays) != 0) {
+            RefillTrays(ctx, page);
+        }
+    }
+    StgSetControlOption(ctx, control, 0);
+    UiSendControlCommand(ctx, page, control, MAKEWPARAM(control->controlId, LBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(control->hwnd));
+    TellSheetChanged(page);
+    UiRefreshPage(ctx, page, 0);
+    return 0;
+}
+
+// --- Tray list 2166 -----------------------------------------------------------------
+
+LRESULT FillTrays(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+    HWND list = control->hwnd;
+    if (list == nullptr || ctx->work->refreshGuard != 0 ||
+        SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != 0) {
+        return 1;
+    }
+    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) == 0) {
+        RECT client{};
+        GetClientRect(list, &client);
+        for (INT i = 0; i < 4; ++i) {
+            WCHAR caption[kTextBufferChars];
+            UiLoadString(ctx, kColumnCaptions[i], caption, kTextBufferChars, TRUE);
+            LVCOLUMNW column{};
+            column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+            column.cx = (client.right - client.left) / 4;
+            column.pszText = caption;
+            SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&column));
+        }
+    }
+    StgSetControlOption(ctx, control, 2);
+    bool first = true;
+    INT rows = 0;
+    const ItemNode* node = control->ruleNode;
+    for (const void* option = node != nullptr ? StgNextOption(node, nullptr) : nullptr;
+         option != nullptr; option = StgNextOption(node, option)) {
+        const DWORD value = StgGetOptionValue(node, option, nullptr);
+        if (value == 0) {
+            break;
+        }
+        const LONG t = FmGetTrayIndex(value);
+        const bool present = DscIsOptionExcluded(node, static_cast<WORD>(value), ctx) == 0;
+        if (present) {
+            if (first) {
+                StgSetControlOption(ctx, control, value);
+                first = false;
+            }
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+            item.iItem = rows++;
+            item.pszText = const_cast<WCHAR*>(StringText(ctx, value));
+            item.lParam = static_cast<LPARAM>(value);
+            item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            item.state = static_cast<DWORD>(StgGetControlOption(ctx, control)) == value
+                             ? LVIS_SELECTED | LVIS_FOCUSED
+                             : 0;
+            SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
+        if (const WORD presence = FmPerTrayItem(kTrayPresentFirst, t); presence != 0) {
+            const LONG_PTR now = StgGetItem(ctx, presence);
+            if (now == 0 && present) {
+                StgSetItem(ctx, presence, 1);
+            } else if (now == 1 && !present) {
+                StgSetItem(ctx, presence, 0);
+            }
+        }
+    }
+    ShowTray(ctx, page);
+    return 1;
+}
+
+LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                    const DRAWITEMSTRUCT* item) {
+    if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0) {
+        COLORREF back = GetSysColor(COLOR_WINDOW);
+        COLORREF fore = GetSysColor(COLOR_MENUTEXT);
+        if (ListGreyed(control) || (item->itemState & ODS_DISABLED) != 0) {
+            back = GetSysColor(COLOR_BTNFACE);
+            fore = GetSysColor(COLOR_GRAYTEXT);
+        } else if ((item->itemState & ODS_SELECTED) != 0) {
+            back = GetSysColor(COLOR_HIGHLIGHT);
+            fore = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        }
+        const COLORREF oldBack = SetBkColor(item->hDC, back);
+        const COLORREF oldText = SetTextColor(item->hDC, fore);
+        WCHAR name[kTextBufferChars]{};
+        LVITEMW row{};
+        row.mask = LVIF_TEXT | LVIF_PARAM;
+        row.iItem = static_cast<INT>(item->itemID);
+        row.pszText = name;
+        row.cchTextMax = kTextBufferChars;
+        SendMessageW(item->hwndItem, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row));
+        const LONG t = FmGetTrayIndex(static_cast<DWORD>(row.lParam));
+        RECT cell = item->rcItem;
+        for (INT column = 0; column < 4; ++column) {
+            cell.right =
+                cell.left + static_cast<LONG>(SendMessageW(item->hwndItem, LVM_GETCOLUMNWIDTH,
+                                                           static_cast<WPARAM>(column), 0));
+            const ControlRecord* combo = nullptr;
+            WORD first = 0;
+            if (column == 0) {
+                DrawCell(item->hDC, cell, name);
+            } else if (column == 2) {
+                UiFillSolidRect(item->hDC, &cell, back);
+                const bool turned = TrayOption(ctx, kTrayOrientFirst, t) != 0;
+                const bool other = StgGetItem(ctx, kMachineTypeFeedItem) == 1;
+                const WORD picture = turned == other ? kPictureOrientOther : kPictureOrient;
+                UiDrawImage(ctx, page, control, item->hDC, &cell, 0, 0,
+                            reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)),
+                            kPictureFlags, FALSE);
+            } else {
+                combo = ControlOf(page, column == 1 ? kPaperCombo : kMediaCombo);
+                first = column == 1 ? kTrayPaperFirst : kTrayMediaFirst;
+                const WORD setting = FmPerTrayItem(first, t);
+                const LONG_PTR raw = setting != 0 ? StgGetItem(ctx, setting) : 0;
+                const LONG_PTR option =
+                    combo != nullptr ? StgRawToOption(ctx, combo->item, raw) : raw;
+                DrawCell(item->hDC, cell,
+                         setting != 0 ? StringText(ctx, static_cast<DWORD>(option)) : u"");
+            }
+            cell.left = cell.right;
+        }
+        SetTextColor(item->hDC, oldText);
+        SetBkColor(item->hDC, oldBack);
+    }
+    if ((item->itemAction & ODA_FOCUS) != 0 || (item->itemState & ODS_FOCUS) != 0) {
+        DrawFocusRect(item->hDC, &item->rcItem);
+    }
+    return 1;
+}
+
+LRESULT TrayChanged(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                    const NMLISTVIEW* change) {
+    StgNotifySettingsLoaded(ctx);
+    if ((change->uNewState & LVIS_SELECTED) != 0 &&
+        change->lParam != static_cast<LPARAM>(StgGetControlOption(ctx, control))) {
+        StgSetControlOption(ctx, control, change->lParam);
+        ShowTray(ctx, page);
+        UiRefreshPage(ctx, page, 0);
+    }
+    return 1;
+}
+
+// --- Tray controls -------------------------------------------------------------------
+
+LRESULT TrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam,
+                  LPARAM lParam) {
+    if (HIWORD(wParam) != CBN_SELCHANGE) {
+        return 0;
+    }
+    UiSendControlCommand(ctx, page, control, wParam, lParam);
+    const WORD first = control->controlId == kPaperCombo ? kTrayPaperFirst : kTrayMediaFirst;
+    SetTrayOption(ctx, first, TrayOfList(ctx, page), StgGetControlOption(ctx, control));
+    Repaint(ControlOf(page, kTrayList));
+    return 1;
+}
+
+LRESULT OrientationRadio(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                         UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        UiSendControlCommand(ctx, page, control, wParam, lParam);
+    }
+    const LONG t = TrayOfList(ctx, page);
+    const LONG_PTR v = StgGetControlOption(ctx, control) == kRadioPortrait ? 0 : 1;
+    if (TrayOption(ctx, kTrayOrientFirst, t) != v || message == WM_COMMAND) {
+        SetTrayOption(ctx, kTrayOrientFirst, t, v);
+        Repaint(ControlOf(page, kTrayList));
+    }
+    if (message != WM_COMMAND) {
+        return 0;
+    }
+    TellSheetChanged(page);
+    UiRefreshPage(ctx, page, 1);
+    return 1;
+}
+
+} // namespace
+
+INT FmOptionListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                          UINT message, WPARAM wParam, LPARAM lParam, void*) {
+    if (page == nullptr || page->pageId != kOptionPage) {
+        return 0;
+    }
+    return FmOptionPageOnMessage(ctx, page, control, message, wParam, lParam);
+}
+
+INT FmOptionPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                          UINT message, WPARAM wParam, LPARAM lParam) {
+    if (ctx == nullptr || ctx->work == nullptr || page == nullptr || control == nullptr) {
+        return 0;
+    }
+    const bool command = message == WM_COMMAND && LOWORD(wParam) == control->controlId;
+    switch (control->controlId) {
+    case kOptionList:
+        if (message == WM_DRAWITEM && lParam != 0) {
+            return static_cast<INT>(
+                DrawOptionRow(ctx, page, control, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)));
+        }
+        if (message == WM_LBUTTONUP || (message == WM_CHAR && wParam == kSpace)) {
+            return static_cast<INT>(ClickOption(ctx, page, control));
+        }
+        return 0;
+    case kTrayList:
+        if (message == WM_INITDIALOG) {
+            return static_cast<INT>(FillTrays(ctx, page, control));
+        }
+        if (message == WM_DRAWITEM && lParam != 0) {
+            return static_cast<INT>(
+                DrawTrayRow(ctx, page, control, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)));
+        }
+        if (message == WM_NOTIFY && lParam != 0) {
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            if (change->hdr.idFrom != control->controlId ||
+                static_cast<INT>(change->hdr.code) != LVN_ITEMCHANGED) {
+                return 0;
+            }
+            return static_cast<INT>(TrayChanged(ctx, page, control, change));
+        }
+        return command ? 1 : 0;
+    case kPaperCombo:
+    case kMediaCombo:
+        return command ? static_cast<INT>(TrayCombo(ctx, page, control, wParam, lParam)) : 0;
+    case kRadioPortrait:
+    case kRadioOther:
+        if (command || message == WM_PAINT) {
+            return static_cast<INT>(OrientationRadio(ctx, page, control, message, wParam, lParam));
+        }
+        return 0;
+    case kLockCheck:
+        if (!command) {
+            return 0;
+        }
+        UiSendControlCommand(ctx, page, control, wParam, lParam);
+        SetTrayOption(ctx, kTrayLockFirst, TrayOfList(ctx, page),
+                      StgGetControlOption(ctx, control));
+        Repaint(ControlOf(page, kTrayList));
+        return 1;
+    case kDefaultButton:
+        if (!command) {
+            return 0;
+        }
+        UiSendControlCommand(ctx, page, control, wParam, lParam);
+        TellSheetChanged(page);
+        Repaint(ControlOf(page, kOptionList));
+        RefillTrays(ctx, page);
+        UiRefreshPage(ctx, page, 1);
+        return 1;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,162 @@
+// The installable-option check table of this build.
+#include "settings/option_check_table.h"
+
+namespace {
+
+constexpr WORD kOptionListItem = 1545;
+
+// Items of the installable options.
+constexpr WORD kMemory = 10012;
+constexpr WORD kLct = 10018;
+constexpr WORD kOutside = 10047;
+constexpr WORD kFin1000 = 10049;
+constexpr WORD kFinBf = 10059;
+constexpr WORD kFin3000 = 10078;
+constexpr WORD kCoverFeeder = 10085;
+constexpr WORD kFin2Na = 10090;
+constexpr WORD kFin2Eu = 10091;
+constexpr WORD kFin2Ne = 10092;
+constexpr WORD kFin2NoPunch = 10093;
+constexpr WORD kFin3Na = 10094;
+constexpr WORD kFin3Eu = 10095;
+constexpr WORD kFin3Ne = 10096;
+constexpr WORD kFin3NoPunch = 10097;
+constexpr WORD kFin4Na = 10098;
+constexpr WORD kFin4Eu = 10099;
+constexpr WORD kFin4Ne = 10100;
+constexpr WORD kFin4NoPunch = 10101;
+constexpr WORD kFolding = 10290;
+
+constexpr OptionItemValue kOutsideOn[] = {
+    {kFin1000, 0},     {kCoverFeeder, 0}, {kFolding, 0}, {kFin4Na, 0}, {kFin4Eu, 0},
+    {kFin4Ne, 0},      {kFin4NoPunch, 0}, {kFin2Na, 0},  {kFin2Eu, 0}, {kFin2Ne, 0},
+    {kFin2NoPunch, 0}, {kFin3Na, 0},      {kFin3Eu, 0},  {kFin3Ne, 0}, {kFin3NoPunch, 0},
+    {kFin3000, 0},     {kFinBf, 0},       {0, 0}};
+constexpr OptionItemValue kOutsideOff[] = {{kOutside, 1}, {0, 0}};
+constexpr OptionItemValue kMountTopOn[] = {{kCoverFeeder, 0}, {kOutside, 0}, {kFin3Na, 0},
+                                           {kFin3Eu, 0},      {kFin3Ne, 0},  {kFin3NoPunch, 0},
+                                           {kFin3000, 0},     {kFinBf, 0},   {0, 0}};
+constexpr OptionItemValue kCoverFeederOn[] = {{kFin1000, 0}, {kOutside, 0}, {0, 0}};
+constexpr OptionItemValue kFoldingOn[] = {{kOutside, 0}, {kFin2Na, 0},      {kFin2Eu, 0},
+                                          {kFin2Ne, 0},  {kFin2NoPunch, 0}, {0, 0}};
+constexpr OptionItemValue kMemoryOff[] = {{kMemory, 617}, {0, 0}};
+
+// Booklet finishers (type 4).
+constexpr OptionItemValue kFin4NoPunchOn[] = {
+    {kOutside, 0}, {kFin4Na, 0},      {kFin4Eu, 0},      {kFin4Ne, 0}, {kFin2Na, 0},
+    {kFin2Eu, 0},  {kFin2Ne, 0},      {kFin2NoPunch, 0}, {kFin3Na, 0}, {kFin3Eu, 0},
+    {kFin3Ne, 0},  {kFin3NoPunch, 0}, {kFin3000, 0},     {kFinBf, 0},  {0, 0}};
+constexpr OptionItemValue kFin4NaOn[] = {
+    {kOutside, 0}, {kFin4Eu, 0},      {kFin4Ne, 0},      {kFin4NoPunch, 0}, {kFin2Na, 0},
+    {kFin2Eu, 0},  {kFin2Ne, 0},      {kFin2NoPunch, 0}, {kFin3Na, 0},      {kFin3Eu, 0},
+    {kFin3Ne, 0},  {kFin3NoPunch, 0}, {kFin3000, 0},     {kFinBf, 0},       {0, 0}};
+constexpr OptionItemValue kFin4EuOn[] = {
+    {kOutside, 0}, {kFin4Na, 0},      {kFin4Ne, 0},      {kFin4NoPunch, 0}, {kFin2Na, 0},
+    {kFin2Eu, 0},  {kFin2Ne, 0},      {kFin2NoPunch, 0}, {kFin3Na, 0},      {kFin3Eu, 0},
+    {kFin3Ne, 0},  {kFin3NoPunch, 0}, {kFin3000, 0},     {kFinBf, 0},       {0, 0}};
+constexpr OptionItemValue kFin4NeOn[] = {
+    {kOutside, 0}, {kFin4Na, 0},      {kFin4Eu, 0},      {kFin4NoPunch, 0}, {kFin2Na, 0},
+    {kFin2Eu, 0},  {kFin2Ne, 0},      {kFin2NoPunch, 0}, {kFin3Na, 0},      {kFin3Eu, 0},
+    {kFin3Ne, 0},  {kFin3NoPunch, 0}, {kFin3000, 0},     {kFinBf, 0},       {0, 0}};
+constexpr OptionItemValue kFin4Off[] = {
+    {kFin1000, 0}, {kOutside, 1}, {kCoverFeeder, 0}, {kFolding, 0}, {0, 0}};
+
+// Finishers without booklet (type 2).
+constexpr OptionItemValue kFin2NoPunchOn[] = {
+    {kOutside, 0}, {kFin4Na, 0},  {kFin4Eu, 0}, {kFin4Ne, 0}, {kFin4NoPunch, 0}, {kFin2Na, 0},
+    {kFin2Eu, 0},  {kFin2Ne, 0},  {kFin3Na, 0}, {kFin3Eu, 0}, {kFin3Ne, 0},      {kFin3NoPunch, 0},
+    {kFin3000, 0}, {kFolding, 0}, {kFinBf, 0},  {0, 0}};
+constexpr OptionItemValue kFin2NaOn[] = {
+    {kOutside, 0},     {kFin4Na, 0},  {kFin4Eu, 0}, {kFin4Ne, 0},
+    {kFin4NoPunch, 0}, {kFin2Eu, 0},  {kFin2Ne, 0}, {kFin2NoPunch, 0},
+    {kFin3Na, 0},      {kFin3Eu, 0},  {kFin3Ne, 0}, {kFin3NoPunch, 0},
+    {kFin3000, 0},     {kFolding, 0}, {kFinBf, 0},  {0, 0}};
+constexpr OptionItemValue kFin2EuOn[] = {
+    {kOutside, 0},     {kFin4Na, 0},  {kFin4Eu, 0}, {kFin4Ne, 0},
+    {kFin4NoPunch, 0}, {kFin2Na, 0},  {kFin2Ne, 0}, {kFin2NoPunch, 0},
+    {kFin3Na, 0},      {kFin3Eu, 0},  {kFin3Ne, 0}, {kFin3NoPunch, 0},
+    {kFin3000, 0},     {kFolding, 0}, {kFinBf, 0},  {0, 0}};
+constexpr OptionItemValue kFin2NeOn[] = {
+    {kOutside, 0},     {kFin4Na, 0},  {kFin4Eu, 0}, {kFin4Ne, 0},
+    {kFin4NoPunch, 0}, {kFin2Na, 0},  {kFin2Eu, 0}, {kFin2NoPunch, 0},
+    {kFin3Na, 0},      {kFin3Eu, 0},  {kFin3Ne, 0}, {kFin3NoPunch, 0},
+    {kFin3000, 0},     {kFolding, 0}, {kFinBf, 0},  {0, 0}};
+constexpr OptionItemValue kFin2Off[] = {{kFin1000, 0}, {kOutside, 1}, {kCoverFeeder, 0}, {0, 0}};
+
+// Finishers of type 3.
+constexpr OptionItemValue kFin3NoPunchOn[] = {
+    {kOutside, 0}, {kFin4Na, 0}, {kFin4Eu, 0},  {kFin4Ne, 0},      {kFin4NoPunch, 0},
+    {kFin2Na, 0},  {kFin2Eu, 0}, {kFin2Ne, 0},  {kFin2NoPunch, 0}, {kFin3Na, 0},
+    {kFin3Eu, 0},  {kFin3Ne, 0}, {kFin3000, 0}, {kFin1000, 0},     {0, 0}};
+constexpr OptionItemValue kFin3NaOn[] = {
+    {kOutside, 0}, {kFin4Na, 0},      {kFin4Eu, 0},  {kFin4Ne, 0},      {kFin4NoPunch, 0},
+    {kFin2Na, 0},  {kFin2Eu, 0},      {kFin2Ne, 0},  {kFin2NoPunch, 0}, {kFin3Eu, 0},
+    {kFin3Ne, 0},  {kFin3NoPunch, 0}, {kFin3000, 0}, {kFin1000, 0},     {0, 0}};
+constexpr OptionItemValue kFin3EuOn[] = {
+    {kOutside, 0}, {kFin4Na, 0},      {kFin4Eu, 0},  {kFin4Ne, 0},      {kFin4NoPunch, 0},
+    {kFin2Na, 0},  {kFin2Eu, 0},      {kFin2Ne, 0},  {kFin2NoPunch, 0}, {kFin3Na, 0},
+    {kFin3Ne, 0},  {kFin3NoPunch, 0}, {kFin3000, 0}, {kFin1000, 0},     {0, 0}};
+constexpr OptionItemValue kFin3NeOn[] = {
+    {kOutside, 0}, {kFin4Na, 0},      {kFin4Eu, 0},  {kFin4Ne, 0},      {kFin4NoPunch, 0},
+    {kFin2Na, 0},  {kFin2Eu, 0},      {kFin2Ne, 0},  {kFin2NoPunch, 0}, {kFin3Na, 0},
+    {kFin3Eu, 0},  {kFin3NoPunch, 0}, {kFin3000, 0}, {kFin1000, 0},     {0, 0}};
+constexpr OptionItemValue kFin3Off[] = {
+    {kOutside, 1}, {kCoverFeeder, 0}, {kFolding, 0}, {kFinBf, 0}, {0, 0}};
+
+constexpr OptionItemValue kPunchLockOn[] = {
+    {kOutside, 0}, {kFin1000, 0}, {kFin4Na, 0}, {kFin4Eu, 0},      {kFin4Ne, 0}, {kFin4NoPunch, 0},
+    {kFin2Na, 0},  {kFin2Eu, 0},  {kFin2Ne, 0}, {kFin2NoPunch, 0}, {0, 0}};
+
+constexpr OptionRowRef kNeedsFinisher[] = {
+    {kOptionListItem, 13597}, {kOptionListItem, 13598}, {kOptionListItem, 13599},
+    {kOptionListItem, 13600}, {kOptionListItem, 13593}, {kOptionListItem, 13594},
+    {kOptionListItem, 13595}, {kOptionListItem, 13596}, {0, 0}};
+constexpr OptionRowRef kCoverFeederNeeds[] = {{kOptionListItem, 13597}, {kOptionListItem, 13598},
+                                              {kOptionListItem, 13599}, {kOptionListItem, 13600},
+                                              {kOptionListItem, 13593}, {kOptionListItem, 13594},
+                                              {kOptionListItem, 13595}, {kOptionListItem, 13596},
+                                              {kOptionListItem, 13601}, {kOptionListItem, 13602},
+                                              {kOptionListItem, 13603}, {kOptionListItem, 13604},
+                                              {kOptionListItem, 13605}, {0, 0}};
+constexpr OptionRowRef kFoldingNeeds[] = {{kOptionListItem, 13597}, {kOptionListItem, 13598},
+                                          {kOptionListItem, 13599}, {kOptionListItem, 13600},
+                                          {kOptionListItem, 13601}, {kOptionListItem, 13602},
+                                          {kOptionListItem, 13603}, {kOptionListItem, 13604},
+                                          {kOptionListItem, 13605}, {0, 0}};
+constexpr OptionRowRef kPunchLockNeeds[] = {{kOptionListItem, 13601}, {kOptionListItem, 13602},
+                                            {kOptionListItem, 13603}, {kOptionListItem, 13604},
+                                            {kOptionListItem, 13605}, {0, 0}};
+
+constexpr OptionCheckRow Row(WORD key, WORD item, LONG value, const OptionItemValue* on,
+                             const OptionItemValue* off, const OptionRowRef* needs, DWORD refill) {
+    return {key, item, value, 0, 0, nullptr, needs, on, off, refill, 1};
+}
+
+constexpr OptionCheckRow kTable[] = {
+    Row(274, kLct, 1, nullptr, nullptr, nullptr, 1),
+    Row(275, kOutside, 1, kOutsideOn, kOutsideOff, nullptr, 1),
+    Row(810, kFin1000, 1, kMountTopOn, nullptr, kNeedsFinisher, 0),
+    Row(811, kCoverFeeder, 1, kCoverFeederOn, nullptr, kCoverFeederNeeds, 1),
+    Row(13096, kFolding, 1, kFoldingOn, nullptr, kFoldingNeeds, 0),
+    Row(617, kMemory, 617, nullptr, kMemoryOff, nullptr, 0),
+    Row(13597, kFin4NoPunch, 1, kFin4NoPunchOn, kFin4Off, nullptr, 0),
+    Row(13598, kFin4Na, 1, kFin4NaOn, kFin4Off, nullptr, 0),
+    Row(13599, kFin4Eu, 1, kFin4EuOn, kFin4Off, nullptr, 0),
+    Row(13600, kFin4Ne, 1, kFin4NeOn, kFin4Off, nullptr, 0),
+    Row(13593, kFin2NoPunch, 1, kFin2NoPunchOn, kFin2Off, nullptr, 0),
+    Row(13594, kFin2Na, 1, kFin2NaOn, kFin2Off, nullptr, 0),
+    Row(13595, kFin2Eu, 1, kFin2EuOn, kFin2Off, nullptr, 0),
+    Row(13596, kFin2Ne, 1, kFin2NeOn, kFin2Off, nullptr, 0),
+    Row(13601, kFin3NoPunch, 1, kFin3NoPunchOn, kFin3Off, nullptr, 0),
+    Row(13602, kFin3Na, 1, kFin3NaOn, kFin3Off, nullptr, 0),
+    Row(13603, kFin3Eu, 1, kFin3EuOn, kFin3Off, nullptr, 0),
+    Row(13604, kFin3Ne, 1, kFin3NeOn, kFin3Off, nullptr, 0),
+    Row(842, kFinBf, 1, kPunchLockOn, nullptr, kPunchLockNeeds, 0),
+    {},
+};
+
+} // namespace
+
+const OptionCheckRow* StgGetOptionCheckTable(DWORD) {
+    return kTable;
+}

@@ -1,0 +1,343 @@
+// The chapter list: typed page lists, the merge and its refusals, the
+// deletes, the tray bookkeeping, the keys and the module events.
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_stored_items.h"
+#include "tests/modules/chapter_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zelp::test {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+struct ParseCase {
+    const char16_t* text;
+    LONG kind;
+    Rows rows;    // the list after the request
+    WORD refusal; // 0 none
+};
+
+class ChapterParseTest : public ChapterTest, public ::testing::WithParamInterface<ParseCase> {};
+
+TEST_P(ChapterParseTest, TypedPagesBecomeEntries) {
+    const ParseCase& c = GetParam();
+    const INT result = Add(c.text, c.kind, 1, 1);
+    EXPECT_EQ(Entries(), c.rows);
+    if (c.refusal == 0) {
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(log.refusals.empty());
+    } else {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(log.refusals, std::vector<WORD>{c.refusal});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, ChapterParseTest,
+    ::testing::Values(
+        ParseCase{u"3,1-2", 0, {"1/0/1/1", "2/0/1/1", "3/0/1/1"}, 0},
+        ParseCase{u"10-8", 0, {"8/0/1/1", "9/0/1/1", "10/0/1/1"}, 0},
+        ParseCase{u"5,", 0, {"5/0/1/1"}, 0},
+        ParseCase{u"7,1-2,3-4", 1, {"1/1/0/0", "2/1/0/0", "3/1/0/0", "4/1/0/0", "7/1/0/0"}, 0},
+        ParseCase{u"1-2,4-5", 0, {"1/0/1/1", "2/0/1/1", "4/0/1/1", "5/0/1/1"}, 0},
+        ParseCase{u"007,3,3", 0, {"3/0/1/1", "7/0/1/1"}, 0}, ParseCase{u"", 0, {}, 0},
+        ParseCase{u",5", 0, {}, kMsgChapterBadPages},
+        ParseCase{u"5,,6", 0, {}, kMsgChapterBadPages},
+        ParseCase{u"1-2-3", 0, {}, kMsgChapterBadPages},
+        ParseCase{u"-3", 0, {}, kMsgChapterBadPages}, ParseCase{u"3-", 0, {}, kMsgChapterBadPages},
+        ParseCase{u"3-,4", 0, {}, kMsgChapterBadPages},
+        ParseCase{u",1-2", 0, {}, kMsgChapterBadPages},
+        ParseCase{u"1-2,-3", 0, {}, kMsgChapterBadPages},
+        ParseCase{u"0", 0, {}, kMsgChapterBadPages},
+        ParseCase{u"30001", 0, {}, kMsgChapterBadPages},
+        ParseCase{u"0-4", 0, {}, kMsgChapterBadPages},
+        ParseCase{u"29999-30001", 0, {}, kMsgChapterBadPages},
+        ParseCase{u"99999999999999999999", 0, {}, kMsgChapterBadPages},
+        ParseCase{u"1 2", 0, {}, kMsgChapterBadChars},
+        ParseCase{u"1;2", 0, {}, kMsgChapterBadChars},
+        ParseCase{u"1-21", 0, {}, kMsgChapterTooMany}, ParseCase{u"5-9", 3, {"5/3/1/1/5-9"}, 0},
+        ParseCase{u"7", 3, {"7/3/1/1/7"}, 0}, ParseCase{u"9-5,5", 3, {"5/3/1/1/5-9"}, 0},
+        ParseCase{u"12-14,1-3,8", 3, {"1/3/1/1/1-3", "8/3/1/1/8", "12/3/1/1/12-14"}, 0},
+        ParseCase{u"5-9,5-7", 3, {"5/3/1/1/5-9"}, 0},
+        ParseCase{u"5-9,7", 3, {}, kMsgChapterOverlap}));
+
+TEST_F(ChapterTest, RangesBeyondTheRequestBufferAreRefusedNotOverrun) {
+    Set(kFmChapterMaxItem, 2000); // more than a request can hold
+    EXPECT_EQ(Add(u"1-30000"), 1);
+    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooMany});
+    EXPECT_EQ(FmGetChapterCount(ctx), 0);
+    EXPECT_EQ(Add(u"1-511"), 0);
+    EXPECT_EQ(FmGetChapterCount(ctx), 511);
+}
+
+TEST_F(ChapterTest, NoEntriesAtAllWhenTheLimitIsZero) {
+    Set(kFmChapterMaxItem, 0);
+    EXPECT_EQ(Add(u"4"), 1);
+    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooMany});
+    EXPECT_EQ(Add(u"1-2"), 1);
+    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooMany});
+}
+
+TEST_F(ChapterTest, ANewPageReplacesTheEntryAndTheListStaysSorted) {
+    ASSERT_EQ(Add(u"2,6"), 0);
+    ASSERT_EQ(Add(u"6,4", 1, 3, 0), 0);
+    EXPECT_EQ(Entries(), (Rows{"2/0/1/1", "4/1/0/0", "6/1/0/0"}));
+    EXPECT_EQ(log.selections, std::vector<INT>{2});
+}
+
+TEST_F(ChapterTest, FullListRefusesAndKeepsWhatItHad) {
+    Set(kFmChapterMaxItem, 3);
+    ASSERT_EQ(Add(u"1,5,9"), 0);
+    EXPECT_EQ(Add(u"5,7"), 1);
+    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooMany});
+    EXPECT_EQ(Entries(), (Rows{"1/0/1/1", "5/0/1/1", "9/0/1/1"}));
+    EXPECT_EQ(Add(u"5"), 0); // a replacement still fits
+}
+
+TEST_F(ChapterTest, RangesRefuseOverlapsWithEveryEntry) {
+    ASSERT_EQ(Add(u"10-12", 3), 0);
+    ASSERT_EQ(Add(u"20-25", 3), 0);
+    EXPECT_EQ(Add(u"22"), 1) << "a page inside a later range";
+    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterOverlap});
+    EXPECT_EQ(Add(u"8-30", 3), 1) << "a range around another";
+    EXPECT_EQ(Add(u"2"), 0);
+    EXPECT_EQ(Add(u"1-3", 3), 1) << "a range holding a chapter page";
+    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterOverlap});
+    EXPECT_EQ(Entries(), (Rows{"2/0/1/1", "10/3/1/1/10-12", "20/3/1/1/20-25"}));
+}
+
+TEST_F(ChapterTest, ARangeFromPageOneClashesWithAPrintedCover) {
+    Set(65, 1);
+    Set(124, 2);
+    EXPECT_EQ(Add(u"1-4", 3), 1);
+    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterCoverPage});
+    Set(124, 1); // the cover is not printed
+    EXPECT_EQ(Add(u"1-4", 3), 0);
+}
+
+TEST_F(ChapterTest, DistinctChapterTraysAreCountedAndLimited) {
+    Set(kFmChapterTrayMaxItem, 2);
+    ASSERT_EQ(Add(u"1", 0, 1), 0);
+    ASSERT_EQ(Add(u"2", 0, 2), 0);
+    EXPECT_EQ(Get(kFmChapterTrayNumItem), 2);
+    EXPECT_EQ(Get(997), 1);
+    EXPECT_EQ(Get(998), 2);
+    EXPECT_EQ(Add(u"3", 0, 11), 1);
+    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooManyTrays});
+    EXPECT_EQ(FmGetChapterCount(ctx), 2);
+    EXPECT_EQ(Add(u"4", 0, 1), 0) << "a tray already in use";
+}
+
+TEST_F(ChapterTest, TrayIndexesPastThirtyOneStayDistinct) {
+    // Stored values without a map entry are their own option: indexes 286 and 299.
+    EXPECT_EQ(FmGetChapterTrayIndex(ctx, 13551), 286);
+    EXPECT_EQ(FmGetChapterTrayIndex(ctx, 13552), 299);
+    ASSERT_EQ(Add(u"1", 0, 13551), 0);
+    ASSERT_EQ(Add(u"2", 0, 13552), 0);
+    ASSERT_EQ(Add(u"3", 0, 1), 0);
+    EXPECT_EQ(Get(kFmChapterTrayNumItem), 3);
+    FmCollectChapterTrays(ctx);
+    EXPECT_EQ(Get(kFmChapterTrayNumItem), 3);
+    EXPECT_EQ(Get(999), 1);
+}
+
+TEST_F(ChapterTest, OneTrayCannotFeedBothTwoSidedAndOneSidedSheets) {
+    ASSERT_EQ(Add(u"1", 0, 2, 1), 0);
+    EXPECT_EQ(Add(u"5", 0, 2, 2), 1);
+    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterDuplexTray});
+    EXPECT_EQ(Add(u"5", 0, 3, 2), 0);
+}
+
+TEST_F(ChapterTest, TheWindowFreeMergeTakesOneValue) {
+    Set(kFmChapterKindItem, 3);
+    Set(kFmChapterTrayItem, 2);
+    EXPECT_EQ(FmMergeChapterValue(ctx, 4, u"4-8"), 0);
+    EXPECT_EQ(FmMergeChapterValue(ctx, 6, u"6"), 1);
+    EXPECT_EQ(FmMergeChapterValue(ctx, 0, nullptr), 1);
+    EXPECT_EQ(Entries(), (Rows{"4/3/2/0/4-8"}));
+}
+
+TEST_F(ChapterTest, DeletingSelectsTheRowThatFollows) {
+    ASSERT_EQ(Add(u"1,2,3"), 0);
+    log = DialogLog{};
+    const ChapterDialog dialog = log.Dialog();
+    EXPECT_EQ(FmDeleteChapterEntry(ctx, &dialog, 2), 0);
+    EXPECT_EQ(Entries(), (Rows{"1/0/1/1", "2/0/1/1"}));
+    EXPECT_EQ(log.selections, std::vector<INT>{1});
+    EXPECT_EQ(ctx->work->savedChapterCount, 3);
+    EXPECT_EQ(FmDeleteChapterEntry(ctx, &dialog, 0), 0);
+    EXPECT_EQ(Entries(), (Rows{"2/0/1/1"}));
+    EXPECT_EQ(log.selections.back(), 0);
+    EXPECT_EQ(FmDeleteChapterEntry(ctx, &dialog, 0), 0);
+    EXPECT_EQ(FmGetChapterCount(ctx), 0);
+    EXPECT_EQ(log.selections.back(), 0);
+    EXPECT_EQ(FmDeleteChapterEntry(ctx, &dialog, 0), 1) << "no entry to delete";
+}
+
+TEST_F(ChapterTest, DeletingAllKeepsTheCountForCancel) {
+    ASSERT_EQ(Add(u"4,8"), 0);
+    EXPECT_EQ(FmDeleteAllChapterEntries(ctx, nullptr), 0);
+    EXPECT_EQ(FmGetChapterCount(ctx), 0);
+    EXPECT_EQ(ctx->work->savedChapterCount, 2);
+    EXPECT_EQ(FmGetChapterEntry(ctx, 0), nullptr);
+}
+
+TEST_F(ChapterTest, KeysAreNumberedFromOne) {
+    WCHAR key[kChapterKeyChars];
+    EXPECT_EQ(std::u16string(FmFormatChapterKey(key, 0, kChapterKeyPage)), u"wdmChapterPage1");
+    EXPECT_EQ(std::u16string(FmFormatChapterKey(key, 9, kChapterKeyRange)),
+              u"wdmChapterPageRange10");
+    EXPECT_EQ(std::u16string(FmFormatChapterKey(key, 2, kChapterKeyPrint)), u"wdmChapterPrint3");
+}
+
+TEST_F(ChapterTest, AListRoundTripsThroughTheDriverIni) {
+    ASSERT_EQ(Add(u"3-5", 3, 2, 2), 0);
+    ASSERT_EQ(Add(u"9", 0, 256, 1), 0);
+    FmSaveChapterList(ctx, nullptr);
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    EXPECT_EQ(IniValue(section, u"wdmChapterPageRange1", ini), u"3-5");
+    EXPECT_EQ(IniValue(section, u"wdmChapterTray2", ini), u"256");
+    FmDeleteAllChapterEntries(ctx, nullptr);
+    Set(kFmChapterNumItem, 2);
+    EXPECT_EQ(FmLoadChapterList(ctx, nullptr), 2);
+    EXPECT_EQ(Entries(), (Rows{"3/3/2/2/3-5", "9/0/256/1"}));
+}
+
+TEST_F(ChapterTest, AnEmptyEntryBelowTheCountEndsTheStoredList) {
+    ASSERT_EQ(Add(u"1,2,3"), 0);
+    ChapterEntry* third = FmGetChapterEntry(ctx, 2);
+    ASSERT_NE(third, nullptr);
+    *third = ChapterEntry{};
+    FmSaveChapterList(ctx, nullptr);
+    EXPECT_EQ(FmGetChapterCount(ctx), 2);
+    EXPECT_EQ(IniValue(CfgGetPrinterName(ctx), u"wdmChapterPage3", CfgGetDriverIniPath(ctx)), u"0");
+}
+
+TEST_F(ChapterTest, LoadingWithNoCountLeavesEveryEntryEmpty) {
+    ASSERT_EQ(Add(u"1,2"), 0);
+    FmSaveChapterList(ctx, nullptr);
+    Set(kFmChapterNumItem, 0);
+    EXPECT_EQ(FmLoadChapterList(ctx, nullptr), 0);
+    const ChapterEntry* list = FmEnsureChapterList(ctx);
+    for (INT i = 0; i <= 20; ++i) {
+        EXPECT_EQ(list[i].page, 0) << i;
+    }
+}
+
+TEST_F(ChapterTest, AStoredCountPastTheLimitIsCutToIt) {
+    Set(kFmChapterMaxItem, 2);
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    for (INT n = 1; n <= 5; ++n) {
+        const std::u16string key = u"wdmChapterPage" + std::u16string(1, char16_t(u'0' + n));
+        CfgWriteIniString(section, key.c_str(), key.c_str() + 14, ini);
+    }
+    Set(kFmChapterNumItem, 5);
+    EXPECT_EQ(FmLoadChapterList(ctx, nullptr), 2);
+    EXPECT_EQ(FmGetChapterCount(ctx), 2);
+    EXPECT_EQ(Entries(), (Rows{"1/0/0/0", "2/0/0/0"}));
+}
+
+TEST_F(ChapterTest, AGrownLimitKeepsTheEntries) {
+    Set(kFmChapterMaxItem, 2);
+    ASSERT_EQ(Add(u"4,6"), 0);
+    Set(kFmChapterMaxItem, 300);
+    ASSERT_EQ(Add(u"100-110"), 0);
+    EXPECT_EQ(FmGetChapterCount(ctx), 13);
+    EXPECT_EQ(ctx->work->chapterCapacity, 300);
+    EXPECT_EQ(Entries().front(), "4/0/1/1");
+}
+
+TEST_F(ChapterTest, ValidationPassesTraysThroughTheRules) {
+    ASSERT_EQ(Add(u"2", 0, 3), 0);
+    Set(kFmChapterTrayItem, 5);
+    Set(kFmChapterPrintItem, 2);
+    FmValidateChapterEntries(ctx);
+    EXPECT_EQ(Get(kFmChapterTrayItem), 5) << "remembered values come back";
+    EXPECT_EQ(Get(kFmChapterPrintItem), 2);
+    EXPECT_EQ(Entries(), (Rows{"2/0/3/1"}));
+}
+
+TEST_F(ChapterTest, OwnNameTransfersMoveOnlyTheChapterItems) {
+    for (DWORD id : {994u, 995u, 996u, 1009u}) {
+        FmItemTransferEvent e{2, Item(id), 0};
+        FmCoverChapterOnEvent(ctx, kFmEventBeforeItemWrite, &e, nullptr);
+        EXPECT_EQ(e.answer, id == 996 || id == 1009 ? 0 : 1) << id;
+    }
+}
+
+TEST_F(ChapterTest, SettingsFilesCarryTheListWhenTheirModeSaysSo) {
+    const std::u16string file = u"C:\\_zelp\\chapters.zst";
+    Plant(file.c_str(), "");
+    ASSERT_EQ(Add(u"7"), 0);
+    struct {
+        DWORD64 mode;
+        const WCHAR* path;
+    } e{2, file.c_str()};
+    FmCoverChapterOnEvent(ctx, 24, &e, nullptr);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    EXPECT_EQ(IniValue(section, u"wdmChapterPage1", file.c_str()), u"7");
+
+    // A preset file carries it only while the count item is preset-marked.
+    FmDeleteAllChapterEntries(ctx, nullptr);
+    ASSERT_EQ(Add(u"8"), 0);
+    Item(kFmChapterNumItem)->flags &= ~DWORD64{0xC};
+    e.mode = 4 | 2;
+    FmCoverChapterOnEvent(ctx, 24, &e, nullptr);
+    EXPECT_EQ(IniValue(section, u"wdmChapterPage1", file.c_str()), u"7");
+    Item(kFmChapterNumItem)->flags |= 0x4;
+    FmCoverChapterOnEvent(ctx, 24, &e, nullptr);
+    EXPECT_EQ(IniValue(section, u"wdmChapterPage1", file.c_str()), u"8");
+
+    FmDeleteAllChapterEntries(ctx, nullptr);
+    Set(kFmChapterNumItem, 1);
+    e.mode = 1;
+    FmCoverChapterOnEvent(ctx, 24, &e, nullptr);
+    EXPECT_EQ(Entries(), (Rows{"8/0/1/1"}));
+}
+
+TEST_F(ChapterTest, PreparationRunsOncePerContextAndBoundsTheTrayLimit) {
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    CfgWriteIniString(section, u"ChapterMax", u"10", ini);
+    CfgWriteIniString(section, u"ChapterTrayMax", u"40", ini);
+    CfgWriteIniString(section, u"wdmChapterNum", u"1", ini);
+    CfgWriteIniString(section, u"wdmChapterPage1", u"12", ini);
+    CfgWriteIniString(section, u"wdmChapterTray1", u"2", ini);
+    Set(kFmChapterMaxItem, 0); // not read yet
+    ctx->work->loadMode = kLoadFull;
+    EXPECT_EQ(CfgEnsureDeferredSettingsLoaded(ctx), TRUE);
+    EXPECT_EQ(Get(kFmChapterMaxItem), 10);
+    EXPECT_EQ(Get(kFmChapterTrayMaxItem), 8);
+    EXPECT_EQ(Get(kFmChapterNumItem), 1);
+    EXPECT_EQ(Entries(), (Rows{"12/0/2/0"}));
+    EXPECT_EQ(ctx->work->chapterPrepared, 1);
+
+    CfgWriteIniString(section, u"ChapterMax", u"3", ini);
+    EXPECT_EQ(CfgEnsureDeferredSettingsLoaded(ctx), TRUE);
+    EXPECT_EQ(Get(kFmChapterMaxItem), 10) << "prepared once";
+}
+
+TEST_F(ChapterTest, ChaptersOffLeaveTheDeferredSettingsAlone) {
+    Set(kFmChapterSwitchItem, 0);
+    FmCoverChapterOnEvent(ctx, 13, nullptr, nullptr);
+    EXPECT_EQ(ctx->work->chapterPrepared, 0);
+    Set(kFmChapterSwitchItem, 1);
+    FmCoverChapterOnEvent(ctx, 13, nullptr, nullptr);
+    EXPECT_EQ(ctx->work->chapterPrepared, 1);
+}
+
+TEST_F(ChapterTest, ActionsWithoutTheChapterPageChangeNothing) {
+    // The interface library answers the dialog's actions; without its page
+    // table nothing is read or shown.
+    EXPECT_EQ(FmCoverChapterOnAction(ctx, 300, nullptr), 1);
+    EXPECT_EQ(FmCoverChapterOnAction(ctx, 303, nullptr), 0);
+    EXPECT_EQ(FmGetChapterCount(ctx), 0);
+}
+
+} // namespace
+} // namespace zelp::test

@@ -1,0 +1,112 @@
+// The installable options' rules and the tray index table.
+#include "modules/option_list.h"
+#include "settings/item_access.h"
+#include "tests/settings/predicates_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OptionListTest : public PredicateTest {
+  protected:
+    const OptionCheckRow* Row(DWORD key) { return FmFindOptionRow(key, 0); }
+    DWORD Toggle(DWORD key) { return FmToggleOptionRow(ctx, Row(key)); }
+};
+
+TEST_F(OptionListTest, TrayValuesMapToIndexAndName) {
+    struct Case {
+        DWORD value;
+        LONG index;
+        WORD name;
+    };
+    for (const Case& c :
+         {Case{2, 0, 13445}, Case{169, 25, 169}, Case{618, 27, 618}, Case{13551, 286, 13551},
+          Case{13627, 4, 13627}, Case{9, 0, 0}, Case{0, 0, 0}}) {
+        EXPECT_EQ(FmGetTrayIndex(c.value), c.index) << c.value;
+        EXPECT_EQ(FmGetTrayIndexRow(c.value)->nameStringId, c.name) << c.value;
+    }
+    EXPECT_EQ(FmGetTrayIndexRow(9)->optionValue, 0) << "the end row";
+}
+
+TEST_F(OptionListTest, PerTrayItemsExistOnlyBelowThirtyTwo) {
+    EXPECT_EQ(FmPerTrayItem(kTrayPaperFirst, 0), 10175);
+    EXPECT_EQ(FmPerTrayItem(kTrayPaperFirst, 31), 10206);
+    EXPECT_EQ(FmPerTrayItem(kTrayPaperFirst, 286), 0);
+    EXPECT_EQ(FmPerTrayItem(kTrayLockFirst, -1), 0);
+}
+
+TEST_F(OptionListTest, EveryRowAndEveryListedRequirementIsKnown) {
+    int rows = 0;
+    for (const OptionCheckRow* row = StgGetOptionCheckTable(0); row->key != 0; ++row, ++rows) {
+        EXPECT_EQ(Row(row->key), row);
+        EXPECT_NE(StgFindItem(ctx, row->itemA), nullptr) << row->key;
+        for (const OptionItemValue* s = row->onSettings; s != nullptr && s->item != 0; ++s) {
+            EXPECT_NE(StgFindItem(ctx, s->item), nullptr) << row->key << " sets " << s->item;
+        }
+    }
+    EXPECT_EQ(rows, 19);
+    EXPECT_EQ(Row(13605), nullptr) << "listed as a requirement, but has no row";
+}
+
+TEST_F(OptionListTest, ABookletFinisherTurnsTheOutsideTrayOffAndBack) {
+    Set(10047, 1);
+    Set(10059, 1);
+    EXPECT_EQ(Toggle(13597), kOptionRepaintList);
+    EXPECT_EQ(Get(10101), 1);
+    EXPECT_EQ(Get(10047), 0);
+    EXPECT_EQ(Get(10059), 0);
+    Set(10049, 1);
+    Set(10290, 1);
+    Toggle(13597);
+    EXPECT_EQ(Get(10101), 0);
+    EXPECT_EQ(Get(10047), 1);
+    EXPECT_EQ(Get(10049), 0);
+    EXPECT_EQ(Get(10085), 0);
+    EXPECT_EQ(Get(10290), 0);
+}
+
+TEST_F(OptionListTest, AMountNeedsAFinisherAndGetsTheFirstListed) {
+    const DWORD flags = Toggle(810);
+    EXPECT_EQ(Get(10049), 1);
+    EXPECT_EQ(Get(10101), 1) << "13597 installed by the requirement rule";
+    EXPECT_EQ(flags, kOptionRepaintList);
+    EXPECT_TRUE(FmIsOptionInstalled(ctx, Row(13597)));
+}
+
+TEST_F(OptionListTest, ARequirementAlreadyMetChangesNothing) {
+    Set(10094, 1); // 13602
+    Toggle(842);
+    EXPECT_EQ(Get(10059), 1);
+    EXPECT_EQ(Get(10097), 0);
+    EXPECT_EQ(Get(10094), 1);
+}
+
+TEST_F(OptionListTest, TheChangedRowIsNotForcedBackOn) {
+    // The row just changed is passed over for the second listed one.
+    Set(10049, 1); // 810, which needs 13597, 13598, ...
+    EXPECT_EQ(FmEnforceOptionRequirements(ctx, Row(13597)), kOptionRepaintList);
+    EXPECT_EQ(Get(10101), 0);
+    EXPECT_EQ(Get(10098), 1) << "13598, the second listed";
+    Set(10098, 0);
+    FmEnforceOptionRequirements(ctx, Row(274));
+    EXPECT_EQ(Get(10101), 1) << "any other change gets the first";
+}
+
+TEST_F(OptionListTest, TheOutsideTrayAndTheMemoryStayInstalled) {
+    Set(10047, 1);
+    Toggle(275);
+    EXPECT_EQ(Get(10047), 1);
+    EXPECT_EQ(Toggle(275) & kOptionRefillTrays, kOptionRefillTrays);
+    StgSetItemOption(ctx, 10012, 617);
+    Toggle(617);
+    EXPECT_EQ(StgGetItemOption(ctx, 10012), 617);
+}
+
+TEST_F(OptionListTest, TheLargeCapacityTrayAsksForTheTrayListAgain) {
+    EXPECT_EQ(Toggle(274), kOptionRefillTrays | kOptionRepaintList);
+    EXPECT_EQ(Get(10018), 1);
+    EXPECT_FALSE(FmIsOptionRowLocked(ctx, Row(274)));
+    EXPECT_EQ(FmToggleOptionRow(ctx, nullptr), 0u);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// The list view in report view as a parent sees it: rows with text,
+// parameter and state, column widths, owner drawing, and a notification
+// for every change of a row's state.
+#include "tests/window/window_fixture.h"
+
+namespace zelp::window_test {
+namespace {
+
+std::vector<std::string> gSeen;
+
+INT_PTR Parent(HWND, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_NOTIFY) {
+        const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        gSeen.push_back("notify " + std::to_string(static_cast<INT>(nm->hdr.code)) + " row " +
+                        std::to_string(nm->iItem) + " " + std::to_string(nm->uOldState) + ">" +
+                        std::to_string(nm->uNewState) + " param " + std::to_string(nm->lParam));
+        return TRUE;
+    }
+    if (message == WM_DRAWITEM) {
+        const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        gSeen.push_back("draw " + std::to_string(d->itemID) + " type " +
+                        std::to_string(d->CtlType) + " state " + std::to_string(d->itemState) +
+                        " data " + std::to_string(d->itemData) + " top " +
+                        std::to_string(d->rcItem.top));
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+TEST(ListView, RowsColumnsAndStateChangesReachTheParent) {
+    gSeen.clear();
+    TemplateBuilder t(WS_POPUP | WS_VISIBLE, u"Trays", 200, 200);
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, Parent, 0);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"",
+                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, 0, 0, 200,
+                                100, dialog, reinterpret_cast<HMENU>(80), nullptr, nullptr);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH | LVCF_TEXT;
+    column.cx = 50;
+    column.pszText = const_cast<LPWSTR>(u"Tray");
+    EXPECT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 50);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 3, 0), 0);
+
+    for (INT i = 0; i < 3; ++i) {
+        std::u16string text = u"Tray " + std::u16string(1, static_cast<char16_t>(u'1' + i));
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+        item.iItem = i;
+        item.pszText = text.data();
+        item.lParam = 10 + i;
+        item.stateMask = LVIS_SELECTED;
+        item.state = i == 0 ? LVIS_SELECTED : 0;
+        EXPECT_EQ(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), i);
+    }
+    EXPECT_EQ(gSeen, std::vector<std::string>{"notify -101 row 0 0>2 param 10"});
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+
+    WCHAR text[4]{};
+    LVITEMW got{};
+    got.mask = LVIF_TEXT | LVIF_PARAM;
+    got.iItem = 2;
+    got.pszText = text;
+    got.cchTextMax = 4;
+    EXPECT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&got)));
+    EXPECT_EQ(std::u16string(text), u"Tra") << "cut to the buffer";
+    EXPECT_EQ(got.lParam, 12);
+    got.iItem = 3;
+    EXPECT_FALSE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&got)));
+
+    // A click selects the row under it and deselects the others.
+    gSeen.clear();
+    SendMessageW(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 20));
+    EXPECT_EQ(gSeen, (std::vector<std::string>{"notify -101 row 0 2>0 param 10",
+                                               "notify -101 row 1 0>3 param 11"}));
+    gSeen.clear();
+    SendMessageW(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 90));
+    EXPECT_TRUE(gSeen.empty()) << "no row there";
+
+    UpdateWindow(list);
+    gSeen.clear();
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
+    EXPECT_EQ(gSeen, (std::vector<std::string>{"draw 0 type 102 state 0 data 10 top 0",
+                                               "draw 1 type 102 state 17 data 11 top 16",
+                                               "draw 2 type 102 state 0 data 12 top 32"}));
+
+    EXPECT_TRUE(SendMessageW(list, LVM_DELETEALLITEMS, 0, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+    DestroyWindow(dialog);
+}
+
+} // namespace
+} // namespace zelp::window_test
