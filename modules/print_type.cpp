@@ -13,6 +13,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
+#include "platform/memory.h"
 #include "platform/profile.h"
 #include "platform/propsheet.h"
 #include "platform/text.h"
@@ -39,8 +40,8 @@ constexpr WORD kActionCopiesToSeparationCycle = 901;
 // Module events answered here, with the layouts of their argument records
 // (8-byte slots owned by the raiser).
 constexpr DWORD kEventHiddenFunctions = 14;    // {page, control}
-constexpr DWORD kEventRequestQuery = 17;       // {owner window, result}
-constexpr DWORD kEventTrayDetails = 21;        // {answer}
+constexpr DWORD kEventDeviceQueryAsked = 17;       // {owner window, result}
+constexpr DWORD kEventExtendedTrayInfo = 21;        // {answer}
 constexpr DWORD kEventListAllResolutions = 30; // {answer}
 constexpr DWORD kEventPrintQualityUnknown = 32; // {settings block, item record, value}
 constexpr DWORD kEventSubDialogCancelled = 34;  // {page}
@@ -145,8 +146,8 @@ bool Answers(DWORD event) {
     case kDscHostConstraint:
         return event != kEventHiddenFunctions;
     default:
-        return event != kEventHiddenFunctions && event != kEventRequestQuery &&
-               event != kEventTrayDetails;
+        return event != kEventHiddenFunctions && event != kEventDeviceQueryAsked &&
+               event != kEventExtendedTrayInfo;
     }
 }
 
@@ -236,13 +237,13 @@ INT FmPrintTypeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) 
             RunHiddenFunctions(ctx, static_cast<PageControlArgs*>(argument)->page);
         }
         return 1;
-    case kEventRequestQuery:
+    case kEventDeviceQueryAsked:
         if (argument != nullptr) {
             auto* args = static_cast<QueryRequestArgs*>(argument);
             args->result = InstQueryDeviceWithProgress(ctx, args->owner) != FALSE ? 1 : 0;
         }
         return 1;
-    case kEventTrayDetails:
+    case kEventExtendedTrayInfo:
     case kEventRegionalPaper:
         if (argument != nullptr) {
             static_cast<AnswerArgs*>(argument)->result = 1;

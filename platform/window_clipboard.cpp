@@ -1,5 +1,6 @@
 // The thread's clipboard as programs read it: open, take the text in the
 // format asked, close.
+#include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/text.h"

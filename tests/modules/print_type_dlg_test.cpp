@@ -3,6 +3,8 @@
 // user code confirmation, the authentication password and the hidden
 // functions with the disk limit.
 #include "modules/print_type.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "settings/item_access.h"
 #include "tests/ui/ui_sub_dialog_fixture.h"
@@ -112,10 +114,12 @@ TEST_F(PrintTypeDialogTest, MergeFileNameIsChecked) {
     std::filesystem::create_directories(machine.Host(u"C:\\Windows\\Temp\\Zmp"));
     zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\Zmp\\old.zmp"), "x");
     EXPECT_EQ(Run(4, kFmPrintTypePage,
-                  "type 2243 \"a:b\"\nclick IDOK\nanswer #10051 OK\n"
-                  "type 2243 \"old\"\nclick IDOK\nanswer #10050 OK\n"
-                  "type 2243 \"new job\"\nclick IDOK\n"),
-              IDOK);
+                  "type 2243 \"a:b\"\nclick IDOK\nanswer #10051 OK\nclick IDCANCEL\n"),
+              IDCANCEL);
+    EXPECT_EQ(Run(4, kFmPrintTypePage,
+                  "type 2243 \"old\"\nclick IDOK\nanswer #10050 OK\nclick IDCANCEL\n"),
+              IDCANCEL);
+    EXPECT_EQ(Run(4, kFmPrintTypePage, "type 2243 \"new job\"\nclick IDOK\n"), IDOK);
     EXPECT_EQ(Text(205), u"new job");
 }
 

@@ -3,7 +3,10 @@
 // filters, the merge file check and the substitute driver version.
 #include "description/rule_evaluator.h"
 #include "modules/print_type.h"
+#include "config/cfg_paths.h"
+#include "description/node_queries.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "platform/window_script.h"
 #include "settings/item_access.h"
 #include "tests/ui/ui_page_fixture.h"
@@ -133,6 +136,7 @@ TEST_F(PrintTypeTest, CancelledSubSheetPutsBackTheRememberedColourChoice) {
     ctx->work->savedColorMatching[0] = 2;
     ctx->work->savedColorMatching[1] = 3;
     ctx->work->savedItemMask = 0x1; // only the mode was remembered
+    RaisedEvents().clear();
     const WORD flags = page->flags;
     // A page that is not in a sub-sheet keeps the values.
     page->flags = static_cast<WORD>(flags & ~0x20);
@@ -158,6 +162,7 @@ TEST_F(PrintTypeTest, HiddenFunctionsOnlyForPrinterProperties) {
         ControlRecord* control;
     } arg{page, Control(1001, 2017)};
     StgSetItem(ctx, 706, 0); // called by an application
+    RaisedEvents().clear();
     EXPECT_EQ(Event(14, &arg), 1);
     EXPECT_TRUE(RaisedEvents().empty()); // no sub-dialog, so no history push
     DscSetHostLibrary(kDscHostConstraint);
