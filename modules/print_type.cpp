@@ -39,10 +39,10 @@ constexpr WORD kActionCopiesToSeparationCycle = 901;
 
 // Module events answered here, with the layouts of their argument records
 // (8-byte slots owned by the raiser).
-constexpr DWORD kEventHiddenFunctions = 14;    // {page, control}
-constexpr DWORD kEventDeviceQueryAsked = 17;       // {owner window, result}
-constexpr DWORD kEventExtendedTrayInfo = 21;        // {answer}
-constexpr DWORD kEventListAllResolutions = 30; // {answer}
+constexpr DWORD kEventHiddenFunctions = 14;     // {page, control}
+constexpr DWORD kEventDeviceQueryAsked = 17;    // {owner window, result}
+constexpr DWORD kEventExtendedTrayInfo = 21;    // {answer}
+constexpr DWORD kEventListAllResolutions = 30;  // {answer}
 constexpr DWORD kEventPrintQualityUnknown = 32; // {settings block, item record, value}
 constexpr DWORD kEventSubDialogCancelled = 34;  // {page}
 constexpr DWORD kEventSubDialogAccepted = 35;   // {page}
@@ -75,8 +75,8 @@ struct ControlValueArgs {
     Slot value;
 };
 static_assert(sizeof(PageControlArgs) == 16 && sizeof(QueryRequestArgs) == 16 &&
-              sizeof(AnswerArgs) == 8 && sizeof(PrintQualityArgs) == 24 &&
-              sizeof(PageArgs) == 8 && sizeof(ControlValueArgs) == 16);
+              sizeof(AnswerArgs) == 8 && sizeof(PrintQualityArgs) == 24 && sizeof(PageArgs) == 8 &&
+              sizeof(ControlValueArgs) == 16);
 
 // Items.
 constexpr DWORD kCopiesItem = 12;
@@ -122,9 +122,8 @@ void RunHiddenFunctions(SettingContext* ctx, PageRecord* page) {
         return;
     }
     HWND current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(current != nullptr ? current
-                                                                                 : page->hwnd),
-                 0);
+    SendMessageW(sheet, PSM_CHANGED,
+                 reinterpret_cast<WPARAM>(current != nullptr ? current : page->hwnd), 0);
 }
 
 // Event 32: the item's default from its description node, as a stored value
@@ -300,9 +299,8 @@ WORD FmPrintTypePasswordControl(LONG_PTR printType) {
 }
 
 BOOL FmIsPrintTypePasswordControl(WORD controlId) {
-    return controlId == 2245 || controlId == 2533 || controlId == 3060 || controlId == 3108
-               ? TRUE
-               : FALSE;
+    return controlId == 2245 || controlId == 2533 || controlId == 3060 || controlId == 3108 ? TRUE
+                                                                                            : FALSE;
 }
 
 BOOL FmIsPasteRefused(const char* text, std::size_t size, FmPasteRule rule, std::size_t limit) {
@@ -448,7 +446,7 @@ void FmBeginVersionDialog(SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return;
     }
-    char (&saved)[9] = ctx->work->savedDriverVersion;
+    char(&saved)[9] = ctx->work->savedDriverVersion;
     std::fill(std::begin(saved), std::end(saved), 0);
     WCHAR substitute[9] = {};
     ItemRecord* record = StgFindItem(ctx, kDriverVersionItem);
@@ -457,8 +455,8 @@ void FmBeginVersionDialog(SettingContext* ctx) {
     }
     WCHAR current[kTextBufferChars] = {};
     StgGetItemText(ctx, record, current);
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, current, -1, saved, sizeof saved - 1,
-                                          nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, 0, current, -1, saved, sizeof saved - 1, nullptr, nullptr);
     saved[sizeof saved - 1] = 0;
     if (bytes <= 0) {
         saved[0] = 0;
@@ -470,7 +468,7 @@ void FmEndVersionDialog(SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return;
     }
-    char (&saved)[9] = ctx->work->savedDriverVersion;
+    char(&saved)[9] = ctx->work->savedDriverVersion;
     if (saved[0] == 0) {
         return;
     }

@@ -397,17 +397,15 @@ INT AuthenticationOk(SettingContext* ctx, PageRecord* page) {
     return 0;
 }
 
-INT AuthenticationPage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                       UINT message, WPARAM wParam) {
+INT AuthenticationPage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                       WPARAM wParam) {
     if (control == nullptr) {
-        return message == WM_COMMAND && CommandId(wParam) == IDOK ? AuthenticationOk(ctx, page)
-                                                                  : 0;
+        return message == WM_COMMAND && CommandId(wParam) == IDOK ? AuthenticationOk(ctx, page) : 0;
     }
     const WORD id = control->controlId;
     if (message == WM_CHAR && (id == kAuthUserEdit || id == kAuthPasswordEdit)) {
-        return StgIsTextCharAllowed(static_cast<DWORD>(wParam), id == kAuthUserEdit ? 1 : 2)
-                       ? 0
-                       : 1;
+        return StgIsTextCharAllowed(static_cast<DWORD>(wParam), id == kAuthUserEdit ? 1 : 2) ? 0
+                                                                                             : 1;
     }
     if (message == WM_PASTE && id == kAuthUserEdit) {
         return FmIsClipboardPasteRefused(kFmPasteAuthUser, 128);
@@ -423,9 +421,8 @@ INT AuthenticationPage(SettingContext* ctx, PageRecord* page, ControlRecord* con
 INT ConfirmNetworkKey(SettingContext* ctx, PageRecord* page) {
     HWND sheet = page->hwnd != nullptr ? GetParent(page->hwnd) : nullptr;
     HWND currentWindow =
-        sheet != nullptr
-            ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0))
-            : nullptr;
+        sheet != nullptr ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0))
+                         : nullptr;
     PageRecord* current = nullptr;
     if (currentWindow != nullptr) {
         for (PageRecord& p : Pages(ctx)) {
@@ -625,9 +622,8 @@ INT FmPrintTypePageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     }
     switch (page->pageId) {
     case kFmPrintTypePage:
-        return control != nullptr
-                   ? PrintTypeControl(ctx, page, control, message, wParam, lParam)
-                   : PrintTypePage(ctx, page, message, wParam);
+        return control != nullptr ? PrintTypeControl(ctx, page, control, message, wParam, lParam)
+                                  : PrintTypePage(ctx, page, message, wParam);
     case kFmUserCodeInputPage:
         return control == nullptr ? UserCodePage(ctx, page, message, wParam) : 0;
     case kFmAuthenticationPage:

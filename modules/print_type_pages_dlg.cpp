@@ -171,8 +171,7 @@ INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UI
     case kA4FitCheck:
         if (message == WM_PAINT && control->hwnd != nullptr && IsWindowVisible(control->hwnd)) {
             WCHAR text[kTextBufferChars] = {};
-            UiLoadString(ctx, StgIsInchRegion(ctx) != FALSE ? kA4FitInchString
-                                                            : kA4FitMetricString,
+            UiLoadString(ctx, StgIsInchRegion(ctx) != FALSE ? kA4FitInchString : kA4FitMetricString,
                          text, kTextBufferChars, FALSE);
             SetWindowTextW(control->hwnd, text);
         }

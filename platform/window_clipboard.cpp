@@ -85,8 +85,8 @@ HANDLE GetClipboardData(UINT format) {
         return slot;
     }
     const int length = static_cast<int>(text.size());
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr,
-                                          nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     if (bytes < 0) {
         return nullptr;
     }

@@ -91,8 +91,9 @@ TEST_F(PrintTypeDialogTest, StoredPasswordIsConfirmedBeforeTheDialogCloses) {
 TEST_F(PrintTypeDialogTest, EmptyPasswordNeedsNoRepeat) {
     StgSetItem(ctx, kPrintMethod, kFmPrintStored);
     SetText(kStoredPassword, u"77");
-    EXPECT_EQ(Run(4, kFmPrintTypePage, "type 2533 \"\"\nfocus 2533\nkey BACK\nkey BACK\n"
-                                       "click IDOK\n"),
+    EXPECT_EQ(Run(4, kFmPrintTypePage,
+                  "type 2533 \"\"\nfocus 2533\nkey BACK\nkey BACK\n"
+                  "click IDOK\n"),
               IDOK);
     EXPECT_EQ(Text(kStoredPassword), u"");
 }
@@ -161,8 +162,9 @@ TEST_F(PrintTypeDialogTest, HiddenFunctionsStoreTheirFlagsAndTheDiskLimit) {
     StgSetItem(ctx, 450, 0);
     StgSetItem(ctx, 452, 1);
     StgSetItem(ctx, 681, 0xFFFFFFFF);
-    EXPECT_EQ(Run(4, kFmHiddenFunctionPage, "click IDOK\nclick IDOK\nclick IDCANCEL\n"
-                                            "click IDCANCEL\n"),
+    EXPECT_EQ(Run(4, kFmHiddenFunctionPage,
+                  "click IDOK\nclick IDOK\nclick IDCANCEL\n"
+                  "click IDCANCEL\n"),
               IDCANCEL);
     EXPECT_EQ(PrinterDword(u"ZMFSave"), 0xDEADBEEFu);
     EXPECT_EQ(PrinterDword(u"DiskLimit"), 0xDEADBEEFu);

@@ -1,11 +1,12 @@
 // The print type module without its dialogs: the copies condition and
 // action, the events it answers in each driver library, the paste and key
 // filters, the merge file check and the substitute driver version.
-#include "description/rule_evaluator.h"
-#include "modules/print_type.h"
 #include "config/cfg_paths.h"
 #include "description/node_queries.h"
+#include "description/rule_evaluator.h"
+#include "modules/print_type.h"
 #include "platform/profile.h"
+#include "platform/propsheet.h"
 #include "platform/text.h"
 #include "platform/window_script.h"
 #include "settings/item_access.h"
@@ -251,8 +252,8 @@ TEST_F(PrintTypeTest, MergeFolderAndName) {
     WCHAR small[8] = {};
     EXPECT_FALSE(FmExpandMergeFolder(u"<OS>\\Temp", u"C:\\Windows", small, 8));
     EXPECT_EQ(small[0], 0);
-    for (const char16_t* bad : {u"a:b", u"a\\b", u"a/b", u"a;b", u"a,b", u"a*", u"a?", u"\"a",
-                                u"<a", u"a>", u"a|b"}) {
+    for (const char16_t* bad :
+         {u"a:b", u"a\\b", u"a/b", u"a;b", u"a,b", u"a*", u"a?", u"\"a", u"<a", u"a>", u"a|b"}) {
         EXPECT_TRUE(FmIsMergeNameInvalid(bad)) << std::string(bad, bad + 3).c_str();
     }
     EXPECT_FALSE(FmIsMergeNameInvalid(u"my job 1.v2"));
@@ -306,6 +307,110 @@ TEST_F(PrintTypeTest, VersionDialogShowsTheSubstituteUntilOk) {
     FmEndVersionDialog(ctx);
     EXPECT_EQ(Text(kDriverVersion), u"1.20");
     EXPECT_EQ(ctx->work->savedDriverVersion[0], 0);
+}
+
+} // namespace
+} // namespace zelp::ui_test
+
+namespace zelp::ui_test {
+namespace {
+
+class PrintTypePageTest : public PrintTypeTest {
+  protected:
+    INT Send(PageRecord* page, WORD control, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        ControlRecord* record = control != 0 ? Control(page->pageId, control) : nullptr;
+        return FmPrintTypePageOnMessage(ctx, page, record, message, wParam, lParam);
+    }
+    INT Apply(PageRecord* page) {
+        NMHDR header{page->hwnd, 0, static_cast<UINT>(PSN_APPLY)};
+        return Send(page, 0, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    }
+    std::vector<std::string> PlayedFailures() {
+        std::vector<std::string> failures = platform::WindowScriptFailures();
+        platform::StopWindowScript();
+        return failures;
+    }
+};
+
+TEST_F(PrintTypePageTest, NetworkKeyIsTypedAgainOnApply) {
+    PageRecord* page = Open(kFmAdvancedPage);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->hwnd, nullptr);
+    StgSetItem(ctx, 10354, 1);
+    StgSetItem(ctx, 10355, 1);
+    ItemRecord* key = StgFindItem(ctx, 1114);
+    StgSetItemText(ctx, key, u"k3y!");
+    // The key edit's characters: printable ASCII and backspace; no paste.
+    EXPECT_EQ(Send(page, 2988, WM_CHAR, 'a'), 0);
+    EXPECT_EQ(Send(page, 2988, WM_CHAR, 8), 0);
+    EXPECT_EQ(Send(page, 2988, WM_CHAR, 0xE9), 1);
+    EXPECT_EQ(Send(page, 2988, WM_PASTE), 1);
+    // Apply without the key edit focused asks nothing.
+    ctx->work->pendingChanges = 0;
+    EXPECT_EQ(Apply(page), 0);
+    // Focused, the key is asked again: typed alike, the apply goes on.
+    EXPECT_EQ(Send(page, 2988, WM_SETFOCUS), 0);
+    EXPECT_NE(ctx->work->pendingChanges & kFmPendingNetworkKeyFocused, 0u);
+    Script("type 2999 \"k3y!\"\nclick IDOK\n");
+    EXPECT_EQ(Apply(page), 0);
+    EXPECT_TRUE(PlayedFailures().empty());
+    EXPECT_EQ(ctx->work->pendingChanges & kFmPendingNetworkKeyFocused, 0u);
+    EXPECT_EQ(Text(1114), u"k3y!");
+    EXPECT_EQ(Text(1116), u"");
+    // Typed differently: the warning, the key emptied, the apply refused.
+    Send(page, 2988, WM_SETFOCUS);
+    Script("type 2999 \"other\"\nclick IDOK\nanswer #12014 OK\n");
+    EXPECT_EQ(Apply(page), 1);
+    EXPECT_TRUE(PlayedFailures().empty());
+    EXPECT_EQ(GetWindowLongPtrW(page->hwnd, DWLP_MSGRESULT), PSNRET_INVALID_NOCHANGEPAGE);
+    EXPECT_EQ(Text(1114), u"");
+    // With the secure mode off the key is not asked again.
+    StgSetItemText(ctx, key, u"k3y!");
+    StgSetItem(ctx, 10355, 0);
+    Send(page, 2988, WM_SETFOCUS);
+    EXPECT_EQ(Apply(page), 0);
+    EXPECT_EQ(Text(1114), u"k3y!");
+    // Reset forgets the focus.
+    Send(page, 2988, WM_SETFOCUS);
+    NMHDR reset{page->hwnd, 0, static_cast<UINT>(PSN_RESET)};
+    EXPECT_EQ(Send(page, 0, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&reset)), 0);
+    EXPECT_EQ(ctx->work->pendingChanges & kFmPendingNetworkKeyFocused, 0u);
+}
+
+TEST_F(PrintTypePageTest, TrayNameFocusFollowsTheEdits) {
+    PageRecord* page = StgFindPage(Pages(), 1015);
+    ASSERT_NE(page, nullptr);
+    constexpr DWORD kTrayNo = 1021;
+    EXPECT_EQ(Send(page, 2197, WM_SETFOCUS), 0); // edit 3
+    EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 3);
+    EXPECT_EQ(Send(page, 2197, WM_KILLFOCUS), 0);
+    EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 0);
+    EXPECT_EQ(Send(page, 2201, WM_SETFOCUS), 0); // edit 5
+    EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 5);
+    EXPECT_EQ(Send(page, 2209, WM_SETFOCUS), 0); // edit 9
+    EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 9);
+    // A command of another control is not the edit's.
+    EXPECT_EQ(Send(page, 2201, WM_COMMAND, MAKEWPARAM(2203, EN_CHANGE)), 0);
+}
+
+TEST_F(PrintTypePageTest, VersionDialogsAndRefusedRules) {
+    PageRecord* version = StgFindPage(Pages(), 4027);
+    ASSERT_NE(version, nullptr);
+    const WCHAR* modelIni = CfgGetModelIniPath(ctx);
+    std::filesystem::create_directories(
+        std::filesystem::path(machine.Host(modelIni)).parent_path());
+    ASSERT_TRUE(WritePrivateProfileStringW(u"common", u"DummyVersion", u"0.9", modelIni));
+    StgSetItemText(ctx, StgFindItem(ctx, kDriverVersion), u"2.1");
+    EXPECT_EQ(Send(version, 0, WM_INITDIALOG), 0);
+    EXPECT_EQ(Text(kDriverVersion), u"0.9");
+    EXPECT_EQ(Send(version, 0, WM_COMMAND, IDOK), 0);
+    EXPECT_EQ(Text(kDriverVersion), u"2.1");
+    // A refused rule hands the focus back on the module's pages; pages the
+    // module does not serve answer nothing else.
+    PageRecord* other = StgFindPage(Pages(), 1003);
+    EXPECT_EQ(Send(other, 0, WM_APP + 7, 0), 1);
+    EXPECT_EQ(Send(other, 0, WM_COMMAND, IDOK), 0);
+    EXPECT_EQ(FmPrintTypePageOnMessage(ctx, nullptr, nullptr, WM_COMMAND, IDOK, 0), 0);
 }
 
 } // namespace
