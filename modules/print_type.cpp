@@ -5,6 +5,7 @@
 // library the device-query events but no window action, the graphics
 // library neither.
 #include "modules/print_type.h"
+#include "modules/custom_size.h"
 
 #include "config/cfg_job_control.h"
 #include "config/cfg_paths.h"
@@ -96,15 +97,8 @@ bool IsInterface() {
     return DscGetHostLibrary() == kDscHostInterface;
 }
 
-std::span<PageRecord> Pages(SettingContext* ctx) {
-    if (ctx->pages.first == nullptr) {
-        return {};
-    }
-    return {ctx->pages.first, ctx->pages.count};
-}
-
 HWND CurrentPageWindow(SettingContext* ctx) {
-    const PageRecord* page = StgFindPage(Pages(ctx), ctx->pageId);
+    const PageRecord* page = StgFindPage(FmPagesOf(ctx), ctx->pageId);
     return page != nullptr ? page->hwnd : nullptr;
 }
 

@@ -75,17 +75,6 @@ constexpr DWORD kJobAuthPasswordValue = 10;
 // Room for a typed secret (the widest item holds 192 characters).
 constexpr INT kSecretChars = 200;
 
-std::span<PageRecord> Pages(SettingContext* ctx) {
-    if (ctx->pages.first == nullptr) {
-        return {};
-    }
-    return {ctx->pages.first, ctx->pages.count};
-}
-
-ControlRecord* ControlOf(SettingContext* ctx, PageRecord* page, WORD id) {
-    return StgFindControl(Pages(ctx), page, id);
-}
-
 void Focus(PageRecord* page, WORD id) {
     if (page->hwnd != nullptr) {
         HWND control = GetDlgItem(page->hwnd, id);
@@ -137,7 +126,7 @@ bool SameSecret(SettingContext* ctx, DWORD item, const WCHAR* typed) {
 // The rules refuse the page's values as they stand (checked through the
 // page's OK button, when it has one).
 bool RulesRefuseOk(SettingContext* ctx, PageRecord* page) {
-    ControlRecord* ok = ControlOf(ctx, page, IDOK);
+    ControlRecord* ok = StgFindControl(FmPagesOf(ctx), page, IDOK);
     return ok != nullptr && UiApplyControlChange(ctx, page, ok, 0, 0) != 0;
 }
 
@@ -425,7 +414,7 @@ INT ConfirmNetworkKey(SettingContext* ctx, PageRecord* page) {
                          : nullptr;
     PageRecord* current = nullptr;
     if (currentWindow != nullptr) {
-        for (PageRecord& p : Pages(ctx)) {
+        for (PageRecord& p : FmPagesOf(ctx)) {
             if (p.hwnd == currentWindow) {
                 current = &p;
                 break;
@@ -563,11 +552,11 @@ INT DiskLimitPage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
 
 // Action 324: the alert of the control the user last pressed.
 void CallAlert(SettingContext* ctx, WORD) {
-    PageRecord* page = StgFindPage(Pages(ctx), ctx->pageId);
+    PageRecord* page = StgFindPage(FmPagesOf(ctx), ctx->pageId);
     if (page == nullptr || ctx->work == nullptr) {
         return;
     }
-    ControlRecord* control = ControlOf(ctx, page, ctx->work->lastCommandId);
+    ControlRecord* control = StgFindControl(FmPagesOf(ctx), page, ctx->work->lastCommandId);
     if (control != nullptr && control->ruleNode != nullptr) {
         UiResolveRuleConflict(ctx, page, control->ruleNode);
     }

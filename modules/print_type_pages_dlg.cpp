@@ -60,17 +60,6 @@ constexpr DWORD kTrayNoItem = 1021;
 // Version dialogs.
 constexpr WORD kVersionStatusList = 3086;
 
-std::span<PageRecord> Pages(SettingContext* ctx) {
-    if (ctx->pages.first == nullptr) {
-        return {};
-    }
-    return {ctx->pages.first, ctx->pages.count};
-}
-
-ControlRecord* ControlOf(SettingContext* ctx, PageRecord* page, WORD id) {
-    return StgFindControl(Pages(ctx), page, id);
-}
-
 bool CommandOf(const ControlRecord* control, UINT message, WPARAM wParam) {
     return message == WM_COMMAND && LOWORD(wParam) == control->controlId;
 }
@@ -93,7 +82,7 @@ INT PaperDropDown(SettingContext* ctx, PageRecord* page, ControlRecord* control,
 }
 
 void RunListTransacts(SettingContext* ctx, PageRecord* page, WORD listId) {
-    const ControlRecord* list = ControlOf(ctx, page, listId);
+    const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, listId);
     if (list != nullptr && list->ruleNode != nullptr) {
         DscRunNodeTransacts(list->ruleNode, ctx);
     }
@@ -153,7 +142,7 @@ INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UI
         return 0;
     case kTrayGroup:
         for (WORD label : kTrayLabels) {
-            ControlRecord* record = ControlOf(ctx, page, label);
+            ControlRecord* record = StgFindControl(FmPagesOf(ctx), page, label);
             if (record != nullptr) {
                 UiPaintTrayStatusByControl(ctx, page, record, message);
             }

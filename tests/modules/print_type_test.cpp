@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "platform/window_script.h"
 #include "settings/item_access.h"
+#include "settings/paper_rules.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_state.h"
 
@@ -202,12 +203,17 @@ TEST_F(PrintTypeTest, PasteRules) {
 TEST_F(PrintTypeTest, PasteRulesSkipTrailBytesOfDoubleByteCharacters) {
     // Under code page 932 the byte after a lead byte is the character's own,
     // even when it is a double quote.
-    if (GetACP() != 932) {
-        GTEST_SKIP() << "the machine's code page has no double-byte characters";
-    }
+    platform::MachineFacts facts;
+    facts.codePage = 932;
+    machine.SetFacts(facts);
+    ASSERT_EQ(GetACP(), 932u);
     EXPECT_FALSE(FmIsPasteRefused("\x83\x22", 3, kFmPasteName, 16));
     EXPECT_TRUE(FmIsPasteRefused("\x83\x41\x22", 4, kFmPasteName, 16));
     EXPECT_TRUE(FmIsPasteRefused("\x83\x41", 3, kFmPasteUserId, 8));
+    EXPECT_TRUE(FmIsPasteRefused("jane\x83\x41", 7, kFmPasteAuthUser, 128));
+    // A lead byte at the block's end has no trail byte to skip.
+    EXPECT_FALSE(FmIsPasteRefused("ab\x83", 3, kFmPasteName, 16));
+    machine.SetFacts(platform::MachineFacts{});
 }
 
 TEST_F(PrintTypeTest, ClipboardPasteIsReadAsAnsiText) {
@@ -391,6 +397,51 @@ TEST_F(PrintTypePageTest, TrayNameFocusFollowsTheEdits) {
     EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 9);
     // A command of another control is not the edit's.
     EXPECT_EQ(Send(page, 2201, WM_COMMAND, MAKEWPARAM(2203, EN_CHANGE)), 0);
+}
+
+TEST_F(PrintTypePageTest, InitialSettingsPrintAreaAndFitText) {
+    PageRecord* page = Open(1010);
+    ASSERT_NE(page, nullptr);
+    ControlRecord* fit = Control(1010, 2877);
+    ASSERT_NE(fit, nullptr);
+    ASSERT_TRUE(fit->hwnd != nullptr && IsWindowVisible(fit->hwnd));
+    {
+        EXPECT_EQ(Send(page, 2877, WM_PAINT), 0);
+        WCHAR text[64] = {};
+        GetWindowTextW(fit->hwnd, text, 64);
+        EXPECT_EQ(std::u16string(text),
+                  StgIsInchRegion(ctx) != FALSE ? u"Fit to Letter" : u"Fit to A4");
+    }
+    ControlRecord* area = Control(1010, 2152);
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(area->hwnd, nullptr);
+    // Two entries: the item's current option and another one.
+    SendMessageW(area->hwnd, CB_RESETCONTENT, 0, 0);
+    const LONG_PTR current = StgGetControlOption(ctx, area);
+    for (LONG_PTR option : {current, current + 1}) {
+        const LRESULT row =
+            SendMessageW(area->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"area"));
+        SendMessageW(area->hwnd, CB_SETITEMDATA, static_cast<WPARAM>(row), option);
+    }
+    auto pick = [&](WPARAM row) {
+        SendMessageW(area->hwnd, CB_SETCURSEL, row, 0);
+        platform::ClearWindowLog();
+        Script(row == 1 ? "answer #10056 OK\n" : "");
+        EXPECT_EQ(Send(page, 2152, WM_COMMAND, MAKEWPARAM(2152, CBN_SELCHANGE)), 0);
+        EXPECT_TRUE(PlayedFailures().empty());
+        std::string log;
+        for (const std::string& line : platform::WindowLog())
+            log += line;
+        return log;
+    };
+    // Picking another print area warns and lets the change go on.
+    EXPECT_NE(pick(1).find("print area"), std::string::npos);
+    EXPECT_EQ(pick(0).find("print area"), std::string::npos);
+    // The user ID paste filter is the print-type dialog's.
+    platform::SetClipboardText(u"AB-12");
+    EXPECT_EQ(Send(page, 2241, WM_PASTE), 1);
+    platform::SetClipboardText(u"AB12");
+    EXPECT_EQ(Send(page, 2241, WM_PASTE), 0);
 }
 
 TEST_F(PrintTypePageTest, VersionDialogsAndRefusedRules) {
