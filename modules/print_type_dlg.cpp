@@ -550,6 +550,36 @@ INT DiskLimitPage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
     return 0;
 }
 
+// The edits of passwords and keys show every character as '*', whatever
+// the description says of them.
+struct SecretEdit {
+    WORD page;
+    WORD control;
+};
+constexpr SecretEdit kSecretEdits[] = {
+    {kFmPrintTypePage, 2245},
+    {kFmPrintTypePage, 2533},
+    {kFmPrintTypePage, 3060},
+    {kFmPrintTypePage, 3108},
+    {kFmPasswordInputPage, 2527},
+    {kFmAuthenticationPage, kAuthPasswordEdit},
+    {kFmAuthPasswordInputPage, kRepeatedAuthPasswordEdit},
+    {kFmAdvancedPage, kNetworkKeyEdit},
+    {kFmNetworkKeyInputPage, kRepeatedNetworkKeyEdit},
+};
+
+void MaskSecretEdit(const PageRecord* page, const ControlRecord* control) {
+    if (control->hwnd == nullptr) {
+        return;
+    }
+    for (const SecretEdit& edit : kSecretEdits) {
+        if (edit.page == page->pageId && edit.control == control->controlId &&
+            SendMessageW(control->hwnd, EM_GETPASSWORDCHAR, 0, 0) != u'*') {
+            SendMessageW(control->hwnd, EM_SETPASSWORDCHAR, u'*', 0);
+        }
+    }
+}
+
 // Action 324: the alert of the control the user last pressed.
 void CallAlert(SettingContext* ctx, WORD) {
     PageRecord* page = StgFindPage(FmPagesOf(ctx), ctx->pageId);
@@ -608,6 +638,9 @@ INT FmPrintTypePageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     }
     if (page == nullptr) {
         return 0;
+    }
+    if (control != nullptr && message == WM_INITDIALOG) {
+        MaskSecretEdit(page, control);
     }
     switch (page->pageId) {
     case kFmPrintTypePage:

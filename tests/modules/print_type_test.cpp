@@ -405,13 +405,11 @@ TEST_F(PrintTypePageTest, InitialSettingsPrintAreaAndFitText) {
     ControlRecord* fit = Control(1010, 2877);
     ASSERT_NE(fit, nullptr);
     ASSERT_TRUE(fit->hwnd != nullptr && IsWindowVisible(fit->hwnd));
-    {
-        EXPECT_EQ(Send(page, 2877, WM_PAINT), 0);
-        WCHAR text[64] = {};
-        GetWindowTextW(fit->hwnd, text, 64);
-        EXPECT_EQ(std::u16string(text),
-                  StgIsInchRegion(ctx) != FALSE ? u"Fit to Letter" : u"Fit to A4");
-    }
+    EXPECT_EQ(Send(page, 2877, WM_PAINT), 0);
+    WCHAR text[64] = {};
+    GetWindowTextW(fit->hwnd, text, 64);
+    EXPECT_EQ(std::u16string(text),
+              StgIsInchRegion(ctx) != FALSE ? u"Fit to Letter" : u"Fit to A4");
     ControlRecord* area = Control(1010, 2152);
     ASSERT_NE(area, nullptr);
     ASSERT_NE(area->hwnd, nullptr);
@@ -442,6 +440,28 @@ TEST_F(PrintTypePageTest, InitialSettingsPrintAreaAndFitText) {
     EXPECT_EQ(Send(page, 2241, WM_PASTE), 1);
     platform::SetClipboardText(u"AB12");
     EXPECT_EQ(Send(page, 2241, WM_PASTE), 0);
+}
+
+LRESULT ModuleHook(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                   WPARAM wParam, LPARAM lParam) {
+    return FmPrintTypeOnMessage(ctx, page, control, message, wParam, lParam, nullptr);
+}
+
+TEST_F(PrintTypePageTest, PasswordAndKeyEditsAreMasked) {
+    UiSetModuleMessageHook(ModuleHook);
+    StgSetItem(ctx, 209, kFmPrintStored);
+    PageRecord* page = Open(kFmPrintTypePage);
+    ASSERT_NE(page, nullptr);
+    for (WORD id : {2245, 2533, 3060, 3108}) {
+        HWND edit = GetDlgItem(page->hwnd, id);
+        ASSERT_NE(edit, nullptr) << id;
+        EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), u'*') << id;
+    }
+    // Names are shown as typed.
+    EXPECT_EQ(SendMessageW(GetDlgItem(page->hwnd, 2423), EM_GETPASSWORDCHAR, 0, 0), 0);
+    PageRecord* advanced = Open(kFmAdvancedPage);
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(SendMessageW(GetDlgItem(advanced->hwnd, 2988), EM_GETPASSWORDCHAR, 0, 0), u'*');
 }
 
 TEST_F(PrintTypePageTest, VersionDialogsAndRefusedRules) {
