@@ -464,6 +464,36 @@ TEST_F(PrintTypePageTest, PasswordAndKeyEditsAreMasked) {
     EXPECT_EQ(SendMessageW(GetDlgItem(advanced->hwnd, 2988), EM_GETPASSWORDCHAR, 0, 0), u'*');
 }
 
+WNDPROC gFrameProc = nullptr;
+std::vector<WPARAM> gChangedPages;
+
+LRESULT SheetRecorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == PSM_CHANGED) {
+        gChangedPages.push_back(wParam);
+    }
+    return CallWindowProcW(gFrameProc, window, message, wParam, lParam);
+}
+
+TEST_F(PrintTypePageTest, PaperChoiceMarksTheSheetChangedAtOnce) {
+    PageRecord* page = Open(1002);
+    ASSERT_NE(page, nullptr);
+    HWND frame = GetParent(page->hwnd);
+    gChangedPages.clear();
+    gFrameProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SheetRecorder)));
+    ControlRecord* paper = Control(1002, 2017);
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(Send(page, 2017, WM_COMMAND, MAKEWPARAM(2017, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(paper->hwnd)),
+              1);
+    EXPECT_EQ(gChangedPages, (std::vector<WPARAM>{reinterpret_cast<WPARAM>(page->hwnd)}));
+    // Other notifications and other controls are the engine's.
+    EXPECT_EQ(Send(page, 2017, WM_COMMAND, MAKEWPARAM(2017, CBN_DROPDOWN)), 0);
+    EXPECT_EQ(Send(page, 2017, WM_COMMAND, MAKEWPARAM(2007, CBN_SELCHANGE)), 0);
+    EXPECT_EQ(gChangedPages.size(), 1u);
+    SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gFrameProc));
+}
+
 TEST_F(PrintTypePageTest, VersionDialogsAndRefusedRules) {
     PageRecord* version = StgFindPage(Pages(), 4027);
     ASSERT_NE(version, nullptr);
