@@ -3,10 +3,12 @@
 #include "platform/dllmain.h"
 #include "api/api_item_tables.h"
 #include "api/api_session.h"
+#include "description/rule_evaluator.h"
 #include "settings/library.h"
 
 ZELP_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
+        DscSetHostLibrary(kDscHostConstraint);
         zelp::settings::ProcessAttach();
     } else if (reason == DLL_PROCESS_DETACH) {
         zelp::settings::ProcessDetach();

@@ -946,4 +946,16 @@ ZELP_PLATFORM_API BOOL WinHelpW(HWND window, LPCWSTR helpFile, UINT command, ULO
 
 ZELP_PLATFORM_API INT MulDiv(INT number, INT numerator, INT denominator);
 
+// The clipboard of the thread (what a paste step of a window script or a
+// copy out of an edit put there).  GetClipboardData answers only between
+// OpenClipboard and CloseClipboard of this thread: CF_UNICODETEXT as it is,
+// CF_TEXT in the system code page, each NUL-terminated; the block belongs
+// to the clipboard and is gone after CloseClipboard.  Null without text.
+#define CF_TEXT 1u
+#define CF_UNICODETEXT 13u
+ZELP_PLATFORM_API BOOL OpenClipboard(HWND owner);
+ZELP_PLATFORM_API BOOL CloseClipboard();
+ZELP_PLATFORM_API BOOL IsClipboardFormatAvailable(UINT format);
+ZELP_PLATFORM_API HANDLE GetClipboardData(UINT format);
+
 } // extern "C"

@@ -207,6 +207,9 @@ struct WorkAreaFields {
     // 963 hold saved values.
     INT fileLoadStatus;
     BYTE savedItemMask;
+    // The colour-matching module: the remembered values of items 133, 961,
+    // 962 and 963 (by savedItemMask).
+    BYTE savedColorMatching[4];
 
     // User defaults of the user ini, or derived from the locale.
     BYTE userCodeUse;
@@ -315,6 +318,9 @@ struct WorkAreaFields {
     HANDLE savedCursor;
     // The custom size of the list page (1017) being edited, 0 to 9.
     INT freeSizeCurrentSlot;
+    // The real driver version (ANSI, wdmDriverVersion) while a version
+    // dialog shows the model's substitute; empty when none is kept.
+    char savedDriverVersion[9];
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

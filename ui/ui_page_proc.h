@@ -22,7 +22,7 @@ constexpr DWORD kUiChangeCustomSizes = 0x04000000;
 // Stored presets kept in the driver ini: index 0 is the fixed first one.
 constexpr INT kUiStoredPresetLimit = 16;
 // Warning shown when a new preset would pass that limit.
-constexpr WORD kUiPresetLimitMessage = 10034;
+constexpr WORD kUiPresetLimitMessage = 10035;
 
 // The pfnDlgProc of every property-sheet page the system creates; the
 // page's lParam is the settings context.

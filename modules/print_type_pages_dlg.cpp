@@ -1,0 +1,242 @@
+// The print type module's hooks on other pages: the paper and tray
+// drop-downs of the preset and basic tabs, the finishing tab's Default
+// button, the initial-settings dialog (device query, version, user code,
+// print area, tray labels), the post-print tray names and the version
+// dialogs with their substitute driver version.
+#include "modules/custom_size.h"
+#include "modules/print_type.h"
+#include "modules/settings_summary.h"
+
+#include "config/cfg_job_control.h"
+#include "description/rule_evaluator.h"
+#include "install/inst_device_query.h"
+#include "platform/propsheet.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/paper_rules.h"
+#include "settings/predicates_lock.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_dispatch.h"
+#include "ui/ui_message_box.h"
+#include "ui/ui_page_hook.h"
+#include "ui/ui_page_refresh.h"
+#include "ui/ui_tray_labels.h"
+
+namespace {
+
+constexpr WORD kPresetPage = 1001;
+constexpr WORD kBasicPage = 1002;
+constexpr WORD kFinishPage = 1004;
+constexpr WORD kInitPage = 1010;
+constexpr WORD kPrintPostPage = 1015;
+constexpr WORD kVersionPage = 1025;
+constexpr WORD kVersion2Page = 4027;
+
+// Preset and basic tabs: drop-downs whose change marks the sheet at once.
+constexpr WORD kPaperDropDowns[] = {2007, 2017, 2023, 2053, 2070};
+// Finishing tab.
+constexpr WORD kFinishDefaultButton = 2107;
+constexpr WORD kStapleList = 2100;
+constexpr WORD kPunchList = 2102;
+constexpr DWORD kPunchOnItem = 62;
+constexpr DWORD kStapleOnItem = 63;
+// Initial-settings dialog.
+constexpr WORD kOptionButton = 2160;
+constexpr WORD kVersionButton = 2112;
+constexpr WORD kPrintAreaList = 2152;
+constexpr WORD kTrayGroup = 2159;
+constexpr WORD kUserIdEdit = 2241;
+constexpr WORD kUserCodeButton = 2570;
+constexpr WORD kA4FitCheck = 2877;
+constexpr WORD kTrayLabels[] = {2410, 2411, 2412, 2413, 2538, 2566, 2770, 2539, 2540};
+constexpr DWORD kBiDirectItem = 710;
+constexpr LONG_PTR kBiDirectOff = 0;
+constexpr DWORD kA4FitMetricString = 10100;
+constexpr DWORD kA4FitInchString = 10101;
+// Post-print tray names: edits 2193, 2195, ... 2209.
+constexpr WORD kFirstTrayNameEdit = 2193;
+constexpr WORD kTrayNameCount = 9;
+constexpr DWORD kTrayNoItem = 1021;
+// Version dialogs.
+constexpr WORD kVersionStatusList = 3086;
+
+bool CommandOf(const ControlRecord* control, UINT message, WPARAM wParam) {
+    return message == WM_COMMAND && LOWORD(wParam) == control->controlId;
+}
+
+INT PaperDropDown(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                  WPARAM wParam, LPARAM lParam) {
+    if (!FmIsOneOf(kPaperDropDowns, control->controlId) || !CommandOf(control, message, wParam) ||
+        HIWORD(wParam) != CBN_SELCHANGE) {
+        return 0;
+    }
+    UiSendControlCommand(ctx, page, control, wParam, lParam);
+    if (page->hwnd != nullptr) {
+        HWND sheet = GetParent(page->hwnd);
+        if (sheet != nullptr) {
+            SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page->hwnd), 0);
+        }
+    }
+    UiRefreshPage(ctx, page, 1);
+    return 1;
+}
+
+void RunListTransacts(SettingContext* ctx, PageRecord* page, WORD listId) {
+    const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, listId);
+    if (list != nullptr && list->ruleNode != nullptr) {
+        DscRunNodeTransacts(list->ruleNode, ctx);
+    }
+}
+
+INT FinishDefault(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                  WPARAM wParam, LPARAM lParam) {
+    if (control->controlId != kFinishDefaultButton || !CommandOf(control, message, wParam)) {
+        return 0;
+    }
+    UiSendControlCommand(ctx, page, control, wParam, lParam);
+    if (StgIsDefaultLocked(ctx) != FALSE) {
+        if (StgGetItem(ctx, kStapleOnItem) != 0) {
+            RunListTransacts(ctx, page, kStapleList);
+        }
+        if (StgGetItem(ctx, kPunchOnItem) != 0) {
+            RunListTransacts(ctx, page, kPunchList);
+        }
+    }
+    return 1;
+}
+
+INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+               WPARAM wParam) {
+    if (control == nullptr) {
+        return 0;
+    }
+    switch (control->controlId) {
+    case kOptionButton:
+        if (!CommandOf(control, message, wParam)) {
+            return 0;
+        }
+        if (InstQueryDeviceWithProgress(ctx, page->hwnd) != FALSE) {
+            return 0;
+        }
+        // A device that could not be asked is not used bidirectionally.
+        StgSetItemOption(ctx, kBiDirectItem, kBiDirectOff);
+        InstShowQueryFailedMessage(ctx, page->hwnd);
+        return 1;
+    case kVersionButton:
+        if (CommandOf(control, message, wParam)) {
+            InstQueryDeviceQuick(ctx, page->hwnd);
+            CfgFetchJobControlValues(ctx, kJobMaskUserCode);
+        }
+        return 0;
+    case kPrintAreaList:
+        if (CommandOf(control, message, wParam) && HIWORD(wParam) == CBN_SELCHANGE &&
+            control->hwnd != nullptr) {
+            const LRESULT row = SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0);
+            const LRESULT data =
+                row >= 0 ? SendMessageW(control->hwnd, CB_GETITEMDATA, static_cast<WPARAM>(row), 0)
+                         : -1;
+            if (row >= 0 && data != StgGetControlOption(ctx, control)) {
+                UiShowWarning(ctx, page->hwnd, kFmMessagePrintAreaChanged);
+            }
+        }
+        return 0;
+    case kTrayGroup:
+        for (WORD label : kTrayLabels) {
+            ControlRecord* record = StgFindControl(FmPagesOf(ctx), page, label);
+            if (record != nullptr) {
+                UiPaintTrayStatusByControl(ctx, page, record, message);
+            }
+        }
+        return 0;
+    case kUserIdEdit:
+        return message == WM_PASTE ? FmIsClipboardPasteRefused(kFmPasteUserId, 8) : 0;
+    case kUserCodeButton:
+        if (CommandOf(control, message, wParam)) {
+            CfgOpenJobControl(ctx);
+            CfgSetJobControlLanguage(ctx);
+            CfgCloseJobControl(ctx);
+        }
+        return 0;
+    case kA4FitCheck:
+        if (message == WM_PAINT && control->hwnd != nullptr && IsWindowVisible(control->hwnd)) {
+            WCHAR text[kTextBufferChars] = {};
+            UiLoadString(ctx, StgIsInchRegion(ctx) != FALSE ? kA4FitInchString : kA4FitMetricString,
+                         text, kTextBufferChars, FALSE);
+            SetWindowTextW(control->hwnd, text);
+        }
+        return 0;
+    default:
+        return UiPaintTrayStatusByControl(ctx, page, control, message);
+    }
+}
+
+INT TrayNames(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+              WPARAM wParam, LPARAM lParam) {
+    if (control == nullptr) {
+        return 0;
+    }
+    const INT offset = static_cast<INT>(control->controlId) - kFirstTrayNameEdit;
+    if (offset < 0 || offset % 2 != 0 || offset / 2 >= kTrayNameCount) {
+        return 0;
+    }
+    switch (message) {
+    case WM_SETFOCUS:
+        StgSetItemOption(ctx, kTrayNoItem, offset / 2 + 1);
+        UiRefreshPage(ctx, page, 0);
+        return 0;
+    case WM_KILLFOCUS:
+        StgSetItemOption(ctx, kTrayNoItem, 0);
+        UiRefreshPage(ctx, page, 0);
+        return 0;
+    case WM_COMMAND:
+        if (!CommandOf(control, message, wParam) || HIWORD(wParam) != EN_CHANGE) {
+            return 0;
+        }
+        UiSendControlCommand(ctx, page, control, wParam, lParam);
+        UiRefreshOutputCombos(ctx);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+INT VersionDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                  WPARAM wParam) {
+    if (control != nullptr) {
+        if (control->controlId == kVersionStatusList && message == WM_PAINT) {
+            FmBuildStatusText(ctx, page, control);
+        }
+        return 0;
+    }
+    if (message == WM_INITDIALOG) {
+        FmBeginVersionDialog(ctx);
+    } else if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        FmEndVersionDialog(ctx);
+    }
+    return 0;
+}
+
+} // namespace
+
+INT FmPrintTypeHookOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                             UINT message, WPARAM wParam, LPARAM lParam) {
+    if (ctx == nullptr || page == nullptr) {
+        return -1;
+    }
+    switch (page->pageId) {
+    case kPresetPage:
+    case kBasicPage:
+        return control != nullptr ? PaperDropDown(ctx, page, control, message, wParam, lParam) : 0;
+    case kFinishPage:
+        return control != nullptr ? FinishDefault(ctx, page, control, message, wParam, lParam) : 0;
+    case kInitPage:
+        return InitDialog(ctx, page, control, message, wParam);
+    case kPrintPostPage:
+        return TrayNames(ctx, page, control, message, wParam, lParam);
+    case kVersionPage:
+    case kVersion2Page:
+        return VersionDialog(ctx, page, control, message, wParam);
+    default:
+        return -1;
+    }
+}
