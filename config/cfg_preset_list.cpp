@@ -340,6 +340,12 @@ BOOL CfgAssignPresetFileName(SettingContext* ctx, INT n) {
     return CfgWriteListString(ctx, Section(ctx), key, path, CfgGetDriverIniPath(ctx));
 }
 
+void CfgCheckWatermarkChoice(SettingContext* ctx) {
+    if (Usable(ctx)) {
+        CheckWatermark(ctx);
+    }
+}
+
 BOOL CfgIsPresetEditable(SettingContext* ctx, INT n) {
     if (!Usable(ctx) || n < 0 || n >= kCfgPresetSlots) {
         return FALSE;

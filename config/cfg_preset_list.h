@@ -51,6 +51,9 @@ BOOL CfgAssignPresetFileName(SettingContext* ctx, INT n);
 // 0 (buffer emptied) when all 10000 names are taken.
 BOOL CfgMakeNewPresetFileName(SettingContext* ctx, WCHAR* buffer);
 BOOL CfgIsPresetEditable(SettingContext* ctx, INT n);
+// A stored watermark the settings select is loaded again; one the stamp
+// list no longer holds switches the watermark off.
+void CfgCheckWatermarkChoice(SettingContext* ctx);
 // 0 when "Readonly" of the printer's section of the file is 1.
 BOOL CfgIsSettingsFileEditable(SettingContext* ctx, const WCHAR* path);
 char* CfgGetPresetNameBuffer(SettingContext* ctx);

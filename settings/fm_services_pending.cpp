@@ -1,6 +1,5 @@
 // The feature modules' window-free services until the modules are built:
-// the item-table snapshot and the preset search of the stored list are
-// whole; the control-image table is empty.
+// the item-table snapshot is whole; the control-image table is empty.
 #include "settings/fm_services.h"
 
 #include "config/cfg_files.h"
@@ -13,37 +12,6 @@
 #include "settings/context_open.h"
 
 #include <cstring>
-
-namespace {
-
-constexpr INT kPresetTextChars = 1025;
-
-bool PresetNamed(SettingContext* ctx, INT n, const WCHAR* name) {
-    WCHAR key[kCfgListNameChars]{};
-    WCHAR value[kPresetTextChars]{};
-    CfgFormatPresetKey(key, n, kCfgPresetKeyName);
-    CfgReadIniString(CfgGetPrinterName(ctx), key, u"", value, kPresetTextChars,
-                     CfgGetDriverIniPath(ctx));
-    return lstrcmpW(value, name) == 0;
-}
-
-} // namespace
-
-INT FmFindPresetByName(SettingContext* ctx, const WCHAR* name, INT currentIndex) {
-    if (ctx == nullptr || ctx->work == nullptr || name == nullptr) {
-        return -1;
-    }
-    const INT count = CfgGetPresetCount(ctx);
-    if (currentIndex >= 0 && currentIndex < count && PresetNamed(ctx, currentIndex, name)) {
-        return currentIndex;
-    }
-    for (INT n = 0; n < count; ++n) {
-        if (PresetNamed(ctx, n, name)) {
-            return n;
-        }
-    }
-    return -1;
-}
 
 WORD FmGetControlOptionTextId(const ControlRecord*, WORD) {
     return 0;

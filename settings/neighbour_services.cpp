@@ -130,36 +130,3 @@ DWORD FmEvalModuleCondition(SettingContext* ctx, DWORD conditionId) {
     }
 }
 
-// The least of the presets module the stored lists and the installation
-// need: entries appended at "Count", and the list emptied.
-BOOL FmAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
-                    const WCHAR* comment) {
-    if (ctx == nullptr || ctx->work == nullptr || path == nullptr) {
-        return FALSE;
-    }
-    const WCHAR* ini = CfgGetDriverIniPath(ctx);
-    const WCHAR* section = CfgGetPrinterName(ctx);
-    const INT n = CfgGetPresetCount(ctx);
-    WCHAR key[kCfgListNameChars] = {};
-    const std::string digits = std::to_string(n + 1);
-    const std::u16string count(digits.begin(), digits.end());
-    const BOOL written =
-        CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyPath), path, ini) &&
-        CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyName),
-                          name != nullptr ? name : u"", ini) &&
-        CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyComment),
-                          comment != nullptr ? comment : u"", ini) &&
-        CfgWriteIniString(section, u"Count", count.c_str(), ini);
-    CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
-    return written;
-}
-
-BOOL FmClearPresetList(SettingContext* ctx) {
-    if (ctx == nullptr || ctx->work == nullptr) {
-        return FALSE;
-    }
-    const BOOL written =
-        CfgWriteIniString(CfgGetPrinterName(ctx), u"Count", u"0", CfgGetDriverIniPath(ctx));
-    CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
-    return written;
-}

@@ -308,6 +308,11 @@ struct WorkAreaFields {
     HANDLE savedCursor;
     // The custom size of the list page (1017) being edited, 0 to 9.
     INT freeSizeCurrentSlot;
+    // The device items' options the preset maintenance dialog's Refresh
+    // kept ({item index, option} pairs ended by {0, 0}, global memory),
+    // restored and freed by the button that opened the dialog; null when
+    // none.
+    void* presetRestoreList;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.
