@@ -30,7 +30,6 @@ constexpr WORD kMoveDownButton = 2144;
 constexpr WORD kDeleteButton = 2140;
 constexpr WORD kLoadFilesButton = 2142;
 constexpr WORD kSaveButton = 2705;
-constexpr WORD kGreyed = 0x0004;
 
 const WCHAR* Section(SettingContext* ctx) {
     return CfgGetPrinterName(ctx);
@@ -382,15 +381,11 @@ void FmInitSavePresetDialog(SettingContext* ctx) {
 }
 
 INT FmPresetOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) {
-    if (event != kModuleEventControlState || argument == nullptr || !HasList(ctx)) {
+    ControlStateEvent* state = StgControlStateEventOf(event, argument);
+    if (state == nullptr || !HasList(ctx)) {
         return 0;
     }
-    auto* state = static_cast<ControlStateEvent*>(argument);
-    ControlRecord* control = state->control;
-    if (control == nullptr) {
-        return 0;
-    }
-    const WORD id = control->controlId;
+    const WORD id = state->control->controlId;
     if (id != kMoveUpButton && id != kMoveDownButton && id != kDeleteButton &&
         id != kLoadFilesButton && id != kSaveButton) {
         return 0;
@@ -419,8 +414,6 @@ INT FmPresetOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) {
         greyed = e < 0;
         break;
     }
-    control->state =
-        static_cast<WORD>((control->state & ~kControlHiddenBits) | (greyed ? kGreyed : 0));
-    state->answered = 1;
+    StgAnswerControlGreyed(state, greyed);
     return 1;
 }

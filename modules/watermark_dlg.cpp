@@ -28,7 +28,6 @@ std::span<PageRecord> PagesOf(SettingContext* ctx) {
     return {ctx->pages.first, ctx->pages.count};
 }
 
-constexpr WORD kGreyed = 0x0004;
 constexpr DWORD kNewStampDefaults = 0x20000000;
 constexpr DWORD kDialogCaption = 0x2000000;
 constexpr DWORD kStampKindItem = 117;      // zdmWmKind
@@ -296,29 +295,19 @@ INT FmWatermarkOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) 
         UiPaintCopyProtectPreview(ctx, e->control, width, height, e->dc, e->rect);
         return 1;
     }
-    if (event != kModuleEventControlState) {
+    ControlStateEvent* state = StgControlStateEventOf(event, argument);
+    if (state == nullptr) {
         return 0;
     }
-    auto* state = static_cast<ControlStateEvent*>(argument);
-    ControlRecord* control = state->control;
-    if (control == nullptr) {
-        return 0;
-    }
-    const WORD id = control->controlId;
+    const WORD id = state->control->controlId;
     const bool isNew = id == kFmStampNewText || id == kFmStampNewImage || id == kFmStampNewOverlay;
     if (id != kFmStampDelete && !isNew) {
         return 0;
     }
     const ControlRecord* list = Find(ctx, state->page, kFmStampList);
-    bool greyed = false;
-    if (id == kFmStampDelete) {
-        greyed = list != nullptr && Selection(ctx, list) < kFmFixedStamps;
-    } else {
-        greyed = list != nullptr && Entries(ctx, list) >= kFmStampLimit;
-    }
-    if (greyed) {
-        control->state = static_cast<WORD>((control->state & ~kControlHiddenBits) | kGreyed);
-        state->answered = 1;
+    if (list != nullptr && (id == kFmStampDelete ? Selection(ctx, list) < kFmFixedStamps
+                                                 : Entries(ctx, list) >= kFmStampLimit)) {
+        StgAnswerControlGreyed(state, true);
     }
     return 1;
 }

@@ -43,6 +43,22 @@ struct ControlStateEvent {
     ULONGLONG controlId;
 };
 static_assert(sizeof(ControlStateEvent) == 40);
+// The control a control-state event asks about; null for another event or
+// a missing argument or control.
+inline ControlStateEvent* StgControlStateEventOf(DWORD event, void* argument) {
+    auto* state = static_cast<ControlStateEvent*>(argument);
+    return event == kModuleEventControlState && state != nullptr && state->control != nullptr
+               ? state
+               : nullptr;
+}
+// A module's answer: the control greyed (bit 2 set, bit 3 clear) or
+// enabled (both clear).
+inline void StgAnswerControlGreyed(ControlStateEvent* state, bool greyed) {
+    ControlRecord* control = state->control;
+    control->state = static_cast<WORD>((control->state & ~kControlHiddenBits) |
+                                       (greyed ? 1u << kControlHiddenShift : 0u));
+    state->answered = 1;
+}
 
 // --- Nodes and options ---------------------------------------------------------
 // The first node of the description with the SymbolNumber; null for none,

@@ -309,5 +309,111 @@ TEST_F(PresetTest, MaintenanceButtonsGreyByRowAndCount) {
     EXPECT_EQ(FmPresetOnEvent(ctx, 4, &elsewhere, nullptr), 0);
 }
 
+// The pages driven by the page engine, which offers their messages to the
+// module as the module table will.
+std::string PresetRules() {
+    std::string rules = "*FileVersion: 1.0\n";
+    for (const char* node : {"ZPD_IDC_BASIC_CHOICE_PRESETNAME", "ZPD_IDC_MAINTENANCE_ICONLIST"}) {
+        rules += std::string("*OpenUI *") + node + ": PickOne\n";
+        for (int n = 0; n < 6; ++n) {
+            rules += std::string("*") + node + " IDS_PRESETNO_" + std::to_string(n) + " P" +
+                     std::to_string(n) + ": \"\"\n";
+        }
+        rules += "*CloseUI\n";
+    }
+    return rules;
+}
+
+LRESULT OfferToPresets(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                       WPARAM wParam, LPARAM lParam) {
+    return FmPresetOnMessage(ctx, page, control, message, wParam, lParam, nullptr);
+}
+
+class PresetPageTest : public PresetTest {
+  protected:
+    void SetUp() override {
+        PresetTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        UseRules(PresetRules());
+        UiSetModuleMessageHook(OfferToPresets);
+    }
+    static std::u16string ComboText(HWND combo, int row) {
+        WCHAR text[64]{};
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+};
+
+TEST_F(PresetPageTest, ComboListsTheStoredPresetsOnly) {
+    List(u"ABC");
+    StgSetItemOption(ctx, kFmPresetNoItem, 120);
+    Open(1002);
+    ControlRecord* combo = Control(1002, 2036);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->hwnd, nullptr);
+    // Six options in the description, three presets stored.
+    EXPECT_EQ(SendMessageW(combo->hwnd, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(ComboText(combo->hwnd, 0), u"A");
+    EXPECT_EQ(ComboText(combo->hwnd, 2), u"C");
+    EXPECT_EQ(SendMessageW(combo->hwnd, CB_GETITEMDATA, 2, 0), 121);
+    EXPECT_EQ(SendMessageW(combo->hwnd, CB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(PresetPageTest, RefusedChangePutsTheFocusOnThePagesNameField) {
+    List(u"A");
+    PageRecord* page = Open(1002);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(FmPresetOnMessage(ctx, page, nullptr, WM_APP + 7, 0, 0, nullptr), 1);
+    EXPECT_EQ(GetFocus(), GetDlgItem(page->hwnd, 2388));
+    EXPECT_EQ(FmPresetOnMessage(ctx, nullptr, nullptr, WM_APP + 7, 0, 0, nullptr), 0);
+}
+
+TEST_F(PresetPageTest, MaintenanceMovesRowsButNeverRowZero) {
+    List(u"ABCD");
+    PageRecord* page = Open(kFmMaintenancePage);
+    ASSERT_NE(page, nullptr);
+    ControlRecord* list = Control(kFmMaintenancePage, kFmMaintenanceList);
+    ASSERT_NE(list->hwnd, nullptr);
+    auto press = [&](WORD id) {
+        ControlRecord* button = Control(kFmMaintenancePage, id);
+        return FmMaintenanceOnMessage(ctx, page, button, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                                      reinterpret_cast<LPARAM>(button->hwnd));
+    };
+    SendMessageW(list->hwnd, LB_SETCURSEL, 1, 0);
+    EXPECT_EQ(press(2144), 1); // B down
+    EXPECT_EQ(Names(), u"ACBD");
+    EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 2);
+    WCHAR name[64]{};
+    StgGetItemText(ctx, StgFindItem(ctx, kFmPresetNameItem), name);
+    EXPECT_EQ(std::u16string(name), u"B"); // the fields follow the moved row
+    EXPECT_EQ(press(2143), 1);             // and back up
+    EXPECT_EQ(press(2143), 1);             // row 1 does not move into row 0
+    EXPECT_EQ(Names(), u"ABCD");
+    SendMessageW(list->hwnd, LB_SETCURSEL, 0, 0);
+    EXPECT_EQ(press(2144), 1);
+    EXPECT_EQ(Names(), u"ABCD");
+    // Another control's command is not the module's.
+    ControlRecord* up = Control(kFmMaintenancePage, 2143);
+    EXPECT_EQ(FmMaintenanceOnMessage(ctx, page, up, WM_COMMAND, MAKEWPARAM(2144, BN_CLICKED), 0),
+              0);
+}
+
+TEST_F(PresetPageTest, DuplicateNamesAreReportedToTheDialog) {
+    List(u"ABAC");
+    PageRecord* page = Open(kFmMaintenancePage);
+    ASSERT_NE(page, nullptr);
+    Pump();
+    EXPECT_EQ(FmCheckDuplicatePresetName(ctx, page->hwnd, -1), 2);
+    Script("answer \"\" OK\n");
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, page->hwnd, WM_APP + 4, WM_APP + 4, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 2u);
+    EXPECT_EQ(FmMaintenanceOnMessage(ctx, page, nullptr, msg.message, msg.wParam, msg.lParam), 1);
+    ControlRecord* list = Control(kFmMaintenancePage, kFmMaintenanceList);
+    EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(StgGetControlOption(ctx, list), 121);
+}
+
 } // namespace
 } // namespace zelp::ui_test

@@ -19,6 +19,8 @@ class WatermarkTest : public UiPageTest {
         if (HasFatalFailure())
             return;
         FmSetModuleEventHook(nullptr);
+        // No rules: the stamps load as they were stored.
+        UseRules("*FileVersion: 1.0\n");
     }
     // n text stamps named "S0", "S1", ...
     void Stamps(INT n) {
@@ -90,6 +92,47 @@ TEST_F(WatermarkTest, DeleteAndNewButtonsGreyByListAndSelection) {
     ControlRecord* edit = Control(kFmEditPage, kFmStampEdit);
     ControlStateEvent other{edit, page, 0, 0, kFmStampEdit};
     EXPECT_EQ(FmWatermarkOnEvent(ctx, kModuleEventControlState, &other, nullptr), 0);
+}
+
+LRESULT OfferToWatermarks(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                          UINT message, WPARAM wParam, LPARAM lParam) {
+    return FmWatermarkOnMessage(ctx, page, control, message, wParam, lParam, nullptr);
+}
+
+TEST_F(WatermarkTest, EditPageListsTheStampsAndDeletesOneAfterAsking) {
+    Stamps(7);
+    StgSetItem(ctx, kCfgWatermarkOnItem, 1);
+    StgSetItem(ctx, kCfgStampIdItem, 6);
+    UiSetModuleMessageHook(OfferToWatermarks);
+    PageRecord* page = Open(kFmEditPage);
+    ASSERT_NE(page, nullptr);
+    ControlRecord* list = Control(kFmEditPage, kFmStampList);
+    ASSERT_NE(list->hwnd, nullptr);
+    ASSERT_EQ(SendMessageW(list->hwnd, CB_GETCOUNT, 0, 0), 7);
+    WCHAR text[64]{};
+    SendMessageW(list->hwnd, CB_GETLBTEXT, 4, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::u16string(text), u"S4");
+    // Listing loaded every stamp but left the settings as they were.
+    EXPECT_EQ(StgGetItem(ctx, kCfgStampIdItem), 6);
+    EXPECT_EQ(SendMessageW(list->hwnd, CB_GETCURSEL, 0, 0), 6);
+
+    ControlRecord* remove = Control(kFmEditPage, kFmStampDelete);
+    auto press = [&] {
+        return FmWatermarkOnMessage(ctx, page, remove, WM_COMMAND,
+                                    MAKEWPARAM(kFmStampDelete, BN_CLICKED), 0, nullptr);
+    };
+    Script("answer \"\" OK\n");
+    EXPECT_EQ(press(), 1);
+    EXPECT_EQ(CfgGetStampCount(ctx), 6);
+    EXPECT_EQ(SendMessageW(list->hwnd, CB_GETCOUNT, 0, 0), 6);
+    // The last stamp went: stamp 0 is selected and the watermark is off.
+    EXPECT_EQ(StgGetItem(ctx, kCfgStampIdItem), 0);
+    EXPECT_EQ(StgGetItem(ctx, kCfgWatermarkOnItem), 0);
+    // A fixed stamp is never deleted.
+    SendMessageW(list->hwnd, CB_SETCURSEL, 3, 0);
+    Script("answer \"\" OK\n");
+    EXPECT_EQ(press(), 1);
+    EXPECT_EQ(CfgGetStampCount(ctx), 6);
 }
 
 } // namespace
