@@ -35,7 +35,6 @@ constexpr DWORD kStampTextNameItem = 931;  // wdmWmCharName
 constexpr DWORD kStampImageNameItem = 932; // wdmWmImageName
 constexpr DWORD kStampFontNameItem = 945;  // wdmWmFontName
 constexpr DWORD kEditingStampItem = 1217;  // wdmWorkFuncValidDefaultStamp
-constexpr DWORD kEventPreview = 7;
 constexpr WORD kNameFields[] = {2310, 2339, 2584};
 constexpr WORD kClearedFields[] = {2310, 2339, 2584, 2312, 2341, 2586};
 constexpr WORD kMarginEdits[] = {2352, 2355, 2396, 2605};
@@ -287,7 +286,7 @@ INT FmWatermarkOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) 
     if (ctx == nullptr || ctx->work == nullptr || argument == nullptr) {
         return 0;
     }
-    if (event == kEventPreview) {
+    if (event == kEventPagePicture) {
         auto* e = static_cast<PagePictureEvent*>(argument);
         const auto width = static_cast<LONG>(e->paperWidth);
         const auto height = static_cast<LONG>(e->paperHeight);
