@@ -8,6 +8,7 @@
 // come in the order the names were given.
 #include "modules/preset.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
