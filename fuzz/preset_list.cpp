@@ -6,8 +6,10 @@
 // input, of any length from 0, is the whole file.  Texts read must end with
 // a terminator within their buffers and the list must never grow past its
 // sixteen rows.
+#include "config/cfg_files.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
+#include "config/cfg_printer_info.h"
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "modules/preset.h"
