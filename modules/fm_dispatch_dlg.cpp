@@ -4,9 +4,7 @@
 #include "modules/fm_table.h"
 #include "ui/ui_page_hook.h"
 
-namespace {
-
-[[maybe_unused]] const bool messageCallbacksInstalled = [] {
+void FmInstallInterfaceCallbacks() {
     const FmMessageCallback callbacks[kFmModuleCount] = {
         FmPresetOnMessage,     FmWatermarkOnMessage,    FmColorProfileOnMessage,
         FmCustomSizeOnMessage, FmCoverChapterOnMessage, FmOptionListOnMessage,
@@ -14,6 +12,13 @@ namespace {
         FmPrintTypeOnMessage,
     };
     FmInstallMessageCallbacks(callbacks);
+    FmInstallEventCallback(1, FmWatermarkOnEvent);
+}
+
+namespace {
+
+[[maybe_unused]] const bool interfaceCallbacksInstalled = [] {
+    FmInstallInterfaceCallbacks();
     return true;
 }();
 

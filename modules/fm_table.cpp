@@ -14,10 +14,12 @@
 namespace {
 
 // The rows in walk order.  The message column holds FmIgnoreMessage until
-// the interface library installs its callbacks.
+// the interface library installs its callbacks; so does the event column of
+// a module whose events only concern windows (the watermark previews and
+// buttons).
 FeatureModuleRecord moduleTable[kFmModuleCount] = {
     {0, nullptr, FmIgnoreAction, FmIgnoreMessage, FmPresetOnEvent},
-    {0, nullptr, FmWatermarkOnAction, FmIgnoreMessage, FmWatermarkOnEvent},
+    {0, nullptr, FmWatermarkOnAction, FmIgnoreMessage, FmIgnoreEvent},
     {0, nullptr, FmColorProfileOnAction, FmIgnoreMessage, FmColorProfileOnEvent},
     {0, nullptr, FmCustomSizeOnAction, FmIgnoreMessage, FmCustomSizeOnEvent},
     {kFmCoverChapterDataSize, nullptr, FmCoverChapterOnAction, FmIgnoreMessage,
@@ -63,6 +65,12 @@ const FeatureModuleRecord* FmGetModuleTable(INT* count) {
 void FmInstallMessageCallbacks(const FmMessageCallback (&callbacks)[kFmModuleCount]) {
     for (INT row = 0; row < kFmModuleCount; ++row) {
         moduleTable[row].onMessage = callbacks[row] != nullptr ? callbacks[row] : FmIgnoreMessage;
+    }
+}
+
+void FmInstallEventCallback(INT row, FmEventCallback callback) {
+    if (row >= 0 && row < kFmModuleCount) {
+        moduleTable[row].onEvent = callback != nullptr ? callback : FmIgnoreEvent;
     }
 }
 

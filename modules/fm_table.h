@@ -50,6 +50,11 @@ const FeatureModuleRecord* FmGetModuleTable(INT* count);
 // application libraries, every message callback answers 0.  Contexts take
 // the callbacks in place when their list is created.
 void FmInstallMessageCallbacks(const FmMessageCallback (&callbacks)[kFmModuleCount]);
+// The interface library's event callback of a row whose events only
+// concern windows (null: the row answers no event).
+void FmInstallEventCallback(INT row, FmEventCallback callback);
+// The interface library's callbacks into the table (done when it loads).
+void FmInstallInterfaceCallbacks();
 
 // The list of a context (null when it has none).
 FeatureModuleList* FmGetModuleList(SettingContext* ctx);

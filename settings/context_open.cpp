@@ -359,6 +359,8 @@ void StgDestroyContext(SettingContext* ctx, DWORD type) {
         work->controlFonts[0] = work->controlFonts[1] = nullptr;
         DscFreeMemory(work->chapterList);
         work->chapterList = nullptr;
+        DscFreeMemory(work->presetRestoreList);
+        work->presetRestoreList = nullptr;
         StgFreeItemBlocks(ctx, liveBlocks, type == kCloseKeepFontLists ? 3 : 0);
     }
     DscFreeMemory(work);

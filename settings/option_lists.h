@@ -37,6 +37,22 @@ inline constexpr DWORD kModuleEventControlState = kFmEventControlState;
 // decides the state writes bits 2-3 of the control's state word and sets
 // answered to 1; result starts as the control's state word.
 using ControlStateEvent = FmControlStateArgs;
+// The control a control-state event asks about; null for another event or
+// a missing argument or control.
+inline ControlStateEvent* StgControlStateEventOf(DWORD event, void* argument) {
+    auto* state = static_cast<ControlStateEvent*>(argument);
+    return event == kModuleEventControlState && state != nullptr && state->control != nullptr
+               ? state
+               : nullptr;
+}
+// A module's answer: the control greyed (bit 2 set, bit 3 clear) or
+// enabled (both clear).
+inline void StgAnswerControlGreyed(ControlStateEvent* state, bool greyed) {
+    ControlRecord* control = state->control;
+    control->state = static_cast<WORD>((control->state & ~kControlHiddenBits) |
+                                       (greyed ? 1u << kControlHiddenShift : 0u));
+    state->answered = 1;
+}
 
 // --- Nodes and options ---------------------------------------------------------
 // The first node of the description with the SymbolNumber; null for none,

@@ -321,6 +321,11 @@ struct WorkAreaFields {
     // The real driver version (ANSI, wdmDriverVersion) while a version
     // dialog shows the model's substitute; empty when none is kept.
     char savedDriverVersion[9];
+    // The device items' options the preset maintenance dialog's Refresh
+    // kept ({item index, option} pairs ended by {0, 0}, global memory),
+    // restored and freed by the button that opened the dialog; null when
+    // none.
+    void* presetRestoreList;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

@@ -1,6 +1,5 @@
 // Stand-ins of the feature modules' services that only the page engine
-// calls: the preset-list reads are whole; no duplicate preset name is
-// reported.
+// calls, until their modules are built.
 #include "ui/ui_feature_modules_pending.h"
 
 #include <cstring>
@@ -15,28 +14,6 @@
 #include "platform/window_paint.h"
 #include "settings/neighbour_services.h"
 #include "ui/ui_preview.h"
-
-namespace {
-
-constexpr INT kPresetTextChars = 1025;
-
-} // namespace
-
-BOOL FmReadPresetRowValue(SettingContext* ctx, const ControlRecord*, INT row, INT kind,
-                          WCHAR* buffer) {
-    if (ctx == nullptr || buffer == nullptr) {
-        return FALSE;
-    }
-    buffer[0] = 0;
-    WCHAR key[kCfgListNameChars]{};
-    CfgFormatPresetKey(key, row, kind);
-    return CfgReadIniString(CfgGetPrinterName(ctx), key, u"", buffer, kPresetTextChars,
-                            CfgGetDriverIniPath(ctx)) > 0;
-}
-
-INT FmCheckDuplicatePresetName(SettingContext*, HWND, INT) {
-    return -1;
-}
 
 void CfgRestoreChildWindowProcs(SettingContext*, HWND window) {
     if (window == nullptr || (FindWindowW(u"CorelDRAW 8.0", nullptr) == nullptr &&
@@ -54,13 +31,7 @@ void CfgRestoreChildWindowProcs(SettingContext*, HWND window) {
     }
 }
 
+// The watermark module paints its previews onto the picture's paper.
 void FmRaisePagePictureEvent(SettingContext* ctx, FmPagePictureArgs* event) {
     FmRaiseModuleEvent(ctx, kEventPagePicture, event);
-    if (event == nullptr) {
-        return;
-    }
-    const auto width = static_cast<LONG>(event->paperWidth);
-    const auto height = static_cast<LONG>(event->paperHeight);
-    UiPaintWatermarkPreview(ctx, event->control, width, height, event->dc, event->rect);
-    UiPaintCopyProtectPreview(ctx, event->control, width, height, event->dc, event->rect);
 }

@@ -2,6 +2,7 @@
 // control kinds, the built-in page hook and the refresh lists, on windows
 // made for the sample printer's pages.
 #include "config/cfg_preset_list.h"
+#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "tests/ui/ui_binding_fixture.h"
 #include "ui/ui_control_binding.h"
@@ -37,6 +38,13 @@ class UiDispatchTest : public UiContextTest {
         UiContextTest::SetUp();
         gCalls.clear();
         gAnswers.clear();
+        // The page engine alone: this context's modules answer no message,
+        // so the recording hook sees every message they would have taken.
+        if (FeatureModuleList* list = FmGetModuleList(ctx); list != nullptr) {
+            for (INT i = 0; i < list->count; ++i) {
+                list->records[i].onMessage = FmIgnoreMessage;
+            }
+        }
         UiSetModuleMessageHook(RecordingHook);
         UiBindControls(ctx, nullptr);
     }

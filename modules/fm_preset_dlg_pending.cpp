@@ -1,6 +1,0 @@
-// The presets module takes no page message until it is built.
-#include "modules/fm_callbacks.h"
-
-INT FmPresetOnMessage(SettingContext*, PageRecord*, ControlRecord*, UINT, WPARAM, LPARAM, void*) {
-    return 0;
-}

@@ -1,0 +1,646 @@
+// The presets module's windows: the preset combos, name fields and
+// maintenance buttons of the settings pages, the preset page's icon list
+// and buttons, the maintenance dialog (1007) and the save dialog (1032).
+#include "modules/preset.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
+#include "config/cfg_print_notify.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_stamp_list.h"
+#include "config/cfg_stored_items.h"
+#include "description/desc_memory.h"
+#include "install/inst_default_lists.h"
+#include "install/inst_device_query.h"
+#include "modules/settings_summary.h"
+#include "platform/propsheet.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/option_lists.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_change.h"
+#include "ui/ui_control_dispatch.h"
+#include "ui/ui_message_box.h"
+#include "ui/ui_page_hook.h"
+#include "ui/ui_page_refresh.h"
+#include "ui/ui_tooltip.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+namespace {
+
+std::span<PageRecord> PagesOf(SettingContext* ctx) {
+    return {ctx->pages.first, ctx->pages.count};
+}
+
+constexpr WORD kCombos[] = {2036, 2078, 2095, 2109, 2713, 2921, 3112};
+constexpr WORD kNameFields[] = {2388, 2389, 2390, 2391, 2733, 2924, 3113};
+constexpr WORD kMaintenanceButtons[] = {2002, 2037, 2079, 2096, 2114, 2714, 2922, 3114};
+// The name field each page puts the focus back on after a refused change.
+constexpr WORD kFocusPages[][2] = {{1032, 2452}, {1002, 2388}, {1003, 2389}, {1004, 2390},
+                                   {1005, 2391}, {1042, 2733}, {4016, 2924}, {4030, 3113}};
+
+constexpr WORD kChangeButton = 2003;
+constexpr WORD kDefaultButton = 2034;
+constexpr WORD kUtilityButton = 3010;
+constexpr WORD kMenuChange = 20002;
+constexpr WORD kMenuMaintenance = 20003;
+constexpr WORD kRefreshButton = 2141;
+constexpr WORD kDeleteButton = 2140;
+constexpr WORD kLoadFilesButton = 2142;
+constexpr WORD kMoveUpButton = 2143;
+constexpr WORD kMoveDownButton = 2144;
+constexpr WORD kSummary = 2148;
+
+constexpr DWORD kSettingsPagesFlag = 16; // sub-sheet of the pages with flag 0x10
+constexpr WORD kSettingsSheetStart = 1003;
+constexpr DWORD kChangedSinceLoad = 0x10000000;
+constexpr DWORD kRunControlTransacts = 0x20000000;
+constexpr DWORD kOfferSaveNew = 0x80000000;
+constexpr DWORD kOfferOverwrite = 0x40000000;
+
+constexpr INT kPresetKeyChars = 33;
+
+template <std::size_t N> bool OneOf(const WORD (&ids)[N], WORD id) {
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+ControlRecord* Find(SettingContext* ctx, const PageRecord* page, WORD id) {
+    return StgFindControl(PagesOf(ctx), page, id);
+}
+
+WORD CommandId(WPARAM wParam) {
+    return LOWORD(wParam);
+}
+
+bool Greyed(const ControlRecord* control) {
+    return ((control->state & kControlHiddenBits) >> kControlHiddenShift) == 1;
+}
+
+void FocusControl(const PageRecord* page, WORD id) {
+    if (page != nullptr && page->hwnd != nullptr) {
+        SetFocus(GetDlgItem(page->hwnd, id));
+    }
+}
+
+// The change applied on the preset page's icon list, as if made there.
+void ApplyOnIconList(SettingContext* ctx) {
+    PageRecord* owner = StgFindPage(PagesOf(ctx), kFmPresetPage);
+    ControlRecord* icons = Find(ctx, owner, kFmPresetIconList);
+    if (icons != nullptr) {
+        UiApplyControlChange(ctx, owner, icons, 0, 0);
+    }
+}
+
+void SetPresetNo(SettingContext* ctx, LONG_PTR option) {
+    StgSetItemOption(ctx, kFmPresetNoItem, option);
+}
+
+LONG_PTR PresetNo(SettingContext* ctx) {
+    return StgGetItemOption(ctx, kFmPresetNoItem);
+}
+
+// Loads preset n and makes it the current one.
+void ChoosePreset(SettingContext* ctx, PageRecord* page, INT n) {
+    CfgLoadPreset(ctx, n);
+    SetPresetNo(ctx, kFmFirstPresetOption + n);
+    ApplyOnIconList(ctx);
+    UiRefreshPresetControls(ctx);
+    UiRefreshPage(ctx, page, 1);
+}
+
+void ClearPending(SettingContext* ctx, DWORD bits) {
+    ctx->work->pendingChanges &= ~bits;
+}
+
+// --- Settings pages and the preset page ----------------------------------------
+
+INT FillCombo(SettingContext* ctx, ControlRecord* combo) {
+    HWND window = combo->hwnd;
+    if (window == nullptr) {
+        return 1;
+    }
+    SendMessageW(window, CB_RESETCONTENT, 0, 0);
+    const INT count = std::min(CfgGetPresetCount(ctx), kFmPresetLimit);
+    const ItemNode* node = combo->ruleNode;
+    for (const void* option = StgNextOption(node, nullptr);
+         option != nullptr && SendMessageW(window, CB_GETCOUNT, 0, 0) < count;
+         option = StgNextOption(node, option)) {
+        const DWORD value = StgGetOptionValue(node, option, nullptr);
+        WCHAR key[kPresetKeyChars + 8]{};
+        UiLoadString(ctx, value, key, kPresetKeyChars, FALSE);
+        std::u16string name_key(key);
+        name_key += u"Name";
+        std::u16string name(kFmPresetTextChars, u'\0');
+        CfgReadIniString(CfgGetPrinterName(ctx), name_key.c_str(), u"", name.data(),
+                         kFmPresetTextChars, CfgGetDriverIniPath(ctx));
+        const LRESULT row =
+            SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        if (row >= 0) {
+            SendMessageW(window, CB_SETITEMDATA, static_cast<WPARAM>(row), value);
+        }
+    }
+    const LONG_PTR current = PresetNo(ctx) - kFmFirstPresetOption;
+    if (current >= 0) {
+        SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(current), 0);
+    }
+    return 1;
+}
+
+INT ComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* combo) {
+    if (combo->hwnd == nullptr) {
+        return 1;
+    }
+    const LRESULT i = SendMessageW(combo->hwnd, CB_GETCURSEL, 0, 0);
+    if (i < 0 || i >= kFmPresetLimit) {
+        return 1;
+    }
+    const LONG_PTR data = SendMessageW(combo->hwnd, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+    if (data == StgGetControlOption(ctx, combo)) {
+        return 1;
+    }
+    CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
+    CfgLoadPreset(ctx, static_cast<INT>(i));
+    StgSetControlOption(ctx, combo, data);
+    ApplyOnIconList(ctx);
+    UiRefreshPresetControls(ctx);
+    UiRefreshPage(ctx, page, 1);
+    if (page->hwnd != nullptr) {
+        SendMessageW(GetParent(page->hwnd), PSM_CHANGED, reinterpret_cast<WPARAM>(page->hwnd), 0);
+    }
+    return 1;
+}
+
+// Restores the device items the maintenance dialog's Refresh kept, then
+// frees the list.
+void RestoreDeviceItems(SettingContext* ctx) {
+    auto* pairs = static_cast<DWORD*>(ctx->work->presetRestoreList);
+    if (pairs == nullptr) {
+        return;
+    }
+    for (DWORD* p = pairs; p[0] != 0 || p[1] != 0; p += 2) {
+        if (p[0] < ctx->items.count) {
+            StgWriteOption(ctx, ctx->items.first + p[0], p[1]);
+        }
+    }
+    DscFreeMemory(pairs);
+    ctx->work->presetRestoreList = nullptr;
+    UiRefreshTrayCombos(ctx);
+    UiRefreshOutputCombos(ctx);
+    UiRefreshPaperSizeCombos(ctx);
+}
+
+INT MaintenanceButton(SettingContext* ctx, PageRecord* page, ControlRecord* button, WPARAM wParam,
+                      LPARAM lParam) {
+    ControlRecord* list = Find(ctx, nullptr, kFmMaintenanceList);
+    if (list != nullptr) {
+        StgSetControlOption(ctx, list, PresetNo(ctx));
+    }
+    CfgLoadPreset(ctx, static_cast<INT>(PresetNo(ctx) - kFmFirstPresetOption));
+    ApplyOnIconList(ctx);
+    UiSendControlCommand(ctx, page, button, wParam, lParam);
+    RestoreDeviceItems(ctx);
+    INT n = list != nullptr
+                ? static_cast<INT>(StgGetControlOption(ctx, list) - kFmFirstPresetOption)
+                : static_cast<INT>(PresetNo(ctx) - kFmFirstPresetOption);
+    if (n >= CfgGetPresetCount(ctx)) {
+        n = 0;
+        SetPresetNo(ctx, kFmFirstPresetOption);
+    }
+    ChoosePreset(ctx, page, n);
+    return 1;
+}
+
+INT ChangeButton(SettingContext* ctx, PageRecord* page, ControlRecord* button) {
+    const INT before = CfgGetPresetCount(ctx);
+    const INT current = static_cast<INT>(PresetNo(ctx) - kFmFirstPresetOption);
+    if (CfgIsPresetEditable(ctx, current)) {
+        ctx->work->pendingChanges |=
+            before >= kFmPresetLimit ? kOfferOverwrite : (kOfferSaveNew | kOfferOverwrite);
+    } else {
+        ctx->work->pendingChanges |= kOfferSaveNew;
+    }
+    if (PresetNo(ctx) == kFmUnsavedPresetOption) {
+        ControlRecord* icons = Find(ctx, page, kFmPresetIconList);
+        if (icons != nullptr) {
+            UiRunNodeTransacts(ctx, page, icons->ruleNode, icons->actionCode);
+        }
+    }
+    const INT answer =
+        UiRunSubDialog(ctx, static_cast<WORD>(kSettingsPagesFlag), kSettingsSheetStart, page->hwnd);
+    if (answer == IDCANCEL) {
+        // The stamp list is written at once while the sheet is open.
+        CfgCheckPresetWatermark(ctx);
+    }
+    const INT after = CfgGetPresetCount(ctx);
+    if (after == before + 1) {
+        CfgLoadPreset(ctx, after - 1);
+        SetPresetNo(ctx, after + kFmUnsavedPresetOption);
+        ApplyOnIconList(ctx);
+    }
+    if (button->hwnd != nullptr) {
+        InvalidateRect(button->hwnd, nullptr, TRUE);
+    }
+    return 1;
+}
+
+INT IconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* list, UINT message,
+                    WPARAM wParam, LPARAM lParam) {
+    HWND window = page != nullptr ? page->hwnd : nullptr;
+    if (message == WM_COMMAND) {
+        if (CommandId(wParam) == kMenuChange && window != nullptr) {
+            PostMessageW(window, WM_COMMAND, kChangeButton, 0);
+        } else if (CommandId(wParam) == kMenuMaintenance && window != nullptr) {
+            PostMessageW(window, WM_COMMAND, kMaintenanceButtons[0], 0);
+        }
+    } else if (message == WM_LBUTTONDBLCLK) {
+        ControlRecord* change = Find(ctx, page, kChangeButton);
+        if (change != nullptr && !Greyed(change) && window != nullptr) {
+            PostMessageW(window, WM_COMMAND, kChangeButton, 0);
+        }
+    } else if (message == WM_RBUTTONDOWN && !Greyed(list) && list->hwnd != nullptr) {
+        // Selects the item under the cursor; the platform has no pop-up
+        // menus, so the menu's two commands stay on the page's buttons.
+        SendMessageW(list->hwnd, WM_LBUTTONDOWN, wParam, lParam);
+        SendMessageW(list->hwnd, WM_LBUTTONUP, wParam, lParam);
+    }
+    return 0;
+}
+
+INT PresetPageCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam,
+                      LPARAM lParam) {
+    switch (control->controlId) {
+    case kDefaultButton:
+        ChoosePreset(ctx, page, 0);
+        return 0;
+    case kUtilityButton:
+        CfgLoadPrintNotificationCaps(ctx, 1);
+        UiSendControlCommand(ctx, page, control, wParam, lParam);
+        return 1;
+    case kChangeButton:
+        return ChangeButton(ctx, page, control);
+    default:
+        return 0;
+    }
+}
+
+struct SaveQuestion {
+    SettingContext* ctx;
+    HWND owner;
+};
+
+BOOL AskOverwrite(void* state, WORD messageId) {
+    auto* q = static_cast<SaveQuestion*>(state);
+    return UiShowWarningButtons(q->ctx, q->owner, messageId, MB_YESNO) == IDYES ? TRUE : FALSE;
+}
+
+INT SavePageMessage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM wParam) {
+    if ((ctx->work->pendingChanges & kChangedSinceLoad) != 0) {
+        SetPresetNo(ctx, kFmUnsavedPresetOption);
+        ClearPending(ctx, kChangedSinceLoad);
+    }
+    if (message == WM_INITDIALOG) {
+        FmInitSavePresetDialog(ctx);
+        return 0;
+    }
+    if (message != WM_COMMAND || CommandId(wParam) != IDOK) {
+        return 0;
+    }
+    SaveQuestion question{ctx, page->hwnd};
+    const WORD refusal = FmCheckPresetSave(ctx, AskOverwrite, &question);
+    if (refusal == 0) {
+        return 0;
+    }
+    if (refusal != kFmMessagePresetOverwrite) {
+        UiShowWarning(ctx, page->hwnd, refusal);
+    }
+    FocusControl(page, kFmSavePresetName);
+    return 1;
+}
+
+// --- Maintenance dialog ----------------------------------------------------------
+
+INT SelectedRow(SettingContext* ctx, const ControlRecord* list) {
+    if (list->hwnd != nullptr) {
+        return static_cast<INT>(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0));
+    }
+    return static_cast<SHORT>(StgGetItem(ctx, kFmMaintenanceRowItem));
+}
+
+INT RowCount(SettingContext* ctx, const ControlRecord* list) {
+    if (list->hwnd != nullptr) {
+        return static_cast<INT>(SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0));
+    }
+    return std::min(CfgGetPresetCount(ctx), kFmPresetLimit);
+}
+
+void HighlightRow(const ControlRecord* list, INT row) {
+    if (list->hwnd != nullptr) {
+        SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    }
+}
+
+void SelectRow(SettingContext* ctx, PageRecord* page, ControlRecord* list, INT row) {
+    CfgLoadPreset(ctx, row);
+    StgSetControlOption(ctx, list, kFmFirstPresetOption + row);
+    UiApplyControlChange(ctx, page, list, 0, 0);
+    UiRefreshPage(ctx, page, 1);
+}
+
+void FillFields(SettingContext* ctx, ControlRecord* list, INT row) {
+    std::u16string text(kFmPresetTextChars, u'\0');
+    FmReadPresetRowValue(ctx, list, row, kCfgPresetKeyName, text.data());
+    StgSetControlText(ctx, kFmMaintenanceName, text.c_str());
+    FmReadPresetRowValue(ctx, list, row, kCfgPresetKeyComment, text.data());
+    StgSetControlText(ctx, kFmMaintenanceComment, text.c_str());
+}
+
+// 1 (after its warning) when the name is empty.
+INT CheckPresetNameEmpty(SettingContext* ctx, PageRecord* page, ControlRecord* list, INT row) {
+    WCHAR name[kFmPresetTextChars]{};
+    StgGetItemText(ctx, StgFindItem(ctx, kFmPresetNameItem), name);
+    if (name[0] != 0) {
+        return 0;
+    }
+    UiShowWarning(ctx, page->hwnd, kFmMessagePresetNameEmpty);
+    FocusControl(page, kFmMaintenanceName);
+    HighlightRow(list, row);
+    return 1;
+}
+
+INT Move(SettingContext* ctx, PageRecord* page, ControlRecord* list, bool up) {
+    const INT e = SelectedRow(ctx, list);
+    const INT rows = RowCount(ctx, list);
+    INT t = e;
+    if (up && e > 0) {
+        t = e - 1;
+    } else if (!up && e < rows - 1) {
+        t = e + 1;
+    }
+    if (t == e || e < 1 || t < 1) {
+        return 1;
+    }
+    FmSwapPresetRows(ctx, e, t);
+    UiRefreshPresetControls(ctx);
+    HighlightRow(list, t);
+    StgSetControlOption(ctx, list, kFmFirstPresetOption + t);
+    FillFields(ctx, list, t);
+    UiRefreshPage(ctx, page, 0);
+    return 1;
+}
+
+INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list, ControlRecord* button) {
+    INT r = SelectedRow(ctx, list);
+    if (r <= 0) {
+        return 0;
+    }
+    if (UiResolveRuleConflict(ctx, page, button->ruleNode) != 1) {
+        return 1;
+    }
+    const INT rows = RowCount(ctx, list);
+    if (!FmRemovePresetRow(ctx, r)) {
+        return 1;
+    }
+    UiRefreshPresetControls(ctx);
+    if (r >= rows - 1) {
+        r = rows - 2;
+    }
+    HighlightRow(list, r);
+    FillFields(ctx, list, r);
+    SelectRow(ctx, page, list, r);
+    return 1;
+}
+
+struct LoadState {
+    SettingContext* ctx;
+    PageRecord* page;
+    ControlRecord* list;
+};
+
+bool LoadOneFile(void* state, const WCHAR* path) {
+    auto* s = static_cast<LoadState*>(state);
+    if (CfgGetPresetCount(s->ctx) >= kFmPresetLimit) {
+        return false;
+    }
+    const INT row = FmAddPresetFile(s->ctx, path);
+    if (row < 0) {
+        return true;
+    }
+    CfgLoadPreset(s->ctx, row);
+    StgSetControlOption(s->ctx, s->list, CfgGetPresetCount(s->ctx) + kFmUnsavedPresetOption);
+    UiApplyControlChange(s->ctx, s->page, s->list, 0, 0);
+    UiRefreshPresetControls(s->ctx);
+    return true;
+}
+
+INT LoadFiles(SettingContext* ctx, PageRecord* page, ControlRecord* list, ControlRecord* button,
+              WPARAM wParam, LPARAM lParam) {
+    if (RowCount(ctx, list) >= kFmPresetLimit) {
+        return 1;
+    }
+    ctx->work->chosenFilePath[0] = 0;
+    UiSendControlCommand(ctx, page, button, wParam, lParam);
+    if (ctx->work->chosenFilePath[0] != 0) {
+        FmLoadPresetFiles(ctx, page, list);
+    }
+    UiRefreshPage(ctx, page, 1);
+    return 1;
+}
+
+// Keeps the device items' options, so that the dialog's opener can put
+// them back after the presets were reloaded.
+void KeepDeviceItems(SettingContext* ctx) {
+    DscFreeMemory(ctx->work->presetRestoreList);
+    ctx->work->presetRestoreList = nullptr;
+    std::size_t kept = 0;
+    for (DWORD i = 0; i < ctx->items.count; ++i) {
+        const DWORD id = static_cast<DWORD>(ctx->items.first[i].id);
+        kept += CfgIsStoredDeviceItem(id) || CfgIsCustomMediaItemSaved(id) ? 1 : 0;
+    }
+    auto* pairs = static_cast<DWORD*>(StgAllocZeroed((kept + 1) * 2 * sizeof(DWORD)));
+    if (pairs == nullptr) {
+        return;
+    }
+    DWORD* p = pairs;
+    for (DWORD i = 0; i < ctx->items.count; ++i) {
+        const DWORD id = static_cast<DWORD>(ctx->items.first[i].id);
+        if (CfgIsStoredDeviceItem(id) || CfgIsCustomMediaItemSaved(id)) {
+            *p++ = i;
+            *p++ = static_cast<DWORD>(StgGetItemOption(ctx, id));
+        }
+    }
+    ctx->work->presetRestoreList = pairs;
+}
+
+INT Refresh(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
+    InstQueryDeviceWithProgress(ctx, page->hwnd);
+    UiHideTooltip(ctx);
+    KeepDeviceItems(ctx);
+    InstReconcileBatchPresets(ctx, FALSE);
+    INT r = FmCheckDuplicatePresetName(ctx, page->hwnd, -1);
+    if (r < 0) {
+        r = 0;
+    }
+    UiRefreshPresetControls(ctx);
+    HighlightRow(list, r);
+    FocusControl(page, kFmMaintenanceName);
+    if (page->hwnd != nullptr) {
+        SendDlgItemMessageW(page->hwnd, kFmMaintenanceName, EM_SETSEL, 0, -1);
+    }
+    SelectRow(ctx, page, list, r);
+    return 1;
+}
+
+INT NameOrComment(SettingContext* ctx, PageRecord* page, ControlRecord* list, ControlRecord* field,
+                  WPARAM wParam, LPARAM lParam) {
+    const WORD code = UiGetNotifyCode(wParam, lParam);
+    if (code == EN_KILLFOCUS) {
+        UiSendControlCommand(ctx, page, field, wParam, lParam);
+        const INT r = SelectedRow(ctx, list);
+        if (r > 0 && CheckPresetNameEmpty(ctx, page, list, r) == 0) {
+            CfgSavePreset(ctx, r);
+        }
+        return 1;
+    }
+    if (code == EN_CHANGE) {
+        UiSendControlCommand(ctx, page, field, wParam, lParam);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+INT FmLoadPresetFiles(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
+    if (ctx == nullptr || ctx->work == nullptr || list == nullptr) {
+        return 0;
+    }
+    LoadState state{ctx, page, list};
+    return FmForEachChosenFile(ctx->work->chosenFilePath, ctx->work->chosenFileNameOffset,
+                               LoadOneFile, &state);
+}
+
+INT FmCheckDuplicatePresetName(SettingContext* ctx, HWND dialog, INT start) {
+    const INT n = FmFindDuplicatePresetName(ctx, dialog, start);
+    if (n >= 0 && dialog != nullptr) {
+        PostMessageW(dialog, kFmDuplicatePresetName, static_cast<WPARAM>(n), 0);
+    }
+    return n;
+}
+
+INT FmMaintenanceOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                           UINT message, WPARAM wParam, LPARAM lParam) {
+    if (ctx == nullptr || ctx->work == nullptr || page == nullptr) {
+        return 0;
+    }
+    ControlRecord* list = Find(ctx, page, kFmMaintenanceList);
+    if (control == nullptr) {
+        if (message == kFmDuplicatePresetName && list != nullptr) {
+            const INT r = static_cast<INT>(wParam);
+            UiShowWarning(ctx, page->hwnd, kFmMessagePresetNameTaken);
+            FocusControl(page, kFmMaintenanceName);
+            HighlightRow(list, r);
+            SelectRow(ctx, page, list, r);
+            return 1;
+        }
+        if (message == WM_INITDIALOG) {
+            DscFreeMemory(ctx->work->presetRestoreList);
+            ctx->work->presetRestoreList = nullptr;
+        }
+        return 0;
+    }
+    if (message == WM_PAINT && control->controlId == kSummary) {
+        FmBuildStatusText(ctx, page, control);
+        return 0;
+    }
+    if (message != WM_COMMAND || CommandId(wParam) != control->controlId || list == nullptr ||
+        control == list) {
+        return 0;
+    }
+    switch (control->controlId) {
+    case kMoveUpButton:
+        return Move(ctx, page, list, true);
+    case kMoveDownButton:
+        return Move(ctx, page, list, false);
+    case kDeleteButton:
+        return Delete(ctx, page, list, control);
+    case kLoadFilesButton:
+        return LoadFiles(ctx, page, list, control, wParam, lParam);
+    case kRefreshButton:
+        return Refresh(ctx, page, list);
+    case kFmMaintenanceName:
+    case kFmMaintenanceComment:
+        return NameOrComment(ctx, page, list, control, wParam, lParam);
+    default:
+        return 0;
+    }
+}
+
+INT FmPresetOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                      WPARAM wParam, LPARAM lParam, void*) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return 0;
+    }
+    if (message == kUiChangeRefused) {
+        if (page == nullptr) {
+            return 0;
+        }
+        for (const auto& entry : kFocusPages) {
+            if (entry[0] == page->pageId) {
+                FocusControl(page, entry[1]);
+                return 1;
+            }
+        }
+        return 0;
+    }
+    const bool own_command =
+        control != nullptr && message == WM_COMMAND && CommandId(wParam) == control->controlId;
+    if (control != nullptr && OneOf(kCombos, control->controlId)) {
+        if (message == WM_INITDIALOG) {
+            return FillCombo(ctx, control);
+        }
+        return own_command && page != nullptr ? ComboCommand(ctx, page, control) : 0;
+    }
+    if (control != nullptr && OneOf(kNameFields, control->controlId)) {
+        if (own_command && UiGetNotifyCode(wParam, lParam) == EN_KILLFOCUS) {
+            UiSendControlCommand(ctx, page, control, wParam, lParam);
+            UiRefreshPresetControls(ctx);
+            return 1;
+        }
+        return 0;
+    }
+    if (own_command && page != nullptr && OneOf(kMaintenanceButtons, control->controlId)) {
+        return MaintenanceButton(ctx, page, control, wParam, lParam);
+    }
+    if (control != nullptr && control->controlId == kFmPresetIconList) {
+        return IconListMessage(ctx, page, control, message, wParam, lParam);
+    }
+    if (page == nullptr) {
+        return 0;
+    }
+    if (page->pageId == kFmMaintenancePage) {
+        return FmMaintenanceOnMessage(ctx, page, control, message, wParam, lParam);
+    }
+    if (page->pageId == kFmSavePresetPage) {
+        return control == nullptr ? SavePageMessage(ctx, page, message, wParam) : 0;
+    }
+    if (page->pageId != kFmPresetPage) {
+        return 0;
+    }
+    if (own_command) {
+        return PresetPageCommand(ctx, page, control, wParam, lParam);
+    }
+    if (control == nullptr && (ctx->work->pendingChanges & kRunControlTransacts) != 0) {
+        ControlRecord* target =
+            Find(ctx, page, static_cast<WORD>(ctx->work->pendingChanges & 0xFFFF));
+        if (target != nullptr) {
+            UiRunNodeTransacts(ctx, page, target->ruleNode, target->actionCode);
+        }
+        ClearPending(ctx, kRunControlTransacts);
+    }
+    return 0;
+}

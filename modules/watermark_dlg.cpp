@@ -1,0 +1,408 @@
+// The watermarks module's windows: the stamp list and its buttons on the
+// Edit page (1003), the start of the text, image and overlay stamp dialogs
+// (1022, 1023, 1037), the margin dialog's edits (1024), the greyed list
+// buttons and the previews.
+#include "modules/watermark.h"
+
+#include "config/cfg_stamp_list.h"
+#include "platform/gdi_user.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/option_lists.h"
+#include "settings/settings_history.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_change.h"
+#include "ui/ui_control_dispatch.h"
+#include "ui/ui_message_box.h"
+#include "ui/ui_page_refresh.h"
+#include "ui/ui_preview.h"
+#include "ui/ui_sub_dialog.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+namespace {
+
+std::span<PageRecord> PagesOf(SettingContext* ctx) {
+    return {ctx->pages.first, ctx->pages.count};
+}
+
+constexpr DWORD kNewStampDefaults = 0x20000000;
+constexpr DWORD kDialogCaption = 0x2000000;
+constexpr DWORD kStampKindItem = 117;      // zdmWmKind
+constexpr DWORD kStampTextNameItem = 931;  // wdmWmCharName
+constexpr DWORD kStampImageNameItem = 932; // wdmWmImageName
+constexpr DWORD kStampFontNameItem = 945;  // wdmWmFontName
+constexpr DWORD kEditingStampItem = 1217;  // wdmWorkFuncValidDefaultStamp
+constexpr WORD kNameFields[] = {2310, 2339, 2584};
+constexpr WORD kClearedFields[] = {2310, 2339, 2584, 2312, 2341, 2586};
+constexpr WORD kMarginEdits[] = {2352, 2355, 2396, 2605};
+constexpr INT kEntryChars = 64;
+
+ControlRecord* Find(SettingContext* ctx, const PageRecord* page, WORD id) {
+    return StgFindControl(PagesOf(ctx), page, id);
+}
+
+ControlRecord* StampList(SettingContext* ctx) {
+    return Find(ctx, StgFindPage(PagesOf(ctx), kFmEditPage), kFmStampList);
+}
+
+template <std::size_t N> bool OneOf(const WORD (&ids)[N], WORD id) {
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+LRESULT Combo(const ControlRecord* list, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return list != nullptr && list->hwnd != nullptr
+               ? SendMessageW(list->hwnd, message, wParam, lParam)
+               : CB_ERR;
+}
+
+// The list's selection and entry count; without a window, those the list
+// would show.
+INT Selection(SettingContext* ctx, const ControlRecord* list) {
+    if (list->hwnd == nullptr) {
+        return static_cast<INT>(StgGetItem(ctx, kCfgStampIdItem));
+    }
+    return static_cast<INT>(Combo(list, CB_GETCURSEL));
+}
+
+INT Entries(SettingContext* ctx, const ControlRecord* list) {
+    if (list->hwnd == nullptr) {
+        return CfgGetStampCount(ctx);
+    }
+    return static_cast<INT>(Combo(list, CB_GETCOUNT));
+}
+
+void NumberEntries(const ControlRecord* list) {
+    const LRESULT n = Combo(list, CB_GETCOUNT);
+    for (LRESULT i = 0; i < n; ++i) {
+        Combo(list, CB_SETITEMDATA, static_cast<WPARAM>(i), i);
+    }
+}
+
+void Repaint(SettingContext* ctx, const PageRecord* page, WORD id) {
+    ControlRecord* control = Find(ctx, page, id);
+    if (control != nullptr && control->hwnd != nullptr) {
+        InvalidateRect(control->hwnd, nullptr, TRUE);
+    }
+}
+
+// The text a stamp is listed under.
+std::u16string EntryText(SettingContext* ctx) {
+    WCHAR text[kEntryChars]{};
+    switch (StgGetItem(ctx, kStampKindItem)) {
+    case 1:
+        StgGetItemText(ctx, StgFindItem(ctx, kStampTextNameItem), text);
+        return text;
+    case 2:
+    case 3:
+        StgGetItemText(ctx, StgFindItem(ctx, kStampImageNameItem), text);
+        return text;
+    default:
+        return u"read error";
+    }
+}
+
+INT FillList(SettingContext* ctx, ControlRecord* list) {
+    if (list->hwnd == nullptr || Combo(list, CB_GETCOUNT) > 0) {
+        return 1;
+    }
+    const INT n = std::min(CfgGetStampCount(ctx), kFmStampLimit);
+    FmPushSettingsHistory(ctx);
+    for (INT i = 0; i < n; ++i) {
+        CfgLoadStamp(ctx, i);
+        StgSetControlOption(ctx, list, i);
+        const std::u16string text = EntryText(ctx);
+        const LRESULT row = Combo(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        if (row >= 0) {
+            Combo(list, CB_SETITEMDATA, static_cast<WPARAM>(row), i);
+        }
+    }
+    FmPopSettingsHistory(ctx, 1);
+    Combo(list, CB_SETCURSEL, static_cast<WPARAM>(StgGetItem(ctx, kCfgStampIdItem)));
+    return 1;
+}
+
+struct StampDialog {
+    LONG_PTR kind;
+    WORD nameField;
+    WORD page;
+};
+
+StampDialog NewStampDialog(WORD button) {
+    switch (button) {
+    case kFmStampNewText:
+        return {1, 2310, kFmTextStampPage};
+    case kFmStampNewImage:
+        return {2, 2339, kFmImageStampPage};
+    default:
+        return {3, 2584, kFmOverlayStampPage};
+    }
+}
+
+WORD DefaultsButton(WORD button) {
+    return button == kFmStampNewText ? 2330 : button == kFmStampNewImage ? 2347 : 2581;
+}
+
+INT NewOrEdit(SettingContext* ctx, PageRecord* page, ControlRecord* list, WORD button) {
+    INT i = Selection(ctx, list);
+    INT n = Entries(ctx, list);
+    bool confirmed = false;
+    std::u16string name;
+    WCHAR text[kEntryChars]{};
+    if (button != kFmStampEdit) {
+        const StampDialog d = NewStampDialog(button);
+        if (button == kFmStampNewText) {
+            StgSetItem(ctx, kEditingStampItem, 0);
+        }
+        ctx->work->pendingChanges |= kNewStampDefaults | DefaultsButton(button);
+        confirmed = UiRunSubDialog(ctx, kSubDialogModal, d.page, page->hwnd) == IDOK;
+        if (confirmed) {
+            StgSetItem(ctx, kStampKindItem, d.kind);
+            StgGetControlText(ctx, d.nameField, text);
+            const LRESULT row = Combo(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+            i = row >= 0 ? static_cast<INT>(row) : n;
+            Combo(list, CB_SETCURSEL, static_cast<WPARAM>(i));
+            n += 1;
+        }
+    } else if (n > 0) {
+        StgSetItem(ctx, kEditingStampItem, 1);
+        const LONG_PTR kind = StgGetItem(ctx, kStampKindItem);
+        if (kind >= 1 && kind <= 3) {
+            const StampDialog d = NewStampDialog(kind == 1   ? kFmStampNewText
+                                                 : kind == 2 ? kFmStampNewImage
+                                                             : kFmStampNewOverlay);
+            ctx->work->pendingChanges |= kDialogCaption | static_cast<DWORD>(5004 + kind);
+            confirmed = UiRunSubDialog(ctx, kSubDialogModal, d.page, page->hwnd) == IDOK;
+            if (confirmed && i >= 0) {
+                StgGetControlText(ctx, d.nameField, text);
+                Combo(list, CB_INSERTSTRING, static_cast<WPARAM>(i),
+                      reinterpret_cast<LPARAM>(text));
+                Combo(list, CB_DELETESTRING, static_cast<WPARAM>(i + 1));
+            }
+        }
+    }
+    if (n > 0 && confirmed && i >= 0) {
+        StgSetControlOption(ctx, list, i);
+        Combo(list, CB_SETCURSEL, static_cast<WPARAM>(i));
+        CfgSaveStamp(ctx, i);
+        NumberEntries(list);
+    }
+    for (WORD id : {kFmStampEdit, kFmStampNewText, kFmStampNewImage, kFmStampNewOverlay}) {
+        Repaint(ctx, page, id);
+    }
+    return 1;
+}
+
+INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
+    const INT i = Selection(ctx, list);
+    if (i < kFmFixedStamps) {
+        UiShowWarning(ctx, page->hwnd, kFmMessageFixedStamp);
+        return 1;
+    }
+    ControlRecord* overlay = Find(ctx, page, kFmStampNewOverlay);
+    const bool overlayHidden =
+        overlay == nullptr || overlay->hwnd == nullptr || !IsWindowVisible(overlay->hwnd);
+    if (UiAskWarningOkCancel(ctx, page->hwnd,
+                             overlayHidden ? kFmMessageDeleteStampNoOverlay
+                                           : kFmMessageDeleteStamp) != IDOK) {
+        return 1;
+    }
+    Combo(list, CB_DELETESTRING, static_cast<WPARAM>(i));
+    CfgDeleteStamp(ctx, i);
+    NumberEntries(list);
+    INT j = static_cast<INT>(StgGetControlOption(ctx, list));
+    if (j < 0 || j >= Entries(ctx, list)) {
+        j = 0;
+    }
+    CfgLoadStamp(ctx, j);
+    StgSetControlOption(ctx, list, j);
+    Combo(list, CB_SETCURSEL, static_cast<WPARAM>(j));
+    Repaint(ctx, page, kFmStampList);
+    ControlRecord* onOff = Find(ctx, page, kFmStampOnOff);
+    if (onOff != nullptr) {
+        StgSetControlOption(ctx, onOff, 0);
+    } else {
+        StgSetItem(ctx, kCfgWatermarkOnItem, 0);
+    }
+    return 1;
+}
+
+// The dialog's own face name (the font of its template).
+void TakeDialogFace(SettingContext* ctx, const PageRecord* page) {
+    if (page->hwnd == nullptr) {
+        return;
+    }
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0));
+    LOGFONTW face{};
+    if (font != nullptr && GetObjectW(font, sizeof face, &face) > 0) {
+        StgSetItemText(ctx, StgFindItem(ctx, kStampFontNameItem), face.lfFaceName);
+    }
+}
+
+INT PageInit(SettingContext* ctx, PageRecord* page) {
+    DWORD& word = ctx->work->pendingChanges;
+    if ((word & kNewStampDefaults) != 0) {
+        const WORD id = static_cast<WORD>(word & 0xFFFF);
+        word &= ~kNewStampDefaults;
+        ControlRecord* defaults = Find(ctx, nullptr, id);
+        if (defaults != nullptr) {
+            UiRunNodeTransacts(ctx, page, defaults->ruleNode, defaults->actionCode);
+        }
+        for (WORD field : kClearedFields) {
+            StgSetControlText(ctx, field, u"");
+        }
+        TakeDialogFace(ctx, page);
+    }
+    if ((word & kDialogCaption) != 0) {
+        const WORD id = static_cast<WORD>(word & 0xFFFF);
+        word &= ~kDialogCaption;
+        WCHAR caption[kEntryChars * 2]{};
+        UiLoadString(ctx, id, caption, kEntryChars * 2, FALSE);
+        if (caption[0] != 0 && page->hwnd != nullptr) {
+            SetWindowTextW(page->hwnd, caption);
+        }
+    }
+    switch (page->pageId) {
+    case kFmTextStampPage:
+        StgSetItem(ctx, kStampKindItem, 1);
+        break;
+    case kFmImageStampPage:
+        StgSetItem(ctx, kStampKindItem, 2);
+        break;
+    case kFmOverlayStampPage:
+        StgSetItem(ctx, kStampKindItem, 3);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+INT FmWatermarkOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) {
+    if (ctx == nullptr || ctx->work == nullptr || argument == nullptr) {
+        return 0;
+    }
+    if (event == kEventPagePicture) {
+        auto* e = static_cast<PagePictureEvent*>(argument);
+        const auto width = static_cast<LONG>(e->paperWidth);
+        const auto height = static_cast<LONG>(e->paperHeight);
+        UiPaintWatermarkPreview(ctx, e->control, width, height, e->dc, e->rect);
+        UiPaintCopyProtectPreview(ctx, e->control, width, height, e->dc, e->rect);
+        return 1;
+    }
+    ControlStateEvent* state = StgControlStateEventOf(event, argument);
+    if (state == nullptr) {
+        return 0;
+    }
+    const WORD id = state->control->controlId;
+    const bool isNew = id == kFmStampNewText || id == kFmStampNewImage || id == kFmStampNewOverlay;
+    if (id != kFmStampDelete && !isNew) {
+        return 0;
+    }
+    const ControlRecord* list = Find(ctx, state->page, kFmStampList);
+    if (list != nullptr && (id == kFmStampDelete ? Selection(ctx, list) < kFmFixedStamps
+                                                 : Entries(ctx, list) >= kFmStampLimit)) {
+        StgAnswerControlGreyed(state, true);
+    }
+    return 1;
+}
+
+INT FmWatermarkPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                             UINT message, WPARAM wParam, LPARAM lParam) {
+    if (control == nullptr) {
+        return message == WM_INITDIALOG ? PageInit(ctx, page) : 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) != control->controlId) {
+        return 0;
+    }
+    ControlRecord* list = StampList(ctx);
+    const WORD id = control->controlId;
+    if (id == kFmStampList) {
+        if (message == WM_INITDIALOG) {
+            return FillList(ctx, control);
+        }
+        if (message == WM_COMMAND && UiGetNotifyCode(wParam, lParam) == CBN_SELCHANGE) {
+            const INT i = Selection(ctx, control);
+            CfgLoadStamp(ctx, i);
+            StgSetControlOption(ctx, control, i);
+            UiSendControlCommand(ctx, page, control, wParam, lParam);
+            return 1;
+        }
+        return 0;
+    }
+    if (message != WM_COMMAND) {
+        return 0;
+    }
+    if (id == kFmStampOnOff) {
+        const bool on = StgGetItem(ctx, kCfgWatermarkOnItem) != 0;
+        const bool checked =
+            control->hwnd != nullptr && SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) != 0;
+        if (checked == on) {
+            return 0;
+        }
+        if (checked && list != nullptr) {
+            const INT i = Selection(ctx, list);
+            CfgLoadStamp(ctx, i);
+            StgSetControlOption(ctx, list, i);
+        }
+        UiSendControlCommand(ctx, page, control, wParam, lParam);
+        return 1;
+    }
+    if (id == kFmStampReset) {
+        UiSendControlCommand(ctx, page, control, wParam, lParam);
+        CfgLoadStamp(ctx, static_cast<INT>(StgGetItem(ctx, kCfgStampIdItem)));
+        return 1;
+    }
+    if (list == nullptr) {
+        return 0;
+    }
+    if (id == kFmStampNewText || id == kFmStampNewImage || id == kFmStampNewOverlay ||
+        id == kFmStampEdit) {
+        return NewOrEdit(ctx, page, list, id);
+    }
+    if (id == kFmStampDelete) {
+        return Delete(ctx, page, list);
+    }
+    return 0;
+}
+
+INT FmMarginDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                            UINT message, WPARAM wParam, LPARAM lParam) {
+    if (control == nullptr || message != WM_COMMAND || !OneOf(kMarginEdits, control->controlId)) {
+        return 0;
+    }
+    const WORD code = UiGetNotifyCode(wParam, lParam);
+    if (code != EN_KILLFOCUS && code != EN_CHANGE) {
+        return 0;
+    }
+    UiSendControlCommand(ctx, page, control, wParam, lParam);
+    UiRefreshPage(ctx, page, 1);
+    return 1;
+}
+
+INT FmWatermarkOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                         UINT message, WPARAM wParam, LPARAM lParam, void*) {
+    if (ctx == nullptr || ctx->work == nullptr || page == nullptr) {
+        return 0;
+    }
+    const bool ownCommand =
+        message != WM_COMMAND || (control != nullptr && LOWORD(wParam) == control->controlId);
+    switch (page->pageId) {
+    case kFmMarginPage:
+        return control != nullptr && ownCommand &&
+                       FmMarginDialogOnMessage(ctx, page, control, message, wParam, lParam) == 1
+                   ? 1
+                   : 0;
+    case kFmEditPage:
+    case kFmTextStampPage:
+    case kFmImageStampPage:
+    case kFmOverlayStampPage:
+        return FmWatermarkPageOnMessage(ctx, page, control, message, wParam, lParam);
+    default:
+        return 0;
+    }
+}
