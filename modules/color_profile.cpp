@@ -18,6 +18,7 @@
 #include "settings/settings_history.h"
 #include "settings/vocab_lookup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -319,8 +320,14 @@ INT SliderDirection(FmSliderDirectionArg* arg) {
 
 // --- Entry list --------------------------------------------------------------
 
+// The ini is every user's to write: counts are bounded to the sixteen
+// entries that the values 200-215 and the strings 565-580 can name.
+static INT Bounded(INT value) {
+    return std::clamp<INT>(value, 0, static_cast<INT>(kFmCmmUserStringCount));
+}
+
 INT FmGetCmmCount(SettingContext* ctx) {
-    return ReadListInt(ctx, u"CmmCount", 0);
+    return Bounded(ReadListInt(ctx, u"CmmCount", 0));
 }
 
 void FmSetCmmCount(SettingContext* ctx, INT count) {
@@ -334,7 +341,7 @@ INT FmGetCmmDefault(SettingContext* ctx) {
 }
 
 INT FmGetCmmMax(SettingContext* ctx) {
-    return ReadListInt(ctx, u"CmmMax", 16);
+    return Bounded(ReadListInt(ctx, u"CmmMax", 16));
 }
 
 void FmFormatCmmSection(SettingContext* ctx, WCHAR* buffer, INT n) {
@@ -520,8 +527,7 @@ void FmSaveColorMatchingChoice(SettingContext* ctx) {
         }
         slot = static_cast<INT>(object) + 1;
     }
-    ctx->work->savedColorMatching[slot] =
-        static_cast<BYTE>(StgGetItem(ctx, kMatchingItems[slot]));
+    ctx->work->savedColorMatching[slot] = static_cast<BYTE>(StgGetItem(ctx, kMatchingItems[slot]));
     ctx->work->savedItemMask |= static_cast<BYTE>(1u << slot);
 }
 

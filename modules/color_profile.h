@@ -38,7 +38,7 @@ constexpr WORD kFmCmmFileEdit = 2825;
 constexpr WORD kFmCmmBrowseButton = 2826;
 
 // --- Entry list (driver ini, language section) ------------------------------
-INT FmGetCmmCount(SettingContext* ctx);   // "CmmCount", 0 when absent
+INT FmGetCmmCount(SettingContext* ctx); // "CmmCount", 0 when absent
 void FmSetCmmCount(SettingContext* ctx, INT count);
 INT FmGetCmmDefault(SettingContext* ctx); // "CmmDefault", 4 when absent
 INT FmGetCmmMax(SettingContext* ctx);     // "CmmMax", 16 when absent
@@ -104,8 +104,9 @@ UINT_PTR FmColorProfileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPAR
 struct FmColorProfileWindowPart {
     // Actions 100-110, 308, 310, 311 and 325; non-zero when handled.
     INT (*onAction)(SettingContext* ctx, WORD code);
-    INT (*onMessage)(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
-                     WPARAM wParam, LPARAM lParam);
+    INT (*onMessage)
+    (SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message, WPARAM wParam,
+     LPARAM lParam);
     // The warning of a full list (string 10079).
     void (*warnListFull)(SettingContext* ctx);
     // Refreshes the current page (full).

@@ -2,6 +2,7 @@
 // controls to the object being adjusted, the colour-matching combo and the
 // add and modify dialogs, the user quality slots of the print-quality page,
 // the density dialog, and the hook of the profile file dialog.
+#include "config/cfg_locks.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
 #include "description/rule_evaluator.h"
@@ -84,16 +85,16 @@ struct BindingRow {
     WORD items[4];
 };
 constexpr BindingRow kBindings[] = {
-    {1021, 2258, {137, 967, 968, 969}}, {1021, 2256, {133, 961, 962, 963}},
-    {1021, 2260, {134, 964, 965, 966}}, {1021, 2574, {132, 958, 959, 960}},
+    {1021, 2258, {137, 967, 968, 969}},    {1021, 2256, {133, 961, 962, 963}},
+    {1021, 2260, {134, 964, 965, 966}},    {1021, 2574, {132, 958, 959, 960}},
     {1021, 2820, {163, 1043, 1059, 1075}}, {1038, 2264, {138, 970, 971, 972}},
-    {1038, 2267, {139, 973, 974, 975}}, {1038, 2270, {140, 976, 977, 978}},
-    {1038, 2273, {141, 979, 980, 981}}, {1038, 2275, {142, 982, 983, 984}},
-    {1038, 2277, {143, 985, 986, 987}}, {1038, 2263, {138, 970, 971, 972}},
-    {1038, 2266, {139, 973, 974, 975}}, {1038, 2269, {140, 976, 977, 978}},
-    {1038, 2272, {141, 979, 980, 981}}, {1038, 2274, {142, 982, 983, 984}},
-    {1038, 2276, {143, 985, 986, 987}}, {1038, 2249, {0, 0, 0, 0}},
-    {4010, 2256, {133, 961, 962, 963}}, {4010, 2574, {132, 958, 959, 960}},
+    {1038, 2267, {139, 973, 974, 975}},    {1038, 2270, {140, 976, 977, 978}},
+    {1038, 2273, {141, 979, 980, 981}},    {1038, 2275, {142, 982, 983, 984}},
+    {1038, 2277, {143, 985, 986, 987}},    {1038, 2263, {138, 970, 971, 972}},
+    {1038, 2266, {139, 973, 974, 975}},    {1038, 2269, {140, 976, 977, 978}},
+    {1038, 2272, {141, 979, 980, 981}},    {1038, 2274, {142, 982, 983, 984}},
+    {1038, 2276, {143, 985, 986, 987}},    {1038, 2249, {0, 0, 0, 0}},
+    {4010, 2256, {133, 961, 962, 963}},    {4010, 2574, {132, 958, 959, 960}},
 };
 // The six items the sample picture shows, per column (brightness, contrast,
 // saturation, red, green and blue balance).
@@ -133,16 +134,6 @@ ControlRecord* FindControl(SettingContext* ctx, WORD pageId, WORD controlId) {
     }
     return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
                           controlId);
-}
-
-PageRecord* PageOfControl(SettingContext* ctx, const ControlRecord* control) {
-    for (PageRecord& page : Pages(ctx)) {
-        if (page.controls != nullptr && control >= page.controls &&
-            control < page.controls + page.controlCount) {
-            return &page;
-        }
-    }
-    return nullptr;
 }
 
 void MarkChanged(ItemRecord* item) {
@@ -380,7 +371,7 @@ INT FillCmmCombo(SettingContext* ctx, ControlRecord* combo) {
         if (combo->hwnd != nullptr) {
             const LRESULT row =
                 SendMessageW(combo->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-            if (row != CB_ERR && row != CB_ERRSPACE) {
+            if (row >= 0) {
                 SendMessageW(combo->hwnd, CB_SETITEMDATA, static_cast<WPARAM>(row), value);
             }
         }
@@ -665,7 +656,8 @@ UINT_PTR FmColorProfileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPAR
         }
         if (CfgIsVistaOrLater()) {
             const LONG_PTR style = GetWindowLongPtrW(dialog, GWL_EXSTYLE);
-            SetWindowLongPtrW(dialog, GWL_EXSTYLE, style & ~static_cast<LONG_PTR>(WS_EX_CONTEXTHELP));
+            SetWindowLongPtrW(dialog, GWL_EXSTYLE,
+                              style & ~static_cast<LONG_PTR>(WS_EX_CONTEXTHELP));
         }
         if (ctx != nullptr) {
             CfgRestoreChildWindowProcs(ctx, dialog);

@@ -98,8 +98,8 @@ static_assert(sizeof(PROFILEHEADER) == 128);
 static_assert(offsetof(PROFILEHEADER, phManufacturer) == 48);
 
 // Signatures of the header fields.
-#define CLASS_PRINTER 0x70727472u  // 'prtr'
-#define SPACE_RGB 0x52474220u      // 'RGB '
+#define CLASS_PRINTER 0x70727472u      // 'prtr'
+#define SPACE_RGB 0x52474220u          // 'RGB '
 #define LCS_SIGNATURE_ACSP 0x61637370u // 'acsp'
 
 extern "C" {

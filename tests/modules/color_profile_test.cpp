@@ -203,7 +203,8 @@ TEST_F(ColorProfileTest, ConditionsOnTheSelectionTheFullListAndTheChosenFile) {
     StgSetItem(ctx, kMatchingItem, 201);
     EXPECT_EQ(FmEvalColorProfileCondition(ctx, 1291), 0u);
     EXPECT_EQ(FmEvalColorProfileCondition(ctx, 1292), 1u);
-    FmSetCmmEditText(ctx, kFmCmmFileEdit, WriteProfile(u"good.zcm", test::MakerProfileBytes()).c_str());
+    FmSetCmmEditText(ctx, kFmCmmFileEdit,
+                     WriteProfile(u"good.zcm", test::MakerProfileBytes()).c_str());
     EXPECT_EQ(FmEvalColorProfileCondition(ctx, 1293), 1u);
     FmSetCmmEditText(ctx, kFmCmmFileEdit, u"C:\\Windows\\Temp\\missing.zcm");
     EXPECT_EQ(FmEvalColorProfileCondition(ctx, 1293), 0u);
@@ -218,9 +219,9 @@ TEST_F(ColorProfileTest, OnlyAnRgbPrinterProfileOfTheMakerPasses) {
         bool passes;
     };
     const Case cases[] = {
-        {0, nullptr, true},     {4, "lcms", false}, {12, "scnr", false},
-        {16, "CMYK", false},    {36, "xxxx", false}, {48, "ACME", false},
-        {20, "XYZ ", true}, // the connection space is free
+        {0, nullptr, true},  {4, "lcms", false},  {12, "scnr", false}, {16, "CMYK", false},
+        {36, "xxxx", false}, {48, "ACME", false}, {20, "XYZ ", true}, // the connection space is
+                                                                      // free
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -231,7 +232,9 @@ TEST_F(ColorProfileTest, OnlyAnRgbPrinterProfileOfTheMakerPasses) {
         EXPECT_EQ(FmCheckIccProfile(WriteProfile(name.c_str(), bytes).c_str()), c.passes ? 1 : 0)
             << c.offset;
     }
-    EXPECT_EQ(FmCheckIccProfile(WriteProfile(u"short", test::MakerProfileBytes().substr(0, 40)).c_str()), 0);
+    EXPECT_EQ(
+        FmCheckIccProfile(WriteProfile(u"short", test::MakerProfileBytes().substr(0, 40)).c_str()),
+        0);
     EXPECT_EQ(FmCheckIccProfile(WriteProfile(u"empty", "").c_str()), 0);
     EXPECT_EQ(FmCheckIccProfile(u"C:\\Windows\\Temp\\nothing"), 0);
     EXPECT_EQ(FmCheckIccProfile(u""), 0);
