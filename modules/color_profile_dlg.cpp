@@ -7,18 +7,22 @@
 #include "config/cfg_quality_list.h"
 #include "description/rule_evaluator.h"
 #include "modules/color_profile.h"
+#include "platform/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
+#include "settings/settings_history.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
+#include "ui/ui_control_state.h"
 #include "ui/ui_feature_modules_pending.h"
 #include "ui/ui_file_dialog.h"
 #include "ui/ui_message_box.h"
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
+#include "ui/ui_picture.h"
 
 #include <cstdint>
 #include <span>
@@ -66,6 +70,8 @@ constexpr WORD kEditSlotButton = 2136;
 constexpr WORD kQualityRadio = 2122;
 constexpr WORD kQualityRadios[] = {2126, 2127, 2128};
 constexpr WORD kSlotNameEdit = 2281;
+constexpr DWORD kSlotPicture = 6137;         // + row, enabled
+constexpr DWORD kSlotPictureDisabled = 6152; // + row, disabled
 constexpr WORD kSaveNameEdit = 2455;
 constexpr WORD kSaveSlotList = 2457;
 constexpr WORD kSampleRowControl = 2249;
@@ -387,10 +393,56 @@ LRESULT SelectedSlot(const ControlRecord* list) {
     return list->hwnd != nullptr ? SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0) : LB_ERR;
 }
 
+// One row of the user quality list: the slot's picture and its name, read
+// from the slot's stored quality without changing the settings.
+INT DrawSlotRow(SettingContext* ctx, PageRecord* page, ControlRecord* list,
+                const DRAWITEMSTRUCT* draw) {
+    if ((draw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 && draw->itemData != 0) {
+        const bool disabled = UiIsControlDisabled(list->state) ||
+                              (list->hwnd != nullptr && !IsWindowEnabled(list->hwnd));
+        const bool selected = (draw->itemState & ODS_SELECTED) != 0;
+        RECT row = draw->rcItem;
+        FillRect(draw->hDC, &row,
+                 GetSysColorBrush(disabled   ? COLOR_BTNFACE
+                                  : selected ? COLOR_HIGHLIGHT
+                                             : COLOR_WINDOW));
+        const LONG square = (row.bottom - row.top) + 10;
+        RECT picture{row.left, row.top, row.left + square, row.bottom};
+        UiDrawPreviewPart(ctx, page, list, nullptr, &picture,
+                          draw->itemID + (disabled ? kSlotPictureDisabled : kSlotPicture), 0,
+                          FALSE);
+        WCHAR key[kTextBufferChars] = {};
+        UiLoadString(ctx, static_cast<DWORD>(draw->itemData), key, kTextBufferChars, TRUE);
+        WCHAR name[kTextBufferChars] = {};
+        FmPushSettingsHistory(ctx);
+        CfgLoadQualityByKey(ctx, key);
+        StgGetControlText(ctx, kSlotNameEdit, name);
+        name[kTextBufferChars - 1] = 0;
+        FmPopSettingsHistory(ctx, 1);
+        const COLORREF oldText =
+            SetTextColor(draw->hDC, GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                                : selected ? COLOR_HIGHLIGHTTEXT
+                                                           : COLOR_MENUTEXT));
+        const INT oldMode = SetBkMode(draw->hDC, TRANSPARENT);
+        RECT text{picture.right + 2, row.top, row.right, row.bottom};
+        DrawTextW(draw->hDC, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        SetBkMode(draw->hDC, oldMode);
+        SetTextColor(draw->hDC, oldText);
+    }
+    if ((draw->itemAction & ODA_FOCUS) != 0 || (draw->itemState & ODS_FOCUS) != 0) {
+        RECT focus = draw->rcItem;
+        DrawFocusRect(draw->hDC, &focus);
+    }
+    return 1;
+}
+
 INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                              UINT message, WPARAM wParam, LPARAM lParam) {
     if (control == nullptr) {
         return 0;
+    }
+    if (control->controlId == kSlotList && message == WM_DRAWITEM && lParam != 0) {
+        return DrawSlotRow(ctx, page, control, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     }
     if (message == WM_COMMAND && LOWORD(wParam) != control->controlId) {
         return 0;
