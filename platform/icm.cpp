@@ -16,6 +16,7 @@
 
 struct HPROFILE__ {
     cmsHPROFILE profile;
+    BYTE header[128]; // the profile's own header bytes (big-endian)
 };
 // A transform keeps the whole conversion as a device link, and one lcms
 // transform for each pair of bitmap formats it has been used with.
@@ -153,14 +154,29 @@ HPROFILE OpenColorProfileW(const PROFILE* profile, DWORD access, DWORD, DWORD) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto* handle = new (std::nothrow) HPROFILE__{opened};
+    auto* handle = new (std::nothrow) HPROFILE__{opened, {}};
     if (handle == nullptr) {
         cmsCloseProfile(opened);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    std::memcpy(handle->header, profile->pProfileData, sizeof handle->header);
     ++liveHandles;
     return handle;
+}
+
+BOOL GetColorProfileHeader(HPROFILE profile, PROFILEHEADER* header) {
+    if (profile == nullptr || header == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Every field is a big-endian 32-bit word, given back in host order.
+    auto* words = reinterpret_cast<DWORD*>(header);
+    for (std::size_t i = 0; i < sizeof(PROFILEHEADER) / 4; ++i) {
+        const BYTE* b = profile->header + 4 * i;
+        words[i] = (DWORD{b[0]} << 24) | (DWORD{b[1]} << 16) | (DWORD{b[2]} << 8) | DWORD{b[3]};
+    }
+    return TRUE;
 }
 
 BOOL CloseColorProfile(HPROFILE profile) {

@@ -6,6 +6,8 @@
 
 #include "platform/types.h"
 
+#include <cstddef>
+
 struct HPROFILE__;
 using HPROFILE = HPROFILE__*;
 struct HTRANSFORM__;
@@ -72,12 +74,42 @@ struct LOGCOLORSPACEW {
 };
 static_assert(sizeof(LOGCOLORSPACEW) == 588);
 
+// The ICC header of a profile, each field in host byte order.
+struct PROFILEHEADER {
+    DWORD phSize;
+    DWORD phCMMType;
+    DWORD phVersion;
+    DWORD phClass;
+    DWORD phDataColorSpace;
+    DWORD phConnectionSpace;
+    DWORD phDateTime[3];
+    DWORD phSignature;
+    DWORD phPlatform;
+    DWORD phProfileFlags;
+    DWORD phManufacturer;
+    DWORD phModel;
+    DWORD phAttributes[2];
+    DWORD phRenderingIntent;
+    CIEXYZ phIlluminant;
+    DWORD phCreator;
+    BYTE phReserved[44];
+};
+static_assert(sizeof(PROFILEHEADER) == 128);
+static_assert(offsetof(PROFILEHEADER, phManufacturer) == 48);
+
+// Signatures of the header fields.
+#define CLASS_PRINTER 0x70727472u      // 'prtr'
+#define SPACE_RGB 0x52474220u          // 'RGB '
+#define LCS_SIGNATURE_ACSP 0x61637370u // 'acsp'
+
 extern "C" {
 // A profile read from memory (the bytes are copied) or null with
 // ERROR_INVALID_PARAMETER (not an ICC profile, or not a memory buffer).
 ZELP_PLATFORM_API HPROFILE OpenColorProfileW(const PROFILE* profile, DWORD access, DWORD share,
                                              DWORD creation);
 ZELP_PLATFORM_API BOOL CloseColorProfile(HPROFILE profile);
+// The profile's header as the file gives it.
+ZELP_PLATFORM_API BOOL GetColorProfileHeader(HPROFILE profile, PROFILEHEADER* header);
 // A transform from the logical colour space to the destination profile
 // (through the target's space when a target is given, for proofing).
 ZELP_PLATFORM_API HTRANSFORM CreateColorTransformW(const LOGCOLORSPACEW* space, HPROFILE dest,

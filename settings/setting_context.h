@@ -208,8 +208,12 @@ struct WorkAreaFields {
     INT fileLoadStatus;
     BYTE savedItemMask;
     // The colour-matching module: the remembered values of items 133, 961,
-    // 962 and 963 (by savedItemMask).
+    // 962 and 963 (by savedItemMask), and its working copy of one user
+    // colour-matching entry (display name and profile path, 260 characters
+    // each), which the name and file edits of its dialogs show.
     BYTE savedColorMatching[4];
+    WCHAR cmmEntryName[261];
+    WCHAR cmmEntryPath[261];
 
     // User defaults of the user ini, or derived from the locale.
     BYTE userCodeUse;

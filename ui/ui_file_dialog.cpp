@@ -6,6 +6,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
+#include "modules/color_profile.h"
 #include "platform/file.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
@@ -169,7 +170,10 @@ void WriteRemembered(SettingContext* ctx, const PageRecord* page, WCHAR* folder)
 
 // Stores the chosen file where the kind keeps it.
 void StoreChosen(SettingContext* ctx, const FileDialogKind* kind, const WCHAR* path) {
-    if (kind->targetItem != 0) {
+    if (kind->flag == kFileKindColorProfile) {
+        // The file edit shows the colour-profile module's entry copy.
+        FmSetCmmEditText(ctx, kFmCmmFileEdit, path);
+    } else if (kind->targetItem != 0) {
         StgSetItemText(ctx, StgFindItem(ctx, kind->targetItem), path);
     } else if (kind->targetControl != 0) {
         StgSetControlText(ctx, kind->targetControl, path);
@@ -268,7 +272,11 @@ void UiPrepareFileDialog(SettingContext* ctx, const PageRecord* page, FileDialog
         break;
     case kFileKindColorProfile:
     case kFileKindBitmap:
-        ControlText(ctx, kind->targetControl, name);
+        if (kind->flag == kFileKindColorProfile) {
+            Copy(name, kFileDialogChars, FmGetCmmEditText(ctx, kFmCmmFileEdit));
+        } else {
+            ControlText(ctx, kind->targetControl, name);
+        }
         if (name[0] == 0) {
             Copy(name, kFileDialogChars, kind->pattern);
             FolderRule1(ctx, page, block->initialFolder);

@@ -153,4 +153,24 @@ TEST_F(ColorTransformTest, BadProfilesAndSpacesGiveNoTransform) {
               nullptr);
 }
 
+TEST(ColorProfileHeader, FieldsComeInHostOrderFromTheProfilesOwnHeader) {
+    std::vector<BYTE> bytes = SrgbProfile();
+    bytes[48] = 'K'; // manufacturer, which lcms writes as zero
+    bytes[49] = 'A';
+    bytes[50] = 'V';
+    bytes[51] = 'O';
+    PROFILE source{PROFILE_MEMBUFFER, bytes.data(), static_cast<DWORD>(bytes.size())};
+    HPROFILE profile = OpenColorProfileW(&source, PROFILE_READ, 1, 3);
+    ASSERT_NE(profile, nullptr);
+    PROFILEHEADER header{};
+    ASSERT_TRUE(GetColorProfileHeader(profile, &header));
+    EXPECT_EQ(header.phSize, bytes.size());
+    EXPECT_EQ(header.phClass, 0x6D6E7472u); // 'mntr'
+    EXPECT_EQ(header.phDataColorSpace, SPACE_RGB);
+    EXPECT_EQ(header.phSignature, LCS_SIGNATURE_ACSP);
+    EXPECT_EQ(header.phManufacturer, 0x4B41564Fu);
+    EXPECT_TRUE(CloseColorProfile(profile));
+    EXPECT_FALSE(GetColorProfileHeader(nullptr, &header));
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // The settings-file dialogs: the kind table, patterns, folder rules, the
 // spool-folder chooser, and saving, loading and deleting through the
 // runner and the hook, played by window scripts.
+#include "modules/color_profile.h"
+#include "tests/modules/color_profile_fixture.h"
 #include "tests/ui/ui_sub_dialog_fixture.h"
 
 #include "config/cfg_files.h"
@@ -216,15 +218,15 @@ TEST_F(SettingsFileDialogTest, ColourProfileBrowseFiltersZcmThenAnyAndFillsItsOw
     EXPECT_EQ(Text(block->title), u"Select Colour Profile");
     EXPECT_EQ(block->ofn.lpfnHook, &FmColorProfileDialogHook);
 
-    zelp::test::WriteHostFile(machine.Host(Doc(u"print.icc")), "profile");
+    zelp::test::WriteHostFile(machine.Host(Doc(u"print.icc")), zelp::test::MakerProfileBytes());
     WCHAR before[kFileDialogChars] = {};
     StgGetControlText(ctx, kBitmapControl, before);
     EXPECT_EQ(
         Run(4, 4003, "select 1136 2\nexpect 1152 text *.*\ntype 1152 print.icc\nclick IDOK\n"), 1);
     EXPECT_EQ(Text(ctx->work->chosenFilePath), Doc(u"print.icc"));
-    // The bitmap's control keeps its file.  (The item behind control 2825
-    // holds no text in this build's tables, so only the chosen-file buffer
-    // carries the profile.)
+    // The profile goes to the file edit's entry copy; the bitmap's control
+    // keeps its file.
+    EXPECT_EQ(Text(FmGetCmmEditText(ctx, kFmCmmFileEdit)), Doc(u"print.icc"));
     WCHAR after[kFileDialogChars] = {};
     StgGetControlText(ctx, kBitmapControl, after);
     EXPECT_EQ(Text(after), Text(before));

@@ -1,0 +1,761 @@
+// The colour-profile module, window part: binding the colour-adjustment
+// controls to the object being adjusted, the colour-matching combo and the
+// add and modify dialogs, the user quality slots of the print-quality page,
+// the density dialog, and the hook of the profile file dialog.
+#include "config/cfg_locks.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_quality_list.h"
+#include "description/rule_evaluator.h"
+#include "modules/color_profile.h"
+#include "platform/gdi_user.h"
+#include "settings/item_access.h"
+#include "settings/item_validate.h"
+#include "settings/neighbour_services.h"
+#include "settings/option_lists.h"
+#include "settings/settings_history.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_change.h"
+#include "ui/ui_control_dispatch.h"
+#include "ui/ui_control_state.h"
+#include "ui/ui_feature_modules_pending.h"
+#include "ui/ui_file_dialog.h"
+#include "ui/ui_message_box.h"
+#include "ui/ui_page_proc.h"
+#include "ui/ui_page_refresh.h"
+#include "ui/ui_picture.h"
+
+#include <cstdint>
+#include <span>
+
+namespace {
+
+// Actions.
+constexpr WORD kActionReset = 100;
+constexpr WORD kActionText = 101;
+constexpr WORD kActionFig = 102;
+constexpr WORD kActionPict = 103;
+constexpr WORD kActionTextR = 104;
+constexpr WORD kActionFigR = 105;
+constexpr WORD kActionPictR = 106;
+constexpr WORD kActionAll = 107;
+constexpr WORD kActionAllR = 108;
+constexpr WORD kActionObject = 109;
+constexpr WORD kActionIcm = 110;
+constexpr WORD kActionDensityType = 308;
+constexpr WORD kActionQualityList = 310;
+constexpr WORD kActionQualityName = 311;
+constexpr WORD kActionQualityWrite = 325;
+constexpr WORD kActionPaperRules = 1;
+
+constexpr DWORD kEventColorAdjustChanged = 36;
+constexpr UINT kMessageFocusBack = 0x8007; // WM_APP + 7
+
+// Items.
+constexpr DWORD kAdjustModeItem = 128;
+constexpr DWORD kAdjustObjectItem = 129;
+constexpr DWORD kIcmTypeItem = 131;
+constexpr DWORD kIntentItem = 132;
+constexpr DWORD kIntentObjectItems[3] = {958, 959, 960};
+constexpr DWORD kUseUserMacroItem = 176;
+constexpr DWORD kUserMacroItem = 179;
+constexpr LONG_PTR kFirstSlotValue = 32;
+constexpr LONG_PTR kLastSlotValue = 39;
+
+// Controls.
+constexpr WORD kModeCombo = 2632;
+constexpr WORD kDensityTypeCombo = 3029;
+constexpr WORD kUserCheck = 2133;
+constexpr WORD kSlotList = 2134;
+constexpr WORD kEditSlotButton = 2136;
+constexpr WORD kQualityRadio = 2122;
+constexpr WORD kQualityRadios[] = {2126, 2127, 2128};
+constexpr WORD kSlotNameEdit = 2281;
+constexpr DWORD kSlotPicture = 6137;         // + row, enabled
+constexpr DWORD kSlotPictureDisabled = 6152; // + row, disabled
+constexpr WORD kSaveNameEdit = 2455;
+constexpr WORD kSaveSlotList = 2457;
+constexpr WORD kSampleRowControl = 2249;
+constexpr WORD kColorBalancePage = 1038;
+constexpr WORD kPageFlagsProfileBrowse = 0x4400;
+constexpr WORD kPageFlagsBitmapBrowse = 0x0400;
+constexpr DWORD kChangeClearDialog = 0x10000000;
+constexpr WORD kWarnListFull = 10079;
+constexpr WORD kWarnNotProfile = 10077;
+
+// The controls that follow the adjusted object: {page, control, all, text,
+// line, photo}; a row of zero items is the sample picture of the colour
+// balance dialog.
+struct BindingRow {
+    WORD page;
+    WORD control;
+    WORD items[4];
+};
+constexpr BindingRow kBindings[] = {
+    {1021, 2258, {137, 967, 968, 969}},    {1021, 2256, {133, 961, 962, 963}},
+    {1021, 2260, {134, 964, 965, 966}},    {1021, 2574, {132, 958, 959, 960}},
+    {1021, 2820, {163, 1043, 1059, 1075}}, {1038, 2264, {138, 970, 971, 972}},
+    {1038, 2267, {139, 973, 974, 975}},    {1038, 2270, {140, 976, 977, 978}},
+    {1038, 2273, {141, 979, 980, 981}},    {1038, 2275, {142, 982, 983, 984}},
+    {1038, 2277, {143, 985, 986, 987}},    {1038, 2263, {138, 970, 971, 972}},
+    {1038, 2266, {139, 973, 974, 975}},    {1038, 2269, {140, 976, 977, 978}},
+    {1038, 2272, {141, 979, 980, 981}},    {1038, 2274, {142, 982, 983, 984}},
+    {1038, 2276, {143, 985, 986, 987}},    {1038, 2249, {0, 0, 0, 0}},
+    {4010, 2256, {133, 961, 962, 963}},    {4010, 2574, {132, 958, 959, 960}},
+};
+// The six items the sample picture shows, per column (brightness, contrast,
+// saturation, red, green and blue balance).
+constexpr WORD kSampleItems[4][6] = {{138, 139, 140, 141, 142, 143},
+                                     {970, 973, 976, 979, 982, 985},
+                                     {971, 974, 977, 980, 983, 986},
+                                     {972, 975, 978, 981, 984, 987}};
+constexpr int kSampleWords = 9;
+constexpr std::uint16_t kSampleDataType = 1;
+// The sample picture's control data for each column; kept for the process.
+std::uint16_t sampleData[4][kSampleWords];
+
+void Copy(WCHAR* out, DWORD capacity, const WCHAR* text) {
+    DWORD n = 0;
+    for (; text != nullptr && text[n] != 0 && n + 1 < capacity; ++n) {
+        out[n] = text[n];
+    }
+    out[n] = 0;
+}
+
+std::span<PageRecord> Pages(SettingContext* ctx) {
+    return {ctx->pages.first, ctx->pages.count};
+}
+
+PageRecord* FindPage(SettingContext* ctx, WORD pageId) {
+    return ctx->pages.first != nullptr ? StgFindPage(Pages(ctx), pageId) : nullptr;
+}
+
+// The control on the page, or with page 0 on the first page that has it.
+ControlRecord* FindControl(SettingContext* ctx, WORD pageId, WORD controlId) {
+    if (ctx->pages.first == nullptr) {
+        return nullptr;
+    }
+    const PageRecord* page = pageId != 0 ? FindPage(ctx, pageId) : nullptr;
+    if (pageId != 0 && page == nullptr) {
+        return nullptr;
+    }
+    return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
+                          controlId);
+}
+
+void MarkChanged(ItemRecord* item) {
+    if (item != nullptr) {
+        item->flags = (item->flags & ~kItemChangeMark) | 1;
+    }
+}
+
+void Raise(SettingContext* ctx, WORD code) {
+    UiRaiseAction(ctx, code);
+}
+
+// Option -1 and no selection for the control, wherever it is.
+void ResetChoice(SettingContext* ctx, WORD controlId) {
+    ControlRecord* control = FindControl(ctx, 0, controlId);
+    if (control == nullptr) {
+        return;
+    }
+    StgWriteOption(ctx, control->item, -1);
+    if (control->hwnd != nullptr) {
+        SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    }
+}
+
+void BindColumn(SettingContext* ctx, int column) {
+    for (const BindingRow& row : kBindings) {
+        ControlRecord* control = FindControl(ctx, row.page, row.control);
+        if (control == nullptr) {
+            continue;
+        }
+        if (row.items[0] != 0) {
+            control->item = StgFindItem(ctx, row.items[column]);
+        } else if (control->kindData != nullptr && control->kindData[0] == kSampleDataType) {
+            std::uint16_t* data = sampleData[column];
+            if (control->kindData != data) {
+                for (int i = 0; i < kSampleWords; ++i) {
+                    data[i] = control->kindData[i];
+                }
+            }
+            for (int i = 0; i < 6; ++i) {
+                data[3 + i] = kSampleItems[column][i];
+            }
+            control->kindData = data;
+        }
+        MarkChanged(control->item);
+    }
+}
+
+void BindIntent(SettingContext* ctx) {
+    if (StgGetItem(ctx, kAdjustModeItem) == 0) {
+        return;
+    }
+    DWORD item = 0;
+    switch (StgGetItem(ctx, kIcmTypeItem)) {
+    case 0:
+        item = kIntentItem;
+        break;
+    case 1:
+    case 2: {
+        const LONG_PTR object = StgGetItem(ctx, kAdjustObjectItem);
+        if (object >= 0 && object <= 2) {
+            item = kIntentObjectItems[object];
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (item == 0) {
+        return;
+    }
+    for (PageRecord& page : Pages(ctx)) {
+        if (ControlRecord* control = FindControl(ctx, page.pageId, kFmIntentCombo)) {
+            control->item = StgFindItem(ctx, item);
+            MarkChanged(control->item);
+        }
+    }
+}
+
+INT WindowAction(SettingContext* ctx, WORD code) {
+    switch (code) {
+    case kActionReset:
+        ResetChoice(ctx, kModeCombo);
+        return 1;
+    case kActionText:
+    case kActionFig:
+    case kActionPict:
+        BindColumn(ctx, code - kActionText + 1);
+        return 1;
+    case kActionAll:
+        BindColumn(ctx, 0);
+        return 1;
+    case kActionTextR:
+    case kActionFigR:
+    case kActionPictR:
+    case kActionAllR:
+        Raise(ctx, code == kActionAllR ? kActionAll : static_cast<WORD>(code - 3));
+        Raise(ctx, kActionReset);
+        Raise(ctx, kActionIcm);
+        return 1;
+    case kActionObject: {
+        const LONG_PTR object = StgGetItem(ctx, kAdjustObjectItem);
+        if (object >= 0 && object <= 2) {
+            Raise(ctx, static_cast<WORD>(kActionTextR + object));
+        }
+        Raise(ctx, kActionIcm);
+        return 1;
+    }
+    case kActionIcm:
+        Raise(ctx, kActionReset);
+        BindIntent(ctx);
+        return 1;
+    case kActionDensityType:
+        ResetChoice(ctx, kDensityTypeCombo);
+        return 1;
+    case kActionQualityList: {
+        ControlRecord* list = FindControl(ctx, kFmQualityPage, kSlotList);
+        const LONG_PTR value = StgGetItem(ctx, kUserMacroItem);
+        if (list != nullptr && list->hwnd != nullptr && value >= kFirstSlotValue &&
+            value <= kLastSlotValue) {
+            const LRESULT row = value - kFirstSlotValue;
+            if (SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0) != row) {
+                SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+            }
+            if (StgGetItem(ctx, kUseUserMacroItem) == 1) {
+                CfgLoadQuality(ctx, static_cast<INT>(row));
+            }
+        }
+        if (PageRecord* page = FindPage(ctx, kFmQualityPage)) {
+            UiRefreshPage(ctx, page, 1);
+        }
+        return 1;
+    }
+    case kActionQualityName: {
+        const LONG_PTR slot = StgGetUserMacroSlot(ctx);
+        if (slot != -1) {
+            CfgReadQualityWorkCopyName(ctx, static_cast<INT>(slot));
+        }
+        return 1;
+    }
+    case kActionQualityWrite: {
+        const LONG_PTR value = StgGetItem(ctx, kUserMacroItem);
+        if (StgGetItem(ctx, kUseUserMacroItem) == 1 && value >= kFirstSlotValue &&
+            value <= kLastSlotValue) {
+            CfgSaveQuality(ctx, static_cast<INT>(value - kFirstSlotValue));
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+void WarnListFull(SettingContext* ctx) {
+    UiShowWarning(ctx, nullptr, kWarnListFull);
+}
+
+void RefreshCurrentPage(SettingContext* ctx) {
+    if (PageRecord* page = FindPage(ctx, ctx->pageId)) {
+        UiRefreshPage(ctx, page, 1);
+    }
+}
+
+// The name and file edits of the add and modify dialogs show the module's
+// working copy of the entry.
+void ShowEntryEdits(SettingContext* ctx) {
+    for (WORD pageId : {kFmCmmAddPage, kFmCmmModifyPage}) {
+        for (WORD id : {kFmCmmNameEdit, kFmCmmFileEdit}) {
+            ControlRecord* edit = FindControl(ctx, pageId, id);
+            if (edit != nullptr && edit->hwnd != nullptr) {
+                SetWindowTextW(edit->hwnd, FmGetCmmEditText(ctx, id));
+            }
+        }
+    }
+}
+
+INT EntryEditMessage(SettingContext* ctx, ControlRecord* control, UINT message, WPARAM wParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        if (control->hwnd != nullptr) {
+            SendMessageW(control->hwnd, EM_LIMITTEXT, kFmCmmTextChars, 0);
+            SetWindowTextW(control->hwnd, FmGetCmmEditText(ctx, control->controlId));
+        }
+        return 1;
+    case WM_COMMAND:
+        if (LOWORD(wParam) != control->controlId) {
+            return 0;
+        }
+        if (HIWORD(wParam) == EN_CHANGE && control->hwnd != nullptr) {
+            WCHAR text[kFmCmmTextChars + 1] = {};
+            GetWindowTextW(control->hwnd, text, kFmCmmTextChars + 1);
+            FmSetCmmEditText(ctx, control->controlId, text);
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Page 4010: fills the colour-matching combo with the description's
+// options, user entries by their names.
+INT FillCmmCombo(SettingContext* ctx, ControlRecord* combo) {
+    if (combo->item == nullptr) {
+        return 1;
+    }
+    const INT count = FmGetCmmCount(ctx);
+    const INT max = FmGetCmmMax(ctx);
+    if (combo->hwnd != nullptr) {
+        SendMessageW(combo->hwnd, CB_RESETCONTENT, 0, 0);
+    }
+    const ItemNode* node = combo->ruleNode;
+    for (const void* option = StgNextOption(node, nullptr); option != nullptr;
+         option = StgNextOption(node, option)) {
+        const OptionRuleRecord* rules = nullptr;
+        const DWORD value = StgGetOptionValue(node, option, &rules);
+        if (value == 0) {
+            break;
+        }
+        const bool user = value >= kFmCmmUserStringBase &&
+                          value < kFmCmmUserStringBase + static_cast<DWORD>(max > 0 ? max : 0);
+        if (rules != nullptr && !user && DscIsOptionExcluded(node, static_cast<WORD>(value), ctx)) {
+            continue;
+        }
+        WCHAR* text = ctx->work->workText;
+        text[0] = 0;
+        if (user) {
+            if (static_cast<INT>(value - kFmCmmUserStringBase) >= count) {
+                break;
+            }
+            FmLoadCmmEntryToItems(ctx, static_cast<INT>(value - kFmCmmUserStringBase));
+            Copy(text, kTextBufferChars, FmGetCmmEditText(ctx, kFmCmmNameEdit));
+        } else {
+            UiLoadString(ctx, value, text, kTextBufferChars, TRUE);
+        }
+        if (combo->hwnd != nullptr) {
+            const LRESULT row =
+                SendMessageW(combo->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+            if (row >= 0) {
+                SendMessageW(combo->hwnd, CB_SETITEMDATA, static_cast<WPARAM>(row), value);
+            }
+        }
+    }
+    FmRaiseModuleEvent(ctx, kEventColorAdjustChanged, nullptr);
+    MarkChanged(combo->item);
+    UiRefreshControl(ctx, FindPage(ctx, kFmCmmPage), combo);
+    return 1;
+}
+
+// The slot of the selected row of list 2134 (-1 when none).
+LRESULT SelectedSlot(const ControlRecord* list) {
+    return list->hwnd != nullptr ? SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0) : LB_ERR;
+}
+
+// One row of the user quality list: the slot's picture and its name, read
+// from the slot's stored quality without changing the settings.
+INT DrawSlotRow(SettingContext* ctx, PageRecord* page, ControlRecord* list,
+                const DRAWITEMSTRUCT* draw) {
+    if ((draw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 && draw->itemData != 0) {
+        const bool disabled = UiIsControlDisabled(list->state) ||
+                              (list->hwnd != nullptr && !IsWindowEnabled(list->hwnd));
+        const bool selected = (draw->itemState & ODS_SELECTED) != 0;
+        RECT row = draw->rcItem;
+        FillRect(draw->hDC, &row,
+                 GetSysColorBrush(disabled   ? COLOR_BTNFACE
+                                  : selected ? COLOR_HIGHLIGHT
+                                             : COLOR_WINDOW));
+        const LONG square = (row.bottom - row.top) + 10;
+        RECT picture{row.left, row.top, row.left + square, row.bottom};
+        UiDrawPreviewPart(ctx, page, list, nullptr, &picture,
+                          draw->itemID + (disabled ? kSlotPictureDisabled : kSlotPicture), 0,
+                          FALSE);
+        WCHAR key[kTextBufferChars] = {};
+        UiLoadString(ctx, static_cast<DWORD>(draw->itemData), key, kTextBufferChars, TRUE);
+        WCHAR name[kTextBufferChars] = {};
+        FmPushSettingsHistory(ctx);
+        CfgLoadQualityByKey(ctx, key);
+        StgGetControlText(ctx, kSlotNameEdit, name);
+        name[kTextBufferChars - 1] = 0;
+        FmPopSettingsHistory(ctx, 1);
+        const COLORREF oldText =
+            SetTextColor(draw->hDC, GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                                : selected ? COLOR_HIGHLIGHTTEXT
+                                                           : COLOR_MENUTEXT));
+        const INT oldMode = SetBkMode(draw->hDC, TRANSPARENT);
+        RECT text{picture.right + 2, row.top, row.right, row.bottom};
+        DrawTextW(draw->hDC, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        SetBkMode(draw->hDC, oldMode);
+        SetTextColor(draw->hDC, oldText);
+    }
+    if ((draw->itemAction & ODA_FOCUS) != 0 || (draw->itemState & ODS_FOCUS) != 0) {
+        RECT focus = draw->rcItem;
+        DrawFocusRect(draw->hDC, &focus);
+    }
+    return 1;
+}
+
+INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                             UINT message, WPARAM wParam, LPARAM lParam) {
+    if (control == nullptr) {
+        return 0;
+    }
+    if (control->controlId == kSlotList && message == WM_DRAWITEM && lParam != 0) {
+        return DrawSlotRow(ctx, page, control, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) != control->controlId) {
+        return 0;
+    }
+    ControlRecord* list = FindControl(ctx, kFmQualityPage, kSlotList);
+    if (control->controlId == kUserCheck && message == WM_COMMAND) {
+        const bool checked =
+            control->hwnd != nullptr && SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) != 0;
+        const LONG_PTR inUse = StgGetItemOption(ctx, kUseUserMacroItem);
+        if (checked == (inUse == 1)) {
+            return 0;
+        }
+        if (checked) {
+            if (list != nullptr && SelectedSlot(list) >= 0) {
+                CfgLoadQuality(ctx, static_cast<INT>(SelectedSlot(list)));
+            }
+        } else {
+            const LONG_PTR radio = StgGetItemOption(ctx, 177);
+            for (WORD id : kQualityRadios) {
+                if (radio == id) {
+                    if (ControlRecord* r = FindControl(ctx, kFmQualityPage, id)) {
+                        UiRunNodeTransacts(ctx, page, r->ruleNode, r->actionCode);
+                    }
+                }
+            }
+        }
+        UiSendControlCommand(ctx, page, control, wParam, lParam);
+        FmRaiseModuleEvent(ctx, kEventColorAdjustChanged, nullptr);
+        return 1;
+    }
+    if (control->controlId == kSlotList && message == WM_COMMAND &&
+        HIWORD(wParam) == LBN_SELCHANGE) {
+        const LRESULT row = SelectedSlot(control);
+        if (row < 0) {
+            return 1;
+        }
+        CfgLoadQuality(ctx, static_cast<INT>(row));
+        const LRESULT data = SendMessageW(control->hwnd, LB_GETITEMDATA, row, 0);
+        UiApplyControlChange(ctx, page, control, data, 1);
+        UiRunNodeTransacts(ctx, page, control->ruleNode, control->actionCode);
+        FmRaiseModuleEvent(ctx, kEventColorAdjustChanged, nullptr);
+        return 1;
+    }
+    if (control->controlId == kEditSlotButton && message == WM_COMMAND) {
+        if (list == nullptr || SelectedSlot(list) < 0) {
+            return 1;
+        }
+        CfgLoadQuality(ctx, static_cast<INT>(SelectedSlot(list)));
+        UiSendControlCommand(ctx, page, control, wParam, lParam);
+        if (ctx->work->acceptFlag == 1) {
+            UiRaiseAction(ctx, kActionPaperRules);
+            ControlRecord* target = FindControl(ctx, kFmSaveQualityPage, kSaveSlotList);
+            if (target != nullptr) {
+                const LONG_PTR t = StgGetControlOption(ctx, target);
+                StgSetControlOption(ctx, list, t - 6002);
+                CfgSaveQuality(ctx, static_cast<INT>(t - 6137));
+            }
+            if (list->hwnd != nullptr) {
+                InvalidateRect(list->hwnd, nullptr, TRUE);
+            }
+        }
+        return 1;
+    }
+    return 0;
+}
+
+INT OnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+              WPARAM wParam, LPARAM lParam) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return 0;
+    }
+    if (message == kMessageFocusBack && page != nullptr) {
+        const WORD target = page->pageId == kFmUserQualityPage   ? kSlotNameEdit
+                            : page->pageId == kFmSaveQualityPage ? kSaveNameEdit
+                                                                 : 0;
+        if (target != 0) {
+            if (ControlRecord* edit = FindControl(ctx, page->pageId, target);
+                edit != nullptr && edit->hwnd != nullptr) {
+                SetFocus(edit->hwnd);
+            }
+            return 1;
+        }
+    }
+    if (page == nullptr) {
+        if (message == WM_MEASUREITEM && lParam != 0) {
+            auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (measure->CtlID == kSlotList) {
+                measure->itemHeight *= 2;
+                return 1;
+            }
+        }
+        return 0;
+    }
+    switch (page->pageId) {
+    case kFmCmmPage:
+        if (control == nullptr || control->controlId != kFmCmmCombo) {
+            return 0;
+        }
+        if (message == WM_INITDIALOG) {
+            return FillCmmCombo(ctx, control);
+        }
+        if (message == WM_COMMAND) {
+            if (LOWORD(wParam) != control->controlId) {
+                return 0;
+            }
+            UiSendControlCommand(ctx, page, control, wParam, lParam);
+            FmLoadCmmEntryToControls(ctx, FmGetSelectedCmmEntry(ctx));
+            ShowEntryEdits(ctx);
+            return 1;
+        }
+        return 0;
+    case kFmQualityPage:
+        return UserQualityListOnMessage(ctx, page, control, message, wParam, lParam);
+    case kFmUserQualityPage:
+        if (control == nullptr && message == WM_INITDIALOG) {
+            switch (StgGetItem(ctx, kAdjustModeItem)) {
+            case 0:
+                UiRaiseAction(ctx, kActionAllR);
+                break;
+            case 1: {
+                const LONG_PTR object = StgGetItem(ctx, kAdjustObjectItem);
+                if (object >= 0 && object <= 2) {
+                    UiRaiseAction(ctx, static_cast<WORD>(kActionTextR + object));
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        return 0;
+    case kFmCmmAddPage:
+    case kFmCmmModifyPage:
+        if (control == nullptr) {
+            if ((StgGetChangeFlags(ctx) & kChangeClearDialog) != 0) {
+                FmSetCmmEditText(ctx, kFmCmmNameEdit, u"");
+                FmSetCmmEditText(ctx, kFmCmmFileEdit, u"");
+                StgClearChangeFlags(ctx, kChangeClearDialog);
+                ShowEntryEdits(ctx);
+            }
+            return 0;
+        }
+        if (control->controlId == kFmCmmNameEdit || control->controlId == kFmCmmFileEdit) {
+            return EntryEditMessage(ctx, control, message, wParam);
+        }
+        if (control->controlId == kFmCmmBrowseButton && message == WM_COMMAND &&
+            LOWORD(wParam) == control->controlId) {
+            PageRecord* refer = FindPage(ctx, kFmFileReferPage);
+            if (refer != nullptr) {
+                refer->flags = kPageFlagsProfileBrowse;
+            }
+            UiSendControlCommand(ctx, page, control, wParam, lParam);
+            if (refer != nullptr) {
+                refer->flags = kPageFlagsBitmapBrowse;
+            }
+            ShowEntryEdits(ctx);
+            return 1;
+        }
+        return 0;
+    case kFmDensityPage:
+        if (control == nullptr && message == WM_INITDIALOG) {
+            UiRaiseAction(ctx, kActionDensityType);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+constexpr FmColorProfileWindowPart kWindowPart{WindowAction, OnMessage, WarnListFull,
+                                               RefreshCurrentPage};
+
+[[maybe_unused]] const bool kWindowPartInstalled = [] {
+    FmSetColorProfileWindowPart(&kWindowPart);
+    return true;
+}();
+
+SettingContext* ContextOf(HWND dialog) {
+    return reinterpret_cast<SettingContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+DWORD Length(const WCHAR* text) {
+    DWORD n = 0;
+    while (text[n] != 0) {
+        ++n;
+    }
+    return n;
+}
+
+// Appends text to path (capacity characters); 0 when it does not fit.
+bool Append(WCHAR* path, DWORD capacity, const WCHAR* text) {
+    DWORD at = Length(path);
+    for (DWORD i = 0; text[i] != 0; ++i, ++at) {
+        if (at + 1 >= capacity) {
+            return false;
+        }
+        path[at] = text[i];
+    }
+    path[at] = 0;
+    return true;
+}
+
+// The typed name made a full path from the dialog's folder list: a name
+// with a drive or a network name is already whole; a name from the root
+// gets the drive; any other the folders down to the selected row.
+bool BuildFullPath(HWND dialog, const WCHAR* name, WCHAR* path, DWORD capacity) {
+    path[0] = 0;
+    if (name[0] != 0 && name[1] == u':') {
+        return Append(path, capacity, name);
+    }
+    if (name[0] == u'\\' && name[1] == u'\\') {
+        return Append(path, capacity, name);
+    }
+    HWND folders = GetDlgItem(dialog, kFolderList);
+    WCHAR row[MAX_PATH + 1] = {};
+    const LRESULT rowLength = SendMessageW(folders, LB_GETTEXTLEN, 0, 0);
+    if (folders == nullptr || rowLength < 0 || rowLength > MAX_PATH) {
+        return false;
+    }
+    SendMessageW(folders, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(row));
+    if (!Append(path, capacity, row)) {
+        return false;
+    }
+    if (name[0] != u'\\') {
+        const LRESULT selected = SendMessageW(folders, LB_GETCURSEL, 0, 0);
+        for (LRESULT i = 1; i <= selected; ++i) {
+            const LRESULT length = SendMessageW(folders, LB_GETTEXTLEN, i, 0);
+            if (length < 0 || length > MAX_PATH) {
+                return false;
+            }
+            row[0] = 0;
+            SendMessageW(folders, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row));
+            if (!Append(path, capacity, row) || !Append(path, capacity, u"\\")) {
+                return false;
+            }
+        }
+        // The drive root's row ends in a backslash of its own.
+        if (selected < 1 && Length(path) > 0 && path[Length(path) - 1] != u'\\' &&
+            !Append(path, capacity, u"\\")) {
+            return false;
+        }
+    } else if (Length(path) > 0 && path[Length(path) - 1] == u'\\') {
+        path[Length(path) - 1] = 0;
+    }
+    return Append(path, capacity, name);
+}
+
+PageRecord* ReferPage(SettingContext* ctx) {
+    return FindPage(ctx, kFmFileReferPage);
+}
+
+} // namespace
+
+UINT_PTR FmColorProfileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
+        auto* ctx = ofn != nullptr ? reinterpret_cast<SettingContext*>(ofn->lCustData) : nullptr;
+        SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
+        if (ctx != nullptr && ctx->pages.first != nullptr) {
+            if (PageRecord* page = ReferPage(ctx)) {
+                page->hwnd = dialog;
+            }
+        }
+        if (CfgIsVistaOrLater()) {
+            const LONG_PTR style = GetWindowLongPtrW(dialog, GWL_EXSTYLE);
+            SetWindowLongPtrW(dialog, GWL_EXSTYLE,
+                              style & ~static_cast<LONG_PTR>(WS_EX_CONTEXTHELP));
+        }
+        if (ctx != nullptr) {
+            CfgRestoreChildWindowProcs(ctx, dialog);
+        }
+        return 1;
+    }
+    if (message == WM_HELP || message == WM_CONTEXTMENU) {
+        return 1;
+    }
+    SettingContext* ctx = ContextOf(dialog);
+    if (message != WM_COMMAND || ctx == nullptr || ctx->work == nullptr) {
+        return 0;
+    }
+    switch (LOWORD(wParam)) {
+    case kFileTypeCombo: {
+        if (HIWORD(wParam) != CBN_SELCHANGE) {
+            return 0;
+        }
+        const WCHAR* pattern = UiGetFileDialogFilter(ReferPage(ctx));
+        SetDlgItemTextW(dialog, kFileNameEdit, pattern != nullptr ? pattern : u"");
+        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return 1;
+    }
+    case IDCANCEL:
+        UiClearPendingResolution(ctx, 0, 0, 0, 1);
+        ctx->work->acceptFlag = 0;
+        return 0;
+    case IDOK: {
+        UiClearPendingResolution(ctx, 0, 0, 0, 1);
+        WCHAR* name = ctx->work->workText;
+        name[0] = 0;
+        GetDlgItemTextW(dialog, kFileNameEdit, name, kTextBufferChars);
+        for (const WCHAR* c = name; *c != 0; ++c) {
+            if (*c == u'*' || *c == u'?') {
+                return 0;
+            }
+        }
+        WCHAR path[kTextBufferChars] = {};
+        if (!BuildFullPath(dialog, name, path, kTextBufferChars) || !FmCheckIccProfile(path)) {
+            UiShowWarning(ctx, dialog, kWarnNotProfile);
+            return 1;
+        }
+        ctx->work->acceptFlag = 1;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}

@@ -1,7 +1,0 @@
-// The colour-matching profiles module takes no page message until it is built.
-#include "modules/fm_callbacks.h"
-
-INT FmColorProfileOnMessage(SettingContext*, PageRecord*, ControlRecord*, UINT, WPARAM, LPARAM,
-                            void*) {
-    return 0;
-}
