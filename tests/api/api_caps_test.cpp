@@ -1,0 +1,386 @@
+// The caps items: the list routines they share, the option names of the
+// quality macros, the handler table, and the paper, finishing and layout
+// items on a small description and on the sample printer.
+#include "api/api_caps.h"
+#include "api/api_session.h"
+#include "api/api_support.h"
+#include "settings/context_template.h"
+#include "settings/device_caps.h"
+#include "settings/item_access.h"
+#include "settings/paper_geometry.h"
+#include "settings/units.h"
+#include "settings/vocab_tables.h"
+#include "tests/api/api_fixture.h"
+#include "tests/description/evaluator_fixture.h"
+#include "tests/description/test_vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ApiCapsTableTest, OptionStringRows) {
+    DWORD count = 0;
+    const OptionStringRow* rows = ApiGetOptionStringTable(&count);
+    ASSERT_EQ(count, 57u);
+    EXPECT_EQ(rows[57].option, 0);
+    EXPECT_EQ(rows[0].option, 2284);
+    EXPECT_EQ(rows[0].stringId, 261);
+    EXPECT_EQ(rows[13].option, 2122);
+    EXPECT_EQ(rows[13].stringId, 60401);
+    EXPECT_EQ(rows[56].option, 3228);
+    EXPECT_EQ(rows[56].stringId, 13652);
+    EXPECT_EQ(sizeof(OptionStringRow), 4u);
+    EXPECT_EQ(offsetof(OptionStringRow, stringId), 2u);
+}
+
+TEST(ApiCapsTableTest, HandlersOfTheBuiltFamilies) {
+    DWORD count = 0;
+    const CapsItemRecord* table = ApiGetCapsItemTable(&count);
+    ASSERT_EQ(count, 153u);
+    std::vector<DWORD> built;
+    for (DWORD n = 0; n < count; ++n) {
+        const CapsItemRecord& r = table[n];
+        if (r.id == 58 || r.id == 59 || r.id == 68) {
+            EXPECT_EQ(r.handler, nullptr) << r.id;
+        }
+        if (r.handler != nullptr) {
+            built.push_back(r.id);
+            EXPECT_NE(ApiGetCapsShape(r.id).kind, ApiCapsKind::kNone) << r.id;
+        }
+    }
+    EXPECT_EQ(built.size(), std::size(kApiCapsPaperIds) + std::size(kApiCapsFinishingIds) +
+                                std::size(kApiCapsLayoutIds) + std::size(kApiCapsColorIds));
+    const struct {
+        DWORD item;
+        ApiCapsKind kind;
+        DWORD size;
+    } shapes[] = {
+        {2, ApiCapsKind::kValueList, 4},    {3, ApiCapsKind::kNameList, 24},
+        {127, ApiCapsKind::kNameList, 260}, {12, ApiCapsKind::kSizeList, 8},
+        {13, ApiCapsKind::kPackedPair, 4},  {124, ApiCapsKind::kSizePair, 8},
+        {17, ApiCapsKind::kNumber, 0},      {56, ApiCapsKind::kValueList, 4},
+        {58, ApiCapsKind::kNone, 0},        {59, ApiCapsKind::kNone, 0},
+        {8, ApiCapsKind::kNumber, 0},       {282, ApiCapsKind::kNameList, 64},
+    };
+    for (const auto& s : shapes) {
+        EXPECT_EQ(ApiGetCapsShape(s.item).kind, s.kind) << s.item;
+        EXPECT_EQ(ApiGetCapsShape(s.item).elementSize, s.size) << s.item;
+    }
+    EXPECT_EQ(ApiCapsBufferSize(3, 5), 120u);
+    EXPECT_EQ(ApiCapsBufferSize(3, -1), 0u);
+    EXPECT_EQ(ApiCapsBufferSize(124, 1), 8u);
+    EXPECT_EQ(ApiCapsBufferSize(17, 999), 0u);
+}
+
+// Fake list routines for the widening and slot routines.
+INT FakeWords(SettingContext*, WORD* out, DWORD item) {
+    if (item == 0) {
+        return -1;
+    }
+    const WORD words[] = {1, 0x8001, 0xFFFF};
+    if (out != nullptr) {
+        std::memcpy(out, words, sizeof words);
+    }
+    return 3;
+}
+
+INT FakeNames(SettingContext*, WCHAR* out, INT slotChars, DWORD item) {
+    if (item == 0) {
+        return -1;
+    }
+    const char16_t* names[] = {u"Tray 1", u"A name longer than its slot"};
+    for (INT i = 0; out != nullptr && i < 2; ++i) {
+        std::u16string text(names[i]);
+        text.resize(static_cast<std::size_t>(slotChars), u'\0');
+        std::copy(text.begin(), text.end(), out + i * slotChars);
+    }
+    return 2;
+}
+
+TEST(ApiCapsListTest, WideningAndAnsiSlots) {
+    std::array<DWORD, 4> values{7, 7, 7, 7};
+    EXPECT_EQ(ApiWidenList(nullptr, 10, nullptr, 1, FakeWords), 3);
+    EXPECT_EQ(ApiWidenList(nullptr, 10, values.data(), 1, FakeWords), 3);
+    EXPECT_EQ(values, (std::array<DWORD, 4>{1, 0x8001, 0xFFFF, 7})); // zero-extended
+    EXPECT_EQ(ApiWidenList(nullptr, 10, values.data(), 0, FakeWords), -1);
+
+    std::array<char, 3 * 8> slots{};
+    slots.fill('#');
+    EXPECT_EQ(ApiNamesToAnsiSlots(nullptr, 11, nullptr, 8, 1, FakeNames), 2);
+    EXPECT_EQ(ApiNamesToAnsiSlots(nullptr, 11, slots.data(), 8, 1, FakeNames), 2);
+    EXPECT_STREQ(slots.data(), "Tray 1");
+    EXPECT_STREQ(slots.data() + 8, "A name "); // cut to the slot, NUL-ended
+    EXPECT_EQ(slots[16], '#');                 // past the names: as the caller left it
+    EXPECT_EQ(ApiNamesToAnsiSlots(nullptr, 11, slots.data(), 8, 0, FakeNames), -1);
+    EXPECT_EQ(ApiNamesToAnsiSlots(nullptr, 11, slots.data(), 0, 1, FakeNames), -1);
+}
+
+// A small description with the settings of the layout and finishing items.
+class ApiCapsNodeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        vocabulary.symbols = {
+            {"ZPD_ScaleType", {87, 601}},  {"ZPD_ScaleH", {89, 602}}, {"ZPD_ScaleV", {90, 603}},
+            {"ZPD_ShiftX", {96, 604}},     {"ZPD_ShiftY", {97, 605}}, {"ZPD_MarginOdd", {98, 606}},
+            {"ZPD_MarginEven", {99, 607}}, {"ZPD_Creep", {691, 608}}, {"ZPD_Color", {15, 609}},
+            {"ZPD_ColorMode", {134, 610}},
+        };
+        vocabulary.constants = {{"IDS_SCALETYPE_1", 62}, {"IDS_SCALETYPE_2", 61},
+                                {"IDS_SCALETYPE_3", 63}, {"IDS_COLOR_1", 39},
+                                {"IDS_COLOR_2", 38},     {"NO_CONSTANT", 77}};
+        std::copy(StgGetModelTemplate(), StgGetModelTemplate() + kModelSlotCount, model);
+        f.ctx.model = model;
+    }
+    void TearDown() override { f.ctx.model = nullptr; }
+    bool Load(const std::string& text) { return f.Load(text, &vocabulary.table); }
+    static std::string Numeric(const char* name, int minimum, int maximum) {
+        return std::string("*OpenUI *") + name + ": Numeric\n*NumericValue: 0 \"4 " +
+               std::to_string(minimum) + " " + std::to_string(minimum) + " " +
+               std::to_string(maximum) + " 1 10 1 1\"\n*CloseUI\n";
+    }
+
+    zelp::test::TestVocabulary vocabulary;
+    zelp::test::EvaluatorFixture f;
+    ModelSlot model[kModelSlotCount] = {};
+    SettingContext* ctx = &f.ctx;
+};
+
+// Scale types 1 and 2, with 2 excluded while the colour setting is mono.
+constexpr const char* kScaleText = "*OpenUI *ZPD_ScaleType: PickOne\n"
+                                   "*ZPD_ScaleType IDS_SCALETYPE_1 FIT: \"\"\n"
+                                   "*ZPD_ScaleType IDS_SCALETYPE_2 ZOOM: \"\"\n"
+                                   "*CloseUI\n"
+                                   "*OpenUI *ZPD_Color: PickOne\n"
+                                   "*ZPD_Color IDS_COLOR_1 MONO: \"\"\n"
+                                   "*ZPD_Color IDS_COLOR_2 COLOR: \"\"\n"
+                                   "*CloseUI\n"
+                                   "*Judge 1=IsMono: (ZPD_Color == IDS_COLOR_1)\n"
+                                   "*Item 1=ScaleRules: { {IDS_SCALETYPE_2 IsMono NULL NULL} }\n"
+                                   "*Exclusive: { {ZPD_ScaleType NULL NULL ScaleRules NULL NULL "
+                                   "NULL NULL} }\n";
+
+TEST_F(ApiCapsNodeTest, PublicValuesLeaveOutExcludedOptions) {
+    ASSERT_TRUE(Load(kScaleText));
+    f.SetOption(15, 38); // colour: nothing excluded
+    std::array<DWORD, 3> values{};
+    ASSERT_EQ(ApiListPublicValues(ctx, nullptr, 87), 2);
+    ASSERT_EQ(ApiListPublicValues(ctx, values.data(), 87), 2);
+    EXPECT_EQ(values[0], 1u);
+    EXPECT_EQ(values[1], 2u);
+    f.SetOption(15, 39); // mono
+    values.fill(0);
+    ASSERT_EQ(ApiListPublicValues(ctx, values.data(), 87), 1);
+    EXPECT_EQ(values[0], 1u);
+    EXPECT_EQ(values[1], 0u);
+    EXPECT_EQ(ApiCapsLayout(ctx, 19, nullptr), 1);              // a scale type 1 to 3 is there
+    EXPECT_EQ(ApiListPublicValues(ctx, values.data(), 89), -1); // no node
+}
+
+TEST_F(ApiCapsNodeTest, PublicValuesNeedEveryConstant) {
+    const struct {
+        const char* text;
+        DWORD item;
+    } cases[] = {
+        // one option without a public constant spoils the list
+        {"*OpenUI *ZPD_Color: PickOne\n*ZPD_Color IDS_COLOR_1 MONO: \"\"\n"
+         "*ZPD_Color NO_CONSTANT ODD: \"\"\n*CloseUI\n",
+         15},
+        // the colour mode's options have no constant records at all
+        {"*OpenUI *ZPD_ColorMode: PickOne\n*ZPD_ColorMode IDS_COLOR_1 A: \"\"\n*CloseUI\n", 134},
+        // not a single-choice setting
+        {"*OpenUI *ZPD_ScaleH: Numeric\n*NumericValue: 0 \"4 20 20 400 1 10 1 1\"\n*CloseUI\n", 89},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Load(c.text)) << c.text;
+        DWORD values[4] = {};
+        EXPECT_EQ(ApiListPublicValues(ctx, values, c.item), -1) << c.text;
+        EXPECT_EQ(ApiNamesFromValueMap(ctx, 0, nullptr, c.item, 64, 0), -1) << c.text;
+    }
+    ASSERT_TRUE(Load(cases[0].text));
+    EXPECT_EQ(ApiCapsLayout(ctx, 19, nullptr), -1); // no scale type list
+}
+
+TEST_F(ApiCapsNodeTest, RangesInTenthsOfAMillimetre) {
+    // 1200 dots are one inch: 25.4 mm; 600 dots 12.7 mm.
+    ASSERT_TRUE(Load(Numeric("ZPD_ScaleH", 20, 400) + Numeric("ZPD_ScaleV", 25, 300) +
+                     Numeric("ZPD_ShiftX", -1200, 600) + Numeric("ZPD_MarginOdd", 0, 1200) +
+                     Numeric("ZPD_Creep", 1, 600)));
+    const struct {
+        DWORD item;
+        INT answer;
+    } cases[] = {
+        {26, 254},  {27, 0},    {28, -1},  {29, -1},  // even margin has no node
+        {34, 0},                                      // no Y shift range
+        {35, 127},  {36, -254}, {37, -1},  {38, -1},  // a negative bound keeps its sign
+        {112, 1},                                     // the creep setting is usable
+        {113, 127}, {114, 1},   {115, -1}, {116, -1}, // 1 dot rounds up to 0.1 mm
+    };
+    for (const auto& c : cases) {
+        const INT answer = c.item < 30 ? ApiCapsFinishing(ctx, c.item, nullptr)
+                                       : ApiCapsLayout(ctx, c.item, nullptr);
+        EXPECT_EQ(answer, c.answer) << c.item;
+    }
+    WORD pair[2] = {0xAAAA, 0xAAAA};
+    EXPECT_EQ(ApiCapsLayout(ctx, 20, pair), 300 << 16 | 400);
+    EXPECT_EQ(pair[0], 400);
+    EXPECT_EQ(pair[1], 300);
+    EXPECT_EQ(ApiCapsLayout(ctx, 21, nullptr), 25 << 16 | 20);
+    ASSERT_TRUE(Load(Numeric("ZPD_ScaleH", 20, 400)));
+    pair[0] = pair[1] = 0xAAAA;
+    EXPECT_EQ(ApiCapsLayout(ctx, 20, pair), -1); // no vertical range
+    EXPECT_EQ(pair[0], 0xAAAA);                  // the buffer untouched
+}
+
+TEST_F(ApiCapsNodeTest, FixedAndSwitchedFinishingAnswers) {
+    ASSERT_TRUE(Load(kScaleText));
+    EXPECT_EQ(ApiCapsFinishing(ctx, 24, nullptr), 1);
+    f.Set(10290, 0); // no folding unit
+    std::array<DWORD, 5> folds{9, 9, 9, 9, 9};
+    EXPECT_EQ(ApiCapsFinishing(ctx, 75, folds.data()), 1);
+    EXPECT_EQ(folds, (std::array<DWORD, 5>{0, 9, 9, 9, 9}));
+    f.Set(10290, 1);
+    EXPECT_EQ(ApiCapsFinishing(ctx, 75, folds.data()), 4);
+    EXPECT_EQ(folds, (std::array<DWORD, 5>{0, 1, 2, 3, 9}));
+    // Without its switch node the folding flag is 0 whatever the options say.
+    f.Set(10295, 1);
+    EXPECT_EQ(ApiCapsFinishing(ctx, 126, nullptr), 0);
+    // Lists of settings without a node: nothing offered.
+    EXPECT_EQ(ApiCapsFinishing(ctx, 109, nullptr), 0);
+    EXPECT_EQ(ApiCapsFinishing(ctx, 66, nullptr), 0);
+}
+
+TEST_F(ApiCapsNodeTest, TrialListsLeaveTheSettingsAsTheyWere) {
+    ASSERT_TRUE(Load(kScaleText));
+    f.Set(91, 2);
+    f.Set(58, 0);
+    std::vector<BYTE> before(ctx->settings->bytes, ctx->settings->bytes + 1236);
+    std::array<DWORD, 64> out{};
+    for (DWORD item : {103u, 105u, 106u}) {
+        ApiCapsFinishing(ctx, item, out.data());
+        EXPECT_EQ(f.Get(91), 2) << item;
+        EXPECT_EQ(f.Get(58), 0) << item;
+        EXPECT_EQ(std::memcmp(before.data(), ctx->settings->bytes, before.size()), 0) << item;
+    }
+}
+
+// --- On the sample printer, through the caps frame ----------------------------
+class ApiCapsSessionTest : public zelp::api_test::ApiTest {
+  protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        WriteModelIni("[ZUDAVAZ]\r\nZUDAVAZVer=16\r\n");
+        ASSERT_EQ(ApiCheckApiVersion(kPrinterAnsi), 16);
+        handle = ApiEnable(kPrinterAnsi);
+        ASSERT_NE(handle, 0u);
+        const ApiInitRecord record{0, 16};
+        ApiInit(1, &record);
+    }
+    void TearDown() override {
+        if (handle != 0) {
+            ApiDisable(handle);
+        }
+        ApiTest::TearDown();
+    }
+    // Both calls of a list item; the second answer, elements into bytes.
+    INT Ask(DWORD item, std::vector<BYTE>* bytes) {
+        const INT count = ApiGetCaps(handle, item, nullptr);
+        const std::size_t size = ApiCapsBufferSize(item, count);
+        bytes->assign(size + 16, 0xEE);
+        const INT answer = ApiGetCaps(handle, item, bytes->data());
+        EXPECT_LE(answer, count < 0 ? answer : count) << item;
+        for (std::size_t i = size; i < bytes->size(); ++i) {
+            EXPECT_EQ((*bytes)[i], 0xEE) << "item " << item << " wrote past its size";
+        }
+        return answer;
+    }
+    static DWORD U32(const std::vector<BYTE>& bytes, std::size_t index) {
+        DWORD v = 0;
+        std::memcpy(&v, bytes.data() + 4 * index, 4);
+        return v;
+    }
+    DWORD handle = 0;
+};
+
+TEST_F(ApiCapsSessionTest, EveryBuiltItemKeepsItsCount) {
+    std::vector<BYTE> bytes;
+    for (WORD id : kApiCapsPaperIds) {
+        Ask(id, &bytes);
+    }
+    for (WORD id : kApiCapsFinishingIds) {
+        Ask(id, &bytes);
+    }
+    for (WORD id : kApiCapsLayoutIds) {
+        Ask(id, &bytes);
+    }
+    for (WORD id : kApiCapsColorIds) {
+        Ask(id, &bytes);
+    }
+}
+
+TEST_F(ApiCapsSessionTest, PapersNamesAndSizesDescribeTheSamePapers) {
+    std::vector<BYTE> ids, names, sizes;
+    const INT count = Ask(10, &ids);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(Ask(11, &names), count);
+    EXPECT_EQ(Ask(12, &sizes), count);
+    for (INT i = 0; i < count; ++i) { // every name ends within its slot
+        EXPECT_NE(std::memchr(names.data() + 64u * i, 0, 64), nullptr) << i;
+    }
+    // A4 (paper 9) is 210 x 297 mm.
+    for (INT i = 0; i < count; ++i) {
+        if (U32(ids, i) == 9) {
+            EXPECT_EQ(U32(sizes, 2u * i), 2100u);
+            EXPECT_EQ(U32(sizes, 2u * i + 1), 2970u);
+        }
+    }
+}
+
+TEST_F(ApiCapsSessionTest, SourcesHaveOneNameEach) {
+    std::vector<BYTE> values, names;
+    const INT count = Ask(2, &values);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(Ask(3, &names), count);
+    for (INT i = 0; i < count; ++i) {
+        EXPECT_NE(std::memchr(names.data() + 24u * i, 0, 24), nullptr) << i;
+    }
+}
+
+TEST_F(ApiCapsSessionTest, CustomSizeLimitsInTenthsOfAMillimetre) {
+    ApiSession* session = ApiFindSession(handle);
+    ASSERT_NE(session, nullptr);
+    SettingContext* own = session->ctx;
+    auto mm = [&](DWORD slot) {
+        return static_cast<INT>(
+            StgDotsToDisplay(kUnitTenthMm, StgCapsModelNumber(own, slot), 1200));
+    };
+    INT pair[2] = {};
+    ASSERT_EQ(ApiGetCaps(handle, 124, pair), 1);
+    EXPECT_NEAR(pair[0], mm(kModelSlotCustomWidthMax), 1);
+    EXPECT_NEAR(pair[1], mm(kModelSlotCustomLengthMax), 1);
+    const INT largest = ApiGetCaps(handle, 13, nullptr);
+    EXPECT_EQ(largest, pair[1] << 16 | pair[0]);
+    ASSERT_EQ(ApiGetCaps(handle, 125, pair), 1);
+    EXPECT_NEAR(pair[0], mm(kModelSlotCustomWidthMin), 1);
+    EXPECT_EQ(ApiGetCaps(handle, 14, nullptr), pair[1] << 16 | pair[0]);
+    // The inch display unit changes nothing: the limits stay in 0.1 mm.
+    StgSetItem(own, 171, 1);
+    INT again[2] = {};
+    ASSERT_EQ(ApiGetCaps(handle, 125, again), 1);
+    EXPECT_EQ(again[0], pair[0]);
+    EXPECT_EQ(again[1], pair[1]);
+}
+
+TEST_F(ApiCapsSessionTest, CopiesAndFlags) {
+    const INT copies = ApiGetCaps(handle, 17, nullptr);
+    EXPECT_GT(copies, 1);
+    EXPECT_EQ(ApiGetCaps(handle, 24, nullptr), 1);
+    EXPECT_EQ(ApiGetCaps(handle, 9, nullptr), 1);  // the model turns pages 90 degrees
+    EXPECT_EQ(ApiGetCaps(handle, 58, nullptr), 0); // never offered
+}
+
+} // namespace
