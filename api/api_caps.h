@@ -77,6 +77,7 @@ INT ApiCapsPaper(SettingContext* ctx, DWORD item, void* buffer);
 INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer);
 INT ApiCapsLayout(SettingContext* ctx, DWORD item, void* buffer);
 INT ApiCapsColor(SettingContext* ctx, DWORD item, void* buffer);
+INT ApiCapsJob(SettingContext* ctx, DWORD item, void* buffer);
 
 // The colour-matching profiles of the window-free feature operations: their
 // number (0 when it cannot be had), and profile index loaded into the
@@ -94,6 +95,9 @@ inline constexpr WORD kApiCapsLayoutIds[] = {19, 20, 21, 22,  23,  34,  35,  36,
 inline constexpr WORD kApiCapsColorIds[] = {
     8,   54,  55,  60,  61,  62,  63,  64,  65,  70,  107, 257, 258, 259, 260, 261, 262, 263,
     264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 281, 282};
+inline constexpr WORD kApiCapsJobIds[] = {1,  18, 30, 31, 32, 33, 45, 46, 49, 50,  51,  52,  53,
+                                          57, 71, 72, 73, 74, 77, 78, 79, 80, 81,  82,  83,  84,
+                                          85, 86, 87, 89, 90, 91, 92, 93, 95, 120, 121, 122, 123};
 
 // The handler of an id (null when this build has none).
 constexpr ApiCapsHandler ApiCapsHandlerFor(DWORD id) {
@@ -116,6 +120,14 @@ constexpr ApiCapsHandler ApiCapsHandlerFor(DWORD id) {
         if (v == id) {
             return ApiCapsColor;
         }
+    }
+    for (WORD v : kApiCapsJobIds) {
+        if (v == id) {
+            return ApiCapsJob;
+        }
+    }
+    if (id == kApiSpecialCapsItem) {
+        return ApiCapsJob;
     }
     return nullptr;
 }

@@ -343,6 +343,11 @@ constexpr ShapeRow kShapes[] = {
     {275, ApiCapsKind::kValueList, kU32}, {277, ApiCapsKind::kValueList, kU32},
     {278, ApiCapsKind::kValueList, kU32}, {279, ApiCapsKind::kNameList, 64},
     {281, ApiCapsKind::kValueList, kU32}, {282, ApiCapsKind::kNameList, 64},
+    {18, ApiCapsKind::kValueList, kU32},  {30, ApiCapsKind::kValueList, kU32},
+    {32, ApiCapsKind::kValueList, kU32},  {33, ApiCapsKind::kNameList, 64},
+    {45, ApiCapsKind::kValueList, kU32},  {77, ApiCapsKind::kValueList, kU32},
+    {85, ApiCapsKind::kValueList, kU32},  {86, ApiCapsKind::kNameList, 64},
+    {92, ApiCapsKind::kValueList, kU32},  {93, ApiCapsKind::kValueList, kU32},
 };
 
 } // namespace

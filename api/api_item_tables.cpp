@@ -189,7 +189,8 @@ constexpr std::array<CapsItemRecord, kCapsRecordCount> MakeCapsTable() {
     return table;
 }
 constexpr std::array<CapsItemRecord, kCapsRecordCount> kCapsTable = MakeCapsTable();
-constexpr CapsItemRecord kSpecialCapsTable[] = {{kApiSpecialCapsItem, 1, 1, 0, nullptr}};
+constexpr CapsItemRecord kSpecialCapsTable[] = {
+    {kApiSpecialCapsItem, 1, 1, 0, ApiCapsHandlerFor(kApiSpecialCapsItem)}};
 
 // --- Per-version counts ------------------------------------------------------------
 constexpr ItemCountRow kItemCounts[] = {

@@ -4,12 +4,17 @@
 #include "api/api_caps.h"
 #include "api/api_session.h"
 #include "api/api_support.h"
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
+#include "settings/context_open.h"
 #include "settings/context_template.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
 #include "settings/paper_geometry.h"
+#include "settings/private_fields.h"
 #include "settings/units.h"
 #include "settings/vocab_tables.h"
+#include "settings/vocab_types.h"
 #include "tests/api/api_fixture.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/description/test_vocabulary.h"
@@ -54,7 +59,10 @@ TEST(ApiCapsTableTest, HandlersOfTheBuiltFamilies) {
         }
     }
     EXPECT_EQ(built.size(), std::size(kApiCapsPaperIds) + std::size(kApiCapsFinishingIds) +
-                                std::size(kApiCapsLayoutIds) + std::size(kApiCapsColorIds));
+                                std::size(kApiCapsLayoutIds) + std::size(kApiCapsColorIds) +
+                                std::size(kApiCapsJobIds));
+    ASSERT_NE(ApiFindSpecialCapsItem(kApiSpecialCapsItem), nullptr);
+    EXPECT_EQ(ApiFindSpecialCapsItem(kApiSpecialCapsItem)->handler, ApiCapsJob);
     const struct {
         DWORD item;
         ApiCapsKind kind;
@@ -268,6 +276,131 @@ TEST_F(ApiCapsNodeTest, TrialListsLeaveTheSettingsAsTheyWere) {
     }
 }
 
+TEST_F(ApiCapsNodeTest, ColourFollowsTheMachineAndItsLock) {
+    ASSERT_TRUE(Load(kScaleText));
+    const struct {
+        LONG_PTR machineColor;
+        LONG_PTR locked;
+        LONG_PTR lockedValue;
+        INT answer;
+    } cases[] = {
+        {0, 0, 2, 0},                             // a monochrome machine, whatever the lock says
+        {0, 1, 2, 0}, {1, 0, 1, 1}, {1, 1, 1, 0}, // locked to monochrome
+        {1, 1, 2, 1},                             // locked to colour
+    };
+    for (const auto& c : cases) {
+        f.Set(234, c.machineColor);
+        f.Set(10426, c.locked);
+        f.Set(1209, c.lockedValue);
+        EXPECT_EQ(ApiCapsColor(ctx, 8, nullptr), c.answer) << c.machineColor << c.locked;
+        if (c.answer == 0) {
+            EXPECT_EQ(ApiCapsColor(ctx, 107, nullptr), 0);
+        }
+    }
+}
+
+TEST_F(ApiCapsNodeTest, AdjustmentBoundsAreRawSixteenBitValues) {
+    vocabulary.symbols.insert({"ZPD_Brightness", {138, 620}});
+    ASSERT_TRUE(Load(Numeric("ZPD_Brightness", -10, 70000)));
+    EXPECT_EQ(ApiCapsColor(ctx, 258, nullptr), 70000 & 0xFFFF);
+    EXPECT_EQ(ApiCapsColor(ctx, 259, nullptr), 0xFFF6); // -10, zero-extended
+    EXPECT_EQ(ApiCapsColor(ctx, 260, nullptr), 0xFFFF); // contrast has no node
+    EXPECT_EQ(ApiCapsColor(ctx, 62, nullptr), 1);
+    EXPECT_EQ(ApiCapsColor(ctx, 63, nullptr), 0);
+}
+
+TEST_F(ApiCapsNodeTest, ColourModesPutTheAdjustmentModeBack) {
+    ASSERT_TRUE(Load(kScaleText));
+    f.Set(128, 1);
+    // The colour mode has no public values: nothing is offered.
+    EXPECT_EQ(ApiCapsColor(ctx, 61, nullptr), 0);
+    EXPECT_EQ(f.Get(128), 1);
+    EXPECT_EQ(ApiCapsColor(ctx, 281, nullptr), 0);
+    EXPECT_EQ(ApiCapsColor(ctx, 282, nullptr), 0);
+    EXPECT_EQ(f.Get(128), 1);
+}
+
+TEST_F(ApiCapsNodeTest, QualitiesWithoutTheUserMacroListTheCustomOne) {
+    ASSERT_TRUE(Load(kScaleText));
+    std::array<DWORD, 3> values{7, 7, 7};
+    EXPECT_EQ(ApiCapsColor(ctx, 271, nullptr), 1);
+    EXPECT_EQ(ApiCapsColor(ctx, 271, values.data()), 1);
+    EXPECT_EQ(values, (std::array<DWORD, 3>{160, 7, 7}));
+    EXPECT_EQ(ApiCapsColor(ctx, 274, nullptr), 0); // toner saving on no page
+    EXPECT_EQ(ApiCapsColor(ctx, 275, values.data()), 0);
+}
+
+TEST_F(ApiCapsNodeTest, ColourMatchingNeedsAModernPlatform) {
+    vocabulary.symbols.insert({"ZPD_Matching", {130, 621}});
+    ASSERT_TRUE(Load("*OpenUI *ZPD_Matching: Boolean\n*ZPD_Matching True: \"\"\n"
+                     "*ZPD_Matching False: \"\"\n*CloseUI\n"));
+    StgSetOSKindLegacy(ctx);
+    EXPECT_EQ(ApiCapsColor(ctx, 276, nullptr), 0);
+    StgSetOSKindNT5(ctx);
+    EXPECT_EQ(ApiCapsColor(ctx, 276, nullptr), 1);
+    // Without a session the inner frame call cannot offer colour matching.
+    EXPECT_EQ(ApiCapsColor(ctx, 277, nullptr), 0);
+}
+
+TEST_F(ApiCapsNodeTest, WatermarksWithoutStoredStamps) {
+    vocabulary.symbols.insert({"ZPD_Wm", {60, 622}});
+    ASSERT_TRUE(Load("*OpenUI *ZPD_Wm: Boolean\n*ZPD_Wm True: \"\"\n"
+                     "*ZPD_Wm False: \"\"\n*CloseUI\n"));
+    // Neither the overlay nor the custom kind is offered here.
+    std::array<DWORD, 5> kinds{9, 9, 9, 9, 9};
+    EXPECT_EQ(ApiCapsJob(ctx, 30, nullptr), 2);
+    EXPECT_EQ(ApiCapsJob(ctx, 30, kinds.data()), 2);
+    EXPECT_EQ(kinds, (std::array<DWORD, 5>{1, 2, 9, 9, 9}));
+    std::array<DWORD, 2> ids{9, 9};
+    EXPECT_EQ(ApiCapsJob(ctx, 32, nullptr), 1);
+    EXPECT_EQ(ApiCapsJob(ctx, 32, ids.data()), 1);
+    EXPECT_EQ(ids, (std::array<DWORD, 2>{256, 9}));
+    std::array<char, 65> names;
+    names.fill('#');
+    EXPECT_EQ(ApiCapsJob(ctx, 33, names.data()), 1);
+    EXPECT_EQ(names[0], 0);
+    EXPECT_EQ(names[64], '#');
+    ASSERT_TRUE(Load(kScaleText)); // no watermark switch: nothing offered
+    EXPECT_EQ(ApiCapsJob(ctx, 30, nullptr), 0);
+    EXPECT_EQ(ApiCapsJob(ctx, 32, nullptr), 0);
+    EXPECT_EQ(ApiCapsJob(ctx, 33, nullptr), 0);
+}
+
+TEST_F(ApiCapsNodeTest, FixedJobAnswers) {
+    ASSERT_TRUE(Load(kScaleText));
+    EXPECT_EQ(ApiCapsJob(ctx, 1, nullptr), 1);
+    f.Set(234, 1);
+    EXPECT_EQ(ApiCapsJob(ctx, kApiSpecialCapsItem, nullptr), 1);
+    f.Set(10070, 0);
+    EXPECT_EQ(ApiCapsJob(ctx, 50, nullptr), 0);
+    f.Set(10070, 1);
+    EXPECT_EQ(ApiCapsJob(ctx, 51, nullptr), 1);
+    // Authentication without its setting: nothing offered.
+    EXPECT_EQ(ApiCapsJob(ctx, 82, nullptr), 0);
+    EXPECT_EQ(ApiCapsJob(ctx, 92, nullptr), 0);
+    EXPECT_EQ(ApiCapsJob(ctx, 89, nullptr), 0);
+    EXPECT_EQ(ApiCapsJob(ctx, 83, nullptr), 0); // no password node
+}
+
+TEST_F(ApiCapsNodeTest, LoadShareValuesOfTheUsableRows) {
+    DWORD rows = 0;
+    LoadShareValueRow* table = ApiGetLoadShareTable(&rows);
+    ASSERT_GE(rows, 2u);
+    std::vector<INT> saved;
+    for (DWORD i = 0; i < rows; ++i) {
+        saved.push_back(table[i].usable);
+        table[i].usable = i == 0 || i == rows - 1 ? 1 : 0;
+    }
+    std::array<DWORD, 3> values{9, 9, 9};
+    EXPECT_EQ(ApiCapsJob(ctx, 93, values.data()), 2);
+    EXPECT_EQ(values[0], static_cast<DWORD>(table[0].publicValue));
+    EXPECT_EQ(values[1], static_cast<DWORD>(table[rows - 1].publicValue));
+    EXPECT_EQ(values[2], 9u);
+    for (DWORD i = 0; i < rows; ++i) {
+        table[i].usable = saved[i];
+    }
+}
+
 // --- On the sample printer, through the caps frame ----------------------------
 class ApiCapsSessionTest : public zelp::api_test::ApiTest {
   protected:
@@ -318,6 +451,9 @@ TEST_F(ApiCapsSessionTest, EveryBuiltItemKeepsItsCount) {
         Ask(id, &bytes);
     }
     for (WORD id : kApiCapsColorIds) {
+        Ask(id, &bytes);
+    }
+    for (WORD id : kApiCapsJobIds) {
         Ask(id, &bytes);
     }
 }
@@ -373,6 +509,40 @@ TEST_F(ApiCapsSessionTest, CustomSizeLimitsInTenthsOfAMillimetre) {
     ASSERT_EQ(ApiGetCaps(handle, 125, again), 1);
     EXPECT_EQ(again[0], pair[0]);
     EXPECT_EQ(again[1], pair[1]);
+}
+
+TEST_F(ApiCapsSessionTest, PresetNamesFitTheirSlots) {
+    ApiSession* session = ApiFindSession(handle);
+    ASSERT_NE(session, nullptr);
+    SettingContext* own = session->ctx;
+    const WCHAR* ini = CfgGetDriverIniPath(own);
+    const WCHAR* section = StgGetPrinterName(own);
+    const std::u16string longName(70, u'n');
+    ASSERT_TRUE(CfgWriteIniString(section, u"Count", u"2", ini));
+    ASSERT_TRUE(CfgWriteIniString(section, u"PresetList0", u"C:\\a.zst", ini));
+    ASSERT_TRUE(CfgWriteIniString(section, u"PresetList0Name", u"Office", ini));
+    ASSERT_TRUE(CfgWriteIniString(section, u"PresetList1", u"C:\\b.zst", ini));
+    ASSERT_TRUE(CfgWriteIniString(section, u"PresetList1Name", longName.c_str(), ini));
+    std::vector<BYTE> ids, names;
+    ASSERT_EQ(Ask(85, &ids), 2);
+    EXPECT_EQ(U32(ids, 0), 1u);
+    EXPECT_EQ(U32(ids, 1), 2u);
+    ASSERT_EQ(Ask(86, &names), 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(names.data()), "Office");
+    // A name too long for its slot: its first 63 bytes and the end.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(names.data()) + 64), std::string(63, 'n'));
+}
+
+TEST_F(ApiCapsSessionTest, EmulationsOfTheModelVariantFail) {
+    ApiSession* session = ApiFindSession(handle);
+    ASSERT_NE(session, nullptr);
+    if (StgCapsModelNumber(session->ctx, kModelSlotModelVariant) != 1) {
+        GTEST_SKIP() << "the sample model is not of variant 1";
+    }
+    EXPECT_EQ(ApiGetCaps(handle, 45, nullptr), -1);
+    EXPECT_EQ(ApiGetLastError(handle), 3);
+    EXPECT_EQ(ApiGetCaps(handle, 1, nullptr), 1);
+    EXPECT_EQ(ApiGetLastError(handle), 3); // a success keeps the caller's error
 }
 
 TEST_F(ApiCapsSessionTest, CopiesAndFlags) {
