@@ -123,8 +123,11 @@ INT ApiCapsPaper(SettingContext* ctx, DWORD item, void* buffer) {
     case 15:
         return ApiListAllowedCapsValues(ctx, item, values, kOutPaperSize);
     case 16:
-        return ApiNamesForAllowedValues(ctx, item, names, kOutPaperSize, 64, StgGetPaperIds,
-                                        StgGetPaperNames);
+        // The paper lists of the device capabilities cover the paper size
+        // only; for the output size the ids and names are those of every
+        // option of its single-choice node.
+        return ApiNamesForAllowedValues(ctx, item, names, kOutPaperSize, 64, ApiListValues,
+                                        ApiListAllValueTexts);
     case 17:
         return ApiGetMaxCopies(ctx);
     case 47:

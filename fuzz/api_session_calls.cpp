@@ -9,6 +9,7 @@
 // session's; bytes 1-4 the init flag's client version, bytes 5-8 the caps
 // item, bytes 9-12 the handle; the rest as byte 0 says.
 #include "api/api_caps.h"
+#include "api/api_caps_aggregate.h"
 #include "api/api_item_tables.h"
 #include "api/api_session.h"
 #include "fuzz/support/fuzz_machine.h"
@@ -59,7 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DWORD handle = (flags & 2) != 0 ? given : session;
     ApiGetLastError(handle);
     const INT needed = ApiGetCaps(handle, item, nullptr);
-    if (needed > 0 && needed < (1 << 20) && item != kApiFreeAllCapsItem) {
+    if (item == kApiAllCapsItem) {
+        // The program hands the aggregate back to be freed.
+        if (needed != 0 &&
+            ApiGetCaps(handle, kApiFreeAllCapsItem, ApiAllCapsFromAnswer(needed)) != 1) {
+            __builtin_trap();
+        }
+    } else if (needed > 0 && needed < (1 << 20) && item != kApiFreeAllCapsItem) {
         // A program sizes the buffer by the item's element: bytes for the
         // status bitmap, count times the element for a list, the pair.
         const std::size_t elements = ApiCapsBufferSize(item, needed);

@@ -2,6 +2,7 @@
 // quality macros, the handler table, and the paper, finishing and layout
 // items on a small description and on the sample printer.
 #include "api/api_caps.h"
+#include "api/api_caps_aggregate.h"
 #include "api/api_session.h"
 #include "api/api_support.h"
 #include "config/cfg_files.h"
@@ -551,6 +552,87 @@ TEST_F(ApiCapsSessionTest, CopiesAndFlags) {
     EXPECT_EQ(ApiGetCaps(handle, 24, nullptr), 1);
     EXPECT_EQ(ApiGetCaps(handle, 9, nullptr), 1);  // the model turns pages 90 degrees
     EXPECT_EQ(ApiGetCaps(handle, 58, nullptr), 0); // never offered
+}
+
+// --- The all-caps aggregate ------------------------------------------------------
+TEST(ApiAllCapsLayoutTest, FieldsAtTheirOffsets) {
+    DWORD count = 0;
+    const ApiAllCapsRow* rows = ApiGetAllCapsRows(&count);
+    ASSERT_EQ(count, 150u);
+    // Every field lies after the bitmap pointer, inside the block, and no
+    // two overlap; list pointers start on 8-byte boundaries.
+    std::vector<int> owner(kApiAllCapsSize, 0);
+    auto claim = [&](std::size_t offset, std::size_t size, int item) {
+        ASSERT_LE(offset + size, kApiAllCapsSize) << item;
+        for (std::size_t b = offset; b < offset + size; ++b) {
+            ASSERT_EQ(owner[b], 0) << "items " << owner[b] << " and " << item << " at " << b;
+            owner[b] = item;
+        }
+    };
+    claim(0, 8, -1);
+    std::size_t end = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        const ApiAllCapsRow& r = rows[i];
+        switch (r.field) {
+        case ApiAllCapsField::kList: {
+            const std::size_t pointer = ApiAllCapsPointerOffset(r);
+            EXPECT_EQ(pointer % 8, 0u) << r.caps;
+            EXPECT_GE(pointer, r.offset + 4u) << r.caps;
+            EXPECT_LT(pointer, r.offset + 12u) << r.caps;
+            claim(r.offset, 4, r.caps);
+            claim(pointer, 8, r.caps);
+            end = std::max(end, pointer + 8);
+            EXPECT_EQ(r.elementSize, ApiGetCapsShape(r.caps).elementSize) << r.caps;
+            break;
+        }
+        case ApiAllCapsField::kPair32:
+            claim(r.offset, 8, r.caps);
+            end = std::max<std::size_t>(end, r.offset + 8u);
+            break;
+        default:
+            claim(r.offset, 4, r.caps);
+            end = std::max<std::size_t>(end, r.offset + 4u);
+            break;
+        }
+    }
+    EXPECT_EQ(end, kApiAllCapsSize); // the last field ends the block
+    const struct {
+        WORD caps;
+        WORD offset;
+        std::size_t pointer;
+    } pinned[] = {{1, 8, 0},      {2, 12, 16},     {3, 24, 32},      {127, 1132, 1136},
+                  {13, 160, 0},   {124, 1112, 0},  {45, 380, 384},   {273, 668, 0},
+                  {126, 1128, 0}, {282, 824, 832}, {107, 1024, 1032}};
+    for (const auto& p : pinned) {
+        const ApiAllCapsRow* row = nullptr;
+        for (DWORD i = 0; i < count; ++i) {
+            row = rows[i].caps == p.caps ? &rows[i] : row;
+        }
+        ASSERT_NE(row, nullptr) << p.caps;
+        EXPECT_EQ(row->offset, p.offset) << p.caps;
+        if (p.pointer != 0) {
+            EXPECT_EQ(ApiAllCapsPointerOffset(*row), p.pointer) << p.caps;
+        }
+    }
+}
+
+TEST_F(ApiCapsSessionTest, AggregateFailsWithoutARequiredList) {
+    // Status 8 is available while the sample description has no output
+    // size: its names cannot be had, so the whole build fails.
+    ASSERT_EQ(ApiGetCaps(handle, 16, nullptr) > 0 && ApiGetCaps(handle, 15, nullptr) > 0, true);
+    std::vector<BYTE> names;
+    ASSERT_EQ(Ask(16, &names), -1);
+    ApiSetLastError(handle, 0);
+    EXPECT_EQ(ApiGetCaps(handle, kApiAllCapsItem, nullptr), 0);
+    EXPECT_EQ(ApiGetLastError(handle), 100);
+}
+
+TEST_F(ApiCapsSessionTest, FreeTakesOnlyAggregatesItHandedOut) {
+    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, nullptr), 1);
+    std::vector<BYTE> foreign(kApiAllCapsSize, 0x5A);
+    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, foreign.data()), 1);
+    EXPECT_EQ(foreign[0], 0x5A); // left alone
+    EXPECT_EQ(ApiGetCaps(0, kApiFreeAllCapsItem, nullptr), -1);
 }
 
 } // namespace
