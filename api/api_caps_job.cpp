@@ -231,54 +231,49 @@ INT WatermarkKinds(SettingContext* ctx, DWORD* out) {
     return count;
 }
 
-INT StoredWatermarks(SettingContext* ctx, DWORD* out) {
-    if (!Usable(ctx, kWatermarkSwitch)) {
-        return 0;
+// The name of the stamp loaded now, into a slot (empty without one).
+void CopyStampName(SettingContext* ctx, char* slot) {
+    slot[0] = 0;
+    const LONG_PTR kind = StgGetItem(ctx, kWatermarkKind);
+    const DWORD nameItem = kind == 1 || kind == 128 ? kStampCharName
+                           : kind == 2 || kind == 3 ? kStampImageName
+                                                    : 0;
+    ItemRecord* record = nameItem != 0 ? StgFindItem(ctx, nameItem) : nullptr;
+    const BYTE* text = record != nullptr ? StgItemStorage(ctx, record) : nullptr;
+    if (text != nullptr) {
+        std::size_t n = 0;
+        while (n < kStampNameBytes - 1 && text[n] != 0) {
+            ++n;
+        }
+        std::memcpy(slot, text, n);
+        slot[n] = 0;
     }
-    INT stamps = CfgGetStampCount(ctx);
-    stamps = stamps < 0 ? 0 : stamps;
-    if (out == nullptr) {
-        return stamps + 1;
-    }
-    out[0] = kStampCustomSlot;
-    FmPushSettingsHistory(ctx);
-    for (INT i = 0; i < stamps; ++i) {
-        CfgLoadStamp(ctx, i);
-        out[i + 1] = static_cast<DWORD>(StgGetItem(ctx, kWatermarkId)) + 1;
-    }
-    FmPopSettingsHistory(ctx, 1);
-    return stamps + 1;
 }
 
-INT WatermarkNames(SettingContext* ctx, char* out) {
+// The stored stamps after the custom watermark (slot 256): their ids or
+// their names.  Each stamp is loaded in turn and the settings are rolled
+// back afterwards.
+INT StoredStamps(SettingContext* ctx, DWORD* ids, char* names) {
     if (!Usable(ctx, kWatermarkSwitch)) {
         return 0;
     }
     INT stamps = CfgGetStampCount(ctx);
     stamps = stamps < 0 ? 0 : stamps;
-    if (out == nullptr) {
+    if (ids == nullptr && names == nullptr) {
         return stamps + 1;
     }
-    out[0] = 0;
+    if (ids != nullptr) {
+        ids[0] = kStampCustomSlot;
+    } else {
+        names[0] = 0;
+    }
     FmPushSettingsHistory(ctx);
     for (INT i = 0; i < stamps; ++i) {
         CfgLoadStamp(ctx, i);
-        char* slot = out + static_cast<std::size_t>(i + 1) * kSlotBytes;
-        slot[0] = 0;
-        const LONG_PTR kind = StgGetItem(ctx, kWatermarkKind);
-        const DWORD nameItem = kind == 1 || kind == 128 ? kStampCharName
-                               : kind == 2 || kind == 3 ? kStampImageName
-                                                        : 0;
-        ItemRecord* record = nameItem != 0 ? StgFindItem(ctx, nameItem) : nullptr;
-        const BYTE* text =
-            record != nullptr ? static_cast<const BYTE*>(StgItemStorage(ctx, record)) : nullptr;
-        if (text != nullptr) {
-            std::size_t n = 0;
-            while (n < kStampNameBytes - 1 && text[n] != 0) {
-                ++n;
-            }
-            std::memcpy(slot, text, n);
-            slot[n] = 0;
+        if (ids != nullptr) {
+            ids[i + 1] = static_cast<DWORD>(StgGetItem(ctx, kWatermarkId)) + 1;
+        } else {
+            CopyStampName(ctx, names + static_cast<std::size_t>(i + 1) * kSlotBytes);
         }
     }
     FmPopSettingsHistory(ctx, 1);
@@ -316,9 +311,9 @@ INT ApiCapsJob(SettingContext* ctx, DWORD item, void* buffer) {
     case 30:
         return WatermarkKinds(ctx, values);
     case 32:
-        return StoredWatermarks(ctx, values);
+        return StoredStamps(ctx, values, nullptr);
     case 33:
-        return WatermarkNames(ctx, names);
+        return StoredStamps(ctx, nullptr, names);
     case 45:
         return Emulations(ctx, values);
     case 49:

@@ -1,6 +1,7 @@
 // zelphost api caps: a program's session on the settings interface of the
 // application library: the interface version, then one capability item.
 #include "api/api_caps.h"
+#include "api/api_caps_aggregate.h"
 #include "api/api_item_tables.h"
 #include "api/api_session.h"
 #include "host/host.h"
@@ -114,6 +115,12 @@ int ApiCapsRun(const HostArgs& args) {
             }
         }
         std::printf("\n");
+    } else if (code == kApiAllCapsItem) {
+        // The program's copy of every capability, handed back at once.
+        if (needed != 0) {
+            std::printf("aggregate built, freed %d\n",
+                        ApiGetCaps(handle, kApiFreeAllCapsItem, ApiAllCapsFromAnswer(needed)));
+        }
     } else if (code != 0) {
         PrintCapsElements(handle, code, needed);
     }
@@ -122,7 +129,8 @@ int ApiCapsRun(const HostArgs& args) {
         std::printf("last error %d\n", lastError);
     }
     ApiDisable(handle);
-    return needed < 0 ? kExitFailure : kExitOk;
+    const bool failed = needed < 0 || (code == kApiAllCapsItem && needed == 0);
+    return failed ? kExitFailure : kExitOk;
 }
 
 const HostOption kApiCapsOptions[] = {
@@ -146,7 +154,8 @@ const HostVerb kApiCapsVerb = {
     "listed by id) and closes the session.  Prints the versions, the answer\n"
     "(-1 failed, 0 nothing offered; the value of a flag or number item, the\n"
     "count of a list item), the elements of a list (values, names, sizes in\n"
-    "0.1 mm) or pair and, from version 9, the session's last error code.",
+    "0.1 mm) or pair and, from version 9, the session's last error code.\n"
+    "ITEM 0x80000001 builds the block of every capability and frees it again.",
     ApiCapsRun};
 
 } // namespace zelp::host

@@ -7,6 +7,7 @@
 #include "api/api_support.h"
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
+#include "description/desc_cache.h"
 #include "settings/context_open.h"
 #include "settings/context_template.h"
 #include "settings/device_caps.h"
@@ -16,6 +17,7 @@
 #include "settings/units.h"
 #include "settings/vocab_tables.h"
 #include "settings/vocab_types.h"
+#include "tests/api/api_desc_fixture.h"
 #include "tests/api/api_fixture.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/description/test_vocabulary.h"
@@ -24,6 +26,7 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -130,9 +133,10 @@ TEST(ApiCapsListTest, WideningAndAnsiSlots) {
 }
 
 // A small description with the settings of the layout and finishing items.
-class ApiCapsNodeTest : public ::testing::Test {
+class ApiCapsNodeTest : public zelp::api_test::ApiDescTest {
   protected:
     void SetUp() override {
+        ApiDescTest::SetUp();
         vocabulary.symbols = {
             {"ZPD_ScaleType", {87, 601}},  {"ZPD_ScaleH", {89, 602}}, {"ZPD_ScaleV", {90, 603}},
             {"ZPD_ShiftX", {96, 604}},     {"ZPD_ShiftY", {97, 605}}, {"ZPD_MarginOdd", {98, 606}},
@@ -142,21 +146,7 @@ class ApiCapsNodeTest : public ::testing::Test {
         vocabulary.constants = {{"IDS_SCALETYPE_1", 62}, {"IDS_SCALETYPE_2", 61},
                                 {"IDS_SCALETYPE_3", 63}, {"IDS_COLOR_1", 39},
                                 {"IDS_COLOR_2", 38},     {"NO_CONSTANT", 77}};
-        std::copy(StgGetModelTemplate(), StgGetModelTemplate() + kModelSlotCount, model);
-        f.ctx.model = model;
     }
-    void TearDown() override { f.ctx.model = nullptr; }
-    bool Load(const std::string& text) { return f.Load(text, &vocabulary.table); }
-    static std::string Numeric(const char* name, int minimum, int maximum) {
-        return std::string("*OpenUI *") + name + ": Numeric\n*NumericValue: 0 \"4 " +
-               std::to_string(minimum) + " " + std::to_string(minimum) + " " +
-               std::to_string(maximum) + " 1 10 1 1\"\n*CloseUI\n";
-    }
-
-    zelp::test::TestVocabulary vocabulary;
-    zelp::test::EvaluatorFixture f;
-    ModelSlot model[kModelSlotCount] = {};
-    SettingContext* ctx = &f.ctx;
 };
 
 // Scale types 1 and 2, with 2 excluded while the colour setting is mono.
@@ -403,10 +393,42 @@ TEST_F(ApiCapsNodeTest, LoadShareValuesOfTheUsableRows) {
 }
 
 // --- On the sample printer, through the caps frame ----------------------------
+// Settings the sample description lacks while the aggregate requires their
+// lists (their status items are available in every version).
+struct AddedSetting {
+    const char* symbol;
+    const char* options[3];
+};
+constexpr AddedSetting kAddedSettings[] = {
+    {"ZPD_IDC_PRESET_CHOICE_PRINTSIZE", {"IDS_OUTPAPERSIZE_1", "IDS_OUTPAPERSIZE_3"}},
+    {"ZPD_IDC_PRESET_CHOICE_PRINTTYPE", {"IDS_PRNMETHOD_0", "IDS_PRNMETHOD_1"}},
+    {"ZPD_IDC_INIT_CHOICE_PRINTAREA", {"IDS_EXTPRINTAREA_0", "IDS_EXTPRINTAREA_1"}},
+    {"ZPD_RADIOLIST_3", {"IDC_PRINTMACRO_0", "IDC_PRINTMACRO_1"}},
+    {"ZPD_RADIOLIST_4", {"IDC_BALANCEMACRO_17", "IDC_BALANCEMACRO_18"}},
+};
+
 class ApiCapsSessionTest : public zelp::api_test::ApiTest {
   protected:
     void SetUp() override {
         ApiTest::SetUp();
+        if (withOutputSize) {
+            // The sample description lacks the output size, whose names the
+            // aggregate requires: a copy of it with the setting.
+            std::ofstream file(DriverDirectory() + "/ZLP186.ZPD", std::ios::app);
+            for (const auto& setting : kAddedSettings) {
+                file << "\n*OpenUI *" << setting.symbol << ": PickOne\n";
+                for (const char* option : setting.options) {
+                    if (option != nullptr) {
+                        file << "*" << setting.symbol << " " << option << " " << option
+                             << ": \"\"\n";
+                    }
+                }
+                file << "*CloseUI\n";
+            }
+            file.close();
+            std::filesystem::remove(DriverDirectory() + "/ZLP186.BCS");
+            DscFreeImageCache();
+        }
         WriteModelIni("[ZUDAVAZ]\r\nZUDAVAZVer=16\r\n");
         ASSERT_EQ(ApiCheckApiVersion(kPrinterAnsi), 16);
         handle = ApiEnable(kPrinterAnsi);
@@ -438,6 +460,7 @@ class ApiCapsSessionTest : public zelp::api_test::ApiTest {
         return v;
     }
     DWORD handle = 0;
+    bool withOutputSize = false;
 };
 
 TEST_F(ApiCapsSessionTest, EveryBuiltItemKeepsItsCount) {
@@ -633,6 +656,104 @@ TEST_F(ApiCapsSessionTest, FreeTakesOnlyAggregatesItHandedOut) {
     EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, foreign.data()), 1);
     EXPECT_EQ(foreign[0], 0x5A); // left alone
     EXPECT_EQ(ApiGetCaps(0, kApiFreeAllCapsItem, nullptr), -1);
+}
+
+class ApiAggregateTest : public ApiCapsSessionTest {
+  protected:
+    void SetUp() override {
+        withOutputSize = true;
+        ApiCapsSessionTest::SetUp();
+    }
+    static INT I32At(const BYTE* block, std::size_t offset) {
+        INT v = 0;
+        std::memcpy(&v, block + offset, sizeof v);
+        return v;
+    }
+    static const BYTE* PointerAt(const BYTE* block, std::size_t offset) {
+        const BYTE* p = nullptr;
+        std::memcpy(&p, block + offset, sizeof p);
+        return p;
+    }
+};
+
+TEST_F(ApiAggregateTest, HoldsEveryAnswerAtItsOffset) {
+    std::vector<BYTE> names;
+    ASSERT_GT(Ask(16, &names), 0);
+    const INT answer = ApiGetCaps(handle, kApiAllCapsItem, nullptr);
+    ASSERT_NE(answer, 0);
+    const BYTE* block = ApiAllCapsFromAnswer(answer);
+    // The bitmap: a block of its own equal to what item 0 answers.
+    BYTE bitmap[64] = {};
+    ASSERT_EQ(ApiGetCaps(handle, 0, bitmap), 64);
+    ASSERT_NE(PointerAt(block, 0), nullptr);
+    EXPECT_EQ(std::memcmp(PointerAt(block, 0), bitmap, 64), 0);
+    const struct {
+        DWORD item;
+        std::size_t offset;
+    } values[] = {{1, 8},    {9, 108},  {17, 200}, {24, 236},   {25, 240},
+                  {55, 448}, {57, 464}, {74, 704}, {118, 1088}, {126, 1128}};
+    for (const auto& v : values) {
+        EXPECT_EQ(I32At(block, v.offset), ApiGetCaps(handle, v.item, nullptr)) << v.item;
+    }
+    // Lists: the count, and at the next 8-byte boundary the elements.
+    const struct {
+        DWORD item;
+        std::size_t count;
+        std::size_t pointer;
+        std::size_t element;
+    } lists[] = {{2, 12, 16, 4},     {3, 24, 32, 24},   {10, 112, 120, 4},
+                 {11, 128, 136, 64}, {12, 144, 152, 8}, {16, 184, 192, 64}};
+    for (const auto& l : lists) {
+        std::vector<BYTE> expected;
+        const INT count = Ask(l.item, &expected);
+        ASSERT_EQ(I32At(block, l.count), count < 0 ? 0 : count) << l.item;
+        if (count > 0) {
+            const BYTE* list = PointerAt(block, l.pointer);
+            ASSERT_NE(list, nullptr) << l.item;
+            for (INT i = 0; i < count; ++i) {
+                const std::size_t at = static_cast<std::size_t>(i) * l.element;
+                if (l.element > 8) { // a name: its text, the rest of the slot untouched
+                    EXPECT_STREQ(reinterpret_cast<const char*>(list + at),
+                                 reinterpret_cast<const char*>(expected.data() + at))
+                        << l.item;
+                } else {
+                    EXPECT_EQ(std::memcmp(list + at, expected.data() + at, l.element), 0) << l.item;
+                }
+            }
+        }
+    }
+    BYTE pair[8] = {};
+    ApiGetCaps(handle, 13, pair);
+    EXPECT_EQ(std::memcmp(block + 160, pair, 4), 0);
+    ApiGetCaps(handle, 124, pair);
+    EXPECT_EQ(std::memcmp(block + 1112, pair, 8), 0);
+    EXPECT_EQ(I32At(block, 668), 0); // status 263 is never available
+    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, const_cast<BYTE*>(block)), 1);
+}
+
+TEST_F(ApiAggregateTest, AnOlderProgramGetsTheSmallBitmapAndNoNewerFields) {
+    const ApiInitRecord record{0, 5};
+    ApiInit(1, &record);
+    ASSERT_EQ(ApiGetVersion(), 5);
+    const INT answer = ApiGetCaps(handle, kApiAllCapsItem, nullptr);
+    ASSERT_NE(answer, 0);
+    const BYTE* block = ApiAllCapsFromAnswer(answer);
+    BYTE bitmap[32] = {};
+    ASSERT_EQ(ApiGetCaps(handle, 0, bitmap), 32);
+    EXPECT_EQ(std::memcmp(PointerAt(block, 0), bitmap, 32), 0);
+    EXPECT_EQ(I32At(block, 8), 1);
+    for (std::size_t offset = 468; offset < kApiAllCapsSize; ++offset) {
+        ASSERT_EQ(block[offset], 0) << offset;
+    }
+    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, const_cast<BYTE*>(block)), 1);
+}
+
+TEST_F(ApiAggregateTest, ABlockIsFreedOnce) {
+    const INT answer = ApiGetCaps(handle, kApiAllCapsItem, nullptr);
+    ASSERT_NE(answer, 0);
+    BYTE* block = ApiAllCapsFromAnswer(answer);
+    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, block), 1);
+    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, block), 1); // nothing freed twice
 }
 
 } // namespace
