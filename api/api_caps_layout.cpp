@@ -20,7 +20,6 @@ constexpr DWORD kMarkSwitch = 64;     // zdmFuncSelectMark
 constexpr DWORD kCoverSwitch = 65;    // zdmFuncSelectCover
 constexpr DWORD kChapterSwitch = 69;  // zdmFuncSelectChapter
 constexpr DWORD kScaleType = 87;      // zdmScaleType
-constexpr DWORD kShiftY = 97;         // zdmShiftMarginY
 constexpr DWORD kMarkPaperType = 122; // zdmMarkPaperType
 constexpr DWORD kMarginOverlap = 80;  // zdmFuncSelectMarginOverlap
 constexpr DWORD kChapterMax = 994;    // wdmChapterMax

@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ApiGetLastError(handle);
     const INT needed = ApiGetCaps(handle, item, nullptr);
     if (item == kApiAllCapsItem) {
-        // The program hands the aggregate back to be freed.
-        if (needed != 0 &&
+        // The program hands a built aggregate (a positive answer) back.
+        if (needed > 0 &&
             ApiGetCaps(handle, kApiFreeAllCapsItem, ApiAllCapsFromAnswer(needed)) != 1) {
             __builtin_trap();
         }
