@@ -1,6 +1,7 @@
 // The static item tables of the settings interface, their per-version
 // limits, the supported and available items and the caps call frame.
 #include "api/api_item_tables.h"
+#include "api/api_caps.h"
 
 #include "api/api_session.h"
 #include "api/api_support.h"
@@ -178,6 +179,7 @@ constexpr std::array<CapsItemRecord, kCapsRecordCount> MakeCapsTable() {
         r.id = IdOfRecord(n, kCapsBaseCount);
         r.enabled = Holds(kDisabledCapsItems, r.id) ? 0 : 1;
         r.level = 1;
+        r.handler = r.enabled != 0 ? ApiCapsHandlerFor(r.id) : nullptr;
         for (const CapsGuard& guard : kCapsGuards) {
             if (guard.id == r.id) {
                 r.guardSetting = guard.setting;
@@ -187,7 +189,8 @@ constexpr std::array<CapsItemRecord, kCapsRecordCount> MakeCapsTable() {
     return table;
 }
 constexpr std::array<CapsItemRecord, kCapsRecordCount> kCapsTable = MakeCapsTable();
-constexpr CapsItemRecord kSpecialCapsTable[] = {{kApiSpecialCapsItem, 1, 1, 0, nullptr}};
+constexpr CapsItemRecord kSpecialCapsTable[] = {
+    {kApiSpecialCapsItem, 1, 1, 0, ApiCapsHandlerFor(kApiSpecialCapsItem)}};
 
 // --- Per-version counts ------------------------------------------------------------
 constexpr ItemCountRow kItemCounts[] = {

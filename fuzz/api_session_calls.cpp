@@ -1,13 +1,15 @@
 // Fuzz target: the settings interface's session calls with what a program
 // hands in: a printer name (NUL-terminated ANSI text of any length), the
 // init record, handles and item ids, and caps buffers exactly as large as
-// the same call answered without one; and the driver's model ini text that
-// gives the offered version.
+// the same call answered without one (count times the element of a list);
+// and the driver's model ini text that gives the offered version.
 //
 // Input: byte 0 bit 0 plants the rest as the model ini (else it is the
 // printer name), bit 1 uses a handle from the input instead of the open
 // session's; bytes 1-4 the init flag's client version, bytes 5-8 the caps
 // item, bytes 9-12 the handle; the rest as byte 0 says.
+#include "api/api_caps.h"
+#include "api/api_caps_aggregate.h"
 #include "api/api_item_tables.h"
 #include "api/api_session.h"
 #include "fuzz/support/fuzz_machine.h"
@@ -58,9 +60,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DWORD handle = (flags & 2) != 0 ? given : session;
     ApiGetLastError(handle);
     const INT needed = ApiGetCaps(handle, item, nullptr);
-    if (needed > 0 && needed < (1 << 20) && item != kApiFreeAllCapsItem) {
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(needed));
-        ApiGetCaps(handle, item, buffer.data());
+    if (item == kApiAllCapsItem) {
+        // The program hands a built aggregate (a positive answer) back.
+        if (needed > 0 &&
+            ApiGetCaps(handle, kApiFreeAllCapsItem, ApiAllCapsFromAnswer(needed)) != 1) {
+            __builtin_trap();
+        }
+    } else if (needed > 0 && needed < (1 << 20) && item != kApiFreeAllCapsItem) {
+        // A program sizes the buffer by the item's element: bytes for the
+        // status bitmap, count times the element for a list, the pair.
+        const std::size_t elements = ApiCapsBufferSize(item, needed);
+        const std::size_t bytes = ApiGetCapsShape(item).kind == ApiCapsKind::kNone
+                                      ? static_cast<std::size_t>(needed)
+                                      : elements;
+        std::vector<std::uint8_t> buffer(bytes);
+        const INT written = ApiGetCaps(handle, item, bytes != 0 ? buffer.data() : nullptr);
+        const ApiCapsKind kind = ApiGetCapsShape(item).kind;
+        if ((kind == ApiCapsKind::kValueList || kind == ApiCapsKind::kNameList ||
+             kind == ApiCapsKind::kSizeList) &&
+            written > needed) {
+            __builtin_trap(); // more elements than the program made room for
+        }
     }
     if ((flags & 2) != 0 && given != session) {
         ApiDisable(given);

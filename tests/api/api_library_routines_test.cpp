@@ -12,6 +12,7 @@
 #include "settings/item_access.h"
 #include "settings/predicates_input.h"
 #include "settings/private_fields.h"
+#include "tests/api/api_desc_fixture.h"
 #include "tests/api/api_fixture.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/description/test_vocabulary.h"
@@ -44,30 +45,17 @@ TEST(ApiPathTest, AbsolutePaths) {
 }
 
 // A small description with the ranged settings under test names.
-class ApiLookupTest : public ::testing::Test {
+class ApiLookupTest : public zelp::api_test::ApiDescTest {
   protected:
     void SetUp() override {
+        ApiDescTest::SetUp();
         vocabulary.symbols = {{"ZPD_ScaleH", {89, 601}},      {"ZPD_ScaleV", {90, 602}},
                               {"ZPD_MarginOdd", {98, 603}},   {"ZPD_MarginEven", {99, 604}},
                               {"ZPD_ShiftX", {96, 605}},      {"ZPD_ShiftY", {97, 606}},
                               {"ZPD_Copies", {12, 607}},      {"ZPD_Color", {15, 608}},
                               {"ZPD_CreepInside", {691, 609}}};
         vocabulary.constants = {{"IDS_MONO", 39}, {"IDS_COLOR", 38}};
-        std::copy(StgGetModelTemplate(), StgGetModelTemplate() + kModelSlotCount, model);
-        f.ctx.model = model;
     }
-    void TearDown() override { f.ctx.model = nullptr; }
-    bool Load(const std::string& text) { return f.Load(text, &vocabulary.table); }
-    static std::string Numeric(const char* name, int minimum, int maximum) {
-        return std::string("*OpenUI *") + name + ": Numeric\n*NumericValue: 0 \"4 " +
-               std::to_string(minimum) + " " + std::to_string(minimum) + " " +
-               std::to_string(maximum) + " 1 10 1 1\"\n*CloseUI\n";
-    }
-
-    zelp::test::TestVocabulary vocabulary;
-    zelp::test::EvaluatorFixture f;
-    ModelSlot model[kModelSlotCount] = {};
-    SettingContext* ctx = &f.ctx;
 };
 
 TEST_F(ApiLookupTest, RangesOfNumericNodes) {

@@ -299,8 +299,9 @@ TEST_F(ApiSessionTest, StatusBitmapByVersion) {
     EXPECT_TRUE(ApiIsItemAvailable(kApiCapsItems, 100));
     EXPECT_EQ(ApiFindCapsItem(100), nullptr);
     EXPECT_EQ(ApiGetCaps(handle, 100, nullptr), 0);
-    // A caps item without a handler answers 0; so does an unavailable one.
-    EXPECT_EQ(ApiGetCaps(handle, 5, nullptr), 0);
+    // A caps item whose record is not enabled answers 0; so does an
+    // unavailable one.
+    EXPECT_EQ(ApiGetCaps(handle, 59, nullptr), 0);
     EXPECT_EQ(ApiGetCaps(handle, 58, nullptr), 0);
     EXPECT_EQ(ApiGetCaps(0, 0, nullptr), -1);
     EXPECT_EQ(ApiGetCaps(0, 5, nullptr), -1);

@@ -30,8 +30,8 @@ TEST_F(ApiCommandTest, StatusBitmapOfTheNewestVersion) {
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_TRUE(Has(r, "offered version 16\ncurrent version 16\nanswer 64\n")) << r.out;
     EXPECT_TRUE(Has(r, "available status items: 1 2 3")) << r.out;
-    EXPECT_TRUE(Has(r, " 36 38 ")) << r.out;      // 37 is never available
-    EXPECT_TRUE(Has(r, " 262 264 ")) << r.out;    // nor 263
+    EXPECT_TRUE(Has(r, " 36 38 ")) << r.out;   // 37 is never available
+    EXPECT_TRUE(Has(r, " 262 264 ")) << r.out; // nor 263
     EXPECT_TRUE(Has(r, "last error 0\n")) << r.out;
 }
 
@@ -41,6 +41,20 @@ TEST_F(ApiCommandTest, AnOlderProgramSeesFewerItems) {
     EXPECT_TRUE(Has(r, "current version 5\nanswer 32\n")) << r.out;
     EXPECT_TRUE(Has(r, " 35 36\n")) << r.out;
     EXPECT_FALSE(Has(r, "last error")) << r.out; // below version 9
+}
+
+TEST_F(ApiCommandTest, ListsAndPairsArePrintedElementByElement) {
+    const HostResult sizes = RunHost({"api", "caps", kPrinter, "12"});
+    ASSERT_EQ(sizes.status, 0) << sizes.both();
+    EXPECT_TRUE(Has(sizes, "size 2100 x 2970\n")) << sizes.out; // A4 in 0.1 mm
+    const HostResult ids = RunHost({"api", "caps", kPrinter, "10"});
+    ASSERT_EQ(ids.status, 0) << ids.both();
+    EXPECT_TRUE(Has(ids, "value 9\n")) << ids.out;
+    const HostResult pair = RunHost({"api", "caps", kPrinter, "124"});
+    ASSERT_EQ(pair.status, 0) << pair.both();
+    EXPECT_TRUE(Has(pair, "answer 1\nsize ")) << pair.out;
+    const HostResult flag = RunHost({"api", "caps", kPrinter, "24"});
+    EXPECT_TRUE(Has(flag, "answer 1\nlast error 0\n")) << flag.out;
 }
 
 TEST_F(ApiCommandTest, BadArgumentsAndPrinters) {

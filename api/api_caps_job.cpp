@@ -1,0 +1,357 @@
+// Caps items of jobs, security, watermarks, presets and the device: job
+// types and actions, authentication and its field lengths, notices,
+// watermark kinds and stored stamps, presets with their names, load
+// sharing, the interface functions the model ini switches on and the
+// machine's colour.
+#include "api/api_caps.h"
+
+#include "api/api_library_routines.h"
+#include "api/api_session.h"
+#include "api/api_support.h"
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
+#include "config/cfg_setup_values.h"
+#include "config/cfg_stamp_list.h"
+#include "config/cfg_stored_lists.h"
+#include "description/desc_image.h"
+#include "description/node_queries.h"
+#include "platform/text.h"
+#include "settings/context_open.h"
+#include "settings/device_caps.h"
+#include "settings/item_access.h"
+#include "settings/private_fields.h"
+#include "settings/settings_history.h"
+#include "settings/vocab_lookup.h"
+#include "settings/vocab_types.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+
+namespace {
+
+constexpr DWORD kWatermarkSwitch = 60; // zdmFuncSelectWaterMark
+constexpr DWORD kWatermarkKind = 117;  // zdmWmKind
+constexpr DWORD kWatermarkId = 118;    // zdmWmID
+constexpr DWORD kEmulation = 201;      // zdmEmulation
+constexpr DWORD kJobPassword = 207;    // zdmJOBPassword
+constexpr DWORD kPrintMethod = 209;    // zdmPrnMethod
+constexpr DWORD kMachineColor = 234;   // zdmMachineTypeColor
+constexpr DWORD kStampCharName = 931;  // wdmWmCharName
+constexpr DWORD kStampImageName = 932; // wdmWmImageName
+constexpr DWORD kAuthUserName = 1112;  // wdmAuthenticationUserName
+constexpr DWORD kAuthPassword = 1113;  // wdmAuthenticationPassword
+constexpr DWORD kHardDisk = 10070;     // zdmOutputOptionTypeHDD
+constexpr DWORD kAuthMode = 10354;     // zdmPrnFuncAuthenticationMode
+constexpr DWORD kAuthSecureMode = 10355;
+constexpr DWORD kAdvancedPage = 4019;
+constexpr DWORD kEditPage = 1003;
+constexpr DWORD kOverlayButton = 2407;
+constexpr DWORD kStampCustomSlot = 256;
+constexpr DWORD kFeatureAbsent = 3; // last error: the model lacks the function
+constexpr INT kSlotBytes = 64;
+constexpr DWORD kStampNameBytes = 33;
+constexpr INT kPresetNameChars = 260;
+
+struct Flag {
+    WORD caps;
+    WORD setting;
+};
+constexpr Flag kNodeFlags[] = {{46, 202}, {71, 100}, {72, 193}, {73, 174}};
+constexpr Flag kUsableFlags[] = {{52, 213},  {53, 217},  {78, 1098},   {79, 103},
+                                 {84, 79},   {87, 601},  {120, 10358}, {121, 218},
+                                 {122, 219}, {123, 220}, {31, 60}};
+constexpr Flag kShownFlags[] = {{80, 530}, {81, 531}};
+
+BOOL Usable(SettingContext* ctx, DWORD setting) {
+    return ApiIsItemOptionUsable(ctx, setting, 0, kApiUsableNotConstrained);
+}
+
+std::span<PageRecord> Pages(SettingContext* ctx) {
+    if (ctx->pages.first == nullptr) {
+        return {};
+    }
+    return {ctx->pages.first, ctx->pages.count};
+}
+
+// The maximum length of the setting's text; 0 without node or record.
+INT TextLength(SettingContext* ctx, DWORD setting) {
+    const ItemNode* node = ApiFindItemNode(setting, ctx);
+    StringRecord record{};
+    if (node == nullptr ||
+        !DscNodeView{reinterpret_cast<const BYTE*>(node)}.stringRecord(&record)) {
+        return 0;
+    }
+    return record.maxLength;
+}
+
+bool SecureMode(SettingContext* ctx) {
+    const PageRecord* page = StgFindPage(Pages(ctx), kAdvancedPage);
+    return page != nullptr &&
+           ApiEvalConstraintBySymbol(static_cast<WORD>(page->symbol), 0, ctx) != 1 &&
+           Usable(ctx, kAuthSecureMode);
+}
+
+INT Authentication(SettingContext* ctx) {
+    if (!Usable(ctx, kAuthMode)) {
+        return 0;
+    }
+    return SecureMode(ctx) ? 2 : 1;
+}
+
+INT JobTypes(SettingContext* ctx, DWORD* out) {
+    if (CfgIsCompanionInstalled(kCfgCompanionJobBinding, ctx)) {
+        StgSetWSInstalledOn(ctx);
+    } else {
+        StgSetWSInstalledOff(ctx);
+    }
+    if (CfgIsCompanionInstalled(kCfgCompanionJobMerging, ctx)) {
+        StgSetMGInstalledOn(ctx);
+    } else {
+        StgSetMGInstalledOff(ctx);
+    }
+    return ApiListPublicValues(ctx, out, kPrintMethod);
+}
+
+INT Emulations(SettingContext* ctx, DWORD* out) {
+    if (StgCapsModelNumber(ctx, kModelSlotModelVariant) == 1) {
+        if (const ApiSession* session = ApiFindSessionOfContext(ctx)) {
+            ApiSetLastError(session->handle, kFeatureAbsent);
+        }
+        return -1;
+    }
+    return ApiListPublicValues(ctx, out, kEmulation);
+}
+
+INT TwoPlaneStamps(SettingContext* ctx, DWORD* out) {
+    static constexpr struct {
+        WORD page;
+        WORD control;
+        DWORD value;
+    } kChoices[] = {{1022, 2878, 1}, {1023, 2879, 2}};
+    INT count = 0;
+    for (const auto& choice : kChoices) {
+        if (ApiIsFeatureOptionUsable(ctx, choice.page, choice.control,
+                                     kApiUsableNotConstrained | kApiUsableNotHidden)) {
+            if (out != nullptr) {
+                out[count] = choice.value;
+            }
+            ++count;
+        }
+    }
+    return count;
+}
+
+INT AuthenticationModes(SettingContext* ctx, DWORD* out) {
+    if (!Usable(ctx, kAuthMode)) {
+        return 0;
+    }
+    const INT count = SecureMode(ctx) ? 3 : 2;
+    for (INT i = 0; out != nullptr && i < count; ++i) {
+        out[i] = static_cast<DWORD>(i);
+    }
+    return count;
+}
+
+INT LoadShareValues(DWORD* out) {
+    DWORD rows = 0;
+    const LoadShareValueRow* table = ApiGetLoadShareTable(&rows);
+    INT count = 0;
+    for (DWORD i = 0; i < rows; ++i) {
+        if (table[i].usable != 0) {
+            if (out != nullptr) {
+                out[count] = static_cast<DWORD>(table[i].publicValue);
+            }
+            ++count;
+        }
+    }
+    return count;
+}
+
+INT PresetIds(SettingContext* ctx, DWORD* out) {
+    const INT count = CfgGetPresetCount(ctx);
+    for (INT i = 0; out != nullptr && i < count; ++i) {
+        out[i] = static_cast<DWORD>(i + 1);
+    }
+    return count < 0 ? 0 : count;
+}
+
+INT PresetNames(SettingContext* ctx, char* out) {
+    const ApiSession* session = ApiFindSessionOfContext(ctx);
+    const INT count =
+        session != nullptr ? ApiGetCaps(session->handle, 85, nullptr) : PresetIds(ctx, nullptr);
+    if (out == nullptr || count <= 0) {
+        return count;
+    }
+    std::unique_ptr<WCHAR[]> name(new (std::nothrow) WCHAR[kPresetNameChars + 1]);
+    if (name == nullptr) {
+        return count;
+    }
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = StgGetPrinterName(ctx);
+    for (INT i = 0; i < count; ++i) {
+        WCHAR key[kCfgListNameChars] = {};
+        CfgFormatPresetKey(key, i, kCfgPresetKeyName);
+        name[0] = 0;
+        CfgReadIniString(section, key, u"", name.get(), kPresetNameChars, ini);
+        name[kPresetNameChars] = 0;
+        char* slot = out + static_cast<std::size_t>(i) * kSlotBytes;
+        if (WideCharToMultiByte(CP_ACP, 0, name.get(), -1, slot, kSlotBytes, nullptr, nullptr) ==
+            0) {
+            // Too long for the slot: as much as fits in 63 bytes, ended.
+            std::memset(slot, 0, kSlotBytes);
+            WideCharToMultiByte(CP_ACP, 0, name.get(), -1, slot, kSlotBytes - 1, nullptr, nullptr);
+            slot[kSlotBytes - 1] = 0;
+        }
+    }
+    return count;
+}
+
+INT WatermarkKinds(SettingContext* ctx, DWORD* out) {
+    if (!Usable(ctx, kWatermarkSwitch)) {
+        return 0;
+    }
+    const bool overlay =
+        ApiIsFeatureOptionUsable(ctx, kEditPage, kOverlayButton, kApiUsableNotConstrained);
+    const bool custom = ApiGetVersion() >= 3 && ApiIsApiFunction1Enabled(ctx);
+    DWORD rows = 0;
+    const INT* kinds = ApiGetWatermarkKindTable(&rows);
+    INT count = 0;
+    for (DWORD i = 0; i < rows; ++i) {
+        if ((kinds[i] == 3 && !overlay) || (kinds[i] == 128 && !custom)) {
+            continue;
+        }
+        if (out != nullptr) {
+            out[count] = static_cast<DWORD>(kinds[i]);
+        }
+        ++count;
+    }
+    return count;
+}
+
+// The name of the stamp loaded now, into a slot (empty without one).
+void CopyStampName(SettingContext* ctx, char* slot) {
+    slot[0] = 0;
+    const LONG_PTR kind = StgGetItem(ctx, kWatermarkKind);
+    const DWORD nameItem = kind == 1 || kind == 128 ? kStampCharName
+                           : kind == 2 || kind == 3 ? kStampImageName
+                                                    : 0;
+    ItemRecord* record = nameItem != 0 ? StgFindItem(ctx, nameItem) : nullptr;
+    const BYTE* text = record != nullptr ? StgItemStorage(ctx, record) : nullptr;
+    if (text != nullptr) {
+        std::size_t n = 0;
+        while (n < kStampNameBytes - 1 && text[n] != 0) {
+            ++n;
+        }
+        std::memcpy(slot, text, n);
+        slot[n] = 0;
+    }
+}
+
+// The stored stamps after the custom watermark (slot 256): their ids or
+// their names.  Each stamp is loaded in turn and the settings are rolled
+// back afterwards.
+INT StoredStamps(SettingContext* ctx, DWORD* ids, char* names) {
+    if (!Usable(ctx, kWatermarkSwitch)) {
+        return 0;
+    }
+    INT stamps = CfgGetStampCount(ctx);
+    stamps = stamps < 0 ? 0 : stamps;
+    if (ids == nullptr && names == nullptr) {
+        return stamps + 1;
+    }
+    if (ids != nullptr) {
+        ids[0] = kStampCustomSlot;
+    } else {
+        names[0] = 0;
+    }
+    FmPushSettingsHistory(ctx);
+    for (INT i = 0; i < stamps; ++i) {
+        CfgLoadStamp(ctx, i);
+        if (ids != nullptr) {
+            ids[i + 1] = static_cast<DWORD>(StgGetItem(ctx, kWatermarkId)) + 1;
+        } else {
+            CopyStampName(ctx, names + static_cast<std::size_t>(i + 1) * kSlotBytes);
+        }
+    }
+    FmPopSettingsHistory(ctx, 1);
+    return stamps + 1;
+}
+
+} // namespace
+
+INT ApiCapsJob(SettingContext* ctx, DWORD item, void* buffer) {
+    auto* values = static_cast<DWORD*>(buffer);
+    auto* names = static_cast<char*>(buffer);
+    for (const Flag& row : kNodeFlags) {
+        if (row.caps == item) {
+            return ApiHasItemNode(ctx, nullptr, row.setting) ? 1 : 0;
+        }
+    }
+    for (const Flag& row : kUsableFlags) {
+        if (row.caps == item) {
+            return Usable(ctx, row.setting) ? 1 : 0;
+        }
+    }
+    for (const Flag& row : kShownFlags) {
+        if (row.caps == item) {
+            return ApiIsItemOptionUsable(ctx, row.setting, 0,
+                                         kApiUsableNotConstrained | kApiUsableNotHidden)
+                       ? 1
+                       : 0;
+        }
+    }
+    switch (item) {
+    case 1:
+        return 1;
+    case 18:
+        return JobTypes(ctx, values);
+    case 30:
+        return WatermarkKinds(ctx, values);
+    case 32:
+        return StoredStamps(ctx, values, nullptr);
+    case 33:
+        return StoredStamps(ctx, nullptr, names);
+    case 45:
+        return Emulations(ctx, values);
+    case 49:
+        return CfgIsCompanionInstalled(kCfgCompanionJobBinding, ctx) ? 1 : 0;
+    case 50:
+    case 51:
+        return StgGetItem(ctx, kHardDisk) != 0 ? 1 : 0;
+    case 57: {
+        HANDLE printer = ctx->printer;
+        return ApiIsApiFunction4Enabled(&printer) ? 1 : 0;
+    }
+    case 74:
+        return ApiGetVersion() > 9 ? 1 : 0;
+    case 95:
+        return ApiGetVersion() > 12 ? 1 : 0;
+    case 77:
+        return TwoPlaneStamps(ctx, values);
+    case 82:
+        return Authentication(ctx);
+    case 83:
+        return TextLength(ctx, kJobPassword);
+    case 85:
+        return PresetIds(ctx, values);
+    case 86:
+        return PresetNames(ctx, names);
+    case 89:
+        return Usable(ctx, kAuthMode) ? static_cast<INT>(StgGetItem(ctx, kAuthMode)) : 0;
+    case 90:
+        return TextLength(ctx, kAuthUserName);
+    case 91:
+        return TextLength(ctx, kAuthPassword);
+    case 92:
+        return AuthenticationModes(ctx, values);
+    case 93:
+        return LoadShareValues(values);
+    case kApiSpecialCapsItem:
+        return static_cast<INT>(StgGetItem(ctx, kMachineColor));
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,138 @@
+// Caps items of paper, trays and output handling: paper sources, media
+// types, output trays, paper sizes with their names and dimensions, the
+// custom-size limits, the copy limit and the output functions.
+#include "api/api_caps.h"
+
+#include "api/api_library_routines.h"
+#include "api/api_support.h"
+#include "settings/device_caps.h"
+#include "settings/paper_geometry.h"
+#include "settings/units.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kPaperSize = 8;     // dmPaperSize
+constexpr DWORD kSource = 13;       // dmDefaultSource
+constexpr DWORD kOutPaperSize = 46; // zdmOutPaperSize
+constexpr DWORD kOutputTray = 53;   // zdmOutputTrayID
+constexpr DWORD kMediaType = 54;    // zdmMediaType
+constexpr DWORD kPrintArea = 173;   // zdmExtPrintArea
+
+// Flags: 1 when the setting has a description node.
+struct NodeFlag {
+    WORD caps;
+    WORD setting;
+};
+constexpr NodeFlag kNodeFlags[] = {{42, 183}, {44, 187}, {48, 194}, {69, 383}, {280, 196}};
+// Flags: 1 when the setting is usable.
+constexpr NodeFlag kUsableFlags[] = {{43, 184},  {88, 386},  {94, 197}, {101, 679},
+                                     {102, 680}, {117, 393}, {119, 394}};
+
+BOOL Usable(SettingContext* ctx, DWORD setting) {
+    return ApiIsItemOptionUsable(ctx, setting, 0, kApiUsableNotConstrained);
+}
+
+// A model length in dots as tenths of a millimetre, within the custom-size
+// range of its setting, that range also in tenths of a millimetre.
+INT CustomLimit(SettingContext* ctx, DWORD slot, DWORD minSlot, DWORD maxSlot) {
+    const DWORD minDots = StgCapsModelNumber(ctx, minSlot);
+    const DWORD maxDots = StgCapsModelNumber(ctx, maxSlot);
+    DWORD low = StgDotsToDisplay(kUnitTenthMm, minDots, 1200);
+    DWORD high = StgDotsToDisplay(kUnitTenthMm, maxDots, 1200);
+    // Rounded inward, as the custom-size range rounds.
+    if (minDots > 0 && StgDisplayToDots(kUnitTenthMm, low, 1200) < minDots) {
+        ++low;
+    }
+    if (high > 0 && StgDisplayToDots(kUnitTenthMm, high, 1200) > maxDots) {
+        --high;
+    }
+    DWORD value = StgDotsToDisplay(kUnitTenthMm, StgCapsModelNumber(ctx, slot), 1200);
+    value = value < low ? low : (value > high ? high : value);
+    return static_cast<INT>(value > 0x7FFFFFFFu ? 0x7FFFFFFFu : value);
+}
+
+void CustomSize(SettingContext* ctx, bool largest, INT* width, INT* length) {
+    *width = CustomLimit(ctx, largest ? kModelSlotCustomWidthMax : kModelSlotCustomWidthMin,
+                         kModelSlotCustomWidthMin, kModelSlotCustomWidthMax);
+    *length = CustomLimit(ctx, largest ? kModelSlotCustomLengthMax : kModelSlotCustomLengthMin,
+                          kModelSlotCustomLengthMin, kModelSlotCustomLengthMax);
+}
+
+} // namespace
+
+INT ApiCapsPaper(SettingContext* ctx, DWORD item, void* buffer) {
+    auto* values = static_cast<DWORD*>(buffer);
+    auto* names = static_cast<char*>(buffer);
+    for (const NodeFlag& row : kNodeFlags) {
+        if (row.caps == item) {
+            return ApiHasItemNode(ctx, nullptr, row.setting) ? 1 : 0;
+        }
+    }
+    for (const NodeFlag& row : kUsableFlags) {
+        if (row.caps == item) {
+            return Usable(ctx, row.setting) ? 1 : 0;
+        }
+    }
+    switch (item) {
+    case 2:
+        return ApiListAllowedCapsValues(ctx, item, values, kSource);
+    case 3:
+        return ApiNamesForAllowedValues(ctx, item, names, kSource, 24, StgGetBins, StgGetBinNames);
+    case 4:
+        return ApiListAllowedCapsValues(ctx, item, values, kMediaType);
+    case 5:
+        return ApiNamesForAllowedValues(ctx, item, names, kMediaType, 64, ApiListValues,
+                                        ApiListAllValueTexts);
+    case 127:
+        return ApiNamesForAllowedValues(ctx, item, names, kMediaType, 260, ApiListValues,
+                                        ApiListAllValueTexts);
+    case 6:
+        return ApiListAllowedCapsValues(ctx, item, values, kOutputTray);
+    case 7:
+        return ApiNamesForAllowedValues(ctx, item, names, kOutputTray, 64, ApiListValues,
+                                        ApiListAllValueTexts);
+    case 9:
+        return StgGetLandscapeAngle(ctx) != 0 ? 1 : 0;
+    case 10:
+        return ApiWidenList(ctx, item, values, kPaperSize, StgGetPaperIds);
+    case 11:
+        return ApiNamesToAnsiSlots(ctx, item, names, 64, kPaperSize, StgGetPaperNames);
+    case 12:
+        return StgGetPaperSizes(ctx, static_cast<INT*>(buffer), kPaperSize);
+    case 13:
+    case 14:
+    case 124:
+    case 125: {
+        INT width = 0, length = 0;
+        CustomSize(ctx, item == 13 || item == 124, &width, &length);
+        if (item == 124 || item == 125) {
+            if (buffer != nullptr) {
+                const INT pair[2] = {width, length};
+                std::memcpy(buffer, pair, sizeof pair);
+            }
+            return 1;
+        }
+        const WORD pair[2] = {static_cast<WORD>(width), static_cast<WORD>(length)};
+        if (buffer != nullptr) {
+            std::memcpy(buffer, pair, sizeof pair);
+        }
+        return static_cast<INT>(static_cast<DWORD>(pair[1]) << 16 | pair[0]);
+    }
+    case 15:
+        return ApiListAllowedCapsValues(ctx, item, values, kOutPaperSize);
+    case 16:
+        // The paper lists of the device capabilities cover the paper size
+        // only; for the output size the ids and names are those of every
+        // option of its single-choice node.
+        return ApiNamesForAllowedValues(ctx, item, names, kOutPaperSize, 64, ApiListValues,
+                                        ApiListAllValueTexts);
+    case 17:
+        return ApiGetMaxCopies(ctx);
+    case 47:
+        return ApiListPublicValues(ctx, values, kPrintArea);
+    default:
+        return 0;
+    }
+}
