@@ -1,6 +1,7 @@
 // The exports of the application-interface library: each forwards its
 // arguments unchanged to its body.
 #include "platform/dllmain.h"
+#include "api/api_devmode.h"
 #include "api/api_item_tables.h"
 #include "api/api_session.h"
 #include "settings/library.h"
@@ -36,6 +37,22 @@ ZELP_EXPORT INT ZELPDrvGetLastError(DWORD handle) {
 
 ZELP_EXPORT INT ZELPDrvGetCaps(DWORD handle, DWORD item, void* buffer) {
     return ApiGetCaps(handle, item, buffer);
+}
+
+ZELP_EXPORT INT ZELPDrvGetDevmode(DWORD handle, DWORD flags, void* out) {
+    return ApiGetDevmode(handle, flags, out);
+}
+
+ZELP_EXPORT INT ZELPDrvGetDevmodeEx(DWORD handle, DWORD flags, void* out, const void* in) {
+    return ApiGetDevmodeEx(handle, flags, out, in);
+}
+
+ZELP_EXPORT INT ZELPDrvSaveQualityData(DWORD handle) {
+    return ApiSaveQualityData(handle);
+}
+
+ZELP_EXPORT INT ZELPDrvRestoreQualityData(DWORD handle) {
+    return ApiRestoreQualityData(handle);
 }
 
 ZELP_DLLMAIN_HOOKS()
