@@ -21,12 +21,14 @@
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
+#include "settings/paper_geometry.h"
 #include "settings/predicates_lock.h"
 #include "settings/predicates_model.h"
 #include "settings/private_fields.h"
 #include "settings/settings_block.h"
 #include "settings/settings_build.h"
 #include "settings/settings_history.h"
+#include "settings/units.h"
 
 #include <cstddef>
 #include <cstring>
@@ -172,20 +174,50 @@ void RevalidateRoad(SettingContext* ctx, DWORD flags) {
 }
 
 // A given custom paper stands when it is positive and within the model's
-// custom-size range (in 0.1 mm).
+// custom-size limits (kept in 1/1200 inch, compared in 0.1 mm).
 bool CustomPaperFits(SettingContext* ctx, SHORT width, SHORT length) {
-    if (width <= 0 || length <= 0) {
-        return false;
+    auto limit = [&](DWORD slot) {
+        return static_cast<LONG>(
+            StgDotsToDisplay(kUnitTenthMm, StgCapsModelNumber(ctx, slot), 1200));
+    };
+    const LONG maxWidth = limit(kModelSlotCustomWidthMax);
+    const LONG maxLength = limit(kModelSlotCustomLengthMax);
+    return width > 0 && length > 0 && maxWidth > 0 && maxLength > 0 &&
+           width >= limit(kModelSlotCustomWidthMin) && width <= maxWidth &&
+           length >= limit(kModelSlotCustomLengthMin) && length <= maxLength;
+}
+
+// A custom paper width and length a device mode gives with both field bits.
+struct CustomPaper {
+    bool given = false;
+    SHORT width = 0;
+    SHORT length = 0;
+};
+
+CustomPaper GivenCustomPaper(const void* devmode, std::size_t held) {
+    CustomPaper paper;
+    if (devmode == nullptr || held < offsetof(DEVMODEW, dmScale)) {
+        return paper;
     }
-    WORD smallest[2] = {};
-    WORD largest[2] = {};
-    StgGetPaperExtent(ctx, smallest, 4);
-    StgGetPaperExtent(ctx, largest, 5);
-    if (largest[0] == 0 || largest[1] == 0) {
-        return false;
+    DEVMODEW given{};
+    std::memcpy(&given, devmode, offsetof(DEVMODEW, dmScale));
+    constexpr DWORD both = DM_PAPERLENGTH | DM_PAPERWIDTH;
+    paper.given =
+        (given.dmFields & both) == both && given.dmPaperLength != 0 && given.dmPaperWidth != 0;
+    paper.width = given.dmPaperWidth;
+    paper.length = given.dmPaperLength;
+    return paper;
+}
+
+// The given custom paper into the context's public fields, when it fits.
+void PutBackCustomPaper(SettingContext* ctx, const CustomPaper& paper) {
+    if (!paper.given || !CustomPaperFits(ctx, paper.width, paper.length)) {
+        return;
     }
-    return width >= smallest[0] && width <= largest[0] && length >= smallest[1] &&
-           length <= largest[1];
+    auto* public_ = reinterpret_cast<DEVMODEW*>(ctx->settings->bytes);
+    public_->dmPaperWidth = paper.width;
+    public_->dmPaperLength = paper.length;
+    public_->dmFields = (public_->dmFields | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~DM_PAPERSIZE;
 }
 
 // The session is reached through its handle, its printer opened for the
@@ -254,6 +286,9 @@ INT ApiBuildMergedDevmode(SettingContext* ctx, const void* in, std::size_t input
     }
     ApiFetchJobControlValues(ctx, kApiDevmodeJobControlMask);
     ApiRemergeDevmode(ctx, nullptr, 0);
+    // The program's custom paper stands whatever the steps after its merge
+    // derived from the paper settings.
+    PutBackCustomPaper(ctx, GivenCustomPaper(in, inputHeld));
     StgSetItem(ctx, kUiModeChangeItem, uiModeChange);
     CopyOut(ctx, out);
     return static_cast<INT>(StgDevmodeSize);
@@ -395,25 +430,9 @@ void ApiMergeDevmode(SettingContext* ctx, const void* devmode, std::size_t input
         flags = kApiMergeOwnDevmode;
     }
     // The caller's custom paper, read before the merge takes the device mode.
-    bool customPaper = false;
-    SHORT width = 0;
-    SHORT length = 0;
-    if (input != nullptr && inputHeld >= offsetof(DEVMODEW, dmScale)) {
-        DEVMODEW given{};
-        std::memcpy(&given, input, offsetof(DEVMODEW, dmScale));
-        constexpr DWORD both = DM_PAPERLENGTH | DM_PAPERWIDTH;
-        customPaper =
-            (given.dmFields & both) == both && given.dmPaperLength != 0 && given.dmPaperWidth != 0;
-        width = given.dmPaperWidth;
-        length = given.dmPaperLength;
-    }
+    const CustomPaper paper = GivenCustomPaper(input, inputHeld);
     StgMergeDevmode(ctx, input, inputHeld, flags);
-    if (customPaper && CustomPaperFits(ctx, width, length)) {
-        auto* public_ = reinterpret_cast<DEVMODEW*>(ctx->settings->bytes);
-        public_->dmPaperWidth = width;
-        public_->dmPaperLength = length;
-        public_->dmFields = (public_->dmFields | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~DM_PAPERSIZE;
-    }
+    PutBackCustomPaper(ctx, paper);
     if (const ItemNode* node = ApiBindItemControlNode(kMediaTypeItem, ctx)) {
         DscRunNodeTransacts(node, ctx);
     }

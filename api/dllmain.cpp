@@ -4,6 +4,7 @@
 #include "api/api_devmode.h"
 #include "api/api_item_tables.h"
 #include "api/api_session.h"
+#include "api/exc_session_calls.h"
 #include "settings/library.h"
 
 ZELP_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
@@ -53,6 +54,36 @@ ZELP_EXPORT INT ZELPDrvSaveQualityData(DWORD handle) {
 
 ZELP_EXPORT INT ZELPDrvRestoreQualityData(DWORD handle) {
     return ApiRestoreQualityData(handle);
+}
+
+ZELP_EXPORT ExcSession* ExcGetExclusive(const char* printerName) {
+    return ExcOpenExclusive(printerName);
+}
+
+ZELP_EXPORT void ExcFreeExclusive(ExcSession* session) {
+    ExcCloseExclusive(session);
+}
+
+ZELP_EXPORT INT ExcGetIniFileName(const char* printerName, INT size, char* buffer, INT* needed) {
+    return ExcReadIniFileName(printerName, size, buffer, needed);
+}
+
+ZELP_EXPORT INT ExcGetDriverDevmode(const char* printerName, INT flags, INT size, void* out,
+                                    INT* needed) {
+    return ExcReadDriverDevmode(printerName, flags, size, out, needed);
+}
+
+ZELP_EXPORT INT ExcGetCommandBase(ExcSession* session, INT size, char* buffer, INT* needed) {
+    return ExcReadCommandBase(session, size, buffer, needed);
+}
+
+ZELP_EXPORT INT ExcGetCommandChange(ExcSession* session, INT size, char* buffer, INT* needed) {
+    return ExcTakeCommandChange(session, size, buffer, needed);
+}
+
+ZELP_EXPORT INT ExcGetWaterMarkList(ExcSession* session, INT kind, INT size, char* buffer,
+                                    INT* needed) {
+    return ExcReadWaterMarkList(session, kind, size, buffer, needed);
 }
 
 ZELP_DLLMAIN_HOOKS()

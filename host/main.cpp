@@ -70,6 +70,9 @@ const HostVerb* const kVerbs[] = {
     &kPrinterFirstUseVerb,
     &kBatchShowVerb,
     &kApiCapsVerb,
+    &kApiDevmodeVerb,
+    &kExcDevmodeVerb,
+    &kExcIniVerb,
 };
 // clang-format on
 
