@@ -4,6 +4,7 @@
 #include "api/api_devmode.h"
 #include "api/api_item_tables.h"
 #include "api/api_session.h"
+#include "api/exc_engine.h"
 #include "api/exc_session_calls.h"
 #include "settings/library.h"
 
@@ -84,6 +85,14 @@ ZELP_EXPORT INT ExcGetCommandChange(ExcSession* session, INT size, char* buffer,
 ZELP_EXPORT INT ExcGetWaterMarkList(ExcSession* session, INT kind, INT size, char* buffer,
                                     INT* needed) {
     return ExcReadWaterMarkList(session, kind, size, buffer, needed);
+}
+
+ZELP_EXPORT INT ExcSetCommandBase(ExcSession* session, const char* text, INT* changeLength) {
+    return ExcApplyCommandBase(session, text, changeLength);
+}
+
+ZELP_EXPORT INT ExcUpdateCommand(ExcSession* session, const char* line, INT* changeLength) {
+    return ExcApplyUpdateLine(session, line, changeLength);
 }
 
 ZELP_DLLMAIN_HOOKS()
