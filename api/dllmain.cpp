@@ -95,4 +95,9 @@ ZELP_EXPORT INT ExcUpdateCommand(ExcSession* session, const char* line, INT* cha
     return ExcApplyUpdateLine(session, line, changeLength);
 }
 
+ZELP_EXPORT INT ExcGetPrinterOption(ExcSession* session, const char* key, INT size, char* buffer,
+                                    INT* needed) {
+    return ExcReadPrinterOption(session, key, size, buffer, needed);
+}
+
 ZELP_DLLMAIN_HOOKS()

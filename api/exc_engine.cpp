@@ -27,9 +27,6 @@ constexpr DWORD kPunchTypeSlot = 120;   // zdmPunchType
 constexpr DWORD kPunchSwitchSlot = 62;  // zdmFuncSelectPunch
 constexpr DWORD kStapleSwitchSlot = 63; // zdmFuncSelectStaple
 constexpr DWORD kDuplexTypeSlot = 94;   // zdmDuplexType
-constexpr DWORD kResolutionItem = 38;   // zdmDstResolutionW
-constexpr DWORD64 kJobCommandMargin = 2;
-constexpr LONGLONG kScaleResolution = 1200;
 constexpr INT kChangeBase = 0;
 constexpr INT kChangePunchHole = 2;
 constexpr INT kChangePunch = 3;
@@ -86,12 +83,6 @@ bool SideOne(INT code) {
 }
 bool SideTwo(INT code) {
     return code == 3 || code == 19 || code == 35 || code == 51;
-}
-
-// Scaled in 64 bits; a non-zero value that scales to 0 becomes 1.
-LONGLONG Scale(LONGLONG value, LONGLONG times, LONGLONG by) {
-    const LONGLONG result = value * times / by;
-    return value != 0 && result == 0 ? 1 : result;
 }
 
 void AppendExtraLines(TextBuffer* buffer, const CommandExtraLine* extra) {
@@ -155,8 +146,8 @@ void FormatPlainCommand(TextBuffer* buffer, ExcSession* session, const CommandRe
         range->denominator == 0) {
         return;
     }
-    const std::string text =
-        std::to_string(Scale(static_cast<DWORD>(value), range->numerator, range->denominator));
+    const std::string text = std::to_string(
+        ExcScaleNumber(static_cast<DWORD>(value), range->numerator, range->denominator));
     ExcAppendSetLine(buffer, command->keyword, text.c_str());
 }
 
@@ -379,22 +370,13 @@ LONG_PTR ExcParseNodeValue(SettingContext* ctx, const ItemNode* node, DWORD sett
     }
     case kCommandTypeNumber: {
         const LONGLONG number = std::atol(text);
-        NumericRecord numeric{};
-        if (!view.numericRecord(&numeric) || numeric.multiplier == 0 || numeric.divisor == 0) {
+        LONGLONG times = 0;
+        LONGLONG by = 0;
+        if (!ExcNodeNumberRatio(ctx, node, setting, &times, &by)) {
             return static_cast<LONG_PTR>(number);
         }
-        LONGLONG times = numeric.divisor;
-        LONGLONG by = numeric.multiplier;
-        ItemRecord* record = StgFindItem(ctx, setting);
-        if (record != nullptr && record->jobCommandKind == kJobCommandMargin) {
-            const LONGLONG resolution = static_cast<WORD>(StgGetItem(ctx, kResolutionItem));
-            if (resolution == 0) {
-                return static_cast<LONG_PTR>(number);
-            }
-            times *= kScaleResolution;
-            by *= resolution;
-        }
-        return static_cast<LONG_PTR>(Scale(static_cast<DWORD>(number), times, by));
+        // The inverse ratio: stored = text x by / times.
+        return static_cast<LONG_PTR>(ExcScaleNumber(static_cast<DWORD>(number), by, times));
     }
     default:
         return 0;
@@ -514,8 +496,8 @@ INT ExcApplyCommand(ExcSession* session, const CommandRecord* command, const cha
         if (range != nullptr && range->numerator != 0 && range->denominator != 0) {
             const LONGLONG number = std::atol(value);
             ExcSetOption(session, slot,
-                         static_cast<INT>(Scale(static_cast<DWORD>(number), range->denominator,
-                                                range->numerator)),
+                         static_cast<INT>(ExcScaleNumber(static_cast<DWORD>(number),
+                                                         range->denominator, range->numerator)),
                          update);
         }
         return 0;

@@ -46,27 +46,13 @@ std::string ValueText(SettingContext* ctx, const ItemNode* node, DWORD setting, 
         return text != nullptr ? text : "";
     }
     case 8: {
-        NumericRecord numeric{};
-        if (!view.numericRecord(&numeric) || numeric.multiplier == 0 || numeric.divisor == 0) {
+        LONGLONG times = 0;
+        LONGLONG by = 0;
+        if (!ExcNodeNumberRatio(ctx, node, setting, &times, &by)) {
             return "0";
         }
-        LONGLONG n = static_cast<DWORD>(static_cast<LONG>(value));
-        LONGLONG times = numeric.multiplier;
-        LONGLONG by = numeric.divisor;
-        ItemRecord* record = StgFindItem(ctx, setting);
-        if (record != nullptr && record->jobCommandKind == kJobCommandMargin) {
-            const LONGLONG resolution = static_cast<WORD>(StgGetItem(ctx, kResolutionItem));
-            if (resolution == 0) {
-                return "0";
-            }
-            times *= resolution;
-            by *= kScaleResolution;
-        }
-        LONGLONG result = n * times / by;
-        if (n != 0 && result == 0) {
-            result = 1;
-        }
-        return std::to_string(result);
+        return std::to_string(
+            ExcScaleNumber(static_cast<DWORD>(static_cast<LONG>(value)), times, by));
     }
     case 16: {
         ItemRecord* record = StgFindItem(ctx, setting);
@@ -88,6 +74,32 @@ std::string ValueText(SettingContext* ctx, const ItemNode* node, DWORD setting, 
 }
 
 } // namespace
+
+BOOL ExcNodeNumberRatio(SettingContext* ctx, const ItemNode* node, DWORD setting, LONGLONG* times,
+                        LONGLONG* by) {
+    NumericRecord numeric{};
+    if (node == nullptr || !ViewOf(node).numericRecord(&numeric) || numeric.multiplier == 0 ||
+        numeric.divisor == 0) {
+        return FALSE;
+    }
+    *times = numeric.multiplier;
+    *by = numeric.divisor;
+    ItemRecord* record = StgFindItem(ctx, setting);
+    if (record != nullptr && record->jobCommandKind == kJobCommandMargin) {
+        const LONGLONG resolution = static_cast<WORD>(StgGetItem(ctx, kResolutionItem));
+        if (resolution == 0) {
+            return FALSE;
+        }
+        *times *= resolution;
+        *by *= kScaleResolution;
+    }
+    return TRUE;
+}
+
+LONGLONG ExcScaleNumber(LONGLONG value, LONGLONG times, LONGLONG by) {
+    const LONGLONG result = value * times / by;
+    return value != 0 && result == 0 ? 1 : result;
+}
 
 const ItemNode* ExcFindItemNode(SettingContext* ctx, DWORD setting, DWORD variant) {
     const DescImage* image = DscContextImage(ctx);

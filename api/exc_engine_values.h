@@ -22,3 +22,11 @@ INT ExcFormatNodeValue(SettingContext* ctx, const ItemNode* node, DWORD setting,
 // bytes appended (0 for no text), -1 when the buffer cannot grow.
 INT ExcAppendNodeValue(TextBuffer* buffer, SettingContext* ctx, const ItemNode* node, DWORD setting,
                        DWORD valueType, LONG_PTR value);
+
+// The ratio of a number node: text = stored x times / by, margins (job
+// command kind 2) also scaled by zdmDstResolutionW against 1200.  FALSE
+// when the node has no numeric record or a factor is 0.
+BOOL ExcNodeNumberRatio(SettingContext* ctx, const ItemNode* node, DWORD setting, LONGLONG* times,
+                        LONGLONG* by);
+// value x times / by in 64 bits; a non-zero value that scales to 0 gives 1.
+LONGLONG ExcScaleNumber(LONGLONG value, LONGLONG times, LONGLONG by);

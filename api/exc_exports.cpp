@@ -1,7 +1,10 @@
 // Exports of the command interface that fill a caller's buffer without the
 // command engine: the driver ini path, the driver's default device mode in
-// the ANSI layout, and the session's command base and change list.
+// the ANSI layout, the session's command base and change list, and the
+// values a printer option offers.
 #include "api/api_devmode.h"
+#include "api/exc_command_table.h"
+#include "api/exc_command_values.h"
 #include "api/exc_session_calls.h"
 
 #include "config/cfg_locks.h"
@@ -19,6 +22,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -166,4 +170,36 @@ INT ExcTakeCommandChange(ExcSession* session, INT size, char* buffer, INT* neede
         ExcFreeChangeList(session);
     }
     return r;
+}
+
+INT ExcReadPrinterOption(ExcSession* session, const char* key, INT size, char* buffer,
+                         INT* needed) {
+    if (!ExcIsLiveSession(session)) {
+        return -1;
+    }
+    if (needed != nullptr) {
+        *needed = 0;
+    }
+    const CommandRecord* command = ExcFindCommand(session, key, kExcAccessPrinterOption);
+    if (command == nullptr || command->values == nullptr) {
+        return 0;
+    }
+    std::string list;
+    for (ULONGLONG n = 0; n < command->values->count; ++n) {
+        const CommandValueRecord& record = command->values->values[n];
+        if (command->keyword == nullptr &&
+            (record.dependentKey == nullptr || std::strcmp(record.dependentKey, key) != 0)) {
+            continue;
+        }
+        if (record.keyword != nullptr &&
+            ExcIsValueAllowed(session->context, command, &record) != 0) {
+            list.append(record.keyword);
+            list.push_back('\0');
+        }
+    }
+    if (list.empty()) {
+        return 0;
+    }
+    list.push_back('\0');
+    return HandOut(list.data(), static_cast<DWORD>(list.size()), size, buffer, needed);
 }

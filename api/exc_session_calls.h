@@ -42,6 +42,9 @@ INT ExcReadIniFileName(const char* printerName, INT size, char* buffer, INT* nee
 // The driver's default device mode in the ANSI layout (1172 bytes).
 constexpr INT kExcAnsiDevmodeSize = 1172;
 INT ExcReadDriverDevmode(const char* printerName, INT flags, INT size, void* out, INT* needed);
+// The values the printer option of the key offers now, each with its NUL,
+// then one more NUL; nothing (0, needed 0) for another key.
+INT ExcReadPrinterOption(ExcSession* session, const char* key, INT size, char* buffer, INT* needed);
 // The stored watermarks of the kind (0 text, else image) as blocks of
 // command lines, each ended by a NUL, the list by one more.
 INT ExcReadWaterMarkList(ExcSession* session, INT kind, INT size, char* buffer, INT* needed);

@@ -11,46 +11,28 @@
 
 namespace {
 
-using zelp::api_test::ApiTest;
+using zelp::api_test::ExcTest;
 
 const std::string kRequired = "@PJL SET APLPAGESIZE = A4 \r\n"
                               "@PJL SET APLPAGELAYOUT = PORTRAIT \r\n"
                               "@PJL SET PAPER = A4 \r\n"
                               "@PJL SET TRAY = TRAY1 \r\n";
 
-class ExcEngineTest : public ApiTest {
+class ExcEngineTest : public ExcTest {
   protected:
-    void SetUp() override {
-        ApiTest::SetUp();
-        session = ExcOpenExclusive(kPrinterAnsi);
-        ASSERT_NE(session, nullptr);
-    }
-    void TearDown() override {
-        ExcCloseExclusive(session);
-        ApiTest::TearDown();
-    }
-    std::string Base() {
+    // A text export asked by size first, without its NUL.
+    std::string Read(INT (*reader)(ExcSession*, INT, char*, INT*)) {
         INT needed = 0;
-        ExcReadCommandBase(session, 0, nullptr, &needed);
+        reader(session, 0, nullptr, &needed);
         std::string text(static_cast<std::size_t>(needed), '\0');
         if (needed > 0) {
-            EXPECT_EQ(ExcReadCommandBase(session, needed, text.data(), &needed), 0);
+            EXPECT_EQ(reader(session, needed, text.data(), &needed), 0);
             text.pop_back();
         }
         return text;
     }
-    std::string Change() {
-        INT needed = 0;
-        ExcTakeCommandChange(session, 0, nullptr, &needed);
-        std::string text(static_cast<std::size_t>(needed), '\0');
-        if (needed > 0) {
-            EXPECT_EQ(ExcTakeCommandChange(session, needed, text.data(), &needed), 0);
-            text.pop_back();
-        }
-        return text;
-    }
-
-    ExcSession* session = nullptr;
+    std::string Base() { return Read(ExcReadCommandBase); }
+    std::string Change() { return Read(ExcTakeCommandChange); }
 };
 
 TEST_F(ExcEngineTest, BaseNeedsTheRequiredCommands) {
@@ -112,6 +94,18 @@ TEST_F(ExcEngineTest, AnUpdateTakenAsAskedIsNoChangeLine) {
     EXPECT_EQ(Change().find("APLPAGELAYOUT"), std::string::npos);
     EXPECT_NE(Base().find("@PJL SET APLPAGELAYOUT = LANDSCAPE \r\n"), std::string::npos) << Base();
     EXPECT_EQ(StgGetItem(session->context, 7), 2); // dmOrientation
+}
+
+TEST_F(ExcEngineTest, CollateIsReportedThroughTheSortSwitch) {
+    INT length = 0;
+    const std::string base = kRequired + "@PJL SET COLLATE = OFF \r\n";
+    ASSERT_GE(ExcApplyCommandBase(session, base.c_str(), &length), 0);
+    Change();
+    EXPECT_NE(Base().find("@PJL SET COLLATE = OFF \r\n"), std::string::npos) << Base();
+    ASSERT_GE(ExcApplyUpdateLine(session, "@PJL SET COLLATE = SORT \r\n", &length), 0);
+    EXPECT_EQ(Change().find("COLLATE"), std::string::npos);
+    EXPECT_NE(Base().find("@PJL SET COLLATE = SORT \r\n"), std::string::npos) << Base();
+    EXPECT_EQ(StgGetItem(session->context, 61), 1); // zdmFuncSelectSort
 }
 
 TEST_F(ExcEngineTest, SlotsRecordAndReportChanges) {

@@ -13,23 +13,14 @@
 
 namespace {
 
-using zelp::api_test::ApiTest;
+using zelp::api_test::ExcTest;
 
 constexpr DWORD kStampKindItem = 117;
 constexpr DWORD kStampIdItem = 118;
 const std::string kOrderLine = "@PJL SET WMKORDER = PAPER \r\n";
 
-class ExcExportsTest : public ApiTest {
+class ExcExportsTest : public ExcTest {
   protected:
-    void SetUp() override {
-        ApiTest::SetUp();
-        session = ExcOpenExclusive(kPrinterAnsi);
-        ASSERT_NE(session, nullptr);
-    }
-    void TearDown() override {
-        ExcCloseExclusive(session);
-        ApiTest::TearDown();
-    }
     // Appends a stored stamp of the kind (1 text, 2 image).
     void StoreStamp(LONG_PTR kind) {
         SettingContext* c = session->context;
@@ -57,8 +48,6 @@ class ExcExportsTest : public ApiTest {
         }
         return blocks;
     }
-
-    ExcSession* session = nullptr;
 };
 
 TEST_F(ExcExportsTest, WatermarkListsByKind) {
@@ -99,6 +88,23 @@ TEST_F(ExcExportsTest, NoStampOfTheKindGivesNothing) {
     char buffer[8] = {};
     EXPECT_EQ(ExcReadWaterMarkList(session, 1, sizeof buffer, buffer, &needed), 0);
     EXPECT_EQ(needed, 0);
+}
+
+TEST_F(ExcExportsTest, PrinterOptionValuesAsAList) {
+    INT needed = 0;
+    ASSERT_EQ(ExcReadPrinterOption(session, "TRAY", 0, nullptr, &needed), 1);
+    std::string list(static_cast<std::size_t>(needed), 'x');
+    ASSERT_EQ(ExcReadPrinterOption(session, "TRAY", needed, list.data(), &needed), 0);
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(list.substr(list.size() - 2), std::string(2, '\0'));
+    EXPECT_NE(list.find(std::string("TRAY1") + '\0'), std::string::npos);
+    // A key that is only a command, or no command at all: nothing.
+    for (const char* key : {"APLPAGESIZE", "NOSUCHKEY"}) {
+        needed = 9;
+        EXPECT_EQ(ExcReadPrinterOption(session, key, 0, nullptr, &needed), 0) << key;
+        EXPECT_EQ(needed, 0) << key;
+    }
+    EXPECT_EQ(ExcReadPrinterOption(nullptr, "TRAY", 0, nullptr, &needed), -1);
 }
 
 TEST_F(ExcExportsTest, ValuesFormattedByTheirNode) {
