@@ -15,6 +15,7 @@
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -146,9 +147,10 @@ void FormatPlainCommand(TextBuffer* buffer, ExcSession* session, const CommandRe
         range->denominator == 0) {
         return;
     }
-    const std::string text = std::to_string(
-        ExcScaleNumber(static_cast<DWORD>(value), range->numerator, range->denominator));
-    ExcAppendSetLine(buffer, command->keyword, text.c_str());
+    char text[24] = {};
+    std::snprintf(text, sizeof text, "%lld",
+                  ExcScaleNumber(static_cast<DWORD>(value), range->numerator, range->denominator));
+    ExcAppendSetLine(buffer, command->keyword, text);
 }
 
 const CommandValueRecord* FindFittingHoleEntry(SettingContext* ctx, const CommandRecord* command) {

@@ -23,6 +23,13 @@ const ItemNode* NodeOf(DscNodeView view) {
     return reinterpret_cast<const ItemNode*>(view.at);
 }
 
+// A number as decimal text.
+std::string NumberText(LONGLONG value) {
+    char text[24] = {};
+    std::snprintf(text, sizeof text, "%lld", value);
+    return text;
+}
+
 DscNodeView ViewOf(const ItemNode* node) {
     return {reinterpret_cast<const BYTE*>(node)};
 }
@@ -51,8 +58,7 @@ std::string ValueText(SettingContext* ctx, const ItemNode* node, DWORD setting, 
         if (!ExcNodeNumberRatio(ctx, node, setting, &times, &by)) {
             return "0";
         }
-        return std::to_string(
-            ExcScaleNumber(static_cast<DWORD>(static_cast<LONG>(value)), times, by));
+        return NumberText(ExcScaleNumber(static_cast<DWORD>(static_cast<LONG>(value)), times, by));
     }
     case 16: {
         ItemRecord* record = StgFindItem(ctx, setting);

@@ -1,7 +1,9 @@
-// zelphost api devmode / exc devmode / exc ini: a program asking the
-// application library for device modes and the driver ini path.
+// zelphost api devmode / exc devmode / exc ini / exc base: a program asking
+// the application library for device modes and the driver ini path, and
+// driving a command-interface session with a command base and updates.
 #include "api/api_devmode.h"
 #include "api/api_session.h"
+#include "api/exc_engine.h"
 #include "api/exc_session_calls.h"
 #include "host/host.h"
 #include "settings/settings_block.h"
@@ -133,6 +135,71 @@ int ExcIniRun(const HostArgs& args) {
     return kExitOk;
 }
 
+// A text export of the session asked by size first.
+std::string ReadText(ExcSession* session, INT (*reader)(ExcSession*, INT, char*, INT*)) {
+    INT needed = 0;
+    if (reader(session, 0, nullptr, &needed) != 1 || needed <= 0) {
+        return {};
+    }
+    std::string text(static_cast<std::size_t>(needed), '\0');
+    if (reader(session, needed, text.data(), &needed) != 0) {
+        return {};
+    }
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+// Lines shown one to a row, their CR LF dropped.
+void ShowLines(const char* title, const std::string& text) {
+    std::printf("%s:\n", title);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::printf("  %s\n", text.substr(at, end - at).c_str());
+        at = end + 2;
+    }
+}
+
+int ExcBaseRun(const HostArgs& args) {
+    const std::string& name = args.operands[0];
+    std::ifstream file(args.operands[1], std::ios::binary);
+    if (!file) {
+        return Fail("cannot read \"" + args.operands[1] + "\"");
+    }
+    const std::string base((std::istreambuf_iterator<char>(file)), {});
+    int exitCode = kExitOk;
+    if (!NeedMachineRoot(&exitCode)) {
+        return exitCode;
+    }
+    ExcSession* session = ExcOpenExclusive(name.c_str());
+    if (session == nullptr) {
+        return Fail("cannot open a command session on printer \"" + name + "\"");
+    }
+    INT length = 0;
+    const INT r = ExcApplyCommandBase(session, base.c_str(), &length);
+    std::printf("base answer %d\n", r);
+    if (r >= 0) {
+        ShowLines("changes", ReadText(session, ExcTakeCommandChange));
+        for (const std::string& update : args.Values("--update")) {
+            const std::string line = update + "\r\n";
+            std::printf("update \"%s\" answer %d\n", update.c_str(),
+                        ExcApplyUpdateLine(session, line.c_str(), &length));
+            ShowLines("changes", ReadText(session, ExcTakeCommandChange));
+        }
+        ShowLines("base", ReadText(session, ExcReadCommandBase));
+    }
+    ExcCloseExclusive(session);
+    return r < 0 ? kExitFailure : kExitOk;
+}
+
+const HostOption kExcBaseOptions[] = {
+    {"--update", "LINE", "a command line applied after the base (\"@PJL SET KEY = VALUE\")", false,
+     true},
+};
+
 const HostOption kApiDevmodeOptions[] = {
     {"--flags", "N",
      "the road: 1 driver defaults (default), 2 stored state, 4 revalidate; "
@@ -181,5 +248,18 @@ const HostVerb kExcIniVerb = {
     "Plays a program that asks the command interface for the full path of\n"
     "printer NAME's driver ini file (asking the size first) and prints it.",
     ExcIniRun};
+
+const HostVerb kExcBaseVerb = {
+    "exc base",
+    "NAME FILE",
+    2,
+    2,
+    kExcBaseOptions,
+    "drive a command-interface session with a command base",
+    "Plays a program that opens a command-interface session on printer NAME,\n"
+    "hands it the \"@PJL SET \" lines of FILE as its command base, then each\n"
+    "--update line in turn, and prints every answer with the lines the\n"
+    "constraint engine changed, and finally the base as the session keeps it.",
+    ExcBaseRun};
 
 } // namespace zelp::host

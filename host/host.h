@@ -212,5 +212,6 @@ extern const HostVerb kApiCapsVerb;
 extern const HostVerb kApiDevmodeVerb;
 extern const HostVerb kExcDevmodeVerb;
 extern const HostVerb kExcIniVerb;
+extern const HostVerb kExcBaseVerb;
 
 } // namespace zelp::host

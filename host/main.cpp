@@ -73,6 +73,7 @@ const HostVerb* const kVerbs[] = {
     &kApiDevmodeVerb,
     &kExcDevmodeVerb,
     &kExcIniVerb,
+    &kExcBaseVerb,
 };
 // clang-format on
 
