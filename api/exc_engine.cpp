@@ -149,7 +149,8 @@ void FormatPlainCommand(TextBuffer* buffer, ExcSession* session, const CommandRe
     }
     char text[24] = {};
     std::snprintf(text, sizeof text, "%lld",
-                  ExcScaleNumber(static_cast<DWORD>(value), range->numerator, range->denominator));
+                  static_cast<long long>(ExcScaleNumber(static_cast<DWORD>(value), range->numerator,
+                                                        range->denominator)));
     ExcAppendSetLine(buffer, command->keyword, text);
 }
 

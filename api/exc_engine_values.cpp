@@ -26,7 +26,7 @@ const ItemNode* NodeOf(DscNodeView view) {
 // A number as decimal text.
 std::string NumberText(LONGLONG value) {
     char text[24] = {};
-    std::snprintf(text, sizeof text, "%lld", value);
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
     return text;
 }
 
