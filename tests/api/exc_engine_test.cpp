@@ -108,6 +108,20 @@ TEST_F(ExcEngineTest, CollateIsReportedThroughTheSortSwitch) {
     EXPECT_EQ(StgGetItem(session->context, 61), 1); // zdmFuncSelectSort
 }
 
+TEST_F(ExcEngineTest, ForceFeedNeedsStapleOrPunch) {
+    INT length = 0;
+    const std::string base = kRequired + "@PJL SET FORCEFEED = SEF \r\n";
+    ASSERT_GE(ExcApplyCommandBase(session, base.c_str(), &length), 0);
+    EXPECT_EQ(Base().find("FORCEFEED"), std::string::npos) << Base();
+    // Neither staple nor punch is in play: the line is not answered.
+    TextBuffer out{};
+    ASSERT_EQ(ExcInitTextBuffer(&out), 0);
+    EXPECT_EQ(ExcApplyForceFeedLine(&out, session, "@PJL SET FORCEFEED = LEF \r\n", FALSE), 1);
+    EXPECT_EQ(out.length, 0u);
+    ExcFreeTextBuffer(&out);
+    EXPECT_EQ(ExcTestForceFeedValue(session, 0), 0);
+}
+
 TEST_F(ExcEngineTest, SlotsRecordAndReportChanges) {
     EXPECT_EQ(ExcSetOptionValue(session, 0, 1), -1);
     EXPECT_EQ(ExcSetOptionValue(session, 725, 1), -1);
