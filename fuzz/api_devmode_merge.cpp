@@ -7,6 +7,7 @@
 // program's device mode.
 #include "api/api_devmode.h"
 #include "api/api_session.h"
+#include "api/api_support.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "settings/settings_block.h"
 
