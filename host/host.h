@@ -209,5 +209,9 @@ extern const HostVerb kPrinterSetupVerb;
 extern const HostVerb kPrinterFirstUseVerb;
 extern const HostVerb kBatchShowVerb;
 extern const HostVerb kApiCapsVerb;
+extern const HostVerb kApiDevmodeVerb;
+extern const HostVerb kExcDevmodeVerb;
+extern const HostVerb kExcIniVerb;
+extern const HostVerb kExcBaseVerb;
 
 } // namespace zelp::host

@@ -70,6 +70,10 @@ const HostVerb* const kVerbs[] = {
     &kPrinterFirstUseVerb,
     &kBatchShowVerb,
     &kApiCapsVerb,
+    &kApiDevmodeVerb,
+    &kExcDevmodeVerb,
+    &kExcIniVerb,
+    &kExcBaseVerb,
 };
 // clang-format on
 

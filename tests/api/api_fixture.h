@@ -4,6 +4,7 @@
 // its internal functions).
 #pragma once
 
+#include "api/exc_session_calls.h"
 #include "config/cfg_paths.h"
 #include "tests/ui/ui_entry_fixture.h"
 
@@ -58,6 +59,22 @@ class ApiTest : public ui_test::EntryTest {
     }
 
     SettingContext* ctx = nullptr;
+};
+
+// The same machine with a command-interface session open on the printer.
+class ExcTest : public ApiTest {
+  protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        session = ExcOpenExclusive(kPrinterAnsi);
+        ASSERT_NE(session, nullptr);
+    }
+    void TearDown() override {
+        ExcCloseExclusive(session);
+        ApiTest::TearDown();
+    }
+
+    ExcSession* session = nullptr;
 };
 
 } // namespace zelp::api_test

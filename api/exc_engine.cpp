@@ -1,0 +1,783 @@
+// The command engine: command bases and single updates applied to a
+// session, resolved by the constraint engine, and the change list and the
+// rewritten base built from the session's option slots.
+#include "api/exc_engine.h"
+
+#include "api/exc_command_line.h"
+#include "api/exc_command_table.h"
+#include "api/exc_engine_values.h"
+#include "api/exc_session_calls.h"
+#include "description/cond_orientation.h"
+#include "description/desc_image.h"
+#include "description/desc_memory.h"
+#include "description/desc_records.h"
+#include "description/rule_evaluator.h"
+#include "settings/context_open.h"
+#include "settings/item_access.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kDeviceModeSlots = 722;
+constexpr DWORD kPunchTypeSlot = 120;   // zdmPunchType
+constexpr DWORD kPunchSwitchSlot = 62;  // zdmFuncSelectPunch
+constexpr DWORD kStapleSwitchSlot = 63; // zdmFuncSelectStaple
+constexpr DWORD kDuplexTypeSlot = 94;   // zdmDuplexType
+constexpr INT kChangeBase = 0;
+constexpr INT kChangePunchHole = 2;
+constexpr INT kChangePunch = 3;
+
+struct Line {
+    char key[kExcTokenSize] = {};
+    char value[kExcTokenSize] = {};
+    bool valid = false;
+};
+
+Line ParseFirst(const char* text) {
+    Line line;
+    line.valid = text != nullptr && ExcParseCommandLine(text, line.key, line.value) > 0;
+    return line;
+}
+
+// The value of key in a block of lines; empty when the block names no key.
+std::string ValueIn(const char* block, const char* key) {
+    char value[kExcTokenSize] = {};
+    if (block == nullptr) {
+        return {};
+    }
+    ExcFindKeyInBlock(block, key, value);
+    return value;
+}
+
+template <typename Visit> void ForEachLine(const char* block, Visit visit) {
+    if (block == nullptr) {
+        return;
+    }
+    for (const char* at = block;;) {
+        Line line;
+        const INT used = ExcParseCommandLine(at, line.key, line.value);
+        if (used <= 0) {
+            return;
+        }
+        visit(line);
+        at += used;
+    }
+}
+
+char* CopyText(const char* text, DWORD* length) {
+    const std::size_t n = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(StgAllocZeroed(n));
+    if (copy != nullptr) {
+        std::memcpy(copy, text, n);
+        *length = static_cast<DWORD>(n);
+    }
+    return copy;
+}
+
+bool SideOne(INT code) {
+    return code == 2 || code == 18 || code == 34 || code == 50;
+}
+bool SideTwo(INT code) {
+    return code == 3 || code == 19 || code == 35 || code == 51;
+}
+
+void AppendExtraLines(TextBuffer* buffer, const CommandExtraLine* extra) {
+    for (; extra != nullptr; extra = extra->next) {
+        if (extra->key != nullptr && extra->value != nullptr) {
+            ExcAppendSetLine(buffer, extra->key, extra->value);
+        }
+    }
+}
+
+// prefix, value and suffix of the node; nothing when the value has no text.
+void AppendNodeLine(TextBuffer* buffer, ExcSession* session, const CommandRecord* command,
+                    INT value) {
+    SettingContext* ctx = session->context;
+    const auto setting = static_cast<DWORD>(command->item);
+    const ItemNode* node = ExcFindItemNode(ctx, setting, command->variant);
+    if (node == nullptr) {
+        return;
+    }
+    const DscNodeView view{reinterpret_cast<const BYTE*>(node)};
+    const DWORD mark = buffer->length;
+    if (const char* prefix = view.prefix()) {
+        ExcAppendText(buffer, prefix);
+    }
+    if (ExcAppendNodeValue(buffer, ctx, node, setting, static_cast<DWORD>(command->valueType),
+                           value) <= 0) {
+        buffer->length = mark;
+        buffer->text[mark] = 0;
+        return;
+    }
+    if (const char* suffix = view.suffix()) {
+        ExcAppendText(buffer, suffix);
+    }
+}
+
+void FormatEnumCommand(TextBuffer* buffer, ExcSession* session, const CommandRecord* command,
+                       INT value) {
+    if ((command->flags & kExcCommandNodeValues) != 0) {
+        AppendNodeLine(buffer, session, command, value);
+        return;
+    }
+    const CommandValueRecord* record = ExcFindValueText(session, command, value);
+    const char* key = command->keyword != nullptr ? command->keyword
+                      : record != nullptr         ? record->dependentKey
+                                                  : nullptr;
+    if (record == nullptr || key == nullptr || record->keyword == nullptr) {
+        return;
+    }
+    ExcAppendSetLine(buffer, key, record->keyword);
+    AppendExtraLines(buffer, record->extraLines);
+}
+
+void FormatPlainCommand(TextBuffer* buffer, ExcSession* session, const CommandRecord* command,
+                        INT value) {
+    if ((command->flags & kExcCommandNodeValues) != 0) {
+        AppendNodeLine(buffer, session, command, value);
+        return;
+    }
+    const NumberRangeRecord* range = command->range;
+    if (command->keyword == nullptr || range == nullptr || range->numerator == 0 ||
+        range->denominator == 0) {
+        return;
+    }
+    char text[24] = {};
+    std::snprintf(text, sizeof text, "%lld",
+                  static_cast<long long>(ExcScaleNumber(static_cast<DWORD>(value), range->numerator,
+                                                        range->denominator)));
+    ExcAppendSetLine(buffer, command->keyword, text);
+}
+
+const CommandValueRecord* FindFittingHoleEntry(SettingContext* ctx, const CommandRecord* command) {
+    if (command->values == nullptr) {
+        return nullptr;
+    }
+    for (ULONGLONG n = 0; n < command->values->count; ++n) {
+        const CommandValueRecord& record = command->values->values[n];
+        if (DscTestConditionChain(ctx, record.condition)) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+INT ApplyPunchHole(ExcSession* session, const CommandRecord* command,
+                   const CommandValueRecord* record, BOOL update) {
+    auto kind = static_cast<INT>(record->value);
+    if (!DscTestConditionChain(session->context, record->condition)) {
+        if (const CommandValueRecord* fitting = FindFittingHoleEntry(session->context, command)) {
+            kind = static_cast<INT>(fitting->value);
+        }
+    }
+    if (ExcIsOptionSet(session, kPunchTypeSlot)) {
+        ExcSetOption(session, kExcSlotHoleKind, kind, update);
+        ExcSetOption(session, kPunchTypeSlot,
+                     ExcPunchCodeForHole(session, ExcGetOptionValue(session, kPunchTypeSlot)),
+                     update);
+    }
+    return kind;
+}
+
+INT ApplyBooklet(ExcSession* session, const CommandValueRecord* record, BOOL update) {
+    const auto kind = static_cast<INT>(record->value);
+    if (ExcIsOptionSet(session, kDuplexTypeSlot)) {
+        ExcSetOption(session, kExcSlotBookletKind, kind, update);
+        ExcSetOption(session, kDuplexTypeSlot,
+                     ExcBindingCodeForBooklet(session, ExcGetOptionValue(session, kDuplexTypeSlot)),
+                     update);
+    }
+    return kind;
+}
+
+const KindBasePair* FindKind(const KindBaseTable* table, INT kind) {
+    for (DWORD n = 0; n < table->count; ++n) {
+        if (static_cast<INT>(table->pairs[n].kind) == kind) {
+            return &table->pairs[n];
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// --- Option slots ------------------------------------------------------------------------
+
+BOOL ExcIsOptionSet(const ExcSession* session, DWORD slot) {
+    return slot != 0 && slot <= session->optionCount && session->setFlags != nullptr &&
+                   session->setFlags[slot - 1] != 0
+               ? TRUE
+               : FALSE;
+}
+
+INT ExcGetOptionValue(const ExcSession* session, DWORD slot) {
+    return slot != 0 && slot <= session->optionCount && session->values != nullptr
+               ? session->values[slot - 1]
+               : 0;
+}
+
+INT ExcSetOptionValue(ExcSession* session, DWORD slot, INT value) {
+    if (slot == 0 || slot > session->optionCount || session->setFlags == nullptr ||
+        session->values == nullptr) {
+        return -1;
+    }
+    session->setFlags[slot - 1] = 1;
+    session->values[slot - 1] = value;
+    return 0;
+}
+
+INT ExcIsOptionChange(ExcSession* session, DWORD slot, INT value) {
+    if (slot == 0 || slot > session->optionCount || session->setFlags == nullptr) {
+        return 0;
+    }
+    return !ExcIsOptionSet(session, slot) || session->values[slot - 1] != value ? 1 : 0;
+}
+
+void ExcRunItemTransacts(SettingContext* ctx, DWORD setting) {
+    if (const ItemNode* node = ExcFindItemNode(ctx, setting, 0)) {
+        DscRunNodeTransacts(node, ctx);
+    }
+}
+
+void ExcSetOption(ExcSession* session, DWORD slot, INT value, BOOL update) {
+    if (update && !ExcIsOptionChange(session, slot, value)) {
+        return;
+    }
+    if (ExcSetOptionValue(session, slot, value) != 0 || slot > kDeviceModeSlots) {
+        return;
+    }
+    StgSetItem(session->context, slot, value);
+    if (update) {
+        ExcRunItemTransacts(session->context, slot);
+        ExcRefreshSessionValues(session, FALSE);
+    }
+}
+
+INT ExcRefreshSessionValues(ExcSession* session, BOOL withHole) {
+    if (session == nullptr || session->setFlags == nullptr || session->context == nullptr) {
+        return -1;
+    }
+    const DWORD last =
+        session->optionCount < kDeviceModeSlots ? session->optionCount : kDeviceModeSlots;
+    for (DWORD slot = 1; slot <= last; ++slot) {
+        if (session->setFlags[slot - 1] != 0) {
+            session->values[slot - 1] = static_cast<INT>(StgGetItem(session->context, slot));
+        }
+    }
+    ExcSyncBookletFromBinding(session);
+    if (withHole) {
+        ExcSyncHoleFromPunch(session);
+    }
+    return 0;
+}
+
+INT ExcCheckRequiredCommands(ExcSession* session) {
+    const RequiredCommandList* required = ExcGetRequiredCommandList();
+    for (DWORD n = 0; n < required->count; ++n) {
+        if (!ExcIsOptionSet(session, required->optionIds[n])) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+INT ExcIsCommandEnabled(ExcSession* session, const CommandRecord* command) {
+    if (command->item == 0) {
+        return (command->flags & kExcCommandSpecial) != 0 ? 1 : 0;
+    }
+    if (!ExcIsOptionSet(session, static_cast<DWORD>(command->item))) {
+        return 0;
+    }
+    for (const ConditionRecord* d = command->dependents; d != nullptr; d = d->next) {
+        if (!ExcIsOptionSet(session, d->item)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// --- Values ----------------------------------------------------------------------------------
+
+const CommandValueRecord* ExcFindValueRecord(SettingContext* ctx, const CommandRecord* command,
+                                             const char* key, const char* text) {
+    if (command->values == nullptr || text == nullptr) {
+        return nullptr;
+    }
+    const CommandValueRecord* first = nullptr;
+    for (ULONGLONG n = 0; n < command->values->count; ++n) {
+        const CommandValueRecord& record = command->values->values[n];
+        if (record.keyword == nullptr || std::strcmp(record.keyword, text) != 0) {
+            continue;
+        }
+        if (command->keyword == nullptr && (record.dependentKey == nullptr || key == nullptr ||
+                                            std::strcmp(record.dependentKey, key) != 0)) {
+            continue;
+        }
+        if (DscTestConditionChain(ctx, record.condition)) {
+            return &record;
+        }
+        if (first == nullptr) {
+            first = &record;
+        }
+    }
+    return first;
+}
+
+const CommandValueRecord* ExcFindValueText(ExcSession* session, const CommandRecord* command,
+                                           INT code) {
+    if (command->values == nullptr) {
+        return nullptr;
+    }
+    for (const ConditionRecord* d = command->dependents; d != nullptr; d = d->next) {
+        if (ExcIsOptionSet(session, d->item) && ExcGetOptionValue(session, d->item) != d->value) {
+            return nullptr;
+        }
+    }
+    for (ULONGLONG n = 0; n < command->values->count; ++n) {
+        const CommandValueRecord& record = command->values->values[n];
+        if (static_cast<INT>(record.value) != code && (record.flags & kCommandValueOff) == 0) {
+            continue;
+        }
+        bool agrees = true;
+        for (const ConditionRecord* d = record.dependents; d != nullptr && agrees; d = d->next) {
+            agrees = d->item >= kExcOptionSlots || !ExcIsOptionSet(session, d->item) ||
+                     ExcGetOptionValue(session, d->item) == d->value;
+        }
+        if (agrees) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+LONG_PTR ExcParseNodeValue(SettingContext* ctx, const ItemNode* node, DWORD setting,
+                           DWORD valueType, const char* text) {
+    const DscNodeView view{reinterpret_cast<const BYTE*>(node)};
+    switch (valueType) {
+    case kCommandTypeEnum:
+        for (DscOptionView option = view.options(); option; option = option.next()) {
+            if (option.command() != nullptr && std::strcmp(option.command(), text) == 0) {
+                return static_cast<WORD>(option.value());
+            }
+        }
+        return 0;
+    case kCommandTypeOnOff: {
+        const DscBooleanView record = view.booleanRecord();
+        return record && record.onText() != nullptr && std::strcmp(record.onText(), text) == 0 ? 1
+                                                                                               : 0;
+    }
+    case kCommandTypeNumber: {
+        const LONGLONG number = std::atol(text);
+        LONGLONG times = 0;
+        LONGLONG by = 0;
+        if (!ExcNodeNumberRatio(ctx, node, setting, &times, &by)) {
+            return static_cast<LONG_PTR>(number);
+        }
+        // The inverse ratio: stored = text x by / times.
+        return static_cast<LONG_PTR>(ExcScaleNumber(static_cast<DWORD>(number), by, times));
+    }
+    default:
+        return 0;
+    }
+}
+
+// --- Punch hole and booklet kinds -------------------------------------------------------------
+
+INT ExcPunchCodeForHole(ExcSession* session, INT code) {
+    if (code == 0 || !ExcIsOptionSet(session, kExcSlotHoleKind)) {
+        return code;
+    }
+    const INT kind = ExcGetOptionValue(session, kExcSlotHoleKind);
+    if (kind == 6) {
+        return 66;
+    }
+    const INT side = SideOne(code) ? 1 : SideTwo(code) || code == 66 ? 2 : 0;
+    const KindBasePair* pair = FindKind(ExcGetPunchHoleBaseTable(), kind);
+    return pair != nullptr ? side + static_cast<INT>(pair->base) : code;
+}
+
+INT ExcHoleKindFromPunch(ExcSession* session, INT code) {
+    const INT base = SideOne(code) ? code - 1 : SideTwo(code) ? code - 2 : code;
+    const INT present = ExcGetOptionValue(session, kExcSlotHoleKind);
+    const KindBaseTable* table = ExcGetPunchHoleBaseTable();
+    for (DWORD n = 0; n < table->count; ++n) {
+        if (static_cast<INT>(table->pairs[n].base) == base) {
+            if (base == 1 && (present == 2 || present == 3)) {
+                return 2;
+            }
+            return static_cast<INT>(table->pairs[n].kind);
+        }
+    }
+    return present;
+}
+
+void ExcSyncHoleFromPunch(ExcSession* session) {
+    if (ExcIsOptionSet(session, kPunchTypeSlot) && ExcIsOptionSet(session, kExcSlotHoleKind)) {
+        ExcSetOptionValue(
+            session, kExcSlotHoleKind,
+            ExcHoleKindFromPunch(session, ExcGetOptionValue(session, kPunchTypeSlot)));
+    }
+}
+
+void ExcSyncPunchFromHole(ExcSession* session) {
+    if (!ExcIsOptionSet(session, kExcSlotHoleKind)) {
+        return;
+    }
+    SettingContext* ctx = session->context;
+    const auto punch = static_cast<INT>(StgGetItem(ctx, kPunchTypeSlot));
+    if (ExcHoleKindFromPunch(session, punch) != ExcGetOptionValue(session, kExcSlotHoleKind)) {
+        StgSetItem(ctx, kPunchTypeSlot, ExcPunchCodeForHole(session, punch));
+        StgSetItem(ctx, kPunchSwitchSlot, 0);
+    }
+}
+
+INT ExcBindingCodeForBooklet(ExcSession* session, INT code) {
+    if (!ExcIsOptionSet(session, kExcSlotBookletKind)) {
+        return code;
+    }
+    const KindBasePair* pair =
+        FindKind(ExcGetBookletBaseTable(), ExcGetOptionValue(session, kExcSlotBookletKind));
+    if (pair == nullptr) {
+        return code;
+    }
+    const INT side = (code == 2 || code == 18 || code == 21)   ? 1
+                     : (code == 3 || code == 19 || code == 22) ? 2
+                                                               : 0;
+    return side + static_cast<INT>(pair->base);
+}
+
+void ExcSyncBookletFromBinding(ExcSession* session) {
+    if (!ExcIsOptionSet(session, kDuplexTypeSlot) ||
+        !ExcIsOptionSet(session, kExcSlotBookletKind)) {
+        return;
+    }
+    INT code = ExcGetOptionValue(session, kDuplexTypeSlot);
+    if (code == 2 || code == 18 || code == 21) {
+        code -= 1;
+    } else if (code == 3 || code == 19 || code == 22) {
+        code -= 2;
+    }
+    const KindBaseTable* table = ExcGetBookletBaseTable();
+    for (DWORD n = 0; n < table->count; ++n) {
+        if (static_cast<INT>(table->pairs[n].base) == code) {
+            ExcSetOptionValue(session, kExcSlotBookletKind, static_cast<INT>(table->pairs[n].kind));
+            return;
+        }
+    }
+}
+
+// --- Applying a command ---------------------------------------------------------------------
+
+INT ExcApplyCommand(ExcSession* session, const CommandRecord* command, const char* key,
+                    const char* value, BOOL update) {
+    SettingContext* ctx = session->context;
+    for (const ConditionRecord* d = command->dependents; d != nullptr; d = d->next) {
+        ExcSetOption(session, d->item, d->value, update);
+    }
+    const auto slot = static_cast<DWORD>(command->item);
+    if ((command->flags & kExcCommandNodeValues) != 0) {
+        const ItemNode* node = ExcFindItemNode(ctx, slot, command->variant);
+        if (node == nullptr) {
+            return 0;
+        }
+        StgSetItemOption(
+            ctx, slot,
+            ExcParseNodeValue(ctx, node, slot, static_cast<DWORD>(command->valueType), value));
+        ExcSetOptionValue(session, slot, static_cast<INT>(StgGetItem(ctx, slot)));
+        return 0;
+    }
+    if (slot == 0) {
+        return 0;
+    }
+    if (command->valueType != kCommandTypeEnum && command->valueType != kCommandTypeOnOff) {
+        const NumberRangeRecord* range = command->range;
+        if (range != nullptr && range->numerator != 0 && range->denominator != 0) {
+            const LONGLONG number = std::atol(value);
+            ExcSetOption(session, slot,
+                         static_cast<INT>(ExcScaleNumber(static_cast<DWORD>(number),
+                                                         range->denominator, range->numerator)),
+                         update);
+        }
+        return 0;
+    }
+    const CommandValueRecord* record = ExcFindValueRecord(ctx, command, key, value);
+    if (record == nullptr) {
+        return 0;
+    }
+    for (const ConditionRecord* d = record->dependents; d != nullptr; d = d->next) {
+        ExcSetOption(session, d->item, d->value, update);
+    }
+    if ((record->flags & kCommandValueOff) != 0) {
+        // The switch-off record leaves the command's own setting as it is.
+        const INT present = slot <= kDeviceModeSlots ? static_cast<INT>(StgGetItem(ctx, slot))
+                                                     : ExcGetOptionValue(session, slot);
+        ExcSetOptionValue(session, slot, present);
+        return 0;
+    }
+    const ULONGLONG flags = command->flags;
+    INT result = 0;
+    auto code = static_cast<INT>(record->value);
+    if ((flags & kExcCommandPunch) != 0) {
+        code = ExcPunchCodeForHole(session, code);
+        result = kChangePunch;
+    } else if ((flags & kExcCommandPunchHole) != 0) {
+        code = ApplyPunchHole(session, command, record, update);
+        result = kChangePunchHole;
+    } else if ((flags & kExcCommandBinding) != 0 && (flags & kExcCommandSpecial) != 0) {
+        code = ExcBindingCodeForBooklet(session, code);
+    } else if ((flags & kExcCommandBooklet) != 0 && (flags & kExcCommandSpecial) != 0) {
+        code = ApplyBooklet(session, record, update);
+    }
+    ExcSetOption(session, slot, code, update);
+    return result;
+}
+
+// --- Texts -------------------------------------------------------------------------------------
+
+INT ExcFormatChangedCommands(TextBuffer* buffer, ExcSession* session) {
+    if (session->setFlags == nullptr || session->values == nullptr) {
+        return -1;
+    }
+    std::vector<bool> done(session->optionCount + 1, false);
+    for (DWORD n = 1; n <= session->optionCount; ++n) {
+        if (!ExcIsOptionSet(session, n)) {
+            continue;
+        }
+        DWORD m = n;
+        const CommandRecord* command = ExcFindCommandById(n, kExcAccessCommand, session->context);
+        if (command == nullptr) {
+            m = ExcMapCommandId(n);
+            command = m != 0 ? ExcFindCommandById(m, kExcAccessCommand, session->context) : nullptr;
+        }
+        if (command == nullptr || m > session->optionCount || done[m]) {
+            continue;
+        }
+        done[m] = true;
+        const INT value = ExcGetOptionValue(session, m);
+        if (command->valueType == kCommandTypeEnum || command->valueType == kCommandTypeOnOff) {
+            FormatEnumCommand(buffer, session, command, value);
+        } else {
+            FormatPlainCommand(buffer, session, command, value);
+        }
+    }
+    return ExcAppendChar(buffer, 0) == 0 ? 0 : -1;
+}
+
+INT ExcDiffCommandBlocks(TextBuffer* buffer, const char* base, const char* current,
+                         const char* line) {
+    if (base == nullptr) {
+        return 0;
+    }
+    const Line update = ParseFirst(line);
+    ForEachLine(current, [&](const Line& now) {
+        const std::string was = ValueIn(base, now.key);
+        if (was.empty()) {
+            return;
+        }
+        const bool named = update.valid && std::strcmp(update.key, now.key) == 0;
+        if (was != now.value) {
+            if (!(named && std::strcmp(update.value, now.value) == 0)) {
+                ExcAppendSetLine(buffer, now.key, now.value);
+            }
+        } else if (named && std::strcmp(update.value, now.value) != 0) {
+            ExcAppendSetLine(buffer, now.key, now.value);
+        }
+    });
+    return 0;
+}
+
+void ExcMergeCommandBase(TextBuffer* buffer, ExcSession* session, const char* base,
+                         const char* current, const char* line) {
+    const Line update = ParseFirst(line);
+    ForEachLine(base, [&](const Line& old) {
+        const std::string now = ValueIn(current, old.key);
+        if (!now.empty()) {
+            ExcAppendSetLine(buffer, old.key, now.c_str());
+        } else if (line != nullptr && ExcFindCommand(session, old.key, kExcAccessCommand)) {
+            const bool named = update.valid && std::strcmp(update.key, old.key) == 0;
+            ExcAppendSetLine(buffer, old.key, named ? update.value : old.value);
+        }
+    });
+}
+
+INT ExcTestForceFeedValue(ExcSession* session, DWORD index) {
+    if (!ExcIsOptionSet(session, kStapleSwitchSlot) && !ExcIsOptionSet(session, kPunchSwitchSlot)) {
+        return 0;
+    }
+    const bool port = DscCondForceFeedPort(session->context) != FALSE;
+    const bool land = DscCondForceFeedLand(session->context) != FALSE;
+    switch (index) {
+    case 0:
+        return port ? 1 : 0;
+    case 1:
+        return land ? 1 : 0;
+    case 2:
+        return !port && !land ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+INT ExcApplyForceFeedLine(TextBuffer* buffer, ExcSession* session, const char* line, BOOL append) {
+    if (!ExcIsOptionSet(session, kStapleSwitchSlot) && !ExcIsOptionSet(session, kPunchSwitchSlot)) {
+        return 1;
+    }
+    const std::string inBase = ValueIn(session->baseText, kExcForceFeedKey);
+    if (inBase.empty()) {
+        return 1;
+    }
+    const Line update = ParseFirst(line);
+    if (update.valid && std::strcmp(update.key, kExcForceFeedKey) == 0) {
+        if (!append && inBase != update.value) {
+            ExcAppendSetLine(buffer, kExcForceFeedKey, inBase.c_str());
+        }
+        return 0;
+    }
+    for (DWORD index = 0; index < kExcForceFeedValueCount; ++index) {
+        if (ExcTestForceFeedValue(session, index)) {
+            if (append) {
+                if (buffer->length > 0 && buffer->text[buffer->length - 1] == 0) {
+                    --buffer->length;
+                }
+                ExcAppendSetLine(buffer, kExcForceFeedKey, kExcForceFeedValues[index]);
+            }
+            break;
+        }
+    }
+    return 1;
+}
+
+INT ExcBuildChangeList(ExcSession* session, const char* line, INT kind) {
+    SettingContext* ctx = session->context;
+    if (kind != kChangePunchHole) {
+        DscResyncAfterChange(ctx);
+        if (kind == kChangePunch) {
+            ExcSyncPunchFromHole(session);
+        }
+        ExcRefreshSessionValues(session, TRUE);
+    }
+    TextBuffer state{};
+    TextBuffer changes{};
+    TextBuffer merged{};
+    INT result = 0;
+    if (ExcInitTextBuffer(&state) != 0 || ExcInitTextBuffer(&changes) != 0 ||
+        ExcInitTextBuffer(&merged) != 0 || ExcFormatChangedCommands(&state, session) != 0) {
+        result = -1;
+    }
+    if (result == 0) {
+        ExcApplyForceFeedLine(&state, session, line, TRUE);
+        const std::string current(state.text, std::strlen(state.text));
+        ExcDiffCommandBlocks(&changes, session->baseText, current.c_str(), line);
+        const INT forceOk = ExcApplyForceFeedLine(&changes, session, line, FALSE);
+        if (changes.length != 0) {
+            DWORD length = 0;
+            char* copy = CopyText(changes.text, &length);
+            if (copy == nullptr) {
+                result = -1;
+            } else {
+                ExcFreeChangeList(session);
+                session->changeText = copy;
+                session->changeLength = length;
+                result = 1;
+            }
+        }
+        if (forceOk != 0 && result != -1) {
+            ExcMergeCommandBase(&merged, session, session->baseText, current.c_str(), line);
+            DscFreeMemory(session->baseText);
+            session->baseText = nullptr;
+            session->baseLength = 0;
+            if (merged.length != 0) {
+                DWORD length = 0;
+                session->baseText = CopyText(merged.text, &length);
+                session->baseLength = session->baseText != nullptr ? length : 0;
+            }
+        }
+    }
+    ExcFreeTextBuffer(&state);
+    ExcFreeTextBuffer(&changes);
+    ExcFreeTextBuffer(&merged);
+    return result;
+}
+
+// --- Exports --------------------------------------------------------------------------------
+
+INT ExcApplyCommandBase(ExcSession* session, const char* text, INT* changeLength) {
+    if (!ExcIsLiveSession(session)) {
+        return -1;
+    }
+    if (changeLength != nullptr) {
+        *changeLength = 0;
+    }
+    if (ExcResetSession(session, TRUE) != 0) {
+        return -1;
+    }
+    if (text == nullptr) {
+        return -2;
+    }
+    for (const char* at = text;;) {
+        Line line;
+        const INT used = ExcParseCommandLine(at, line.key, line.value);
+        if (used < 0) {
+            return -1;
+        }
+        if (used == 0) {
+            break;
+        }
+        if (const CommandRecord* command =
+                ExcFindCommand(session, line.key, kExcAccessCommand | kExcAccessPrinterOption)) {
+            ExcApplyCommand(session, command, line.key, line.value, FALSE);
+        }
+        at += used;
+    }
+    if (ExcCheckRequiredCommands(session) != 0 || text[0] == 0) {
+        ExcResetSession(session, TRUE);
+        return -2;
+    }
+    DWORD length = 0;
+    session->baseText = CopyText(text, &length);
+    if (session->baseText == nullptr) {
+        return -1;
+    }
+    session->baseLength = length;
+    const INT r = ExcBuildChangeList(session, nullptr, kChangeBase);
+    if (changeLength != nullptr) {
+        *changeLength = static_cast<INT>(session->changeLength);
+    }
+    return r;
+}
+
+INT ExcApplyUpdateLine(ExcSession* session, const char* line, INT* changeLength) {
+    if (!ExcIsLiveSession(session)) {
+        return -1;
+    }
+    if (line == nullptr) {
+        return 0;
+    }
+    if (changeLength != nullptr) {
+        *changeLength = 0;
+    }
+    ExcFreeChangeList(session);
+    Line parsed;
+    const INT used = ExcParseCommandLine(line, parsed.key, parsed.value);
+    if (used < 0) {
+        return -1;
+    }
+    if (used == 0) {
+        return 0;
+    }
+    const CommandRecord* command = ExcFindCommand(session, parsed.key, kExcAccessCommand);
+    if (command == nullptr || !ExcIsCommandEnabled(session, command)) {
+        return 0;
+    }
+    const INT kind = ExcApplyCommand(session, command, parsed.key, parsed.value, TRUE);
+    const INT r = ExcBuildChangeList(session, line, kind);
+    if (changeLength != nullptr) {
+        *changeLength = static_cast<INT>(session->changeLength);
+    }
+    return r;
+}

@@ -1,0 +1,68 @@
+// zelphost api devmode, exc devmode, exc ini and exc base play a program on
+// the device-mode calls and the command interface of the sample printer.
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+
+class ApiDevmodeCommandTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = zelp::test::AddSamplePrinter();
+        ASSERT_EQ(add.status, 0) << add.both();
+    }
+    static bool Has(const HostResult& r, const std::string& text) {
+        return r.both().find(text) != std::string::npos;
+    }
+};
+
+TEST_F(ApiDevmodeCommandTest, DeviceModesByRoad) {
+    const HostResult defaults = RunHost({"api", "devmode", kPrinter});
+    ASSERT_EQ(defaults.status, 0) << defaults.both();
+    EXPECT_TRUE(Has(defaults, "answer 1236\n")) << defaults.out;
+    EXPECT_TRUE(Has(defaults, "last error 0\n")) << defaults.out;
+    const HostResult refused = RunHost({"api", "devmode", kPrinter, "--flags", "0x10"});
+    EXPECT_EQ(refused.status, 1) << refused.both();
+    EXPECT_TRUE(Has(refused, "answer -1\n")) << refused.out;
+    EXPECT_TRUE(Has(refused, "last error 1\n")) << refused.out;
+    EXPECT_EQ(RunHost({"api", "devmode", kPrinter, "--flags", "x"}).status, 2);
+    const HostResult ansi = RunHost({"exc", "devmode", kPrinter});
+    ASSERT_EQ(ansi.status, 0) << ansi.both();
+    EXPECT_TRUE(Has(ansi, "answer 0\nneeded 1172\ndmDeviceName ZELP Sample 186\n")) << ansi.out;
+}
+
+TEST_F(ApiDevmodeCommandTest, IniPathAndACommandBase) {
+    const HostResult ini = RunHost({"exc", "ini", kPrinter});
+    ASSERT_EQ(ini.status, 0) << ini.both();
+    EXPECT_TRUE(Has(ini, ":\\")) << ini.out;
+    EXPECT_EQ(RunHost({"exc", "ini", "No Such Printer"}).status, 1);
+
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "zelp_exc_base.txt").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n"
+               "@PJL SET PAPER = A4 \r\n@PJL SET TRAY = TRAY1 \r\n";
+    }
+    const HostResult base =
+        RunHost({"exc", "base", kPrinter, file, "--update", "@PJL SET APLPAGELAYOUT = LANDSCAPE"});
+    std::filesystem::remove(file);
+    ASSERT_EQ(base.status, 0) << base.both();
+    EXPECT_TRUE(Has(base, "update \"@PJL SET APLPAGELAYOUT = LANDSCAPE\" answer")) << base.out;
+    EXPECT_TRUE(Has(base, "base:\n")) << base.out;
+    EXPECT_TRUE(Has(base, "  @PJL SET APLPAGELAYOUT = LANDSCAPE \n")) << base.out;
+    EXPECT_EQ(RunHost({"exc", "base", kPrinter, "/no/such/file"}).status, 1);
+}
+
+} // namespace
