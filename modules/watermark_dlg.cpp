@@ -35,7 +35,6 @@ constexpr DWORD kStampTextNameItem = 931;  // wdmWmCharName
 constexpr DWORD kStampImageNameItem = 932; // wdmWmImageName
 constexpr DWORD kStampFontNameItem = 945;  // wdmWmFontName
 constexpr DWORD kEditingStampItem = 1217;  // wdmWorkFuncValidDefaultStamp
-constexpr WORD kNameFields[] = {2310, 2339, 2584};
 constexpr WORD kClearedFields[] = {2310, 2339, 2584, 2312, 2341, 2586};
 constexpr WORD kMarginEdits[] = {2352, 2355, 2396, 2605};
 constexpr INT kEntryChars = 64;
