@@ -11,6 +11,7 @@
 // into a device mode must never be negative.
 #include "fuzz/support/fuzz_item_context.h"
 #include "modules/custom_size.h"
+#include "modules/fm_events.h"
 #include "settings/option_lists.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
@@ -35,20 +36,10 @@ constexpr WORD kControls[] = {2220, 2221, 2224, 2225, 2392, 2393, 2394, 2395, 23
 constexpr DWORD kTrayItems[] = {342, 343, 346, 347, 918, 919, 1019, 8};
 constexpr DWORD kSizeItems[] = {340, 341, 344, 345, 916, 917, 594, 595};
 
-struct ValueArg {
-    ControlRecord* control;
-    INT value;
-};
-struct RangeArg {
-    ControlRecord* control;
-    INT maximum;
-    INT minimum;
-    INT answered;
-};
-struct SizeArg {
-    SettingsBlock* block;
-    INT answered;
-};
+// The module table's event records (8-byte slots), as the raisers pass them.
+using ValueArg = FmControlValueArgs;
+using RangeArg = FmSpinRangeArgs;
+using SizeArg = FmCustomSizeArgs;
 
 zelp::fuzz::ItemContext* gItems = nullptr;
 SettingsBlock gPristine{};
@@ -141,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             SHORT width = 0;
             std::memcpy(&length, ctx->settings->bytes + offsetof(DEVMODEW, dmPaperLength), 2);
             std::memcpy(&width, ctx->settings->bytes + offsetof(DEVMODEW, dmPaperWidth), 2);
-            if (arg.answered != 0 && (length < 0 || width < 0)) {
+            if (arg.handled != 0 && (length < 0 || width < 0)) {
                 std::abort();
             }
             break;
@@ -173,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             RangeArg arg{control, 0, 0, 0};
             ctx->pageId = (value & 1) != 0 ? kFmFreeSizeListPage : kFmFreeSizeInputPage;
             FmCustomSizeOnEvent(ctx, 46, &arg, nullptr);
-            CheckRange(arg.answered, arg.maximum, arg.minimum);
+            CheckRange(static_cast<BOOL>(arg.answered), static_cast<INT>(arg.maximum),
+                       static_cast<INT>(arg.minimum));
             LONG low = 0;
             LONG high = 0;
             StgGetControlRange(ctx, control, &low, &high);

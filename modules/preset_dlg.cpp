@@ -175,16 +175,37 @@ INT ComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* combo) {
     return 1;
 }
 
+// An item whose option is a number (a text or block item's option is the
+// address of its bytes, which no list may keep).
+bool HoldsNumber(const ItemRecord* record) {
+    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+    if (StgIsBitType(type)) {
+        return true;
+    }
+    switch (type) {
+    case kValueInt8:
+    case kValueUInt8:
+    case kValueInt16:
+    case kValueUInt16:
+    case kValueUInt32:
+    case kValueUInt32Alt:
+        return !StgIsReferenceItem(static_cast<DWORD>(record->id));
+    default:
+        return false;
+    }
+}
+
 // Restores the device items the maintenance dialog's Refresh kept, then
-// frees the list.
+// frees the list: {item index + 1, option} pairs ended by {0, 0}.
 void RestoreDeviceItems(SettingContext* ctx) {
     auto* pairs = static_cast<DWORD*>(ctx->work->presetRestoreList);
     if (pairs == nullptr) {
         return;
     }
-    for (DWORD* p = pairs; p[0] != 0 || p[1] != 0; p += 2) {
-        if (p[0] < ctx->items.count) {
-            StgWriteOption(ctx, ctx->items.first + p[0], p[1]);
+    for (DWORD* p = pairs; p[0] != 0; p += 2) {
+        const DWORD i = p[0] - 1;
+        if (i < ctx->items.count && HoldsNumber(ctx->items.first + i)) {
+            StgWriteOption(ctx, ctx->items.first + i, p[1]);
         }
     }
     DscFreeMemory(pairs);
@@ -456,21 +477,25 @@ INT LoadFiles(SettingContext* ctx, PageRecord* page, ControlRecord* list, Contro
 void KeepDeviceItems(SettingContext* ctx) {
     DscFreeMemory(ctx->work->presetRestoreList);
     ctx->work->presetRestoreList = nullptr;
-    std::size_t kept = 0;
-    for (DWORD i = 0; i < ctx->items.count; ++i) {
+    const auto kept = [ctx](DWORD i) {
         const DWORD id = static_cast<DWORD>(ctx->items.first[i].id);
-        kept += CfgIsStoredDeviceItem(id) || CfgIsCustomMediaItemSaved(id) ? 1 : 0;
+        return (CfgIsStoredDeviceItem(id) || CfgIsCustomMediaItemSaved(id)) &&
+               HoldsNumber(ctx->items.first + i);
+    };
+    std::size_t count = 0;
+    for (DWORD i = 0; i < ctx->items.count; ++i) {
+        count += kept(i) ? 1 : 0;
     }
-    auto* pairs = static_cast<DWORD*>(StgAllocZeroed((kept + 1) * 2 * sizeof(DWORD)));
+    auto* pairs = static_cast<DWORD*>(StgAllocZeroed((count + 1) * 2 * sizeof(DWORD)));
     if (pairs == nullptr) {
         return;
     }
     DWORD* p = pairs;
     for (DWORD i = 0; i < ctx->items.count; ++i) {
-        const DWORD id = static_cast<DWORD>(ctx->items.first[i].id);
-        if (CfgIsStoredDeviceItem(id) || CfgIsCustomMediaItemSaved(id)) {
-            *p++ = i;
-            *p++ = static_cast<DWORD>(StgGetItemOption(ctx, id));
+        if (kept(i)) {
+            *p++ = i + 1;
+            *p++ = static_cast<DWORD>(
+                StgGetItemOption(ctx, static_cast<DWORD>(ctx->items.first[i].id)));
         }
     }
     ctx->work->presetRestoreList = pairs;
