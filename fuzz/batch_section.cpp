@@ -2,10 +2,10 @@
 // which an administrator prepares by hand, as the set-up's batch install
 // reads and consumes it.  The input, of any length from 0, is the whole
 // file; the section is the printer's.  Every text item must stay
-// terminated, and no key of the file with a value may survive its
+// terminated, and no key the reader reports present may survive its
 // application unless it is one the install leaves (the default file, the
-// done flags).  A key written with nothing after "=" reads as absent: it is
-// never applied, so it may stay.
+// done flags).  A key whose value reads as absent (nothing after "=", or
+// the key's own "not given" value) is never applied, so it may stay.
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "install/inst_batch.h"
@@ -27,13 +27,6 @@ void Check(bool condition, const char* what) {
         std::fprintf(stderr, "batch_section: %s\n", what);
         std::abort();
     }
-}
-
-bool HasKeyWithValue(const char16_t* key) {
-    WCHAR buffer[8] = {};
-    GetPrivateProfileStringW(zelp::fuzz::kPrinterName, key, u"<none>", buffer, 8, kInstallIni);
-    const std::u16string_view value(buffer);
-    return !value.empty() && value != u"<none>";
 }
 
 } // namespace
@@ -75,11 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InstApplyBatchIdentity(kInstallIni, zelp::fuzz::kPrinterName, ctx);
     InstApplyBatchSpoolDirectory(kInstallIni, zelp::fuzz::kPrinterName, ctx);
     InstApplyDataDirectoryKeys(gPrinter, zelp::fuzz::kPrinterName, kInstallIni);
-    for (const char16_t* key :
-         {kBatchUserCode, kBatchUserId, kBatchOwnerId, kBatchNetworkKey, kBatchSecureMode,
-          kBatchAuthUserName, kBatchAuthMode, kBatchSpoolDirectory, kBatchSpoolDirectoryAll,
-          kBatchDataDirectory, kBatchClientDirectory}) {
-        Check(!HasKeyWithValue(key), "a key survived its application");
+    // Read again as the next set-up would: no key it would apply is left.
+    BatchInstallSection after{};
+    InstReadBatchSection(kInstallIni, zelp::fuzz::kPrinterName, &after);
+    for (const BatchKeyValue* k :
+         {&after.userCode, &after.userId, &after.ownerId, &after.networkKey, &after.secureMode,
+          &after.authUserName, &after.authMode, &after.dataDirectory, &after.clientDirectory,
+          &after.spoolDirectory, &after.spoolDirectoryAll}) {
+        Check(!k->present, "a key survived its application");
     }
     for (const ItemRecord& r : context->records) {
         const ValueDescriptor d = StgItemDescriptor(&r);
