@@ -9,7 +9,6 @@
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "install/inst_batch.h"
-#include "platform/profile.h"
 #include "settings/item_access.h"
 #include "settings/item_table.h"
 

@@ -4,7 +4,10 @@
 #include "modules/fm_table.h"
 #include "ui/ui_page_hook.h"
 
-void FmInstallInterfaceCallbacks() {
+namespace {
+
+// The interface library puts its callbacks into the table when it loads.
+[[maybe_unused]] const bool interfaceCallbacksInstalled = [] {
     const FmMessageCallback callbacks[kFmModuleCount] = {
         FmPresetOnMessage,     FmWatermarkOnMessage,    FmColorProfileOnMessage,
         FmCustomSizeOnMessage, FmCoverChapterOnMessage, FmOptionListOnMessage,
@@ -13,12 +16,6 @@ void FmInstallInterfaceCallbacks() {
     };
     FmInstallMessageCallbacks(callbacks);
     FmInstallEventCallback(1, FmWatermarkOnEvent);
-}
-
-namespace {
-
-[[maybe_unused]] const bool interfaceCallbacksInstalled = [] {
-    FmInstallInterfaceCallbacks();
     return true;
 }();
 

@@ -53,8 +53,6 @@ void FmInstallMessageCallbacks(const FmMessageCallback (&callbacks)[kFmModuleCou
 // The interface library's event callback of a row whose events only
 // concern windows (null: the row answers no event).
 void FmInstallEventCallback(INT row, FmEventCallback callback);
-// The interface library's callbacks into the table (done when it loads).
-void FmInstallInterfaceCallbacks();
 
 // The list of a context (null when it has none).
 FeatureModuleList* FmGetModuleList(SettingContext* ctx);
