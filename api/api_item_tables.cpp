@@ -4,6 +4,7 @@
 #include "api/api_caps.h"
 
 #include "api/api_session.h"
+#include "api/api_status_handlers.h"
 #include "api/api_support.h"
 
 #include <array>
@@ -151,9 +152,27 @@ constexpr std::array<StatusItemRecord, kStatusRecordCount> MakeStatusTable() {
     }
     return table;
 }
-// The handlers of each item are filled in by the item handler tables as
-// they are built; until then every row has none.
-constexpr std::array<StatusItemRecord, kStatusRecordCount> kStatusTable = MakeStatusTable();
+// The rows without handlers; the handler rows are joined in on first use.
+constexpr std::array<StatusItemRecord, kStatusRecordCount> kBareStatusTable = MakeStatusTable();
+
+std::array<StatusItemRecord, kStatusRecordCount> JoinStatusHandlers() {
+    std::array<StatusItemRecord, kStatusRecordCount> table = kBareStatusTable;
+    for (const StatusHandlerRow& row : ApiGetStatusHandlerRows()) {
+        for (StatusItemRecord& r : table) {
+            if (r.id == row.id && r.enabled != 0) {
+                r.setter = row.setter;
+                r.verifier = row.verifier;
+                r.getter = row.getter;
+            }
+        }
+    }
+    return table;
+}
+
+const std::array<StatusItemRecord, kStatusRecordCount>& StatusTable() {
+    static const std::array<StatusItemRecord, kStatusRecordCount> table = JoinStatusHandlers();
+    return table;
+}
 
 // --- Caps items --------------------------------------------------------------------
 constexpr WORD kDisabledCapsItems[] = {58, 59, 68};
@@ -250,7 +269,7 @@ const StatusItemRecord* ApiGetStatusItemTable(DWORD* count) {
     if (count != nullptr) {
         *count = kStatusRecordCount;
     }
-    return kStatusTable.data();
+    return StatusTable().data();
 }
 
 const CapsItemRecord* ApiGetCapsItemTable(DWORD* count) {
@@ -280,10 +299,10 @@ const SwitchSettingRecord* ApiGetSwitchSettingTable(DWORD* count) {
 const StatusItemRecord* ApiFindStatusItem(DWORD id) {
     const ItemCountRow& counts = CurrentCounts();
     if (id >= 1 && id <= counts.statusBase && id <= kStatusBaseCount) {
-        return &kStatusTable[id - 1];
+        return &StatusTable()[id - 1];
     }
     if (id >= kApiFirstExtendedId && id <= counts.statusExtended && id <= kStatusExtendedLast) {
-        return &kStatusTable[kStatusBaseCount + (id - kApiFirstExtendedId)];
+        return &StatusTable()[kStatusBaseCount + (id - kApiFirstExtendedId)];
     }
     return nullptr;
 }
