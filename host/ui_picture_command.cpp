@@ -4,9 +4,13 @@
 #include "host/host.h"
 #include "host/ui_sheet.h"
 
+#include "config/cfg_window_workaround.h"
 #include "description/desc_records.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "modules/fm_events.h"
+#include "modules/fm_table.h"
+#include "modules/preset.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/gdi_user.h"
@@ -14,6 +18,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_picture.h"
+#include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
 #include "settings/option_lists.h"
@@ -22,7 +27,6 @@
 #include "ui/ui_bitmap.h"
 #include "ui/ui_control_binding.h"
 #include "ui/ui_draw.h"
-#include "ui/ui_feature_modules_pending.h"
 #include "ui/ui_picture.h"
 #include "ui/ui_preview.h"
 #include "ui/ui_tray_labels.h"
@@ -94,7 +98,7 @@ void ComposePagePicture(SettingContext* ctx, PageRecord* page, ControlRecord* co
                            dc,
                            &origin,
                            0};
-    FmRaisePagePictureEvent(ctx, &event);
+    FmRaiseModuleEvent(ctx, kEventPagePicture, &event);
     UiEndPictureComposition(ctx, nullptr, &rect);
     work->keptDrawHandle = nullptr;
 }

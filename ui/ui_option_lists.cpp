@@ -6,8 +6,13 @@
 #include <array>
 
 #include "config/cfg_preset_list.h"
+#include "config/cfg_window_workaround.h"
 #include "description/rule_evaluator.h"
+#include "modules/fm_events.h"
+#include "modules/fm_table.h"
+#include "modules/preset.h"
 #include "platform/propsheet.h"
+#include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
 #include "settings/neighbour_services.h"
@@ -17,7 +22,6 @@
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_draw.h"
-#include "ui/ui_feature_modules_pending.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_picture.h"
 #include "ui/ui_preview.h"

@@ -2,17 +2,21 @@
 // rules allow (only the current one of a single choice), brightness set by
 // the feature modules, the watermark painted onto the first page picture,
 // composed off-screen and put on the control or into a caller's context.
+#include "config/cfg_window_workaround.h"
 #include "description/desc_records.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "modules/fm_events.h"
+#include "modules/fm_table.h"
+#include "modules/preset.h"
 #include "platform/window.h"
+#include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/picture_tables.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_control_state.h"
-#include "ui/ui_feature_modules_pending.h"
 #include "ui/ui_picture.h"
 #include "ui/ui_preview.h"
 
@@ -169,7 +173,7 @@ void UiPaintOptionPreview(SettingContext* ctx, PageRecord* page, ControlRecord* 
                                    dc,
                                    &eventRect,
                                    PlacementRow(value)};
-            FmRaisePagePictureEvent(ctx, &event);
+            FmRaiseModuleEvent(ctx, kEventPagePicture, &event);
         }
         if (single) {
             return false;
