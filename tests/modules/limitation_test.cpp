@@ -443,3 +443,40 @@ TEST_F(LimitationTest, NupAllSwitchActsOnlyWhenItDisagrees) {
 
 } // namespace
 } // namespace zelp::ui_test
+
+namespace zelp::ui_test {
+namespace {
+
+TEST_F(LimitationTest, ReloadedLockedDefaultsKeepTheBidirectionalItems) {
+    constexpr DWORD kBiDirect = 710, kBidiFunc = 722, kPropertyType = 718;
+    StgSetItem(ctx, kBiDirect, 1);
+    StgSetItem(ctx, kBidiFunc, 0x44);
+    StgSetItem(ctx, kPropertyType, 0);
+    EXPECT_EQ(Action(kFmActionLockUpdateDevmode), 1);
+    EXPECT_EQ(StgGetItem(ctx, kBiDirect), 1);
+    EXPECT_EQ(StgGetItem(ctx, kBidiFunc), 0x44);
+    EXPECT_EQ(StgGetItem(ctx, kPropertyType), 1);
+}
+
+TEST_F(LimitationTest, StatusWindowPaintsTheSettingsSummary) {
+    PageRecord* page = Open(kFmLimitationStatusPage);
+    ASSERT_NE(page, nullptr);
+    ControlRecord* list = Control(kFmLimitationStatusPage, kFmLimitStatusList);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->hwnd, nullptr);
+    SetWindowTextW(list->hwnd, u"");
+    EXPECT_EQ(FmLimitationOnMessage(ctx, page, list, WM_PAINT, 0, 0, nullptr), 0);
+    WCHAR text[64]{};
+    GetWindowTextW(list->hwnd, text, 64);
+    EXPECT_NE(text[0], 0);
+    // Other pages' paints are not this module's.
+    SetWindowTextW(list->hwnd, u"");
+    PageRecord other = *page;
+    other.pageId = kFmLimitationPage + 100;
+    EXPECT_EQ(FmLimitationOnMessage(ctx, &other, list, WM_PAINT, 0, 0, nullptr), 0);
+    GetWindowTextW(list->hwnd, text, 64);
+    EXPECT_EQ(text[0], 0);
+}
+
+} // namespace
+} // namespace zelp::ui_test
