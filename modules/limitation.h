@@ -1,0 +1,149 @@
+// The limitations and locks module: an administrator locks some print
+// settings (input tray, media type, N-up, duplex, print type, resolution,
+// colour) to the printer's defaults, or the document defaults as a whole.
+// The lock bits and locked values are stored items; the description's rules
+// grey and force the controls.  This module saves the locked values, resets
+// a locked item to its locked default, restores a locked stamp, reloads the
+// locked device mode, and keeps the saved lists in line with the locks: the
+// lock keys (an item's key followed by "Lock", holding the file's value
+// from before the lock) of every preset and quality file, the locked copy
+// of every stamp ("Stamp<n><language>Lock" of the driver ini), and no lock
+// keys in exported scenario files.
+//
+// Window-free here (every driver library; the graphics and application
+// libraries answer only action 312, the lock resets and events 59 and 60);
+// the limitation dialog (page 4031) and its status window (page 4032) are
+// in the window part.
+#pragma once
+
+#include "modules/fm_events.h"
+#include "platform/window.h"
+#include "settings/setting_context.h"
+
+#include <string>
+#include <vector>
+
+// Pages and controls of the limitation dialog.
+constexpr WORD kFmLimitationPage = 4031;
+constexpr WORD kFmLimitationStatusPage = 4032;
+constexpr WORD kFmLimitTrayText = 3142;
+constexpr WORD kFmLimitPrintTypeText = 3144;
+constexpr WORD kFmLimitMediaText = 3146;
+constexpr WORD kFmLimitResolutionCheck = 3147;
+constexpr WORD kFmLimitNupText = 3150;
+constexpr WORD kFmLimitNupAllCheck = 3151;
+constexpr WORD kFmLimitColorText = 3154;
+constexpr WORD kFmLimitDefaultsButton = 3158;
+constexpr WORD kFmLimitStatusList = 3164;
+// The N-up kind combo of the Edit page whose options the N-up text lists.
+constexpr WORD kFmNupKindPage = 1003;
+constexpr WORD kFmNupKindCombo = 2083;
+// Confirmation asked when the dialog is closed with OK.
+constexpr WORD kFmMessageConfirmLocks = 12034;
+
+// Lock bits (area 2).
+constexpr DWORD kFmLockDefaultItem = 10418;
+constexpr DWORD kFmLockTrayItem = 10419;
+constexpr DWORD kFmLockMediaItem = 10420;
+constexpr DWORD kFmLockNupKindItem = 10421;
+constexpr DWORD kFmLockNupKindAllItem = 10422;
+constexpr DWORD kFmLockDuplexItem = 10423;
+constexpr DWORD kFmLockPrintTypeItem = 10424;
+constexpr DWORD kFmLockResolutionItem = 10425;
+constexpr DWORD kFmLockColorItem = 10426;
+constexpr DWORD kFmLockResolutionValueItem = 10434; // zdmLockDstResolutionBoth (u16)
+
+// Lockable items.
+constexpr DWORD kFmDefaultSourceItem = 13;   // dmDefaultSource
+constexpr DWORD kFmColorItem = 15;           // dmColor
+constexpr DWORD kFmResolutionWItem = 38;     // zdmDstResolutionW
+constexpr DWORD kFmResolutionHItem = 39;     // zdmDstResolutionH
+constexpr DWORD kFmMediaTypeItem = 54;       // zdmMediaType
+constexpr DWORD kFmNupSelectItem = 56;       // zdmFuncSelectNup
+constexpr DWORD kFmDuplexSelectItem = 58;    // zdmFuncSelectDuplex
+constexpr DWORD kFmNupPostKindItem = 91;     // zdmNUPPOSTKind
+constexpr DWORD kFmNupTypeItem = 92;         // zdmNUPType
+constexpr DWORD kFmDuplexTypeItem = 94;      // zdmDuplexType
+constexpr DWORD kFmResolutionBothItem = 152; // zdmDstResolutionBoth
+constexpr DWORD kFmPrnMethodItem = 209;      // zdmPrnMethod
+constexpr DWORD kFmLockPrnMethodItem = 689;  // zdmLockPrnMethod
+
+// Saved locked values (area 3, u32), filled by action 312.
+constexpr DWORD kFmSavedTrayItem = 1202;       // wdmLock001Info
+constexpr DWORD kFmSavedMediaItem = 1203;      // wdmLock002Info
+constexpr DWORD kFmSavedNupItem = 1204;        // wdmLock003Info
+constexpr DWORD kFmSavedPrintTypeItem = 1207;  // wdmLock006Info
+constexpr DWORD kFmSavedResolutionItem = 1208; // wdmLock007Info
+constexpr DWORD kFmSavedColorItem = 1209;      // wdmLock008Info
+
+// The suffix of a lock key and of a stamp's lock section.
+inline constexpr const WCHAR* kFmLockSuffix = u"Lock";
+
+// --- Actions ---------------------------------------------------------------------
+// Action 312: items 13, 54, 91, 209, 10434, 15 into 1202, 1203, 1204,
+// 1207, 1208, 1209.
+void FmSaveLockedValues(SettingContext* ctx);
+// Action 326: zdmLockPrnMethod := zdmPrnMethod unless the print type is
+// 2, 5 or 7.
+void FmSaveLockedPrnMethod(SettingContext* ctx);
+// The item of a lock-reset code takes its value in the lock-default copy;
+// 0 when the map has no such code or there is no copy.
+BOOL FmResetLockedItemToDefault(SettingContext* ctx, WORD code);
+// Stamp n's items from its lock section; zdmWmID := n.
+BOOL FmRestoreLockedStamp(SettingContext* ctx, INT n);
+// Action 323: the printer's stored default device mode with the stored
+// items of areas 3 and 1, as device properties, merged and validated; the
+// bidirectional items keep their values.
+void FmReloadLockedDefaults(SettingContext* ctx);
+
+// --- Lock keys of the stored lists ------------------------------------------------------
+// Event 59: every lockable document item into every preset file.
+void FmApplyLocksToPresets(SettingContext* ctx);
+// One item into the first n preset files: while locked the file's value
+// is kept under the lock key and the key takes the current value; once
+// unlocked the kept value comes back and the lock key goes.  A file
+// without the item's key is left alone.
+void FmApplyLockToPresetFiles(SettingContext* ctx, DWORD item, BOOL locked, INT n);
+// Event 60: the resolution lock into every quality file.
+void FmApplyLocksToQualities(SettingContext* ctx);
+// The same for quality files.  For item 152 the width and height keys
+// (items 38 and 39) follow the resolution table, and the walk stops with 0
+// at the first file without the key of 152; 1 otherwise.
+BOOL FmApplyLockToQualityFiles(SettingContext* ctx, DWORD item, BOOL locked, INT n);
+// Events 61 and 62: a locked copy of every stamp, or none.
+void FmWriteStampLocks(SettingContext* ctx);
+void FmClearStampLocks(SettingContext* ctx);
+// Events 63 and 64: the lock keys of the locked items out of the exported
+// per-preset (".zsd") and per-quality (".zsq") files of a scenario whose
+// main file ("Z<code>1.zsb") is given.
+void FmStripPresetExportLockKeys(SettingContext* ctx, const WCHAR* mainPath);
+void FmStripQualityExportLockKeys(SettingContext* ctx, const WCHAR* mainPath);
+// Deletes key + "Lock" of the section of a file.
+BOOL FmDeleteLockKey(const WCHAR* file, const WCHAR* section, const WCHAR* key);
+
+// --- Window part ------------------------------------------------------------------------
+// Page 4031: the dialog's start, the OK confirmation, the resolution lock,
+// the N-up list switch and the defaults button.
+INT FmLimitationDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                                UINT message, WPARAM wParam, LPARAM lParam);
+// The option texts of the saved locked values into 3142, 3144, 3146, 3150
+// and 3154 of the open dialog.
+void FmShowLockedValueTexts(SettingContext* ctx, PageRecord* page);
+// The string id of the option a saved locked value stands for (through the
+// item's value map; the options of these items are string ids); 0 none.
+WORD FmLockedValueStringId(SettingContext* ctx, DWORD item, DWORD savedItem);
+// The N-up text's strings: with item 10422 on, every option of the Edit
+// page's N-up kind combo the rules allow, in option order; else the saved
+// N-up kind's.
+std::vector<WORD> FmNupLockStringIds(SettingContext* ctx);
+// Those strings one a line into 3150.
+void FmShowNupLockText(SettingContext* ctx, PageRecord* page);
+// wdmPresetName and wdmPresetComment from the list entry of the current
+// preset (empty outside presets 0 to 15).
+void FmLoadPresetTextItems(SettingContext* ctx);
+
+// --- Module callbacks -------------------------------------------------------------------
+INT FmLimitationOnAction(SettingContext* ctx, WORD action, void* data);
+INT FmLimitationOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                          UINT message, WPARAM wParam, LPARAM lParam, void* data);
+INT FmLimitationOnEvent(SettingContext* ctx, DWORD event, void* argument, void* data);

@@ -1,0 +1,195 @@
+// The limitations and locks module's windows: the limitation dialog (page
+// 4031) with the texts of the locked values, the resolution lock, the N-up
+// list switch, the defaults button and the confirmation on OK, and its
+// status window (page 4032) that shows the settings summary.
+#include "modules/limitation.h"
+
+#include "modules/custom_size.h"
+#include "modules/preset.h"
+#include "modules/settings_summary.h"
+
+#include "description/rule_evaluator.h"
+#include "platform/gdi_user.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/option_lists.h"
+#include "settings/vocab_lookup.h"
+#include "ui/ui_control_dispatch.h"
+#include "ui/ui_message_box.h"
+#include "ui/ui_page_refresh.h"
+
+#include <string>
+
+namespace {
+
+constexpr INT kStringChars = 1025;
+
+std::u16string LoadText(SettingContext* ctx, DWORD stringId) {
+    WCHAR text[kStringChars] = {};
+    UiLoadString(ctx, stringId, text, kStringChars, FALSE);
+    text[kStringChars - 1] = 0;
+    return text;
+}
+
+void SetText(const PageRecord* page, WORD controlId, const std::u16string& text) {
+    HWND control =
+        page != nullptr && page->hwnd != nullptr ? GetDlgItem(page->hwnd, controlId) : nullptr;
+    if (control != nullptr) {
+        SetWindowTextW(control, text.c_str());
+    }
+}
+
+bool IsChecked(const ControlRecord* control) {
+    return control != nullptr && control->hwnd != nullptr &&
+           SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool OwnCommand(const ControlRecord* control, UINT message, WPARAM wParam) {
+    return control != nullptr && message == WM_COMMAND && LOWORD(wParam) == control->controlId;
+}
+
+} // namespace
+
+WORD FmLockedValueStringId(SettingContext* ctx, DWORD item, DWORD savedItem) {
+    const ItemRecord* record = ctx != nullptr ? StgFindItem(ctx, item) : nullptr;
+    if (record == nullptr) {
+        return 0;
+    }
+    const LONG_PTR option = StgRawToOption(ctx, record, StgGetItem(ctx, savedItem));
+    return option > 0 && option < kNoOption ? static_cast<WORD>(option) : 0;
+}
+
+std::vector<WORD> FmNupLockStringIds(SettingContext* ctx) {
+    std::vector<WORD> ids;
+    if (ctx == nullptr) {
+        return ids;
+    }
+    if (StgGetItem(ctx, kFmLockNupKindAllItem) == 0) {
+        const WORD id = FmLockedValueStringId(ctx, kFmNupPostKindItem, kFmSavedNupItem);
+        if (id != 0) {
+            ids.push_back(id);
+        }
+        return ids;
+    }
+    const std::span<PageRecord> pages = FmPagesOf(ctx);
+    const ControlRecord* combo =
+        StgFindControl(pages, StgFindPage(pages, kFmNupKindPage), kFmNupKindCombo);
+    const ItemNode* node = combo != nullptr ? StgGetItemNode(ctx, combo->symbol) : nullptr;
+    for (const void* option = node != nullptr ? StgNextOption(node, nullptr) : nullptr;
+         option != nullptr; option = StgNextOption(node, option)) {
+        const DWORD value = StgGetOptionValue(node, option, nullptr);
+        if (value != 0 && value < kNoOption &&
+            DscIsOptionExcluded(node, static_cast<WORD>(value), ctx) == 0) {
+            ids.push_back(static_cast<WORD>(value));
+        }
+    }
+    return ids;
+}
+
+void FmShowNupLockText(SettingContext* ctx, PageRecord* page) {
+    std::u16string text;
+    for (WORD id : FmNupLockStringIds(ctx)) {
+        if (!text.empty()) {
+            text += u"\r\n";
+        }
+        text += LoadText(ctx, id);
+    }
+    if (text.size() > kStringChars - 1) {
+        text.resize(kStringChars - 1);
+    }
+    SetText(page, kFmLimitNupText, text);
+}
+
+void FmShowLockedValueTexts(SettingContext* ctx, PageRecord* page) {
+    if (ctx == nullptr) {
+        return;
+    }
+    const auto show = [&](WORD control, DWORD item, DWORD saved) {
+        const WORD id = FmLockedValueStringId(ctx, item, saved);
+        SetText(page, control, id != 0 ? LoadText(ctx, id) : u"");
+    };
+    show(kFmLimitTrayText, kFmDefaultSourceItem, kFmSavedTrayItem);
+    show(kFmLimitMediaText, kFmMediaTypeItem, kFmSavedMediaItem);
+    FmShowNupLockText(ctx, page);
+    show(kFmLimitPrintTypeText, kFmPrnMethodItem, kFmSavedPrintTypeItem);
+    show(kFmLimitColorText, kFmColorItem, kFmSavedColorItem);
+}
+
+void FmLoadPresetTextItems(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return;
+    }
+    const LONG_PTR n = StgGetItemOption(ctx, kFmPresetNoItem) - kFmFirstPresetOption;
+    WCHAR name[kFmPresetTextChars] = {};
+    WCHAR comment[kFmPresetTextChars] = {};
+    if (n >= 0 && n < kFmPresetLimit) {
+        FmReadPresetRowValue(ctx, nullptr, static_cast<INT>(n), 1, name);
+        FmReadPresetRowValue(ctx, nullptr, static_cast<INT>(n), 2, comment);
+    }
+    StgSetItemText(ctx, StgFindItem(ctx, kFmPresetNameItem), name);
+    StgSetItemText(ctx, StgFindItem(ctx, kFmPresetCommentItem), comment);
+}
+
+INT FmLimitationDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                                UINT message, WPARAM wParam, LPARAM lParam) {
+    if (ctx == nullptr || ctx->work == nullptr || page == nullptr) {
+        return 0;
+    }
+    if (control == nullptr) {
+        if (message == WM_INITDIALOG) {
+            FmShowLockedValueTexts(ctx, page);
+            FmLoadPresetTextItems(ctx);
+            return 0;
+        }
+        if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+            if (UiAskWarningOkCancel(ctx, page->hwnd, kFmMessageConfirmLocks) != IDOK) {
+                return 1; // the dialog stays open
+            }
+            StgSetItem(ctx, kFmSavedResolutionItem, StgGetItem(ctx, kFmLockResolutionValueItem));
+            ctx->work->lockChanged = 1;
+        }
+        return 0;
+    }
+    if (!OwnCommand(control, message, wParam)) {
+        return 0;
+    }
+    switch (control->controlId) {
+    case kFmLimitResolutionCheck:
+        UiSendControlCommand(ctx, page, control, wParam, lParam);
+        StgSetItem(ctx, kFmLockResolutionItem, IsChecked(control) ? 1 : 0);
+        return 1;
+    case kFmLimitNupAllCheck: {
+        const bool checked = IsChecked(control);
+        if (checked == (StgGetItem(ctx, kFmLockNupKindAllItem) != 0)) {
+            return 0;
+        }
+        UiSendControlCommand(ctx, page, control, wParam, lParam);
+        StgSetItem(ctx, kFmLockNupKindAllItem, checked ? 1 : 0);
+        FmShowNupLockText(ctx, page);
+        UiRefreshPage(ctx, page, 0);
+        return 1;
+    }
+    case kFmLimitDefaultsButton:
+        UiSendControlCommand(ctx, page, control, wParam, lParam);
+        FmShowNupLockText(ctx, page);
+        UiRefreshPage(ctx, page, 0);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+INT FmLimitationOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                          UINT message, WPARAM wParam, LPARAM lParam, void*) {
+    if (ctx == nullptr || page == nullptr) {
+        return 0;
+    }
+    if (page->pageId == kFmLimitationPage) {
+        return FmLimitationDialogOnMessage(ctx, page, control, message, wParam, lParam);
+    }
+    if (page->pageId == kFmLimitationStatusPage && control != nullptr &&
+        control->controlId == kFmLimitStatusList && message == WM_PAINT) {
+        FmBuildStatusText(ctx, page, control);
+    }
+    return 0;
+}
