@@ -78,16 +78,19 @@ INT ApiSetSettingsFile(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         }
     }
     ctx->work->chapterPrepared = 1; // the file brings its own chapters
-    const BOOL loaded = CfgLoadSettingsFile(ctx->printer, path, kCfgSfRead, ctx);
+    // A key the file lacks leaves its setting as it was; a file that could
+    // not be read, or that a lock refused, is not applied.
+    CfgLoadSettingsFile(ctx->printer, path, kCfgSfRead, ctx);
     const INT status = StgGetFileLoadStatus(ctx);
     if (status == kCfgSfHeaderRefused) {
         ApiSetStatusError(ctx, 1001);
         return -1;
     }
-    if (!loaded) {
-        if (status != kCfgSfLockRefused) {
-            ApiSetStatusError(ctx, 10);
-        }
+    if (status == kCfgSfUnreadable) {
+        ApiSetStatusError(ctx, 10);
+        return -1;
+    }
+    if (status == kCfgSfLockRefused) {
         return -1;
     }
     if (StgGetItem(ctx, kMarginOnItem) == 0) {

@@ -6,13 +6,17 @@
 
 #include "api/api_session.h"
 #include "api/api_support.h"
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
 #include "config/cfg_stamp_list.h"
+#include "config/cfg_stored_lists.h"
 #include "settings/item_access.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 #include "settings/vocab_lookup.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -69,6 +73,10 @@ struct Kind {
     bool placed() const { return code == kText || code == kImage || textPattern; }
 };
 
+std::u16string Utf16(const std::string& digits) {
+    return std::u16string(digits.begin(), digits.end());
+}
+
 bool InList(DWORD item, DWORD value) {
     return StgIsExtraAllowedValue(item, static_cast<std::int32_t>(value)) != 0;
 }
@@ -92,6 +100,36 @@ void WriteColor(SettingContext* ctx, DWORD code, DWORD redItem) {
         StgSetItem(ctx, redItem, rgb->red);
         StgSetItem(ctx, redItem + 1, rgb->green);
         StgSetItem(ctx, redItem + 2, rgb->blue);
+    }
+}
+
+// The pattern's tile and secret-pattern settings and the two-plane switch
+// are not among the stamp settings a stamp entry keeps: the custom
+// watermark keeps them as keys of its own entry.
+constexpr DWORD kExtraStampItems[] = {1022, 1023, 1024, 1025, 1026, 1027,
+                                      1028, 1029, 1030, 1031, 1032, kTwoPlaneItem};
+
+void SaveExtraStampItems(SettingContext* ctx) {
+    WCHAR section[kCfgListNameChars] = {};
+    CfgFormatStampSection(section, kCfgStampUncounted, 0, ctx);
+    for (DWORD item : kExtraStampItems) {
+        const WCHAR* key = StgGetItemName(ctx, item);
+        if (key != nullptr) {
+            const std::u16string value = Utf16(std::to_string(StgGetItem(ctx, item)));
+            CfgWriteIniString(section, key, value.c_str(), CfgGetDriverIniPath(ctx));
+        }
+    }
+}
+
+void LoadExtraStampItems(SettingContext* ctx) {
+    WCHAR section[kCfgListNameChars] = {};
+    CfgFormatStampSection(section, kCfgStampUncounted, 0, ctx);
+    for (DWORD item : kExtraStampItems) {
+        const WCHAR* key = StgGetItemName(ctx, item);
+        if (key != nullptr) {
+            StgSetItem(ctx, item,
+                       static_cast<INT>(CfgReadIniInt(section, key, 0, CfgGetDriverIniPath(ctx))));
+        }
     }
 }
 
@@ -281,6 +319,9 @@ INT ApiSetCustomWatermark(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
     ApiSetSettingAnsi(ctx, kImageItem, "");
     WriteRecord(ctx, r, revision, kind, twoPlane, order, t);
     const BOOL saved = CfgSaveStamp(ctx, kCfgStampUncounted);
+    if (saved) {
+        SaveExtraStampItems(ctx);
+    }
     FmPopSettingsHistory(ctx, 1);
     return saved ? 1 : -1;
 }
@@ -300,6 +341,7 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
     ApiSetSettingAnsi(ctx, kCharItem, "");
     ApiSetSettingAnsi(ctx, kImageItem, "");
     CfgLoadStamp(ctx, kCfgStampUncounted);
+    LoadExtraStampItems(ctx);
 
     const DWORD k = Get(ctx, kKindItem);
     if (k == kPattern && revision < 2) {

@@ -26,8 +26,11 @@ class ApiFileStatusTest : public ApiStatusTest {
         ApiSessionPrinter printer(session);
         ASSERT_TRUE(CfgSaveSettingsFile(session->printer, kWidePath, kCfgSfWrite, session));
     }
+    // A key of the printer's section and of the driver's section (which a
+    // load of the file reads).
     void Key(const char16_t* key, const char16_t* value) {
         ASSERT_TRUE(CfgWriteIniString(CfgGetPrinterName(session), key, value, kWidePath));
+        ASSERT_TRUE(CfgWriteIniString(CfgGetDriverName(session), key, value, kWidePath));
     }
     static SettingsFileStatusRecord Named(const char* path) {
         SettingsFileStatusRecord r{};
