@@ -226,4 +226,25 @@ TEST_F(ApiQualityStatusTest, ToneSaveVerifier) {
     EXPECT_EQ(back.value, 1u);
 }
 
+TEST_F(ApiQualityStatusTest, QualityMacros) {
+    // The sample offers neither macro list: only the switch and the user
+    // quality are set.
+    QualityMacroStatusRecord r{};
+    r.revision = 1;
+    r.enabled = 1;
+    r.userMacro = 160; // the current settings as a user quality
+    ASSERT_EQ(SetAndVerify(262, &r), 1);
+    EXPECT_EQ(Setting(176), 1);
+    EXPECT_EQ(Setting(179), 160);
+    QualityMacroStatusRecord back{};
+    EXPECT_EQ(Get(262, &back), 32);
+    EXPECT_EQ(back.enabled, 1u);
+    EXPECT_EQ(back.userMacro, 160u);
+    r.enabled = 0;
+    ASSERT_EQ(SetAndVerify(262, &r), 1);
+    EXPECT_EQ(Setting(176), 0);
+    Put(176, 1); // the rules switched it back on
+    EXPECT_EQ(Verify(262, &r), -1);
+}
+
 } // namespace
