@@ -16,14 +16,8 @@ DWORD ApiStatusFieldRevision(DWORD revision, DWORD level) {
     return revision == 0 || revision > level ? level : revision;
 }
 
-BOOL ApiReadStatusText(const char* field, std::size_t width, char* out) {
-    const void* end = std::memchr(field, 0, width);
-    if (end == nullptr) {
-        out[0] = 0;
-        return FALSE;
-    }
-    std::memcpy(out, field, static_cast<const char*>(end) - field + 1);
-    return TRUE;
+BOOL ApiStatusTextEnds(const char* field, std::size_t width) {
+    return std::memchr(field, 0, width) != nullptr ? TRUE : FALSE;
 }
 
 void ApiWriteStatusText(char* field, std::size_t width, const char* text) {

@@ -31,9 +31,8 @@ constexpr DWORD kPushMasks[] = {0x2, 0x4, 0x8, 0x10, 0x80, 0x800};
 // The record's file name as an absolute UTF-16 path of an existing file;
 // FALSE (last error 10) otherwise.
 BOOL FilePath(SettingContext* ctx, const SettingsFileStatusRecord* r, WCHAR* path) {
-    char name[sizeof(r->fileName)] = {};
-    if (ApiReadStatusText(r->fileName, sizeof(r->fileName), name)) {
-        StgAnsiToWide(path, name, static_cast<INT>(kPathChars));
+    if (ApiStatusTextEnds(r->fileName, sizeof(r->fileName))) {
+        StgAnsiToWide(path, r->fileName, static_cast<INT>(kPathChars));
         if (ApiIsAbsolutePath(path) && CfgFileExists(path)) {
             return TRUE;
         }

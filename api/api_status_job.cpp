@@ -84,32 +84,18 @@ BOOL StoreInDriverIni(SettingContext* ctx, DWORD item) {
     return CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, item), CfgGetDriverIniPath(ctx));
 }
 
-// The record's texts, each read within its field.
-struct JobTexts {
-    char userId[9];
-    char jobPassword[5];
-    char storedPassword[5];
-    char ownerName[17];
-    char documentName[17];
-    char mergeFileName[65];
-    char overlayPath[260];
-    char jobPasswordLong[9];
-    char storedPasswordLong[9];
-};
-
-bool ReadTexts(const JobTypeStatusRecord* r, DWORD revision, JobTexts* t) {
-    bool ok = ApiReadStatusText(r->userId, sizeof(r->userId), t->userId) &&
-              ApiReadStatusText(r->jobPassword, sizeof(r->jobPassword), t->jobPassword) &&
-              ApiReadStatusText(r->storedPassword, sizeof(r->storedPassword), t->storedPassword) &&
-              ApiReadStatusText(r->ownerName, sizeof(r->ownerName), t->ownerName) &&
-              ApiReadStatusText(r->documentName, sizeof(r->documentName), t->documentName) &&
-              ApiReadStatusText(r->mergeFileName, sizeof(r->mergeFileName), t->mergeFileName) &&
-              ApiReadStatusText(r->overlayPath, sizeof(r->overlayPath), t->overlayPath);
+// Whether every text field of the revision ends within its width.
+bool TextsEnd(const JobTypeStatusRecord* r, DWORD revision) {
+    bool ok = ApiStatusTextEnds(r->userId, sizeof(r->userId)) &&
+              ApiStatusTextEnds(r->jobPassword, sizeof(r->jobPassword)) &&
+              ApiStatusTextEnds(r->storedPassword, sizeof(r->storedPassword)) &&
+              ApiStatusTextEnds(r->ownerName, sizeof(r->ownerName)) &&
+              ApiStatusTextEnds(r->documentName, sizeof(r->documentName)) &&
+              ApiStatusTextEnds(r->mergeFileName, sizeof(r->mergeFileName)) &&
+              ApiStatusTextEnds(r->overlayPath, sizeof(r->overlayPath));
     if (ok && revision >= 2) {
-        ok =
-            ApiReadStatusText(r->jobPasswordLong, sizeof(r->jobPasswordLong), t->jobPasswordLong) &&
-            ApiReadStatusText(r->storedPasswordLong, sizeof(r->storedPasswordLong),
-                              t->storedPasswordLong);
+        ok = ApiStatusTextEnds(r->jobPasswordLong, sizeof(r->jobPasswordLong)) &&
+             ApiStatusTextEnds(r->storedPasswordLong, sizeof(r->storedPasswordLong));
     }
     return ok;
 }
@@ -121,7 +107,7 @@ struct JobCheck {
     const JobTypeStatusRecord* r;
     DWORD fields;
     INT limit;
-    const JobTexts& t;
+    const JobTypeStatusRecord& t; // its texts end within their fields
     bool writeShared = false;
     char overlayFull[260] = {};
 
@@ -244,7 +230,7 @@ struct JobCheck {
 
 void WriteJob(JobCheck& c) {
     SettingContext* ctx = c.ctx;
-    const JobTexts& t = c.t;
+    const JobTypeStatusRecord& t = c.t;
     const DWORD type = c.r->jobType;
     if (type <= 3 || type >= 8) {
         if (c.Has(kJobFieldUserId)) {
@@ -353,11 +339,10 @@ INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     } else if (revision == 2) {
         fields &= ~0x7E00u;
     }
-    JobTexts texts{};
-    if (!ReadTexts(r, revision, &texts)) {
+    if (!TextsEnd(r, revision)) {
         return -1; // a text that does not end within its field
     }
-    JobCheck check{ctx, r, fields, limit, texts};
+    JobCheck check{ctx, r, fields, limit, *r};
     if (check.Run() != 1) {
         return -1;
     }
@@ -439,10 +424,10 @@ INT ApiSetUserId(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1;
     }
     const auto* r = static_cast<const UserIdStatusRecord*>(record);
-    char userId[sizeof(r->userId)] = {};
-    if (!ApiReadStatusText(r->userId, sizeof(r->userId), userId)) {
+    if (!ApiStatusTextEnds(r->userId, sizeof(r->userId))) {
         return -1;
     }
+    const char* userId = r->userId;
     if (userId[0] != 0 && !IsAlnum(userId)) {
         return -1;
     }

@@ -203,9 +203,8 @@ static_assert(offsetof(TonerSaveStatusRecord, enabled) == 28);
 // The revision whose fields a handler reads or writes: a record of
 // revision 0, or newer than the item knows, is taken as one of the level.
 DWORD ApiStatusFieldRevision(DWORD revision, DWORD level);
-// Copies a record's text field (width bytes) into out (width bytes); FALSE,
-// with out empty, when the field does not end within its width.
-BOOL ApiReadStatusText(const char* field, std::size_t width, char* out);
+// Whether a record's text field (width bytes) ends within its width.
+BOOL ApiStatusTextEnds(const char* field, std::size_t width);
 // Fills a record's text field with the text, cut to width - 1 bytes.
 void ApiWriteStatusText(char* field, std::size_t width, const char* text);
 // A text setting as ANSI into out (size bytes, always terminated); the

@@ -137,16 +137,10 @@ DWORD Get(SettingContext* ctx, DWORD item) {
     return static_cast<DWORD>(StgGetItem(ctx, item));
 }
 
-// The tests of the setter; texts read within their widths into the
-// copies.  -1 refuses (a code already set where it has one).
-struct Texts {
-    char text[sizeof(CustomWatermarkStatusRecord::text)];
-    char fontName[sizeof(CustomWatermarkStatusRecord::fontName)];
-    char image[sizeof(CustomWatermarkStatusRecord::image)];
-};
-
+// The tests of the setter (the record's texts end within their fields).
+// -1 refuses (a code already set where it has one).
 INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revision,
-                const Kind& kind, INT twoPlane, bool order, const Texts& t) {
+                const Kind& kind, INT twoPlane, bool order) {
     const DWORD k = kind.code;
     if (kind.placed() && !InList(kPositionItem, r->position)) {
         return -1;
@@ -180,23 +174,23 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
         return -1;
     }
     if (kind.text()) {
-        if (r->angle > 359 || (k == kText && t.text[0] == 0)) {
+        if (r->angle > 359 || (k == kText && r->text[0] == 0)) {
             return -1;
         }
-        if (t.fontName[0] == 0 || !ApiIsFontInstalled(ctx, t.fontName)) {
+        if (r->fontName[0] == 0 || !ApiIsFontInstalled(ctx, r->fontName)) {
             ApiSetStatusError(ctx, 8);
             return -1;
         }
     }
     if (k == kImage || k == kOverlay) {
-        WCHAR path[sizeof(t.image)] = {};
-        StgAnsiToWide(path, t.image, static_cast<INT>(sizeof(t.image)));
-        if (t.image[0] == 0 || !ApiIsUsableFile(ctx, static_cast<INT>(k), path)) {
+        WCHAR path[sizeof(r->image)] = {};
+        StgAnsiToWide(path, r->image, static_cast<INT>(sizeof(r->image)));
+        if (r->image[0] == 0 || !ApiIsUsableFile(ctx, static_cast<INT>(k), path)) {
             ApiSetStatusError(ctx, 10);
             return -1;
         }
     }
-    if (k == kPattern && std::strlen(t.image) > kPatternNameLimit) {
+    if (k == kPattern && std::strlen(r->image) > kPatternNameLimit) {
         return -1;
     }
     if (kind.text() && r->angle != 0 && r->position != 0 && r->position != 64) {
@@ -221,7 +215,7 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
 }
 
 void WriteRecord(SettingContext* ctx, const CustomWatermarkStatusRecord* r, DWORD revision,
-                 const Kind& kind, INT twoPlane, bool order, const Texts& t) {
+                 const Kind& kind, INT twoPlane, bool order) {
     const DWORD k = kind.code;
     StgSetItem(ctx, kKindItem, k);
     if (kind.text()) {
@@ -242,13 +236,13 @@ void WriteRecord(SettingContext* ctx, const CustomWatermarkStatusRecord* r, DWOR
         StgSetItem(ctx, kDensityItem, r->density);
         StgSetItem(ctx, kFontPointItem, r->size);
         StgSetItem(ctx, kAngleItem, r->angle);
-        ApiSetSettingAnsi(ctx, kCharItem, t.text);
-        ApiSetSettingAnsi(ctx, kFontNameItem, t.fontName);
+        ApiSetSettingAnsi(ctx, kCharItem, r->text);
+        ApiSetSettingAnsi(ctx, kFontNameItem, r->fontName);
     } else if (k == kImage) {
         StgSetItem(ctx, kFontScaleItem, r->size);
     }
     if (k == kImage || k == kOverlay || k == kPattern) {
-        ApiSetSettingAnsi(ctx, kImageItem, t.image);
+        ApiSetSettingAnsi(ctx, kImageItem, r->image);
     }
     if (kind.textPattern) {
         StgSetItem(ctx, kLinePitchItem, r->linePitch);
@@ -261,7 +255,7 @@ void WriteRecord(SettingContext* ctx, const CustomWatermarkStatusRecord* r, DWOR
         StgSetItem(ctx, kTileRotateItem, (r->tileFlags & 1) != 0 ? 2 : 0);
     }
     if (k == kPattern) {
-        ApiSetSettingAnsi(ctx, kCharItem, t.text);
+        ApiSetSettingAnsi(ctx, kCharItem, r->text);
         StgSetItem(ctx, kSecretPatternItem, r->secretPattern);
     }
     if (revision >= 3 && (k == kText || k == kImage)) {
@@ -296,20 +290,19 @@ INT ApiSetCustomWatermark(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
     if (!InList(kKindItem, r->kind)) {
         return -1;
     }
-    Texts t{};
-    if (!ApiReadStatusText(r->text, sizeof(r->text), t.text) ||
-        !ApiReadStatusText(r->fontName, sizeof(r->fontName), t.fontName) ||
-        !ApiReadStatusText(r->image, sizeof(r->image), t.image)) {
+    if (!ApiStatusTextEnds(r->text, sizeof(r->text)) ||
+        !ApiStatusTextEnds(r->fontName, sizeof(r->fontName)) ||
+        !ApiStatusTextEnds(r->image, sizeof(r->image))) {
         return -1; // a text that does not end within its field
     }
-    const Kind kind{r->kind, r->kind == kPattern && t.text[0] != 0};
+    const Kind kind{r->kind, r->kind == kPattern && r->text[0] != 0};
     if (r->kind == kPattern &&
         (ApiGetVersion() < 3 || revision < 2 || !ApiIsApiFunction1Enabled(ctx))) {
         return -1;
     }
     const bool order =
         revision >= 3 && (r->kind == kText || r->kind == kImage) && PrintOrderOffered(ctx);
-    if (CheckRecord(ctx, r, revision, kind, twoPlane, order, t) != 1) {
+    if (CheckRecord(ctx, r, revision, kind, twoPlane, order) != 1) {
         return -1;
     }
 
@@ -317,7 +310,7 @@ INT ApiSetCustomWatermark(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
     FmPushSettingsHistory(ctx);
     ApiSetSettingAnsi(ctx, kCharItem, "");
     ApiSetSettingAnsi(ctx, kImageItem, "");
-    WriteRecord(ctx, r, revision, kind, twoPlane, order, t);
+    WriteRecord(ctx, r, revision, kind, twoPlane, order);
     const BOOL saved = CfgSaveStamp(ctx, kCfgStampUncounted);
     if (saved) {
         SaveExtraStampItems(ctx);
