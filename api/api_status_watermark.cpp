@@ -15,6 +15,7 @@
 #include "settings/text_convert.h"
 #include "settings/vocab_lookup.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -73,8 +74,10 @@ struct Kind {
     bool placed() const { return code == kText || code == kImage || textPattern; }
 };
 
-std::u16string Utf16(const std::string& digits) {
-    return std::u16string(digits.begin(), digits.end());
+std::u16string Decimal(LONG_PTR value) {
+    char digits[24] = {};
+    std::snprintf(digits, sizeof(digits), "%lld", static_cast<long long>(value));
+    return std::u16string(digits, digits + std::strlen(digits));
 }
 
 bool InList(DWORD item, DWORD value) {
@@ -115,7 +118,7 @@ void SaveExtraStampItems(SettingContext* ctx) {
     for (DWORD item : kExtraStampItems) {
         const WCHAR* key = StgGetItemName(ctx, item);
         if (key != nullptr) {
-            const std::u16string value = Utf16(std::to_string(StgGetItem(ctx, item)));
+            const std::u16string value = Decimal(StgGetItem(ctx, item));
             CfgWriteIniString(section, key, value.c_str(), CfgGetDriverIniPath(ctx));
         }
     }
