@@ -226,6 +226,28 @@ TEST_F(ApiQualityStatusTest, ToneSaveVerifier) {
     EXPECT_EQ(back.value, 1u);
 }
 
+TEST_F(ApiQualityStatusTest, GatedItemsFollowTheirCapsItems) {
+    struct Gate {
+        DWORD item;
+        DWORD caps;
+    };
+    const Gate gates[] = {{52, 80},   {53, 81},   {57, 87},   {265, 276},
+                          {266, 277}, {267, 278}, {268, 280}, {269, 281}};
+    for (const Gate& g : gates) {
+        const INT count = ApiGetCaps(handle, g.caps, nullptr);
+        const bool offered = count != -1 && count != 0;
+        EXPECT_EQ(Get(g.item, nullptr), offered ? 32 : -1) << g.item;
+        if (!offered) {
+            StatusValueRecord r{1, 0, {}};
+            EXPECT_EQ(Set(g.item, &r), -1) << g.item;
+        }
+    }
+    // The type of colour matching needs colour matching on.
+    Put(130, 0);
+    StatusValueRecord r{1, 1, {}};
+    EXPECT_EQ(Set(266, &r), -1);
+}
+
 TEST_F(ApiQualityStatusTest, QualityMacros) {
     // The sample offers neither macro list: only the switch and the user
     // quality are set.
