@@ -1,6 +1,7 @@
 // One row per status item with handlers, grouped by family; each family's
 // handlers live in its own api_status_<family>.cpp.
 #include "api/api_status_handlers.h"
+#include "api/api_status_records.h"
 
 #include <array>
 
@@ -14,16 +15,57 @@ constexpr StatusHandlerRow kRows[] = {
     // --- Layout and finishing with an on/off switch ---------------------------------
 
     // --- Custom watermark ----------------------------------------------------------
+    {16, ApiSetCustomWatermark, ApiVerifyAlways, ApiGetCustomWatermark},
 
     // --- Job type, user id and job actions -----------------------------------------
+    {10, ApiSetJobType, ApiVerifyJobType, ApiGetJobType},
+    {26, ApiSetUserId, ApiVerifyAlways, ApiGetUserId},
+    {29, ApiSetJobAction, ApiVerifyJobAction, ApiGetJobAction},
+    {30, ApiSetJobAction, ApiVerifyJobAction, ApiGetJobAction},
+    {31, ApiSetJobAction, ApiVerifyJobAction, ApiGetJobAction},
+    {32, ApiSetJobAction, ApiVerifyJobAction, ApiGetJobAction},
+    {33, ApiSetJobAction, ApiVerifyJobAction, ApiGetJobAction},
 
     // --- Settings file ---------------------------------------------------------------
+    {1, ApiSetSettingsFile, ApiVerifyAlways, ApiGetSettingsFile},
 
     // --- Resolution, colour planes, colour mode and brightness ---------------------
+    {34, ApiSetResolution, ApiVerifyAlways, ApiGetResolution},
+    {35, ApiSetColorPlanes, ApiVerifyColorPlanes, ApiGetColorPlanes},
+    {39, ApiSetObjectAdjust, ApiVerifyObjectAdjust, ApiGetObjectAdjust},
+    {40, ApiSetObjectAdjust, ApiVerifyObjectAdjust, ApiGetObjectAdjust},
 
     // --- Single settings -------------------------------------------------------------
+    {45, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {48, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {49, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {52, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {53, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {57, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {61, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {66, ApiSetSingleSetting, ApiVerifyAlways, ApiGetSingleSetting},
+    {72, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {73, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {74, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {75, nullptr, nullptr, ApiGetSingleSetting},
+    {76, ApiSetJobAction, ApiVerifyJobAction, ApiGetJobAction},
+    {77, ApiSetJobAction, ApiVerifyJobAction, ApiGetJobAction},
+    {78, ApiSetJobAction, ApiVerifyJobAction, ApiGetJobAction},
+    {257, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {263, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {265, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {266, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
+    {268, ApiSetSingleSetting, ApiVerifySingleSetting, ApiGetSingleSetting},
 
     // --- Colour adjustment and print quality ---------------------------------------
+    {41, ApiSetObjectAdjust, ApiVerifyObjectAdjust, ApiGetObjectAdjust},
+    {42, ApiSetObjectAdjust, ApiVerifyObjectAdjust, ApiGetObjectAdjust},
+    {43, ApiSetColorBalance, ApiVerifyColorBalance, ApiGetColorBalance},
+    {46, ApiSetObjectAdjust, ApiVerifyObjectAdjust, ApiGetObjectAdjust},
+    {262, ApiSetQualityMacro, ApiVerifyQualityMacro, ApiGetQualityMacro},
+    {264, ApiSetTonerSave, ApiVerifyTonerSave, ApiGetTonerSave},
+    {267, ApiSetObjectAdjust, ApiVerifyObjectAdjust, ApiGetObjectAdjust},
+    {269, ApiSetObjectAdjust, ApiVerifyObjectAdjust, ApiGetObjectAdjust},
 
     // --- Finishing and covers --------------------------------------------------------
 

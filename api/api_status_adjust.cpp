@@ -1,0 +1,357 @@
+// The colour adjustment and print-quality status items: adjustments that
+// exist for the whole page and per object kind (a set edits the setting the
+// user interface would edit now, a read reports all four), the colour
+// balance, the quality macros and toner save.
+#include "api/api_status_handlers.h"
+#include "api/api_status_layouts.h"
+
+#include "api/api_caps.h"
+#include "api/api_support.h"
+#include "config/cfg_quality_list.h"
+#include "description/rule_evaluator.h"
+#include "settings/item_access.h"
+
+namespace {
+
+constexpr DWORD kAdjustModeItem = 128;
+constexpr DWORD kAdjustObjectItem = 129;
+constexpr DWORD kColorMatchingItem = 130;
+constexpr DWORD kColorModeItem = 134;
+constexpr DWORD kBalanceRedItem = 141; // then green and blue
+constexpr DWORD kMediaTypeItem = 54;
+constexpr DWORD kUseUserMacroItem = 176;
+constexpr DWORD kPrintMacroItem = 177;
+constexpr DWORD kBalanceMacroItem = 178;
+constexpr DWORD kUserPrintMacroItem = 179;
+constexpr DWORD kTonerSaveItem = 200;
+constexpr DWORD kUiStartItem = 989;
+
+constexpr DWORD kColorModeCaps = 61;
+constexpr DWORD kPrintMacroCaps = 266;
+constexpr DWORD kBalanceMacroCaps = 268;
+constexpr DWORD kTonerSavePlaceCaps = 274;
+constexpr DWORD kTonerSaveValuesCaps = 275;
+
+constexpr DWORD kColorModeOfPhotos = 255;
+constexpr DWORD kCurrentAsUserQuality = 160;
+constexpr DWORD kFirstUserQuality = 32;
+constexpr INT kScratchQualitySlot = 128;
+constexpr INT kFirstProfileValue = 200;
+
+// The whole-page setting of an adjustment item, and the caps item that
+// gates it (0: none).
+struct AdjustItem {
+    DWORD item;
+    DWORD setting;
+    DWORD caps;
+};
+constexpr AdjustItem kAdjustItems[] = {
+    {39, 134, 0}, {40, 138, 0},    {41, 139, 0},    {42, 140, 0},
+    {46, 163, 0}, {267, 132, 278}, {269, 133, 281},
+};
+
+const AdjustItem* FindAdjust(DWORD item) {
+    for (const AdjustItem& a : kAdjustItems) {
+        if (a.item == item) {
+            return &a;
+        }
+    }
+    return nullptr;
+}
+
+bool CapsOffered(SettingContext* ctx, DWORD caps) {
+    const INT count = ApiAskCapsCount(ctx, caps);
+    return count != -1 && count != 0;
+}
+
+bool HandlerOffers(SettingContext* ctx, DWORD caps) {
+    const INT count = ApiCallCapsHandler(ctx, caps);
+    return count != -1 && count != 0;
+}
+
+SHORT Get16(SettingContext* ctx, DWORD item) {
+    return static_cast<SHORT>(StgGetItem(ctx, item) & 0xFFFF);
+}
+
+// The value set into the setting the adjustment edits now.
+void SetAdjusted(SettingContext* ctx, DWORD setting, SHORT value) {
+    StgSetItem(ctx, ApiAdjustedItem(ctx, setting), value);
+}
+
+bool AdjustedHolds(SettingContext* ctx, DWORD setting, SHORT value) {
+    return (StgGetItem(ctx, ApiAdjustedItem(ctx, setting)) & 0xFFFF) == static_cast<WORD>(value);
+}
+
+// The page value and the text, line and image twins into four i16.
+void GetWithTwins(SettingContext* ctx, DWORD setting, SHORT* out) {
+    out[0] = Get16(ctx, setting);
+    for (DWORD object = 0; object < 3; ++object) {
+        out[1 + object] = Get16(ctx, ApiObjectVariantItem(ctx, setting, object));
+    }
+}
+
+} // namespace
+
+// --- Single adjustments (colour mode, brightness, contrast, saturation, colour
+// revision, ICM intent, colour-matching mode) ----------------------------------------------
+
+INT ApiSetObjectAdjust(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    const AdjustItem* a = FindAdjust(item);
+    if (record == nullptr || a == nullptr) {
+        return -1;
+    }
+    if (a->caps != 0 && !CapsOffered(ctx, a->caps)) {
+        return -1;
+    }
+    const LONG_PTR matching = StgGetItem(ctx, kColorMatchingItem);
+    if ((item == 267 && matching == 0) || (item == 269 && matching != 0)) {
+        return -1;
+    }
+    const SHORT value = static_cast<const AdjustStatusRecord*>(record)->value;
+    if (!ApiStatusValueAllowed(ctx, a->setting, value)) {
+        return -1;
+    }
+    if (item == 269 && value >= kFirstProfileValue + ApiGetProfileCount(ctx)) {
+        return -1; // values from 200 name the user's profiles
+    }
+    if (a->setting == kColorModeItem && value == static_cast<SHORT>(kColorModeOfPhotos)) {
+        if (ApiCapsListHolds(ctx, kColorModeCaps, kColorModeOfPhotos, TRUE) != 1) {
+            return -1;
+        }
+        if (StgGetItem(ctx, kAdjustModeItem) == 1 && StgGetItem(ctx, kAdjustObjectItem) != 2) {
+            return -1; // a mode for photos only
+        }
+    }
+    SetAdjusted(ctx, a->setting, value);
+    return 1;
+}
+
+INT ApiVerifyObjectAdjust(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    const AdjustItem* a = FindAdjust(item);
+    if (record == nullptr || a == nullptr) {
+        return -1;
+    }
+    return AdjustedHolds(ctx, a->setting, static_cast<const AdjustStatusRecord*>(record)->value)
+               ? 1
+               : -1;
+}
+
+INT ApiGetObjectAdjust(SettingContext* ctx, DWORD item, void* record, DWORD) {
+    const AdjustItem* a = FindAdjust(item);
+    if (a == nullptr || (a->caps != 0 && !CapsOffered(ctx, a->caps))) {
+        return -1;
+    }
+    if (record != nullptr) {
+        auto* r = static_cast<AdjustStatusRecord*>(record);
+        SHORT values[4] = {};
+        GetWithTwins(ctx, a->setting, values);
+        r->value = values[0];
+        r->textValue = values[1];
+        r->lineValue = values[2];
+        r->imageValue = values[3];
+    }
+    return sizeof(AdjustStatusRecord);
+}
+
+// --- Colour balance --------------------------------------------------------------------------
+
+INT ApiSetColorBalance(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
+    if (record == nullptr) {
+        return -1;
+    }
+    const auto* r = static_cast<const ColorBalanceStatusRecord*>(record);
+    for (DWORD i = 0; i < 3; ++i) {
+        if (!ApiStatusValueAllowed(ctx, kBalanceRedItem + i, r->values[0][i])) {
+            return -1;
+        }
+    }
+    for (DWORD i = 0; i < 3; ++i) {
+        SetAdjusted(ctx, kBalanceRedItem + i, r->values[0][i]);
+    }
+    return 1;
+}
+
+INT ApiVerifyColorBalance(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
+    if (record == nullptr) {
+        return -1;
+    }
+    const auto* r = static_cast<const ColorBalanceStatusRecord*>(record);
+    for (DWORD i = 0; i < 3; ++i) {
+        if (!AdjustedHolds(ctx, kBalanceRedItem + i, r->values[0][i])) {
+            return -1;
+        }
+    }
+    return 1;
+}
+
+INT ApiGetColorBalance(SettingContext* ctx, DWORD, void* record, DWORD) {
+    if (record != nullptr) {
+        auto* r = static_cast<ColorBalanceStatusRecord*>(record);
+        for (DWORD i = 0; i < 3; ++i) {
+            SHORT values[4] = {};
+            GetWithTwins(ctx, kBalanceRedItem + i, values);
+            for (int kind = 0; kind < 4; ++kind) {
+                r->values[kind][i] = values[kind];
+            }
+        }
+    }
+    return sizeof(ColorBalanceStatusRecord);
+}
+
+// --- Quality macros --------------------------------------------------------------------------
+
+INT ApiSetQualityMacro(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    if (record == nullptr || ApiFindItemSwitchSetting(item, nullptr) == 0) {
+        return -1;
+    }
+    const auto* r = static_cast<const QualityMacroStatusRecord*>(record);
+    const bool printList = HandlerOffers(ctx, kPrintMacroCaps);
+    const bool balanceList = HandlerOffers(ctx, kBalanceMacroCaps);
+    if (r->enabled != 0) {
+        // A saved user quality, or the current settings as one.
+        if (!ApiStatusValueAllowed(ctx, kUserPrintMacroItem, r->userMacro)) {
+            return -1;
+        }
+        if (r->userMacro == kCurrentAsUserQuality) {
+            CfgSaveQuality(ctx, kScratchQualitySlot);
+        } else {
+            if (!ApiIsItemSelectable(ctx, kUserPrintMacroItem) ||
+                r->userMacro < kFirstUserQuality) {
+                return -1;
+            }
+            CfgLoadQuality(ctx, static_cast<INT>(r->userMacro - kFirstUserQuality));
+        }
+        StgSetItem(ctx, kUseUserMacroItem, r->enabled);
+        StgSetItem(ctx, kUserPrintMacroItem, r->userMacro);
+        if (!printList && balanceList) {
+            StgSetItem(ctx, kBalanceMacroItem, kFirstUserQuality);
+        }
+        return 1;
+    }
+    if ((printList && !ApiStatusValueAllowed(ctx, kPrintMacroItem, r->printMacro)) ||
+        (balanceList && !ApiStatusValueAllowed(ctx, kBalanceMacroItem, r->balanceMacro))) {
+        return -1;
+    }
+    StgSetItem(ctx, kUseUserMacroItem, 0);
+    if (printList) {
+        StgSetItem(ctx, kPrintMacroItem, r->printMacro);
+    }
+    if (balanceList) {
+        // The media type's rules choose the balance's defaults first.
+        StgSetItem(ctx, kUiStartItem, 1);
+        StgSetItem(ctx, kUserPrintMacroItem, kFirstUserQuality);
+        if (const ItemNode* node = ApiFindItemNode(kMediaTypeItem, ctx)) {
+            DscRunNodeTransacts(node, ctx);
+        }
+        StgSetItem(ctx, kUiStartItem, 0);
+        StgSetItem(ctx, kBalanceMacroItem, r->balanceMacro);
+        if (r->balanceMacro == kFirstUserQuality) {
+            CfgLoadQuality(ctx, static_cast<INT>(StgGetItem(ctx, kUserPrintMacroItem)) -
+                                    static_cast<INT>(kFirstUserQuality));
+        }
+    }
+    return 1;
+}
+
+INT ApiVerifyQualityMacro(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
+    if (record == nullptr) {
+        return -1;
+    }
+    const auto* r = static_cast<const QualityMacroStatusRecord*>(record);
+    auto holds = [ctx](DWORD item, DWORD value) {
+        return static_cast<DWORD>(StgGetItem(ctx, item)) == value;
+    };
+    if (r->enabled != 0) {
+        if (!holds(kUserPrintMacroItem, r->userMacro)) {
+            return -1;
+        }
+    } else {
+        if (HandlerOffers(ctx, kPrintMacroCaps) && !holds(kPrintMacroItem, r->printMacro)) {
+            return -1;
+        }
+        if (HandlerOffers(ctx, kBalanceMacroCaps)) {
+            if (r->balanceMacro == kFirstUserQuality) {
+                return 1;
+            }
+            if (!holds(kBalanceMacroItem, r->balanceMacro)) {
+                return -1;
+            }
+        }
+    }
+    return holds(kUseUserMacroItem, r->enabled) ? 1 : -1;
+}
+
+INT ApiGetQualityMacro(SettingContext* ctx, DWORD, void* record, DWORD) {
+    if (record != nullptr) {
+        auto* r = static_cast<QualityMacroStatusRecord*>(record);
+        const bool printList = HandlerOffers(ctx, kPrintMacroCaps);
+        const bool balanceList = HandlerOffers(ctx, kBalanceMacroCaps);
+        r->printMacro = static_cast<DWORD>(StgGetItem(ctx, kPrintMacroItem));
+        r->balanceMacro = static_cast<DWORD>(StgGetItem(ctx, kBalanceMacroItem));
+        r->userMacro = static_cast<DWORD>(StgGetItem(ctx, kUserPrintMacroItem));
+        r->enabled = static_cast<DWORD>(StgGetItem(ctx, kUseUserMacroItem));
+        if (!printList && balanceList && r->userMacro != kCurrentAsUserQuality) {
+            r->enabled = 0;
+        }
+    }
+    return sizeof(QualityMacroStatusRecord);
+}
+
+// --- Toner save ---------------------------------------------------------------------------
+
+INT ApiSetTonerSave(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    if (record == nullptr) {
+        return -1;
+    }
+    const auto* r = static_cast<const TonerSaveStatusRecord*>(record);
+    const INT place = ApiCallCapsHandler(ctx, kTonerSavePlaceCaps);
+    if (place == 0 || place == -1) {
+        return -1;
+    }
+    if (place == 2 && !ApiIsCustomQualityMacro(ctx)) {
+        ApiSetStatusError(ctx, 1000); // offered only with the user quality
+        return -1;
+    }
+    const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
+    if (sw == 0 || r->enabled != 0) {
+        if (ApiCallCapsHandler(ctx, kTonerSaveValuesCaps) == 1) {
+            if (static_cast<DWORD>(StgGetItem(ctx, kTonerSaveItem)) != r->value) {
+                return -1; // a single value cannot change
+            }
+        } else {
+            if (!ApiStatusValueAllowed(ctx, kTonerSaveItem, r->value)) {
+                return -1;
+            }
+            StgSetItem(ctx, kTonerSaveItem, r->value);
+        }
+    }
+    if (sw != 0) {
+        StgSetItem(ctx, sw, r->enabled);
+    }
+    return 1;
+}
+
+INT ApiVerifyTonerSave(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
+    if (record == nullptr || sw == 0) {
+        return -1;
+    }
+    const auto* r = static_cast<const TonerSaveStatusRecord*>(record);
+    if (r->enabled == 0) {
+        return 1;
+    }
+    return static_cast<DWORD>(StgGetItem(ctx, sw)) == r->enabled &&
+                   static_cast<DWORD>(StgGetItem(ctx, kTonerSaveItem)) == r->value
+               ? 1
+               : -1;
+}
+
+INT ApiGetTonerSave(SettingContext* ctx, DWORD item, void* record, DWORD) {
+    if (record != nullptr) {
+        auto* r = static_cast<TonerSaveStatusRecord*>(record);
+        const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
+        r->enabled = sw != 0 ? static_cast<DWORD>(StgGetItem(ctx, sw)) : 0;
+        r->value = static_cast<DWORD>(StgGetItem(ctx, kTonerSaveItem));
+    }
+    return sizeof(TonerSaveStatusRecord);
+}

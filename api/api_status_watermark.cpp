@@ -1,0 +1,413 @@
+// The custom watermark status item: a program's own watermark, kept as the
+// stamp numbered 256 of the driver ini and never left in the session's
+// settings.
+#include "api/api_status_handlers.h"
+#include "api/api_status_layouts.h"
+
+#include "api/api_session.h"
+#include "api/api_support.h"
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_stamp_list.h"
+#include "config/cfg_stored_lists.h"
+#include "settings/item_access.h"
+#include "settings/settings_history.h"
+#include "settings/text_convert.h"
+#include "settings/vocab_lookup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kLevel = 3;
+constexpr StatusRevisionRow kRevisions[] = {{0, 0}, {372, 1}, {412, 3}, {420, 10}};
+constexpr DWORD kRevisionCount = 4;
+
+// Kinds.
+constexpr DWORD kText = 1;
+constexpr DWORD kImage = 2;
+constexpr DWORD kOverlay = 3;
+constexpr DWORD kPattern = 128;
+
+// Settings.
+constexpr DWORD kKindItem = 117;
+constexpr DWORD kCharItem = 929;
+constexpr DWORD kImageItem = 930;
+constexpr DWORD kOpaqueItem = 935;
+constexpr DWORD kUnitItem = 936;
+constexpr DWORD kDensityItem = 937;
+constexpr DWORD kEffectItem = 938;
+constexpr DWORD kPositionItem = 939;
+constexpr DWORD kPageItem = 941;
+constexpr DWORD kStartPageItem = 942;
+constexpr DWORD kEndPageItem = 943;
+constexpr DWORD kAngleItem = 944;
+constexpr DWORD kFontNameItem = 945;
+constexpr DWORD kFontPointItem = 946;
+constexpr DWORD kColorItem = 947;
+constexpr DWORD kColorRedItem = 948; // then green and blue
+constexpr DWORD kFontStyleItem = 951;
+constexpr DWORD kFontScaleItem = 952;
+constexpr DWORD kLinePitchItem = 1022;
+constexpr DWORD kTextPatternItem = 1023;
+constexpr DWORD kTilePatternItem = 1024;
+constexpr DWORD kTileColorItem = 1025;
+constexpr DWORD kTileRedItem = 1026; // then green and blue
+constexpr DWORD kTileDensityItem = 1029;
+constexpr DWORD kTileMaskItem = 1030;
+constexpr DWORD kTileRotateItem = 1031;
+constexpr DWORD kSecretPatternItem = 1032;
+constexpr DWORD kTwoPlaneItem = 1081;
+constexpr DWORD kPrintOrderItem = 1098;
+
+constexpr DWORD kTwoPlaneCaps = 77;
+constexpr DWORD kPrintOrderCaps = 78;
+constexpr DWORD kPatternNameLimit = 32;
+
+// What a watermark of a kind carries.
+struct Kind {
+    DWORD code;
+    bool textPattern; // a pattern with a text: also the text and tile fields
+    bool text() const { return code == kText || textPattern; } // T or PT
+    bool placed() const { return code == kText || code == kImage || textPattern; }
+};
+
+std::u16string Decimal(LONG_PTR value) {
+    char digits[24] = {};
+    std::snprintf(digits, sizeof(digits), "%lld", static_cast<long long>(value));
+    return std::u16string(digits, digits + std::strlen(digits));
+}
+
+bool InList(DWORD item, DWORD value) {
+    return StgIsExtraAllowedValue(item, static_cast<std::int32_t>(value)) != 0;
+}
+
+// Two-plane printing of the kind (caps item 77 lists 1 for text, 2 for
+// images); -1 when the list cannot be had for lack of memory.
+INT TwoPlaneApplies(SettingContext* ctx, DWORD kind) {
+    if (kind != kText && kind != kImage) {
+        return 0;
+    }
+    return ApiCapsListHolds(ctx, kTwoPlaneCaps, kind == kText ? 1 : 2, FALSE);
+}
+
+bool PrintOrderOffered(SettingContext* ctx) {
+    const INT count = ApiAskCapsCount(ctx, kPrintOrderCaps);
+    return count != -1 && count != 0;
+}
+
+void WriteColor(SettingContext* ctx, DWORD code, DWORD redItem) {
+    if (const StampColorRecord* rgb = ApiFindStampColor(code)) {
+        StgSetItem(ctx, redItem, rgb->red);
+        StgSetItem(ctx, redItem + 1, rgb->green);
+        StgSetItem(ctx, redItem + 2, rgb->blue);
+    }
+}
+
+// The pattern's tile and secret-pattern settings and the two-plane switch
+// are not among the stamp settings a stamp entry keeps: the custom
+// watermark keeps them as keys of its own entry.
+constexpr DWORD kExtraStampItems[] = {1022, 1023, 1024, 1025, 1026, 1027,
+                                      1028, 1029, 1030, 1031, 1032, kTwoPlaneItem};
+
+void SaveExtraStampItems(SettingContext* ctx) {
+    WCHAR section[kCfgListNameChars] = {};
+    CfgFormatStampSection(section, kCfgStampUncounted, 0, ctx);
+    for (DWORD item : kExtraStampItems) {
+        const WCHAR* key = StgGetItemName(ctx, item);
+        if (key != nullptr) {
+            const std::u16string value = Decimal(StgGetItem(ctx, item));
+            CfgWriteIniString(section, key, value.c_str(), CfgGetDriverIniPath(ctx));
+        }
+    }
+}
+
+void LoadExtraStampItems(SettingContext* ctx) {
+    WCHAR section[kCfgListNameChars] = {};
+    CfgFormatStampSection(section, kCfgStampUncounted, 0, ctx);
+    for (DWORD item : kExtraStampItems) {
+        const WCHAR* key = StgGetItemName(ctx, item);
+        if (key != nullptr) {
+            StgSetItem(ctx, item,
+                       static_cast<INT>(CfgReadIniInt(section, key, 0, CfgGetDriverIniPath(ctx))));
+        }
+    }
+}
+
+DWORD Get(SettingContext* ctx, DWORD item) {
+    return static_cast<DWORD>(StgGetItem(ctx, item));
+}
+
+// The tests of the setter (the record's texts end within their fields).
+// -1 refuses (a code already set where it has one).
+INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revision,
+                const Kind& kind, INT twoPlane, bool order) {
+    const DWORD k = kind.code;
+    if (kind.placed() && !InList(kPositionItem, r->position)) {
+        return -1;
+    }
+    if (k == kText || k == kImage || k == kOverlay || kind.textPattern) {
+        if (r->opaque > 1) {
+            return -1;
+        }
+    }
+    if (r->pages > 1) {
+        return -1;
+    }
+    if (kind.text()) {
+        if (!InList(kFontStyleItem, r->fontStyle) || !InList(kEffectItem, r->effect)) {
+            return -1;
+        }
+        if (k == kText && revision >= 3 && twoPlane == 1) {
+            r->color = 0; // a two-plane text prints in black
+        } else if (k == kText && !InList(kColorItem, r->color)) {
+            return -1;
+        }
+        if (kind.textPattern && r->color != 0 && r->color != 4 && r->color != 5) {
+            return -1;
+        }
+        if (r->density > 100) {
+            return -1;
+        }
+    }
+    if ((kind.text() && (r->size < 6 || r->size > 999)) ||
+        (k == kImage && (r->size < 30 || r->size > 999))) {
+        return -1;
+    }
+    if (kind.text()) {
+        if (r->angle > 359 || (k == kText && r->text[0] == 0)) {
+            return -1;
+        }
+        if (r->fontName[0] == 0 || !ApiIsFontInstalled(ctx, r->fontName)) {
+            ApiSetStatusError(ctx, 8);
+            return -1;
+        }
+    }
+    if (k == kImage || k == kOverlay) {
+        WCHAR path[sizeof(r->image)] = {};
+        StgAnsiToWide(path, r->image, static_cast<INT>(sizeof(r->image)));
+        if (r->image[0] == 0 || !ApiIsUsableFile(ctx, static_cast<INT>(k), path)) {
+            ApiSetStatusError(ctx, 10);
+            return -1;
+        }
+    }
+    if (k == kPattern && std::strlen(r->image) > kPatternNameLimit) {
+        return -1;
+    }
+    if (kind.text() && r->angle != 0 && r->position != 0 && r->position != 64) {
+        return -1;
+    }
+    if (kind.textPattern) {
+        if (r->linePitch >= 1000 || !InList(kTextPatternItem, r->textPattern) ||
+            !InList(kTilePatternItem, r->tilePattern) || !InList(kTileColorItem, r->tileColor) ||
+            !InList(kTileMaskItem, r->tileMask) || r->tileDensity > 100) {
+            return -1;
+        }
+    }
+    if (k == kPattern && !InList(kSecretPatternItem, r->secretPattern)) {
+        return -1;
+    }
+    if (revision >= 3 && (k == kText || k == kImage)) {
+        if ((twoPlane == 1 && r->twoPlane > 1) || (order && r->printOrder > 1)) {
+            return -1;
+        }
+    }
+    return 1;
+}
+
+void WriteRecord(SettingContext* ctx, const CustomWatermarkStatusRecord* r, DWORD revision,
+                 const Kind& kind, INT twoPlane, bool order) {
+    const DWORD k = kind.code;
+    StgSetItem(ctx, kKindItem, k);
+    if (kind.text()) {
+        StgSetItem(ctx, kUnitItem, 0);
+    }
+    if (kind.placed()) {
+        StgSetItem(ctx, kPositionItem, r->position);
+    }
+    StgSetItem(ctx, kOpaqueItem, r->opaque);
+    StgSetItem(ctx, kPageItem, r->pages);
+    StgSetItem(ctx, kStartPageItem, 1);
+    StgSetItem(ctx, kEndPageItem, 1);
+    if (kind.text()) {
+        StgSetItem(ctx, kFontStyleItem, r->fontStyle);
+        StgSetItem(ctx, kEffectItem, r->effect);
+        StgSetItem(ctx, kColorItem, r->color);
+        WriteColor(ctx, r->color, kColorRedItem);
+        StgSetItem(ctx, kDensityItem, r->density);
+        StgSetItem(ctx, kFontPointItem, r->size);
+        StgSetItem(ctx, kAngleItem, r->angle);
+        ApiSetSettingAnsi(ctx, kCharItem, r->text);
+        ApiSetSettingAnsi(ctx, kFontNameItem, r->fontName);
+    } else if (k == kImage) {
+        StgSetItem(ctx, kFontScaleItem, r->size);
+    }
+    if (k == kImage || k == kOverlay || k == kPattern) {
+        ApiSetSettingAnsi(ctx, kImageItem, r->image);
+    }
+    if (kind.textPattern) {
+        StgSetItem(ctx, kLinePitchItem, r->linePitch);
+        StgSetItem(ctx, kTextPatternItem, r->textPattern);
+        StgSetItem(ctx, kTilePatternItem, r->tilePattern);
+        StgSetItem(ctx, kTileColorItem, r->tileColor);
+        WriteColor(ctx, r->tileColor, kTileRedItem);
+        StgSetItem(ctx, kTileDensityItem, r->tileDensity);
+        StgSetItem(ctx, kTileMaskItem, r->tileMask);
+        StgSetItem(ctx, kTileRotateItem, (r->tileFlags & 1) != 0 ? 2 : 0);
+    }
+    if (k == kPattern) {
+        ApiSetSettingAnsi(ctx, kCharItem, r->text);
+        StgSetItem(ctx, kSecretPatternItem, r->secretPattern);
+    }
+    if (revision >= 3 && (k == kText || k == kImage)) {
+        if (twoPlane == 1) {
+            StgSetItem(ctx, kTwoPlaneItem, r->twoPlane);
+        }
+        if (order) {
+            StgSetItem(ctx, kPrintOrderItem, r->printOrder);
+        }
+    }
+}
+
+} // namespace
+
+INT ApiSetCustomWatermark(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
+    if (record == nullptr) {
+        return -1;
+    }
+    auto* r = static_cast<CustomWatermarkStatusRecord*>(record);
+    const DWORD revision = ApiStatusFieldRevision(r->revision, kLevel);
+    if (!ApiSetterRevisionKnown(kRevisions, kRevisionCount, revision)) {
+        return -1;
+    }
+    INT twoPlane = 0;
+    if (revision >= 3) {
+        twoPlane = TwoPlaneApplies(ctx, r->kind);
+        if (twoPlane < 0) {
+            ApiSetStatusError(ctx, 100);
+            return -1;
+        }
+    }
+    if (!InList(kKindItem, r->kind)) {
+        return -1;
+    }
+    if (!ApiStatusTextEnds(r->text, sizeof(r->text)) ||
+        !ApiStatusTextEnds(r->fontName, sizeof(r->fontName)) ||
+        !ApiStatusTextEnds(r->image, sizeof(r->image))) {
+        return -1; // a text that does not end within its field
+    }
+    const Kind kind{r->kind, r->kind == kPattern && r->text[0] != 0};
+    if (r->kind == kPattern &&
+        (ApiGetVersion() < 3 || revision < 2 || !ApiIsApiFunction1Enabled(ctx))) {
+        return -1;
+    }
+    const bool order =
+        revision >= 3 && (r->kind == kText || r->kind == kImage) && PrintOrderOffered(ctx);
+    if (CheckRecord(ctx, r, revision, kind, twoPlane, order) != 1) {
+        return -1;
+    }
+
+    // Built in the session's settings, stored, and the settings put back.
+    FmPushSettingsHistory(ctx);
+    ApiSetSettingAnsi(ctx, kCharItem, "");
+    ApiSetSettingAnsi(ctx, kImageItem, "");
+    WriteRecord(ctx, r, revision, kind, twoPlane, order);
+    const BOOL saved = CfgSaveStamp(ctx, kCfgStampUncounted);
+    if (saved) {
+        SaveExtraStampItems(ctx);
+    }
+    FmPopSettingsHistory(ctx, 1);
+    return saved ? 1 : -1;
+}
+
+INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD callerRevision) {
+    const DWORD revision = ApiStatusFieldRevision(callerRevision, kLevel);
+    const INT size = ApiGetterRevisionSize(ctx, kRevisions, kRevisionCount, revision);
+    if (size < 0 || record == nullptr) {
+        return size;
+    }
+    if (!ApiHasSessionWatermark(ctx)) {
+        ApiSetStatusError(ctx, 9);
+        return -1;
+    }
+    auto* r = static_cast<CustomWatermarkStatusRecord*>(record);
+    FmPushSettingsHistory(ctx);
+    ApiSetSettingAnsi(ctx, kCharItem, "");
+    ApiSetSettingAnsi(ctx, kImageItem, "");
+    CfgLoadStamp(ctx, kCfgStampUncounted);
+    LoadExtraStampItems(ctx);
+
+    const DWORD k = Get(ctx, kKindItem);
+    if (k == kPattern && revision < 2) {
+        ApiSetStatusError(ctx, 6);
+        FmPopSettingsHistory(ctx, 1);
+        return -1;
+    }
+    char text[sizeof(r->text)] = {};
+    ApiGetSettingAnsi(ctx, kCharItem, text, sizeof(text));
+    const Kind kind{k, k == kPattern && text[0] != 0};
+
+    r->kind = k;
+    r->position = kind.placed() ? Get(ctx, kPositionItem) : 0;
+    r->opaque =
+        k == kText || k == kImage || k == kOverlay || kind.textPattern ? Get(ctx, kOpaqueItem) : 0;
+    r->pages = Get(ctx, kPageItem);
+    r->fontStyle = kind.text() ? Get(ctx, kFontStyleItem) : 0;
+    r->effect = kind.text() ? Get(ctx, kEffectItem) : 0;
+    r->color = kind.text() ? Get(ctx, kColorItem) : 0;
+    r->density = kind.text() ? Get(ctx, kDensityItem) : 0;
+    r->size = kind.text() ? Get(ctx, kFontPointItem) : (k == kImage ? Get(ctx, kFontScaleItem) : 0);
+    r->angle = kind.text() ? Get(ctx, kAngleItem) : 0;
+    ApiWriteStatusText(r->text, sizeof(r->text), kind.text() ? text : "");
+    char fontName[sizeof(r->fontName)] = {};
+    if (kind.text()) {
+        ApiGetSettingAnsi(ctx, kFontNameItem, fontName, sizeof(fontName));
+    }
+    ApiWriteStatusText(r->fontName, sizeof(r->fontName), fontName);
+    char image[sizeof(r->image)] = {};
+    if (k == kImage || k == kOverlay || (revision >= 2 && k == kPattern)) {
+        ApiGetSettingAnsi(ctx, kImageItem, image, sizeof(image));
+    }
+    ApiWriteStatusText(r->image, sizeof(r->image), image);
+
+    INT answer = size;
+    if (revision >= 2) {
+        std::memset(&r->linePitch, 0,
+                    offsetof(CustomWatermarkStatusRecord, twoPlane) -
+                        offsetof(CustomWatermarkStatusRecord, linePitch));
+        if (kind.textPattern) {
+            r->linePitch = Get(ctx, kLinePitchItem);
+            r->textPattern = Get(ctx, kTextPatternItem);
+            r->tilePattern = Get(ctx, kTilePatternItem);
+            r->tileColor = Get(ctx, kTileColorItem);
+            r->tileDensity = Get(ctx, kTileDensityItem);
+            r->tileMask = Get(ctx, kTileMaskItem);
+            r->tileFlags = Get(ctx, kTileRotateItem) == 2 ? 1 : 0;
+        }
+        if (k == kPattern) {
+            r->secretPattern = Get(ctx, kSecretPatternItem);
+        }
+    }
+    if (revision >= 3) {
+        r->twoPlane = 0;
+        r->printOrder = 0;
+        if (k == kText || k == kImage) {
+            const INT twoPlane = TwoPlaneApplies(ctx, k);
+            if (twoPlane < 0) {
+                ApiSetStatusError(ctx, 100);
+                answer = -1;
+            } else {
+                if (twoPlane == 1) {
+                    r->twoPlane = Get(ctx, kTwoPlaneItem);
+                }
+                if (PrintOrderOffered(ctx)) {
+                    r->printOrder = Get(ctx, kPrintOrderItem);
+                }
+            }
+        }
+    }
+    FmPopSettingsHistory(ctx, 1);
+    return answer;
+}
