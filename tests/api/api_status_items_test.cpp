@@ -13,6 +13,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "description/desc_cache.h"
 #include "description/node_queries_peer_stubs.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -194,7 +196,9 @@ std::string Numeric(const char* symbol, int minimum, int maximum) {
 }
 
 // The settings the items need, added to a copy of the sample description.
-std::string AddedSettings(bool margin) {
+// margin: 0 no margin switch, 1 the switch, 2 the switch hidden while it
+// is off.
+std::string AddedSettings(int margin) {
     std::string text;
     text += Boolean("ZPD_IDC_FINISH_CHOICE_Z_FOLD");
     text += PickOne("ZPD_IDC_FINISH_CHOICE_Z_FOLD_TYPE", {"IDB_FOLDTYPE_1", "IDB_FOLDTYPE_2"});
@@ -208,7 +212,7 @@ std::string AddedSettings(bool margin) {
     text += PickOne("ZPD_IDC_REVERSECOVER_CHOICE_TRAY",
                     {"IDC_REVERSECOVERINPUTTRAY_1", "IDS_REVERSECOVERINPUTTRAY_2"});
     text += Boolean("ZPD_IDC_REVERSECOVER_CHOICE_OUTSIDE");
-    if (margin) {
+    if (margin != 0) {
         text += Boolean("ZPD_IDC_FINISH_CHOICE_MARGIN");
     }
     text += Boolean("ZPD_IDC_MARGIN_CHOICE_EDGE_CORNER");
@@ -240,11 +244,22 @@ std::string AddedSettings(bool margin) {
     text += PickOne("ZPD_IDC_CHAPTER_CHOICE_TRAY", {"IDC_CHAPTERTRAY_1", "IDS_CHAPTERTRAY_2"});
     text += PickOne("ZPD_IDC_CHAPTER_CHOICE_PRINT",
                     {"IDS_CHAPTERPRINT_0", "IDS_CHAPTERPRINT_1", "IDS_CHAPTERPRINT_2"});
+    text += Boolean("ZPD_IDC_EDIT_CHOICE_STAMP");
     text += PickOne("ZPD_zdmWorkStack", {"ZDMWORKSTACK_OFF", "ZDMWORKSTACK_PASSTHROUGH"});
-    // A rule record for the user-code button, so that the choice is offered.
-    text += "*Exclusive: { {ZPD_IDC_INIT_BUTTON_USERCODE NULL NULL NULL NULL NULL NULL NULL} }\n";
     return text;
 }
+
+// Rule rows joined to the sample's own rule records: the user-code button
+// gets a record, so that its choice is offered; the margin switch is
+// hidden while it is off when asked.
+std::string AddedRules(int margin) {
+    std::string text = "{ZPD_IDC_INIT_BUTTON_USERCODE NULL NULL NULL NULL NULL NULL NULL}\n";
+    if (margin == 2) {
+        text += "{ZPD_IDC_FINISH_CHOICE_MARGIN NULL MarginOff NULL NULL NULL NULL NULL}\n";
+    }
+    return text;
+}
+constexpr const char* kAddedJudge = "*Judge 90=MarginOff: (ZPD_IDC_FINISH_CHOICE_MARGIN == 0)\n";
 
 // A TrueType face of this machine with a plain ASCII name.
 INT FirstFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM lParam) {
@@ -266,9 +281,21 @@ class ApiStatusItemsTest : public ApiTest {
   protected:
     void SetUp() override {
         ApiTest::SetUp();
-        std::ofstream file(DriverDirectory() + "/ZLP186.ZPD", std::ios::app);
-        file << "\n" << AddedSettings(margin);
-        file.close();
+        const std::string path = DriverDirectory() + "/ZLP186.ZPD";
+        std::string text;
+        {
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::size_t rules = text.find("*Exclusive: {\n");
+        ASSERT_NE(rules, std::string::npos);
+        text.insert(rules + std::strlen("*Exclusive: {\n"), AddedRules(margin));
+        if (margin == 2) {
+            text.insert(rules, kAddedJudge);
+        }
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text << "\n" << AddedSettings(margin);
+        out.close();
         std::filesystem::remove(DriverDirectory() + "/ZLP186.BCS");
         DscFreeImageCache();
         *ApiGetVersionBlock() = ApiVersionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
@@ -329,7 +356,7 @@ class ApiStatusItemsTest : public ApiTest {
         CfgWriteIniString(CfgGetPrinterName(session), key, value, CfgGetDriverIniPath(session));
     }
 
-    bool margin = true;
+    int margin = 1;
     DWORD handle = 0;
     SettingContext* session = nullptr;
 };
@@ -521,7 +548,7 @@ TEST_F(ApiStatusItemsTest, MarginFamilySwitchesTheMarginOn) {
 class ApiStatusNoMarginTest : public ApiStatusItemsTest {
   protected:
     void SetUp() override {
-        margin = false;
+        margin = 0;
         ApiStatusItemsTest::SetUp();
     }
 };
@@ -535,6 +562,23 @@ TEST_F(ApiStatusNoMarginTest, MarginFamilyNeedsTheMarginSwitch) {
     EXPECT_EQ(Setting(80), 0);
     SwitchValueStatusRecord corner{};
     EXPECT_EQ(Set(68, &corner), -1);
+}
+
+class ApiStatusHiddenMarginTest : public ApiStatusItemsTest {
+  protected:
+    void SetUp() override {
+        margin = 2;
+        ApiStatusItemsTest::SetUp();
+    }
+};
+
+TEST_F(ApiStatusHiddenMarginTest, HiddenMarginSwitchRefusesTheMarginsAndHeaders) {
+    PairStatusRecord crops{0, 1, 1, {}};
+    EXPECT_EQ(Set(70, &crops), -1);
+    EXPECT_EQ(Setting(81), 0);
+    HeaderFooterStatusRecord hf{};
+    hf.revision = 2;
+    EXPECT_EQ(Set(47, &hf), -1);
 }
 
 INT AllowEverything(DWORD, LONG_PTR, SettingContext*) {
@@ -821,6 +865,24 @@ TEST_F(ApiStatusItemsTest, DriverFunctionCodes) {
     r.function = 4711; // unknown codes do nothing
     EXPECT_EQ(Set(50, &r), 1);
     EXPECT_EQ(Get(50, &r), 300);
+}
+
+TEST_F(ApiStatusItemsTest, CurrentStampCopiesAStoredStampOnly) {
+    ApiSetAnsiSetting(session, 929, "STORED");
+    ASSERT_TRUE(CfgSaveStamp(session, 0)); // stamp 1 of the list
+    ApiSetAnsiSetting(session, 929, "WORKING");
+    DriverFunctionStatusRecord r{};
+    r.function = 247;
+    r.number = 2; // not listed
+    EXPECT_EQ(Set(50, &r), -1);
+    r.number = 256;
+    EXPECT_EQ(Set(50, &r), -1);
+    r.number = 1;
+    ASSERT_EQ(Set(50, &r), 1);
+    EXPECT_TRUE(ApiAnsiSettingEquals(session, 929, "WORKING")); // the settings stay
+    ASSERT_TRUE(CfgLoadStamp(session, kCfgStampUncounted));
+    EXPECT_TRUE(ApiAnsiSettingEquals(session, 929, "STORED"));
+    EXPECT_EQ(CfgGetStampCount(session), 1);
 }
 
 TEST_F(ApiStatusItemsTest, PunchChoicesRequests) {
