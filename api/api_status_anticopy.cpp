@@ -40,19 +40,12 @@ constexpr DWORD kRepeated = 64;
 constexpr DWORD kCentre = 0;
 constexpr DWORD kNoDecoration = 0, kOutlined = 3, kWhiteBackground = 255;
 
-DWORD Read(SettingContext* ctx, DWORD setting) {
-    return static_cast<DWORD>(StgGetItem(ctx, setting));
-}
+constexpr auto Read = ApiReadStatusSetting;
 bool On(SettingContext* ctx, DWORD setting) {
     return StgGetItem(ctx, setting) != 0;
 }
-void Write(SettingContext* ctx, DWORD setting, DWORD value) {
-    StgSetItem(ctx, setting, static_cast<LONG_PTR>(static_cast<INT>(value)));
-}
-bool Allowed(SettingContext* ctx, DWORD setting, DWORD value) {
-    return ApiStatusValueAllowed(ctx, setting, static_cast<LONG_PTR>(static_cast<INT>(value))) !=
-           FALSE;
-}
+constexpr auto Write = ApiWriteStatusSetting;
+constexpr auto Allowed = ApiStatusSettingAllowed;
 // Between the minimum and maximum of the setting's Numeric node.
 bool InRange(SettingContext* ctx, DWORD setting, DWORD value) {
     const ItemNode* node = DscFindEffectiveItemNode(ctx, setting);

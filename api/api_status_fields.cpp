@@ -4,11 +4,16 @@
 
 #include "api/api_item_tables.h"
 #include "api/api_session.h"
+#include "api/api_status_records.h"
+#include "api/api_support.h"
+#include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 
 #include <cstring>
 
 namespace {
+
+constexpr DWORD kMarginShiftItem = 18; // the status item whose switch is the margin's
 
 // The largest ANSI setting a status item writes (wdmChapterPage, 513).
 constexpr DWORD kMaxAnsiSetting = 1024;
@@ -105,4 +110,35 @@ INT ApiAskSessionCaps(SettingContext* ctx, DWORD capsItem) {
 BOOL ApiSessionCapsOffered(SettingContext* ctx, DWORD capsItem) {
     const INT answer = ApiAskSessionCaps(ctx, capsItem);
     return answer != -1 && answer != 0 ? TRUE : FALSE;
+}
+
+DWORD ApiReadStatusSetting(SettingContext* ctx, DWORD setting) {
+    return static_cast<DWORD>(StgGetItem(ctx, setting));
+}
+
+void ApiWriteStatusSetting(SettingContext* ctx, DWORD setting, DWORD value) {
+    StgSetItem(ctx, setting, static_cast<LONG_PTR>(static_cast<INT>(value)));
+}
+
+BOOL ApiStatusSettingAllowed(SettingContext* ctx, DWORD setting, DWORD value) {
+    return ApiStatusValueAllowed(ctx, setting, static_cast<LONG_PTR>(static_cast<INT>(value)));
+}
+
+ApiMarginSwitch ApiGetMarginSwitch(SettingContext* ctx) {
+    const WORD margin = ApiFindItemSwitchSetting(kMarginShiftItem, nullptr);
+    if (margin == 0) {
+        return ApiMarginSwitch::kNone;
+    }
+    const ItemNode* node = ApiFindItemNode(margin, ctx);
+    if (node == nullptr) {
+        return ApiMarginSwitch::kNoNode;
+    }
+    return DscIsOptionHidden(node, 0, ctx) != 0 ? ApiMarginSwitch::kHidden
+                                                : ApiMarginSwitch::kShown;
+}
+
+void ApiSetMarginSwitchOn(SettingContext* ctx) {
+    if (const WORD margin = ApiFindItemSwitchSetting(kMarginShiftItem, nullptr)) {
+        StgSetItem(ctx, margin, 1);
+    }
 }

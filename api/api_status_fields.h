@@ -20,6 +20,20 @@ void ApiSetAnsiSetting(SettingContext* ctx, DWORD item, const char* text);
 void ApiGetAnsiSetting(SettingContext* ctx, DWORD item, char* out, DWORD width);
 BOOL ApiAnsiSettingEquals(SettingContext* ctx, DWORD item, const char* text);
 
+// A setting's value as the u32 of a record; a record's u32 written into a
+// setting (sign-extended, as a program's -1 means -1); the value check of
+// the setters (StgIsItemValueAllowed answers 1) on a record's u32.
+DWORD ApiReadStatusSetting(SettingContext* ctx, DWORD setting);
+void ApiWriteStatusSetting(SettingContext* ctx, DWORD setting, DWORD value);
+BOOL ApiStatusSettingAllowed(SettingContext* ctx, DWORD setting, DWORD value);
+
+// The margin switch (the switch setting of status item 18) that the margin
+// family and the header and footer items answer to.
+enum class ApiMarginSwitch { kNone, kShown, kHidden, kNoNode };
+ApiMarginSwitch ApiGetMarginSwitch(SettingContext* ctx);
+// Switches it on, when there is one.
+void ApiSetMarginSwitchOn(SettingContext* ctx);
+
 // The last error of the context's session (nothing without a session).
 void ApiSetStatusError(SettingContext* ctx, DWORD code);
 

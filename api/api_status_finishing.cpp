@@ -7,7 +7,6 @@
 
 #include "api/api_library_routines.h"
 #include "api/api_support.h"
-#include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/units.h"
 
@@ -50,31 +49,18 @@ struct CoverItem {
 constexpr CoverItem kBackCover{66, 126, 127, 3, true};
 constexpr CoverItem kReverseCover{70, 410, 408, 2, false};
 
-DWORD Read(SettingContext* ctx, DWORD setting) {
-    return static_cast<DWORD>(StgGetItem(ctx, setting));
-}
-void Write(SettingContext* ctx, DWORD setting, DWORD value) {
-    StgSetItem(ctx, setting, static_cast<LONG_PTR>(static_cast<INT>(value)));
-}
-bool Allowed(SettingContext* ctx, DWORD setting, DWORD value) {
-    return ApiStatusValueAllowed(ctx, setting, static_cast<LONG_PTR>(static_cast<INT>(value))) !=
-           FALSE;
-}
+constexpr auto Read = ApiReadStatusSetting;
+constexpr auto Write = ApiWriteStatusSetting;
+constexpr auto Allowed = ApiStatusSettingAllowed;
 
 // The margin family is set only while the margin switch's node is there
 // and not hidden.
 bool MarginGateOpen(SettingContext* ctx) {
-    const WORD margin = ApiFindItemSwitchSetting(kMarginSwitchItem, nullptr);
-    if (margin == 0) {
-        return true;
-    }
-    const ItemNode* node = ApiFindItemNode(margin, ctx);
-    return node != nullptr && DscIsOptionHidden(node, 0, ctx) == 0;
+    const ApiMarginSwitch margin = ApiGetMarginSwitch(ctx);
+    return margin == ApiMarginSwitch::kNone || margin == ApiMarginSwitch::kShown;
 }
 void MarginOn(SettingContext* ctx) {
-    if (const WORD margin = ApiFindItemSwitchSetting(kMarginSwitchItem, nullptr)) {
-        Write(ctx, margin, 1);
-    }
+    ApiSetMarginSwitchOn(ctx);
 }
 
 // The cover type a mode stands for; false for a mode the item lacks.

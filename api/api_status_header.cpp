@@ -11,7 +11,6 @@
 #include "api/api_session.h"
 #include "api/api_support.h"
 #include "config/cfg_stored_items.h"
-#include "description/rule_evaluator.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 
@@ -25,7 +24,6 @@ constexpr StatusRevisionRow kHeaderFooterRows[] = {{0, 0}, {104, 8}, {108, 10}};
 constexpr StatusRevisionRow kChapterRows[] = {{0, 0}, {36, 13}, {40, 15}};
 constexpr DWORD kLevel = 2;
 
-constexpr DWORD kMarginSwitchItem = 18;
 constexpr DWORD kOrderCaps = 79; // CapsHeaderFooterOrder
 constexpr DWORD kFontNotInstalled = 8;
 constexpr DWORD kExcluded = 15;
@@ -70,23 +68,12 @@ constexpr DWORD kKindSheet = 0, kKindBreak = 1, kKindRange = 3;
 constexpr INT kRangeVersion = 15;
 constexpr INT kConstrained = 4;
 
-DWORD Read(SettingContext* ctx, DWORD setting) {
-    return static_cast<DWORD>(StgGetItem(ctx, setting));
-}
-void Write(SettingContext* ctx, DWORD setting, DWORD value) {
-    StgSetItem(ctx, setting, static_cast<LONG_PTR>(static_cast<INT>(value)));
-}
-bool Allowed(SettingContext* ctx, DWORD setting, DWORD value) {
-    return ApiStatusValueAllowed(ctx, setting, static_cast<LONG_PTR>(static_cast<INT>(value))) !=
-           FALSE;
-}
+constexpr auto Read = ApiReadStatusSetting;
+constexpr auto Write = ApiWriteStatusSetting;
+constexpr auto Allowed = ApiStatusSettingAllowed;
+// A missing margin node does not refuse a header or footer.
 bool MarginHidden(SettingContext* ctx) {
-    const WORD margin = ApiFindItemSwitchSetting(kMarginSwitchItem, nullptr);
-    if (margin == 0) {
-        return false;
-    }
-    const ItemNode* node = ApiFindItemNode(margin, ctx);
-    return node != nullptr && DscIsOptionHidden(node, 0, ctx) != 0;
+    return ApiGetMarginSwitch(ctx) == ApiMarginSwitch::kHidden;
 }
 
 // The chapter module reads the stored chapter settings and limits again.
@@ -198,9 +185,7 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
     if (r->flags == 0) {
         return 1;
     }
-    if (const WORD margin = ApiFindItemSwitchSetting(kMarginSwitchItem, nullptr)) {
-        Write(ctx, margin, 1);
-    }
+    ApiSetMarginSwitchOn(ctx);
     ApiSetAnsiSetting(ctx, kFontSetting, font);
     Write(ctx, kPointSetting, r->fontPoint);
     if (order) {

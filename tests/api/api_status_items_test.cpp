@@ -356,6 +356,19 @@ class ApiStatusItemsTest : public ApiTest {
         CfgWriteIniString(CfgGetPrinterName(session), key, value, CfgGetDriverIniPath(session));
     }
 
+    // Room for eight chapters on eight trays, and an add request.
+    ChapterStatusRecord AddChapterRecord() {
+        DriverIni(u"ChapterMax", u"8");
+        DriverIni(u"ChapterTrayMax", u"8");
+        StgSetItem(session, 994, 8);
+        StgSetItem(session, 995, 8);
+        ChapterStatusRecord r{};
+        r.revision = 2;
+        r.enabled = 1;
+        r.operation = 1;
+        return r;
+    }
+
     int margin = 1;
     DWORD handle = 0;
     SettingContext* session = nullptr;
@@ -695,14 +708,7 @@ TEST_F(ApiStatusItemsTest, HeaderFooterTextAndFont) {
 }
 
 TEST_F(ApiStatusItemsTest, ChaptersAddReadAndDelete) {
-    DriverIni(u"ChapterMax", u"8");
-    DriverIni(u"ChapterTrayMax", u"8");
-    StgSetItem(session, 994, 8);
-    StgSetItem(session, 995, 8);
-    ChapterStatusRecord r{};
-    r.revision = 2;
-    r.enabled = 1;
-    r.operation = 1;
+    ChapterStatusRecord r = AddChapterRecord();
     r.page = 5;
     r.kind = 1;
     ASSERT_EQ(Set(67, &r), 1);
@@ -753,14 +759,7 @@ TEST_F(ApiStatusItemsTest, ChaptersAddReadAndDelete) {
 }
 
 TEST_F(ApiStatusItemsTest, ChapterSheetPrintedOnBothSidesNeedsDuplex) {
-    DriverIni(u"ChapterMax", u"8");
-    DriverIni(u"ChapterTrayMax", u"8");
-    StgSetItem(session, 994, 8);
-    StgSetItem(session, 995, 8);
-    ChapterStatusRecord r{};
-    r.revision = 2;
-    r.enabled = 1;
-    r.operation = 1;
+    ChapterStatusRecord r = AddChapterRecord();
     r.page = 3;
     r.kind = 0;
     r.tray = 2;
