@@ -616,6 +616,26 @@ TEST_F(ApiStatusItemsTest, CreepMarginsTravelInTenthsOfAMillimetre) {
     EXPECT_EQ(read.second, 0u);
 }
 
+TEST_F(ApiStatusItemsTest, ManualTrayOrientationSwitchesWithItsFirstField) {
+    PairStatusRecord r{0, 1, 2, {}};
+    EXPECT_EQ(Set(58, &r), -1); // the switch has no description node here
+    DscNodeQueryPeers().itemValueAllowed = AllowEverything;
+    ASSERT_EQ(Set(58, &r), 1);
+    EXPECT_EQ(Setting(386), 1);
+    EXPECT_EQ(Setting(403), 2);
+    EXPECT_EQ(Verify(58, &r), 1);
+    PairStatusRecord read{};
+    Get(58, &read);
+    EXPECT_EQ(read.value, 1u);
+    EXPECT_EQ(read.second, 2u);
+    DscNodeQueryPeers().itemValueAllowed = nullptr;
+    r.value = 0; // off needs no check and leaves the orientation
+    ASSERT_EQ(Set(58, &r), 1);
+    EXPECT_EQ(Setting(386), 0);
+    EXPECT_EQ(Setting(403), 2);
+    EXPECT_EQ(Verify(58, &r), 1);
+}
+
 TEST_F(ApiStatusItemsTest, FoldingOffKeepsTheFoldType) {
     DscNodeQueryPeers().itemValueAllowed = AllowEverything;
     FoldingStatusRecord r{0, 5, 2, 3, {}};
