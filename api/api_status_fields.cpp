@@ -1,99 +1,138 @@
-// Field helpers of the status records: revisions, bounded text fields,
-// text settings as ANSI, last errors and the caps queries of the handlers.
-#include "api/api_status_layouts.h"
+// Bounded text fields, ANSI text settings, last errors and nested caps
+// questions of the status handlers.
+#include "api/api_status_fields.h"
 
-#include "api/api_caps.h"
+#include "api/api_item_tables.h"
 #include "api/api_session.h"
+#include "api/api_status_records.h"
+#include "api/api_support.h"
+#include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/text_convert.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
-#include <vector>
 
-DWORD ApiStatusFieldRevision(DWORD revision, DWORD level) {
-    return revision == 0 || revision > level ? level : revision;
-}
+namespace {
 
-BOOL ApiStatusTextEnds(const char* field, std::size_t width) {
-    return std::memchr(field, 0, width) != nullptr ? TRUE : FALSE;
-}
+constexpr DWORD kMarginShiftItem = 18; // the status item whose switch is the margin's
 
-void ApiWriteStatusText(char* field, std::size_t width, const char* text) {
-    std::memset(field, 0, width);
-    if (text != nullptr && width > 0) {
-        std::memcpy(field, text, strnlen(text, width - 1));
-    }
-}
+// The largest ANSI setting a status item writes (wdmChapterPage, 513).
+constexpr DWORD kMaxAnsiSetting = 1024;
 
-INT ApiGetSettingAnsi(SettingContext* ctx, DWORD setting, char* out, std::size_t size) {
-    if (size == 0) {
+DWORD AnsiItemSize(SettingContext* ctx, DWORD item) {
+    const ItemRecord* record = StgFindItem(ctx, item);
+    if (record == nullptr || !StgIsAnsiType(StgDescriptorType(StgItemDescriptor(record)))) {
         return 0;
     }
-    out[0] = 0;
-    const ItemRecord* record = StgFindItem(ctx, setting);
-    if (record == nullptr) {
-        return 0;
-    }
-    // The item's value is at most its descriptor size in characters.
-    std::vector<WCHAR> wide(StgDescriptorSize(StgItemDescriptor(record)) + 1, 0);
-    if (StgGetItemText(ctx, record, wide.data()) == nullptr) {
-        return 0;
-    }
-    StgWideToAnsi(out, wide.data(), static_cast<INT>(size));
-    return static_cast<INT>(std::strlen(out));
+    return StgDescriptorSize(StgItemDescriptor(record));
 }
 
-void ApiSetSettingAnsi(SettingContext* ctx, DWORD setting, const char* text) {
-    ItemRecord* record = StgFindItem(ctx, setting);
-    if (record == nullptr) {
+} // namespace
+
+DWORD ApiStatusTextLength(const char* field, DWORD width) {
+    if (field == nullptr) {
+        return 0;
+    }
+    const void* end = std::memchr(field, 0, width);
+    return end != nullptr ? static_cast<DWORD>(static_cast<const char*>(end) - field) : width;
+}
+
+BOOL ApiReadStatusText(const char* field, DWORD width, char* out) {
+    if (field == nullptr || out == nullptr || width == 0) {
+        return FALSE;
+    }
+    const DWORD length = ApiStatusTextLength(field, width);
+    if (length >= width) {
+        out[0] = 0;
+        return FALSE;
+    }
+    std::memcpy(out, field, length);
+    std::memset(out + length, 0, width - length);
+    return TRUE;
+}
+
+void ApiSetAnsiSetting(SettingContext* ctx, DWORD item, const char* text) {
+    const DWORD size = AnsiItemSize(ctx, item);
+    if (size == 0 || size > kMaxAnsiSetting) {
         return;
     }
-    const std::size_t length = text != nullptr ? std::strlen(text) : 0;
-    std::vector<WCHAR> wide(length + 1, 0);
-    StgAnsiToWide(wide.data(), text != nullptr ? text : "", static_cast<INT>(length + 1));
-    StgSetItemText(ctx, record, wide.data());
-}
-
-void ApiSetStatusError(SettingContext* ctx, DWORD code) {
-    if (const ApiSession* session = ApiFindSessionOfContext(ctx)) {
-        ApiSetLastError(session->handle, code);
+    char value[kMaxAnsiSetting] = {};
+    if (text != nullptr) {
+        const DWORD length = ApiStatusTextLength(text, size - 1);
+        std::memcpy(value, text, length);
     }
+    StgSetItem(ctx, item, reinterpret_cast<LONG_PTR>(value));
 }
 
-INT ApiAskCapsCount(SettingContext* ctx, DWORD caps) {
+void ApiGetAnsiSetting(SettingContext* ctx, DWORD item, char* out, DWORD width) {
+    if (out == nullptr || width == 0) {
+        return;
+    }
+    std::memset(out, 0, width);
+    const DWORD size = AnsiItemSize(ctx, item);
+    if (size == 0) {
+        return;
+    }
+    const auto* stored = reinterpret_cast<const char*>(StgGetItem(ctx, item));
+    if (stored == nullptr) {
+        return;
+    }
+    const DWORD room = width - 1 < size ? width - 1 : size;
+    std::memcpy(out, stored, ApiStatusTextLength(stored, room));
+}
+
+BOOL ApiAnsiSettingEquals(SettingContext* ctx, DWORD item, const char* text) {
+    char stored[kMaxAnsiSetting];
+    ApiGetAnsiSetting(ctx, item, stored, sizeof stored);
+    return std::strcmp(stored, text != nullptr ? text : "") == 0 ? TRUE : FALSE;
+}
+
+INT ApiAskSessionCaps(SettingContext* ctx, DWORD capsItem) {
     const ApiSession* session = ApiFindSessionOfContext(ctx);
-    return session != nullptr ? ApiGetCaps(session->handle, caps, nullptr) : -1;
-}
-
-INT ApiCallCapsHandler(SettingContext* ctx, DWORD caps) {
-    const ApiCapsHandler handler = ApiCapsHandlerFor(caps);
-    return handler != nullptr ? handler(ctx, caps, nullptr) : -1;
-}
-
-INT ApiReadCapsList(SettingContext* ctx, DWORD caps, BOOL direct, std::unique_ptr<DWORD[]>* list) {
-    const INT count = direct ? ApiCallCapsHandler(ctx, caps) : ApiAskCapsCount(ctx, caps);
-    if (count <= 0) {
-        return 0;
-    }
-    list->reset(new (std::nothrow) DWORD[static_cast<std::size_t>(count)]());
-    if (*list == nullptr) {
+    if (session == nullptr) {
         return -1;
     }
-    const INT written = direct
-                            ? ApiCapsHandlerFor(caps)(ctx, caps, list->get())
-                            : ApiGetCaps(ApiFindSessionOfContext(ctx)->handle, caps, list->get());
-    return written <= 0 ? 0 : (written < count ? written : count);
+    // The caps frame's own last error stays inside the nested call: a
+    // refusal that follows leaves the status frame's code.
+    const DWORD saved = session->state != nullptr ? session->state->lastError : 0;
+    const INT answer = ApiGetCaps(session->handle, capsItem, nullptr);
+    if (session->state != nullptr) {
+        session->state->lastError = saved;
+    }
+    return answer;
 }
 
-INT ApiCapsListHolds(SettingContext* ctx, DWORD caps, DWORD value, BOOL direct) {
-    std::unique_ptr<DWORD[]> list;
-    const INT count = ApiReadCapsList(ctx, caps, direct, &list);
-    for (INT i = 0; i < count; ++i) {
-        if (list[i] == value) {
-            return 1;
-        }
+BOOL ApiSessionCapsOffered(SettingContext* ctx, DWORD capsItem) {
+    const INT answer = ApiAskSessionCaps(ctx, capsItem);
+    return answer != -1 && answer != 0 ? TRUE : FALSE;
+}
+
+DWORD ApiReadStatusSetting(SettingContext* ctx, DWORD setting) {
+    return static_cast<DWORD>(StgGetItem(ctx, setting));
+}
+
+void ApiWriteStatusSetting(SettingContext* ctx, DWORD setting, DWORD value) {
+    StgSetItem(ctx, setting, static_cast<LONG_PTR>(static_cast<INT>(value)));
+}
+
+BOOL ApiStatusSettingAllowed(SettingContext* ctx, DWORD setting, DWORD value) {
+    return ApiStatusValueAllowed(ctx, setting, static_cast<LONG_PTR>(static_cast<INT>(value)));
+}
+
+ApiMarginSwitch ApiGetMarginSwitch(SettingContext* ctx) {
+    const WORD margin = ApiFindItemSwitchSetting(kMarginShiftItem, nullptr);
+    if (margin == 0) {
+        return ApiMarginSwitch::kNone;
     }
-    return count < 0 ? -1 : 0;
+    const ItemNode* node = ApiFindItemNode(margin, ctx);
+    if (node == nullptr) {
+        return ApiMarginSwitch::kNoNode;
+    }
+    return DscIsOptionHidden(node, 0, ctx) != 0 ? ApiMarginSwitch::kHidden
+                                                : ApiMarginSwitch::kShown;
+}
+
+void ApiSetMarginSwitchOn(SettingContext* ctx) {
+    if (const WORD margin = ApiFindItemSwitchSetting(kMarginShiftItem, nullptr)) {
+        StgSetItem(ctx, margin, 1);
+    }
 }

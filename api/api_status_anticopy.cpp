@@ -1,0 +1,257 @@
+// The anti-copy pattern status item: the hidden text, mask and copy guard
+// that show up on or stop a photocopy of the printed page, in one record.
+#include "api/api_status_fields.h"
+#include "api/api_status_handlers.h"
+#include "api/api_status_item_records.h"
+
+#include "api/api_support.h"
+#include "description/desc_records.h"
+#include "description/node_queries.h"
+#include "settings/item_access.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kCopyProtectCaps = 84; // CapsCopyProtect
+constexpr INT kRecordBytes = 172;
+constexpr DWORD kFontNotInstalled = 8;
+
+constexpr DWORD kColor = 512;         // zdmCopyProtectColor
+constexpr DWORD kDensity = 513;       // zdmCopyProtectDensity
+constexpr DWORD kSwitchPattern = 514; // zdmCopyProtectFuncSelectSwitchPattern
+constexpr DWORD kCopyGuard = 515;     // zdmCopyProtectFuncSelectCopyGuard
+constexpr DWORD kMaskOn = 516;        // zdmCopyProtectFuncSelectMaskPattern
+constexpr DWORD kOutline = 517;       // zdmCopyProtectFuncSelectOutline
+constexpr DWORD kWhiteBack = 518;     // zdmCopyProtectFuncSelectWhiteBackground
+constexpr DWORD kRepeat = 519;        // zdmCopyProtectFuncSelectRepeat
+constexpr DWORD kReverse = 520;       // zdmCopyProtectFuncSelectReverse
+constexpr DWORD kMask = 522;          // zdmCopyProtectTileMask
+constexpr DWORD kPosition = 523;      // zdmCopyProtectPosi
+constexpr DWORD kText = 524;          // zdmCopyProtectChar
+constexpr DWORD kFont = 525;          // zdmCopyProtectFontName
+constexpr DWORD kStyle = 526;         // zdmCopyProtectFontStyle
+constexpr DWORD kPoint = 527;         // zdmCopyProtectFontPoint
+constexpr DWORD kAngle = 528;         // zdmCopyProtectAngle
+constexpr DWORD kPitch = 529;         // zdmCopyProtectLinePitch
+
+constexpr DWORD kModeOff = 0, kModeGuard = 1, kModePattern = 2, kModeGuardText = 3;
+constexpr DWORD kRepeated = 64;
+constexpr DWORD kCentre = 0;
+constexpr DWORD kNoDecoration = 0, kOutlined = 3, kWhiteBackground = 255;
+
+constexpr auto Read = ApiReadStatusSetting;
+bool On(SettingContext* ctx, DWORD setting) {
+    return StgGetItem(ctx, setting) != 0;
+}
+constexpr auto Write = ApiWriteStatusSetting;
+constexpr auto Allowed = ApiStatusSettingAllowed;
+// Between the minimum and maximum of the setting's Numeric node.
+bool InRange(SettingContext* ctx, DWORD setting, DWORD value) {
+    const ItemNode* node = DscFindEffectiveItemNode(ctx, setting);
+    INT minimum = 0;
+    INT maximum = 0;
+    if (node == nullptr || (DscGetNodeTypeWord(node) & ~kDscTypeFlagBits) != kDscTypeNumeric ||
+        !DscGetNodeNumericRecord(node, nullptr, &minimum, &maximum)) {
+        return false;
+    }
+    const auto v = static_cast<long long>(value);
+    return v >= minimum && v <= maximum;
+}
+
+bool StoredTextEmpty(SettingContext* ctx) {
+    char text[kCopyProtectTextChars];
+    ApiGetAnsiSetting(ctx, kText, text, sizeof text);
+    return text[0] == 0;
+}
+
+// The checks of a pattern (modes 2 and 3) before anything is written; the
+// caller's text and font name are taken out of the record within their
+// widths.
+INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* text, char* font) {
+    if (r->mode == kModePattern &&
+        (!Allowed(ctx, kColor, r->color) || !Allowed(ctx, kDensity, r->density) ||
+         (r->maskPattern != 0 && !Allowed(ctx, kMask, r->maskPattern)) || r->switchPattern > 1)) {
+        return -1;
+    }
+    if (!ApiReadStatusText(r->patternText, kCopyProtectTextChars, text) ||
+        !ApiReadStatusText(r->fontName, kCopyProtectFontChars, font) || font[0] == 0) {
+        return -1;
+    }
+    if (!ApiIsFontInstalled(ctx, font)) {
+        ApiSetStatusError(ctx, kFontNotInstalled);
+        return -1;
+    }
+    if (!InRange(ctx, kPoint, r->fontPoint) || !Allowed(ctx, kStyle, r->fontStyle)) {
+        return -1;
+    }
+    const bool repeat = !Allowed(ctx, kPosition, r->position);
+    if (repeat && r->position != kRepeated) {
+        return -1;
+    }
+    if (repeat && (!InRange(ctx, kPitch, r->linePitch) || r->reverse > 1)) {
+        return -1;
+    }
+    if ((repeat || r->position == kCentre) && !InRange(ctx, kAngle, r->angle)) {
+        return -1;
+    }
+    if (r->decoration != kNoDecoration && r->decoration != kOutlined &&
+        r->decoration != kWhiteBackground) {
+        return -1;
+    }
+    return 1;
+}
+
+} // namespace
+
+INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    const auto* r = static_cast<const CopyProtectStatusRecord*>(record);
+    const WORD on = ApiFindItemSwitchSetting(item, nullptr);
+    if (r->mode == kModeOff && on != 0) {
+        Write(ctx, on, 0);
+        return 1;
+    }
+    if (on != 0) {
+        Write(ctx, on, 1);
+    }
+    if (r->mode == kModeGuard) {
+        Write(ctx, kCopyGuard, 1);
+        ApiSetAnsiSetting(ctx, kText, "");
+        return 1;
+    }
+    if (r->mode != kModePattern && r->mode != kModeGuardText) {
+        return -1;
+    }
+    char text[kCopyProtectTextChars] = {};
+    char font[kCopyProtectFontChars] = {};
+    if (CheckPattern(ctx, r, text, font) != 1) {
+        return -1;
+    }
+    // A repeated pattern is the one position no option names.
+    const bool repeat = r->position == kRepeated && !Allowed(ctx, kPosition, r->position);
+    Write(ctx, kCopyGuard, r->mode == kModeGuardText ? 1 : 0);
+    ApiSetAnsiSetting(ctx, kText, text);
+    if (r->mode == kModePattern) {
+        Write(ctx, kColor, r->color);
+        Write(ctx, kDensity, r->density);
+        Write(ctx, kMaskOn, r->maskPattern != 0 ? 1 : 0);
+        if (r->maskPattern != 0) {
+            Write(ctx, kMask, r->maskPattern);
+        }
+        Write(ctx, kSwitchPattern, r->switchPattern);
+        if (r->decoration == kWhiteBackground) {
+            Write(ctx, kWhiteBack, 1);
+            Write(ctx, kOutline, 0);
+        }
+    }
+    if (repeat) {
+        Write(ctx, kRepeat, 1);
+        Write(ctx, kReverse, r->reverse);
+        Write(ctx, kPitch, r->linePitch);
+    } else {
+        Write(ctx, kPosition, r->position);
+        Write(ctx, kRepeat, 0);
+    }
+    Write(ctx, kAngle, repeat || r->position == kCentre ? r->angle : 0);
+    if (r->decoration == kOutlined) {
+        Write(ctx, kOutline, 1);
+        Write(ctx, kWhiteBack, 0);
+    } else if (r->decoration == kNoDecoration) {
+        Write(ctx, kOutline, 0);
+        Write(ctx, kWhiteBack, 0);
+    }
+    ApiSetAnsiSetting(ctx, kFont, font);
+    Write(ctx, kPoint, r->fontPoint);
+    Write(ctx, kStyle, r->fontStyle);
+    return 1;
+}
+
+INT ApiStatusCopyProtectVerify(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    const auto* r = static_cast<const CopyProtectStatusRecord*>(record);
+    const WORD on = ApiFindItemSwitchSetting(item, nullptr);
+    if (on == 0) {
+        return -1;
+    }
+    if (r->mode == kModeOff) {
+        return 1;
+    }
+    if (!On(ctx, on)) {
+        return -1;
+    }
+    if (r->mode == kModeGuard) {
+        return On(ctx, kCopyGuard) && StoredTextEmpty(ctx) ? 1 : -1;
+    }
+    if ((r->mode == kModeGuardText && !On(ctx, kCopyGuard)) || StoredTextEmpty(ctx)) {
+        return -1;
+    }
+    if (r->mode == kModePattern) {
+        const bool maskKept =
+            r->maskPattern != 0 ? Read(ctx, kMask) == r->maskPattern : !On(ctx, kMaskOn);
+        if (Read(ctx, kColor) != r->color || Read(ctx, kDensity) != r->density || !maskKept ||
+            Read(ctx, kSwitchPattern) != r->switchPattern ||
+            (r->decoration == kWhiteBackground && !On(ctx, kWhiteBack))) {
+            return -1;
+        }
+    }
+    if (r->position == kRepeated) {
+        if (!On(ctx, kRepeat) || On(ctx, kReverse) != (r->reverse != 0) ||
+            Read(ctx, kPitch) != r->linePitch) {
+            return -1;
+        }
+    } else if (Read(ctx, kPosition) != r->position) {
+        return -1;
+    }
+    if ((r->position == kRepeated || r->position == kCentre) && Read(ctx, kAngle) != r->angle) {
+        return -1;
+    }
+    if (r->decoration == kOutlined && (!On(ctx, kOutline) || On(ctx, kWhiteBack))) {
+        return -1;
+    }
+    if (r->decoration == kNoDecoration && (On(ctx, kOutline) || On(ctx, kWhiteBack))) {
+        return -1;
+    }
+    char text[kCopyProtectTextChars];
+    char font[kCopyProtectFontChars];
+    if (!ApiReadStatusText(r->patternText, kCopyProtectTextChars, text) ||
+        !ApiReadStatusText(r->fontName, kCopyProtectFontChars, font) ||
+        !ApiAnsiSettingEquals(ctx, kText, text) || !ApiAnsiSettingEquals(ctx, kFont, font) ||
+        Read(ctx, kPoint) != r->fontPoint || Read(ctx, kStyle) != r->fontStyle) {
+        return -1;
+    }
+    return 1;
+}
+
+INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
+    if (!ApiSessionCapsOffered(ctx, kCopyProtectCaps)) {
+        return -1;
+    }
+    auto* r = static_cast<CopyProtectStatusRecord*>(record);
+    if (r == nullptr) {
+        return kRecordBytes;
+    }
+    const WORD on = ApiFindItemSwitchSetting(item, nullptr);
+    const bool guard = On(ctx, kCopyGuard);
+    const bool text = !StoredTextEmpty(ctx);
+    if (on == 0 || !On(ctx, on)) {
+        r->mode = kModeOff;
+    } else if (guard) {
+        r->mode = text ? kModeGuardText : kModeGuard;
+    } else {
+        r->mode = text ? kModePattern : kModeOff;
+    }
+    r->color = Read(ctx, kColor);
+    r->density = Read(ctx, kDensity);
+    r->switchPattern = Read(ctx, kSwitchPattern);
+    r->maskPattern = On(ctx, kMaskOn) ? Read(ctx, kMask) : 0;
+    r->position = On(ctx, kRepeat) ? kRepeated : Read(ctx, kPosition);
+    r->reverse = Read(ctx, kReverse);
+    r->linePitch = Read(ctx, kPitch);
+    r->angle = Read(ctx, kAngle);
+    r->decoration =
+        On(ctx, kOutline) ? kOutlined : (On(ctx, kWhiteBack) ? kWhiteBackground : kNoDecoration);
+    ApiGetAnsiSetting(ctx, kText, r->patternText, kCopyProtectTextChars);
+    ApiGetAnsiSetting(ctx, kFont, r->fontName, kCopyProtectFontChars);
+    r->fontPoint = Read(ctx, kPoint);
+    r->fontStyle = Read(ctx, kStyle);
+    return kRecordBytes;
+}

@@ -1,0 +1,388 @@
+// Header and footer print and chapter status items: records that grew over
+// the interface versions, read and written by their revision.  Chapters
+// are added, deleted and read through the window-free feature operations.
+#include "api/api_status_fields.h"
+#include "api/api_status_handlers.h"
+#include "api/api_status_item_records.h"
+
+#include "api/api_devmode.h"
+#include "api/api_feature_operations.h"
+#include "api/api_library_routines.h"
+#include "api/api_session.h"
+#include "api/api_support.h"
+#include "config/cfg_stored_items.h"
+#include "settings/devmode_merge.h"
+#include "settings/item_access.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+namespace {
+
+constexpr StatusRevisionRow kHeaderFooterRows[] = {{0, 0}, {104, 8}, {108, 10}};
+constexpr StatusRevisionRow kChapterRows[] = {{0, 0}, {36, 13}, {40, 15}};
+constexpr DWORD kLevel = 2;
+
+constexpr DWORD kOrderCaps = 79; // CapsHeaderFooterOrder
+constexpr DWORD kFontNotInstalled = 8;
+constexpr DWORD kExcluded = 15;
+constexpr DWORD kNoEntry = 7;
+constexpr DWORD kFailed = 100;
+
+// The three parts of the header and footer: their on/off, position and
+// form settings.
+using HeaderField = DWORD HeaderFooterStatusRecord::*;
+struct HeaderPart {
+    DWORD bit;
+    DWORD onSetting;
+    DWORD positionSetting;
+    DWORD formSetting;
+    HeaderField position;
+    HeaderField form;
+};
+constexpr HeaderPart kParts[] = {
+    {0x1, 100, 108, 109, &HeaderFooterStatusRecord::datePosition,
+     &HeaderFooterStatusRecord::dateForm},
+    {0x2, 101, 110, 111, &HeaderFooterStatusRecord::pagePosition,
+     &HeaderFooterStatusRecord::pageForm},
+    {0x4, 102, 112, 113, &HeaderFooterStatusRecord::textPosition,
+     &HeaderFooterStatusRecord::textForm},
+};
+constexpr DWORD kTextBit = 0x4;
+constexpr DWORD kOwnText = 2;        // text form: the record's own text
+constexpr DWORD kTextSetting = 114;  // zdmHFString
+constexpr DWORD kFontSetting = 115;  // zdmHFFontName
+constexpr DWORD kPointSetting = 116; // zdmHFFontPoint
+constexpr DWORD kOrderSetting = 103; // zdmHFFuncSelectOrder
+
+constexpr DWORD kChapterSwitch = 69; // zdmFuncSelectChapter
+constexpr DWORD kChapterCount = 996; // wdmChapterNum
+constexpr DWORD kChapterPage = 1001;
+constexpr DWORD kChapterKind = 1002;
+constexpr DWORD kChapterTray = 1003;
+constexpr DWORD kChapterPrint = 1004;
+constexpr DWORD kDuplexSwitch = 58;
+constexpr DWORD kLastChapterPage = 30000;
+constexpr DWORD kKindSheet = 0, kKindBreak = 1, kKindRange = 3;
+constexpr INT kRangeVersion = 15;
+constexpr INT kConstrained = 4;
+
+constexpr auto Read = ApiReadStatusSetting;
+constexpr auto Write = ApiWriteStatusSetting;
+constexpr auto Allowed = ApiStatusSettingAllowed;
+// A missing margin node does not refuse a header or footer.
+bool MarginHidden(SettingContext* ctx) {
+    return ApiGetMarginSwitch(ctx) == ApiMarginSwitch::kHidden;
+}
+
+// The chapter module reads the stored chapter settings and limits again.
+void ReloadChapters(SettingContext* ctx) {
+    FmClearDeferredChapterSettings(ctx);
+    CfgEnsureDeferredSettingsLoaded(ctx);
+}
+
+DWORD PageOfText(SettingContext* ctx) {
+    char text[16] = {};
+    ApiGetAnsiSetting(ctx, kChapterPage, text, sizeof text);
+    return static_cast<DWORD>(std::strtoul(text, nullptr, 10));
+}
+
+bool InPages(DWORD page) {
+    return page >= 1 && page <= kLastChapterPage;
+}
+
+INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD revision) {
+    if (!InPages(r->page)) {
+        return -1;
+    }
+    switch (r->kind) {
+    case kKindSheet: {
+        if (!Allowed(ctx, kChapterTray, r->tray) || r->print > 2) {
+            return -1;
+        }
+        if (r->print == 2 && Read(ctx, kDuplexSwitch) == 0) {
+            ApiSetStatusError(ctx, kExcluded);
+            return -1;
+        }
+        Write(ctx, kChapterTray, r->tray);
+        if (ApiCheckItemValue(StgFindItem(ctx, kChapterPrint), kChapterPrint, r->print, ctx) ==
+            kConstrained) {
+            ApiSetStatusError(ctx, kExcluded);
+            return -1;
+        }
+        return 1;
+    }
+    case kKindBreak:
+        return 1;
+    case kKindRange:
+        if (ApiGetVersion() < kRangeVersion || !Allowed(ctx, kChapterTray, r->tray)) {
+            return -1;
+        }
+        if (revision >= 2 && (!InPages(r->lastPage) || r->lastPage < r->page)) {
+            return -1;
+        }
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+// --- Header and footer print (47) ----------------------------------------------------------
+INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
+    auto* r = static_cast<HeaderFooterStatusRecord*>(record);
+    const DWORD revision = ApiStatusEffectiveRevision(r->revision, kLevel);
+    if (!ApiSetterRevisionKnown(kHeaderFooterRows, std::size(kHeaderFooterRows), revision) ||
+        MarginHidden(ctx)) {
+        return -1;
+    }
+    r->flags &= 0x7;
+    char text[kHeaderFooterTextChars] = {};
+    for (const HeaderPart& part : kParts) {
+        if ((r->flags & part.bit) == 0) {
+            continue;
+        }
+        if (!Allowed(ctx, part.positionSetting, r->*part.position) ||
+            !Allowed(ctx, part.formSetting, r->*part.form)) {
+            return -1;
+        }
+    }
+    if ((r->flags & kTextBit) != 0 && r->textForm == kOwnText &&
+        (!ApiReadStatusText(r->text, kHeaderFooterTextChars, text) || text[0] == 0)) {
+        return -1;
+    }
+    char font[kHeaderFooterFontChars] = {};
+    bool order = false;
+    if (r->flags != 0) {
+        if (!ApiReadStatusText(r->fontName, kHeaderFooterFontChars, font) || font[0] == 0) {
+            return -1;
+        }
+        if (!ApiIsFontInstalled(ctx, font)) {
+            ApiSetStatusError(ctx, kFontNotInstalled);
+            return -1;
+        }
+        if (!Allowed(ctx, kPointSetting, r->fontPoint)) {
+            return -1;
+        }
+        order = revision >= 2 && ApiSessionCapsOffered(ctx, kOrderCaps);
+        if (order && !Allowed(ctx, kOrderSetting, r->order)) {
+            return -1;
+        }
+    }
+    for (const HeaderPart& part : kParts) {
+        const bool on = (r->flags & part.bit) != 0;
+        Write(ctx, part.onSetting, on ? 1 : 0);
+        if (on) {
+            Write(ctx, part.positionSetting, r->*part.position);
+            Write(ctx, part.formSetting, r->*part.form);
+        }
+    }
+    if ((r->flags & kTextBit) != 0 && r->textForm == kOwnText) {
+        ApiSetAnsiSetting(ctx, kTextSetting, text);
+    }
+    if (r->flags == 0) {
+        return 1;
+    }
+    ApiSetMarginSwitchOn(ctx);
+    ApiSetAnsiSetting(ctx, kFontSetting, font);
+    Write(ctx, kPointSetting, r->fontPoint);
+    if (order) {
+        Write(ctx, kOrderSetting, r->order);
+    }
+    return 1;
+}
+
+INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
+    const auto* r = static_cast<const HeaderFooterStatusRecord*>(record);
+    const DWORD revision = ApiStatusEffectiveRevision(r->revision, kLevel);
+    for (const HeaderPart& part : kParts) {
+        const bool on = (r->flags & part.bit) != 0;
+        if ((Read(ctx, part.onSetting) != 0) != on) {
+            return -1;
+        }
+        if (on && (Read(ctx, part.positionSetting) != r->*part.position ||
+                   Read(ctx, part.formSetting) != r->*part.form)) {
+            return -1;
+        }
+    }
+    if ((r->flags & kTextBit) != 0 && r->textForm == kOwnText) {
+        char text[kHeaderFooterTextChars];
+        if (!ApiReadStatusText(r->text, kHeaderFooterTextChars, text) ||
+            !ApiAnsiSettingEquals(ctx, kTextSetting, text)) {
+            return -1;
+        }
+    }
+    if ((r->flags & 0x7) == 0) {
+        return 1;
+    }
+    char font[kHeaderFooterFontChars];
+    if (!ApiReadStatusText(r->fontName, kHeaderFooterFontChars, font) ||
+        !ApiAnsiSettingEquals(ctx, kFontSetting, font) ||
+        Read(ctx, kPointSetting) != r->fontPoint) {
+        return -1;
+    }
+    if (revision >= 2 && ApiSessionCapsOffered(ctx, kOrderCaps) &&
+        Read(ctx, kOrderSetting) != r->order) {
+        return -1;
+    }
+    return 1;
+}
+
+INT ApiStatusHeaderFooterGet(SettingContext* ctx, DWORD, void* record, DWORD revision) {
+    const DWORD effective = ApiStatusEffectiveRevision(revision, kLevel);
+    const INT size =
+        ApiGetterRevisionSize(ctx, kHeaderFooterRows, std::size(kHeaderFooterRows), effective);
+    auto* r = static_cast<HeaderFooterStatusRecord*>(record);
+    if (size < 0 || r == nullptr) {
+        return size;
+    }
+    r->flags = 0;
+    for (const HeaderPart& part : kParts) {
+        if (Read(ctx, part.onSetting) != 0) {
+            r->flags |= part.bit;
+        }
+        r->*part.position = Read(ctx, part.positionSetting);
+        r->*part.form = Read(ctx, part.formSetting);
+    }
+    ApiGetAnsiSetting(ctx, kTextSetting, r->text, kHeaderFooterTextChars);
+    ApiGetAnsiSetting(ctx, kFontSetting, r->fontName, kHeaderFooterFontChars);
+    r->fontPoint = Read(ctx, kPointSetting);
+    if (effective >= 2) {
+        r->order = ApiSessionCapsOffered(ctx, kOrderCaps) ? Read(ctx, kOrderSetting) : 0;
+    }
+    return size;
+}
+
+// --- Chapters (67) ----------------------------------------------------------------------------
+INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
+    const auto* r = static_cast<const ChapterStatusRecord*>(record);
+    const DWORD revision = ApiStatusEffectiveRevision(r->revision, kLevel);
+    if (!ApiSetterRevisionKnown(kChapterRows, std::size(kChapterRows), revision) ||
+        r->enabled > 1) {
+        return -1;
+    }
+    ReloadChapters(ctx);
+    const DWORD count = Read(ctx, kChapterCount);
+    if (r->operation == 0) {
+        Write(ctx, kChapterSwitch, r->enabled == 1 && count == 0 ? 0 : r->enabled);
+        return 1;
+    }
+    Write(ctx, kChapterSwitch, 1);
+    switch (r->operation) {
+    case 1:
+        if (AddChapterChecks(ctx, r, revision) != 1) {
+            return -1;
+        }
+        break;
+    case 2:
+        if (r->index < 1 || r->index > count) {
+            return -1;
+        }
+        break;
+    case 3:
+        break;
+    default:
+        return -1;
+    }
+    Write(ctx, kChapterSwitch, r->enabled);
+    ApiFeatureArgs args{};
+    if (r->operation == 1) {
+        char page[16];
+        std::snprintf(page, sizeof page, "%lu", static_cast<unsigned long>(r->page));
+        Write(ctx, kChapterKind, r->kind);
+        ApiSetAnsiSetting(ctx, kChapterPage, page);
+        if (r->kind == kKindSheet) {
+            Write(ctx, kChapterTray, r->tray);
+            Write(ctx, kChapterPrint, r->print);
+        } else if (r->kind == kKindRange) {
+            Write(ctx, kChapterTray, r->tray);
+        }
+        args.firstPage = static_cast<LONG>(r->page);
+        args.lastPage = r->kind == kKindRange && revision >= 2 ? static_cast<LONG>(r->lastPage) : 0;
+        if (ApiRunFeatureOperation(ctx, kApiOpAddChapter, &args) != 1 || args.answer != 0) {
+            ApiSetStatusError(ctx, kExcluded);
+            return -1;
+        }
+        return 1;
+    }
+    if (r->operation == 2) {
+        args.index = static_cast<LONG>(r->index - 1);
+        if (ApiRunFeatureOperation(ctx, kApiOpDeleteChapter, &args) != 1 || args.answer != 0) {
+            ApiSetStatusError(ctx, kFailed);
+            return -1;
+        }
+        if (count == 1) {
+            Write(ctx, kChapterSwitch, 0);
+        }
+        return 1;
+    }
+    if (ApiRunFeatureOperation(ctx, kApiOpDeleteAllChapters, &args) != 1 || args.answer != 0) {
+        ApiSetStatusError(ctx, kFailed);
+        return -1;
+    }
+    Write(ctx, kChapterSwitch, 0);
+    return 1;
+}
+
+INT ApiStatusChapterVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
+    const auto* r = static_cast<const ChapterStatusRecord*>(record);
+    const DWORD count = Read(ctx, kChapterCount);
+    const DWORD on = Read(ctx, kChapterSwitch);
+    switch (r->operation) {
+    case 0:
+        return on == (count != 0 ? r->enabled : 0) ? 1 : -1;
+    case 1:
+        if (count == 0 || on != r->enabled || Read(ctx, kChapterKind) != r->kind ||
+            PageOfText(ctx) != r->page) {
+            return -1;
+        }
+        if (r->kind == kKindSheet &&
+            (Read(ctx, kChapterTray) != r->tray || Read(ctx, kChapterPrint) != r->print)) {
+            return -1;
+        }
+        if (r->kind == kKindRange && Read(ctx, kChapterTray) != r->tray) {
+            return -1;
+        }
+        return 1;
+    case 2:
+        return count != 0 || on == 0 ? 1 : -1;
+    case 3:
+        return count == 0 && on == 0 ? 1 : -1;
+    default:
+        return 1;
+    }
+}
+
+INT ApiStatusChapterGet(SettingContext* ctx, DWORD, void* record, DWORD revision) {
+    const DWORD effective = ApiStatusEffectiveRevision(revision, kLevel);
+    const INT size = ApiGetterRevisionSize(ctx, kChapterRows, std::size(kChapterRows), effective);
+    auto* r = static_cast<ChapterStatusRecord*>(record);
+    if (size < 0 || r == nullptr) {
+        return size;
+    }
+    ReloadChapters(ctx);
+    const DWORD count = Read(ctx, kChapterCount);
+    if (r->index > count) {
+        ApiSetStatusError(ctx, kNoEntry);
+        return -1;
+    }
+    StgNotifySettingsLoaded(ctx);
+    CfgWriteStoredItems(ctx->printer, ctx, 3, 2);
+    r->enabled = Read(ctx, kChapterSwitch);
+    r->count = count;
+    if (r->index != 0) {
+        ApiFeatureArgs args{};
+        args.index = static_cast<LONG>(r->index - 1);
+        ApiRunFeatureOperation(ctx, kApiOpReadChapter, &args);
+        r->page = static_cast<DWORD>(args.page);
+        r->kind = static_cast<DWORD>(args.kind);
+        r->tray = static_cast<DWORD>(args.tray);
+        r->print = static_cast<DWORD>(args.print);
+        if (effective >= 2) {
+            r->lastPage = args.kind == kKindRange ? static_cast<DWORD>(args.last) : 0;
+        }
+    }
+    return size;
+}

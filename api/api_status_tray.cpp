@@ -1,0 +1,115 @@
+// The tray information status item: what one paper source holds (paper,
+// orientation, media, lock) and the custom sizes it feeds in each feed
+// direction.
+#include "api/api_status_fields.h"
+#include "api/api_status_handlers.h"
+#include "api/api_status_item_records.h"
+
+#include "api/api_caps.h"
+#include "api/api_library_routines.h"
+#include "api/api_support.h"
+#include "modules/custom_size.h"
+#include "settings/custom_size_limits.h"
+#include "settings/item_access.h"
+#include "settings/units.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr INT kRecordBytes = 56;
+constexpr DWORD kSourceCaps = 2; // CapsPaperSourceValues
+constexpr DWORD kNotListed = 7;
+constexpr DWORD kSlotCount = 32;
+constexpr DWORD kManualFeed = 4;
+constexpr DWORD kManualSlot = 27;
+constexpr DWORD kDefaultSource = 13; // dmDefaultSource
+constexpr WORD kManualOption = 8;
+constexpr DWORD kTrayPaper = 10175, kTrayOrientation = 10143, kTrayMedia = 10207, kTrayLock = 10239;
+constexpr SHORT kPlatformNt = 2, kPlatformBoth = 3;
+
+bool SourceListed(SettingContext* ctx, DWORD tray) {
+    const INT count = ApiCapsPaper(ctx, kSourceCaps, nullptr);
+    if (count <= 0) {
+        return false;
+    }
+    std::unique_ptr<DWORD[]> values(new (std::nothrow) DWORD[static_cast<std::size_t>(count)]());
+    if (values == nullptr) {
+        return false;
+    }
+    const INT filled = ApiCapsPaper(ctx, kSourceCaps, values.get());
+    for (INT i = 0; i < filled && i < count; ++i) {
+        if (values[static_cast<std::size_t>(i)] == tray) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void FillLimits(SettingContext* ctx, const FreeSizeRangeRow& row, DWORD* limits) {
+    limits[0] = StgItemToDisplay(ctx, 0, row.maxLengthMetric);
+    limits[1] = StgItemToDisplay(ctx, 0, row.minLengthMetric);
+    limits[2] = StgItemToDisplay(ctx, 0, row.maxWidthMetric);
+    limits[3] = StgItemToDisplay(ctx, 0, row.minWidthMetric);
+}
+
+} // namespace
+
+INT ApiStatusTrayInfoGet(SettingContext* ctx, DWORD, void* record, DWORD revision) {
+    auto* r = static_cast<TrayInfoStatusRecord*>(record);
+    if (r == nullptr) {
+        return kRecordBytes;
+    }
+    r->revision = revision;
+    if (!SourceListed(ctx, r->tray)) {
+        ApiSetStatusError(ctx, kNotListed);
+        return -1;
+    }
+    r->paper = r->orientation = r->media = r->locked = 0;
+    std::memset(r->limits1, 0, sizeof r->limits1);
+    std::memset(r->limits2, 0, sizeof r->limits2);
+
+    DWORD codes = 0;
+    const INT* table = ApiGetTrayCodeTable(&codes);
+    for (DWORD slot = 0; table != nullptr && slot < codes && slot < kSlotCount; ++slot) {
+        if (static_cast<DWORD>(table[slot]) != r->tray) {
+            continue;
+        }
+        // Both manual-feed slots carry code 4: the second only while the
+        // manual option of the paper source is not hidden.
+        if (r->tray == kManualFeed && slot != kManualSlot &&
+            ApiEvalHiddenCondition(kDefaultSource, kManualOption, ctx) != 0) {
+            continue;
+        }
+        r->paper = static_cast<DWORD>(StgGetItem(ctx, kTrayPaper + slot));
+        r->orientation = static_cast<DWORD>(StgGetItem(ctx, kTrayOrientation + slot));
+        r->media = static_cast<DWORD>(StgGetItem(ctx, kTrayMedia + slot));
+        r->locked = static_cast<DWORD>(StgGetItem(ctx, kTrayLock + slot));
+    }
+
+    const FreeSizeRangeRow* rows = FmGetModelFreeSizeTable(ctx);
+    if (rows == nullptr) {
+        rows = StgGetCustomSizeLimitTable();
+    }
+    bool first = false;
+    bool second = false;
+    for (const FreeSizeRangeRow* row = rows; row != nullptr && row->tray != 0; ++row) {
+        if (static_cast<DWORD>(static_cast<INT>(row->tray)) != r->tray ||
+            (row->platform != kPlatformNt && row->platform != kPlatformBoth)) {
+            continue;
+        }
+        if (row->direction == 1) {
+            FillLimits(ctx, *row, r->limits1);
+            first = true;
+        } else {
+            FillLimits(ctx, *row, r->limits2);
+            second = true;
+        }
+        if (first && second) {
+            break;
+        }
+    }
+    return kRecordBytes;
+}
