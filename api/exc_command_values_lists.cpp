@@ -114,6 +114,28 @@ INT AppliedCode(ExcSession* session, const CommandRecord* command,
     return code;
 }
 
+// The trial of a value record with the code it writes when applied.
+bool Allowed(ExcSession* session, const CommandRecord* command, const CommandValueRecord& record) {
+    return ExcTestValueChange(session, command, &record, AppliedCode(session, command, record),
+                              record.keyword) != 0;
+}
+
+// The texts of the value records, in table order, that offer accepts
+// (keyless commands: of the records whose dependent key is key).
+template <typename Offer>
+void ListRecords(const CommandRecord* command, const char* key, TextBuffer* buffer, bool* listed,
+                 Offer offer) {
+    if (command->values == nullptr) {
+        return;
+    }
+    for (ULONGLONG n = 0; n < command->values->count; ++n) {
+        const CommandValueRecord& record = command->values->values[n];
+        if (KeyFits(command, record, key) && offer(record)) {
+            ListText(buffer, record.keyword, listed);
+        }
+    }
+}
+
 const ItemNode* NodeOf(ExcSession* session, const CommandRecord* command) {
     return ExcFindItemNode(session->context, static_cast<DWORD>(command->item), command->variant);
 }
@@ -224,28 +246,17 @@ void ExcListEnumValues(ExcSession* session, const CommandRecord* command, const 
                 ListText(buffer, kExcForceFeedValues[index], &listed);
             }
         }
-    } else if (command->values != nullptr) {
-        for (ULONGLONG n = 0; n < command->values->count; ++n) {
-            const CommandValueRecord& record = command->values->values[n];
-            if (!KeyFits(command, record, key)) {
-                continue;
-            }
+    } else {
+        ListRecords(command, key, buffer, &listed, [&](const CommandValueRecord& record) {
             const bool hidden = (record.flags & kCommandValueHidden) != 0;
-            bool offered = false;
             if (onlyAllowed) {
-                offered =
-                    (!hidden || record.condition != nullptr) &&
-                    ExcTestValueChange(session, command, &record,
-                                       AppliedCode(session, command, record), record.keyword) != 0;
-            } else {
-                offered = !hidden &&
-                          ((command->accessMask & kExcAccessPrinterOption) == 0 ||
-                           DscTestMappedConditionChain(session->context, record.condition) != 0);
+                return (!hidden || record.condition != nullptr) &&
+                       Allowed(session, command, record);
             }
-            if (offered) {
-                ListText(buffer, record.keyword, &listed);
-            }
-        }
+            return !hidden &&
+                   ((command->accessMask & kExcAccessPrinterOption) == 0 ||
+                    DscTestMappedConditionChain(session->context, record.condition) != 0);
+        });
     }
     EndList(buffer, listed);
 }
@@ -265,18 +276,10 @@ void ExcListOnOffValues(ExcSession* session, const CommandRecord* command, const
             ListText(buffer, record.offText(), &listed);
             ListText(buffer, record.onText(), &listed);
         }
-    } else if (command->values != nullptr) {
-        for (ULONGLONG n = 0; n < command->values->count; ++n) {
-            const CommandValueRecord& record = command->values->values[n];
-            if (!KeyFits(command, record, key)) {
-                continue;
-            }
-            if (!onlyAllowed ||
-                ExcTestValueChange(session, command, &record, AppliedCode(session, command, record),
-                                   record.keyword) != 0) {
-                ListText(buffer, record.keyword, &listed);
-            }
-        }
+    } else {
+        ListRecords(command, key, buffer, &listed, [&](const CommandValueRecord& record) {
+            return !onlyAllowed || Allowed(session, command, record);
+        });
     }
     EndList(buffer, listed);
 }
