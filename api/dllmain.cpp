@@ -4,6 +4,7 @@
 #include "api/api_devmode.h"
 #include "api/api_item_tables.h"
 #include "api/api_session.h"
+#include "api/exc_command_values.h"
 #include "api/exc_engine.h"
 #include "api/exc_session_calls.h"
 #include "description/rule_evaluator.h"
@@ -100,6 +101,16 @@ ZELP_EXPORT INT ExcUpdateCommand(ExcSession* session, const char* line, INT* cha
 ZELP_EXPORT INT ExcGetPrinterOption(ExcSession* session, const char* key, INT size, char* buffer,
                                     INT* needed) {
     return ExcReadPrinterOption(session, key, size, buffer, needed);
+}
+
+ZELP_EXPORT INT ExcGetCommandValue(ExcSession* session, const char* key, INT onlyAllowed, INT size,
+                                   char* buffer, INT* needed) {
+    return ExcReadCommandValue(session, key, onlyAllowed, size, buffer, needed);
+}
+
+ZELP_EXPORT INT ExcGetPrinterValue(ExcSession* session, const char* key, INT size, char* buffer,
+                                   INT* needed) {
+    return ExcReadPrinterValue(session, key, size, buffer, needed);
 }
 
 ZELP_DLLMAIN_HOOKS()

@@ -209,14 +209,15 @@ const KindBasePair* FindKind(const KindBaseTable* table, INT kind) {
 // --- Option slots ------------------------------------------------------------------------
 
 BOOL ExcIsOptionSet(const ExcSession* session, DWORD slot) {
-    return slot != 0 && slot <= session->optionCount && session->setFlags != nullptr &&
-                   session->setFlags[slot - 1] != 0
+    return session != nullptr && slot != 0 && slot <= session->optionCount &&
+                   session->setFlags != nullptr && session->setFlags[slot - 1] != 0
                ? TRUE
                : FALSE;
 }
 
 INT ExcGetOptionValue(const ExcSession* session, DWORD slot) {
-    return slot != 0 && slot <= session->optionCount && session->values != nullptr
+    return session != nullptr && slot != 0 && slot <= session->optionCount &&
+                   session->values != nullptr
                ? session->values[slot - 1]
                : 0;
 }

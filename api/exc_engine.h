@@ -20,6 +20,7 @@ INT ExcApplyUpdateLine(ExcSession* session, const char* line, INT* changeLength)
 INT ExcSetOptionValue(ExcSession* session, DWORD slot, INT value);
 // 1 when the slot is valid and not set or holds another value.
 INT ExcIsOptionChange(ExcSession* session, DWORD slot, INT value);
+// FALSE and 0 without session, for an invalid slot and for an unset one.
 BOOL ExcIsOptionSet(const ExcSession* session, DWORD slot);
 INT ExcGetOptionValue(const ExcSession* session, DWORD slot);
 void ExcSetOption(ExcSession* session, DWORD slot, INT value, BOOL update);
@@ -48,7 +49,8 @@ const CommandValueRecord* ExcFindValueRecord(SettingContext* ctx, const CommandR
                                              const char* key, const char* text);
 // The record of the code (or the off record) whose linked settings agree
 // with the session; null when none or a linked setting of the command is set
-// otherwise in the session.
+// otherwise in the session.  Without session: the first record of the code
+// (or the off record).
 const CommandValueRecord* ExcFindValueText(ExcSession* session, const CommandRecord* command,
                                            INT code);
 // The option value of a text by the node and value type.

@@ -28,21 +28,6 @@ namespace {
 
 constexpr INT kPathChars = 260;
 
-// The answer of a buffer export for a text of length bytes (with its NUL).
-INT HandOut(const char* text, DWORD length, INT size, char* buffer, INT* needed) {
-    if (needed != nullptr) {
-        *needed = static_cast<INT>(length);
-    }
-    if (length == 0) {
-        return 0;
-    }
-    if (buffer == nullptr || size < 0 || static_cast<DWORD>(size) < length) {
-        return 1;
-    }
-    std::memcpy(buffer, text, length);
-    return 0;
-}
-
 // A printer opened by its ANSI name, closed at the end of the scope.
 class NamedPrinter {
   public:
@@ -92,6 +77,20 @@ void ToAnsiDevmode(const BYTE* wide, BYTE* ansi, const char* printerName) {
 
 } // namespace
 
+INT ExcHandOutText(const char* text, DWORD length, INT size, char* buffer, INT* needed) {
+    if (needed != nullptr) {
+        *needed = static_cast<INT>(length);
+    }
+    if (length == 0) {
+        return 0;
+    }
+    if (buffer == nullptr || size < 0 || static_cast<DWORD>(size) < length) {
+        return 1;
+    }
+    std::memcpy(buffer, text, length);
+    return 0;
+}
+
 INT ExcReadIniFileName(const char* printerName, INT size, char* buffer, INT* needed) {
     if (needed != nullptr) {
         *needed = 0;
@@ -113,7 +112,7 @@ INT ExcReadIniFileName(const char* printerName, INT size, char* buffer, INT* nee
     if (written <= 0) {
         return -1;
     }
-    return HandOut(ansi, static_cast<DWORD>(std::strlen(ansi) + 1), size, buffer, needed);
+    return ExcHandOutText(ansi, static_cast<DWORD>(std::strlen(ansi) + 1), size, buffer, needed);
 }
 
 INT ExcReadDriverDevmode(const char* printerName, INT flags, INT size, void* out, INT* needed) {
@@ -155,17 +154,17 @@ INT ExcReadCommandBase(ExcSession* session, INT size, char* buffer, INT* needed)
     if (!ExcIsLiveSession(session)) {
         return -1;
     }
-    return HandOut(session->baseText, session->baseText != nullptr ? session->baseLength : 0, size,
-                   buffer, needed);
+    return ExcHandOutText(session->baseText, session->baseText != nullptr ? session->baseLength : 0,
+                          size, buffer, needed);
 }
 
 INT ExcTakeCommandChange(ExcSession* session, INT size, char* buffer, INT* needed) {
     if (!ExcIsLiveSession(session)) {
         return -1;
     }
-    const INT r =
-        HandOut(session->changeText, session->changeText != nullptr ? session->changeLength : 0,
-                size, buffer, needed);
+    const INT r = ExcHandOutText(session->changeText,
+                                 session->changeText != nullptr ? session->changeLength : 0, size,
+                                 buffer, needed);
     if (r == 0) {
         ExcFreeChangeList(session);
     }
@@ -201,5 +200,5 @@ INT ExcReadPrinterOption(ExcSession* session, const char* key, INT size, char* b
         return 0;
     }
     list.push_back('\0');
-    return HandOut(list.data(), static_cast<DWORD>(list.size()), size, buffer, needed);
+    return ExcHandOutText(list.data(), static_cast<DWORD>(list.size()), size, buffer, needed);
 }

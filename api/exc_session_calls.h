@@ -38,6 +38,9 @@ BOOL ApiReadJobControlValue(HANDLE printer, DWORD slot, DWORD selector, WCHAR* o
 // --- Exports without the engine ----------------------------------------------------
 // Buffer answers: 0 done (or nothing, needed 0), 1 the buffer is too small
 // (needed set, nothing copied), -1 error.  needed may be null.
+// The answer for a text of length bytes with its NUL (0: nothing): needed
+// := length; 1 when buffer is null or smaller, else the text copied and 0.
+INT ExcHandOutText(const char* text, DWORD length, INT size, char* buffer, INT* needed);
 INT ExcReadIniFileName(const char* printerName, INT size, char* buffer, INT* needed);
 // The driver's default device mode in the ANSI layout (1172 bytes).
 constexpr INT kExcAnsiDevmodeSize = 1172;

@@ -1,9 +1,12 @@
 // Fuzz target: the command bases and update lines a program hands the
 // command interface, as NUL-terminated ANSI texts of any length, and the
-// base and change texts read back at the sizes the calls answered.
+// base and change texts read back at the sizes the calls answered; each
+// update text is also asked as a key for the command's values (all, and
+// only the allowed ones), its printer value and its printer option.
 //
 // Input: the base text, then after the first NUL (when there is one) the
 // update lines, each up to the next NUL.
+#include "api/exc_command_values.h"
 #include "api/exc_engine.h"
 #include "api/exc_session_calls.h"
 #include "fuzz/support/fuzz_machine.h"
@@ -30,6 +33,40 @@ void ReadBack(ExcSession* session) {
             __builtin_trap();
         }
     }
+}
+
+// A list answer asked by size first: with the size it answered, the text
+// fits and ends in a NUL (a list in two).
+template <typename Ask> void AskList(Ask ask, bool list) {
+    INT needed = 0;
+    const INT first = ask(0, nullptr, &needed);
+    if (first < 0 || first > 1 || needed < 0 || (needed == 0) != (first == 0)) {
+        __builtin_trap();
+    }
+    if (needed == 0) {
+        return;
+    }
+    std::vector<char> text(static_cast<std::size_t>(needed));
+    if (ask(needed, text.data(), &needed) != 0 || text.back() != '\0' ||
+        (list && (text.size() < 2 || text[text.size() - 2] != '\0'))) {
+        __builtin_trap();
+    }
+}
+
+void AskValues(ExcSession* session, const char* key) {
+    for (INT onlyAllowed : {0, 1}) {
+        AskList(
+            [&](INT size, char* buffer, INT* needed) {
+                return ExcReadCommandValue(session, key, onlyAllowed, size, buffer, needed);
+            },
+            true);
+    }
+    AskList([&](INT size, char* buffer,
+                INT* needed) { return ExcReadPrinterValue(session, key, size, buffer, needed); },
+            false);
+    AskList([&](INT size, char* buffer,
+                INT* needed) { return ExcReadPrinterOption(session, key, size, buffer, needed); },
+            true);
 }
 
 } // namespace
@@ -60,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         }
         ReadBack(session);
+        AskValues(session, line.c_str());
         at = next;
     }
     return 0;

@@ -3,6 +3,7 @@
 // driving a command-interface session with a command base and updates.
 #include "api/api_devmode.h"
 #include "api/api_session.h"
+#include "api/exc_command_values.h"
 #include "api/exc_engine.h"
 #include "api/exc_session_calls.h"
 #include "host/host.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -163,6 +165,27 @@ void ShowLines(const char* title, const std::string& text) {
     }
 }
 
+// A value list or printer value of key, asked by size first, as one row of
+// texts separated by blanks.
+void ShowValues(const char* title, const std::string& key,
+                const std::function<INT(INT, char*, INT*)>& ask) {
+    INT needed = 0;
+    std::string text;
+    if (ask(0, nullptr, &needed) == 1 && needed > 0) {
+        text.assign(static_cast<std::size_t>(needed), '\0');
+        if (ask(needed, text.data(), &needed) != 0) {
+            text.clear();
+        }
+    }
+    std::string row;
+    for (std::size_t at = 0; at < text.size() && text[at] != 0;) {
+        const std::size_t end = text.find('\0', at);
+        row += (row.empty() ? "" : " ") + text.substr(at, end - at);
+        at = end + 1;
+    }
+    std::printf("%s %s: %s\n", title, key.c_str(), row.c_str());
+}
+
 int ExcBaseRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     std::ifstream file(args.operands[1], std::ios::binary);
@@ -190,6 +213,20 @@ int ExcBaseRun(const HostArgs& args) {
             ShowLines("changes", ReadText(session, ExcTakeCommandChange));
         }
         ShowLines("base", ReadText(session, ExcReadCommandBase));
+        for (const std::string& key : args.Values("--values")) {
+            for (INT onlyAllowed : {0, 1}) {
+                ShowValues(onlyAllowed != 0 ? "allowed" : "values", key,
+                           [&](INT size, char* buffer, INT* needed) {
+                               return ExcReadCommandValue(session, key.c_str(), onlyAllowed, size,
+                                                          buffer, needed);
+                           });
+            }
+        }
+        for (const std::string& key : args.Values("--printer-value")) {
+            ShowValues("printer value", key, [&](INT size, char* buffer, INT* needed) {
+                return ExcReadPrinterValue(session, key.c_str(), size, buffer, needed);
+            });
+        }
     }
     ExcCloseExclusive(session);
     return r < 0 ? kExitFailure : kExitOk;
@@ -198,6 +235,9 @@ int ExcBaseRun(const HostArgs& args) {
 const HostOption kExcBaseOptions[] = {
     {"--update", "LINE", "a command line applied after the base (\"@PJL SET KEY = VALUE\")", false,
      true},
+    {"--values", "KEY", "list the values of command KEY, all and those the base allows", false,
+     true},
+    {"--printer-value", "KEY", "show the printer value KEY (\"TRAYPAPER1\")", false, true},
 };
 
 const HostOption kApiDevmodeOptions[] = {
@@ -259,7 +299,8 @@ const HostVerb kExcBaseVerb = {
     "Plays a program that opens a command-interface session on printer NAME,\n"
     "hands it the \"@PJL SET \" lines of FILE as its command base, then each\n"
     "--update line in turn, and prints every answer with the lines the\n"
-    "constraint engine changed, and finally the base as the session keeps it.",
+    "constraint engine changed, and finally the base as the session keeps it,\n"
+    "the values of each --values command and each --printer-value.",
     ExcBaseRun};
 
 } // namespace zelp::host

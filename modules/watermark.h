@@ -29,6 +29,18 @@ constexpr WORD kFmStampNewOverlay = 2407;
 constexpr WORD kFmStampDelete = 2406;
 constexpr WORD kFmStampReset = 2093;
 
+// The face pickers: combo, defaults button, face item and the combo's index
+// item of the text-stamp, margin and copy-protection dialogs.
+constexpr WORD kFmTextStampFace = 2314;
+constexpr WORD kFmTextStampDefaults = 2330;
+constexpr WORD kFmMarginFace = 2647;
+constexpr WORD kFmMarginDefaults = 2357;
+constexpr WORD kFmCopyProtectFace = 2948;
+constexpr WORD kFmCopyProtectDefaults = 2973;
+constexpr DWORD kFmStampFaceItem = 945;       // wdmWmFontName
+constexpr DWORD kFmMarginFaceItem = 115;      // zdmHFFontName
+constexpr DWORD kFmCopyProtectFaceItem = 525; // zdmCopyProtectFontName
+
 // The first five stamps are fixed; at most 32 are offered.
 constexpr INT kFmFixedStamps = 5;
 constexpr INT kFmStampLimit = 32;
@@ -52,6 +64,23 @@ INT FmWatermarkOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* c
 // Pages 1003, 1022, 1023 and 1037.
 INT FmWatermarkPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                              UINT message, WPARAM wParam, LPARAM lParam);
-// Page 1024's margin edits.
+// Page 1024's margin edits, face combo and defaults button.
 INT FmMarginDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                             UINT message, WPARAM wParam, LPARAM lParam);
+// Page 4017's face combo and defaults button.
+INT FmCopyProtectDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                                 UINT message, WPARAM wParam, LPARAM lParam);
+
+// Fills a face combo with the screen's TrueType families (no vertical "@"
+// faces), each entry's data its index, and selects the face held in
+// faceItem; a face that is not installed gives way to the default
+// interface face, else to the first entry, which faceItem then takes.  The
+// combo's index item follows the selection.
+void FmFillFontCombo(SettingContext* ctx, PageRecord* page, ControlRecord* combo, DWORD faceItem);
+// The combo's selection becomes its index and faceItem the selected face.
+void FmOnFontComboSelect(SettingContext* ctx, PageRecord* page, ControlRecord* combo,
+                         DWORD faceItem);
+// After a defaults button: the default interface face (the face the item
+// holds when the default lock is on, on pages 1024 and 4017) is selected,
+// else the first entry, and faceItem takes it.
+void FmResetFontChoice(SettingContext* ctx, PageRecord* page, DWORD faceItem, WORD comboId);

@@ -1,10 +1,13 @@
 // The watermarks module's windows: the stamp list and its buttons on the
 // Edit page (1003), the start of the text, image and overlay stamp dialogs
-// (1022, 1023, 1037), the margin dialog's edits (1024), the greyed list
-// buttons and the previews.
+// (1022, 1023, 1037), the margin dialog's edits (1024), the face pickers of
+// the text-stamp, margin and copy-protection dialogs (1022, 1024, 4017), the
+// greyed list buttons and the previews.
 #include "modules/watermark.h"
 
 #include "config/cfg_stamp_list.h"
+#include "config/cfg_ui_font.h"
+#include "modules/font_subst.h"
 #include "platform/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
@@ -38,6 +41,19 @@ constexpr DWORD kEditingStampItem = 1217;  // wdmWorkFuncValidDefaultStamp
 constexpr WORD kClearedFields[] = {2310, 2339, 2584, 2312, 2341, 2586};
 constexpr WORD kMarginEdits[] = {2352, 2355, 2396, 2605};
 constexpr INT kEntryChars = 64;
+constexpr DWORD kDefaultLockItem = 10418; // zdmLock000InfoBitDefault
+
+// A face combo, the item of its face name and the item of its index.
+struct FaceCombo {
+    WORD combo;
+    DWORD faceItem;
+    DWORD indexItem;
+};
+constexpr FaceCombo kFaceCombos[] = {
+    {kFmTextStampFace, kFmStampFaceItem, 933},          // wdmWmFont
+    {kFmMarginFace, kFmMarginFaceItem, 988},            // wdmHFFont
+    {kFmCopyProtectFace, kFmCopyProtectFaceItem, 1111}, // wdmCopyProtectFont
+};
 
 ControlRecord* Find(SettingContext* ctx, const PageRecord* page, WORD id) {
     return StgFindControl(PagesOf(ctx), page, id);
@@ -228,6 +244,96 @@ INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
     return 1;
 }
 
+// ---- Face combos ----------------------------------------------------------------------
+
+std::u16string FaceOf(SettingContext* ctx, DWORD faceItem) {
+    WCHAR face[kEntryChars]{};
+    StgGetItemText(ctx, StgFindItem(ctx, faceItem), face);
+    face[kEntryChars - 1] = 0;
+    return face;
+}
+
+std::u16string DefaultFace(SettingContext* ctx) {
+    WCHAR face[kEntryChars]{};
+    CfgGetDefaultUiFontName(ctx, face);
+    face[kEntryChars - 1] = 0;
+    return face;
+}
+
+// The text of entry row; empty when there is none or it does not fit.
+std::u16string FaceEntry(const ControlRecord* combo, LRESULT row) {
+    const LRESULT length = Combo(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(row));
+    if (length < 0 || length >= kEntryChars) {
+        return {};
+    }
+    WCHAR text[kEntryChars]{};
+    Combo(combo, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The entry whose text equals face exactly, or -1.
+LRESULT FindFace(const ControlRecord* combo, const std::u16string& face) {
+    const LRESULT n = Combo(combo, CB_GETCOUNT);
+    for (LRESULT row = 0; row < n; ++row) {
+        if (FaceEntry(combo, row) == face) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+// The combo's option: the index item of a face combo, else its own item.
+void SetComboIndex(SettingContext* ctx, const ControlRecord* combo, LRESULT row) {
+    for (const FaceCombo& f : kFaceCombos) {
+        if (f.combo == combo->controlId) {
+            StgSetItem(ctx, f.indexItem, row);
+            return;
+        }
+    }
+    StgSetControlOption(ctx, combo, row);
+}
+
+// Selects face, else entry 0 with its text (the face itself stays when the
+// combo is empty); the combo's option follows and faceItem takes the face.
+void ChooseFace(SettingContext* ctx, ControlRecord* combo, DWORD faceItem, std::u16string face) {
+    LRESULT row = FindFace(combo, face);
+    if (row < 0) {
+        row = 0;
+        if (Combo(combo, CB_GETCOUNT) > 0) {
+            face = FaceEntry(combo, 0);
+        }
+    }
+    Combo(combo, CB_SETCURSEL, static_cast<WPARAM>(row));
+    SetComboIndex(ctx, combo, row);
+    StgSetItemText(ctx, StgFindItem(ctx, faceItem), face.c_str());
+}
+
+// A face combo's own messages: filled at the page's start, a choice taken.
+INT FaceComboMessage(SettingContext* ctx, PageRecord* page, ControlRecord* combo, UINT message,
+                     DWORD faceItem) {
+    if (message == WM_INITDIALOG) {
+        Combo(combo, CB_RESETCONTENT);
+        FmFillFontCombo(ctx, page, combo, faceItem);
+        if (combo->hwnd != nullptr) {
+            InvalidateRect(combo->hwnd, nullptr, TRUE);
+        }
+        return 1;
+    }
+    if (message == WM_COMMAND) {
+        FmOnFontComboSelect(ctx, page, combo, faceItem);
+        return 1;
+    }
+    return 0;
+}
+
+// A defaults button: its own command, then the face chosen again.
+INT FaceDefaults(SettingContext* ctx, PageRecord* page, ControlRecord* button, WPARAM wParam,
+                 LPARAM lParam, DWORD faceItem, WORD comboId) {
+    UiSendControlCommand(ctx, page, button, wParam, lParam);
+    FmResetFontChoice(ctx, page, faceItem, comboId);
+    return 1;
+}
+
 // The dialog's own face name (the font of its template).
 void TakeDialogFace(SettingContext* ctx, const PageRecord* page) {
     if (page->hwnd == nullptr) {
@@ -333,8 +439,14 @@ INT FmWatermarkPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         }
         return 0;
     }
+    if (id == kFmTextStampFace) {
+        return FaceComboMessage(ctx, page, control, message, kFmStampFaceItem);
+    }
     if (message != WM_COMMAND) {
         return 0;
+    }
+    if (id == kFmTextStampDefaults) {
+        return FaceDefaults(ctx, page, control, wParam, lParam, kFmStampFaceItem, kFmTextStampFace);
     }
     if (id == kFmStampOnOff) {
         const bool on = StgGetItem(ctx, kCfgWatermarkOnItem) != 0;
@@ -371,7 +483,19 @@ INT FmWatermarkPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
 
 INT FmMarginDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                             UINT message, WPARAM wParam, LPARAM lParam) {
-    if (control == nullptr || message != WM_COMMAND || !OneOf(kMarginEdits, control->controlId)) {
+    if (control == nullptr) {
+        return 0;
+    }
+    if (control->controlId == kFmMarginFace) {
+        return FaceComboMessage(ctx, page, control, message, kFmMarginFaceItem);
+    }
+    if (message != WM_COMMAND) {
+        return 0;
+    }
+    if (control->controlId == kFmMarginDefaults) {
+        return FaceDefaults(ctx, page, control, wParam, lParam, kFmMarginFaceItem, kFmMarginFace);
+    }
+    if (!OneOf(kMarginEdits, control->controlId)) {
         return 0;
     }
     const WORD code = UiGetNotifyCode(wParam, lParam);
@@ -381,6 +505,69 @@ INT FmMarginDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord
     UiSendControlCommand(ctx, page, control, wParam, lParam);
     UiRefreshPage(ctx, page, 1);
     return 1;
+}
+
+INT FmCopyProtectDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                                 UINT message, WPARAM wParam, LPARAM lParam) {
+    if (control == nullptr) {
+        return 0;
+    }
+    if (control->controlId == kFmCopyProtectFace) {
+        return FaceComboMessage(ctx, page, control, message, kFmCopyProtectFaceItem);
+    }
+    if (message == WM_COMMAND && control->controlId == kFmCopyProtectDefaults) {
+        return FaceDefaults(ctx, page, control, wParam, lParam, kFmCopyProtectFaceItem,
+                            kFmCopyProtectFace);
+    }
+    return 0;
+}
+
+void FmFillFontCombo(SettingContext* ctx, PageRecord*, ControlRecord* combo, DWORD faceItem) {
+    if (ctx == nullptr || combo == nullptr || combo->hwnd == nullptr) {
+        return;
+    }
+    FmFontEnumParam param{ctx, combo, nullptr};
+    HWND desktop = GetDesktopWindow();
+    HDC dc = GetDC(desktop);
+    EnumFontFamiliesW(dc, nullptr, FmFontEnumProc, reinterpret_cast<LPARAM>(&param));
+    ReleaseDC(desktop, dc);
+    NumberEntries(combo);
+    const LRESULT row = FindFace(combo, FaceOf(ctx, faceItem));
+    if (row >= 0) {
+        Combo(combo, CB_SETCURSEL, static_cast<WPARAM>(row));
+        SetComboIndex(ctx, combo, row);
+        return;
+    }
+    ChooseFace(ctx, combo, faceItem, DefaultFace(ctx));
+}
+
+void FmOnFontComboSelect(SettingContext* ctx, PageRecord*, ControlRecord* combo, DWORD faceItem) {
+    if (ctx == nullptr || combo == nullptr) {
+        return;
+    }
+    const LRESULT row = Combo(combo, CB_GETCURSEL);
+    const std::u16string face = row >= 0 ? FaceEntry(combo, row) : std::u16string();
+    if (face.empty()) {
+        return;
+    }
+    SetComboIndex(ctx, combo, row);
+    StgSetItemText(ctx, StgFindItem(ctx, faceItem), face.c_str());
+}
+
+void FmResetFontChoice(SettingContext* ctx, PageRecord* page, DWORD faceItem, WORD comboId) {
+    ControlRecord* combo = ctx != nullptr ? Find(ctx, page, comboId) : nullptr;
+    if (combo == nullptr) {
+        return;
+    }
+    std::u16string face = DefaultFace(ctx);
+    if (page != nullptr && StgGetItem(ctx, kDefaultLockItem) != 0) {
+        if (page->pageId == kFmMarginPage) {
+            face = FaceOf(ctx, kFmMarginFaceItem);
+        } else if (page->pageId == kFmCopyProtectPage) {
+            face = FaceOf(ctx, kFmCopyProtectFaceItem);
+        }
+    }
+    ChooseFace(ctx, combo, faceItem, face);
 }
 
 INT FmWatermarkOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
@@ -394,6 +581,12 @@ INT FmWatermarkOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* c
     case kFmMarginPage:
         return control != nullptr && ownCommand &&
                        FmMarginDialogOnMessage(ctx, page, control, message, wParam, lParam) == 1
+                   ? 1
+                   : 0;
+    case kFmCopyProtectPage:
+        return control != nullptr && ownCommand &&
+                       FmCopyProtectDialogOnMessage(ctx, page, control, message, wParam, lParam) ==
+                           1
                    ? 1
                    : 0;
     case kFmEditPage:

@@ -56,12 +56,18 @@ TEST_F(ApiDevmodeCommandTest, IniPathAndACommandBase) {
                "@PJL SET PAPER = A4 \r\n@PJL SET TRAY = TRAY1 \r\n";
     }
     const HostResult base =
-        RunHost({"exc", "base", kPrinter, file, "--update", "@PJL SET APLPAGELAYOUT = LANDSCAPE"});
+        RunHost({"exc", "base", kPrinter, file, "--update", "@PJL SET APLPAGELAYOUT = LANDSCAPE",
+                 "--values", "APLPAGELAYOUT", "--values", "DUPLEX", "--printer-value", "TRAY"});
     std::filesystem::remove(file);
     ASSERT_EQ(base.status, 0) << base.both();
     EXPECT_TRUE(Has(base, "update \"@PJL SET APLPAGELAYOUT = LANDSCAPE\" answer")) << base.out;
     EXPECT_TRUE(Has(base, "base:\n")) << base.out;
     EXPECT_TRUE(Has(base, "  @PJL SET APLPAGELAYOUT = LANDSCAPE \n")) << base.out;
+    EXPECT_TRUE(Has(base, "values APLPAGELAYOUT: PORTRAIT LANDSCAPE\n")) << base.out;
+    EXPECT_TRUE(Has(base, "allowed APLPAGELAYOUT: PORTRAIT LANDSCAPE\n")) << base.out;
+    EXPECT_TRUE(Has(base, "values DUPLEX: ON OFF\n")) << base.out;
+    EXPECT_TRUE(Has(base, "allowed DUPLEX: \n")) << base.out;     // not in the base
+    EXPECT_TRUE(Has(base, "printer value TRAY: \n")) << base.out; // a command, no printer value
     EXPECT_EQ(RunHost({"exc", "base", kPrinter, "/no/such/file"}).status, 1);
 }
 

@@ -1,11 +1,14 @@
 // The watermarks module: the action that writes the current stamp back to
-// the list, and the greyed delete and new-stamp buttons.
+// the list, the greyed delete and new-stamp buttons, the stamp list, and
+// the face pickers of the text-stamp, margin and copy-protection dialogs.
 #include "config/cfg_stamp_list.h"
 #include "modules/watermark.h"
 #include "settings/option_lists.h"
 #include "tests/ui/ui_page_fixture.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace zelp::ui_test {
 namespace {
@@ -133,6 +136,159 @@ TEST_F(WatermarkTest, EditPageListsTheStampsAndDeletesOneAfterAsking) {
     Script("answer \"\" OK\n");
     EXPECT_EQ(press(), 1);
     EXPECT_EQ(CfgGetStampCount(ctx), 6);
+}
+
+// The entries of a combo box.
+std::vector<std::u16string> Entries(HWND combo) {
+    std::vector<std::u16string> entries;
+    const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        WCHAR text[64]{};
+        if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 64) {
+            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(text));
+        }
+        entries.emplace_back(text);
+    }
+    return entries;
+}
+
+bool Ascii(const std::u16string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 128; });
+}
+
+// The face pickers of one dialog: its combo, defaults button, face item and
+// index item.
+struct FacePicker {
+    WORD page;
+    WORD combo;
+    WORD defaults;
+    DWORD faceItem;
+    DWORD indexItem;
+};
+constexpr FacePicker kPickers[] = {
+    {kFmTextStampPage, kFmTextStampFace, kFmTextStampDefaults, kFmStampFaceItem, 933},
+    {kFmMarginPage, kFmMarginFace, kFmMarginDefaults, kFmMarginFaceItem, 988},
+    {kFmCopyProtectPage, kFmCopyProtectFace, kFmCopyProtectDefaults, kFmCopyProtectFaceItem, 1111},
+};
+
+class WatermarkFaceTest : public WatermarkTest {
+  protected:
+    std::u16string Face(DWORD item) {
+        WCHAR text[64]{};
+        StgGetItemText(ctx, StgFindItem(ctx, item), text);
+        return text;
+    }
+    void SetFace(DWORD item, const std::u16string& face) {
+        StgSetItemText(ctx, StgFindItem(ctx, item), face.c_str());
+    }
+    // The face that stands in for one that is not installed.
+    static std::u16string Fallback(const std::vector<std::u16string>& entries) {
+        return std::find(entries.begin(), entries.end(), u"Arial") != entries.end() ? u"Arial"
+                                                                                    : entries[0];
+    }
+    static LRESULT Index(const std::vector<std::u16string>& entries, const std::u16string& face) {
+        return std::find(entries.begin(), entries.end(), face) - entries.begin();
+    }
+    // The installed faces in the order the combo lists them, from a page of
+    // the picker opened with the face item holding face.
+    std::vector<std::u16string> OpenWith(const FacePicker& p, const std::u16string& face) {
+        SetFace(p.faceItem, face);
+        page = Open(p.page);
+        EXPECT_NE(page, nullptr);
+        combo = Control(p.page, p.combo);
+        EXPECT_NE(combo, nullptr);
+        return combo != nullptr && combo->hwnd != nullptr ? Entries(combo->hwnd)
+                                                          : std::vector<std::u16string>{};
+    }
+    LRESULT Selected() { return SendMessageW(combo->hwnd, CB_GETCURSEL, 0, 0); }
+    INT Offer(ControlRecord* control, WORD notify) {
+        return FmWatermarkOnMessage(ctx, page, control, WM_COMMAND,
+                                    MAKEWPARAM(control->controlId, notify),
+                                    reinterpret_cast<LPARAM>(control->hwnd), nullptr);
+    }
+
+    PageRecord* page = nullptr;
+    ControlRecord* combo = nullptr;
+};
+
+TEST_F(WatermarkFaceTest, CombosListTrueTypeFacesAndSelectTheStoredOne) {
+    UiSetModuleMessageHook(OfferToWatermarks);
+    for (const FacePicker& p : kPickers) {
+        std::vector<std::u16string> faces = OpenWith(p, u"No Such Face");
+        if (faces.size() < 2) {
+            GTEST_SKIP() << "fewer than two TrueType families on this machine";
+        }
+        for (LRESULT i = 0; i < static_cast<LRESULT>(faces.size()); ++i) {
+            EXPECT_NE(faces[i][0], u'@') << p.page;
+            EXPECT_EQ(SendMessageW(combo->hwnd, CB_GETITEMDATA, static_cast<WPARAM>(i), 0), i);
+        }
+        // A face that is not installed: the default face, else the first.
+        const std::u16string fallback = Fallback(faces);
+        EXPECT_EQ(Face(p.faceItem), fallback) << p.page;
+        EXPECT_EQ(Selected(), Index(faces, fallback)) << p.page;
+        EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, fallback)) << p.page;
+
+        // An installed face is selected as it stands.
+        const auto other = std::find_if(faces.rbegin(), faces.rend(),
+                                        [&](const auto& f) { return Ascii(f) && f != fallback; });
+        ASSERT_NE(other, faces.rend());
+        const std::u16string installed = *other;
+        faces = OpenWith(p, installed);
+        EXPECT_EQ(Face(p.faceItem), installed) << p.page;
+        EXPECT_EQ(Selected(), Index(faces, installed)) << p.page;
+        EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, installed)) << p.page;
+    }
+}
+
+TEST_F(WatermarkFaceTest, AChoiceIsTakenAndDefaultsRestoreTheInterfaceFace) {
+    UiSetModuleMessageHook(OfferToWatermarks);
+    for (const FacePicker& p : kPickers) {
+        const std::vector<std::u16string> faces = OpenWith(p, u"No Such Face");
+        if (faces.size() < 2) {
+            GTEST_SKIP() << "fewer than two TrueType families on this machine";
+        }
+        const std::u16string fallback = Fallback(faces);
+        const LRESULT pick = Index(faces, fallback) == 1 ? 0 : 1;
+        SendMessageW(combo->hwnd, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
+        EXPECT_EQ(Offer(combo, CBN_SELCHANGE), 1) << p.page;
+        EXPECT_EQ(Face(p.faceItem), faces[pick]) << p.page;
+        EXPECT_EQ(StgGetItem(ctx, p.indexItem), pick) << p.page;
+
+        // Defaults: the interface face, whatever was chosen.
+        StgSetItem(ctx, 10418, 0);
+        ControlRecord* defaults = Control(p.page, p.defaults);
+        ASSERT_NE(defaults, nullptr) << p.page;
+        EXPECT_EQ(Offer(defaults, BN_CLICKED), 1) << p.page;
+        EXPECT_EQ(Face(p.faceItem), fallback) << p.page;
+        EXPECT_EQ(Selected(), Index(faces, fallback)) << p.page;
+
+        // Under the default lock the margin and copy-protection faces stay.
+        SendMessageW(combo->hwnd, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
+        Offer(combo, CBN_SELCHANGE);
+        StgSetItem(ctx, 10418, 1);
+        Offer(defaults, BN_CLICKED);
+        const bool kept = p.page != kFmTextStampPage;
+        EXPECT_EQ(Face(p.faceItem), kept ? faces[pick] : fallback) << p.page;
+        EXPECT_EQ(Selected(), kept ? pick : Index(faces, fallback)) << p.page;
+        StgSetItem(ctx, 10418, 0);
+    }
+}
+
+TEST_F(WatermarkFaceTest, CombosWithoutWindowOrEntriesChangeNothing) {
+    ControlRecord none{};
+    none.controlId = kFmMarginFace;
+    SetFace(kFmMarginFaceItem, u"Kept");
+    FmFillFontCombo(ctx, nullptr, &none, kFmMarginFaceItem);
+    FmOnFontComboSelect(ctx, nullptr, &none, kFmMarginFaceItem);
+    EXPECT_EQ(Face(kFmMarginFaceItem), u"Kept");
+    // No such combo on the page: nothing to reset.
+    PageRecord* margin = StgFindPage(Pages(), kFmMarginPage);
+    FmResetFontChoice(ctx, margin, kFmMarginFaceItem, 9999);
+    EXPECT_EQ(Face(kFmMarginFaceItem), u"Kept");
+    // Messages of other controls and pages are not the pickers'.
+    EXPECT_EQ(FmCopyProtectDialogOnMessage(ctx, margin, nullptr, WM_COMMAND, 0, 0), 0);
 }
 
 } // namespace
