@@ -12,6 +12,7 @@
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "modules/chapter_list.h"
+#include "modules/cover_chapter.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 
