@@ -52,20 +52,36 @@ constexpr DWORD kChapterFallbackTrayCode = 3;
 FmChapterDialogAction gDialogAction = nullptr;
 FmChapterSelectionQuery gSelectionQuery = nullptr;
 
-// The saved copy of the chapter work list; the private block holds its
-// address.
-struct Snapshot {
-    WORD count; // entries it was made for
+// The saved copies of the chapter work list, one for each level of the
+// settings history that was pushed while a list existed, tagged with the
+// history depth the push made; the private block holds their address.  A
+// push replaces the copies of its level and above (levels that were
+// committed since), a rollback takes back the copy of its own level.
+struct SavedList {
+    DWORD depth;
+    WORD count; // entries it holds
     ChapterEntry* entries;
+};
+struct Snapshot {
+    DWORD used;
+    SavedList levels[kHistoryLevels];
 };
 
 Snapshot*& SnapshotOf(void* data) {
     return *static_cast<Snapshot**>(data);
 }
 
+void DropLevels(Snapshot* snapshot, DWORD fromDepth) {
+    while (snapshot->used > 0 && snapshot->levels[snapshot->used - 1].depth >= fromDepth) {
+        SavedList& level = snapshot->levels[--snapshot->used];
+        DscFreeMemory(level.entries);
+        level = SavedList{};
+    }
+}
+
 void FreeSnapshot(Snapshot* snapshot) {
     if (snapshot != nullptr) {
-        DscFreeMemory(snapshot->entries);
+        DropLevels(snapshot, 0);
         DscFreeMemory(snapshot);
     }
 }
@@ -74,8 +90,7 @@ ChapterEntry* WorkList(SettingContext* ctx) {
     return reinterpret_cast<ChapterEntry*>(ctx->work->chapterList);
 }
 
-// Event 26: the list's usable entries copied into the saved copy, which is
-// made (or made larger) as the list needs.
+// Event 26: the list's usable entries saved for the level just pushed.
 void PushSnapshot(SettingContext* ctx, void* data) {
     if (data == nullptr || ctx->work->chapterList == nullptr) {
         return;
@@ -92,39 +107,48 @@ void PushSnapshot(SettingContext* ctx, void* data) {
             return;
         }
     }
-    if (snapshot->entries == nullptr || snapshot->count < limit) {
-        auto* entries = static_cast<ChapterEntry*>(
-            StgAllocZeroed((static_cast<SIZE_T>(limit) + 1) * sizeof(ChapterEntry)));
-        if (entries == nullptr) {
-            return; // the old copy stays as it was
-        }
-        DscFreeMemory(snapshot->entries);
-        snapshot->entries = entries;
+    const DWORD depth = ctx->work->historyDepth;
+    DropLevels(snapshot, depth);
+    if (snapshot->used == kHistoryLevels) {
+        // A full history dropped its oldest level.
+        DscFreeMemory(snapshot->levels[0].entries);
+        std::memmove(snapshot->levels, snapshot->levels + 1,
+                     (kHistoryLevels - 1) * sizeof(SavedList));
+        snapshot->levels[--snapshot->used] = SavedList{};
     }
-    std::memcpy(snapshot->entries, list, static_cast<SIZE_T>(limit) * sizeof(ChapterEntry));
-    snapshot->count = limit;
+    auto* entries = static_cast<ChapterEntry*>(
+        StgAllocZeroed((static_cast<SIZE_T>(limit) + 1) * sizeof(ChapterEntry)));
+    if (entries == nullptr) {
+        return;
+    }
+    std::memcpy(entries, list, static_cast<SIZE_T>(limit) * sizeof(ChapterEntry));
+    snapshot->levels[snapshot->used++] = SavedList{depth, limit, entries};
 }
 
-// Event 27: the saved entries back over the list; entries the list has
-// gained since the push were empty then and become empty again.
+// Event 27: the entries saved for the level rolled back come back over the
+// list; entries the list has gained since were empty then and become empty
+// again.
 void RollBackSnapshot(SettingContext* ctx, void* data) {
     if (data == nullptr || SnapshotOf(data) == nullptr || ctx->work->chapterList == nullptr) {
         return;
     }
-    const Snapshot* snapshot = SnapshotOf(data);
-    if (snapshot->entries == nullptr) {
-        return;
+    Snapshot* snapshot = SnapshotOf(data);
+    const DWORD depth = ctx->work->historyDepth;
+    DropLevels(snapshot, depth + 1);
+    if (snapshot->used == 0 || snapshot->levels[snapshot->used - 1].depth != depth) {
+        return; // no list was saved at this level
     }
+    const SavedList& saved = snapshot->levels[snapshot->used - 1];
     const WORD limit = FmGetChapterLimit(ctx);
     ChapterEntry* list = WorkList(ctx);
-    if (list == nullptr) {
-        return;
+    if (list != nullptr) {
+        const WORD kept = std::min(saved.count, limit);
+        std::memcpy(list, saved.entries, static_cast<SIZE_T>(kept) * sizeof(ChapterEntry));
+        for (WORD i = kept; i < limit; ++i) {
+            list[i] = ChapterEntry{};
+        }
     }
-    const WORD kept = std::min(snapshot->count, limit);
-    std::memcpy(list, snapshot->entries, static_cast<SIZE_T>(kept) * sizeof(ChapterEntry));
-    for (WORD i = kept; i < limit; ++i) {
-        list[i] = ChapterEntry{};
-    }
+    DropLevels(snapshot, depth);
 }
 
 // Event 3 for the Delete button: greyed while no row with an entry is

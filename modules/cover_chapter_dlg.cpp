@@ -17,6 +17,8 @@
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tray_labels.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -216,8 +218,9 @@ const ItemRecord* ChapterTrayItem(SettingContext* ctx) {
 }
 
 std::u16string Number(LONG value) {
-    const std::string digits = std::to_string(value);
-    return {digits.begin(), digits.end()};
+    char digits[16] = {};
+    std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(value));
+    return {digits, digits + std::strlen(digits)};
 }
 
 std::u16string ResourceText(SettingContext* ctx, DWORD stringId) {

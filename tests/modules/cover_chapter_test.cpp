@@ -146,7 +146,7 @@ TEST_F(CoverChapterTest, ARollbackRestoresTheListOfTheLatestPush) {
     const ChapterEntry* list = reinterpret_cast<const ChapterEntry*>(ctx->work->chapterList);
     EXPECT_EQ(list[2].page, 0) << "the page added after the push is gone";
 
-    // Every push overwrites the one copy.
+    // A later push at the same level replaces the copy.
     ASSERT_EQ(Add(u"7"), 0);
     FmCoverChapterOnEvent(ctx, 26, nullptr, &block);
     ASSERT_EQ(Add(u"8"), 0);
@@ -156,6 +156,29 @@ TEST_F(CoverChapterTest, ARollbackRestoresTheListOfTheLatestPush) {
 
     EXPECT_EQ(FmCoverChapterOnEvent(ctx, 2, nullptr, &block), 0);
     EXPECT_EQ(block.snapshot, nullptr);
+}
+
+TEST_F(CoverChapterTest, ACommittedInnerLevelLeavesTheOuterCopyForCancel) {
+    PrivateBlock block;
+    ASSERT_EQ(Add(u"2"), 0);
+    ctx->work->historyDepth = 1; // the chapter dialog opens
+    FmCoverChapterOnEvent(ctx, 26, nullptr, &block);
+    ASSERT_EQ(Add(u"4"), 0);
+    ctx->work->historyDepth = 2; // a tooltip pushes and commits inside it
+    FmCoverChapterOnEvent(ctx, 26, nullptr, &block);
+    ctx->work->historyDepth = 1;
+    ASSERT_EQ(Add(u"6"), 0);
+    FmCoverChapterOnEvent(ctx, 27, nullptr, &block); // Cancel
+    Set(kFmChapterNumItem, 1);
+    EXPECT_EQ(Entries(), (Rows{"2/0/1/1"}));
+    const ChapterEntry* list = reinterpret_cast<const ChapterEntry*>(ctx->work->chapterList);
+    EXPECT_EQ(list[1].page, 0);
+    // The level is spent: a second rollback there finds no copy.
+    ASSERT_EQ(Add(u"8"), 0);
+    FmCoverChapterOnEvent(ctx, 27, nullptr, &block);
+    EXPECT_EQ(list[1].page, 8);
+    ctx->work->historyDepth = 0;
+    FmCoverChapterOnEvent(ctx, 2, nullptr, &block);
 }
 
 TEST_F(CoverChapterTest, ARollbackAfterTheLimitGrewStaysInsideBothBlocks) {
