@@ -304,6 +304,9 @@ class CoverChapterWindowTest : public ChapterTest {
         UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
         return text;
     }
+    // A tray drop-down of the page under the trays' rules.
+    bool TrayCombo(WORD id, const char* symbol, ItemRecord* item, WORD pageId, ControlRecord& combo,
+                   PageRecord& page);
     std::vector<std::u16string> ComboTexts(HWND combo) {
         std::vector<std::u16string> out;
         const auto count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
@@ -343,17 +346,22 @@ constexpr const char* kTrayRules = R"(*FileVersion: 1.0
 *CloseUI
 )";
 
-TEST_F(CoverChapterWindowTest, TheCoverTrayTheDeviceDesignatedIsMarked) {
+bool CoverChapterWindowTest::TrayCombo(WORD id, const char* symbol, ItemRecord* item, WORD pageId,
+                                       ControlRecord& combo, PageRecord& page) {
     UseRules(kTrayRules);
-    ControlRecord combo{};
-    combo.controlId = 2440;
-    combo.ruleNode = Node("ZPD_IDC_COVER_CHOICE_TRAY");
-    ASSERT_NE(combo.ruleNode, nullptr);
-    combo.item = Item(125);
-    combo.hwnd = Child(u"ComboBox", 2440, CBS_DROPDOWNLIST);
-    PageRecord page{};
-    page.pageId = 1030;
+    combo.controlId = id;
+    combo.ruleNode = Node(symbol);
+    combo.item = item;
+    combo.hwnd = Child(u"ComboBox", id, CBS_DROPDOWNLIST);
+    page.pageId = pageId;
     page.hwnd = frame;
+    return combo.ruleNode != nullptr && combo.hwnd != nullptr;
+}
+
+TEST_F(CoverChapterWindowTest, TheCoverTrayTheDeviceDesignatedIsMarked) {
+    ControlRecord combo{};
+    PageRecord page{};
+    ASSERT_TRUE(TrayCombo(2440, "ZPD_IDC_COVER_CHOICE_TRAY", Item(125), 1030, combo, page));
 
     Set(10276, 2); // stored value 2 is the third option (5)
     Set(722, 0x01);
@@ -378,16 +386,10 @@ TEST_F(CoverChapterWindowTest, TheCoverTrayTheDeviceDesignatedIsMarked) {
 }
 
 TEST_F(CoverChapterWindowTest, ChapterTraysAreMarkedByDesignationOrTrayMask) {
-    UseRules(kTrayRules);
     ControlRecord combo{};
-    combo.controlId = 2771;
-    combo.ruleNode = Node("ZPD_IDC_CHAPTER_CHOICE_TRAY");
-    ASSERT_NE(combo.ruleNode, nullptr);
-    combo.item = Item(kFmChapterTrayItem);
-    combo.hwnd = Child(u"ComboBox", 2771, CBS_DROPDOWNLIST);
     PageRecord page{};
-    page.pageId = 1044;
-    page.hwnd = frame;
+    ASSERT_TRUE(TrayCombo(2771, "ZPD_IDC_CHAPTER_CHOICE_TRAY", Item(kFmChapterTrayItem), 1044,
+                          combo, page));
 
     Set(kFmChapterTrayMaxItem, 2);
     Set(10278, 1); // chapter tray 1 is stored value 1 (option 2)
