@@ -1,0 +1,46 @@
+// The chapter dialog and the cover dialog opened from the language module
+// under the page engine, with the covers-and-chapters module answering
+// their messages through the module table.
+#include "config/cfg_printer_info.h"
+#include "config/cfg_stored_items.h"
+#include "modules/cover_chapter.h"
+#include "settings/item_access.h"
+#include "tests/ui/ui_page_fixture.h"
+
+namespace zelp::ui_test {
+namespace {
+
+using CoverChapterPageTest = UiPageTest;
+
+TEST_F(CoverChapterPageTest, TheChapterDialogListsOneRowPerUsableEntry) {
+    // The printer's chapter keys, read when the page binds.
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    WriteDriverIni(u"ChapterMax", u"6", section);
+    WriteDriverIni(u"ChapterTrayMax", u"2", section);
+    WriteDriverIni(u"wdmChapterNum", u"1", section);
+    WriteDriverIni(u"wdmChapterPage1", u"3", section);
+    WriteDriverIni(u"wdmChapterKind1", u"1", section);
+    ctx->work->chapterPrepared = 0;
+    ctx->work->loadMode = kLoadFull;
+    ASSERT_EQ(CfgEnsureDeferredSettingsLoaded(ctx), TRUE);
+    ASSERT_EQ(StgGetItem(ctx, kFmChapterMaxItem), 6);
+    StgSetItemText(ctx, StgFindItem(ctx, kFmChapterPageItem), u"4-5");
+    PageRecord* page = Open(kFmChapterPage);
+    ASSERT_NE(page, nullptr);
+    ControlRecord* list = Control(kFmChapterPage, kFmChapterListBox);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->hwnd, nullptr);
+    EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 0);
+    WCHAR text[kTextBufferChars] = {};
+    StgGetItemText(ctx, StgFindItem(ctx, kFmChapterPageItem), text);
+    EXPECT_EQ(std::u16string(text), u"") << "the page text starts empty";
+    // The rows are painted by the module.
+    UpdateWindow(list->hwnd);
+    Pump();
+    ASSERT_EQ(FmGetChapterCount(ctx), 1);
+    EXPECT_EQ(FmGetChapterEntry(ctx, 0)->page, 3);
+}
+
+} // namespace
+} // namespace zelp::ui_test
