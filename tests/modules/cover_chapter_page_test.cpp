@@ -5,7 +5,9 @@
 #include "config/cfg_stored_items.h"
 #include "modules/cover_chapter.h"
 #include "settings/item_access.h"
+#include "settings/vocab_lookup.h"
 #include "tests/ui/ui_page_fixture.h"
+#include "tests/ui/ui_sub_dialog_fixture.h"
 
 namespace zelp::ui_test {
 namespace {
@@ -44,3 +46,49 @@ TEST_F(CoverChapterPageTest, TheChapterDialogListsOneRowPerUsableEntry) {
 
 } // namespace
 } // namespace zelp::ui_test
+
+// The chapter dialog run as a sub-dialog, its Add button bound to action
+// 300 as a description rule would bind it.
+class ChapterDialogRunTest : public SubDialogTest {
+  protected:
+    void SetUp() override {
+        SubDialogTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        BindPages();
+        const WCHAR* section = CfgGetPrinterName(ctx);
+        WriteDriverIni(u"ChapterMax", u"6", section);
+        WriteDriverIni(u"ChapterTrayMax", u"2", section);
+        WriteDriverIni(u"wdmChapterNum", u"1", section);
+        WriteDriverIni(u"wdmChapterPage1", u"3", section);
+        WriteDriverIni(u"wdmChapterKind1", u"1", section);
+        ctx->work->chapterPrepared = 0;
+        ctx->work->loadMode = kLoadFull;
+        ASSERT_EQ(CfgEnsureDeferredSettingsLoaded(ctx), TRUE);
+        ControlRecord* add = Control(kFmChapterPage, 2792);
+        ASSERT_NE(add, nullptr);
+        const SymbolRecord* anyRule = StgFindSymbolByName("ZPD_OptionDuplex");
+        ASSERT_NE(anyRule, nullptr);
+        add->ruleNode = StgGetItemNode(ctx, anyRule->number);
+        ASSERT_NE(add->ruleNode, nullptr);
+        add->actionCode = 300;
+    }
+    std::vector<SHORT> Pages() {
+        std::vector<SHORT> pages;
+        for (INT i = 0; i < FmGetChapterCount(ctx); ++i) {
+            pages.push_back(FmGetChapterEntry(ctx, i)->page);
+        }
+        return pages;
+    }
+};
+
+TEST_F(ChapterDialogRunTest, CancelAfterAddingPagesRestoresTheList) {
+    EXPECT_EQ(Run(1, kFmChapterPage,
+                  "type 2776 \"9,1\"\nclick 2792\nexpect 2800 count 6\nclick IDCANCEL\n"),
+              IDCANCEL);
+    EXPECT_EQ(Pages(), (std::vector<SHORT>{3}));
+
+    EXPECT_EQ(Run(1, kFmChapterPage, "type 2776 \"9,1\"\nclick 2792\nclick IDOK\n"), IDOK);
+    EXPECT_EQ(Pages(), (std::vector<SHORT>{1, 3, 9}));
+}
