@@ -1,6 +1,7 @@
-// The chapter dialog and the cover dialog opened from the language module
+// The chapter dialog opened from the language module
 // under the page engine, with the covers-and-chapters module answering
 // their messages through the module table.
+#include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
 #include "modules/cover_chapter.h"
@@ -12,19 +13,30 @@
 namespace zelp::ui_test {
 namespace {
 
+// The printer's chapter keys (six entries, two trays, one new-sheet chapter
+// at page 3) loaded as the first page binding loads them.
+bool PrepareChapters(SettingContext* ctx) {
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    const char16_t* keys[][2] = {{u"ChapterMax", u"6"},
+                                 {u"ChapterTrayMax", u"2"},
+                                 {u"wdmChapterNum", u"1"},
+                                 {u"wdmChapterPage1", u"3"},
+                                 {u"wdmChapterKind1", u"1"}};
+    for (const auto& key : keys) {
+        if (!WritePrivateProfileStringW(section, key[0], key[1], ini)) {
+            return false;
+        }
+    }
+    ctx->work->chapterPrepared = 0;
+    ctx->work->loadMode = kLoadFull;
+    return CfgEnsureDeferredSettingsLoaded(ctx) != FALSE;
+}
+
 using CoverChapterPageTest = UiPageTest;
 
 TEST_F(CoverChapterPageTest, TheChapterDialogListsOneRowPerUsableEntry) {
-    // The printer's chapter keys, read when the page binds.
-    const WCHAR* section = CfgGetPrinterName(ctx);
-    WriteDriverIni(u"ChapterMax", u"6", section);
-    WriteDriverIni(u"ChapterTrayMax", u"2", section);
-    WriteDriverIni(u"wdmChapterNum", u"1", section);
-    WriteDriverIni(u"wdmChapterPage1", u"3", section);
-    WriteDriverIni(u"wdmChapterKind1", u"1", section);
-    ctx->work->chapterPrepared = 0;
-    ctx->work->loadMode = kLoadFull;
-    ASSERT_EQ(CfgEnsureDeferredSettingsLoaded(ctx), TRUE);
+    ASSERT_TRUE(PrepareChapters(ctx));
     ASSERT_EQ(StgGetItem(ctx, kFmChapterMaxItem), 6);
     StgSetItemText(ctx, StgFindItem(ctx, kFmChapterPageItem), u"4-5");
     PageRecord* page = Open(kFmChapterPage);
@@ -44,9 +56,6 @@ TEST_F(CoverChapterPageTest, TheChapterDialogListsOneRowPerUsableEntry) {
     EXPECT_EQ(FmGetChapterEntry(ctx, 0)->page, 3);
 }
 
-} // namespace
-} // namespace zelp::ui_test
-
 // The chapter dialog run as a sub-dialog, its Add button bound to action
 // 300 as a description rule would bind it.
 class ChapterDialogRunTest : public SubDialogTest {
@@ -57,15 +66,7 @@ class ChapterDialogRunTest : public SubDialogTest {
             return;
         }
         BindPages();
-        const WCHAR* section = CfgGetPrinterName(ctx);
-        WriteDriverIni(u"ChapterMax", u"6", section);
-        WriteDriverIni(u"ChapterTrayMax", u"2", section);
-        WriteDriverIni(u"wdmChapterNum", u"1", section);
-        WriteDriverIni(u"wdmChapterPage1", u"3", section);
-        WriteDriverIni(u"wdmChapterKind1", u"1", section);
-        ctx->work->chapterPrepared = 0;
-        ctx->work->loadMode = kLoadFull;
-        ASSERT_EQ(CfgEnsureDeferredSettingsLoaded(ctx), TRUE);
+        ASSERT_TRUE(PrepareChapters(ctx));
         ControlRecord* add = Control(kFmChapterPage, 2792);
         ASSERT_NE(add, nullptr);
         const SymbolRecord* anyRule = StgFindSymbolByName("ZPD_OptionDuplex");
@@ -92,3 +93,6 @@ TEST_F(ChapterDialogRunTest, CancelAfterAddingPagesRestoresTheList) {
     EXPECT_EQ(Run(1, kFmChapterPage, "type 2776 \"9,1\"\nclick 2792\nclick IDOK\n"), IDOK);
     EXPECT_EQ(Pages(), (std::vector<SHORT>{1, 3, 9}));
 }
+
+} // namespace
+} // namespace zelp::ui_test
