@@ -3,7 +3,8 @@
 // page of a dialog asks for them (the limits "ChapterMax" and
 // "ChapterTrayMax", the chapter items under their own names and the
 // "wdmChapterPage%d" keys and their sisters), then validated, collected,
-// stored back and merged into.  The fuzz bytes, of any length from 0, are
+// stored back and merged into, with the module's history copy taken and
+// put back around the merge.  The fuzz bytes, of any length from 0, are
 // the whole file after a section header of the printer.  The count must
 // stay within the limit, the tray limit within the eight tray items, and
 // every range text terminated.
@@ -12,6 +13,7 @@
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "modules/chapter_list.h"
+#include "modules/cover_chapter.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 
@@ -65,11 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(std::char_traits<char16_t>::find(e->pageRange, kPageTextChars, 0) != nullptr,
               "range text not terminated");
     }
+    // The module's copy for the settings history, taken now and put back
+    // after the merge below changed the list.
+    void* saved = nullptr;
+    FmCoverChapterOnEvent(ctx, 26, nullptr, &saved);
     FmCollectChapterTrays(ctx);
     Check(StgGetItem(ctx, kFmChapterTrayNumItem) <= 8, "more trays than tray items");
     StgSetItem(ctx, kFmChapterKindItem, 3);
     FmMergeChapterValue(ctx, 1, u"1-3");
     Check(FmGetChapterCount(ctx) <= FmGetChapterLimit(ctx), "merge past the limit");
+    FmCoverChapterOnEvent(ctx, 27, nullptr, &saved);
+    FmCoverChapterOnEvent(ctx, 2, nullptr, &saved);
+    Check(saved == nullptr, "history copy kept after the list was freed");
     FmSaveChapterList(ctx, nullptr);
     FmDeleteChapterEntry(ctx, nullptr, 0);
     FmFreeChapterList(ctx);

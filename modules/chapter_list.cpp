@@ -24,22 +24,6 @@
 
 namespace {
 
-// Module events the chapter list answers (argument layouts of the raisers).
-constexpr DWORD kEventItemSelect = 6;
-constexpr DWORD kEventSettingsReloaded = 11;
-constexpr DWORD kEventChapterIfOn = 13;
-constexpr DWORD kEventFileTransferred = 24;
-struct FileTransferEvent {
-    DWORD64 mode; // 1 read, 2 write, with 4 for preset files
-    const WCHAR* path;
-};
-constexpr DWORD64 kFileRead = 0x1;
-constexpr DWORD64 kFileWrite = 0x2;
-constexpr DWORD64 kFilePreset = 0x4;
-
-// Actions of the chapter dialog.
-constexpr WORD kActionAddPages = 300;
-constexpr WORD kActionDeleteAll = 302;
 
 constexpr WORD kCoverSwitchItem = 65; // zdmFuncSelectCover
 constexpr WORD kCoverTypeItem = 124;  // zdmCoverType: 1 not printed
@@ -47,7 +31,6 @@ constexpr LONG kChapterKindRange = 3;
 constexpr LONG kMaxChapterTrays = 8;
 constexpr INT kPageListLimit = kPageListValues - 1;
 
-FmChapterDialogAction gDialogAction = nullptr;
 
 // Tray indexes of the table lie below this bound.
 using TraySet = std::bitset<1024>;
@@ -797,7 +780,7 @@ BOOL FmPrepareChapterSettings(SettingContext* ctx) {
         StgSetItem(ctx, kFmChapterTrayMaxItem, kMaxChapterTrays);
     }
     const BOOL result = CfgLoadStoredItemClass(ctx->printer, ctx, 3, kStoredReadOwnName);
-    FmRaiseModuleEvent(ctx, kEventSettingsReloaded, nullptr);
+    FmRaiseModuleEvent(ctx, kFmEventSettingsLoaded, nullptr);
     ctx->work->chapterPrepared = 1;
     return result;
 }
@@ -805,79 +788,5 @@ BOOL FmPrepareChapterSettings(SettingContext* ctx) {
 void FmPrepareChapterIfOn(SettingContext* ctx) {
     if (StgGetItem(ctx, kFmChapterSwitchItem) != 0) {
         CfgEnsureDeferredSettingsLoaded(ctx);
-    }
-}
-
-// --- Module callbacks -------------------------------------------------------------
-
-void FmSetChapterDialogAction(FmChapterDialogAction handler) {
-    gDialogAction = handler;
-}
-
-INT FmCoverChapterOnAction(SettingContext* ctx, WORD code, void*) {
-    if (code >= kActionAddPages && code <= kActionDeleteAll && gDialogAction != nullptr) {
-        return gDialogAction(ctx, code);
-    }
-    return 0;
-}
-
-INT FmCoverChapterOnEvent(SettingContext* ctx, DWORD code, void* argument, void*) {
-    if (ctx == nullptr) {
-        return 0;
-    }
-    switch (code) {
-    case kFmEventBeforeItemWrite:
-    case kFmEventBeforeItemRead: {
-        auto* e = static_cast<FmItemTransferEvent*>(argument);
-        if (e == nullptr || e->record == nullptr || FmIsChapterWorkItem(e->record->id)) {
-            return 0;
-        }
-        e->answer = 1;
-        return 1;
-    }
-    case kEventItemSelect:
-        return 0;
-    case kEventSettingsReloaded:
-        FmValidateChapterEntries(ctx);
-        return 1;
-    case kFmEventChapterSettings: {
-        const BOOL result = FmPrepareChapterSettings(ctx);
-        if (auto* e = static_cast<FmResultEvent*>(argument); e != nullptr) {
-            e->result = result;
-        }
-        return 1;
-    }
-    case kEventChapterIfOn:
-        FmPrepareChapterIfOn(ctx);
-        return 1;
-    case kFmEventAreaRead:
-    case kFmEventAreaWritten: {
-        const auto* e = static_cast<const FmAreaTransferEvent*>(argument);
-        if (e != nullptr && e->area == 3 && e->mode == kStoredReadOwnName) {
-            if (code == kFmEventAreaRead) {
-                FmLoadChapterList(ctx, nullptr);
-            } else {
-                FmSaveChapterList(ctx, nullptr);
-            }
-        }
-        return 0;
-    }
-    case kEventFileTransferred: {
-        const auto* e = static_cast<const FileTransferEvent*>(argument);
-        ItemRecord* count = StgFindItem(ctx, kFmChapterNumItem);
-        if (e == nullptr || e->path == nullptr || count == nullptr) {
-            return 0;
-        }
-        const bool marked = (count->flags & 0xC) != 0;
-        const bool preset = (e->mode & kFilePreset) != 0;
-        if (e->mode == kFileRead || (preset && marked && (e->mode & kFileRead) != 0)) {
-            FmLoadChapterList(ctx, e->path);
-        } else if (e->mode == kFileWrite || (preset && marked && (e->mode & kFileWrite) != 0)) {
-            FmSaveChapterList(ctx, e->path);
-        }
-        return 0;
-    }
-    default:
-        return 0;
     }
 }

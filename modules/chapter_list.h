@@ -158,15 +158,3 @@ void FmValidateChapterEntries(SettingContext* ctx);
 BOOL FmPrepareChapterSettings(SettingContext* ctx);
 // The deferred chapter settings, when chapters are on.
 void FmPrepareChapterIfOn(SettingContext* ctx);
-
-// --- Module callbacks -------------------------------------------------------------
-// The covers-and-chapters module's action and event callbacks as far as the
-// chapter list goes: actions 300 to 302 reach the chapter dialog (in the
-// interface library only), events 4, 5, 6, 11, 12, 13, 18, 23 and 24 the
-// list and its keys.
-INT FmCoverChapterOnAction(SettingContext* ctx, WORD code, void* data);
-INT FmCoverChapterOnEvent(SettingContext* ctx, DWORD code, void* argument, void* data);
-// The chapter dialog's side of actions 300 to 302; the interface library
-// installs it when it is loaded (null: the actions are not handled).
-using FmChapterDialogAction = INT (*)(SettingContext* ctx, WORD code);
-void FmSetChapterDialogAction(FmChapterDialogAction handler);

@@ -3,6 +3,7 @@
 // as warnings with the focus back on the page text, and the list box
 // following the list.
 #include "modules/chapter_list.h"
+#include "modules/cover_chapter.h"
 
 #include "platform/window.h"
 #include "settings/vocab_lookup.h"

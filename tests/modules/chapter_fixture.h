@@ -3,6 +3,7 @@
 #pragma once
 
 #include "modules/chapter_list.h"
+#include "modules/cover_chapter.h"
 #include "tests/config/stored_fixture.h"
 
 #include <string>

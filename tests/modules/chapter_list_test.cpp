@@ -335,7 +335,6 @@ TEST_F(ChapterTest, ActionsWithoutTheChapterPageChangeNothing) {
     // The interface library answers the dialog's actions; without its page
     // table nothing is read or shown.
     EXPECT_EQ(FmCoverChapterOnAction(ctx, 300, nullptr), 1);
-    EXPECT_EQ(FmCoverChapterOnAction(ctx, 303, nullptr), 0);
     EXPECT_EQ(FmGetChapterCount(ctx), 0);
 }
 

@@ -59,6 +59,8 @@ FILE_LISTS = {1120, 1121}
 FILE_LIST = ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0040")  # with strings
 # The check list of installable options is an owner-drawn list box.
 OWN_CLASSES = {2164: ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0050")}
+# So are the chapter lists of the chapter dialog and the cover-and-mark tab.
+OWN_CLASSES.update({c: OWN_CLASSES[2164] for c in (2800, 2813)})
 
 
 def existing_dialogs(folder):

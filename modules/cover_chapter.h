@@ -1,0 +1,106 @@
+// The covers-and-chapters module: the cover, mark-sheet, back-cover,
+// reverse-cover and chapter dialogs, the chapter actions on the chapter
+// work list, one media type copied to every cover-like sheet, the trays the
+// device designated for covers and chapters, and the settings library's
+// events about chapter items (stored-item transfer, settings files,
+// validation, deferred loading, history).
+#pragma once
+
+#include "modules/chapter_list.h"
+#include "platform/window.h"
+#include "settings/setting_context.h"
+
+// Cover and sheet settings.
+constexpr WORD kFmCoverSwitchItem = 65;            // zdmFuncSelectCover
+constexpr WORD kFmDefaultSourceItem = 13;          // dmDefaultSource
+constexpr WORD kFmCoverMediaTypeItem = 404;        // zdmCoverMediaType
+constexpr WORD kFmBackCoverMediaTypeItem = 405;    // zdmBackCoverMediaType
+constexpr WORD kFmMarkMediaTypeItem = 406;         // zdmMPInputMediaType
+constexpr WORD kFmChapterMediaTypeItem = 407;      // zdmChapterMediaType
+constexpr WORD kFmReverseCoverMediaTypeItem = 409; // zdmReverseCoverMediaType
+constexpr WORD kFmBidiFuncItem = 722;              // zdmBidiFunc
+constexpr WORD kFmCoverDefTrayItem = 10276;        // zdmCoverDefTray (back cover too)
+constexpr WORD kFmMarkDefTrayItem = 10277;         // zdmMPDefTray
+constexpr WORD kFmChapterDefTrayItems[3] = {10278, 10279, 10280}; // zdmChapterDefTray1-3
+constexpr WORD kFmTrayChapterSepItems[3] = {10285, 10286, 10287}; // zdmTrayChapterSep1-3
+constexpr WORD kFmReverseCoverDefTrayItem = 10288;                // zdmReverseCoverDefTray
+
+// Bits of zdmBidiFunc: which designations came from the device.
+constexpr BYTE kFmBidiCoverTray = 0x01;
+constexpr BYTE kFmBidiMarkTray = 0x02;
+constexpr BYTE kFmBidiChapterTrays[3] = {0x04, 0x08, 0x10};
+constexpr BYTE kFmBidiReverseCoverTray = 0x40;
+
+// Bits of a device tray's flag word: chapter tray 1, 2 and 3.
+constexpr DWORD kFmTrayFlagChapters[3] = {0x20, 0x40, 0x80};
+
+// Pages of the module.
+constexpr WORD kFmCoverPage = 1030;        // ZPD_IDD_DIALOG_COVER
+constexpr WORD kFmMarkPage = 1031;         // ZPD_IDD_DIALOG_MARK
+constexpr WORD kFmCoverMarkPage = 1042;    // ZPD_IDD_CVRMARK (document-sheet tab)
+constexpr WORD kFmBackCoverPage = 1043;    // ZPD_IDD_DIALOG_BACKCOVER
+constexpr WORD kFmChapterPage = 1044;      // ZPD_IDD_DIALOG_CHAPTER
+constexpr WORD kFmReverseCoverPage = 4014; // ZPD_IDD_DIALOG_REVERSECOVER
+
+// Controls the module takes over.
+constexpr WORD kFmChapterPageEdit = 2776;      // ZPD_IDC_CHAPTER_PAGE
+constexpr WORD kFmChapterListBox = 2800;       // ZPD_IDC_CHAPTER_CHOICE_CHAPTER
+constexpr WORD kFmChapterDeleteButton = 2802;  // ZPD_IDC_CHAPTER_BUTTON_DELL
+constexpr WORD kFmCoverMarkChapterList = 2813; // ZPD_IDC_CVRMARK_CHOICE_CHAPTERLIST
+constexpr WORD kFmChapterTrayCombo = 2771;     // ZPD_IDC_CHAPTER_CHOICE_TRAY
+
+// --- Helpers -------------------------------------------------------------------------
+// Every media type of 404, 405, 406, 407 and 409 other than the source takes
+// the source's value.
+void FmSyncCoverMediaTypes(SettingContext* ctx, WORD sourceItem);
+// Kind 1, 2, 3: the flag word has chapter tray 1, 2, 3; kind 0: any of them;
+// any other kind: 0.
+BOOL FmTestCoverTrayFlag(DWORD flags, DWORD kind);
+// The first chapter tray (1, 2, 3 in that order) the flag word names takes
+// the tray value as zdmChapterDefTray1-3, and its zdmBidiFunc bit (4, 8, 16)
+// is ORed into the byte (when given); nothing without one.
+void FmSetChapterDefaultTray(SettingContext* ctx, DWORD flags, LONG_PTR trayValue, BYTE* flagByte);
+// zdmChapterDefTray1-3 := the paper source of device tray code 3.
+void FmResetChapterDefaultTrays(SettingContext* ctx);
+// Clears the prepared flag, so that the next deferred-settings request loads
+// the chapter settings again.
+void FmClearDeferredChapterSettings(SettingContext* ctx);
+
+// --- Callbacks --------------------------------------------------------------------------
+// Actions 300-307 (300-302 only in the interface library, where the chapter
+// dialog answers them); 1 when handled.
+INT FmCoverChapterOnAction(SettingContext* ctx, WORD code, void* data);
+// Pages 1030, 1031, 1043 and 4014 (cover dialogs) and 1042 and 1044
+// (chapter pages); 1 when the message was taken over.
+INT FmCoverChapterOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                            UINT message, WPARAM wParam, LPARAM lParam, void* data);
+// Events 1-6, 8-13, 18, 23-27 (the window-free libraries: 4-6, 8-13, 18,
+// 23, 24).
+INT FmCoverChapterOnEvent(SettingContext* ctx, DWORD code, void* argument, void* data);
+
+// --- Window parts (interface library) ------------------------------------------------
+// Cover, mark-sheet, back-cover and reverse-cover dialogs: the tray
+// drop-downs with the device's designated tray marked, the tray labels.
+INT FmCoverPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                         UINT message, WPARAM wParam, LPARAM lParam);
+// The cover-and-mark tab and the chapter dialog: the chapter list box, the
+// chapter switch's warning, the chapter tray drop-down, the tray labels.
+INT FmChapterPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                           UINT message, WPARAM wParam, LPARAM lParam);
+// Fills a tray drop-down with its allowed options; the option whose stored
+// value is the default item's gets the suffix string when the device
+// designated it (flag bit in zdmBidiFunc).  Always 1.
+INT FmFillDefaultTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                           WORD defaultItem, BYTE flagBit, WORD suffixStringId);
+// Paints one row of a chapter list box (number, page, kind, tray, print).
+INT FmDrawChapterListRow(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                         const DRAWITEMSTRUCT* draw);
+
+// The chapter dialog's side of actions 300 to 302; the interface library
+// installs it when it is loaded (null: the actions are not handled).
+using FmChapterDialogAction = INT (*)(SettingContext* ctx, WORD code);
+void FmSetChapterDialogAction(FmChapterDialogAction handler);
+// The row selected in the chapter list box of the page (-1 none); the
+// interface library installs it for the Delete button's state.
+using FmChapterSelectionQuery = INT (*)(SettingContext* ctx, PageRecord* page);
+void FmSetChapterSelectionQuery(FmChapterSelectionQuery query);

@@ -1,0 +1,98 @@
+// The chapter dialog opened from the language module
+// under the page engine, with the covers-and-chapters module answering
+// their messages through the module table.
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_stored_items.h"
+#include "modules/cover_chapter.h"
+#include "settings/item_access.h"
+#include "settings/vocab_lookup.h"
+#include "tests/ui/ui_page_fixture.h"
+#include "tests/ui/ui_sub_dialog_fixture.h"
+
+namespace zelp::ui_test {
+namespace {
+
+// The printer's chapter keys (six entries, two trays, one new-sheet chapter
+// at page 3) loaded as the first page binding loads them.
+bool PrepareChapters(SettingContext* ctx) {
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    const char16_t* keys[][2] = {{u"ChapterMax", u"6"},
+                                 {u"ChapterTrayMax", u"2"},
+                                 {u"wdmChapterNum", u"1"},
+                                 {u"wdmChapterPage1", u"3"},
+                                 {u"wdmChapterKind1", u"1"}};
+    for (const auto& key : keys) {
+        if (!WritePrivateProfileStringW(section, key[0], key[1], ini)) {
+            return false;
+        }
+    }
+    ctx->work->chapterPrepared = 0;
+    ctx->work->loadMode = kLoadFull;
+    return CfgEnsureDeferredSettingsLoaded(ctx) != FALSE;
+}
+
+using CoverChapterPageTest = UiPageTest;
+
+TEST_F(CoverChapterPageTest, TheChapterDialogListsOneRowPerUsableEntry) {
+    ASSERT_TRUE(PrepareChapters(ctx));
+    ASSERT_EQ(StgGetItem(ctx, kFmChapterMaxItem), 6);
+    StgSetItemText(ctx, StgFindItem(ctx, kFmChapterPageItem), u"4-5");
+    PageRecord* page = Open(kFmChapterPage);
+    ASSERT_NE(page, nullptr);
+    ControlRecord* list = Control(kFmChapterPage, kFmChapterListBox);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->hwnd, nullptr);
+    EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 0);
+    WCHAR text[kTextBufferChars] = {};
+    StgGetItemText(ctx, StgFindItem(ctx, kFmChapterPageItem), text);
+    EXPECT_EQ(std::u16string(text), u"") << "the page text starts empty";
+    // The rows are painted by the module.
+    UpdateWindow(list->hwnd);
+    Pump();
+    ASSERT_EQ(FmGetChapterCount(ctx), 1);
+    EXPECT_EQ(FmGetChapterEntry(ctx, 0)->page, 3);
+}
+
+// The chapter dialog run as a sub-dialog, its Add button bound to action
+// 300 as a description rule would bind it.
+class ChapterDialogRunTest : public SubDialogTest {
+  protected:
+    void SetUp() override {
+        SubDialogTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        BindPages();
+        ASSERT_TRUE(PrepareChapters(ctx));
+        ControlRecord* add = Control(kFmChapterPage, 2792);
+        ASSERT_NE(add, nullptr);
+        const SymbolRecord* anyRule = StgFindSymbolByName("ZPD_OptionDuplex");
+        ASSERT_NE(anyRule, nullptr);
+        add->ruleNode = StgGetItemNode(ctx, anyRule->number);
+        ASSERT_NE(add->ruleNode, nullptr);
+        add->actionCode = 300;
+    }
+    std::vector<SHORT> Pages() {
+        std::vector<SHORT> pages;
+        for (INT i = 0; i < FmGetChapterCount(ctx); ++i) {
+            pages.push_back(FmGetChapterEntry(ctx, i)->page);
+        }
+        return pages;
+    }
+};
+
+TEST_F(ChapterDialogRunTest, CancelAfterAddingPagesRestoresTheList) {
+    EXPECT_EQ(Run(1, kFmChapterPage,
+                  "type 2776 \"9,1\"\nclick 2792\nexpect 2800 count 6\nclick IDCANCEL\n"),
+              IDCANCEL);
+    EXPECT_EQ(Pages(), (std::vector<SHORT>{3}));
+
+    EXPECT_EQ(Run(1, kFmChapterPage, "type 2776 \"9,1\"\nclick 2792\nclick IDOK\n"), IDOK);
+    EXPECT_EQ(Pages(), (std::vector<SHORT>{1, 3, 9}));
+}
+
+} // namespace
+} // namespace zelp::ui_test
