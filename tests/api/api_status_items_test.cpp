@@ -14,6 +14,7 @@
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stamp_list.h"
+#include "config/cfg_stored_items.h"
 #include "config/cfg_stored_lists.h"
 #include "description/desc_cache.h"
 #include "description/node_queries_peer_stubs.h"
@@ -34,6 +35,8 @@
 #include <vector>
 
 namespace {
+
+constexpr DWORD kChapterItem = 67;
 
 using zelp::api_test::ApiTest;
 
@@ -328,7 +331,12 @@ class ApiStatusItemsTest : public ApiTest {
         }
         const ApiSessionPrinter printer(session);
         ApiSetLastError(handle, 7);
-        return row->setter(session, item, record, nullptr, 0);
+        const INT answer = row->setter(session, item, record, nullptr, 0);
+        if (item == kChapterItem) {
+            // The frame stores the chapter list after every chapter set.
+            CfgWriteStoredItems(session->printer, session, 3, 2);
+        }
+        return answer;
     }
     INT Verify(DWORD item, void* record) {
         const StatusItemRecord* row = ApiFindStatusItem(item);
