@@ -407,6 +407,48 @@ TEST_F(ApiStatusTest, RotationRevisionsAndVersions) {
     EXPECT_EQ(r[0], 3u);
 }
 
+
+// --- Propagation and the changed-item bitmap ----------------------------------------------------
+
+constexpr DWORD kSource = 13;
+constexpr DWORD kPostcard = 43;
+
+TEST_F(ApiStatusTest, ChangedBitmapReportsWhatTheRulesChanged) {
+    StgSetItem(session, kPunchUnit, 1);
+    Record staple{1, 34, 0, 0, 0, 0, 0, 1};
+    ASSERT_EQ(Set(20, staple), 0);
+    const LONG_PTR source = Item(kSource);
+    // A postcard from a tray: the rules take the bypass and switch finishing off.
+    std::array<BYTE, 64> changed{};
+    Record postcard{1, kPostcard};
+    ASSERT_EQ(Set(7, postcard, changed.data()), 0) << LastError();
+    EXPECT_NE(Item(kSource), source);
+    EXPECT_EQ(Item(kStapleOn), 0);
+    EXPECT_TRUE(ApiTestItemBit(changed.data(), 2));   // paper source
+    EXPECT_TRUE(ApiTestItemBit(changed.data(), 20));  // staple
+    EXPECT_FALSE(ApiTestItemBit(changed.data(), 7));  // kept as asked
+    EXPECT_FALSE(ApiTestItemBit(changed.data(), 9));  // copies did not change
+    EXPECT_FALSE(ApiTestItemBit(changed.data(), 21)); // punch was already off
+}
+
+TEST_F(ApiStatusTest, VerifierRejectionRollsBack) {
+    StgSetItem(session, kPunchUnit, 1);
+    Record postcard{1, kPostcard};
+    ASSERT_EQ(Set(7, postcard), 0);
+    // The switch already reads on, so the trial is skipped; the device-mode
+    // merge of the propagation switches stapling off again and the verifier
+    // sees it.
+    StgSetItem(session, kStapleOn, 1);
+    const std::vector<BYTE> before = Block();
+    std::array<BYTE, 64> changed{};
+    changed.fill(0xFF);
+    Record staple{1, 34, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(Set(20, staple, changed.data()), -1);
+    EXPECT_EQ(LastError(), 7);
+    EXPECT_EQ(Block(), before);
+    EXPECT_EQ(changed, (std::array<BYTE, 64>{}));
+}
+
 // --- Switch items ------------------------------------------------------------------------------
 
 TEST(ApiStatusSwitchTest, NupKindOfLayout) {
