@@ -407,7 +407,6 @@ TEST_F(ApiStatusTest, RotationRevisionsAndVersions) {
     EXPECT_EQ(r[0], 3u);
 }
 
-
 // --- Propagation and the changed-item bitmap ----------------------------------------------------
 
 constexpr DWORD kSource = 13;
@@ -447,6 +446,22 @@ TEST_F(ApiStatusTest, VerifierRejectionRollsBack) {
     EXPECT_EQ(LastError(), 7);
     EXPECT_EQ(Block(), before);
     EXPECT_EQ(changed, (std::array<BYTE, 64>{}));
+}
+
+TEST_F(ApiStatusTest, WatermarkChoiceNeedsAStoredStamp) {
+    // The sample printer has no stored stamps: no number is in the list.
+    ASSERT_LE(ApiGetCaps(handle, 32, nullptr), 0);
+    Record pick{1, 1, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(Set(17, pick), -1);
+    EXPECT_EQ(LastError(), 7);
+    StgSetItem(session, 60, 1);
+    Record off{1, 9999, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Set(17, off), 0);
+    EXPECT_EQ(Item(60), 0);
+    StgSetItem(session, 118, 4);
+    Record read{};
+    EXPECT_EQ(Get(17, read), 32);
+    EXPECT_EQ(read[1], 5u); // zdmWmID counts from 0
 }
 
 // --- Switch items ------------------------------------------------------------------------------
