@@ -12,6 +12,7 @@
 #include "api/api_support.h"
 #include "description/desc_memory.h"
 #include "settings/item_access.h"
+#include "settings/item_validate.h"
 #include "settings/predicates_lock.h"
 #include "settings/public_devmode.h"
 #include "settings/units.h"
@@ -367,36 +368,18 @@ const StatusRevisionRow* ApiGetSwitchRevisionRows(DWORD item, DWORD* count) {
 }
 
 INT ApiNupKindOfLayout(DWORD layout) {
-    switch (layout) {
-    case 1:
-    case 2:
-    case 3:
-        return 1;
-    case 33:
-    case 34:
-    case 37:
-    case 38:
-        return 2;
-    case 65:
-    case 66:
-    case 69:
-    case 70:
-        return 3;
-    case 97:
-    case 98:
-    case 101:
-    case 102:
-        return 4;
-    case 129:
-    case 130:
-        return ApiGetVersion() >= kImpositionVersion ? 11 : 0;
-    case 161:
-    case 162:
-    case 163:
-        return ApiGetVersion() >= kImpositionVersion ? 10 : 0;
-    default:
-        return layout >= kFirstPosterLayout && layout <= kFirstPosterLayout + 3 ? 9 : -1;
+    // The status record knows the posters 32769 to 32772 and no layout 164.
+    if (layout == kFirstPosterLayout + 3) {
+        return 9;
     }
+    const INT kind = layout != 164 ? StgNupKindOfType(layout) : 0;
+    if (kind == 0) {
+        return -1;
+    }
+    if ((kind == 10 || kind == 11) && ApiGetVersion() < kImpositionVersion) {
+        return 0;
+    }
+    return kind;
 }
 
 BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD setting,
