@@ -223,6 +223,10 @@ TEST_F(ApiStatusTest, CopiesSetReadAndRefused) {
     EXPECT_EQ(Item(kCopies), 5);
     EXPECT_EQ(Block(), before);
     EXPECT_EQ(changed, (std::array<BYTE, 64>{}));
+    // A later successful set leaves the code of the failure.
+    Record six{1, 6};
+    EXPECT_EQ(Set(9, six), 0);
+    EXPECT_EQ(LastError(), 7);
 }
 
 TEST_F(ApiStatusTest, GettersAnswerTheSizeWithoutRecord) {
@@ -394,6 +398,29 @@ TEST_F(ApiStatusTest, CustomSizeLimitsBelowVersionSixteen) {
     EXPECT_FALSE(ApiIsCustomSizeInRange(session, 0, 2970));
     EXPECT_FALSE(ApiIsCustomSizeInRange(session, 65536 + 1000, 2000)); // not read as 1000
     EXPECT_FALSE(ApiIsCustomSizeInRange(session, -5, 2000));
+}
+
+TEST_F(ApiStatusTest, OutputSizeRevisionsOfACustomOutput) {
+    StgSetItem(session, 46, 1024); // the output follows the input paper
+    Record r{};
+    EXPECT_EQ(Get(8, r, 1), 32);
+    EXPECT_EQ(r[1], 1024u);
+    StgSetItem(session, 46, 448); // a custom output size
+    Record old{};
+    old.fill(0x11111111);
+    EXPECT_EQ(Get(8, old, 1), -1); // revision 1 cannot describe it
+    EXPECT_EQ(LastError(), 6);
+    EXPECT_EQ(old[1], 0x11111111u);
+    Record now{};
+    EXPECT_EQ(Get(8, now, 0), 32);
+    EXPECT_EQ(now[0], 3u);
+    EXPECT_EQ(now[1], 448u);
+}
+
+TEST_F(ApiStatusTest, RotationWithoutDescriptionNodeIsRefused) {
+    Record r{1, 1};
+    EXPECT_EQ(Set(28, r), -1);
+    EXPECT_EQ(LastError(), 7);
 }
 
 TEST_F(ApiStatusTest, RotationRevisionsAndVersions) {
