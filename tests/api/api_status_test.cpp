@@ -9,6 +9,7 @@
 #include "api/api_status_records.h"
 #include "settings/item_access.h"
 #include "settings/settings_block.h"
+#include "tests/api/api_desc_fixture.h"
 #include "tests/api/api_fixture.h"
 
 #include <gtest/gtest.h>
@@ -492,6 +493,53 @@ TEST_F(ApiStatusTest, WatermarkChoiceNeedsAStoredStamp) {
 }
 
 // --- Switch items ------------------------------------------------------------------------------
+
+// Margin shift on a small description, through its handlers (no session:
+// the frame is not involved).
+class ApiStatusShiftTest : public zelp::api_test::ApiDescTest {
+  protected:
+    void SetUp() override {
+        ApiDescTest::SetUp();
+        vocabulary.symbols = {
+            {"ZPD_ShiftDir", {95, 611}}, {"ZPD_ShiftX", {96, 604}}, {"ZPD_ShiftY", {97, 605}}};
+        ASSERT_TRUE(Load(Numeric("ZPD_ShiftDir", 0, 4) + Numeric("ZPD_ShiftX", 0, 2400) +
+                         Numeric("ZPD_ShiftY", 0, 2400)));
+    }
+};
+
+TEST_F(ApiStatusShiftTest, MarginShiftIgnoresTheSwitchWord) {
+    // 5 mm are 236 dots (the largest even count not beyond 5 mm), 3 mm 140.
+    StatusSwitchRecord r{};
+    const DWORD fields[3] = {1, 50, 30};
+    std::memcpy(r.fields, fields, sizeof fields);
+    r.revision = 1;
+    r.enabled = 0;
+    ASSERT_EQ(ApiSetSwitchStatus(ctx, 18, &r, nullptr, 0), 1);
+    EXPECT_EQ(StgGetItem(ctx, 95), 1);
+    EXPECT_EQ(StgGetItem(ctx, 96), 236);
+    EXPECT_EQ(StgGetItem(ctx, 97), 140);
+    EXPECT_EQ(StgGetItem(ctx, 67), 1); // margin shift switched on all the same
+    EXPECT_EQ(ApiVerifySwitchKept(ctx, 18, &r, nullptr, 0), 1);
+
+    StatusSwitchRecord read{};
+    read.enabled = 0x77;
+    EXPECT_EQ(ApiGetSwitchStatus(ctx, 18, &read, 0), 32);
+    DWORD back[3] = {};
+    std::memcpy(back, read.fields, sizeof back);
+    EXPECT_EQ(back[0], 1u);
+    EXPECT_EQ(back[1], 50u);
+    EXPECT_EQ(back[2], 30u);
+    EXPECT_EQ(read.enabled, 0x77u); // not reported by this item
+    StgSetItem(ctx, 67, 0);
+    EXPECT_EQ(ApiGetSwitchStatus(ctx, 18, &read, 0), 32);
+    std::memcpy(back, read.fields, sizeof back);
+    EXPECT_EQ(back[1], 0u); // read 0 while margin shift is off
+
+    const DWORD far[3] = {1, 3000, 30}; // 300 mm: beyond the range
+    std::memcpy(r.fields, far, sizeof far);
+    EXPECT_EQ(ApiSetSwitchStatus(ctx, 18, &r, nullptr, 0), -1);
+    EXPECT_EQ(StgGetItem(ctx, 96), 236);
+}
 
 TEST(ApiStatusSwitchTest, NupKindOfLayout) {
     ApiVersionBlock* block = ApiGetVersionBlock();
