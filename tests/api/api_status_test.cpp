@@ -541,6 +541,81 @@ TEST_F(ApiStatusShiftTest, MarginShiftIgnoresTheSwitchWord) {
     EXPECT_EQ(StgGetItem(ctx, 96), 236);
 }
 
+// Scaling on a small description, through its handlers.
+class ApiStatusScaleTest : public zelp::api_test::ApiDescTest {
+  protected:
+    void SetUp() override {
+        ApiDescTest::SetUp();
+        kept = ApiGetVersionBlock()->currentVersion;
+        ApiGetVersionBlock()->currentVersion = 16;
+        vocabulary.symbols = {
+            {"ZPD_ScaleType", {87, 601}}, {"ZPD_ScaleH", {89, 602}}, {"ZPD_ScaleV", {90, 603}}};
+        vocabulary.constants = {
+            {"IDS_SCALETYPE_1", 62}, {"IDS_SCALETYPE_2", 61}, {"IDS_SCALETYPE_3", 63}};
+        ASSERT_TRUE(Load("*OpenUI *ZPD_ScaleType: PickOne\n"
+                         "*ZPD_ScaleType IDS_SCALETYPE_1 ZOOM: \"\"\n"
+                         "*ZPD_ScaleType IDS_SCALETYPE_3 SEPARATE: \"\"\n"
+                         "*CloseUI\n" +
+                         Numeric("ZPD_ScaleH", 20, 400) + Numeric("ZPD_ScaleV", 25, 300)));
+    }
+    void TearDown() override {
+        ApiGetVersionBlock()->currentVersion = kept;
+        ApiDescTest::TearDown();
+    }
+    static StatusSwitchRecord Scale(DWORD revision, DWORD type, DWORD zoom, DWORD zoomV,
+                                    DWORD centering, DWORD enabled) {
+        StatusSwitchRecord r{};
+        const DWORD fields[4] = {type, zoom, zoomV, centering};
+        std::memcpy(r.fields, fields, sizeof fields);
+        r.revision = revision;
+        r.enabled = enabled;
+        return r;
+    }
+    INT kept = 0;
+};
+
+TEST_F(ApiStatusScaleTest, FieldsByTypeAndRevision) {
+    const struct {
+        DWORD revision;
+        DWORD type;
+        DWORD zoom;
+        DWORD zoomV;
+        INT answer;
+    } cases[] = {
+        {1, 3, 150, 80, 1},  // separate zooms
+        {1, 1, 500, 80, -1}, // zoom beyond the range
+        {1, 2, 100, 80, -1}, // the type is no option of the description
+        {2, 1, 120, 80, -1}, // from revision 2 the centering is checked: no node
+    };
+    for (const auto& c : cases) {
+        StatusSwitchRecord r = Scale(c.revision, c.type, c.zoom, c.zoomV, 1, 1);
+        EXPECT_EQ(ApiSetSwitchStatus(ctx, 11, &r, nullptr, 0), c.answer) << c.type << " " << c.zoom;
+    }
+    EXPECT_EQ(StgGetItem(ctx, 87), 3);
+    EXPECT_EQ(StgGetItem(ctx, 89), 150);
+    EXPECT_EQ(StgGetItem(ctx, 90), 80);
+    EXPECT_EQ(StgGetItem(ctx, 55), 1);
+    StatusSwitchRecord asked = Scale(1, 3, 150, 80, 0, 1);
+    EXPECT_EQ(ApiVerifySwitchStatus(ctx, 11, &asked, nullptr, 0), 1);
+    StgSetItem(ctx, 90, 90); // the rules changed the vertical zoom
+    EXPECT_EQ(ApiVerifySwitchStatus(ctx, 11, &asked, nullptr, 0), -1);
+
+    StatusSwitchRecord read{};
+    EXPECT_EQ(ApiGetSwitchStatus(ctx, 11, &read, 1), 32);
+    DWORD fields[3] = {};
+    std::memcpy(fields, read.fields, sizeof fields);
+    EXPECT_EQ(fields[0], 3u);
+    EXPECT_EQ(fields[2], 90u);
+    EXPECT_EQ(read.enabled, 1u);
+
+    // Off: nothing else of the record is looked at.
+    StatusSwitchRecord off = Scale(1, 77, 9999, 9999, 0, 0);
+    EXPECT_EQ(ApiSetSwitchStatus(ctx, 11, &off, nullptr, 0), 1);
+    EXPECT_EQ(StgGetItem(ctx, 55), 0);
+    EXPECT_EQ(StgGetItem(ctx, 87), 3);
+    EXPECT_EQ(ApiVerifySwitchStatus(ctx, 11, &off, nullptr, 0), 1);
+}
+
 TEST(ApiStatusSwitchTest, NupKindOfLayout) {
     ApiVersionBlock* block = ApiGetVersionBlock();
     const INT kept = block->currentVersion;
