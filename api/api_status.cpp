@@ -249,11 +249,6 @@ bool NodeBlocked(SettingContext* ctx, const ItemNode* node, bool* hidden) {
     return excluded || *hidden;
 }
 
-bool CapsOffered(SettingContext* ctx, DWORD caps) {
-    const INT answer = ApiAskSessionCaps(ctx, caps, nullptr);
-    return answer != -1 && answer != 0;
-}
-
 // Steps 8 to 12 of a set: 0 when the set may go on, else the last error.
 DWORD GuardCode(SettingContext* ctx, const StatusItemRecord& item, const void* record) {
     const DWORD id = item.id;
@@ -263,7 +258,7 @@ DWORD GuardCode(SettingContext* ctx, const StatusItemRecord& item, const void* r
     if (((id >= 29 && id <= 33) || (id >= 76 && id <= 78)) && ApiIsTerminalServerSession(ctx)) {
         return kErrTerminalServer;
     }
-    if (Holds(kUserMacroItems, id) && CapsOffered(ctx, kCapsUserMacro) &&
+    if (Holds(kUserMacroItems, id) && ApiIsSessionCapsOffered(ctx, kCapsUserMacro) &&
         !ApiIsCustomQualityMacro(ctx)) {
         return kErrUserMacro;
     }
@@ -557,7 +552,8 @@ bool SetItemAdjusted(SettingContext* ctx, DWORD id, const void* record, BYTE* ch
                (now == 21 && asked == 20) || (now == 20 && (asked == 21 || asked == 22));
     }
     case 19:
-        return CapsOffered(ctx, kCapsSeparationCycle) && Item(ctx, kSeparationSheetItem) != 0 &&
+        return ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle) &&
+               Item(ctx, kSeparationSheetItem) != 0 &&
                static_cast<LONG_PTR>(RecordWord(record, 3)) != Item(ctx, kSeparationCycleItem);
     case 66:
         if (ChangedFromBaseline(ctx, kReverseCoverItem)) {

@@ -400,9 +400,7 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
     const DWORD fields = ApiRecordRevision(kOutputSizeRows, std::size(kOutputSizeRows), revision);
     const DWORD output = Get(ctx, kOutPaperSize);
     if (output == kCustomOutput && fields < 2) {
-        if (const ApiSession* session = ApiFindSessionOfContext(ctx)) {
-            ApiSetLastError(session->handle, kErrRevision);
-        }
+        ApiSetSessionError(ctx, kErrRevision);
         return -1;
     }
     WriteWord(record, 1, output);

@@ -12,12 +12,6 @@ namespace {
 constexpr DWORD kNoMemory = 100;
 constexpr DWORD kRevisionTooNew = 6;
 
-void SetSessionError(SettingContext* ctx, DWORD code) {
-    if (const ApiSession* session = ApiFindSessionOfContext(ctx)) {
-        ApiSetLastError(session->handle, code);
-    }
-}
-
 } // namespace
 
 const StatusRevisionRow* ApiFindRevisionRow(const StatusRevisionRow* rows, DWORD count,
@@ -53,10 +47,16 @@ INT ApiGetterRevisionSize(SettingContext* ctx, const StatusRevisionRow* rows, DW
         ApiFindRevisionRow(rows, count, ApiRecordRevision(rows, count, revision));
     if (row == nullptr ||
         (revision != 0 && ApiGetVersion() < static_cast<INT>(row->lowestVersion))) {
-        SetSessionError(ctx, kRevisionTooNew);
+        ApiSetSessionError(ctx, kRevisionTooNew);
         return -1;
     }
     return static_cast<INT>(row->size);
+}
+
+void ApiSetSessionError(SettingContext* ctx, DWORD code) {
+    if (const ApiSession* session = ApiFindSessionOfContext(ctx)) {
+        ApiSetLastError(session->handle, code);
+    }
 }
 
 BOOL ApiStatusValueAllowed(SettingContext* ctx, DWORD setting, LONG_PTR value) {
@@ -92,6 +92,11 @@ INT ApiAskSessionCaps(SettingContext* ctx, DWORD caps, void* buffer) {
     return answer;
 }
 
+BOOL ApiIsSessionCapsOffered(SettingContext* ctx, DWORD caps) {
+    const INT answer = ApiAskSessionCaps(ctx, caps, nullptr);
+    return answer != -1 && answer != 0 ? TRUE : FALSE;
+}
+
 INT ApiReadCapsList(SettingContext* ctx, ApiCapsHandler handler, DWORD caps, DWORD** list) {
     *list = nullptr;
     const INT count = handler != nullptr ? handler(ctx, caps, nullptr) : -1;
@@ -100,7 +105,7 @@ INT ApiReadCapsList(SettingContext* ctx, ApiCapsHandler handler, DWORD caps, DWO
     }
     auto* values = static_cast<DWORD*>(DscAllocZeroed(static_cast<SIZE_T>(count) * sizeof(DWORD)));
     if (values == nullptr) {
-        SetSessionError(ctx, kNoMemory);
+        ApiSetSessionError(ctx, kNoMemory);
         return -2;
     }
     const INT written = handler(ctx, caps, values);

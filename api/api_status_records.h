@@ -60,6 +60,10 @@ BOOL ApiSetterRevisionKnown(const StatusRevisionRow* rows, DWORD count, DWORD re
 INT ApiGetterRevisionSize(SettingContext* ctx, const StatusRevisionRow* rows, DWORD count,
                           DWORD revision);
 
+// Stores a last-error code in the session of the context (as
+// ApiSetLastError does for its handle); nothing without a session.
+void ApiSetSessionError(SettingContext* ctx, DWORD code);
+
 // The value check of the setters: TRUE when the setting allows the value
 // (a hidden option counts as allowed).
 BOOL ApiStatusValueAllowed(SettingContext* ctx, DWORD setting, LONG_PTR value);
@@ -73,6 +77,8 @@ INT ApiVerifySwitchKept(SettingContext* ctx, DWORD item, void* record, BYTE* cha
 // printer handles stay as they were): the caps answer, -1 without a
 // session.  -1 and 0 mean the caps item is not available.
 INT ApiAskSessionCaps(SettingContext* ctx, DWORD caps, void* buffer);
+// Whether that answer offers the caps item (neither -1 nor 0).
+BOOL ApiIsSessionCapsOffered(SettingContext* ctx, DWORD caps);
 // The list of a caps handler called directly (count, then count u32
 // values): the count with *list (freed with DscFreeMemory) holding it; the
 // handler's answer (-1 or 0) with *list null; -2 out of memory, with last

@@ -128,17 +128,6 @@ void SyncPublicDuplex(SettingContext* ctx) {
     }
 }
 
-void SetError(SettingContext* ctx, DWORD code) {
-    if (const ApiSession* session = ApiFindSessionOfContext(ctx)) {
-        ApiSetLastError(session->handle, code);
-    }
-}
-
-bool CapsOffered(SettingContext* ctx, DWORD caps) {
-    const INT answer = ApiAskSessionCaps(ctx, caps, nullptr);
-    return answer != -1 && answer != 0;
-}
-
 // Whether the value is in the list of a caps handler; -1 on no memory.
 INT InCapsList(SettingContext* ctx, ApiCapsHandler handler, DWORD caps, DWORD value) {
     DWORD* list = nullptr;
@@ -201,7 +190,7 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     }
     void* saved = ApiSnapshotDevmode(ctx);
     if (saved == nullptr) {
-        SetError(ctx, kNoMemory);
+        ApiSetSessionError(ctx, kNoMemory);
         return -1;
     }
     Set(ctx, kCoverTray, tray);
@@ -310,7 +299,7 @@ INT SetMarginShift(SettingContext* ctx, const Record& r) {
 }
 
 INT SetSort(SettingContext* ctx, const Record& r, WORD sw) {
-    const bool separation = r.revision >= 2 && CapsOffered(ctx, kCapsSeparationCycle);
+    const bool separation = r.revision >= 2 && ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle);
     if (!Allowed(ctx, kSortType, r.f[0]) ||
         (separation && (!Allowed(ctx, kSeparationSheet, r.f[1]) ||
                         (r.f[1] == 1 && !Allowed(ctx, kSeparationCycle, r.f[2]))))) {
@@ -389,7 +378,7 @@ BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD se
     }
     void* saved = ApiSnapshotDevmode(ctx);
     if (saved == nullptr) {
-        SetError(ctx, kNoMemory);
+        ApiSetSessionError(ctx, kNoMemory);
         return FALSE;
     }
     StgSetItem(ctx, switchSetting, 1);
@@ -494,7 +483,7 @@ INT ApiVerifySwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
         kept = r.revision < 2 || r.f[0] >= kFirstPosterLayout || Equal(ctx, kNupLine, r.f[1]);
         break;
     case 19:
-        kept = r.revision < 2 || !CapsOffered(ctx, kCapsSeparationCycle) ||
+        kept = r.revision < 2 || !ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle) ||
                Equal(ctx, kSeparationSheet, r.f[1]);
         break;
     default:
@@ -568,7 +557,7 @@ INT ApiGetSwitchStatus(SettingContext* ctx, DWORD item, void* record, DWORD revi
     case 19: {
         WriteField(record, 0, Get(ctx, kSortType));
         if (fields >= 2) {
-            const bool offered = CapsOffered(ctx, kCapsSeparationCycle);
+            const bool offered = ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle);
             WriteField(record, 1, offered ? Get(ctx, kSeparationSheet) : 0);
             WriteField(record, 2, offered ? Get(ctx, kSeparationCycle) : 0);
         }
