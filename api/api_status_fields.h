@@ -4,6 +4,7 @@
 // settings, the session's last error and nested caps questions.
 #pragma once
 
+#include "api/api_status_items.h"
 #include "api/api_status_layouts.h"
 #include "settings/setting_context.h"
 
@@ -52,6 +53,3 @@ INT ApiCheckAuthText(SettingContext* ctx, const char* field, DWORD longest, DWOR
 // else last error 11 and -1 (-1 for a longer key).  1 with the key in out.
 INT ApiCheckNetworkKey(SettingContext* ctx, const char* field, char* out);
 
-// Of the switch family (layout and finishing items with an on/off switch):
-// whether the function can be switched on with the value of the setting.
-BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD setting, DWORD value);

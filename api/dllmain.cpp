@@ -5,6 +5,7 @@
 #include "api/api_item_tables.h"
 #include "api/api_session.h"
 #include "api/exc_command_values.h"
+#include "api/api_status.h"
 #include "api/exc_engine.h"
 #include "api/exc_session_calls.h"
 #include "description/rule_evaluator.h"
@@ -42,6 +43,15 @@ ZELP_EXPORT INT ZELPDrvGetLastError(DWORD handle) {
 
 ZELP_EXPORT INT ZELPDrvGetCaps(DWORD handle, DWORD item, void* buffer) {
     return ApiGetCaps(handle, item, buffer);
+}
+
+ZELP_EXPORT INT ZELPDrvGetStatus(DWORD handle, DWORD item, void* record, DWORD revision) {
+    return ApiGetStatus(handle, item, record, revision);
+}
+
+ZELP_EXPORT INT ZELPDrvSetStatus(DWORD handle, DWORD item, void* record, BYTE* changed,
+                                 DWORD mode) {
+    return ApiSetStatus(handle, item, record, changed, mode);
 }
 
 ZELP_EXPORT INT ZELPDrvGetDevmode(DWORD handle, DWORD flags, void* out) {

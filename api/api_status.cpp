@@ -1,0 +1,891 @@
+// The status transactions: the SetStatus and GetStatus cores, their
+// revision tests and guards, the rollback snapshot, the item states
+// recorded before a set, the propagation rules and the changed-item bitmap.
+#include "api/api_status.h"
+
+#include "api/api_devmode.h"
+#include "api/api_feature_operations.h"
+#include "api/api_library_routines.h"
+#include "api/api_session.h"
+#include "api/api_status_items.h"
+#include "api/api_status_records.h"
+#include "api/api_support.h"
+#include "config/cfg_device_config.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_stored_items.h"
+#include "description/desc_memory.h"
+#include "description/node_queries.h"
+#include "description/rule_evaluator.h"
+#include "modules/chapter_list.h"
+#include "settings/context_snapshot.h"
+#include "settings/devmode_merge.h"
+#include "settings/item_access.h"
+#include "settings/predicates_lock.h"
+#include "settings/settings_build.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// --- Last-error codes ----------------------------------------------------------------
+constexpr DWORD kErrUnavailable = 2;
+constexpr DWORD kErrNullRecord = 5;
+constexpr DWORD kErrRevision = 6;
+constexpr DWORD kErrRefused = 7;
+constexpr DWORD kErrInternal = 100;
+constexpr DWORD kErrUserMacro = 1000;
+constexpr DWORD kErrTerminalServer = 1002;
+
+// --- Settings ------------------------------------------------------------------------
+constexpr DWORD kPaperLengthItem = 9;   // dmPaperLength
+constexpr DWORD kPaperWidthItem = 10;   // dmPaperWidth
+constexpr DWORD kPaperSizeItem = 8;     // dmPaperSize
+constexpr DWORD kOversizeItem = 85;     // zdmFuncSelectFreeShortOver
+constexpr DWORD kUiModeChangeItem = 36; // zdmUIModeChange
+constexpr DWORD kPresetNoItem = 37;     // zdmPresetNo
+constexpr DWORD kCustomPaper = 256;
+constexpr DWORD kNoPreset = 255;
+constexpr DWORD kMediaTypeItem = 54;
+constexpr DWORD kScaleTypeItem = 87;
+constexpr DWORD kScaleHItem = 89;
+constexpr DWORD kScaleVItem = 90;
+constexpr DWORD kNupKindItem = 91;
+constexpr DWORD kNupTypeItem = 92;
+constexpr DWORD kDuplexTypeItem = 94;
+constexpr DWORD kSortTypeItem = 119;
+constexpr DWORD kPunchTypeItem = 120;
+constexpr DWORD kStapleTypeItem = 121;
+constexpr DWORD kMarkPaperTypeItem = 122;
+constexpr DWORD kCoverTypeItem = 124;
+constexpr DWORD kUseUserMacroItem = 176;
+constexpr DWORD kChapterSelectItem = 69; // zdmFuncSelectChapter
+constexpr DWORD kMarginSwitchItem = 67;  // zdmFuncSelectMargin
+constexpr DWORD kPrnMethodItem = 209;
+constexpr DWORD kReverseCoverItem = 387;
+constexpr DWORD kSeparationSheetItem = 388;
+constexpr DWORD kSeparationCycleItem = 411;
+constexpr DWORD kRotationModeItem = 602;
+constexpr DWORD kNupLayoutItem = 679;
+constexpr DWORD kBookLayoutItem = 680;
+constexpr DWORD kFoldTypeItem = 511;
+constexpr DWORD kUiStartItem = 989;     // wdmUIStart
+constexpr DWORD kChapterNumItem = 996;  // wdmChapterNum
+constexpr DWORD kWorkPromptItem = 1010; // wdmCtrlWorkPrompt
+constexpr DWORD kUserIdItem = 202;
+constexpr DWORD kOwnerNameItem = 204;
+constexpr DWORD kMergeFileItem = 205;
+constexpr DWORD kDocumentNameItem = 206;
+constexpr DWORD kJobPasswordItem = 207;
+constexpr DWORD kStoredPasswordItem = 208;
+constexpr DWORD kSharedPrnDataItem = 607;
+constexpr DWORD kOverlayPathItem = 953;
+
+constexpr DWORD kDmPaperSize = 0x2;
+constexpr DWORD kDmPaperLength = 0x4;
+constexpr DWORD kDmPaperWidth = 0x8;
+
+// --- Caps items the frame asks ---------------------------------------------------------
+constexpr DWORD kCapsShiftMarginY = 34;    // a numeric zdmShiftMarginY range
+constexpr DWORD kCapsSeparationCycle = 76; // CapsSeparationCycleMaximum
+constexpr DWORD kCapsUserMacro = 270;      // the description defines zdmUseUserMacro
+
+// --- Status items with frame rules -------------------------------------------------------
+constexpr WORD kFeatureGuardItems[] = {5, 35, 39, 42, 43, 46, 48, 51, 79};
+constexpr WORD kUserMacroItems[] = {34, 35, 38,  39,  40,  41,  42,  43,
+                                    46, 49, 257, 265, 266, 267, 268, 269};
+constexpr WORD kObjectVariantItems[] = {39, 40, 41, 42, 43, 46, 267, 269};
+constexpr WORD kReportedTexts[] = {202, 207, 208, 204, 206, 205, 953};
+constexpr WORD kFoldingSettings[] = {544, 545, 693, 694, 695, 696};
+constexpr DWORD kSmallBitmapVersion = 6;
+constexpr DWORD kLateVersionItems = 15; // items 70 and 71 from this version
+
+template <typename T, std::size_t N> bool Holds(const T (&list)[N], DWORD id) {
+    return std::find(std::begin(list), std::end(list), id) != std::end(list);
+}
+
+DWORD RecordWord(const void* record, DWORD index) {
+    DWORD value = 0;
+    std::memcpy(&value, static_cast<const BYTE*>(record) + 4 * index, sizeof value);
+    return value;
+}
+
+LONG_PTR Item(SettingContext* ctx, DWORD id) {
+    return StgGetItem(ctx, id);
+}
+
+bool ChangedFromBaseline(SettingContext* ctx, DWORD id) {
+    return StgGetBaselineItem(ctx, id) != StgGetItem(ctx, id);
+}
+
+DEVMODEW* PublicDevmode(SettingContext* ctx) {
+    SettingsBlock* block = StgGetSettingsBlock(ctx);
+    return block != nullptr ? reinterpret_cast<DEVMODEW*>(block->bytes) : nullptr;
+}
+
+void SetError(DWORD handle, DWORD code) {
+    ApiSetLastError(handle, code);
+}
+
+DWORD LastError(const ApiSession* session) {
+    return session->state != nullptr ? session->state->lastError : 0;
+}
+
+// Puts back a saved code (the same version rule as any stored code).
+void PutBackError(const ApiSession* session, DWORD saved) {
+    if (session->state != nullptr && ApiGetVersion() >= kApiLastErrorVersion) {
+        session->state->lastError = saved;
+    }
+}
+
+// --- The chapter list ---------------------------------------------------------------------
+// A copy of the first entries of the context's chapter list, with the number
+// of entries it holds.
+struct ChapterCopy {
+    ChapterEntry* entries = nullptr;
+    DWORD count = 0;
+};
+
+// Entries the context's chapter list holds (its limit and one more).
+DWORD ChapterEntries(SettingContext* ctx, ChapterEntry** list) {
+    *list = FmEnsureChapterList(ctx);
+    return *list != nullptr ? static_cast<DWORD>(ctx->work->chapterCapacity) + 1 : 0;
+}
+
+// Copies wanted entries (at most as many as the list holds); FALSE when the
+// copy cannot be allocated.
+bool TakeChapterCopy(SettingContext* ctx, DWORD wanted, ChapterCopy* copy) {
+    ChapterEntry* list = nullptr;
+    const DWORD held = ChapterEntries(ctx, &list);
+    const DWORD count = std::max<DWORD>(1, std::min(wanted, held));
+    copy->entries = static_cast<ChapterEntry*>(DscAllocZeroed(count * sizeof(ChapterEntry)));
+    if (copy->entries == nullptr) {
+        return false;
+    }
+    copy->count = count;
+    if (list != nullptr) {
+        std::memcpy(copy->entries, list, std::min(count, held) * sizeof(ChapterEntry));
+    }
+    return true;
+}
+
+void RestoreChapterCopy(SettingContext* ctx, const ChapterCopy& copy) {
+    ChapterEntry* list = nullptr;
+    const DWORD held = ChapterEntries(ctx, &list);
+    if (list != nullptr && copy.entries != nullptr) {
+        std::memcpy(list, copy.entries, std::min(copy.count, held) * sizeof(ChapterEntry));
+    }
+}
+
+void FreeChapterCopy(ChapterCopy* copy) {
+    DscFreeMemory(copy->entries);
+    copy->entries = nullptr;
+    copy->count = 0;
+}
+
+// Whether the chapter list differs from the copy (feature operation 6); a
+// copy shorter than the list's count is compared within a list of its own
+// size, the missing entries empty.
+bool ChaptersDiffer(SettingContext* ctx, const ChapterCopy& copy) {
+    ChapterEntry* list = nullptr;
+    const DWORD held = ChapterEntries(ctx, &list);
+    if (list == nullptr || copy.entries == nullptr) {
+        return false;
+    }
+    // Both lists as long as the longer one, so the comparison stays inside.
+    const DWORD count = std::max(held, copy.count);
+    auto* a = static_cast<ChapterEntry*>(DscAllocZeroed(count * sizeof(ChapterEntry)));
+    auto* b = static_cast<ChapterEntry*>(DscAllocZeroed(count * sizeof(ChapterEntry)));
+    bool differ = false;
+    if (a != nullptr && b != nullptr) {
+        std::memcpy(a, copy.entries, copy.count * sizeof(ChapterEntry));
+        std::memcpy(b, list, held * sizeof(ChapterEntry));
+        ApiFeatureArgs args{};
+        args.a = a;
+        args.b = b;
+        differ = ApiRunFeatureOperation(ctx, kApiOpCompareChapters, &args) == 1 && args.answer != 0;
+    }
+    DscFreeMemory(a);
+    DscFreeMemory(b);
+    return differ;
+}
+
+// --- The walk over the status items ---------------------------------------------------------
+// Calls visit for every status record that exists and is enabled: base ids
+// from 1, then the extended ids; the highest extended id visited.
+template <typename Visit> DWORD ForEachStatusItem(Visit visit) {
+    DWORD last = 0;
+    for (DWORD id = 1; id <= ApiGetStatusItemLimit(0); ++id) {
+        const StatusItemRecord* r = ApiFindStatusItem(id);
+        if (r != nullptr && r->enabled != 0) {
+            visit(*r);
+        }
+    }
+    for (DWORD id = kApiFirstExtendedId; id <= ApiGetStatusItemLimit(1); ++id) {
+        const StatusItemRecord* r = ApiFindStatusItem(id);
+        if (r != nullptr && r->enabled != 0) {
+            visit(*r);
+            last = id;
+        }
+    }
+    return last;
+}
+
+// The item-state entry of related setting n of an item; null outside the
+// session's array.
+ItemStateFlags* StateEntry(ApiState* state, DWORD id, DWORD n) {
+    if (state == nullptr || state->itemStates == nullptr || id == 0) {
+        return nullptr;
+    }
+    const DWORD index = (id - 1) * 8 + n;
+    return index < state->itemStateCount ? &state->itemStates[index] : nullptr;
+}
+
+// --- Guards ---------------------------------------------------------------------------------
+bool NodeBlocked(SettingContext* ctx, const ItemNode* node, bool* hidden) {
+    const bool excluded = DscIsOptionExcluded(node, 0, ctx) != 0;
+    *hidden = DscIsOptionHidden(node, 0, ctx) != 0;
+    return excluded || *hidden;
+}
+
+// Steps 8 to 12 of a set: 0 when the set may go on, else the last error.
+DWORD GuardCode(SettingContext* ctx, const StatusItemRecord& item, const void* record) {
+    const DWORD id = item.id;
+    if (Holds(kFeatureGuardItems, id) && !ApiIsItemSelectable(ctx, item.guardSetting)) {
+        return kErrUnavailable;
+    }
+    if (((id >= 29 && id <= 33) || (id >= 76 && id <= 78)) && ApiIsTerminalServerSession(ctx)) {
+        return kErrTerminalServer;
+    }
+    if (Holds(kUserMacroItems, id) && ApiIsSessionCapsOffered(ctx, kCapsUserMacro) &&
+        !ApiIsCustomQualityMacro(ctx)) {
+        return kErrUserMacro;
+    }
+    if ((id == 70 || id == 71) && ApiGetVersion() < static_cast<INT>(kLateVersionItems)) {
+        return kErrUnavailable;
+    }
+    if (item.guardSetting == 0) {
+        return 0;
+    }
+    const ItemNode* node = ApiFindItemNode(item.guardSetting, ctx);
+    bool hidden = false;
+    if (node == nullptr || !NodeBlocked(ctx, node, &hidden)) {
+        return 0;
+    }
+    if (id >= 265 && id <= 269) {
+        return 0;
+    }
+    if (id == 15 && StgIsDuplexLocked(ctx)) {
+        return 0;
+    }
+    if (id == 14 && StgIsNupKindLocked(ctx)) {
+        return 0;
+    }
+    if (id == 28 && hidden) {
+        return 0;
+    }
+    if (id == 19 && hidden && RecordWord(record, 7) != 0) {
+        const ItemNode* sort = ApiFindItemNode(kSortTypeItem, ctx);
+        bool sortHidden = false;
+        if (sort == nullptr || !NodeBlocked(ctx, sort, &sortHidden)) {
+            return 0;
+        }
+    }
+    return kErrRefused;
+}
+
+// --- Propagation rules ------------------------------------------------------------------------
+void RunJobTypeRules(SettingContext* ctx, DWORD value, DWORD flags) {
+    struct Rule {
+        DWORD value;
+        DWORD mask;
+        DWORD setting;
+    };
+    static constexpr Rule kRules[] = {
+        {0, 0x1, kUserIdItem},
+        {2, 0x1, kUserIdItem},
+        {1, 0x1, kUserIdItem},
+        {1, 0x82, kJobPasswordItem},
+        {3, 0x1, kUserIdItem},
+        {3, 0x104, kStoredPasswordItem},
+        {3, 0x8, kOwnerNameItem},
+        {3, 0x10, kDocumentNameItem},
+        {5, 0x20, kMergeFileItem},
+        {7, 0x40, kOverlayPathItem},
+        {8, 0x1, kUserIdItem},
+        {8, 0x200, kDocumentNameItem},
+        {9, 0x1, kUserIdItem},
+        {9, 0x400, kDocumentNameItem},
+        {9, 0x800, kStoredPasswordItem},
+        {9, 0x4000, kSharedPrnDataItem},
+        {10, 0x1, kUserIdItem},
+        {10, 0x1000, kDocumentNameItem},
+        {10, 0x2000, kStoredPasswordItem},
+        {10, 0x4000, kSharedPrnDataItem},
+    };
+    for (const Rule& rule : kRules) {
+        if (rule.value == value && (flags & rule.mask) != 0) {
+            ApiRunSettingTransacts(ctx, rule.setting);
+        }
+    }
+}
+
+void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
+    switch (id) {
+    case 3:
+        StgSetItem(ctx, kUiStartItem, 1);
+        ApiRunSettingTransacts(ctx, kMediaTypeItem);
+        StgSetItem(ctx, kUiStartItem, 0);
+        break;
+    case 10:
+        RunJobTypeRules(ctx, RecordWord(record, 1), RecordWord(record, 2));
+        break;
+    case 11: {
+        ApiRunSettingTransacts(ctx, kScaleTypeItem);
+        const LONG_PTR type = Item(ctx, kScaleTypeItem);
+        if (type == 1 || type == 3) {
+            if (type == 3) {
+                ApiRunSettingTransacts(ctx, kScaleVItem);
+            }
+            ApiRunSettingTransacts(ctx, kScaleHItem);
+        }
+        break;
+    }
+    case 14:
+        ApiRunSettingTransacts(ctx, kNupKindItem);
+        ApiRunSettingTransacts(ctx, kNupTypeItem);
+        break;
+    case 15:
+        ApiRunSettingTransacts(ctx, kDuplexTypeItem);
+        break;
+    case 19:
+        ApiRunSettingTransacts(ctx, kSortTypeItem);
+        break;
+    case 20:
+        ApiRunSettingTransacts(ctx, kStapleTypeItem);
+        break;
+    case 21:
+        ApiRunSettingTransacts(ctx, kPunchTypeItem);
+        break;
+    case 35:
+        for (DWORD plane : {145u, 146u, 147u}) {
+            ApiRunSettingTransacts(ctx, plane);
+        }
+        break;
+    case 51:
+        ApiRunSettingTransacts(ctx, kFoldTypeItem);
+        break;
+    case 79:
+        if (const DescImage* image = DscContextImage(ctx)) {
+            for (DscNodeView n = DscImageFirstNode(image); n; n = n.next()) {
+                if (Holds(kFoldingSettings, n.itemId())) {
+                    DscRunNodeTransacts(reinterpret_cast<const ItemNode*>(n.at), ctx);
+                }
+            }
+        }
+        break;
+    case 262:
+        StgSetItem(ctx, kWorkPromptItem, 1);
+        for (DWORD s : {176u, 177u, 178u, 179u}) {
+            ApiRunSettingTransacts(ctx, s);
+        }
+        StgSetItem(ctx, kWorkPromptItem, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// The custom paper of an item-7 record made public, with its width and
+// length (in the session's display unit) in tenths of a millimetre as the
+// device mode keeps them.  An oversize custom paper keeps the public size
+// its setter left (none).
+void SetCustomPaperOfRecord(SettingContext* ctx, const void* record) {
+    if (Item(ctx, kOversizeItem) != 0) {
+        return;
+    }
+    DWORD words[4] = {};
+    std::memcpy(words, record, sizeof words);
+    for (int i = 2; i <= 3; ++i) {
+        words[i] = static_cast<DWORD>(ApiDisplayToTenthMm(ctx, words[i]));
+    }
+    ApiSetCustomPaper(ctx, words);
+}
+
+// --- Changed-item bitmap ----------------------------------------------------------------------
+bool IsTextType(DWORD type) {
+    return type == 7 || type == 10 || type == 11 || type == 13 || type == 14 || type == 15;
+}
+
+// Both texts exist and differ (within the value's size).
+bool TextChanged(SettingContext* ctx, DWORD id, const ItemRecord* record) {
+    const auto* before = reinterpret_cast<const BYTE*>(StgGetBaselineItem(ctx, id));
+    const auto* now = reinterpret_cast<const BYTE*>(StgGetItem(ctx, id));
+    if (before == nullptr || now == nullptr) {
+        return false;
+    }
+    const ValueDescriptor d = StgItemDescriptor(record);
+    const DWORD size = StgDescriptorSize(d);
+    const DWORD unit = StgIsWideType(StgDescriptorType(d)) ? 2 : 1;
+    for (DWORD at = 0; at + unit <= size; at += unit) {
+        if (std::memcmp(before + at, now + at, unit) != 0) {
+            return true;
+        }
+        if (before[at] == 0 && (unit == 1 || before[at + 1] == 0)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Whether a changed setting s of the item (at position n) is reported.
+bool ReportChange(SettingContext* ctx, const StatusItemRecord& item, DWORD s, DWORD n,
+                  ApiState* state) {
+    const SwitchSettingRecord* row = nullptr;
+    const WORD sw = ApiFindItemSwitchSetting(item.id, &row);
+    if (sw != 0 && sw != s && row != nullptr) {
+        if ((row->flags & kSwitchReportsOnlyWhenUsable) != 0) {
+            const ItemNode* node = ApiFindItemNode(sw, ctx);
+            bool hidden = false;
+            if (node != nullptr && NodeBlocked(ctx, node, &hidden)) {
+                return false;
+            }
+        }
+        if ((row->flags & kSwitchHidesPaperTypes) != 0 && Item(ctx, sw) == 0 &&
+            (s == kCoverTypeItem || s == kMarkPaperTypeItem)) {
+            return false;
+        }
+    }
+    const ItemNode* node = ApiFindItemNode(s, ctx);
+    if (node != nullptr && state != nullptr && state->itemStates != nullptr) {
+        if (DscIsOptionExcluded(node, 0, ctx) != 0) {
+            return false;
+        }
+        const ItemStateFlags* before = StateEntry(state, item.id, n);
+        if (DscIsOptionHidden(node, 0, ctx) != 0 && before != nullptr && before->hidden != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+enum class Step { kNext, kDone, kBit };
+
+// One related setting s (at position n) of another item than the set one.
+Step ExamineSetting(SettingContext* ctx, const StatusItemRecord& item, DWORD s, DWORD n,
+                    ApiState* state) {
+    const DWORD id = item.id;
+    if ((s == kSeparationSheetItem || s == kSeparationCycleItem) && ApiGetVersion() < 10) {
+        return Step::kNext;
+    }
+    if (s == 0) {
+        return Step::kDone;
+    }
+    if (id == 7 && (s == kPaperLengthItem || s == kPaperWidthItem)) {
+        const DEVMODEW* dm = PublicDevmode(ctx);
+        const bool custom =
+            dm != nullptr && dm->dmPaperLength != 0 && dm->dmPaperWidth != 0 &&
+            (dm->dmFields & (kDmPaperLength | kDmPaperWidth)) == (kDmPaperLength | kDmPaperWidth);
+        return custom && ChangedFromBaseline(ctx, s) ? Step::kBit : Step::kNext;
+    }
+    if (id == 11) {
+        const LONG_PTR type = Item(ctx, kScaleTypeItem);
+        if (type >= 0 && type <= 2) {
+            if (s == kScaleVItem) {
+                return Step::kNext;
+            }
+            if (s == kScaleHItem && type == 2) {
+                return ChangedFromBaseline(ctx, s) ? Step::kBit : Step::kNext;
+            }
+        }
+    }
+    if (id == 34) {
+        const INT numeric = ApiResolutionIsNumeric(ctx);
+        if (numeric == -1 || (numeric == 1 && s == 38) || (numeric == 0 && s == 152)) {
+            return Step::kNext;
+        }
+    }
+    if (id == 18) {
+        if (s == kMarginSwitchItem) {
+            return Step::kNext;
+        }
+        if (!ChangedFromBaseline(ctx, kMarginSwitchItem)) {
+            return Step::kDone;
+        }
+    }
+    if (id == 265 || id == 268) {
+        return ChangedFromBaseline(ctx, s) ? Step::kBit : Step::kNext;
+    }
+    ItemRecord* record = StgFindItem(ctx, s);
+    if (record == nullptr) {
+        return Step::kNext;
+    }
+    bool changed = false;
+    if (IsTextType(StgDescriptorType(StgItemDescriptor(record)))) {
+        changed = TextChanged(ctx, s, record);
+        if (changed && Holds(kReportedTexts, s)) {
+            return Step::kBit;
+        }
+    } else {
+        changed = ChangedFromBaseline(ctx, s);
+    }
+    if (!changed) {
+        return Step::kNext;
+    }
+    return ReportChange(ctx, item, s, n, state) ? Step::kBit : Step::kNext;
+}
+
+// Whether the driver adjusted the value asked of the set item.
+bool SetItemAdjusted(SettingContext* ctx, DWORD id, const void* record, BYTE* changed) {
+    const DWORD asked = RecordWord(record, 1);
+    switch (id) {
+    case 14: {
+        const LONG_PTR now = Item(ctx, kNupTypeItem);
+        return (now == 1 && asked == 3) || (now == 3 && (asked == 1 || asked == 2)) ||
+               (now == 0x81 && asked == 0x82) || (now == 0x82 && asked == 0x81) ||
+               (now == 0xA1 && asked == 0xA3) || (now == 0xA3 && (asked == 0xA1 || asked == 0xA2));
+    }
+    case 15: {
+        const LONG_PTR now = Item(ctx, kDuplexTypeItem);
+        return (now == 18 && asked == 17) || (now == 17 && (asked == 18 || asked == 19)) ||
+               (now == 21 && asked == 20) || (now == 20 && (asked == 21 || asked == 22));
+    }
+    case 19:
+        return ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle) &&
+               Item(ctx, kSeparationSheetItem) != 0 &&
+               static_cast<LONG_PTR>(RecordWord(record, 3)) != Item(ctx, kSeparationCycleItem);
+    case 66:
+        if (ChangedFromBaseline(ctx, kReverseCoverItem)) {
+            if (ApiIsItemOptionUsable(ctx, 66, 0, 3)) {
+                ApiSetItemBit(changed, 64);
+            } else if (ApiIsItemOptionUsable(ctx, 70, 0, 3)) {
+                ApiSetItemBit(changed, 65);
+            }
+        }
+        return false;
+    case 67:
+        return Item(ctx, kChapterSelectItem) != static_cast<LONG_PTR>(asked);
+    case 28:
+        return ApiGetVersion() >= 14 && ChangedFromBaseline(ctx, kRotationModeItem) &&
+               (ChangedFromBaseline(ctx, kNupLayoutItem) ||
+                ChangedFromBaseline(ctx, kBookLayoutItem));
+    default:
+        return false;
+    }
+}
+
+void ComputeChangedBitmap(SettingContext* ctx, const StatusItemRecord& set, const void* record,
+                          BYTE* changed, const ChapterCopy& chapters) {
+    std::memset(changed, 0, ApiChangedBitmapSize());
+    ApiState* state = ApiGetSessionState(ctx);
+    ForEachStatusItem([&](const StatusItemRecord& item) {
+        if (item.id == set.id) {
+            if (SetItemAdjusted(ctx, item.id, record, changed)) {
+                ApiSetItemBit(changed, item.id);
+            }
+            const bool differ = ChaptersDiffer(ctx, chapters);
+            if (differ) {
+                ApiSetItemBit(changed, 67);
+            }
+            if (item.id == 67 || differ) {
+                ApiWriteArea3Items(ctx);
+            }
+            return;
+        }
+        const bool variants = Holds(kObjectVariantItems, item.id);
+        for (DWORD n = 0; n < 8; ++n) {
+            const DWORD base = item.relatedSettings[n];
+            Step step = Step::kNext;
+            for (DWORD v = 0; v < (variants ? 4u : 1u) && step == Step::kNext; ++v) {
+                const DWORD s = v == 0 || base == 0 ? base : ApiObjectVariantItem(ctx, base, v - 1);
+                step = ExamineSetting(ctx, item, s, n, state);
+            }
+            if (step == Step::kBit) {
+                ApiSetItemBit(changed, item.id);
+                return;
+            }
+            if (step == Step::kDone) {
+                return;
+            }
+        }
+    });
+}
+
+} // namespace
+
+// --- Revision tests ----------------------------------------------------------------------
+
+INT ApiCheckSetRevision(const StatusItemRecord*, const void* record, DWORD level, DWORD mode) {
+    if (record == nullptr) {
+        return 2;
+    }
+    if (RecordWord(record, 0) > level) {
+        return mode == kApiStatusLevelOnly ? 2 : 1;
+    }
+    return 0;
+}
+
+INT ApiCompareRevision(const StatusItemRecord*, DWORD level, DWORD revision) {
+    if (revision == 0 || revision == level) {
+        return 0;
+    }
+    return revision < level ? 1 : 2;
+}
+
+DWORD ApiChangedBitmapSize() {
+    return ApiGetVersion() < static_cast<INT>(kSmallBitmapVersion) ? kApiItemBitmapBytes / 2
+                                                                   : kApiItemBitmapBytes;
+}
+
+// --- Item states -------------------------------------------------------------------------
+
+DWORD ApiRecordItemStates(SettingContext* ctx) {
+    ApiState* state = ApiGetSessionState(ctx);
+    if (ctx == nullptr || ctx->work == nullptr || state == nullptr ||
+        state->itemStates == nullptr) {
+        return 0;
+    }
+    const DWORD entries = std::min(ApiGetStatusItemLimit(1) * 8, state->itemStateCount);
+    std::memset(state->itemStates, 0, entries * sizeof(ItemStateFlags));
+    return ForEachStatusItem([&](const StatusItemRecord& item) {
+        for (DWORD n = 0; n < 8 && item.relatedSettings[n] != 0; ++n) {
+            ItemStateFlags* entry = StateEntry(state, item.id, n);
+            const ItemNode* node = ApiFindItemNode(item.relatedSettings[n], ctx);
+            if (entry == nullptr || node == nullptr) {
+                continue;
+            }
+            if (DscIsOptionExcluded(node, 0, ctx) != 0) {
+                entry->excluded = 1;
+            }
+            if (DscIsOptionHidden(node, 0, ctx) != 0) {
+                entry->hidden = 1;
+            }
+        }
+    });
+}
+
+DWORD ApiRefreshItemStates(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->work->baselineBlock == nullptr) {
+        return 0;
+    }
+    StgFreeSnapshotBlocks(ctx);
+    StgSnapshotSettings(ctx);
+    return ApiRecordItemStates(ctx);
+}
+
+DWORD ApiRunSettingTransacts(SettingContext* ctx, DWORD setting) {
+    const DescImage* image = DscContextImage(ctx);
+    if (image == nullptr || setting == 0) {
+        return 0;
+    }
+    DWORD count = 0;
+    for (DscNodeView n = DscImageFirstNode(image); n; n = n.next()) {
+        if (n.itemId() == setting) {
+            DscRunNodeTransacts(reinterpret_cast<const ItemNode*>(n.at), ctx);
+            ++count;
+        }
+    }
+    return count;
+}
+
+// --- Propagation -------------------------------------------------------------------------
+
+void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item, const void* record,
+                              BYTE* changed) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->work->baselineBlock == nullptr ||
+        item == nullptr || record == nullptr) {
+        return;
+    }
+    const bool uiMode = Item(ctx, kUiModeChangeItem) == 1;
+    if (uiMode) {
+        StgSetItem(ctx, kUiModeChangeItem, 0);
+    }
+    ChapterCopy chapters;
+    const LONG_PTR num = std::max<LONG_PTR>(0, Item(ctx, kChapterNumItem));
+    if (TakeChapterCopy(ctx, static_cast<DWORD>(std::min<LONG_PTR>(num, 0xFFFF)) + 1, &chapters)) {
+        if (item->guardSetting != 0) {
+            ApiRunSettingTransacts(ctx, item->guardSetting);
+        }
+        RunItemRules(ctx, item->id, record);
+        CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, kPrnMethodItem), CfgGetDriverIniPath(ctx));
+
+        const bool customBefore = Item(ctx, kPaperSizeItem) == kCustomPaper;
+        const LONG_PTR width = customBefore ? Item(ctx, kPaperWidthItem) : 0;
+        const LONG_PTR length = customBefore ? Item(ctx, kPaperLengthItem) : 0;
+        StgRefreshDerivedSettings(StgGetSettingsBlock(ctx), ctx, 3);
+        if (item->id == 7 && RecordWord(record, 1) == kCustomPaper) {
+            SetCustomPaperOfRecord(ctx, record);
+        } else if (customBefore && Item(ctx, kPaperSizeItem) == kCustomPaper) {
+            StgSetItem(ctx, kPaperWidthItem, width);
+            StgSetItem(ctx, kPaperLengthItem, length);
+            if (DEVMODEW* dm = PublicDevmode(ctx)) {
+                dm->dmFields = (dm->dmFields | kDmPaperLength | kDmPaperWidth) & ~kDmPaperSize;
+            }
+        }
+        if (ApiGetVersion() < static_cast<INT>(kSmallBitmapVersion) && item->id == 35) {
+            StgSetItem(ctx, kUseUserMacroItem, 1);
+        }
+        ApiRemergeDevmode(ctx, nullptr, 0);
+        StgNotifySettingsLoaded(ctx);
+        if (changed != nullptr) {
+            ComputeChangedBitmap(ctx, *item, record, changed, chapters);
+        }
+        FreeChapterCopy(&chapters);
+    }
+    if (uiMode) {
+        StgSetItem(ctx, kUiModeChangeItem, 1);
+    }
+}
+
+// --- The cores ---------------------------------------------------------------------------
+
+INT ApiSetStatusCore(DWORD handle, DWORD id, void* record, BYTE* changed, DWORD mode) {
+    ApiSession* session = ApiFindSession(handle);
+    if (session == nullptr) {
+        return -1;
+    }
+    SettingContext* ctx = session->ctx;
+    const StatusItemRecord* item = ApiFindStatusItem(id);
+    if (item == nullptr) {
+        SetError(handle, kErrInternal);
+        return -1;
+    }
+    if (item->enabled == 0) {
+        SetError(handle, kErrUnavailable);
+        return -1;
+    }
+    if (record == nullptr) {
+        SetError(handle, kErrNullRecord);
+        return -1;
+    }
+    if (item->setter == nullptr) {
+        SetError(handle, kErrInternal);
+        return -1;
+    }
+    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    std::optional<ApiSessionPrinter> printer;
+    printer.emplace(ctx, &full);
+    if (!printer->open()) {
+        printer.reset();
+        printer.emplace(ctx);
+    }
+    if (!printer->open()) {
+        SetError(handle, kErrInternal);
+        return -1;
+    }
+    const INT revision = ApiCheckSetRevision(item, record, item->level, mode);
+    if (revision == 2) {
+        return static_cast<INT>(item->level);
+    }
+
+    // The rollback snapshot.
+    void* devmodeCopy = ApiSnapshotDevmode(ctx);
+    void* area3Copy = ApiSnapshotArea3(ctx);
+    ChapterCopy chapterCopy;
+    INT answer = -1;
+    if (TakeChapterCopy(ctx, 0xFFFFFFFFu, &chapterCopy)) {
+        const BOOL marginRisk = ApiMarginShiftAtRisk(ctx, id);
+        CfgLoadStoredItemClasses(ctx->printer, 1, ctx);
+        ApiRefreshItemStates(ctx);
+        if (const DWORD code = GuardCode(ctx, *item, record); code != 0) {
+            SetError(handle, code);
+        } else {
+            const DWORD saved = LastError(session);
+            SetError(handle, kErrRefused);
+            if (item->setter(ctx, id, record, changed, mode) == 1) {
+                PutBackError(session, saved);
+                ApiPropagateStatusChange(ctx, item, record, changed);
+                if (changed != nullptr && ApiAskSessionCaps(ctx, kCapsShiftMarginY, nullptr) == 0) {
+                    changed[(18 - 1) / 8] &= static_cast<BYTE>(~(0x80u >> ((18 - 1) % 8)));
+                }
+                if (item->verifier == nullptr ||
+                    item->verifier(ctx, id, record, changed, mode) == 1) {
+                    if (marginRisk) {
+                        ApiClearMarginShiftIfOff(ctx);
+                    }
+                    answer = revision == 1 ? static_cast<INT>(item->level) : 0;
+                    if (id != 50 && id != 56) {
+                        StgSetItemOption(ctx, kPresetNoItem, kNoPreset);
+                    }
+                } else {
+                    SetError(handle, kErrRefused);
+                }
+            }
+        }
+    }
+    const BOOL failed = answer == -1 ? TRUE : FALSE;
+    ApiRestoreDevmode(ctx, devmodeCopy, failed);
+    ApiRestoreArea3(ctx, area3Copy, failed);
+    if (failed) {
+        if (changed != nullptr) {
+            std::memset(changed, 0, ApiChangedBitmapSize());
+        }
+        RestoreChapterCopy(ctx, chapterCopy);
+        ApiWriteArea3Items(ctx);
+    }
+    FreeChapterCopy(&chapterCopy);
+    return answer;
+}
+
+INT ApiSetStatus(DWORD handle, DWORD item, void* record, BYTE* changed, DWORD mode) {
+    if (handle == 0 || ApiFindSession(handle) == nullptr) {
+        return -1;
+    }
+    if (!ApiIsItemAvailable(kApiStatusItems, item)) {
+        SetError(handle, kErrUnavailable);
+        return -1;
+    }
+    return ApiSetStatusCore(handle, item, record, changed, mode);
+}
+
+INT ApiGetStatusCore(DWORD handle, DWORD id, void* record, DWORD revision) {
+    ApiSession* session = ApiFindSession(handle);
+    if (session == nullptr) {
+        return -1;
+    }
+    const StatusItemRecord* item = ApiFindStatusItem(id);
+    if (item == nullptr) {
+        SetError(handle, kErrInternal);
+        return -1;
+    }
+    if (item->enabled == 0) {
+        SetError(handle, kErrUnavailable);
+        return -1;
+    }
+    if (item->getter == nullptr) {
+        return -1;
+    }
+    const ApiSessionPrinter printer(session->ctx);
+    if (!printer.open()) {
+        SetError(handle, kErrInternal);
+        return -1;
+    }
+    const DWORD saved = LastError(session);
+    SetError(handle, kErrInternal);
+    const INT compare = ApiCompareRevision(item, item->level, revision);
+    if (compare == 2) {
+        SetError(handle, kErrRevision);
+        return -1;
+    }
+    const INT answer = item->getter(session->ctx, id, record, revision);
+    if (record != nullptr) {
+        const DWORD written = compare == 1 ? revision : item->level;
+        std::memcpy(record, &written, sizeof written);
+    }
+    if (answer != -1) {
+        PutBackError(session, saved);
+    }
+    return answer;
+}
+
+INT ApiGetStatus(DWORD handle, DWORD item, void* record, DWORD revision) {
+    if (handle == 0 || ApiFindSession(handle) == nullptr) {
+        return -1;
+    }
+    if (!ApiIsItemAvailable(kApiStatusItems, item)) {
+        SetError(handle, kErrUnavailable);
+        return -1;
+    }
+    return ApiGetStatusCore(handle, item, record, revision);
+}

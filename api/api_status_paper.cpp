@@ -1,0 +1,532 @@
+// The paper status items: the input paper with its custom size (item 7),
+// the output paper of a scaled job with its own custom size (item 8), and
+// the rotation of the output paper with its layout choices (item 28).
+// Custom lengths travel in the session's display unit (0.1 mm or 0.01
+// inch); the settings keep them in 1/1200 inch and the public device mode
+// in 0.1 mm.
+#include "api/api_status_items.h"
+
+#include "api/api_caps.h"
+#include "api/api_library_routines.h"
+#include "api/api_session.h"
+#include "api/api_support.h"
+#include "description/node_queries.h"
+#include "settings/item_access.h"
+#include "settings/item_validate.h"
+#include "settings/predicates_lock.h"
+#include "settings/units.h"
+
+#include <cstring>
+
+namespace {
+
+// --- Settings ----------------------------------------------------------------------------
+constexpr DWORD kPaperSize = 8;
+constexpr DWORD kPaperLength = 9;
+constexpr DWORD kPaperWidth = 10;
+constexpr DWORD kOutPaperSize = 46;
+constexpr DWORD kOversize = 85; // zdmFuncSelectFreeShortOver
+constexpr DWORD kRotation = 194;
+constexpr DWORD kFreeWidth = 340;
+constexpr DWORD kFreeLength = 341;
+constexpr DWORD kFreeOrient = 343;
+constexpr DWORD kPrintFreeWidth = 344;
+constexpr DWORD kPrintFreeLength = 345;
+constexpr DWORD kPrintFreeOrient = 347;
+constexpr DWORD kRotationMode = 602;
+constexpr DWORD kNupLayout = 679;
+constexpr DWORD kBookLayout = 680;
+constexpr DWORD kSlotWidth = 916;  // wdmFreeSizeWidth
+constexpr DWORD kSlotLength = 917; // wdmFreeSizeLength
+constexpr DWORD kSlotOrient = 919; // wdmFreeSizeOrient
+constexpr DWORD kSrcSlotOrient = 924;
+
+constexpr DWORD kCustomPaper = 256;
+constexpr DWORD kFirstStoredSize = 384;
+constexpr DWORD kLastStoredSize = 393;
+constexpr DWORD kCustomOutput = 448;
+constexpr DWORD kSameAsInput = 1024;
+constexpr LONG kOversizeLimit = 32760;
+constexpr DWORD kPaperAlertMessage = 10205;
+constexpr INT kWideLimitsVersion = 16;
+constexpr DWORD kErrRevision = 6;
+
+constexpr DWORD kDmPaperSize = 0x2;
+constexpr DWORD kDmPaperLength = 0x4;
+constexpr DWORD kDmPaperWidth = 0x8;
+
+constexpr DWORD kCapsLargestPacked = 13;
+constexpr DWORD kCapsSmallestPacked = 14;
+constexpr DWORD kCapsLargestPair = 124;
+constexpr DWORD kCapsSmallestPair = 125;
+
+constexpr StatusRevisionRow kPaperSizeRows[] = {{0, 0}, {32, 1}, {32, 12}};
+constexpr StatusRevisionRow kOutputSizeRows[] = {{0, 0}, {32, 1}, {32, 10}, {32, 12}};
+constexpr StatusRevisionRow kRotationRows[] = {{0, 0}, {32, 1}, {32, 12}, {32, 14}};
+
+// The record's words (index 0 is the revision) and its revision row.
+struct Words {
+    DWORD w[8];
+    DWORD revision; // the revision whose fields are read and written
+};
+
+Words Read(DWORD item, const void* record) {
+    Words r{};
+    std::memcpy(r.w, record, sizeof r.w);
+    DWORD count = 0;
+    const StatusRevisionRow* rows = ApiGetPaperRevisionRows(item, &count);
+    r.revision = ApiRecordRevision(rows, count, r.w[0]);
+    return r;
+}
+
+void WriteWord(void* record, DWORD index, DWORD value) {
+    std::memcpy(static_cast<BYTE*>(record) + 4 * index, &value, sizeof value);
+}
+
+LONG_PTR Signed(DWORD value) {
+    return static_cast<LONG_PTR>(static_cast<INT>(value));
+}
+
+bool Allowed(SettingContext* ctx, DWORD setting, DWORD value) {
+    return ApiStatusValueAllowed(ctx, setting, Signed(value)) != FALSE;
+}
+
+DWORD Get(SettingContext* ctx, DWORD setting) {
+    return static_cast<DWORD>(StgGetItem(ctx, setting));
+}
+
+DEVMODEW* PublicDevmode(SettingContext* ctx) {
+    SettingsBlock* block = StgGetSettingsBlock(ctx);
+    return block != nullptr ? reinterpret_cast<DEVMODEW*>(block->bytes) : nullptr;
+}
+
+// A display length in 1/1200 inch, and a stored length (or an option value
+// of a length setting) back in the display unit.
+DWORD ToDots(SettingContext* ctx, DWORD display) {
+    return StgDisplayToItem(ctx, 0, static_cast<LONG>(display));
+}
+DWORD ToDisplay(SettingContext* ctx, LONG_PTR dots) {
+    return StgItemToDisplay(ctx, 0, static_cast<LONG>(dots));
+}
+
+LONG DisplayToTenthMm(SettingContext* ctx, DWORD display) {
+    return ApiDisplayToTenthMm(ctx, display);
+}
+DWORD TenthMmToDisplay(SettingContext* ctx, LONG tenths) {
+    return ApiTenthMmToDisplay(ctx, tenths);
+}
+
+bool IsStoredSize(DWORD paper) {
+    return paper >= kFirstStoredSize && paper <= kLastStoredSize;
+}
+
+// Width and length of the input paper for the getters: the public fields,
+// or, for an oversize custom size, the stored custom or slot size.
+void InputSize(SettingContext* ctx, DWORD paper, DWORD* width, DWORD* length) {
+    *width = TenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, kPaperWidth)));
+    *length = TenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, kPaperLength)));
+    if (StgGetItem(ctx, kOversize) == 0) {
+        return;
+    }
+    if (paper == kCustomPaper) {
+        *width = ToDisplay(ctx, StgGetItemOption(ctx, kFreeWidth));
+        *length = ToDisplay(ctx, StgGetItemOption(ctx, kFreeLength));
+    } else if (IsStoredSize(paper)) {
+        *width = ToDisplay(ctx, StgGetItemOption(ctx, kSlotWidth));
+        *length = ToDisplay(ctx, StgGetItemOption(ctx, kSlotLength));
+    }
+}
+
+// One pair of custom-size limits read through its caps handler.
+bool ReadLimit(SettingContext* ctx, DWORD caps, INT* width, INT* length) {
+    BYTE pair[8] = {};
+    const INT answer = ApiCapsPaper(ctx, caps, pair);
+    if (answer == -1 || answer == 0) {
+        return false;
+    }
+    if (caps == kCapsLargestPacked || caps == kCapsSmallestPacked) {
+        SHORT packed[2] = {};
+        std::memcpy(packed, pair, sizeof packed);
+        *width = packed[0];
+        *length = packed[1];
+    } else {
+        std::memcpy(width, pair, sizeof *width);
+        std::memcpy(length, pair + 4, sizeof *length);
+    }
+    return true;
+}
+
+} // namespace
+
+// --- Shared --------------------------------------------------------------------------------
+
+LONG ApiDisplayToTenthMm(SettingContext* ctx, DWORD display) {
+    if (StgIsMetricDisplay(ctx)) {
+        return static_cast<LONG>(display);
+    }
+    const LONGLONG tenths = (static_cast<LONGLONG>(display) * 254 + 50) / 100;
+    return tenths > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(tenths);
+}
+
+DWORD ApiTenthMmToDisplay(SettingContext* ctx, LONG tenths) {
+    if (StgIsMetricDisplay(ctx) || tenths <= 0) {
+        return static_cast<DWORD>(tenths);
+    }
+    return static_cast<DWORD>((static_cast<LONGLONG>(tenths) * 100 + 127) / 254);
+}
+
+const StatusRevisionRow* ApiGetPaperRevisionRows(DWORD item, DWORD* count) {
+    const StatusRevisionRow* rows = nullptr;
+    DWORD n = 0;
+    switch (item) {
+    case 7:
+        rows = kPaperSizeRows;
+        n = static_cast<DWORD>(std::size(kPaperSizeRows));
+        break;
+    case 8:
+        rows = kOutputSizeRows;
+        n = static_cast<DWORD>(std::size(kOutputSizeRows));
+        break;
+    case 28:
+        rows = kRotationRows;
+        n = static_cast<DWORD>(std::size(kRotationRows));
+        break;
+    default:
+        break;
+    }
+    if (count != nullptr) {
+        *count = n;
+    }
+    return rows;
+}
+
+BOOL ApiIsCustomSizeInRange(SettingContext* ctx, INT width, INT length) {
+    if (width == 0 || length == 0) {
+        return FALSE;
+    }
+    INT maxW = 0, maxL = 0, minW = 0, minL = 0;
+    if (ApiGetVersion() < kWideLimitsVersion) {
+        // The older limits are 16-bit: a length beyond them is never in range.
+        if (width < 1 || width > 0x7FFF || length < 1 || length > 0x7FFF ||
+            !ReadLimit(ctx, kCapsLargestPacked, &maxW, &maxL) ||
+            !ReadLimit(ctx, kCapsSmallestPacked, &minW, &minL)) {
+            return FALSE;
+        }
+    } else if (!ReadLimit(ctx, kCapsLargestPair, &maxW, &maxL) ||
+               !ReadLimit(ctx, kCapsSmallestPair, &minW, &minL)) {
+        return FALSE;
+    }
+    return minW <= width && width <= maxW && minL <= length && length <= maxL ? TRUE : FALSE;
+}
+
+// --- Paper size (7) --------------------------------------------------------------------------
+
+INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    if (record == nullptr ||
+        !ApiSetterRevisionKnown(kPaperSizeRows, std::size(kPaperSizeRows),
+                                static_cast<const StatusRecordHead*>(record)->revision)) {
+        return -1;
+    }
+    Words r = Read(item, record);
+    const DWORD paper = r.w[1];
+    if (!Allowed(ctx, kPaperSize, paper)) {
+        return -1;
+    }
+    if (StgHasAnyLock(ctx) &&
+        ApiRaisesAlert(ctx, kPaperSize, kPaperAlertMessage, Signed(paper), TRUE) == 1) {
+        return -1;
+    }
+    if (paper == kCustomPaper) {
+        if (!ApiIsCustomSizeInRange(ctx, static_cast<INT>(r.w[2]), static_cast<INT>(r.w[3])) ||
+            (r.revision >= 2 && !Allowed(ctx, kFreeOrient, r.w[4]))) {
+            return -1;
+        }
+    }
+    StgSetItem(ctx, kPaperSize, Signed(paper));
+    DEVMODEW* dm = PublicDevmode(ctx);
+    if (paper == kCustomPaper) {
+        if (r.w[2] > r.w[3]) {
+            std::swap(r.w[2], r.w[3]);
+            WriteWord(record, 2, r.w[2]);
+            WriteWord(record, 3, r.w[3]);
+        }
+        const DWORD width = ToDots(ctx, r.w[2]);
+        const DWORD length = ToDots(ctx, r.w[3]);
+        const LONG publicWidth = DisplayToTenthMm(ctx, r.w[2]);
+        const LONG publicLength = DisplayToTenthMm(ctx, r.w[3]);
+        const bool oversize = publicWidth > kOversizeLimit || publicLength > kOversizeLimit;
+        StgSetItem(ctx, kOversize, oversize ? 1 : 0);
+        if (oversize) {
+            StgSetItem(ctx, kPaperWidth, 0);
+            StgSetItem(ctx, kPaperLength, 0);
+            if (dm != nullptr) {
+                dm->dmFields = (dm->dmFields & ~(kDmPaperLength | kDmPaperWidth)) | kDmPaperSize;
+            }
+        } else {
+            StgSetItem(ctx, kPaperWidth, static_cast<SHORT>(publicWidth & 0xFFFF));
+            StgSetItem(ctx, kPaperLength, static_cast<SHORT>(publicLength & 0xFFFF));
+            if (dm != nullptr) {
+                dm->dmFields = (dm->dmFields | kDmPaperLength | kDmPaperWidth) & ~kDmPaperSize;
+            }
+        }
+        StgSetItem(ctx, kFreeWidth, static_cast<LONG_PTR>(width));
+        StgSetItem(ctx, kFreeLength, static_cast<LONG_PTR>(length));
+        ApiLoadShareConflicts(ctx);
+        if (r.revision >= 2) {
+            StgSetItem(ctx, kFreeOrient, Signed(r.w[4]));
+        }
+    } else if (dm != nullptr) {
+        dm->dmFields = (dm->dmFields & ~(kDmPaperLength | kDmPaperWidth)) | kDmPaperSize;
+    }
+    ApiUpdatePaperDependents(ctx);
+    return 1;
+}
+
+INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    if (record == nullptr) {
+        return -1;
+    }
+    const Words r = Read(item, record);
+    if (Get(ctx, kPaperSize) != r.w[1]) {
+        return -1;
+    }
+    if (r.w[1] != kCustomPaper) {
+        return 1;
+    }
+    if (StgGetItem(ctx, kOversize) == 0 &&
+        (static_cast<SHORT>(StgGetItem(ctx, kPaperWidth)) != DisplayToTenthMm(ctx, r.w[2]) ||
+         static_cast<SHORT>(StgGetItem(ctx, kPaperLength)) != DisplayToTenthMm(ctx, r.w[3]))) {
+        return -1;
+    }
+    if (Get(ctx, kFreeWidth) != ToDots(ctx, r.w[2]) ||
+        Get(ctx, kFreeLength) != ToDots(ctx, r.w[3])) {
+        return -1;
+    }
+    return r.revision < 2 || Get(ctx, kFreeOrient) == r.w[4] ? 1 : -1;
+}
+
+INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
+    const INT size =
+        ApiGetterRevisionSize(ctx, kPaperSizeRows, std::size(kPaperSizeRows), revision);
+    if (size == -1 || record == nullptr) {
+        return size;
+    }
+    const DWORD fields = ApiRecordRevision(kPaperSizeRows, std::size(kPaperSizeRows), revision);
+    const DWORD paper = Get(ctx, kPaperSize);
+    DWORD width = 0, length = 0;
+    InputSize(ctx, paper, &width, &length);
+    WriteWord(record, 1, paper);
+    WriteWord(record, 2, width);
+    WriteWord(record, 3, length);
+    DWORD orientation = 0;
+    if (fields >= 2) {
+        if (paper == kCustomPaper) {
+            orientation = Get(ctx, kFreeOrient);
+        } else if (IsStoredSize(paper)) {
+            orientation = Get(ctx, kSrcSlotOrient);
+        }
+    }
+    WriteWord(record, 4, orientation);
+    return size;
+}
+
+// --- Output paper size (8) --------------------------------------------------------------------
+
+INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    if (record == nullptr ||
+        !ApiSetterRevisionKnown(kOutputSizeRows, std::size(kOutputSizeRows),
+                                static_cast<const StatusRecordHead*>(record)->revision)) {
+        return -1;
+    }
+    const Words r = Read(item, record);
+    const DWORD size = r.w[1];
+    if (!Allowed(ctx, kOutPaperSize, size)) {
+        return -1;
+    }
+    const DWORD width = ToDots(ctx, r.w[2]);
+    const DWORD length = ToDots(ctx, r.w[3]);
+    if (size != kSameAsInput) {
+        if (ApiCheckItemValue(StgFindItem(ctx, kOutPaperSize), kOutPaperSize, Signed(size), ctx) !=
+            1) {
+            return -1;
+        }
+        if (size == kCustomOutput &&
+            (r.revision < 2 ||
+             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeWidth), kPrintFreeWidth, width, ctx) !=
+                 1 ||
+             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeLength), kPrintFreeLength, length, ctx) !=
+                 1 ||
+             (r.revision >= 3 && !Allowed(ctx, kPrintFreeOrient, r.w[4])))) {
+            return -1;
+        }
+    }
+    StgSetItem(ctx, kOutPaperSize, Signed(size));
+    if (size == kCustomOutput && r.revision >= 2) {
+        StgSetItem(ctx, kPrintFreeWidth, static_cast<LONG_PTR>(width));
+        StgSetItem(ctx, kPrintFreeLength, static_cast<LONG_PTR>(length));
+        ApiLoadShareConflicts(ctx);
+        if (r.revision >= 3) {
+            StgSetItem(ctx, kPrintFreeOrient, Signed(r.w[4]));
+        }
+    }
+    ApiUpdatePaperDependents(ctx);
+    return 1;
+}
+
+INT ApiVerifyOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    if (record == nullptr) {
+        return -1;
+    }
+    const Words r = Read(item, record);
+    if (Get(ctx, kOutPaperSize) != r.w[1]) {
+        return -1;
+    }
+    if (r.w[1] != kCustomOutput || r.revision < 2) {
+        return 1;
+    }
+    if (ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeWidth)) != r.w[2] ||
+        ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength)) != r.w[3]) {
+        return -1;
+    }
+    return r.revision < 3 || Get(ctx, kPrintFreeOrient) == r.w[4] ? 1 : -1;
+}
+
+INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
+    const INT size =
+        ApiGetterRevisionSize(ctx, kOutputSizeRows, std::size(kOutputSizeRows), revision);
+    if (size == -1 || record == nullptr) {
+        return size;
+    }
+    const DWORD fields = ApiRecordRevision(kOutputSizeRows, std::size(kOutputSizeRows), revision);
+    const DWORD output = Get(ctx, kOutPaperSize);
+    if (output == kCustomOutput && fields < 2) {
+        ApiSetSessionError(ctx, kErrRevision);
+        return -1;
+    }
+    WriteWord(record, 1, output);
+    WriteWord(record, 4, 0);
+    if (fields < 2) {
+        return size;
+    }
+    DWORD width = 0, length = 0, orientation = 0;
+    if (output == kSameAsInput) {
+        InputSize(ctx, Get(ctx, kPaperSize), &width, &length);
+    } else if (output == kCustomOutput) {
+        width = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeWidth));
+        length = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength));
+        orientation = Get(ctx, kPrintFreeOrient);
+    } else if (StgIsListedCustomPaper(Signed(output), ctx)) {
+        width = ToDisplay(ctx, StgGetItemOption(ctx, kSlotWidth));
+        length = ToDisplay(ctx, StgGetItemOption(ctx, kSlotLength));
+        orientation = Get(ctx, kSlotOrient);
+    } else {
+        LONG w = 0, l = 0;
+        if (DscGetPaperOptionDimensions(ctx, &w, &l, kOutPaperSize)) {
+            width = TenthMmToDisplay(ctx, w);
+            length = TenthMmToDisplay(ctx, l);
+        }
+    }
+    WriteWord(record, 2, width);
+    WriteWord(record, 3, length);
+    if (fields >= 3) {
+        WriteWord(record, 4, orientation);
+    }
+    return size;
+}
+
+// --- Paper rotation (28) ------------------------------------------------------------------------
+
+INT ApiSetRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    if (record == nullptr ||
+        !ApiSetterRevisionKnown(kRotationRows, std::size(kRotationRows),
+                                static_cast<const StatusRecordHead*>(record)->revision)) {
+        return -1;
+    }
+    const Words r = Read(item, record);
+    const DWORD rotation = r.w[1];
+    const DWORD mode = r.w[2];
+    if (r.revision == 1) {
+        if (!Allowed(ctx, kRotation, rotation)) {
+            return -1;
+        }
+        StgSetItem(ctx, kRotation, Signed(rotation));
+        return 1;
+    }
+    if (!Allowed(ctx, kRotationMode, mode) || (mode == 2 && !Allowed(ctx, kRotation, rotation))) {
+        return -1;
+    }
+    if (r.revision == 2 || mode == 2) {
+        if (mode == 2) {
+            StgSetItem(ctx, kRotation, Signed(rotation));
+        }
+        StgSetItem(ctx, kRotationMode, Signed(mode));
+        return 1;
+    }
+    if (mode != 1) {
+        return 1;
+    }
+    StgSetItem(ctx, kRotationMode, Signed(mode));
+    const DWORD layouts[][2] = {{kNupLayout, r.w[3]}, {kBookLayout, r.w[4]}};
+    for (const auto& layout : layouts) {
+        if (ApiIsItemOptionUsable(ctx, layout[0], 0, 3)) {
+            if (!Allowed(ctx, layout[0], layout[1])) {
+                return -1;
+            }
+            StgSetItem(ctx, layout[0], Signed(layout[1]));
+        }
+    }
+    return 1;
+}
+
+INT ApiVerifyRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    if (record == nullptr) {
+        return -1;
+    }
+    const Words r = Read(item, record);
+    const DWORD rotation = r.w[1];
+    const DWORD mode = r.w[2];
+    bool kept = true;
+    switch (r.revision) {
+    case 1:
+        kept = Get(ctx, kRotation) == rotation;
+        break;
+    case 2:
+        kept = (mode != 2 || Get(ctx, kRotation) == rotation) && Get(ctx, kRotationMode) == mode;
+        break;
+    case 3:
+        if (mode == 2) {
+            kept = Get(ctx, kRotation) == rotation && Get(ctx, kRotationMode) == mode;
+        } else {
+            kept =
+                Get(ctx, kRotationMode) == mode &&
+                (!ApiIsItemOptionUsable(ctx, kNupLayout, 0, 3) || Get(ctx, kNupLayout) == r.w[3]) &&
+                (!ApiIsItemOptionUsable(ctx, kBookLayout, 0, 3) || Get(ctx, kBookLayout) == r.w[4]);
+        }
+        break;
+    default:
+        break;
+    }
+    return kept ? 1 : -1;
+}
+
+INT ApiGetRotationStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
+    const INT size = ApiGetterRevisionSize(ctx, kRotationRows, std::size(kRotationRows), revision);
+    if (size == -1 || record == nullptr) {
+        return size;
+    }
+    const DWORD fields = ApiRecordRevision(kRotationRows, std::size(kRotationRows), revision);
+    WriteWord(record, 0, revision);
+    WriteWord(record, 1, Get(ctx, kRotation));
+    if (fields >= 2) {
+        WriteWord(record, 2, Get(ctx, kRotationMode));
+    }
+    if (fields >= 3) {
+        if (ApiIsItemOptionUsable(ctx, kNupLayout, 0, kApiUsableNotConstrained)) {
+            WriteWord(record, 3, Get(ctx, kNupLayout));
+        }
+        if (ApiIsItemOptionUsable(ctx, kBookLayout, 0, kApiUsableNotConstrained)) {
+            WriteWord(record, 4, Get(ctx, kBookLayout));
+        }
+    }
+    return size;
+}

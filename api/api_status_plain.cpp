@@ -1,0 +1,95 @@
+// The plain status items: one value of one setting, checked against the
+// description, written, verified and read back unchanged.
+#include "api/api_status_items.h"
+
+#include "settings/item_access.h"
+
+#include <cstring>
+
+namespace {
+
+struct PlainItem {
+    WORD item;
+    WORD setting;
+    DWORD dmField; // the public device-mode field the setter marks set
+};
+constexpr PlainItem kPlainItems[] = {
+    {2, 13, DM_DEFAULTSOURCE},
+    {3, 54, 0},
+    {4, 53, 0},
+    {5, 15, DM_COLOR},
+    {6, 7, DM_ORIENTATION},
+    {9, 12, DM_COPIES},
+    {22, 183, 0},
+    {23, 184, 0},
+    {24, 187, 0},
+    {25, 201, 0},
+    {27, 173, 0},
+    {38, 128, 0},
+};
+
+const PlainItem* FindPlain(DWORD item) {
+    for (const PlainItem& row : kPlainItems) {
+        if (row.item == item) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+constexpr INT kPlainRecordSize = sizeof(StatusValueRecord);
+
+// The record's value as the signed 32-bit number the settings compare.
+LONG_PTR ValueOf(const StatusValueRecord& r) {
+    return static_cast<LONG_PTR>(static_cast<INT>(r.value));
+}
+
+} // namespace
+
+DWORD ApiPlainStatusSetting(DWORD item) {
+    const PlainItem* row = FindPlain(item);
+    return row != nullptr ? row->setting : 0;
+}
+
+INT ApiSetPlainStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    const PlainItem* row = FindPlain(item);
+    if (row == nullptr || record == nullptr) {
+        return -1;
+    }
+    StatusValueRecord r;
+    std::memcpy(&r, record, sizeof r);
+    if (!ApiStatusValueAllowed(ctx, row->setting, ValueOf(r))) {
+        return -1;
+    }
+    StgSetItem(ctx, row->setting, ValueOf(r));
+    if (row->dmField != 0) {
+        if (SettingsBlock* block = StgGetSettingsBlock(ctx)) {
+            auto* dm = reinterpret_cast<DEVMODEW*>(block->bytes);
+            dm->dmFields |= row->dmField;
+        }
+    }
+    return 1;
+}
+
+INT ApiVerifyPlainStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    const PlainItem* row = FindPlain(item);
+    if (row == nullptr || record == nullptr) {
+        return -1;
+    }
+    StatusValueRecord r;
+    std::memcpy(&r, record, sizeof r);
+    return static_cast<DWORD>(StgGetItem(ctx, row->setting)) == r.value ? 1 : -1;
+}
+
+INT ApiGetPlainStatus(SettingContext* ctx, DWORD item, void* record, DWORD) {
+    const PlainItem* row = FindPlain(item);
+    if (row == nullptr) {
+        return -1;
+    }
+    if (record != nullptr) {
+        const auto value = static_cast<DWORD>(StgGetItem(ctx, row->setting));
+        std::memcpy(static_cast<BYTE*>(record) + offsetof(StatusValueRecord, value), &value,
+                    sizeof value);
+    }
+    return kPlainRecordSize;
+}

@@ -1,0 +1,577 @@
+// The layout and finishing status items kept behind an on/off switch
+// setting: scaling, covers, mark paper, N-up, duplex, the watermark choice,
+// margin shift, sorting, stapling and punching.  Each record carries the
+// function's values at offsets 4 to 24 and the switch at offset 28.
+#include "api/api_status_items.h"
+
+#include "api/api_caps.h"
+#include "api/api_devmode.h"
+#include "api/api_library_routines.h"
+#include "api/api_session.h"
+#include "api/api_status.h"
+#include "api/api_support.h"
+#include "description/desc_memory.h"
+#include "settings/item_access.h"
+#include "settings/item_validate.h"
+#include "settings/predicates_lock.h"
+#include "settings/public_devmode.h"
+#include "settings/units.h"
+
+#include <cstring>
+
+namespace {
+
+// --- Settings ----------------------------------------------------------------------------
+constexpr DWORD kDuplexSwitch = 58;
+constexpr DWORD kMarginSwitch = 67;
+constexpr DWORD kScaleType = 87;
+constexpr DWORD kScaleCentering = 88;
+constexpr DWORD kScaleH = 89;
+constexpr DWORD kScaleV = 90;
+constexpr DWORD kNupKind = 91;
+constexpr DWORD kNupType = 92;
+constexpr DWORD kNupLine = 93;
+constexpr DWORD kDuplexType = 94;
+constexpr DWORD kShiftDir = 95;
+constexpr DWORD kShiftX = 96;
+constexpr DWORD kShiftY = 97;
+constexpr DWORD kMarginOdd = 98;
+constexpr DWORD kMarginEven = 99;
+constexpr DWORD kWatermarkId = 118;
+constexpr DWORD kSortType = 119;
+constexpr DWORD kPunchType = 120;
+constexpr DWORD kStapleType = 121;
+constexpr DWORD kMarkType = 122;
+constexpr DWORD kMarkTray = 123;
+constexpr DWORD kCoverType = 124;
+constexpr DWORD kCoverTray = 125;
+constexpr DWORD kSeparationSheet = 388;
+constexpr DWORD kSeparationCycle = 411;
+
+constexpr DWORD kCustomWatermark = 256;
+constexpr DWORD kFirstPosterLayout = 32769;
+constexpr INT kImpositionVersion = 15;
+constexpr DWORD kUsableOption = kApiUsableNotConstrained | kApiUsableNotHidden;
+constexpr DWORD kMarginResolution = 1200;
+constexpr INT kRecordSize = sizeof(StatusSwitchRecord);
+constexpr DWORD kNoMemory = 100;
+
+constexpr DWORD kCapsWatermarkIds = 32;
+constexpr DWORD kCapsSeparationCycle = 76;
+constexpr DWORD kCapsDuplexTypes = 104;
+
+// Revision rows {size, lowest version}: row 0, then revisions 1 and 2.
+constexpr StatusRevisionRow kScaleRows[] = {{0, 0}, {32, 1}, {32, 14}};
+constexpr StatusRevisionRow kNupRows[] = {{0, 0}, {32, 1}, {32, 10}};
+constexpr StatusRevisionRow kSortRows[] = {{0, 0}, {32, 1}, {32, 10}};
+
+// --- The record ----------------------------------------------------------------------------
+struct Record {
+    DWORD revision; // the revision whose fields are read and written
+    DWORD f[6];     // fields at offsets 4 to 24
+    DWORD enabled;
+};
+
+Record Read(SettingContext*, DWORD item, const void* record) {
+    StatusSwitchRecord raw;
+    std::memcpy(&raw, record, sizeof raw);
+    Record r{};
+    std::memcpy(r.f, raw.fields, sizeof r.f);
+    r.enabled = raw.enabled;
+    DWORD count = 0;
+    const StatusRevisionRow* rows = ApiGetSwitchRevisionRows(item, &count);
+    r.revision = ApiRecordRevision(rows, count, raw.revision);
+    return r;
+}
+
+void WriteField(void* record, DWORD n, DWORD value) {
+    std::memcpy(static_cast<BYTE*>(record) + offsetof(StatusSwitchRecord, fields) + 4 * n, &value,
+                sizeof value);
+}
+
+void WriteEnabled(void* record, DWORD value) {
+    std::memcpy(static_cast<BYTE*>(record) + offsetof(StatusSwitchRecord, enabled), &value,
+                sizeof value);
+}
+
+LONG_PTR Signed(DWORD value) {
+    return static_cast<LONG_PTR>(static_cast<INT>(value));
+}
+
+bool Allowed(SettingContext* ctx, DWORD setting, DWORD value) {
+    return ApiStatusValueAllowed(ctx, setting, Signed(value)) != FALSE;
+}
+
+void Set(SettingContext* ctx, DWORD setting, DWORD value) {
+    StgSetItem(ctx, setting, Signed(value));
+}
+
+DWORD Get(SettingContext* ctx, DWORD setting) {
+    return static_cast<DWORD>(StgGetItem(ctx, setting));
+}
+
+bool Equal(SettingContext* ctx, DWORD setting, DWORD value) {
+    return Get(ctx, setting) == value;
+}
+
+// A length of 0.1 mm as 1/1200 inch, and back.
+DWORD ToDots(DWORD tenthMm) {
+    return StgDisplayToDots(kUnitTenthMm, tenthMm, kMarginResolution);
+}
+DWORD FromDots(DWORD dots) {
+    return StgDotsToDisplay(kUnitTenthMm, dots, kMarginResolution);
+}
+
+void SyncPublicDuplex(SettingContext* ctx) {
+    if (SettingsBlock* block = StgGetSettingsBlock(ctx)) {
+        StgSyncPublicDuplex(block, ctx);
+    }
+}
+
+// Whether the value is in the list of a caps handler; -1 on no memory.
+INT InCapsList(SettingContext* ctx, ApiCapsHandler handler, DWORD caps, DWORD value) {
+    DWORD* list = nullptr;
+    const INT count = ApiReadCapsList(ctx, handler, caps, &list);
+    if (count == -2) {
+        return -1;
+    }
+    INT found = 0;
+    for (INT i = 0; i < count; ++i) {
+        if (list[i] == value) {
+            found = 1;
+        }
+    }
+    DscFreeMemory(list);
+    return found;
+}
+
+// The option of a setting whose constant carries the public value, when it
+// exists and is neither constrained nor hidden.
+bool PublicOptionUsable(SettingContext* ctx, DWORD setting, DWORD publicValue) {
+    const LONG option = ApiOptionForPublicValue(ctx, setting, static_cast<INT>(publicValue));
+    if (option == 0 || option == static_cast<LONG>(0xFFFF0000)) {
+        return false;
+    }
+    return ApiIsItemOptionUsable(ctx, setting, static_cast<WORD>(option), kUsableOption) != FALSE;
+}
+
+// --- Members ---------------------------------------------------------------------------------
+INT SetScale(SettingContext* ctx, const Record& r, WORD sw) {
+    const DWORD type = r.f[0];
+    const bool zoom = type == 1 || type == 3;
+    const bool centering = zoom && r.revision >= 2;
+    if (!Allowed(ctx, kScaleType, type) || (zoom && !Allowed(ctx, kScaleH, r.f[1])) ||
+        (type == 3 && !Allowed(ctx, kScaleV, r.f[2])) ||
+        (centering && !Allowed(ctx, kScaleCentering, r.f[3]))) {
+        return -1;
+    }
+    Set(ctx, kScaleType, type);
+    if (zoom) {
+        Set(ctx, kScaleH, r.f[1]);
+    }
+    if (type == 3) {
+        Set(ctx, kScaleV, r.f[2]);
+    }
+    if (centering) {
+        Set(ctx, kScaleCentering, r.f[3]);
+    }
+    Set(ctx, sw, r.enabled);
+    if (type == 2) {
+        ApiUpdatePaperDependents(ctx);
+    }
+    return 1;
+}
+
+INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
+    const DWORD type = r.f[0];
+    const DWORD tray = r.f[1];
+    if (!Allowed(ctx, kCoverType, type) || !Allowed(ctx, kCoverTray, tray)) {
+        return -1;
+    }
+    void* saved = ApiSnapshotDevmode(ctx);
+    if (saved == nullptr) {
+        ApiSetSessionError(ctx, kNoMemory);
+        return -1;
+    }
+    Set(ctx, kCoverTray, tray);
+    bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, kCoverType), kCoverType,
+                                                  Signed(type), ctx) == 5;
+    if (!refused && Get(ctx, kDuplexSwitch) != 0) {
+        const DWORD duplex = Get(ctx, kDuplexType);
+        if (duplex >= 17 && duplex <= 19 && !PublicOptionUsable(ctx, kCoverType, type)) {
+            refused = true;
+        }
+    }
+    ApiRestoreDevmode(ctx, saved, TRUE);
+    if (refused) {
+        return -1;
+    }
+    Set(ctx, kCoverType, type);
+    Set(ctx, kCoverTray, tray);
+    Set(ctx, sw, r.enabled);
+    return 1;
+}
+
+INT SetMarkPaper(SettingContext* ctx, const Record& r, WORD sw) {
+    if (!Allowed(ctx, kMarkType, r.f[0]) || !Allowed(ctx, kMarkTray, r.f[1]) ||
+        !PublicOptionUsable(ctx, kMarkType, r.f[0])) {
+        return -1;
+    }
+    Set(ctx, kMarkType, r.f[0]);
+    Set(ctx, kMarkTray, r.f[1]);
+    Set(ctx, sw, r.enabled);
+    return 1;
+}
+
+INT SetNup(SettingContext* ctx, const Record& r, WORD sw) {
+    const DWORD layout = r.f[0];
+    if (!Allowed(ctx, kNupType, layout)) {
+        return -1;
+    }
+    const LONG_PTR keptKind = StgGetItem(ctx, kNupKind);
+    const INT kind = ApiNupKindOfLayout(layout);
+    if (kind == 0 || (kind > 0 && !Allowed(ctx, kNupKind, static_cast<DWORD>(kind)))) {
+        return -1;
+    }
+    if (kind > 0) {
+        Set(ctx, kNupKind, static_cast<DWORD>(kind));
+    }
+    const bool line = r.revision >= 2 && layout < kFirstPosterLayout;
+    if (!ApiTrySwitchOn(ctx, 14, sw, kNupType, layout) ||
+        (line && !Allowed(ctx, kNupLine, r.f[1]))) {
+        StgSetItem(ctx, kNupKind, keptKind);
+        return -1;
+    }
+    Set(ctx, kNupType, layout);
+    if (line) {
+        Set(ctx, kNupLine, r.f[1]);
+    }
+    Set(ctx, sw, r.enabled);
+    return 1;
+}
+
+INT SetDuplex(SettingContext* ctx, const Record& r, WORD sw) {
+    const DWORD type = r.f[0];
+    const bool margins = ApiIsDuplexMarginType(static_cast<INT>(type)) != FALSE;
+    const DWORD odd = ToDots(r.f[1]);
+    const DWORD even = ToDots(r.f[2]);
+    if (!Allowed(ctx, kDuplexType, type) || !ApiTrySwitchOn(ctx, 15, sw, kDuplexType, type) ||
+        (margins && (!Allowed(ctx, kMarginOdd, odd) || !Allowed(ctx, kMarginEven, even)))) {
+        return -1;
+    }
+    Set(ctx, kDuplexType, type);
+    Set(ctx, sw, r.enabled);
+    SyncPublicDuplex(ctx);
+    if (margins) {
+        Set(ctx, kMarginSwitch, 1);
+        Set(ctx, kMarginOdd, odd);
+        Set(ctx, kMarginEven, even);
+    }
+    return 1;
+}
+
+INT SetWatermark(SettingContext* ctx, const Record& r, WORD sw) {
+    const DWORD watermark = r.f[0];
+    if (watermark == kCustomWatermark) {
+        if (!ApiHasSessionWatermark(ctx)) {
+            return -1;
+        }
+    } else if (InCapsList(ctx, ApiCapsJob, kCapsWatermarkIds, watermark) != 1) {
+        return -1;
+    }
+    Set(ctx, kWatermarkId, watermark == kCustomWatermark ? kCustomWatermark : watermark - 1);
+    Set(ctx, sw, r.enabled);
+    return 1;
+}
+
+INT SetMarginShift(SettingContext* ctx, const Record& r) {
+    const DWORD x = ToDots(r.f[1]);
+    const DWORD y = ToDots(r.f[2]);
+    if (!Allowed(ctx, kShiftDir, r.f[0]) || !Allowed(ctx, kShiftX, x) ||
+        !Allowed(ctx, kShiftY, y)) {
+        return -1;
+    }
+    Set(ctx, kShiftDir, r.f[0]);
+    Set(ctx, kShiftX, x);
+    Set(ctx, kShiftY, y);
+    Set(ctx, kMarginSwitch, 1);
+    return 1;
+}
+
+INT SetSort(SettingContext* ctx, const Record& r, WORD sw) {
+    const bool separation = r.revision >= 2 && ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle);
+    if (!Allowed(ctx, kSortType, r.f[0]) ||
+        (separation && (!Allowed(ctx, kSeparationSheet, r.f[1]) ||
+                        (r.f[1] == 1 && !Allowed(ctx, kSeparationCycle, r.f[2]))))) {
+        return -1;
+    }
+    Set(ctx, kSortType, r.f[0]);
+    if (separation) {
+        Set(ctx, kSeparationSheet, r.f[1]);
+        if (r.f[1] == 1) {
+            Set(ctx, kSeparationCycle, r.f[2]);
+        }
+    }
+    Set(ctx, sw, r.enabled);
+    return 1;
+}
+
+INT SetFinishing(SettingContext* ctx, DWORD item, const Record& r, WORD sw) {
+    const DWORD setting = item == 20 ? kStapleType : kPunchType;
+    if (!Allowed(ctx, setting, r.f[0]) ||
+        !ApiTrySwitchOn(ctx, item, sw, static_cast<WORD>(setting), r.f[0])) {
+        return -1;
+    }
+    Set(ctx, setting, r.f[0]);
+    Set(ctx, sw, r.enabled);
+    return 1;
+}
+
+} // namespace
+
+// --- Shared routines ---------------------------------------------------------------------------
+
+const StatusRevisionRow* ApiGetSwitchRevisionRows(DWORD item, DWORD* count) {
+    const StatusRevisionRow* rows = nullptr;
+    DWORD n = 0;
+    switch (item) {
+    case 11:
+        rows = kScaleRows;
+        n = static_cast<DWORD>(std::size(kScaleRows));
+        break;
+    case 14:
+        rows = kNupRows;
+        n = static_cast<DWORD>(std::size(kNupRows));
+        break;
+    case 19:
+        rows = kSortRows;
+        n = static_cast<DWORD>(std::size(kSortRows));
+        break;
+    default:
+        break;
+    }
+    if (count != nullptr) {
+        *count = n;
+    }
+    return rows;
+}
+
+INT ApiNupKindOfLayout(DWORD layout) {
+    // The status record knows the posters 32769 to 32772 and no layout 164.
+    if (layout == kFirstPosterLayout + 3) {
+        return 9;
+    }
+    const INT kind = layout != 164 ? StgNupKindOfType(layout) : 0;
+    if (kind == 0) {
+        return -1;
+    }
+    if ((kind == 10 || kind == 11) && ApiGetVersion() < kImpositionVersion) {
+        return 0;
+    }
+    return kind;
+}
+
+BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD setting,
+                    DWORD value) {
+    if (StgGetItem(ctx, switchSetting) != 0) {
+        return TRUE;
+    }
+    void* saved = ApiSnapshotDevmode(ctx);
+    if (saved == nullptr) {
+        ApiSetSessionError(ctx, kNoMemory);
+        return FALSE;
+    }
+    StgSetItem(ctx, switchSetting, 1);
+    Set(ctx, setting, value);
+    if (item == 15) {
+        SyncPublicDuplex(ctx);
+    }
+    ApiRunSettingTransacts(ctx, switchSetting);
+    SyncPublicDuplex(ctx);
+    ApiMergeDevmode(ctx, nullptr, 0);
+    const BOOL answer =
+        StgGetItem(ctx, switchSetting) != 0 && Allowed(ctx, setting, value) ? TRUE : FALSE;
+    ApiRestoreDevmode(ctx, saved, TRUE);
+    return answer;
+}
+
+// --- Handlers -------------------------------------------------------------------------------
+
+INT ApiSetSwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    if (record == nullptr) {
+        return -1;
+    }
+    DWORD count = 0;
+    const StatusRevisionRow* rows = ApiGetSwitchRevisionRows(item, &count);
+    const DWORD revision = static_cast<const StatusRecordHead*>(record)->revision;
+    if (rows != nullptr && !ApiSetterRevisionKnown(rows, count, revision)) {
+        return -1;
+    }
+    const Record r = Read(ctx, item, record);
+    const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
+    if (sw == 0) {
+        return -1;
+    }
+    if (item == 14 && StgIsNupKindLocked(ctx) && r.f[0] == 0) {
+        return -1;
+    }
+    if (item == 15 && StgIsDuplexLocked(ctx) &&
+        InCapsList(ctx, ApiCapsFinishing, kCapsDuplexTypes, r.f[0]) != 1) {
+        return -1;
+    }
+    if (item != 18 && r.enabled == 0) {
+        StgSetItem(ctx, sw, 0);
+        if (item == 15) {
+            SyncPublicDuplex(ctx);
+        }
+        return 1;
+    }
+    switch (item) {
+    case 11:
+        return SetScale(ctx, r, sw);
+    case 12:
+        return SetCover(ctx, r, sw);
+    case 13:
+        return SetMarkPaper(ctx, r, sw);
+    case 14:
+        return SetNup(ctx, r, sw);
+    case 15:
+        return SetDuplex(ctx, r, sw);
+    case 17:
+        return SetWatermark(ctx, r, sw);
+    case 18:
+        return SetMarginShift(ctx, r);
+    case 19:
+        return SetSort(ctx, r, sw);
+    case 20:
+    case 21:
+        return SetFinishing(ctx, item, r, sw);
+    default:
+        return -1;
+    }
+}
+
+INT ApiVerifySwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
+    const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
+    if (sw == 0 || record == nullptr) {
+        return -1;
+    }
+    const Record r = Read(ctx, item, record);
+    if (r.enabled == 0) {
+        return 1;
+    }
+    if (StgGetItem(ctx, sw) == 0) {
+        return -1;
+    }
+    bool kept = true;
+    switch (item) {
+    case 11: {
+        const DWORD type = r.f[0];
+        const bool zoom = type == 1 || type == 3;
+        kept = Equal(ctx, kScaleType, type) && (!zoom || Equal(ctx, kScaleH, r.f[1])) &&
+               (type != 3 || Equal(ctx, kScaleV, r.f[2])) &&
+               (!zoom || r.revision < 2 || Equal(ctx, kScaleCentering, r.f[3]));
+        break;
+    }
+    case 12:
+        kept = Equal(ctx, kCoverType, r.f[0]) && Equal(ctx, kCoverTray, r.f[1]);
+        break;
+    case 13:
+        kept = Equal(ctx, kMarkType, r.f[0]) && Equal(ctx, kMarkTray, r.f[1]);
+        break;
+    case 14:
+        kept = r.revision < 2 || r.f[0] >= kFirstPosterLayout || Equal(ctx, kNupLine, r.f[1]);
+        break;
+    case 19:
+        kept = r.revision < 2 || !ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle) ||
+               Equal(ctx, kSeparationSheet, r.f[1]);
+        break;
+    default:
+        break;
+    }
+    return kept ? 1 : -1;
+}
+
+INT ApiGetSwitchStatus(SettingContext* ctx, DWORD item, void* record, DWORD revision) {
+    INT size = kRecordSize;
+    if (item == 14 || item == 19) {
+        DWORD count = 0;
+        const StatusRevisionRow* rows = ApiGetSwitchRevisionRows(item, &count);
+        size = ApiGetterRevisionSize(ctx, rows, count, revision);
+        if (size == -1) {
+            return -1;
+        }
+    }
+    const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
+    if (record == nullptr || sw == 0) {
+        return sw == 0 ? -1 : size;
+    }
+    DWORD count = 0;
+    const DWORD fields = ApiRecordRevision(ApiGetSwitchRevisionRows(item, &count), count, revision);
+    switch (item) {
+    case 11: {
+        if (Get(ctx, kScaleType) == 2) {
+            ApiUpdatePaperDependents(ctx);
+        }
+        WriteField(record, 0, Get(ctx, kScaleType));
+        WriteField(record, 1, Get(ctx, kScaleH));
+        WriteField(record, 2, Get(ctx, kScaleV));
+        if (fields >= 2) {
+            WriteField(record, 3, Get(ctx, kScaleCentering));
+        }
+        break;
+    }
+    case 12:
+        WriteField(record, 0, Get(ctx, kCoverType));
+        WriteField(record, 1, Get(ctx, kCoverTray));
+        break;
+    case 13:
+        WriteField(record, 0, Get(ctx, kMarkType));
+        WriteField(record, 1, Get(ctx, kMarkTray));
+        break;
+    case 14:
+        WriteField(record, 0, Get(ctx, kNupType));
+        if (fields >= 2) {
+            WriteField(record, 1, Get(ctx, kNupLine));
+        }
+        break;
+    case 15: {
+        const bool on = Get(ctx, kMarginSwitch) != 0;
+        WriteField(record, 0, Get(ctx, kDuplexType));
+        WriteField(record, 1, on ? FromDots(Get(ctx, kMarginOdd)) : 0);
+        WriteField(record, 2, on ? FromDots(Get(ctx, kMarginEven)) : 0);
+        break;
+    }
+    case 17: {
+        const DWORD id = Get(ctx, kWatermarkId);
+        WriteField(record, 0, id == kCustomWatermark ? id : id + 1);
+        break;
+    }
+    case 18: {
+        const bool on = Get(ctx, kMarginSwitch) != 0;
+        WriteField(record, 0, Get(ctx, kShiftDir));
+        WriteField(record, 1, on ? FromDots(Get(ctx, kShiftX)) : 0);
+        WriteField(record, 2, on ? FromDots(Get(ctx, kShiftY)) : 0);
+        return size; // the switch word is not reported
+    }
+    case 19: {
+        WriteField(record, 0, Get(ctx, kSortType));
+        if (fields >= 2) {
+            const bool offered = ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle);
+            WriteField(record, 1, offered ? Get(ctx, kSeparationSheet) : 0);
+            WriteField(record, 2, offered ? Get(ctx, kSeparationCycle) : 0);
+        }
+        break;
+    }
+    case 20:
+        WriteField(record, 0, Get(ctx, kStapleType));
+        break;
+    case 21:
+        WriteField(record, 0, Get(ctx, kPunchType));
+        break;
+    default:
+        return -1;
+    }
+    WriteEnabled(record, Get(ctx, sw));
+    return size;
+}

@@ -1,0 +1,640 @@
+// Status transactions of the settings interface on a session of the sample
+// printer: the frame's answers, guards and last errors, the revision
+// handshake, the rollback and the changed-item bitmap, and the plain,
+// paper and switch items through the calls the exports forward to.
+#include "api/api_item_tables.h"
+#include "api/api_session.h"
+#include "api/api_status.h"
+#include "api/api_status_items.h"
+#include "api/api_status_records.h"
+#include "settings/item_access.h"
+#include "settings/settings_block.h"
+#include "tests/api/api_desc_fixture.h"
+#include "tests/api/api_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using zelp::api_test::ApiTest;
+
+constexpr DWORD kCopies = 12;      // dmCopies
+constexpr DWORD kColor = 15;       // dmColor
+constexpr DWORD kPresetNo = 37;    // zdmPresetNo
+constexpr DWORD kStapleOn = 63;    // zdmFuncSelectStaple
+constexpr DWORD kStapleType = 121; // zdmStapleType
+constexpr DWORD kDuplexOn = 58;    // zdmFuncSelectDuplex
+constexpr DWORD kDuplexUnit = 10014;
+constexpr DWORD kPunchUnit = 10072; // without it the sample's rules switch finishing off
+
+using Record = std::array<DWORD, 8>;
+
+class ApiStatusTest : public ApiTest {
+  protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        *ApiGetVersionBlock() = ApiVersionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
+        WriteModelIni("[ZUDAVAZ]\r\nZUDAVAZVer=16\r\n");
+        handle = ApiEnable(kPrinterAnsi);
+        ASSERT_NE(handle, 0u);
+        Init(16);
+        session = ApiGetSessionContext(handle);
+        ASSERT_NE(session, nullptr);
+    }
+    void TearDown() override {
+        ApiDisable(handle);
+        ApiTest::TearDown();
+    }
+    static void Init(INT version) {
+        const ApiInitRecord record{0, version};
+        ApiInit(1, &record);
+    }
+    INT Set(DWORD item, Record& record, BYTE* changed = nullptr, DWORD mode = 0) {
+        return ApiSetStatus(handle, item, record.data(), changed, mode);
+    }
+    INT Get(DWORD item, Record& record, DWORD revision = 0) {
+        return ApiGetStatus(handle, item, record.data(), revision);
+    }
+    INT LastError() const { return ApiGetLastError(handle); }
+    LONG_PTR Item(DWORD id) const { return StgGetItem(session, id); }
+    DWORD Fields() const {
+        return reinterpret_cast<const DEVMODEW*>(StgGetSettingsBlock(session)->bytes)->dmFields;
+    }
+    std::vector<BYTE> Block() const {
+        const SettingsBlock* block = StgGetSettingsBlock(session);
+        return {block->bytes, block->bytes + sizeof block->bytes};
+    }
+
+    DWORD handle = 0;
+    SettingContext* session = nullptr;
+};
+
+// --- Record layouts ---------------------------------------------------------------------
+
+TEST(ApiStatusLayoutTest, RecordOffsetsAndSizes) {
+    const struct {
+        const char* name;
+        std::size_t actual;
+        std::size_t expected;
+    } rows[] = {
+        {"head", sizeof(StatusRecordHead), 4},
+        {"value record", sizeof(StatusValueRecord), 32},
+        {"value", offsetof(StatusValueRecord, value), 4},
+        {"switch record", sizeof(StatusSwitchRecord), 32},
+        {"switch fields", offsetof(StatusSwitchRecord, fields), 4},
+        {"enabled", offsetof(StatusSwitchRecord, enabled), 28},
+        {"revision row", sizeof(StatusRevisionRow), 8},
+        {"row version", offsetof(StatusRevisionRow, lowestVersion), 4},
+        {"paper record", sizeof(PaperSizeStatusRecord), 32},
+        {"paper width", offsetof(PaperSizeStatusRecord, width), 8},
+        {"paper length", offsetof(PaperSizeStatusRecord, length), 12},
+        {"paper orientation", offsetof(PaperSizeStatusRecord, orientation), 16},
+        {"output record", sizeof(OutputPaperSizeStatusRecord), 32},
+        {"output size", offsetof(OutputPaperSizeStatusRecord, outputSize), 4},
+        {"output orientation", offsetof(OutputPaperSizeStatusRecord, orientation), 16},
+        {"rotation record", sizeof(PaperRotationStatusRecord), 32},
+        {"rotation mode", offsetof(PaperRotationStatusRecord, rotationMode), 8},
+        {"booklet layout", offsetof(PaperRotationStatusRecord, bookletLayout), 16},
+        {"item state", sizeof(ItemStateFlags), 8},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.actual, row.expected) << row.name;
+    }
+}
+
+// --- Revision rules ----------------------------------------------------------------------
+
+TEST(ApiStatusRevisionTest, SetAndCompare) {
+    const struct {
+        bool nullRecord;
+        DWORD revision;
+        DWORD level;
+        DWORD mode;
+        INT answer;
+    } sets[] = {
+        {true, 0, 2, 0, 2},  {false, 2, 2, 0, 0}, {false, 0, 2, 2, 0},
+        {false, 3, 2, 0, 1}, {false, 3, 2, 2, 2}, {false, 0xFFFFFFFF, 1, 1, 1},
+    };
+    for (const auto& s : sets) {
+        const DWORD record[8] = {s.revision};
+        EXPECT_EQ(ApiCheckSetRevision(nullptr, s.nullRecord ? nullptr : record, s.level, s.mode),
+                  s.answer)
+            << s.revision << " " << s.mode;
+    }
+    const struct {
+        DWORD revision;
+        DWORD level;
+        INT answer;
+    } compares[] = {{0, 3, 0}, {3, 3, 0}, {1, 3, 1}, {4, 3, 2}, {0xFFFFFFFF, 3, 2}};
+    for (const auto& c : compares) {
+        EXPECT_EQ(ApiCompareRevision(nullptr, c.level, c.revision), c.answer) << c.revision;
+    }
+}
+
+TEST(ApiStatusRevisionTest, RevisionZeroAndAboveStandForTheLevel) {
+    ApiVersionBlock* block = ApiGetVersionBlock();
+    const INT kept = block->currentVersion;
+    const StatusRevisionRow rows[] = {{0, 0}, {392, 1}, {408, 10}, {484, 14}};
+    EXPECT_EQ(ApiRecordRevision(rows, 4, 0), 3u);
+    EXPECT_EQ(ApiRecordRevision(rows, 4, 2), 2u);
+    EXPECT_EQ(ApiRecordRevision(rows, 4, 9), 3u);
+    block->currentVersion = 13;
+    EXPECT_TRUE(ApiSetterRevisionKnown(rows, 4, 0));
+    EXPECT_TRUE(ApiSetterRevisionKnown(rows, 4, 2));
+    EXPECT_FALSE(ApiSetterRevisionKnown(rows, 4, 3));
+    EXPECT_FALSE(ApiSetterRevisionKnown(rows, 4, 7)); // read as the level
+    EXPECT_EQ(ApiGetterRevisionSize(nullptr, rows, 4, 0), 484);
+    EXPECT_EQ(ApiGetterRevisionSize(nullptr, rows, 4, 1), 392);
+    EXPECT_EQ(ApiGetterRevisionSize(nullptr, rows, 4, 3), -1);
+    block->currentVersion = 14;
+    EXPECT_EQ(ApiGetterRevisionSize(nullptr, rows, 4, 3), 484);
+    block->currentVersion = kept;
+}
+
+// --- The frame ------------------------------------------------------------------------------
+
+TEST_F(ApiStatusTest, FrameRefusals) {
+    Record r{1, 1};
+    EXPECT_EQ(ApiSetStatus(0, 9, r.data(), nullptr, 0), -1);
+    EXPECT_EQ(ApiGetStatus(0, 9, r.data(), 0), -1);
+    EXPECT_EQ(ApiSetStatus(handle + 1000, 9, r.data(), nullptr, 0), -1);
+    const struct {
+        DWORD item;
+        bool nullRecord;
+        INT setError;
+        INT getError;
+    } cases[] = {
+        {37, false, 2, 2},    // record disabled: never available
+        {263, false, 2, 2},   // not supported by this build
+        {9, true, 5, -1},     // null record (the getter answers the size)
+        {36, false, 100, -1}, // enabled without handlers
+        {500, false, 2, 2},   // no such item
+    };
+    for (const auto& c : cases) {
+        ApiSetLastError(handle, 0);
+        EXPECT_EQ(ApiSetStatus(handle, c.item, c.nullRecord ? nullptr : r.data(), nullptr, 0), -1)
+            << c.item;
+        EXPECT_EQ(LastError(), c.setError) << c.item;
+        ApiSetLastError(handle, 0);
+        const INT got = ApiGetStatus(handle, c.item, c.nullRecord ? nullptr : r.data(), 0);
+        if (c.getError == -1) {
+            EXPECT_EQ(LastError(), 0) << c.item;
+        } else {
+            EXPECT_EQ(got, -1) << c.item;
+            EXPECT_EQ(LastError(), c.getError) << c.item;
+        }
+    }
+}
+
+TEST_F(ApiStatusTest, ItemWithoutRecordAtTheNegotiatedVersion) {
+    // Availability follows the offered version, the records the negotiated one.
+    Init(9);
+    ASSERT_TRUE(ApiIsItemAvailable(kApiStatusItems, 50));
+    Record r{1, 1};
+    EXPECT_EQ(Set(50, r), -1);
+    EXPECT_EQ(LastError(), 100);
+    EXPECT_EQ(Get(50, r), -1);
+    EXPECT_EQ(LastError(), 100);
+}
+
+TEST_F(ApiStatusTest, CopiesSetReadAndRefused) {
+    Record r{1, 5};
+    StgSetItem(session, kPresetNo, 3);
+    EXPECT_EQ(Set(9, r), 0);
+    EXPECT_EQ(Item(kCopies), 5);
+    EXPECT_NE(Fields() & DM_COPIES, 0u);
+    EXPECT_EQ(Item(kPresetNo), -1); // 0xFF: no longer a stored preset
+    Record read{};
+    EXPECT_EQ(Get(9, read), 32);
+    EXPECT_EQ(read[1], 5u);
+    EXPECT_EQ(read[0], 1u); // the item's level
+
+    ApiSetLastError(handle, 0);
+    const std::vector<BYTE> before = Block();
+    std::array<BYTE, 64> changed{};
+    changed.fill(0xFF);
+    Record refused{1, 0}; // below the description's minimum
+    EXPECT_EQ(Set(9, refused, changed.data()), -1);
+    EXPECT_EQ(LastError(), 7);
+    EXPECT_EQ(Item(kCopies), 5);
+    EXPECT_EQ(Block(), before);
+    EXPECT_EQ(changed, (std::array<BYTE, 64>{}));
+    // A later successful set leaves the code of the failure.
+    Record six{1, 6};
+    EXPECT_EQ(Set(9, six), 0);
+    EXPECT_EQ(LastError(), 7);
+}
+
+TEST_F(ApiStatusTest, GettersAnswerTheSizeWithoutRecord) {
+    for (DWORD item : {2u, 3u, 4u, 5u, 6u, 9u, 7u, 8u, 28u, 11u, 12u, 14u, 15u, 19u, 20u}) {
+        EXPECT_EQ(ApiGetStatus(handle, item, nullptr, 0), 32) << item;
+    }
+}
+
+TEST_F(ApiStatusTest, PlainItemWithoutDescriptionNodeIsRefused) {
+    // zdmExtOutputDirection has no node in the sample description.
+    Record r{1, 0};
+    EXPECT_EQ(Set(22, r), -1);
+    EXPECT_EQ(LastError(), 7);
+}
+
+TEST_F(ApiStatusTest, RevisionHandshakeOfGetStatus) {
+    // Item 14 has level 2.
+    Record r{};
+    EXPECT_EQ(Get(14, r, 0), 32);
+    EXPECT_EQ(r[0], 2u);
+    Record older{};
+    EXPECT_EQ(Get(14, older, 1), 32);
+    EXPECT_EQ(older[0], 1u);
+    Record newer{};
+    newer.fill(0xABABABAB);
+    EXPECT_EQ(Get(14, newer, 3), -1);
+    EXPECT_EQ(LastError(), 6);
+    EXPECT_EQ(newer[0], 0xABABABABu); // untouched
+    EXPECT_EQ(newer[1], 0xABABABABu);
+}
+
+TEST_F(ApiStatusTest, NewerRecordInModeTwoOnlyAsksTheLevel) {
+    // Staple (level 1) with a revision-5 record.
+    StgSetItem(session, kPunchUnit, 1);
+    const std::vector<BYTE> before = Block();
+    Record r{5, 34, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(Set(20, r, nullptr, kApiStatusLevelOnly), 1);
+    EXPECT_EQ(Block(), before);
+    EXPECT_EQ(Set(20, r, nullptr, 0), 1); // set, and answered with the level
+    EXPECT_EQ(Item(kStapleType), 34);
+    EXPECT_NE(Item(kStapleOn), 0);
+}
+
+TEST_F(ApiStatusTest, StapleSwitchedOnAndOff) {
+    StgSetItem(session, kPunchUnit, 1);
+    Record on{1, 34, 0, 0, 0, 0, 0, 1};
+    std::array<BYTE, 64> changed{};
+    EXPECT_EQ(Set(20, on, changed.data()), 0);
+    EXPECT_FALSE(ApiTestItemBit(changed.data(), 20)); // kept as asked
+    Record read{};
+    EXPECT_EQ(Get(20, read), 32);
+    EXPECT_EQ(read[1], 34u);
+    EXPECT_EQ(read[7], 1u);
+    // A second set of the same values reports nothing.
+    changed.fill(0xFF);
+    EXPECT_EQ(Set(20, on, changed.data()), 0);
+    EXPECT_EQ(changed, (std::array<BYTE, 64>{}));
+    // Off: the other fields are not looked at.
+    Record off{1, 9999, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Set(20, off), 0);
+    EXPECT_EQ(Item(kStapleOn), 0);
+    EXPECT_EQ(Item(kStapleType), 34);
+}
+
+TEST_F(ApiStatusTest, GuardSettingConstrainedRefuses) {
+    // Without a duplex unit the duplex switch is constrained; punching is
+    // constrained and hidden without a punch unit.
+    Record duplex{1, 2, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(Set(15, duplex), -1);
+    EXPECT_EQ(LastError(), 7);
+    Record punch{1, 1, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(Set(21, punch), -1);
+    EXPECT_EQ(LastError(), 7);
+    EXPECT_EQ(Item(kDuplexOn), 0);
+}
+
+TEST_F(ApiStatusTest, DuplexBindingsNeedTheirMarginSettings) {
+    // With the unit installed the switch is free, but the sample's bindings
+    // (1 to 3) carry margins the description has no settings for.
+    StgSetItem(session, kDuplexUnit, 1);
+    Record duplex{1, 2, 50, 30, 0, 0, 0, 1};
+    EXPECT_EQ(Set(15, duplex), -1);
+    EXPECT_EQ(LastError(), 7);
+    EXPECT_EQ(Item(kDuplexOn), 0);
+    StgSetItem(session, kDuplexOn, 1);
+    Record off{1, 2, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Set(15, off), 0);
+    EXPECT_EQ(Item(kDuplexOn), 0);
+    Record read{};
+    EXPECT_EQ(Get(15, read), 32);
+    EXPECT_EQ(read[7], 0u);
+    EXPECT_EQ(read[2], 0u); // margins read 0 while margin shift is off
+}
+
+TEST_F(ApiStatusTest, SmallBitmapBelowVersionSix) {
+    Init(5);
+    std::array<BYTE, 64> changed{};
+    changed.fill(0xEE);
+    Record r{1, 4};
+    EXPECT_EQ(Set(9, r, changed.data()), 0);
+    for (std::size_t i = 32; i < changed.size(); ++i) {
+        ASSERT_EQ(changed[i], 0xEE) << i; // beyond the 32 bytes: as the caller left it
+    }
+    EXPECT_EQ(ApiChangedBitmapSize(), 32u);
+    Init(16);
+    EXPECT_EQ(ApiChangedBitmapSize(), 64u);
+}
+
+TEST_F(ApiStatusTest, RefusalBeforeTheSnapshotLeavesTheBitmap) {
+    std::array<BYTE, 64> changed{};
+    changed.fill(0x5A);
+    EXPECT_EQ(ApiSetStatus(handle, 9, nullptr, changed.data(), 0), -1);
+    EXPECT_EQ(changed[0], 0x5A);
+}
+
+TEST_F(ApiStatusTest, ColourReportedThroughItsPlainItem) {
+    Record mono{1, 1};
+    EXPECT_EQ(Set(5, mono), 0);
+    EXPECT_EQ(Item(kColor), 1);
+    EXPECT_NE(Fields() & DM_COLOR, 0u);
+    Record read{};
+    EXPECT_EQ(Get(5, read), 32);
+    EXPECT_EQ(read[1], 1u);
+}
+
+TEST_F(ApiStatusTest, ItemStatesAreRecordedForEveryRelatedSetting) {
+    EXPECT_EQ(ApiRefreshItemStates(session), 269u);
+    const ApiState* state = ApiGetSessionState(session);
+    ASSERT_NE(state, nullptr);
+    // Punching (item 21): its switch (62) is constrained and hidden without a
+    // punch unit, and so is its type (120).
+    const ItemStateFlags& sw = state->itemStates[(21 - 1) * 8 + 0];
+    EXPECT_EQ(sw.excluded, 1u);
+    EXPECT_EQ(sw.hidden, 1u);
+}
+
+// --- Paper items --------------------------------------------------------------------------------
+
+TEST_F(ApiStatusTest, StandardPaperSize) {
+    Record a3{1, 8};
+    EXPECT_EQ(Set(7, a3), 0);
+    EXPECT_EQ(Item(8), 8);
+    EXPECT_NE(Fields() & DM_PAPERSIZE, 0u);
+    EXPECT_EQ(Fields() & (DM_PAPERWIDTH | DM_PAPERLENGTH), 0u);
+    Record read{};
+    read.fill(0xCC);
+    EXPECT_EQ(Get(7, read, 2), 32);
+    EXPECT_EQ(read[0], 2u);
+    EXPECT_EQ(read[1], 8u);
+    EXPECT_EQ(read[4], 0u); // no orientation of its own
+    Record unknown{1, 4321};
+    EXPECT_EQ(Set(7, unknown), -1);
+    EXPECT_EQ(Item(8), 8);
+}
+
+TEST_F(ApiStatusTest, CustomPaperRefusedWithoutCustomRange) {
+    // The sample offers no custom paper: refused before anything is written,
+    // the caller's record as it was.
+    Record custom{1, 256, 2970, 2100};
+    EXPECT_EQ(Set(7, custom), -1);
+    EXPECT_EQ(LastError(), 7);
+    EXPECT_EQ(custom[2], 2970u);
+    EXPECT_EQ(Item(8), 9);
+    EXPECT_FALSE(ApiIsCustomSizeInRange(session, 2970, 0));
+}
+
+TEST_F(ApiStatusTest, CustomSizeLimitsBelowVersionSixteen) {
+    Init(15);
+    EXPECT_FALSE(ApiIsCustomSizeInRange(session, 0, 2970));
+    EXPECT_FALSE(ApiIsCustomSizeInRange(session, 65536 + 1000, 2000)); // not read as 1000
+    EXPECT_FALSE(ApiIsCustomSizeInRange(session, -5, 2000));
+}
+
+TEST_F(ApiStatusTest, OutputSizeRevisionsOfACustomOutput) {
+    StgSetItem(session, 46, 1024); // the output follows the input paper
+    Record r{};
+    EXPECT_EQ(Get(8, r, 1), 32);
+    EXPECT_EQ(r[1], 1024u);
+    StgSetItem(session, 46, 448); // a custom output size
+    Record old{};
+    old.fill(0x11111111);
+    EXPECT_EQ(Get(8, old, 1), -1); // revision 1 cannot describe it
+    EXPECT_EQ(LastError(), 6);
+    EXPECT_EQ(old[1], 0x11111111u);
+    Record now{};
+    EXPECT_EQ(Get(8, now, 0), 32);
+    EXPECT_EQ(now[0], 3u);
+    EXPECT_EQ(now[1], 448u);
+}
+
+TEST_F(ApiStatusTest, RotationWithoutDescriptionNodeIsRefused) {
+    Record r{1, 1};
+    EXPECT_EQ(Set(28, r), -1);
+    EXPECT_EQ(LastError(), 7);
+}
+
+TEST_F(ApiStatusTest, RotationRevisionsAndVersions) {
+    Init(13);
+    Record r{};
+    EXPECT_EQ(Get(28, r, 3), -1); // revision 3 needs version 14
+    EXPECT_EQ(LastError(), 6);
+    EXPECT_EQ(Get(28, r, 2), 32);
+    EXPECT_EQ(r[0], 2u);
+    EXPECT_EQ(Get(28, r, 0), 32); // revision 0: the level
+    EXPECT_EQ(r[0], 3u);
+}
+
+// --- Propagation and the changed-item bitmap ----------------------------------------------------
+
+constexpr DWORD kSource = 13;
+constexpr DWORD kPostcard = 43;
+
+TEST_F(ApiStatusTest, ChangedBitmapReportsWhatTheRulesChanged) {
+    StgSetItem(session, kPunchUnit, 1);
+    Record staple{1, 34, 0, 0, 0, 0, 0, 1};
+    ASSERT_EQ(Set(20, staple), 0);
+    const LONG_PTR source = Item(kSource);
+    // A postcard from a tray: the rules take the bypass and switch finishing off.
+    std::array<BYTE, 64> changed{};
+    Record postcard{1, kPostcard};
+    ASSERT_EQ(Set(7, postcard, changed.data()), 0) << LastError();
+    EXPECT_NE(Item(kSource), source);
+    EXPECT_EQ(Item(kStapleOn), 0);
+    EXPECT_TRUE(ApiTestItemBit(changed.data(), 2));   // paper source
+    EXPECT_TRUE(ApiTestItemBit(changed.data(), 20));  // staple
+    EXPECT_FALSE(ApiTestItemBit(changed.data(), 7));  // kept as asked
+    EXPECT_FALSE(ApiTestItemBit(changed.data(), 9));  // copies did not change
+    EXPECT_FALSE(ApiTestItemBit(changed.data(), 21)); // punch was already off
+}
+
+TEST_F(ApiStatusTest, VerifierRejectionRollsBack) {
+    StgSetItem(session, kPunchUnit, 1);
+    Record postcard{1, kPostcard};
+    ASSERT_EQ(Set(7, postcard), 0);
+    // The switch already reads on, so the trial is skipped; the device-mode
+    // merge of the propagation switches stapling off again and the verifier
+    // sees it.
+    StgSetItem(session, kStapleOn, 1);
+    const std::vector<BYTE> before = Block();
+    std::array<BYTE, 64> changed{};
+    changed.fill(0xFF);
+    Record staple{1, 34, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(Set(20, staple, changed.data()), -1);
+    EXPECT_EQ(LastError(), 7);
+    EXPECT_EQ(Block(), before);
+    EXPECT_EQ(changed, (std::array<BYTE, 64>{}));
+}
+
+TEST_F(ApiStatusTest, WatermarkChoiceNeedsAStoredStamp) {
+    // The sample printer has no stored stamps: no number is in the list.
+    ASSERT_LE(ApiGetCaps(handle, 32, nullptr), 0);
+    Record pick{1, 1, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(Set(17, pick), -1);
+    EXPECT_EQ(LastError(), 7);
+    StgSetItem(session, 60, 1);
+    Record off{1, 9999, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Set(17, off), 0);
+    EXPECT_EQ(Item(60), 0);
+    StgSetItem(session, 118, 4);
+    Record read{};
+    EXPECT_EQ(Get(17, read), 32);
+    EXPECT_EQ(read[1], 5u); // zdmWmID counts from 0
+}
+
+// --- Switch items ------------------------------------------------------------------------------
+
+// Margin shift on a small description, through its handlers (no session:
+// the frame is not involved).
+class ApiStatusShiftTest : public zelp::api_test::ApiDescTest {
+  protected:
+    void SetUp() override {
+        ApiDescTest::SetUp();
+        vocabulary.symbols = {
+            {"ZPD_ShiftDir", {95, 611}}, {"ZPD_ShiftX", {96, 604}}, {"ZPD_ShiftY", {97, 605}}};
+        ASSERT_TRUE(Load(Numeric("ZPD_ShiftDir", 0, 4) + Numeric("ZPD_ShiftX", 0, 2400) +
+                         Numeric("ZPD_ShiftY", 0, 2400)));
+    }
+};
+
+TEST_F(ApiStatusShiftTest, MarginShiftIgnoresTheSwitchWord) {
+    // 5 mm are 236 dots (the largest even count not beyond 5 mm), 3 mm 140.
+    StatusSwitchRecord r{};
+    const DWORD fields[3] = {1, 50, 30};
+    std::memcpy(r.fields, fields, sizeof fields);
+    r.revision = 1;
+    r.enabled = 0;
+    ASSERT_EQ(ApiSetSwitchStatus(ctx, 18, &r, nullptr, 0), 1);
+    EXPECT_EQ(StgGetItem(ctx, 95), 1);
+    EXPECT_EQ(StgGetItem(ctx, 96), 236);
+    EXPECT_EQ(StgGetItem(ctx, 97), 140);
+    EXPECT_EQ(StgGetItem(ctx, 67), 1); // margin shift switched on all the same
+    EXPECT_EQ(ApiVerifySwitchKept(ctx, 18, &r, nullptr, 0), 1);
+
+    StatusSwitchRecord read{};
+    read.enabled = 0x77;
+    EXPECT_EQ(ApiGetSwitchStatus(ctx, 18, &read, 0), 32);
+    DWORD back[3] = {};
+    std::memcpy(back, read.fields, sizeof back);
+    EXPECT_EQ(back[0], 1u);
+    EXPECT_EQ(back[1], 50u);
+    EXPECT_EQ(back[2], 30u);
+    EXPECT_EQ(read.enabled, 0x77u); // not reported by this item
+    StgSetItem(ctx, 67, 0);
+    EXPECT_EQ(ApiGetSwitchStatus(ctx, 18, &read, 0), 32);
+    std::memcpy(back, read.fields, sizeof back);
+    EXPECT_EQ(back[1], 0u); // read 0 while margin shift is off
+
+    const DWORD far[3] = {1, 3000, 30}; // 300 mm: beyond the range
+    std::memcpy(r.fields, far, sizeof far);
+    EXPECT_EQ(ApiSetSwitchStatus(ctx, 18, &r, nullptr, 0), -1);
+    EXPECT_EQ(StgGetItem(ctx, 96), 236);
+}
+
+// Scaling on a small description, through its handlers.
+class ApiStatusScaleTest : public zelp::api_test::ApiDescTest {
+  protected:
+    void SetUp() override {
+        ApiDescTest::SetUp();
+        kept = ApiGetVersionBlock()->currentVersion;
+        ApiGetVersionBlock()->currentVersion = 16;
+        vocabulary.symbols = {
+            {"ZPD_ScaleType", {87, 601}}, {"ZPD_ScaleH", {89, 602}}, {"ZPD_ScaleV", {90, 603}}};
+        vocabulary.constants = {
+            {"IDS_SCALETYPE_1", 62}, {"IDS_SCALETYPE_2", 61}, {"IDS_SCALETYPE_3", 63}};
+        ASSERT_TRUE(Load("*OpenUI *ZPD_ScaleType: PickOne\n"
+                         "*ZPD_ScaleType IDS_SCALETYPE_1 ZOOM: \"\"\n"
+                         "*ZPD_ScaleType IDS_SCALETYPE_3 SEPARATE: \"\"\n"
+                         "*CloseUI\n" +
+                         Numeric("ZPD_ScaleH", 20, 400) + Numeric("ZPD_ScaleV", 25, 300)));
+    }
+    void TearDown() override {
+        ApiGetVersionBlock()->currentVersion = kept;
+        ApiDescTest::TearDown();
+    }
+    static StatusSwitchRecord Scale(DWORD revision, DWORD type, DWORD zoom, DWORD zoomV,
+                                    DWORD centering, DWORD enabled) {
+        StatusSwitchRecord r{};
+        const DWORD fields[4] = {type, zoom, zoomV, centering};
+        std::memcpy(r.fields, fields, sizeof fields);
+        r.revision = revision;
+        r.enabled = enabled;
+        return r;
+    }
+    INT kept = 0;
+};
+
+TEST_F(ApiStatusScaleTest, FieldsByTypeAndRevision) {
+    const struct {
+        DWORD revision;
+        DWORD type;
+        DWORD zoom;
+        DWORD zoomV;
+        INT answer;
+    } cases[] = {
+        {1, 3, 150, 80, 1},  // separate zooms
+        {1, 1, 500, 80, -1}, // zoom beyond the range
+        {1, 2, 100, 80, -1}, // the type is no option of the description
+        {2, 1, 120, 80, -1}, // from revision 2 the centering is checked: no node
+    };
+    for (const auto& c : cases) {
+        StatusSwitchRecord r = Scale(c.revision, c.type, c.zoom, c.zoomV, 1, 1);
+        EXPECT_EQ(ApiSetSwitchStatus(ctx, 11, &r, nullptr, 0), c.answer) << c.type << " " << c.zoom;
+    }
+    EXPECT_EQ(StgGetItem(ctx, 87), 3);
+    EXPECT_EQ(StgGetItem(ctx, 89), 150);
+    EXPECT_EQ(StgGetItem(ctx, 90), 80);
+    EXPECT_EQ(StgGetItem(ctx, 55), 1);
+    StatusSwitchRecord asked = Scale(1, 3, 150, 80, 0, 1);
+    EXPECT_EQ(ApiVerifySwitchStatus(ctx, 11, &asked, nullptr, 0), 1);
+    StgSetItem(ctx, 90, 90); // the rules changed the vertical zoom
+    EXPECT_EQ(ApiVerifySwitchStatus(ctx, 11, &asked, nullptr, 0), -1);
+
+    StatusSwitchRecord read{};
+    EXPECT_EQ(ApiGetSwitchStatus(ctx, 11, &read, 1), 32);
+    DWORD fields[3] = {};
+    std::memcpy(fields, read.fields, sizeof fields);
+    EXPECT_EQ(fields[0], 3u);
+    EXPECT_EQ(fields[2], 90u);
+    EXPECT_EQ(read.enabled, 1u);
+
+    // Off: nothing else of the record is looked at.
+    StatusSwitchRecord off = Scale(1, 77, 9999, 9999, 0, 0);
+    EXPECT_EQ(ApiSetSwitchStatus(ctx, 11, &off, nullptr, 0), 1);
+    EXPECT_EQ(StgGetItem(ctx, 55), 0);
+    EXPECT_EQ(StgGetItem(ctx, 87), 3);
+    EXPECT_EQ(ApiVerifySwitchStatus(ctx, 11, &off, nullptr, 0), 1);
+}
+
+TEST(ApiStatusSwitchTest, NupKindOfLayout) {
+    ApiVersionBlock* block = ApiGetVersionBlock();
+    const INT kept = block->currentVersion;
+    block->currentVersion = 14;
+    const struct {
+        DWORD layout;
+        INT at14;
+        INT at15;
+    } rows[] = {
+        {1, 1, 1},    {38, 2, 2},    {70, 3, 3},    {101, 4, 4},   {130, 0, 11},    {161, 0, 10},
+        {163, 0, 10}, {164, -1, -1}, {32770, 9, 9}, {32772, 9, 9}, {32773, -1, -1}, {4, -1, -1},
+    };
+    for (const auto& row : rows) {
+        block->currentVersion = 14;
+        EXPECT_EQ(ApiNupKindOfLayout(row.layout), row.at14) << row.layout;
+        block->currentVersion = 15;
+        EXPECT_EQ(ApiNupKindOfLayout(row.layout), row.at15) << row.layout;
+    }
+    block->currentVersion = kept;
+}
+
+} // namespace
