@@ -247,6 +247,38 @@ void StepRelocateImageLarge(benchmark::State& state) {
     DscFreeMemory(file);
 }
 
+// The same without pausing the clock (pausing costs more than the copy):
+// the copy and the relocating check together, and the copy alone.
+void CopyImageLarge(benchmark::State& state, bool relocate) {
+    DscFreeImageCache();
+    DscLoadDescription(&Machine().largeCtx);
+    DWORD n = 0;
+    void* file = DscReadBcsFile(Machine().largeData, &n);
+    void* copy = DscAllocUnfilled(n);
+    if (file == nullptr || copy == nullptr) {
+        state.SkipWithError("no compiled file");
+    } else {
+        for (auto _ : state) {
+            std::memcpy(copy, file, n);
+            if (relocate && !DscRelocateImage(copy)) {
+                state.SkipWithError("the image was refused");
+                break;
+            }
+            benchmark::ClobberMemory();
+        }
+    }
+    DscFreeMemory(copy);
+    DscFreeMemory(file);
+}
+
+void StepCopyAndRelocateImageLarge(benchmark::State& state) {
+    CopyImageLarge(state, true);
+}
+
+void StepCopyImageLarge(benchmark::State& state) {
+    CopyImageLarge(state, false);
+}
+
 void StepReadCompiledFileLarge(benchmark::State& state) {
     DscFreeImageCache();
     DscLoadDescription(&Machine().largeCtx);
@@ -264,5 +296,7 @@ BENCHMARK(StepCheckImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepCheckImageLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepRelocateImageLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepReadCompiledFileLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepCopyAndRelocateImageLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepCopyImageLarge)->Unit(benchmark::kMicrosecond);
 
 } // namespace
