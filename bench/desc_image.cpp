@@ -223,8 +223,10 @@ void StepCheckImageLarge(benchmark::State& state) {
 }
 
 // The check of the large image as a load runs it: relocating in the same
-// walk, on a fresh copy of the file's bytes each time (the copy untimed).
-void StepRelocateImageLarge(benchmark::State& state) {
+// walk, on a fresh copy of the file's bytes each time.  pause: the copy is
+// left out of the time (pausing the clock costs more than the copy);
+// otherwise the copy is timed too, and relocate false times it alone.
+void RelocateImageLarge(benchmark::State& state, bool pause, bool relocate) {
     DscFreeImageCache();
     DscLoadDescription(&Machine().largeCtx);
     DWORD n = 0;
@@ -234,32 +236,11 @@ void StepRelocateImageLarge(benchmark::State& state) {
         state.SkipWithError("no compiled file");
     } else {
         for (auto _ : state) {
-            state.PauseTiming();
+            if (pause)
+                state.PauseTiming();
             std::memcpy(copy, file, n);
-            state.ResumeTiming();
-            if (!DscRelocateImage(copy)) {
-                state.SkipWithError("the image was refused");
-                break;
-            }
-        }
-    }
-    DscFreeMemory(copy);
-    DscFreeMemory(file);
-}
-
-// The same without pausing the clock (pausing costs more than the copy):
-// the copy and the relocating check together, and the copy alone.
-void CopyImageLarge(benchmark::State& state, bool relocate) {
-    DscFreeImageCache();
-    DscLoadDescription(&Machine().largeCtx);
-    DWORD n = 0;
-    void* file = DscReadBcsFile(Machine().largeData, &n);
-    void* copy = DscAllocUnfilled(n);
-    if (file == nullptr || copy == nullptr) {
-        state.SkipWithError("no compiled file");
-    } else {
-        for (auto _ : state) {
-            std::memcpy(copy, file, n);
+            if (pause)
+                state.ResumeTiming();
             if (relocate && !DscRelocateImage(copy)) {
                 state.SkipWithError("the image was refused");
                 break;
@@ -271,12 +252,16 @@ void CopyImageLarge(benchmark::State& state, bool relocate) {
     DscFreeMemory(file);
 }
 
+void StepRelocateImageLarge(benchmark::State& state) {
+    RelocateImageLarge(state, true, true);
+}
+
 void StepCopyAndRelocateImageLarge(benchmark::State& state) {
-    CopyImageLarge(state, true);
+    RelocateImageLarge(state, false, true);
 }
 
 void StepCopyImageLarge(benchmark::State& state) {
-    CopyImageLarge(state, false);
+    RelocateImageLarge(state, false, false);
 }
 
 void StepReadCompiledFileLarge(benchmark::State& state) {
