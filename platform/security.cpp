@@ -1398,6 +1398,9 @@ std::string GrantedKey(const std::string& host,
     for (const auto& level : levels) {
         key += '\0';
         key += std::to_string(level.path.size());
+        if (host.compare(0, level.path.size(), level.path) != 0) {
+            key += level.path; // a level that is not the host path's own prefix
+        }
         key += level.folder ? 'd' : 'f';
         key += level.hasRecord ? 'r' : '-';
         key += std::to_string(level.record.size());
