@@ -223,8 +223,10 @@ void StepCheckImageLarge(benchmark::State& state) {
 }
 
 // The check of the large image as a load runs it: relocating in the same
-// walk, on a fresh copy of the file's bytes each time (the copy untimed).
-void StepRelocateImageLarge(benchmark::State& state) {
+// walk, on a fresh copy of the file's bytes each time.  pause: the copy is
+// left out of the time (pausing the clock costs more than the copy);
+// otherwise the copy is timed too, and relocate false times it alone.
+void RelocateImageLarge(benchmark::State& state, bool pause, bool relocate) {
     DscFreeImageCache();
     DscLoadDescription(&Machine().largeCtx);
     DWORD n = 0;
@@ -234,17 +236,32 @@ void StepRelocateImageLarge(benchmark::State& state) {
         state.SkipWithError("no compiled file");
     } else {
         for (auto _ : state) {
-            state.PauseTiming();
+            if (pause)
+                state.PauseTiming();
             std::memcpy(copy, file, n);
-            state.ResumeTiming();
-            if (!DscRelocateImage(copy)) {
+            if (pause)
+                state.ResumeTiming();
+            if (relocate && !DscRelocateImage(copy)) {
                 state.SkipWithError("the image was refused");
                 break;
             }
+            benchmark::ClobberMemory();
         }
     }
     DscFreeMemory(copy);
     DscFreeMemory(file);
+}
+
+void StepRelocateImageLarge(benchmark::State& state) {
+    RelocateImageLarge(state, true, true);
+}
+
+void StepCopyAndRelocateImageLarge(benchmark::State& state) {
+    RelocateImageLarge(state, false, true);
+}
+
+void StepCopyImageLarge(benchmark::State& state) {
+    RelocateImageLarge(state, false, false);
 }
 
 void StepReadCompiledFileLarge(benchmark::State& state) {
@@ -264,5 +281,7 @@ BENCHMARK(StepCheckImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepCheckImageLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepRelocateImageLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StepReadCompiledFileLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepCopyAndRelocateImageLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepCopyImageLarge)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -31,6 +31,26 @@ std::uintptr_t gNextHandle = 0x100;
 constexpr std::uintptr_t kCurrentProcess = static_cast<std::uintptr_t>(-1);
 constexpr std::uintptr_t kCurrentThread = static_cast<std::uintptr_t>(-2);
 
+// A descriptor closed at scope end unless released.
+struct OpenedFd {
+    explicit OpenedFd(int d) : fd(d) {}
+    ~OpenedFd() { Close(); }
+    OpenedFd(const OpenedFd&) = delete;
+    OpenedFd& operator=(const OpenedFd&) = delete;
+    void Close() {
+        if (fd >= 0) {
+            close(fd);
+        }
+        fd = -1;
+    }
+    int Release() {
+        int d = fd;
+        fd = -1;
+        return d;
+    }
+    int fd;
+};
+
 // ---------------------------------------------------------------- sharing
 
 constexpr unsigned kRead = 1, kWrite = 2, kDelete = 4;
@@ -631,19 +651,38 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return INVALID_HANDLE_VALUE;
     }
     std::string host;
-    std::vector<PathLevel> levels; // the security records met on the way
-    if (!MapPathEx(fileName, host, kMapFollowLeaf, &levels)) {
+    std::vector<PathLevel> levels; // the security records of the folders on the way
+    if (!MapPathEx(fileName, host, kMapFollowLeaf | kMapFolderLevels, &levels)) {
         return INVALID_HANDLE_VALUE;
     }
     if (IsDriveRoot(host) && !(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
+    int oflags = O_CLOEXEC | (wantWrite ? O_RDWR : O_RDONLY);
+    if (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) {
+        oflags |= O_DSYNC;
+    }
+    // An existing file is opened first, neither created nor cut, and its
+    // status and own security record are read from the object opened: one
+    // walk of its path.  It is closed again when the checks refuse it.
+    // Whatever that open cannot settle is looked at through the path.
     struct stat st {};
-    bool exists = stat(host.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) {
-        FailErrno(errno);
-        return INVALID_HANDLE_VALUE;
+    OpenedFd opened(OpenBeneath(host, oflags | O_NONBLOCK | O_NOCTTY));
+    bool exists = false;
+    if (opened.fd >= 0 && fstat(opened.fd, &st) == 0) {
+        exists = true;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            fcntl(opened.fd, F_SETFL, fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
+        }
+    } else {
+        int e = opened.fd >= 0 ? EBADF : errno;
+        opened.Close();
+        exists = e != ENOENT && stat(host.c_str(), &st) == 0;
+        if (!exists && e != ENOENT && errno != ENOENT) {
+            FailErrno(errno);
+            return INVALID_HANDLE_VALUE;
+        }
     }
     DWORD requested = flagsAndAttributes & (kStoredAttributes | FILE_ATTRIBUTE_READONLY);
     bool directory = exists && S_ISDIR(st.st_mode);
@@ -661,7 +700,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
             }
         } else if (wantWrite || wantDelete || disposition == CREATE_ALWAYS) {
             // A plain read looks at no stored attribute.
-            DWORD have = AttributesOf(host, st);
+            DWORD have = AttributesOf(host, st, opened.fd);
             if ((wantWrite || wantDelete) && (have & FILE_ATTRIBUTE_READONLY)) {
                 SetLastError(ERROR_ACCESS_DENIED);
                 return INVALID_HANDLE_VALUE;
@@ -687,6 +726,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) {
             rights |= DELETE;
         }
+        // The file's own level, from the file opened when there is one.
+        if (!levels.empty() && !AddFileLevel(host, opened.fd, levels)) {
+            levels.clear();
+        }
         if (!FileAccessAllowed(host, rights, &levels)) {
             return INVALID_HANDLE_VALUE;
         }
@@ -694,15 +737,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return INVALID_HANDLE_VALUE;
     }
 
-    int oflags = O_CLOEXEC | (wantWrite ? O_RDWR : O_RDONLY);
     if (directory) {
         oflags = O_CLOEXEC | O_RDONLY | O_DIRECTORY;
     }
-    if (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) {
-        oflags |= O_DSYNC;
-    }
     bool created = false;
-    int fd = -1;
+    bool fresh = opened.fd < 0; // its status is read again from the descriptor
+    int fd = opened.Release();
     if (!exists) {
         mode_t mode = (requested & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
         fd = OpenBeneath(host, oflags | O_CREAT | O_EXCL, mode);
@@ -736,7 +776,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     object->canWriteAttributes = wantWrite || (desiredAccess & FILE_WRITE_ATTRIBUTES);
     object->directory = directory;
     object->deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
-    fstat(fd, &st);
+    if (fresh) {
+        fstat(fd, &st);
+    }
     object->id = {st.st_dev, st.st_ino};
     unsigned access =
         (wantRead ? kRead : 0) | (wantWrite ? kWrite : 0) | (wantDelete ? kDelete : 0);

@@ -14,7 +14,9 @@
 #include <linux/openat2.h>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <sstream>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -450,12 +452,29 @@ std::int64_t StampNs(const struct timespec& t) {
 }
 
 // Folder listings remembered for the case-insensitive lookup of path
-// components.  A listing stays valid while the folder keeps its identity and
-// its change and modification times; a listing read within the file
-// system's clock granularity of the folder's last change is read again, so
-// an entry another process adds at the same tick is still seen.
+// components, and whole mappings remembered on top of them.
+//
+// Every folder read is watched for change notices: the kernel queues a
+// notice, while the changing call runs in whichever process makes it, for
+// an entry created, removed or renamed in the folder, for a change of the
+// status or security record of the folder or of an entry, and for the
+// folder itself moved or removed.  A listing whose folder has had no notice
+// since it was read is current without asking the file system; a mapping
+// is current while every folder its walk looked in is.  The queue is read
+// once per lookup, so a change another process finished before the lookup
+// is always seen.
+//
+// Without notices (none can be had, or a folder could not be watched) a
+// listing stays valid while the folder keeps its identity and its change
+// and modification times; a listing read within the file system's clock
+// granularity of the folder's last change is read again, so an entry
+// another process adds at the same tick is still seen.
 constexpr std::int64_t kStampGranularityNs = 20 * 1000000;
-constexpr size_t kMaxListings = 64; // each holds a descriptor of its folder
+constexpr size_t kMaxListings = 64;  // unwatched ones hold a descriptor of their folder
+constexpr size_t kMaxMapped = 256;   // remembered mappings
+constexpr size_t kMaxWatches = 1024; // watches of one notice queue before it is renewed
+constexpr std::uint32_t kNoticeMask = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_DELETE_SELF |
+                                      IN_MOVE_SELF | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
 
 struct Entry {
     std::string name;
@@ -469,7 +488,11 @@ struct Listing {
             close(fd);
         }
     }
-    int fd = -1; // the folder itself, for checking its times without a path walk
+    std::string path;
+    int fd = -1;    // unwatched: the folder itself, for checking its times without a path walk
+    int watch = -1; // the folder's watch, or -1
+    std::uint64_t queue = 0;   // the notice queue the watch belongs to
+    std::uint64_t notices = 0; // notices of the watch counted when the folder was read
     dev_t dev = 0;
     ino_t ino = 0;
     std::int64_t mtime = 0;
@@ -497,10 +520,111 @@ struct Listing {
     }
 };
 
+// The change-notice queue of the process.  A child made by fork shares its
+// parent's queue and must never read it (the parent would miss the notices
+// it took), so the child drops it and makes its own.
+struct Notices {
+    int fd = -1;
+    bool tried = false;      // a queue was asked for since the last renewal
+    std::uint64_t queue = 1; // which queue: listings of another one are not trusted
+    std::unordered_map<int, std::uint64_t> count; // notices read per watch
+};
+
+// A remembered mapping: its result and every listing its walk looked in.
+struct Mapped {
+    std::string host;
+    std::vector<std::shared_ptr<const Listing>> chain;
+    bool file = false; // every folder found without links, the last component a file
+};
+
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+};
+
+// Everything below is used under gListingLock.
 std::mutex gListingLock;
 std::unordered_map<std::string, std::shared_ptr<const Listing>> gListings;
+Notices gNotices;
+// Mappings by the Windows path as given, one table per pattern flag.
+std::unordered_map<std::u16string, Mapped, ViewHash, std::equal_to<>> gMapped[2];
 std::atomic<std::uint64_t> gListingReads{0};
 std::atomic<bool> gListingCache{true};
+
+void NoticesAfterFork() {
+    if (gNotices.fd >= 0) {
+        close(gNotices.fd);
+    }
+    gNotices.fd = -1;
+    gNotices.tried = false;
+    ++gNotices.queue;
+}
+
+// Forgets every listing and mapping; renew also drops the notice queue
+// with its watches (a new one is made on the next read).
+void ForgetListingsLocked(bool renew) {
+    gListings.clear();
+    gMapped[0].clear();
+    gMapped[1].clear();
+    if (renew) {
+        NoticesAfterFork();
+        gNotices.count.clear();
+    }
+}
+
+// Reads the queued notices; false when there is no queue (then nothing is
+// trusted without its times).  A queue that overflowed forgets everything.
+bool ReadNoticesLocked() {
+    if (!gNotices.tried && gListingCache.load(std::memory_order_relaxed)) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, NoticesAfterFork); });
+        gNotices.tried = true;
+        gNotices.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        gNotices.count.clear();
+        return gNotices.fd >= 0;
+    }
+    if (gNotices.fd < 0) {
+        return false;
+    }
+    alignas(struct inotify_event) char buf[4096];
+    for (;;) {
+        ssize_t n = read(gNotices.fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN) {
+            return true;
+        }
+        if (n <= 0) {
+            ForgetListingsLocked(true);
+            gNotices.tried = true; // the queue failed: times decide from now on
+            return false;
+        }
+        for (size_t at = 0; at + sizeof(struct inotify_event) <= static_cast<size_t>(n);) {
+            struct inotify_event e {};
+            std::memcpy(&e, buf + at, sizeof e);
+            if (e.mask & IN_Q_OVERFLOW) {
+                ForgetListingsLocked(true);
+                return false;
+            }
+            ++gNotices.count[e.wd];
+            at += sizeof e + e.len;
+        }
+        // A read that left room for the largest notice emptied the queue.
+        if (static_cast<size_t>(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buf) {
+            return true;
+        }
+    }
+}
+
+// The folder has had no notice since it was read.
+bool Unchanged(const Listing& l) {
+    if (l.watch < 0 || l.queue != gNotices.queue || gNotices.fd < 0) {
+        return false;
+    }
+    auto it = gNotices.count.find(l.watch);
+    return (it == gNotices.count.end() ? 0 : it->second) == l.notices;
+}
 
 bool SameStamp(const Listing& l, const struct stat& st) {
     return l.dev == st.st_dev && l.ino == st.st_ino && l.mtime == StampNs(st.st_mtim) &&
@@ -508,32 +632,54 @@ bool SameStamp(const Listing& l, const struct stat& st) {
 }
 
 // The listing of the folder dir, whose status is st; null when it cannot be read.
-std::shared_ptr<const Listing> ListingOf(const std::string& dir, const struct stat& st) {
+std::shared_ptr<const Listing> ListingOfLocked(const std::string& dir, const struct stat& st) {
     bool cache = gListingCache.load(std::memory_order_relaxed);
     if (cache) {
-        std::lock_guard<std::mutex> lock(gListingLock);
         auto it = gListings.find(dir);
-        if (it != gListings.end() && SameStamp(*it->second, st) &&
-            it->second->ctime < it->second->readAt - kStampGranularityNs &&
-            it->second->mtime < it->second->readAt - kStampGranularityNs) {
-            return it->second;
+        if (it != gListings.end()) {
+            const Listing& l = *it->second;
+            if (l.dev == st.st_dev && l.ino == st.st_ino &&
+                (Unchanged(l) ||
+                 (l.watch < 0 && SameStamp(l, st) && l.ctime < l.readAt - kStampGranularityNs &&
+                  l.mtime < l.readAt - kStampGranularityNs))) {
+                return it->second;
+            }
         }
     }
     auto l = std::make_shared<Listing>();
+    l->path = dir;
     l->readAt = NowNs();
-    DIR* d = opendir(dir.c_str());
-    if (!d) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         return nullptr;
     }
     struct stat now {};
-    if (fstat(dirfd(d), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-        closedir(d);
+    if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+        close(fd);
         return nullptr;
     }
     gListingReads.fetch_add(1, std::memory_order_relaxed);
-    l->fd = fcntl(dirfd(d), F_DUPFD_CLOEXEC, 0);
+    // Watched before it is read, so that a change made while it is read
+    // leaves a notice.
+    if (cache && gNotices.fd >= 0) {
+        if (gNotices.count.size() >= kMaxWatches) {
+            ForgetListingsLocked(true);
+            ReadNoticesLocked();
+        }
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        int watch = gNotices.fd >= 0 ? inotify_add_watch(gNotices.fd, self, kNoticeMask) : -1;
+        if (watch >= 0) {
+            l->watch = watch;
+            l->queue = gNotices.queue;
+            l->notices = gNotices.count[watch];
+        }
+    }
+    if (l->watch < 0) {
+        l->fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
     char record[4096];
-    ssize_t n = fgetxattr(dirfd(d), kSecurityAttribute, record, sizeof record);
+    ssize_t n = fgetxattr(fd, kSecurityAttribute, record, sizeof record);
     if (n >= 0) {
         l->hasRecord = true;
         l->record.assign(record, static_cast<size_t>(n));
@@ -542,6 +688,11 @@ std::shared_ptr<const Listing> ListingOf(const std::string& dir, const struct st
     l->ino = now.st_ino;
     l->mtime = StampNs(now.st_mtim);
     l->ctime = StampNs(now.st_ctim);
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return nullptr;
+    }
     while (dirent* e = readdir(d)) {
         if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) {
             continue;
@@ -561,7 +712,6 @@ std::shared_ptr<const Listing> ListingOf(const std::string& dir, const struct st
     if (!cache) {
         return l;
     }
-    std::lock_guard<std::mutex> lock(gListingLock);
     if (gListings.size() >= kMaxListings) {
         gListings.clear();
     }
@@ -569,21 +719,25 @@ std::shared_ptr<const Listing> ListingOf(const std::string& dir, const struct st
     return l;
 }
 
-// The status of the folder at path, whose parent's listing says it is the
-// inode ino: through the remembered descriptor of its own listing when that
-// is the same folder (no path walk), else through the path.
-bool StatFolder(const std::string& path, ino_t ino, struct stat& st) {
+// The status of the folder at path, which its parent's listing says is the
+// inode ino (0: a drive folder, whose parent is the root): taken from its
+// remembered listing when that has had no notice, else through the
+// remembered descriptor of the same folder, else through the path.
+bool StatFolderLocked(const std::string& path, ino_t ino, struct stat& st) {
     if (gListingCache.load(std::memory_order_relaxed)) {
-        std::shared_ptr<const Listing> l;
-        {
-            std::lock_guard<std::mutex> lock(gListingLock);
-            auto it = gListings.find(path);
-            if (it != gListings.end()) {
-                l = it->second;
+        auto it = gListings.find(path);
+        if (it != gListings.end() && (ino == 0 || it->second->ino == ino)) {
+            const Listing& l = *it->second;
+            if (Unchanged(l)) {
+                st = {};
+                st.st_mode = S_IFDIR;
+                st.st_dev = l.dev;
+                st.st_ino = l.ino;
+                return true;
             }
-        }
-        if (l && l->ino == ino && l->fd >= 0 && fstat(l->fd, &st) == 0 && st.st_ino == ino) {
-            return true;
+            if (ino != 0 && l.fd >= 0 && fstat(l.fd, &st) == 0 && st.st_ino == ino) {
+                return true;
+            }
         }
     }
     return lstat(path.c_str(), &st) == 0;
@@ -630,7 +784,7 @@ int RootFd(const std::string& root) {
 void ForgetPathState() {
     {
         std::lock_guard<std::mutex> lock(gListingLock);
-        gListings.clear();
+        ForgetListingsLocked(true);
     }
     std::lock_guard<std::mutex> lock(gRootLock);
     if (gRootFd >= 0) {
@@ -713,15 +867,12 @@ int OpenBeneath(const std::string& host, int flags, mode_t mode) {
     return OpenByWalk(rootFd, rel, flags | O_CLOEXEC, mode);
 }
 
-namespace {
-
-// Adds the level of the regular file at host (its own security record);
-// false when the record cannot be read.
-bool FileLevel(const std::string& host, std::vector<PathLevel>& levels) {
+bool AddFileLevel(const std::string& host, int fd, std::vector<PathLevel>& levels) {
     PathLevel file;
     file.path = host;
     char record[4096];
-    ssize_t n = lgetxattr(host.c_str(), kSecurityAttribute, record, sizeof record);
+    ssize_t n = fd >= 0 ? fgetxattr(fd, kSecurityAttribute, record, sizeof record)
+                        : lgetxattr(host.c_str(), kSecurityAttribute, record, sizeof record);
     if (n >= 0) {
         file.hasRecord = true;
         file.record.assign(record, static_cast<size_t>(n));
@@ -732,12 +883,18 @@ bool FileLevel(const std::string& host, std::vector<PathLevel>& levels) {
     return true;
 }
 
+namespace {
+
+bool FileLevel(const std::string& host, std::vector<PathLevel>& levels) {
+    return AddFileLevel(host, -1, levels);
+}
+
 } // namespace
 
 void SetPathListingCache(bool on) {
     gListingCache.store(on);
     std::lock_guard<std::mutex> lock(gListingLock);
-    gListings.clear();
+    ForgetListingsLocked(true);
 }
 
 bool PathLevels(const std::string& host, std::vector<PathLevel>& levels) {
@@ -747,13 +904,15 @@ bool PathLevels(const std::string& host, std::vector<PathLevel>& levels) {
         return false;
     }
     std::string cur = host.substr(0, root.size() + 2);
+    std::lock_guard<std::mutex> lock(gListingLock);
+    ReadNoticesLocked();
     struct stat st {};
-    if (lstat(cur.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!StatFolderLocked(cur, 0, st) || !S_ISDIR(st.st_mode)) {
         return false;
     }
     size_t pos = cur.size();
     for (;;) {
-        auto listing = ListingOf(cur, st);
+        auto listing = ListingOfLocked(cur, st);
         if (!listing) {
             return false;
         }
@@ -778,7 +937,7 @@ bool PathLevels(const std::string& host, std::vector<PathLevel>& levels) {
         std::string child = cur + "/" + name;
         bool last = next >= host.size();
         if (e->second.type == DT_DIR) {
-            if (!StatFolder(child, e->second.ino, st)) {
+            if (!StatFolderLocked(child, e->second.ino, st)) {
                 return false;
             }
         } else if (!last || e->second.type != DT_REG) {
@@ -818,6 +977,45 @@ std::uint64_t PathListingReads() {
     return gListingReads.load(std::memory_order_relaxed);
 }
 
+namespace {
+
+// The levels of a remembered mapping's folders, from its drive folder down.
+void LevelsOf(const Mapped& m, std::vector<PathLevel>& levels) {
+    levels.reserve(m.chain.size() + 1);
+    for (const auto& l : m.chain) {
+        PathLevel level;
+        level.path = l->path;
+        level.folder = true;
+        level.hasRecord = l->hasRecord;
+        level.record = l->record;
+        levels.push_back(std::move(level));
+    }
+}
+
+// A remembered mapping of winPath whose folders have all had no notice.
+bool RememberedLocked(std::u16string_view winPath, unsigned flags, std::string& hostPath,
+                      std::vector<PathLevel>* levels, bool& file) {
+    auto& table = gMapped[(flags & kMapPattern) ? 1 : 0];
+    auto it = table.find(winPath);
+    if (it == table.end()) {
+        return false;
+    }
+    for (const auto& l : it->second.chain) {
+        if (!Unchanged(*l)) {
+            table.erase(it);
+            return false;
+        }
+    }
+    hostPath = it->second.host;
+    file = it->second.file;
+    if (levels != nullptr && file) {
+        LevelsOf(it->second, *levels);
+    }
+    return true;
+}
+
+} // namespace
+
 bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flags,
                std::vector<PathLevel>* levels) {
     hostPath.clear();
@@ -830,6 +1028,18 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }
+    std::unique_lock<std::mutex> lock(gListingLock);
+    bool notices = ReadNoticesLocked();
+    bool file = false;
+    if (notices && RememberedLocked(winPath, flags, hostPath, levels, file)) {
+        lock.unlock();
+        if (levels != nullptr && file && !(flags & kMapFolderLevels) &&
+            !FileLevel(hostPath, *levels)) {
+            levels->clear();
+        }
+        return true;
+    }
+    lock.unlock();
     std::u16string p(winPath);
     for (auto& c : p) {
         if (c == u'/') {
@@ -900,13 +1110,20 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
     // Walk what exists, matching names without regard to case.  A link is
     // followed only where it leads into a drive folder of this machine; the
     // result names no link but, unless asked to follow it, the last one.
+    lock.lock();
+    notices = ReadNoticesLocked();
+    // The walk is remembered when its result was decided by watched
+    // listings alone: no link, no status asked of the file system.
+    bool remember = notices && gListingCache.load(std::memory_order_relaxed);
+    Mapped mapped;
     std::string out = root + "/" + static_cast<char>(drive);
     struct stat st {};
-    bool exists = lstat(out.c_str(), &st) == 0;
-    // The levels are kept only while every component is found in its
-    // folder's listing without a link; they end with the file's own level.
-    bool collect = levels != nullptr && exists && S_ISDIR(st.st_mode) && !parts.empty();
+    bool exists = StatFolderLocked(out, 0, st);
+    // The folder levels are kept while every component is found in its
+    // folder's listing without a link; the file's own level follows them.
+    bool collect = exists && S_ISDIR(st.st_mode) && !parts.empty();
     if (exists && S_ISLNK(st.st_mode)) {
+        remember = false;
         std::string target;
         if (!ResolveLink(root, out, target)) {
             SetLastError(ERROR_ACCESS_DENIED);
@@ -925,33 +1142,31 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
         const Entry* entry = nullptr;
         std::shared_ptr<const Listing> listing;
         if (exists && S_ISDIR(st.st_mode)) {
-            listing = ListingOf(out, st);
+            listing = ListingOfLocked(out, st);
             entry = listing ? listing->Find(name, parts[i]) : nullptr;
+            if (listing) {
+                mapped.chain.push_back(listing);
+            }
+            remember = remember && listing && listing->watch >= 0;
         }
         exists = entry != nullptr;
         collect = collect && exists && (entry->type == DT_DIR || (last && entry->type == DT_REG));
-        if (collect) {
-            PathLevel level;
-            level.path = out;
-            level.folder = true;
-            level.hasRecord = listing->hasRecord;
-            level.record = listing->record;
-            levels->push_back(std::move(level));
-        }
         if (exists) {
             name = entry->name;
         }
         std::string candidate = out + "/" + name;
         if (exists) {
             if (entry->type == DT_DIR && !last) {
-                exists = StatFolder(candidate, entry->ino, st);
+                exists = StatFolderLocked(candidate, entry->ino, st);
             } else if (entry->type == DT_DIR || entry->type == DT_REG) {
                 st.st_mode = entry->type == DT_DIR ? S_IFDIR : S_IFREG;
             } else {
+                remember = false;
                 exists = lstat(candidate.c_str(), &st) == 0;
             }
         }
         if (exists && S_ISLNK(st.st_mode)) {
+            remember = false;
             std::string target;
             if (!ResolveLink(root, candidate, target)) {
                 SetLastError(ERROR_ACCESS_DENIED);
@@ -966,8 +1181,21 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
         }
         out = std::move(candidate);
     }
-    if (levels != nullptr &&
-        !(collect && !levels->empty() && st.st_mode == S_IFREG && FileLevel(out, *levels))) {
+    file = collect && st.st_mode == S_IFREG;
+    if (levels != nullptr && file) {
+        LevelsOf(mapped, *levels);
+    }
+    if (remember && !parts.empty()) {
+        auto& table = gMapped[allowPattern ? 1 : 0];
+        if (table.size() >= kMaxMapped) {
+            table.clear();
+        }
+        mapped.host = out;
+        mapped.file = file;
+        table.insert_or_assign(std::u16string(winPath), std::move(mapped));
+    }
+    lock.unlock();
+    if (levels != nullptr && file && !(flags & kMapFolderLevels) && !FileLevel(out, *levels)) {
         levels->clear();
     }
     hostPath = std::move(out);

@@ -83,14 +83,17 @@ ZELP_PLATFORM_API bool MapPath(std::u16string_view winPath, std::string& hostPat
 // Every link met must lead into a drive folder of this machine (a relative
 // or absolute link to anywhere else, to the root's own files, or one that
 // leads nowhere is refused with ERROR_ACCESS_DENIED); the folders it passes
-// are replaced by where they lead.  Resolved folders are remembered in the
-// process and read again as soon as another process changes them.
+// are replaced by where they lead.  Resolved folders, and whole mappings
+// reached without links, are remembered in the process and read again as
+// soon as any process changes a folder they were read from.
 // When levels is given and the path is an existing file reached without
 // links, it receives what PathLevels would give for the result, taken in
 // the same walk (so an access check that follows needs no second walk);
-// otherwise it is left empty.
+// otherwise it is left empty.  With kMapFolderLevels the file's own level
+// is left out, for a caller that reads it from the file it opens.
 inline constexpr unsigned kMapPattern = 1;
 inline constexpr unsigned kMapFollowLeaf = 2;
+inline constexpr unsigned kMapFolderLevels = 4;
 struct PathLevel;
 ZELP_PLATFORM_API bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flags,
                                  std::vector<PathLevel>* levels = nullptr);
@@ -139,6 +142,12 @@ struct PathLevel {
 // false when host is not an existing path inside the drives reached without
 // links; levels is then incomplete.
 ZELP_PLATFORM_API bool PathLevels(const std::string& host, std::vector<PathLevel>& levels);
+
+// Adds the level of the regular file at host (its own security record),
+// read from fd when it is open on the file, else through the path; false
+// when the record cannot be read.
+ZELP_PLATFORM_API bool AddFileLevel(const std::string& host, int fd,
+                                    std::vector<PathLevel>& levels);
 
 // Where the link at host leads, when that is inside a drive folder of the
 // machine root; false for a link leading anywhere else or nowhere.

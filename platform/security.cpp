@@ -7,10 +7,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 using zelp::platform::Facts;
@@ -1376,12 +1378,70 @@ std::string FolderOf(const std::string& host) {
     return slash == std::string::npos ? std::string() : host.substr(0, slash);
 }
 
+// Rights granted on a path by the levels its mapping gave, remembered: the
+// same levels with the same records, under the same machine facts, always
+// grant the same rights, so only what differs in any of them is worked out
+// again.
+std::mutex gGrantedLock;
+std::unordered_map<std::string, ACCESS_MASK> gGranted;
+constexpr size_t kMaxGranted = 256;
+
+std::string GrantedKey(const std::string& host,
+                       const std::vector<zelp::platform::PathLevel>& levels) {
+    const MachineFacts& facts = Facts();
+    std::string key = host;
+    key += '\0';
+    key += facts.administrator ? '1' : '0';
+    std::string user;
+    zelp::platform::Utf16ToUtf8(facts.userName, user);
+    key += user;
+    for (const auto& level : levels) {
+        key += '\0';
+        key += std::to_string(level.path.size());
+        if (host.compare(0, level.path.size(), level.path) != 0) {
+            key += level.path; // a level that is not the host path's own prefix
+        }
+        key += level.folder ? 'd' : 'f';
+        key += level.hasRecord ? 'r' : '-';
+        key += std::to_string(level.record.size());
+        key += ':';
+        key += level.record;
+    }
+    return key;
+}
+
+ACCESS_MASK GrantedOnLevels(const std::string& host,
+                            const std::vector<zelp::platform::PathLevel>& levels) {
+    std::string key = GrantedKey(host, levels);
+    {
+        std::lock_guard<std::mutex> lock(gGrantedLock);
+        auto it = gGranted.find(key);
+        if (it != gGranted.end()) {
+            return it->second;
+        }
+    }
+    ACCESS_MASK granted = GrantedOn(host, TokenSids(), &levels);
+    std::lock_guard<std::mutex> lock(gGrantedLock);
+    if (gGranted.size() >= kMaxGranted) {
+        gGranted.clear();
+    }
+    gGranted.emplace(std::move(key), granted);
+    return granted;
+}
+
 } // namespace
 
 bool FileAccessAllowed(const std::string& host, ACCESS_MASK desired,
                        const std::vector<zelp::platform::PathLevel>* levels) {
+    bool known = levels != nullptr && !levels->empty() && levels->back().path == host;
+    ACCESS_MASK granted = known ? GrantedOnLevels(host, *levels) : 0;
+    if (known && (desired & ~granted) == 0) {
+        return true;
+    }
     std::vector<SidValue> sids = TokenSids();
-    ACCESS_MASK granted = GrantedOn(host, sids, levels);
+    if (!known) {
+        granted = GrantedOn(host, sids, levels);
+    }
     ACCESS_MASK missing = desired & ~granted;
     // The right to delete children of a folder stands in for DELETE on one.
     if ((missing & DELETE) && (GrantedOn(FolderOf(host), sids) & FILE_DELETE_CHILD)) {

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -41,8 +42,18 @@ void SleepMs(std::int64_t ms) {
     }
 }
 
+// The calling thread's id, asked of the kernel once per thread; a child
+// made by fork asks again (its one thread has an id of its own).
+thread_local pid_t tThisThread = 0;
+
 pid_t ThisThread() {
-    return static_cast<pid_t>(syscall(SYS_gettid));
+    if (tThisThread == 0) {
+        static std::once_flag registered;
+        std::call_once(registered,
+                       [] { pthread_atfork(nullptr, nullptr, [] { tThisThread = 0; }); });
+        tThisThread = static_cast<pid_t>(syscall(SYS_gettid));
+    }
+    return tThisThread;
 }
 
 bool ThreadAlive(pid_t tid) {

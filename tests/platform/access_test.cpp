@@ -258,6 +258,39 @@ TEST_F(MachineTest, AnOpenFollowsTheFolderRecordsAsTheyStand) {
     }
 }
 
+// The same with the records set by another process between the opens: the
+// next open of the same path sees each record at once.
+TEST_F(MachineTest, AnOpenSeesTheRecordsAnotherProcessSets) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Users\\User\\shared", nullptr));
+    Write(u"C:\\Users\\User\\shared\\inner.ini", "[s]\nk=v\n");
+    const std::u16string path = u"C:\\Users\\User\\Shared\\Inner.ini";
+    auto adminsOnly = Descriptor({{WinBuiltinAdministratorsSid, FILE_ALL_ACCESS}});
+    auto everyone = Descriptor({{WinWorldSid, FILE_ALL_ACCESS}});
+    MachineFacts user;
+    user.administrator = false;
+    machine.SetFacts(user);
+    ASSERT_TRUE(Open(path, GENERIC_READ, OPEN_EXISTING));
+    for (int round = 0; round < 2; ++round) {
+        bool open = round == 1;
+        const std::vector<BYTE>& record = open ? everyone : adminsOnly;
+        ASSERT_EQ(zelp::test::RunInChild([&] {
+                      // An administrator's process; the parent keeps the facts it read.
+                      MachineFacts admin;
+                      machine.SetFacts(admin);
+                      return SetFileSecurityW(u"C:\\Users\\User\\shared", DACL_SECURITY_INFORMATION,
+                                              const_cast<BYTE*>(record.data()))
+                                 ? 0
+                                 : 1;
+                  }),
+                  0);
+        SCOPED_TRACE(round);
+        EXPECT_EQ(Open(path, GENERIC_READ, OPEN_EXISTING), open);
+        if (!open) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        }
+    }
+}
+
 TEST_F(MachineTest, CodeLoadsOnlyFromFilesOnlyAdministratorsMayChange) {
     const std::string so = std::string(ZELP_BINARY_DIR) + "/lib/libzelp_platform_fixture.so";
     struct Case {

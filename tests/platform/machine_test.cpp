@@ -1,5 +1,7 @@
 #include "platform/errors.h"
+#include "platform/file.h"
 #include "platform/machine.h"
+#include "platform/security.h"
 #include "tests/support/test_machine.h"
 
 #include <chrono>
@@ -204,4 +206,112 @@ TEST_F(MachineTest, RememberedFoldersSeeEveryChangeAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(MapPath(u"C:\\Windows\\Temp\\DEEP\\f.txt", host));
     }
+}
+
+// Mappings are remembered while no folder they were read from changes, and
+// another process's change is seen by the very next lookup: each step runs
+// in a child through the platform's own calls (or, for a link, the host),
+// and the parent maps the same Windows path right after it.
+TEST_F(MachineTest, RememberedMappingsFollowAnotherProcess) {
+    const std::string temp = machine.root() + "/c/windows/temp";
+    const std::u16string win = u"C:\\Windows\\Temp\\Outer\\Inner\\Data.txt";
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Windows\\Temp\\outer", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Windows\\Temp\\outer\\inner", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Windows\\Temp\\elsewhere", nullptr));
+    zelp::test::WriteHostFile(temp + "/outer/inner/data.txt", "1");
+    zelp::test::WriteHostFile(temp + "/elsewhere/DATA.TXT", "2");
+    std::string host;
+    std::vector<PathLevel> levels;
+    ASSERT_TRUE(MapPathEx(win, host, kMapFollowLeaf, &levels));
+    EXPECT_EQ(host, temp + "/outer/inner/data.txt");
+    std::uint64_t reads = PathListingReads();
+    ASSERT_TRUE(MapPathEx(win, host, kMapFollowLeaf, &levels));
+    EXPECT_EQ(PathListingReads(), reads) << "an unchanged path was walked again";
+    ASSERT_EQ(levels.size(), 6u); // c, windows, temp, outer, inner, the file
+    EXPECT_FALSE(levels[3].hasRecord);
+
+    const auto sd = [] {
+        std::vector<BYTE> d(SECURITY_DESCRIPTOR_MIN_LENGTH + 128);
+        auto* acl = reinterpret_cast<PACL>(d.data() + SECURITY_DESCRIPTOR_MIN_LENGTH);
+        InitializeAcl(acl, 128, ACL_REVISION);
+        BYTE sid[SECURITY_MAX_SID_SIZE];
+        DWORD size = sizeof sid;
+        CreateWellKnownSid(WinWorldSid, nullptr, sid, &size);
+        AddAccessAllowedAce(acl, ACL_REVISION, FILE_GENERIC_READ, sid);
+        InitializeSecurityDescriptor(d.data(), SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(d.data(), TRUE, acl, FALSE);
+        return d;
+    }();
+    struct Step {
+        const char* name;
+        std::function<bool()> change; // in the child
+        std::string expected;
+        int recordLevel; // the level that must now carry a record, or -1
+    } steps[] = {
+        {"folder renamed away",
+         [] { return MoveFileW(u"C:\\Windows\\Temp\\outer", u"C:\\Windows\\Temp\\gone") != FALSE; },
+         temp + "/Outer/Inner/Data.txt", -1},
+        {"folder made again in another case",
+         [] {
+             return CreateDirectoryW(u"C:\\Windows\\Temp\\OUTER", nullptr) &&
+                    CreateDirectoryW(u"C:\\Windows\\Temp\\OUTER\\INNER", nullptr) &&
+                    MoveFileW(u"C:\\Windows\\Temp\\gone\\inner\\data.txt",
+                              u"C:\\Windows\\Temp\\OUTER\\INNER\\DATA.txt");
+         },
+         temp + "/OUTER/INNER/DATA.txt", -1},
+        {"file renamed in its folder",
+         [] {
+             return MoveFileW(u"C:\\Windows\\Temp\\OUTER\\INNER\\DATA.txt",
+                              u"C:\\Windows\\Temp\\OUTER\\INNER\\data.TXT") != FALSE;
+         },
+         temp + "/OUTER/INNER/data.TXT", -1},
+        {"folder's security record set",
+         [&] {
+             return SetFileSecurityW(u"C:\\Windows\\Temp\\OUTER", DACL_SECURITY_INFORMATION,
+                                     const_cast<BYTE*>(sd.data())) != FALSE;
+         },
+         temp + "/OUTER/INNER/data.TXT", 3},
+        {"folder replaced by a link",
+         [&] {
+             std::error_code ec;
+             std::filesystem::rename(temp + "/OUTER/INNER", temp + "/gone/INNER", ec);
+             std::filesystem::create_directory_symlink(temp + "/elsewhere", temp + "/OUTER/INNER",
+                                                       ec);
+             return !ec;
+         },
+         temp + "/elsewhere/DATA.TXT", -1},
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(zelp::test::RunInChild([&] { return step.change() ? 0 : 1; }), 0) << step.name;
+        ASSERT_TRUE(MapPathEx(win, host, kMapFollowLeaf, &levels)) << step.name;
+        EXPECT_EQ(host, step.expected) << step.name;
+        if (step.recordLevel >= 0) {
+            ASSERT_GT(levels.size(), static_cast<size_t>(step.recordLevel)) << step.name;
+            EXPECT_TRUE(levels[step.recordLevel].hasRecord) << step.name;
+        }
+        // Asked again with nothing changed, the answer stands.
+        std::string again;
+        ASSERT_TRUE(MapPathEx(win, again, kMapFollowLeaf));
+        EXPECT_EQ(again, step.expected) << step.name;
+    }
+}
+
+// A child made by fork shares its parent's change notices: the child must
+// not take the notices its parent has yet to read.
+TEST_F(MachineTest, AChildLeavesItsParentsNoticesAlone) {
+    const std::string temp = machine.root() + "/c/windows/temp";
+    const std::u16string win = u"C:\\Windows\\Temp\\Kept\\f.txt";
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Windows\\Temp\\kept", nullptr));
+    std::string host;
+    ASSERT_TRUE(MapPath(win, host));
+    EXPECT_EQ(host, temp + "/kept/f.txt");
+    ASSERT_EQ(zelp::test::RunInChild([&] {
+                  // The change, then lookups in the child that read notices.
+                  zelp::test::WriteHostFile(temp + "/kept/F.TXT", "1");
+                  std::string seen;
+                  return MapPath(win, seen) && seen == temp + "/kept/F.TXT" ? 0 : 1;
+              }),
+              0);
+    ASSERT_TRUE(MapPath(win, host));
+    EXPECT_EQ(host, temp + "/kept/F.TXT");
 }
