@@ -452,6 +452,9 @@ TEST_F(PresetPageTest, IconListMenuStandsForTheMaintenanceAndChangeButtons) {
     ASSERT_NE(list->hwnd, nullptr);
     ASSERT_NE(maintenance, nullptr);
     ASSERT_NE(change, nullptr);
+    // The module table offers the list's messages to the module; the
+    // test's own offer would make it twice.
+    UiSetModuleMessageHook(nullptr);
     MenuPick pick;
     platform::SetMenuChooser(PickFromMenu, &pick);
     struct ChooserReset {
