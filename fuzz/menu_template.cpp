@@ -18,7 +18,7 @@ void Fail(const char* what) {
 // Every item takes at least four bytes of the template (flags and an empty
 // text, or flags, id and text), nested no deeper than the limit.
 std::size_t Count(const std::vector<MenuItemSpec>& items, int depth) {
-    if (depth > kMenuTemplateDepth) {
+    if (depth > kMenuTemplateDepth && !items.empty()) {
         Fail("pop-up menus nested past the limit");
     }
     std::size_t n = items.size();

@@ -149,6 +149,12 @@ MenuItem* FindItem(MenuTable& t, Menu& menu, UINT item, UINT flags, int depth = 
     return nullptr;
 }
 
+// The item of a menu handle; null for a bad handle or no such item.
+MenuItem* ItemOf(MenuTable& t, HMENU handle, UINT item, UINT flags) {
+    Menu* menu = Lookup(t, handle);
+    return menu != nullptr ? FindItem(t, *menu, item, flags) : nullptr;
+}
+
 void Destroy(MenuTable& t, HMENU handle, int depth) {
     const auto it = t.menus.find(handle);
     if (it == t.menus.end()) {
@@ -263,8 +269,7 @@ UINT GetMenuItemID(HMENU menu, INT position) {
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     MenuTable& t = Table();
     std::lock_guard<std::mutex> hold(t.lock);
-    Menu* m = Lookup(t, menu);
-    MenuItem* entry = m != nullptr ? FindItem(t, *m, item, flags) : nullptr;
+    MenuItem* entry = ItemOf(t, menu, item, flags);
     if (entry == nullptr) {
         return static_cast<UINT>(-1);
     }
@@ -279,8 +284,7 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable) {
     MenuTable& t = Table();
     std::lock_guard<std::mutex> hold(t.lock);
-    Menu* m = Lookup(t, menu);
-    MenuItem* entry = m != nullptr ? FindItem(t, *m, item, enable) : nullptr;
+    MenuItem* entry = ItemOf(t, menu, item, enable);
     if (entry == nullptr) {
         return -1;
     }
@@ -293,8 +297,7 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable) {
 INT GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, INT capacity, UINT flags) {
     MenuTable& t = Table();
     std::lock_guard<std::mutex> hold(t.lock);
-    Menu* m = Lookup(t, menu);
-    MenuItem* entry = m != nullptr ? FindItem(t, *m, item, flags) : nullptr;
+    MenuItem* entry = ItemOf(t, menu, item, flags);
     if (buffer != nullptr && capacity > 0) {
         buffer[0] = 0;
     }
