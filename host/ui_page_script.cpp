@@ -4,6 +4,7 @@
 
 #include "config/cfg_printer_info.h"
 #include "description/desc_image.h"
+#include "platform/menu.h"
 #include "platform/module_resource.h"
 #include "platform/propsheet.h"
 #include "platform/text.h"
@@ -469,6 +470,43 @@ bool PlayTab(PageSession& s, const PageScriptStep& step, const std::vector<PageS
     return true;
 }
 
+// The next pop-up menu picks the item the "menu" step named, once; what it
+// picked is reported with the step that opened the menu.
+INT ChooseScriptedItem(void* state, HMENU menu, HWND, POINT) {
+    const INT position = *static_cast<INT*>(state);
+    platform::SetMenuChooser(nullptr, nullptr);
+    if (position < 0) {
+        ActionNotes().push_back("menu dismissed");
+        return position;
+    }
+    WCHAR text[kTextBufferChars]{};
+    const UINT pos = static_cast<UINT>(position);
+    const UINT flags = GetMenuState(menu, pos, MF_BYPOSITION);
+    GetMenuStringW(menu, pos, text, kTextBufferChars, MF_BYPOSITION);
+    std::string line = "menu item " + std::to_string(position);
+    if (flags == static_cast<UINT>(-1))
+        line += " does not exist";
+    else
+        line += std::string(" \"") + Utf8(text) + "\"" +
+                ((flags & (MF_GRAYED | MF_DISABLED)) != 0 ? " greyed, not chosen" : " chosen");
+    ActionNotes().push_back(line);
+    return position;
+}
+
+// The user's pick in the next pop-up menu: item N from 0, or -1 to dismiss it.
+bool PlayMenu(PageSession&, const PageScriptStep& step, const std::vector<PageScriptStep>&,
+              std::string& why) {
+    static INT choice = -1;
+    long long n = 0;
+    if (!ParseNumber(step.args[0], n) || n < -1 || n > 0xFFFF) {
+        why = "bad menu item '" + step.args[0] + "' (-1 to 65535)";
+        return false;
+    }
+    choice = static_cast<INT>(n);
+    platform::SetMenuChooser(ChooseScriptedItem, &choice);
+    return true;
+}
+
 const std::vector<PageScriptAction> kActions = {
     {"click", 1, 1, "click TARGET: left button down and up on a control", PlayPlatform},
     {"rclick", 1, 1, "rclick TARGET: right click (pop-up help)", PlayPlatform},
@@ -495,6 +533,8 @@ const std::vector<PageScriptAction> kActions = {
     {"keys", 2, 2, "keys ID \"TEXT\": keys one at a time into an edit, each reported", PlayKeys},
     {"icon", 1, 1, "icon ID: click the information icon beside control ID", PlayIcon},
     {"tab", 2, 2, "tab ID INDEX: pick tab INDEX of tab control ID", PlayTab},
+    {"menu", 1, 1, "menu N: the next pop-up menu picks its item N (from 0; -1 dismisses it)",
+     PlayMenu},
 };
 
 const PageScriptAction* FindAction(const std::string& verb) {
@@ -617,6 +657,7 @@ PageSession::~PageSession() {
         Close(false);
     FmSetModuleEventHook(nullptr);
     platform::StopWindowScript();
+    platform::SetMenuChooser(nullptr, nullptr);
 }
 
 ControlRecord* PageSession::Control(WORD id) const {

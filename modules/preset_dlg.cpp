@@ -14,6 +14,7 @@
 #include "install/inst_default_lists.h"
 #include "install/inst_device_query.h"
 #include "modules/settings_summary.h"
+#include "platform/menu.h"
 #include "platform/propsheet.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -25,6 +26,7 @@
 #include "ui/ui_message_box.h"
 #include "ui/ui_page_hook.h"
 #include "ui/ui_page_refresh.h"
+#include "ui/ui_strings.h"
 #include "ui/ui_tooltip.h"
 
 #include <algorithm>
@@ -49,6 +51,7 @@ constexpr WORD kDefaultButton = 2034;
 constexpr WORD kUtilityButton = 3010;
 constexpr WORD kMenuChange = 20002;
 constexpr WORD kMenuMaintenance = 20003;
+constexpr WORD kIconListMenu = 20001;
 constexpr WORD kRefreshButton = 2141;
 constexpr WORD kDeleteButton = 2140;
 constexpr WORD kLoadFilesButton = 2142;
@@ -269,6 +272,30 @@ INT ChangeButton(SettingContext* ctx, PageRecord* page, ControlRecord* button) {
     return 1;
 }
 
+// The icon list's pop-up menu at the click point: item 0 stands for the
+// maintenance button, item 1 for the change button, each greyed with it.
+void IconListMenu(SettingContext* ctx, PageRecord* page, ControlRecord* list, LPARAM lParam) {
+    HMENU menu = LoadMenuW(UiGetLanguageResources(ctx), MAKEINTRESOURCEW(kIconListMenu));
+    if (menu == nullptr) {
+        return;
+    }
+    HMENU popup = GetSubMenu(menu, 0);
+    if (popup != nullptr && page != nullptr && page->hwnd != nullptr) {
+        const ControlRecord* maintenance = Find(ctx, page, kMaintenanceButtons[0]);
+        const ControlRecord* change = Find(ctx, page, kChangeButton);
+        if (maintenance != nullptr && Greyed(maintenance)) {
+            EnableMenuItem(popup, 0, MF_BYPOSITION | MF_GRAYED);
+        }
+        if (change != nullptr && Greyed(change)) {
+            EnableMenuItem(popup, 1, MF_BYPOSITION | MF_GRAYED);
+        }
+        POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        ClientToScreen(list->hwnd, &at);
+        TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, page->hwnd, nullptr);
+    }
+    DestroyMenu(menu);
+}
+
 INT IconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* list, UINT message,
                     WPARAM wParam, LPARAM lParam) {
     HWND window = page != nullptr ? page->hwnd : nullptr;
@@ -284,10 +311,10 @@ INT IconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* list, 
             PostMessageW(window, WM_COMMAND, kChangeButton, 0);
         }
     } else if (message == WM_RBUTTONDOWN && !Greyed(list) && list->hwnd != nullptr) {
-        // Selects the item under the cursor; the platform has no pop-up
-        // menus, so the menu's two commands stay on the page's buttons.
+        // Selects the item under the cursor, then offers the pop-up menu.
         SendMessageW(list->hwnd, WM_LBUTTONDOWN, wParam, lParam);
         SendMessageW(list->hwnd, WM_LBUTTONUP, wParam, lParam);
+        IconListMenu(ctx, page, list, lParam);
     }
     return 0;
 }

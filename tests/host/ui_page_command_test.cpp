@@ -65,6 +65,19 @@ TEST_F(UiPageCommandTest, HeldButtonsAndClicksOnPicturesPlay) {
     EXPECT_EQ(bad.status, 1) << bad.both();
 }
 
+TEST_F(UiPageCommandTest, MenuStepPicksInTheNextPopupMenu) {
+    // The icon list's pop-up menu, dismissed, then an item that is not there.
+    const HostResult r = RunHost({"ui", "page", kPrinter, "1001", "--script",
+                                  Script("menu -1\nrclick 2001\nmenu 7\nrclick 2001\ncancel\n")});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("> rclick 2001\n  menu dismissed\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  menu item 7 does not exist\n"), std::string::npos) << r.out;
+    const HostResult bad =
+        RunHost({"ui", "page", kPrinter, "1001", "--script", Script("menu first\n")});
+    EXPECT_EQ(bad.status, 1) << bad.both();
+    EXPECT_NE(bad.both().find("bad menu item 'first'"), std::string::npos) << bad.both();
+}
+
 TEST_F(UiPageCommandTest, BadScriptsAndStepsAreTold) {
     HostResult r = RunHost({"ui", "page", kPrinter, "1001", "--script", Script("jump 2029\n")});
     EXPECT_EQ(r.status, 1);

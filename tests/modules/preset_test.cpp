@@ -1,10 +1,11 @@
 // The presets module: the list of the driver ini (append, find, duplicates,
 // moves, deletion), the files added from a file dialog, the save dialog's
-// checks and the greyed maintenance buttons.
+// checks, the greyed maintenance buttons and the icon list's pop-up menu.
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "modules/preset.h"
+#include "platform/menu.h"
 #include "settings/option_lists.h"
 #include "tests/ui/ui_page_fixture.h"
 
@@ -413,6 +414,97 @@ TEST_F(PresetPageTest, DuplicateNamesAreReportedToTheDialog) {
     ControlRecord* list = Control(kFmMaintenancePage, kFmMaintenanceList);
     EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(StgGetControlOption(ctx, list), 121);
+}
+
+// What the menu chooser was shown, and the item it picks.
+struct MenuPick {
+    INT position = -1;
+    int asked = 0;
+    std::u16string first, second;
+    UINT firstState = 0, secondState = 0;
+};
+
+INT PickFromMenu(void* state, HMENU menu, HWND, POINT) {
+    auto* pick = static_cast<MenuPick*>(state);
+    pick->asked++;
+    WCHAR text[64]{};
+    GetMenuStringW(menu, 0, text, 64, MF_BYPOSITION);
+    pick->first = text;
+    GetMenuStringW(menu, 1, text, 64, MF_BYPOSITION);
+    pick->second = text;
+    pick->firstState = GetMenuState(menu, 0, MF_BYPOSITION);
+    pick->secondState = GetMenuState(menu, 1, MF_BYPOSITION);
+    return pick->position;
+}
+
+void SetGreyed(ControlRecord* control, bool greyed) {
+    control->state = static_cast<WORD>((control->state & ~kControlHiddenBits) |
+                                       (greyed ? 1u << kControlHiddenShift : 0u));
+}
+
+TEST_F(PresetPageTest, IconListMenuStandsForTheMaintenanceAndChangeButtons) {
+    List(u"AB");
+    PageRecord* page = Open(kFmPresetPage);
+    ASSERT_NE(page, nullptr);
+    ControlRecord* list = Control(kFmPresetPage, kFmPresetIconList);
+    ControlRecord* maintenance = Control(kFmPresetPage, 2002);
+    ControlRecord* change = Control(kFmPresetPage, 2003);
+    ASSERT_NE(list->hwnd, nullptr);
+    ASSERT_NE(maintenance, nullptr);
+    ASSERT_NE(change, nullptr);
+    // The module table offers the list's messages to the module; the
+    // test's own offer would make it twice.
+    UiSetModuleMessageHook(nullptr);
+    MenuPick pick;
+    platform::SetMenuChooser(PickFromMenu, &pick);
+    struct ChooserReset {
+        ~ChooserReset() { platform::SetMenuChooser(nullptr, nullptr); }
+    } reset;
+    // A right click on the list; the commands posted to the page are
+    // collected, the menu's own dispatched as the page's loop would.
+    auto rightClick = [&]() {
+        Pump();
+        SendMessageW(list->hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4));
+        std::vector<WORD> posted;
+        MSG msg{};
+        while (PeekMessageW(&msg, page->hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+            posted.push_back(LOWORD(msg.wParam));
+            if (LOWORD(msg.wParam) > 20000)
+                DispatchMessageW(&msg);
+        }
+        return posted;
+    };
+    struct Case {
+        INT position;
+        bool maintenanceGreyed, changeGreyed;
+        std::vector<WORD> posted;
+    } cases[] = {
+        {1, false, false, {20002, 2003}}, // change the current preset
+        {0, false, false, {20003, 2002}}, // the maintenance dialog
+        {1, false, true, {}},             // greyed with the change button
+        {0, true, false, {}},             // greyed with the maintenance button
+        {-1, false, false, {}},           // dismissed
+    };
+    for (const Case& c : cases) {
+        SetGreyed(maintenance, c.maintenanceGreyed);
+        SetGreyed(change, c.changeGreyed);
+        SetGreyed(list, false);
+        pick.position = c.position;
+        EXPECT_EQ(rightClick(), c.posted) << c.position << c.maintenanceGreyed << c.changeGreyed;
+        EXPECT_EQ(pick.firstState, c.maintenanceGreyed ? MF_GRAYED : MF_ENABLED);
+        EXPECT_EQ(pick.secondState, c.changeGreyed ? MF_GRAYED : MF_ENABLED);
+    }
+    EXPECT_EQ(pick.asked, 5);
+    EXPECT_EQ(pick.first, u"Preset &Maintenance...");
+    EXPECT_EQ(pick.second, u"&Change Settings...");
+    // A greyed list offers no menu.
+    SetGreyed(change, false);
+    SetGreyed(list, true);
+    pick.position = 1;
+    EXPECT_EQ(
+        FmPresetOnMessage(ctx, page, list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4), nullptr),
+        0);
+    EXPECT_EQ(pick.asked, 5);
 }
 
 } // namespace

@@ -18,6 +18,10 @@ separated by blanks, a word in double quotes may hold blanks and the escapes
     cursor ID WIDTH HEIGHT "PALETTE" HOTX HOTY   a cursor, rows follow
       row "PIXELS"                   one character per pixel, top row first
     end                              closes the dialog or picture
+    menu ID                          a menu (RT_MENU, the classic template)
+      popup "TEXT"                   a pop-up item, its items follow
+        item ID "TEXT"               a command item
+      end                            closes the pop-up menu, then the menu
 
 STYLE is a number or names joined by '|' (WS_CHILD|WS_VISIBLE|SS_LEFT).
 CLASS is BUTTON, EDIT, STATIC, LISTBOX, SCROLLBAR, COMBOBOX or any other
@@ -40,7 +44,8 @@ import shlex
 import struct
 import sys
 
-RT_CURSOR, RT_BITMAP, RT_ICON, RT_DIALOG, RT_STRING = 1, 2, 3, 5, 6
+RT_CURSOR, RT_BITMAP, RT_ICON, RT_MENU, RT_DIALOG, RT_STRING = 1, 2, 3, 4, 5, 6
+MF_POPUP, MF_END = 0x10, 0x80
 RT_GROUP_CURSOR, RT_GROUP_ICON = 12, 14
 
 STYLE_NAMES = {
@@ -179,6 +184,51 @@ class Dialog:
             out += struct.pack("<IIIhhhhI", help_id, ex, st, x, y, cx, cy, ident)
             out += name_or_ordinal(cls) + utf16z(text) + struct.pack("<H", 0)
         return out
+
+
+class Menu:
+    """A menu being read: a stack of open levels, each a list of items
+    (flags, id, text, sub-items)."""
+
+    def __init__(self, ident):
+        self.ident = ident
+        self.top = []
+        self.levels = [self.top]
+
+    def item(self, args):
+        if len(args) != 2:
+            raise SourceError("item needs ID \"TEXT\"")
+        self.levels[-1].append((0, number(args[0], "command id", 1), args[1], None))
+
+    def popup(self, args):
+        if len(args) != 1:
+            raise SourceError("popup needs \"TEXT\"")
+        sub = []
+        self.levels[-1].append((MF_POPUP, 0, args[0], sub))
+        self.levels.append(sub)
+
+    def close(self):
+        """Closes the innermost level; true when the menu itself closed."""
+        if not self.levels[-1]:
+            raise SourceError("a menu or pop-up menu without items")
+        self.levels.pop()
+        return not self.levels
+
+    @staticmethod
+    def level_bytes(items):
+        out = b""
+        for i, (flags, ident, text, sub) in enumerate(items):
+            flags |= MF_END if i == len(items) - 1 else 0
+            out += struct.pack("<H", flags)
+            if sub is None:
+                out += struct.pack("<H", ident)
+            out += utf16z(text)
+            if sub is not None:
+                out += Menu.level_bytes(sub)
+        return out
+
+    def bytes(self):
+        return struct.pack("<HH", 0, 0) + self.level_bytes(self.top)
 
 
 PIXELS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
@@ -343,7 +393,7 @@ def source_files(sources):
 def build(sources, language):
     module = Module(language)
     for path in source_files(sources):
-        dialog, picture, dialog_line = None, None, 0
+        dialog, picture, menu, dialog_line = None, None, None, 0
         with open(path, encoding="utf-8") as f:
             for line_no, line in enumerate(f, 1):
                 try:
@@ -356,6 +406,17 @@ def build(sources, language):
                         raise SourceError(f"'{verb}' inside the dialog of line {dialog_line}")
                     if picture is not None and verb not in ("row", "end"):
                         raise SourceError(f"'{verb}' inside the picture of line {dialog_line}")
+                    if menu is not None and verb not in ("popup", "item", "end"):
+                        raise SourceError(f"'{verb}' inside the menu of line {dialog_line}")
+                    if menu is not None:
+                        if verb == "popup":
+                            menu.popup(args)
+                        elif verb == "item":
+                            menu.item(args)
+                        elif menu.close():
+                            module.put(RT_MENU, menu.ident, menu.bytes())
+                            menu = None
+                        continue
                     if verb == "string":
                         if len(args) != 2:
                             raise SourceError("string needs ID \"TEXT\"")
@@ -379,6 +440,11 @@ def build(sources, language):
                         else:
                             raise SourceError("end without a dialog or picture")
                         dialog, picture = None, None
+                    elif verb == "menu":
+                        if len(args) != 1:
+                            raise SourceError("menu needs ID")
+                        menu = Menu(number(args[0], "menu id", 1))
+                        dialog_line = line_no
                     elif verb in ("bitmap", "icon", "cursor"):
                         picture = Picture(verb, args)
                         dialog_line = line_no
@@ -386,7 +452,7 @@ def build(sources, language):
                         raise SourceError(f"unknown statement '{verb}'")
                 except SourceError as e:
                     raise SourceError(f"{path}:{line_no}: {e}")
-        if dialog is not None or picture is not None:
+        if dialog is not None or picture is not None or menu is not None:
             raise SourceError(f"{path}:{dialog_line}: not closed with 'end'")
     return module.bytes()
 
