@@ -222,6 +222,24 @@ DWORD MayChangeForms(Session& s, HANDLE printer, KeyId& hive) {
     return rc;
 }
 
+// Every form of the printer's server at a level the caller may ask for:
+// the built-in forms, then the added ones.
+DWORD AllForms(HANDLE printer, DWORD level, std::vector<Form>& all) {
+    Session s;
+    std::vector<Form> added;
+    DWORD rc = s.status() != ERROR_SUCCESS ? s.status() : UserForms(s, printer, added);
+    if (rc == ERROR_SUCCESS && level != 1) {
+        rc = ERROR_INVALID_LEVEL;
+    }
+    if (rc == ERROR_SUCCESS) {
+        for (const BuiltInForm& f : kBuiltInForms) {
+            all.push_back(FromBuiltIn(f));
+        }
+        all.insert(all.end(), added.begin(), added.end());
+    }
+    return rc;
+}
+
 } // namespace
 
 extern "C" {
@@ -233,20 +251,9 @@ BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD size, LPDWORD n
     }
     *returned = 0;
     std::vector<Form> all;
-    {
-        Session s;
-        std::vector<Form> added;
-        DWORD rc = s.status() != ERROR_SUCCESS ? s.status() : UserForms(s, printer, added);
-        if (rc != ERROR_SUCCESS) {
-            return Fail(rc);
-        }
-        if (level != 1) {
-            return Fail(ERROR_INVALID_LEVEL);
-        }
-        for (const BuiltInForm& f : kBuiltInForms) {
-            all.push_back(FromBuiltIn(f));
-        }
-        all.insert(all.end(), added.begin(), added.end());
+    const DWORD rc = AllForms(printer, level, all);
+    if (rc != ERROR_SUCCESS) {
+        return Fail(rc);
     }
     std::size_t total = 0;
     for (const Form& f : all) {
@@ -267,24 +274,14 @@ BOOL GetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form, DWORD s
         return Fail(ERROR_INVALID_PARAMETER);
     }
     const std::u16string_view name(formName);
-    std::vector<Form> found;
-    {
-        Session s;
-        std::vector<Form> added;
-        DWORD rc = s.status() != ERROR_SUCCESS ? s.status() : UserForms(s, printer, added);
-        if (rc != ERROR_SUCCESS) {
-            return Fail(rc);
-        }
-        if (level != 1) {
-            return Fail(ERROR_INVALID_LEVEL);
-        }
-        if (const BuiltInForm* b = FindBuiltIn(name)) {
-            found.push_back(FromBuiltIn(*b));
-        }
-        for (const Form& f : added) {
-            if (found.empty() && SameName(f.name, name)) {
-                found.push_back(f);
-            }
+    std::vector<Form> all, found;
+    const DWORD rc = AllForms(printer, level, all);
+    if (rc != ERROR_SUCCESS) {
+        return Fail(rc);
+    }
+    for (const Form& f : all) {
+        if (found.empty() && SameName(f.name, name)) {
+            found.push_back(f);
         }
     }
     if (found.empty()) {

@@ -151,6 +151,16 @@ struct FormCase {
     INT result;
     const char16_t* matched;
     SHORT position;
+
+    // The job's device mode asks as the case does.
+    void Fill(DEVMODEW* dm) const {
+        dm->dmFields = fields;
+        dm->dmPaperSize = paper;
+        dm->dmPaperWidth = width;
+        dm->dmPaperLength = length;
+        std::memset(dm->dmFormName, 0, sizeof dm->dmFormName);
+        std::memcpy(dm->dmFormName, formName, std::char_traits<char16_t>::length(formName) * 2);
+    }
 };
 
 TEST_F(DocEventsTest, FormMatch) {
@@ -168,12 +178,7 @@ TEST_F(DocEventsTest, FormMatch) {
     for (const FormCase& c : cases) {
         std::vector<BYTE> job = DefaultDevmode();
         DEVMODEW* dm = Dm(job);
-        dm->dmFields = c.fields;
-        dm->dmPaperSize = c.paper;
-        dm->dmPaperWidth = c.width;
-        dm->dmPaperLength = c.length;
-        std::memset(dm->dmFormName, 0, sizeof dm->dmFormName);
-        std::memcpy(dm->dmFormName, c.formName, std::char_traits<char16_t>::length(c.formName) * 2);
+        c.Fill(dm);
         FORM_INFO_1W form{};
         WCHAR name[CCHFORMNAME] = {u'#'};
         EXPECT_EQ(UiMatchDevModeForm(printer, dm, &form, name), c.result) << c.what;
@@ -218,12 +223,7 @@ TEST_F(DocEventsTest, FormMatchFindsAUserForm) {
     for (const FormCase& c : cases) {
         std::vector<BYTE> job = DefaultDevmode();
         DEVMODEW* dm = Dm(job);
-        dm->dmFields = c.fields;
-        dm->dmPaperSize = c.paper;
-        dm->dmPaperWidth = c.width;
-        dm->dmPaperLength = c.length;
-        std::memset(dm->dmFormName, 0, sizeof dm->dmFormName);
-        std::memcpy(dm->dmFormName, c.formName, std::char_traits<char16_t>::length(c.formName) * 2);
+        c.Fill(dm);
         FORM_INFO_1W form{};
         WCHAR name[CCHFORMNAME] = {};
         EXPECT_EQ(UiMatchDevModeForm(printer, dm, &form, name), c.result) << c.what;
