@@ -74,6 +74,9 @@ const HostVerb* const kVerbs[] = {
     &kExcDevmodeVerb,
     &kExcIniVerb,
     &kExcBaseVerb,
+    &kFormListVerb,
+    &kFormAddVerb,
+    &kFormDeleteVerb,
 };
 // clang-format on
 

@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "platform/registry_store.h"
 #include "platform/spooler_driver.h"
+#include "platform/spooler_hive.h"
 
 #include <cerrno>
 #include <ctime>
@@ -1513,6 +1514,15 @@ bool IsHandleOpen(HANDLE h) {
 } // namespace
 
 namespace zelp::platform {
+DWORD SpoolServerHive(Session& s, HANDLE printer, KeyId& hive) {
+    OpenPrinterRec rec;
+    DWORD rc = Resolve(s, printer, rec);
+    if (rc == ERROR_SUCCESS && HiveOf(s, rec.server, hive) != ERROR_SUCCESS) {
+        rc = ERROR_INVALID_HANDLE;
+    }
+    return rc;
+}
+
 std::u16string JobSpoolFile(DWORD jobId) {
     char name[24];
     std::snprintf(name, sizeof name, "%05u.SPL", jobId);

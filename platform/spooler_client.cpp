@@ -78,56 +78,6 @@ template <class F> F DriverEntry(HANDLE printer, const char* name) {
 
 thread_local std::u16string impersonationLog;
 
-// The built-in forms, in the order of the paper numbers of device modes
-// (DMPAPER_LETTER = 1 ...), sizes in thousandths of a millimetre.
-struct BuiltInForm {
-    const char16_t* name;
-    LONG cx, cy;
-};
-constexpr BuiltInForm kBuiltInForms[] = {
-    {u"Letter", 215900, 279400},
-    {u"Letter Small", 215900, 279400},
-    {u"Tabloid", 279400, 431800},
-    {u"Ledger", 431800, 279400},
-    {u"Legal", 215900, 355600},
-    {u"Statement", 139700, 215900},
-    {u"Executive", 184150, 266700},
-    {u"A3", 297000, 420000},
-    {u"A4", 210000, 297000},
-    {u"A4 Small", 210000, 297000},
-    {u"A5", 148000, 210000},
-    {u"B4 (JIS)", 257000, 364000},
-    {u"B5 (JIS)", 182000, 257000},
-    {u"Folio", 215900, 330200},
-    {u"Quarto", 215000, 275000},
-    {u"10x14", 254000, 355600},
-    {u"11x17", 279400, 431800},
-    {u"Note", 215900, 279400},
-    {u"Envelope #9", 98425, 225425},
-    {u"Envelope #10", 104775, 241300},
-    {u"Envelope #11", 114300, 263525},
-    {u"Envelope #12", 120650, 279400},
-    {u"Envelope #14", 127000, 292100},
-    {u"C size sheet", 431800, 558800},
-    {u"D size sheet", 558800, 863600},
-    {u"E size sheet", 863600, 1117600},
-    {u"Envelope DL", 110000, 220000},
-    {u"Envelope C5", 162000, 229000},
-    {u"Envelope C3", 324000, 458000},
-    {u"Envelope C4", 229000, 324000},
-    {u"Envelope C6", 114000, 162000},
-    {u"Envelope C65", 114000, 229000},
-    {u"Envelope B4", 250000, 353000},
-    {u"Envelope B5", 176000, 250000},
-    {u"Envelope B6", 176000, 125000},
-    {u"Envelope", 110000, 230000},
-    {u"Envelope Monarch", 98425, 190500},
-    {u"6 3/4 Envelope", 92075, 165100},
-    {u"US Std Fanfold", 377825, 279400},
-    {u"German Std Fanfold", 215900, 304800},
-    {u"German Legal Fanfold", 215900, 330200},
-};
-
 std::mutex& DcLock() {
     static std::mutex lock;
     return lock;
@@ -319,47 +269,6 @@ INT DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR output,
     std::u16string name = device;
     return static_cast<INT>(
         entry(printer.handle, name.data(), capability, output, const_cast<DEVMODEW*>(devmode)));
-}
-
-BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD size, LPDWORD needed,
-                LPDWORD returned) {
-    if (needed == nullptr || returned == nullptr) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    *returned = 0;
-    DWORD probe = 0;
-    if (!GetPrinterW(printer, 4, nullptr, 0, &probe) &&
-        GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-        return FALSE;
-    }
-    if (level != 1) {
-        return Fail(ERROR_INVALID_LEVEL);
-    }
-    constexpr std::size_t count = sizeof kBuiltInForms / sizeof kBuiltInForms[0];
-    std::size_t total = count * sizeof(FORM_INFO_1W);
-    for (const BuiltInForm& f : kBuiltInForms) {
-        total += (std::char_traits<char16_t>::length(f.name) + 1) * sizeof(WCHAR);
-    }
-    *needed = static_cast<DWORD>(total);
-    if (forms == nullptr || size < total) {
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
-    }
-    auto* records = reinterpret_cast<FORM_INFO_1W*>(forms);
-    BYTE* text = forms + count * sizeof(FORM_INFO_1W);
-    for (std::size_t i = 0; i < count; ++i) {
-        const BuiltInForm& f = kBuiltInForms[i];
-        const std::size_t bytes = (std::char_traits<char16_t>::length(f.name) + 1) * sizeof(WCHAR);
-        std::memcpy(text, f.name, bytes);
-        FORM_INFO_1W record{};
-        record.Flags = FORM_BUILTIN;
-        record.pName = reinterpret_cast<LPWSTR>(text);
-        record.Size = {f.cx, f.cy};
-        record.ImageableArea = {0, 0, f.cx, f.cy};
-        std::memcpy(&records[i], &record, sizeof record);
-        text += bytes;
-    }
-    *returned = static_cast<DWORD>(count);
-    return TRUE;
 }
 
 INT ExtEscape(HDC dc, INT escape, INT inputSize, LPCSTR input, INT outputSize, LPSTR output) {

@@ -225,6 +225,18 @@ ZELP_PLATFORM_API INT DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD cap
 // ERROR_INSUFFICIENT_BUFFER and the needed size.
 ZELP_PLATFORM_API BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE forms, DWORD size,
                                   LPDWORD needed, LPDWORD returned);
+// One form of the printer's server by name (case-insensitive), level 1;
+// ERROR_INVALID_FORM_NAME when the server has none of that name.
+ZELP_PLATFORM_API BOOL GetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form,
+                                DWORD size, LPDWORD needed);
+// Adds a user form (level 1; its Flags are not read) to the printer's
+// server; the caller needs the server's administer right.  A name of 1 to
+// 31 characters that no form has (else ERROR_FILE_EXISTS), a size above 0
+// and an imageable area inside it (else ERROR_INVALID_FORM_SIZE).
+ZELP_PLATFORM_API BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form);
+// Deletes a user form of the printer's server (administer right); the
+// built-in forms cannot be deleted (ERROR_INVALID_PARAMETER).
+ZELP_PLATFORM_API BOOL DeleteFormW(HANDLE printer, LPWSTR formName);
 // A printer escape through a device context made by CreateEscapeDC; 0 for
 // any other device context.
 ZELP_PLATFORM_API INT ExtEscape(HDC dc, INT escape, INT inputSize, LPCSTR input, INT outputSize,

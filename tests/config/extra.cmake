@@ -9,3 +9,5 @@ add_dependencies(zelp_config_tests jobdone zelp_config_jobdone_partial)
 # The job-control tests install the stand-in component (and its variant
 # without one export) into their machine as "USACC64.DLL".
 add_dependencies(zelp_config_tests usacc usacc_without_dispose)
+# The terminal-server test installs the test library in the driver directory.
+add_dependencies(zelp_config_tests kvtstest)

@@ -1,9 +1,13 @@
 #include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
 #include "platform/errors.h"
+#include "platform/machine.h"
 #include "platform/sync.h"
 #include "tests/config/config_fixture.h"
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 namespace {
@@ -136,6 +140,43 @@ TEST_F(ConfigTest, EnvironmentTests) {
     machine.SetFacts(facts);
     EXPECT_FALSE(CfgIsNewerThanXp());
     EXPECT_FALSE(CfgIsVistaOrLater());
+}
+
+// On systems newer than XP the terminal-server answer for a printer comes
+// from the test library in its driver directory, which answers from the
+// machine's suite; without the library the answer is 0.
+TEST_F(ConfigTest, TerminalServerAskedOfTheDriverLibrary) {
+    WCHAR dir[MAX_PATH] = {};
+    ASSERT_NE(CfgGetDriverDirectoryByHandle(local, dir, MAX_PATH), nullptr);
+    const std::string library = machine.Host(std::u16string(dir) + u"KVTSTEST.dll");
+    struct Case {
+        DWORD major, minor;
+        bool terminalServer, installed;
+        BOOL answer;
+    } cases[] = {
+        {6, 0, true, true, TRUE},    {6, 1, false, true, FALSE}, {10, 0, true, true, TRUE},
+        {10, 0, false, true, FALSE}, {6, 1, true, false, FALSE},
+    };
+    for (const Case& c : cases) {
+        zelp::platform::MachineFacts facts;
+        facts.osMajor = c.major;
+        facts.osMinor = c.minor;
+        facts.terminalServer = c.terminalServer;
+        machine.SetFacts(facts);
+        std::filesystem::remove(library);
+        if (c.installed) {
+            std::filesystem::copy_file(std::string(ZELP_BINARY_DIR) + "/lib/libkvtstest.so",
+                                       library);
+        }
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << " terminal server "
+                                        << c.terminalServer << " library " << c.installed);
+        EXPECT_EQ(CfgIsTerminalServer(local), c.answer);
+        // Without a printer the system's own suite is asked.
+        EXPECT_EQ(CfgIsTerminalServer(nullptr), c.terminalServer ? TRUE : FALSE);
+        CfgResetEnvironmentCache();
+        EXPECT_EQ(CfgIsTerminalServerCached(local), c.answer);
+    }
+    CfgResetEnvironmentCache();
 }
 
 } // namespace

@@ -23,3 +23,5 @@ target_link_libraries(zelp_graphics_tests PRIVATE PkgConfig::ZELP_TEST_LCMS2)
 # The printed test document is compared with the engine's own drawing of
 # the same calls, made by the host's drawing of the document.
 target_sources(zelp_graphics_tests PRIVATE ${PROJECT_SOURCE_DIR}/host/print_document.cpp)
+# The sample printer brings the terminal-server test library.
+add_dependencies(zelp_graphics_tests kvtstest)

@@ -26,7 +26,10 @@ bool Has(const HostResult& r, const std::string& text) {
     return r.out.find(text) != std::string::npos;
 }
 
-class DeviceCommandTest : public MachineTest {};
+class DeviceCommandTest : public MachineTest {
+  protected:
+    void PullRoad(DWORD major, DWORD minor, DWORD productType);
+};
 
 TEST_F(DeviceCommandTest, QueryShowsWhatTheDeviceChanged) {
     const HostResult add =
@@ -52,11 +55,13 @@ TEST_F(DeviceCommandTest, QueryShowsWhatTheDeviceChanged) {
     EXPECT_TRUE(Has(refused, "query:      full failed")) << refused.out;
 }
 
-TEST_F(DeviceCommandTest, PullFetchesTheServersFilesAndMergesThem) {
+// The pull road on a terminal server of the given system: on XP x64 the
+// platform's suite answers, on later systems the driver's test library.
+void DeviceCommandTest::PullRoad(DWORD major, DWORD minor, DWORD productType) {
     zelp::platform::MachineFacts facts;
-    facts.osMajor = 5;
-    facts.osMinor = 2;
-    facts.productType = 1;
+    facts.osMajor = major;
+    facts.osMinor = minor;
+    facts.productType = productType;
     facts.terminalServer = true;
     machine.SetFacts(facts);
     const HostResult add = RunHost({"printer", "add", kPrinter, "--driver-dir", kSample, "--libs",
@@ -93,6 +98,22 @@ TEST_F(DeviceCommandTest, PullFetchesTheServersFilesAndMergesThem) {
     const HostResult disable = RunHost({"machine", "server-config", "off"});
     ASSERT_EQ(disable.status, 0) << disable.both();
     EXPECT_TRUE(Has(RunHost({"pull", connection}), "no pull possible"));
+}
+
+TEST_F(DeviceCommandTest, PullFetchesTheServersFilesAndMergesThem) {
+    PullRoad(5, 2, 1);
+}
+
+TEST_F(DeviceCommandTest, PullOnVistaAndLaterAsksTheDriversTestLibrary) {
+    PullRoad(6, 1, 1);
+    // Without the test library a later system is no terminal server to the
+    // driver, whatever its suite.
+    ASSERT_EQ(RunHost({"machine", "server-config", "on"}).status, 0);
+    const std::string library =
+        machine.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KVTSTEST.dll");
+    ASSERT_TRUE(std::filesystem::exists(library));
+    std::filesystem::remove(library);
+    EXPECT_TRUE(Has(RunHost({"pull", "\\\\SRV\\" + kPrinter}), "no pull possible"));
 }
 
 } // namespace

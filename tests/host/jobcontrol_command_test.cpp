@@ -89,7 +89,7 @@ TEST_F(JobControlCommandTest, PrinterAddInstallsTheComponentOrNothing) {
     const std::string partial = fresh.root() + "/libs";
     std::filesystem::create_directories(partial);
     for (const char* lib : {"libzelpgr.so", "libzelpui.so", "libzelpexc.so", "ZL186RUS.DLL",
-                            "ZL186RJP.DLL", "ZL18CRXX.DLL", "libzloutput.so"}) {
+                            "ZL186RJP.DLL", "ZL18CRXX.DLL", "libzloutput.so", "libkvtstest.so"}) {
         std::filesystem::copy_file(kLibs + "/" + lib, partial + "/" + lib);
     }
     const HostResult refused = Add({"--job-control"}, partial);

@@ -61,7 +61,7 @@ TEST_F(MachineTest, PrinterAddNotifyInstallsTheNotificationLibrary) {
     const std::string partial = machine.root() + "/libs";
     std::filesystem::create_directories(partial);
     for (const char* lib : {"libzelpgr.so", "libzelpui.so", "libzelpexc.so", "ZL186RUS.DLL",
-                            "ZL186RJP.DLL", "ZL18CRXX.DLL", "libzloutput.so"}) {
+                            "ZL186RJP.DLL", "ZL18CRXX.DLL", "libzloutput.so", "libkvtstest.so"}) {
         std::filesystem::copy_file(kLibs + "/" + lib, partial + "/" + lib);
     }
     auto refused =

@@ -3,3 +3,4 @@ target_sources(zelp_install_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/config/con
 # The device-query and pull tests install the stand-ins of the bidirectional
 # and device-management libraries into their machines.
 add_dependencies(zelp_install_tests bdlib cfgbridg)
+add_dependencies(zelp_install_tests kvtstest)

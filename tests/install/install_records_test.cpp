@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 namespace zelp::test {
 namespace {
 
@@ -54,12 +57,50 @@ class InstallRecordsTest : public InstallTest {
         platform::MachineFacts facts = platform::Facts();
         facts.terminalServer = on;
         // A server of the NT 5.2 family answers from its own suite: no test
-        // library of the driver is asked.
-        facts.osMajor = 5;
-        facts.osMinor = 2;
+        // library of the driver is asked.  A later system asks the driver's
+        // test library, which answers from the same suite.
+        facts.osMajor = later_ ? 6 : 5;
+        facts.osMinor = later_ ? 1 : 2;
         machine.SetFacts(facts);
         CfgResetEnvironmentCache();
+        if (later_) {
+            WCHAR dir[MAX_PATH] = {};
+            ASSERT_NE(CfgGetDriverDirectoryByHandle(local, dir, MAX_PATH), nullptr);
+            std::filesystem::copy_file(std::string(ZELP_BINARY_DIR) + "/lib/libkvtstest.so",
+                                       machine.Host(std::u16string(dir) + u"KVTSTEST.dll"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
     }
+    // Outside terminal-server mode no record is written and no comparison made.
+    void CheckNothingIsWritten() {
+        TerminalServer(false);
+        EXPECT_TRUE(InstWriteInstallRecord(local, kInstTypeSetup, kInstRecordMachineFirst));
+        EXPECT_EQ(Ini(u"Office", kInstRecordTime, MachineIni().c_str()), u"<missing>");
+        // The first-use check goes on without comparing anything.
+        EXPECT_TRUE(InstSyncInstallState(local));
+        EXPECT_FALSE(InstGetFirstUseReport()->compared);
+        EXPECT_FALSE(Exists(UserIni()));
+    }
+    // A new user of a terminal server gets the machine's data at first use.
+    void CheckFirstUseCopies() {
+        TerminalServer(true);
+        PlantLists(2, 1);
+        ASSERT_TRUE(InstWriteInstallRecord(local, kInstTypeSetup, kInstRecordMachine));
+        ASSERT_FALSE(Exists(UserIni()));
+        EXPECT_TRUE(InstSyncInstallState(local));
+        const InstFirstUseReport* r = InstGetFirstUseReport();
+        EXPECT_TRUE(r->compared);
+        EXPECT_EQ(r->recordState, kInstStateNoUserIni);
+        EXPECT_EQ(r->copiedFiles, 4); // the ini, two presets and a quality
+        ASSERT_TRUE(Exists(UserIni()));
+        const std::u16string preset = Ini(u"Office", u"PresetList1", UserIni().c_str());
+        EXPECT_NE(preset.find(u"P1.zst"), std::u16string::npos);
+        EXPECT_NE(preset, u"C:\\_zelp\\P1.zst");
+        EXPECT_TRUE(Exists(preset));
+        // The user now has the machine's record: nothing more to do.
+        EXPECT_EQ(State(), kInstStateCurrent);
+    }
+    bool later_ = false; // Windows Vista or later
     std::u16string UserIni() {
         WCHAR path[MAX_PATH + 1] = {};
         EXPECT_TRUE(CfgGetDriverIniPathByHandle(path, MAX_PATH + 1, 1, local));
@@ -99,13 +140,7 @@ class InstallRecordsTest : public InstallTest {
 };
 
 TEST_F(InstallRecordsTest, NothingIsWrittenOutsideTerminalServerMode) {
-    TerminalServer(false);
-    EXPECT_TRUE(InstWriteInstallRecord(local, kInstTypeSetup, kInstRecordMachineFirst));
-    EXPECT_EQ(Ini(u"Office", kInstRecordTime, MachineIni().c_str()), u"<missing>");
-    // The first-use check goes on without comparing anything.
-    EXPECT_TRUE(InstSyncInstallState(local));
-    EXPECT_FALSE(InstGetFirstUseReport()->compared);
-    EXPECT_FALSE(Exists(UserIni()));
+    CheckNothingIsWritten();
 }
 
 TEST_F(InstallRecordsTest, WriterKeepsTimeTypeAndVersion) {
@@ -161,22 +196,24 @@ TEST_F(InstallRecordsTest, RecordStateTable) {
 }
 
 TEST_F(InstallRecordsTest, FirstUseCopiesTheMachineDataToANewUser) {
-    TerminalServer(true);
-    PlantLists(2, 1);
-    ASSERT_TRUE(InstWriteInstallRecord(local, kInstTypeSetup, kInstRecordMachine));
-    ASSERT_FALSE(Exists(UserIni()));
-    EXPECT_TRUE(InstSyncInstallState(local));
-    const InstFirstUseReport* r = InstGetFirstUseReport();
-    EXPECT_TRUE(r->compared);
-    EXPECT_EQ(r->recordState, kInstStateNoUserIni);
-    EXPECT_EQ(r->copiedFiles, 4); // the ini, two presets and a quality
-    ASSERT_TRUE(Exists(UserIni()));
-    const std::u16string preset = Ini(u"Office", u"PresetList1", UserIni().c_str());
-    EXPECT_NE(preset.find(u"P1.zst"), std::u16string::npos);
-    EXPECT_NE(preset, u"C:\\_zelp\\P1.zst");
-    EXPECT_TRUE(Exists(preset));
-    // The user now has the machine's record: nothing more to do.
-    EXPECT_EQ(State(), kInstStateCurrent);
+    CheckFirstUseCopies();
+}
+
+// The same on a later system, where the driver's test library answers.
+class InstallRecordsLaterTest : public InstallRecordsTest {
+  protected:
+    void SetUp() override {
+        later_ = true;
+        InstallRecordsTest::SetUp();
+    }
+};
+
+TEST_F(InstallRecordsLaterTest, NothingIsWrittenOutsideTerminalServerMode) {
+    CheckNothingIsWritten();
+}
+
+TEST_F(InstallRecordsLaterTest, FirstUseCopiesTheMachineDataToANewUser) {
+    CheckFirstUseCopies();
 }
 
 } // namespace

@@ -304,5 +304,38 @@ TEST_F(PullTest, PrinterDataOfAnotherSizeIsIgnored) {
     InstUnloadServerLibrary(&session);
 }
 
+// On a later system the pull asks the driver's terminal-server test library,
+// which answers from the machine's suite; without it no pull is possible.
+TEST_F(PullTest, PullOnALaterSystemAsksTheTestLibrary) {
+    WCHAR dir[MAX_PATH] = {};
+    ASSERT_NE(CfgGetDriverDirectoryByHandle(remote, dir, MAX_PATH), nullptr);
+    const std::string library = machine.Host(std::u16string(dir) + u"KVTSTEST.dll");
+    std::filesystem::copy_file(std::string(ZELP_BINARY_DIR) + "/lib/libkvtstest.so", library,
+                               std::filesystem::copy_options::overwrite_existing);
+    struct Case {
+        bool terminalServer, installed;
+        DWORD state;
+    } cases[] = {{true, true, 2}, {false, true, 0}, {true, false, 0}};
+    for (const Case& c : cases) {
+        platform::MachineFacts facts;
+        facts.osMajor = 6;
+        facts.osMinor = 1;
+        facts.terminalServer = c.terminalServer;
+        machine.SetFacts(facts);
+        CfgResetEnvironmentCache();
+        if (!c.installed) {
+            std::filesystem::remove(library);
+        }
+        EXPECT_EQ(InstGetServerPullState(ctx), c.state)
+            << "terminal server " << c.terminalServer << " library " << c.installed;
+        if (c.state == 2) {
+            EXPECT_TRUE(InstPullServerConfigFull(ctx));
+            EXPECT_EQ(InstGetServerPullState(ctx), 1u);
+            EXPECT_TRUE(Pulled("ZLSETTNG.ini"));
+        }
+    }
+    CfgResetEnvironmentCache();
+}
+
 } // namespace
 } // namespace zelp::test

@@ -151,6 +151,16 @@ struct FormCase {
     INT result;
     const char16_t* matched;
     SHORT position;
+
+    // The job's device mode asks as the case does.
+    void Fill(DEVMODEW* dm) const {
+        dm->dmFields = fields;
+        dm->dmPaperSize = paper;
+        dm->dmPaperWidth = width;
+        dm->dmPaperLength = length;
+        std::memset(dm->dmFormName, 0, sizeof dm->dmFormName);
+        std::memcpy(dm->dmFormName, formName, std::char_traits<char16_t>::length(formName) * 2);
+    }
 };
 
 TEST_F(DocEventsTest, FormMatch) {
@@ -168,12 +178,7 @@ TEST_F(DocEventsTest, FormMatch) {
     for (const FormCase& c : cases) {
         std::vector<BYTE> job = DefaultDevmode();
         DEVMODEW* dm = Dm(job);
-        dm->dmFields = c.fields;
-        dm->dmPaperSize = c.paper;
-        dm->dmPaperWidth = c.width;
-        dm->dmPaperLength = c.length;
-        std::memset(dm->dmFormName, 0, sizeof dm->dmFormName);
-        std::memcpy(dm->dmFormName, c.formName, std::char_traits<char16_t>::length(c.formName) * 2);
+        c.Fill(dm);
         FORM_INFO_1W form{};
         WCHAR name[CCHFORMNAME] = {u'#'};
         EXPECT_EQ(UiMatchDevModeForm(printer, dm, &form, name), c.result) << c.what;
@@ -191,6 +196,63 @@ TEST_F(DocEventsTest, FormMatch) {
             EXPECT_EQ(form.ImageableArea.bottom, 100000) << c.what;
         }
     }
+}
+
+// A form an administrator added to the printer's server is one of the
+// printer's forms: a job naming it, or giving its size, gets it, with its
+// position after the built-in forms; the job prints.
+TEST_F(DocEventsTest, FormMatchFindsAUserForm) {
+    DWORD needed = 0, builtIn = 0;
+    EnumFormsW(printer, 1, nullptr, 0, &needed, &builtIn);
+    std::vector<BYTE> all(needed);
+    ASSERT_TRUE(EnumFormsW(printer, 1, all.data(), needed, &needed, &builtIn));
+    std::u16string formName = u"Postcard Wide";
+    FORM_INFO_1W added{};
+    added.pName = formName.data();
+    added.Size = {120000, 180000};
+    added.ImageableArea = {5000, 5000, 115000, 175000};
+    ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&added)));
+    const FormCase cases[] = {
+        {"user form by name", DM_FORMNAME, 0, 0, 0, u"Postcard Wide", 0, u"Postcard Wide",
+         static_cast<SHORT>(builtIn + 1)},
+        {"user form by size", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 1203, 1797, u"", 0,
+         u"Postcard Wide", static_cast<SHORT>(builtIn + 1)},
+        {"user form by paper number", DM_PAPERSIZE, static_cast<SHORT>(builtIn + 1), 0, 0, u"", 0,
+         u"Postcard Wide", static_cast<SHORT>(builtIn + 1)},
+    };
+    for (const FormCase& c : cases) {
+        std::vector<BYTE> job = DefaultDevmode();
+        DEVMODEW* dm = Dm(job);
+        c.Fill(dm);
+        FORM_INFO_1W form{};
+        WCHAR name[CCHFORMNAME] = {};
+        EXPECT_EQ(UiMatchDevModeForm(printer, dm, &form, name), c.result) << c.what;
+        EXPECT_EQ(std::u16string(name), c.matched) << c.what;
+        EXPECT_EQ(form.Flags, FORM_USER) << c.what;
+        EXPECT_EQ(form.ImageableArea.left, 5000) << c.what;
+        EXPECT_EQ(dm->dmPaperSize, c.position) << c.what;
+        EXPECT_EQ(dm->dmPaperWidth, 1200) << c.what;
+        EXPECT_EQ(dm->dmPaperLength, 1800) << c.what;
+        EXPECT_EQ(std::u16string(dm->dmFormName), c.matched) << c.what;
+    }
+    // The job check runs the same match on the job's device mode.
+    std::vector<BYTE> job = DefaultDevmode();
+    DEVMODEW* dm = Dm(job);
+    dm->dmFields = DM_FORMNAME;
+    std::memset(dm->dmFormName, 0, sizeof dm->dmFormName);
+    std::memcpy(dm->dmFormName, formName.data(), formName.size() * 2);
+    DEVQUERYPRINT_INFO info{};
+    info.cbSize = sizeof info;
+    info.Level = 1;
+    info.hPrinter = printer;
+    info.pDevMode = dm;
+    EXPECT_TRUE(UiQueryPrintEx(&info));
+    EXPECT_EQ(dm->dmPaperSize, static_cast<SHORT>(builtIn + 1));
+    // Once deleted, the name matches nothing.
+    ASSERT_TRUE(DeleteFormW(printer, formName.data()));
+    FORM_INFO_1W form{};
+    WCHAR name[CCHFORMNAME] = {};
+    EXPECT_EQ(UiMatchDevModeForm(printer, dm, &form, name), 2);
 }
 
 } // namespace
