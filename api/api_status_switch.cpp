@@ -94,21 +94,9 @@ void WriteEnabled(void* record, DWORD value) {
                 sizeof value);
 }
 
-LONG_PTR Signed(DWORD value) {
-    return static_cast<LONG_PTR>(static_cast<INT>(value));
-}
-
-bool Allowed(SettingContext* ctx, DWORD setting, DWORD value) {
-    return ApiStatusValueAllowed(ctx, setting, Signed(value)) != FALSE;
-}
-
-void Set(SettingContext* ctx, DWORD setting, DWORD value) {
-    StgSetItem(ctx, setting, Signed(value));
-}
-
-DWORD Get(SettingContext* ctx, DWORD setting) {
-    return static_cast<DWORD>(StgGetItem(ctx, setting));
-}
+constexpr auto Allowed = ApiStatusValueAllowed;
+constexpr auto Set = ApiWriteStatusSetting;
+constexpr auto Get = ApiReadStatusSetting;
 
 bool Equal(SettingContext* ctx, DWORD setting, DWORD value) {
     return Get(ctx, setting) == value;
@@ -126,23 +114,6 @@ void SyncPublicDuplex(SettingContext* ctx) {
     if (SettingsBlock* block = StgGetSettingsBlock(ctx)) {
         StgSyncPublicDuplex(block, ctx);
     }
-}
-
-// Whether the value is in the list of a caps handler; -1 on no memory.
-INT InCapsList(SettingContext* ctx, ApiCapsHandler handler, DWORD caps, DWORD value) {
-    DWORD* list = nullptr;
-    const INT count = ApiReadCapsList(ctx, handler, caps, &list);
-    if (count == -2) {
-        return -1;
-    }
-    INT found = 0;
-    for (INT i = 0; i < count; ++i) {
-        if (list[i] == value) {
-            found = 1;
-        }
-    }
-    DscFreeMemory(list);
-    return found;
 }
 
 // The option of a setting whose constant carries the public value, when it
@@ -195,7 +166,7 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     }
     Set(ctx, kCoverTray, tray);
     bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, kCoverType), kCoverType,
-                                                  Signed(type), ctx) == 5;
+                                                  ApiSignedStatusValue(type), ctx) == 5;
     if (!refused && Get(ctx, kDuplexSwitch) != 0) {
         const DWORD duplex = Get(ctx, kDuplexType);
         if (duplex >= 17 && duplex <= 19 && !PublicOptionUsable(ctx, kCoverType, type)) {
@@ -276,7 +247,7 @@ INT SetWatermark(SettingContext* ctx, const Record& r, WORD sw) {
         if (!ApiHasSessionWatermark(ctx)) {
             return -1;
         }
-    } else if (InCapsList(ctx, ApiCapsJob, kCapsWatermarkIds, watermark) != 1) {
+    } else if (ApiCapsListHolds(ctx, kCapsWatermarkIds, watermark, TRUE) != 1) {
         return -1;
     }
     Set(ctx, kWatermarkId, watermark == kCustomWatermark ? kCustomWatermark : watermark - 1);
@@ -416,7 +387,7 @@ INT ApiSetSwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
         return -1;
     }
     if (item == 15 && StgIsDuplexLocked(ctx) &&
-        InCapsList(ctx, ApiCapsFinishing, kCapsDuplexTypes, r.f[0]) != 1) {
+        ApiCapsListHolds(ctx, kCapsDuplexTypes, r.f[0], TRUE) != 1) {
         return -1;
     }
     if (item != 18 && r.enabled == 0) {

@@ -64,7 +64,7 @@ INT ApiStatusTrayInfoGet(SettingContext* ctx, DWORD, void* record, DWORD revisio
     }
     r->revision = revision;
     if (!SourceListed(ctx, r->tray)) {
-        ApiSetStatusError(ctx, kNotListed);
+        ApiSetSessionError(ctx, kNotListed);
         return -1;
     }
     r->paper = r->orientation = r->media = r->locked = 0;

@@ -123,9 +123,10 @@ TEST(ApiStatusRecordLayoutTest, SizesAndOffsetsProgramsRelyOn) {
         EXPECT_EQ(offsets[i].offset, offsets[i].expected) << "row " << i;
     }
     // Revision 0 and a revision above the level are read as the level.
-    EXPECT_EQ(ApiStatusEffectiveRevision(0, 2), 2u);
-    EXPECT_EQ(ApiStatusEffectiveRevision(1, 2), 1u);
-    EXPECT_EQ(ApiStatusEffectiveRevision(7, 2), 2u);
+    const StatusRevisionRow rows[] = {{0, 0}, {104, 8}, {108, 10}};
+    EXPECT_EQ(ApiRecordRevision(rows, 3, 0), 2u);
+    EXPECT_EQ(ApiRecordRevision(rows, 3, 1), 1u);
+    EXPECT_EQ(ApiRecordRevision(rows, 3, 7), 2u);
 }
 
 TEST(ApiStatusTextTest, FieldsAreReadWithinTheirWidth) {
@@ -895,9 +896,9 @@ TEST_F(ApiStatusItemsTest, DriverFunctionCodes) {
 }
 
 TEST_F(ApiStatusItemsTest, CurrentStampCopiesAStoredStampOnly) {
-    ApiSetAnsiSetting(session, 929, "STORED");
+    ApiSetSettingAnsi(session, 929, "STORED");
     ASSERT_TRUE(CfgSaveStamp(session, 0)); // stamp 1 of the list
-    ApiSetAnsiSetting(session, 929, "WORKING");
+    ApiSetSettingAnsi(session, 929, "WORKING");
     DriverFunctionStatusRecord r{};
     r.function = 247;
     r.number = 2; // not listed
@@ -957,7 +958,7 @@ TEST_F(ApiStatusItemsTest, UserCodeIsDigitsOnly) {
 
 // --- Anti-copy pattern ----------------------------------------------------------------------
 TEST_F(ApiStatusItemsTest, CopyGuardAlone) {
-    ApiSetAnsiSetting(session, 524, "SECRET");
+    ApiSetSettingAnsi(session, 524, "SECRET");
     CopyProtectStatusRecord r{};
     r.mode = 1;
     ASSERT_EQ(Set(55, &r), 1);
@@ -1051,7 +1052,7 @@ TEST_F(ApiStatusItemsTest, AuthenticationNeedsItsSettings) {
     key.mode = 1;
     EXPECT_EQ(Set(60, &key), -1);
     // The getters report the mode and never a name, password or key.
-    ApiSetAnsiSetting(session, 1113, "hidden");
+    ApiSetSettingAnsi(session, 1113, "hidden");
     StgSetItem(session, 10354, 1);
     StgSetItem(session, 10355, 1);
     UserAuthStatusRecord read{};

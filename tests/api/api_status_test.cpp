@@ -144,7 +144,7 @@ TEST(ApiStatusRevisionTest, RevisionZeroAndAboveStandForTheLevel) {
     EXPECT_EQ(ApiRecordRevision(rows, 4, 2), 2u);
     EXPECT_EQ(ApiRecordRevision(rows, 4, 9), 3u);
     block->currentVersion = 13;
-    EXPECT_TRUE(ApiSetterRevisionKnown(rows, 4, 0));
+    EXPECT_TRUE(ApiSetterRevisionKnown(rows, 4, 0)); // row 0 needs no version
     EXPECT_TRUE(ApiSetterRevisionKnown(rows, 4, 2));
     EXPECT_FALSE(ApiSetterRevisionKnown(rows, 4, 3));
     EXPECT_FALSE(ApiSetterRevisionKnown(rows, 4, 7)); // read as the level
