@@ -304,7 +304,7 @@ INT ApiSetTonerSave(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD)
         return -1;
     }
     if (place == 2 && !ApiIsCustomQualityMacro(ctx)) {
-        ApiSetSessionError(ctx, 1000); // offered only with the user quality
+        ApiSetSessionError(ctx, kStatusErrUserMacro); // offered only with the user quality
         return -1;
     }
     const WORD sw = ApiFindItemSwitchSetting(item, nullptr);

@@ -15,7 +15,6 @@ namespace {
 
 constexpr DWORD kCopyProtectCaps = 84; // CapsCopyProtect
 constexpr INT kRecordBytes = 172;
-constexpr DWORD kFontNotInstalled = 8;
 
 constexpr DWORD kColor = 512;         // zdmCopyProtectColor
 constexpr DWORD kDensity = 513;       // zdmCopyProtectDensity
@@ -79,7 +78,7 @@ INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* te
         return -1;
     }
     if (!ApiIsFontInstalled(ctx, font)) {
-        ApiSetSessionError(ctx, kFontNotInstalled);
+        ApiSetSessionError(ctx, kStatusErrFontMissing);
         return -1;
     }
     if (!InRange(ctx, kPoint, r->fontPoint) || !Allowed(ctx, kStyle, r->fontStyle)) {

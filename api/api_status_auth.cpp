@@ -36,7 +36,6 @@ constexpr INT kNetworkKeyBytes = 44;
 constexpr INT kEmptyPasswordVersion = 12; // refuses an empty password in secure mode
 constexpr DWORD kSecure = 2;
 constexpr DWORD kNetworkKeyLength = 32;
-constexpr DWORD kBadCharacter = 11;
 constexpr DWORD kNotAdministrator = 14;
 
 // Clears a copy of a secret before its storage is given back.
@@ -69,7 +68,7 @@ INT ApiCheckAuthText(SettingContext* ctx, const char* field, DWORD longest, DWOR
         const auto byte = static_cast<BYTE>(field[i]);
         const auto widened = static_cast<DWORD>(static_cast<INT>(static_cast<signed char>(byte)));
         if (IsDBCSLeadByte(byte) || !StgIsTextCharAllowed(widened, kind)) {
-            ApiSetSessionError(ctx, kBadCharacter);
+            ApiSetSessionError(ctx, kStatusErrBadText);
             return -1;
         }
     }
@@ -86,7 +85,7 @@ INT ApiCheckNetworkKey(SettingContext* ctx, const char* field, char* out) {
     for (DWORD i = 0; i < length && i < kNetworkKeyLength; ++i) {
         const auto byte = static_cast<BYTE>(field[i]);
         if (IsDBCSLeadByte(byte) || byte < 0x20 || byte > 0x7E) {
-            ApiSetSessionError(ctx, kBadCharacter);
+            ApiSetSessionError(ctx, kStatusErrBadText);
             return -1;
         }
     }

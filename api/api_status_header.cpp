@@ -24,10 +24,6 @@ constexpr StatusRevisionRow kHeaderFooterRows[] = {{0, 0}, {104, 8}, {108, 10}};
 constexpr StatusRevisionRow kChapterRows[] = {{0, 0}, {36, 13}, {40, 15}};
 
 constexpr DWORD kOrderCaps = 79; // CapsHeaderFooterOrder
-constexpr DWORD kFontNotInstalled = 8;
-constexpr DWORD kExcluded = 15;
-constexpr DWORD kNoEntry = 7;
-constexpr DWORD kFailed = 100;
 
 // The three parts of the header and footer: their on/off, position and
 // form settings.
@@ -101,13 +97,13 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
             return -1;
         }
         if (r->print == 2 && Read(ctx, kDuplexSwitch) == 0) {
-            ApiSetSessionError(ctx, kExcluded);
+            ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }
         Write(ctx, kChapterTray, r->tray);
         if (ApiCheckItemValue(StgFindItem(ctx, kChapterPrint), kChapterPrint, r->print, ctx) ==
             kConstrained) {
-            ApiSetSessionError(ctx, kExcluded);
+            ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }
         return 1;
@@ -160,7 +156,7 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
             return -1;
         }
         if (!ApiIsFontInstalled(ctx, font)) {
-            ApiSetSessionError(ctx, kFontNotInstalled);
+            ApiSetSessionError(ctx, kStatusErrFontMissing);
             return -1;
         }
         if (!Allowed(ctx, kPointSetting, r->fontPoint)) {
@@ -304,7 +300,7 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
         args.firstPage = static_cast<LONG>(r->page);
         args.lastPage = r->kind == kKindRange && revision >= 2 ? static_cast<LONG>(r->lastPage) : 0;
         if (ApiRunFeatureOperation(ctx, kApiOpAddChapter, &args) != 1 || args.answer != 0) {
-            ApiSetSessionError(ctx, kExcluded);
+            ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }
         return 1;
@@ -312,7 +308,7 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
     if (r->operation == 2) {
         args.index = static_cast<LONG>(r->index - 1);
         if (ApiRunFeatureOperation(ctx, kApiOpDeleteChapter, &args) != 1 || args.answer != 0) {
-            ApiSetSessionError(ctx, kFailed);
+            ApiSetSessionError(ctx, kStatusErrInternal);
             return -1;
         }
         if (count == 1) {
@@ -321,7 +317,7 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
         return 1;
     }
     if (ApiRunFeatureOperation(ctx, kApiOpDeleteAllChapters, &args) != 1 || args.answer != 0) {
-        ApiSetSessionError(ctx, kFailed);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
     Write(ctx, kChapterSwitch, 0);
@@ -367,7 +363,7 @@ INT ApiStatusChapterGet(SettingContext* ctx, DWORD, void* record, DWORD revision
     ReloadChapters(ctx);
     const DWORD count = Read(ctx, kChapterCount);
     if (r->index > count) {
-        ApiSetSessionError(ctx, kNoEntry);
+        ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     StgNotifySettingsLoaded(ctx);

@@ -112,7 +112,7 @@ struct JobCheck {
 
     bool Has(DWORD bit) const { return (fields & bit) != 0; }
     INT Refuse11() const {
-        ApiSetSessionError(ctx, 11);
+        ApiSetSessionError(ctx, kStatusErrBadText);
         return -1;
     }
     // A required user id: from the record, or already in the settings.
@@ -366,7 +366,7 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
         return size;
     }
     if (PasswordLimit(ctx) == 8 && revision == 1) {
-        ApiSetSessionError(ctx, 6);
+        ApiSetSessionError(ctx, kStatusErrRevision);
         return -1;
     }
     const WCHAR* ini = CfgGetDriverIniPath(ctx);

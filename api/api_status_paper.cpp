@@ -49,7 +49,6 @@ constexpr DWORD kSameAsInput = 1024;
 constexpr LONG kOversizeLimit = 32760;
 constexpr DWORD kPaperAlertMessage = 10205;
 constexpr INT kWideLimitsVersion = 16;
-constexpr DWORD kErrRevision = 6;
 
 constexpr DWORD kDmPaperSize = 0x2;
 constexpr DWORD kDmPaperLength = 0x4;
@@ -391,7 +390,7 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
     const DWORD fields = ApiRecordRevision(kOutputSizeRows, std::size(kOutputSizeRows), revision);
     const DWORD output = Get(ctx, kOutPaperSize);
     if (output == kCustomOutput && fields < 2) {
-        ApiSetSessionError(ctx, kErrRevision);
+        ApiSetSessionError(ctx, kStatusErrRevision);
         return -1;
     }
     WriteWord(record, 1, output);

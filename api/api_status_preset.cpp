@@ -68,12 +68,9 @@ constexpr DWORD kModelSlotDriverVersionText = 57;
 // the next "*".
 constexpr char kCoreVersionMarker[] = "********CoreVersion=6.636********";
 
-constexpr DWORD kNoEntry = 7;
-constexpr DWORD kNotDigits = 11;
 constexpr DWORD kReadOnly = 12;
 constexpr DWORD kWriteOnly = 13;
 constexpr DWORD kNotAdministrator = 14;
-constexpr DWORD kNoMemory = 100;
 
 // The lowest interface version of a function code (0: none).
 INT FunctionGate(DWORD code) {
@@ -129,7 +126,7 @@ INT SetUserCode(SettingContext* ctx, DriverFunctionStatusRecord* r) {
     DWORD length = 0;
     for (; length < kUserCodeChars && r->text[length] != 0; ++length) {
         if (r->text[length] < '0' || r->text[length] > '9') {
-            ApiSetSessionError(ctx, kNotDigits);
+            ApiSetSessionError(ctx, kStatusErrBadText);
             return -1;
         }
     }
@@ -164,7 +161,7 @@ INT SetCurrentStamp(SettingContext* ctx, const DriverFunctionStatusRecord* r) {
     }
     std::unique_ptr<DWORD[]> list(new (std::nothrow) DWORD[static_cast<std::size_t>(count)]);
     if (list == nullptr) {
-        ApiSetSessionError(ctx, kNoMemory);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
     const INT filled = ApiCapsJob(ctx, kStampListCaps, list.get());
@@ -188,7 +185,7 @@ INT SetCurrentStamp(SettingContext* ctx, const DriverFunctionStatusRecord* r) {
 // the record's text (number 1).
 INT GetPunchChoices(SettingContext* ctx, DriverFunctionStatusRecord* r) {
     if (r->number > 1 || (r->number == 1 && r->second == 0)) {
-        ApiSetSessionError(ctx, kNoEntry);
+        ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     DWORD size = 0;
@@ -213,7 +210,7 @@ INT GetPunchChoices(SettingContext* ctx, DriverFunctionStatusRecord* r) {
     // back in the record's own text, when it fits.
     char list[kDriverFunctionTextChars] = {};
     if (ApiListAllowedValueNames(ctx, item, sizeof list, list, &size) != 0 || size > sizeof list) {
-        ApiSetSessionError(ctx, kNoEntry);
+        ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     std::memcpy(r->text, list, size);
@@ -255,11 +252,11 @@ INT ApiStatusPresetGet(SettingContext* ctx, DWORD, void* record, DWORD revision)
     }
     INT number = r->presetNumber;
     if (number == 0 && ApiGetVersion() < kCurrentPresetVersion) {
-        ApiSetSessionError(ctx, kNoEntry);
+        ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     if (number != 0 && (number < 1 || number > CfgGetPresetCount(ctx))) {
-        ApiSetSessionError(ctx, kNoEntry);
+        ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     if (number == 0) {

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr DWORD kNoMemory = 100;
-constexpr DWORD kRevisionTooNew = 6;
-
 // The size of an ANSI text item (its terminator included); 0 for a missing
 // item or one of another type.
 DWORD AnsiItemSize(SettingContext* ctx, DWORD setting) {
@@ -82,7 +79,7 @@ INT ApiGetterRevisionSize(SettingContext* ctx, const StatusRevisionRow* rows, DW
         ApiFindRevisionRow(rows, count, ApiRecordRevision(rows, count, revision));
     if (row == nullptr ||
         (revision != 0 && ApiGetVersion() < static_cast<INT>(row->lowestVersion))) {
-        ApiSetSessionError(ctx, kRevisionTooNew);
+        ApiSetSessionError(ctx, kStatusErrRevision);
         return -1;
     }
     return static_cast<INT>(row->size);
@@ -241,7 +238,7 @@ INT ApiCapsListHolds(SettingContext* ctx, DWORD caps, DWORD value, BOOL direct) 
     }
     std::unique_ptr<DWORD[]> list(new (std::nothrow) DWORD[static_cast<std::size_t>(count)]());
     if (list == nullptr) {
-        ApiSetSessionError(ctx, kNoMemory);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
     const INT written = ask(list.get());

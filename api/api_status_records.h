@@ -62,6 +62,22 @@ BOOL ApiSetterRevisionKnown(const StatusRevisionRow* rows, DWORD count, DWORD re
 INT ApiGetterRevisionSize(SettingContext* ctx, const StatusRevisionRow* rows, DWORD count,
                           DWORD revision);
 
+// --- Last-error codes the status frame and handlers leave ------------------------------
+constexpr DWORD kStatusErrUnavailable = 2; // unavailable, disabled, feature absent
+constexpr DWORD kStatusErrNullRecord = 5;
+constexpr DWORD kStatusErrRevision =
+    6; // the revision needs a newer version, or cannot carry the value
+constexpr DWORD kStatusErrRefused = 7; // guard, setter or verifier refused; no such entry
+constexpr DWORD kStatusErrFontMissing = 8;
+constexpr DWORD kStatusErrNoWatermark = 9;  // no stored custom watermark
+constexpr DWORD kStatusErrBadFile = 10;     // file name not absolute, file missing or unusable
+constexpr DWORD kStatusErrBadText = 11;     // a character the field does not take
+constexpr DWORD kStatusErrExcluded = 15;    // the settings exclude the choice
+constexpr DWORD kStatusErrInternal = 100;   // no record or setter, no printer, no memory
+constexpr DWORD kStatusErrUserMacro = 1000; // offered only with the user quality macro
+constexpr DWORD kStatusErrFileKind = 1001;  // the settings file is of another kind
+constexpr DWORD kStatusErrTerminalServer = 1002;
+
 // Stores a last-error code in the session of the context (as
 // ApiSetLastError does for its handle); nothing without a session.
 void ApiSetSessionError(SettingContext* ctx, DWORD code);

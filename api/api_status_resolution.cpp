@@ -31,7 +31,7 @@ INT ApiSetResolution(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const StatusValueRecord*>(record);
     const INT numeric = ApiResolutionIsNumeric(ctx);
     if (numeric < 0) {
-        ApiSetSessionError(ctx, 100);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
     if (numeric == 1) {
@@ -43,7 +43,7 @@ INT ApiSetResolution(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     } else {
         const ResolutionRecord* row = StgFindResolution(r->value & 0xFFFF);
         if (row == nullptr) {
-            ApiSetSessionError(ctx, 100);
+            ApiSetSessionError(ctx, kStatusErrInternal);
             return -1;
         }
         if (!ApiStatusValueAllowed(ctx, kResolutionWItem, row->xDpi)) {
@@ -61,7 +61,7 @@ INT ApiGetResolution(SettingContext* ctx, DWORD, void* record, DWORD) {
     }
     const INT numeric = ApiResolutionIsNumeric(ctx);
     if (numeric < 0) {
-        ApiSetSessionError(ctx, 100);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
     auto* r = static_cast<StatusValueRecord*>(record);

@@ -54,7 +54,6 @@ constexpr INT kImpositionVersion = 15;
 constexpr DWORD kUsableOption = kApiUsableNotConstrained | kApiUsableNotHidden;
 constexpr DWORD kMarginResolution = 1200;
 constexpr INT kRecordSize = sizeof(StatusSwitchRecord);
-constexpr DWORD kNoMemory = 100;
 
 constexpr DWORD kCapsWatermarkIds = 32;
 constexpr DWORD kCapsSeparationCycle = 76;
@@ -161,7 +160,7 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     }
     void* saved = ApiSnapshotDevmode(ctx);
     if (saved == nullptr) {
-        ApiSetSessionError(ctx, kNoMemory);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
     Set(ctx, kCoverTray, tray);
@@ -349,7 +348,7 @@ BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD se
     }
     void* saved = ApiSnapshotDevmode(ctx);
     if (saved == nullptr) {
-        ApiSetSessionError(ctx, kNoMemory);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return FALSE;
     }
     StgSetItem(ctx, switchSetting, 1);

@@ -174,7 +174,7 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
             return -1;
         }
         if (r->fontName[0] == 0 || !ApiIsFontInstalled(ctx, r->fontName)) {
-            ApiSetSessionError(ctx, 8);
+            ApiSetSessionError(ctx, kStatusErrFontMissing);
             return -1;
         }
     }
@@ -182,7 +182,7 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
         WCHAR path[sizeof(r->image)] = {};
         StgAnsiToWide(path, r->image, static_cast<INT>(sizeof(r->image)));
         if (r->image[0] == 0 || !ApiIsUsableFile(ctx, static_cast<INT>(k), path)) {
-            ApiSetSessionError(ctx, 10);
+            ApiSetSessionError(ctx, kStatusErrBadFile);
             return -1;
         }
     }
@@ -321,7 +321,7 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
         return size;
     }
     if (!ApiHasSessionWatermark(ctx)) {
-        ApiSetSessionError(ctx, 9);
+        ApiSetSessionError(ctx, kStatusErrNoWatermark);
         return -1;
     }
     auto* r = static_cast<CustomWatermarkStatusRecord*>(record);
@@ -333,7 +333,7 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
 
     const DWORD k = Get(ctx, kKindItem);
     if (k == kPattern && revision < 2) {
-        ApiSetSessionError(ctx, 6);
+        ApiSetSessionError(ctx, kStatusErrRevision);
         FmPopSettingsHistory(ctx, 1);
         return -1;
     }
