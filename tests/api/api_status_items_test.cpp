@@ -22,7 +22,7 @@
 #include "settings/item_access.h"
 #include "settings/predicates_input.h"
 #include "settings/units.h"
-#include "tests/api/api_fixture.h"
+#include "tests/api/api_status_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +35,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kChapterItem = 67;
-
-using zelp::api_test::ApiTest;
 
 // --- Record layouts ------------------------------------------------------------------
 TEST(ApiStatusRecordLayoutTest, SizesAndOffsetsProgramsRelyOn) {
@@ -265,26 +261,10 @@ std::string AddedRules(int margin) {
 }
 constexpr const char* kAddedJudge = "*Judge 90=MarginOff: (ZPD_IDC_FINISH_CHOICE_MARGIN == 0)\n";
 
-// A TrueType face of this machine with a plain ASCII name.
-INT FirstFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM lParam) {
-    const std::u16string_view name = font->lfFaceName;
-    if ((type & TRUETYPE_FONTTYPE) == 0 || name.empty() || name.size() >= 31 ||
-        std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= 0x80; })) {
-        return 1;
-    }
-    *reinterpret_cast<std::u16string*>(lParam) = font->lfFaceName;
-    return 0;
-}
-std::string InstalledFace() {
-    std::u16string face;
-    EnumFontFamiliesW(nullptr, nullptr, FirstFace, reinterpret_cast<LPARAM>(&face));
-    return {face.begin(), face.end()};
-}
-
-class ApiStatusItemsTest : public ApiTest {
+class ApiStatusItemsTest : public zelp::api_test::ApiStatusTest {
   protected:
-    void SetUp() override {
-        ApiTest::SetUp();
+    // The sample's description with the rules and settings of these tests.
+    void PrepareDriver() override {
         const std::string path = DriverDirectory() + "/ZLP186.ZPD";
         std::string text;
         {
@@ -302,64 +282,7 @@ class ApiStatusItemsTest : public ApiTest {
         out.close();
         std::filesystem::remove(DriverDirectory() + "/ZLP186.BCS");
         DscFreeImageCache();
-        *ApiGetVersionBlock() = ApiVersionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
-        WriteModelIni("[ZUDAVAZ]\r\nZUDAVAZVer=16\r\n");
-        ASSERT_EQ(ApiCheckApiVersion(kPrinterAnsi), 16);
-        handle = ApiEnable(kPrinterAnsi);
-        ASSERT_NE(handle, 0u);
-        Version(16);
-        session = ApiGetSessionContext(handle);
-        ASSERT_NE(session, nullptr);
     }
-    void TearDown() override {
-        DscNodeQueryPeers().itemValueAllowed = nullptr;
-        if (handle != 0) {
-            ApiDisable(handle);
-        }
-        ApiTest::TearDown();
-    }
-    static void Version(INT version) {
-        const ApiInitRecord record{0, version};
-        ApiInit(1, &record);
-    }
-    // The item's handlers through the joined table, with the session's
-    // printer open as the status frame opens it.
-    INT Set(DWORD item, void* record) {
-        const StatusItemRecord* row = ApiFindStatusItem(item);
-        if (row == nullptr || row->setter == nullptr) {
-            ADD_FAILURE() << "no setter for " << item;
-            return 0;
-        }
-        const ApiSessionPrinter printer(session);
-        ApiSetLastError(handle, 7);
-        const INT answer = row->setter(session, item, record, nullptr, 0);
-        if (item == kChapterItem) {
-            // The frame stores the chapter list after every chapter set.
-            CfgWriteStoredItems(session->printer, session, 3, 2);
-        }
-        return answer;
-    }
-    INT Verify(DWORD item, void* record) {
-        const StatusItemRecord* row = ApiFindStatusItem(item);
-        if (row == nullptr || row->verifier == nullptr) {
-            ADD_FAILURE() << "no verifier for " << item;
-            return 0;
-        }
-        const ApiSessionPrinter printer(session);
-        return row->verifier(session, item, record, nullptr, 0);
-    }
-    INT Get(DWORD item, void* record, DWORD revision = 1) {
-        const StatusItemRecord* row = ApiFindStatusItem(item);
-        if (row == nullptr || row->getter == nullptr) {
-            ADD_FAILURE() << "no getter for " << item;
-            return 0;
-        }
-        const ApiSessionPrinter printer(session);
-        ApiSetLastError(handle, 100);
-        return row->getter(session, item, record, revision);
-    }
-    INT LastError() const { return ApiGetLastError(handle); }
-    LONG_PTR Setting(DWORD id) const { return StgGetItem(session, id); }
     // Writes the printer's key into its section of the driver ini.
     void DriverIni(const char16_t* key, const char16_t* value) {
         CfgWriteIniString(CfgGetPrinterName(session), key, value, CfgGetDriverIniPath(session));
@@ -379,8 +302,6 @@ class ApiStatusItemsTest : public ApiTest {
     }
 
     int margin = 1;
-    DWORD handle = 0;
-    SettingContext* session = nullptr;
 };
 
 TEST_F(ApiStatusItemsTest, HandlersAreJoinedIntoTheTable) {
@@ -433,14 +354,14 @@ TEST_F(ApiStatusItemsTest, GettersAnswerTheirSizeForANullRecord) {
 }
 
 TEST_F(ApiStatusItemsTest, RevisionsNewerThanTheInterfaceVersionAreRefused) {
-    Version(9);
+    Init(9);
     HeaderFooterStatusRecord hf{};
     hf.revision = 2;
     EXPECT_EQ(Set(47, &hf), -1);
     EXPECT_EQ(Get(47, &hf, 2), -1);
     EXPECT_EQ(LastError(), 6);
     EXPECT_EQ(Get(47, nullptr, 1), 104);
-    Version(14);
+    Init(14);
     ChapterStatusRecord chapter{};
     EXPECT_EQ(Get(67, &chapter, 2), -1);
     EXPECT_EQ(LastError(), 6);
@@ -603,14 +524,10 @@ TEST_F(ApiStatusHiddenMarginTest, HiddenMarginSwitchRefusesTheMarginsAndHeaders)
     EXPECT_EQ(Set(47, &hf), -1);
 }
 
-INT AllowEverything(DWORD, LONG_PTR, SettingContext*) {
-    return 1;
-}
-
 TEST_F(ApiStatusItemsTest, CreepMarginsTravelInTenthsOfAMillimetre) {
     PairStatusRecord r{0, 25, 40, {}};
     EXPECT_EQ(Set(71, &r), -1); // the creep settings have no description node
-    DscNodeQueryPeers().itemValueAllowed = AllowEverything;
+    AllowAll();
     ASSERT_EQ(Set(71, &r), 1);
     EXPECT_EQ(static_cast<DWORD>(Setting(691)), StgDisplayToDots(kUnitTenthMm, 25, 1200));
     EXPECT_EQ(Setting(67), 1);
@@ -628,7 +545,7 @@ TEST_F(ApiStatusItemsTest, CreepMarginsTravelInTenthsOfAMillimetre) {
 TEST_F(ApiStatusItemsTest, ManualTrayOrientationSwitchesWithItsFirstField) {
     PairStatusRecord r{0, 1, 2, {}};
     EXPECT_EQ(Set(58, &r), -1); // the switch has no description node here
-    DscNodeQueryPeers().itemValueAllowed = AllowEverything;
+    AllowAll();
     ASSERT_EQ(Set(58, &r), 1);
     EXPECT_EQ(Setting(386), 1);
     EXPECT_EQ(Setting(403), 2);
@@ -646,7 +563,7 @@ TEST_F(ApiStatusItemsTest, ManualTrayOrientationSwitchesWithItsFirstField) {
 }
 
 TEST_F(ApiStatusItemsTest, FoldingOffKeepsTheFoldType) {
-    DscNodeQueryPeers().itemValueAllowed = AllowEverything;
+    AllowAll();
     FoldingStatusRecord r{0, 5, 2, 3, {}};
     ASSERT_EQ(Set(79, &r), 1);
     EXPECT_EQ(Setting(543), 1);
@@ -760,10 +677,10 @@ TEST_F(ApiStatusItemsTest, ChaptersAddReadAndDelete) {
     EXPECT_EQ(Set(67, &r), -1);
     r.page = 9;
     r.kind = 3;
-    Version(14); // page ranges come with version 15
+    Init(14); // page ranges come with version 15
     r.revision = 1;
     EXPECT_EQ(Set(67, &r), -1);
-    Version(16);
+    Init(16);
 
     ChapterStatusRecord remove{};
     remove.revision = 2;
@@ -825,10 +742,10 @@ TEST_F(ApiStatusItemsTest, PresetNamesAndTheSelectedPreset) {
     // Number 0: the selected preset, from version 14.
     PresetStatusRecord current{};
     current.revision = 2;
-    Version(13);
+    Init(13);
     EXPECT_EQ(Get(56, &current, 2), -1);
     EXPECT_EQ(LastError(), 7);
-    Version(16);
+    Init(16);
     StgSetItem(session, 37, 255);
     std::memset(current.presetName, '#', 4);
     ASSERT_EQ(Get(56, &current, 2), 824);
@@ -874,11 +791,11 @@ TEST_F(ApiStatusItemsTest, DriverFunctionCodes) {
     EXPECT_EQ(r.number, 1u);
     r.number = 9;
     EXPECT_EQ(Set(50, &r), -1);
-    Version(11); // below the code's gate: nothing is done
+    Init(11); // below the code's gate: nothing is done
     r.number = 0;
     ASSERT_EQ(Set(50, &r), 1);
     EXPECT_EQ(Setting(704), 1);
-    Version(16);
+    Init(16);
 
     r.function = 256;
     std::memset(r.text, 'T', sizeof r.text); // longer than the id, unterminated
