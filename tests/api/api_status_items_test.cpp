@@ -133,6 +133,12 @@ TEST(ApiStatusTextTest, FieldsAreReadWithinTheirWidth) {
     EXPECT_FALSE(ApiReadStatusText(full, 8, out)); // no terminator within the field
     EXPECT_EQ(ApiStatusTextLength(full, 8), 8u);
     EXPECT_EQ(ApiStatusTextLength(full, 3), 3u);
+    EXPECT_TRUE(ApiStatusTextEnds("abc\0zzzz", 8));
+    EXPECT_FALSE(ApiStatusTextEnds(full, 8));
+    char field[4];
+    std::memset(field, 'x', sizeof field);
+    ApiWriteStatusText(field, sizeof field, "abcdef"); // cut, terminated within the field
+    EXPECT_STREQ(field, "abc");
 }
 
 TEST(ApiStatusTextTest, AuthenticationBytes) {
@@ -303,6 +309,36 @@ class ApiStatusItemsTest : public zelp::api_test::ApiStatusTest {
 
     int margin = 1;
 };
+
+TEST_F(ApiStatusItemsTest, AnsiSettingsAreCutToTheirItem) {
+    // zdmUserID (202) holds eight bytes and the terminator.
+    ApiSetSettingAnsi(session, 202, "ABCDEFGHIJK");
+    char out[32];
+    EXPECT_EQ(ApiGetSettingAnsi(session, 202, out, sizeof out), 8);
+    EXPECT_STREQ(out, "ABCDEFGH");
+    EXPECT_TRUE(ApiAnsiSettingEquals(session, 202, "ABCDEFGH"));
+    EXPECT_FALSE(ApiAnsiSettingEquals(session, 202, "ABCDEFGHIJK"));
+    EXPECT_EQ(ApiGetSettingAnsi(session, 202, out, 4), 3); // cut to the caller's room
+    EXPECT_STREQ(out, "ABC");
+    EXPECT_EQ(ApiGetSettingAnsi(session, 12, out, sizeof out), 0); // dmCopies: no text
+    EXPECT_STREQ(out, "");
+}
+
+TEST_F(ApiStatusItemsTest, NestedCapsQuestionsKeepTheLastError) {
+    const ApiSessionPrinter printer(session);
+    DWORD failing = 0;
+    for (DWORD id = 1; id <= 300 && failing == 0; ++id) {
+        ApiSetLastError(handle, 7);
+        if (ApiGetCaps(handle, id, nullptr) == -1 && LastError() != 7) {
+            failing = id;
+        }
+    }
+    ASSERT_NE(failing, 0u) << "no caps item of the sample fails";
+    ApiSetLastError(handle, 7);
+    EXPECT_EQ(ApiAskSessionCaps(session, failing, nullptr), -1);
+    EXPECT_EQ(LastError(), 7);
+    EXPECT_FALSE(ApiIsSessionCapsOffered(session, failing));
+}
 
 TEST_F(ApiStatusItemsTest, HandlersAreJoinedIntoTheTable) {
     const struct {
