@@ -1,7 +1,8 @@
 // What every status item shares: the caller's record and its revision
-// word, the revision rows of records that grew, the value check of the
-// setters, the verifiers several items use and the caps questions their
-// handlers ask.
+// word, the revision rows of records that grew, the last-error codes, the
+// setting values, text fields and ANSI text settings the handlers read and
+// write, the value check of the setters, the verifiers several items use
+// and the caps questions their handlers ask.
 #pragma once
 
 #include "api/api_item_tables.h"
@@ -65,8 +66,8 @@ INT ApiGetterRevisionSize(SettingContext* ctx, const StatusRevisionRow* rows, DW
 // --- Last-error codes the status frame and handlers leave ------------------------------
 constexpr DWORD kStatusErrUnavailable = 2; // unavailable, disabled, feature absent
 constexpr DWORD kStatusErrNullRecord = 5;
-constexpr DWORD kStatusErrRevision =
-    6; // the revision needs a newer version, or cannot carry the value
+// The record revision needs a newer interface version, or cannot carry the value.
+constexpr DWORD kStatusErrRevision = 6;
 constexpr DWORD kStatusErrRefused = 7; // guard, setter or verifier refused; no such entry
 constexpr DWORD kStatusErrFontMissing = 8;
 constexpr DWORD kStatusErrNoWatermark = 9;  // no stored custom watermark
