@@ -29,15 +29,6 @@
 
 namespace {
 
-// --- Last-error codes ----------------------------------------------------------------
-constexpr DWORD kErrUnavailable = 2;
-constexpr DWORD kErrNullRecord = 5;
-constexpr DWORD kErrRevision = 6;
-constexpr DWORD kErrRefused = 7;
-constexpr DWORD kErrInternal = 100;
-constexpr DWORD kErrUserMacro = 1000;
-constexpr DWORD kErrTerminalServer = 1002;
-
 // --- Settings ------------------------------------------------------------------------
 constexpr DWORD kPaperLengthItem = 9;   // dmPaperLength
 constexpr DWORD kPaperWidthItem = 10;   // dmPaperWidth
@@ -253,17 +244,17 @@ bool NodeBlocked(SettingContext* ctx, const ItemNode* node, bool* hidden) {
 DWORD GuardCode(SettingContext* ctx, const StatusItemRecord& item, const void* record) {
     const DWORD id = item.id;
     if (Holds(kFeatureGuardItems, id) && !ApiIsItemSelectable(ctx, item.guardSetting)) {
-        return kErrUnavailable;
+        return kStatusErrUnavailable;
     }
     if (((id >= 29 && id <= 33) || (id >= 76 && id <= 78)) && ApiIsTerminalServerSession(ctx)) {
-        return kErrTerminalServer;
+        return kStatusErrTerminalServer;
     }
     if (Holds(kUserMacroItems, id) && ApiIsSessionCapsOffered(ctx, kCapsUserMacro) &&
         !ApiIsCustomQualityMacro(ctx)) {
-        return kErrUserMacro;
+        return kStatusErrUserMacro;
     }
     if ((id == 70 || id == 71) && ApiGetVersion() < static_cast<INT>(kLateVersionItems)) {
-        return kErrUnavailable;
+        return kStatusErrUnavailable;
     }
     if (item.guardSetting == 0) {
         return 0;
@@ -292,7 +283,7 @@ DWORD GuardCode(SettingContext* ctx, const StatusItemRecord& item, const void* r
             return 0;
         }
     }
-    return kErrRefused;
+    return kStatusErrRefused;
 }
 
 // --- Propagation rules ------------------------------------------------------------------------
@@ -748,19 +739,19 @@ INT ApiSetStatusCore(DWORD handle, DWORD id, void* record, BYTE* changed, DWORD 
     SettingContext* ctx = session->ctx;
     const StatusItemRecord* item = ApiFindStatusItem(id);
     if (item == nullptr) {
-        SetError(handle, kErrInternal);
+        SetError(handle, kStatusErrInternal);
         return -1;
     }
     if (item->enabled == 0) {
-        SetError(handle, kErrUnavailable);
+        SetError(handle, kStatusErrUnavailable);
         return -1;
     }
     if (record == nullptr) {
-        SetError(handle, kErrNullRecord);
+        SetError(handle, kStatusErrNullRecord);
         return -1;
     }
     if (item->setter == nullptr) {
-        SetError(handle, kErrInternal);
+        SetError(handle, kStatusErrInternal);
         return -1;
     }
     PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -771,7 +762,7 @@ INT ApiSetStatusCore(DWORD handle, DWORD id, void* record, BYTE* changed, DWORD 
         printer.emplace(ctx);
     }
     if (!printer->open()) {
-        SetError(handle, kErrInternal);
+        SetError(handle, kStatusErrInternal);
         return -1;
     }
     const INT revision = ApiCheckSetRevision(item, record, item->level, mode);
@@ -792,7 +783,7 @@ INT ApiSetStatusCore(DWORD handle, DWORD id, void* record, BYTE* changed, DWORD 
             SetError(handle, code);
         } else {
             const DWORD saved = LastError(session);
-            SetError(handle, kErrRefused);
+            SetError(handle, kStatusErrRefused);
             if (item->setter(ctx, id, record, changed, mode) == 1) {
                 PutBackError(session, saved);
                 ApiPropagateStatusChange(ctx, item, record, changed);
@@ -809,7 +800,7 @@ INT ApiSetStatusCore(DWORD handle, DWORD id, void* record, BYTE* changed, DWORD 
                         StgSetItemOption(ctx, kPresetNoItem, kNoPreset);
                     }
                 } else {
-                    SetError(handle, kErrRefused);
+                    SetError(handle, kStatusErrRefused);
                 }
             }
         }
@@ -833,7 +824,7 @@ INT ApiSetStatus(DWORD handle, DWORD item, void* record, BYTE* changed, DWORD mo
         return -1;
     }
     if (!ApiIsItemAvailable(kApiStatusItems, item)) {
-        SetError(handle, kErrUnavailable);
+        SetError(handle, kStatusErrUnavailable);
         return -1;
     }
     return ApiSetStatusCore(handle, item, record, changed, mode);
@@ -846,11 +837,11 @@ INT ApiGetStatusCore(DWORD handle, DWORD id, void* record, DWORD revision) {
     }
     const StatusItemRecord* item = ApiFindStatusItem(id);
     if (item == nullptr) {
-        SetError(handle, kErrInternal);
+        SetError(handle, kStatusErrInternal);
         return -1;
     }
     if (item->enabled == 0) {
-        SetError(handle, kErrUnavailable);
+        SetError(handle, kStatusErrUnavailable);
         return -1;
     }
     if (item->getter == nullptr) {
@@ -858,14 +849,14 @@ INT ApiGetStatusCore(DWORD handle, DWORD id, void* record, DWORD revision) {
     }
     const ApiSessionPrinter printer(session->ctx);
     if (!printer.open()) {
-        SetError(handle, kErrInternal);
+        SetError(handle, kStatusErrInternal);
         return -1;
     }
     const DWORD saved = LastError(session);
-    SetError(handle, kErrInternal);
+    SetError(handle, kStatusErrInternal);
     const INT compare = ApiCompareRevision(item, item->level, revision);
     if (compare == 2) {
-        SetError(handle, kErrRevision);
+        SetError(handle, kStatusErrRevision);
         return -1;
     }
     const INT answer = item->getter(session->ctx, id, record, revision);
@@ -884,7 +875,7 @@ INT ApiGetStatus(DWORD handle, DWORD item, void* record, DWORD revision) {
         return -1;
     }
     if (!ApiIsItemAvailable(kApiStatusItems, item)) {
-        SetError(handle, kErrUnavailable);
+        SetError(handle, kStatusErrUnavailable);
         return -1;
     }
     return ApiGetStatusCore(handle, item, record, revision);

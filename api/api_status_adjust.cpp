@@ -59,13 +59,8 @@ const AdjustItem* FindAdjust(DWORD item) {
     return nullptr;
 }
 
-bool CapsOffered(SettingContext* ctx, DWORD caps) {
-    const INT count = ApiAskCapsCount(ctx, caps);
-    return count != -1 && count != 0;
-}
-
 bool HandlerOffers(SettingContext* ctx, DWORD caps) {
-    const INT count = ApiCallCapsHandler(ctx, caps);
+    const INT count = ApiCallCapsHandler(ctx, caps, nullptr);
     return count != -1 && count != 0;
 }
 
@@ -100,7 +95,7 @@ INT ApiSetObjectAdjust(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
     if (record == nullptr || a == nullptr) {
         return -1;
     }
-    if (a->caps != 0 && !CapsOffered(ctx, a->caps)) {
+    if (a->caps != 0 && !ApiIsSessionCapsOffered(ctx, a->caps)) {
         return -1;
     }
     const LONG_PTR matching = StgGetItem(ctx, kColorMatchingItem);
@@ -138,7 +133,7 @@ INT ApiVerifyObjectAdjust(SettingContext* ctx, DWORD item, void* record, BYTE*, 
 
 INT ApiGetObjectAdjust(SettingContext* ctx, DWORD item, void* record, DWORD) {
     const AdjustItem* a = FindAdjust(item);
-    if (a == nullptr || (a->caps != 0 && !CapsOffered(ctx, a->caps))) {
+    if (a == nullptr || (a->caps != 0 && !ApiIsSessionCapsOffered(ctx, a->caps))) {
         return -1;
     }
     if (record != nullptr) {
@@ -221,8 +216,8 @@ INT ApiSetQualityMacro(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
             }
             CfgLoadQuality(ctx, static_cast<INT>(r->userMacro - kFirstUserQuality));
         }
-        StgSetItem(ctx, kUseUserMacroItem, r->enabled);
-        StgSetItem(ctx, kUserPrintMacroItem, r->userMacro);
+        ApiWriteStatusSetting(ctx, kUseUserMacroItem, r->enabled);
+        ApiWriteStatusSetting(ctx, kUserPrintMacroItem, r->userMacro);
         if (!printList && balanceList) {
             StgSetItem(ctx, kBalanceMacroItem, kFirstUserQuality);
         }
@@ -234,7 +229,7 @@ INT ApiSetQualityMacro(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
     }
     StgSetItem(ctx, kUseUserMacroItem, 0);
     if (printList) {
-        StgSetItem(ctx, kPrintMacroItem, r->printMacro);
+        ApiWriteStatusSetting(ctx, kPrintMacroItem, r->printMacro);
     }
     if (balanceList) {
         // The media type's rules choose the balance's defaults first.
@@ -244,7 +239,7 @@ INT ApiSetQualityMacro(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
             DscRunNodeTransacts(node, ctx);
         }
         StgSetItem(ctx, kUiStartItem, 0);
-        StgSetItem(ctx, kBalanceMacroItem, r->balanceMacro);
+        ApiWriteStatusSetting(ctx, kBalanceMacroItem, r->balanceMacro);
         if (r->balanceMacro == kFirstUserQuality) {
             CfgLoadQuality(ctx, static_cast<INT>(StgGetItem(ctx, kUserPrintMacroItem)) -
                                     static_cast<INT>(kFirstUserQuality));
@@ -259,7 +254,7 @@ INT ApiVerifyQualityMacro(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
     }
     const auto* r = static_cast<const QualityMacroStatusRecord*>(record);
     auto holds = [ctx](DWORD item, DWORD value) {
-        return static_cast<DWORD>(StgGetItem(ctx, item)) == value;
+        return ApiReadStatusSetting(ctx, item) == value;
     };
     if (r->enabled != 0) {
         if (!holds(kUserPrintMacroItem, r->userMacro)) {
@@ -286,10 +281,10 @@ INT ApiGetQualityMacro(SettingContext* ctx, DWORD, void* record, DWORD) {
         auto* r = static_cast<QualityMacroStatusRecord*>(record);
         const bool printList = HandlerOffers(ctx, kPrintMacroCaps);
         const bool balanceList = HandlerOffers(ctx, kBalanceMacroCaps);
-        r->printMacro = static_cast<DWORD>(StgGetItem(ctx, kPrintMacroItem));
-        r->balanceMacro = static_cast<DWORD>(StgGetItem(ctx, kBalanceMacroItem));
-        r->userMacro = static_cast<DWORD>(StgGetItem(ctx, kUserPrintMacroItem));
-        r->enabled = static_cast<DWORD>(StgGetItem(ctx, kUseUserMacroItem));
+        r->printMacro = ApiReadStatusSetting(ctx, kPrintMacroItem);
+        r->balanceMacro = ApiReadStatusSetting(ctx, kBalanceMacroItem);
+        r->userMacro = ApiReadStatusSetting(ctx, kUserPrintMacroItem);
+        r->enabled = ApiReadStatusSetting(ctx, kUseUserMacroItem);
         if (!printList && balanceList && r->userMacro != kCurrentAsUserQuality) {
             r->enabled = 0;
         }
@@ -304,29 +299,29 @@ INT ApiSetTonerSave(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD)
         return -1;
     }
     const auto* r = static_cast<const TonerSaveStatusRecord*>(record);
-    const INT place = ApiCallCapsHandler(ctx, kTonerSavePlaceCaps);
+    const INT place = ApiCallCapsHandler(ctx, kTonerSavePlaceCaps, nullptr);
     if (place == 0 || place == -1) {
         return -1;
     }
     if (place == 2 && !ApiIsCustomQualityMacro(ctx)) {
-        ApiSetStatusError(ctx, 1000); // offered only with the user quality
+        ApiSetSessionError(ctx, kStatusErrUserMacro); // offered only with the user quality
         return -1;
     }
     const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
     if (sw == 0 || r->enabled != 0) {
-        if (ApiCallCapsHandler(ctx, kTonerSaveValuesCaps) == 1) {
-            if (static_cast<DWORD>(StgGetItem(ctx, kTonerSaveItem)) != r->value) {
+        if (ApiCallCapsHandler(ctx, kTonerSaveValuesCaps, nullptr) == 1) {
+            if (ApiReadStatusSetting(ctx, kTonerSaveItem) != r->value) {
                 return -1; // a single value cannot change
             }
         } else {
             if (!ApiStatusValueAllowed(ctx, kTonerSaveItem, r->value)) {
                 return -1;
             }
-            StgSetItem(ctx, kTonerSaveItem, r->value);
+            ApiWriteStatusSetting(ctx, kTonerSaveItem, r->value);
         }
     }
     if (sw != 0) {
-        StgSetItem(ctx, sw, r->enabled);
+        ApiWriteStatusSetting(ctx, sw, r->enabled);
     }
     return 1;
 }
@@ -340,8 +335,8 @@ INT ApiVerifyTonerSave(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
     if (r->enabled == 0) {
         return 1;
     }
-    return static_cast<DWORD>(StgGetItem(ctx, sw)) == r->enabled &&
-                   static_cast<DWORD>(StgGetItem(ctx, kTonerSaveItem)) == r->value
+    return ApiReadStatusSetting(ctx, sw) == r->enabled &&
+                   ApiReadStatusSetting(ctx, kTonerSaveItem) == r->value
                ? 1
                : -1;
 }
@@ -350,8 +345,8 @@ INT ApiGetTonerSave(SettingContext* ctx, DWORD item, void* record, DWORD) {
     if (record != nullptr) {
         auto* r = static_cast<TonerSaveStatusRecord*>(record);
         const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
-        r->enabled = sw != 0 ? static_cast<DWORD>(StgGetItem(ctx, sw)) : 0;
-        r->value = static_cast<DWORD>(StgGetItem(ctx, kTonerSaveItem));
+        r->enabled = sw != 0 ? ApiReadStatusSetting(ctx, sw) : 0;
+        r->value = ApiReadStatusSetting(ctx, kTonerSaveItem);
     }
     return sizeof(TonerSaveStatusRecord);
 }

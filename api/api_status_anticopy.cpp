@@ -15,7 +15,6 @@ namespace {
 
 constexpr DWORD kCopyProtectCaps = 84; // CapsCopyProtect
 constexpr INT kRecordBytes = 172;
-constexpr DWORD kFontNotInstalled = 8;
 
 constexpr DWORD kColor = 512;         // zdmCopyProtectColor
 constexpr DWORD kDensity = 513;       // zdmCopyProtectDensity
@@ -45,7 +44,7 @@ bool On(SettingContext* ctx, DWORD setting) {
     return StgGetItem(ctx, setting) != 0;
 }
 constexpr auto Write = ApiWriteStatusSetting;
-constexpr auto Allowed = ApiStatusSettingAllowed;
+constexpr auto Allowed = ApiStatusValueAllowed;
 // Between the minimum and maximum of the setting's Numeric node.
 bool InRange(SettingContext* ctx, DWORD setting, DWORD value) {
     const ItemNode* node = DscFindEffectiveItemNode(ctx, setting);
@@ -61,7 +60,7 @@ bool InRange(SettingContext* ctx, DWORD setting, DWORD value) {
 
 bool StoredTextEmpty(SettingContext* ctx) {
     char text[kCopyProtectTextChars];
-    ApiGetAnsiSetting(ctx, kText, text, sizeof text);
+    ApiGetSettingAnsi(ctx, kText, text, sizeof text);
     return text[0] == 0;
 }
 
@@ -79,7 +78,7 @@ INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* te
         return -1;
     }
     if (!ApiIsFontInstalled(ctx, font)) {
-        ApiSetStatusError(ctx, kFontNotInstalled);
+        ApiSetSessionError(ctx, kStatusErrFontMissing);
         return -1;
     }
     if (!InRange(ctx, kPoint, r->fontPoint) || !Allowed(ctx, kStyle, r->fontStyle)) {
@@ -116,7 +115,7 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
     }
     if (r->mode == kModeGuard) {
         Write(ctx, kCopyGuard, 1);
-        ApiSetAnsiSetting(ctx, kText, "");
+        ApiSetSettingAnsi(ctx, kText, "");
         return 1;
     }
     if (r->mode != kModePattern && r->mode != kModeGuardText) {
@@ -130,7 +129,7 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
     // A repeated pattern is the one position no option names.
     const bool repeat = r->position == kRepeated && !Allowed(ctx, kPosition, r->position);
     Write(ctx, kCopyGuard, r->mode == kModeGuardText ? 1 : 0);
-    ApiSetAnsiSetting(ctx, kText, text);
+    ApiSetSettingAnsi(ctx, kText, text);
     if (r->mode == kModePattern) {
         Write(ctx, kColor, r->color);
         Write(ctx, kDensity, r->density);
@@ -160,7 +159,7 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
         Write(ctx, kOutline, 0);
         Write(ctx, kWhiteBack, 0);
     }
-    ApiSetAnsiSetting(ctx, kFont, font);
+    ApiSetSettingAnsi(ctx, kFont, font);
     Write(ctx, kPoint, r->fontPoint);
     Write(ctx, kStyle, r->fontStyle);
     return 1;
@@ -222,7 +221,7 @@ INT ApiStatusCopyProtectVerify(SettingContext* ctx, DWORD item, void* record, BY
 }
 
 INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
-    if (!ApiSessionCapsOffered(ctx, kCopyProtectCaps)) {
+    if (!ApiIsSessionCapsOffered(ctx, kCopyProtectCaps)) {
         return -1;
     }
     auto* r = static_cast<CopyProtectStatusRecord*>(record);
@@ -249,8 +248,8 @@ INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD
     r->angle = Read(ctx, kAngle);
     r->decoration =
         On(ctx, kOutline) ? kOutlined : (On(ctx, kWhiteBack) ? kWhiteBackground : kNoDecoration);
-    ApiGetAnsiSetting(ctx, kText, r->patternText, kCopyProtectTextChars);
-    ApiGetAnsiSetting(ctx, kFont, r->fontName, kCopyProtectFontChars);
+    ApiGetSettingAnsi(ctx, kText, r->patternText, kCopyProtectTextChars);
+    ApiGetSettingAnsi(ctx, kFont, r->fontName, kCopyProtectFontChars);
     r->fontPoint = Read(ctx, kPoint);
     r->fontStyle = Read(ctx, kStyle);
     return kRecordBytes;

@@ -36,7 +36,6 @@ constexpr INT kNetworkKeyBytes = 44;
 constexpr INT kEmptyPasswordVersion = 12; // refuses an empty password in secure mode
 constexpr DWORD kSecure = 2;
 constexpr DWORD kNetworkKeyLength = 32;
-constexpr DWORD kBadCharacter = 11;
 constexpr DWORD kNotAdministrator = 14;
 
 // Clears a copy of a secret before its storage is given back.
@@ -69,7 +68,7 @@ INT ApiCheckAuthText(SettingContext* ctx, const char* field, DWORD longest, DWOR
         const auto byte = static_cast<BYTE>(field[i]);
         const auto widened = static_cast<DWORD>(static_cast<INT>(static_cast<signed char>(byte)));
         if (IsDBCSLeadByte(byte) || !StgIsTextCharAllowed(widened, kind)) {
-            ApiSetStatusError(ctx, kBadCharacter);
+            ApiSetSessionError(ctx, kStatusErrBadText);
             return -1;
         }
     }
@@ -86,7 +85,7 @@ INT ApiCheckNetworkKey(SettingContext* ctx, const char* field, char* out) {
     for (DWORD i = 0; i < length && i < kNetworkKeyLength; ++i) {
         const auto byte = static_cast<BYTE>(field[i]);
         if (IsDBCSLeadByte(byte) || byte < 0x20 || byte > 0x7E) {
-            ApiSetStatusError(ctx, kBadCharacter);
+            ApiSetSessionError(ctx, kStatusErrBadText);
             return -1;
         }
     }
@@ -100,7 +99,7 @@ INT ApiCheckNetworkKey(SettingContext* ctx, const char* field, char* out) {
 
 // --- Authentication mode (54) -------------------------------------------------------------
 INT ApiStatusAuthModeGet(SettingContext* ctx, DWORD, void* record, DWORD) {
-    if (!ApiSessionCapsOffered(ctx, kAuthCaps)) {
+    if (!ApiIsSessionCapsOffered(ctx, kAuthCaps)) {
         return -1;
     }
     if (auto* r = static_cast<StatusValueRecord*>(record)) {
@@ -112,11 +111,11 @@ INT ApiStatusAuthModeGet(SettingContext* ctx, DWORD, void* record, DWORD) {
 // --- User name and password (59) --------------------------------------------------------------
 INT ApiStatusUserAuthSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const UserAuthStatusRecord*>(record);
-    if (!ApiSessionCapsOffered(ctx, kAuthModeCaps)) {
+    if (!ApiIsSessionCapsOffered(ctx, kAuthModeCaps)) {
         return -1;
     }
-    const INT longestName = ApiAskSessionCaps(ctx, kUserNameCaps);
-    const INT longestPassword = ApiAskSessionCaps(ctx, kPasswordCaps);
+    const INT longestName = ApiAskSessionCaps(ctx, kUserNameCaps, nullptr);
+    const INT longestPassword = ApiAskSessionCaps(ctx, kPasswordCaps, nullptr);
     if (longestName == -1 || longestName == 0 || longestPassword == -1 || longestPassword == 0) {
         return -1;
     }
@@ -138,8 +137,8 @@ INT ApiStatusUserAuthSet(SettingContext* ctx, DWORD item, void* record, BYTE*, D
         Forget(password, sizeof password);
         return -1;
     }
-    ApiSetAnsiSetting(ctx, kUserName, name);
-    ApiSetAnsiSetting(ctx, kPassword, password);
+    ApiSetSettingAnsi(ctx, kUserName, name);
+    ApiSetSettingAnsi(ctx, kPassword, password);
     Forget(password, sizeof password);
     ApiPushJobControlValues(ctx, kUserNameMask | kPasswordMask);
     return 1;
@@ -155,12 +154,12 @@ INT ApiStatusUserAuthGet(SettingContext* ctx, DWORD, void* record, DWORD) {
 // --- Mode and network key (60) -------------------------------------------------------------
 INT ApiStatusNetworkKeySet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const NetworkKeyStatusRecord*>(record);
-    const INT offered = ApiAskSessionCaps(ctx, kAuthCaps);
+    const INT offered = ApiAskSessionCaps(ctx, kAuthCaps, nullptr);
     if (offered == -1 || offered == 0) {
         return -1;
     }
     if (!CfgIsUserAdministrator()) {
-        ApiSetStatusError(ctx, kNotAdministrator);
+        ApiSetSessionError(ctx, kNotAdministrator);
         return -1;
     }
     if (r->mode > kSecure || (r->mode == kSecure && offered != 2)) {
@@ -185,7 +184,7 @@ INT ApiStatusNetworkKeySet(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
         return -1;
     }
     if (r->mode == kSecure) {
-        ApiSetAnsiSetting(ctx, kNetworkKey, key);
+        ApiSetSettingAnsi(ctx, kNetworkKey, key);
         ApiPushJobControlValues(ctx, kNetworkKeyMask);
     }
     Forget(key, sizeof key);

@@ -37,7 +37,7 @@ BOOL FilePath(SettingContext* ctx, const SettingsFileStatusRecord* r, WCHAR* pat
             return TRUE;
         }
     }
-    ApiSetStatusError(ctx, 10);
+    ApiSetSessionError(ctx, kStatusErrBadFile);
     return FALSE;
 }
 
@@ -68,7 +68,7 @@ INT ApiSetSettingsFile(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         WCHAR printer[kPathChars] = {};
         const WCHAR* name = CfgGetPrinterName(ctx);
         if (name == nullptr) {
-            ApiSetStatusError(ctx, 100);
+            ApiSetSessionError(ctx, kStatusErrInternal);
             return -1;
         }
         lstrcpynW(printer, name, static_cast<INT>(kPathChars));
@@ -82,11 +82,11 @@ INT ApiSetSettingsFile(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     CfgLoadSettingsFile(ctx->printer, path, kCfgSfRead, ctx);
     const INT status = StgGetFileLoadStatus(ctx);
     if (status == kCfgSfHeaderRefused) {
-        ApiSetStatusError(ctx, 1001);
+        ApiSetSessionError(ctx, kStatusErrFileKind);
         return -1;
     }
     if (status == kCfgSfUnreadable) {
-        ApiSetStatusError(ctx, 10);
+        ApiSetSessionError(ctx, kStatusErrBadFile);
         return -1;
     }
     if (status == kCfgSfLockRefused) {
@@ -118,7 +118,7 @@ INT ApiGetSettingsFile(SettingContext* ctx, DWORD, void* record, DWORD) {
     const INT status = StgGetFileLoadStatus(ctx);
     FmPopSettingsHistory(ctx, 1);
     if (status == kCfgSfHeaderRefused) {
-        ApiSetStatusError(ctx, 1001);
+        ApiSetSessionError(ctx, kStatusErrFileKind);
         return -1;
     }
     ReadKey(ctx, path, u"wdmPresetName", 36, r->presetName, sizeof(r->presetName));

@@ -33,7 +33,6 @@ constexpr DWORD kFoldingPunch = 544;     // zdmFunc2SelectFoldingPunch
 constexpr DWORD kFoldingCorner = 545;    // zdmFunc2SelectFoldingCorner
 constexpr DWORD kFoldingType = 693;      // zdmFoldingType
 constexpr DWORD kFoldingOff = 255;
-constexpr DWORD kExcluded = 15; // last error: the settings exclude the choice
 constexpr DWORD kRecordBytes = 32;
 constexpr DWORD kCreepResolution = 1200;
 
@@ -51,7 +50,7 @@ constexpr CoverItem kReverseCover{70, 410, 408, 2, false};
 
 constexpr auto Read = ApiReadStatusSetting;
 constexpr auto Write = ApiWriteStatusSetting;
-constexpr auto Allowed = ApiStatusSettingAllowed;
+constexpr auto Allowed = ApiStatusValueAllowed;
 
 // The margin family is set only while the margin switch's node is there
 // and not hidden.
@@ -82,7 +81,7 @@ INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
         return -1;
     }
     if (item.backCover && r->mode == 3 && Read(ctx, kDuplexSwitch) == 0) {
-        ApiSetStatusError(ctx, kExcluded);
+        ApiSetSessionError(ctx, kStatusErrExcluded);
         return -1;
     }
     if (!Allowed(ctx, item.traySetting, r->tray)) {
@@ -93,7 +92,7 @@ INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     Write(ctx, item.traySetting, r->tray);
     if (item.backCover && r->mode == 3 &&
         ApiCheckItemValue(StgFindItem(ctx, item.typeSetting), item.typeSetting, 3, ctx) == 5) {
-        ApiSetStatusError(ctx, kExcluded);
+        ApiSetSessionError(ctx, kStatusErrExcluded);
         ApiRestoreDevmode(ctx, saved, TRUE);
         return -1;
     }
@@ -236,7 +235,7 @@ INT ApiStatusIndexRotationSet(SettingContext* ctx, DWORD, void* record, BYTE*, D
         return -1;
     }
     if (Read(ctx, kMediaType) != kIndexPaper) {
-        ApiSetStatusError(ctx, kExcluded);
+        ApiSetSessionError(ctx, kStatusErrExcluded);
         return -1;
     }
     Write(ctx, kIndexRotation, r->value != 0 ? 1 : 0);

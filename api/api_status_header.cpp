@@ -22,13 +22,8 @@ namespace {
 
 constexpr StatusRevisionRow kHeaderFooterRows[] = {{0, 0}, {104, 8}, {108, 10}};
 constexpr StatusRevisionRow kChapterRows[] = {{0, 0}, {36, 13}, {40, 15}};
-constexpr DWORD kLevel = 2;
 
 constexpr DWORD kOrderCaps = 79; // CapsHeaderFooterOrder
-constexpr DWORD kFontNotInstalled = 8;
-constexpr DWORD kExcluded = 15;
-constexpr DWORD kNoEntry = 7;
-constexpr DWORD kFailed = 100;
 
 // The three parts of the header and footer: their on/off, position and
 // form settings.
@@ -70,7 +65,7 @@ constexpr INT kConstrained = 4;
 
 constexpr auto Read = ApiReadStatusSetting;
 constexpr auto Write = ApiWriteStatusSetting;
-constexpr auto Allowed = ApiStatusSettingAllowed;
+constexpr auto Allowed = ApiStatusValueAllowed;
 // A missing margin node does not refuse a header or footer.
 bool MarginHidden(SettingContext* ctx) {
     return ApiGetMarginSwitch(ctx) == ApiMarginSwitch::kHidden;
@@ -84,7 +79,7 @@ void ReloadChapters(SettingContext* ctx) {
 
 DWORD PageOfText(SettingContext* ctx) {
     char text[16] = {};
-    ApiGetAnsiSetting(ctx, kChapterPage, text, sizeof text);
+    ApiGetSettingAnsi(ctx, kChapterPage, text, sizeof text);
     return static_cast<DWORD>(std::strtoul(text, nullptr, 10));
 }
 
@@ -102,13 +97,13 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
             return -1;
         }
         if (r->print == 2 && Read(ctx, kDuplexSwitch) == 0) {
-            ApiSetStatusError(ctx, kExcluded);
+            ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }
         Write(ctx, kChapterTray, r->tray);
         if (ApiCheckItemValue(StgFindItem(ctx, kChapterPrint), kChapterPrint, r->print, ctx) ==
             kConstrained) {
-            ApiSetStatusError(ctx, kExcluded);
+            ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }
         return 1;
@@ -133,8 +128,9 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
 // --- Header and footer print (47) ----------------------------------------------------------
 INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     auto* r = static_cast<HeaderFooterStatusRecord*>(record);
-    const DWORD revision = ApiStatusEffectiveRevision(r->revision, kLevel);
-    if (!ApiSetterRevisionKnown(kHeaderFooterRows, std::size(kHeaderFooterRows), revision) ||
+    const DWORD revision =
+        ApiRecordRevision(kHeaderFooterRows, std::size(kHeaderFooterRows), r->revision);
+    if (!ApiSetterRevisionKnown(kHeaderFooterRows, std::size(kHeaderFooterRows), r->revision) ||
         MarginHidden(ctx)) {
         return -1;
     }
@@ -160,13 +156,13 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
             return -1;
         }
         if (!ApiIsFontInstalled(ctx, font)) {
-            ApiSetStatusError(ctx, kFontNotInstalled);
+            ApiSetSessionError(ctx, kStatusErrFontMissing);
             return -1;
         }
         if (!Allowed(ctx, kPointSetting, r->fontPoint)) {
             return -1;
         }
-        order = revision >= 2 && ApiSessionCapsOffered(ctx, kOrderCaps);
+        order = revision >= 2 && ApiIsSessionCapsOffered(ctx, kOrderCaps);
         if (order && !Allowed(ctx, kOrderSetting, r->order)) {
             return -1;
         }
@@ -180,13 +176,13 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
         }
     }
     if ((r->flags & kTextBit) != 0 && r->textForm == kOwnText) {
-        ApiSetAnsiSetting(ctx, kTextSetting, text);
+        ApiSetSettingAnsi(ctx, kTextSetting, text);
     }
     if (r->flags == 0) {
         return 1;
     }
     ApiSetMarginSwitchOn(ctx);
-    ApiSetAnsiSetting(ctx, kFontSetting, font);
+    ApiSetSettingAnsi(ctx, kFontSetting, font);
     Write(ctx, kPointSetting, r->fontPoint);
     if (order) {
         Write(ctx, kOrderSetting, r->order);
@@ -196,7 +192,8 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
 
 INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const HeaderFooterStatusRecord*>(record);
-    const DWORD revision = ApiStatusEffectiveRevision(r->revision, kLevel);
+    const DWORD revision =
+        ApiRecordRevision(kHeaderFooterRows, std::size(kHeaderFooterRows), r->revision);
     for (const HeaderPart& part : kParts) {
         const bool on = (r->flags & part.bit) != 0;
         if ((Read(ctx, part.onSetting) != 0) != on) {
@@ -223,7 +220,7 @@ INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*,
         Read(ctx, kPointSetting) != r->fontPoint) {
         return -1;
     }
-    if (revision >= 2 && ApiSessionCapsOffered(ctx, kOrderCaps) &&
+    if (revision >= 2 && ApiIsSessionCapsOffered(ctx, kOrderCaps) &&
         Read(ctx, kOrderSetting) != r->order) {
         return -1;
     }
@@ -231,9 +228,10 @@ INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*,
 }
 
 INT ApiStatusHeaderFooterGet(SettingContext* ctx, DWORD, void* record, DWORD revision) {
-    const DWORD effective = ApiStatusEffectiveRevision(revision, kLevel);
+    const DWORD effective =
+        ApiRecordRevision(kHeaderFooterRows, std::size(kHeaderFooterRows), revision);
     const INT size =
-        ApiGetterRevisionSize(ctx, kHeaderFooterRows, std::size(kHeaderFooterRows), effective);
+        ApiGetterRevisionSize(ctx, kHeaderFooterRows, std::size(kHeaderFooterRows), revision);
     auto* r = static_cast<HeaderFooterStatusRecord*>(record);
     if (size < 0 || r == nullptr) {
         return size;
@@ -246,11 +244,11 @@ INT ApiStatusHeaderFooterGet(SettingContext* ctx, DWORD, void* record, DWORD rev
         r->*part.position = Read(ctx, part.positionSetting);
         r->*part.form = Read(ctx, part.formSetting);
     }
-    ApiGetAnsiSetting(ctx, kTextSetting, r->text, kHeaderFooterTextChars);
-    ApiGetAnsiSetting(ctx, kFontSetting, r->fontName, kHeaderFooterFontChars);
+    ApiGetSettingAnsi(ctx, kTextSetting, r->text, kHeaderFooterTextChars);
+    ApiGetSettingAnsi(ctx, kFontSetting, r->fontName, kHeaderFooterFontChars);
     r->fontPoint = Read(ctx, kPointSetting);
     if (effective >= 2) {
-        r->order = ApiSessionCapsOffered(ctx, kOrderCaps) ? Read(ctx, kOrderSetting) : 0;
+        r->order = ApiIsSessionCapsOffered(ctx, kOrderCaps) ? Read(ctx, kOrderSetting) : 0;
     }
     return size;
 }
@@ -258,8 +256,8 @@ INT ApiStatusHeaderFooterGet(SettingContext* ctx, DWORD, void* record, DWORD rev
 // --- Chapters (67) ----------------------------------------------------------------------------
 INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const ChapterStatusRecord*>(record);
-    const DWORD revision = ApiStatusEffectiveRevision(r->revision, kLevel);
-    if (!ApiSetterRevisionKnown(kChapterRows, std::size(kChapterRows), revision) ||
+    const DWORD revision = ApiRecordRevision(kChapterRows, std::size(kChapterRows), r->revision);
+    if (!ApiSetterRevisionKnown(kChapterRows, std::size(kChapterRows), r->revision) ||
         r->enabled > 1) {
         return -1;
     }
@@ -292,7 +290,7 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
         char page[16];
         std::snprintf(page, sizeof page, "%lu", static_cast<unsigned long>(r->page));
         Write(ctx, kChapterKind, r->kind);
-        ApiSetAnsiSetting(ctx, kChapterPage, page);
+        ApiSetSettingAnsi(ctx, kChapterPage, page);
         if (r->kind == kKindSheet) {
             Write(ctx, kChapterTray, r->tray);
             Write(ctx, kChapterPrint, r->print);
@@ -302,7 +300,7 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
         args.firstPage = static_cast<LONG>(r->page);
         args.lastPage = r->kind == kKindRange && revision >= 2 ? static_cast<LONG>(r->lastPage) : 0;
         if (ApiRunFeatureOperation(ctx, kApiOpAddChapter, &args) != 1 || args.answer != 0) {
-            ApiSetStatusError(ctx, kExcluded);
+            ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }
         return 1;
@@ -310,7 +308,7 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
     if (r->operation == 2) {
         args.index = static_cast<LONG>(r->index - 1);
         if (ApiRunFeatureOperation(ctx, kApiOpDeleteChapter, &args) != 1 || args.answer != 0) {
-            ApiSetStatusError(ctx, kFailed);
+            ApiSetSessionError(ctx, kStatusErrInternal);
             return -1;
         }
         if (count == 1) {
@@ -319,7 +317,7 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
         return 1;
     }
     if (ApiRunFeatureOperation(ctx, kApiOpDeleteAllChapters, &args) != 1 || args.answer != 0) {
-        ApiSetStatusError(ctx, kFailed);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
     Write(ctx, kChapterSwitch, 0);
@@ -356,8 +354,8 @@ INT ApiStatusChapterVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
 }
 
 INT ApiStatusChapterGet(SettingContext* ctx, DWORD, void* record, DWORD revision) {
-    const DWORD effective = ApiStatusEffectiveRevision(revision, kLevel);
-    const INT size = ApiGetterRevisionSize(ctx, kChapterRows, std::size(kChapterRows), effective);
+    const DWORD effective = ApiRecordRevision(kChapterRows, std::size(kChapterRows), revision);
+    const INT size = ApiGetterRevisionSize(ctx, kChapterRows, std::size(kChapterRows), revision);
     auto* r = static_cast<ChapterStatusRecord*>(record);
     if (size < 0 || r == nullptr) {
         return size;
@@ -365,7 +363,7 @@ INT ApiStatusChapterGet(SettingContext* ctx, DWORD, void* record, DWORD revision
     ReloadChapters(ctx);
     const DWORD count = Read(ctx, kChapterCount);
     if (r->index > count) {
-        ApiSetStatusError(ctx, kNoEntry);
+        ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     StgNotifySettingsLoaded(ctx);

@@ -197,9 +197,3 @@ static_assert(sizeof(TrayInfoStatusRecord) == 56);
 static_assert(offsetof(TrayInfoStatusRecord, paper) == 8);
 static_assert(offsetof(TrayInfoStatusRecord, limits1) == 24);
 static_assert(offsetof(TrayInfoStatusRecord, limits2) == 40);
-
-// The record revision an item's handlers read: 0 (the current one) and a
-// revision above the item's level are read as the level.
-constexpr DWORD ApiStatusEffectiveRevision(DWORD revision, DWORD level) {
-    return revision == 0 || revision > level ? level : revision;
-}

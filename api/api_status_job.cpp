@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr DWORD kLevel = 3;
 constexpr StatusRevisionRow kRevisions[] = {{0, 0}, {392, 1}, {408, 10}, {484, 14}};
 constexpr DWORD kRevisionCount = 4;
 
@@ -47,7 +46,7 @@ constexpr DWORD kCompanionJobBinder = 2;
 
 // The longest job password the description allows (4 when not offered).
 INT PasswordLimit(SettingContext* ctx) {
-    const INT answer = ApiAskCapsCount(ctx, kPasswordLengthCaps);
+    const INT answer = ApiAskSessionCaps(ctx, kPasswordLengthCaps, nullptr);
     return answer == -1 || answer == 0 ? 4 : answer;
 }
 
@@ -113,7 +112,7 @@ struct JobCheck {
 
     bool Has(DWORD bit) const { return (fields & bit) != 0; }
     INT Refuse11() const {
-        ApiSetStatusError(ctx, 11);
+        ApiSetSessionError(ctx, kStatusErrBadText);
         return -1;
     }
     // A required user id: from the record, or already in the settings.
@@ -314,8 +313,8 @@ INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1;
     }
     auto* r = static_cast<JobTypeStatusRecord*>(record);
-    const DWORD revision = ApiStatusFieldRevision(r->revision, kLevel);
-    if (!ApiSetterRevisionKnown(kRevisions, kRevisionCount, revision)) {
+    const DWORD revision = ApiRecordRevision(kRevisions, kRevisionCount, r->revision);
+    if (!ApiSetterRevisionKnown(kRevisions, kRevisionCount, r->revision)) {
         return -1;
     }
     const INT limit = PasswordLimit(ctx);
@@ -346,7 +345,7 @@ INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     if (check.Run() != 1) {
         return -1;
     }
-    StgSetItem(ctx, kPrnMethodItem, r->jobType);
+    ApiWriteStatusSetting(ctx, kPrnMethodItem, r->jobType);
     StoreInDriverIni(ctx, kPrnMethodItem);
     WriteJob(check);
     return 1;
@@ -357,17 +356,17 @@ INT ApiVerifyJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1;
     }
     const auto* r = static_cast<const JobTypeStatusRecord*>(record);
-    return static_cast<DWORD>(StgGetItem(ctx, kPrnMethodItem)) == r->jobType ? 1 : -1;
+    return ApiReadStatusSetting(ctx, kPrnMethodItem) == r->jobType ? 1 : -1;
 }
 
 INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision) {
-    const DWORD revision = ApiStatusFieldRevision(callerRevision, kLevel);
-    const INT size = ApiGetterRevisionSize(ctx, kRevisions, kRevisionCount, revision);
+    const DWORD revision = ApiRecordRevision(kRevisions, kRevisionCount, callerRevision);
+    const INT size = ApiGetterRevisionSize(ctx, kRevisions, kRevisionCount, callerRevision);
     if (size < 0 || record == nullptr) {
         return size;
     }
     if (PasswordLimit(ctx) == 8 && revision == 1) {
-        ApiSetStatusError(ctx, 6);
+        ApiSetSessionError(ctx, kStatusErrRevision);
         return -1;
     }
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
@@ -375,7 +374,7 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
     CfgReadItemFromIni(ctx, StgFindItem(ctx, kSharedDataItem), ini, nullptr, nullptr);
 
     auto* r = static_cast<JobTypeStatusRecord*>(record);
-    r->jobType = static_cast<DWORD>(StgGetItem(ctx, kPrnMethodItem));
+    r->jobType = ApiReadStatusSetting(ctx, kPrnMethodItem);
     r->fields = revision == 1 ? 0x7Fu : (revision == 2 ? 0x1F9u : 0x7FF9u);
     auto* bytes = static_cast<BYTE*>(record);
     const std::size_t textsEnd = revision == 1   ? offsetof(JobTypeStatusRecord, jobPasswordLong)
@@ -412,7 +411,7 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
                    sizeof(r->printSaveDocumentName), 16);
         CopyIfFits(ctx, kStoredPasswordItem, r->savePassword, sizeof(r->savePassword), 8);
         CopyIfFits(ctx, kStoredPasswordItem, r->printSavePassword, sizeof(r->printSavePassword), 8);
-        r->sharedPrinterData = static_cast<DWORD>(StgGetItem(ctx, kSharedDataItem));
+        r->sharedPrinterData = ApiReadStatusSetting(ctx, kSharedDataItem);
     }
     return size;
 }
@@ -495,7 +494,7 @@ INT ApiSetJobAction(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD)
     if (!ApiStatusValueAllowed(ctx, setting, r->value)) {
         return -1;
     }
-    StgSetItem(ctx, setting, r->value);
+    ApiWriteStatusSetting(ctx, setting, r->value);
     ApiWriteActionWord(ctx->printer, ctx, StgFindItem(ctx, setting), CfgGetDriverIniPath(ctx));
     return 1;
 }
@@ -506,7 +505,7 @@ INT ApiVerifyJobAction(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
         return -1;
     }
     const auto* r = static_cast<const StatusValueRecord*>(record);
-    return static_cast<DWORD>(StgGetItem(ctx, setting)) == r->value ? 1 : -1;
+    return ApiReadStatusSetting(ctx, setting) == r->value ? 1 : -1;
 }
 
 INT ApiGetJobAction(SettingContext* ctx, DWORD item, void* record, DWORD) {
@@ -515,8 +514,7 @@ INT ApiGetJobAction(SettingContext* ctx, DWORD item, void* record, DWORD) {
         return -1;
     }
     if (record != nullptr) {
-        static_cast<StatusValueRecord*>(record)->value =
-            static_cast<DWORD>(StgGetItem(ctx, setting));
+        static_cast<StatusValueRecord*>(record)->value = ApiReadStatusSetting(ctx, setting);
     }
     return sizeof(StatusValueRecord);
 }

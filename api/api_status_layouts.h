@@ -1,6 +1,6 @@
 // The records programs hand the status items of the custom watermark, the
 // job type and job actions, the settings file, the print-quality items and
-// the colour adjustments, with the field helpers their handlers share.
+// the colour adjustments.
 // Texts are ANSI (system code page) and end within their width; integers
 // are little-endian.
 #pragma once
@@ -8,7 +8,6 @@
 #include "api/api_status_records.h"
 
 #include <cstddef>
-#include <memory>
 
 // --- Custom watermark (item 16) --------------------------------------------------------
 #pragma pack(push, 1)
@@ -198,31 +197,3 @@ struct TonerSaveStatusRecord {
 };
 static_assert(sizeof(TonerSaveStatusRecord) == 32);
 static_assert(offsetof(TonerSaveStatusRecord, enabled) == 28);
-
-// --- Field helpers ----------------------------------------------------------------------
-// The revision whose fields a handler reads or writes: a record of
-// revision 0, or newer than the item knows, is taken as one of the level.
-DWORD ApiStatusFieldRevision(DWORD revision, DWORD level);
-// Whether a record's text field (width bytes) ends within its width.
-BOOL ApiStatusTextEnds(const char* field, std::size_t width);
-// Fills a record's text field with the text, cut to width - 1 bytes.
-void ApiWriteStatusText(char* field, std::size_t width, const char* text);
-// A text setting as ANSI into out (size bytes, always terminated); the
-// number of bytes before the terminator.
-INT ApiGetSettingAnsi(SettingContext* ctx, DWORD setting, char* out, std::size_t size);
-void ApiSetSettingAnsi(SettingContext* ctx, DWORD setting, const char* text);
-// Sets the last error of the context's session.
-void ApiSetStatusError(SettingContext* ctx, DWORD code);
-// A caps item asked through ZELPDrvGetCaps on the context's session with a
-// null buffer: its count, -1 without a session.
-INT ApiAskCapsCount(SettingContext* ctx, DWORD caps);
-// A caps item's handler called directly (no availability test), with a
-// null buffer.
-INT ApiCallCapsHandler(SettingContext* ctx, DWORD caps);
-// A caps list (through ZELPDrvGetCaps, or the handler directly): the
-// number of values in list, 0 when the item offers none or is not
-// available, -1 when no memory is left for the list.
-INT ApiReadCapsList(SettingContext* ctx, DWORD caps, BOOL direct, std::unique_ptr<DWORD[]>* list);
-// Whether a caps list (through ZELPDrvGetCaps, or the handler directly)
-// holds the value; -1 when it cannot be read (no memory), 0 no, 1 yes.
-INT ApiCapsListHolds(SettingContext* ctx, DWORD caps, DWORD value, BOOL direct);

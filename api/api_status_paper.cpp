@@ -49,7 +49,6 @@ constexpr DWORD kSameAsInput = 1024;
 constexpr LONG kOversizeLimit = 32760;
 constexpr DWORD kPaperAlertMessage = 10205;
 constexpr INT kWideLimitsVersion = 16;
-constexpr DWORD kErrRevision = 6;
 
 constexpr DWORD kDmPaperSize = 0x2;
 constexpr DWORD kDmPaperLength = 0x4;
@@ -83,17 +82,8 @@ void WriteWord(void* record, DWORD index, DWORD value) {
     std::memcpy(static_cast<BYTE*>(record) + 4 * index, &value, sizeof value);
 }
 
-LONG_PTR Signed(DWORD value) {
-    return static_cast<LONG_PTR>(static_cast<INT>(value));
-}
-
-bool Allowed(SettingContext* ctx, DWORD setting, DWORD value) {
-    return ApiStatusValueAllowed(ctx, setting, Signed(value)) != FALSE;
-}
-
-DWORD Get(SettingContext* ctx, DWORD setting) {
-    return static_cast<DWORD>(StgGetItem(ctx, setting));
-}
+constexpr auto Allowed = ApiStatusValueAllowed;
+constexpr auto Get = ApiReadStatusSetting;
 
 DEVMODEW* PublicDevmode(SettingContext* ctx) {
     SettingsBlock* block = StgGetSettingsBlock(ctx);
@@ -232,8 +222,8 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     if (!Allowed(ctx, kPaperSize, paper)) {
         return -1;
     }
-    if (StgHasAnyLock(ctx) &&
-        ApiRaisesAlert(ctx, kPaperSize, kPaperAlertMessage, Signed(paper), TRUE) == 1) {
+    if (StgHasAnyLock(ctx) && ApiRaisesAlert(ctx, kPaperSize, kPaperAlertMessage,
+                                             ApiSignedStatusValue(paper), TRUE) == 1) {
         return -1;
     }
     if (paper == kCustomPaper) {
@@ -242,7 +232,7 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
             return -1;
         }
     }
-    StgSetItem(ctx, kPaperSize, Signed(paper));
+    ApiWriteStatusSetting(ctx, kPaperSize, paper);
     DEVMODEW* dm = PublicDevmode(ctx);
     if (paper == kCustomPaper) {
         if (r.w[2] > r.w[3]) {
@@ -273,7 +263,7 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
         StgSetItem(ctx, kFreeLength, static_cast<LONG_PTR>(length));
         ApiLoadShareConflicts(ctx);
         if (r.revision >= 2) {
-            StgSetItem(ctx, kFreeOrient, Signed(r.w[4]));
+            ApiWriteStatusSetting(ctx, kFreeOrient, r.w[4]);
         }
     } else if (dm != nullptr) {
         dm->dmFields = (dm->dmFields & ~(kDmPaperLength | kDmPaperWidth)) | kDmPaperSize;
@@ -346,8 +336,8 @@ INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*,
     const DWORD width = ToDots(ctx, r.w[2]);
     const DWORD length = ToDots(ctx, r.w[3]);
     if (size != kSameAsInput) {
-        if (ApiCheckItemValue(StgFindItem(ctx, kOutPaperSize), kOutPaperSize, Signed(size), ctx) !=
-            1) {
+        if (ApiCheckItemValue(StgFindItem(ctx, kOutPaperSize), kOutPaperSize,
+                              ApiSignedStatusValue(size), ctx) != 1) {
             return -1;
         }
         if (size == kCustomOutput &&
@@ -360,13 +350,13 @@ INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*,
             return -1;
         }
     }
-    StgSetItem(ctx, kOutPaperSize, Signed(size));
+    ApiWriteStatusSetting(ctx, kOutPaperSize, size);
     if (size == kCustomOutput && r.revision >= 2) {
         StgSetItem(ctx, kPrintFreeWidth, static_cast<LONG_PTR>(width));
         StgSetItem(ctx, kPrintFreeLength, static_cast<LONG_PTR>(length));
         ApiLoadShareConflicts(ctx);
         if (r.revision >= 3) {
-            StgSetItem(ctx, kPrintFreeOrient, Signed(r.w[4]));
+            ApiWriteStatusSetting(ctx, kPrintFreeOrient, r.w[4]);
         }
     }
     ApiUpdatePaperDependents(ctx);
@@ -400,7 +390,7 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
     const DWORD fields = ApiRecordRevision(kOutputSizeRows, std::size(kOutputSizeRows), revision);
     const DWORD output = Get(ctx, kOutPaperSize);
     if (output == kCustomOutput && fields < 2) {
-        ApiSetSessionError(ctx, kErrRevision);
+        ApiSetSessionError(ctx, kStatusErrRevision);
         return -1;
     }
     WriteWord(record, 1, output);
@@ -415,7 +405,7 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
         width = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeWidth));
         length = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength));
         orientation = Get(ctx, kPrintFreeOrient);
-    } else if (StgIsListedCustomPaper(Signed(output), ctx)) {
+    } else if (StgIsListedCustomPaper(ApiSignedStatusValue(output), ctx)) {
         width = ToDisplay(ctx, StgGetItemOption(ctx, kSlotWidth));
         length = ToDisplay(ctx, StgGetItemOption(ctx, kSlotLength));
         orientation = Get(ctx, kSlotOrient);
@@ -449,7 +439,7 @@ INT ApiSetRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, D
         if (!Allowed(ctx, kRotation, rotation)) {
             return -1;
         }
-        StgSetItem(ctx, kRotation, Signed(rotation));
+        ApiWriteStatusSetting(ctx, kRotation, rotation);
         return 1;
     }
     if (!Allowed(ctx, kRotationMode, mode) || (mode == 2 && !Allowed(ctx, kRotation, rotation))) {
@@ -457,22 +447,22 @@ INT ApiSetRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, D
     }
     if (r.revision == 2 || mode == 2) {
         if (mode == 2) {
-            StgSetItem(ctx, kRotation, Signed(rotation));
+            ApiWriteStatusSetting(ctx, kRotation, rotation);
         }
-        StgSetItem(ctx, kRotationMode, Signed(mode));
+        ApiWriteStatusSetting(ctx, kRotationMode, mode);
         return 1;
     }
     if (mode != 1) {
         return 1;
     }
-    StgSetItem(ctx, kRotationMode, Signed(mode));
+    ApiWriteStatusSetting(ctx, kRotationMode, mode);
     const DWORD layouts[][2] = {{kNupLayout, r.w[3]}, {kBookLayout, r.w[4]}};
     for (const auto& layout : layouts) {
         if (ApiIsItemOptionUsable(ctx, layout[0], 0, 3)) {
             if (!Allowed(ctx, layout[0], layout[1])) {
                 return -1;
             }
-            StgSetItem(ctx, layout[0], Signed(layout[1]));
+            ApiWriteStatusSetting(ctx, layout[0], layout[1]);
         }
     }
     return 1;

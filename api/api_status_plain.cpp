@@ -39,11 +39,6 @@ const PlainItem* FindPlain(DWORD item) {
 
 constexpr INT kPlainRecordSize = sizeof(StatusValueRecord);
 
-// The record's value as the signed 32-bit number the settings compare.
-LONG_PTR ValueOf(const StatusValueRecord& r) {
-    return static_cast<LONG_PTR>(static_cast<INT>(r.value));
-}
-
 } // namespace
 
 DWORD ApiPlainStatusSetting(DWORD item) {
@@ -58,10 +53,10 @@ INT ApiSetPlainStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWOR
     }
     StatusValueRecord r;
     std::memcpy(&r, record, sizeof r);
-    if (!ApiStatusValueAllowed(ctx, row->setting, ValueOf(r))) {
+    if (!ApiStatusValueAllowed(ctx, row->setting, r.value)) {
         return -1;
     }
-    StgSetItem(ctx, row->setting, ValueOf(r));
+    ApiWriteStatusSetting(ctx, row->setting, r.value);
     if (row->dmField != 0) {
         if (SettingsBlock* block = StgGetSettingsBlock(ctx)) {
             auto* dm = reinterpret_cast<DEVMODEW*>(block->bytes);
@@ -78,7 +73,7 @@ INT ApiVerifyPlainStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, D
     }
     StatusValueRecord r;
     std::memcpy(&r, record, sizeof r);
-    return static_cast<DWORD>(StgGetItem(ctx, row->setting)) == r.value ? 1 : -1;
+    return ApiReadStatusSetting(ctx, row->setting) == r.value ? 1 : -1;
 }
 
 INT ApiGetPlainStatus(SettingContext* ctx, DWORD item, void* record, DWORD) {
@@ -87,7 +82,7 @@ INT ApiGetPlainStatus(SettingContext* ctx, DWORD item, void* record, DWORD) {
         return -1;
     }
     if (record != nullptr) {
-        const auto value = static_cast<DWORD>(StgGetItem(ctx, row->setting));
+        const DWORD value = ApiReadStatusSetting(ctx, row->setting);
         std::memcpy(static_cast<BYTE*>(record) + offsetof(StatusValueRecord, value), &value,
                     sizeof value);
     }

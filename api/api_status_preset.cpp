@@ -33,7 +33,6 @@ namespace {
 
 // --- Presets --------------------------------------------------------------------------
 constexpr StatusRevisionRow kPresetRows[] = {{0, 0}, {0, 0}, {824, 11}};
-constexpr DWORD kPresetLevel = 2;
 constexpr INT kPresetVersion = 11;
 constexpr INT kCurrentPresetVersion = 14; // presetNumber 0: the selected preset
 constexpr DWORD kPresetNo = 37;           // zdmPresetNo, signed 8-bit
@@ -69,12 +68,9 @@ constexpr DWORD kModelSlotDriverVersionText = 57;
 // the next "*".
 constexpr char kCoreVersionMarker[] = "********CoreVersion=6.636********";
 
-constexpr DWORD kNoEntry = 7;
-constexpr DWORD kNotDigits = 11;
 constexpr DWORD kReadOnly = 12;
 constexpr DWORD kWriteOnly = 13;
 constexpr DWORD kNotAdministrator = 14;
-constexpr DWORD kNoMemory = 100;
 
 // The lowest interface version of a function code (0: none).
 INT FunctionGate(DWORD code) {
@@ -124,13 +120,13 @@ INT SetUserCode(SettingContext* ctx, DriverFunctionStatusRecord* r) {
         return -1;
     }
     if (!CfgIsUserAdministrator()) {
-        ApiSetStatusError(ctx, kNotAdministrator);
+        ApiSetSessionError(ctx, kNotAdministrator);
         return -1;
     }
     DWORD length = 0;
     for (; length < kUserCodeChars && r->text[length] != 0; ++length) {
         if (r->text[length] < '0' || r->text[length] > '9') {
-            ApiSetStatusError(ctx, kNotDigits);
+            ApiSetSessionError(ctx, kStatusErrBadText);
             return -1;
         }
     }
@@ -141,7 +137,7 @@ INT SetUserCode(SettingContext* ctx, DriverFunctionStatusRecord* r) {
     std::memcpy(code, r->text, length);
     WCHAR kept[kUserCodeChars + 1] = {};
     const BOOL componentKeeps = ApiReadJobControlValue(ctx->printer, kUserCodeSlot, 1, kept);
-    ApiSetAnsiSetting(ctx, kUserCodeSetting, code);
+    ApiSetSettingAnsi(ctx, kUserCodeSetting, code);
     if (!componentKeeps) {
         ApiPushJobControlValues(ctx, kUserCodeMask);
     } else {
@@ -165,7 +161,7 @@ INT SetCurrentStamp(SettingContext* ctx, const DriverFunctionStatusRecord* r) {
     }
     std::unique_ptr<DWORD[]> list(new (std::nothrow) DWORD[static_cast<std::size_t>(count)]);
     if (list == nullptr) {
-        ApiSetStatusError(ctx, kNoMemory);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
     const INT filled = ApiCapsJob(ctx, kStampListCaps, list.get());
@@ -177,8 +173,8 @@ INT SetCurrentStamp(SettingContext* ctx, const DriverFunctionStatusRecord* r) {
         return -1;
     }
     FmPushSettingsHistory(ctx);
-    ApiSetAnsiSetting(ctx, kWmChar, "");
-    ApiSetAnsiSetting(ctx, kWmImage, "");
+    ApiSetSettingAnsi(ctx, kWmChar, "");
+    ApiSetSettingAnsi(ctx, kWmImage, "");
     CfgLoadStamp(ctx, static_cast<INT>(r->number) - 1);
     CfgSaveStamp(ctx, static_cast<INT>(kStampSlot));
     FmPopSettingsHistory(ctx, 1);
@@ -189,7 +185,7 @@ INT SetCurrentStamp(SettingContext* ctx, const DriverFunctionStatusRecord* r) {
 // the record's text (number 1).
 INT GetPunchChoices(SettingContext* ctx, DriverFunctionStatusRecord* r) {
     if (r->number > 1 || (r->number == 1 && r->second == 0)) {
-        ApiSetStatusError(ctx, kNoEntry);
+        ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     DWORD size = 0;
@@ -214,7 +210,7 @@ INT GetPunchChoices(SettingContext* ctx, DriverFunctionStatusRecord* r) {
     // back in the record's own text, when it fits.
     char list[kDriverFunctionTextChars] = {};
     if (ApiListAllowedValueNames(ctx, item, sizeof list, list, &size) != 0 || size > sizeof list) {
-        ApiSetStatusError(ctx, kNoEntry);
+        ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     std::memcpy(r->text, list, size);
@@ -227,7 +223,7 @@ INT GetPunchChoices(SettingContext* ctx, DriverFunctionStatusRecord* r) {
 // --- Preset selection (56) ----------------------------------------------------------------
 INT ApiStatusPresetSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PresetStatusRecord*>(record);
-    const DWORD revision = ApiStatusEffectiveRevision(r->revision, kPresetLevel);
+    const DWORD revision = ApiRecordRevision(kPresetRows, std::size(kPresetRows), r->revision);
     if (revision < 2 || ApiGetVersion() < kPresetVersion || r->presetNumber <= 0 ||
         r->presetNumber > CfgGetPresetCount(ctx)) {
         return -1;
@@ -244,28 +240,27 @@ INT ApiStatusPresetVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
 }
 
 INT ApiStatusPresetGet(SettingContext* ctx, DWORD, void* record, DWORD revision) {
-    if (!ApiSessionCapsOffered(ctx, kPresetCaps)) {
+    if (!ApiIsSessionCapsOffered(ctx, kPresetCaps)) {
         return -1;
     }
     auto* r = static_cast<PresetStatusRecord*>(record);
     if (r == nullptr) {
         return kPresetBytes;
     }
-    const DWORD effective = ApiStatusEffectiveRevision(revision, kPresetLevel);
-    if (ApiGetterRevisionSize(ctx, kPresetRows, std::size(kPresetRows), effective) < 0) {
+    if (ApiGetterRevisionSize(ctx, kPresetRows, std::size(kPresetRows), revision) < 0) {
         return -1;
     }
     INT number = r->presetNumber;
     if (number == 0 && ApiGetVersion() < kCurrentPresetVersion) {
-        ApiSetStatusError(ctx, kNoEntry);
+        ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     if (number != 0 && (number < 1 || number > CfgGetPresetCount(ctx))) {
-        ApiSetStatusError(ctx, kNoEntry);
+        ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     if (number == 0) {
-        const DWORD selected = static_cast<DWORD>(StgGetItem(ctx, kPresetNo)) & 0xFF;
+        const DWORD selected = ApiReadStatusSetting(ctx, kPresetNo) & 0xFF;
         if (selected == kPresetNone) {
             return kPresetBytes;
         }
@@ -301,7 +296,7 @@ INT ApiStatusDriverFunctionSet(SettingContext* ctx, DWORD, void* record, BYTE*, 
     case 251:
     case 252:
     case 253:
-        ApiSetStatusError(ctx, kReadOnly);
+        ApiSetSessionError(ctx, kReadOnly);
         return -1;
     case kWorkStackFunction:
         if (!ApiStatusValueAllowed(ctx, kWorkStack, static_cast<LONG_PTR>(r->number))) {
@@ -312,7 +307,7 @@ INT ApiStatusDriverFunctionSet(SettingContext* ctx, DWORD, void* record, BYTE*, 
     case kTrackingId: {
         char id[kTrackIdChars + 1] = {};
         std::memcpy(id, r->text, ApiStatusTextLength(r->text, kTrackIdChars));
-        ApiSetAnsiSetting(ctx, kTrackId, id);
+        ApiSetSettingAnsi(ctx, kTrackId, id);
         return 1;
     }
     default:
@@ -325,7 +320,7 @@ INT ApiStatusDriverFunctionVerify(SettingContext* ctx, DWORD, void* record, BYTE
     if (r->function != kWorkStackFunction || ApiGetVersion() < FunctionGate(r->function)) {
         return 1;
     }
-    return static_cast<DWORD>(StgGetItem(ctx, kWorkStack)) == r->number ? 1 : -1;
+    return ApiReadStatusSetting(ctx, kWorkStack) == r->number ? 1 : -1;
 }
 
 INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) {
@@ -352,7 +347,7 @@ INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) 
         r->number = UserCodeOffered(ctx) ? 1 : 0;
         ApiFetchJobControlValues(ctx, kUserCodeMask);
         char code[kUserCodeChars + 2] = {};
-        ApiGetAnsiSetting(ctx, kUserCodeSetting, code, sizeof code);
+        ApiGetSettingAnsi(ctx, kUserCodeSetting, code, sizeof code);
         const std::size_t length = std::strlen(code);
         if (length >= 1 && length <= kUserCodeChars) {
             std::memcpy(r->text, code, length + 1);
@@ -360,7 +355,7 @@ INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) 
         return kFunctionBytes;
     }
     case kCurrentStamp:
-        ApiSetStatusError(ctx, kWriteOnly);
+        ApiSetSessionError(ctx, kWriteOnly);
         return -1;
     case kPunchChoices:
         return GetPunchChoices(ctx, r);
@@ -372,16 +367,16 @@ INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) 
         const DWORD setting = StateSetting(r->function);
         r->number =
             ApiIsItemOptionUsable(ctx, setting, 0, kApiUsableNotConstrained | kApiUsableNotHidden)
-                ? static_cast<DWORD>(StgGetItem(ctx, setting))
+                ? ApiReadStatusSetting(ctx, setting)
                 : 0;
         return kFunctionBytes;
     }
     case kWorkStackFunction:
-        r->number = static_cast<DWORD>(StgGetItem(ctx, kWorkStack));
+        r->number = ApiReadStatusSetting(ctx, kWorkStack);
         return kFunctionBytes;
     case kTrackingId: {
         char id[kTrackIdChars + 1] = {};
-        ApiGetAnsiSetting(ctx, kTrackId, id, sizeof id);
+        ApiGetSettingAnsi(ctx, kTrackId, id, sizeof id);
         const std::size_t length = std::strlen(id);
         std::memcpy(r->text, id, length);
         if (length < kTrackIdChars) {

@@ -2,15 +2,47 @@
 // status items.
 #include "api/api_status_records.h"
 
+#include "api/api_caps.h"
 #include "api/api_session.h"
-#include "description/desc_memory.h"
+#include "platform/text.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
 
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
 namespace {
 
-constexpr DWORD kNoMemory = 100;
-constexpr DWORD kRevisionTooNew = 6;
+// The size of an ANSI text item (its terminator included); 0 for a missing
+// item or one of another type.
+DWORD AnsiItemSize(SettingContext* ctx, DWORD setting) {
+    const ItemRecord* record = StgFindItem(ctx, setting);
+    if (record == nullptr || !StgIsAnsiType(StgDescriptorType(StgItemDescriptor(record)))) {
+        return 0;
+    }
+    return StgDescriptorSize(StgItemDescriptor(record));
+}
+
+// The bytes of text, up to its terminator and at most room, that end on a
+// whole character of the system code page (a double-byte character that
+// does not fit is left out whole); no byte past room is read.
+DWORD AnsiCut(const char* text, DWORD room) {
+    DWORD n = 0;
+    while (n < room && text[n] != 0) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(text[n]))) {
+            if (n + 1 >= room) {
+                break;
+            }
+            if (text[n + 1] != 0) {
+                ++n;
+            }
+        }
+        ++n;
+    }
+    return n;
+}
 
 } // namespace
 
@@ -47,7 +79,7 @@ INT ApiGetterRevisionSize(SettingContext* ctx, const StatusRevisionRow* rows, DW
         ApiFindRevisionRow(rows, count, ApiRecordRevision(rows, count, revision));
     if (row == nullptr ||
         (revision != 0 && ApiGetVersion() < static_cast<INT>(row->lowestVersion))) {
-        ApiSetSessionError(ctx, kRevisionTooNew);
+        ApiSetSessionError(ctx, kStatusErrRevision);
         return -1;
     }
     return static_cast<INT>(row->size);
@@ -59,9 +91,100 @@ void ApiSetSessionError(SettingContext* ctx, DWORD code) {
     }
 }
 
-BOOL ApiStatusValueAllowed(SettingContext* ctx, DWORD setting, LONG_PTR value) {
-    return StgIsItemValueAllowed(setting, value, ctx) == 1 ? TRUE : FALSE;
+// --- Setting values ----------------------------------------------------------------------
+
+LONG_PTR ApiSignedStatusValue(DWORD value) {
+    return static_cast<LONG_PTR>(static_cast<INT>(value));
 }
+
+DWORD ApiReadStatusSetting(SettingContext* ctx, DWORD setting) {
+    return static_cast<DWORD>(StgGetItem(ctx, setting));
+}
+
+void ApiWriteStatusSetting(SettingContext* ctx, DWORD setting, DWORD value) {
+    StgSetItem(ctx, setting, ApiSignedStatusValue(value));
+}
+
+BOOL ApiStatusValueAllowed(SettingContext* ctx, DWORD setting, DWORD value) {
+    return StgIsItemValueAllowed(setting, ApiSignedStatusValue(value), ctx) == 1 ? TRUE : FALSE;
+}
+
+// --- Text fields ---------------------------------------------------------------------------
+
+DWORD ApiStatusTextLength(const char* field, DWORD width) {
+    if (field == nullptr) {
+        return 0;
+    }
+    const void* end = std::memchr(field, 0, width);
+    return end != nullptr ? static_cast<DWORD>(static_cast<const char*>(end) - field) : width;
+}
+
+BOOL ApiStatusTextEnds(const char* field, DWORD width) {
+    return field != nullptr && ApiStatusTextLength(field, width) < width ? TRUE : FALSE;
+}
+
+BOOL ApiReadStatusText(const char* field, DWORD width, char* out) {
+    if (field == nullptr || out == nullptr || width == 0) {
+        return FALSE;
+    }
+    const DWORD length = ApiStatusTextLength(field, width);
+    if (length >= width) {
+        out[0] = 0;
+        return FALSE;
+    }
+    std::memcpy(out, field, length);
+    std::memset(out + length, 0, width - length);
+    return TRUE;
+}
+
+void ApiWriteStatusText(char* field, DWORD width, const char* text) {
+    if (width == 0) {
+        return;
+    }
+    std::memset(field, 0, width);
+    if (text != nullptr) {
+        std::memcpy(field, text, ApiStatusTextLength(text, width - 1));
+    }
+}
+
+// --- ANSI text settings ----------------------------------------------------------------------
+
+INT ApiGetSettingAnsi(SettingContext* ctx, DWORD setting, char* out, DWORD size) {
+    if (out == nullptr || size == 0) {
+        return 0;
+    }
+    std::memset(out, 0, size);
+    const DWORD room = AnsiItemSize(ctx, setting);
+    const auto* stored =
+        room != 0 ? reinterpret_cast<const char*>(StgGetItem(ctx, setting)) : nullptr;
+    if (stored == nullptr) {
+        return 0;
+    }
+    const DWORD length = AnsiCut(stored, room < size - 1 ? room : size - 1);
+    std::memcpy(out, stored, length);
+    return static_cast<INT>(length);
+}
+
+void ApiSetSettingAnsi(SettingContext* ctx, DWORD setting, const char* text) {
+    const DWORD size = AnsiItemSize(ctx, setting);
+    if (size == 0) {
+        return;
+    }
+    std::vector<char> value(size, 0);
+    if (text != nullptr) {
+        std::memcpy(value.data(), text, AnsiCut(text, size - 1));
+    }
+    StgSetItem(ctx, setting, reinterpret_cast<LONG_PTR>(value.data()));
+}
+
+BOOL ApiAnsiSettingEquals(SettingContext* ctx, DWORD setting, const char* text) {
+    const DWORD size = AnsiItemSize(ctx, setting);
+    std::vector<char> stored(size + 1, 0);
+    ApiGetSettingAnsi(ctx, setting, stored.data(), size + 1);
+    return std::strcmp(stored.data(), text != nullptr ? text : "") == 0 ? TRUE : FALSE;
+}
+
+// --- Verifiers -------------------------------------------------------------------------------
 
 INT ApiVerifyAlways(SettingContext*, DWORD, void*, BYTE*, DWORD) {
     return 1;
@@ -78,6 +201,8 @@ INT ApiVerifySwitchKept(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
     }
     return StgGetItem(ctx, setting) != 0 ? 1 : -1;
 }
+
+// --- Caps questions ---------------------------------------------------------------------------
 
 INT ApiAskSessionCaps(SettingContext* ctx, DWORD caps, void* buffer) {
     ApiSession* session = ApiFindSessionOfContext(ctx);
@@ -97,22 +222,30 @@ BOOL ApiIsSessionCapsOffered(SettingContext* ctx, DWORD caps) {
     return answer != -1 && answer != 0 ? TRUE : FALSE;
 }
 
-INT ApiReadCapsList(SettingContext* ctx, ApiCapsHandler handler, DWORD caps, DWORD** list) {
-    *list = nullptr;
-    const INT count = handler != nullptr ? handler(ctx, caps, nullptr) : -1;
+INT ApiCallCapsHandler(SettingContext* ctx, DWORD caps, void* buffer) {
+    const ApiCapsHandler handler = ApiCapsHandlerFor(caps);
+    return handler != nullptr ? handler(ctx, caps, buffer) : -1;
+}
+
+INT ApiCapsListHolds(SettingContext* ctx, DWORD caps, DWORD value, BOOL direct) {
+    const auto ask = [&](void* buffer) {
+        return direct ? ApiCallCapsHandler(ctx, caps, buffer)
+                      : ApiAskSessionCaps(ctx, caps, buffer);
+    };
+    const INT count = ask(nullptr);
     if (count <= 0) {
-        return count;
+        return 0;
     }
-    auto* values = static_cast<DWORD*>(DscAllocZeroed(static_cast<SIZE_T>(count) * sizeof(DWORD)));
-    if (values == nullptr) {
-        ApiSetSessionError(ctx, kNoMemory);
-        return -2;
+    std::unique_ptr<DWORD[]> list(new (std::nothrow) DWORD[static_cast<std::size_t>(count)]());
+    if (list == nullptr) {
+        ApiSetSessionError(ctx, kStatusErrInternal);
+        return -1;
     }
-    const INT written = handler(ctx, caps, values);
-    if (written < 0) {
-        DscFreeMemory(values);
-        return written;
+    const INT written = ask(list.get());
+    for (INT i = 0; i < written && i < count; ++i) {
+        if (list[i] == value) {
+            return 1;
+        }
     }
-    *list = values;
-    return written < count ? written : count;
+    return 0;
 }

@@ -31,19 +31,19 @@ INT ApiSetResolution(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const StatusValueRecord*>(record);
     const INT numeric = ApiResolutionIsNumeric(ctx);
     if (numeric < 0) {
-        ApiSetStatusError(ctx, 100);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
     if (numeric == 1) {
         if (!ApiStatusValueAllowed(ctx, kResolutionBothItem, r->value)) {
             return -1;
         }
-        StgSetItem(ctx, kResolutionBothItem, r->value);
+        ApiWriteStatusSetting(ctx, kResolutionBothItem, r->value);
         ApiRunResolutionTransacts(ctx);
     } else {
         const ResolutionRecord* row = StgFindResolution(r->value & 0xFFFF);
         if (row == nullptr) {
-            ApiSetStatusError(ctx, 100);
+            ApiSetSessionError(ctx, kStatusErrInternal);
             return -1;
         }
         if (!ApiStatusValueAllowed(ctx, kResolutionWItem, row->xDpi)) {
@@ -61,12 +61,12 @@ INT ApiGetResolution(SettingContext* ctx, DWORD, void* record, DWORD) {
     }
     const INT numeric = ApiResolutionIsNumeric(ctx);
     if (numeric < 0) {
-        ApiSetStatusError(ctx, 100);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
     auto* r = static_cast<StatusValueRecord*>(record);
     if (numeric == 1) {
-        r->value = static_cast<DWORD>(StgGetItem(ctx, kResolutionBothItem));
+        r->value = ApiReadStatusSetting(ctx, kResolutionBothItem);
     } else {
         const auto dpi = static_cast<std::uint32_t>(StgGetItem(ctx, kResolutionWItem));
         const std::uint16_t code = StgFindResolutionCode(dpi, dpi);

@@ -63,7 +63,7 @@ const SingleItem* FindSingle(DWORD item) {
 // interface function is off.
 BOOL GateOpen(SettingContext* ctx, const SingleItem& s) {
     if (s.caps != 0) {
-        const INT count = ApiAskCapsCount(ctx, s.caps);
+        const INT count = ApiAskSessionCaps(ctx, s.caps, nullptr);
         if (count == -1 || count == 0) {
             return FALSE;
         }

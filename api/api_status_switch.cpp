@@ -54,7 +54,6 @@ constexpr INT kImpositionVersion = 15;
 constexpr DWORD kUsableOption = kApiUsableNotConstrained | kApiUsableNotHidden;
 constexpr DWORD kMarginResolution = 1200;
 constexpr INT kRecordSize = sizeof(StatusSwitchRecord);
-constexpr DWORD kNoMemory = 100;
 
 constexpr DWORD kCapsWatermarkIds = 32;
 constexpr DWORD kCapsSeparationCycle = 76;
@@ -94,21 +93,9 @@ void WriteEnabled(void* record, DWORD value) {
                 sizeof value);
 }
 
-LONG_PTR Signed(DWORD value) {
-    return static_cast<LONG_PTR>(static_cast<INT>(value));
-}
-
-bool Allowed(SettingContext* ctx, DWORD setting, DWORD value) {
-    return ApiStatusValueAllowed(ctx, setting, Signed(value)) != FALSE;
-}
-
-void Set(SettingContext* ctx, DWORD setting, DWORD value) {
-    StgSetItem(ctx, setting, Signed(value));
-}
-
-DWORD Get(SettingContext* ctx, DWORD setting) {
-    return static_cast<DWORD>(StgGetItem(ctx, setting));
-}
+constexpr auto Allowed = ApiStatusValueAllowed;
+constexpr auto Set = ApiWriteStatusSetting;
+constexpr auto Get = ApiReadStatusSetting;
 
 bool Equal(SettingContext* ctx, DWORD setting, DWORD value) {
     return Get(ctx, setting) == value;
@@ -126,23 +113,6 @@ void SyncPublicDuplex(SettingContext* ctx) {
     if (SettingsBlock* block = StgGetSettingsBlock(ctx)) {
         StgSyncPublicDuplex(block, ctx);
     }
-}
-
-// Whether the value is in the list of a caps handler; -1 on no memory.
-INT InCapsList(SettingContext* ctx, ApiCapsHandler handler, DWORD caps, DWORD value) {
-    DWORD* list = nullptr;
-    const INT count = ApiReadCapsList(ctx, handler, caps, &list);
-    if (count == -2) {
-        return -1;
-    }
-    INT found = 0;
-    for (INT i = 0; i < count; ++i) {
-        if (list[i] == value) {
-            found = 1;
-        }
-    }
-    DscFreeMemory(list);
-    return found;
 }
 
 // The option of a setting whose constant carries the public value, when it
@@ -190,12 +160,12 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     }
     void* saved = ApiSnapshotDevmode(ctx);
     if (saved == nullptr) {
-        ApiSetSessionError(ctx, kNoMemory);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
     Set(ctx, kCoverTray, tray);
     bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, kCoverType), kCoverType,
-                                                  Signed(type), ctx) == 5;
+                                                  ApiSignedStatusValue(type), ctx) == 5;
     if (!refused && Get(ctx, kDuplexSwitch) != 0) {
         const DWORD duplex = Get(ctx, kDuplexType);
         if (duplex >= 17 && duplex <= 19 && !PublicOptionUsable(ctx, kCoverType, type)) {
@@ -276,7 +246,7 @@ INT SetWatermark(SettingContext* ctx, const Record& r, WORD sw) {
         if (!ApiHasSessionWatermark(ctx)) {
             return -1;
         }
-    } else if (InCapsList(ctx, ApiCapsJob, kCapsWatermarkIds, watermark) != 1) {
+    } else if (ApiCapsListHolds(ctx, kCapsWatermarkIds, watermark, TRUE) != 1) {
         return -1;
     }
     Set(ctx, kWatermarkId, watermark == kCustomWatermark ? kCustomWatermark : watermark - 1);
@@ -378,7 +348,7 @@ BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD se
     }
     void* saved = ApiSnapshotDevmode(ctx);
     if (saved == nullptr) {
-        ApiSetSessionError(ctx, kNoMemory);
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return FALSE;
     }
     StgSetItem(ctx, switchSetting, 1);
@@ -416,7 +386,7 @@ INT ApiSetSwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
         return -1;
     }
     if (item == 15 && StgIsDuplexLocked(ctx) &&
-        InCapsList(ctx, ApiCapsFinishing, kCapsDuplexTypes, r.f[0]) != 1) {
+        ApiCapsListHolds(ctx, kCapsDuplexTypes, r.f[0], TRUE) != 1) {
         return -1;
     }
     if (item != 18 && r.enabled == 0) {

@@ -21,7 +21,6 @@ namespace {
 
 constexpr INT kRecordBytes = 56;
 constexpr DWORD kSourceCaps = 2; // CapsPaperSourceValues
-constexpr DWORD kNotListed = 7;
 constexpr DWORD kSlotCount = 32;
 constexpr DWORD kManualFeed = 4;
 constexpr DWORD kManualSlot = 27;
@@ -64,7 +63,7 @@ INT ApiStatusTrayInfoGet(SettingContext* ctx, DWORD, void* record, DWORD revisio
     }
     r->revision = revision;
     if (!SourceListed(ctx, r->tray)) {
-        ApiSetStatusError(ctx, kNotListed);
+        ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     r->paper = r->orientation = r->media = r->locked = 0;

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr DWORD kLevel = 3;
 constexpr StatusRevisionRow kRevisions[] = {{0, 0}, {372, 1}, {412, 3}, {420, 10}};
 constexpr DWORD kRevisionCount = 4;
 
@@ -85,17 +84,13 @@ bool InList(DWORD item, DWORD value) {
 }
 
 // Two-plane printing of the kind (caps item 77 lists 1 for text, 2 for
-// images); -1 when the list cannot be had for lack of memory.
+// images); -1, with last error 100, when the list cannot be had for lack of
+// memory.
 INT TwoPlaneApplies(SettingContext* ctx, DWORD kind) {
     if (kind != kText && kind != kImage) {
         return 0;
     }
     return ApiCapsListHolds(ctx, kTwoPlaneCaps, kind == kText ? 1 : 2, FALSE);
-}
-
-bool PrintOrderOffered(SettingContext* ctx) {
-    const INT count = ApiAskCapsCount(ctx, kPrintOrderCaps);
-    return count != -1 && count != 0;
 }
 
 void WriteColor(SettingContext* ctx, DWORD code, DWORD redItem) {
@@ -136,9 +131,7 @@ void LoadExtraStampItems(SettingContext* ctx) {
     }
 }
 
-DWORD Get(SettingContext* ctx, DWORD item) {
-    return static_cast<DWORD>(StgGetItem(ctx, item));
-}
+constexpr auto Get = ApiReadStatusSetting;
 
 // The tests of the setter (the record's texts end within their fields).
 // -1 refuses (a code already set where it has one).
@@ -181,7 +174,7 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
             return -1;
         }
         if (r->fontName[0] == 0 || !ApiIsFontInstalled(ctx, r->fontName)) {
-            ApiSetStatusError(ctx, 8);
+            ApiSetSessionError(ctx, kStatusErrFontMissing);
             return -1;
         }
     }
@@ -189,7 +182,7 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
         WCHAR path[sizeof(r->image)] = {};
         StgAnsiToWide(path, r->image, static_cast<INT>(sizeof(r->image)));
         if (r->image[0] == 0 || !ApiIsUsableFile(ctx, static_cast<INT>(k), path)) {
-            ApiSetStatusError(ctx, 10);
+            ApiSetSessionError(ctx, kStatusErrBadFile);
             return -1;
         }
     }
@@ -225,48 +218,48 @@ void WriteRecord(SettingContext* ctx, const CustomWatermarkStatusRecord* r, DWOR
         StgSetItem(ctx, kUnitItem, 0);
     }
     if (kind.placed()) {
-        StgSetItem(ctx, kPositionItem, r->position);
+        ApiWriteStatusSetting(ctx, kPositionItem, r->position);
     }
-    StgSetItem(ctx, kOpaqueItem, r->opaque);
-    StgSetItem(ctx, kPageItem, r->pages);
+    ApiWriteStatusSetting(ctx, kOpaqueItem, r->opaque);
+    ApiWriteStatusSetting(ctx, kPageItem, r->pages);
     StgSetItem(ctx, kStartPageItem, 1);
     StgSetItem(ctx, kEndPageItem, 1);
     if (kind.text()) {
-        StgSetItem(ctx, kFontStyleItem, r->fontStyle);
-        StgSetItem(ctx, kEffectItem, r->effect);
-        StgSetItem(ctx, kColorItem, r->color);
+        ApiWriteStatusSetting(ctx, kFontStyleItem, r->fontStyle);
+        ApiWriteStatusSetting(ctx, kEffectItem, r->effect);
+        ApiWriteStatusSetting(ctx, kColorItem, r->color);
         WriteColor(ctx, r->color, kColorRedItem);
-        StgSetItem(ctx, kDensityItem, r->density);
-        StgSetItem(ctx, kFontPointItem, r->size);
-        StgSetItem(ctx, kAngleItem, r->angle);
+        ApiWriteStatusSetting(ctx, kDensityItem, r->density);
+        ApiWriteStatusSetting(ctx, kFontPointItem, r->size);
+        ApiWriteStatusSetting(ctx, kAngleItem, r->angle);
         ApiSetSettingAnsi(ctx, kCharItem, r->text);
         ApiSetSettingAnsi(ctx, kFontNameItem, r->fontName);
     } else if (k == kImage) {
-        StgSetItem(ctx, kFontScaleItem, r->size);
+        ApiWriteStatusSetting(ctx, kFontScaleItem, r->size);
     }
     if (k == kImage || k == kOverlay || k == kPattern) {
         ApiSetSettingAnsi(ctx, kImageItem, r->image);
     }
     if (kind.textPattern) {
-        StgSetItem(ctx, kLinePitchItem, r->linePitch);
-        StgSetItem(ctx, kTextPatternItem, r->textPattern);
-        StgSetItem(ctx, kTilePatternItem, r->tilePattern);
-        StgSetItem(ctx, kTileColorItem, r->tileColor);
+        ApiWriteStatusSetting(ctx, kLinePitchItem, r->linePitch);
+        ApiWriteStatusSetting(ctx, kTextPatternItem, r->textPattern);
+        ApiWriteStatusSetting(ctx, kTilePatternItem, r->tilePattern);
+        ApiWriteStatusSetting(ctx, kTileColorItem, r->tileColor);
         WriteColor(ctx, r->tileColor, kTileRedItem);
-        StgSetItem(ctx, kTileDensityItem, r->tileDensity);
-        StgSetItem(ctx, kTileMaskItem, r->tileMask);
+        ApiWriteStatusSetting(ctx, kTileDensityItem, r->tileDensity);
+        ApiWriteStatusSetting(ctx, kTileMaskItem, r->tileMask);
         StgSetItem(ctx, kTileRotateItem, (r->tileFlags & 1) != 0 ? 2 : 0);
     }
     if (k == kPattern) {
         ApiSetSettingAnsi(ctx, kCharItem, r->text);
-        StgSetItem(ctx, kSecretPatternItem, r->secretPattern);
+        ApiWriteStatusSetting(ctx, kSecretPatternItem, r->secretPattern);
     }
     if (revision >= 3 && (k == kText || k == kImage)) {
         if (twoPlane == 1) {
-            StgSetItem(ctx, kTwoPlaneItem, r->twoPlane);
+            ApiWriteStatusSetting(ctx, kTwoPlaneItem, r->twoPlane);
         }
         if (order) {
-            StgSetItem(ctx, kPrintOrderItem, r->printOrder);
+            ApiWriteStatusSetting(ctx, kPrintOrderItem, r->printOrder);
         }
     }
 }
@@ -278,16 +271,15 @@ INT ApiSetCustomWatermark(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
         return -1;
     }
     auto* r = static_cast<CustomWatermarkStatusRecord*>(record);
-    const DWORD revision = ApiStatusFieldRevision(r->revision, kLevel);
-    if (!ApiSetterRevisionKnown(kRevisions, kRevisionCount, revision)) {
+    const DWORD revision = ApiRecordRevision(kRevisions, kRevisionCount, r->revision);
+    if (!ApiSetterRevisionKnown(kRevisions, kRevisionCount, r->revision)) {
         return -1;
     }
     INT twoPlane = 0;
     if (revision >= 3) {
         twoPlane = TwoPlaneApplies(ctx, r->kind);
         if (twoPlane < 0) {
-            ApiSetStatusError(ctx, 100);
-            return -1;
+            return -1; // no memory for the list (last error 100)
         }
     }
     if (!InList(kKindItem, r->kind)) {
@@ -303,8 +295,8 @@ INT ApiSetCustomWatermark(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
         (ApiGetVersion() < 3 || revision < 2 || !ApiIsApiFunction1Enabled(ctx))) {
         return -1;
     }
-    const bool order =
-        revision >= 3 && (r->kind == kText || r->kind == kImage) && PrintOrderOffered(ctx);
+    const bool order = revision >= 3 && (r->kind == kText || r->kind == kImage) &&
+                       ApiIsSessionCapsOffered(ctx, kPrintOrderCaps);
     if (CheckRecord(ctx, r, revision, kind, twoPlane, order) != 1) {
         return -1;
     }
@@ -323,13 +315,13 @@ INT ApiSetCustomWatermark(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
 }
 
 INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD callerRevision) {
-    const DWORD revision = ApiStatusFieldRevision(callerRevision, kLevel);
-    const INT size = ApiGetterRevisionSize(ctx, kRevisions, kRevisionCount, revision);
+    const DWORD revision = ApiRecordRevision(kRevisions, kRevisionCount, callerRevision);
+    const INT size = ApiGetterRevisionSize(ctx, kRevisions, kRevisionCount, callerRevision);
     if (size < 0 || record == nullptr) {
         return size;
     }
     if (!ApiHasSessionWatermark(ctx)) {
-        ApiSetStatusError(ctx, 9);
+        ApiSetSessionError(ctx, kStatusErrNoWatermark);
         return -1;
     }
     auto* r = static_cast<CustomWatermarkStatusRecord*>(record);
@@ -341,7 +333,7 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
 
     const DWORD k = Get(ctx, kKindItem);
     if (k == kPattern && revision < 2) {
-        ApiSetStatusError(ctx, 6);
+        ApiSetSessionError(ctx, kStatusErrRevision);
         FmPopSettingsHistory(ctx, 1);
         return -1;
     }
@@ -396,13 +388,12 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
         if (k == kText || k == kImage) {
             const INT twoPlane = TwoPlaneApplies(ctx, k);
             if (twoPlane < 0) {
-                ApiSetStatusError(ctx, 100);
-                answer = -1;
+                answer = -1; // no memory for the list (last error 100)
             } else {
                 if (twoPlane == 1) {
                     r->twoPlane = Get(ctx, kTwoPlaneItem);
                 }
-                if (PrintOrderOffered(ctx)) {
+                if (ApiIsSessionCapsOffered(ctx, kPrintOrderCaps)) {
                     r->printOrder = Get(ctx, kPrintOrderItem);
                 }
             }

@@ -1,7 +1,8 @@
 // A session of the settings interface on the sample printer at version 16,
 // whose status item handlers the tests call as the status transactions do:
 // through the joined item table, with the session's printer open.  The
-// description's value check can be answered by the test.
+// description's value check can be answered by the test, and a test family
+// can change the driver's files before the session opens.
 #pragma once
 
 #include "api/api_item_tables.h"
@@ -11,6 +12,7 @@
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_stored_items.h"
 #include "description/node_queries_peer_stubs.h"
 #include "platform/gdi_user.h"
 #include "settings/item_access.h"
@@ -24,16 +26,22 @@
 
 namespace zelp::api_test {
 
+constexpr DWORD kChapterStatusItem = 67;
+
 class ApiStatusTest : public ApiTest {
   protected:
     void SetUp() override {
         ApiTest::SetUp();
+        PrepareDriver();
+        if (HasFatalFailure()) {
+            return;
+        }
+        *ApiGetVersionBlock() = ApiVersionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
         WriteModelIni(modelIni);
         ASSERT_EQ(ApiCheckApiVersion(kPrinterAnsi), 16);
         handle = ApiEnable(kPrinterAnsi);
         ASSERT_NE(handle, 0u);
-        const ApiInitRecord record{0, 16};
-        ApiInit(1, &record);
+        Init(16);
         session = ApiGetSessionContext(handle);
         ASSERT_NE(session, nullptr);
     }
@@ -45,6 +53,14 @@ class ApiStatusTest : public ApiTest {
         ApiTest::TearDown();
     }
 
+    // Changes to the printer's driver files before the session opens.
+    virtual void PrepareDriver() {}
+    // Negotiates the interface version.
+    static void Init(INT version) {
+        const ApiInitRecord record{0, version};
+        ApiInit(1, &record);
+    }
+
     // Every value the description is asked about is allowed.
     static void AllowAll() {
         DscNodeQueryPeers().itemValueAllowed = [](DWORD, LONG_PTR, SettingContext*) -> INT {
@@ -54,23 +70,36 @@ class ApiStatusTest : public ApiTest {
 
     INT Set(DWORD item, void* record) {
         const StatusItemRecord* row = ApiFindStatusItem(item);
-        EXPECT_NE(row, nullptr);
-        EXPECT_NE(row->setter, nullptr) << item;
-        ApiSetLastError(handle, 7); // the frame's code around a setter
+        if (row == nullptr || row->setter == nullptr) {
+            ADD_FAILURE() << "no setter for " << item;
+            return 0;
+        }
         const ApiSessionPrinter printer(session);
-        return row->setter(session, item, record, nullptr, 0);
+        ApiSetLastError(handle, 7); // the frame's code around a setter
+        const INT answer = row->setter(session, item, record, nullptr, 0);
+        if (item == kChapterStatusItem) {
+            // The frame stores the chapter list after every chapter set.
+            CfgWriteStoredItems(session->printer, session, 3, 2);
+        }
+        return answer;
     }
     INT Verify(DWORD item, void* record) {
         const StatusItemRecord* row = ApiFindStatusItem(item);
-        EXPECT_NE(row->verifier, nullptr) << item;
+        if (row == nullptr || row->verifier == nullptr) {
+            ADD_FAILURE() << "no verifier for " << item;
+            return 0;
+        }
         const ApiSessionPrinter printer(session);
         return row->verifier(session, item, record, nullptr, 0);
     }
     INT Get(DWORD item, void* record, DWORD revision = 1) {
         const StatusItemRecord* row = ApiFindStatusItem(item);
-        EXPECT_NE(row->getter, nullptr) << item;
-        ApiSetLastError(handle, 100); // the frame's code around a getter
+        if (row == nullptr || row->getter == nullptr) {
+            ADD_FAILURE() << "no getter for " << item;
+            return 0;
+        }
         const ApiSessionPrinter printer(session);
+        ApiSetLastError(handle, 100); // the frame's code around a getter
         return row->getter(session, item, record, revision);
     }
     // A set as the frame keeps it: setter, then verifier.
@@ -79,7 +108,7 @@ class ApiStatusTest : public ApiTest {
         return set == 1 ? Verify(item, record) : set;
     }
     INT LastError() const { return ApiGetLastError(handle); }
-    LONG_PTR Setting(DWORD id) { return StgGetItem(session, id); }
+    LONG_PTR Setting(DWORD id) const { return StgGetItem(session, id); }
     void Put(DWORD id, LONG_PTR value) { StgSetItem(session, id, value); }
     std::string Text(DWORD id) {
         char text[600] = {};

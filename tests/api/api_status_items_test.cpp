@@ -22,7 +22,7 @@
 #include "settings/item_access.h"
 #include "settings/predicates_input.h"
 #include "settings/units.h"
-#include "tests/api/api_fixture.h"
+#include "tests/api/api_status_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +35,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kChapterItem = 67;
-
-using zelp::api_test::ApiTest;
 
 // --- Record layouts ------------------------------------------------------------------
 TEST(ApiStatusRecordLayoutTest, SizesAndOffsetsProgramsRelyOn) {
@@ -123,9 +119,10 @@ TEST(ApiStatusRecordLayoutTest, SizesAndOffsetsProgramsRelyOn) {
         EXPECT_EQ(offsets[i].offset, offsets[i].expected) << "row " << i;
     }
     // Revision 0 and a revision above the level are read as the level.
-    EXPECT_EQ(ApiStatusEffectiveRevision(0, 2), 2u);
-    EXPECT_EQ(ApiStatusEffectiveRevision(1, 2), 1u);
-    EXPECT_EQ(ApiStatusEffectiveRevision(7, 2), 2u);
+    const StatusRevisionRow rows[] = {{0, 0}, {104, 8}, {108, 10}};
+    EXPECT_EQ(ApiRecordRevision(rows, 3, 0), 2u);
+    EXPECT_EQ(ApiRecordRevision(rows, 3, 1), 1u);
+    EXPECT_EQ(ApiRecordRevision(rows, 3, 7), 2u);
 }
 
 TEST(ApiStatusTextTest, FieldsAreReadWithinTheirWidth) {
@@ -136,6 +133,12 @@ TEST(ApiStatusTextTest, FieldsAreReadWithinTheirWidth) {
     EXPECT_FALSE(ApiReadStatusText(full, 8, out)); // no terminator within the field
     EXPECT_EQ(ApiStatusTextLength(full, 8), 8u);
     EXPECT_EQ(ApiStatusTextLength(full, 3), 3u);
+    EXPECT_TRUE(ApiStatusTextEnds("abc\0zzzz", 8));
+    EXPECT_FALSE(ApiStatusTextEnds(full, 8));
+    char field[4];
+    std::memset(field, 'x', sizeof field);
+    ApiWriteStatusText(field, sizeof field, "abcdef"); // cut, terminated within the field
+    EXPECT_STREQ(field, "abc");
 }
 
 TEST(ApiStatusTextTest, AuthenticationBytes) {
@@ -264,26 +267,10 @@ std::string AddedRules(int margin) {
 }
 constexpr const char* kAddedJudge = "*Judge 90=MarginOff: (ZPD_IDC_FINISH_CHOICE_MARGIN == 0)\n";
 
-// A TrueType face of this machine with a plain ASCII name.
-INT FirstFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM lParam) {
-    const std::u16string_view name = font->lfFaceName;
-    if ((type & TRUETYPE_FONTTYPE) == 0 || name.empty() || name.size() >= 31 ||
-        std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= 0x80; })) {
-        return 1;
-    }
-    *reinterpret_cast<std::u16string*>(lParam) = font->lfFaceName;
-    return 0;
-}
-std::string InstalledFace() {
-    std::u16string face;
-    EnumFontFamiliesW(nullptr, nullptr, FirstFace, reinterpret_cast<LPARAM>(&face));
-    return {face.begin(), face.end()};
-}
-
-class ApiStatusItemsTest : public ApiTest {
+class ApiStatusItemsTest : public zelp::api_test::ApiStatusTest {
   protected:
-    void SetUp() override {
-        ApiTest::SetUp();
+    // The sample's description with the rules and settings of these tests.
+    void PrepareDriver() override {
         const std::string path = DriverDirectory() + "/ZLP186.ZPD";
         std::string text;
         {
@@ -301,64 +288,7 @@ class ApiStatusItemsTest : public ApiTest {
         out.close();
         std::filesystem::remove(DriverDirectory() + "/ZLP186.BCS");
         DscFreeImageCache();
-        *ApiGetVersionBlock() = ApiVersionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
-        WriteModelIni("[ZUDAVAZ]\r\nZUDAVAZVer=16\r\n");
-        ASSERT_EQ(ApiCheckApiVersion(kPrinterAnsi), 16);
-        handle = ApiEnable(kPrinterAnsi);
-        ASSERT_NE(handle, 0u);
-        Version(16);
-        session = ApiGetSessionContext(handle);
-        ASSERT_NE(session, nullptr);
     }
-    void TearDown() override {
-        DscNodeQueryPeers().itemValueAllowed = nullptr;
-        if (handle != 0) {
-            ApiDisable(handle);
-        }
-        ApiTest::TearDown();
-    }
-    static void Version(INT version) {
-        const ApiInitRecord record{0, version};
-        ApiInit(1, &record);
-    }
-    // The item's handlers through the joined table, with the session's
-    // printer open as the status frame opens it.
-    INT Set(DWORD item, void* record) {
-        const StatusItemRecord* row = ApiFindStatusItem(item);
-        if (row == nullptr || row->setter == nullptr) {
-            ADD_FAILURE() << "no setter for " << item;
-            return 0;
-        }
-        const ApiSessionPrinter printer(session);
-        ApiSetLastError(handle, 7);
-        const INT answer = row->setter(session, item, record, nullptr, 0);
-        if (item == kChapterItem) {
-            // The frame stores the chapter list after every chapter set.
-            CfgWriteStoredItems(session->printer, session, 3, 2);
-        }
-        return answer;
-    }
-    INT Verify(DWORD item, void* record) {
-        const StatusItemRecord* row = ApiFindStatusItem(item);
-        if (row == nullptr || row->verifier == nullptr) {
-            ADD_FAILURE() << "no verifier for " << item;
-            return 0;
-        }
-        const ApiSessionPrinter printer(session);
-        return row->verifier(session, item, record, nullptr, 0);
-    }
-    INT Get(DWORD item, void* record, DWORD revision = 1) {
-        const StatusItemRecord* row = ApiFindStatusItem(item);
-        if (row == nullptr || row->getter == nullptr) {
-            ADD_FAILURE() << "no getter for " << item;
-            return 0;
-        }
-        const ApiSessionPrinter printer(session);
-        ApiSetLastError(handle, 100);
-        return row->getter(session, item, record, revision);
-    }
-    INT LastError() const { return ApiGetLastError(handle); }
-    LONG_PTR Setting(DWORD id) const { return StgGetItem(session, id); }
     // Writes the printer's key into its section of the driver ini.
     void DriverIni(const char16_t* key, const char16_t* value) {
         CfgWriteIniString(CfgGetPrinterName(session), key, value, CfgGetDriverIniPath(session));
@@ -378,9 +308,37 @@ class ApiStatusItemsTest : public ApiTest {
     }
 
     int margin = 1;
-    DWORD handle = 0;
-    SettingContext* session = nullptr;
 };
+
+TEST_F(ApiStatusItemsTest, AnsiSettingsAreCutToTheirItem) {
+    // zdmUserID (202) holds eight bytes and the terminator.
+    ApiSetSettingAnsi(session, 202, "ABCDEFGHIJK");
+    char out[32];
+    EXPECT_EQ(ApiGetSettingAnsi(session, 202, out, sizeof out), 8);
+    EXPECT_STREQ(out, "ABCDEFGH");
+    EXPECT_TRUE(ApiAnsiSettingEquals(session, 202, "ABCDEFGH"));
+    EXPECT_FALSE(ApiAnsiSettingEquals(session, 202, "ABCDEFGHIJK"));
+    EXPECT_EQ(ApiGetSettingAnsi(session, 202, out, 4), 3); // cut to the caller's room
+    EXPECT_STREQ(out, "ABC");
+    EXPECT_EQ(ApiGetSettingAnsi(session, 12, out, sizeof out), 0); // dmCopies: no text
+    EXPECT_STREQ(out, "");
+}
+
+TEST_F(ApiStatusItemsTest, NestedCapsQuestionsKeepTheLastError) {
+    const ApiSessionPrinter printer(session);
+    DWORD failing = 0;
+    for (DWORD id = 1; id <= 300 && failing == 0; ++id) {
+        ApiSetLastError(handle, 7);
+        if (ApiGetCaps(handle, id, nullptr) == -1 && LastError() != 7) {
+            failing = id;
+        }
+    }
+    ASSERT_NE(failing, 0u) << "no caps item of the sample fails";
+    ApiSetLastError(handle, 7);
+    EXPECT_EQ(ApiAskSessionCaps(session, failing, nullptr), -1);
+    EXPECT_EQ(LastError(), 7);
+    EXPECT_FALSE(ApiIsSessionCapsOffered(session, failing));
+}
 
 TEST_F(ApiStatusItemsTest, HandlersAreJoinedIntoTheTable) {
     const struct {
@@ -432,14 +390,14 @@ TEST_F(ApiStatusItemsTest, GettersAnswerTheirSizeForANullRecord) {
 }
 
 TEST_F(ApiStatusItemsTest, RevisionsNewerThanTheInterfaceVersionAreRefused) {
-    Version(9);
+    Init(9);
     HeaderFooterStatusRecord hf{};
     hf.revision = 2;
     EXPECT_EQ(Set(47, &hf), -1);
     EXPECT_EQ(Get(47, &hf, 2), -1);
     EXPECT_EQ(LastError(), 6);
     EXPECT_EQ(Get(47, nullptr, 1), 104);
-    Version(14);
+    Init(14);
     ChapterStatusRecord chapter{};
     EXPECT_EQ(Get(67, &chapter, 2), -1);
     EXPECT_EQ(LastError(), 6);
@@ -602,14 +560,10 @@ TEST_F(ApiStatusHiddenMarginTest, HiddenMarginSwitchRefusesTheMarginsAndHeaders)
     EXPECT_EQ(Set(47, &hf), -1);
 }
 
-INT AllowEverything(DWORD, LONG_PTR, SettingContext*) {
-    return 1;
-}
-
 TEST_F(ApiStatusItemsTest, CreepMarginsTravelInTenthsOfAMillimetre) {
     PairStatusRecord r{0, 25, 40, {}};
     EXPECT_EQ(Set(71, &r), -1); // the creep settings have no description node
-    DscNodeQueryPeers().itemValueAllowed = AllowEverything;
+    AllowAll();
     ASSERT_EQ(Set(71, &r), 1);
     EXPECT_EQ(static_cast<DWORD>(Setting(691)), StgDisplayToDots(kUnitTenthMm, 25, 1200));
     EXPECT_EQ(Setting(67), 1);
@@ -627,7 +581,7 @@ TEST_F(ApiStatusItemsTest, CreepMarginsTravelInTenthsOfAMillimetre) {
 TEST_F(ApiStatusItemsTest, ManualTrayOrientationSwitchesWithItsFirstField) {
     PairStatusRecord r{0, 1, 2, {}};
     EXPECT_EQ(Set(58, &r), -1); // the switch has no description node here
-    DscNodeQueryPeers().itemValueAllowed = AllowEverything;
+    AllowAll();
     ASSERT_EQ(Set(58, &r), 1);
     EXPECT_EQ(Setting(386), 1);
     EXPECT_EQ(Setting(403), 2);
@@ -645,7 +599,7 @@ TEST_F(ApiStatusItemsTest, ManualTrayOrientationSwitchesWithItsFirstField) {
 }
 
 TEST_F(ApiStatusItemsTest, FoldingOffKeepsTheFoldType) {
-    DscNodeQueryPeers().itemValueAllowed = AllowEverything;
+    AllowAll();
     FoldingStatusRecord r{0, 5, 2, 3, {}};
     ASSERT_EQ(Set(79, &r), 1);
     EXPECT_EQ(Setting(543), 1);
@@ -759,10 +713,10 @@ TEST_F(ApiStatusItemsTest, ChaptersAddReadAndDelete) {
     EXPECT_EQ(Set(67, &r), -1);
     r.page = 9;
     r.kind = 3;
-    Version(14); // page ranges come with version 15
+    Init(14); // page ranges come with version 15
     r.revision = 1;
     EXPECT_EQ(Set(67, &r), -1);
-    Version(16);
+    Init(16);
 
     ChapterStatusRecord remove{};
     remove.revision = 2;
@@ -824,10 +778,10 @@ TEST_F(ApiStatusItemsTest, PresetNamesAndTheSelectedPreset) {
     // Number 0: the selected preset, from version 14.
     PresetStatusRecord current{};
     current.revision = 2;
-    Version(13);
+    Init(13);
     EXPECT_EQ(Get(56, &current, 2), -1);
     EXPECT_EQ(LastError(), 7);
-    Version(16);
+    Init(16);
     StgSetItem(session, 37, 255);
     std::memset(current.presetName, '#', 4);
     ASSERT_EQ(Get(56, &current, 2), 824);
@@ -873,11 +827,11 @@ TEST_F(ApiStatusItemsTest, DriverFunctionCodes) {
     EXPECT_EQ(r.number, 1u);
     r.number = 9;
     EXPECT_EQ(Set(50, &r), -1);
-    Version(11); // below the code's gate: nothing is done
+    Init(11); // below the code's gate: nothing is done
     r.number = 0;
     ASSERT_EQ(Set(50, &r), 1);
     EXPECT_EQ(Setting(704), 1);
-    Version(16);
+    Init(16);
 
     r.function = 256;
     std::memset(r.text, 'T', sizeof r.text); // longer than the id, unterminated
@@ -895,9 +849,9 @@ TEST_F(ApiStatusItemsTest, DriverFunctionCodes) {
 }
 
 TEST_F(ApiStatusItemsTest, CurrentStampCopiesAStoredStampOnly) {
-    ApiSetAnsiSetting(session, 929, "STORED");
+    ApiSetSettingAnsi(session, 929, "STORED");
     ASSERT_TRUE(CfgSaveStamp(session, 0)); // stamp 1 of the list
-    ApiSetAnsiSetting(session, 929, "WORKING");
+    ApiSetSettingAnsi(session, 929, "WORKING");
     DriverFunctionStatusRecord r{};
     r.function = 247;
     r.number = 2; // not listed
@@ -957,7 +911,7 @@ TEST_F(ApiStatusItemsTest, UserCodeIsDigitsOnly) {
 
 // --- Anti-copy pattern ----------------------------------------------------------------------
 TEST_F(ApiStatusItemsTest, CopyGuardAlone) {
-    ApiSetAnsiSetting(session, 524, "SECRET");
+    ApiSetSettingAnsi(session, 524, "SECRET");
     CopyProtectStatusRecord r{};
     r.mode = 1;
     ASSERT_EQ(Set(55, &r), 1);
@@ -1051,7 +1005,7 @@ TEST_F(ApiStatusItemsTest, AuthenticationNeedsItsSettings) {
     key.mode = 1;
     EXPECT_EQ(Set(60, &key), -1);
     // The getters report the mode and never a name, password or key.
-    ApiSetAnsiSetting(session, 1113, "hidden");
+    ApiSetSettingAnsi(session, 1113, "hidden");
     StgSetItem(session, 10354, 1);
     StgSetItem(session, 10355, 1);
     UserAuthStatusRecord read{};

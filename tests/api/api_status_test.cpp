@@ -10,7 +10,7 @@
 #include "settings/item_access.h"
 #include "settings/settings_block.h"
 #include "tests/api/api_desc_fixture.h"
-#include "tests/api/api_fixture.h"
+#include "tests/api/api_status_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,33 +34,15 @@ constexpr DWORD kPunchUnit = 10072; // without it the sample's rules switch fini
 
 using Record = std::array<DWORD, 8>;
 
-class ApiStatusTest : public ApiTest {
+// The status transactions themselves, called as a program calls them.
+class ApiStatusTest : public zelp::api_test::ApiStatusTest {
   protected:
-    void SetUp() override {
-        ApiTest::SetUp();
-        *ApiGetVersionBlock() = ApiVersionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
-        WriteModelIni("[ZUDAVAZ]\r\nZUDAVAZVer=16\r\n");
-        handle = ApiEnable(kPrinterAnsi);
-        ASSERT_NE(handle, 0u);
-        Init(16);
-        session = ApiGetSessionContext(handle);
-        ASSERT_NE(session, nullptr);
-    }
-    void TearDown() override {
-        ApiDisable(handle);
-        ApiTest::TearDown();
-    }
-    static void Init(INT version) {
-        const ApiInitRecord record{0, version};
-        ApiInit(1, &record);
-    }
     INT Set(DWORD item, Record& record, BYTE* changed = nullptr, DWORD mode = 0) {
         return ApiSetStatus(handle, item, record.data(), changed, mode);
     }
     INT Get(DWORD item, Record& record, DWORD revision = 0) {
         return ApiGetStatus(handle, item, record.data(), revision);
     }
-    INT LastError() const { return ApiGetLastError(handle); }
     LONG_PTR Item(DWORD id) const { return StgGetItem(session, id); }
     DWORD Fields() const {
         return reinterpret_cast<const DEVMODEW*>(StgGetSettingsBlock(session)->bytes)->dmFields;
@@ -69,9 +51,6 @@ class ApiStatusTest : public ApiTest {
         const SettingsBlock* block = StgGetSettingsBlock(session);
         return {block->bytes, block->bytes + sizeof block->bytes};
     }
-
-    DWORD handle = 0;
-    SettingContext* session = nullptr;
 };
 
 // --- Record layouts ---------------------------------------------------------------------
@@ -144,7 +123,7 @@ TEST(ApiStatusRevisionTest, RevisionZeroAndAboveStandForTheLevel) {
     EXPECT_EQ(ApiRecordRevision(rows, 4, 2), 2u);
     EXPECT_EQ(ApiRecordRevision(rows, 4, 9), 3u);
     block->currentVersion = 13;
-    EXPECT_TRUE(ApiSetterRevisionKnown(rows, 4, 0));
+    EXPECT_TRUE(ApiSetterRevisionKnown(rows, 4, 0)); // row 0 needs no version
     EXPECT_TRUE(ApiSetterRevisionKnown(rows, 4, 2));
     EXPECT_FALSE(ApiSetterRevisionKnown(rows, 4, 3));
     EXPECT_FALSE(ApiSetterRevisionKnown(rows, 4, 7)); // read as the level
