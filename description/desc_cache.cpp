@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "settings/vocab_tables.h"
 
+#include <memory>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -22,12 +23,14 @@ constexpr int kModelSlotExpectedVersion = 57;
 // The same file as the machine holds it: a hit whose host file still has
 // this identity, size and times is answered without mapping the
 // description's path again.  Any write, replacement, rename or change of
-// the machine root makes it differ.
+// the machine root makes it differ.  While the file's watch has had no
+// change notice, the file is as it was without asking its status.
 struct HostStamp {
     std::string root;
     std::string path;
     struct stat st;
     bool valid;
+    std::shared_ptr<const zelp::platform::FileWatch> watch;
 };
 
 bool SameHostFile(const struct stat& a, const struct stat& b) {
@@ -39,8 +42,12 @@ bool SameHostFile(const struct stat& a, const struct stat& b) {
 HostStamp HostStampOf(LPCWSTR path) {
     HostStamp h{};
     h.root = zelp::platform::MachineRoot();
-    h.valid = !h.root.empty() && zelp::platform::MapPath(path, h.path) &&
-              stat(h.path.c_str(), &h.st) == 0 && S_ISREG(h.st.st_mode);
+    h.valid = !h.root.empty() && zelp::platform::MapPath(path, h.path);
+    if (h.valid) {
+        // Armed before the status is taken, so that a later change leaves a notice.
+        h.watch = zelp::platform::WatchFile(path, h.path);
+        h.valid = stat(h.path.c_str(), &h.st) == 0 && S_ISREG(h.st.st_mode);
+    }
     return h;
 }
 
@@ -83,8 +90,14 @@ struct DescCacheEntry {
 bool StillTheSame(const DescCacheEntry& e) {
     if (e.host == nullptr || !e.host->valid || e.host->root != zelp::platform::MachineRoot())
         return false;
+    if (e.host->watch != nullptr && zelp::platform::FileUnchanged(*e.host->watch))
+        return true;
+    auto watch = zelp::platform::WatchFile(e.path, e.host->path);
     struct stat now {};
-    return stat(e.host->path.c_str(), &now) == 0 && SameHostFile(now, e.host->st);
+    if (stat(e.host->path.c_str(), &now) != 0 || !SameHostFile(now, e.host->st))
+        return false;
+    e.host->watch = std::move(watch);
+    return true;
 }
 
 // The cache and its counters are used only under the global mutex.

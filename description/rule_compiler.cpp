@@ -9,6 +9,9 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Names are looked up once per rule reference and per name in an
 // expression: hashed, so that a description of many named rules compiles
@@ -597,27 +600,84 @@ RuleWord* DscCompileExpression(DescParseState* s, DscCursor& c, DWORD* words) {
     return code.words;
 }
 
+namespace {
+
+// One word of the check below: false when the code is refused.  *ended is
+// set at the end word, whose count is then i + 1.
+[[gnu::always_inline]] inline bool CheckWord(const RuleWord& w, DWORD& depth, bool* ended) {
+    if (w.kind == kRuleWordItem || w.kind == kRuleWordConstant)
+        return ++depth < 128;
+    if (w.kind != kRuleWordOperator)
+        return false;
+    if (w.operand == kRuleOpEnd) {
+        *ended = true;
+        return depth == 1;
+    }
+    if (w.operand == kRuleOpNot)
+        return depth >= 1;
+    if (w.operand == 0 || w.operand > kRuleOpLessEqual || depth < 2)
+        return false;
+    --depth;
+    return true;
+}
+
+} // namespace
+
+// The depth after each word must stay within 1..127: an operand word adds
+// one, a binary operator takes one (needing two before it), Not keeps it
+// (needing one).  Four words at a time, their depths as prefix sums, while
+// no end word or unknown word is among them.
 DWORD DscCheckedCodeWords(const RuleWord* code, DWORD words) {
     DWORD depth = 0;
-    for (DWORD i = 0; i < words; ++i) {
-        const RuleWord& w = code[i];
-        if (w.kind == kRuleWordItem || w.kind == kRuleWordConstant) {
-            if (++depth >= 128)
-                return 0;
+    DWORD i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2), three = _mm_set1_epi32(3);
+    const __m128i notOp = _mm_set1_epi32(kRuleOpNot), endOp = _mm_set1_epi32(kRuleOpEnd);
+    const __m128i maxDepth = _mm_set1_epi32(127);
+    __m128i dv = _mm_setzero_si128();
+    for (; i + 4 <= words; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(code + i));
+        __m128i kind = _mm_and_si128(v, low);
+        __m128i op = _mm_srli_epi32(v, 16);
+        __m128i push = _mm_or_si128(_mm_cmpeq_epi32(kind, one), _mm_cmpeq_epi32(kind, two));
+        __m128i isOp = _mm_cmpeq_epi32(kind, three);
+        __m128i isNot = _mm_and_si128(isOp, _mm_cmpeq_epi32(op, notOp));
+        __m128i bin = _mm_andnot_si128(
+            _mm_cmpeq_epi32(op, notOp),
+            _mm_and_si128(isOp, _mm_and_si128(_mm_cmpgt_epi32(op, _mm_setzero_si128()),
+                                              _mm_cmplt_epi32(op, endOp))));
+        __m128i known = _mm_or_si128(push, _mm_or_si128(isNot, bin));
+        if (_mm_movemask_epi8(known) != 0xFFFF) {
+            // An end word or an unknown word among the four: one at a time.
+            depth = static_cast<DWORD>(_mm_cvtsi128_si32(dv));
+            for (DWORD k = i; k < i + 4; ++k) {
+                bool ended = false;
+                if (!CheckWord(code[k], depth, &ended))
+                    return 0;
+                if (ended)
+                    return k + 1;
+            }
+            dv = _mm_set1_epi32(static_cast<int>(depth));
             continue;
         }
-        if (w.kind != kRuleWordOperator)
+        __m128i delta = _mm_sub_epi32(bin, push); // +1 operand, -1 binary, 0 Not
+        delta = _mm_add_epi32(delta, _mm_slli_si128(delta, 4));
+        delta = _mm_add_epi32(delta, _mm_slli_si128(delta, 8));
+        __m128i d = _mm_add_epi32(delta, dv);
+        __m128i bad = _mm_or_si128(_mm_cmplt_epi32(d, one), _mm_cmpgt_epi32(d, maxDepth));
+        if (_mm_movemask_epi8(bad) != 0)
             return 0;
-        if (w.operand == kRuleOpEnd)
-            return depth == 1 ? i + 1 : 0;
-        if (w.operand == kRuleOpNot) {
-            if (depth < 1)
-                return 0;
-            continue;
-        }
-        if (w.operand == 0 || w.operand > kRuleOpLessEqual || depth < 2)
+        dv = _mm_shuffle_epi32(d, 0xFF);
+    }
+    depth = static_cast<DWORD>(_mm_cvtsi128_si32(dv));
+#endif
+    for (; i < words; ++i) {
+        bool ended = false;
+        if (!CheckWord(code[i], depth, &ended))
             return 0;
-        --depth;
+        if (ended)
+            return i + 1;
     }
     return 0;
 }

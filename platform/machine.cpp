@@ -22,6 +22,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zelp::platform {
@@ -475,6 +476,9 @@ constexpr size_t kMaxMapped = 256;   // remembered mappings
 constexpr size_t kMaxWatches = 1024; // watches of one notice queue before it is renewed
 constexpr std::uint32_t kNoticeMask = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_DELETE_SELF |
                                       IN_MOVE_SELF | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+// Added to the folder of a watched file: its entries' contents written.
+// These notices leave the folder's listing current.
+constexpr std::uint32_t kWriteMask = IN_MODIFY | IN_CLOSE_WRITE;
 
 struct Entry {
     std::string name;
@@ -527,7 +531,9 @@ struct Notices {
     int fd = -1;
     bool tried = false;      // a queue was asked for since the last renewal
     std::uint64_t queue = 1; // which queue: listings of another one are not trusted
-    std::unordered_map<int, std::uint64_t> count; // notices read per watch
+    std::unordered_map<int, std::uint64_t> count;  // notices read per watch
+    std::unordered_map<int, std::uint64_t> writes; // every notice, writes too, per watch
+    std::unordered_set<int> writeWatched;          // watches that also report writes
 };
 
 // A remembered mapping: its result and every listing its walk looked in.
@@ -569,6 +575,8 @@ void ForgetListingsLocked(bool renew) {
     if (renew) {
         NoticesAfterFork();
         gNotices.count.clear();
+        gNotices.writes.clear();
+        gNotices.writeWatched.clear();
     }
 }
 
@@ -581,6 +589,8 @@ bool ReadNoticesLocked() {
         gNotices.tried = true;
         gNotices.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         gNotices.count.clear();
+        gNotices.writes.clear();
+        gNotices.writeWatched.clear();
         return gNotices.fd >= 0;
     }
     if (gNotices.fd < 0) {
@@ -607,7 +617,10 @@ bool ReadNoticesLocked() {
                 ForgetListingsLocked(true);
                 return false;
             }
-            ++gNotices.count[e.wd];
+            if (e.mask & ~kWriteMask) {
+                ++gNotices.count[e.wd];
+            }
+            ++gNotices.writes[e.wd];
             at += sizeof e + e.len;
         }
         // A read that left room for the largest notice emptied the queue.
@@ -668,7 +681,8 @@ std::shared_ptr<const Listing> ListingOfLocked(const std::string& dir, const str
         }
         char self[32];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-        int watch = gNotices.fd >= 0 ? inotify_add_watch(gNotices.fd, self, kNoticeMask) : -1;
+        int watch =
+            gNotices.fd >= 0 ? inotify_add_watch(gNotices.fd, self, kNoticeMask | IN_MASK_ADD) : -1;
         if (watch >= 0) {
             l->watch = watch;
             l->queue = gNotices.queue;
@@ -1204,6 +1218,72 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
 
 bool MapPath(std::u16string_view winPath, std::string& hostPath, bool allowPattern) {
     return MapPathEx(winPath, hostPath, allowPattern ? kMapPattern : 0);
+}
+
+struct FileWatch {
+    std::vector<std::shared_ptr<const Listing>> chain; // the folders of the mapping
+    int watch = -1;                                    // the file's folder's watch
+    std::uint64_t queue = 0;                           // the notice queue it belongs to
+    std::uint64_t notices = 0;                         // every notice of that watch, when armed
+};
+
+std::shared_ptr<const FileWatch> WatchFile(std::u16string_view winPath,
+                                           const std::string& hostPath) {
+    std::string mapped;
+    if (!MapPath(winPath, mapped) || mapped != hostPath) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(gListingLock);
+    if (!ReadNoticesLocked()) {
+        return nullptr;
+    }
+    auto it = gMapped[0].find(winPath);
+    if (it == gMapped[0].end() || !it->second.file || it->second.host != hostPath ||
+        it->second.chain.empty()) {
+        return nullptr;
+    }
+    for (const auto& l : it->second.chain) {
+        if (!Unchanged(*l)) {
+            return nullptr;
+        }
+    }
+    const Listing& folder = *it->second.chain.back();
+    if (hostPath.size() <= folder.path.size() + 1 ||
+        hostPath.compare(0, folder.path.size(), folder.path) != 0 ||
+        hostPath[folder.path.size()] != '/' ||
+        hostPath.find('/', folder.path.size() + 1) != std::string::npos) {
+        return nullptr;
+    }
+    if (!gNotices.writeWatched.count(folder.watch)) {
+        // The same folder, since its watch has had no notice: adding to its
+        // mask gives the same watch back.
+        int watch = inotify_add_watch(gNotices.fd, folder.path.c_str(),
+                                      kNoticeMask | kWriteMask | IN_MASK_ADD);
+        if (watch != folder.watch) {
+            return nullptr;
+        }
+        gNotices.writeWatched.insert(watch);
+    }
+    auto w = std::make_shared<FileWatch>();
+    w->chain = it->second.chain;
+    w->watch = folder.watch;
+    w->queue = gNotices.queue;
+    w->notices = gNotices.writes[folder.watch];
+    return w;
+}
+
+bool FileUnchanged(const FileWatch& w) {
+    std::lock_guard<std::mutex> lock(gListingLock);
+    if (!ReadNoticesLocked() || w.queue != gNotices.queue) {
+        return false;
+    }
+    for (const auto& l : w.chain) {
+        if (!Unchanged(*l)) {
+            return false;
+        }
+    }
+    auto it = gNotices.writes.find(w.watch);
+    return (it == gNotices.writes.end() ? 0 : it->second) == w.notices;
 }
 
 bool UnmapPath(std::string_view hostPath, std::u16string& winPath) {

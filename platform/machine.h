@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -162,6 +163,20 @@ ZELP_PLATFORM_API bool ValidMachineName(std::u16string_view name);
 // listing afresh, for measuring what they save).
 ZELP_PLATFORM_API std::uint64_t PathListingReads();
 ZELP_PLATFORM_API void SetPathListingCache(bool on);
+
+// A watch on one file reached by a Windows path without links: it stays
+// unchanged while no change notice arrived for any folder the path's
+// mapping looked in, and none for an entry of the file's own folder being
+// written, changed in status, created, removed or renamed.  WatchFile arms
+// it (null when notices cannot be had or the path's mapping is not
+// remembered, then the caller asks the file's status); arm it before
+// taking the status it stands for, so that a change made after that
+// status leaves a notice.  A change another process finished before
+// FileUnchanged is called is always seen.
+struct FileWatch;
+ZELP_PLATFORM_API std::shared_ptr<const FileWatch> WatchFile(std::u16string_view winPath,
+                                                             const std::string& hostPath);
+ZELP_PLATFORM_API bool FileUnchanged(const FileWatch& watch);
 
 // The Windows path of a host path inside the machine root ("C:\...").
 ZELP_PLATFORM_API bool UnmapPath(std::string_view hostPath, std::u16string& winPath);

@@ -4,6 +4,8 @@
 #include "description/evaluator_stack.h"
 #include "tests/description/desc_image_fixture.h"
 
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +58,54 @@ TEST_F(DescCacheTest, ChangedDescriptionIsLoadedAgain) {
     // The context that still holds the old image reads it unharmed.
     EXPECT_EQ(std::u16string(DscGetUiResDllName(old)), u"OLD.DLL");
     EXPECT_EQ(DscLoadDescription(ContextFor(printer)), now->description);
+}
+
+// A hit asks no status of an unchanged file, yet another process's change
+// of the description is seen by the very next load.
+TEST_F(DescCacheTest, AnotherProcesssChangeIsSeenByTheNextHit) {
+    HANDLE printer = AddPrinter(u"One", u"ZLP186.ZPD", Description("AAA.DLL"));
+    ASSERT_NE(printer, nullptr);
+    const std::string host = Host(DataPath(u"ZLP186.ZPD"));
+    struct Step {
+        const char* name;
+        std::function<void()> change; // in the child
+        const char16_t* dll;
+    } steps[] = {
+        {"rewritten, same size", [&] { WriteHostFile(host, Description("BBB.DLL")); }, u"BBB.DLL"},
+        {"written in place",
+         [&] {
+             std::FILE* f = std::fopen(host.c_str(), "r+");
+             std::string text = Description("CCC.DLL");
+             std::fwrite(text.data(), 1, text.size(), f);
+             std::fclose(f);
+         },
+         u"CCC.DLL"},
+        {"replaced by a rename",
+         [&] {
+             WriteHostFile(host + ".new", Description("DDDD.DLL"));
+             std::rename((host + ".new").c_str(), host.c_str());
+         },
+         u"DDDD.DLL"},
+    };
+    SettingContext* ctx = ContextFor(printer);
+    DescImage* image = DscLoadDescription(ctx);
+    ASSERT_NE(image, nullptr);
+    for (const auto& step : steps) {
+        // Two hits: the second is answered by the file's watch alone.
+        EXPECT_EQ(DscLoadDescription(ctx), image) << step.name;
+        EXPECT_EQ(DscLoadDescription(ctx), image) << step.name;
+        std::uint64_t hits = DscGetLoadCounters().cacheHits;
+        ASSERT_EQ(RunInChild([&] {
+                      step.change();
+                      return 0;
+                  }),
+                  0)
+            << step.name;
+        image = DscLoadDescription(ctx);
+        ASSERT_NE(image, nullptr) << step.name;
+        EXPECT_EQ(DscGetLoadCounters().cacheHits, hits) << step.name;
+        EXPECT_EQ(std::u16string(DscImageUiResDllName(image)), step.dll) << step.name;
+    }
 }
 
 TEST_F(DescCacheTest, RemovedDescriptionIsNotFound) {

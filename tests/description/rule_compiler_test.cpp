@@ -172,6 +172,77 @@ TEST_F(RuleCompilerTest, CodeCheckAndHelpers) {
     EXPECT_EQ(DscCheckCode(noEnd, 1), 0);
 }
 
+// The code check, which takes several words at a time, agrees with the
+// word-by-word reading of the stack rules on every run of random words:
+// each word is an operand (+1, at most 127 stacked), Not (needs one), a
+// binary operator (needs two, leaves one) or the end (needs exactly one).
+TEST_F(RuleCompilerTest, CodeCheckAgreesWithTheStackRules) {
+    auto expected = [](const std::vector<RuleWord>& code) -> DWORD {
+        int depth = 0;
+        for (DWORD i = 0; i < code.size(); ++i) {
+            const RuleWord& w = code[i];
+            if (w.kind == kRuleWordItem || w.kind == kRuleWordConstant) {
+                if (++depth > 127)
+                    return 0;
+            } else if (w.kind != kRuleWordOperator || w.operand == 0 || w.operand > kRuleOpEnd) {
+                return 0;
+            } else if (w.operand == kRuleOpEnd) {
+                return depth == 1 ? i + 1 : 0;
+            } else if (w.operand == kRuleOpNot) {
+                if (depth < 1)
+                    return 0;
+            } else if (depth-- < 2) {
+                return 0;
+            }
+        }
+        return 0;
+    };
+    const RuleWord alphabet[] = {{kRuleWordItem, 3},
+                                 {kRuleWordConstant, 0xFFFF},
+                                 {kRuleWordOperator, 1},
+                                 {kRuleWordOperator, kRuleOpNot},
+                                 {kRuleWordOperator, 9},
+                                 {kRuleWordOperator, kRuleOpEnd},
+                                 {kRuleWordOperator, 0},
+                                 {kRuleWordOperator, 11},
+                                 {0, 1},
+                                 {4, 1}};
+    std::uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 8; };
+    int accepted = 0;
+    for (int run = 0; run < 20000; ++run) {
+        std::vector<RuleWord> code(1 + next() % 40);
+        // Mostly operands and binary operators, so that long runs stay valid.
+        for (auto& w : code) {
+            std::uint32_t r = next() % 100;
+            w = r < 45   ? alphabet[r % 2]
+                : r < 85 ? alphabet[2 + (r % 3 == 1 ? 2 : r % 3)]
+                         : alphabet[r % 10];
+        }
+        if (run % 3 == 0) { // a valid prefix: operand, then operand and operator pairs
+            code[0] = alphabet[0];
+            for (std::size_t i = 1; i + 1 < code.size(); i += 2) {
+                code[i] = alphabet[1];
+                code[i + 1] = alphabet[2];
+            }
+            code.back() = alphabet[5];
+        }
+        DWORD want = expected(code);
+        accepted += want != 0;
+        ASSERT_EQ(DscCheckedCodeWords(code.data(), static_cast<DWORD>(code.size())), want)
+            << "run " << run;
+    }
+    EXPECT_GT(accepted, 1000);
+    // Deep stacks across the groups of words: 127 values pass, 128 do not.
+    for (int n : {127, 128}) {
+        std::vector<RuleWord> code(n, RuleWord{kRuleWordConstant, 1});
+        code.insert(code.end(), n - 1, RuleWord{kRuleWordOperator, 2});
+        code.push_back({kRuleWordOperator, kRuleOpEnd});
+        EXPECT_EQ(DscCheckedCodeWords(code.data(), static_cast<DWORD>(code.size())),
+                  n == 127 ? code.size() : 0u);
+    }
+}
+
 TEST_F(RuleCompilerTest, DeepNestingAndLongCodeAreRefused) {
     std::string deep(200, '(');
     deep += "ZPD_Copies" + std::string(200, ')');

@@ -208,6 +208,59 @@ TEST_F(MachineTest, RememberedFoldersSeeEveryChangeAtOnce) {
     }
 }
 
+// A file's watch stays unchanged until any process changes the file, an
+// entry of its folder or a folder on its path; a change elsewhere leaves it.
+TEST_F(MachineTest, FileWatchSeesAnotherProcessesChanges) {
+    const std::string temp = machine.root() + "/c/windows/temp";
+    const std::u16string win = u"C:\\Windows\\Temp\\Watched\\Data.txt";
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Windows\\Temp\\watched", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Windows\\Temp\\other", nullptr));
+    zelp::test::WriteHostFile(temp + "/watched/data.txt", "1");
+    zelp::test::WriteHostFile(temp + "/other/data.txt", "1");
+    struct Step {
+        const char* name;
+        std::function<void()> change; // in the child
+        bool seen;
+    } steps[] = {
+        {"file written", [&] { zelp::test::WriteHostFile(temp + "/watched/data.txt", "2"); }, true},
+        {"file's mode changed",
+         [&] {
+             std::filesystem::permissions(temp + "/watched/data.txt",
+                                          std::filesystem::perms::owner_exec,
+                                          std::filesystem::perm_options::add);
+         },
+         true},
+        {"neighbour created", [&] { zelp::test::WriteHostFile(temp + "/watched/n.txt", "3"); },
+         true},
+        {"folder on the path renamed",
+         [&] { std::filesystem::rename(temp + "/watched", temp + "/Watched"); }, true},
+        {"file in another folder written",
+         [&] { zelp::test::WriteHostFile(temp + "/other/data.txt", "4"); }, false},
+    };
+    for (const auto& step : steps) {
+        std::string host;
+        ASSERT_TRUE(MapPath(win, host)) << step.name;
+        auto watch = WatchFile(win, host);
+        ASSERT_NE(watch, nullptr) << step.name;
+        EXPECT_TRUE(FileUnchanged(*watch)) << step.name;
+        ASSERT_EQ(zelp::test::RunInChild([&] {
+                      step.change();
+                      return 0;
+                  }),
+                  0)
+            << step.name;
+        EXPECT_EQ(FileUnchanged(*watch), !step.seen) << step.name;
+    }
+    // A path that does not map to the file it is said to, or without notices,
+    // has no watch: the caller asks the file's status.
+    std::string host;
+    ASSERT_TRUE(MapPath(win, host));
+    EXPECT_EQ(WatchFile(win, temp + "/other/data.txt"), nullptr);
+    SetPathListingCache(false);
+    EXPECT_EQ(WatchFile(win, host), nullptr);
+    SetPathListingCache(true);
+}
+
 // Mappings are remembered while no folder they were read from changes, and
 // another process's change is seen by the very next lookup: each step runs
 // in a child through the platform's own calls (or, for a link, the host),
