@@ -1,8 +1,8 @@
 // One row per status item with handlers, grouped by family; each family's
 // handlers live in its own api_status_<family>.cpp.
 #include "api/api_status_handlers.h"
-#include "api/api_status_records.h"
 #include "api/api_status_items.h"
+#include "api/api_status_records.h"
 
 #include <array>
 

@@ -24,13 +24,11 @@
 
 namespace {
 
-
 constexpr WORD kCoverSwitchItem = 65; // zdmFuncSelectCover
 constexpr WORD kCoverTypeItem = 124;  // zdmCoverType: 1 not printed
 constexpr LONG kChapterKindRange = 3;
 constexpr LONG kMaxChapterTrays = 8;
 constexpr INT kPageListLimit = kPageListValues - 1;
-
 
 // Tray indexes of the table lie below this bound.
 using TraySet = std::bitset<1024>;
