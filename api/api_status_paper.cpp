@@ -99,13 +99,6 @@ DWORD ToDisplay(SettingContext* ctx, LONG_PTR dots) {
     return StgItemToDisplay(ctx, 0, static_cast<LONG>(dots));
 }
 
-LONG DisplayToTenthMm(SettingContext* ctx, DWORD display) {
-    return ApiDisplayToTenthMm(ctx, display);
-}
-DWORD TenthMmToDisplay(SettingContext* ctx, LONG tenths) {
-    return ApiTenthMmToDisplay(ctx, tenths);
-}
-
 bool IsStoredSize(DWORD paper) {
     return paper >= kFirstStoredSize && paper <= kLastStoredSize;
 }
@@ -113,8 +106,8 @@ bool IsStoredSize(DWORD paper) {
 // Width and length of the input paper for the getters: the public fields,
 // or, for an oversize custom size, the stored custom or slot size.
 void InputSize(SettingContext* ctx, DWORD paper, DWORD* width, DWORD* length) {
-    *width = TenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, kPaperWidth)));
-    *length = TenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, kPaperLength)));
+    *width = ApiTenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, kPaperWidth)));
+    *length = ApiTenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, kPaperLength)));
     if (StgGetItem(ctx, kOversize) == 0) {
         return;
     }
@@ -242,8 +235,8 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
         }
         const DWORD width = ToDots(ctx, r.w[2]);
         const DWORD length = ToDots(ctx, r.w[3]);
-        const LONG publicWidth = DisplayToTenthMm(ctx, r.w[2]);
-        const LONG publicLength = DisplayToTenthMm(ctx, r.w[3]);
+        const LONG publicWidth = ApiDisplayToTenthMm(ctx, r.w[2]);
+        const LONG publicLength = ApiDisplayToTenthMm(ctx, r.w[3]);
         const bool oversize = publicWidth > kOversizeLimit || publicLength > kOversizeLimit;
         StgSetItem(ctx, kOversize, oversize ? 1 : 0);
         if (oversize) {
@@ -284,8 +277,8 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
         return 1;
     }
     if (StgGetItem(ctx, kOversize) == 0 &&
-        (static_cast<SHORT>(StgGetItem(ctx, kPaperWidth)) != DisplayToTenthMm(ctx, r.w[2]) ||
-         static_cast<SHORT>(StgGetItem(ctx, kPaperLength)) != DisplayToTenthMm(ctx, r.w[3]))) {
+        (static_cast<SHORT>(StgGetItem(ctx, kPaperWidth)) != ApiDisplayToTenthMm(ctx, r.w[2]) ||
+         static_cast<SHORT>(StgGetItem(ctx, kPaperLength)) != ApiDisplayToTenthMm(ctx, r.w[3]))) {
         return -1;
     }
     if (Get(ctx, kFreeWidth) != ToDots(ctx, r.w[2]) ||
@@ -412,8 +405,8 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
     } else {
         LONG w = 0, l = 0;
         if (DscGetPaperOptionDimensions(ctx, &w, &l, kOutPaperSize)) {
-            width = TenthMmToDisplay(ctx, w);
-            length = TenthMmToDisplay(ctx, l);
+            width = ApiTenthMmToDisplay(ctx, w);
+            length = ApiTenthMmToDisplay(ctx, l);
         }
     }
     WriteWord(record, 2, width);
