@@ -25,6 +25,8 @@
 #include <new>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace {
 
 // Kinds of records, to tell a record reached twice from two records that
@@ -72,7 +74,9 @@ constexpr int kMaxBlockDepth = kDscMaxCommandDepth + 2;
 // a record costs one cache line of bookkeeping.
 class ByteMap {
   public:
-    explicit ByteMap(std::size_t size) : words_(2 * ((size + 64) / 64), 0) {}
+    // One pair of words more than the image needs, so that a record in
+    // the last word has a next word to look at.
+    explicit ByteMap(std::size_t size) : words_(2 * ((size + 64) / 64 + 1), 0) {}
 
     bool Starts(std::size_t at) const { return (words_[2 * (at / 64) + 1] >> (at % 64) & 1) != 0; }
 
@@ -84,30 +88,24 @@ class ByteMap {
 
     // Takes [at, at + n), n > 0, for a record starting at at, when none of
     // its bytes is taken; false (and nothing taken) otherwise.  Records of
-    // up to 64 bytes lie in one or two words, checked and taken at once.
+    // up to 64 bytes lie in one word or two, checked and taken at once
+    // without a branch on where they lie.
     [[gnu::always_inline]] bool TakeFree(std::size_t at, std::size_t n) {
-        std::size_t last = at + n - 1;
-        std::size_t first = at / 64;
-        if (last / 64 - first > 1) {
+        if (n > 64) {
             if (!NoneTaken(at, n))
                 return false;
             Take(at, n);
             return true;
         }
-        ULONGLONG* w = &words_[2 * first];
-        ULONGLONG head = ~ULONGLONG(0) << (at % 64);
-        ULONGLONG tail = last % 64 == 63 ? ~ULONGLONG(0) : (ULONGLONG(1) << (last % 64 + 1)) - 1;
-        if (last / 64 == first) {
-            head &= tail;
-            if ((w[0] & head) != 0)
-                return false;
-            w[0] |= head;
-        } else {
-            if ((w[0] & head) != 0 || (w[2] & tail) != 0)
-                return false;
-            w[0] |= head;
-            w[2] |= tail;
-        }
+        ULONGLONG* w = &words_[2 * (at / 64)];
+        // The record's bits in the window of the two words from at / 64.
+        std::size_t end = at % 64 + n; // 1..127
+        ULONGLONG first = (~ULONGLONG(0) << (at % 64)) & LowBits(end);
+        ULONGLONG second = end > 64 ? LowBits(end - 64) : 0;
+        if (((w[0] & first) | (w[2] & second)) != 0)
+            return false;
+        w[0] |= first;
+        w[2] |= second;
         w[1] |= ULONGLONG(1) << (at % 64);
         return true;
     }
@@ -122,6 +120,11 @@ class ByteMap {
     }
 
   private:
+    // The lowest bits bits, 1 to 64 of them.
+    static ULONGLONG LowBits(std::size_t bits) {
+        return bits >= 64 ? ~ULONGLONG(0) : (ULONGLONG(1) << bits) - 1;
+    }
+
     // Calls run(word index, mask) for the words of [at, at + n), n > 0.
     template <typename Run> static bool EachWord(std::size_t at, std::size_t n, Run run) {
         std::size_t last = at + n - 1;
@@ -139,6 +142,16 @@ class ByteMap {
 
     std::vector<ULONGLONG> words_;
 };
+
+// A refused image: thrown at the first fault found, so that the walk needs
+// no test of its own progress after every step.
+struct Refusal {
+    const char* reason;
+};
+
+[[noreturn, gnu::cold, gnu::noinline]] void Refuse(const char* reason) {
+    throw Refusal{reason};
+}
 
 class ImageChecker {
   public:
@@ -169,128 +182,111 @@ class ImageChecker {
         std::size_t base_;
     };
 
-    const char* reason() const { return reason_; }
     std::vector<DWORD>& fields() { return fields_; }
 
-    bool Check() {
+    // Throws a Refusal for an image that may not be relocated.
+    void Check() {
         if (size_ < kDscImageHeaderSize)
-            return Fail("the image is smaller than its header");
+            Refuse("the image is smaller than its header");
         if (size_ > kDscImageMaxSize)
-            return Fail("the image is too large");
+            Refuse("the image is too large");
         if (Load<DWORD>(kDscHeaderImageSize) != size_)
-            return Fail("the header states another size");
+            Refuse("the header states another size");
         if (Load<DWORD>(kDscHeaderZero) != 0)
-            return Fail("the header's reserved word is not 0");
+            Refuse("the header's reserved word is not 0");
         bool terminated = false;
         for (DWORD i = 0; i < 15 && !terminated; ++i)
             terminated = Load<WORD>(kDscHeaderFileVersion + 2 * i) == 0;
         if (!terminated)
-            return Fail("the version is not terminated");
+            Refuse("the version is not terminated");
         Reserve(0, kDscImageHeaderSize, kHeader);
 
-        DWORD at = 0;
-        if (Plain(kDscHeaderNodeList, &at))
-            NodeList(at);
+        NodeList(Plain(kDscHeaderNodeList));
         // The slots in item id order, one range at a time.
         for (DWORD first : {1u, 697u, 10001u}) {
             DWORD last = first == 1 ? 696 : first == 697 ? 1542 : 10434;
-            for (DWORD id = first, slot = DscSlotOffset(first); id <= last && ok_; ++id, slot += 8)
+            for (DWORD id = first, slot = DscSlotOffset(first); id <= last; ++id, slot += 8)
                 Slot(slot, id);
         }
-        if (Plain(kDscHeaderUiResDllName, &at))
-            WideText(at);
-        if (Plain(kDscHeaderExcDepDllName, &at))
-            WideText(at);
-        for (int i = 0; i < kDscCommandsCount && ok_; ++i)
-            if (Plain(kDscHeaderCommands + 8 * i, &at) && at != 0)
+        WideText(Plain(kDscHeaderUiResDllName));
+        WideText(Plain(kDscHeaderExcDepDllName));
+        for (int i = 0; i < kDscCommandsCount; ++i)
+            if (DWORD at = Plain(kDscHeaderCommands + 8 * i))
                 CommandBlock(at, 0);
         FontList(kDscHeaderDeviceFonts, kDscHeaderDeviceFontCount);
         FontList(kDscHeaderFontCartridges, kDscHeaderFontCartridgeCount);
-        if (Plain(kDscHeaderExclusiveList, &at))
-            ExclusiveList(at);
+        ExclusiveList(Plain(kDscHeaderExclusiveList));
         CodeInOrder();
-        return ok_;
     }
 
   private:
     template <typename T> T Load(std::size_t offset) const { return DscLoad<T>(image_, offset); }
 
-    bool Fail(const char* reason) {
-        if (ok_)
-            reason_ = reason;
-        ok_ = false;
-        return false;
-    }
-
     bool Inside(std::size_t offset, std::size_t bytes) const {
         return offset <= size_ && bytes <= size_ - offset;
     }
 
-    // Marks a record.  1 new, 2 the same record met again (in an earlier
-    // walk of a list), 0 refused.  walk is the list walk the record is met
-    // on, so that a list that runs into itself is refused; null for records
-    // outside lists.  Every kind but the arrays has one size, so a record met
-    // again with its kind is the same record; an array is never shared.
-    [[gnu::always_inline]] int Reserve(DWORD offset, std::size_t bytes, RecordKind kind,
-                                       const Walk* walk = nullptr) {
-        if (!ok_)
-            return 0;
+    // Marks a record: true when it is new, false when it is the same record
+    // met again (in an earlier walk of a list).  walk is the list walk the
+    // record is met on, so that a list that runs into itself is refused;
+    // null for records outside lists.  Every kind but the arrays has one
+    // size, so a record met again with its kind is the same record; an
+    // array is never shared.
+    [[gnu::always_inline]] bool Reserve(DWORD offset, std::size_t bytes, RecordKind kind,
+                                        const Walk* walk = nullptr) {
         if (offset < kDscImageHeaderSize && kind != kHeader)
-            return Fail("a reference points into the header"), 0;
+            Refuse("a reference points into the header");
         if (!Inside(offset, bytes) || bytes == 0)
-            return Fail("a record runs past the end of the image"), 0;
-        if (bytes_.Starts(offset)) {
-            if (kinds_[offset] != kind)
-                return Fail("two kinds of record at one place"), 0;
-            if (kind == kPaperArray || kind == kNameArray || kind == kFontArray)
-                return Fail("an array is reached twice"), 0;
-            if (walk != nullptr &&
-                std::find(walked_.get() + walk->base(), walked_.get() + walkedCount_, offset) !=
-                    walked_.get() + walkedCount_)
-                return Fail("a list runs into itself"), 0;
-            return 2;
+            Refuse("a record runs past the end of the image");
+        if (bytes_.Starts(offset)) [[unlikely]] {
+            MetAgain(offset, kind, walk);
+            return false;
         }
         // Each byte belongs to one record at most: a record that overlaps
         // another is refused as soon as it is met.
         if (!bytes_.TakeFree(offset, bytes))
-            return Fail("two records overlap"), 0;
+            Refuse("two records overlap");
         kinds_[offset] = kind;
         if (walk != nullptr)
             walked_[walkedCount_++] = offset; // within bounds, as said at walked_
-        return 1;
-    }
-
-    // A reference field holding a plain offset; *target receives it (0 none).
-    [[gnu::always_inline]] bool Plain(std::size_t field, DWORD* target) {
-        *target = 0;
-        if (!ok_)
-            return false;
-        ULONGLONG value = Load<ULONGLONG>(field);
-        if (value == 0)
-            return true;
-        if (value < kDscImageHeaderSize || value >= size_)
-            return Fail("an offset lies outside the image");
-        *target = static_cast<DWORD>(value);
-        Found(field, *target);
         return true;
     }
 
-    // A rule reference: offset x 16 + 1.
-    [[gnu::always_inline]] bool Tagged(std::size_t field, DWORD* target) {
-        *target = 0;
-        if (!ok_)
-            return false;
+    // A record met where one starts already: it must be the same record,
+    // reached from another place.
+    [[gnu::noinline]] void MetAgain(DWORD offset, RecordKind kind, const Walk* walk) const {
+        if (kinds_[offset] != kind)
+            Refuse("two kinds of record at one place");
+        if (kind == kPaperArray || kind == kNameArray || kind == kFontArray)
+            Refuse("an array is reached twice");
+        if (walk != nullptr && std::find(walked_.get() + walk->base(), walked_.get() + walkedCount_,
+                                         offset) != walked_.get() + walkedCount_)
+            Refuse("a list runs into itself");
+    }
+
+    // A reference field holding a plain offset: the offset (0 none).
+    [[gnu::always_inline]] DWORD Plain(std::size_t field) {
         ULONGLONG value = Load<ULONGLONG>(field);
         if (value == 0)
-            return true;
+            return 0;
+        if (value < kDscImageHeaderSize || value >= size_)
+            Refuse("an offset lies outside the image");
+        Found(field, static_cast<DWORD>(value));
+        return static_cast<DWORD>(value);
+    }
+
+    // A rule reference, offset x 16 + 1: the offset (0 none).
+    [[gnu::always_inline]] DWORD Tagged(std::size_t field) {
+        ULONGLONG value = Load<ULONGLONG>(field);
+        if (value == 0)
+            return 0;
         if ((value & 0xF) != 1 || (value >> 32) != 0)
-            return Fail("a rule reference is not tagged");
+            Refuse("a rule reference is not tagged");
         ULONGLONG offset = value >> 4;
         if (offset < kDscImageHeaderSize || offset >= size_)
-            return Fail("a rule reference lies outside the image");
-        *target = static_cast<DWORD>(offset);
-        Found(field, *target);
-        return true;
+            Refuse("a rule reference lies outside the image");
+        Found(field, static_cast<DWORD>(offset));
+        return static_cast<DWORD>(offset);
     }
 
     // A checked reference field: relocated at once when the checker may
@@ -314,45 +310,44 @@ class ImageChecker {
 
     // Why a text or code run from at found no end: it ran into another
     // record, or to the end of the image.
-    void NoEnd(DWORD at, const char* reason) {
-        Fail(bytes_.NoneTaken(at, size_ - at) ? reason : "two records overlap");
+    [[noreturn]] void NoEnd(DWORD at, const char* reason) const {
+        Refuse(bytes_.NoneTaken(at, size_ - at) ? reason : "two records overlap");
     }
 
-    void Text(DWORD at) {
-        if (at == 0 || !ok_ || Seen(at, kText))
+    [[gnu::always_inline]] void Text(DWORD at) {
+        if (at == 0 || Seen(at, kText))
             return;
         std::size_t end = NulFrom(at);
-        if (end == size_) {
+        if (end == size_)
             NoEnd(at, "a text is not terminated");
-            return;
-        }
         Reserve(at, end + 1 - at, kText);
     }
 
     // The offset of the first NUL byte from at, or size_ when there is
-    // none.  Texts are short and mostly padded to whole words, so they are
-    // looked at a word at a time.
+    // none.  Texts are short: 32 bytes are looked at together.
     [[gnu::always_inline]] std::size_t NulFrom(std::size_t at) const {
-        constexpr ULONGLONG kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-        for (; at + 8 <= size_; at += 8) {
-            ULONGLONG word = Load<ULONGLONG>(at);
-            ULONGLONG zero = (word - kLow) & ~word & kHigh;
-            if (zero != 0)
-                return at + std::countr_zero(zero) / 8;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; at + 32 <= size_; at += 32) {
+            auto* p = reinterpret_cast<const __m128i*>(image_ + at);
+            unsigned mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), zero))) |
+                static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), zero)))
+                    << 16;
+            if (mask != 0)
+                return at + std::countr_zero(mask);
         }
-        for (; at < size_; ++at)
-            if (image_[at] == 0)
-                return at;
-        return size_;
+#endif
+        const void* nul = std::memchr(image_ + at, 0, size_ - at);
+        return nul != nullptr ? static_cast<const BYTE*>(nul) - image_ : size_;
     }
 
     void WideText(DWORD at) {
-        if (at == 0 || !ok_ || Seen(at, kWideText))
+        if (at == 0 || Seen(at, kWideText))
             return;
-        if ((at & 1) != 0) {
-            Fail("a UTF-16 text at an odd offset");
-            return;
-        }
+        if ((at & 1) != 0)
+            Refuse("a UTF-16 text at an odd offset");
         for (std::size_t p = at; p + 2 <= size_; p += 2) {
             if (Load<WORD>(p) == 0) {
                 Reserve(at, p + 2 - at, kWideText);
@@ -365,12 +360,8 @@ class ImageChecker {
     // Rule code: item, constant and operator words that leave exactly one
     // value (at most 127 stacked) at the end word.
     void Code(DWORD at) {
-        if (at == 0 || !ok_ || Seen(at, kCode))
+        if (Seen(at, kCode))
             return;
-        if ((at & 1) != 0) {
-            Fail("rule code at an odd offset");
-            return;
-        }
         std::size_t room = std::min<std::size_t>((size_ - at) / 4, kDscMaxCodeWords);
         // Checked where it lies, in one pass that stops at the first end
         // word: the code is 2-aligned, as RuleWord is.
@@ -383,10 +374,8 @@ class ImageChecker {
         // Refused; the reason tells whether an end word lies within reach.
         for (std::size_t i = 0; i < room; ++i) {
             if (Load<WORD>(at + 4 * i) == kRuleWordOperator &&
-                Load<WORD>(at + 4 * i + 2) == kRuleOpEnd) {
-                Fail("rule code is malformed");
-                return;
-            }
+                Load<WORD>(at + 4 * i + 2) == kRuleOpEnd)
+                Refuse("rule code is malformed");
         }
         NoEnd(at, "rule code has no end word within its limit");
     }
@@ -395,22 +384,54 @@ class ImageChecker {
     // it leads to is noted and checked after the walk, with all code, in
     // the order it lies in the image.
     [[gnu::always_inline]] void JudgeField(std::size_t field) {
-        DWORD at = 0;
-        if (!Tagged(field, &at) || at == 0)
+        DWORD at = Tagged(field);
+        if (at == 0)
             return;
-        if ((at & 1) != 0) {
-            Fail("rule code at an odd offset");
-            return;
-        }
+        if ((at & 1) != 0)
+            Refuse("rule code at an odd offset");
         codes_[at / 128] |= ULONGLONG(1) << (at / 2 % 64);
     }
 
     // Checks every piece of code a Judge field leads to, lowest offset
-    // first: one pass up the rule area in place of a jump per field.
+    // first.  Code lies piece after piece, so the pieces from one Judge
+    // target up to the last are read in one pass; each target must be
+    // where a piece starts, and takes that piece.  A target the pass did
+    // not reach, or that lies inside a piece, is checked on its own, which
+    // also gives the reason for a refusal.
     void CodeInOrder() {
-        for (std::size_t w = 0; w < codes_.size() && ok_; ++w) {
-            for (ULONGLONG bits = codes_[w]; bits != 0 && ok_; bits &= bits - 1)
-                Code(static_cast<DWORD>(128 * w + 2 * std::countr_zero(bits)));
+        std::size_t lastWord = codes_.size();
+        while (lastWord > 0 && codes_[lastWord - 1] == 0)
+            --lastWord;
+        if (lastWord == 0)
+            return;
+        const DWORD last = static_cast<DWORD>(128 * (lastWord - 1) +
+                                              2 * (63 - std::countl_zero(codes_[lastWord - 1])));
+        std::unique_ptr<DWORD[]> ends;
+        DWORD runStart = 0, runWords = 0, endCount = 0, nextEnd = 0;
+        for (std::size_t w = 0; w < lastWord; ++w) {
+            for (ULONGLONG bits = codes_[w]; bits != 0; bits &= bits - 1) {
+                DWORD at = static_cast<DWORD>(128 * w + 2 * std::countr_zero(bits));
+                if (at >= runStart + 4 * std::size_t(runWords)) {
+                    // A new pass from here: up to the piece of the last target.
+                    if (!ends)
+                        ends.reset(new DWORD[(size_ - at) / 8 + 1]);
+                    runStart = at;
+                    nextEnd = 0;
+                    runWords = DscCheckedCodeBlocks(reinterpret_cast<const RuleWord*>(image_ + at),
+                                                    static_cast<DWORD>((size_ - at) / 4),
+                                                    (last - at) / 4, ends.get(), &endCount);
+                }
+                // The piece the target starts: right after the last end word
+                // before it, on the pass's grid of words.
+                DWORD offset = at - runStart;
+                while (nextEnd < endCount && 4 * ends[nextEnd] < offset)
+                    ++nextEnd;
+                DWORD pieceStart = nextEnd == 0 ? 0 : 4 * (ends[nextEnd - 1] + 1);
+                if (nextEnd < endCount && offset == pieceStart)
+                    Reserve(at, 4 * std::size_t(ends[nextEnd] + 1) - offset, kCode);
+                else
+                    Code(at);
+            }
         }
     }
 
@@ -419,53 +440,44 @@ class ImageChecker {
     // An item slot: the node it holds (usually one met on the node list
     // already) must be the item's.
     [[gnu::always_inline]] void Slot(std::size_t slot, DWORD id) {
-        DWORD at = 0;
-        if (!Plain(slot, &at) || at == 0)
+        DWORD at = Plain(slot);
+        if (at == 0)
             return;
         if (!Seen(at, kNode))
             NodeList(at);
-        if (ok_ && Load<WORD>(at + 36) != id)
-            Fail("a slot holds a node of another item");
+        if (Load<WORD>(at + 36) != id)
+            Refuse("a slot holds a node of another item");
     }
 
     void NodeList(DWORD at) {
         Walk walk(*this);
-        while (at != 0 && ok_) {
-            if (Reserve(at, 48, kNode, &walk) != 1)
+        for (; at != 0; at = Plain(at)) {
+            if (!Reserve(at, 48, kNode, &walk))
                 return; // met before: checked with the rest of its list
-            DWORD affix = 0, exclusive = 0, options = 0;
-            if (Plain(at + 8, &affix) && affix != 0 && Reserve(affix, 16, kAffix) == 1) {
-                DWORD text = 0;
-                if (Plain(affix, &text))
-                    Text(text);
-                if (Plain(affix + 8, &text))
-                    Text(text);
+            if (DWORD affix = Plain(at + 8); affix != 0 && Reserve(affix, 16, kAffix)) {
+                Text(Plain(affix));
+                Text(Plain(affix + 8));
             }
-            if (Plain(at + 16, &exclusive))
-                ExclusiveList(exclusive);
-            if (Plain(at + 24, &options) && options != 0)
+            ExclusiveList(Plain(at + 16));
+            if (DWORD options = Plain(at + 24))
                 OptionData(options, DscOptionLayoutOf(Load<WORD>(at + 38)));
-            Plain(at, &at);
         }
     }
 
     void OptionData(DWORD at, DscOptionLayout layout) {
         switch (layout) {
         case kDscOptionsList:
-            return OptionList(at, 24, kListOption, layout);
+            return OptionList<kDscOptionsList>(at, 24, kListOption);
         case kDscOptionsPaper:
-            return OptionList(at, 40, kPaperOption, layout);
+            return OptionList<kDscOptionsPaper>(at, 40, kPaperOption);
         case kDscOptionsTray:
-            return OptionList(at, 40, kTrayOption, layout);
+            return OptionList<kDscOptionsTray>(at, 40, kTrayOption);
         case kDscOptionsFonts:
-            return OptionList(at, 48, kFontOption, layout);
+            return OptionList<kDscOptionsFonts>(at, 48, kFontOption);
         case kDscOptionsBoolean:
-            if (Reserve(at, 24, kBoolean) == 1) {
-                DWORD text = 0;
-                if (Plain(at + 8, &text))
-                    Text(text);
-                if (Plain(at + 16, &text))
-                    Text(text);
+            if (Reserve(at, 24, kBoolean)) {
+                Text(Plain(at + 8));
+                Text(Plain(at + 16));
             }
             return;
         case kDscOptionsNumeric:
@@ -475,61 +487,48 @@ class ImageChecker {
             Reserve(at, 8, kString);
             return;
         default:
-            Fail("options on a node whose type has none");
-            return;
+            Refuse("options on a node whose type has none");
         }
     }
 
-    void OptionList(DWORD at, std::size_t bytes, RecordKind kind, DscOptionLayout layout) {
+    template <DscOptionLayout kLayout>
+    void OptionList(DWORD at, std::size_t bytes, RecordKind kind) {
         Walk walk(*this);
-        while (at != 0 && ok_) {
-            if (Reserve(at, bytes, kind, &walk) != 1)
+        for (; at != 0; at = Plain(at)) {
+            if (!Reserve(at, bytes, kind, &walk))
                 return;
-            DWORD text = 0;
-            if (Plain(at + 16, &text))
-                Text(text);
-            if (layout == kDscOptionsPaper) {
-                DWORD area = 0;
-                Plain(at + 32, &area);
+            Text(Plain(at + 16));
+            if constexpr (kLayout == kDscOptionsPaper) {
                 Walk areaWalk(*this);
-                while (area != 0 && ok_ && Reserve(area, 40, kPageArea, &areaWalk) == 1)
-                    Plain(area, &area);
-            } else if (layout == kDscOptionsTray) {
+                for (DWORD area = Plain(at + 32);
+                     area != 0 && Reserve(area, 40, kPageArea, &areaWalk);)
+                    area = Plain(area);
+            } else if constexpr (kLayout == kDscOptionsTray) {
                 INT count = Load<INT>(at + 24);
-                DWORD papers = 0;
-                Plain(at + 32, &papers);
+                DWORD papers = Plain(at + 32);
                 if (count < 0 || (count == 0) != (papers == 0))
-                    Fail("a tray's paper count does not match its array");
-                else if (papers != 0 && (papers & 1) != 0)
-                    Fail("a paper array at an odd offset");
-                else if (papers != 0)
+                    Refuse("a tray's paper count does not match its array");
+                if (papers != 0 && (papers & 1) != 0)
+                    Refuse("a paper array at an odd offset");
+                if (papers != 0)
                     Reserve(papers, 2 * std::size_t(count), kPaperArray);
-            } else if (layout == kDscOptionsFonts) {
+            } else if constexpr (kLayout == kDscOptionsFonts) {
                 FontPairs(at);
             }
-            Plain(at, &at);
         }
     }
 
     void FontPairs(DWORD at) {
         INT count = Load<INT>(at + 24);
-        DWORD first = 0, second = 0;
-        Plain(at + 32, &first);
-        Plain(at + 40, &second);
-        if (!ok_)
-            return;
-        if (count < 0 || (count == 0) != (first == 0) || (count == 0) != (second == 0)) {
-            Fail("a font table's pair count does not match its arrays");
-            return;
-        }
+        DWORD first = Plain(at + 32);
+        DWORD second = Plain(at + 40);
+        if (count < 0 || (count == 0) != (first == 0) || (count == 0) != (second == 0))
+            Refuse("a font table's pair count does not match its arrays");
         for (DWORD array : {first, second}) {
-            if (array == 0 || Reserve(array, 8 * std::size_t(count), kNameArray) != 1)
+            if (array == 0 || !Reserve(array, 8 * std::size_t(count), kNameArray))
                 continue;
-            for (INT i = 0; i < count && ok_; ++i) {
-                DWORD text = 0;
-                if (Plain(array + 8 * std::size_t(i), &text))
-                    Text(text);
-            }
+            for (INT i = 0; i < count; ++i)
+                Text(Plain(array + 8 * std::size_t(i)));
         }
     }
 
@@ -537,13 +536,12 @@ class ImageChecker {
 
     // Walks one list of rule entries linked by tagged next fields.
     template <typename Each>
-    void RuleList(DWORD at, std::size_t bytes, RecordKind kind, Each each) {
+    [[gnu::always_inline]] void RuleList(DWORD at, std::size_t bytes, RecordKind kind, Each each) {
         Walk walk(*this);
-        while (at != 0 && ok_) {
-            if (Reserve(at, bytes, kind, &walk) != 1)
+        for (; at != 0; at = Tagged(at)) {
+            if (!Reserve(at, bytes, kind, &walk))
                 return;
             each(at);
-            Tagged(at, &at);
         }
     }
 
@@ -554,16 +552,14 @@ class ImageChecker {
     void TransactList(DWORD at) {
         RuleList(at, 24, kTransact, [&](DWORD t) {
             JudgeField(t + 8);
-            DWORD actions = 0;
-            if (Tagged(t + 16, &actions))
+            if (DWORD actions = Tagged(t + 16))
                 ActionList(actions);
         });
     }
 
     void AlertActionList(DWORD at) {
         RuleList(at, 32, kAlertAction, [&](DWORD a) {
-            DWORD transacts = 0;
-            if (Tagged(a + 16, &transacts))
+            if (DWORD transacts = Tagged(a + 16))
                 TransactList(transacts);
         });
     }
@@ -571,8 +567,7 @@ class ImageChecker {
     void AlertList(DWORD at) {
         RuleList(at, 32, kAlert, [&](DWORD a) {
             JudgeField(a + 8);
-            DWORD actions = 0;
-            if (Tagged(a + 24, &actions))
+            if (DWORD actions = Tagged(a + 24))
                 AlertActionList(actions);
         });
     }
@@ -586,23 +581,23 @@ class ImageChecker {
     }
 
     void ExclusiveList(DWORD at) {
+        if (at == 0 || Seen(at, kExclusive))
+            return; // the list it starts was walked from its first record
         Walk walk(*this);
-        while (at != 0 && ok_) {
-            if (Reserve(at, 72, kExclusive, &walk) != 1)
+        for (; at != 0; at = Plain(at)) {
+            if (!Reserve(at, 72, kExclusive, &walk))
                 return;
             JudgeField(at + 8);
             JudgeField(at + 16);
             JudgeField(at + 56);
-            DWORD list = 0;
-            if (Tagged(at + 24, &list))
+            if (DWORD list = Tagged(at + 24))
                 OptionRuleList(list);
-            if (Tagged(at + 32, &list))
+            if (DWORD list = Tagged(at + 32))
                 AlertList(list);
-            if (Tagged(at + 40, &list))
+            if (DWORD list = Tagged(at + 40))
                 TransactList(list);
-            if (Tagged(at + 48, &list))
+            if (DWORD list = Tagged(at + 48))
                 TransactList(list);
-            Plain(at, &at);
         }
     }
 
@@ -611,88 +606,60 @@ class ImageChecker {
     // Command trees are trees: a block or node reached twice is refused, so
     // that a formatter walking them does a bounded amount of work.
     void CommandBlock(DWORD at, int depth) {
-        if (depth > kMaxBlockDepth) {
-            Fail("command blocks nest too deeply");
-            return;
-        }
-        if (Reserve(at, 24, kCommandBlock) != 1) {
-            Fail("a command block is reached twice");
-            return;
-        }
+        if (depth > kMaxBlockDepth)
+            Refuse("command blocks nest too deeply");
+        if (!Reserve(at, 24, kCommandBlock))
+            Refuse("a command block is reached twice");
         JudgeField(at);
-        DWORD list = 0;
-        if (Plain(at + 8, &list))
-            CommandList(list, depth);
-        if (Plain(at + 16, &list))
-            CommandList(list, depth);
+        CommandList(Plain(at + 8), depth);
+        CommandList(Plain(at + 16), depth);
     }
 
     void CommandList(DWORD at, int depth) {
-        while (at != 0 && ok_) {
-            if (!Inside(at, 16)) {
-                Fail("a command runs past the end of the image");
-                return;
-            }
+        for (; at != 0; at = Plain(at)) {
+            if (!Inside(at, 16))
+                Refuse("a command runs past the end of the image");
             ULONGLONG kind = Load<ULONGLONG>(at + 8);
             std::size_t bytes = kind == kCommandNodeText ? 32 : kind == kCommandNodeFonts ? 16 : 24;
-            if (kind < kCommandNodeItem || kind > kCommandNodeFonts) {
-                Fail("a command of unknown kind");
-                return;
-            }
-            if (Reserve(at, bytes, kCommandNode) != 1) {
-                Fail("a command is reached twice");
-                return;
-            }
+            if (kind < kCommandNodeItem || kind > kCommandNodeFonts)
+                Refuse("a command of unknown kind");
+            if (!Reserve(at, bytes, kCommandNode))
+                Refuse("a command is reached twice");
             if (kind == kCommandNodeText) {
-                DWORD text = 0;
-                if (Plain(at + 24, &text)) {
-                    ULONGLONG length = Load<ULONGLONG>(at + 16);
-                    if (text == 0
-                            ? length != 0
-                            : std::memchr(image_ + text, 0, size_ - text) == nullptr ||
-                                  length !=
-                                      std::strlen(reinterpret_cast<const char*>(image_ + text)) + 1)
-                        Fail("a command text's length does not match the text");
-                    else
-                        Text(text);
-                }
+                DWORD text = Plain(at + 24);
+                ULONGLONG length = Load<ULONGLONG>(at + 16);
+                if (text == 0
+                        ? length != 0
+                        : std::memchr(image_ + text, 0, size_ - text) == nullptr ||
+                              length !=
+                                  std::strlen(reinterpret_cast<const char*>(image_ + text)) + 1)
+                    Refuse("a command text's length does not match the text");
+                Text(text);
             } else if (kind == kCommandNodeConditional) {
-                DWORD block = 0;
-                if (Plain(at + 16, &block)) {
-                    if (block == 0)
-                        Fail("a conditional command without its block");
-                    else
-                        CommandBlock(block, depth + 1);
-                }
+                DWORD block = Plain(at + 16);
+                if (block == 0)
+                    Refuse("a conditional command without its block");
+                CommandBlock(block, depth + 1);
             }
-            Plain(at, &at);
         }
     }
 
     void FontList(std::size_t arrayField, std::size_t countField) {
-        DWORD array = 0;
-        if (!Plain(arrayField, &array))
-            return;
+        DWORD array = Plain(arrayField);
         DWORD count = Load<DWORD>(countField);
-        if ((count == 0) != (array == 0)) {
-            Fail("a font list's count does not match its array");
-            return;
-        }
-        if (array == 0 || Reserve(array, 8 * std::size_t(count), kFontArray) != 1)
+        if ((count == 0) != (array == 0))
+            Refuse("a font list's count does not match its array");
+        if (array == 0 || !Reserve(array, 8 * std::size_t(count), kFontArray))
             return;
         bool ended = false;
-        for (DWORD i = 0; i < count && ok_; ++i) {
-            DWORD entry = 0;
-            if (!Plain(array + 8 * std::size_t(i), &entry))
-                return;
+        for (DWORD i = 0; i < count; ++i) {
+            DWORD entry = Plain(array + 8 * std::size_t(i));
             if (entry == 0) {
                 ended = true;
             } else if (ended) {
-                Fail("a font entry after the end of its list");
-            } else if (Reserve(entry, 16, kFontEntry) == 1) {
-                DWORD name = 0;
-                if (Plain(entry + 8, &name))
-                    Text(name);
+                Refuse("a font entry after the end of its list");
+            } else if (Reserve(entry, 16, kFontEntry)) {
+                Text(Plain(entry + 8));
             }
         }
     }
@@ -700,8 +667,6 @@ class ImageChecker {
     const BYTE* image_;
     std::size_t size_;
     BYTE* relocate_;
-    bool ok_ = true;
-    const char* reason_ = nullptr;
     ByteMap bytes_; // bytes inside records, and where records start
     // The kind of the record starting at a byte; read only where one starts.
     std::unique_ptr<BYTE[]> kinds_;
@@ -735,11 +700,7 @@ BOOL DscCheckImage(const void* bytes, std::size_t size, DscRelocationPlan* plan,
     }
     try {
         ImageChecker checker(static_cast<const BYTE*>(bytes), size);
-        if (!checker.Check()) {
-            if (reason != nullptr)
-                *reason = checker.reason();
-            return FALSE;
-        }
+        checker.Check();
         if (plan != nullptr) {
             std::vector<DWORD>& fields = checker.fields();
             plan->fields = static_cast<DWORD*>(DscAllocZeroed(fields.size() * sizeof(DWORD)));
@@ -753,6 +714,10 @@ BOOL DscCheckImage(const void* bytes, std::size_t size, DscRelocationPlan* plan,
             plan->count = plan->capacity = fields.size() / 2;
         }
         return TRUE;
+    } catch (const Refusal& refusal) {
+        if (reason != nullptr)
+            *reason = refusal.reason;
+        return FALSE;
     } catch (const std::bad_alloc&) {
         if (reason != nullptr)
             *reason = "no memory";
@@ -796,12 +761,12 @@ BOOL DscRelocateImage(void* image, const char** reason) {
     // its caller.
     try {
         ImageChecker checker(static_cast<const BYTE*>(image), size, static_cast<BYTE*>(image));
-        if (!checker.Check()) {
-            if (reason != nullptr)
-                *reason = checker.reason();
-            return FALSE;
-        }
+        checker.Check();
         return TRUE;
+    } catch (const Refusal& refusal) {
+        if (reason != nullptr)
+            *reason = refusal.reason;
+        return FALSE;
     } catch (const std::bad_alloc&) {
         if (reason != nullptr)
             *reason = "no memory";

@@ -4,13 +4,14 @@
 #include "description/desc_statements.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 // Names are looked up once per rule reference and per name in an
@@ -623,63 +624,195 @@ namespace {
 
 } // namespace
 
-// The depth after each word must stay within 1..127: an operand word adds
-// one, a binary operator takes one (needing two before it), Not keeps it
-// (needing one).  Four words at a time, their depths as prefix sums, while
-// no end word or unknown word is among them.
-DWORD DscCheckedCodeWords(const RuleWord* code, DWORD words) {
-    DWORD depth = 0;
-    DWORD i = 0;
+// The depth after each word must stay within 1..127, and is 0 right after
+// an end word: an operand word adds one, a binary operator takes one
+// (needing two before it), Not keeps it (needing one) and the end word takes
+// the last one (needing exactly one).  So a run of well-formed pieces of
+// code, one after the other, is one walk whose depth returns to 0 at each
+// end word.  Several words at a time, their depths as prefix sums; a group
+// with an unknown word or a depth out of range is read word by word to
+// find where the well-formed pieces stop.
+namespace {
+
+struct CodeScan {
+    const RuleWord* code;
+    DWORD stopAfter;
+    DWORD* ends;
+    DWORD depth = 0, done = 0, start = 0, count = 0;
+
+    // One word read alone; false when the pieces stop before it (or at its
+    // end word, when that is the last one asked for).
+    [[gnu::always_inline]] bool One(DWORD k) {
+        bool ended = false;
+        if (k - start >= kDscMaxCodeWords || !CheckWord(code[k], depth, &ended))
+            return false;
+        if (ended)
+            return End(k), k < stopAfter;
+        return true;
+    }
+    [[gnu::always_inline]] void End(DWORD k) {
+        depth = 0;
+        if (ends != nullptr)
+            ends[count] = k;
+        ++count;
+        start = done = k + 1;
+    }
+    // A group of n words from i whose words are all known and whose depths
+    // stay in range, with its end words as a bit mask: true when the group
+    // may be taken at once; false when it must be read word by word (a
+    // piece would grow past its limit, or an end word the reading stops at
+    // may lie in it).
+    [[gnu::always_inline]] bool Whole(DWORD i, DWORD n, unsigned endMask) const {
+        return i + n - start <= kDscMaxCodeWords && (endMask == 0 || i + n - 1 < stopAfter);
+    }
+    // Reads n words from i one at a time from depth d; false when reading stops.
+    bool Words(DWORD i, DWORD n, DWORD d) {
+        depth = d;
+        for (DWORD k = i; k < i + n; ++k)
+            if (!One(k))
+                return false;
+        return true;
+    }
+    void Ends(DWORD i, unsigned endMask) {
+        for (; endMask != 0; endMask &= endMask - 1)
+            End(i + static_cast<DWORD>(std::countr_zero(endMask)));
+    }
+};
+
 #if defined(__SSE2__)
+// Groups of four words: the index reached (a multiple of four, or where
+// reading stopped, with *stopped set) and the depth there in s.depth.
+DWORD ScanGroupsOf4(CodeScan& s, DWORD from, DWORD words, bool* stopped) {
     const __m128i low = _mm_set1_epi32(0xFFFF);
     const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2), three = _mm_set1_epi32(3);
     const __m128i notOp = _mm_set1_epi32(kRuleOpNot), endOp = _mm_set1_epi32(kRuleOpEnd);
-    const __m128i maxDepth = _mm_set1_epi32(127);
-    __m128i dv = _mm_setzero_si128();
+    const __m128i maxDepth = _mm_set1_epi32(127), zero = _mm_setzero_si128();
+    __m128i dv = _mm_set1_epi32(static_cast<int>(s.depth));
+    DWORD i = from;
     for (; i + 4 <= words; i += 4) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(code + i));
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.code + i));
         __m128i kind = _mm_and_si128(v, low);
         __m128i op = _mm_srli_epi32(v, 16);
         __m128i push = _mm_or_si128(_mm_cmpeq_epi32(kind, one), _mm_cmpeq_epi32(kind, two));
         __m128i isOp = _mm_cmpeq_epi32(kind, three);
-        __m128i isNot = _mm_and_si128(isOp, _mm_cmpeq_epi32(op, notOp));
-        __m128i bin = _mm_andnot_si128(
-            _mm_cmpeq_epi32(op, notOp),
-            _mm_and_si128(isOp, _mm_and_si128(_mm_cmpgt_epi32(op, _mm_setzero_si128()),
-                                              _mm_cmplt_epi32(op, endOp))));
-        __m128i known = _mm_or_si128(push, _mm_or_si128(isNot, bin));
-        if (_mm_movemask_epi8(known) != 0xFFFF) {
-            // An end word or an unknown word among the four: one at a time.
-            depth = static_cast<DWORD>(_mm_cvtsi128_si32(dv));
-            for (DWORD k = i; k < i + 4; ++k) {
-                bool ended = false;
-                if (!CheckWord(code[k], depth, &ended))
-                    return 0;
-                if (ended)
-                    return k + 1;
-            }
-            dv = _mm_set1_epi32(static_cast<int>(depth));
-            continue;
-        }
-        __m128i delta = _mm_sub_epi32(bin, push); // +1 operand, -1 binary, 0 Not
+        __m128i opNot = _mm_cmpeq_epi32(op, notOp);
+        __m128i isEnd = _mm_and_si128(isOp, _mm_cmpeq_epi32(op, endOp));
+        __m128i bin =
+            _mm_andnot_si128(opNot, _mm_and_si128(isOp, _mm_and_si128(_mm_cmpgt_epi32(op, zero),
+                                                                      _mm_cmplt_epi32(op, endOp))));
+        __m128i take = _mm_or_si128(bin, isEnd);
+        __m128i known = _mm_or_si128(_mm_or_si128(push, _mm_and_si128(isOp, opNot)), take);
+        __m128i delta = _mm_sub_epi32(take, push); // +1 operand, -1 binary or end, 0 Not
         delta = _mm_add_epi32(delta, _mm_slli_si128(delta, 4));
         delta = _mm_add_epi32(delta, _mm_slli_si128(delta, 8));
         __m128i d = _mm_add_epi32(delta, dv);
-        __m128i bad = _mm_or_si128(_mm_cmplt_epi32(d, one), _mm_cmpgt_epi32(d, maxDepth));
-        if (_mm_movemask_epi8(bad) != 0)
-            return 0;
+        // Out of range: not 0 after an end word, else outside 1..127.
+        __m128i bad = _mm_or_si128(
+            _mm_cmpeq_epi32(known, zero),
+            _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi32(d, zero), isEnd),
+                         _mm_andnot_si128(isEnd, _mm_or_si128(_mm_cmplt_epi32(d, one),
+                                                              _mm_cmpgt_epi32(d, maxDepth)))));
+        unsigned endMask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(isEnd)));
+        if (_mm_movemask_epi8(bad) != 0 || !s.Whole(i, 4, endMask)) {
+            if (!s.Words(i, 4, static_cast<DWORD>(_mm_cvtsi128_si32(dv)))) {
+                *stopped = true;
+                return i;
+            }
+            dv = _mm_set1_epi32(static_cast<int>(s.depth));
+            continue;
+        }
+        s.Ends(i, endMask);
         dv = _mm_shuffle_epi32(d, 0xFF);
     }
-    depth = static_cast<DWORD>(_mm_cvtsi128_si32(dv));
+    s.depth = static_cast<DWORD>(_mm_cvtsi128_si32(dv));
+    return i;
+}
 #endif
-    for (; i < words; ++i) {
-        bool ended = false;
-        if (!CheckWord(code[i], depth, &ended))
-            return 0;
-        if (ended)
-            return i + 1;
+
+#if defined(__x86_64__)
+// Groups of eight words, where the processor has AVX2.
+[[gnu::target("avx2")]] DWORD ScanGroupsOf8(CodeScan& s, DWORD from, DWORD words, bool* stopped) {
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2),
+                  three = _mm256_set1_epi32(3);
+    const __m256i notOp = _mm256_set1_epi32(kRuleOpNot), endOp = _mm256_set1_epi32(kRuleOpEnd);
+    const __m256i maxDepth = _mm256_set1_epi32(127), zero = _mm256_setzero_si256();
+    const __m256i last = _mm256_set1_epi32(7);
+    __m256i dv = _mm256_set1_epi32(static_cast<int>(s.depth));
+    DWORD i = from;
+    for (; i + 8 <= words; i += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.code + i));
+        __m256i kind = _mm256_and_si256(v, low);
+        __m256i op = _mm256_srli_epi32(v, 16);
+        __m256i push =
+            _mm256_or_si256(_mm256_cmpeq_epi32(kind, one), _mm256_cmpeq_epi32(kind, two));
+        __m256i isOp = _mm256_cmpeq_epi32(kind, three);
+        __m256i opNot = _mm256_cmpeq_epi32(op, notOp);
+        __m256i isEnd = _mm256_and_si256(isOp, _mm256_cmpeq_epi32(op, endOp));
+        __m256i bin = _mm256_andnot_si256(
+            opNot, _mm256_and_si256(isOp, _mm256_and_si256(_mm256_cmpgt_epi32(op, zero),
+                                                           _mm256_cmpgt_epi32(endOp, op))));
+        __m256i take = _mm256_or_si256(bin, isEnd);
+        __m256i known = _mm256_or_si256(_mm256_or_si256(push, _mm256_and_si256(isOp, opNot)), take);
+        __m256i delta = _mm256_sub_epi32(take, push);
+        delta = _mm256_add_epi32(delta, _mm256_slli_si256(delta, 4));
+        delta = _mm256_add_epi32(delta, _mm256_slli_si256(delta, 8));
+        // The upper four words also carry the sum of the lower four.
+        __m256i lowSum = _mm256_shuffle_epi32(delta, 0xFF);
+        delta = _mm256_add_epi32(delta, _mm256_permute2x128_si256(lowSum, lowSum, 0x08));
+        __m256i d = _mm256_add_epi32(delta, dv);
+        __m256i bad = _mm256_or_si256(
+            _mm256_cmpeq_epi32(known, zero),
+            _mm256_or_si256(
+                _mm256_andnot_si256(_mm256_cmpeq_epi32(d, zero), isEnd),
+                _mm256_andnot_si256(isEnd, _mm256_or_si256(_mm256_cmpgt_epi32(one, d),
+                                                           _mm256_cmpgt_epi32(d, maxDepth)))));
+        unsigned endMask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(isEnd)));
+        if (!_mm256_testz_si256(bad, bad) || !s.Whole(i, 8, endMask)) {
+            if (!s.Words(i, 8, static_cast<DWORD>(_mm256_cvtsi256_si32(dv)))) {
+                *stopped = true;
+                return i;
+            }
+            dv = _mm256_set1_epi32(static_cast<int>(s.depth));
+            continue;
+        }
+        s.Ends(i, endMask);
+        dv = _mm256_permutevar8x32_epi32(d, last);
     }
-    return 0;
+    s.depth = static_cast<DWORD>(_mm256_cvtsi256_si32(dv));
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+
+} // namespace
+
+DWORD DscCheckedCodeBlocks(const RuleWord* code, DWORD words, DWORD stopAfter, DWORD* ends,
+                           DWORD* endCount) {
+    CodeScan s{code, stopAfter, ends};
+    DWORD i = 0;
+    bool stopped = false;
+#if defined(__x86_64__)
+    if (HasAvx2())
+        i = ScanGroupsOf8(s, i, words, &stopped);
+#endif
+#if defined(__SSE2__)
+    if (!stopped)
+        i = ScanGroupsOf4(s, i, words, &stopped);
+#endif
+    if (!stopped)
+        s.Words(i, words - i, s.depth);
+    if (endCount != nullptr)
+        *endCount = s.count;
+    return s.done;
+}
+
+DWORD DscCheckedCodeWords(const RuleWord* code, DWORD words) {
+    return DscCheckedCodeBlocks(code, words, 0, nullptr, nullptr);
 }
 
 int DscCheckCode(const RuleWord* code, DWORD words) {

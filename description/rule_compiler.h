@@ -62,6 +62,14 @@ int DscCheckCode(const RuleWord* code, DWORD words);
 // The words up to and with the first end word when, read up to there, the
 // code is well formed as above; 0 otherwise.
 DWORD DscCheckedCodeWords(const RuleWord* code, DWORD words);
+// Well-formed pieces of code lying one after the other from code[0], each
+// ended by its end word and at most kDscMaxCodeWords long: the words they
+// take, reading stops after the first end word at stopAfter or later, at the
+// first word that is not part of a well-formed piece, or at words.  The
+// index of each end word goes to ends (room for words / 2 + 1 entries; may
+// be null) and their number to *endCount.
+DWORD DscCheckedCodeBlocks(const RuleWord* code, DWORD words, DWORD stopAfter, DWORD* ends,
+                           DWORD* endCount);
 // Bytes up to and including the first end word (0 without one).
 DWORD DscCodeSize(const RuleWord* code, DWORD words);
 

@@ -233,6 +233,51 @@ TEST_F(RuleCompilerTest, CodeCheckAgreesWithTheStackRules) {
             << "run " << run;
     }
     EXPECT_GT(accepted, 1000);
+    // Pieces one after the other are read as far as each is well formed, and
+    // no further than the first end word at the stop index or later.
+    for (int run = 0; run < 5000; ++run) {
+        std::vector<RuleWord> code;
+        for (int piece = 0, pieces = 1 + next() % 6; piece < pieces; ++piece) {
+            std::size_t length = 2 + next() % 12;
+            std::vector<RuleWord> p(length);
+            p[0] = alphabet[next() % 2];
+            for (std::size_t i = 1; i + 1 < length; i += 2) {
+                p[i] = alphabet[next() % 2];
+                p[i + 1] = next() % 4 == 0 ? alphabet[3] : alphabet[2];
+            }
+            if (length % 2 == 0)
+                p[length - 2] = alphabet[3];
+            p.back() = alphabet[5];
+            if (next() % 5 == 0) // now and then a word that spoils the piece
+                p[next() % length] = alphabet[next() % 10];
+            code.insert(code.end(), p.begin(), p.end());
+        }
+        // The pieces as the word-by-word reading finds them.
+        std::vector<DWORD> ends;
+        for (DWORD at = 0, w = 0; at < code.size(); at += w) {
+            w = expected(std::vector<RuleWord>(code.begin() + at, code.end()));
+            if (w == 0)
+                break;
+            ends.push_back(at + w - 1);
+        }
+        DWORD stop = static_cast<DWORD>(next() % (code.size() + 1));
+        std::vector<DWORD> wantEnds;
+        DWORD wantWords = 0;
+        for (DWORD e : ends) {
+            wantEnds.push_back(e);
+            wantWords = e + 1;
+            if (e >= stop)
+                break;
+        }
+        std::vector<DWORD> got(code.size() / 2 + 1);
+        DWORD count = 0;
+        ASSERT_EQ(DscCheckedCodeBlocks(code.data(), static_cast<DWORD>(code.size()), stop,
+                                       got.data(), &count),
+                  wantWords)
+            << "run " << run;
+        got.resize(count);
+        ASSERT_EQ(got, wantEnds) << "run " << run;
+    }
     // Deep stacks across the groups of words: 127 values pass, 128 do not.
     for (int n : {127, 128}) {
         std::vector<RuleWord> code(n, RuleWord{kRuleWordConstant, 1});
