@@ -395,9 +395,10 @@ class ImageChecker {
     // Checks every piece of code a Judge field leads to, lowest offset
     // first.  Code lies piece after piece, so the pieces from one Judge
     // target up to the last are read in one pass; each target must be
-    // where a piece starts, and takes that piece.  A target the pass did
-    // not reach, or that lies inside a piece, is checked on its own, which
-    // also gives the reason for a refusal.
+    // where a piece starts, and takes that piece.  Pieces taken back to
+    // back are taken as one stretch.  A target the pass did not reach, or
+    // that lies inside a piece, is checked on its own, which also gives the
+    // reason for a refusal.
     void CodeInOrder() {
         std::size_t lastWord = codes_.size();
         while (lastWord > 0 && codes_[lastWord - 1] == 0)
@@ -408,6 +409,7 @@ class ImageChecker {
                                               2 * (63 - std::countl_zero(codes_[lastWord - 1])));
         std::unique_ptr<DWORD[]> ends;
         DWORD runStart = 0, runWords = 0, endCount = 0, nextEnd = 0;
+        DWORD stretchFrom = 0, stretchTo = 0;
         for (std::size_t w = 0; w < lastWord; ++w) {
             for (ULONGLONG bits = codes_[w]; bits != 0; bits &= bits - 1) {
                 DWORD at = static_cast<DWORD>(128 * w + 2 * std::countr_zero(bits));
@@ -427,12 +429,36 @@ class ImageChecker {
                 while (nextEnd < endCount && 4 * ends[nextEnd] < offset)
                     ++nextEnd;
                 DWORD pieceStart = nextEnd == 0 ? 0 : 4 * (ends[nextEnd - 1] + 1);
-                if (nextEnd < endCount && offset == pieceStart)
-                    Reserve(at, 4 * std::size_t(ends[nextEnd] + 1) - offset, kCode);
-                else
+                if (nextEnd < endCount && offset == pieceStart) {
+                    DWORD end = runStart + 4 * (ends[nextEnd] + 1);
+                    if (at != stretchTo) {
+                        TakeCode(stretchFrom, stretchTo);
+                        stretchFrom = at;
+                    }
+                    stretchTo = end;
+                } else {
+                    TakeCode(stretchFrom, stretchTo);
+                    stretchFrom = stretchTo = 0;
                     Code(at);
+                }
             }
         }
+        TakeCode(stretchFrom, stretchTo);
+    }
+
+    // Takes checked pieces of code lying back to back in [from, to) as one
+    // record; when that is refused, piece by piece, for the reason.
+    void TakeCode(DWORD from, DWORD to) {
+        if (from == to)
+            return;
+        if (Inside(from, to - from) && from >= kDscImageHeaderSize && !bytes_.Starts(from) &&
+            bytes_.TakeFree(from, to - from)) {
+            kinds_[from] = kCode;
+            return;
+        }
+        for (DWORD at = from; at < to; at += 2)
+            if ((codes_[at / 128] >> (at / 2 % 64) & 1) != 0)
+                Code(at);
     }
 
     // --- Nodes and options ---------------------------------------------------

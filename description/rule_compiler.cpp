@@ -666,14 +666,14 @@ struct CodeScan {
         return i + n - start <= kDscMaxCodeWords && (endMask == 0 || i + n - 1 < stopAfter);
     }
     // Reads n words from i one at a time from depth d; false when reading stops.
-    bool Words(DWORD i, DWORD n, DWORD d) {
+    [[gnu::always_inline]] bool Words(DWORD i, DWORD n, DWORD d) {
         depth = d;
         for (DWORD k = i; k < i + n; ++k)
             if (!One(k))
                 return false;
         return true;
     }
-    void Ends(DWORD i, unsigned endMask) {
+    [[gnu::always_inline]] void Ends(DWORD i, unsigned endMask) {
         for (; endMask != 0; endMask &= endMask - 1)
             End(i + static_cast<DWORD>(std::countr_zero(endMask)));
     }
@@ -682,7 +682,10 @@ struct CodeScan {
 #if defined(__SSE2__)
 // Groups of four words: the index reached (a multiple of four, or where
 // reading stopped, with *stopped set) and the depth there in s.depth.
-DWORD ScanGroupsOf4(CodeScan& s, DWORD from, DWORD words, bool* stopped) {
+DWORD ScanGroupsOf4(CodeScan& scan, DWORD from, DWORD words, bool* stopped) {
+    // A copy the compiler may keep in registers: the end words stored into
+    // the caller's array cannot change it.
+    CodeScan s = scan;
     const __m128i low = _mm_set1_epi32(0xFFFF);
     const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2), three = _mm_set1_epi32(3);
     const __m128i notOp = _mm_set1_epi32(kRuleOpNot), endOp = _mm_set1_epi32(kRuleOpEnd);
@@ -716,6 +719,7 @@ DWORD ScanGroupsOf4(CodeScan& s, DWORD from, DWORD words, bool* stopped) {
         if (_mm_movemask_epi8(bad) != 0 || !s.Whole(i, 4, endMask)) {
             if (!s.Words(i, 4, static_cast<DWORD>(_mm_cvtsi128_si32(dv)))) {
                 *stopped = true;
+                scan = s;
                 return i;
             }
             dv = _mm_set1_epi32(static_cast<int>(s.depth));
@@ -725,13 +729,17 @@ DWORD ScanGroupsOf4(CodeScan& s, DWORD from, DWORD words, bool* stopped) {
         dv = _mm_shuffle_epi32(d, 0xFF);
     }
     s.depth = static_cast<DWORD>(_mm_cvtsi128_si32(dv));
+    scan = s;
     return i;
 }
 #endif
 
 #if defined(__x86_64__)
 // Groups of eight words, where the processor has AVX2.
-[[gnu::target("avx2")]] DWORD ScanGroupsOf8(CodeScan& s, DWORD from, DWORD words, bool* stopped) {
+[[gnu::target("avx2")]] DWORD ScanGroupsOf8(CodeScan& scan, DWORD from, DWORD words, bool* stopped) {
+    // A copy the compiler may keep in registers: the end words stored into
+    // the caller's array cannot change it.
+    CodeScan s = scan;
     const __m256i low = _mm256_set1_epi32(0xFFFF);
     const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2),
                   three = _mm256_set1_epi32(3);
@@ -771,6 +779,7 @@ DWORD ScanGroupsOf4(CodeScan& s, DWORD from, DWORD words, bool* stopped) {
         if (!_mm256_testz_si256(bad, bad) || !s.Whole(i, 8, endMask)) {
             if (!s.Words(i, 8, static_cast<DWORD>(_mm256_cvtsi256_si32(dv)))) {
                 *stopped = true;
+                scan = s;
                 return i;
             }
             dv = _mm256_set1_epi32(static_cast<int>(s.depth));
@@ -780,6 +789,7 @@ DWORD ScanGroupsOf4(CodeScan& s, DWORD from, DWORD words, bool* stopped) {
         dv = _mm256_permutevar8x32_epi32(d, last);
     }
     s.depth = static_cast<DWORD>(_mm256_cvtsi256_si32(dv));
+    scan = s;
     return i;
 }
 
