@@ -91,12 +91,8 @@ class ByteMap {
     // up to 64 bytes lie in one word or two, checked and taken at once
     // without a branch on where they lie.
     [[gnu::always_inline]] bool TakeFree(std::size_t at, std::size_t n) {
-        if (n > 64) {
-            if (!NoneTaken(at, n))
-                return false;
-            Take(at, n);
-            return true;
-        }
+        if (n > 64)
+            return TakeRange(at, n);
         ULONGLONG* w = &words_[2 * (at / 64)];
         // The record's bits in the window of the two words from at / 64.
         std::size_t end = at % 64 + n; // 1..127
@@ -110,14 +106,33 @@ class ByteMap {
         return true;
     }
 
-    // Takes [at, at + n), n > 0, for a record starting at at.
-    void Take(std::size_t at, std::size_t n) {
-        words_[2 * (at / 64) + 1] |= ULONGLONG(1) << (at % 64);
-        EachWord(at, n, [&](std::size_t w, ULONGLONG mask) {
-            words_[2 * w] |= mask;
-            return true;
-        });
+    // TakeFree for any n > 0: the words between the first and the last are
+    // looked at whole.
+    bool TakeRange(std::size_t at, std::size_t n) {
+        std::size_t first = at / 64, last = (at + n - 1) / 64;
+        ULONGLONG head = ~ULONGLONG(0) << (at % 64), tail = LowBits((at + n - 1) % 64 + 1);
+        if (first == last) {
+            head &= tail;
+            if ((words_[2 * first] & head) != 0)
+                return false;
+            words_[2 * first] |= head;
+        } else {
+            ULONGLONG taken = (words_[2 * first] & head) | (words_[2 * last] & tail);
+            for (std::size_t w = first + 1; w < last; ++w)
+                taken |= words_[2 * w];
+            if (taken != 0)
+                return false;
+            words_[2 * first] |= head;
+            for (std::size_t w = first + 1; w < last; ++w)
+                words_[2 * w] = ~ULONGLONG(0);
+            words_[2 * last] |= tail;
+        }
+        words_[2 * first + 1] |= ULONGLONG(1) << (at % 64);
+        return true;
     }
+
+    // Marks a record start inside bytes already taken.
+    void MarkStart(std::size_t at) { words_[2 * (at / 64) + 1] |= ULONGLONG(1) << (at % 64); }
 
   private:
     // The lowest bits bits, 1 to 64 of them.
@@ -153,16 +168,17 @@ struct Refusal {
     throw Refusal{reason};
 }
 
-class ImageChecker {
+// kRelocate: the checker relocates the image while checking it (relocate
+// is the same image, writable; a refused image is left half relocated);
+// otherwise it collects the fields for a relocation plan.
+template <bool kRelocate> class ImageChecker {
   public:
-    // relocate: the same image, writable, to relocate while checking (then
-    // a refused image is left half relocated); null to collect the fields.
     ImageChecker(const BYTE* image, std::size_t size, BYTE* relocate = nullptr)
         : image_(image), size_(size), relocate_(relocate), bytes_(size), kinds_(new BYTE[size + 1]),
           walked_(new DWORD[size / kMinListRecord + 1]), codes_(size / 128 + 1, 0) {
         // Fields are 8 bytes inside records that do not overlap: at most
         // size / 8 of them, two words each.
-        if (relocate_ == nullptr)
+        if constexpr (!kRelocate)
             fields_.reserve(size / 4);
     }
 
@@ -280,7 +296,7 @@ class ImageChecker {
         ULONGLONG value = Load<ULONGLONG>(field);
         if (value == 0)
             return 0;
-        if ((value & 0xF) != 1 || (value >> 32) != 0)
+        if ((value & 0xFFFFFFFF0000000Full) != 1)
             Refuse("a rule reference is not tagged");
         ULONGLONG offset = value >> 4;
         if (offset < kDscImageHeaderSize || offset >= size_)
@@ -294,13 +310,13 @@ class ImageChecker {
     // once, when its record is first met, so a field written here is never
     // read again.
     [[gnu::always_inline]] void Found(std::size_t field, DWORD target) {
-        if (relocate_ != nullptr) {
+        if constexpr (kRelocate) {
             const BYTE* pointer = relocate_ + target;
             std::memcpy(relocate_ + field, &pointer, sizeof pointer);
-            return;
+        } else {
+            fields_.push_back(static_cast<DWORD>(field));
+            fields_.push_back(target);
         }
-        fields_.push_back(static_cast<DWORD>(field));
-        fields_.push_back(target);
     }
 
     // A record of this kind already checked at this place.
@@ -396,9 +412,10 @@ class ImageChecker {
     // first.  Code lies piece after piece, so the pieces from one Judge
     // target up to the last are read in one pass; each target must be
     // where a piece starts, and takes that piece.  Pieces taken back to
-    // back are taken as one stretch.  A target the pass did not reach, or
-    // that lies inside a piece, is checked on its own, which also gives the
-    // reason for a refusal.
+    // back are taken as one stretch: at once for a pass whose pieces are
+    // all targets.  A target the pass did not reach, or that lies inside a
+    // piece, is checked on its own, which also gives the reason for a
+    // refusal.
     void CodeInOrder() {
         std::size_t lastWord = codes_.size();
         while (lastWord > 0 && codes_[lastWord - 1] == 0)
@@ -408,21 +425,31 @@ class ImageChecker {
         const DWORD last = static_cast<DWORD>(128 * (lastWord - 1) +
                                               2 * (63 - std::countl_zero(codes_[lastWord - 1])));
         std::unique_ptr<DWORD[]> ends;
-        DWORD runStart = 0, runWords = 0, endCount = 0, nextEnd = 0;
         DWORD stretchFrom = 0, stretchTo = 0;
-        for (std::size_t w = 0; w < lastWord; ++w) {
-            for (ULONGLONG bits = codes_[w]; bits != 0; bits &= bits - 1) {
-                DWORD at = static_cast<DWORD>(128 * w + 2 * std::countr_zero(bits));
-                if (at >= runStart + 4 * std::size_t(runWords)) {
-                    // A new pass from here: up to the piece of the last target.
-                    if (!ends)
-                        ends.reset(new DWORD[(size_ - at) / 8 + 1]);
-                    runStart = at;
-                    nextEnd = 0;
-                    runWords = DscCheckedCodeBlocks(reinterpret_cast<const RuleWord*>(image_ + at),
-                                                    static_cast<DWORD>((size_ - at) / 4),
-                                                    (last - at) / 4, ends.get(), &endCount);
-                }
+        auto take = [&](DWORD from, DWORD to) {
+            if (from != stretchTo) {
+                TakeCode(stretchFrom, stretchTo);
+                stretchFrom = from;
+            }
+            stretchTo = to;
+        };
+        for (DWORD at = NextTarget(0); at <= last;) {
+            // A new pass from here: up to the piece of the last target.
+            if (!ends)
+                ends.reset(new DWORD[(size_ - at) / 8 + 1]);
+            DWORD endCount = 0;
+            const DWORD runStart = at;
+            const DWORD runEnd =
+                at + 4 * DscCheckedCodeBlocks(reinterpret_cast<const RuleWord*>(image_ + at),
+                                              static_cast<DWORD>((size_ - at) / 4), (last - at) / 4,
+                                              ends.get(), &endCount);
+            if (runEnd != runStart && EveryPieceATarget(runStart, runEnd, ends.get(), endCount)) {
+                take(runStart, runEnd);
+                at = NextTarget(runEnd);
+                continue;
+            }
+            DWORD nextEnd = 0;
+            do {
                 // The piece the target starts: right after the last end word
                 // before it, on the pass's grid of words.
                 DWORD offset = at - runStart;
@@ -430,20 +457,51 @@ class ImageChecker {
                     ++nextEnd;
                 DWORD pieceStart = nextEnd == 0 ? 0 : 4 * (ends[nextEnd - 1] + 1);
                 if (nextEnd < endCount && offset == pieceStart) {
-                    DWORD end = runStart + 4 * (ends[nextEnd] + 1);
-                    if (at != stretchTo) {
-                        TakeCode(stretchFrom, stretchTo);
-                        stretchFrom = at;
-                    }
-                    stretchTo = end;
+                    take(at, runStart + 4 * (ends[nextEnd] + 1));
                 } else {
                     TakeCode(stretchFrom, stretchTo);
                     stretchFrom = stretchTo = 0;
                     Code(at);
                 }
-            }
+                at = NextTarget(at + 2);
+            } while (at < runEnd);
         }
         TakeCode(stretchFrom, stretchTo);
+    }
+
+    // The lowest Judge target at from or after, or ~0 when there is none.
+    DWORD NextTarget(std::size_t from) const {
+        std::size_t w = from / 128;
+        if (w >= codes_.size())
+            return ~DWORD(0);
+        ULONGLONG bits = codes_[w] & (~ULONGLONG(0) << (from / 2 % 64));
+        while (bits == 0) {
+            if (++w == codes_.size())
+                return ~DWORD(0);
+            bits = codes_[w];
+        }
+        return static_cast<DWORD>(128 * w + 2 * std::countr_zero(bits));
+    }
+
+    // Whether the targets in [from, to) are exactly the starts of the
+    // pieces a pass found there: the first at from, the others right after
+    // each end word but the last.
+    bool EveryPieceATarget(DWORD from, DWORD to, const DWORD* ends, DWORD endCount) const {
+        auto target = [&](std::size_t at) { return (codes_[at / 128] >> (at / 2 % 64) & 1) != 0; };
+        for (DWORD i = 0; i + 1 < endCount; ++i)
+            if (!target(from + 4 * (std::size_t(ends[i]) + 1)))
+                return false;
+        // As many targets as pieces.
+        std::size_t first = from / 2, end = to / 2, count = 0;
+        for (std::size_t w = first / 64; w <= (end - 1) / 64; ++w) {
+            ULONGLONG bits = codes_[w];
+            if (w == first / 64)
+                bits &= ~ULONGLONG(0) << (first % 64);
+            if (w == (end - 1) / 64 && end % 64 != 0)
+                bits &= (ULONGLONG(1) << (end % 64)) - 1;
+            count += std::popcount(bits);
+        }
+        return count == endCount;
     }
 
     // Takes checked pieces of code lying back to back in [from, to) as one
@@ -520,7 +578,16 @@ class ImageChecker {
     template <DscOptionLayout kLayout>
     void OptionList(DWORD at, std::size_t bytes, RecordKind kind) {
         Walk walk(*this);
-        for (; at != 0; at = Plain(at)) {
+        bool runs = kLayout == kDscOptionsList;
+        while (at != 0) {
+            if (runs) {
+                DWORD next = 0;
+                if (OptionRun(at, walk, &next)) {
+                    at = next;
+                    continue;
+                }
+                runs = false; // not laid out as runs: record by record from here
+            }
             if (!Reserve(at, bytes, kind, &walk))
                 return;
             Text(Plain(at + 16));
@@ -541,7 +608,51 @@ class ImageChecker {
             } else if constexpr (kLayout == kDscOptionsFonts) {
                 FontPairs(at);
             }
+            at = Plain(at);
         }
+    }
+
+    // Options of a list laid out as the image writer lays them: each
+    // record's text right before it and the next record right before the
+    // text, so that a run of them fills one stretch of bytes.  Such a run
+    // (up to 64 options) from at is taken as one stretch, its records and
+    // texts marked where they start, and its references relocated; *next
+    // receives the checked next field of its last record.  False, with
+    // nothing done, when at does not start a run whose bytes are all free;
+    // the records are then checked one by one, which also finds the reason
+    // for a refusal.
+    bool OptionRun(DWORD at, const Walk& walk, DWORD* next) {
+        constexpr std::size_t kMaxRun = 64, kMaxText = 4096;
+        DWORD records[kMaxRun], texts[kMaxRun];
+        std::size_t n = 0;
+        for (ULONGLONG a = at; n < kMaxRun;) {
+            if (!Inside(a, 24) || bytes_.Starts(a))
+                break;
+            ULONGLONG text = Load<ULONGLONG>(a + 16), link = Load<ULONGLONG>(a);
+            if (text < kDscImageHeaderSize || text >= a || a - text > kMaxText ||
+                NulFrom(text) >= a)
+                break;
+            records[n] = static_cast<DWORD>(a);
+            texts[n++] = static_cast<DWORD>(text);
+            if (link == 0 || link + 24 != text)
+                break;
+            a = link;
+        }
+        if (n == 0 || !bytes_.TakeFree(texts[n - 1], records[0] + 24 - texts[n - 1]))
+            return false;
+        for (std::size_t k = 0; k < n; ++k) {
+            bytes_.MarkStart(records[k]);
+            kinds_[records[k]] = kListOption;
+            walked_[walkedCount_++] = records[k];
+            bytes_.MarkStart(texts[k]);
+            kinds_[texts[k]] = kText;
+            Found(records[k] + 16, texts[k]);
+            if (k + 1 < n)
+                Found(records[k], records[k + 1]);
+        }
+        (void)walk;
+        *next = Plain(records[n - 1]);
+        return true;
     }
 
     void FontPairs(DWORD at) {
@@ -599,11 +710,37 @@ class ImageChecker {
     }
 
     void OptionRuleList(DWORD at) {
-        RuleList(at, 40, kOptionRule, [&](DWORD r) {
-            JudgeField(r + 8);
-            JudgeField(r + 16);
-            JudgeField(r + 24);
-        });
+        Walk walk(*this);
+        while (at != 0) {
+            // Entries written one after the other, each one's next the entry
+            // right after it, are taken as one stretch.
+            std::size_t n = 0;
+            while (Inside(at + 40 * n, 40) &&
+                   Load<ULONGLONG>(at + 40 * n) == ((ULONGLONG(at) + 40 * (n + 1)) << 4 | 1))
+                ++n;
+            if (n != 0 && Inside(at, 40 * (n + 1)) && !bytes_.Starts(at) &&
+                bytes_.TakeFree(at, 40 * (n + 1))) {
+                for (std::size_t k = 0; k <= n; ++k) {
+                    DWORD r = static_cast<DWORD>(at + 40 * k);
+                    bytes_.MarkStart(r);
+                    kinds_[r] = kOptionRule;
+                    walked_[walkedCount_++] = r;
+                    JudgeField(r + 8);
+                    JudgeField(r + 16);
+                    JudgeField(r + 24);
+                    if (k < n)
+                        Found(r, r + 40);
+                }
+                at = Tagged(at + 40 * n);
+                continue;
+            }
+            if (!Reserve(at, 40, kOptionRule, &walk))
+                return;
+            JudgeField(at + 8);
+            JudgeField(at + 16);
+            JudgeField(at + 24);
+            at = Tagged(at);
+        }
     }
 
     void ExclusiveList(DWORD at) {
@@ -725,7 +862,7 @@ BOOL DscCheckImage(const void* bytes, std::size_t size, DscRelocationPlan* plan,
         return FALSE;
     }
     try {
-        ImageChecker checker(static_cast<const BYTE*>(bytes), size);
+        ImageChecker<false> checker(static_cast<const BYTE*>(bytes), size);
         checker.Check();
         if (plan != nullptr) {
             std::vector<DWORD>& fields = checker.fields();
@@ -786,7 +923,8 @@ BOOL DscRelocateImage(void* image, const char** reason) {
     // Checked and relocated in the same walk; a refused image is freed by
     // its caller.
     try {
-        ImageChecker checker(static_cast<const BYTE*>(image), size, static_cast<BYTE*>(image));
+        ImageChecker<true> checker(static_cast<const BYTE*>(image), size,
+                                   static_cast<BYTE*>(image));
         checker.Check();
         return TRUE;
     } catch (const Refusal& refusal) {

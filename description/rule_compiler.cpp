@@ -736,7 +736,8 @@ DWORD ScanGroupsOf4(CodeScan& scan, DWORD from, DWORD words, bool* stopped) {
 
 #if defined(__x86_64__)
 // Groups of eight words, where the processor has AVX2.
-[[gnu::target("avx2")]] DWORD ScanGroupsOf8(CodeScan& scan, DWORD from, DWORD words, bool* stopped) {
+[[gnu::target("avx2")]] DWORD ScanGroupsOf8(CodeScan& scan, DWORD from, DWORD words,
+                                            bool* stopped) {
     // A copy the compiler may keep in registers: the end words stored into
     // the caller's array cannot change it.
     CodeScan s = scan;
