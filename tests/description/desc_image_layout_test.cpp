@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 namespace {
 
 using namespace zelp::test;
@@ -326,6 +329,94 @@ TEST_F(DescImageTest, CheckRefusesDamagedImages) {
     for (std::size_t length = 0; length < good.size(); length += 97) {
         std::vector<BYTE> cut(good.begin(), good.begin() + length);
         EXPECT_FALSE(LoadedImage(cut).ok) << length;
+    }
+}
+
+// Lists laid out as the writer lays them are checked as runs: an option
+// list's records with their texts, a rule list's entries one after the
+// other, and rule code whose pieces are all targets.  The runs refuse what
+// a record-by-record check refuses, and relocate the same fields.
+TEST_F(DescImageTest, RunsOfRecordsAreCheckedAsRecordByRecord) {
+    const char text[] = "*FileVersion: 8.62\n"
+                        "*OpenUI *ZPD_Duplex: PickOne\n"
+                        "*ZPD_Duplex ZDMDUPLEX_OFF: \"OFF\"\n"
+                        "*ZPD_Duplex ZDMDUPLEX_LONG: \"LONG-EDGE\"\n"
+                        "*ZPD_Duplex ZDMDUPLEX_SHORT: \"SHORT\"\n"
+                        "*DefaultZPD_Duplex: ZDMDUPLEX_LONG\n"
+                        "*CloseUI\n"
+                        "*OpenUI *ZPD_Copies: Numeric\n"
+                        "*NumericValue: 3 \"4 1 1 999 1 10 1 1\"\n"
+                        "*CloseUI\n"
+                        "*Judge 1: ZPD_Duplex != ZDMDUPLEX_OFF\n"
+                        "*Judge 2: ZPD_Copies > 1\n"
+                        "*Judge 3: ZPD_Copies > 2\n"
+                        "*Judge 4: ZPD_Copies > 3\n"
+                        "*Item 1: { { ZDMDUPLEX_OFF Judge1 NULL NULL } { ZDMDUPLEX_LONG Judge2 "
+                        "NULL NULL } { ZDMDUPLEX_SHORT Judge3 NULL NULL } }\n"
+                        "*Exclusive: { { ZPD_Duplex NULL NULL Item1 NULL NULL NULL NULL } }\n";
+    const std::vector<BYTE> good = FlattenText(text);
+    ASSERT_FALSE(good.empty());
+    // Both ways of relocating agree: the plan, and the walk that relocates
+    // in place.
+    LoadedImage planned(good);
+    ASSERT_TRUE(planned.ok) << planned.reason;
+    {
+        void* inPlace = DscAllocZeroed(good.size());
+        std::memcpy(inPlace, good.data(), good.size());
+        ASSERT_TRUE(DscRelocateImage(inPlace));
+        EXPECT_EQ(DscDumpImage(static_cast<const DescImage*>(inPlace)), planned.dump());
+        DscFreeMemory(inPlace);
+    }
+    const DWORD duplex = static_cast<DWORD>(Load64(good, DscSlotOffset(18)));
+    const DWORD head = static_cast<DWORD>(Load64(good, duplex + 24)); // option OFF
+    const DWORD second = static_cast<DWORD>(Load64(good, head));      // option LONG
+    const DWORD third = static_cast<DWORD>(Load64(good, second));     // option SHORT
+    ASSERT_NE(third, 0u);
+    ASSERT_EQ(Load64(good, second + 16) + 16, second); // "LONG-EDGE" padded to 16 bytes
+    const DWORD exclusive = static_cast<DWORD>(Load64(good, 15928));
+    const DWORD entry = static_cast<DWORD>(Load64(good, exclusive + 24) >> 4);
+    ASSERT_EQ(Load64(good, entry) >> 4, entry + 40u); // entries one after the other
+    struct Case {
+        const char* what;
+        bool accepted;
+        std::function<void(std::vector<BYTE>&)> change;
+    } cases[] = {
+        {"text of a middle option running into its record", false,
+         [&](auto& b) { std::memset(b.data() + second - 16, 'x', 16); }},
+        {"option list running back to its head", false, [&](auto& b) { Store64(b, third, head); }},
+        {"option list running back to its second record", false,
+         [&](auto& b) { Store64(b, third, second); }},
+        {"two options sharing one text", true,
+         [&](auto& b) { Store64(b, second + 16, Load64(b, head + 16)); }},
+        {"option record inside the text before it", false,
+         [&](auto& b) { Store64(b, head, second - 8); }},
+        {"rule entries running back to the first", false,
+         [&](auto& b) { Store64(b, entry + 80, entry * 16 + 1); }},
+        {"rule entry list starting inside an entry", false,
+         [&](auto& b) { Store64(b, exclusive + 24, (entry + 8) * 16 + 1); }},
+        {"rule list starting at its second entry", true,
+         [&](auto& b) { Store64(b, exclusive + 24, (entry + 40) * 16 + 1); }},
+        {"Judge field inside a piece of code", false,
+         [&](auto& b) { Store64(b, entry + 8, Load64(b, entry + 8) + 4 * 16); }},
+        {"piece of code between two targets and no target itself", true,
+         [&](auto& b) { Store64(b, entry + 48, Load64(b, entry + 88)); }},
+        {"rule code damaged in a piece that is a target", false,
+         [&](auto& b) { b[(Load64(b, entry + 88) >> 4) + 4] = 9; }},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> changed = good;
+        c.change(changed);
+        LoadedImage loaded(changed);
+        EXPECT_EQ(loaded.ok, c.accepted) << c.what << ": " << (loaded.reason ? loaded.reason : "");
+        // The walk that relocates in place comes to the same answer.
+        void* inPlace = DscAllocZeroed(changed.size());
+        std::memcpy(inPlace, changed.data(), changed.size());
+        EXPECT_EQ(DscRelocateImage(inPlace) != FALSE, c.accepted) << c.what;
+        if (c.accepted && loaded.ok) {
+            EXPECT_EQ(DscDumpImage(static_cast<const DescImage*>(inPlace)), loaded.dump())
+                << c.what;
+        }
+        DscFreeMemory(inPlace);
     }
 }
 
