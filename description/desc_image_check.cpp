@@ -25,7 +25,7 @@
 #include <new>
 #include <vector>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace {
 
@@ -157,6 +157,49 @@ class ByteMap {
 
     std::vector<ULONGLONG> words_;
 };
+
+#if defined(__x86_64__)
+// Rule entries of 40 bytes from entry (next link and three Judge fields,
+// all tagged references, then the option value), count of them one after
+// the other: their references checked and relocated four at a time, and
+// the Judge targets marked in codes (one bit per two image bytes).  The
+// last entry's next link is left as it is.  The number of entries done:
+// fewer than count at the first entry with a field that must be looked at
+// one by one (which gives the reason for a refusal).
+[[gnu::target("avx2")]] std::size_t RelocateRuleEntries(BYTE* image, std::size_t size, DWORD entry,
+                                                        std::size_t count, ULONGLONG* codes) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i tagMask = _mm256_set1_epi64x(static_cast<long long>(0xFFFFFFFF0000000Full));
+    const __m256i tag = _mm256_set1_epi64x(1);
+    const __m256i below = _mm256_set1_epi64x(kDscImageHeaderSize - 1);
+    const __m256i end = _mm256_set1_epi64x(static_cast<long long>(size));
+    const __m256i base = _mm256_set1_epi64x(reinterpret_cast<long long>(image));
+    const __m256i judgeOdd = _mm256_set_epi64x(1, 1, 1, 0); // code is 2-aligned
+    for (std::size_t k = 0; k < count; ++k) {
+        BYTE* at = image + entry + 40 * k;
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        __m256i none = _mm256_cmpeq_epi64(v, zero);
+        __m256i offset = _mm256_srli_epi64(v, 4);
+        __m256i good = _mm256_and_si256(
+            _mm256_cmpeq_epi64(_mm256_and_si256(v, tagMask), tag),
+            _mm256_and_si256(_mm256_cmpgt_epi64(offset, below), _mm256_cmpgt_epi64(end, offset)));
+        good = _mm256_and_si256(good, _mm256_cmpeq_epi64(_mm256_and_si256(offset, judgeOdd), zero));
+        if (_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_or_si256(none, good))) != 0xF)
+            return k;
+        __m256i pointers = _mm256_andnot_si256(none, _mm256_add_epi64(base, offset));
+        if (k + 1 == count)
+            pointers = _mm256_blend_epi32(pointers, v, 0x03);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), pointers);
+        __m256i targets = _mm256_andnot_si256(none, offset);
+        for (ULONGLONG t : {static_cast<ULONGLONG>(_mm256_extract_epi64(targets, 1)),
+                            static_cast<ULONGLONG>(_mm256_extract_epi64(targets, 2)),
+                            static_cast<ULONGLONG>(_mm256_extract_epi64(targets, 3))})
+            if (t != 0)
+                codes[t / 128] |= ULONGLONG(1) << (t / 2 % 64);
+    }
+    return count;
+}
+#endif
 
 // A refused image: thrown at the first fault found, so that the walk needs
 // no test of its own progress after every step.
@@ -492,16 +535,38 @@ template <bool kRelocate> class ImageChecker {
             if (!target(from + 4 * (std::size_t(ends[i]) + 1)))
                 return false;
         // As many targets as pieces.
-        std::size_t first = from / 2, end = to / 2, count = 0;
+        return CountBits(codes_.data(), from / 2, to / 2) == endCount;
+    }
+
+    // The bits set in [first, end) of a bit array, end > first.
+    static std::size_t CountBits(const ULONGLONG* words, std::size_t first, std::size_t end) {
+#if defined(__x86_64__)
+        static const bool popcnt = __builtin_cpu_supports("popcnt") != 0;
+        if (popcnt)
+            return CountBitsPopcnt(words, first, end);
+#endif
+        return CountBitsIn(words, first, end);
+    }
+
+#if defined(__x86_64__)
+    [[gnu::target("popcnt")]] static std::size_t
+    CountBitsPopcnt(const ULONGLONG* words, std::size_t first, std::size_t end) {
+        return CountBitsIn(words, first, end);
+    }
+#endif
+
+    [[gnu::always_inline]] static std::size_t CountBitsIn(const ULONGLONG* words, std::size_t first,
+                                                          std::size_t end) {
+        std::size_t count = 0;
         for (std::size_t w = first / 64; w <= (end - 1) / 64; ++w) {
-            ULONGLONG bits = codes_[w];
+            ULONGLONG bits = words[w];
             if (w == first / 64)
                 bits &= ~ULONGLONG(0) << (first % 64);
             if (w == (end - 1) / 64 && end % 64 != 0)
                 bits &= (ULONGLONG(1) << (end % 64)) - 1;
-            count += std::popcount(bits);
+            count += static_cast<std::size_t>(std::popcount(bits));
         }
-        return count == endCount;
+        return count;
     }
 
     // Takes checked pieces of code lying back to back in [from, to) as one
@@ -720,11 +785,21 @@ template <bool kRelocate> class ImageChecker {
                 ++n;
             if (n != 0 && Inside(at, 40 * (n + 1)) && !bytes_.Starts(at) &&
                 bytes_.TakeFree(at, 40 * (n + 1))) {
-                for (std::size_t k = 0; k <= n; ++k) {
+                std::size_t k = 0;
+                for (; k <= n; ++k) {
                     DWORD r = static_cast<DWORD>(at + 40 * k);
                     bytes_.MarkStart(r);
                     kinds_[r] = kOptionRule;
                     walked_[walkedCount_++] = r;
+                }
+#if defined(__x86_64__)
+                if (kRelocate && DscCpuHasAvx2())
+                    k = RelocateRuleEntries(relocate_, size_, at, n + 1, codes_.data());
+                else
+#endif
+                    k = 0;
+                for (; k <= n; ++k) {
+                    DWORD r = static_cast<DWORD>(at + 40 * k);
                     JudgeField(r + 8);
                     JudgeField(r + 16);
                     JudgeField(r + 24);

@@ -794,13 +794,18 @@ DWORD ScanGroupsOf4(CodeScan& scan, DWORD from, DWORD words, bool* stopped) {
     return i;
 }
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
 #endif
 
 } // namespace
+
+bool DscCpuHasAvx2() {
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+#else
+    return false;
+#endif
+}
 
 DWORD DscCheckedCodeBlocks(const RuleWord* code, DWORD words, DWORD stopAfter, DWORD* ends,
                            DWORD* endCount) {
@@ -808,7 +813,7 @@ DWORD DscCheckedCodeBlocks(const RuleWord* code, DWORD words, DWORD stopAfter, D
     DWORD i = 0;
     bool stopped = false;
 #if defined(__x86_64__)
-    if (HasAvx2())
+    if (DscCpuHasAvx2())
         i = ScanGroupsOf8(s, i, words, &stopped);
 #endif
 #if defined(__SSE2__)

@@ -73,6 +73,9 @@ DWORD DscCheckedCodeBlocks(const RuleWord* code, DWORD words, DWORD stopAfter, D
 // Bytes up to and including the first end word (0 without one).
 DWORD DscCodeSize(const RuleWord* code, DWORD words);
 
+// Whether the processor runs AVX2 code (checked once).
+bool DscCpuHasAvx2();
+
 // Nesting and length limits of rule code.
 inline constexpr int kDscMaxExpressionDepth = 128;
 inline constexpr DWORD kDscMaxCodeWords = 32768;
