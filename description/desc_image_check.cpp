@@ -184,19 +184,23 @@ class ByteMap {
             _mm256_cmpeq_epi64(_mm256_and_si256(v, tagMask), tag),
             _mm256_and_si256(_mm256_cmpgt_epi64(offset, below), _mm256_cmpgt_epi64(end, offset)));
         good = _mm256_and_si256(good, _mm256_cmpeq_epi64(_mm256_and_si256(offset, judgeOdd), zero));
-        if (_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_or_si256(none, good))) != 0xF)
+        if (_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_or_si256(none, good))) != 0xF) {
+            codes[0] &= ~ULONGLONG(1);
             return k;
+        }
         __m256i pointers = _mm256_andnot_si256(none, _mm256_add_epi64(base, offset));
         if (k + 1 == count)
             pointers = _mm256_blend_epi32(pointers, v, 0x03);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), pointers);
-        __m256i targets = _mm256_andnot_si256(none, offset);
-        for (ULONGLONG t : {static_cast<ULONGLONG>(_mm256_extract_epi64(targets, 1)),
-                            static_cast<ULONGLONG>(_mm256_extract_epi64(targets, 2)),
-                            static_cast<ULONGLONG>(_mm256_extract_epi64(targets, 3))})
-            if (t != 0)
-                codes[t / 128] |= ULONGLONG(1) << (t / 2 % 64);
+        // The Judge targets (0 where there is none: bit 0 of the header,
+        // cleared below, takes those).
+        alignas(32) ULONGLONG targets[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(targets), _mm256_andnot_si256(none, offset));
+        codes[targets[1] / 128] |= ULONGLONG(1) << (targets[1] / 2 % 64);
+        codes[targets[2] / 128] |= ULONGLONG(1) << (targets[2] / 2 % 64);
+        codes[targets[3] / 128] |= ULONGLONG(1) << (targets[3] / 2 % 64);
     }
+    codes[0] &= ~ULONGLONG(1);
     return count;
 }
 #endif

@@ -339,13 +339,25 @@ DescReader* DscOpenReaderOnBuffer(const void* bytes, DWORD size) {
     r->pos = r->base;
     r->left = bytes == nullptr ? 0 : size;
     r->line = 1;
+    // The byte classes of the code page, worked out once per thread and
+    // code page: every reader of a process reads with the same one.
+    struct Classes {
+        UINT codePage = 0;
+        bool ready = false;
+        decltype(r->leadByte) leadByte{};
+        decltype(r->plainValue) plainValue{};
+    };
+    thread_local Classes classes;
     UINT codePage = GetACP();
-    for (int b = 0x80; b < 256; ++b) {
-        r->leadByte[b] = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != 0;
+    if (!classes.ready || classes.codePage != codePage) {
+        classes = Classes{codePage, true, {}, {}};
+        for (int b = 0x80; b < 256; ++b)
+            classes.leadByte[b] = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != 0;
+        for (int b = 0; b < 256; ++b)
+            classes.plainValue[b] = kPlainValue[b] && !classes.leadByte[b];
     }
-    for (int b = 0; b < 256; ++b) {
-        r->plainValue[b] = kPlainValue[b] && !r->leadByte[b];
-    }
+    std::memcpy(r->leadByte, classes.leadByte, sizeof r->leadByte);
+    std::memcpy(r->plainValue, classes.plainValue, sizeof r->plainValue);
     return r;
 }
 
