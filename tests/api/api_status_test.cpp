@@ -31,34 +31,34 @@ constexpr DWORD kStapleOn = 63;    // zdmFuncSelectStaple
 constexpr DWORD kStapleType = 121; // zdmStapleType
 constexpr DWORD kDuplexOn = 58;    // zdmFuncSelectDuplex
 constexpr DWORD kDuplexUnit = 10014;
-constexpr DWORD kPunchUnit = 10072; // without it the sample's rules switch finishing off
-constexpr DWORD kSource = 13;       // dmDefaultSource
-constexpr DWORD kPostcard = 43;     // a paper code
-constexpr DWORD kOutPaper = 46;     // zdmOutPaperSize
-constexpr DWORD kScaleOn = 55;      // zdmFuncSelectScale
-constexpr DWORD kNupOn = 56;        // zdmFuncSelectNup
-constexpr DWORD kSortOn = 61;       // zdmFuncSelectSort
-constexpr DWORD kMarkOn = 64;       // zdmFuncSelectMark
-constexpr DWORD kCoverOn = 65;      // zdmFuncSelectCover
-constexpr DWORD kMarginOn = 67;     // zdmFuncSelectMargin
-constexpr DWORD kScaleType = 87;    // zdmScaleType
-constexpr DWORD kScaleH = 89;       // zdmScaleH
-constexpr DWORD kScaleV = 90;       // zdmScaleV
-constexpr DWORD kNupKind = 91;      // zdmNUPPOSTKind
-constexpr DWORD kNupType = 92;      // zdmNUPType
-constexpr DWORD kNupLine = 93;      // zdmNUPLine
-constexpr DWORD kDuplexType = 94;   // zdmDuplexType
-constexpr DWORD kMarginOdd = 98;    // zdmMarginOdd
-constexpr DWORD kMarginEven = 99;   // zdmMarginEven
-constexpr DWORD kSortType = 119;    // zdmSortType
-constexpr DWORD kMarkType = 122;    // zdmMarkPaperType
-constexpr DWORD kMarkTray = 123;    // zdmMPInputTray
-constexpr DWORD kCoverType = 124;   // zdmCoverType
-constexpr DWORD kCoverTray = 125;   // zdmCoverInputTray
-constexpr DWORD kRotation = 194;    // zdmExtOutputPaperRotation
+constexpr DWORD kPunchUnit = 10072;  // without it the sample's rules switch finishing off
+constexpr DWORD kSource = 13;        // dmDefaultSource
+constexpr DWORD kPostcard = 43;      // a paper code
+constexpr DWORD kOutPaper = 46;      // zdmOutPaperSize
+constexpr DWORD kScaleOn = 55;       // zdmFuncSelectScale
+constexpr DWORD kNupOn = 56;         // zdmFuncSelectNup
+constexpr DWORD kSortOn = 61;        // zdmFuncSelectSort
+constexpr DWORD kMarkOn = 64;        // zdmFuncSelectMark
+constexpr DWORD kCoverOn = 65;       // zdmFuncSelectCover
+constexpr DWORD kMarginOn = 67;      // zdmFuncSelectMargin
+constexpr DWORD kScaleType = 87;     // zdmScaleType
+constexpr DWORD kScaleH = 89;        // zdmScaleH
+constexpr DWORD kScaleV = 90;        // zdmScaleV
+constexpr DWORD kNupKind = 91;       // zdmNUPPOSTKind
+constexpr DWORD kNupType = 92;       // zdmNUPType
+constexpr DWORD kNupLine = 93;       // zdmNUPLine
+constexpr DWORD kDuplexType = 94;    // zdmDuplexType
+constexpr DWORD kMarginOdd = 98;     // zdmMarginOdd
+constexpr DWORD kMarginEven = 99;    // zdmMarginEven
+constexpr DWORD kSortType = 119;     // zdmSortType
+constexpr DWORD kMarkType = 122;     // zdmMarkPaperType
+constexpr DWORD kMarkTray = 123;     // zdmMPInputTray
+constexpr DWORD kCoverType = 124;    // zdmCoverType
+constexpr DWORD kCoverTray = 125;    // zdmCoverInputTray
+constexpr DWORD kRotation = 194;     // zdmExtOutputPaperRotation
 constexpr DWORD kRotationMode = 602; // zdmRotationMode
-constexpr DWORD kNupLayout = 679;   // zdmNupLayout
-constexpr DWORD kPaper = 8;         // dmPaperSize
+constexpr DWORD kNupLayout = 679;    // zdmNupLayout
+constexpr DWORD kPaper = 8;          // dmPaperSize
 
 using Record = std::array<DWORD, 8>;
 
@@ -506,7 +506,6 @@ TEST_F(ApiStatusTest, RotationRevisionsAndVersions) {
 
 // --- Propagation and the changed-item bitmap ----------------------------------------------------
 
-
 TEST_F(ApiStatusTest, ChangedBitmapReportsWhatTheRulesChanged) {
     StgSetItem(session, kPunchUnit, 1);
     Record staple{1, 34, 0, 0, 0, 0, 0, 1};
@@ -667,17 +666,18 @@ TEST_F(ApiStatusTest, NupLayoutsSetTheirKind) {
 
 TEST_F(ApiStatusTest, SortOnTheSample) {
     EXPECT_EQ(Item(kSortOn), 1); // on by default, as the collation
-    Record shifted{1, 4, 0, 0, 0, 0, 0, 1};
-    ASSERT_EQ(Set(19, shifted), 0) << LastError();
-    EXPECT_EQ(Item(kSortType), 4);
+    Record rotated{1, 6, 0, 0, 0, 0, 0, 1};
+    ASSERT_EQ(Set(19, rotated), 0) << LastError();
+    EXPECT_EQ(Item(kSortType), 6);
     Record read{};
     EXPECT_EQ(Get(19, read, 1), 32);
-    EXPECT_EQ(read[1], 4u);
+    EXPECT_EQ(read[1], 6u);
     EXPECT_EQ(read[7], 1u);
-    Record unknown{1, 2, 0, 0, 0, 0, 0, 1};
-    EXPECT_EQ(Set(19, unknown), -1);
+    // Shifted sets need a shifting unit the model does not have.
+    Record shifted{1, 4, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(Set(19, shifted), -1);
     EXPECT_EQ(LastError(), 7);
-    EXPECT_EQ(Item(kSortType), 4);
+    EXPECT_EQ(Item(kSortType), 6);
     Record off{1, 0, 0, 0, 0, 0, 0, 0};
     ASSERT_EQ(Set(19, off), 0);
     EXPECT_EQ(Item(kSortOn), 0);
