@@ -79,6 +79,13 @@ class ApiStatusTest : public zelp::api_test::ApiStatusTest {
         const SettingsBlock* block = StgGetSettingsBlock(session);
         return {block->bytes, block->bytes + sizeof block->bytes};
     }
+    // A refused set: -1, last error 7 and the settings as they were.
+    void ExpectRefused(DWORD item, Record record) {
+        const std::vector<BYTE> before = Block();
+        EXPECT_EQ(Set(item, record), -1) << item << " " << record[1];
+        EXPECT_EQ(LastError(), 7) << item << " " << record[1];
+        EXPECT_EQ(Block(), before) << item << " " << record[1];
+    }
 };
 
 // --- Record layouts ---------------------------------------------------------------------
@@ -329,11 +336,7 @@ TEST_F(ApiStatusTest, DuplexBindingsCarryTheirMargins) {
     EXPECT_EQ(read[3], StgDotsToDisplay(kUnitTenthMm, Item(kMarginEven), 1200));
     EXPECT_EQ(read[7], 1u);
     // A margin beyond 50 mm is refused and the settings stay as they were.
-    const std::vector<BYTE> before = Block();
-    Record wide{1, 3, 600, 30, 0, 0, 0, 1};
-    EXPECT_EQ(Set(15, wide), -1);
-    EXPECT_EQ(LastError(), 7);
-    EXPECT_EQ(Block(), before);
+    ExpectRefused(15, Record{1, 3, 600, 30, 0, 0, 0, 1});
     // Off: the margins are left and read 0 once margin shift is off.
     Record off{1, 2, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(Set(15, off), 0);
@@ -458,11 +461,7 @@ TEST_F(ApiStatusTest, RotationSetByRevision) {
     EXPECT_EQ(read[1], 0u);
     EXPECT_EQ(read[2], 2u);
     // A mode the description does not offer: refused, nothing written.
-    const std::vector<BYTE> before = Block();
-    Record unknown{2, 1, 3};
-    EXPECT_EQ(Set(28, unknown), -1);
-    EXPECT_EQ(LastError(), 7);
-    EXPECT_EQ(Block(), before);
+    ExpectRefused(28, Record{2, 1, 3});
     // Revision 3 with the printer's mode: the layouts have no node here,
     // so they are neither checked nor written.
     const LONG_PTR layout = Item(kNupLayout);
@@ -578,11 +577,7 @@ TEST_F(ApiStatusTest, ScaleOnTheSample) {
     EXPECT_EQ(read[3], 120u);
     EXPECT_EQ(read[7], 1u);
     // A zoom beyond 400 percent: refused, the settings as they were.
-    const std::vector<BYTE> before = Block();
-    Record far{1, 1, 500, 0, 0, 0, 0, 1};
-    EXPECT_EQ(Set(11, far), -1);
-    EXPECT_EQ(LastError(), 7);
-    EXPECT_EQ(Block(), before);
+    ExpectRefused(11, Record{1, 1, 500, 0, 0, 0, 0, 1});
     // Fit to the output paper: the zoom follows the papers (A4 on A4: 100).
     Record fit{1, 2, 0, 0, 0, 0, 0, 1};
     ASSERT_EQ(Set(11, fit), 0);
@@ -606,18 +601,13 @@ TEST_F(ApiStatusTest, CoversAndMarkPaperOnTheSample) {
     EXPECT_EQ(read[2], 1u);
     EXPECT_EQ(read[7], 1u);
     // Printed on both sides is hidden without the duplex unit.
-    const std::vector<BYTE> before = Block();
     Record both{1, 3, 4, 0, 0, 0, 0, 1};
-    EXPECT_EQ(Set(12, both), -1);
-    EXPECT_EQ(LastError(), 7);
-    EXPECT_EQ(Block(), before);
+    ExpectRefused(12, both);
     StgSetItem(session, kDuplexUnit, 1);
     ASSERT_EQ(Set(12, both), 0) << LastError();
     EXPECT_EQ(Item(kCoverType), 3);
     EXPECT_EQ(Item(kCoverTray), 4);
-    // A tray the model does not have.
-    Record lct{1, 1, 11, 0, 0, 0, 0, 1};
-    EXPECT_EQ(Set(12, lct), -1);
+    ExpectRefused(12, Record{1, 1, 11, 0, 0, 0, 0, 1}); // a tray the model lacks
 
     Record mark{1, 2, 3, 0, 0, 0, 0, 1}; // printed, from tray 2 (source code 3)
     ASSERT_EQ(Set(13, mark), 0) << LastError();
@@ -653,15 +643,9 @@ TEST_F(ApiStatusTest, NupLayoutsSetTheirKind) {
     StgSetItem(session, kPaper, 8);
     Record four{2, 33, 0, 0, 0, 0, 0, 1};
     ASSERT_EQ(Set(14, four), 0) << LastError();
-    const std::vector<BYTE> before = Block();
-    Record nine{2, 65, 0, 0, 0, 0, 0, 1};
-    EXPECT_EQ(Set(14, nine), -1);
-    EXPECT_EQ(LastError(), 7);
-    EXPECT_EQ(Block(), before);
+    ExpectRefused(14, Record{2, 65, 0, 0, 0, 0, 0, 1});
     EXPECT_EQ(Item(kNupKind), 2);
-    // A layout of a kind the printer does not offer.
-    Record sixteen{2, 97, 0, 0, 0, 0, 0, 1};
-    EXPECT_EQ(Set(14, sixteen), -1);
+    ExpectRefused(14, Record{2, 97, 0, 0, 0, 0, 0, 1}); // sixteen pages: not offered
 }
 
 TEST_F(ApiStatusTest, SortOnTheSample) {
@@ -674,10 +658,7 @@ TEST_F(ApiStatusTest, SortOnTheSample) {
     EXPECT_EQ(read[1], 6u);
     EXPECT_EQ(read[7], 1u);
     // Shifted sets need a shifting unit the model does not have.
-    Record shifted{1, 4, 0, 0, 0, 0, 0, 1};
-    EXPECT_EQ(Set(19, shifted), -1);
-    EXPECT_EQ(LastError(), 7);
-    EXPECT_EQ(Item(kSortType), 6);
+    ExpectRefused(19, Record{1, 4, 0, 0, 0, 0, 0, 1});
     Record off{1, 0, 0, 0, 0, 0, 0, 0};
     ASSERT_EQ(Set(19, off), 0);
     EXPECT_EQ(Item(kSortOn), 0);
