@@ -648,6 +648,22 @@ TEST_F(ApiStatusTest, NupLayoutsSetTheirKind) {
     ExpectRefused(14, Record{2, 97, 0, 0, 0, 0, 0, 1}); // sixteen pages: not offered
 }
 
+TEST_F(ApiStatusTest, MarginShiftOnTheSample) {
+    // The setter never reads the switch word: it always switches the shift on.
+    Record shift{1, 3, 50, 30, 0, 0, 0, 0};
+    ASSERT_EQ(Set(18, shift), 0) << LastError();
+    EXPECT_EQ(Item(kMarginOn), 1);
+    EXPECT_EQ(Item(95), 3); // zdmShiftDir: right and top
+    EXPECT_EQ(static_cast<DWORD>(Item(96)), StgDisplayToDots(kUnitTenthMm, 50, 1200));
+    EXPECT_EQ(static_cast<DWORD>(Item(97)), StgDisplayToDots(kUnitTenthMm, 30, 1200));
+    Record read{};
+    EXPECT_EQ(Get(18, read), 32);
+    EXPECT_EQ(read[1], 3u);
+    EXPECT_EQ(read[2], StgDotsToDisplay(kUnitTenthMm, Item(96), 1200));
+    ExpectRefused(18, Record{1, 5, 50, 30, 0, 0, 0, 1});  // no such direction
+    ExpectRefused(18, Record{1, 1, 50, 600, 0, 0, 0, 1}); // 60 mm: beyond the range
+}
+
 TEST_F(ApiStatusTest, SortOnTheSample) {
     EXPECT_EQ(Item(kSortOn), 1); // on by default, as the collation
     Record rotated{1, 6, 0, 0, 0, 0, 0, 1};
