@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -393,39 +394,21 @@ TEST_F(ApiCapsNodeTest, LoadShareValuesOfTheUsableRows) {
 }
 
 // --- On the sample printer, through the caps frame ----------------------------
-// Settings the sample description lacks while the aggregate requires their
-// lists (their status items are available in every version).
-struct AddedSetting {
-    const char* symbol;
-    const char* options[3];
-};
-constexpr AddedSetting kAddedSettings[] = {
-    {"ZPD_IDC_PRESET_CHOICE_PRINTSIZE", {"IDS_OUTPAPERSIZE_1", "IDS_OUTPAPERSIZE_3"}},
-    {"ZPD_IDC_PRESET_CHOICE_PRINTTYPE", {"IDS_PRNMETHOD_0", "IDS_PRNMETHOD_1"}},
-    {"ZPD_IDC_INIT_CHOICE_PRINTAREA", {"IDS_EXTPRINTAREA_0", "IDS_EXTPRINTAREA_1"}},
-    {"ZPD_RADIOLIST_3", {"IDC_PRINTMACRO_0", "IDC_PRINTMACRO_1"}},
-    {"ZPD_RADIOLIST_4", {"IDC_BALANCEMACRO_17", "IDC_BALANCEMACRO_18"}},
-};
-
 class ApiCapsSessionTest : public zelp::api_test::ApiTest {
   protected:
     void SetUp() override {
         ApiTest::SetUp();
-        if (withOutputSize) {
-            // The sample description lacks the output size, whose names the
-            // aggregate requires: a copy of it with the setting.
-            std::ofstream file(DriverDirectory() + "/ZLP186.ZPD", std::ios::app);
-            for (const auto& setting : kAddedSettings) {
-                file << "\n*OpenUI *" << setting.symbol << ": PickOne\n";
-                for (const char* option : setting.options) {
-                    if (option != nullptr) {
-                        file << "*" << setting.symbol << " " << option << " " << option
-                             << ": \"\"\n";
-                    }
-                }
-                file << "*CloseUI\n";
-            }
-            file.close();
+        if (withoutOutputSize) {
+            // A copy of the sample description without the output size,
+            // whose names the aggregate requires.
+            const std::string path = DriverDirectory() + "/ZLP186.ZPD";
+            std::string text = zelp::test::ReadHostFile(path);
+            const std::size_t from = text.find("*OpenUI *ZPD_IDC_PRESET_CHOICE_PRINTSIZE:");
+            ASSERT_NE(from, std::string::npos);
+            const std::size_t to = text.find("*CloseUI\n", from);
+            ASSERT_NE(to, std::string::npos);
+            text.erase(from, to + 9 - from);
+            zelp::test::WriteHostFile(path, text);
             std::filesystem::remove(DriverDirectory() + "/ZLP186.BCS");
             DscFreeImageCache();
         }
@@ -460,7 +443,7 @@ class ApiCapsSessionTest : public zelp::api_test::ApiTest {
         return v;
     }
     DWORD handle = 0;
-    bool withOutputSize = false;
+    bool withoutOutputSize = false;
 };
 
 TEST_F(ApiCapsSessionTest, EveryBuiltItemKeepsItsCount) {
@@ -639,10 +622,17 @@ TEST(ApiAllCapsLayoutTest, FieldsAtTheirOffsets) {
     }
 }
 
-TEST_F(ApiCapsSessionTest, AggregateFailsWithoutARequiredList) {
-    // Status 8 is available while the sample description has no output
-    // size: its names cannot be had, so the whole build fails.
-    ASSERT_EQ(ApiGetCaps(handle, 16, nullptr) > 0 && ApiGetCaps(handle, 15, nullptr) > 0, true);
+class ApiCapsNoOutputSizeTest : public ApiCapsSessionTest {
+  protected:
+    void SetUp() override {
+        withoutOutputSize = true;
+        ApiCapsSessionTest::SetUp();
+    }
+};
+
+TEST_F(ApiCapsNoOutputSizeTest, AggregateFailsWithoutARequiredList) {
+    // Status 8 is available while the description has no output size: its
+    // names cannot be had, so the whole build fails.
     std::vector<BYTE> names;
     ASSERT_EQ(Ask(16, &names), -1);
     ApiSetLastError(handle, 0);
@@ -658,12 +648,9 @@ TEST_F(ApiCapsSessionTest, FreeTakesOnlyAggregatesItHandedOut) {
     EXPECT_EQ(ApiGetCaps(0, kApiFreeAllCapsItem, nullptr), -1);
 }
 
+// The aggregate of the sample printer as it ships.
 class ApiAggregateTest : public ApiCapsSessionTest {
   protected:
-    void SetUp() override {
-        withOutputSize = true;
-        ApiCapsSessionTest::SetUp();
-    }
     static INT I32At(const BYTE* block, std::size_t offset) {
         INT v = 0;
         std::memcpy(&v, block + offset, sizeof v);
@@ -701,8 +688,10 @@ TEST_F(ApiAggregateTest, HoldsEveryAnswerAtItsOffset) {
         std::size_t count;
         std::size_t pointer;
         std::size_t element;
-    } lists[] = {{2, 12, 16, 4},     {3, 24, 32, 24},   {10, 112, 120, 4},
-                 {11, 128, 136, 64}, {12, 144, 152, 8}, {16, 184, 192, 64}};
+    } lists[] = {{2, 12, 16, 4},     {3, 24, 32, 24},   {10, 112, 120, 4},   {11, 128, 136, 64},
+                 {12, 144, 152, 8},  {15, 168, 176, 4}, {16, 184, 192, 64},  {18, 204, 208, 4},
+                 {39, 324, 328, 4},  {47, 396, 400, 4}, {105, 992, 1000, 4}, {106, 1008, 1016, 4},
+                 {266, 568, 576, 4}, {268, 600, 608, 4}};
     for (const auto& l : lists) {
         std::vector<BYTE> expected;
         const INT count = Ask(l.item, &expected);
@@ -728,6 +717,31 @@ TEST_F(ApiAggregateTest, HoldsEveryAnswerAtItsOffset) {
     ApiGetCaps(handle, 124, pair);
     EXPECT_EQ(std::memcmp(block + 1112, pair, 8), 0);
     EXPECT_EQ(I32At(block, 668), 0); // status 263 is never available
+    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, const_cast<BYTE*>(block)), 1);
+}
+
+TEST_F(ApiAggregateTest, TheSampleOffersItsJobTypesSizesAndLayouts) {
+    const INT answer = ApiGetCaps(handle, kApiAllCapsItem, nullptr);
+    ASSERT_NE(answer, 0) << ApiGetLastError(handle);
+    const BYTE* block = ApiAllCapsFromAnswer(answer);
+    const auto list = [&](std::size_t count, std::size_t pointer) {
+        std::vector<DWORD> values(static_cast<std::size_t>(I32At(block, count)));
+        if (!values.empty()) {
+            std::memcpy(values.data(), PointerAt(block, pointer), values.size() * 4);
+        }
+        return values;
+    };
+    // Normal, locked, proof and stored print.
+    EXPECT_EQ(list(204, 208), (std::vector<DWORD>{0, 1, 2, 3}));
+    // The output sizes the command table names and the rules keep: the
+    // input paper first, A4 among them.
+    const std::vector<DWORD> sizes = list(168, 176);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.front(), 1024u);
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 9u), 1);
+    EXPECT_EQ(list(396, 400), (std::vector<DWORD>{0, 1}));    // print areas
+    EXPECT_EQ(list(324, 328), (std::vector<DWORD>{1, 6, 0})); // sort types and off
+    EXPECT_EQ(I32At(block, 380), 0); // emulations: none on a model of variant 1
     EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, const_cast<BYTE*>(block)), 1);
 }
 

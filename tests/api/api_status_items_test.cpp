@@ -202,9 +202,7 @@ std::string Numeric(const char* symbol, int minimum, int maximum) {
 }
 
 // The settings the items need, added to a copy of the sample description.
-// margin: 0 no margin switch, 1 the switch, 2 the switch hidden while it
-// is off.
-std::string AddedSettings(int margin) {
+std::string AddedSettings() {
     std::string text;
     text += Boolean("ZPD_IDC_FINISH_CHOICE_Z_FOLD");
     text += PickOne("ZPD_IDC_FINISH_CHOICE_Z_FOLD_TYPE", {"IDB_FOLDTYPE_1", "IDB_FOLDTYPE_2"});
@@ -218,9 +216,6 @@ std::string AddedSettings(int margin) {
     text += PickOne("ZPD_IDC_REVERSECOVER_CHOICE_TRAY",
                     {"IDC_REVERSECOVERINPUTTRAY_1", "IDS_REVERSECOVERINPUTTRAY_2"});
     text += Boolean("ZPD_IDC_REVERSECOVER_CHOICE_OUTSIDE");
-    if (margin != 0) {
-        text += Boolean("ZPD_IDC_FINISH_CHOICE_MARGIN");
-    }
     text += Boolean("ZPD_IDC_MARGIN_CHOICE_EDGE_CORNER");
     text += Boolean("ZPD_IDC_MARGIN_CHOICE_CROPS");
     text += Boolean("ZPD_IDC_MARGIN_CHOICE_CROPS_FIRST_PAGE");
@@ -283,8 +278,13 @@ class ApiStatusItemsTest : public zelp::api_test::ApiStatusTest {
         if (margin == 2) {
             text.insert(rules, kAddedJudge);
         }
+        if (margin == 0) { // without the sample's margin switch
+            const std::size_t from = text.find("*OpenUI *ZPD_IDC_FINISH_CHOICE_MARGIN:");
+            ASSERT_NE(from, std::string::npos);
+            text.erase(from, text.find("*CloseUI\n", from) + 9 - from);
+        }
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text << "\n" << AddedSettings(margin);
+        out << text << "\n" << AddedSettings();
         out.close();
         std::filesystem::remove(DriverDirectory() + "/ZLP186.BCS");
         DscFreeImageCache();
@@ -307,6 +307,8 @@ class ApiStatusItemsTest : public zelp::api_test::ApiStatusTest {
         return r;
     }
 
+    // margin: 0 no margin switch, 1 the sample's switch, 2 that switch
+    // hidden while it is off.
     int margin = 1;
 };
 

@@ -34,6 +34,35 @@ class ApiJobStatusTest : public ApiStatusTest {
     }
 };
 
+// The sample printer as it ships: the value check asks its description.
+class ApiSampleJobStatusTest : public ApiJobStatusTest {
+  protected:
+    void SetUp() override {
+        ApiJobStatusTest::SetUp();
+        DscNodeQueryPeers().itemValueAllowed = nullptr;
+    }
+};
+
+TEST_F(ApiSampleJobStatusTest, TheSampleTakesItsPrintTypes) {
+    JobTypeStatusRecord locked = Job(1, kJobFieldUserId | kJobFieldJobPassword);
+    std::strcpy(locked.jobPassword, "1234");
+    ASSERT_EQ(Set(kJobType, &locked), 1);
+    EXPECT_EQ(Verify(kJobType, &locked), 1);
+    EXPECT_EQ(Setting(209), 1);
+    JobTypeStatusRecord proof = Job(2, kJobFieldUserId);
+    ASSERT_EQ(Set(kJobType, &proof), 1);
+    EXPECT_EQ(Setting(209), 2);
+    // Saving on the printer's disk is no print type of the sample.
+    JobTypeStatusRecord save = Job(9, kJobFieldUserId | kJobFieldSavePassword);
+    std::strcpy(save.savePassword, "12345678");
+    EXPECT_EQ(Set(kJobType, &save), -1);
+    EXPECT_EQ(LastError(), 7);
+    EXPECT_EQ(Setting(209), 2);
+    JobTypeStatusRecord normal = Job(0, 0);
+    ASSERT_EQ(Set(kJobType, &normal), 1);
+    EXPECT_EQ(Setting(209), 0);
+}
+
 TEST_F(ApiJobStatusTest, RecordSizesByRevision) {
     EXPECT_EQ(Get(kJobType, nullptr, 1), 392);
     EXPECT_EQ(Get(kJobType, nullptr, 2), 408);

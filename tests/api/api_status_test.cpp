@@ -9,6 +9,7 @@
 #include "api/api_status_records.h"
 #include "settings/item_access.h"
 #include "settings/settings_block.h"
+#include "settings/units.h"
 #include "tests/api/api_desc_fixture.h"
 #include "tests/api/api_status_fixture.h"
 
@@ -30,7 +31,34 @@ constexpr DWORD kStapleOn = 63;    // zdmFuncSelectStaple
 constexpr DWORD kStapleType = 121; // zdmStapleType
 constexpr DWORD kDuplexOn = 58;    // zdmFuncSelectDuplex
 constexpr DWORD kDuplexUnit = 10014;
-constexpr DWORD kPunchUnit = 10072; // without it the sample's rules switch finishing off
+constexpr DWORD kPunchUnit = 10072;  // without it the sample's rules switch finishing off
+constexpr DWORD kSource = 13;        // dmDefaultSource
+constexpr DWORD kPostcard = 43;      // a paper code
+constexpr DWORD kOutPaper = 46;      // zdmOutPaperSize
+constexpr DWORD kScaleOn = 55;       // zdmFuncSelectScale
+constexpr DWORD kNupOn = 56;         // zdmFuncSelectNup
+constexpr DWORD kSortOn = 61;        // zdmFuncSelectSort
+constexpr DWORD kMarkOn = 64;        // zdmFuncSelectMark
+constexpr DWORD kCoverOn = 65;       // zdmFuncSelectCover
+constexpr DWORD kMarginOn = 67;      // zdmFuncSelectMargin
+constexpr DWORD kScaleType = 87;     // zdmScaleType
+constexpr DWORD kScaleH = 89;        // zdmScaleH
+constexpr DWORD kScaleV = 90;        // zdmScaleV
+constexpr DWORD kNupKind = 91;       // zdmNUPPOSTKind
+constexpr DWORD kNupType = 92;       // zdmNUPType
+constexpr DWORD kNupLine = 93;       // zdmNUPLine
+constexpr DWORD kDuplexType = 94;    // zdmDuplexType
+constexpr DWORD kMarginOdd = 98;     // zdmMarginOdd
+constexpr DWORD kMarginEven = 99;    // zdmMarginEven
+constexpr DWORD kSortType = 119;     // zdmSortType
+constexpr DWORD kMarkType = 122;     // zdmMarkPaperType
+constexpr DWORD kMarkTray = 123;     // zdmMPInputTray
+constexpr DWORD kCoverType = 124;    // zdmCoverType
+constexpr DWORD kCoverTray = 125;    // zdmCoverInputTray
+constexpr DWORD kRotation = 194;     // zdmExtOutputPaperRotation
+constexpr DWORD kRotationMode = 602; // zdmRotationMode
+constexpr DWORD kNupLayout = 679;    // zdmNupLayout
+constexpr DWORD kPaper = 8;          // dmPaperSize
 
 using Record = std::array<DWORD, 8>;
 
@@ -50,6 +78,13 @@ class ApiStatusTest : public zelp::api_test::ApiStatusTest {
     std::vector<BYTE> Block() const {
         const SettingsBlock* block = StgGetSettingsBlock(session);
         return {block->bytes, block->bytes + sizeof block->bytes};
+    }
+    // A refused set: -1, last error 7 and the settings as they were.
+    void ExpectRefused(DWORD item, Record record) {
+        const std::vector<BYTE> before = Block();
+        EXPECT_EQ(Set(item, record), -1) << item << " " << record[1];
+        EXPECT_EQ(LastError(), 7) << item << " " << record[1];
+        EXPECT_EQ(Block(), before) << item << " " << record[1];
     }
 };
 
@@ -283,22 +318,33 @@ TEST_F(ApiStatusTest, GuardSettingConstrainedRefuses) {
     EXPECT_EQ(Item(kDuplexOn), 0);
 }
 
-TEST_F(ApiStatusTest, DuplexBindingsNeedTheirMarginSettings) {
-    // With the unit installed the switch is free, but the sample's bindings
-    // (1 to 3) carry margins the description has no settings for.
+TEST_F(ApiStatusTest, DuplexBindingsCarryTheirMargins) {
+    // With the unit installed a binding takes its two margins, in 0.1 mm,
+    // stored in 1/1200 inch, and switches margin shift on.
     StgSetItem(session, kDuplexUnit, 1);
     Record duplex{1, 2, 50, 30, 0, 0, 0, 1};
-    EXPECT_EQ(Set(15, duplex), -1);
-    EXPECT_EQ(LastError(), 7);
-    EXPECT_EQ(Item(kDuplexOn), 0);
-    StgSetItem(session, kDuplexOn, 1);
+    ASSERT_EQ(Set(15, duplex), 0) << LastError();
+    EXPECT_EQ(Item(kDuplexOn), 1);
+    EXPECT_EQ(Item(kDuplexType), 2);
+    EXPECT_EQ(Item(kMarginOn), 1);
+    EXPECT_EQ(static_cast<DWORD>(Item(kMarginOdd)), StgDisplayToDots(kUnitTenthMm, 50, 1200));
+    EXPECT_EQ(static_cast<DWORD>(Item(kMarginEven)), StgDisplayToDots(kUnitTenthMm, 30, 1200));
+    Record read{};
+    EXPECT_EQ(Get(15, read), 32);
+    EXPECT_EQ(read[1], 2u);
+    EXPECT_EQ(read[2], StgDotsToDisplay(kUnitTenthMm, Item(kMarginOdd), 1200));
+    EXPECT_EQ(read[3], StgDotsToDisplay(kUnitTenthMm, Item(kMarginEven), 1200));
+    EXPECT_EQ(read[7], 1u);
+    // A margin beyond 50 mm is refused and the settings stay as they were.
+    ExpectRefused(15, Record{1, 3, 600, 30, 0, 0, 0, 1});
+    // Off: the margins are left and read 0 once margin shift is off.
     Record off{1, 2, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(Set(15, off), 0);
     EXPECT_EQ(Item(kDuplexOn), 0);
-    Record read{};
+    StgSetItem(session, kMarginOn, 0);
     EXPECT_EQ(Get(15, read), 32);
     EXPECT_EQ(read[7], 0u);
-    EXPECT_EQ(read[2], 0u); // margins read 0 while margin shift is off
+    EXPECT_EQ(read[2], 0u);
 }
 
 TEST_F(ApiStatusTest, SmallBitmapBelowVersionSix) {
@@ -397,10 +443,53 @@ TEST_F(ApiStatusTest, OutputSizeRevisionsOfACustomOutput) {
     EXPECT_EQ(now[1], 448u);
 }
 
-TEST_F(ApiStatusTest, RotationWithoutDescriptionNodeIsRefused) {
-    Record r{1, 1};
-    EXPECT_EQ(Set(28, r), -1);
-    EXPECT_EQ(LastError(), 7);
+TEST_F(ApiStatusTest, RotationSetByRevision) {
+    Record turned{1, 1};
+    ASSERT_EQ(Set(28, turned), 0) << LastError();
+    EXPECT_EQ(Item(kRotation), 1);
+    // Revision 2: the mode, and the rotation only with the driver's mode.
+    Record byPrinter{2, 0, 1};
+    ASSERT_EQ(Set(28, byPrinter), 0);
+    EXPECT_EQ(Item(kRotation), 1); // mode 1 leaves the rotation
+    EXPECT_EQ(Item(kRotationMode), 1);
+    Record byDriver{2, 0, 2};
+    ASSERT_EQ(Set(28, byDriver), 0);
+    EXPECT_EQ(Item(kRotation), 0);
+    EXPECT_EQ(Item(kRotationMode), 2);
+    Record read{};
+    EXPECT_EQ(Get(28, read, 2), 32);
+    EXPECT_EQ(read[1], 0u);
+    EXPECT_EQ(read[2], 2u);
+    // A mode the description does not offer: refused, nothing written.
+    ExpectRefused(28, Record{2, 1, 3});
+    // Revision 3 with the printer's mode: the layouts have no node here,
+    // so they are neither checked nor written.
+    const LONG_PTR layout = Item(kNupLayout);
+    Record newest{3, 0, 1, 77, 77};
+    ASSERT_EQ(Set(28, newest), 0);
+    EXPECT_EQ(Item(kRotationMode), 1);
+    EXPECT_EQ(Item(kNupLayout), layout);
+}
+
+TEST_F(ApiStatusTest, OutputSizeOfTheDescription) {
+    Record a4{2, 9};
+    ASSERT_EQ(Set(8, a4), 0) << LastError();
+    EXPECT_EQ(Item(kOutPaper), 9);
+    Record read{};
+    EXPECT_EQ(Get(8, read, 2), 32);
+    EXPECT_EQ(read[1], 9u);
+    EXPECT_EQ(read[2], 2100u); // the paper's size in 0.1 mm
+    EXPECT_EQ(read[3], 2970u);
+    Record same{1, 1024};
+    ASSERT_EQ(Set(8, same), 0);
+    EXPECT_EQ(Item(kOutPaper), 1024);
+    // The postcard is no output size of the sample; a custom output size
+    // needs revision 2.
+    for (Record refused : {Record{1, kPostcard}, Record{1, 448}}) {
+        EXPECT_EQ(Set(8, refused), -1) << refused[1];
+        EXPECT_EQ(LastError(), 7);
+        EXPECT_EQ(Item(kOutPaper), 1024);
+    }
 }
 
 TEST_F(ApiStatusTest, RotationRevisionsAndVersions) {
@@ -415,9 +504,6 @@ TEST_F(ApiStatusTest, RotationRevisionsAndVersions) {
 }
 
 // --- Propagation and the changed-item bitmap ----------------------------------------------------
-
-constexpr DWORD kSource = 13;
-constexpr DWORD kPostcard = 43;
 
 TEST_F(ApiStatusTest, ChangedBitmapReportsWhatTheRulesChanged) {
     StgSetItem(session, kPunchUnit, 1);
@@ -472,6 +558,127 @@ TEST_F(ApiStatusTest, WatermarkChoiceNeedsAStoredStamp) {
 }
 
 // --- Switch items ------------------------------------------------------------------------------
+
+// The layout and finishing switches of the sample printer, end to end: set,
+// read back, refused values rolled back.
+TEST_F(ApiStatusTest, ScaleOnTheSample) {
+    Record zoom{2, 1, 150, 0, 1, 0, 0, 1};
+    ASSERT_EQ(Set(11, zoom), 0) << LastError();
+    EXPECT_EQ(Item(kScaleOn), 1);
+    EXPECT_EQ(Item(kScaleType), 1);
+    EXPECT_EQ(Item(kScaleH), 150);
+    EXPECT_EQ(Item(88), 1); // centred
+    Record separate{2, 3, 80, 120, 0, 0, 0, 1};
+    ASSERT_EQ(Set(11, separate), 0);
+    Record read{};
+    EXPECT_EQ(Get(11, read, 2), 32);
+    EXPECT_EQ(read[1], 3u);
+    EXPECT_EQ(read[2], 80u);
+    EXPECT_EQ(read[3], 120u);
+    EXPECT_EQ(read[7], 1u);
+    // A zoom beyond 400 percent: refused, the settings as they were.
+    ExpectRefused(11, Record{1, 1, 500, 0, 0, 0, 0, 1});
+    // Fit to the output paper: the zoom follows the papers (A4 on A4: 100).
+    Record fit{1, 2, 0, 0, 0, 0, 0, 1};
+    ASSERT_EQ(Set(11, fit), 0);
+    EXPECT_EQ(Item(kScaleType), 2);
+    EXPECT_EQ(Get(11, read, 1), 32);
+    EXPECT_EQ(read[2], 100u);
+    Record off{1, 77, 9999, 0, 0, 0, 0, 0};
+    ASSERT_EQ(Set(11, off), 0);
+    EXPECT_EQ(Item(kScaleOn), 0);
+}
+
+TEST_F(ApiStatusTest, CoversAndMarkPaperOnTheSample) {
+    Record cover{1, 2, 1, 0, 0, 0, 0, 1}; // printed on the front, from tray 1
+    ASSERT_EQ(Set(12, cover), 0) << LastError();
+    EXPECT_EQ(Item(kCoverOn), 1);
+    EXPECT_EQ(Item(kCoverType), 2);
+    EXPECT_EQ(Item(kCoverTray), 1);
+    Record read{};
+    EXPECT_EQ(Get(12, read), 32);
+    EXPECT_EQ(read[1], 2u);
+    EXPECT_EQ(read[2], 1u);
+    EXPECT_EQ(read[7], 1u);
+    // Printed on both sides is hidden without the duplex unit.
+    Record both{1, 3, 4, 0, 0, 0, 0, 1};
+    ExpectRefused(12, both);
+    StgSetItem(session, kDuplexUnit, 1);
+    ASSERT_EQ(Set(12, both), 0) << LastError();
+    EXPECT_EQ(Item(kCoverType), 3);
+    EXPECT_EQ(Item(kCoverTray), 4);
+    ExpectRefused(12, Record{1, 1, 11, 0, 0, 0, 0, 1}); // a tray the model lacks
+
+    Record mark{1, 2, 3, 0, 0, 0, 0, 1}; // printed, from tray 2 (source code 3)
+    ASSERT_EQ(Set(13, mark), 0) << LastError();
+    EXPECT_EQ(Item(kMarkOn), 1);
+    EXPECT_EQ(Item(kMarkType), 2);
+    EXPECT_EQ(Item(kMarkTray), 3);
+    EXPECT_EQ(Get(13, read), 32);
+    EXPECT_EQ(read[1], 2u);
+    EXPECT_EQ(read[2], 3u);
+    Record off{1, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(Set(13, off), 0);
+    EXPECT_EQ(Item(kMarkOn), 0);
+}
+
+TEST_F(ApiStatusTest, NupLayoutsSetTheirKind) {
+    const struct {
+        DWORD layout;
+        LONG_PTR kind;
+    } layouts[] = {{1, 1}, {2, 1}, {33, 2}, {34, 2}, {65, 3}};
+    for (const auto& l : layouts) {
+        Record r{2, l.layout, 1, 0, 0, 0, 0, 1};
+        ASSERT_EQ(Set(14, r), 0) << l.layout << " " << LastError();
+        EXPECT_EQ(Item(kNupOn), 1);
+        EXPECT_EQ(Item(kNupType), static_cast<LONG_PTR>(l.layout));
+        EXPECT_EQ(Item(kNupKind), l.kind) << l.layout;
+        EXPECT_EQ(Item(kNupLine), 1);
+    }
+    Record read{};
+    EXPECT_EQ(Get(14, read, 2), 32);
+    EXPECT_EQ(read[1], 65u);
+    EXPECT_EQ(read[2], 1u);
+    // Nine pages are refused on A3; the kind and layout stay.
+    StgSetItem(session, kPaper, 8);
+    Record four{2, 33, 0, 0, 0, 0, 0, 1};
+    ASSERT_EQ(Set(14, four), 0) << LastError();
+    ExpectRefused(14, Record{2, 65, 0, 0, 0, 0, 0, 1});
+    EXPECT_EQ(Item(kNupKind), 2);
+    ExpectRefused(14, Record{2, 97, 0, 0, 0, 0, 0, 1}); // sixteen pages: not offered
+}
+
+TEST_F(ApiStatusTest, MarginShiftOnTheSample) {
+    // The setter never reads the switch word: it always switches the shift on.
+    Record shift{1, 3, 50, 30, 0, 0, 0, 0};
+    ASSERT_EQ(Set(18, shift), 0) << LastError();
+    EXPECT_EQ(Item(kMarginOn), 1);
+    EXPECT_EQ(Item(95), 3); // zdmShiftDir: right and top
+    EXPECT_EQ(static_cast<DWORD>(Item(96)), StgDisplayToDots(kUnitTenthMm, 50, 1200));
+    EXPECT_EQ(static_cast<DWORD>(Item(97)), StgDisplayToDots(kUnitTenthMm, 30, 1200));
+    Record read{};
+    EXPECT_EQ(Get(18, read), 32);
+    EXPECT_EQ(read[1], 3u);
+    EXPECT_EQ(read[2], StgDotsToDisplay(kUnitTenthMm, Item(96), 1200));
+    ExpectRefused(18, Record{1, 5, 50, 30, 0, 0, 0, 1});  // no such direction
+    ExpectRefused(18, Record{1, 1, 50, 600, 0, 0, 0, 1}); // 60 mm: beyond the range
+}
+
+TEST_F(ApiStatusTest, SortOnTheSample) {
+    EXPECT_EQ(Item(kSortOn), 1); // on by default, as the collation
+    Record rotated{1, 6, 0, 0, 0, 0, 0, 1};
+    ASSERT_EQ(Set(19, rotated), 0) << LastError();
+    EXPECT_EQ(Item(kSortType), 6);
+    Record read{};
+    EXPECT_EQ(Get(19, read, 1), 32);
+    EXPECT_EQ(read[1], 6u);
+    EXPECT_EQ(read[7], 1u);
+    // Shifted sets need a shifting unit the model does not have.
+    ExpectRefused(19, Record{1, 4, 0, 0, 0, 0, 0, 1});
+    Record off{1, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(Set(19, off), 0);
+    EXPECT_EQ(Item(kSortOn), 0);
+}
 
 // Margin shift on a small description, through its handlers (no session:
 // the frame is not involved).

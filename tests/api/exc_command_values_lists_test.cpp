@@ -128,8 +128,6 @@ TEST_F(ExcValueListTest, OnlyAllowedNeedsABase) {
 TEST_F(ExcValueListTest, OnlyAllowedLeavesOutValuesTheRulesWouldCorrect) {
     SetBase(kRequired + "@PJL SET COPIES = 1 \r\n");
     EXPECT_EQ(List("COPIES", 1), (Values{"1", "999", "10"}));
-    // (The sample writes its copies line as "COPIES=1", which the line
-    // reader refuses, so the comparison would stop there.)
     SetBase(kRequired + "@PJL SET DUPLEX = OFF \r\n");
     // Without a duplex unit the rules turn duplex off again.
     EXPECT_EQ(List("DUPLEX", 1), Values{"OFF"});

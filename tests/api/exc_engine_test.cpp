@@ -96,6 +96,21 @@ TEST_F(ExcEngineTest, AnUpdateTakenAsAskedIsNoChangeLine) {
     EXPECT_EQ(StgGetItem(session->context, 7), 2); // dmOrientation
 }
 
+TEST_F(ExcEngineTest, TheCopiesLineOfTheDescriptionReadsBack) {
+    // The copies value is written between the description's affixes; the
+    // engine reads that line back when it compares and rebuilds the base.
+    INT length = 0;
+    const std::string base = kRequired + "@PJL SET COPIES = 3 \r\n@PJL SET NUP = 4IN1P1 \r\n";
+    ASSERT_GE(ExcApplyCommandBase(session, base.c_str(), &length), 0);
+    Change();
+    EXPECT_EQ(StgGetItem(session->context, 12), 3); // dmCopies
+    ASSERT_GE(ExcApplyUpdateLine(session, "@PJL SET COPIES = 5 \r\n", &length), 0);
+    EXPECT_EQ(Change().find("COPIES"), std::string::npos); // taken as asked
+    EXPECT_NE(Base().find("@PJL SET COPIES = 5 \r\n"), std::string::npos) << Base();
+    EXPECT_NE(Base().find("@PJL SET NUP = 4IN1P1 \r\n"), std::string::npos) << Base();
+    EXPECT_EQ(StgGetItem(session->context, 12), 5);
+}
+
 TEST_F(ExcEngineTest, CollateIsReportedThroughTheSortSwitch) {
     INT length = 0;
     const std::string base = kRequired + "@PJL SET COLLATE = OFF \r\n";

@@ -66,6 +66,10 @@ TEST_F(NodeQueries, NodesTypesAndDefaultsOfTheSample) {
         {58, kDscTypeBoolean, 0, 0},     // duplex "False"
         {180, kDscTypeFontTbl, 2284, 3}, // font table
         {10014, kDscTypeBoolean, 0, 0},  // installed option
+        {46, kDscTypePickOne, 52, 11},   // output size: the input paper
+        {91, kDscTypePickOne, 64, 3},    // N-up kind: two pages
+        {89, kDscTypeNumeric, 100, 0},   // zoom in percent
+        {10434, kDscTypePickOne, 86, 3}, // locked resolution: 600 dpi
     };
     for (const Case& c : cases) {
         const ItemNode* node = f->Node(c.item);
@@ -80,7 +84,7 @@ TEST_F(NodeQueries, NodesTypesAndDefaultsOfTheSample) {
     }
 
     // Missing nodes: none, 0, -1.
-    for (DWORD id : {0u, 9u, 1600u, 10434u, 60000u}) {
+    for (DWORD id : {0u, 9u, 183u, 1600u, 60000u}) {
         EXPECT_EQ(f->Node(id), nullptr) << id;
         EXPECT_EQ(DscGetItemTypeWord(ctx, id), 0) << id;
         EXPECT_EQ(DscGetItemDefault(ctx, id), 0) << id;

@@ -38,7 +38,9 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     EXPECT_EQ(std::u16string(h->uiResDllName), u"ZL186RES.DLL");
 
     // Items: paper, source, orientation, resolution, colour, media, output,
-    // copies, collation, duplex, N-up, staple, punch, font table, options.
+    // copies, collation, duplex, N-up, staple, punch, font table, options;
+    // output size, scaling, N-up kind, binding margins, covers, mark paper,
+    // sorting, rotation, print type and area, quality macros, locks.
     std::set<int> items;
     for (const ItemNode* n = h->nodeList; n != nullptr; n = n->next) {
         EXPECT_NE(n->itemId, 0) << n->symbol;
@@ -46,6 +48,9 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     }
     for (int id : {8,  13, 7,  38,  15, 54,  53,  12,    19,    58,   94,
                    56, 92, 63, 121, 62, 120, 180, 10014, 10072, 10018})
+        EXPECT_TRUE(items.count(id)) << id;
+    for (int id : {46,  55,  87, 88,  89,  90,  91,  93,  98,  99,  64,    65,    122,  123,
+                   124, 125, 61, 119, 194, 602, 209, 173, 177, 178, 10418, 10426, 10434})
         EXPECT_TRUE(items.count(id)) << id;
     DescImageHeader* mh = c.header();
     const ItemNode* paper = *DscItemSlot(mh, 8);
@@ -74,12 +79,12 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
 
     // Rules.
     EXPECT_EQ(Count(c.state->judges.head), 30);
-    EXPECT_EQ(Count(c.state->itemLists.head), 6);
+    EXPECT_EQ(Count(c.state->itemLists.head), 8);
     EXPECT_EQ(Count(c.state->actionLists.head), 7);
     EXPECT_EQ(Count(c.state->transactLists.head), 6);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 2);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 14);
+    EXPECT_EQ(Count(c.state->exclusives), 16);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -23,8 +23,11 @@ TEST_F(JobHeaderCommandTest, ShowsTheTextsOfTheCurrentSettings) {
     ASSERT_EQ(add.status, 0) << add.both();
     HostResult r = RunHost({"job", "header", kPrinter});
     ASSERT_EQ(r.status, 0) << r.both();
-    for (const char* line : {"job header (529 bytes)\n    <1B>%-12345X@PJL<0D><0A>\n",
-                             "    @PJL SET COPIES=1<0D><0A>\n", "    @PJL SET DUPLEX=OFF<0D><0A>\n",
+    // The copies line in the command interface's own form; collated by
+    // default.
+    for (const char* line : {"job header (531 bytes)\n    <1B>%-12345X@PJL<0D><0A>\n",
+                             "    @PJL SET COPIES = 1 <0D><0A>\n", "    @PJL SET QTY=ON<0D><0A>\n",
+                             "    @PJL SET DUPLEX=OFF<0D><0A>\n",
                              "page header (99 bytes)\n    @PJL SET PAPER=LETTER<0D><0A>\n",
                              "page trailer (16 bytes)\n    @ZELP PAGE END<0D><0A>\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
@@ -32,7 +35,7 @@ TEST_F(JobHeaderCommandTest, ShowsTheTextsOfTheCurrentSettings) {
     const HostResult set = RunHost({"devmode", kPrinter, "--set", "dmCopies=3"});
     ASSERT_EQ(set.status, 0) << set.both();
     r = RunHost({"job", "header", kPrinter});
-    EXPECT_NE(r.out.find("    @PJL SET COPIES=3<0D><0A>\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    @PJL SET COPIES = 3 <0D><0A>\n"), std::string::npos) << r.out;
 
     r = RunHost({"job", "header", "No Such Printer"});
     EXPECT_EQ(r.status, 1) << r.both();

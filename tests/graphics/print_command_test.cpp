@@ -90,7 +90,8 @@ TEST_F(PrintCommandTest, ThreePagesLandInTheJobsSpoolFile) {
     }
     EXPECT_EQ(types, expected);
     // The copies given reach the job header.
-    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("@PJL SET COPIES=2"), std::string::npos);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("@PJL SET COPIES = 2 \r\n"),
+              std::string::npos);
 }
 
 TEST_F(PrintCommandTest, EveryDrawingOfTheDocumentReachesTheJob) {

@@ -44,6 +44,23 @@ TEST_F(UiPictureCommandTest, ASingleChoiceShowsItsCurrentOptionsPicture) {
     EXPECT_NE(at(0, 0), 0xCC0033u);
 }
 
+TEST_F(UiPictureCommandTest, EveryNupLayoutOfTheSampleHasItsPicture) {
+    const std::string png = machine.root() + "/nup.png";
+    const struct {
+        const char* layout;
+        const char* bitmap;
+    } layouts[] = {{"1", "6245"},  {"2", "6246"},  {"3", "6291"},
+                   {"33", "6249"}, {"34", "6250"}, {"65", "6257"}};
+    for (const auto& l : layouts) {
+        const std::string set = std::string("92=") + l.layout;
+        const HostResult r =
+            RunHost({"ui", "picture", kPrinter, "1003", "2085", "--set", set, "--png", png});
+        ASSERT_EQ(r.status, 0) << r.both();
+        EXPECT_EQ(r.out,
+                  std::string("control 2085 of page 1003: 77 x 78, bitmaps ") + l.bitmap + "\n");
+    }
+}
+
 TEST_F(UiPictureCommandTest, ControlsWithoutOptionPicturesAndWrongOperands) {
     const std::string png = machine.root() + "/printer.png";
     const HostResult none = RunHost({"ui", "picture", kPrinter, "1002", "2067", "--png", png});

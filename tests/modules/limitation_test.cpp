@@ -7,6 +7,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
+#include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "modules/limitation.h"
 #include "modules/preset.h"
@@ -363,6 +364,29 @@ TEST_F(LimitationTest, LockedValueTextsNameTheSavedOptions) {
     EXPECT_EQ(FmNupLockStringIds(ctx), (std::vector<WORD>{64, 66}));
     StgSetItem(ctx, kFmNupSelectItem, 1);
     EXPECT_EQ(FmNupLockStringIds(ctx), (std::vector<WORD>{64, 65, 66}));
+}
+
+TEST_F(LimitationTest, TheSampleDescribesTheLimitationControls) {
+    // Every check box of the dialog and the resolution combo have a node on
+    // the sample printer as it ships; the combo offers the three resolutions.
+    PageRecord* page = Open(kFmLimitationPage);
+    ASSERT_NE(page, nullptr);
+    for (WORD id : {3141, 3143, 3145, 3147, 3148, 3149, 3151, 3152, 3153, 3156}) {
+        const ControlRecord* control = Control(kFmLimitationPage, id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_NE(StgGetItemNode(ctx, control->symbol), nullptr) << id;
+    }
+    EXPECT_EQ(DscCountItemOptions(ctx, kFmLockResolutionValueItem), 3);
+    EXPECT_EQ(DscGetItemDefault(ctx, kFmLockResolutionValueItem), 86); // 600 dpi
+    // All N-up kinds locked: the sample's kinds, nine pages not on A3.
+    StgSetItem(ctx, kFmLockNupKindAllItem, 1);
+    StgSetItem(ctx, 8, 9); // A4
+    EXPECT_EQ(FmNupLockStringIds(ctx), (std::vector<WORD>{64, 65, 66}));
+    StgSetItem(ctx, 8, 8); // A3
+    EXPECT_EQ(FmNupLockStringIds(ctx), (std::vector<WORD>{64, 65}));
+    // The locked print type names its option: stored print.
+    StgSetItem(ctx, kFmSavedPrintTypeItem, 3);
+    EXPECT_EQ(FmLockedValueStringId(ctx, kFmPrnMethodItem, kFmSavedPrintTypeItem), 56);
 }
 
 TEST_F(LimitationTest, PresetTextItemsFollowTheCurrentPreset) {

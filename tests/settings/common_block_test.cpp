@@ -224,11 +224,14 @@ TEST_F(CommonBlockTest, OtherLibrariesApplyAndBuildNothing) {
 }
 
 TEST_F(CommonBlockTest, CapabilitiesOfTheSamplePrinter) {
-    // Staple 33, 34, 49 and 50; punch 1, 2, 3 (17 has no bit); output trays
-    // 0 and 4 (39 and 43 have no bit and are no finisher's); resolutions 600
-    // and 1200 (300 has no bit).  Every byte not listed is 0.
-    const std::pair<int, BYTE> kSampleCaps[] = {
-        {3, 3}, {4, 0x07}, {5, 0x03}, {6, 0x06}, {7, 0x0B}, {10, 0x06}, {11, 1}, {12, 63}, {17, 1}};
+    // Sort 1 and 6; staple 33, 34, 49 and 50; punch 1, 2, 3 (17 has no bit);
+    // output trays 0 and 4 (39 and 43 have no bit and are no finisher's);
+    // resolutions 600 and 1200 (300 has no bit); output sizes Letter, A3,
+    // A4, A5, A6, B4, B5, Ledger and Legal (1024 and Executive have no bit).
+    // Every byte not listed is 0.
+    const std::pair<int, BYTE> kSampleCaps[] = {{2, 0x05}, {3, 3},     {4, 0x07},  {5, 0x03},
+                                                {6, 0x06}, {7, 0x0B},  {10, 0x06}, {11, 1},
+                                                {12, 63},  {13, 0xBF}, {14, 0x09}, {17, 1}};
     struct Case {
         const char* name;
         LONG_PTR duplexUnit;

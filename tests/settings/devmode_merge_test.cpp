@@ -303,7 +303,7 @@ TEST_F(MergeTest, ProtectedBytesSurviveEveryRoad) {
 // method wins over the caller's, and stays through validation.
 TEST_F(MergeTest, LockedItemSurvivesAMerge) {
     std::u16string value = u"LockPrnMethodData";
-    DWORD locked = 3;
+    DWORD locked = 3; // stored print
     ASSERT_EQ(SetPrinterDataW(local, value.data(), REG_DWORD, reinterpret_cast<BYTE*>(&locked), 4),
               0u);
     struct Case {
@@ -318,9 +318,9 @@ TEST_F(MergeTest, LockedItemSurvivesAMerge) {
         {"locked, print query", 1, 1, kRoadPrintQuery, false, 3},
         {"locked, older device mode converted", 1, 1, kRoadPrintQuery, true, 3},
         {"locked, document sheets", 1, 1, kRoadDocSheets | 0xE, false, 3},
-        {"locked, road without the server's steps", 1, 1, kRoadDocProps | 0xA, false, 5},
-        {"not locked", 0, 1, kRoadPrintQuery, false, 5},
-        {"locked, local printer", 1, 2, kRoadPrintQuery, false, 5},
+        {"locked, road without the server's steps", 1, 1, kRoadDocProps | 0xA, false, 2},
+        {"not locked", 0, 1, kRoadPrintQuery, false, 2},
+        {"locked, local printer", 1, 2, kRoadPrintQuery, false, 2},
     };
     const auto start = std::make_unique<SettingsBlock>(f->block);
     for (const Case& c : cases) {
@@ -328,7 +328,7 @@ TEST_F(MergeTest, LockedItemSurvivesAMerge) {
         f->block = *start;
         f->work.connectionKind = c.connection;
         Set(kLockPrintType, c.lockBit);
-        std::vector<BYTE> input = Input([&] { Set(kPrnMethod, 5); });
+        std::vector<BYTE> input = Input([&] { Set(kPrnMethod, 2); }); // proof print
         if (c.olderInput) {
             StgWriteU32(input.data() + kDevmodeVersionOffset, 321);
         }

@@ -188,8 +188,12 @@ TEST_F(ItemValidateTest, LinkAndNodeResults) {
     Use(Desc::kSample);
     EXPECT_EQ(StgIsItemValueAllowed(kGammaC, 7, ctx), kValidateNoLink); // no SymbolNumber
     EXPECT_EQ(StgIsItemValueAllowed(1600, 7, ctx), kValidateNoLink);    // no record
-    EXPECT_EQ(StgIsItemValueAllowed(kScaleH, 7, ctx), kValidateNoNode);
-    EXPECT_EQ(StgValidateItem(kScaleH, 7, ctx), kValidateNoNode);
+    constexpr DWORD kOutputDirection = 183; // a symbol, no node in the sample
+    EXPECT_EQ(StgIsItemValueAllowed(kOutputDirection, 1, ctx), kValidateNoNode);
+    EXPECT_EQ(StgValidateItem(kOutputDirection, 1, ctx), kValidateNoNode);
+    // The sample's zoom: 20 to 400 percent.
+    EXPECT_EQ(StgIsItemValueAllowed(kScaleH, 7, ctx), 0);
+    EXPECT_EQ(StgIsItemValueAllowed(kScaleH, 150, ctx), 1);
     // The plain pair: an unknown-type node counts as none.
     Use(Desc::kFixture);
     EXPECT_EQ(StgIsItemValueAllowedPlain(kQuality, 600, ctx), kValidateNoNode);

@@ -166,15 +166,15 @@ TEST_F(SampleOptionPreviewTest, AnExcludedOptionRemovesExactlyItsLayer) {
     f->Set(8, 9);       // A4
     DWORD all[8] = {};
     const INT count = UiListOptionPreviewLayers(sample, &nup, all, 8);
-    ASSERT_EQ(count, 5);
+    ASSERT_EQ(count, 6);
     f->Set(8, 8); // A3: no 9-up
     DWORD large[8] = {};
-    ASSERT_EQ(UiListOptionPreviewLayers(sample, &nup, large, 8), 4);
+    ASSERT_EQ(UiListOptionPreviewLayers(sample, &nup, large, 8), 5);
     std::vector<DWORD> expected;
     for (INT i = 0; i < count; ++i)
-        if (all[i] != 6291)
+        if (all[i] != 6257) // the 9-up layout 65
             expected.push_back(all[i]);
-    EXPECT_EQ(std::vector<DWORD>(large, large + 4), expected);
+    EXPECT_EQ(std::vector<DWORD>(large, large + 5), expected);
 }
 
 } // namespace
