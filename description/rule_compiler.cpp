@@ -794,9 +794,91 @@ DWORD ScanGroupsOf4(CodeScan& scan, DWORD from, DWORD words, bool* stopped) {
     return i;
 }
 
+// Groups of sixteen words, where the processor has AVX-512: the word
+// classes and range checks as bit masks.  (The compiler's AVX-512 headers
+// leave some results undefined on purpose, which it would warn about.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+[[gnu::target("avx512f")]] DWORD ScanGroupsOf16(CodeScan& scan, DWORD from, DWORD words,
+                                                bool* stopped) {
+    CodeScan s = scan;
+    const __m512i low = _mm512_set1_epi32(0xFFFF), zero = _mm512_setzero_si512();
+    const __m512i one = _mm512_set1_epi32(1), two = _mm512_set1_epi32(2),
+                  three = _mm512_set1_epi32(3), minusOne = _mm512_set1_epi32(-1);
+    const __m512i notOp = _mm512_set1_epi32(kRuleOpNot), endOp = _mm512_set1_epi32(kRuleOpEnd);
+    const __m512i binOps = _mm512_set1_epi32(kRuleOpLessEqual); // 1..9 less one
+    const __m512i maxDepth = _mm512_set1_epi32(126);            // 1..127 less one
+    const __m512i last = _mm512_set1_epi32(15);
+    __m512i dv = _mm512_set1_epi32(static_cast<int>(s.depth));
+    DWORD i = from;
+    for (; i + 16 <= words; i += 16) {
+        __m512i v = _mm512_loadu_si512(s.code + i);
+        __m512i kind = _mm512_and_si512(v, low);
+        __m512i op = _mm512_srli_epi32(v, 16);
+        __mmask16 push = _mm512_cmpeq_epi32_mask(kind, one) | _mm512_cmpeq_epi32_mask(kind, two);
+        __mmask16 isOp = _mm512_cmpeq_epi32_mask(kind, three);
+        __mmask16 isNot = isOp & _mm512_cmpeq_epi32_mask(op, notOp);
+        __mmask16 isEnd = isOp & _mm512_cmpeq_epi32_mask(op, endOp);
+        __mmask16 bin = isOp & ~isNot & _mm512_cmplt_epu32_mask(_mm512_sub_epi32(op, one), binOps);
+        __mmask16 take = bin | isEnd;
+        __mmask16 known = push | isNot | take;
+        __m512i delta = _mm512_mask_mov_epi32(_mm512_maskz_mov_epi32(push, one), take, minusOne);
+        delta = _mm512_add_epi32(delta, _mm512_alignr_epi32(delta, zero, 15));
+        delta = _mm512_add_epi32(delta, _mm512_alignr_epi32(delta, zero, 14));
+        delta = _mm512_add_epi32(delta, _mm512_alignr_epi32(delta, zero, 12));
+        delta = _mm512_add_epi32(delta, _mm512_alignr_epi32(delta, zero, 8));
+        __m512i d = _mm512_add_epi32(delta, dv);
+        // Out of range: not 0 after an end word, else outside 1..127.
+        __mmask16 bad = static_cast<__mmask16>(~known) |
+                        (isEnd & _mm512_cmpneq_epi32_mask(d, zero)) |
+                        (static_cast<__mmask16>(~isEnd) &
+                         _mm512_cmpgt_epu32_mask(_mm512_sub_epi32(d, one), maxDepth));
+        unsigned endMask = isEnd;
+        if (bad != 0 || !s.Whole(i, 16, endMask)) {
+            if (!s.Words(i, 16, static_cast<DWORD>(_mm512_cvtsi512_si32(dv)))) {
+                *stopped = true;
+                scan = s;
+                return i;
+            }
+            dv = _mm512_set1_epi32(static_cast<int>(s.depth));
+            continue;
+        }
+        s.Ends(i, endMask);
+        dv = _mm512_permutexvar_epi32(last, d);
+    }
+    s.depth = static_cast<DWORD>(_mm512_cvtsi512_si32(dv));
+    scan = s;
+    return i;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
+// The widest groups the scan takes: 16, 8, 4 or 1 words, no wider than
+// the processor runs.
+DWORD g_scanWidth = 0; // 0: the widest the processor runs
+
+DWORD ScanWidth() {
+#if defined(__x86_64__)
+    static const DWORD widest = __builtin_cpu_supports("avx512f") ? 16
+                                : __builtin_cpu_supports("avx2")  ? 8
+                                                                  : 4;
+#elif defined(__SSE2__)
+    constexpr DWORD widest = 4;
+#else
+    constexpr DWORD widest = 1;
+#endif
+    return g_scanWidth != 0 && g_scanWidth < widest ? g_scanWidth : widest;
+}
+
 } // namespace
+
+void DscSetCodeScanWidth(DWORD words) {
+    g_scanWidth = words;
+}
 
 bool DscCpuHasAvx2() {
 #if defined(__x86_64__)
@@ -812,12 +894,15 @@ DWORD DscCheckedCodeBlocks(const RuleWord* code, DWORD words, DWORD stopAfter, D
     CodeScan s{code, stopAfter, ends};
     DWORD i = 0;
     bool stopped = false;
+    const DWORD width = ScanWidth();
 #if defined(__x86_64__)
-    if (DscCpuHasAvx2())
+    if (width >= 16)
+        i = ScanGroupsOf16(s, i, words, &stopped);
+    if (width >= 8 && !stopped)
         i = ScanGroupsOf8(s, i, words, &stopped);
 #endif
 #if defined(__SSE2__)
-    if (!stopped)
+    if (width >= 4 && !stopped)
         i = ScanGroupsOf4(s, i, words, &stopped);
 #endif
     if (!stopped)

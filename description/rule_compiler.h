@@ -73,6 +73,10 @@ DWORD DscCheckedCodeBlocks(const RuleWord* code, DWORD words, DWORD stopAfter, D
 // Bytes up to and including the first end word (0 without one).
 DWORD DscCodeSize(const RuleWord* code, DWORD words);
 
+// For tests: the widest group of words the code check takes at once (16,
+// 8, 4 or 1, never wider than the processor runs); 0 restores the widest.
+void DscSetCodeScanWidth(DWORD words);
+
 // Whether the processor runs AVX2 code (checked once).
 bool DscCpuHasAvx2();
 

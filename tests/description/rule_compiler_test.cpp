@@ -176,7 +176,23 @@ TEST_F(RuleCompilerTest, CodeCheckAndHelpers) {
 // word-by-word reading of the stack rules on every run of random words:
 // each word is an operand (+1, at most 127 stacked), Not (needs one), a
 // binary operator (needs two, leaves one) or the end (needs exactly one).
-TEST_F(RuleCompilerTest, CodeCheckAgreesWithTheStackRules) {
+// Every width of the check (sixteen, eight, four or one word at a time, as
+// far as the processor runs them) gives the same answers.
+class CodeCheckWidths : public RuleCompilerTest, public ::testing::WithParamInterface<DWORD> {
+  protected:
+    void SetUp() override {
+        RuleCompilerTest::SetUp();
+        DscSetCodeScanWidth(GetParam());
+    }
+    void TearDown() override {
+        DscSetCodeScanWidth(0);
+        RuleCompilerTest::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Widths, CodeCheckWidths, ::testing::Values(16u, 8u, 4u, 1u));
+
+TEST_P(CodeCheckWidths, CodeCheckAgreesWithTheStackRules) {
     auto expected = [](const std::vector<RuleWord>& code) -> DWORD {
         int depth = 0;
         for (DWORD i = 0; i < code.size(); ++i) {
