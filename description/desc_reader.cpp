@@ -343,9 +343,7 @@ void DscProbeFileVersionFile(HANDLE file, WCHAR* version) {
     // the one the whole file gives.  Descriptions state it at their top;
     // only when the first bytes lack it is the rest read.
     constexpr DWORD kPrefix = 4096;
-    LONGLONG total = 0;
-    if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &total) || total <= 0 ||
-        total > 0xFFFFFFFFll)
+    if (file == INVALID_HANDLE_VALUE)
         return;
     auto readInto = [&](char* into, DWORD size) {
         DWORD done = 0;
@@ -358,10 +356,13 @@ void DscProbeFileVersionFile(HANDLE file, WCHAR* version) {
         return done;
     };
     char prefix[kPrefix];
-    DWORD first = readInto(prefix, total < kPrefix ? static_cast<DWORD>(total) : kPrefix);
+    DWORD first = readInto(prefix, kPrefix);
     if (first == 0)
         return;
     if (DscProbeFileVersionBuffer(prefix, first, version) || first < kPrefix)
+        return;
+    LONGLONG total = 0;
+    if (!GetFileSizeEx(file, &total) || total <= first || total > 0xFFFFFFFFll)
         return;
     auto* whole = static_cast<char*>(DscAllocZeroed(static_cast<std::size_t>(total)));
     if (whole == nullptr)
