@@ -576,6 +576,8 @@ TEST_F(ApiStatusTest, ScaleOnTheSample) {
     EXPECT_EQ(read[2], 80u);
     EXPECT_EQ(read[3], 120u);
     EXPECT_EQ(read[7], 1u);
+    EXPECT_EQ(Item(kScaleH), 80);
+    EXPECT_EQ(Item(kScaleV), 120);
     // A zoom beyond 400 percent: refused, the settings as they were.
     ExpectRefused(11, Record{1, 1, 500, 0, 0, 0, 0, 1});
     // Fit to the output paper: the zoom follows the papers (A4 on A4: 100).
