@@ -1234,7 +1234,9 @@ std::shared_ptr<const FileWatch> WatchFile(std::u16string_view winPath,
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(gListingLock);
-    if (!ReadNoticesLocked()) {
+    // The mapping just read the notice queue: a notice queued since is
+    // counted at the next check against the counts taken here.
+    if (gNotices.fd < 0) {
         return nullptr;
     }
     auto it = gMapped[0].find(winPath);
