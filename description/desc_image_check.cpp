@@ -13,6 +13,13 @@
 // telling where a record starts (with the record's kind beside it), and the
 // records of the list walks in progress, so that a load costs one pass over
 // the records and a word of bookkeeping per 64 bytes.
+//
+// Lists laid out as the image writer lays them (an option list's records
+// each after its text, a rule list's entries one after the other) and rule
+// code lying piece after piece are taken a run at a time: one reservation
+// of the run's bytes, its references relocated together.  A run is reached
+// at its first record, as the writer reaches every list; a reference into
+// the middle of a run is refused as an overlap.
 #include "description/command_lists.h"
 #include "description/desc_image.h"
 #include "description/desc_memory.h"
@@ -709,10 +716,13 @@ template <bool kRelocate> class ImageChecker {
         }
         if (n == 0 || !bytes_.TakeFree(texts[n - 1], records[0] + 24 - texts[n - 1]))
             return false;
+        // Only the run's first record is marked as a record start: the
+        // writer reaches a list at its head, never in its middle, so a
+        // reference into the run is refused as an overlap.
+        bytes_.MarkStart(records[0]);
+        kinds_[records[0]] = kListOption;
+        walked_[walkedCount_++] = records[0];
         for (std::size_t k = 0; k < n; ++k) {
-            bytes_.MarkStart(records[k]);
-            kinds_[records[k]] = kListOption;
-            walked_[walkedCount_++] = records[k];
             bytes_.MarkStart(texts[k]);
             kinds_[texts[k]] = kText;
             Found(records[k] + 16, texts[k]);
@@ -789,13 +799,12 @@ template <bool kRelocate> class ImageChecker {
                 ++n;
             if (n != 0 && Inside(at, 40 * (n + 1)) && !bytes_.Starts(at) &&
                 bytes_.TakeFree(at, 40 * (n + 1))) {
+                // Marked as a record start at its first entry only, as
+                // option runs are.
+                bytes_.MarkStart(at);
+                kinds_[at] = kOptionRule;
+                walked_[walkedCount_++] = at;
                 std::size_t k = 0;
-                for (; k <= n; ++k) {
-                    DWORD r = static_cast<DWORD>(at + 40 * k);
-                    bytes_.MarkStart(r);
-                    kinds_[r] = kOptionRule;
-                    walked_[walkedCount_++] = r;
-                }
 #if defined(__x86_64__)
                 if (kRelocate && DscCpuHasAvx2())
                     k = RelocateRuleEntries(relocate_, size_, at, n + 1, codes_.data());
