@@ -658,7 +658,7 @@ template <bool kRelocate> class ImageChecker {
         while (at != 0) {
             if (runs) {
                 DWORD next = 0;
-                if (OptionRun(at, walk, &next)) {
+                if (OptionRun(at, &next)) {
                     at = next;
                     continue;
                 }
@@ -691,13 +691,14 @@ template <bool kRelocate> class ImageChecker {
     // Options of a list laid out as the image writer lays them: each
     // record's text right before it and the next record right before the
     // text, so that a run of them fills one stretch of bytes.  Such a run
-    // (up to 64 options) from at is taken as one stretch, its records and
-    // texts marked where they start, and its references relocated; *next
+    // (up to 64 options) from at is taken as one stretch, its first record
+    // and its texts marked where they start, and its references relocated;
+    // *next
     // receives the checked next field of its last record.  False, with
     // nothing done, when at does not start a run whose bytes are all free;
     // the records are then checked one by one, which also finds the reason
     // for a refusal.
-    bool OptionRun(DWORD at, const Walk& walk, DWORD* next) {
+    bool OptionRun(DWORD at, DWORD* next) {
         constexpr std::size_t kMaxRun = 64, kMaxText = 4096;
         DWORD records[kMaxRun], texts[kMaxRun];
         std::size_t n = 0;
@@ -729,7 +730,6 @@ template <bool kRelocate> class ImageChecker {
             if (k + 1 < n)
                 Found(records[k], records[k + 1]);
         }
-        (void)walk;
         *next = Plain(records[n - 1]);
         return true;
     }
