@@ -693,11 +693,10 @@ template <bool kRelocate> class ImageChecker {
     // text, so that a run of them fills one stretch of bytes.  Such a run
     // (up to 64 options) from at is taken as one stretch, its first record
     // and its texts marked where they start, and its references relocated;
-    // *next
-    // receives the checked next field of its last record.  False, with
-    // nothing done, when at does not start a run whose bytes are all free;
-    // the records are then checked one by one, which also finds the reason
-    // for a refusal.
+    // *next receives the checked next field of its last record.  False,
+    // with nothing done, when at does not start a run whose bytes are all
+    // free; the records are then checked one by one, which also finds the
+    // reason for a refusal.
     bool OptionRun(DWORD at, DWORD* next) {
         constexpr std::size_t kMaxRun = 64, kMaxText = 4096;
         DWORD records[kMaxRun], texts[kMaxRun];
