@@ -42,11 +42,10 @@ bool SameHostFile(const struct stat& a, const struct stat& b) {
 HostStamp HostStampOf(LPCWSTR path) {
     HostStamp h{};
     h.root = zelp::platform::MachineRoot();
-    h.valid = !h.root.empty() && zelp::platform::MapPath(path, h.path);
-    if (h.valid) {
+    if (!h.root.empty()) {
         // Armed before the status is taken, so that a later change leaves a notice.
-        h.watch = zelp::platform::WatchFile(path, h.path);
-        h.valid = stat(h.path.c_str(), &h.st) == 0 && S_ISREG(h.st.st_mode);
+        h.watch = zelp::platform::WatchMappedFile(path, h.path);
+        h.valid = !h.path.empty() && stat(h.path.c_str(), &h.st) == 0 && S_ISREG(h.st.st_mode);
     }
     return h;
 }

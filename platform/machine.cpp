@@ -1230,7 +1230,14 @@ struct FileWatch {
 std::shared_ptr<const FileWatch> WatchFile(std::u16string_view winPath,
                                            const std::string& hostPath) {
     std::string mapped;
-    if (!MapPath(winPath, mapped) || mapped != hostPath) {
+    auto watch = WatchMappedFile(winPath, mapped);
+    return mapped == hostPath ? watch : nullptr;
+}
+
+std::shared_ptr<const FileWatch> WatchMappedFile(std::u16string_view winPath,
+                                                 std::string& hostPath) {
+    if (!MapPath(winPath, hostPath)) {
+        hostPath.clear();
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(gListingLock);

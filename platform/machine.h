@@ -176,6 +176,10 @@ ZELP_PLATFORM_API void SetPathListingCache(bool on);
 struct FileWatch;
 ZELP_PLATFORM_API std::shared_ptr<const FileWatch> WatchFile(std::u16string_view winPath,
                                                              const std::string& hostPath);
+// The same, mapping the path itself: hostPath receives the mapped path
+// (empty when the path cannot be mapped), whether or not a watch is armed.
+ZELP_PLATFORM_API std::shared_ptr<const FileWatch> WatchMappedFile(std::u16string_view winPath,
+                                                                   std::string& hostPath);
 ZELP_PLATFORM_API bool FileUnchanged(const FileWatch& watch);
 
 // The Windows path of a host path inside the machine root ("C:\...").

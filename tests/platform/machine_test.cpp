@@ -237,10 +237,18 @@ TEST_F(MachineTest, FileWatchSeesAnotherProcessesChanges) {
         {"file in another folder written",
          [&] { zelp::test::WriteHostFile(temp + "/other/data.txt", "4"); }, false},
     };
+    // Every other step arms the watch through the form that maps the path
+    // itself; it gives the same host path.
+    bool mapsItself = false;
     for (const auto& step : steps) {
         std::string host;
         ASSERT_TRUE(MapPath(win, host)) << step.name;
-        auto watch = WatchFile(win, host);
+        std::string mapped;
+        auto watch = mapsItself ? WatchMappedFile(win, mapped) : WatchFile(win, host);
+        if (mapsItself) {
+            EXPECT_EQ(mapped, host) << step.name;
+        }
+        mapsItself = !mapsItself;
         ASSERT_NE(watch, nullptr) << step.name;
         EXPECT_TRUE(FileUnchanged(*watch)) << step.name;
         ASSERT_EQ(zelp::test::RunInChild([&] {
@@ -258,7 +266,11 @@ TEST_F(MachineTest, FileWatchSeesAnotherProcessesChanges) {
     EXPECT_EQ(WatchFile(win, temp + "/other/data.txt"), nullptr);
     SetPathListingCache(false);
     EXPECT_EQ(WatchFile(win, host), nullptr);
+    std::string mapped;
+    EXPECT_EQ(WatchMappedFile(win, mapped), nullptr);
+    EXPECT_EQ(mapped, host); // mapped all the same, for the status call
     SetPathListingCache(true);
+    EXPECT_EQ(WatchMappedFile(u"C:\\Zelp\\no\\such\\folder\\x.txt", mapped), nullptr);
 }
 
 // Mappings are remembered while no folder they were read from changes, and
