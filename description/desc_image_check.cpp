@@ -79,6 +79,28 @@ constexpr int kMaxBlockDepth = kDscMaxCommandDepth + 2;
 // Two bits per image byte: whether a record takes the byte, and whether a
 // record starts there.  The two words of 64 bytes lie side by side, so that
 // a record costs one cache line of bookkeeping.
+// The lowest bits bits, 1 to 64 of them.
+inline ULONGLONG LowBits(std::size_t bits) {
+    return bits >= 64 ? ~ULONGLONG(0) : (ULONGLONG(1) << bits) - 1;
+}
+
+// Calls run(word index, mask) for the 64-bit words of the bits [at, at + n),
+// n > 0: the first and last word with their masks, the words between them
+// whole.
+template <typename Run>
+[[gnu::always_inline]] inline void EachWordOf(std::size_t at, std::size_t n, Run run) {
+    std::size_t first = at / 64, last = (at + n - 1) / 64;
+    ULONGLONG head = ~ULONGLONG(0) << (at % 64), tail = LowBits((at + n - 1) % 64 + 1);
+    if (first == last) {
+        run(first, head & tail);
+        return;
+    }
+    run(first, head);
+    for (std::size_t w = first + 1; w < last; ++w)
+        run(w, ~ULONGLONG(0));
+    run(last, tail);
+}
+
 class ByteMap {
   public:
     // One pair of words more than the image needs, so that a record in
@@ -89,8 +111,9 @@ class ByteMap {
 
     // No byte of [at, at + n) is taken; n > 0.
     bool NoneTaken(std::size_t at, std::size_t n) const {
-        return EachWord(at, n,
-                        [&](std::size_t w, ULONGLONG mask) { return (words_[2 * w] & mask) == 0; });
+        ULONGLONG taken = 0;
+        EachWordOf(at, n, [&](std::size_t w, ULONGLONG mask) { taken |= words_[2 * w] & mask; });
+        return taken == 0;
     }
 
     // Takes [at, at + n), n > 0, for a record starting at at, when none of
@@ -116,25 +139,10 @@ class ByteMap {
     // TakeFree for any n > 0: the words between the first and the last are
     // looked at whole.
     bool TakeRange(std::size_t at, std::size_t n) {
-        std::size_t first = at / 64, last = (at + n - 1) / 64;
-        ULONGLONG head = ~ULONGLONG(0) << (at % 64), tail = LowBits((at + n - 1) % 64 + 1);
-        if (first == last) {
-            head &= tail;
-            if ((words_[2 * first] & head) != 0)
-                return false;
-            words_[2 * first] |= head;
-        } else {
-            ULONGLONG taken = (words_[2 * first] & head) | (words_[2 * last] & tail);
-            for (std::size_t w = first + 1; w < last; ++w)
-                taken |= words_[2 * w];
-            if (taken != 0)
-                return false;
-            words_[2 * first] |= head;
-            for (std::size_t w = first + 1; w < last; ++w)
-                words_[2 * w] = ~ULONGLONG(0);
-            words_[2 * last] |= tail;
-        }
-        words_[2 * first + 1] |= ULONGLONG(1) << (at % 64);
+        if (!NoneTaken(at, n))
+            return false;
+        EachWordOf(at, n, [&](std::size_t w, ULONGLONG mask) { words_[2 * w] |= mask; });
+        MarkStart(at);
         return true;
     }
 
@@ -142,26 +150,6 @@ class ByteMap {
     void MarkStart(std::size_t at) { words_[2 * (at / 64) + 1] |= ULONGLONG(1) << (at % 64); }
 
   private:
-    // The lowest bits bits, 1 to 64 of them.
-    static ULONGLONG LowBits(std::size_t bits) {
-        return bits >= 64 ? ~ULONGLONG(0) : (ULONGLONG(1) << bits) - 1;
-    }
-
-    // Calls run(word index, mask) for the words of [at, at + n), n > 0.
-    template <typename Run> static bool EachWord(std::size_t at, std::size_t n, Run run) {
-        std::size_t last = at + n - 1;
-        for (std::size_t w = at / 64; w <= last / 64; ++w) {
-            ULONGLONG mask = ~ULONGLONG(0);
-            if (w == at / 64)
-                mask &= ~ULONGLONG(0) << (at % 64);
-            if (w == last / 64 && last % 64 != 63)
-                mask &= (ULONGLONG(1) << (last % 64 + 1)) - 1;
-            if (!run(w, mask))
-                return false;
-        }
-        return true;
-    }
-
     std::vector<ULONGLONG> words_;
 };
 
@@ -569,14 +557,9 @@ template <bool kRelocate> class ImageChecker {
     [[gnu::always_inline]] static std::size_t CountBitsIn(const ULONGLONG* words, std::size_t first,
                                                           std::size_t end) {
         std::size_t count = 0;
-        for (std::size_t w = first / 64; w <= (end - 1) / 64; ++w) {
-            ULONGLONG bits = words[w];
-            if (w == first / 64)
-                bits &= ~ULONGLONG(0) << (first % 64);
-            if (w == (end - 1) / 64 && end % 64 != 0)
-                bits &= (ULONGLONG(1) << (end % 64)) - 1;
-            count += static_cast<std::size_t>(std::popcount(bits));
-        }
+        EachWordOf(first, end - first, [&](std::size_t w, ULONGLONG mask) {
+            count += static_cast<std::size_t>(std::popcount(words[w] & mask));
+        });
         return count;
     }
 

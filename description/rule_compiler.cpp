@@ -677,6 +677,18 @@ struct CodeScan {
         for (; endMask != 0; endMask &= endMask - 1)
             End(i + static_cast<DWORD>(std::countr_zero(endMask)));
     }
+    // The close of a group of n words from i: taken at once when no word is
+    // unknown or out of range (irregular false) and Whole allows it, else
+    // read word by word from the depth before it.
+    enum Group { kTaken, kReadAlone, kStopped };
+    [[gnu::always_inline]] Group Close(DWORD i, DWORD n, bool irregular, unsigned endMask,
+                                       DWORD depthBefore) {
+        if (!irregular && Whole(i, n, endMask)) {
+            Ends(i, endMask);
+            return kTaken;
+        }
+        return Words(i, n, depthBefore) ? kReadAlone : kStopped;
+    }
 };
 
 #if defined(__SSE2__)
@@ -716,19 +728,17 @@ DWORD ScanGroupsOf4(CodeScan& scan, DWORD from, DWORD words, bool* stopped) {
                          _mm_andnot_si128(isEnd, _mm_or_si128(_mm_cmplt_epi32(d, one),
                                                               _mm_cmpgt_epi32(d, maxDepth)))));
         unsigned endMask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(isEnd)));
-        if (_mm_movemask_epi8(bad) != 0 || !s.Whole(i, 4, endMask)) {
-            if (!s.Words(i, 4, static_cast<DWORD>(_mm_cvtsi128_si32(dv)))) {
-                *stopped = true;
-                scan = s;
-                return i;
-            }
-            dv = _mm_set1_epi32(static_cast<int>(s.depth));
-            continue;
+        CodeScan::Group group = s.Close(i, 4, _mm_movemask_epi8(bad) != 0, endMask,
+                                        static_cast<DWORD>(_mm_cvtsi128_si32(dv)));
+        if (group == CodeScan::kStopped) {
+            *stopped = true;
+            break;
         }
-        s.Ends(i, endMask);
-        dv = _mm_shuffle_epi32(d, 0xFF);
+        dv = group == CodeScan::kTaken ? _mm_shuffle_epi32(d, 0xFF)
+                                       : _mm_set1_epi32(static_cast<int>(s.depth));
     }
-    s.depth = static_cast<DWORD>(_mm_cvtsi128_si32(dv));
+    if (!*stopped)
+        s.depth = static_cast<DWORD>(_mm_cvtsi128_si32(dv));
     scan = s;
     return i;
 }
@@ -777,19 +787,17 @@ DWORD ScanGroupsOf4(CodeScan& scan, DWORD from, DWORD words, bool* stopped) {
                 _mm256_andnot_si256(isEnd, _mm256_or_si256(_mm256_cmpgt_epi32(one, d),
                                                            _mm256_cmpgt_epi32(d, maxDepth)))));
         unsigned endMask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(isEnd)));
-        if (!_mm256_testz_si256(bad, bad) || !s.Whole(i, 8, endMask)) {
-            if (!s.Words(i, 8, static_cast<DWORD>(_mm256_cvtsi256_si32(dv)))) {
-                *stopped = true;
-                scan = s;
-                return i;
-            }
-            dv = _mm256_set1_epi32(static_cast<int>(s.depth));
-            continue;
+        CodeScan::Group group = s.Close(i, 8, !_mm256_testz_si256(bad, bad), endMask,
+                                        static_cast<DWORD>(_mm256_cvtsi256_si32(dv)));
+        if (group == CodeScan::kStopped) {
+            *stopped = true;
+            break;
         }
-        s.Ends(i, endMask);
-        dv = _mm256_permutevar8x32_epi32(d, last);
+        dv = group == CodeScan::kTaken ? _mm256_permutevar8x32_epi32(d, last)
+                                       : _mm256_set1_epi32(static_cast<int>(s.depth));
     }
-    s.depth = static_cast<DWORD>(_mm256_cvtsi256_si32(dv));
+    if (!*stopped)
+        s.depth = static_cast<DWORD>(_mm256_cvtsi256_si32(dv));
     scan = s;
     return i;
 }
@@ -835,20 +843,17 @@ DWORD ScanGroupsOf4(CodeScan& scan, DWORD from, DWORD words, bool* stopped) {
                         (isEnd & _mm512_cmpneq_epi32_mask(d, zero)) |
                         (static_cast<__mmask16>(~isEnd) &
                          _mm512_cmpgt_epu32_mask(_mm512_sub_epi32(d, one), maxDepth));
-        unsigned endMask = isEnd;
-        if (bad != 0 || !s.Whole(i, 16, endMask)) {
-            if (!s.Words(i, 16, static_cast<DWORD>(_mm512_cvtsi512_si32(dv)))) {
-                *stopped = true;
-                scan = s;
-                return i;
-            }
-            dv = _mm512_set1_epi32(static_cast<int>(s.depth));
-            continue;
+        CodeScan::Group group =
+            s.Close(i, 16, bad != 0, isEnd, static_cast<DWORD>(_mm512_cvtsi512_si32(dv)));
+        if (group == CodeScan::kStopped) {
+            *stopped = true;
+            break;
         }
-        s.Ends(i, endMask);
-        dv = _mm512_permutexvar_epi32(last, d);
+        dv = group == CodeScan::kTaken ? _mm512_permutexvar_epi32(last, d)
+                                       : _mm512_set1_epi32(static_cast<int>(s.depth));
     }
-    s.depth = static_cast<DWORD>(_mm512_cvtsi512_si32(dv));
+    if (!*stopped)
+        s.depth = static_cast<DWORD>(_mm512_cvtsi512_si32(dv));
     scan = s;
     return i;
 }
@@ -863,9 +868,7 @@ DWORD g_scanWidth = 0; // 0: the widest the processor runs
 
 DWORD ScanWidth() {
 #if defined(__x86_64__)
-    static const DWORD widest = __builtin_cpu_supports("avx512f") ? 16
-                                : __builtin_cpu_supports("avx2")  ? 8
-                                                                  : 4;
+    static const DWORD widest = __builtin_cpu_supports("avx512f") ? 16 : DscCpuHasAvx2() ? 8 : 4;
 #elif defined(__SSE2__)
     constexpr DWORD widest = 4;
 #else
