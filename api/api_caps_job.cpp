@@ -16,7 +16,7 @@
 #include "config/cfg_stored_lists.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/context_open.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"

@@ -5,7 +5,7 @@
 // bridge, file-name checks and the interface's constant tables.
 #pragma once
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/setting_context.h"
 
 #include <cstdint>

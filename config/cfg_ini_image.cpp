@@ -1,12 +1,12 @@
 #include "config/cfg_ini_image.h"
 
 #include "config/cfg_peer_stubs.h"
-#include "platform/errors.h"
-#include "platform/file.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/sync.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/text.h"
 
 #include <atomic>
 #include <climits>

@@ -9,7 +9,7 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_slot.h"
 #include "config/cfg_stored_items.h"
-#include "platform/memory.h"
+#include "platform/kernel/memory.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"

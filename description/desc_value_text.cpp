@@ -3,7 +3,7 @@
 #include "description/desc_compile.h"
 #include "description/desc_memory.h"
 #include "description/desc_tokenizer.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 
 #include <cstring>
 

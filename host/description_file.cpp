@@ -4,7 +4,7 @@
 
 #include "description/desc_memory.h"
 #include "host/host.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 
 #include <cerrno>
 #include <cstdio>

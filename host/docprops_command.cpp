@@ -3,10 +3,10 @@
 // without a dialog and DrvConvertDevMode.
 #include "host/host.h"
 
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/module.h"
-#include "platform/spooler_driver.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/module.h"
+#include "platform/spooler/spooler_driver.h"
 
 #include <cerrno>
 #include <cstdio>

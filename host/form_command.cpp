@@ -4,10 +4,10 @@
 // spooler's unit being a thousandth of a millimetre).
 #include "host/host.h"
 
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
-#include "platform/spooler_driver.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_driver.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,8 +2,8 @@
 // code (its operands, options and help), registered in main.cpp's table.
 #pragma once
 
-#include "platform/gdi_types.h"
-#include "platform/types.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/kernel/types.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,10 +2,10 @@
 // machine root check, opening a printer by name, text conversion.
 #include "host/description_file.h"
 #include "host/host.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 
 #include <cstdio>

@@ -8,12 +8,12 @@
 #include "host/host.h"
 #include "host/print_document.h"
 
-#include "platform/errors.h"
-#include "platform/gdi_engine.h"
-#include "platform/gdi_host.h"
-#include "platform/machine.h"
-#include "platform/module.h"
-#include "platform/spooler.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/gdi/gdi_host.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/module.h"
+#include "platform/spooler/spooler.h"
 
 #include <cerrno>
 #include <cstdio>

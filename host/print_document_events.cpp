@@ -3,9 +3,9 @@
 // escape goes to the graphics driver.
 #include "host/host.h"
 
-#include "platform/errors.h"
-#include "platform/module.h"
-#include "platform/spooler_driver.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/module.h"
+#include "platform/spooler/spooler_driver.h"
 
 #include <cstdio>
 #include <vector>

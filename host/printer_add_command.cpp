@@ -4,10 +4,10 @@
 // the spooler's records are committed together.  A failure changes nothing.
 #include "host/description_file.h"
 #include "host/host.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -8,11 +8,11 @@
 #include "config/cfg_quality_list.h"
 #include "host/host.h"
 #include "install/inst_pull.h"
-#include "platform/errors.h"
-#include "platform/file.h"
-#include "platform/machine.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 
 #include <cstdio>

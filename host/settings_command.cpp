@@ -5,7 +5,7 @@
 #include "config/cfg_job_control.h"
 #include "description/condition_dispatch.h"
 #include "host/host.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/vocab_lookup.h"

@@ -4,7 +4,7 @@
 // controls shown, hidden or greyed, tooltips shown.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 #include <string>

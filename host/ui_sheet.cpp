@@ -5,10 +5,10 @@
 
 #include "host/description_file.h"
 
-#include "platform/module.h"
-#include "platform/module_resource.h"
-#include "platform/propsheet_host.h"
-#include "platform/window_picture.h"
+#include "platform/kernel/module.h"
+#include "platform/resources/module_resource.h"
+#include "platform/user/propsheet_host.h"
+#include "platform/user/window_picture.h"
 
 #include <cstdio>
 #include <fstream>

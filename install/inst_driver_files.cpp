@@ -6,8 +6,8 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "install/inst_default_lists.h"
-#include "platform/profile.h"
-#include "platform/text.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/text.h"
 #include "settings/context_open.h"
 #include "settings/neighbour_services.h"
 

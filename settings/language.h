@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 struct LanguageRecord {
     std::uint16_t code;        // driver language code; 0xFFFF ends the table

@@ -5,8 +5,8 @@
 // the job check before printing.
 #pragma once
 
-#include "platform/propsheet_host.h"
-#include "platform/spooler_driver.h"
+#include "platform/spooler/spooler_driver.h"
+#include "platform/user/propsheet_host.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>

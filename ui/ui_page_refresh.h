@@ -3,7 +3,7 @@
 // information icon exactly as the rules now say.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // full = 1 re-evaluates every control as if every item had changed; 0 only

@@ -2,7 +2,7 @@
 // context (a cached context keeps them) and freed with it.
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
-#include "platform/module.h"
+#include "platform/kernel/module.h"
 #include "ui/ui_strings.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "config/cfg_stored_lists.h"
 #include "description/desc_cache.h"
 #include "description/node_queries_peer_stubs.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/predicates_input.h"
 #include "settings/units.h"

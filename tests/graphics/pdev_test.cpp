@@ -1,8 +1,8 @@
 // A device record made from the printer's settings: the settings it reads,
 // the device description it answers, its release, and a creation that fails
 // at each step in turn leaving nothing behind.
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "tests/graphics/graphics_fixture.h"
 
 #include <gtest/gtest.h>

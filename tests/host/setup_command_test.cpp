@@ -1,8 +1,8 @@
 // zelphost printer setup, printer first-use and batch show: what each set-up
 // type writes, the batch install through the set-up, a failed context open,
 // the rename and two processes setting up at once.
-#include "platform/errors.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/spooler/spooler.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
