@@ -1,58 +1,42 @@
-#include "platform/spooler/spooler.h"
+// The spooler's printers: opening and closing them, what GetPrinterW and
+// EnumPrintersW tell, SetPrinterW, adding and deleting printers and the
+// connections to the printers of print servers; and what the facets of the
+// spooler share (spooler_internal.h).
 #include "platform/kernel/errors.h"
-#include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
+#include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_driver.h"
 #include "platform/spooler/spooler_hive.h"
+#include "platform/spooler/spooler_internal.h"
 
-#include <cerrno>
-#include <ctime>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
 using namespace zelp::platform;
 using regstore::KeyId;
 using regstore::Session;
+using namespace zelp::platform::spool;
 
 namespace {
 
-constexpr std::u16string_view kPrintersPath =
-    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
-constexpr std::u16string_view kDriversPath =
-    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
 constexpr std::u16string_view kConnectionsPath = u"Printers\\Connections";
-constexpr std::u16string_view kPrinterDataKey = u"PrinterDriverData";
-constexpr std::u16string_view kEnvironmentDir = u"C:\\Windows\\System32\\spool\\drivers\\x64";
-constexpr std::u16string_view kVersionDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
-constexpr size_t kMaxPrinterName = 220;
 
-// An open printer: its key in the hive that holds it, the server's name for
-// a printer of a print server, and the rights granted.
-struct OpenPrinterRec {
-    KeyId printer = 0;
-    std::u16string server; // "\\SERVER", empty on this machine
-    ACCESS_MASK access = 0;
-    std::uint64_t generation = 0;
-};
+} // namespace
+
+namespace zelp::platform::spool {
 
 std::mutex gHandleLock;
 std::unordered_map<std::uintptr_t, OpenPrinterRec>& Handles() {
     static auto* handles = new std::unordered_map<std::uintptr_t, OpenPrinterRec>();
     return *handles;
 }
-std::uintptr_t gNextHandle = 0x50520000;
 
 BOOL Fail(DWORD code) {
     SetLastError(code);
@@ -93,7 +77,7 @@ std::u16string ServerOf(std::u16string_view name) {
 }
 
 // The machine hive named by a server argument: null for this machine.
-LONG HiveOf(Session& s, std::u16string_view server, KeyId& hive, bool create = false) {
+LONG HiveOf(Session& s, std::u16string_view server, KeyId& hive, bool create) {
     if (server.empty()) {
         return s.Root(regstore::kMachineRoot, true, hive);
     }
@@ -102,32 +86,6 @@ LONG HiveOf(Session& s, std::u16string_view server, KeyId& hive, bool create = f
         return ERROR_INVALID_NAME;
     }
     return s.Root(regstore::ServerRoot(name), create, hive);
-}
-
-ACCESS_MASK MapPrinterAccess(ACCESS_MASK desired) {
-    ACCESS_MASK rights =
-        desired & ~(0x80000000u | 0x40000000u | 0x20000000u | 0x10000000u | 0x02000000u);
-    if (desired & (0x80000000u | 0x40000000u | 0x20000000u)) {
-        rights |= PRINTER_READ; // generic read, write and execute
-    }
-    if (desired & 0x10000000u) {
-        rights |= PRINTER_ALL_ACCESS;
-    }
-    if (desired & 0x02000000u) { // maximum allowed
-        rights |= IsAdministrator() ? PRINTER_ALL_ACCESS : PRINTER_READ;
-    }
-    return rights;
-}
-
-constexpr ACCESS_MASK kAdminRights = PRINTER_ACCESS_ADMINISTER | SERVER_ACCESS_ADMINISTER |
-                                     0x00010000u /* DELETE */ | 0x00040000u /* WRITE_DAC */ |
-                                     0x00080000u /* WRITE_OWNER */;
-
-HANDLE NewHandle(const OpenPrinterRec& rec) {
-    std::lock_guard<std::mutex> lock(gHandleLock);
-    gNextHandle += 8;
-    Handles().emplace(gNextHandle, rec);
-    return reinterpret_cast<HANDLE>(gNextHandle);
 }
 
 DWORD Resolve(Session& s, HANDLE h, OpenPrinterRec& out) {
@@ -144,15 +102,6 @@ DWORD Resolve(Session& s, HANDLE h, OpenPrinterRec& out) {
     }
     return s.Exists(out.printer) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
-
-// Everything GetPrinterW tells about a printer.
-struct PrinterRecord {
-    std::u16string server, name, share, port, driver, comment, location, sepFile, processor,
-        datatype, parameters, objectGuid;
-    std::string devmode;
-    DWORD attributes = 0, priority = 1, defaultPriority = 0, startTime = 0, untilTime = 0,
-          status = 0;
-};
 
 // A stored device mode is handed out only when it is one that SetPrinterW
 // would take: its header words are there and it holds every byte its sizes
@@ -200,97 +149,6 @@ void ReadPrinter(Session& s, const OpenPrinterRec& h, PrinterRecord& r) {
     }
 }
 
-// Lays out a structure (or an array of them) followed by its strings and
-// blocks in the caller's buffer, as the spooler's Get and Enum calls do.
-class Packer {
-  public:
-    explicit Packer(size_t fixedSize) : fixed_(fixedSize, 0) {}
-    BYTE* Fixed() { return fixed_.data(); }
-    template <typename T> void Put(size_t offset, const T& value) {
-        std::memcpy(fixed_.data() + offset, &value, sizeof value);
-    }
-    void String(size_t field, const std::u16string* text) {
-        if (text) {
-            Block(field,
-                  std::string(reinterpret_cast<const char*>(text->c_str()), (text->size() + 1) * 2),
-                  2);
-        }
-    }
-    void String(size_t field, const std::u16string& text) { String(field, &text); }
-    void Block(size_t field, std::string bytes, size_t align) {
-        blocks_.push_back({field, std::move(bytes), align});
-    }
-    size_t Needed() const {
-        size_t pos = fixed_.size();
-        for (const auto& b : blocks_) {
-            pos = (pos + b.align - 1) / b.align * b.align + b.bytes.size();
-        }
-        return pos;
-    }
-    // Fills the buffer; false with ERROR_INSUFFICIENT_BUFFER when it is short.
-    bool Emit(LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded) const {
-        size_t needed = Needed();
-        if (needed > 0xFFFFFFFFu) {
-            return Fail(ERROR_NOT_ENOUGH_MEMORY);
-        }
-        *pcbNeeded = static_cast<DWORD>(needed);
-        if (needed > 0 && (!buffer || cbBuf < needed)) {
-            return Fail(ERROR_INSUFFICIENT_BUFFER);
-        }
-        if (!fixed_.empty()) {
-            std::memcpy(buffer, fixed_.data(), fixed_.size());
-        }
-        size_t pos = fixed_.size();
-        for (const auto& b : blocks_) {
-            pos = (pos + b.align - 1) / b.align * b.align;
-            BYTE* at = buffer + pos;
-            std::memcpy(buffer + b.field, &at, sizeof at);
-            if (!b.bytes.empty()) {
-                std::memcpy(at, b.bytes.data(), b.bytes.size());
-            }
-            pos += b.bytes.size();
-        }
-        return true;
-    }
-
-  private:
-    struct BlockRec {
-        size_t field;
-        std::string bytes;
-        size_t align;
-    };
-    std::vector<BYTE> fixed_;
-    std::vector<BlockRec> blocks_;
-};
-
-#define ZELP_AT(type, field) (base + offsetof(type, field))
-
-// Answers of the printer and driver queries, kept with the registry's read
-// cache: an answer is given again only while the store's cache epoch is the
-// one it was built under, so any change of the machine, by this process or
-// another, builds it afresh.  Used only within a session, which holds the
-// store for the call.
-class AnswerCache {
-  public:
-    const Packer* Find(const std::string& key, std::uint64_t epoch) const {
-        auto it = answers_.find(key);
-        return epoch != 0 && it != answers_.end() && it->second.first == epoch ? &it->second.second
-                                                                               : nullptr;
-    }
-    void Keep(std::string key, std::uint64_t epoch, Packer packer) {
-        if (epoch == 0) {
-            return;
-        }
-        if (answers_.size() >= 256) {
-            answers_.clear();
-        }
-        answers_.insert_or_assign(std::move(key), std::make_pair(epoch, std::move(packer)));
-    }
-
-  private:
-    std::unordered_map<std::string, std::pair<std::uint64_t, Packer>> answers_;
-};
-
 AnswerCache& Answers() {
     static auto* answers = new AnswerCache(); // lives until exit, like the handles
     return *answers;
@@ -303,6 +161,47 @@ std::string AnswerKey(char call, DWORD level, const OpenPrinterRec& rec) {
     key.append(reinterpret_cast<const char*>(&rec.printer), sizeof rec.printer);
     key.append(reinterpret_cast<const char*>(rec.server.data()), rec.server.size() * 2);
     return key;
+}
+
+std::vector<std::u16string> SubKeyNames(Session& s, KeyId key) {
+    std::vector<std::u16string> names;
+    std::u16string name;
+    for (DWORD i = 0; s.SubKeyAt(key, i, name, nullptr) == ERROR_SUCCESS; ++i) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+} // namespace zelp::platform::spool
+
+namespace {
+
+std::uintptr_t gNextHandle = 0x50520000;
+
+ACCESS_MASK MapPrinterAccess(ACCESS_MASK desired) {
+    ACCESS_MASK rights =
+        desired & ~(0x80000000u | 0x40000000u | 0x20000000u | 0x10000000u | 0x02000000u);
+    if (desired & (0x80000000u | 0x40000000u | 0x20000000u)) {
+        rights |= PRINTER_READ; // generic read, write and execute
+    }
+    if (desired & 0x10000000u) {
+        rights |= PRINTER_ALL_ACCESS;
+    }
+    if (desired & 0x02000000u) { // maximum allowed
+        rights |= IsAdministrator() ? PRINTER_ALL_ACCESS : PRINTER_READ;
+    }
+    return rights;
+}
+
+constexpr ACCESS_MASK kAdminRights = PRINTER_ACCESS_ADMINISTER | SERVER_ACCESS_ADMINISTER |
+                                     0x00010000u /* DELETE */ | 0x00040000u /* WRITE_DAC */ |
+                                     0x00080000u /* WRITE_OWNER */;
+
+HANDLE NewHandle(const OpenPrinterRec& rec) {
+    std::lock_guard<std::mutex> lock(gHandleLock);
+    gNextHandle += 8;
+    Handles().emplace(gNextHandle, rec);
+    return reinterpret_cast<HANDLE>(gNextHandle);
 }
 
 void PackPrinter2(Packer& p, size_t base, const PrinterRecord& r) {
@@ -358,82 +257,6 @@ bool DriverExists(Session& s, KeyId hive, std::u16string_view driver) {
            s.Find(drivers, driver, key) == ERROR_SUCCESS;
 }
 
-// The key of printer data: "PrinterDriverData" or a named key of the printer.
-DWORD DataKey(Session& s, const OpenPrinterRec& h, std::u16string_view keyName, bool create,
-              KeyId& key) {
-    if (keyName.empty()) {
-        return ERROR_INVALID_PARAMETER;
-    }
-    if (!create) {
-        LONG rc = s.Find(h.printer, keyName, key);
-        return rc == ERROR_BAD_PATHNAME || rc == ERROR_INVALID_PARAMETER ? ERROR_INVALID_PARAMETER
-                                                                         : rc;
-    }
-    bool created = false;
-    return s.Create(h.printer, keyName, key, created);
-}
-
-DWORD GetData(HANDLE h, std::u16string_view keyName, LPCWSTR pValueName, LPDWORD pType,
-              LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
-    if (!pValueName || !pcbNeeded || (!pData && nSize)) {
-        return ERROR_INVALID_PARAMETER;
-    }
-    Session s;
-    OpenPrinterRec rec;
-    DWORD rc = Resolve(s, h, rec);
-    KeyId key = 0;
-    if (rc == ERROR_SUCCESS) {
-        rc = DataKey(s, rec, keyName, false, key);
-    }
-    DWORD type = 0;
-    std::string data;
-    if (rc == ERROR_SUCCESS) {
-        rc = s.GetValue(key, pValueName, type, data);
-    }
-    if (rc == ERROR_SUCCESS) {
-        *pcbNeeded = static_cast<DWORD>(data.size());
-        if (pType) {
-            *pType = type;
-        }
-        if (nSize < data.size()) {
-            rc = ERROR_MORE_DATA;
-        } else if (!data.empty()) {
-            std::memcpy(pData, data.data(), data.size());
-        }
-    }
-    SetLastError(rc);
-    return rc;
-}
-
-DWORD ChangeData(HANDLE h, std::u16string_view keyName, LPCWSTR pValueName, bool remove, DWORD type,
-                 const BYTE* pData, DWORD cbData) {
-    if (!pValueName || (!remove && !pData && cbData)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return ERROR_INVALID_PARAMETER;
-    }
-    Session s;
-    OpenPrinterRec rec;
-    DWORD rc = Resolve(s, h, rec);
-    if (rc == ERROR_SUCCESS && !(rec.access & PRINTER_ACCESS_ADMINISTER)) {
-        rc = ERROR_ACCESS_DENIED;
-    }
-    if (rc == ERROR_SUCCESS) {
-        rc = s.Begin();
-        if (rc == ERROR_SUCCESS) {
-            KeyId key = 0;
-            rc = DataKey(s, rec, keyName, !remove, key);
-            if (rc == ERROR_SUCCESS) {
-                rc = remove ? s.DeleteValue(key, pValueName)
-                            : s.SetValue(key, pValueName, type, pData, cbData);
-            }
-            DWORD c = s.Commit();
-            rc = rc != ERROR_SUCCESS ? rc : c;
-        }
-    }
-    SetLastError(rc);
-    return rc;
-}
-
 std::u16string NewObjectGuid() {
     std::random_device rd;
     std::uint32_t w[4] = {rd(), rd(), rd(), rd()};
@@ -443,117 +266,6 @@ std::u16string NewObjectGuid() {
     std::u16string out;
     Utf8ToUtf16(text, out);
     return out;
-}
-
-// The Windows path of a file in the driver version directory.
-std::u16string DriverFilePath(std::u16string_view leaf) {
-    std::u16string p(kVersionDir);
-    p += u'\\';
-    p += leaf;
-    return p;
-}
-
-std::u16string Leaf(std::u16string_view path) {
-    size_t cut = path.find_last_of(u"\\/");
-    return std::u16string(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
-}
-
-bool CopyHostFile(const std::string& from, const std::string& to) {
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        return false;
-    }
-    std::string tmp = to + ".zelp-new";
-    int out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = out >= 0;
-    char buf[65536];
-    while (ok) {
-        ssize_t n = read(in, buf, sizeof buf);
-        if (n == 0) {
-            break;
-        }
-        ok = n > 0 && write(out, buf, static_cast<size_t>(n)) == n;
-    }
-    close(in);
-    if (out >= 0) {
-        ok = fsync(out) == 0 && ok;
-        ok = close(out) == 0 && ok;
-    }
-    ok = ok && rename(tmp.c_str(), to.c_str()) == 0;
-    if (!ok) {
-        unlink(tmp.c_str());
-    }
-    return ok;
-}
-
-// Brings one driver file into the version directory: a bare name is looked
-// for in the environment directory, a path is taken as given.
-DWORD InstallDriverFile(std::u16string_view given, std::u16string& leaf) {
-    leaf = Leaf(given);
-    if (!ValidObjectName(leaf, 255) || leaf == u"." || leaf == u"..") {
-        return ERROR_INVALID_PARAMETER;
-    }
-    std::u16string source(given);
-    if (given.find(u'\\') == std::u16string_view::npos) {
-        source = std::u16string(kEnvironmentDir) + u"\\" + leaf;
-    }
-    std::string from, to;
-    if (!MapPath(source, from) || !MapPath(DriverFilePath(leaf), to)) {
-        return ERROR_INVALID_PARAMETER;
-    }
-    struct stat st {};
-    if (stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            return ERROR_SUCCESS; // already in place
-        }
-        return ERROR_FILE_NOT_FOUND;
-    }
-    char a[4096], b[4096];
-    if (realpath(from.c_str(), a) && realpath(to.c_str(), b) && std::strcmp(a, b) == 0) {
-        return ERROR_SUCCESS;
-    }
-    return CopyHostFile(from, to) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
-}
-
-std::string MultiSz(const std::vector<std::u16string>& items) {
-    std::string out;
-    for (const auto& item : items) {
-        out.append(reinterpret_cast<const char*>(item.c_str()), (item.size() + 1) * 2);
-    }
-    out.append(2, '\0');
-    return out;
-}
-
-std::vector<std::u16string> SplitMultiSz(const std::string& bytes) {
-    std::vector<std::u16string> items;
-    std::u16string text(bytes.size() / 2, u'\0');
-    std::memcpy(text.data(), bytes.data(), text.size() * 2);
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find(u'\0', pos);
-        if (end == std::u16string::npos) {
-            end = text.size();
-        }
-        if (end == pos) {
-            break;
-        }
-        items.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return items;
-}
-
-bool IsOurEnvironment(LPCWSTR env) {
-    return !env || EqualNoCase(env, ZELP_SPOOL_ENVIRONMENT);
-}
-
-std::vector<std::u16string> SubKeyNames(Session& s, KeyId key) {
-    std::vector<std::u16string> names;
-    std::u16string name;
-    for (DWORD i = 0; s.SubKeyAt(key, i, name, nullptr) == ERROR_SUCCESS; ++i) {
-        names.push_back(name);
-    }
-    return names;
 }
 
 } // namespace
@@ -793,104 +505,6 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
     return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
 }
 
-BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
-                       DWORD cbBuf, LPDWORD pcbNeeded) {
-    if (!pcbNeeded) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    Session s;
-    OpenPrinterRec rec;
-    DWORD rc = Resolve(s, hPrinter, rec);
-    if (rc != ERROR_SUCCESS) {
-        return Fail(rc);
-    }
-    if (!IsOurEnvironment(pEnvironment)) {
-        return Fail(ERROR_INVALID_ENVIRONMENT);
-    }
-    if (Level < 1 || Level > 3) {
-        return Fail(ERROR_INVALID_LEVEL);
-    }
-    std::uint64_t epoch = s.CacheEpoch();
-    std::string answerKey = epoch != 0 ? AnswerKey('D', Level, rec) : std::string();
-    if (const Packer* kept = Answers().Find(answerKey, epoch)) {
-        return kept->Emit(pDriverInfo, cbBuf, pcbNeeded);
-    }
-    // The driver as installed here (for a server's printer: the local copy).
-    std::u16string name = s.GetString(rec.printer, u"Printer Driver");
-    KeyId hive = 0, drivers = 0, key = 0;
-    if (s.Root(regstore::kMachineRoot, true, hive) != ERROR_SUCCESS ||
-        !ValidObjectName(name, 255) || s.Find(hive, kDriversPath, drivers) != ERROR_SUCCESS ||
-        s.Find(drivers, name, key) != ERROR_SUCCESS) {
-        return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
-    }
-    std::u16string env = ZELP_SPOOL_ENVIRONMENT;
-    auto file = [&](const char16_t* value) {
-        std::u16string leaf = s.GetString(key, value);
-        return leaf.empty() ? leaf : DriverFilePath(leaf);
-    };
-    const size_t base = 0;
-    if (Level == 1) {
-        Packer p(sizeof(DRIVER_INFO_1W));
-        p.String(ZELP_AT(DRIVER_INFO_1W, pName), name);
-        BOOL ok = p.Emit(pDriverInfo, cbBuf, pcbNeeded);
-        Answers().Keep(std::move(answerKey), epoch, std::move(p));
-        return ok;
-    }
-    Packer p(Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
-    p.Put(ZELP_AT(DRIVER_INFO_3W, cVersion), s.GetDword(key, u"Version", ZELP_DRIVER_VERSION));
-    p.String(ZELP_AT(DRIVER_INFO_3W, pName), name);
-    p.String(ZELP_AT(DRIVER_INFO_3W, pEnvironment), env);
-    p.String(ZELP_AT(DRIVER_INFO_3W, pDriverPath), file(u"Driver"));
-    p.String(ZELP_AT(DRIVER_INFO_3W, pDataFile), file(u"Data File"));
-    p.String(ZELP_AT(DRIVER_INFO_3W, pConfigFile), file(u"Configuration File"));
-    if (Level == 3) {
-        std::u16string help = file(u"Help File");
-        p.String(ZELP_AT(DRIVER_INFO_3W, pHelpFile), help.empty() ? nullptr : &help);
-        DWORD type = 0;
-        std::string deps;
-        std::vector<std::u16string> paths;
-        if (s.GetValue(key, u"Dependent Files", type, deps) == ERROR_SUCCESS) {
-            for (const auto& leaf : SplitMultiSz(deps)) {
-                paths.push_back(DriverFilePath(leaf));
-            }
-        }
-        if (!paths.empty()) {
-            p.Block(ZELP_AT(DRIVER_INFO_3W, pDependentFiles), MultiSz(paths), 2);
-        }
-        std::u16string monitor = s.GetString(key, u"Monitor");
-        std::u16string datatype = s.GetString(key, u"Datatype");
-        p.String(ZELP_AT(DRIVER_INFO_3W, pMonitorName), monitor.empty() ? nullptr : &monitor);
-        p.String(ZELP_AT(DRIVER_INFO_3W, pDefaultDataType), datatype.empty() ? nullptr : &datatype);
-    }
-    BOOL ok = p.Emit(pDriverInfo, cbBuf, pcbNeeded);
-    Answers().Keep(std::move(answerKey), epoch, std::move(p));
-    return ok;
-}
-
-BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
-                                LPBYTE pDriverDirectory, DWORD cbBuf, LPDWORD pcbNeeded) {
-    if (!pcbNeeded) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    if (pName && *pName && ServerOf(pName).empty()) {
-        return Fail(ERROR_INVALID_NAME);
-    }
-    if (!IsOurEnvironment(pEnvironment)) {
-        return Fail(ERROR_INVALID_ENVIRONMENT);
-    }
-    if (Level != 1) {
-        return Fail(ERROR_INVALID_LEVEL);
-    }
-    DWORD needed = static_cast<DWORD>((kEnvironmentDir.size() + 1) * 2);
-    *pcbNeeded = needed;
-    if (!pDriverDirectory || cbBuf < needed) {
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
-    }
-    std::u16string dir(kEnvironmentDir);
-    std::memcpy(pDriverDirectory, dir.c_str(), needed);
-    return TRUE;
-}
-
 BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
                    LPDWORD pcbNeeded, LPDWORD pcReturned) {
     if (!pcbNeeded || !pcReturned) {
@@ -957,185 +571,6 @@ BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, D
     }
     *pcReturned = static_cast<DWORD>(found.size());
     return TRUE;
-}
-
-DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
-                      LPDWORD pcbNeeded) {
-    return GetData(hPrinter, kPrinterDataKey, pValueName, pType, pData, nSize, pcbNeeded);
-}
-
-DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
-                        LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
-    return GetData(hPrinter, View(pKeyName), pValueName, pType, pData, nSize, pcbNeeded);
-}
-
-DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData) {
-    return ChangeData(hPrinter, kPrinterDataKey, pValueName, false, Type, pData, cbData);
-}
-
-DWORD SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type,
-                        LPBYTE pData, DWORD cbData) {
-    return ChangeData(hPrinter, View(pKeyName), pValueName, false, Type, pData, cbData);
-}
-
-DWORD DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
-    return ChangeData(hPrinter, kPrinterDataKey, pValueName, true, 0, nullptr, 0);
-}
-
-DWORD DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName) {
-    return ChangeData(hPrinter, View(pKeyName), pValueName, true, 0, nullptr, 0);
-}
-
-DWORD EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumValues, DWORD cbEnumValues,
-                         LPDWORD pcbEnumValues, LPDWORD pnEnumValues) {
-    DWORD rc = ERROR_SUCCESS;
-    if (!pcbEnumValues || !pnEnumValues || (!pEnumValues && cbEnumValues)) {
-        rc = ERROR_INVALID_PARAMETER;
-    }
-    Session s;
-    OpenPrinterRec rec;
-    KeyId key = 0;
-    if (rc == ERROR_SUCCESS) {
-        rc = Resolve(s, hPrinter, rec);
-    }
-    if (rc == ERROR_SUCCESS) {
-        rc = DataKey(s, rec, View(pKeyName), false, key);
-    }
-    if (rc != ERROR_SUCCESS) {
-        SetLastError(rc);
-        return rc;
-    }
-    struct Entry {
-        std::u16string name;
-        DWORD type;
-        std::string data;
-    };
-    std::vector<Entry> entries;
-    Entry e;
-    for (DWORD i = 0; s.ValueAt(key, i, e.name, e.type, &e.data) == ERROR_SUCCESS; ++i) {
-        entries.push_back(e);
-    }
-    const size_t each = sizeof(PRINTER_ENUM_VALUESW);
-    Packer p(each * entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        size_t base = i * each;
-        p.String(ZELP_AT(PRINTER_ENUM_VALUESW, pValueName), entries[i].name);
-        p.Put(ZELP_AT(PRINTER_ENUM_VALUESW, cbValueName),
-              static_cast<DWORD>((entries[i].name.size() + 1) * 2));
-        p.Put(ZELP_AT(PRINTER_ENUM_VALUESW, dwType), entries[i].type);
-        p.Block(ZELP_AT(PRINTER_ENUM_VALUESW, pData), entries[i].data, 8);
-        p.Put(ZELP_AT(PRINTER_ENUM_VALUESW, cbData), static_cast<DWORD>(entries[i].data.size()));
-    }
-    *pnEnumValues = 0;
-    if (!p.Emit(pEnumValues, cbEnumValues, pcbEnumValues)) {
-        SetLastError(ERROR_MORE_DATA);
-        return ERROR_MORE_DATA;
-    }
-    *pnEnumValues = static_cast<DWORD>(entries.size());
-    return ERROR_SUCCESS;
-}
-
-BOOL AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD) {
-    if (!IsAdministrator()) {
-        return Fail(ERROR_ACCESS_DENIED);
-    }
-    if (Level != 2 && Level != 3) {
-        return Fail(ERROR_INVALID_LEVEL);
-    }
-    if (!pDriverInfo) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    DRIVER_INFO_3W info{};
-    std::memcpy(&info, pDriverInfo, Level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W));
-    if (!IsOurEnvironment(info.pEnvironment)) {
-        return Fail(ERROR_INVALID_ENVIRONMENT);
-    }
-    if (info.cVersion != ZELP_DRIVER_VERSION || !info.pName || !ValidObjectName(info.pName, 255) ||
-        !info.pDriverPath || !info.pDataFile || !info.pConfigFile) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    bool local = !pName || !*pName;
-    if (!local && ServerOf(pName).empty()) {
-        return Fail(ERROR_INVALID_NAME);
-    }
-    // The files: copied into the version directory here; a server keeps names only.
-    struct File {
-        const char16_t* value;
-        LPWSTR given;
-        std::u16string leaf;
-    } files[] = {
-        {u"Driver", info.pDriverPath, {}},
-        {u"Data File", info.pDataFile, {}},
-        {u"Configuration File", info.pConfigFile, {}},
-        {u"Help File", info.pHelpFile, {}},
-    };
-    std::vector<std::u16string> dependents;
-    if (info.pDependentFiles) {
-        for (const char16_t* p = info.pDependentFiles; *p;
-             p += std::char_traits<char16_t>::length(p) + 1) {
-            dependents.emplace_back(p);
-        }
-    }
-    for (auto& f : files) {
-        if (!f.given || !*f.given) {
-            continue;
-        }
-        DWORD rc = local ? InstallDriverFile(f.given, f.leaf) : ERROR_SUCCESS;
-        if (!local) {
-            f.leaf = Leaf(f.given);
-            rc = ValidObjectName(f.leaf, 255) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
-        }
-        if (rc != ERROR_SUCCESS) {
-            return Fail(rc);
-        }
-    }
-    for (auto& d : dependents) {
-        std::u16string leaf;
-        DWORD rc = local ? InstallDriverFile(d, leaf) : ERROR_SUCCESS;
-        if (!local) {
-            leaf = Leaf(d);
-            rc = ValidObjectName(leaf, 255) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
-        }
-        if (rc != ERROR_SUCCESS) {
-            return Fail(rc);
-        }
-        d = leaf;
-    }
-    Session s;
-    KeyId hive = 0, key = 0;
-    bool created = false;
-    DWORD rc = s.status();
-    if (rc == ERROR_SUCCESS) {
-        rc = HiveOf(s, local ? u"" : View(pName), hive, true);
-    }
-    if (rc == ERROR_SUCCESS) {
-        rc = s.Begin();
-    }
-    if (rc == ERROR_SUCCESS) {
-        rc = s.Create(hive, std::u16string(kDriversPath) + u"\\" + info.pName, key, created);
-    }
-    for (const auto& f : files) {
-        if (rc == ERROR_SUCCESS) {
-            rc = s.SetString(key, f.value, f.leaf);
-        }
-    }
-    if (rc == ERROR_SUCCESS) {
-        std::string multi = MultiSz(dependents);
-        rc = s.SetValue(key, u"Dependent Files", 7 /* REG_MULTI_SZ */, multi.data(), multi.size());
-    }
-    if (rc == ERROR_SUCCESS) {
-        rc = s.SetString(key, u"Monitor", View(info.pMonitorName));
-    }
-    if (rc == ERROR_SUCCESS) {
-        rc = s.SetString(key, u"Datatype", View(info.pDefaultDataType));
-    }
-    if (rc == ERROR_SUCCESS) {
-        rc = s.SetDword(key, u"Version", ZELP_DRIVER_VERSION);
-    }
-    if (rc == ERROR_SUCCESS) {
-        rc = s.Commit();
-    }
-    return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
 }
 
 HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
@@ -1364,398 +799,3 @@ BOOL DeletePrinterConnectionW(LPWSTR pName) {
 }
 
 } // extern "C"
-
-// ---------------------------------------------------------------- jobs
-
-namespace {
-
-constexpr std::u16string_view kSpoolFolder = u"C:\\Windows\\System32\\spool\\PRINTERS";
-constexpr std::u16string_view kJobsKey = u"Jobs";
-
-// The document open on a printer handle.
-struct OpenJob {
-    DWORD jobId = 0;
-    int fd = -1;
-    std::string partPath, finalPath;
-    DWORD pages = 0;
-    std::uint64_t size = 0;
-    bool failed = false; // a write failed: the job cannot end whole
-};
-
-std::unordered_map<std::uintptr_t, OpenJob>& OpenJobs() {
-    static auto* jobs = new std::unordered_map<std::uintptr_t, OpenJob>();
-    return *jobs;
-}
-
-std::u16string JobName(DWORD jobId) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%u", jobId);
-    std::u16string out;
-    for (const char* c = digits; *c; ++c) {
-        out.push_back(static_cast<char16_t>(*c));
-    }
-    return out;
-}
-
-SYSTEMTIME NowUtc() {
-    FILETIME ft{};
-    GetSystemTimeAsFileTime(&ft);
-    const std::uint64_t ticks =
-        (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    const time_t seconds = static_cast<time_t>(ticks / 10000000u) - 11644473600LL;
-    struct tm parts {};
-    gmtime_r(&seconds, &parts);
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(parts.tm_year + 1900);
-    st.wMonth = static_cast<WORD>(parts.tm_mon + 1);
-    st.wDayOfWeek = static_cast<WORD>(parts.tm_wday);
-    st.wDay = static_cast<WORD>(parts.tm_mday);
-    st.wHour = static_cast<WORD>(parts.tm_hour);
-    st.wMinute = static_cast<WORD>(parts.tm_min);
-    st.wSecond = static_cast<WORD>(parts.tm_sec);
-    st.wMilliseconds = static_cast<WORD>(ticks / 10000u % 1000u);
-    return st;
-}
-
-// Runs change on the job's record key inside one transaction.
-template <typename F> DWORD ChangeJob(HANDLE h, DWORD jobId, bool create, F change) {
-    Session s;
-    OpenPrinterRec rec;
-    DWORD rc = Resolve(s, h, rec);
-    if (rc == ERROR_SUCCESS) {
-        rc = s.Begin();
-    }
-    if (rc != ERROR_SUCCESS) {
-        return rc;
-    }
-    KeyId key = 0;
-    const std::u16string path = std::u16string(kJobsKey) + u"\\" + JobName(jobId);
-    if (create) {
-        bool created = false;
-        rc = s.Create(rec.printer, path, key, created);
-    } else {
-        rc = s.Find(rec.printer, path, key);
-    }
-    if (rc == ERROR_SUCCESS) {
-        rc = change(s, key, rec);
-    }
-    const DWORD committed = s.Commit();
-    return rc != ERROR_SUCCESS ? rc : committed;
-}
-
-void DropJob(HANDLE h, DWORD jobId) {
-    Session s;
-    OpenPrinterRec rec;
-    if (Resolve(s, h, rec) == ERROR_SUCCESS && s.Begin() == ERROR_SUCCESS) {
-        s.DeleteKey(rec.printer, std::u16string(kJobsKey) + u"\\" + JobName(jobId));
-        s.Commit();
-    }
-}
-
-// A new job id of the machine (1, 2, ...), kept beside the printers.
-DWORD NextJobId(DWORD& jobId) {
-    Session s;
-    DWORD rc = s.status();
-    KeyId hive = 0, printers = 0;
-    if (rc == ERROR_SUCCESS) {
-        rc = s.Begin();
-    }
-    if (rc != ERROR_SUCCESS) {
-        return rc;
-    }
-    rc = static_cast<DWORD>(s.Root(regstore::kMachineRoot, true, hive));
-    if (rc == ERROR_SUCCESS) {
-        bool created = false;
-        rc = static_cast<DWORD>(s.Create(hive, kPrintersPath, printers, created));
-    }
-    if (rc == ERROR_SUCCESS) {
-        jobId = s.GetDword(printers, u"NextJobId", 1);
-        if (jobId == 0) {
-            jobId = 1;
-        }
-        rc = static_cast<DWORD>(s.SetDword(printers, u"NextJobId", jobId + 1 == 0 ? 1 : jobId + 1));
-    }
-    const DWORD committed = s.Commit();
-    return rc != ERROR_SUCCESS ? rc : committed;
-}
-
-OpenJob* FindOpenJob(HANDLE h) {
-    auto it = OpenJobs().find(reinterpret_cast<std::uintptr_t>(h));
-    return it != OpenJobs().end() ? &it->second : nullptr;
-}
-
-// Closes and removes what a job wrote; its record goes too.
-void DiscardJob(HANDLE h, OpenJob& job) {
-    if (job.fd >= 0) {
-        close(job.fd);
-        job.fd = -1;
-    }
-    unlink(job.partPath.c_str());
-    DropJob(h, job.jobId);
-}
-
-// Takes the document open on a handle away from it; false when none is.
-bool TakeOpenJob(HANDLE h, OpenJob& job) {
-    std::lock_guard<std::mutex> lock(gHandleLock);
-    auto it = OpenJobs().find(reinterpret_cast<std::uintptr_t>(h));
-    if (it == OpenJobs().end()) {
-        return false;
-    }
-    job = std::move(it->second);
-    OpenJobs().erase(it);
-    return true;
-}
-
-bool IsHandleOpen(HANDLE h) {
-    std::lock_guard<std::mutex> lock(gHandleLock);
-    return Handles().count(reinterpret_cast<std::uintptr_t>(h)) != 0;
-}
-
-} // namespace
-
-namespace zelp::platform {
-DWORD SpoolServerHive(Session& s, HANDLE printer, KeyId& hive) {
-    OpenPrinterRec rec;
-    DWORD rc = Resolve(s, printer, rec);
-    if (rc == ERROR_SUCCESS && HiveOf(s, rec.server, hive) != ERROR_SUCCESS) {
-        rc = ERROR_INVALID_HANDLE;
-    }
-    return rc;
-}
-
-std::u16string JobSpoolFile(DWORD jobId) {
-    char name[24];
-    std::snprintf(name, sizeof name, "%05u.SPL", jobId);
-    std::u16string out(kSpoolFolder);
-    out.push_back(u'\\');
-    for (const char* c = name; *c; ++c) {
-        out.push_back(static_cast<char16_t>(*c));
-    }
-    return out;
-}
-} // namespace zelp::platform
-
-extern "C" {
-
-DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
-    if (Level != 1) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return 0;
-    }
-    if (!pDocInfo) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (!IsHandleOpen(hPrinter)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    {
-        std::lock_guard<std::mutex> lock(gHandleLock);
-        if (FindOpenJob(hPrinter)) {
-            SetLastError(ERROR_INVALID_PRINTER_STATE); // one document at a time
-            return 0;
-        }
-    }
-    const auto* info = reinterpret_cast<const DOC_INFO_1W*>(pDocInfo);
-    std::u16string document(View(info->pDocName).substr(0, 255));
-    std::u16string datatype(View(info->pDatatype).substr(0, 63));
-    DWORD jobId = 0;
-    DWORD rc = NextJobId(jobId);
-    OpenJob job;
-    job.jobId = jobId;
-    const std::u16string spool = JobSpoolFile(jobId);
-    std::u16string part = spool.substr(0, spool.size() - 3) + u"TMP";
-    std::string folder;
-    if (rc == ERROR_SUCCESS && (!MapPath(kSpoolFolder, folder) || !MapPath(spool, job.finalPath) ||
-                                !MapPath(part, job.partPath))) {
-        rc = ERROR_PATH_NOT_FOUND;
-    }
-    if (rc == ERROR_SUCCESS) {
-        mkdir(folder.c_str(), 0777);
-        job.fd = open(job.partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (job.fd < 0) {
-            rc = ERROR_ACCESS_DENIED;
-        }
-    }
-    if (rc == ERROR_SUCCESS) {
-        const SYSTEMTIME submitted = NowUtc();
-        const std::u16string user = Facts().userName;
-        rc = ChangeJob(hPrinter, jobId, true, [&](Session& s, KeyId key, const OpenPrinterRec&) {
-            LONG r = s.SetString(key, u"Document", document);
-            r = r ? r : s.SetString(key, u"User", user);
-            r = r ? r : s.SetString(key, u"Datatype", datatype);
-            r = r ? r : s.SetDword(key, u"Status", JOB_STATUS_SPOOLING);
-            r = r ? r : s.SetDword(key, u"Pages", 0);
-            r = r ? r : s.SetDword(key, u"Size", 0);
-            r = r ? r : s.SetValue(key, u"Submitted", REG_BINARY, &submitted, sizeof submitted);
-            return static_cast<DWORD>(r);
-        });
-    }
-    if (rc != ERROR_SUCCESS) {
-        if (job.fd >= 0) {
-            close(job.fd);
-            unlink(job.partPath.c_str());
-        }
-        SetLastError(rc);
-        return 0;
-    }
-    std::lock_guard<std::mutex> lock(gHandleLock);
-    OpenJobs()[reinterpret_cast<std::uintptr_t>(hPrinter)] = std::move(job);
-    return jobId;
-}
-
-BOOL StartPagePrinter(HANDLE hPrinter) {
-    std::lock_guard<std::mutex> lock(gHandleLock);
-    OpenJob* job = FindOpenJob(hPrinter);
-    if (!job) {
-        return Fail(ERROR_SPL_NO_STARTDOC);
-    }
-    ++job->pages;
-    return TRUE;
-}
-
-BOOL EndPagePrinter(HANDLE hPrinter) {
-    std::lock_guard<std::mutex> lock(gHandleLock);
-    return FindOpenJob(hPrinter) ? TRUE : Fail(ERROR_SPL_NO_STARTDOC);
-}
-
-BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
-    if (!pcWritten || (!pBuf && cbBuf)) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    *pcWritten = 0;
-    std::lock_guard<std::mutex> lock(gHandleLock);
-    OpenJob* job = FindOpenJob(hPrinter);
-    if (!job) {
-        return Fail(ERROR_SPL_NO_STARTDOC);
-    }
-    if (job->failed) {
-        return Fail(ERROR_WRITE_FAULT);
-    }
-    const BYTE* at = static_cast<const BYTE*>(pBuf);
-    DWORD left = cbBuf;
-    while (left > 0) {
-        const ssize_t n = write(job->fd, at, left);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            job->failed = true;
-            return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-        }
-        at += n;
-        left -= static_cast<DWORD>(n);
-        *pcWritten += static_cast<DWORD>(n);
-    }
-    job->size += cbBuf;
-    return TRUE;
-}
-
-BOOL EndDocPrinter(HANDLE hPrinter) {
-    OpenJob job;
-    if (!TakeOpenJob(hPrinter, job)) {
-        return Fail(ERROR_SPL_NO_STARTDOC);
-    }
-    bool whole = !job.failed && fsync(job.fd) == 0;
-    whole = close(job.fd) == 0 && whole;
-    job.fd = -1;
-    if (whole) {
-        whole = rename(job.partPath.c_str(), job.finalPath.c_str()) == 0;
-    }
-    if (!whole) {
-        // Nothing of a broken job stays behind as if it had spooled whole.
-        unlink(job.partPath.c_str());
-        ChangeJob(hPrinter, job.jobId, false, [&](Session& s, KeyId key, const OpenPrinterRec&) {
-            return static_cast<DWORD>(s.SetDword(key, u"Status", JOB_STATUS_ERROR));
-        });
-        return Fail(ERROR_WRITE_FAULT);
-    }
-    const DWORD size = job.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(job.size);
-    DWORD rc =
-        ChangeJob(hPrinter, job.jobId, false, [&](Session& s, KeyId key, const OpenPrinterRec&) {
-            LONG r = s.SetDword(key, u"Status", JOB_STATUS_COMPLETE);
-            r = r ? r : s.SetDword(key, u"Pages", job.pages);
-            r = r ? r : s.SetDword(key, u"Size", size);
-            return static_cast<DWORD>(r);
-        });
-    return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
-}
-
-BOOL AbortPrinter(HANDLE hPrinter) {
-    OpenJob job;
-    if (!TakeOpenJob(hPrinter, job)) {
-        return Fail(ERROR_SPL_NO_STARTDOC);
-    }
-    DiscardJob(hPrinter, job);
-    return TRUE;
-}
-
-BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
-             LPDWORD pcbNeeded) {
-    if (!pcbNeeded || (!pJob && cbBuf)) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    if (Level != 1 && Level != 2) {
-        return Fail(ERROR_INVALID_LEVEL);
-    }
-    Session s;
-    OpenPrinterRec rec;
-    DWORD rc = Resolve(s, hPrinter, rec);
-    if (rc != ERROR_SUCCESS) {
-        return Fail(rc);
-    }
-    KeyId key = 0;
-    if (s.Find(rec.printer, std::u16string(kJobsKey) + u"\\" + JobName(JobId), key) !=
-        ERROR_SUCCESS) {
-        return Fail(ERROR_INVALID_PARAMETER); // no such job
-    }
-    PrinterRecord printer;
-    ReadPrinter(s, rec, printer);
-    const std::u16string document = s.GetString(key, u"Document");
-    const std::u16string user = s.GetString(key, u"User");
-    const std::u16string datatype = s.GetString(key, u"Datatype");
-    const std::u16string machine = u"\\\\" + Facts().computerName;
-    const DWORD status = s.GetDword(key, u"Status");
-    const DWORD pages = s.GetDword(key, u"Pages");
-    const DWORD size = s.GetDword(key, u"Size");
-    SYSTEMTIME submitted{};
-    DWORD type = 0;
-    std::string bytes;
-    if (s.GetValue(key, u"Submitted", type, bytes) == ERROR_SUCCESS &&
-        bytes.size() == sizeof submitted) {
-        std::memcpy(&submitted, bytes.data(), sizeof submitted);
-    }
-    const size_t base = 0;
-    if (Level == 1) {
-        Packer p(sizeof(JOB_INFO_1W));
-        p.Put(ZELP_AT(JOB_INFO_1W, JobId), JobId);
-        p.String(ZELP_AT(JOB_INFO_1W, pPrinterName), printer.name);
-        p.String(ZELP_AT(JOB_INFO_1W, pMachineName), machine);
-        p.String(ZELP_AT(JOB_INFO_1W, pUserName), user);
-        p.String(ZELP_AT(JOB_INFO_1W, pDocument), document);
-        p.String(ZELP_AT(JOB_INFO_1W, pDatatype), datatype);
-        p.Put(ZELP_AT(JOB_INFO_1W, Status), status);
-        p.Put(ZELP_AT(JOB_INFO_1W, Priority), DWORD{1});
-        p.Put(ZELP_AT(JOB_INFO_1W, TotalPages), pages);
-        p.Put(ZELP_AT(JOB_INFO_1W, Submitted), submitted);
-        return p.Emit(pJob, cbBuf, pcbNeeded);
-    }
-    Packer p(sizeof(JOB_INFO_2W));
-    p.Put(ZELP_AT(JOB_INFO_2W, JobId), JobId);
-    p.String(ZELP_AT(JOB_INFO_2W, pPrinterName), printer.name);
-    p.String(ZELP_AT(JOB_INFO_2W, pMachineName), machine);
-    p.String(ZELP_AT(JOB_INFO_2W, pUserName), user);
-    p.String(ZELP_AT(JOB_INFO_2W, pDocument), document);
-    p.String(ZELP_AT(JOB_INFO_2W, pNotifyName), user);
-    p.String(ZELP_AT(JOB_INFO_2W, pDatatype), datatype);
-    p.String(ZELP_AT(JOB_INFO_2W, pPrintProcessor), printer.processor);
-    p.String(ZELP_AT(JOB_INFO_2W, pDriverName), printer.driver);
-    p.Put(ZELP_AT(JOB_INFO_2W, Status), status);
-    p.Put(ZELP_AT(JOB_INFO_2W, Priority), DWORD{1});
-    p.Put(ZELP_AT(JOB_INFO_2W, TotalPages), pages);
-    p.Put(ZELP_AT(JOB_INFO_2W, Size), size);
-    p.Put(ZELP_AT(JOB_INFO_2W, Submitted), submitted);
-    return p.Emit(pJob, cbBuf, pcbNeeded);
-}
-}
