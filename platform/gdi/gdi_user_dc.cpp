@@ -3,7 +3,6 @@
 #include "platform/gdi/gdi_user_internal.h"
 
 #include "platform/kernel/machine.h"
-#include "platform/user/window.h"
 
 #include <algorithm>
 #include <mutex>
@@ -710,16 +709,18 @@ INT GetDeviceCaps(HDC dc, INT index) {
     SURFOBJ* so = Target(d);
     bool palette = d->kind != DcKind::Memory && PaletteDisplay();
     int bits = palette ? 8 : so != nullptr ? BitsPerPixel(so->iBitmapFormat) : 32;
+    // Every context measures as the display, whose size is a machine fact.
+    const INT screenWidth = static_cast<INT>(zelp::platform::Facts().screenWidth);
+    const INT screenHeight = static_cast<INT>(zelp::platform::Facts().screenHeight);
     switch (index) {
     case HORZRES:
-        return d->kind == DcKind::Memory || so == nullptr ? GetSystemMetrics(SM_CXSCREEN)
-                                                          : GetSystemMetrics(SM_CXSCREEN);
+        return screenWidth;
     case VERTRES:
-        return GetSystemMetrics(SM_CYSCREEN);
+        return screenHeight;
     case HORZSIZE:
-        return MulDiv(GetSystemMetrics(SM_CXSCREEN), 254, 960);
+        return MulDiv(screenWidth, 254, 960);
     case VERTSIZE:
-        return MulDiv(GetSystemMetrics(SM_CYSCREEN), 254, 960);
+        return MulDiv(screenHeight, 254, 960);
     case BITSPIXEL:
         return bits;
     case PLANES:

@@ -4,7 +4,6 @@
 
 #include "platform/gdi/gdi_user_internal.h"
 #include "platform/resources/resource_image.h"
-#include "platform/user/window.h"
 
 #include <map>
 #include <mutex>
