@@ -16,9 +16,11 @@
 #include "platform/spooler/spooler.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <signal.h>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -39,9 +41,44 @@ using PfnEndDoc = BOOL (*)(SURFOBJ*, FLONG);
 using PfnBanding = BOOL (*)(SURFOBJ*, POINTL*);
 
 constexpr ULONG kEngineVersion = 0x30101;
+constexpr FLONG kEndDocAbort = 1;     // DrvEndDoc's ED_ABORTDOC
+constexpr int kExitInterrupted = 130; // as a shell reports a command ended by Ctrl-C
 constexpr ULONG kPatternHandles = 6;
 constexpr char kDocumentName[] = "ZELP test document";
 constexpr int kMaxPages = 999;
+
+// Ctrl-C or a request to end (SIGINT, SIGTERM) while a job is open: the
+// page loop ends the job as an application's AbortDoc does.
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void NoteInterrupt(int) {
+    gInterrupted = 1;
+}
+
+// Catches the two signals while it lives; what they did before comes back.
+class InterruptCatch {
+  public:
+    InterruptCatch() {
+        gInterrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = NoteInterrupt;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~InterruptCatch() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    InterruptCatch(const InterruptCatch&) = delete;
+    InterruptCatch& operator=(const InterruptCatch&) = delete;
+    bool caught() const { return gInterrupted != 0; }
+
+  private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
 
 template <class F> F As(PFN p) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(p));
@@ -223,6 +260,7 @@ int PrintRun(const HostArgs& args) {
 
     std::u16string document = W(kDocumentName), datatype = u"RAW";
     DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+    const InterruptCatch interrupt;
     const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
     int rc = kExitOk;
     if (jobId == 0) {
@@ -250,6 +288,14 @@ int PrintRun(const HostArgs& args) {
         const PageTarget page{so, POINTL{0, 0}, static_cast<LONG>(gi.ulHorzRes),
                               static_cast<LONG>(gi.ulVertRes), static_cast<LONG>(gi.ulLogPixelsX)};
         for (int n = 1; n <= pages && rc == kExitOk; ++n) {
+            if (interrupt.caught()) {
+                std::fprintf(stderr,
+                             "zelphost: interrupted: job %u ended before page %d, "
+                             "nothing of it is kept\n",
+                             jobId, n);
+                rc = kExitInterrupted;
+                break;
+            }
             PageDrawing drawing;
             std::string why;
             int bands = 0;
@@ -275,7 +321,14 @@ int PrintRun(const HostArgs& args) {
             EngUnlockSurface(image);
         }
         EngDeleteSurface(imageSurface);
-        hooks.endDoc(so, 0);
+        hooks.endDoc(so, rc == kExitOk ? 0 : kEndDocAbort);
+    }
+    if (rc == kExitOk && interrupt.caught()) {
+        std::fprintf(stderr,
+                     "zelphost: interrupted: job %u ended after its last page, "
+                     "nothing of it is kept\n",
+                     jobId);
+        rc = kExitInterrupted;
     }
     if (jobId != 0) {
         if (rc == kExitOk && !EndDocPrinter(printer)) {

@@ -275,6 +275,7 @@ int PrinterAddRun(const HostArgs& args) {
         return UsageError(verb, "invalid driver name \"" + args.Value("--driver") + "\"");
 
     // 1. Check everything.
+    Progress("checking the driver folder " + driverDir);
     int rc = kExitOk;
     if (!NeedMachineRoot(&rc))
         return rc;
@@ -358,6 +359,7 @@ int PrinterAddRun(const HostArgs& args) {
         !addCompanion("bdlib464.dll", kBidiBuildFile, kBidiLibrary, "spooler driver folder"))
         return Fail(cannot + why);
     {
+        Progress("checking the description " + m.data);
         DescriptionCheck check;
         if (!CheckDescription((fs::path(driverDir) / m.data).string(), check, why))
             return Fail(cannot + why);
@@ -378,11 +380,13 @@ int PrinterAddRun(const HostArgs& args) {
         return Fail(cannot + ErrorText(lookup));
 
     // 2. Stage the files beside their place.
+    Progress("staging " + std::to_string(files.size()) + " files");
     FileCommit commit(versionDir, versionDir + "/.zelphost-stage-" + std::to_string(getpid()));
     if (!commit.Stage(files, why))
         return Fail(cannot + why);
 
     // 3. Commit the files and the spooler's records together.
+    Progress("installing the driver files and the driver");
     if (!commit.Place(files, why))
         return Fail(cannot + why);
     std::u16string wDriver = W(driverName), wEnv = ZELP_SPOOL_ENVIRONMENT, wType = W(m.datatype);
@@ -456,6 +460,7 @@ int PrinterAddRun(const HostArgs& args) {
                         ErrorText(static_cast<DWORD>(done)));
         }
     }
+    Progress("adding the printer (the driver sets it up)");
     HANDLE h = AddPrinterW(server.empty() ? nullptr : wServer.data(), 2,
                            reinterpret_cast<LPBYTE>(&printer));
     if (h == nullptr) {

@@ -68,14 +68,21 @@ int ExportRun(const HostArgs& args) {
     if (!FilePath(args.operands[1], &chosen, &exitCode)) {
         return exitCode;
     }
+    Progress("opening the settings of printer " + args.operands[0]);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE h) -> int {
         WCHAR main[MAX_PATH + 1] = {};
+        Progress("making the scenario's folder");
         const BOOL folders = InstMakeScenarioPath(chosen.c_str(), main, ctx);
+        if (folders)
+            Progress("saving the scenario's main file");
         const BOOL saved = folders && CfgSaveSettingsFile(h, main, kCfgSfSaveToLanguage, ctx);
+        if (saved)
+            Progress("copying the presets, qualities, custom sizes and stamps");
         const BOOL exported = saved && InstExportScenario(chosen.c_str(), main, ctx);
         if (!exported) {
             InstDeleteScenarioFolder(main, ctx);
         }
+        Progress("saving " + args.operands[1]);
         const BOOL chosenSaved = CfgSaveSettingsFile(h, chosen.c_str(), 0, ctx);
         if (chosenSaved) {
             CfgSaveSettingsTextFile(h, chosen.c_str(), 0, ctx);

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -86,7 +87,7 @@ void Picture(SheetRun& run, PageRecord* page) {
     if (WriteWindowPng(run.sheet, path, why)) {
         std::printf("  picture of page %u: %s\n", page->pageId, path.c_str());
     } else {
-        std::printf("  no picture of page %u: %s\n", page->pageId, why.c_str());
+        std::fprintf(stderr, "zelphost: no picture of page %u: %s\n", page->pageId, why.c_str());
         run.rc = kExitFailure;
     }
 }
@@ -230,11 +231,30 @@ int ReadSteps(const HostArgs& args, SheetRun& run) {
     return kExitOk;
 }
 
+// The folder of --png made before any work starts (with the folders above
+// it), so that a wrong name is said at once.
+int PreparePictureFolder(const HostArgs& args, SheetRun& run) {
+    if (!args.Has("--png"))
+        return kExitOk;
+    const std::string given = args.Value("--png");
+    std::string why;
+    if (!HostFilePath(given, &run.pngDir, &why))
+        return Fail(why);
+    std::error_code ec;
+    std::filesystem::create_directories(run.pngDir, ec);
+    if (!std::filesystem::is_directory(run.pngDir)) {
+        return Fail("cannot make the picture folder " + given + ": " +
+                    (ec ? ec.message() : std::string("a file of that name is in the way")));
+    }
+    return kExitOk;
+}
+
 int SheetDocumentRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     SheetRun run;
     run.mask = kUiSheetDocument;
-    run.pngDir = args.Value("--png");
+    if (int failed = PreparePictureFolder(args, run); failed != kExitOk)
+        return failed;
     if (int failed = ReadSteps(args, run); failed != kExitOk)
         return failed;
     int exitCode = kExitOk;
@@ -300,7 +320,8 @@ int SheetDeviceRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     SheetRun run;
     run.mask = kUiSheetDevice;
-    run.pngDir = args.Value("--png");
+    if (int failed = PreparePictureFolder(args, run); failed != kExitOk)
+        return failed;
     if (int failed = ReadSteps(args, run); failed != kExitOk)
         return failed;
     int exitCode = kExitOk;

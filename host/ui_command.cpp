@@ -253,7 +253,7 @@ const HostVerb kUiDialogVerb = {
     "Opens dialog TEMPLATE (a number) of the language resource module of\n"
     "printer NAME as a modeless dialog under a neutral procedure (OK and\n"
     "Cancel end it), plays the script of user actions given with --script\n"
-    "(see platform/user/window_script.h for its steps) and prints the window tree\n"
+    "(its steps are listed below) and prints the window tree\n"
     "and the window log (message boxes, failed expectations).  Fails when a\n"
     "step of the script fails.\n"
     "With --sheet the templates are the pages of a property sheet captioned\n"

@@ -1,5 +1,6 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/utf.h"
 
 #include <atomic>
 #include <cerrno>
@@ -133,46 +134,65 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-bool Utf16ToUtf8(std::u16string_view in, std::string& out) {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kLastCode = 0x10FFFF;
+constexpr char32_t kFirstSurrogate = 0xD800, kFirstLow = 0xDC00, kLastSurrogate = 0xDFFF;
+constexpr char32_t kPlaneOne = 0x10000;
+
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < kPlaneOne) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// With replace, what cannot be converted becomes U+FFFD; without, the
+// conversion stops there and answers false.
+bool ToUtf8(std::u16string_view in, std::string& out, bool replace) {
     out.clear();
     out.reserve(in.size());
     for (size_t i = 0; i < in.size(); ++i) {
         char32_t c = in[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= in.size() || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF) {
+        if (c >= kFirstSurrogate && c < kFirstLow) {
+            if (i + 1 < in.size() && in[i + 1] >= kFirstLow && in[i + 1] <= kLastSurrogate) {
+                c = kPlaneOne + ((c - kFirstSurrogate) << 10) + (in[i + 1] - kFirstLow);
+                ++i;
+            } else if (replace) {
+                c = kReplacement;
+            } else {
                 return false;
             }
-            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return false;
+        } else if (c >= kFirstLow && c <= kLastSurrogate) {
+            if (!replace) {
+                return false;
+            }
+            c = kReplacement;
         }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        AppendUtf8(c, out);
     }
     return true;
 }
 
-bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
+bool ToUtf16(std::string_view in, std::u16string& out, bool replace) {
     out.clear();
     out.reserve(in.size());
     for (size_t i = 0; i < in.size();) {
         auto b = static_cast<unsigned char>(in[i]);
-        char32_t c;
-        size_t n;
+        char32_t c = 0;
+        size_t n = 0;
         if (b < 0x80) {
             c = b;
             n = 1;
@@ -185,33 +205,56 @@ bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
         } else if ((b & 0xF8) == 0xF0) {
             c = b & 0x07;
             n = 4;
-        } else {
-            return false;
         }
-        if (i + n > in.size()) {
-            return false;
-        }
-        for (size_t k = 1; k < n; ++k) {
+        bool ok = n != 0 && i + n <= in.size();
+        for (size_t k = 1; ok && k < n; ++k) {
             auto t = static_cast<unsigned char>(in[i + k]);
-            if ((t & 0xC0) != 0x80) {
-                return false;
-            }
+            ok = (t & 0xC0) == 0x80;
             c = (c << 6) | (t & 0x3F);
         }
-        static const char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            return false;
+        static const char32_t kMin[] = {0, 0, 0x80, 0x800, kPlaneOne};
+        ok = ok && c >= kMin[n] && c <= kLastCode && (c < kFirstSurrogate || c > kLastSurrogate);
+        if (!ok) {
+            if (!replace) {
+                return false;
+            }
+            // One bad byte at a time, so that the text after it is kept.
+            out += static_cast<char16_t>(kReplacement);
+            ++i;
+            continue;
         }
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        if (c >= kPlaneOne) {
+            c -= kPlaneOne;
+            out += static_cast<char16_t>(kFirstSurrogate + (c >> 10));
+            out += static_cast<char16_t>(kFirstLow + (c & 0x3FF));
         } else {
             out += static_cast<char16_t>(c);
         }
         i += n;
     }
     return true;
+}
+
+} // namespace
+
+bool Utf16ToUtf8(std::u16string_view in, std::string& out) {
+    return ToUtf8(in, out, false);
+}
+
+bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
+    return ToUtf16(in, out, false);
+}
+
+std::string Utf8Shown(std::u16string_view in) {
+    std::string out;
+    ToUtf8(in, out, true);
+    return out;
+}
+
+std::u16string Utf16Shown(std::string_view in) {
+    std::u16string out;
+    ToUtf16(in, out, true);
+    return out;
 }
 
 bool ReadFacts(const std::string& root, MachineFacts& facts, std::string* why) {

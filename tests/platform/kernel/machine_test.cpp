@@ -2,6 +2,7 @@
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/security.h"
+#include "platform/kernel/utf.h"
 #include "tests/support/test_machine.h"
 
 #include <chrono>
@@ -139,6 +140,47 @@ TEST(TextTest, Utf8Utf16RoundTripAndRejects) {
     EXPECT_TRUE(EqualNoCase(u"Straße", u"STRAßE"));
     EXPECT_TRUE(EqualNoCase(u"привет", u"ПРИВЕТ"));
     EXPECT_FALSE(EqualNoCase(u"abc", u"abd"));
+}
+
+// Texts shown to people keep what converts and mark what does not: a
+// character outside the basic plane is one surrogate pair both ways, never
+// two three-byte halves.
+TEST(TextTest, ShownTextsRoundTripPairsAndMarkBrokenUnits) {
+    struct Case {
+        std::u16string wide;
+        std::string utf8;
+        bool roundTrip;
+    };
+    const Case cases[] = {
+        {u"\U0001F600", "\xF0\x9F\x98\x80", true},                           // emoji: D83D DE00
+        {u"\U00010000\U0010FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", true}, // plane edges
+        {u"a\U00020BB7b",
+         "a\xF0\xA0\xAE\xB7"
+         "b",
+         true},                                                 // a CJK extension B ideograph
+        {std::u16string{0xD83D, u'x'}, "\xEF\xBF\xBDx", false}, // high half alone
+        {std::u16string{0xDE00}, "\xEF\xBF\xBD", false},        // low half alone
+        {std::u16string{0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD", false}, // halves swapped
+    };
+    for (const Case& c : cases) {
+        const std::string shown = Utf8Shown(c.wide);
+        EXPECT_EQ(shown, c.utf8);
+        std::string strict;
+        EXPECT_EQ(Utf16ToUtf8(c.wide, strict), c.roundTrip);
+        if (c.roundTrip) {
+            EXPECT_EQ(strict, c.utf8);
+            EXPECT_EQ(Utf16Shown(c.utf8), c.wide);
+            std::u16string back;
+            ASSERT_TRUE(Utf8ToUtf16(c.utf8, back));
+            EXPECT_EQ(back, c.wide);
+        }
+    }
+    // Bad UTF-8 is marked one byte at a time and the text after it kept.
+    EXPECT_EQ(Utf16Shown("a\xF0\x9F"
+                         "b"),
+              (std::u16string{u'a', 0xFFFD, 0xFFFD, u'b'}));
+    EXPECT_EQ(Utf16Shown("\xED\xA0\xBD\xED\xB8\x80"), std::u16string(6, u'\xFFFD'));
+    EXPECT_EQ(Utf16Shown("\xF4\x90\x80\x80"), std::u16string(4, u'\xFFFD')); // past U+10FFFF
 }
 
 TEST_F(MachineTest, ServerProductTypeAndSystemLocale) {
