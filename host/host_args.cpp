@@ -116,14 +116,18 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
     const std::size_t allowed = word.size() <= kShortWord ? 1 : 2;
     std::size_t best = allowed + 1;
     std::string nearest;
+    bool tied = false; // two as near: no guess ("A7" is as near A3 as A4)
     for (const std::string& c : candidates) {
         const std::size_t d = EditDistance(word, c);
-        if (d < best && d < c.size()) {
+        if (d >= c.size() || d > best || (d == best && c == nearest))
+            continue;
+        tied = d == best;
+        if (d < best) {
             best = d;
             nearest = c;
         }
     }
-    return nearest.empty() ? std::string() : " (did you mean '" + nearest + "'?)";
+    return nearest.empty() || tied ? std::string() : " (did you mean '" + nearest + "'?)";
 }
 
 int ParseVerbArgs(const HostVerb& verb, const std::vector<std::string>& words, HostArgs& args) {

@@ -17,10 +17,11 @@ constexpr std::size_t kCommandColumn = 30;
 
 // The lines before the examples when they run as one tour: a scratch
 // folder for everything the tour writes and a fresh machine root in it.
-constexpr const char* kTourStart = "zelp=$PWD                     # the checkout, after make demo\n"
-                                   "export PATH=\"$zelp/build/bin:$PATH\"\n"
-                                   "cd \"$(mktemp -d)\"              # a scratch folder\n"
-                                   "export ZELP_MACHINE=\"$PWD/machine\"\n";
+constexpr const char* kTourStart =
+    "zelp=$PWD                            # the checkout, after make demo\n"
+    "export PATH=\"$zelp/build/bin:$PATH\"\n"
+    "cd \"$(mktemp -d)\"                    # a scratch folder\n"
+    "export ZELP_MACHINE=\"$PWD/machine\"   # a fresh machine root in it\n";
 
 std::string PageActions() {
     return "Actions of the script:\n" + ScriptActionsHelp(true);
@@ -132,8 +133,9 @@ const std::vector<VerbGroup>& Groups() {
             {&kExcDevmodeVerb, "zelphost exc devmode \"ZELP Sample 186\""},
             {&kExcIniVerb, "zelphost exc ini \"ZELP Sample 186\""},
             {&kExcBaseVerb,
-             "printf '@PJL SET APLPAGESIZE = A4 \\r\\n@PJL SET PAPER = A4 \\r\\n' > base.txt\n"
-             "printf '@PJL SET APLPAGELAYOUT = PORTRAIT \\r\\n@PJL SET TRAY = TRAY1 \\r\\n' >> base.txt\n"
+             "printf '@PJL SET APLPAGESIZE = A4 \\r\\n' > base.txt\n"
+             "printf '@PJL SET APLPAGELAYOUT = PORTRAIT \\r\\n' >> base.txt\n"
+             "printf '@PJL SET PAPER = A4 \\r\\n@PJL SET TRAY = TRAY1 \\r\\n' >> base.txt\n"
              "zelphost exc base \"ZELP Sample 186\" base.txt \\\n"
              "    --update '@PJL SET APLPAGELAYOUT = LANDSCAPE' --values APLPAGELAYOUT"},
         }},

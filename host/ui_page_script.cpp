@@ -587,7 +587,8 @@ std::string ScriptActionsHelp(bool pageActions) {
     std::string text;
     for (const std::string& line : lines)
         text += "  " + WrapText(line, 4, 2) + "\n";
-    text += WrapText("A TARGET is a control id (decimal, 0x hex, IDOK, IDCANCEL, IDYES, IDNO, "
+    text += "\n" +
+            WrapText("A TARGET is a control id (decimal, 0x hex, IDOK, IDCANCEL, IDYES, IDNO, "
                      "IDABORT, IDRETRY or IDIGNORE) of the active window, a path \"ID/ID\" "
                      "down through child windows, or \"self\"; an ID is a control id.  One "
                      "action a line; '#' starts a comment; a word in double quotes may hold "
@@ -595,7 +596,8 @@ std::string ScriptActionsHelp(bool pageActions) {
                      0, 0) +
             "\n";
     if (!pageActions)
-        text += WrapText("In a file dialog \"type 1152 NAME\" types a name, \"select 1121 N\" "
+        text += "\n" +
+                WrapText("In a file dialog \"type 1152 NAME\" types a name, \"select 1121 N\" "
                          "picks entry N of the folder list (0 is the drive root), \"select 1136 "
                          "N\" picks file type N (from 1) and \"click IDOK\" or \"click "
                          "IDCANCEL\" closes it; in a property sheet \"select 0x3020 N\" shows "
@@ -638,8 +640,9 @@ bool ParsePageScript(std::string_view text, std::vector<PageScriptStep>& steps, 
                 static_cast<int>(step.args.size()) > action->maxArgs) {
                 if (why != nullptr)
                     *why = "line " + std::to_string(number) + ": " +
-                           (action == nullptr ? "unknown action '" + step.verb + "'"
-                                              : "wrong number of arguments for " + step.verb);
+                           (action == nullptr ? UnknownAction(step.verb)
+                                              : "wrong number of arguments for " + step.verb +
+                                                    " (" + action->help + ")");
                 return false;
             }
         } else if (step.args.size() != 2) {

@@ -2,6 +2,7 @@
 // spells it, is read back by job decode and job render, whose picture and
 // other outputs may be named by machine paths too; a folder named where a
 // file is wanted, or a picture folder that is missing, is said as such.
+#include "platform/propsheet_host.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
@@ -28,6 +29,8 @@ class HostPathsTest : public MachineTest {
     void SetUp() override {
         const HostResult add = AddSamplePrinter();
         ASSERT_EQ(add.status, 0) << add.both();
+        std::string why;
+        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
     }
 };
 
@@ -49,7 +52,7 @@ TEST_F(HostPathsTest, TheJobFilePrintNamesIsReadBackByItsMachinePath) {
     ASSERT_EQ(render.status, 0) << render.both();
     EXPECT_TRUE(fs::is_regular_file(machine.Host(u"C:\\Users\\page1.png"))) << render.out;
     // Device-mode files both ways.
-    const HostResult out = RunHost({"devmode", kPrinter, "--out", "C:\\Users\\app.dm"});
+    const HostResult out = RunHost({"docprops", kPrinter, "--out", "C:\\Users\\app.dm"});
     ASSERT_EQ(out.status, 0) << out.both();
     const HostResult in =
         RunHost({"docprops", kPrinter, "--in", "C:\\Users\\app.dm", "--out", "C:\\Users\\o.dm"});
