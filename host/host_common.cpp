@@ -159,7 +159,9 @@ bool HostFilePath(const std::string& file, std::string* hostPath, std::string* w
         *why = file + " is a path of the machine, but there is no machine root: " + reason;
         return false;
     }
-    if (!platform::MapPath(W(file), *hostPath)) {
+    // Links are resolved here, so that one leading out of the machine is
+    // refused rather than followed by the host's own open.
+    if (!platform::MapPathEx(W(file), *hostPath, platform::kMapFollowLeaf)) {
         *why = file + " is not a path inside the machine: " + ErrorText(GetLastError());
         return false;
     }
