@@ -169,7 +169,10 @@ TEST_F(MachineTest, NearMissesAreAnsweredWithWhatWasMeant) {
     // The unknown action's message names every action there is.
     const HostResult r = RunHost({"ui", "page", "P", "1002", "--script", script});
     for (const char* action : {"answer", "click", "hover", "keys", "menu"})
-        EXPECT_NE(r.err.find(std::string(" ") + action + ","), std::string::npos) << r.err;
+        EXPECT_TRUE(r.err.find(std::string(" ") + action + ",") != std::string::npos ||
+                    r.err.find(std::string(" ") + action + " (") != std::string::npos)
+            << action << "\n"
+            << r.err;
     // Nothing near: no guess.
     const HostResult far = RunHost({"frobnicate"});
     EXPECT_EQ(far.err.find("did you mean"), std::string::npos) << far.err;

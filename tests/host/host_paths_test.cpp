@@ -2,7 +2,7 @@
 // spells it, is read back by job decode and job render, whose picture and
 // other outputs may be named by machine paths too; a folder named where a
 // file is wanted, or a picture folder that is missing, is said as such.
-#include "platform/propsheet_host.h"
+#include "platform/user/propsheet_host.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
