@@ -12,7 +12,6 @@
 namespace zelp::host {
 namespace {
 
-constexpr std::size_t kColumns = 80;
 constexpr std::size_t kCommandColumn = 30;
 
 // The lines before the examples when they run as one tour: a scratch
@@ -168,31 +167,6 @@ const std::vector<VerbGroup>& Groups() {
 }
 // clang-format on
 
-// Text broken at blanks into lines: the first of at most firstRoom
-// columns, the others indented by `indent` blanks and ending by column 80.
-std::string Wrap(const std::string& text, std::size_t indent, std::size_t firstRoom) {
-    const std::size_t rest = kColumns > indent ? kColumns - indent : 1;
-    std::string out, line;
-    bool first = true;
-    std::size_t start = 0;
-    auto flush = [&] {
-        out += (first ? "" : "\n" + std::string(indent, ' ')) + line;
-        first = false;
-        line.clear();
-    };
-    while (start < text.size()) {
-        std::size_t end = text.find(' ', start);
-        std::string word = text.substr(start, end == std::string::npos ? end : end - start);
-        start = end == std::string::npos ? text.size() : end + 1;
-        if (!line.empty() && line.size() + 1 + word.size() > (first ? firstRoom : rest))
-            flush();
-        line += (line.empty() ? "" : " ") + word;
-    }
-    if (!line.empty())
-        flush();
-    return out;
-}
-
 // "files and lists" as a heading: "Files and lists".
 std::string Capital(const char* title) {
     std::string text = title;
@@ -213,10 +187,6 @@ const VerbEntry* FindVerbEntry(const HostVerb& verb) {
             if (e.verb == &verb)
                 return &e;
     return nullptr;
-}
-
-std::string WrapText(const std::string& text, std::size_t indent, std::size_t firstColumn) {
-    return Wrap(text, indent, kColumns > firstColumn ? kColumns - firstColumn : 1);
 }
 
 void PrintUsage(std::FILE* out, const std::string& group) {
