@@ -65,6 +65,8 @@ TEST_F(ItemValueCommandTest, ARefusedValueNamesWhatTheItemTakesEverywhere) {
     // A near miss of an item too.
     const HostResult item = RunHost({"devmode", kPrinter, "--set", "dmPaperSise=A4"});
     EXPECT_NE(item.err.find("(did you mean 'dmPaperSize'?)"), std::string::npos) << item.err;
+    const HostResult listed = RunHost({"settings", kPrinter, "dmCopis"});
+    EXPECT_NE(listed.err.find("(did you mean 'dmCopies'?)"), std::string::npos) << listed.err;
 }
 
 } // namespace
