@@ -75,17 +75,21 @@ int ExportRun(const HostArgs& args) {
         const BOOL folders = InstMakeScenarioPath(chosen.c_str(), main, ctx);
         if (folders)
             Progress("saving the scenario's main file");
+        // The chosen file gets its scenario header, its settings and its
+        // text section in one replacement.
+        platform::ProfileBeginDeferredWrites();
         const BOOL saved = folders && CfgSaveSettingsFile(h, main, kCfgSfSaveToLanguage, ctx);
         if (saved)
             Progress("copying the presets, qualities, custom sizes and stamps");
         const BOOL exported = saved && InstExportScenario(chosen.c_str(), main, ctx);
-        if (!exported) {
-            InstDeleteScenarioFolder(main, ctx);
-        }
         Progress("saving " + args.operands[1]);
-        const BOOL chosenSaved = CfgSaveSettingsFile(h, chosen.c_str(), 0, ctx);
+        BOOL chosenSaved = CfgSaveSettingsFile(h, chosen.c_str(), 0, ctx);
         if (chosenSaved) {
             CfgSaveSettingsTextFile(h, chosen.c_str(), 0, ctx);
+        }
+        chosenSaved = platform::ProfileEndDeferredWrites() && chosenSaved;
+        if (!exported) {
+            InstDeleteScenarioFolder(main, ctx);
         }
         if (!folders) {
             std::printf("no scenario: its folders could not be created in the work folder\n");

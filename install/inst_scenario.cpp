@@ -510,21 +510,21 @@ BOOL InstExportScenario(const WCHAR* chosen, const WCHAR* mainPath, SettingConte
         s.qualities < 0) {
         return FALSE;
     }
-    if (!InstWriteScenarioHeader(chosen, ctx) || !WriteMainFile(s, chosen, mainPath) ||
-        !WritePresetFiles(s)) {
-        return FALSE;
-    }
+    // Each file of the scenario is written whole, once, when its keys are
+    // all known.
+    zelp::platform::ProfileBeginDeferredWrites();
+    bool ok = InstWriteScenarioHeader(chosen, ctx) && WriteMainFile(s, chosen, mainPath) &&
+              WritePresetFiles(s);
     FmScenarioEvent event{mainPath};
-    if (StgHasAnyLock(ctx)) {
+    if (ok && StgHasAnyLock(ctx)) {
         FmRaiseModuleEvent(ctx, kFmEventScenarioPresets, &event);
     }
-    if (!WriteQualityFiles(s)) {
-        return FALSE;
-    }
-    if (StgHasAnyLock(ctx)) {
+    ok = ok && WriteQualityFiles(s);
+    if (ok && StgHasAnyLock(ctx)) {
         FmRaiseModuleEvent(ctx, kFmEventScenarioQualities, &event);
     }
-    return WriteListFile(s, chosen, mainPath) ? TRUE : FALSE;
+    ok = ok && WriteListFile(s, chosen, mainPath);
+    return zelp::platform::ProfileEndDeferredWrites() && ok ? TRUE : FALSE;
 }
 
 // --- Delete -------------------------------------------------------------------------

@@ -37,6 +37,7 @@ constexpr size_t kCacheEntries = 64;
 std::atomic<int> gWriteFailureAfter{-1};
 std::atomic<bool> gWriteInterrupt{false};
 std::atomic<std::uint64_t> gParseCount{0};
+std::atomic<std::uint64_t> gLookupCount{0};
 std::atomic<std::uint64_t> gTempCounter{0};
 
 std::int64_t NowNs() {
@@ -154,8 +155,10 @@ std::unordered_map<std::string, CacheEntry> gCache;
 std::uint64_t gUseClock = 0;
 
 // One held key write: a null key (hasKey false) deletes the section, a null
-// value the key.
+// value the key; or, with wholeText, the file's new text.
 struct HeldWrite {
+    bool wholeText = false;
+    std::string text;
     std::u16string section;
     bool hasKey = false;
     std::u16string key;
@@ -173,6 +176,10 @@ thread_local int tDeferDepth = 0;
 thread_local std::vector<HeldFile> tHeld;
 
 bool ApplyHeld(IniDocument& doc, const HeldWrite& w) {
+    if (w.wholeText) {
+        doc = IniDocument::Parse(w.text, GetACP());
+        return true;
+    }
     if (!w.hasKey) {
         return doc.DeleteSection(w.section);
     }
@@ -233,6 +240,7 @@ std::shared_ptr<const IniDocument> ParseBytes(std::string_view bytes, UINT codeP
 // The document of a file for reading; a missing or unreadable file is an
 // empty document (exists false).
 std::shared_ptr<const IniDocument> LoadFileForRead(const std::string& path, bool& exists) {
+    gLookupCount.fetch_add(1, std::memory_order_relaxed);
     UINT codePage = GetACP();
     exists = false;
     struct stat st {};
@@ -434,7 +442,9 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
         return false;
     }
     bool exists = r == ReadResult::Ok;
-    if (exists ? (!FileAccessAllowed(path, FILE_WRITE_DATA) ||
+    // A read-only file (no write bit: FILE_ATTRIBUTE_READONLY) is refused
+    // whoever writes, as Windows refuses it.
+    if (exists ? ((old.st_mode & 0222) == 0 || !FileAccessAllowed(path, FILE_WRITE_DATA) ||
                   faccessat(lock.fd(), leaf.c_str(), W_OK, AT_EACCESS) != 0)
                : !FileCreateAllowed(path, false)) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -662,6 +672,17 @@ std::u16string_view FirstLine(std::u16string_view value) {
     return cut == std::u16string_view::npos ? value : value.substr(0, cut);
 }
 
+// The held writes of a file, added when missing.
+HeldFile& HoldFile(const std::string& path, LPCWSTR fileName) {
+    HeldFile* held = FindHeld(path);
+    if (held == nullptr) {
+        held = &tHeld.emplace_back();
+        held->path = path;
+        held->fileName = fileName ? fileName : u"win.ini";
+    }
+    return *held;
+}
+
 } // namespace
 
 void SetProfileWriteInterrupt(bool on) {
@@ -674,6 +695,10 @@ void SetProfileWriteFailure(int afterBytes) {
 
 std::uint64_t ProfileParseCount() {
     return gParseCount.load();
+}
+
+std::uint64_t ProfileFileLookupCount() {
+    return gLookupCount.load();
 }
 
 void ProfileCacheClear() {
@@ -706,6 +731,69 @@ BOOL ProfileEndDeferredWrites() {
         SetLastError(firstError);
     }
     return ok ? TRUE : FALSE;
+}
+
+std::shared_ptr<const IniDocument> ProfileReadDocument(LPCWSTR fileName) {
+    std::string path;
+    if (!ResolveIniPath(fileName, path)) {
+        return std::make_shared<const IniDocument>();
+    }
+    bool exists = false;
+    return LoadForRead(path, exists);
+}
+
+bool ProfileReadFileText(LPCWSTR fileName, std::string& bytes) {
+    bytes.clear();
+    std::string path;
+    if (!ResolveIniPath(fileName, path)) {
+        return false;
+    }
+    const HeldFile* held = tDeferDepth > 0 ? FindHeld(path) : nullptr;
+    if (held != nullptr && !held->writes.empty()) {
+        bool exists = false;
+        bytes = LoadForRead(path, exists)->Serialize();
+        return true;
+    }
+    struct stat st {};
+    switch (ReadFile(path, bytes, st)) {
+    case ReadResult::Ok:
+        if (!FileAccessAllowed(path, FILE_READ_DATA)) {
+            bytes.clear();
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        return true;
+    case ReadResult::Missing:
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    default:
+        SetLastError(ErrorFromErrno(errno, ERROR_ACCESS_DENIED));
+        return false;
+    }
+}
+
+BOOL ProfileWriteFileText(LPCWSTR fileName, std::string_view bytes) {
+    if (tDeferDepth > 0) {
+        std::string path;
+        if (!ResolveIniPath(fileName, path)) {
+            return FALSE;
+        }
+        HeldFile& held = HoldFile(path, fileName);
+        // What the file said before no longer matters.
+        held.writes.clear();
+        HeldWrite w;
+        w.wholeText = true;
+        w.text = bytes;
+        held.writes.push_back(std::move(w));
+        return TRUE;
+    }
+    return ModifyFile(fileName,
+                      [&](IniDocument& doc) {
+                          doc = IniDocument::Parse(bytes, GetACP());
+                          return true;
+                      })
+               ? TRUE
+               : FALSE;
 }
 
 } // namespace zelp::platform
@@ -792,12 +880,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         if (!ResolveIniPath(fileName, path)) {
             return FALSE;
         }
-        HeldFile* held = FindHeld(path);
-        if (held == nullptr) {
-            held = &tHeld.emplace_back();
-            held->path = path;
-            held->fileName = fileName ? fileName : u"win.ini";
-        }
+        HeldFile* held = &HoldFile(path, fileName);
         HeldWrite w;
         w.section = s;
         w.hasKey = key != nullptr;

@@ -67,7 +67,8 @@ ZELP_PLATFORM_API DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size
 
 namespace zelp::platform {
 
-// Holds this thread's WritePrivateProfileStringW writes in memory until the
+// Holds this thread's WritePrivateProfileStringW writes (and
+// ProfileWriteFileText's) in memory until the
 // outermost ProfileEndDeferredWrites, which writes each file they touched
 // once, in the order first touched, replaying the writes on the file as it
 // then is.  The thread's own reads see the held writes; other threads and

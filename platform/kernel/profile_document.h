@@ -5,6 +5,7 @@
 
 #include "platform/kernel/types.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,5 +100,19 @@ class ZELP_PLATFORM_API IniDocument {
     std::vector<Section> sections_;
     std::unordered_map<std::u16string, size_t> sectionIndex_; // folded name -> first section
 };
+
+// The document of an ini file as the profile functions read it for this
+// thread (its held writes applied), parsed once however many values are
+// looked up in it; an empty document when the file is missing or may not be
+// read.
+ZELP_PLATFORM_API std::shared_ptr<const IniDocument> ProfileReadDocument(LPCWSTR fileName);
+
+// The bytes of an ini file as this thread sees it (with its held writes);
+// false with the last error when it does not exist or cannot be read.
+ZELP_PLATFORM_API bool ProfileReadFileText(LPCWSTR fileName, std::string& bytes);
+// Replaces the whole text of an ini file as a key write does: a new file
+// written beside it, flushed and renamed over it, under the writers' lock;
+// held like a key write inside a deferred scope (ProfileBeginDeferredWrites).
+ZELP_PLATFORM_API BOOL ProfileWriteFileText(LPCWSTR fileName, std::string_view bytes);
 
 } // namespace zelp::platform

@@ -19,6 +19,10 @@ ZELP_PLATFORM_API void SetProfileWriteInterrupt(bool on);
 // process (reads of an unchanged file come from the cache and parse nothing).
 ZELP_PLATFORM_API std::uint64_t ProfileParseCount();
 
+// How many times the profile functions have looked a file up for a read in
+// this process (each read call looks once, whether or not it parses).
+ZELP_PLATFORM_API std::uint64_t ProfileFileLookupCount();
+
 // Forgets every cached file.
 ZELP_PLATFORM_API void ProfileCacheClear();
 
