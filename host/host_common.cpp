@@ -48,7 +48,11 @@ std::string ErrorText(DWORD code) {
     case ERROR_UNKNOWN_PRINTER_DRIVER:
         return "its printer driver is not installed";
     case ERROR_INVALID_NAME:
-        return "invalid name (a print server is named \\\\SERVER)";
+        return "invalid name (a name cannot hold control characters or < > : \" | ? *)";
+    case ERROR_BAD_PATHNAME:
+        return "invalid path (\"..\" leads above the drive's root)";
+    case ERROR_ALREADY_EXISTS:
+        return "a file or link of that name is in the way";
     case ERROR_INVALID_PARAMETER:
         return "an invalid value was given";
     case ERROR_NOT_ENOUGH_MEMORY:

@@ -60,6 +60,34 @@ bool IsObjectName(const std::string& name, std::size_t max) {
     return true;
 }
 
+// What is wrong with a new printer's name, or "" when nothing is.  The
+// driver's ini files know a printer by a section of its name, and ini files
+// drop the blanks around section names: "Office" and "Office " would share
+// one.
+std::string PrinterNameProblem(const std::string& name) {
+    std::u16string wide;
+    if (name.empty())
+        return "a printer name cannot be empty";
+    if (!platform::Utf8ToUtf16(name, wide))
+        return "the name is not valid UTF-8";
+    if (wide.size() > 220)
+        return "a printer name has at most 220 characters";
+    for (char16_t c : wide) {
+        if (c == u'\\')
+            return "a printer name cannot hold '\\'";
+        if (c == u',')
+            return "a printer name cannot hold ','";
+        if (c < 0x20 || c == 0x7F) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            return std::string("a printer name cannot hold control characters (") + code + ")";
+        }
+    }
+    if (wide.front() == u' ' || wide.back() == u' ')
+        return "a printer name cannot begin or end with a blank";
+    return {};
+}
+
 std::string Trim(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t\r");
     std::size_t e = s.find_last_not_of(" \t\r");
@@ -265,9 +293,8 @@ int PrinterAddRun(const HostArgs& args) {
     const bool bidi = args.Has("--bidi");
     const bool notify = args.Has("--notify");
     const bool jobControl = args.Has("--job-control");
-    if (!IsObjectName(name, 220))
-        return UsageError(verb, "invalid printer name \"" + name +
-                                    "\" (1 to 220 characters, no '\\' or ',')");
+    if (const std::string problem = PrinterNameProblem(name); !problem.empty())
+        return UsageError(verb, "invalid printer name \"" + name + "\": " + problem);
     if (!server.empty() &&
         (server.size() < 3 || server.rfind("\\\\", 0) != 0 || !IsObjectName(server.substr(2), 255)))
         return UsageError(verb, "invalid server name \"" + server + "\" (expected \\\\SERVER)");

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -291,6 +293,37 @@ bool CopyData(int in, int out) {
 
 // Copies a host file to target through a temporary file in the target's
 // folder, so a failed copy leaves the old target in place.
+constexpr char kCopyTempPrefix[] = ".zelp-copy-";
+
+// Removes the temporary files that copies into a folder left when their
+// process ended before the copy did: ".zelp-copy-<pid>-<n>".
+void RemoveStaleCopies(int folderFd) {
+    int fd = dup(folderFd);
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (d == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return;
+    }
+    const size_t prefix = sizeof kCopyTempPrefix - 1;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix, kCopyTempPrefix) != 0) {
+            continue;
+        }
+        const long pid = std::strtol(name.c_str() + prefix, nullptr, 10);
+        if (pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            stale.push_back(name);
+        }
+    }
+    closedir(d);
+    for (const std::string& name : stale) {
+        unlinkat(folderFd, name.c_str(), 0);
+    }
+}
+
 bool CopyHostFile(const std::string& source, const struct stat& st, const std::string& target) {
     int in = OpenBeneath(source, O_RDONLY);
     if (in < 0) {
@@ -298,10 +331,13 @@ bool CopyHostFile(const std::string& source, const struct stat& st, const std::s
         return false;
     }
     BeneathName folder(target);
+    if (folder.ok()) {
+        RemoveStaleCopies(folder.dir());
+    }
     std::string tmpLeaf;
     int out = -1;
     for (int attempt = 0; folder.ok() && out < 0 && attempt < 100; ++attempt) {
-        tmpLeaf = ".zelp-copy-" + std::to_string(getpid()) + "-" + std::to_string(random());
+        tmpLeaf = kCopyTempPrefix + std::to_string(getpid()) + "-" + std::to_string(random());
         out = openat(folder.dir(), tmpLeaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out < 0 && errno != EEXIST) {
             break;
@@ -314,7 +350,8 @@ bool CopyHostFile(const std::string& source, const struct stat& st, const std::s
         FailErrno(e == ENOENT ? ENOTDIR : e);
         return false;
     }
-    bool ok = CopyData(in, out);
+    // The copy is on disk before it takes the target's place.
+    bool ok = CopyData(in, out) && fsync(out) == 0;
     int e = errno;
     DWORD stored = 0;
     bool haveStored = ReadStoredAttributes(source, in, stored);

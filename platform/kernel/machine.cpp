@@ -1141,7 +1141,7 @@ bool MapPathEx(std::u16string_view winPath, std::string& hostPath, unsigned flag
         }
         if (part == u"..") {
             if (parts.empty()) {
-                SetLastError(ERROR_ACCESS_DENIED);
+                SetLastError(ERROR_BAD_PATHNAME); // above the drive's root
                 return false;
             }
             parts.pop_back();

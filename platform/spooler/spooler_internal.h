@@ -50,6 +50,13 @@ bool IsAdministrator();
 // A printer, driver or server name: not empty, at most max characters, no
 // control characters, backslashes or commas, and valid UTF-16.
 bool ValidObjectName(std::u16string_view name, size_t max);
+// The name of a new or renamed printer: an object name without DEL and
+// without blanks at either end.  The driver's ini files know a printer by a
+// section of its name, and ini files drop the blanks around section names:
+// "Office" and "Office " would share one.
+bool ValidNewPrinterName(std::u16string_view name);
+// The spooler's start on the machine root, once in each process (the jobs).
+void StartSpoolerOnce();
 // "\\SERVER" -> "SERVER"; empty for anything else.
 std::u16string ServerOf(std::u16string_view name);
 // The machine hive named by a server argument: null for this machine.

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 using namespace zelp::platform;
 using namespace zelp::platform::spool;
@@ -28,6 +30,56 @@ namespace {
 
 constexpr std::u16string_view kSpoolFolder = u"C:\\Windows\\System32\\spool\\PRINTERS";
 constexpr std::u16string_view kJobsKey = u"Jobs";
+
+// The process that spools a job, and when it started (a process id alone
+// may be reused after the process ended).
+constexpr std::u16string_view kJobProcessValue = u"Process";
+constexpr std::u16string_view kJobProcessStartValue = u"ProcessStart";
+
+// The start time of a process as the kernel counts it; empty when it does
+// not run.
+std::u16string ProcessStartText(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    std::FILE* f = std::fopen(path, "r");
+    if (f == nullptr) {
+        return {};
+    }
+    char line[1024] = {};
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    // Fields after the command name (which may hold blanks and parentheses):
+    // the start time is the 20th of them.
+    const char* at = std::strrchr(line, ')');
+    std::u16string out;
+    for (int field = 0; at != nullptr && *at != 0 && field < 20; ++field) {
+        at = std::strchr(at + 1, ' ');
+    }
+    for (const char* c = at ? at + 1 : nullptr; c != nullptr && *c >= '0' && *c <= '9'; ++c) {
+        out.push_back(static_cast<char16_t>(*c));
+    }
+    return out;
+}
+
+// Creates the part file of a new job: never through a link and never over a
+// file of another job.  A link planted at the name refuses this job alone.
+DWORD CreateSpoolFile(const std::string& path, int& fd) {
+    fd = OpenBeneath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            return ERROR_ALREADY_EXISTS;
+        }
+        // A leftover of a job whose record is gone: job ids only grow.
+        unlink(path.c_str());
+        fd = OpenBeneath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    }
+    if (fd >= 0) {
+        return ERROR_SUCCESS;
+    }
+    return errno == EEXIST || errno == ELOOP ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED;
+}
 
 // The document open on a printer handle.
 struct OpenJob {
@@ -168,7 +220,89 @@ bool IsHandleOpen(HANDLE h) {
     return Handles().count(reinterpret_cast<std::uintptr_t>(h)) != 0;
 }
 
+// Whether the process that spooled a job has ended.
+bool SpoolerEnded(Session& s, KeyId job) {
+    const DWORD pid = s.GetDword(job, kJobProcessValue, 0);
+    if (pid == 0) {
+        return true;
+    }
+    const std::u16string start = ProcessStartText(static_cast<pid_t>(pid));
+    return start.empty() || start != s.GetString(job, kJobProcessStartValue);
+}
+
+// What the spooler does when it starts on a machine: a job still spooling
+// whose process has ended can never end whole; its record and its part
+// file go.
+void ClearOrphanedJobs() {
+    Session s;
+    KeyId hive = 0, printers = 0;
+    if (s.status() != ERROR_SUCCESS ||
+        s.Root(regstore::kMachineRoot, false, hive) != ERROR_SUCCESS ||
+        s.Find(hive, kPrintersPath, printers) != ERROR_SUCCESS) {
+        return;
+    }
+    // The jobs key of each printer and the names of its orphans, found
+    // without a transaction (most starts find none).
+    std::vector<std::pair<std::u16string, std::u16string>> found;
+    std::u16string printer;
+    for (DWORD i = 0; s.SubKeyAt(printers, i, printer, nullptr) == ERROR_SUCCESS; ++i) {
+        const std::u16string path = printer + u"\\" + std::u16string(kJobsKey);
+        KeyId jobs = 0;
+        if (s.Find(printers, path, jobs) != ERROR_SUCCESS) {
+            continue;
+        }
+        std::u16string name;
+        for (DWORD j = 0; s.SubKeyAt(jobs, j, name, nullptr) == ERROR_SUCCESS; ++j) {
+            KeyId job = 0;
+            if (s.Find(jobs, name, job) == ERROR_SUCCESS &&
+                (s.GetDword(job, u"Status") & JOB_STATUS_SPOOLING) != 0 && SpoolerEnded(s, job)) {
+                found.emplace_back(path, name);
+            }
+        }
+    }
+    if (found.empty() || s.Begin() != ERROR_SUCCESS) {
+        return;
+    }
+    std::vector<DWORD> cleared;
+    for (const auto& [path, name] : found) {
+        KeyId job = 0;
+        if (s.Find(printers, path + u"\\" + name, job) == ERROR_SUCCESS &&
+            (s.GetDword(job, u"Status") & JOB_STATUS_SPOOLING) != 0 && SpoolerEnded(s, job) &&
+            s.DeleteKey(printers, path + u"\\" + name) == ERROR_SUCCESS) {
+            std::string digits(name.begin(), name.end());
+            cleared.push_back(static_cast<DWORD>(std::strtoul(digits.c_str(), nullptr, 10)));
+        }
+    }
+    if (s.Commit() != ERROR_SUCCESS) {
+        return;
+    }
+    for (DWORD id : cleared) {
+        const std::u16string spool = JobSpoolFile(id);
+        std::string part;
+        if (MapPath(spool.substr(0, spool.size() - 3) + u"TMP", part)) {
+            unlink(part.c_str());
+        }
+    }
+}
+
+std::mutex gStartLock;
+std::string gStartedRoot;
+pid_t gStartedIn = 0;
+
+// Once in each process on each machine root (a forked child is a process of
+// its own).
 } // namespace
+
+void zelp::platform::spool::StartSpoolerOnce() {
+    const std::string& root = MachineRoot();
+    std::lock_guard<std::mutex> lock(gStartLock);
+    if (root.empty() || (root == gStartedRoot && gStartedIn == getpid())) {
+        return;
+    }
+    gStartedRoot = root;
+    gStartedIn = getpid();
+    ClearOrphanedJobs();
+}
 
 namespace zelp::platform {
 DWORD SpoolServerHive(Session& s, HANDLE printer, KeyId& hive) {
@@ -224,16 +358,22 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     const std::u16string spool = JobSpoolFile(jobId);
     std::u16string part = spool.substr(0, spool.size() - 3) + u"TMP";
     std::string folder;
-    if (rc == ERROR_SUCCESS && (!MapPath(kSpoolFolder, folder) || !MapPath(spool, job.finalPath) ||
-                                !MapPath(part, job.partPath))) {
+    // The file names are the spooler's own, beside each other in the spool
+    // folder: whatever stands at them now (a link too) is not looked into.
+    if (rc == ERROR_SUCCESS && !MapPath(kSpoolFolder, folder)) {
         rc = ERROR_PATH_NOT_FOUND;
     }
     if (rc == ERROR_SUCCESS) {
+        const auto leaf = [](const std::u16string& path) {
+            return std::string(path.begin() + static_cast<std::ptrdiff_t>(path.rfind(u'\\') + 1),
+                               path.end());
+        };
+        job.finalPath = folder + "/" + leaf(spool);
+        job.partPath = folder + "/" + leaf(part);
+    }
+    if (rc == ERROR_SUCCESS) {
         mkdir(folder.c_str(), 0777);
-        job.fd = open(job.partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (job.fd < 0) {
-            rc = ERROR_ACCESS_DENIED;
-        }
+        rc = CreateSpoolFile(job.partPath, job.fd);
     }
     if (rc == ERROR_SUCCESS) {
         const SYSTEMTIME submitted = NowUtc();
@@ -243,6 +383,8 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
             r = r ? r : s.SetString(key, u"User", user);
             r = r ? r : s.SetString(key, u"Datatype", datatype);
             r = r ? r : s.SetDword(key, u"Status", JOB_STATUS_SPOOLING);
+            r = r ? r : s.SetDword(key, kJobProcessValue, static_cast<DWORD>(getpid()));
+            r = r ? r : s.SetString(key, kJobProcessStartValue, ProcessStartText(getpid()));
             r = r ? r : s.SetDword(key, u"Pages", 0);
             r = r ? r : s.SetDword(key, u"Size", 0);
             r = r ? r : s.SetValue(key, u"Submitted", REG_BINARY, &submitted, sizeof submitted);
@@ -253,6 +395,9 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
         if (job.fd >= 0) {
             close(job.fd);
             unlink(job.partPath.c_str());
+        }
+        if (jobId != 0) {
+            DropJob(hPrinter, jobId); // a refused job leaves no record
         }
         SetLastError(rc);
         return 0;

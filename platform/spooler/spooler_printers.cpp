@@ -64,6 +64,12 @@ bool ValidObjectName(std::u16string_view name, size_t max) {
     return Utf16ToUtf8(name, utf8);
 }
 
+bool ValidNewPrinterName(std::u16string_view name) {
+    return ValidObjectName(name, kMaxPrinterName) &&
+           name.find(u'\x7F') == std::u16string_view::npos && name.front() != u' ' &&
+           name.back() != u' ';
+}
+
 // "\\SERVER" -> "SERVER"; empty for anything else.
 std::u16string ServerOf(std::u16string_view name) {
     if (name.size() < 3 || name[0] != u'\\' || name[1] != u'\\') {
@@ -276,6 +282,7 @@ BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW p
     if (!phPrinter) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
+    StartSpoolerOnce();
     *phPrinter = nullptr;
     if (!pPrinterName) {
         return Fail(ERROR_INVALID_PRINTER_NAME);
@@ -451,7 +458,7 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
     }
     std::u16string current = s.GetString(k, u"Name");
     if (info.pPrinterName && rec.server.empty() && !EqualNoCase(info.pPrinterName, current)) {
-        if (!ValidObjectName(info.pPrinterName, kMaxPrinterName)) {
+        if (!ValidNewPrinterName(info.pPrinterName)) {
             rc = ERROR_INVALID_PRINTER_NAME;
         } else {
             rc = s.Rename(k, info.pPrinterName);
@@ -599,7 +606,7 @@ HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     }
     DWORD rc = ERROR_SUCCESS;
     size_t devSize = 0;
-    if (!info.pPrinterName || !ValidObjectName(info.pPrinterName, kMaxPrinterName)) {
+    if (!info.pPrinterName || !ValidNewPrinterName(info.pPrinterName)) {
         rc = ERROR_INVALID_PRINTER_NAME;
     } else if (!info.pPortName || !*info.pPortName || !info.pDriverName) {
         rc = ERROR_INVALID_PARAMETER;

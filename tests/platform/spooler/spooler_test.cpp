@@ -4,6 +4,7 @@
 #include "tests/support/test_machine.h"
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -606,6 +607,131 @@ TEST_F(SpoolerTest, RepeatedAnswersFollowEveryChangeAtOnce) {
             EXPECT_EQ(dataFile(), step.expectedData);
             EXPECT_EQ(comment(), step.expectedComment);
         }
+    }
+    ClosePrinter(h);
+}
+
+// Names two printers could share (ini files drop the blanks around section
+// names) or that hold characters a printer name may not hold are refused
+// for a new printer and for a rename alike.
+TEST_F(SpoolerTest, NamesWindowsRefusesAreRefusedForNewAndRenamedPrinters) {
+    HANDLE h = AddPrinter(u"Office");
+    ASSERT_NE(h, nullptr);
+    const std::u16string refused[] = {u"Off\\ice", u"a,b",     u"tab\there", u"line\nbreak",
+                                      u"del\x7F",  u" Office", u"Office ",   u"Office  "};
+    for (const std::u16string& name : refused) {
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        EXPECT_EQ(AddPrinter(name.c_str()), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+        std::u16string renamed = name;
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = renamed.data();
+        EXPECT_FALSE(SetPrinterW(h, 2, reinterpret_cast<LPBYTE>(&info), 0));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+    }
+    // Blanks inside a name are fine.
+    HANDLE inner = AddPrinter(u"Front  Office");
+    EXPECT_NE(inner, nullptr);
+    ClosePrinter(inner);
+    ClosePrinter(h);
+}
+
+namespace {
+
+DWORD StartJob(HANDLE h) {
+    std::u16string doc = u"Report", type = u"RAW";
+    DOC_INFO_1W info{doc.data(), nullptr, type.data()};
+    return StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info));
+}
+
+std::u16string PartFile(DWORD jobId) {
+    std::u16string spool = JobSpoolFile(jobId);
+    return spool.substr(0, spool.size() - 3) + u"TMP";
+}
+
+DWORD JobStatus(HANDLE h, DWORD jobId) {
+    std::vector<BYTE> buffer(1024);
+    DWORD needed = 0;
+    if (!GetJobW(h, jobId, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+        return 0xFFFFFFFFu; // no such job
+    }
+    return reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->Status;
+}
+
+} // namespace
+
+// A job whose process was killed while it spooled is cleared when the
+// spooler next starts on the machine, its part file too; a job whose
+// process still runs is left alone.
+TEST_F(SpoolerTest, TheSpoolersStartClearsJobsOfEndedProcesses) {
+    HANDLE h = AddPrinter(u"Office");
+    ASSERT_NE(h, nullptr);
+    const DWORD live = StartJob(h);
+    ASSERT_NE(live, 0u);
+    // A process that dies in the middle of its job.
+    ASSERT_EQ(RunInChild([] {
+                  HANDLE mine = nullptr;
+                  std::u16string name = u"Office";
+                  if (!OpenPrinterW(name.data(), &mine, nullptr) || StartJob(mine) == 0) {
+                      return 1;
+                  }
+                  DWORD written = 0;
+                  char bytes[] = "half a job";
+                  WritePrinter(mine, bytes, sizeof bytes, &written);
+                  _exit(0);
+              }),
+              0);
+    const DWORD orphan = live + 1;
+    EXPECT_EQ(JobStatus(h, orphan), static_cast<DWORD>(JOB_STATUS_SPOOLING));
+    EXPECT_TRUE(std::filesystem::exists(machine.Host(PartFile(orphan))));
+    // The next process on the machine starts the spooler.
+    EXPECT_EQ(RunInChild([] {
+                  HANDLE any = nullptr;
+                  std::u16string name = u"Office";
+                  return OpenPrinterW(name.data(), &any, nullptr) ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(JobStatus(h, orphan), 0xFFFFFFFFu);
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(PartFile(orphan))));
+    EXPECT_EQ(JobStatus(h, live), static_cast<DWORD>(JOB_STATUS_SPOOLING));
+    EXPECT_TRUE(std::filesystem::exists(machine.Host(PartFile(live))));
+    ASSERT_TRUE(EndDocPrinter(h));
+    EXPECT_EQ(JobStatus(h, live), static_cast<DWORD>(JOB_STATUS_COMPLETE));
+    ClosePrinter(h);
+}
+
+// A link planted at the name of the next job's spool file refuses that job
+// alone, clearly, and leads nowhere; the jobs after it spool as before.
+TEST_F(SpoolerTest, ALinkPlantedAtASpoolNameRefusesThatJobOnly) {
+    HANDLE h = AddPrinter(u"Office");
+    ASSERT_NE(h, nullptr);
+    DWORD first = StartJob(h);
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(EndDocPrinter(h));
+    const std::string victim = machine.Host(u"C:\\Windows\\victim.txt");
+    zelp::test::WriteHostFile(victim, "untouched");
+    for (const char* target : {"../../../victim.txt", "/etc/passwd-none", "missing"}) {
+        SCOPED_TRACE(target);
+        const DWORD next = first + 1;
+        const std::string planted = machine.Host(PartFile(next));
+        std::filesystem::remove(planted);
+        std::filesystem::create_symlink(target, planted);
+        EXPECT_EQ(StartJob(h), 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        EXPECT_EQ(JobStatus(h, next), 0xFFFFFFFFu); // no record left of the refused job
+        EXPECT_EQ(zelp::test::ReadHostFile(victim), "untouched");
+        EXPECT_TRUE(std::filesystem::is_symlink(planted));
+        std::filesystem::remove(planted);
+        // The next job goes on.
+        const DWORD later = StartJob(h);
+        ASSERT_NE(later, 0u);
+        DWORD written = 0;
+        char bytes[] = "page";
+        ASSERT_TRUE(WritePrinter(h, bytes, sizeof bytes, &written));
+        ASSERT_TRUE(EndDocPrinter(h));
+        EXPECT_EQ(JobStatus(h, later), static_cast<DWORD>(JOB_STATUS_COMPLETE));
+        EXPECT_EQ(zelp::test::ReadHostFile(victim), "untouched");
+        first = later;
     }
     ClosePrinter(h);
 }
