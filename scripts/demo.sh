@@ -30,6 +30,14 @@ echo "== the job file, decoded"
 echo "== the document property sheet, opened as an application opens it, closed with OK"
 printf 'ok\n' > "$ZELP_MACHINE/sheet-ok.txt"
 "$host" sheet document "ZELP Sample 186" --script "$ZELP_MACHINE/sheet-ok.txt"
+echo "== a picture of every page of the document sheet"
+pictures="$ZELP_MACHINE/sheet-pages"
+mkdir -p "$pictures"
+{ for page in 1 2 3 4 5 6 7 8; do echo "select 0x3020 $page"; done; echo cancel; } \
+    > "$ZELP_MACHINE/sheet-walk.txt"
+"$host" sheet document "ZELP Sample 186" --script "$ZELP_MACHINE/sheet-walk.txt" --png "$pictures" |
+    grep "picture of page"
+echo "the pictures of the document sheet's pages are in $pictures"
 cat <<EXPLORE
 == go on exploring this machine root
     export ZELP_MACHINE="$ZELP_MACHINE"

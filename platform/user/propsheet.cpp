@@ -131,10 +131,17 @@ bool Create(Sheet& s, INT i) {
     spec.y = kMargin + kTabRow + 4;
     p.window = CreateDialogFromSpec(psp->hInstance, spec, s.window, psp->pfnDlgProc,
                                     reinterpret_cast<LPARAM>(psp));
-    if (p.window == nullptr)
+    if (p.window == nullptr) {
         p.failed = true;
-    else // a page lies over the tab control's pane
+    } else { // a page lies over the tab control's pane
         SetWindowPos(p.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        // The tabs are written in the pages' font, which knows the pages'
+        // language.
+        HWND tab = GetDlgItem(s.window, ID_SHEET_TABCONTROL);
+        LRESULT font = SendMessageW(p.window, WM_GETFONT, 0, 0);
+        if (tab != nullptr && font != 0 && SendMessageW(tab, WM_GETFONT, 0, 0) != font)
+            SendMessageW(tab, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+    }
     return p.window != nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The SCROLLBAR class and the common controls the interface uses: the
 // trackbar, the tab control and the tree control (their storage and
 // notifications; nothing is drawn).
+#include "platform/gdi/gdi_user.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
@@ -36,12 +37,15 @@ struct TabItem {
     LPARAM param = 0;
 };
 
-constexpr LONG kTabWidth = 80;
+constexpr LONG kTabMinWidth = 40;
+constexpr LONG kTabPadding = 16; // text inset on both sides of a tab
 constexpr LONG kTabHeight = 24;
+constexpr LONG kTabArrowWidth = 16; // each of the two scroll arrows
 
 struct TabState : ControlState {
     std::vector<TabItem> items;
     INT cur = -1;
+    INT first = 0; // the first tab shown when the row scrolls
 };
 
 struct TreeNode {
@@ -134,6 +138,64 @@ bool TreeSelect(HWND window, HTREEITEM item, UINT action) {
     return true;
 }
 
+namespace {
+
+// Widths of the tabs: each fits its text in the control's font.
+std::vector<LONG> TabWidths(HWND window, const TabState* s) {
+    std::vector<LONG> widths;
+    HDC dc = GetDC(window);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+    for (const TabItem& t : s->items) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, t.text.c_str(), static_cast<INT>(t.text.size()), &size);
+        widths.push_back(std::max(kTabMinWidth, size.cx + kTabPadding));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return widths;
+}
+
+// True when the tabs do not fit in one row: two arrows at the right end
+// scroll the row.
+bool TabScrolls(HWND window, const std::vector<LONG>& widths) {
+    RECT r{};
+    GetClientRect(window, &r);
+    LONG total = 0;
+    for (LONG w : widths)
+        total += w;
+    return total > r.right - r.left;
+}
+
+// The rectangle of tab `index` in the scrolled row.
+RECT TabRect(const std::vector<LONG>& widths, INT first, INT index) {
+    LONG x = 0;
+    for (INT i = 0; i < index; ++i)
+        x += widths[i];
+    for (INT i = 0; i < first; ++i)
+        x -= widths[i];
+    return {x, 0, x + widths[index], kTabHeight};
+}
+
+// Scrolls the row so the tab is shown whole left of the arrows.
+void TabShow(HWND window, TabState* s, INT index) {
+    std::vector<LONG> widths = TabWidths(window, s);
+    if (!TabScrolls(window, widths)) {
+        s->first = 0;
+        return;
+    }
+    RECT client{};
+    GetClientRect(window, &client);
+    const LONG limit = client.right - 2 * kTabArrowWidth;
+    s->first = std::clamp(s->first, 0, std::max(0, static_cast<INT>(widths.size()) - 1));
+    if (index < s->first)
+        s->first = index;
+    while (s->first < index && TabRect(widths, s->first, index).right > limit)
+        ++s->first;
+}
+
+} // namespace
+
 // A user's click on a tab: the parent may refuse the change.
 bool TabSelect(HWND window, INT index) {
     auto* s = StateOf<TabState>(window);
@@ -148,6 +210,7 @@ bool TabSelect(HWND window, INT index) {
     if ((s = StateOf<TabState>(window)) == nullptr)
         return false;
     s->cur = index;
+    TabShow(window, s, index);
     InvalidateRect(window, nullptr, TRUE);
     nm.code = static_cast<UINT>(TCN_SELCHANGE);
     NotifyParentNm(window, &nm);
@@ -443,23 +506,49 @@ LRESULT TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (static_cast<INT>(wParam) < 0 || static_cast<INT>(wParam) >= n)
             return -1;
         s->cur = static_cast<INT>(wParam);
+        TabShow(window, s, s->cur);
         InvalidateRect(window, nullptr, TRUE);
         return old;
     }
     case TCM_GETITEMRECT: {
-        // One row of tabs, each kTabWidth wide.
+        // One row of tabs, each as wide as its text, scrolled to the first
+        // tab shown.
         auto* r = reinterpret_cast<RECT*>(lParam);
         if (r == nullptr || static_cast<INT>(wParam) < 0 || static_cast<INT>(wParam) >= n)
             return FALSE;
-        *r = {static_cast<LONG>(wParam) * kTabWidth, 0, static_cast<LONG>(wParam + 1) * kTabWidth,
-              kTabHeight};
+        *r = TabRect(TabWidths(window, s), s->first, static_cast<INT>(wParam));
         return TRUE;
     }
     case WM_LBUTTONDOWN: {
         INT x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
         SetFocus(window);
-        if (y >= 0 && y < kTabHeight && x >= 0 && x / kTabWidth < n)
-            TabSelect(window, x / kTabWidth);
+        if (y < 0 || y >= kTabHeight)
+            return 0;
+        std::vector<LONG> widths = TabWidths(window, s);
+        RECT client{};
+        GetClientRect(window, &client);
+        LONG limit = client.right;
+        if (TabScrolls(window, widths)) {
+            // The arrows: left scrolls back, right scrolls on while the
+            // last tab is not shown whole.
+            limit = client.right - 2 * kTabArrowWidth;
+            if (x >= limit) {
+                if (x < limit + kTabArrowWidth) {
+                    s->first = std::max(0, s->first - 1);
+                } else if (TabRect(widths, s->first, n - 1).right > limit) {
+                    ++s->first;
+                }
+                InvalidateRect(window, nullptr, TRUE);
+                return 0;
+            }
+        }
+        for (INT i = s->first; i < n; ++i) {
+            RECT r = TabRect(widths, s->first, i);
+            if (x >= r.left && x < r.right && x < limit) {
+                TabSelect(window, i);
+                break;
+            }
+        }
         return 0;
     }
     case TCM_ADJUSTRECT: {

@@ -408,9 +408,19 @@ void PaintTab(HWND window, HDC dc, HBRUSH brush) {
     SetBkMode(dc, TRANSPARENT);
     auto count = static_cast<INT>(Own(window, TCM_GETITEMCOUNT, 0, 0));
     auto cur = static_cast<INT>(Own(window, TCM_GETCURSEL, 0, 0));
+    // A row wider than the control scrolls: two arrows at its right end,
+    // and only the tabs wholly left of them are drawn.
+    constexpr LONG kArrow = 16;
+    RECT first{}, last{};
+    Own(window, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    Own(window, TCM_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last));
+    const bool scrolls = count > 0 && (first.left < 0 || last.right - first.left > r.right);
+    const LONG limit = scrolls ? r.right - 2 * kArrow : r.right;
     for (INT i = 0; i < count; ++i) {
         RECT item{};
         Own(window, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        if (item.left < 0 || item.right > limit)
+            continue;
         char16_t buffer[128] = {};
         TCITEMW ti{};
         ti.mask = TCIF_TEXT, ti.pszText = buffer, ti.cchTextMax = 127;
@@ -425,6 +435,22 @@ void PaintTab(HWND window, HDC dc, HBRUSH brush) {
         DrawEdge(dc, &edge, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_SOFT);
         RECT t{tab.left + 4, tab.top + 1, tab.right - 4, item.bottom};
         DrawTextW(dc, buffer, -1, &t, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    }
+    if (scrolls) {
+        for (INT side = 0; side < 2; ++side) {
+            RECT button{limit + side * kArrow, 2, limit + (side + 1) * kArrow, 2 + kArrow};
+            Fill(dc, button, COLOR_BTNFACE);
+            DrawEdge(dc, &button, EDGE_RAISED, BF_RECT);
+            const LONG cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
+            POINT tip[3];
+            if (side == 0)
+                tip[0] = {cx - 3, cy}, tip[1] = {cx + 2, cy - 5}, tip[2] = {cx + 2, cy + 5};
+            else
+                tip[0] = {cx + 3, cy}, tip[1] = {cx - 2, cy - 5}, tip[2] = {cx - 2, cy + 5};
+            HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_BTNTEXT));
+            Polygon(dc, tip, 3);
+            SelectObject(dc, oldBrush);
+        }
     }
 }
 
