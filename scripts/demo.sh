@@ -10,6 +10,8 @@ echo "== a fresh machine"
 "$host" machine show
 echo "== the bundled sample printer (driver libraries from this build)"
 "$host" printer add "ZELP Sample 186" --driver-dir data/sample
+echo "== beside it, the colour multifunction sample with its finisher"
+"$host" printer add "ZELP Sample 186 C" --driver-dir data/sample-color
 "$host" printer list
 "$host" printer show "ZELP Sample 186"
 echo "== the sample printer's settings context (first items)"
@@ -47,6 +49,7 @@ cat <<EXPLORE
     $host devmode "ZELP Sample 186" --set dmCopies=5 --set dmPaperSize=IDS_PAPERSIZE_43
     $host description dump "ZELP Sample 186" | less
     $host printer add "Second Sample" --driver-dir data/sample
+    $host print "ZELP Sample 186 C" --pages 1
     $host print "ZELP Sample 186" --pages 3 --set dmCopies=2
     $host sheet document "ZELP Sample 186" --script SCRIPT --png DIR
 EXPLORE
