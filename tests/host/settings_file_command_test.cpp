@@ -77,11 +77,11 @@ TEST_F(SettingsFileCommandTest, ForeignAndLockedFilesAreRefusedWhole) {
         << r.both();
 
     Replace("ZstLanguage=4\r\n", "ZstLanguage=1\r\n");
-    Replace("dmColor=2\r\n", "dmColor=1\r\n");
-    ASSERT_EQ(RunHost({"lock", kPrinter, "dmColor", "on"}).status, 0);
+    Replace("zdmDuplexType=1\r\n", "zdmDuplexType=2\r\n");
+    ASSERT_EQ(RunHost({"lock", kPrinter, "zdmLock000InfoBitDuplex", "on"}).status, 0);
     r = RunHost({"settings-file", "load", kPrinter, kFile});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Has(r, "refused: dmColor is locked by the administrator")) << r.both();
+    EXPECT_TRUE(Has(r, "refused: zdmDuplexType is locked by the administrator")) << r.both();
     r = RunHost({"devmode", kPrinter});
     EXPECT_TRUE(Has(r, "dmCopies               1")) << r.both();
 }
