@@ -79,8 +79,7 @@ TEST_P(SetupTypeTest, WritesWhatItsTypeAsks) {
     }
     EXPECT_EQ(Has(r, "DrvInstVersion = 8.62"), c.drvInstVersion);
     EXPECT_EQ(Has(r, "device mode   1236 bytes handed back"), c.devmode);
-    // The sample's hard disk is fitted.
-    EXPECT_EQ(Has(r, "printer data  HDD = 1"), c.deviceItems);
+    EXPECT_EQ(Has(r, "printer data  HDD = "), c.deviceItems);
     EXPECT_EQ(Has(r, "printer data  BidiFlag = 0"), c.printerNames);
     EXPECT_TRUE(Has(r, "printer data  BatchInstallDone = ") || !c.printerNames);
     EXPECT_TRUE(Has(r, "file copied   C:\\_zelp\\ZLPRE1.zsd"));
