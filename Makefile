@@ -3,21 +3,26 @@
 #   make test   build, then run every test
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test demo asan asan-test fuzz clean format
+.PHONY: all setup configure build test demo asan asan-test fuzz clean format
 
 all: build
 
 setup:
 	@scripts/setup.sh
 
-build: setup
+configure: setup
 	cmake --preset default
+
+build: configure
 	cmake --build --preset default -j $(JOBS)
 
 test: build
 	ctest --preset default -j $(JOBS)
 
-demo: build
+# Only what the demonstration runs is built; the tests and benchmarks wait
+# for `make test`.
+demo: configure
+	cmake --build --preset demo -j $(JOBS)
 	scripts/demo.sh build
 
 asan: setup
@@ -27,6 +32,7 @@ asan: setup
 asan-test: asan
 	ctest --preset asan -j $(JOBS)
 
+# The fuzz tree builds its targets and what they link, not the tests.
 fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
