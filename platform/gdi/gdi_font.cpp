@@ -1,22 +1,33 @@
-// Font and string objects: faces found by fontconfig and loaded by FreeType,
+// Font and string objects: faces of the machine's font folder loaded by FreeType,
 // their metrics, glyph bitmaps and outlines, strings of glyph positions, and
 // the engine's own text output.
 #include "platform/gdi/gdi_freetype.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <list>
 #include <string>
+#include <unordered_map>
 
 namespace zelp::platform::gdi {
 namespace {
 
+// A glyph as a realised font rendered it: its data and one-bit bitmap.
+struct CachedGlyph {
+    GLYPHDATA data{};
+    FT_Vector advance{};
+    std::vector<BYTE> bits; // GLYPHBITS
+};
+
 struct Font {
     FONTOBJ fo{};
-    FT_Face face = nullptr;
+    FT_Face face = nullptr; // shared with every font of the same face
+    FT_Size size = nullptr; // this font's own size of it
+    bool transformed = false;
+    FT_Matrix matrix{0x10000, 0, 0, 0x10000};
     std::string file;
     std::vector<BYTE> ifi; // IFIMETRICS followed by its names
     XFORMOBJ* xform = nullptr;
@@ -28,6 +39,14 @@ struct Font {
     GLYPHDATA data{};
     std::vector<BYTE> bits;
     PATHOBJ* path = nullptr;
+    // Glyph bitmaps rendered so far, and what they hold in all.
+    std::unordered_map<HGLYPH, CachedGlyph> glyphs;
+    size_t glyphBytes = 0;
+    // The logical font it realises and the machine fonts it was matched in,
+    // for handing it out again; whether a caller holds it now.
+    std::vector<BYTE> key;
+    std::uint64_t generation = 0;
+    std::atomic<bool> inUse{false};
 };
 
 struct Str {
@@ -47,98 +66,16 @@ Registry<Str>& Strings() {
     static Registry<Str> registry;
     return registry;
 }
+// A font a caller holds (a realisation kept for reuse is not one).
 Font* FontOf(const FONTOBJ* pfo) {
-    return Fonts().FindBy(pfo, &Font::fo);
+    Font* f = Fonts().FindBy(pfo, &Font::fo);
+    return f != nullptr && f->inUse.load() ? f : nullptr;
 }
 Str* StrOf(const STROBJ* pstro) {
     return Strings().FindBy(pstro, &Str::so);
 }
 
-const char* LanguageOf(BYTE charset) {
-    switch (charset) {
-    case 128:
-        return "ja";
-    case 129:
-        return "ko";
-    case 134:
-        return "zh-cn";
-    case 136:
-        return "zh-tw";
-    default:
-        return nullptr;
-    }
-}
-
-const char* GenericOf(BYTE pitchAndFamily) {
-    switch (pitchAndFamily & 0xF0) {
-    case FF_ROMAN:
-        return "serif";
-    case FF_SWISS:
-        return "sans-serif";
-    case FF_MODERN:
-        return "monospace";
-    case 0x40:
-        return "cursive";
-    case 0x50:
-        return "fantasy";
-    default:
-        return (pitchAndFamily & 0x03) == FIXED_PITCH ? "monospace" : nullptr;
-    }
-}
-
 } // namespace
-
-bool FontconfigReady() {
-    // fontconfig's configuration lives as long as the process, and is
-    // released when it ends.
-    static struct Session {
-        bool ready = FcInit() != 0;
-        ~Session() {
-            if (ready)
-                FcFini();
-        }
-    } session;
-    return session.ready;
-}
-
-// The file and face index fontconfig matches for a logical font.
-bool MatchFace(const LOGFONTW& lf, std::string& file, int& index) {
-    if (!FontconfigReady())
-        return false;
-    std::u16string name(lf.lfFaceName,
-                        std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));
-    std::string family;
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr)
-        return false;
-    if (!name.empty() && Utf16ToUtf8(name, family))
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (lf.lfWeight > 0)
-        FcPatternAddInteger(pattern, FC_WEIGHT,
-                            FcWeightFromOpenType(std::min<LONG>(lf.lfWeight, 1000)));
-    if (lf.lfItalic)
-        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
-    if (const char* lang = LanguageOf(lf.lfCharSet))
-        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-    // The family kind stands in when the face is not installed.
-    if (const char* generic = GenericOf(lf.lfPitchAndFamily))
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr)
-        return false;
-    FcChar8* path = nullptr;
-    bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr;
-    if (ok)
-        file = reinterpret_cast<const char*>(path);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
-        index = 0;
-    FcPatternDestroy(match);
-    return ok;
-}
 
 namespace {
 
@@ -228,8 +165,16 @@ void SetAdvance(const FT_Vector& advance, GLYPHDATA& data) {
     data.ptqD = {static_cast<LONGLONG>(advance.x) << 26, -(static_cast<LONGLONG>(advance.y) << 26)};
 }
 
+// Makes the shared face draw at the font's size and transform (FreeType
+// lock held).
+void Use(Font& f) {
+    FT_Activate_Size(f.size);
+    FT_Set_Transform(f.face, f.transformed ? &f.matrix : nullptr, nullptr);
+}
+
 // Loads a glyph at the font's size (outline with the simulations applied).
 bool LoadGlyph(Font& f, HGLYPH hg) {
+    Use(f);
     if (FT_Load_Glyph(f.face, hg, FT_LOAD_NO_BITMAP) != 0)
         return false;
     FT_GlyphSlot slot = f.face->glyph;
@@ -241,37 +186,48 @@ bool LoadGlyph(Font& f, HGLYPH hg) {
     return true;
 }
 
-// Renders the loaded glyph as GLYPHBITS into store (rows of (cx + 7) / 8 bytes).
-bool RenderBits(Font& f, HGLYPH hg, std::vector<BYTE>& store, GLYPHDATA* data) {
+// The most glyph bitmap bytes a font keeps; a font that would keep more
+// starts its cache again.
+constexpr size_t kGlyphCacheBytes = 8u << 20;
+
+// The glyph as GLYPHBITS (rows of (cx + 7) / 8 bytes), rendered on first
+// use and kept with the font; null when it cannot be rendered.
+const CachedGlyph* RenderGlyph(Font& f, HGLYPH hg) {
+    if (auto it = f.glyphs.find(hg); it != f.glyphs.end())
+        return &it->second;
     if (!LoadGlyph(f, hg))
-        return false;
+        return nullptr;
     FT_GlyphSlot slot = f.face->glyph;
-    FT_Vector advance = slot->advance;
+    CachedGlyph g;
+    g.advance = slot->advance;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
-        return false;
+        return nullptr;
     const FT_Bitmap& bm = slot->bitmap;
     LONG cx = static_cast<LONG>(bm.width), cy = static_cast<LONG>(bm.rows);
     size_t rowBytes = static_cast<size_t>((cx + 7) / 8);
-    store.assign(offsetof(GLYPHBITS, aj) + std::max<size_t>(rowBytes * cy, 1) + 3, 0);
-    auto* gb = reinterpret_cast<GLYPHBITS*>(store.data());
+    g.bits.assign(offsetof(GLYPHBITS, aj) + std::max<size_t>(rowBytes * cy, 1) + 3, 0);
+    auto* gb = reinterpret_cast<GLYPHBITS*>(g.bits.data());
     gb->ptlOrigin = {slot->bitmap_left, -slot->bitmap_top};
     gb->sizlBitmap = {cx, cy};
     for (LONG y = 0; y < cy && bm.buffer != nullptr; ++y) {
         const BYTE* src = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
         std::memcpy(gb->aj + y * rowBytes, src, rowBytes);
     }
-    if (data != nullptr) {
-        *data = GLYPHDATA{};
-        data->hg = hg;
-        SetAdvance(advance, *data);
-        data->fxA = slot->bitmap_left * 16;
-        data->fxAB = (slot->bitmap_left + cx) * 16;
-        data->fxInkTop = slot->bitmap_top * 16;
-        data->fxInkBottom = (slot->bitmap_top - cy) * 16;
-        data->rclInk = {slot->bitmap_left, -slot->bitmap_top, slot->bitmap_left + cx,
-                        cy - slot->bitmap_top};
+    GLYPHDATA& data = g.data;
+    data.hg = hg;
+    SetAdvance(g.advance, data);
+    data.fxA = slot->bitmap_left * 16;
+    data.fxAB = (slot->bitmap_left + cx) * 16;
+    data.fxInkTop = slot->bitmap_top * 16;
+    data.fxInkBottom = (slot->bitmap_top - cy) * 16;
+    data.rclInk = {slot->bitmap_left, -slot->bitmap_top, slot->bitmap_left + cx,
+                   cy - slot->bitmap_top};
+    if (f.glyphBytes + g.bits.size() > kGlyphCacheBytes) {
+        f.glyphs.clear();
+        f.glyphBytes = 0;
     }
-    return true;
+    f.glyphBytes += g.bits.size();
+    return &f.glyphs.emplace(hg, std::move(g)).first->second;
 }
 
 struct OutlineSink {
@@ -321,81 +277,194 @@ using namespace zelp::platform::gdi;
 
 namespace zelp::platform {
 
-FONTOBJ* GdiCreateFont(const LOGFONTW& lf) {
-    std::string file;
-    int index = 0;
-    if (!MatchFace(lf, file, index)) {
+namespace {
+
+// GdiCreateFont realises a logical font with the face of the machine's font
+// folder that MatchFace gives.  Realisations no caller holds are kept, so
+// that creating the same logical font again hands out the same font (its
+// glyphs rendered, its FONTOBJ and iUniq the same for a driver's caches)
+// while the machine root stays; the oldest go beyond the limit.
+constexpr size_t kIdleFonts = 64;
+
+struct IdleFonts {
+    std::mutex mutex;
+    std::list<Font*> fonts; // most recently released first
+    std::uint64_t generation = 0;
+};
+IdleFonts& Idle() {
+    static auto* idle = new IdleFonts;
+    return *idle;
+}
+
+std::vector<BYTE> KeyOf(const LOGFONTW& lf) {
+    std::vector<BYTE> key(reinterpret_cast<const BYTE*>(&lf),
+                          reinterpret_cast<const BYTE*>(&lf) + offsetof(LOGFONTW, lfFaceName));
+    for (WCHAR c : lf.lfFaceName) {
+        if (c == 0)
+            break;
+        key.push_back(static_cast<BYTE>(c)), key.push_back(static_cast<BYTE>(c >> 8));
+    }
+    return key;
+}
+
+// Frees a font no caller holds.
+void Destroy(Font* f) {
+    {
+        std::lock_guard<std::mutex> lock(FreeTypeMutex());
+        if (f->size != nullptr)
+            FT_Done_Size(f->size);
+        ReleaseFace(f->face);
+    }
+    if (f->path != nullptr)
+        EngDeletePath(f->path);
+    GdiDeleteXform(f->xform);
+    Fonts().Remove(&f->fo);
+}
+
+// A kept realisation of key taken for a caller, or null; every kept one is
+// dropped when the machine's fonts changed.
+Font* TakeIdle(const std::vector<BYTE>& key) {
+    IdleFonts& idle = Idle();
+    const std::uint64_t generation = MachineFontsGeneration();
+    std::list<Font*> stale;
+    Font* found = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(idle.mutex);
+        if (idle.generation != generation) {
+            stale.swap(idle.fonts);
+            idle.generation = generation;
+        }
+        for (auto it = idle.fonts.begin(); it != idle.fonts.end(); ++it) {
+            if ((*it)->key == key && (*it)->generation == generation) {
+                found = *it;
+                idle.fonts.erase(it);
+                found->inUse = true;
+                break;
+            }
+        }
+    }
+    for (Font* f : stale)
+        Destroy(f);
+    return found;
+}
+
+// Makes a realisation of a logical font (null with the last error set).
+std::unique_ptr<Font> Realise(const LOGFONTW& lf) {
+    FaceMatch match;
+    if (!MatchFace(lf, match)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
     auto f = std::make_unique<Font>();
-    f->file = file;
-    {
-        std::lock_guard<std::mutex> lock(FreeTypeMutex());
-        FT_Library lib = FreeType();
-        if (lib == nullptr || FT_New_Face(lib, file.c_str(), index, &f->face) != 0) {
-            SetLastError(ERROR_FILE_NOT_FOUND);
-            return nullptr;
-        }
-        FT_Face face = f->face;
-        LONG height = lf.lfHeight == 0 ? 16 : lf.lfHeight;
-        FT_UInt ppem = static_cast<FT_UInt>(std::abs(height));
-        if (height > 0 && face->units_per_EM != 0 && face->ascender - face->descender > 0) {
-            ppem = static_cast<FT_UInt>(
-                std::max<long>(1, std::lround(static_cast<double>(height) * face->units_per_EM /
-                                              (face->ascender - face->descender))));
-        }
-        if (FT_Set_Pixel_Sizes(face, 0, ppem) != 0) {
-            FT_Done_Face(face);
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return nullptr;
-        }
-        f->fo.flFontType = FT_IS_SFNT(face) ? FO_TYPE_TRUETYPE : 0;
-        // The glyph transform: simulated italic shear, then the horizontal
-        // scale that gives the asked average width, then the turn of the
-        // escapement (tenths of a degree; glyphs stand along the baseline as
-        // in GDI's compatible mode, so lfOrientation follows it).
-        double shear = 0.0;
-        if (lf.lfItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC)) {
-            shear = 0x0366A / 65536.0;
-            f->fo.flFontType |= FO_SIM_ITALIC;
-        }
-        double xScale = 1.0;
-        if (lf.lfWidth > 0 && face->units_per_EM != 0) {
-            const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-            double average = os2 != nullptr && os2->xAvgCharWidth > 0
-                                 ? os2->xAvgCharWidth
-                                 : face->max_advance_width / 2.0;
-            double natural = average * ppem / face->units_per_EM;
-            if (natural > 0)
-                xScale = std::clamp(lf.lfWidth / natural, 1.0 / 64, 64.0);
-        }
-        double angle = (lf.lfEscapement % 3600) * M_PI / 1800.0;
-        f->cosine = std::cos(angle), f->sine = std::sin(angle);
-        if (lf.lfEscapement % 900 == 0) { // exact quarter turns
-            f->cosine = std::round(f->cosine), f->sine = std::round(f->sine);
-        }
-        if (shear != 0.0 || xScale != 1.0 || f->sine != 0.0 || f->cosine != 1.0) {
-            // [cos -sin; sin cos] * [xScale 0; 0 1] * [1 shear; 0 1] (y up)
-            double a = xScale, b = xScale * shear;
-            auto fx = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)); };
-            FT_Matrix m{fx(f->cosine * a), fx(f->cosine * b - f->sine), fx(f->sine * a),
-                        fx(f->sine * b + f->cosine)};
-            FT_Set_Transform(face, &m, nullptr);
-        }
-        FillMetrics(*f, lf);
-        f->fo.cxMax = static_cast<ULONG>((face->size->metrics.max_advance + 63) >> 6);
-        double scale =
-            face->units_per_EM != 0 ? static_cast<double>(ppem) / face->units_per_EM : 1.0;
-        f->xform = GdiCreateXform({static_cast<FLOATL>(scale * xScale * f->cosine),
-                                   static_cast<FLOATL>(-scale * xScale * f->sine),
-                                   static_cast<FLOATL>(scale * f->sine),
-                                   static_cast<FLOATL>(scale * f->cosine), 0, 0});
+    f->file = match.file;
+    f->generation = MachineFontsGeneration();
+    std::lock_guard<std::mutex> lock(FreeTypeMutex());
+    f->face = AcquireFace(match.file, match.index);
+    if (f->face == nullptr) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
     }
+    FT_Face face = f->face;
+    if (FT_New_Size(face, &f->size) != 0) {
+        f->size = nullptr;
+        ReleaseFace(face);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    FT_Activate_Size(f->size);
+    LONG height = lf.lfHeight == 0 ? 16 : lf.lfHeight;
+    FT_UInt ppem = static_cast<FT_UInt>(std::abs(height));
+    if (height > 0 && face->units_per_EM != 0 && face->ascender - face->descender > 0) {
+        ppem = static_cast<FT_UInt>(
+            std::max<long>(1, std::lround(static_cast<double>(height) * face->units_per_EM /
+                                          (face->ascender - face->descender))));
+    }
+    if (FT_Set_Pixel_Sizes(face, 0, ppem) != 0) {
+        FT_Done_Size(f->size);
+        ReleaseFace(face);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    f->fo.flFontType = FT_IS_SFNT(face) ? FO_TYPE_TRUETYPE : 0;
+    // The glyph transform: simulated italic shear, then the horizontal
+    // scale that gives the asked average width, then the turn of the
+    // escapement (tenths of a degree; glyphs stand along the baseline as
+    // in GDI's compatible mode, so lfOrientation follows it).
+    double shear = 0.0;
+    if (lf.lfItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC)) {
+        shear = 0x0366A / 65536.0;
+        f->fo.flFontType |= FO_SIM_ITALIC;
+    }
+    double xScale = 1.0;
+    if (lf.lfWidth > 0 && face->units_per_EM != 0) {
+        const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        double average = os2 != nullptr && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth
+                                                                  : face->max_advance_width / 2.0;
+        double natural = average * ppem / face->units_per_EM;
+        if (natural > 0)
+            xScale = std::clamp(lf.lfWidth / natural, 1.0 / 64, 64.0);
+    }
+    double angle = (lf.lfEscapement % 3600) * M_PI / 1800.0;
+    f->cosine = std::cos(angle), f->sine = std::sin(angle);
+    if (lf.lfEscapement % 900 == 0) { // exact quarter turns
+        f->cosine = std::round(f->cosine), f->sine = std::round(f->sine);
+    }
+    if (shear != 0.0 || xScale != 1.0 || f->sine != 0.0 || f->cosine != 1.0) {
+        // [cos -sin; sin cos] * [xScale 0; 0 1] * [1 shear; 0 1] (y up)
+        double a = xScale, b = xScale * shear;
+        auto fx = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)); };
+        f->matrix = FT_Matrix{fx(f->cosine * a), fx(f->cosine * b - f->sine), fx(f->sine * a),
+                              fx(f->sine * b + f->cosine)};
+        f->transformed = true;
+    }
+    FillMetrics(*f, lf);
+    if (!match.shownFamily.empty()) {
+        // A stand-in is the face the machine lists under its Windows name.
+        auto* m = reinterpret_cast<IFIMETRICS*>(f->ifi.data());
+        std::vector<BYTE> names(f->ifi.begin(), f->ifi.begin() + sizeof(IFIMETRICS));
+        IFIMETRICS shown = *m;
+        std::string family8;
+        Utf16ToUtf8(match.shownFamily, family8);
+        auto copyName = [&](PTRDIFF from, PTRDIFF& to) {
+            const auto* name = reinterpret_cast<const char16_t*>(f->ifi.data() + from);
+            std::string utf8;
+            Utf16ToUtf8(name, utf8);
+            AppendName(names, to, utf8.c_str());
+        };
+        AppendName(names, shown.dpwszFamilyName, family8.c_str());
+        copyName(m->dpwszStyleName, shown.dpwszStyleName);
+        AppendName(names, shown.dpwszFaceName, family8.c_str());
+        copyName(m->dpwszUniqueName, shown.dpwszUniqueName);
+        while (names.size() % 8)
+            names.push_back(0);
+        shown.cjThis = static_cast<ULONG>(names.size());
+        std::memcpy(names.data(), &shown, sizeof shown);
+        f->ifi = std::move(names);
+    }
+    f->fo.cxMax = static_cast<ULONG>((face->size->metrics.max_advance + 63) >> 6);
+    double scale = face->units_per_EM != 0 ? static_cast<double>(ppem) / face->units_per_EM : 1.0;
+    f->xform = GdiCreateXform({static_cast<FLOATL>(scale * xScale * f->cosine),
+                               static_cast<FLOATL>(-scale * xScale * f->sine),
+                               static_cast<FLOATL>(scale * f->sine),
+                               static_cast<FLOATL>(scale * f->cosine), 0, 0});
     f->fo.iUniq = NextUniq();
     f->fo.iFace = 1;
     f->fo.iTTUniq = f->fo.iUniq;
-    f->fo.iFile = static_cast<ULONG_PTR>(std::hash<std::string>{}(file));
+    f->fo.iFile = static_cast<ULONG_PTR>(std::hash<std::string>{}(match.file));
+    return f;
+}
+
+} // namespace
+
+FONTOBJ* GdiCreateFont(const LOGFONTW& lf) {
+    std::vector<BYTE> key = KeyOf(lf);
+    if (Font* kept = TakeIdle(key))
+        return &kept->fo;
+    std::unique_ptr<Font> f = Realise(lf);
+    if (!f)
+        return nullptr;
+    f->key = std::move(key);
+    f->inUse = true;
     return &Fonts().Add(std::move(f))->fo;
 }
 
@@ -403,14 +472,24 @@ void GdiDeleteFont(FONTOBJ* pfo) {
     Font* f = FontOf(pfo);
     if (f == nullptr)
         return;
+    IdleFonts& idle = Idle();
+    Font* oldest = nullptr;
     {
-        std::lock_guard<std::mutex> lock(FreeTypeMutex());
-        FT_Done_Face(f->face);
+        std::lock_guard<std::mutex> lock(idle.mutex);
+        if (!f->inUse.exchange(false))
+            return; // released by another caller meanwhile
+        if (f->generation != idle.generation) {
+            oldest = f; // made from another machine's fonts
+        } else {
+            idle.fonts.push_front(f);
+        }
+        if (idle.fonts.size() > kIdleFonts) {
+            oldest = idle.fonts.back();
+            idle.fonts.pop_back();
+        }
     }
-    if (f->path != nullptr)
-        EngDeletePath(f->path);
-    GdiDeleteXform(f->xform);
-    Fonts().Remove(pfo);
+    if (oldest != nullptr)
+        Destroy(oldest);
 }
 
 const char* GdiFontFile(FONTOBJ* pfo) {
@@ -441,10 +520,12 @@ STROBJ* GdiCreateString(FONTOBJ* pfo, std::u16string_view text, POINTL origin, c
         HGLYPH hg = glyphIndices ? text[i] : FT_Get_Char_Index(f->face, text[i]);
         GLYPHDATA gd{};
         FT_Vector advance{0, 0};
-        if (!RenderBits(*f, hg, s->bits[i], &gd)) {
-            s->bits[i].assign(offsetof(GLYPHBITS, aj) + 4, 0);
+        if (const CachedGlyph* g = RenderGlyph(*f, hg)) {
+            s->bits[i] = g->bits;
+            gd = g->data;
+            advance = g->advance;
         } else {
-            advance = f->face->glyph->advance;
+            s->bits[i].assign(offsetof(GLYPHBITS, aj) + 4, 0);
         }
         POINTL at{origin.x + static_cast<LONG>(std::lround(penX / 64.0)),
                   origin.y + static_cast<LONG>(std::lround(penY / 64.0))};
@@ -469,7 +550,7 @@ STROBJ* GdiCreateString(FONTOBJ* pfo, std::u16string_view text, POINTL origin, c
     }
     POINTL pen{origin.x + static_cast<LONG>(std::lround(penX / 64.0)),
                origin.y + static_cast<LONG>(std::lround(penY / 64.0))};
-    FT_Size_Metrics& metrics = f->face->size->metrics;
+    const FT_Size_Metrics& metrics = f->size->metrics;
     STROBJ& so = s->so;
     so.cGlyphs = static_cast<ULONG>(n);
     so.flAccel = (horizontal ? SO_HORIZONTAL : 0u) |
@@ -504,8 +585,11 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, P
     std::lock_guard<std::mutex> lock(FreeTypeMutex());
     HGLYPH hg = phg[0];
     if (iMode == FO_GLYPHBITS || iMode == FO_HGLYPHS) {
-        if (!RenderBits(*f, hg, f->bits, &f->data))
+        const CachedGlyph* g = RenderGlyph(*f, hg);
+        if (g == nullptr)
             return 0;
+        f->bits = g->bits;
+        f->data = g->data;
         f->data.gdf.pgb =
             iMode == FO_GLYPHBITS ? reinterpret_cast<GLYPHBITS*>(f->bits.data()) : nullptr;
     } else if (iMode == FO_PATHOBJ) {

@@ -24,20 +24,26 @@ struct Glyph {
 };
 
 struct Face {
-    FT_Face face = nullptr;
+    FT_Face face = nullptr; // shared with the engine's other fonts of the face
+    FT_Size size = nullptr; // this font's own size of it
+    bool shear = false;     // simulated italic
     bool simBold = false;
     TEXTMETRICW tm{};
     LONG underlinePos = 0, underlineSize = 1, strikePos = 0;
     std::u16string family;
     std::unordered_map<UINT, Glyph> glyphs;
+    // Destroyed with FreeTypeMutex held.
     ~Face() {
+        if (size != nullptr)
+            FT_Done_Size(size);
         if (face != nullptr)
-            FT_Done_Face(face);
+            ReleaseFace(face);
     }
 };
 
 struct Cache {
     std::mutex mutex;
+    std::uint64_t generation = 0; // of the machine fonts the faces come from
     std::map<std::vector<BYTE>, std::unique_ptr<Face>> faces;
 };
 // The cache lives as long as the process: its faces are never closed after
@@ -47,30 +53,6 @@ Cache& TheCache() {
     return *cache;
 }
 
-// Face names of the system's dialogs and their stand-ins among the
-// installed faces (the metric-compatible ones where there are).
-std::u16string Substitute(const std::u16string& name) {
-    static const std::pair<const char16_t*, const char16_t*> kTable[] = {
-        {u"MS Shell Dlg", u"Arial"},  {u"MS Shell Dlg 2", u"Arial"},
-        {u"MS Sans Serif", u"Arial"}, {u"Microsoft Sans Serif", u"Arial"},
-        {u"Tahoma", u"Arial"},        {u"Segoe UI", u"Arial"},
-        {u"System", u"Arial"},        {u"MS UI Gothic", u"IPAPGothic"},
-        {u"MS Gothic", u"IPAGothic"}, {u"MS PGothic", u"IPAPGothic"},
-        {u"MS Mincho", u"IPAMincho"}, {u"Courier", u"Courier New"}};
-    for (const auto& [from, to] : kTable) {
-        std::u16string_view f(from);
-        if (f.size() == name.size() &&
-            std::equal(f.begin(), f.end(), name.begin(), [](char16_t a, char16_t b) {
-                auto low = [](char16_t c) {
-                    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-                };
-                return low(a) == low(b);
-            }))
-            return to;
-    }
-    return name;
-}
-
 LONG Scale(long v, LONG ppem, long upem, bool up) {
     if (upem <= 0)
         return 0;
@@ -78,23 +60,25 @@ LONG Scale(long v, LONG ppem, long upem, bool up) {
     return static_cast<LONG>(up ? std::ceil(x - 1e-6) : std::lround(x));
 }
 
+// The face's own size and transform made current (FreeType lock held).
+void Use(Face& f) {
+    FT_Activate_Size(f.size);
+    FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+    FT_Set_Transform(f.face, f.shear ? &shear : nullptr, nullptr);
+}
+
 std::unique_ptr<Face> Realize(const LOGFONTW& lf) {
-    LOGFONTW match = lf;
-    std::u16string name(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, 0));
-    std::u16string sub = Substitute(name);
-    std::fill(std::begin(match.lfFaceName), std::end(match.lfFaceName), 0);
-    std::copy_n(sub.begin(), std::min<size_t>(sub.size(), LF_FACESIZE - 1), match.lfFaceName);
-    std::string file;
-    int index = 0;
-    if (!MatchFace(match, file, index))
+    FaceMatch match;
+    if (!MatchFace(lf, match))
         return nullptr;
-    auto f = std::make_unique<Face>();
     std::lock_guard<std::mutex> lock(FreeTypeMutex());
-    FT_Library lib = FreeType();
-    if (lib == nullptr || FT_New_Face(lib, file.c_str(), index, &f->face) != 0) {
-        f->face = nullptr;
+    auto f = std::make_unique<Face>(); // destroyed before the lock is let go
+    f->face = AcquireFace(match.file, match.index);
+    if (f->face == nullptr || FT_New_Size(f->face, &f->size) != 0) {
+        f->size = nullptr;
         return nullptr;
     }
+    FT_Activate_Size(f->size);
     FT_Face face = f->face;
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     long upem = face->units_per_EM != 0 ? face->units_per_EM : 1000;
@@ -112,10 +96,7 @@ std::unique_ptr<Face> Realize(const LOGFONTW& lf) {
         return nullptr;
     bool faceBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     f->simBold = lf.lfWeight >= 600 && !faceBold;
-    if (lf.lfItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC)) {
-        FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
-        FT_Set_Transform(face, &shear, nullptr);
-    }
+    f->shear = lf.lfItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
     TEXTMETRICW& tm = f->tm;
     tm.tmAscent = Scale(winA, ppem, upem, true);
     tm.tmDescent = Scale(winD, ppem, upem, true);
@@ -144,8 +125,8 @@ std::unique_ptr<Face> Realize(const LOGFONTW& lf) {
     f->strikePos = os2 != nullptr && os2->yStrikeoutPosition > 0
                        ? Scale(os2->yStrikeoutPosition, ppem, upem, false)
                        : tm.tmAscent / 3;
-    std::u16string family;
-    if (face->family_name != nullptr)
+    std::u16string family = match.shownFamily;
+    if (family.empty() && face->family_name != nullptr)
         Utf8ToUtf16(face->family_name, family);
     f->family = family;
     return f;
@@ -160,6 +141,13 @@ Face* FaceFor(const LOGFONTW& lf) {
         if (c == 0)
             break;
         key.push_back(static_cast<BYTE>(c)), key.push_back(static_cast<BYTE>(c >> 8));
+    }
+    const std::uint64_t generation = MachineFontsGeneration();
+    if (generation != cache.generation) {
+        // Another machine root: its fonts are other files.
+        std::lock_guard<std::mutex> ft(FreeTypeMutex());
+        cache.faces.clear();
+        cache.generation = generation;
     }
     auto it = cache.faces.find(key);
     if (it != cache.faces.end())
@@ -178,6 +166,7 @@ const Glyph& GlyphOf(Face& f, UINT code, bool isIndex) {
         return it->second;
     Glyph g;
     std::lock_guard<std::mutex> lock(FreeTypeMutex());
+    Use(f);
     FT_UInt gi = isIndex ? code : FT_Get_Char_Index(f.face, code);
     if (FT_Load_Glyph(f.face, gi, FT_LOAD_TARGET_MONO) == 0) {
         FT_GlyphSlot slot = f.face->glyph;

@@ -1,5 +1,6 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/machine_fonts.h"
 #include "platform/kernel/utf.h"
 
 #include <atomic>
@@ -433,7 +434,7 @@ bool MachineInit(const std::string& dir, const MachineFacts& facts, std::string*
     std::u16string user = facts.userName;
     std::string user8;
     Utf16ToUtf8(user, user8);
-    if (!MakeDir(dir + "/c/users/" + user8, why)) {
+    if (!MakeDir(dir + "/c/users/" + user8, why) || !FillMachineFonts(dir, why)) {
         return false;
     }
     return WriteFacts(dir, facts, why);

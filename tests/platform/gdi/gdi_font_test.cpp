@@ -2,6 +2,8 @@
 // and outlines, strings and the engine's text output.
 #include "gdi_test_support.h"
 
+#include "tests/support/test_machine.h"
+
 #include <cstring>
 #include <string>
 
@@ -9,6 +11,9 @@ using namespace zelp::test;
 using namespace zelp::platform;
 
 namespace {
+
+// Every test draws with the fonts of a machine root of its own.
+class GdiFont : public MachineTest {};
 
 LOGFONTW Logical(const char16_t* face, LONG height, BYTE charset = 0) {
     LOGFONTW lf{};
@@ -30,7 +35,7 @@ std::string GlyphPicture(const GLYPHBITS* gb) {
     return out;
 }
 
-TEST(GdiFont, LatinGlyphFromARealFont) {
+TEST_F(GdiFont, LatinGlyphFromARealFont) {
     FONTOBJ* font = GdiCreateFont(Logical(u"DejaVu Sans", -32));
     ASSERT_NE(font, nullptr);
     EXPECT_NE(std::string(GdiFontFile(font)).find("DejaVuSans"), std::string::npos);
@@ -78,7 +83,7 @@ TEST(GdiFont, LatinGlyphFromARealFont) {
     GdiDeleteFont(font);
 }
 
-TEST(GdiFont, JapaneseGlyphFromAJapaneseFont) {
+TEST_F(GdiFont, JapaneseGlyphFromAJapaneseFont) {
     FONTOBJ* font = GdiCreateFont(Logical(u"\u660E\u671D", -24, 128));
     ASSERT_NE(font, nullptr);
     IFIMETRICS* ifi = FONTOBJ_pifi(font);
@@ -106,7 +111,7 @@ TEST(GdiFont, JapaneseGlyphFromAJapaneseFont) {
     GdiDeleteFont(font);
 }
 
-TEST(GdiFont, FamilyKindStandsInForMissingFaces) {
+TEST_F(GdiFont, FamilyKindStandsInForMissingFaces) {
     struct {
         const char16_t* face;
         BYTE charset;
@@ -116,7 +121,10 @@ TEST(GdiFont, FamilyKindStandsInForMissingFaces) {
         {u"\u660E\u671D", 128, FIXED_PITCH | FF_ROMAN, u"IPAMincho"}, // the driver's default font
         {u"No Such Face", 0, VARIABLE_PITCH | FF_ROMAN, u"DejaVu Serif"},
         {u"No Such Face", 0, FIXED_PITCH | FF_DONTCARE, u"DejaVu Sans Mono"},
+        {u"No Such Face", 0, VARIABLE_PITCH | FF_DONTCARE, u"DejaVu Sans"},
+        {u"No Such Face", 128, VARIABLE_PITCH | FF_DONTCARE, u"IPAPGothic"},
         {u"DejaVu Sans", 0, VARIABLE_PITCH | FF_ROMAN, u"DejaVu Sans"}, // an installed face wins
+        {u"Times New Roman", 0, VARIABLE_PITCH | FF_SWISS, u"Times New Roman"}, // a stand-in
     };
     for (auto& c : table) {
         LOGFONTW lf = Logical(c.face, -20, c.charset);
@@ -131,7 +139,7 @@ TEST(GdiFont, FamilyKindStandsInForMissingFaces) {
     }
 }
 
-TEST(GdiFont, TextOutDrawsGlyphsAndOpaqueBox) {
+TEST_F(GdiFont, TextOutDrawsGlyphsAndOpaqueBox) {
     FONTOBJ* font = GdiCreateFont(Logical(u"DejaVu Sans", -16));
     ASSERT_NE(font, nullptr);
     EngBitmap bm(40, 20, BMF_8BPP);
@@ -181,7 +189,7 @@ RECTL InkBox(FONTOBJ* font, STROBJ* str, LONG cx, LONG cy) {
     return box;
 }
 
-TEST(GdiFont, EscapementTurnsGlyphsAndBaseline) {
+TEST_F(GdiFont, EscapementTurnsGlyphsAndBaseline) {
     // "HHHH" at 16 pixels from the middle of a 100 x 100 bitmap: the pen
     // runs along the escapement and the ink lies on that side of the origin,
     // long along the baseline and short across it.
@@ -232,7 +240,7 @@ TEST(GdiFont, EscapementTurnsGlyphsAndBaseline) {
     }
 }
 
-TEST(GdiFont, WidthNarrowsAndWidensGlyphs) {
+TEST_F(GdiFont, WidthNarrowsAndWidensGlyphs) {
     // lfWidth is the average character width: the string's ink scales with
     // it while its height stays.
     FONTOBJ* natural = GdiCreateFont(Logical(u"DejaVu Sans", -32));
@@ -277,7 +285,7 @@ BOOL MaskBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ* mask, CLIPOBJ*, XLATEOBJ*, RECTL*, 
     return TRUE;
 }
 
-TEST(GdiFont, TextOnADeviceSurfaceReachesTheDriverAsAMask) {
+TEST_F(GdiFont, TextOnADeviceSurfaceReachesTheDriverAsAMask) {
     DRVFN fns[] = {
         {INDEX_DrvBitBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(MaskBitBlt))}};
     DRVENABLEDATA ded{DDI_DRIVER_VERSION_NT5_01, 1, fns};
