@@ -1,0 +1,39 @@
+// User journeys across the sheets, the settings and the files they leave:
+// one table row per road a user or an application takes.
+#include "tests/journeys/journey_runner.h"
+
+namespace {
+
+using zelp::test::Journey;
+using zelp::test::JourneyTest;
+
+const std::string kPrinter = "ZELP Sample 186";
+
+const Journey kJourneys[] = {
+    // A number that does not fit its setting leaves the setting as it was
+    // (its low bits would be another value); the rest of the file applies.
+    {"SettingsFileNumbersOutOfRangeKeepTheOldValue",
+     {{{"settings-file", "load", kPrinter, "{winscript}"},
+       "[ZELP Sample 186]\r\nZstVersion=322\r\nZstMachine=186\r\nZstLanguage=1\r\n"
+       "ZstOSKind=2\r\ndmCopies=7\r\nzdmBrightness=300\r\nzdmUIModeChange=-1\r\n",
+       {"changed  dmCopies                     1 -> 7\n",
+        "refused  zdmUIModeChange              -1: does not fit the setting; kept 0\n",
+        "refused  zdmBrightness                300: does not fit the setting; kept 0\n"},
+       {}},
+      {{"settings", kPrinter, "dmCopies", "zdmBrightness", "zdmUIModeChange"},
+       "",
+       {"   12  dmCopies                         7 ", "  138  zdmBrightness                    0 ",
+        "   36  zdmUIModeChange                  0 "},
+       {}}}},
+};
+
+TEST_P(JourneyTest, Plays) {
+    Play(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, JourneyTest, ::testing::ValuesIn(kJourneys),
+                         [](const ::testing::TestParamInfo<Journey>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace
