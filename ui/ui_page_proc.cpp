@@ -435,6 +435,10 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
             UiOnControlCommand(ctx, page, &control, wParam, lParam) == 0) {
             continue;
         }
+        // A change of a saved setting makes the settings "modified" before
+        // the chosen preset could be reloaded over it; only a preset still
+        // chosen after that (a pick from the list) is reloaded.
+        UiKeepPresetHonest(ctx, page);
         ControlRecord* list = FindControl(ctx, page, kControlPresetList);
         const LONG_PTR n = StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption;
         if (page->pageId == kPagePreset && list != nullptr && n >= 0 && n < kUiStoredPresetLimit) {

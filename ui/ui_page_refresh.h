@@ -11,5 +11,11 @@
 // still initialising do nothing.
 void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full);
 
+// A saved setting changed while a stored preset is chosen: the settings are
+// no longer that preset (zdmPresetNo becomes "modified" and the preset name
+// and comment are cleared).  The refresh runs it first; a page command runs
+// it before it decides whether the chosen preset is reloaded.
+void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page);
+
 // The information or lock icon of a control on the page, or null.
 HWND UiFindControlIcon(PageRecord* page, const ControlRecord* control);

@@ -9,7 +9,19 @@ using zelp::test::JourneyTest;
 
 const std::string kPrinter = "ZELP Sample 186";
 
+std::vector<std::string> DocumentSheet() {
+    return {"sheet", "document", kPrinter, "--script", "{script}", "--out", "{out}"};
+}
+
 const Journey kJourneys[] = {
+    // A copy count typed on the preset page is a change of the settings: the
+    // chosen preset ("Two-sided", whose file turns duplex on) is not loaded
+    // over it, and this printer has no duplex unit.
+    {"PresetPageCopiesKeepTheSettings",
+     {{DocumentSheet(),
+       "type 2029 \"5\"\nok\n",
+       {"result 1 (OK)", "dmCopies         1 -> 5\n", "zdmPresetNo: 0 -> -1\n"},
+       {"dmDuplex", "zdmFuncSelectDuplex"}}}},
     // A number that does not fit its setting leaves the setting as it was
     // (its low bits would be another value); the rest of the file applies.
     {"SettingsFileNumbersOutOfRangeKeepTheOldValue",
