@@ -326,8 +326,16 @@ int SheetDeviceRun(const HostArgs& args) {
         return failed;
     int exitCode = kExitOk;
     HANDLE h = nullptr;
-    if (!OpenNamedPrinter(name, &h, &exitCode))
-        return exitCode;
+    // The printer folder opens the printer with every right the user has,
+    // so that an administrator's changes can be stored; others get the
+    // plain handle and a sheet that cannot change the printer.
+    std::u16string wide;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!platform::Utf8ToUtf16(name, wide) || !OpenPrinterW(wide.data(), &h, &all)) {
+        h = nullptr;
+        if (!OpenNamedPrinter(name, &h, &exitCode))
+            return exitCode;
+    }
     HMODULE library = platform::SpoolLoadDriverInterface(h);
     auto properties =
         library != nullptr

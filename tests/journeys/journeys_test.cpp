@@ -22,6 +22,20 @@ const Journey kJourneys[] = {
        "type 2029 \"5\"\nok\n",
        {"result 1 (OK)", "dmCopies         1 -> 5\n", "zdmPresetNo: 0 -> -1\n"},
        {"dmDuplex", "zdmFuncSelectDuplex"}}}},
+    // A tray's feed direction changed on the device sheet is stored, with
+    // OK alone and with Apply first.
+    {"DeviceSheetKeepsTheTrayFeedDirection",
+     {{{"sheet", "device", kPrinter, "--script", "{script}"},
+       "click 2175\nok\n",
+       {"wrote zdmTrayOrient0 = 1 (was 0)", "result TRUE"},
+       {}},
+      {{"settings", kPrinter, "zdmTrayOrient0"}, "", {"zdmTrayOrient0                   1 "}, {}},
+      {{"printer", "show", kPrinter}, "", {"Tray1Orient\tREG_BINARY\t4 bytes 01 00 00 00"}, {}},
+      {{"sheet", "device", kPrinter, "--script", "{script}"},
+       "click 2173\napply\nok\n",
+       {"wrote zdmTrayOrient0 = 0 (was 1)", "result TRUE"},
+       {}},
+      {{"printer", "show", kPrinter}, "", {"Tray1Orient\tREG_BINARY\t4 bytes 00 00 00 00"}, {}}}},
     // A number that does not fit its setting leaves the setting as it was
     // (its low bits would be another value); the rest of the file applies.
     {"SettingsFileNumbersOutOfRangeKeepTheOldValue",
