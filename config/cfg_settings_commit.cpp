@@ -201,6 +201,12 @@ BOOL CfgUpdateOutputDevmode(SettingContext* ctx) {
     if ((mode & (kCallerUpdate | kCallerCopy)) == 0) {
         return TRUE;
     }
+    // A device mode leaves with the public fields a merge would accept (a
+    // copy count of 0 typed on a page becomes the default, as in a merge);
+    // without a description there is nothing to judge them by.
+    if (ctx->description != nullptr) {
+        StgValidatePublicFields(0, ctx);
+    }
     if ((mode & kCallerCopy) != 0) {
         StgBuildCommonCaps(ctx);
     }

@@ -36,6 +36,13 @@ const Journey kJourneys[] = {
        {"wrote zdmTrayOrient0 = 0 (was 1)", "result TRUE"},
        {}},
       {{"printer", "show", kPrinter}, "", {"Tray1Orient\tREG_BINARY\t4 bytes 00 00 00 00"}, {}}}},
+    // A copy count of 0 typed on the basic page does not leave the sheet:
+    // the output device mode holds what a merge would make of it.
+    {"DocumentSheetCopiesZeroLeavesAsAMergeMakesIt",
+     {{DocumentSheet(),
+       "select 0x3020 1\ntype 2029 \"0\"\nok\n",
+       {"result 1 (OK)"},
+       {"dmCopies         1 -> 0", "dmCopies: 1 -> 0"}}}},
     // A number that does not fit its setting leaves the setting as it was
     // (its low bits would be another value); the rest of the file applies.
     {"SettingsFileNumbersOutOfRangeKeepTheOldValue",
