@@ -43,6 +43,18 @@ const Journey kJourneys[] = {
        "select 0x3020 1\ntype 2029 \"0\"\nok\n",
        {"result 1 (OK)"},
        {"dmCopies         1 -> 0", "dmCopies: 1 -> 0"}}}},
+    // A margin typed in the user's unit (inches on this machine) is stored
+    // in 1/1200 inch; on the margin dialog, whose edits have no range of
+    // their own, it is shown in inches again when the focus leaves.
+    {"MarginEditsTakeTheUsersUnit",
+     {{DocumentSheet(),
+       "select 0x3020 2\ntype 2470 \"1.5\"\nfocus 2602\nok\n",
+       {"result 1 (OK)", "zdmShiftMarginX: 0 -> 1800\n"},
+       {"zdmShiftMarginX: 0 -> 1\n"}},
+      {{"ui", "page", kPrinter, "1024", "--script", "{script}"},
+       "type 2396 \"12.34\"\nfocus 2605\nexpect 2396 text \"12.34\"\nok\n",
+       {"wrote zdmShiftMarginX = 14808 (was 0)"},
+       {"failed"}}}},
     // A number that does not fit its setting leaves the setting as it was
     // (its low bits would be another value); the rest of the file applies.
     {"SettingsFileNumbersOutOfRangeKeepTheOldValue",
