@@ -55,6 +55,10 @@ const Journey kJourneys[] = {
        "type 2396 \"12.34\"\nfocus 2605\nexpect 2396 text \"12.34\"\nok\n",
        {"wrote zdmShiftMarginX = 14808 (was 0)"},
        {"failed"}}}},
+    // OK without a change changes nothing: the balance of the default
+    // settings already follows their resolution.
+    {"DocumentSheetOkAloneChangesNoBalance",
+     {{DocumentSheet(), "ok\n", {"result 1 (OK)"}, {"zdmBalanceMacro"}}}},
     // A number that does not fit its setting leaves the setting as it was
     // (its low bits would be another value); the rest of the file applies.
     {"SettingsFileNumbersOutOfRangeKeepTheOldValue",
