@@ -1,0 +1,51 @@
+// Journeys of a user through zelphost on a fresh machine with the sample
+// printer: each road a list of commands with what each must answer.
+#include "tests/journeys/journey_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zelp::journey_test::JourneyTest;
+using zelp::test::HostResult;
+using zelp::test::RunHost;
+
+constexpr const char* kPrinter = "ZELP Sample 186";
+
+struct Step {
+    std::vector<std::string> args;
+    int status;
+    std::string output; // a part of standard output and error
+};
+
+struct Road {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+class HostJourney : public JourneyTest, public testing::WithParamInterface<Road> {};
+
+TEST_P(HostJourney, Runs) {
+    for (const Step& step : GetParam().steps) {
+        SCOPED_TRACE(testing::PrintToString(step.args));
+        const HostResult r = RunHost(step.args);
+        EXPECT_EQ(r.status, step.status) << r.both();
+        EXPECT_NE(r.both().find(step.output), std::string::npos) << r.both();
+    }
+}
+
+const Road kRoads[] = {
+    {"default_preset_name_is_refused",
+     {{{"preset", "save", kPrinter, "Two-sided"},
+       1,
+       "cannot save preset \"Two-sided\": This name cannot be used. Enter another name. (warning "
+       "10024)"},
+      // Preset 0 keeps its file and its settings.
+      {{"preset", "list", kPrinter}, 0, "C:\\_zelp\\ZLPRE1.zsr"},
+      {{"preset", "save", kPrinter, "Mine"}, 0, "saved preset \"Mine\""}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, HostJourney, testing::ValuesIn(kRoads),
+                         [](const testing::TestParamInfo<Road>& info) { return info.param.name; });
+
+} // namespace
