@@ -155,9 +155,9 @@ INT AuthenticationModes(SettingContext* ctx, DWORD* out) {
     return count;
 }
 
-INT LoadShareValues(DWORD* out) {
-    DWORD rows = 0;
-    const LoadShareValueRow* table = ApiGetLoadShareTable(&rows);
+INT LoadShareValues(SettingContext* ctx, DWORD* out) {
+    LoadShareValueRow table[kApiLoadShareRows];
+    const DWORD rows = ApiGetLoadShareTable(ctx, table);
     INT count = 0;
     for (DWORD i = 0; i < rows; ++i) {
         if (table[i].usable != 0) {
@@ -348,7 +348,7 @@ INT ApiCapsJob(SettingContext* ctx, DWORD item, void* buffer) {
     case 92:
         return AuthenticationModes(ctx, values);
     case 93:
-        return LoadShareValues(values);
+        return LoadShareValues(ctx, values);
     case kApiSpecialCapsItem:
         return static_cast<INT>(StgGetItem(ctx, kMachineColor));
     default:
