@@ -255,8 +255,8 @@ void DrawTextEntry(SettingContext* ctx, PageRecord* page, ControlRecord* control
     }
 }
 
-// The image of an option of an owner-drawn drop-down; no module chooses
-// one while the feature modules are not built.
+// The image of an option of an owner-drawn drop-down: none, the entries
+// are drawn as text.
 DWORD ControlImageOf(const ControlRecord*, LONG_PTR) {
     return 0;
 }
