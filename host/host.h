@@ -261,6 +261,9 @@ extern const HostVerb kConvertVerb;
 // interface library refuses the job.
 bool RaiseDocumentStart(HANDLE printer, const std::string& name, const void* devmode,
                         const DRVENABLEDATA& ded, SURFOBJ* surface);
+// Any other document event of the job, raised where GDI raises it (surface
+// null: no device context yet); prints the interface library's answer.
+void RaiseDocumentEvent(HANDLE printer, const DRVENABLEDATA* ded, SURFOBJ* surface, INT event);
 extern const HostVerb kPrinterSetupVerb;
 extern const HostVerb kPrinterFirstUseVerb;
 extern const HostVerb kBatchShowVerb;

@@ -14,6 +14,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_driver.h"
 
 #include <cerrno>
 #include <csignal>
@@ -215,6 +216,7 @@ int PrintRun(const HostArgs& args) {
         ClosePrinter(printer);
         return Fail("the graphics library lacks a hook of the document road");
     }
+    RaiseDocumentEvent(printer, nullptr, nullptr, DOCUMENTEVENT_CREATEDCPRE);
     GDIINFO gi{};
     DEVINFO di{};
     HSURF patterns[kPatternHandles] = {};
@@ -236,6 +238,7 @@ int PrintRun(const HostArgs& args) {
     const HSURF surface = enableSurface(pdev);
     SURFOBJ* so = surface != nullptr ? EngLockSurface(surface) : nullptr;
     auto release = [&] {
+        RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_DELETEDC);
         if (so != nullptr) {
             EngUnlockSurface(so);
         }
@@ -253,6 +256,7 @@ int PrintRun(const HostArgs& args) {
         return Fail("the driver makes no drawing surface: " + ErrorText(error));
     }
     platform::GdiSurfaceHooks(so, &banding);
+    RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_CREATEDCPOST);
     if (banding && (hooks.startBanding == nullptr || hooks.nextBand == nullptr)) {
         release();
         return Fail("the driver makes a banding surface but lacks its band hooks");
@@ -276,6 +280,7 @@ int PrintRun(const HostArgs& args) {
     }
     const bool started = rc == kExitOk;
     if (started) {
+        RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_STARTDOCPOST);
         std::printf("job %u: \"%s\" on %s, %d page%s, %u x %u pixels at %u dpi\n", jobId,
                     kDocumentName, name.c_str(), pages, pages == 1 ? "" : "s", gi.ulHorzRes,
                     gi.ulVertRes, gi.ulLogPixelsX);
@@ -299,10 +304,12 @@ int PrintRun(const HostArgs& args) {
             PageDrawing drawing;
             std::string why;
             int bands = 0;
+            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_STARTPAGE);
             if (!PlayPage(hooks, draw, banding, page, n, pages, image, drawing, bands, why)) {
                 rc = Fail("page " + std::to_string(n) + ": " + why);
                 break;
             }
+            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDPAGE);
             std::string refused;
             for (const PageDrawing::Refusal& r : drawing.refused) {
                 refused += (refused.empty() ? "" : ", ") + r.what + " (" +
@@ -321,6 +328,9 @@ int PrintRun(const HostArgs& args) {
             EngUnlockSurface(image);
         }
         EngDeleteSurface(imageSurface);
+        if (rc == kExitOk) {
+            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDDOC);
+        }
         hooks.endDoc(so, rc == kExitOk ? 0 : kEndDocAbort);
     }
     if (rc == kExitOk && interrupt.caught()) {
@@ -334,7 +344,10 @@ int PrintRun(const HostArgs& args) {
         if (rc == kExitOk && !EndDocPrinter(printer)) {
             rc = Fail("the spooler could not keep the job: " + ErrorText(GetLastError()));
         } else if (rc != kExitOk) {
+            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ABORTDOC);
             AbortPrinter(printer); // nothing of a failed job is kept
+        } else {
+            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDDOCPOST);
         }
     }
     if (rc == kExitOk) {
