@@ -41,8 +41,7 @@ struct ApiState {
     SettingsBlock* savedSettings; // a whole copy, taken at opening and by quality saves
     DWORD lastError;
     DWORD chapterIndex;
-    DWORD itemStateCount;  // entries itemStates holds; every walk stays below it
-    DWORD loadShareUsable; // bit n: row n of the load-share table is usable
+    DWORD itemStateCount; // entries itemStates holds; every walk stays below it
 };
 
 // The record a program hands ZELPDrvInit.

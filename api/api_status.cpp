@@ -567,7 +567,7 @@ bool SetItemAdjusted(SettingContext* ctx, DWORD id, const void* record, BYTE* ch
 }
 
 void ComputeChangedBitmap(SettingContext* ctx, const StatusItemRecord& set, const void* record,
-                          BYTE* changed, bool chaptersChanged) {
+                          BYTE* changed, const ChapterCopy& chapters) {
     std::memset(changed, 0, ApiChangedBitmapSize());
     ApiState* state = ApiGetSessionState(ctx);
     ForEachStatusItem([&](const StatusItemRecord& item) {
@@ -575,8 +575,12 @@ void ComputeChangedBitmap(SettingContext* ctx, const StatusItemRecord& set, cons
             if (SetItemAdjusted(ctx, item.id, record, changed)) {
                 ApiSetItemBit(changed, item.id);
             }
-            if (chaptersChanged) {
+            const bool differ = ChaptersDiffer(ctx, chapters);
+            if (differ) {
                 ApiSetItemBit(changed, 67);
+            }
+            if (item.id == 67 || differ) {
+                ApiWriteArea3Items(ctx);
             }
             return;
         }
@@ -715,14 +719,8 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
         }
         ApiRemergeDevmode(ctx, nullptr, 0);
         StgNotifySettingsLoaded(ctx);
-        const bool chaptersChanged = ChaptersDiffer(ctx, chapters);
         if (changed != nullptr) {
-            ComputeChangedBitmap(ctx, *item, record, changed, chaptersChanged);
-        }
-        // The chapter list is stored whether or not the caller asked for
-        // the bitmap.
-        if (item->id == 67 || chaptersChanged) {
-            ApiWriteArea3Items(ctx);
+            ComputeChangedBitmap(ctx, *item, record, changed, chapters);
         }
         FreeChapterCopy(&chapters);
     }

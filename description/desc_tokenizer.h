@@ -2,7 +2,7 @@
 // statements: "*Keyword Option/Translation: Value".
 #pragma once
 
-#include "platform/kernel/types.h"
+#include "platform/types.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 #include "description/desc_compile.h"
 #include "description/desc_memory.h"
 #include "description/desc_tokenizer.h"
-#include "platform/kernel/text.h"
+#include "platform/text.h"
 
 #include <cstring>
 
@@ -194,8 +194,7 @@ bool DscNameCopy(std::string_view word, char (&buffer)[kDscNameMax + 1]) {
         buffer[0] = '\0';
         return false;
     }
-    if (!word.empty())
-        std::memcpy(buffer, word.data(), word.size());
+    std::memcpy(buffer, word.data(), word.size());
     buffer[word.size()] = '\0';
     return true;
 }

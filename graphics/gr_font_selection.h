@@ -2,7 +2,7 @@
 // the font-select records carry.
 #pragma once
 
-#include "platform/kernel/types.h"
+#include "platform/types.h"
 
 // TextRenderKind.
 constexpr signed char kRenderDeviceText = 2;

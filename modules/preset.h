@@ -9,7 +9,7 @@
 // window part.
 #pragma once
 
-#include "platform/user/window.h"
+#include "platform/window.h"
 #include "settings/fm_services.h"
 #include "settings/setting_context.h"
 

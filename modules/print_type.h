@@ -13,7 +13,7 @@
 // message or written anywhere but the items that carry it to the job.
 #pragma once
 
-#include "platform/user/window.h"
+#include "platform/window.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // version and limitation pages).
 #pragma once
 
-#include "platform/user/window.h"
+#include "platform/window.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>

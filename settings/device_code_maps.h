@@ -4,7 +4,7 @@
 // model code is not looked at: every model shares the maps.
 #pragma once
 
-#include "platform/kernel/types.h"
+#include "platform/types.h"
 
 struct DeviceCodeRecord {
     DWORD value;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/kernel/types.h"
+#include "platform/types.h"
 
 struct ItemRecord;
 struct ItemNode;

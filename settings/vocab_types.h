@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/kernel/types.h"
+#include "platform/types.h"
 #include "settings/item_record.h"
 #include "settings/item_table.h"
 

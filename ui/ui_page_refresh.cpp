@@ -93,9 +93,9 @@ bool IsContextPage(SettingContext* ctx, HWND window) {
     return false;
 }
 
-} // namespace
-
-void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
+// A saved setting changed while a stored preset is chosen: the settings are
+// no longer that preset.
+void KeepPresetHonest(SettingContext* ctx, PageRecord* page) {
     if (page->pageId == kPageMaintenance || page->pageId == kPageSavePreset) {
         return;
     }
@@ -134,8 +134,6 @@ void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
         return;
     }
 }
-
-namespace {
 
 // Some item other than dmCopies carries the plain change mark.
 bool ListRepaintCounts(SettingContext* ctx) {
@@ -401,7 +399,7 @@ void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full) {
     }
     work->refreshGuard = 1;
 
-    UiKeepPresetHonest(ctx, page);
+    KeepPresetHonest(ctx, page);
 
     // Every item write raises the request (the settings' dirty mark).
     const bool requested = work->settingsDirty != 0;

@@ -3,7 +3,7 @@
 // file.
 #pragma once
 
-#include "platform/user/window.h"
+#include "platform/window.h"
 #include "settings/setting_context.h"
 
 // Timer 1 of a page window runs the tooltip.

@@ -2,7 +2,7 @@
 // and benchmarks of the window layer.
 #pragma once
 
-#include "platform/user/window.h"
+#include "platform/window.h"
 
 #include <cstring>
 #include <string>

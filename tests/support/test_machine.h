@@ -1,7 +1,7 @@
 // A fresh machine root for one test, removed again afterwards.
 #pragma once
 
-#include "platform/kernel/machine.h"
+#include "platform/machine.h"
 
 #include <functional>
 #include <gtest/gtest.h>
