@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs every fuzz target briefly from its seed
-# corpus, two at a time.  A crash, an AddressSanitizer report, a leak or a
-# unit slower than the per-input limit fails the run and shows that target's log.
+# corpus, two at a time.  Any sanitizer report, crash, leak or unit slower
+# than the per-input limit fails the run and shows that target's log.
 #   scripts/fuzz-smoke.sh [SECONDS] [PARALLEL]
 set -euo pipefail
 seconds=${1:-20}
@@ -11,6 +11,7 @@ make fuzz
 shopt -s nullglob
 # Leaks of third-party libraries that keep process-long caches.
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 artifacts=build-fuzz/fuzz-artifacts
