@@ -8,7 +8,7 @@
 #include "api/api_support.h"
 #include "config/cfg_quality_list.h"
 #include "description/node_queries.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
 #include "settings/predicates_lock.h"

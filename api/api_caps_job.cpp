@@ -16,7 +16,7 @@
 #include "config/cfg_stored_lists.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/context_open.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
@@ -155,9 +155,9 @@ INT AuthenticationModes(SettingContext* ctx, DWORD* out) {
     return count;
 }
 
-INT LoadShareValues(DWORD* out) {
-    DWORD rows = 0;
-    const LoadShareValueRow* table = ApiGetLoadShareTable(&rows);
+INT LoadShareValues(SettingContext* ctx, DWORD* out) {
+    LoadShareValueRow table[kApiLoadShareRows];
+    const DWORD rows = ApiGetLoadShareTable(ctx, table);
     INT count = 0;
     for (DWORD i = 0; i < rows; ++i) {
         if (table[i].usable != 0) {
@@ -348,7 +348,7 @@ INT ApiCapsJob(SettingContext* ctx, DWORD item, void* buffer) {
     case 92:
         return AuthenticationModes(ctx, values);
     case 93:
-        return LoadShareValues(values);
+        return LoadShareValues(ctx, values);
     case kApiSpecialCapsItem:
         return static_cast<INT>(StgGetItem(ctx, kMachineColor));
     default:

@@ -8,7 +8,7 @@
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
 #include "settings/neighbour_services.h"

@@ -5,7 +5,7 @@
 #include "api/api_caps.h"
 #include "api/api_session.h"
 #include "modules/color_profile.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 
 #include <cstdio>
 

@@ -13,7 +13,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/device_caps.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_validate.h"

@@ -41,7 +41,8 @@ struct ApiState {
     SettingsBlock* savedSettings; // a whole copy, taken at opening and by quality saves
     DWORD lastError;
     DWORD chapterIndex;
-    DWORD itemStateCount; // entries itemStates holds; every walk stays below it
+    DWORD itemStateCount;  // entries itemStates holds; every walk stays below it
+    DWORD loadShareUsable; // bit n: row n of the load-share table is usable
 };
 
 // The record a program hands ZELPDrvInit.

@@ -567,7 +567,7 @@ bool SetItemAdjusted(SettingContext* ctx, DWORD id, const void* record, BYTE* ch
 }
 
 void ComputeChangedBitmap(SettingContext* ctx, const StatusItemRecord& set, const void* record,
-                          BYTE* changed, const ChapterCopy& chapters) {
+                          BYTE* changed, bool chaptersChanged) {
     std::memset(changed, 0, ApiChangedBitmapSize());
     ApiState* state = ApiGetSessionState(ctx);
     ForEachStatusItem([&](const StatusItemRecord& item) {
@@ -575,12 +575,8 @@ void ComputeChangedBitmap(SettingContext* ctx, const StatusItemRecord& set, cons
             if (SetItemAdjusted(ctx, item.id, record, changed)) {
                 ApiSetItemBit(changed, item.id);
             }
-            const bool differ = ChaptersDiffer(ctx, chapters);
-            if (differ) {
+            if (chaptersChanged) {
                 ApiSetItemBit(changed, 67);
-            }
-            if (item.id == 67 || differ) {
-                ApiWriteArea3Items(ctx);
             }
             return;
         }
@@ -719,8 +715,14 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
         }
         ApiRemergeDevmode(ctx, nullptr, 0);
         StgNotifySettingsLoaded(ctx);
+        const bool chaptersChanged = ChaptersDiffer(ctx, chapters);
         if (changed != nullptr) {
-            ComputeChangedBitmap(ctx, *item, record, changed, chapters);
+            ComputeChangedBitmap(ctx, *item, record, changed, chaptersChanged);
+        }
+        // The chapter list is stored whether or not the caller asked for
+        // the bitmap.
+        if (item->id == 67 || chaptersChanged) {
+            ApiWriteArea3Items(ctx);
         }
         FreeChapterCopy(&chapters);
     }

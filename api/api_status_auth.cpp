@@ -10,7 +10,7 @@
 #include "api/api_support.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_stored_items.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/predicates_input.h"
 

@@ -9,7 +9,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stored_items.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/predicates_input.h"
 #include "settings/predicates_lock.h"

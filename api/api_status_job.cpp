@@ -308,6 +308,15 @@ void CopyIfFits(SettingContext* ctx, DWORD item, char* field, std::size_t width,
 
 // --- Job type ----------------------------------------------------------------------------
 
+namespace {
+
+// The flags of every password field of the record.
+constexpr DWORD kPasswordFields = kJobFieldJobPassword | kJobFieldStoredPassword |
+                                  kJobFieldJobPasswordLong | kJobFieldStoredPasswordLong |
+                                  kJobFieldSavePassword | kJobFieldPrintSavePassword;
+
+} // namespace
+
 INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     if (record == nullptr) {
         return -1;
@@ -375,7 +384,10 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
 
     auto* r = static_cast<JobTypeStatusRecord*>(record);
     r->jobType = ApiReadStatusSetting(ctx, kPrnMethodItem);
-    r->fields = revision == 1 ? 0x7Fu : (revision == 2 ? 0x1F9u : 0x7FF9u);
+    // No password leaves the driver: the fields stay empty and the flags
+    // tell which passwords are set.
+    const DWORD carried = revision == 1 ? 0x7Fu : (revision == 2 ? 0x1F9u : 0x7FF9u);
+    r->fields = carried & ~kPasswordFields;
     auto* bytes = static_cast<BYTE*>(record);
     const std::size_t textsEnd = revision == 1   ? offsetof(JobTypeStatusRecord, jobPasswordLong)
                                  : revision == 2 ? offsetof(JobTypeStatusRecord, holdDocumentName)
@@ -386,17 +398,13 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
     ApiFetchJobControlValues(ctx, kPushUserId);
     CopyIfFits(ctx, kUserIdItem, r->userId, sizeof(r->userId), 8);
     ApiFetchJobControlValues(ctx, kPushJobPassword);
-    if ((r->fields & kJobFieldJobPassword) != 0) {
-        CopyIfFits(ctx, kJobPasswordItem, r->jobPassword, sizeof(r->jobPassword), 4);
-    } else if ((r->fields & kJobFieldJobPasswordLong) != 0) {
-        CopyIfFits(ctx, kJobPasswordItem, r->jobPasswordLong, sizeof(r->jobPasswordLong), 8);
+    if (!SettingEmpty(ctx, kJobPasswordItem)) {
+        r->fields |= carried & (kJobFieldJobPassword | kJobFieldJobPasswordLong);
     }
     ApiFetchJobControlValues(ctx, kPushStoredPassword);
-    if ((r->fields & kJobFieldStoredPassword) != 0) {
-        CopyIfFits(ctx, kStoredPasswordItem, r->storedPassword, sizeof(r->storedPassword), 4);
-    } else if ((r->fields & kJobFieldStoredPasswordLong) != 0) {
-        CopyIfFits(ctx, kStoredPasswordItem, r->storedPasswordLong, sizeof(r->storedPasswordLong),
-                   8);
+    if (!SettingEmpty(ctx, kStoredPasswordItem)) {
+        r->fields |= carried & (kJobFieldStoredPassword | kJobFieldStoredPasswordLong |
+                                kJobFieldSavePassword | kJobFieldPrintSavePassword);
     }
     ApiFetchJobControlValues(ctx, kPushOwner);
     ApiFetchJobControlValues(ctx, kPushDocument);
@@ -409,8 +417,6 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
         CopyIfFits(ctx, kDocumentNameItem, r->saveDocumentName, sizeof(r->saveDocumentName), 16);
         CopyIfFits(ctx, kDocumentNameItem, r->printSaveDocumentName,
                    sizeof(r->printSaveDocumentName), 16);
-        CopyIfFits(ctx, kStoredPasswordItem, r->savePassword, sizeof(r->savePassword), 8);
-        CopyIfFits(ctx, kStoredPasswordItem, r->printSavePassword, sizeof(r->printSavePassword), 8);
         r->sharedPrinterData = ApiReadStatusSetting(ctx, kSharedDataItem);
     }
     return size;

@@ -19,7 +19,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "settings/item_access.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"

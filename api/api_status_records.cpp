@@ -4,7 +4,7 @@
 
 #include "api/api_caps.h"
 #include "api/api_session.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
 

@@ -76,8 +76,8 @@ DWORD Value(const void* record) {
 }
 
 INT SetLoadShare(SettingContext* ctx, DWORD value) {
-    DWORD count = 0;
-    const LoadShareValueRow* rows = ApiGetLoadShareTable(&count);
+    LoadShareValueRow rows[kApiLoadShareRows];
+    const DWORD count = ApiGetLoadShareTable(ctx, rows);
     for (DWORD i = 0; i < count; ++i) {
         if (rows[i].usable != 0 && static_cast<DWORD>(rows[i].publicValue) == value) {
             StgSetItem(ctx, kLoadShareSetting, rows[i].storedValue);
@@ -142,8 +142,8 @@ INT ApiVerifySingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*,
         return now == value ? 1 : -1;
     }
     // Several stored values share a public value: any of the usable ones.
-    DWORD count = 0;
-    const LoadShareValueRow* rows = ApiGetLoadShareTable(&count);
+    LoadShareValueRow rows[kApiLoadShareRows];
+    const DWORD count = ApiGetLoadShareTable(ctx, rows);
     bool matched = false;
     for (DWORD i = 0; i < count; ++i) {
         if (rows[i].usable != 0 && static_cast<DWORD>(rows[i].publicValue) == value) {
@@ -174,8 +174,8 @@ INT ApiGetSingleSetting(SettingContext* ctx, DWORD item, void* record, DWORD) {
         r->value = now;
         return sizeof(StatusValueRecord);
     }
-    DWORD count = 0;
-    const LoadShareValueRow* rows = ApiGetLoadShareTable(&count);
+    LoadShareValueRow rows[kApiLoadShareRows];
+    const DWORD count = ApiGetLoadShareTable(ctx, rows);
     for (DWORD i = 0; i < count; ++i) {
         if (rows[i].usable != 0 && static_cast<DWORD>(rows[i].storedValue) == now) {
             r->value = static_cast<DWORD>(rows[i].publicValue);

@@ -5,7 +5,7 @@
 // bridge, file-name checks and the interface's constant tables.
 #pragma once
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/setting_context.h"
 
 #include <cstdint>
@@ -22,7 +22,7 @@ static_assert(sizeof(StampColorRecord) == 4);
 struct LoadShareValueRow {
     INT publicValue;
     INT storedValue; // of zdmLoadShare (227)
-    INT usable;      // 1 once an option of the row was seen not hidden
+    INT usable;      // 1 once the session saw an option of the row not hidden
 };
 static_assert(sizeof(LoadShareValueRow) == 12);
 
@@ -38,7 +38,11 @@ static_assert(sizeof(ObjectAdjustRow) == 12);
 
 const INT* ApiGetWatermarkKindTable(DWORD* count);
 const StampColorRecord* ApiGetStampColorTable(DWORD* count);
-LoadShareValueRow* ApiGetLoadShareTable(DWORD* count);
+// The rows of the load-share table.
+constexpr DWORD kApiLoadShareRows = 6;
+// Copies the rows into out (kApiLoadShareRows of them) with the usable flags
+// of the context's session (none for a context without one); the row count.
+DWORD ApiGetLoadShareTable(SettingContext* ctx, LoadShareValueRow* out);
 const INT* ApiGetTrayCodeTable(DWORD* count);
 const ObjectAdjustRow* ApiGetObjectAdjustTable(DWORD* count);
 // The record whose code is the low byte of the argument, or null.
@@ -155,6 +159,7 @@ void ApiSetCustomPaper(SettingContext* ctx, const DWORD* record);
 void ApiUpdatePaperDependents(SettingContext* ctx);
 BOOL ApiHasSessionWatermark(SettingContext* ctx);
 const ItemNode* ApiBindItemControlNode(DWORD item, SettingContext* ctx);
+// Marks in the context's session the rows that have an option not hidden.
 void ApiMarkLoadShareValues(SettingContext* ctx);
 BOOL ApiWriteActionWord(HANDLE printer, SettingContext* ctx, ItemRecord* record, const WCHAR* ini);
 

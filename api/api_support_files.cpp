@@ -5,12 +5,12 @@
 #include "api/api_support.h"
 
 #include "config/cfg_files.h"
-#include "platform/errors.h"
-#include "platform/file.h"
-#include "platform/gdi_user.h"
-#include "platform/machine.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+#include "platform/user/window.h"
 #include "settings/text_convert.h"
 #include "ui/ui_bitmap.h"
 

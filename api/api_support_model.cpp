@@ -7,9 +7,9 @@
 
 #include "config/cfg_files.h"
 #include "config/cfg_printer_info.h"
-#include "platform/memory.h"
-#include "platform/spooler.h"
-#include "platform/text.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/text.h"
+#include "platform/spooler/spooler.h"
 #include "settings/text_convert.h"
 
 #include <string>

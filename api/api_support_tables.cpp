@@ -2,6 +2,7 @@
 // load-share values, tray codes and the colour-adjustment twins of each
 // object, with their lookups.
 #include "api/api_library_routines.h"
+#include "api/api_session.h"
 #include "api/api_support.h"
 
 #include "settings/item_access.h"
@@ -17,8 +18,8 @@ constexpr StampColorRecord kStampColors[] = {
     {4, 0, 255, 255}, {5, 255, 0, 255}, {6, 255, 255, 0},
 };
 
-// Process-wide: a row marked usable stays usable (see ApiMarkLoadShareValues).
-LoadShareValueRow loadShareRows[] = {
+// The usable flags live in each session (see ApiMarkLoadShareValues).
+constexpr LoadShareValueRow kLoadShareRows[] = {
     {0, 0, 0}, {0, 16, 0}, {1, 1, 0}, {1, 17, 0}, {2, 2, 0}, {3, 18, 0},
 };
 
@@ -67,11 +68,15 @@ const StampColorRecord* ApiGetStampColorTable(DWORD* count) {
     return Table(kStampColors, count);
 }
 
-LoadShareValueRow* ApiGetLoadShareTable(DWORD* count) {
-    if (count != nullptr) {
-        *count = static_cast<DWORD>(std::size(loadShareRows));
+DWORD ApiGetLoadShareTable(SettingContext* ctx, LoadShareValueRow* out) {
+    static_assert(std::size(kLoadShareRows) == kApiLoadShareRows);
+    const ApiState* state = ApiGetSessionState(ctx);
+    const DWORD usable = state != nullptr ? state->loadShareUsable : 0;
+    for (DWORD n = 0; n < kApiLoadShareRows; ++n) {
+        out[n] = kLoadShareRows[n];
+        out[n].usable = (usable >> n) & 1u;
     }
-    return loadShareRows;
+    return kApiLoadShareRows;
 }
 
 const INT* ApiGetTrayCodeTable(DWORD* count) {
@@ -118,11 +123,15 @@ DWORD ApiAdjustedItem(SettingContext* ctx, DWORD item) {
 }
 
 void ApiMarkLoadShareValues(SettingContext* ctx) {
-    for (LoadShareValueRow& row : loadShareRows) {
+    ApiState* state = ApiGetSessionState(ctx);
+    if (state == nullptr) {
+        return;
+    }
+    for (DWORD n = 0; n < kApiLoadShareRows; ++n) {
         for (const auto& option : kLoadShareOptions) {
-            if (option.storedValue == row.storedValue &&
+            if (option.storedValue == kLoadShareRows[n].storedValue &&
                 ApiEvalHiddenCondition(kLoadShareItem, option.option, ctx) == 0) {
-                row.usable = 1;
+                state->loadShareUsable |= 1u << n;
             }
         }
     }

@@ -1,6 +1,6 @@
 // The exports of the application-interface library: each forwards its
 // arguments unchanged to its body.
-#include "platform/dllmain.h"
+#include "platform/kernel/dllmain.h"
 #include "api/api_devmode.h"
 #include "api/api_item_tables.h"
 #include "api/api_session.h"

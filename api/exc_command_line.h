@@ -5,7 +5,7 @@
 #pragma once
 
 #include "api/exc_text_buffer.h"
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // Every key and value buffer handed to the parser holds a token of at most
 // 271 bytes and its NUL.

@@ -3,6 +3,7 @@
 // rewritten base built from the session's option slots.
 #include "api/exc_engine.h"
 
+#include "api/api_status_records.h"
 #include "api/exc_command_line.h"
 #include "api/exc_command_table.h"
 #include "api/exc_engine_values.h"
@@ -15,6 +16,7 @@
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -538,6 +540,82 @@ INT ExcApplyCommand(ExcSession* session, const CommandRecord* command, const cha
     return result;
 }
 
+namespace {
+
+// A decimal number and nothing else, as a setting takes it.
+bool ReadDecimal(const char* text, DWORD* out) {
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text, &end, 10);
+    if (text[0] == 0 || end == nullptr || *end != 0 || errno != 0 || number < 0 ||
+        number > 0xFFFFFFFFLL) {
+        return false;
+    }
+    *out = static_cast<DWORD>(number);
+    return true;
+}
+
+// Whether one of a node's options carries the command text.
+bool NodeNamesValue(const ItemNode* node, const char* text) {
+    const DscNodeView view{reinterpret_cast<const BYTE*>(node)};
+    for (DscOptionView option = view.options(); option; option = option.next()) {
+        if (option.command() != nullptr && std::strcmp(option.command(), text) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+BOOL ExcIsUpdateValueAllowed(ExcSession* session, const CommandRecord* command, const char* key,
+                             const char* value) {
+    SettingContext* ctx = session->context;
+    const auto slot = static_cast<DWORD>(command->item);
+    if (slot == 0) {
+        return TRUE;
+    }
+    // Only slots that are settings have a value check of their own.
+    const bool setting = slot <= kDeviceModeSlots;
+    const auto type = static_cast<DWORD>(command->valueType);
+    DWORD number = 0;
+    if ((command->flags & kExcCommandNodeValues) != 0) {
+        const ItemNode* node = ExcFindItemNode(ctx, slot, command->variant);
+        if (node == nullptr) {
+            return TRUE; // the line changes nothing
+        }
+        if (type == kCommandTypeNumber) {
+            if (!ReadDecimal(value, &number)) {
+                return FALSE;
+            }
+            const auto stored = static_cast<DWORD>(ExcParseNodeValue(ctx, node, slot, type, value));
+            return !setting || ApiStatusValueAllowed(ctx, slot, stored) ? TRUE : FALSE;
+        }
+        return type != kCommandTypeEnum || NodeNamesValue(node, value) ? TRUE : FALSE;
+    }
+    if (type != kCommandTypeEnum && type != kCommandTypeOnOff) {
+        const NumberRangeRecord* range = command->range;
+        if (range == nullptr || range->numerator == 0 || range->denominator == 0) {
+            return TRUE;
+        }
+        if (!ReadDecimal(value, &number)) {
+            return FALSE;
+        }
+        const DWORD scaled = ExcScaleNumber(number, range->denominator, range->numerator);
+        return !setting || ApiStatusValueAllowed(ctx, slot, scaled) ? TRUE : FALSE;
+    }
+    const CommandValueRecord* record = ExcFindValueRecord(ctx, command, key, value);
+    if (record == nullptr) {
+        return FALSE; // a value the command does not name
+    }
+    const ULONGLONG special =
+        kExcCommandPunch | kExcCommandPunchHole | kExcCommandBinding | kExcCommandBooklet;
+    if (!setting || (record->flags & kCommandValueOff) != 0 || (command->flags & special) != 0) {
+        return TRUE;
+    }
+    return ApiStatusValueAllowed(ctx, slot, static_cast<DWORD>(record->value));
+}
+
 // --- Texts -------------------------------------------------------------------------------------
 
 INT ExcFormatChangedCommands(TextBuffer* buffer, ExcSession* session) {
@@ -774,6 +852,9 @@ INT ExcApplyUpdateLine(ExcSession* session, const char* line, INT* changeLength)
     const CommandRecord* command = ExcFindCommand(session, parsed.key, kExcAccessCommand);
     if (command == nullptr || !ExcIsCommandEnabled(session, command)) {
         return 0;
+    }
+    if (!ExcIsUpdateValueAllowed(session, command, parsed.key, parsed.value)) {
+        return -1; // the base and the session stay as they were
     }
     const INT kind = ExcApplyCommand(session, command, parsed.key, parsed.value, TRUE);
     const INT r = ExcBuildChangeList(session, line, kind);

@@ -30,6 +30,11 @@ INT ExcCheckRequiredCommands(ExcSession* session);
 INT ExcIsCommandEnabled(ExcSession* session, const CommandRecord* command);
 
 // --- Steps ------------------------------------------------------------------------
+// Whether an update line's value passes the check the settings interface
+// makes: a number well formed and allowed once scaled, a value the command
+// names and its setting allows.
+BOOL ExcIsUpdateValueAllowed(ExcSession* session, const CommandRecord* command, const char* key,
+                             const char* value);
 // 0, 2 (a PUNCHHOLE value was applied) or 3 (a PUNCH value).
 INT ExcApplyCommand(ExcSession* session, const CommandRecord* command, const char* key,
                     const char* value, BOOL update);

@@ -8,7 +8,7 @@
 #include "config/cfg_stamp_list.h"
 #include "description/desc_image.h"
 #include "description/desc_memory.h"
-#include "platform/memory.h"
+#include "platform/kernel/memory.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/settings_block.h"

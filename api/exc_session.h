@@ -2,7 +2,7 @@
 // program keeps from ExcGetExclusive to ExcFreeExclusive.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 #include "settings/setting_context.h"
 
 // Option slots: 1 to 722 stand for the device-mode settings of the same id,

@@ -2,7 +2,7 @@
 // command lines, lists of values, blocks of watermark lines.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // The owner keeps it by value.  After an append the byte at text[length] is
 // NUL; NULs inside the used length are separators the owner put there.

@@ -2,8 +2,8 @@
 // one printer added, removed again at the end.
 #pragma once
 
-#include "platform/machine.h"
-#include "platform/spooler.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 

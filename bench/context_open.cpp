@@ -2,8 +2,8 @@
 // built afresh each time (the release frees it) and served from the context
 // cache (the release parks it for the next open), in load modes 1 and 4.
 #include "settings/context_open.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_cache.h"
 #include "settings/item_access.h"
 

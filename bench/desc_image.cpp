@@ -8,8 +8,8 @@
 #include "description/desc_compile.h"
 #include "description/desc_compiled_file.h"
 #include "description/desc_memory.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
 
 #include "bench/desc_generator.h"
 

@@ -6,7 +6,7 @@
 #include "settings/devmode_merge.h"
 #include "description/desc_cache.h"
 #include "description/node_queries.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/private_devmode.h"

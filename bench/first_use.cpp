@@ -5,8 +5,8 @@
 #include "config/cfg_locks.h"
 #include "install/inst_first_use.h"
 #include "install/inst_setup.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 

@@ -10,8 +10,8 @@
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_records.h"
 #include "host/print_document.h"
-#include "platform/gdi_engine.h"
-#include "platform/gdi_host.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/gdi/gdi_host.h"
 
 #include <benchmark/benchmark.h>
 

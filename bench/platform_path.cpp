@@ -2,8 +2,8 @@
 // description file, spelled as callers spell it (mixed case, so that every
 // component needs the case-insensitive lookup), with the remembered folder
 // listings off (every lookup reads its folder) and on.
-#include "platform/machine.h"
-#include "platform/security.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/security.h"
 
 #include "bench/bench_printer.h"
 

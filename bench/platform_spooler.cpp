@@ -1,10 +1,10 @@
 // What the platform layer's everyday reads cost on a machine root of its own:
 // the spooler calls a settings context makes when it opens (printer level 2,
 // driver level 3, one printer data value) and one registry value read.
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 
 #include "bench/bench_printer.h"
 

@@ -4,8 +4,8 @@
 // and the warm open (from the context cache) are in context_open.cpp.
 #include "settings/settings_build.h"
 
-#include "platform/memory.h"
-#include "platform/spooler.h"
+#include "platform/kernel/memory.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 #include "settings/context_steps.h"

@@ -6,8 +6,8 @@
 // its transactions, paints its picture and rolls back) against a full
 // refresh of its page.
 #include "bench/bench_printer.h"
-#include "platform/module.h"
-#include "platform/module_resource.h"
+#include "platform/kernel/module.h"
+#include "platform/resources/module_resource.h"
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"

@@ -4,9 +4,9 @@
 // BM_PictureCompose_OverPlainBlit runs both in turn and reports the ratio of
 // their times as compose_over_blit.
 #include "ui/ui_picture.h"
-#include "platform/gdi_user.h"
-#include "platform/machine.h"
-#include "platform/module.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/module.h"
 #include "settings/setting_context.h"
 #include "ui/ui_bitmap.h"
 

@@ -5,7 +5,7 @@
 // ratio of their times as keystroke_over_blit.
 #include "ui/ui_preview.h"
 #include "fuzz/support/fuzz_item_context.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_picture.h"

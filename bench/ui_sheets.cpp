@@ -2,9 +2,9 @@
 // property-sheet host to its first page (nothing parked, and with the
 // context cache warm), and opened and closed with OK through to the output
 // device mode, beside the cold context open they stand on.
-#include "platform/propsheet_host.h"
-#include "platform/spooler_driver.h"
-#include "platform/window_script.h"
+#include "platform/spooler/spooler_driver.h"
+#include "platform/user/propsheet_host.h"
+#include "platform/user/window_script.h"
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 #include "settings/settings_block.h"

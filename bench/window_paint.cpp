@@ -3,9 +3,9 @@
 // whole into its surface, with the glyph caches emptied before every
 // drawing (cold) and kept (warm).  BM_SheetPaint_ColdOverWarm draws cold and
 // warm in turn and reports the ratio of their times as cold_over_warm.
-#include "platform/gdi_user.h"
-#include "platform/propsheet.h"
-#include "platform/window_picture.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/user/propsheet.h"
+#include "platform/user/window_picture.h"
 #include "tests/support/dialog_template_builder.h"
 
 #include <benchmark/benchmark.h>

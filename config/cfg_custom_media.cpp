@@ -2,9 +2,9 @@
 #include "config/cfg_custom_media.h"
 #include "config/cfg_stored_items.h"
 
-#include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/settings_block.h"
 

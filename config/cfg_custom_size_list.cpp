@@ -6,7 +6,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stored_lists.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"

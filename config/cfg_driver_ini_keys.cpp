@@ -7,7 +7,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
 #include "config/cfg_stored_lists.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 
 #include <string>
 

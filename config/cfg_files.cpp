@@ -2,11 +2,11 @@
 
 #include "config/cfg_ini_image.h"
 #include "config/cfg_paths.h"
-#include "platform/errors.h"
-#include "platform/file.h"
-#include "platform/machine.h"
-#include "platform/profile.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/text.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 
 #include "config/cfg_printer_data.h"
 #include "description/desc_memory.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 

@@ -1,14 +1,15 @@
 #include "config/cfg_ini_image.h"
 
 #include "config/cfg_peer_stubs.h"
-#include "platform/errors.h"
-#include "platform/file.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/sync.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/profile_document.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/text.h"
 
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -86,16 +87,6 @@ DWORD LineEnd(const char* text, DWORD textLength, DWORD off) {
     }
     return off < textLength ? off + 1 : textLength;
 }
-
-bool WriteAll(HANDLE file, const char* data, DWORD size) {
-    if (size == 0) {
-        return true;
-    }
-    DWORD written = 0;
-    return WriteFile(file, data, size, &written, nullptr) && written == size;
-}
-
-std::atomic<unsigned> gTempCounter{0};
 
 } // namespace
 
@@ -359,57 +350,30 @@ BOOL CfgRewriteIniSection(SettingContext* ctx, const WCHAR* path, const WCHAR* s
     if (!ToAnsi(section, name, sizeof name)) {
         return FALSE;
     }
-    // The old content.
-    char* old = nullptr;
-    DWORD oldSize = 0;
-    HANDLE in = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (in != INVALID_HANDLE_VALUE) {
-        DWORD high = 0;
-        oldSize = GetFileSize(in, &high);
-        bool ok = oldSize != INVALID_FILE_SIZE && high == 0 && oldSize < 0x7FFFFFFFu;
-        if (ok) {
-            old = static_cast<char*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(oldSize) + 1));
-            DWORD read = 0;
-            ok = old &&
-                 (oldSize == 0 || (ReadFile(in, old, oldSize, &read, nullptr) && read == oldSize));
-        }
-        CloseHandle(in);
-        if (!ok) {
-            GlobalFree(old);
-            return FALSE;
-        }
-    }
-    DWORD sectionLength = 0;
-    const char* oldSection =
-        old ? CfgLocateSectionText(name, old, oldSize, &sectionLength) : nullptr;
-    DWORD before = oldSection ? static_cast<DWORD>(oldSection - old) : oldSize;
-    DWORD afterStart = oldSection ? before + sectionLength : oldSize;
-
-    // The new content goes to a temporary file in the same folder first.
-    std::u16string temp(path);
-    std::string suffix = "." + std::to_string(GetCurrentProcessId()) + "-" +
-                         std::to_string(gTempCounter.fetch_add(1)) + ".tmp";
-    temp.append(suffix.begin(), suffix.end());
-    HANDLE out = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) {
+    // The old content (none when the file does not exist yet), as this
+    // thread's held writes leave it.
+    std::string old;
+    if (!zelp::platform::ProfileReadFileText(path, old) && GetLastError() != ERROR_FILE_NOT_FOUND &&
+        GetLastError() != ERROR_PATH_NOT_FOUND) {
         StgSetFileLoadStatus(ctx, GetLastError());
-        GlobalFree(old);
         return FALSE;
     }
-    bool ok = WriteAll(out, text, textLength) && (!old || WriteAll(out, old, before)) &&
-              (!old || WriteAll(out, old + afterStart, oldSize - afterStart));
-    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-    CloseHandle(out);
-    GlobalFree(old);
-    if (ok &&
-        !MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        error = GetLastError();
+    if (old.size() > 0x7FFFFFFFu) {
+        StgSetFileLoadStatus(ctx, ERROR_WRITE_FAULT);
+        return FALSE;
     }
-    if (!ok) {
-        DeleteFileW(temp.c_str());
+    const DWORD oldSize = static_cast<DWORD>(old.size());
+    DWORD sectionLength = 0;
+    const char* oldSection = CfgLocateSectionText(name, old.data(), oldSize, &sectionLength);
+    const DWORD before = oldSection ? static_cast<DWORD>(oldSection - old.data()) : oldSize;
+    const DWORD afterStart = oldSection ? before + sectionLength : oldSize;
+
+    // The whole new file replaces the old one in one step.
+    std::string image(text, textLength);
+    image.append(old, 0, before);
+    image.append(old, afterStart, std::string::npos);
+    if (!zelp::platform::ProfileWriteFileText(path, image)) {
+        const DWORD error = GetLastError();
         StgSetFileLoadStatus(ctx, error ? error : ERROR_WRITE_FAULT);
         return FALSE;
     }

@@ -41,7 +41,9 @@ const char* CfgLocateSectionText(const char* name, const char* text, DWORD textL
 
 // Writes the section text at the top of the file followed by the old content
 // without the old section.  The new content goes to a temporary file beside
-// the target that then replaces it, so a failure leaves the old file whole.
+// the target that then replaces it, so a failure leaves the old file whole;
+// inside a deferred-writes scope the new text is held with the thread's
+// other writes of the file and replaces it once, at the end of the scope.
 BOOL CfgRewriteIniSection(SettingContext* ctx, const WCHAR* path, const WCHAR* section,
                           const char* text, DWORD textLength);
 

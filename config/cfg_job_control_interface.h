@@ -6,7 +6,7 @@
 // and every slot of the table answers a 32-bit result, 0 = success.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // Value kinds.
 constexpr DWORD kJobValueText = 1;   // UTF-16 text in a buffer of the given size

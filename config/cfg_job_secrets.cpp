@@ -2,11 +2,11 @@
 #include "config/cfg_job_secrets.h"
 
 #include "config/cfg_job_control.h"
-#include "platform/crypt_protect.h"
-#include "platform/errors.h"
-#include "platform/memory.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/crypt_protect.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/memory.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 
 #include <cstring>

@@ -2,13 +2,13 @@
 
 #include "config/cfg_paths.h"
 #include "config/cfg_peer_stubs.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/module.h"
-#include "platform/security.h"
-#include "platform/sync.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/module.h"
+#include "platform/kernel/security.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/text.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,7 +4,7 @@
 // tests.
 #pragma once
 
-#include "platform/system_info.h"
+#include "platform/kernel/system_info.h"
 #include "settings/setting_context.h"
 
 // Name of the global settings mutex.

@@ -4,12 +4,12 @@
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
-#include "platform/errors.h"
-#include "platform/file.h"
-#include "platform/process.h"
-#include "platform/security.h"
-#include "platform/sync.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/security.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/text.h"
 #include "settings/vocab_tables.h"
 
 #include <string>

@@ -10,7 +10,7 @@
 // wildcard or stream characters.
 #pragma once
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/setting_context.h"
 
 // Leaf name of the per-printer and per-user work folders.

@@ -1,18 +1,9 @@
-// Stand-ins for the functions of modules that are not part of the library
-// yet, with the answer the configuration store gets in their absence.  Each
-// one goes when its module arrives.
+// The interface language the configuration store asks for, with the
+// override tests use to pin it.
 #include "config/cfg_peer_stubs.h"
 
 #include "settings/item_access.h"
 #include "settings/language.h"
-
-const WCHAR* StgGetHelpFileLanguageCode(SettingContext*) {
-    return u"us";
-}
-
-const WCHAR* StgGetPrinterHelpLanguageCode(SettingContext*) {
-    return u"us";
-}
 
 namespace {
 const WCHAR* gLanguageCode = nullptr;

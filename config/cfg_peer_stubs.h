@@ -9,9 +9,8 @@
 // The two letters of the interface language (setting item 169), e.g. "us".
 const WCHAR* StgGetLanguageCode(SettingContext* ctx);
 // The language letters of the driver's help file and of the printer-data
-// value "HelpFileName"; "us" when nothing is found.
-const WCHAR* StgGetHelpFileLanguageCode(SettingContext* ctx);
-const WCHAR* StgGetPrinterHelpLanguageCode(SettingContext* ctx);
+// value "HelpFileName".
+#include "settings/language.h"
 // The description's UIResDLLName, or null.
 #include "description/desc_cache.h"
 // "HelpFileName" of printer data (CfgReadHelpFileName).

@@ -3,9 +3,9 @@
 #include "config/cfg_plugins.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_plugins_text.h"
-#include "platform/errors.h"
-#include "platform/memory.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/text.h"
 
 #include <cstring>
 #include <string>

@@ -13,7 +13,7 @@
 // record without a path is never loaded.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "settings/setting_context.h"
 
 // Category of the graphics library's output filters.

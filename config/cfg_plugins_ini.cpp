@@ -4,7 +4,7 @@
 // the keys the section has, so a huge "Count" costs nothing.
 #include "config/cfg_plugins.h"
 #include "config/cfg_plugins_text.h"
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 
 #include "config/cfg_stored_lists.h"
 #include "description/desc_memory.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 

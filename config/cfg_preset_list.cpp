@@ -7,8 +7,9 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/text.h"
+#include "platform/user/window.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
@@ -483,6 +484,9 @@ BOOL CfgDeletePreset(SettingContext* ctx, INT n) {
     }
     WCHAR path[kPathCapacity] = {};
     ReadSlotPath(ctx, n, path);
+    // The entries move down and the count shrinks in one replacement of the
+    // driver ini: a list cut short by a kill would name one preset twice.
+    zelp::platform::ProfileBeginDeferredWrites();
     for (INT m = n; m + 1 < count && m + 1 < kCfgPresetSlots; ++m) {
         for (INT kind : {kCfgPresetKeyPath, kCfgPresetKeyName, kCfgPresetKeyComment}) {
             WCHAR from[kCfgListNameChars];
@@ -498,6 +502,9 @@ BOOL CfgDeletePreset(SettingContext* ctx, INT n) {
                            ini);
     }
     CfgWriteListCount(ctx, Section(ctx), kCountKey, count - 1, ini);
+    if (!zelp::platform::ProfileEndDeferredWrites()) {
+        return FALSE;
+    }
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     if (path[0] != 0 && IsSystemPresetName(path) && !IsListed(ListedPaths(ctx), path) &&
         CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {

@@ -2,8 +2,8 @@
 
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
-#include "platform/module.h"
-#include "platform/text.h"
+#include "platform/kernel/module.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 
 namespace {

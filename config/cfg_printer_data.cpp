@@ -2,11 +2,11 @@
 
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 
 namespace {
 LPWSTR Name(const WCHAR* name) {

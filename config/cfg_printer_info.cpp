@@ -1,10 +1,10 @@
 #include "config/cfg_printer_info.h"
 
 #include "config/cfg_peer_stubs.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/text.h"
 
 #include <iterator>
 

@@ -2,7 +2,7 @@
 // context works for, cached in the context's work area.
 #pragma once
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/setting_context.h"
 
 // ModelRecord text slots read by the configuration store.

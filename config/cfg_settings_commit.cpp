@@ -6,8 +6,8 @@
 #include "config/cfg_job_control.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_stored_items.h"
-#include "platform/propsheet_host.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
+#include "platform/user/propsheet_host.h"
 #include "settings/common_block.h"
 #include "settings/context_snapshot.h"
 #include "settings/item_access.h"
@@ -200,6 +200,12 @@ BOOL CfgUpdateOutputDevmode(SettingContext* ctx) {
     const DWORD mode = sheet.callerMode;
     if ((mode & (kCallerUpdate | kCallerCopy)) == 0) {
         return TRUE;
+    }
+    // A device mode leaves with the public fields a merge would accept (a
+    // copy count of 0 typed on a page becomes the default, as in a merge);
+    // without a description there is nothing to judge them by.
+    if (ctx->description != nullptr) {
+        StgValidatePublicFields(0, ctx);
     }
     if ((mode & kCallerCopy) != 0) {
         StgBuildCommonCaps(ctx);

@@ -16,6 +16,9 @@
 #include "config/cfg_stored_items.h"
 #include "config/cfg_user_ini.h"
 #include "description/node_queries.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
@@ -246,11 +249,20 @@ BOOL CfgSaveSettingsFileCore(HANDLE printer, const WCHAR* path, DWORD mode, Sett
         CfgEnsureDeferredSettingsLoaded(ctx);
         StgRefreshDerivedSettings(ctx->settings, ctx, 0);
     }
-    // The device items follow only a section that was written whole.
+    // The section and the device items are held and replace the file once,
+    // whole: a save interrupted anywhere leaves the old file or the new one.
+    // The device items follow only a section that was built whole.
+    zelp::platform::ProfileBeginDeferredWrites();
     BOOL result = CfgTransferSettingsFile(printer, path, mode | kCfgSfWrite, ctx);
     if (result) {
         result = CfgTransferDeviceItems(path, mode | kCfgSfWrite, ctx, kFirstDeviceItem,
                                         kLastDeviceItem);
+    }
+    if (!zelp::platform::ProfileEndDeferredWrites() && result) {
+        const DWORD error = GetLastError();
+        StgSetFileLoadStatus(
+            ctx, static_cast<INT>(error > kCfgSfLockRefused ? error : ERROR_WRITE_FAULT));
+        result = FALSE;
     }
     if (kept) {
         *ctx->settings = *kept;

@@ -9,7 +9,8 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_slot.h"
 #include "config/cfg_stored_items.h"
-#include "platform/memory.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
@@ -154,7 +155,9 @@ BOOL CfgTransferDeviceSettingsText(const WCHAR* path, DWORD mode, SettingContext
     CopyName(section, languageRead ? StgGetLanguageSectionName(ctx) : kCfgPrnSection);
     if ((mode & kCfgSfWrite) != 0 && ctx->settings != nullptr && path != nullptr) {
         // The section is written whole in one rewrite when it fits the
-        // buffer (nothing else is kept in it), else key by key.
+        // buffer (nothing else is kept in it), else key by key; either way
+        // the file is replaced once.
+        zelp::platform::ProfileBeginDeferredWrites();
         char* buffer = static_cast<char*>(GlobalAlloc(GPTR, kCfgIniWriteBufferSize));
         DWORD length = 0;
         bool fits = buffer != nullptr && CfgIniBufferAddSection(&length, section, buffer);
@@ -166,9 +169,12 @@ BOOL CfgTransferDeviceSettingsText(const WCHAR* path, DWORD mode, SettingContext
         }
         const bool written = fits && CfgRewriteIniSection(ctx, path, section, buffer, length);
         GlobalFree(buffer);
-        if (written) {
-            return TRUE;
+        if (!written) {
+            CfgTransferItemRange(path, mode, ctx, section, key, kFirstDeviceItem, kLastDeviceItem);
+            CfgTransferItemRange(path, mode, ctx, section, key, kFirstTrayNameItem,
+                                 kLastTrayNameItem);
         }
+        return zelp::platform::ProfileEndDeferredWrites();
     }
     CfgTransferItemRange(path, mode, ctx, section, key, kFirstDeviceItem, kLastDeviceItem);
     CfgTransferItemRange(path, mode, ctx, section, key, kFirstTrayNameItem, kLastTrayNameItem);
@@ -206,11 +212,13 @@ BOOL CfgExportDefaultDeviceSettings(SettingContext* ctx) {
     WCHAR section[kNameChars] = {};
     WCHAR key[kNameChars] = {};
     CopyName(section, StgGetLanguageSectionName(ctx));
+    // The header and the items replace the default file once.
+    zelp::platform::ProfileBeginDeferredWrites();
     CfgWriteSettingsFileHeader(file, nullptr, ctx, section, nullptr, FALSE);
     const DWORD mode = kCfgSfWrite | kCfgSfDefaults;
     CfgTransferItemRange(file, mode, ctx, section, key, kFirstFontItem, kLastDeviceItem);
     CfgTransferItemRange(file, mode, ctx, section, key, kFirstTrayNameItem, kLastTrayNameItem);
-    return TRUE;
+    return zelp::platform::ProfileEndDeferredWrites();
 }
 
 BOOL CfgWriteSettingsTextSection(HANDLE printer, const WCHAR*, DWORD mode, SettingContext* ctx) {

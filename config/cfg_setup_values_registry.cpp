@@ -2,9 +2,9 @@
 // defaults and the custom-setup switch.
 #include "config/cfg_paths.h"
 #include "config/cfg_setup_values.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/text.h"
+#include "platform/registry/registry.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"

@@ -12,7 +12,7 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_items.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_record.h"
 #include "settings/predicates_input.h"
 

@@ -5,7 +5,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/private_fields.h"
 

@@ -2,8 +2,8 @@
 // of every dialog it can reach.
 #pragma once
 
-#include "platform/window.h"
-#include "platform/window_paint.h"
+#include "platform/user/window.h"
+#include "platform/user/window_paint.h"
 #include "settings/setting_context.h"
 
 // While a top-level window of that application exists, every child of the

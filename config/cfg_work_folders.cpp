@@ -3,12 +3,12 @@
 #include "config/cfg_files.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
-#include "platform/errors.h"
-#include "platform/file.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/security.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/security.h"
+#include "platform/kernel/text.h"
 #include "settings/neighbour_services.h"
 
 #include <cstring>

@@ -6,9 +6,9 @@
 #include "description/desc_compile.h"
 #include "description/desc_compiled_file.h"
 #include "description/desc_memory.h"
-#include "platform/file.h"
-#include "platform/machine.h"
-#include "platform/text.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
 #include "settings/vocab_tables.h"
 
 #include <memory>

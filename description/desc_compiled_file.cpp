@@ -4,9 +4,9 @@
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
 #include "description/desc_memory.h"
-#include "platform/file.h"
-#include "platform/sync.h"
-#include "platform/text.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // byte for byte, beside the description file with the extension "BCS".
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
 

@@ -1,12 +1,12 @@
 // Finding a printer's description file and mapping it.
 #include "description/desc_compile.h"
 #include "description/desc_memory.h"
-#include "platform/errors.h"
-#include "platform/file.h"
-#include "platform/file_mapping.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/file_mapping.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+#include "platform/spooler/spooler.h"
 
 WCHAR* DscGetDataFileName(HANDLE printer) {
     DWORD needed = 0;

@@ -18,7 +18,7 @@
 #pragma once
 
 #include "description/desc_records.h"
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
 #include <cstring>

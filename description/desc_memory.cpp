@@ -1,6 +1,6 @@
 #include "description/desc_memory.h"
 
-#include "platform/memory.h"
+#include "platform/kernel/memory.h"
 
 #include <atomic>
 #include <cstring>

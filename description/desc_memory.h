@@ -3,7 +3,7 @@
 // function of the whole system.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
 

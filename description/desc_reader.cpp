@@ -5,8 +5,8 @@
 #include "description/desc_statements.h"
 #include "description/desc_tokenizer.h"
 #include "description/rule_compiler.h"
-#include "platform/file.h"
-#include "platform/text.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/text.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,7 +7,7 @@
 // while compiling; the image writer resolves them.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
 

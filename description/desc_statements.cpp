@@ -2,7 +2,7 @@
 
 #include "description/desc_memory.h"
 #include "description/desc_vocabulary.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 
 #include <cstring>
 #include <new>

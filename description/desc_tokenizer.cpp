@@ -2,7 +2,7 @@
 
 #include "description/desc_compile.h"
 #include "description/desc_memory.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 
 #include <array>
 #include <cstring>

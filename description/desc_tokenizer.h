@@ -2,7 +2,7 @@
 // statements: "*Keyword Option/Translation: Value".
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
 

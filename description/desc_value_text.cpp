@@ -3,7 +3,7 @@
 #include "description/desc_compile.h"
 #include "description/desc_memory.h"
 #include "description/desc_tokenizer.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 
 #include <cstring>
 
@@ -194,7 +194,8 @@ bool DscNameCopy(std::string_view word, char (&buffer)[kDscNameMax + 1]) {
         buffer[0] = '\0';
         return false;
     }
-    std::memcpy(buffer, word.data(), word.size());
+    if (!word.empty())
+        std::memcpy(buffer, word.data(), word.size());
     buffer[word.size()] = '\0';
     return true;
 }

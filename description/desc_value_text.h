@@ -2,7 +2,7 @@
 // the end of its text; a NUL byte in the text ends it too.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
 #include <string_view>

@@ -4,7 +4,7 @@
 // test vocabularies serve alike.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 #include <string_view>
 

@@ -6,7 +6,7 @@
 // ApiHasChar looks for; the rest is the text.
 #include "api/api_support.h"
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,9 +4,9 @@
 // palette and through the keyed preview road.
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/gdi_user.h"
-#include "platform/module.h"
-#include "platform/module_resource.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/kernel/module.h"
+#include "platform/resources/module_resource.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_picture.h"
 

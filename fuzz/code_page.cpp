@@ -7,7 +7,7 @@
 // bit 3 a terminated source of length -1, bit 4 invalid characters
 // refused), then the text.
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "config/cfg_paths.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "modules/color_profile.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 

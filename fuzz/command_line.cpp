@@ -3,8 +3,8 @@
 // into the program's arguments.  The program named is a plain file of the
 // machine that cannot run, so every input is split and none is started.
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/file.h"
-#include "platform/process.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/process.h"
 
 #include <cstddef>
 #include <cstdint>

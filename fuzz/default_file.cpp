@@ -11,7 +11,7 @@
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "install/inst_default_lists.h"
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -9,8 +9,8 @@
 // as it was.
 #include "fuzz/support/fuzz_item_context.h"
 #include "install/inst_device_query.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_block.h"
 

@@ -18,9 +18,9 @@
 // print query, document sheets with a prompt).  The context is freed at
 // once, so nothing of it outlives the input.
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_validate.h"

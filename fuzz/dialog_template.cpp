@@ -1,7 +1,7 @@
 // Arbitrary bytes as an in-memory dialog template: the reader takes what
 // the layout gives, stops at the end of the bytes with a reason, and never
 // reads past them.
-#include "platform/window_template.h"
+#include "platform/user/window_template.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // Arbitrary bytes as names a user types into the classic file dialog, one
 // per line, each confirmed with OK: the dialog resolves, filters, refuses or
 // accepts every one without harm, over a small machine root.
-#include "platform/filedialog.h"
-#include "platform/machine.h"
-#include "platform/window_script.h"
+#include "platform/kernel/machine.h"
+#include "platform/user/filedialog.h"
+#include "platform/user/window_script.h"
 
 #include <cstdio>
 #include <cstdlib>

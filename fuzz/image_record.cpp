@@ -11,8 +11,8 @@
 #include "graphics/gr_records.h"
 #include "graphics/jobdecode/job_decode.h"
 #include "graphics/jobdecode/job_render.h"
-#include "platform/gdi_engine.h"
-#include "platform/gdi_host.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/gdi/gdi_host.h"
 
 #include <cstddef>
 #include <cstdint>

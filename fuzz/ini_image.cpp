@@ -2,7 +2,7 @@
 // through the ini image engine: sections found, keys read with the running
 // offset, and the section text located for a rewrite.
 #include "config/cfg_ini_image.h"
-#include "platform/memory.h"
+#include "platform/kernel/memory.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "config/cfg_paths.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "install/inst_first_use.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 
 #include <cstdint>
 #include <cstdio>

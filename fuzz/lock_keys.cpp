@@ -14,7 +14,7 @@
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "modules/limitation.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 
 #include <cstdint>
 #include <cstdio>

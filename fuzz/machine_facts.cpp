@@ -1,7 +1,7 @@
 // Fuzz target: the facts file of a machine root as any program may have
 // left it, read; facts that were read are written and read back unchanged.
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a menu template (RT_MENU) as a resource module hands
 // it over: the reader takes what the layout gives, stops at the end of the
 // bytes with a reason, and never reads past them.
-#include "platform/menu.h"
+#include "platform/user/menu.h"
 
 #include <cstdio>
 #include <cstdlib>

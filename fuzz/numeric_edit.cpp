@@ -10,9 +10,9 @@
 // language, bit 3 a length, bits 4-5 the item: int16, uint16, uint32,
 // int8), then the text.
 #include "fuzz/support/fuzz_item_context.h"
-#include "platform/machine.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+#include "platform/user/window.h"
 #include "settings/option_lists.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"

@@ -3,7 +3,7 @@
 // without a trailing pattern, and mapped back.  A mapped path never names
 // anything outside the root.
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 
 #include <cstddef>
 #include <cstdint>

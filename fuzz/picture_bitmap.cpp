@@ -4,7 +4,7 @@
 //
 // Input: one control byte (bit 0: JPEG), the surface's width and height
 // (1 to 256 each), then the file, any length from zero.
-#include "platform/gdi_engine.h"
+#include "platform/gdi/gdi_engine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // directory.
 #include "config/cfg_plugins.h"
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -13,7 +13,7 @@
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "modules/preset.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 #include "settings/option_lists.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 // back, and the profile functions list and read whatever the file holds
 // without overrunning the caller's buffers.
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/machine.h"
-#include "platform/profile.h"
-#include "platform/profile_document.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/profile_document.h"
 
 #include <cstdint>
 #include <cstdio>

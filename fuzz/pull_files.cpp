@@ -12,8 +12,8 @@
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "install/inst_pull.h"
-#include "platform/file.h"
-#include "platform/machine.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
 #include "settings/settings_block.h"
 
 #include <cstdint>

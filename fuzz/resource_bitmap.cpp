@@ -2,8 +2,8 @@
 // (exactly that many bytes, no padding): read as a packed DIB, an icon and
 // a cursor group, an icon and a cursor image, and made into the bitmaps and
 // icons LoadBitmapW and LoadIconW give, which are then drawn and freed.
-#include "platform/gdi_user.h"
-#include "platform/resource_image.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/resources/resource_image.h"
 
 #include <cstdint>
 #include <cstdlib>

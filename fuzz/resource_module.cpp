@@ -4,8 +4,8 @@
 // of every string block loaded (with and without a buffer) and every dialog
 // template read within its resource's size.
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/module_resource.h"
-#include "platform/window_template.h"
+#include "platform/resources/module_resource.h"
+#include "platform/user/window_template.h"
 
 #include <cstdio>
 #include <cstdlib>

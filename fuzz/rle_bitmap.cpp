@@ -5,7 +5,7 @@
 // Input: one control byte (bit 0: four bits per pixel; bit 1: a stretch to
 // twice the size as well), the width and height (1 to 256 each), then the
 // encoded bits, any length from zero.
-#include "platform/gdi_engine.h"
+#include "platform/gdi/gdi_engine.h"
 
 #include <cstddef>
 #include <cstdint>

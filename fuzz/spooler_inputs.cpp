@@ -9,9 +9,9 @@
 // that does not is no call a caller can make.  A dependent-files list ends
 // with its two zero characters as the structure requires.
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 #include "settings/private_devmode.h"
 
 #include <cstddef>

@@ -4,9 +4,9 @@
 // buffer of this driver's size, identified and taken into a working copy.
 #include "config/cfg_printer_data.h"
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/private_devmode.h"
 #include "tests/settings/item_fixture.h"

@@ -13,7 +13,7 @@
 #include "config/cfg_stamp_list.h"
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 #include "settings/item_access.h"
 
 #include <cstdint>

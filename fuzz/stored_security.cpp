@@ -7,8 +7,8 @@
 // Input: one control byte (bit 0: stored on the folder, read for a child
 // file), then the stored bytes.
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/file.h"
-#include "platform/security.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/security.h"
 
 #include <cstddef>
 #include <cstdint>

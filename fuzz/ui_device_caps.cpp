@@ -7,7 +7,7 @@
 // given, bit 1 a printer whose lock bytes are taken from byte 3 (N-up and
 // duplex locks); the rest is the device mode.
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/spooler_driver.h"
+#include "platform/spooler/spooler_driver.h"
 #include "settings/context_cache.h"
 #include "ui/ui_entry.h"
 

@@ -10,7 +10,7 @@
 // closes the settings history must be back where it was when it opened.
 #include "fuzz/support/fuzz_machine.h"
 #include "host/ui_page_script.h"
-#include "platform/module.h"
+#include "platform/kernel/module.h"
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 #include "settings/vocab_lookup.h"

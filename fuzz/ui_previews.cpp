@@ -4,7 +4,7 @@
 // the paper's work bitmap.
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_picture.h"

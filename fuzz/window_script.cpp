@@ -1,8 +1,8 @@
 // Arbitrary bytes as a script of user actions: the reader accepts or
 // refuses with a line and reason, and an accepted script plays against a
 // dialog of every standard control without harm.
-#include "platform/window_script.h"
-#include "platform/window.h"
+#include "platform/user/window_script.h"
+#include "platform/user/window.h"
 
 #include <cstdio>
 #include <cstdlib>

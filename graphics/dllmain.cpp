@@ -1,7 +1,7 @@
-#include "platform/dllmain.h"
+#include "platform/kernel/dllmain.h"
 #include "description/rule_evaluator.h"
 #include "graphics/gr_pdev.h"
-#include "platform/module.h"
+#include "platform/kernel/module.h"
 #include "settings/library.h"
 
 ZELP_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

@@ -6,8 +6,8 @@
 #include "graphics/gr_image.h"
 #include "graphics/gr_path.h"
 #include "graphics/gr_pdev.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 
 #include <cstring>
 

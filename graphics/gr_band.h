@@ -2,7 +2,7 @@
 // band at a time, each finished band sent as an image record.
 #pragma once
 
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_types.h"
 
 struct Pdev;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "graphics/gr_state_records.h"
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_types.h"
 
 struct Pdev;
 

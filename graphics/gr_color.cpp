@@ -2,9 +2,9 @@
 // application's logical colour space to the destination profile GDI hands
 // over, and its deletion.
 #include "graphics/gr_pdev.h"
-#include "platform/errors.h"
-#include "platform/icm.h"
-#include "platform/machine.h"
+#include "platform/gdi/icm.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 
 namespace {
 

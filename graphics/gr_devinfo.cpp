@@ -3,7 +3,7 @@
 // the default palette), from the settings read into the Pdev.
 #include "graphics/gr_fault.h"
 #include "graphics/gr_pdev.h"
-#include "platform/gdi_engine.h"
+#include "platform/gdi/gdi_engine.h"
 
 #include <algorithm>
 #include <cstring>

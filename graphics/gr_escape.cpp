@@ -4,8 +4,8 @@
 #include "graphics/gr_escape.h"
 
 #include "graphics/gr_text_convert.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "settings/item_access.h"
 
 #include <cstdlib>

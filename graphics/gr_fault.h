@@ -4,7 +4,7 @@
 // still held afterwards.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // Step n (1 = the first counted step from now) fails; 0 fails none.
 void GrFailStep(LONG n);

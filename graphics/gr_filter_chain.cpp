@@ -2,8 +2,8 @@
 // interface table of its first plug-in.
 #include "graphics/gr_output_module.h"
 
-#include "platform/memory.h"
-#include "platform/module.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/module.h"
 
 #include <cstring>
 

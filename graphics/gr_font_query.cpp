@@ -1,8 +1,8 @@
 // Device font queries: the driver offers no device fonts, so every query is
 // refused cleanly; the kerning-pair query answers one empty list.
 #include "graphics/gr_pdev.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 
 namespace {
 const FD_KERNINGPAIR kNoKerningPairs[1] = {};

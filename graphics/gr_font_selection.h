@@ -2,7 +2,7 @@
 // the font-select records carry.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // TextRenderKind.
 constexpr signed char kRenderDeviceText = 2;

@@ -4,7 +4,7 @@
 #include "graphics/gr_geometry.h"
 
 #include "graphics/gr_pdev.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 
 #include <array>
 #include <climits>

@@ -2,7 +2,7 @@
 // in fixed point, exact hypotenuses, float scaling and the path-size limit.
 #pragma once
 
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_types.h"
 
 struct Pdev;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "graphics/gr_font_select.h"
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_types.h"
 
 struct Pdev;
 

@@ -1,7 +1,7 @@
 // The driver hooks GDI receives in the hook table.
 #pragma once
 
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_types.h"
 
 extern "C" {
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logAddress, ULONG patternCount, HSURF* patterns,

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "graphics/gr_stream.h"
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_types.h"
 
 #include <cstddef>
 

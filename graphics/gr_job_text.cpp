@@ -4,7 +4,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "graphics/gr_special_items.h"
-#include "platform/gdi_engine.h"
+#include "platform/gdi/gdi_engine.h"
 #include "settings/item_access.h"
 #include "settings/text_convert.h"
 

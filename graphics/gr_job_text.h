@@ -18,7 +18,7 @@
 #pragma once
 
 #include "description/desc_image.h"
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_types.h"
 #include "settings/item_record.h"
 #include "settings/setting_context.h"
 

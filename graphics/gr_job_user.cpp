@@ -1,7 +1,7 @@
 // The user of a spooled job, as the spooler keeps it.
 #include "graphics/gr_job_identity.h"
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 #include <vector>
 

@@ -4,10 +4,10 @@
 #include "graphics/gr_output_module.h"
 
 #include "graphics/gr_text_convert.h"
-#include "platform/memory.h"
-#include "platform/module.h"
-#include "platform/spooler.h"
-#include "platform/system_info.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/module.h"
+#include "platform/kernel/system_info.h"
+#include "platform/spooler/spooler.h"
 
 #include <cstring>
 

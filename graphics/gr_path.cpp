@@ -9,7 +9,7 @@
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_record_bytes.h"
 #include "graphics/gr_records.h"
-#include "platform/gdi_engine.h"
+#include "platform/gdi/gdi_engine.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "graphics/gr_path.h"
 
 #include "graphics/gr_pdev.h"
-#include "platform/gdi_engine.h"
+#include "platform/gdi/gdi_engine.h"
 
 namespace {
 

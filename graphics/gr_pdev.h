@@ -6,8 +6,8 @@
 #include "graphics/gr_pool.h"
 #include "graphics/gr_state_records.h"
 #include "graphics/gr_stream.h"
-#include "platform/gdi_types.h"
-#include "platform/system_info.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/kernel/system_info.h"
 #include "settings/setting_context.h"
 
 constexpr DWORD kPdevMagic = 0x19651013;

@@ -5,7 +5,7 @@
 
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_records.h"
-#include "platform/gdi_engine.h"
+#include "platform/gdi/gdi_engine.h"
 
 #include <cmath>
 #include <cstdint>

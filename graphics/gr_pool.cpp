@@ -1,7 +1,7 @@
 #include "graphics/gr_pool.h"
 
 #include "graphics/gr_fault.h"
-#include "platform/memory.h"
+#include "platform/kernel/memory.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 // destroying the pool frees every block still listed, newest first.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 struct MemoryPool {
     void* newest; // user address of the newest block, null when empty

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "graphics/gr_stream.h"
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_types.h"
 
 // Span flags of record 19.
 constexpr BYTE kSpanFirst = 0x02;

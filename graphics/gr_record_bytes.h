@@ -1,7 +1,7 @@
 // Little-endian stores into record bytes, shared by the record writers.
 #pragma once
 
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_types.h"
 
 #include <bit>
 #include <cstring>

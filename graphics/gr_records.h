@@ -8,7 +8,7 @@
 #include "graphics/gr_font_selection.h"
 #include "graphics/gr_state_records.h"
 #include "graphics/gr_stream.h"
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_types.h"
 
 // Opcodes (byte 0 of every record).
 enum : BYTE {

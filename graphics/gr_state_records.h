@@ -4,7 +4,7 @@
 // value changes, and the tables from GDI's mix and ROP codes to ROP3 bytes.
 #pragma once
 
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_types.h"
 
 struct Pdev;
 

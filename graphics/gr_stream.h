@@ -3,7 +3,7 @@
 // module's (or first filter plug-in's) write function.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
 

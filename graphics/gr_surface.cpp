@@ -3,9 +3,9 @@
 // (image-print mode).
 #include "graphics/gr_band.h"
 #include "graphics/gr_pdev.h"
-#include "platform/errors.h"
-#include "platform/gdi_engine.h"
-#include "platform/machine.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // directly, everything else through the engine's conversion.
 #include "graphics/gr_text_convert.h"
 
-#include "platform/gdi_engine.h"
+#include "platform/gdi/gdi_engine.h"
 
 namespace {
 

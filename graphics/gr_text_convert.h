@@ -1,7 +1,7 @@
 // UTF-16 text to the system code page, as the job stream carries it.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 constexpr ULONG kGrConvertMode = 0x80;
 

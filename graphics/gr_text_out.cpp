@@ -7,9 +7,9 @@
 #include "graphics/gr_path.h"
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_records.h"
-#include "platform/errors.h"
-#include "platform/gdi_engine.h"
-#include "platform/machine.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "graphics/gr_font_select.h"
-#include "platform/gdi_engine.h"
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/gdi/gdi_types.h"
 
 struct Pdev;
 

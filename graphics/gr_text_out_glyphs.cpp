@@ -8,9 +8,9 @@
 #include "graphics/gr_record_bytes.h"
 #include "graphics/gr_records.h"
 #include "graphics/gr_text_out.h"
-#include "platform/errors.h"
-#include "platform/gdi_engine.h"
-#include "platform/machine.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 
 #include <cstdint>
 #include <cstring>

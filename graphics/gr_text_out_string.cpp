@@ -6,8 +6,8 @@
 #include "graphics/gr_geometry.h"
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_records.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 
 #include <cstdint>
 

@@ -33,9 +33,12 @@ bool ParseFlags(const std::string& text, long long* out) {
 }
 
 bool WriteFile(const std::string& path, const void* bytes, std::size_t size) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    return static_cast<bool>(file);
+    std::string why;
+    if (!WriteWholeFile(path, bytes, size, why)) {
+        Fail(why);
+        return false;
+    }
+    return true;
 }
 
 void ShowPublic(const DEVMODEW& d) {
@@ -53,11 +56,11 @@ int ApiDevmodeRun(const HostArgs& args) {
     }
     std::vector<BYTE> in;
     if (args.Has("--merge")) {
-        std::ifstream file(args.Value("--merge"), std::ios::binary);
-        if (!file) {
-            return Fail("cannot read \"" + args.Value("--merge") + "\"");
+        std::string text, why;
+        if (!ReadWholeFile(args.Value("--merge"), text, why)) {
+            return Fail(why);
         }
-        in.assign(std::istreambuf_iterator<char>(file), {});
+        in.assign(text.begin(), text.end());
         in.resize(std::max<std::size_t>(in.size(), StgDevmodeSize));
         flags = kApiDevmodeMergeInput;
     }
@@ -83,7 +86,7 @@ int ApiDevmodeRun(const HostArgs& args) {
         ShowPublic(d);
         if (args.Has("--out") && !WriteFile(args.Value("--out"), out.data(), out.size())) {
             ApiDisable(handle);
-            return Fail("cannot write \"" + args.Value("--out") + "\"");
+            return kExitFailure; // WriteFile said why
         }
     }
     const INT lastError = ApiGetLastError(handle);
@@ -114,7 +117,7 @@ int ExcDevmodeRun(const HostArgs& args) {
     std::memcpy(form, out.data() + 70, 32);
     std::printf("dmDeviceName %s\ndmFormName %s\n", device, form);
     if (args.Has("--out") && !WriteFile(args.Value("--out"), out.data(), out.size())) {
-        return Fail("cannot write \"" + args.Value("--out") + "\"");
+        return kExitFailure; // WriteFile said why
     }
     return kExitOk;
 }
@@ -188,11 +191,10 @@ void ShowValues(const char* title, const std::string& key,
 
 int ExcBaseRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
-    std::ifstream file(args.operands[1], std::ios::binary);
-    if (!file) {
-        return Fail("cannot read \"" + args.operands[1] + "\"");
+    std::string base, why;
+    if (!ReadWholeFile(args.operands[1], base, why)) {
+        return Fail(why);
     }
-    const std::string base((std::istreambuf_iterator<char>(file)), {});
     int exitCode = kExitOk;
     if (!NeedMachineRoot(&exitCode)) {
         return exitCode;

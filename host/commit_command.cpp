@@ -7,9 +7,9 @@
 #include "host/host.h"
 
 #include "config/cfg_settings_commit.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/private_devmode.h"

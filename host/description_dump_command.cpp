@@ -5,7 +5,7 @@
 #include "description/desc_image_dump.h"
 #include "host/description_file.h"
 #include "host/host.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 
 #include "description/desc_memory.h"
 #include "host/host.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -40,8 +40,11 @@ DescriptionCheck::~DescriptionCheck() {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why) {
     bytes.clear();
+    std::string host;
+    if (!HostFilePath(path, &host, &why))
+        return false;
     // Not blocking: a pipe or device named by mistake must not hang the host.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         why = "cannot read " + path + ": " + SystemErrorText(errno);
         return false;

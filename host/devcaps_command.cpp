@@ -4,8 +4,8 @@
 // names, resolutions, the custom-paper extents) or any single DC_ index.
 #include "host/host.h"
 
-#include "platform/spooler.h"
-#include "platform/spooler_driver.h"
+#include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_driver.h"
 #include "settings/context_open.h"
 #include "settings/context_template.h"
 #include "settings/device_caps.h"

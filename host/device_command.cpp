@@ -4,14 +4,15 @@
 #include "config/cfg_device_config.h"
 #include "host/host.h"
 #include "install/inst_device_query.h"
-#include "platform/machine.h"
-#include "platform/profile.h"
-#include "platform/spooler.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
+#include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,9 @@ namespace zelp::host {
 namespace {
 
 constexpr const char16_t* kDeviceIni = u"C:\\Windows\\KVBIDDEV.ini";
+constexpr const char16_t* kBidiLibrary =
+    u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\bdlib464.dll";
+constexpr DWORD kSectionProbeChars = 64;
 constexpr DWORD kFirstDeviceItem = 10001, kLastDeviceItem = 10434;
 
 std::string Trim(const std::string& s) {
@@ -38,9 +42,10 @@ int DeviceAttachRun(const HostArgs& args) {
     if (!OpenNamedPrinter(name, &printer, &exitCode))
         return exitCode;
     ClosePrinter(printer);
-    std::ifstream in(args.operands[1], std::ios::binary);
-    if (!in)
-        return Fail("cannot read \"" + args.operands[1] + "\"");
+    std::string text, why;
+    if (!ReadWholeFile(args.operands[1], text, why))
+        return Fail(why);
+    std::istringstream in(text);
     std::vector<std::pair<std::string, std::string>> keys;
     std::string line;
     int number = 0;
@@ -67,6 +72,20 @@ int DeviceAttachRun(const HostArgs& args) {
     return kExitOk;
 }
 
+// Why a device query failed, as far as the host can tell.
+std::string QueryTrouble(const std::string& name) {
+    std::string library;
+    std::error_code ec;
+    if (!platform::MapPath(kBidiLibrary, library) || !std::filesystem::exists(library, ec))
+        return "the machine has no bidirectional library (bdlib464.dll); add the printer with "
+               "'printer add NAME --driver-dir DIR --bidi'";
+    WCHAR keys[kSectionProbeChars] = {};
+    if (GetPrivateProfileSectionW(W(name).c_str(), keys, kSectionProbeChars, kDeviceIni) == 0)
+        return "no device is attached to printer \"" + name + "\"; describe one with " +
+               "'zelphost device attach \"" + name + "\" FILE'";
+    return "the device did not answer (see the Fail keys of 'zelphost device attach')";
+}
+
 int DeviceQueryRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     const bool quick = args.Has("--quick");
@@ -80,6 +99,9 @@ int DeviceQueryRun(const HostArgs& args) {
                                   : InstQueryDevice(ctx, nullptr, kQuerySilent);
         std::printf("query:      %s %s\n", quick ? "quick" : "full",
                     result ? "answered" : "failed");
+        if (!result)
+            std::fprintf(stderr, "zelphost: the %s query of printer \"%s\" failed: %s\n",
+                         quick ? "quick" : "full", name.c_str(), QueryTrouble(name).c_str());
         int changed = 0;
         for (DWORD id = kFirstDeviceItem; id <= kLastDeviceItem; ++id) {
             const ItemRecord* record = StgFindItem(ctx, id);

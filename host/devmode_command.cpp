@@ -16,9 +16,9 @@
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
 #include "settings/common_block.h"
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
@@ -120,24 +120,6 @@ ItemRecord* FindByName(SettingContext* ctx, const std::string& name) {
     return nullptr;
 }
 
-// A number, or the name of one of the item's option constants (its stored
-// value through the item's map).
-bool ParseValue(SettingContext* ctx, ItemRecord* record, const std::string& text, LONG_PTR* value) {
-    errno = 0;
-    char* end = nullptr;
-    const long long n = std::strtoll(text.c_str(), &end, 0);
-    if (!text.empty() && end != nullptr && *end == 0 && errno == 0) {
-        *value = static_cast<LONG_PTR>(n);
-        return true;
-    }
-    const ConstantRecord* constant = StgFindConstantByName(text.c_str());
-    if (constant == nullptr || constant->itemId != record->id) {
-        return false;
-    }
-    *value = StgOptionToRaw(ctx, record, constant->value);
-    return true;
-}
-
 std::string SymbolName(WORD symbol) {
     const SymbolRecord* s = StgFindSymbolById(symbol);
     return s != nullptr && s->name != nullptr ? s->name : "#" + std::to_string(symbol);
@@ -162,20 +144,9 @@ std::string RefusalRule(SettingContext* ctx, ItemRecord* record, LONG_PTR value)
     }
     const std::string where = "the description's " +
                               SymbolName(DscNodeView{reinterpret_cast<const BYTE*>(node)}.symbol());
-    const WORD type = static_cast<WORD>(DscGetNodeTypeWord(node) & ~kDscTypeFlagBits);
     switch (StgCheckItemValue(record, id, value, ctx, node)) {
     case kCheckRefused:
-        if (type == kDscTypeBoolean) {
-            return where + ": a Boolean is 0 or 1";
-        }
-        if (type == kDscTypeNumeric) {
-            INT minimum = 0;
-            INT maximum = 0;
-            DscGetNodeNumericRecord(node, nullptr, &minimum, &maximum);
-            return where + ": outside " + std::to_string(minimum) + " to " +
-                   std::to_string(maximum);
-        }
-        return where + ": not one of its options";
+        return where + ": it takes " + ItemAllowedText(ctx, record);
     case kCheckExcluded:
         return where + ": excluded by a constraint under the current settings";
     default:
@@ -195,7 +166,10 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
         const std::string name = pair.substr(0, eq);
         ItemRecord* record = FindByName(ctx, name);
         if (record == nullptr) {
-            return Fail("no setting item \"" + name + "\"");
+            std::vector<std::string> names;
+            for (WORD i = 0; i < ctx->items.count; ++i)
+                names.push_back(ItemName(&ctx->items.first[i]));
+            return Fail("no setting item \"" + name + "\"" + DidYouMean(name, names));
         }
         if (!IsNumberItem(record)) {
             return Fail("item " + name + " holds a text; only number items can be set here");
@@ -207,9 +181,9 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
     for (const Assignment& a : assignments) {
         const std::string name = ItemName(a.record);
         LONG_PTR value = 0;
-        if (!ParseValue(ctx, a.record, a.text, &value)) {
-            return Fail("value \"" + a.text + "\" of " + name +
-                        " is neither a number nor one of its option names");
+        std::string why;
+        if (!ParseItemValue(ctx, a.record, name, a.text, &value, &why)) {
+            return Fail(why);
         }
         // A setting an administrator locked stays as it is for everybody else.
         const std::string lock = LockHolding(ctx, a.record);
@@ -295,24 +269,15 @@ const MergeRoad* FindRoad(const std::string& name) {
 
 // Reads the file whole, or says why it cannot be a device mode.
 bool ReadDevmodeFile(const std::string& path, std::vector<BYTE>* bytes, std::string* why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *why = "cannot read " + path + ": " + SystemErrorText(errno);
+    std::string text;
+    if (!ReadWholeFile(path, text, *why))
         return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) {
-        *why = "cannot read " + path + ": not a plain file";
-        return false;
-    }
-    if (static_cast<std::size_t>(size) > kLargestDevmodeFile) {
-        *why = path + " holds " + std::to_string(size) +
+    if (text.size() > kLargestDevmodeFile) {
+        *why = path + " holds " + std::to_string(text.size()) +
                " bytes, more than any device mode (at most 131070)";
         return false;
     }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes->assign(text.begin(), text.end());
     if (bytes->size() < kDevmodeHeaderEnd) {
         *why = path + " holds " + std::to_string(bytes->size()) +
                " bytes; a device mode needs at least the 72 bytes up to dmFields";
@@ -431,13 +396,8 @@ const char* InputKind(const std::vector<BYTE>& input) {
 }
 
 int WriteFile(const std::string& path, const BYTE* bytes, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out ||
-        !out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size)) ||
-        !out.flush()) {
-        return Fail("cannot write " + path + ": " + SystemErrorText(errno));
-    }
-    return kExitOk;
+    std::string why;
+    return WriteWholeFile(path, bytes, size, why) ? kExitOk : Fail(why);
 }
 
 // The public fields by their dmFields bits: offset and size in DEVMODEW.

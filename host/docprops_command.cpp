@@ -3,10 +3,10 @@
 // without a dialog and DrvConvertDevMode.
 #include "host/host.h"
 
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/module.h"
-#include "platform/spooler_driver.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/module.h"
+#include "platform/spooler/spooler_driver.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,12 +26,12 @@ constexpr std::size_t kHeaderBytes = offsetof(DEVMODEW, dmFields);
 } // namespace
 
 bool ReadDevmodeFile(const std::string& file, std::vector<BYTE>& bytes, int* exitCode) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        *exitCode = Fail("cannot read \"" + file + "\": " + SystemErrorText(errno));
+    std::string text, why;
+    if (!ReadWholeFile(file, text, why)) {
+        *exitCode = Fail(why);
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.assign(text.begin(), text.end());
     DEVMODEW head{};
     if (bytes.size() >= kHeaderBytes)
         std::memcpy(&head, bytes.data(), kHeaderBytes);
@@ -48,10 +48,9 @@ bool ReadDevmodeFile(const std::string& file, std::vector<BYTE>& bytes, int* exi
 }
 
 bool WriteDevmodeFile(const std::string& file, const BYTE* bytes, std::size_t size, int* exitCode) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    if (!out) {
-        *exitCode = Fail("cannot write \"" + file + "\": " + SystemErrorText(errno));
+    std::string why;
+    if (!WriteWholeFile(file, bytes, size, why)) {
+        *exitCode = Fail(why);
         return false;
     }
     return true;

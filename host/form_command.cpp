@@ -4,10 +4,10 @@
 // spooler's unit being a thousandth of a millimetre).
 #include "host/host.h"
 
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
-#include "platform/spooler_driver.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_driver.h"
 
 #include <cstdio>
 #include <cstring>
@@ -214,12 +214,12 @@ const HostOption kAddOptions[] = {
 
 const HostVerb kFormListVerb = {
     "form list",
-    "PRINTER",
+    "NAME",
     1,
     1,
     kListOptions,
     "list the forms of a printer's print server",
-    "Lists the forms of the print server of PRINTER as the spooler hands them\n"
+    "Lists the forms of the print server of printer NAME as the spooler hands them\n"
     "to drivers and applications: the built-in forms, in the order of the\n"
     "paper numbers of device modes, then the forms added with form add (kind\n"
     "\"user\"), with their size and imageable area in millimetres.",
@@ -227,13 +227,13 @@ const HostVerb kFormListVerb = {
 
 const HostVerb kFormAddVerb = {
     "form add",
-    "PRINTER FORM",
+    "NAME FORM",
     2,
     2,
     kAddOptions,
     "add a user form to a printer's print server (administrators)",
     "Adds form FORM (1 to 31 characters, no name of another form) to the print\n"
-    "server of PRINTER, where every printer of that server and every process\n"
+    "server of printer NAME, where every printer of that server and every process\n"
     "of the machine sees it.  --size gives its width and height, --area the\n"
     "imageable area inside it (default: the whole form), in millimetres with\n"
     "up to three decimals.  Only an administrator of the print server may add\n"
@@ -242,12 +242,12 @@ const HostVerb kFormAddVerb = {
 
 const HostVerb kFormDeleteVerb = {
     "form delete",
-    "PRINTER FORM",
+    "NAME FORM",
     2,
     2,
     {},
     "delete a user form of a printer's print server (administrators)",
-    "Deletes the user form FORM of the print server of PRINTER.  The built-in\n"
+    "Deletes the user form FORM of the print server of printer NAME.  The built-in\n"
     "forms cannot be deleted.  Only an administrator of the print server may\n"
     "delete forms (exit status 1 for anybody else).",
     FormDeleteRun};

@@ -7,12 +7,12 @@
 
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "platform/errors.h"
-#include "platform/gdi_engine.h"
-#include "platform/gdi_host.h"
-#include "platform/machine.h"
-#include "platform/module.h"
-#include "platform/spooler.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/gdi/gdi_host.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/module.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
@@ -67,25 +67,21 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
         ItemRecord* record = FindItem(ctx, name);
         const DWORD type = record != nullptr ? StgDescriptorType(StgItemDescriptor(record)) : 0;
         if (record == nullptr || !(StgIsBitType(type) || StgIsIntegerType(type))) {
-            why = "no number item \"" + name + "\"";
+            std::vector<std::string> names;
+            for (WORD i = 0; i < ctx->items.count; ++i)
+                if (ctx->items.first[i].side != nullptr)
+                    names.push_back(U(ctx->items.first[i].side->name));
+            why = "no number item \"" + name + "\"" + DidYouMean(name, names);
             break;
         }
-        errno = 0;
-        char* end = nullptr;
-        LONG_PTR value = std::strtoll(text.c_str(), &end, 0);
-        if (text.empty() || *end != 0 || errno != 0) {
-            const ConstantRecord* constant = StgFindConstantByName(text.c_str());
-            if (constant == nullptr || constant->itemId != record->id) {
-                why = "value \"" + text + "\" of " + name +
-                      " is neither a number nor one of its option names";
-                break;
-            }
-            value = StgOptionToRaw(ctx, record, constant->value);
-        }
+        LONG_PTR value = 0;
+        if (!ParseItemValue(ctx, record, name, text, &value, &why))
+            break;
         StgWriteRaw(ctx, record, value);
         if (StgReadRaw(ctx, record) != value ||
             StgIsItemValueAllowed(static_cast<DWORD>(record->id), value, ctx) == 0) {
-            why = "refused: " + name + "=" + text + " is not allowed for this printer";
+            why = "refused: " + name + "=" + text + " is not allowed for this printer; " + name +
+                  " takes " + ItemAllowedText(ctx, record);
             break;
         }
         written.push_back(record);

@@ -2,8 +2,8 @@
 // code (its operands, options and help), registered in main.cpp's table.
 #pragma once
 
-#include "platform/gdi_types.h"
-#include "platform/types.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/kernel/types.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -67,7 +67,39 @@ struct HostArgs {
 // kExitOk with args filled, kExitUsage after printing what is wrong, or -1
 // after printing the verb's help to standard output (the caller exits 0).
 int ParseVerbArgs(const HostVerb& verb, const std::vector<std::string>& words, HostArgs& args);
+// A verb's help: usage, what it does, options, and its examples.
 void PrintVerbHelp(const HostVerb& verb, std::FILE* out);
+
+// The verb table: every verb in its group, with the examples its help ends
+// with (shell lines, one a line; the examples of all verbs in table order
+// run as one tour on a fresh machine root) and what its help adds (the
+// actions of a script).
+struct VerbEntry {
+    const HostVerb* verb;
+    const char* examples;
+    std::string (*more)() = nullptr;
+};
+struct VerbGroup {
+    const char* title; // "printing and jobs"
+    std::vector<VerbEntry> entries;
+};
+const std::vector<VerbGroup>& VerbGroups();
+const VerbEntry* FindVerbEntry(const HostVerb& verb);
+// The grouped command list (of one group's verbs when group is not empty).
+void PrintUsage(std::FILE* out, const std::string& group = {});
+// Every command's help as one Markdown page (docs/host.md).
+void PrintHostDoc(std::FILE* out);
+// Text broken at blanks so that no line passes the 80th column when its
+// first line starts at firstColumn; the lines after it indented by indent.
+std::string WrapText(const std::string& text, std::size_t indent, std::size_t firstColumn);
+
+// " (did you mean 'x'?)" when one of the candidates is a near miss of word
+// (a letter or two wrong, missing, extra or swapped), else "".
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates);
+
+// "zelphost: step..." on standard error when it is a terminal, so that a
+// person waiting sees what slow work is doing; nothing otherwise.
+void Progress(const std::string& step);
 
 // Prints "zelphost: message" to standard error and returns kExitFailure.
 int Fail(const std::string& message);
@@ -95,6 +127,16 @@ bool OpenNamedPrinter(const std::string& name, void** printer, int* exitCode);
 // the printer closed.  The caller closes the context, then the printer.
 SettingContext* OpenPrinterSettings(const std::string& name, HANDLE* printer, int* exitCode);
 
+// A file operand as a path of this host: a path of the machine ("C:\...",
+// as print shows a job file) mapped into the machine root, any other path
+// as given.  False with why when a machine path cannot be mapped.
+bool IsMachinePath(const std::string& file);
+bool HostFilePath(const std::string& file, std::string* hostPath, std::string* why);
+// Reads or writes a whole file named by a host or machine path; false with
+// "cannot read FILE: reason" in why.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why);
+bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string& why);
+
 // FILE as a Windows path of the machine: "C:\..." as it stands, a host path
 // inside the machine root translated; false otherwise.
 bool MachineFilePath(const std::string& file, std::u16string* path);
@@ -107,6 +149,17 @@ std::string U(const char16_t* s);
 // stored number (signed items signed; a built-in condition computed), or
 // the size of a block.
 std::string ItemValueText(SettingContext* ctx, const ItemRecord* record);
+
+// A number item's value as users give it: a number, the option's keyword
+// in the description ("A4"), the option's text in the interface's language,
+// its string-id symbol ("IDS_PAPERSIZE_9"), or on/off for a Boolean; false
+// with why ("\"A7\" is not a value of dmPaperSize; dmPaperSize takes one of
+// A3, A4, ...").  name is the item as the user wrote it.
+bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::string& name,
+                    const std::string& text, LONG_PTR* value, std::string* why);
+// What a number item takes, in the words every command uses: "one of A3,
+// A4, ...", "a number from 1 to 999", "0 or 1 (off or on)", "a number".
+std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record);
 
 // Opens the printer's settings fully loaded, runs fn on them and closes them
 // again; fn's exit code, or the failure printed.
@@ -208,6 +261,9 @@ extern const HostVerb kConvertVerb;
 // interface library refuses the job.
 bool RaiseDocumentStart(HANDLE printer, const std::string& name, const void* devmode,
                         const DRVENABLEDATA& ded, SURFOBJ* surface);
+// Any other document event of the job, raised where GDI raises it (surface
+// null: no device context yet); prints the interface library's answer.
+void RaiseDocumentEvent(HANDLE printer, const DRVENABLEDATA* ded, SURFOBJ* surface, INT event);
 extern const HostVerb kPrinterSetupVerb;
 extern const HostVerb kPrinterFirstUseVerb;
 extern const HostVerb kBatchShowVerb;

@@ -2,6 +2,8 @@
 // operands counted, help printed on request.
 #include "host/host.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +21,8 @@ const HostOption* FindOption(const HostVerb& verb, std::string_view name) {
 bool IsHelp(const std::string& a) {
     return a == "--help" || a == "-h";
 }
+
+constexpr std::size_t kHelpColumn = 24; // where the option texts start
 
 } // namespace
 
@@ -49,17 +53,36 @@ void PrintVerbHelp(const HostVerb& verb, std::FILE* out) {
     bool optional = false;
     for (const HostOption& o : verb.options)
         optional = optional || !o.required;
-    std::fprintf(out, "usage: %s%s\n\n%s\n", synopsis.c_str(), optional ? " [OPTION...]" : "",
-                 verb.help);
-    std::fprintf(out, "\noptions:\n");
+    if (optional)
+        synopsis += " [OPTION...]";
+    std::fprintf(out, "usage: %s\n\n%s\n", WrapText(synopsis, 7, 7).c_str(), verb.help);
+    const VerbEntry* entry = FindVerbEntry(verb);
+    if (entry != nullptr && entry->more != nullptr)
+        std::fprintf(out, "\n%s", entry->more().c_str());
+    std::fprintf(out, "\nOptions:\n");
+    auto option = [out](const std::string& left, const std::string& help) {
+        std::string line = "  " + left;
+        line.resize(std::max(line.size() + 1, kHelpColumn), ' ');
+        std::fprintf(out, "%s%s\n", line.c_str(), WrapText(help, kHelpColumn, line.size()).c_str());
+    };
     for (const HostOption& o : verb.options) {
-        std::string left =
-            std::string(o.name) + (o.value != nullptr ? std::string(" ") + o.value : std::string());
-        std::fprintf(out, "  %-22s %s%s%s\n", left.c_str(), o.help, o.required ? " (required)" : "",
-                     o.repeatable ? " (may be repeated)" : "");
+        option(std::string(o.name) + (o.value != nullptr ? std::string(" ") + o.value : ""),
+               std::string(o.help) + (o.required ? " (required)" : "") +
+                   (o.repeatable ? " (may be repeated)" : ""));
     }
-    std::fprintf(out, "  %-22s %s\n", "-h, --help", "show this help");
-    std::fprintf(out, "  %-22s %s\n", "--", "what follows is an operand, even if it begins with -");
+    option("-h, --help", "show this help");
+    option("--", "what follows is an operand, even if it begins with -");
+    if (entry != nullptr && entry->examples != nullptr) {
+        std::fprintf(out, "\nExamples:\n");
+        std::string examples = entry->examples;
+        for (std::size_t start = 0; start < examples.size();) {
+            std::size_t end = examples.find('\n', start);
+            if (end == std::string::npos)
+                end = examples.size();
+            std::fprintf(out, "  %s\n", examples.substr(start, end - start).c_str());
+            start = end + 1;
+        }
+    }
 }
 
 int ParseVerbArgs(const HostVerb& verb, const std::vector<std::string>& words, HostArgs& args) {
@@ -83,8 +106,13 @@ int ParseVerbArgs(const HostVerb& verb, const std::vector<std::string>& words, H
         const std::size_t eq = a.find('=');
         const std::string name = a.substr(0, eq);
         const HostOption* o = a.rfind("--", 0) == 0 ? FindOption(verb, name) : nullptr;
-        if (o == nullptr)
-            return UsageError(verb, "unknown option '" + name + "'");
+        if (o == nullptr) {
+            std::vector<std::string> names;
+            for (const HostOption& known : verb.options)
+                names.emplace_back(known.name);
+            names.emplace_back("--help");
+            return UsageError(verb, "unknown option '" + name + "'" + DidYouMean(name, names));
+        }
         if (args.Has(name) && !o->repeatable)
             return UsageError(verb, "option " + name + " is given twice");
         if (o->value == nullptr) {

@@ -2,16 +2,29 @@
 // machine root check, opening a printer by name, text conversion.
 #include "host/description_file.h"
 #include "host/host.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+#include "platform/spooler/spooler.h"
+#include "platform/kernel/utf.h"
 #include "settings/context_open.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
 namespace zelp::host {
+
+void Progress(const std::string& step) {
+    static const bool shown = isatty(STDERR_FILENO) != 0;
+    if (shown) {
+        std::fprintf(stderr, "zelphost: %s...\n", step.c_str());
+        std::fflush(stderr);
+    }
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "zelphost: %s\n", message.c_str());
@@ -35,7 +48,11 @@ std::string ErrorText(DWORD code) {
     case ERROR_UNKNOWN_PRINTER_DRIVER:
         return "its printer driver is not installed";
     case ERROR_INVALID_NAME:
-        return "invalid name (a print server is named \\\\SERVER)";
+        return "invalid name (a name cannot hold control characters or < > : \" | ? *)";
+    case ERROR_BAD_PATHNAME:
+        return "invalid path (\"..\" leads above the drive's root)";
+    case ERROR_ALREADY_EXISTS:
+        return "a file or link of that name is in the way";
     case ERROR_INVALID_PARAMETER:
         return "an invalid value was given";
     case ERROR_NOT_ENOUGH_MEMORY:
@@ -124,15 +141,58 @@ SettingContext* OpenPrinterSettings(const std::string& name, HANDLE* printer, in
 }
 
 std::u16string W(const std::string& s) {
-    std::u16string out;
-    platform::Utf8ToUtf16(s, out);
-    return out;
+    return platform::Utf16Shown(s);
 }
 
 std::string U(std::u16string_view s) {
-    std::string out;
-    platform::Utf16ToUtf8(s, out);
-    return out;
+    return platform::Utf8Shown(s);
+}
+
+bool IsMachinePath(const std::string& file) {
+    return file.size() >= 3 && std::isalpha(static_cast<unsigned char>(file[0])) != 0 &&
+           file[1] == ':' && (file[2] == '\\' || file[2] == '/');
+}
+
+bool HostFilePath(const std::string& file, std::string* hostPath, std::string* why) {
+    if (!IsMachinePath(file)) {
+        *hostPath = file;
+        return true;
+    }
+    std::string reason;
+    if (platform::MachineRoot(&reason).empty()) {
+        *why = file + " is a path of the machine, but there is no machine root: " + reason;
+        return false;
+    }
+    // Links are resolved here, so that one leading out of the machine is
+    // refused rather than followed by the host's own open.
+    if (!platform::MapPathEx(W(file), *hostPath, platform::kMapFollowLeaf)) {
+        *why = file + " is not a path inside the machine: " + ErrorText(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size,
+                    std::string& why) {
+    std::string host;
+    if (!HostFilePath(path, &host, &why))
+        return false;
+    std::error_code ec;
+    if (std::filesystem::is_directory(host, ec)) {
+        why = "cannot write " + path + ": it is a folder, not a file";
+        return false;
+    }
+    std::FILE* out = std::fopen(host.c_str(), "wb");
+    if (out == nullptr) {
+        why = "cannot write " + path + ": " + SystemErrorText(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes, 1, size, out) == size;
+    const int error = errno;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok)
+        why = "cannot write " + path + ": " + SystemErrorText(error != 0 ? error : errno);
+    return ok;
 }
 
 std::string U(const char16_t* s) {

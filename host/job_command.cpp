@@ -12,22 +12,12 @@
 namespace zelp::host {
 
 bool ReadJobFile(const std::string& file, std::vector<std::uint8_t>* bytes, int* exitCode) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (f == nullptr) {
-        *exitCode = Fail("cannot open " + file + ": " + SystemErrorText(errno));
+    std::string text, why;
+    if (!ReadWholeFile(file, text, why)) {
+        *exitCode = Fail(why);
         return false;
     }
-    std::uint8_t buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        bytes->insert(bytes->end(), buffer, buffer + n);
-    }
-    const bool readFailed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readFailed) {
-        *exitCode = Fail("cannot read " + file);
-        return false;
-    }
+    bytes->assign(text.begin(), text.end());
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "graphics/gr_job_text.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 
 #include <cstdio>

@@ -34,7 +34,8 @@ int JobRenderRun(const HostArgs& args) {
         return Fail(file + ": " + why);
     }
     const std::string out = args.Value("--out");
-    if (!jobdecode::JobWritePng(raster, out, &why)) {
+    std::string outPath;
+    if (!HostFilePath(out, &outPath, &why) || !jobdecode::JobWritePng(raster, outPath, &why)) {
         return Fail(why);
     }
     std::printf("%s: page %lu, %u x %u pixels, written to %s\n", file.c_str(), page, raster.width,

@@ -4,7 +4,7 @@
 // only whether one is set.
 #include "config/cfg_job_control.h"
 #include "host/host.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 

@@ -8,9 +8,9 @@
 
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_stored_items.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 

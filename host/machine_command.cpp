@@ -1,9 +1,9 @@
 // zelphost machine init | show: creates a machine root and shows its facts.
 #include "host/host.h"
-#include "platform/machine.h"
-#include "platform/propsheet_host.h"
-#include "platform/text.h"
-#include "platform/window_paint.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+#include "platform/user/propsheet_host.h"
+#include "platform/user/window_paint.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -11,74 +11,14 @@ namespace {
 
 using namespace zelp::host;
 
-// Every verb of the host, in the order the usage lists them.
-// clang-format off
-const HostVerb* const kVerbs[] = {
-    &kMachineInitVerb,
-    &kMachineShowVerb,
-    &kPrinterAddVerb,
-    &kPrinterListVerb,
-    &kPrinterShowVerb,
-    &kDescriptionCheckVerb,
-    &kDescriptionDumpVerb,
-    &kSettingsVerb,
-    &kDevmodeVerb,
-    &kLockVerb,
-    &kPluginsVerb,
-    &kJobControlVerb,
-    &kGdiVerb,
-    &kJobHeaderVerb,
-    &kJobDecodeVerb,
-    &kJobRenderVerb,
-    &kDevcapsVerb,
-    &kUiMessageVerb,
-    &kUiDialogVerb,
-    &kUiFilesVerb,
-    &kUiPagesVerb,
-    &kUiControlsVerb,
-    &kUiPageVerb,
-    &kUiPictureVerb,
-    &kUiBmpVerb,
-    &kUiSubdialogVerb,
-    &kPresetListVerb,
-    &kPresetSaveVerb,
-    &kPresetLoadVerb,
-    &kPresetRenameVerb,
-    &kPresetDeleteVerb,
-    &kStampListVerb,
-    &kCustomSizeListVerb,
-    &kCommitVerb,
-    &kSettingsFileSaveVerb,
-    &kSettingsFileLoadVerb,
-    &kSettingsFileShowVerb,
-    &kPrintVerb,
-    &kDeviceAttachVerb,
-    &kDeviceQueryVerb,
-    &kPullVerb,
-    &kMachineServerConfigVerb,
-    &kInstallFilesVerb,
-    &kScenarioExportVerb,
-    &kScenarioDeleteVerb,
-    &kDefaultSectionVerb,
-    &kPrinterEventVerb,
-    &kPrinterUpgradeVerb,
-    &kDocpropsVerb,
-    &kConvertVerb,
-    &kSheetDocumentVerb,
-    &kSheetDeviceVerb,
-    &kPrinterSetupVerb,
-    &kPrinterFirstUseVerb,
-    &kBatchShowVerb,
-    &kApiCapsVerb,
-    &kApiDevmodeVerb,
-    &kExcDevmodeVerb,
-    &kExcIniVerb,
-    &kExcBaseVerb,
-    &kFormListVerb,
-    &kFormAddVerb,
-    &kFormDeleteVerb,
-};
-// clang-format on
+// Every verb of the host, in the order of the verb table.
+std::vector<const HostVerb*> AllVerbs() {
+    std::vector<const HostVerb*> verbs;
+    for (const VerbGroup& g : VerbGroups())
+        for (const VerbEntry& e : g.entries)
+            verbs.push_back(e.verb);
+    return verbs;
+}
 
 std::string FirstWord(const char* words) {
     std::string w = words;
@@ -89,20 +29,6 @@ std::string SecondWord(const char* words) {
     std::string w = words;
     std::size_t space = w.find(' ');
     return space == std::string::npos ? std::string() : w.substr(space + 1);
-}
-
-void Usage(std::FILE* out, const std::string& group = {}) {
-    std::fprintf(out, "usage: zelphost %s%sCOMMAND [ARGUMENT...] [OPTION...]\n\ncommands:\n",
-                 group.c_str(), group.empty() ? "" : " ");
-    for (const HostVerb* v : kVerbs) {
-        if (!group.empty() && FirstWord(v->words) != group)
-            continue;
-        std::string left = std::string(v->words) + " " + v->operands;
-        std::fprintf(out, "  %-34s %s\n", left.c_str(), v->summary);
-    }
-    std::fprintf(out, "\nThe machine root is the folder named by ZELP_MACHINE (machine init takes\n"
-                      "the folder instead).  'zelphost COMMAND --help' describes a command.\n"
-                      "Exit status: 0 success, 1 failure, 2 wrong usage.\n");
 }
 
 int RunVerb(const HostVerb& verb, const std::vector<std::string>& rest) {
@@ -121,7 +47,7 @@ bool IsHelp(const std::string& a) {
 
 int Main(const std::vector<std::string>& args) {
     if (args.empty()) {
-        Usage(stderr);
+        PrintUsage(stderr);
         return kExitUsage;
     }
     if (args[0] == "--version") {
@@ -137,7 +63,11 @@ int Main(const std::vector<std::string>& args) {
     bool help = false;
     if (IsHelp(words[0])) {
         if (words.size() == 1) {
-            Usage(stdout);
+            PrintUsage(stdout);
+            return kExitOk;
+        }
+        if (words.size() == 2 && words[1] == "--markdown") {
+            PrintHostDoc(stdout);
             return kExitOk;
         }
         help = true; // "help printer add" is "printer add --help"
@@ -149,7 +79,8 @@ int Main(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     bool group = false;
-    for (const HostVerb* v : kVerbs) {
+    const std::vector<const HostVerb*> verbs = AllVerbs();
+    for (const HostVerb* v : verbs) {
         if (FirstWord(v->words) != words[0])
             continue;
         group = true;
@@ -170,21 +101,36 @@ int Main(const std::vector<std::string>& args) {
         }
     }
     if (!group) {
-        std::fprintf(stderr, "zelphost: unknown command '%s'\nTry 'zelphost --help'.\n",
-                     words[0].c_str());
+        std::vector<std::string> known;
+        for (const HostVerb* v : verbs) {
+            known.push_back(v->words);
+            known.push_back(FirstWord(v->words));
+        }
+        // "printer ad" and "printerr add" are near "printer add".
+        const std::string asked = words.size() >= 2 ? words[0] + " " + words[1] : words[0];
+        std::string hint = DidYouMean(asked, known);
+        if (hint.empty())
+            hint = DidYouMean(words[0], known);
+        std::fprintf(stderr, "zelphost: unknown command '%s'%s\nTry 'zelphost --help'.\n",
+                     words[0].c_str(), hint.c_str());
         return kExitUsage;
     }
     if (help || (words.size() >= 2 && IsHelp(words[1]))) {
-        Usage(stdout, words[0]);
+        PrintUsage(stdout, words[0]);
         return kExitOk;
     }
     if (words.size() < 2) {
         std::fprintf(stderr, "zelphost %s: missing command\n", words[0].c_str());
-        Usage(stderr, words[0]);
+        PrintUsage(stderr, words[0]);
         return kExitUsage;
     }
-    std::fprintf(stderr, "zelphost %s: unknown command '%s'\n", words[0].c_str(), words[1].c_str());
-    Usage(stderr, words[0]);
+    std::vector<std::string> known;
+    for (const HostVerb* v : verbs)
+        if (FirstWord(v->words) == words[0])
+            known.push_back(SecondWord(v->words));
+    std::fprintf(stderr, "zelphost %s: unknown command '%s'%s\n", words[0].c_str(),
+                 words[1].c_str(), DidYouMean(words[1], known).c_str());
+    PrintUsage(stderr, words[0]);
     return kExitUsage;
 }
 

@@ -4,8 +4,8 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_plugins.h"
 #include "host/host.h"
-#include "platform/spooler.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
+#include "platform/spooler/spooler.h"
 
 #include <cstdio>
 

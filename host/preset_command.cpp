@@ -10,12 +10,14 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/resources/module_resource.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/text_convert.h"
+#include "ui/ui_strings.h"
 
 #include <cstdio>
 #include <string>
@@ -68,6 +70,15 @@ int ListRun(const HostArgs& args) {
     });
 }
 
+// The warning the preset page shows for a name that cannot be saved under.
+constexpr UINT kWarningNameTaken = 10024;
+
+std::string NameTakenText(SettingContext* ctx) {
+    WCHAR text[256] = {};
+    const INT n = LoadStringW(UiGetLanguageResources(ctx), kWarningNameTaken, text, 256);
+    return n > 0 ? U(std::u16string(text, static_cast<std::size_t>(n))) + " " : std::string();
+}
+
 int SaveRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
     if (!NameFits(preset)) {
@@ -85,6 +96,10 @@ int SaveRun(const HostArgs& args) {
                                 ? "the preset list is full (16 presets)"
                                 : "cannot save preset \"" + preset + "\": nothing written");
             }
+        } else if (n == 0) {
+            // The default preset's name: its file is never written.
+            return Fail("cannot save preset \"" + preset + "\": " + NameTakenText(ctx) +
+                        "(warning " + std::to_string(kWarningNameTaken) + ")");
         } else {
             if (!CfgIsPresetEditable(ctx, n)) {
                 return Fail("preset \"" + preset + "\" is read-only");

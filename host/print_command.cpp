@@ -8,17 +8,20 @@
 #include "host/host.h"
 #include "host/print_document.h"
 
-#include "platform/errors.h"
-#include "platform/gdi_engine.h"
-#include "platform/gdi_host.h"
-#include "platform/machine.h"
-#include "platform/module.h"
-#include "platform/spooler.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/gdi/gdi_host.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/module.h"
+#include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_driver.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <signal.h>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -39,9 +42,44 @@ using PfnEndDoc = BOOL (*)(SURFOBJ*, FLONG);
 using PfnBanding = BOOL (*)(SURFOBJ*, POINTL*);
 
 constexpr ULONG kEngineVersion = 0x30101;
+constexpr FLONG kEndDocAbort = 1;     // DrvEndDoc's ED_ABORTDOC
+constexpr int kExitInterrupted = 130; // as a shell reports a command ended by Ctrl-C
 constexpr ULONG kPatternHandles = 6;
 constexpr char kDocumentName[] = "ZELP test document";
 constexpr int kMaxPages = 999;
+
+// Ctrl-C or a request to end (SIGINT, SIGTERM) while a job is open: the
+// page loop ends the job as an application's AbortDoc does.
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void NoteInterrupt(int) {
+    gInterrupted = 1;
+}
+
+// Catches the two signals while it lives; what they did before comes back.
+class InterruptCatch {
+  public:
+    InterruptCatch() {
+        gInterrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = NoteInterrupt;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~InterruptCatch() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    InterruptCatch(const InterruptCatch&) = delete;
+    InterruptCatch& operator=(const InterruptCatch&) = delete;
+    bool caught() const { return gInterrupted != 0; }
+
+  private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
 
 template <class F> F As(PFN p) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(p));
@@ -178,6 +216,7 @@ int PrintRun(const HostArgs& args) {
         ClosePrinter(printer);
         return Fail("the graphics library lacks a hook of the document road");
     }
+    RaiseDocumentEvent(printer, nullptr, nullptr, DOCUMENTEVENT_CREATEDCPRE);
     GDIINFO gi{};
     DEVINFO di{};
     HSURF patterns[kPatternHandles] = {};
@@ -199,6 +238,7 @@ int PrintRun(const HostArgs& args) {
     const HSURF surface = enableSurface(pdev);
     SURFOBJ* so = surface != nullptr ? EngLockSurface(surface) : nullptr;
     auto release = [&] {
+        RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_DELETEDC);
         if (so != nullptr) {
             EngUnlockSurface(so);
         }
@@ -216,6 +256,7 @@ int PrintRun(const HostArgs& args) {
         return Fail("the driver makes no drawing surface: " + ErrorText(error));
     }
     platform::GdiSurfaceHooks(so, &banding);
+    RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_CREATEDCPOST);
     if (banding && (hooks.startBanding == nullptr || hooks.nextBand == nullptr)) {
         release();
         return Fail("the driver makes a banding surface but lacks its band hooks");
@@ -223,6 +264,7 @@ int PrintRun(const HostArgs& args) {
 
     std::u16string document = W(kDocumentName), datatype = u"RAW";
     DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+    const InterruptCatch interrupt;
     const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
     int rc = kExitOk;
     if (jobId == 0) {
@@ -238,6 +280,7 @@ int PrintRun(const HostArgs& args) {
     }
     const bool started = rc == kExitOk;
     if (started) {
+        RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_STARTDOCPOST);
         std::printf("job %u: \"%s\" on %s, %d page%s, %u x %u pixels at %u dpi\n", jobId,
                     kDocumentName, name.c_str(), pages, pages == 1 ? "" : "s", gi.ulHorzRes,
                     gi.ulVertRes, gi.ulLogPixelsX);
@@ -250,13 +293,23 @@ int PrintRun(const HostArgs& args) {
         const PageTarget page{so, POINTL{0, 0}, static_cast<LONG>(gi.ulHorzRes),
                               static_cast<LONG>(gi.ulVertRes), static_cast<LONG>(gi.ulLogPixelsX)};
         for (int n = 1; n <= pages && rc == kExitOk; ++n) {
+            if (interrupt.caught()) {
+                std::fprintf(stderr,
+                             "zelphost: interrupted: job %u ended before page %d, "
+                             "nothing of it is kept\n",
+                             jobId, n);
+                rc = kExitInterrupted;
+                break;
+            }
             PageDrawing drawing;
             std::string why;
             int bands = 0;
+            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_STARTPAGE);
             if (!PlayPage(hooks, draw, banding, page, n, pages, image, drawing, bands, why)) {
                 rc = Fail("page " + std::to_string(n) + ": " + why);
                 break;
             }
+            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDPAGE);
             std::string refused;
             for (const PageDrawing::Refusal& r : drawing.refused) {
                 refused += (refused.empty() ? "" : ", ") + r.what + " (" +
@@ -275,13 +328,26 @@ int PrintRun(const HostArgs& args) {
             EngUnlockSurface(image);
         }
         EngDeleteSurface(imageSurface);
-        hooks.endDoc(so, 0);
+        if (rc == kExitOk) {
+            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDDOC);
+        }
+        hooks.endDoc(so, rc == kExitOk ? 0 : kEndDocAbort);
+    }
+    if (rc == kExitOk && interrupt.caught()) {
+        std::fprintf(stderr,
+                     "zelphost: interrupted: job %u ended after its last page, "
+                     "nothing of it is kept\n",
+                     jobId);
+        rc = kExitInterrupted;
     }
     if (jobId != 0) {
         if (rc == kExitOk && !EndDocPrinter(printer)) {
             rc = Fail("the spooler could not keep the job: " + ErrorText(GetLastError()));
         } else if (rc != kExitOk) {
+            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ABORTDOC);
             AbortPrinter(printer); // nothing of a failed job is kept
+        } else {
+            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDDOCPOST);
         }
     }
     if (rc == kExitOk) {

@@ -2,10 +2,10 @@
 // the whole page or on one band of it.
 #include "host/print_document.h"
 
-#include "platform/errors.h"
-#include "platform/gdi_engine.h"
-#include "platform/gdi_host.h"
-#include "platform/machine.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/gdi/gdi_host.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 
 #include <algorithm>
 #include <cstring>

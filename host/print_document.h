@@ -5,7 +5,7 @@
 // engine's own, on a surface that shows the whole page or one band of it.
 #pragma once
 
-#include "platform/gdi_types.h"
+#include "platform/gdi/gdi_types.h"
 
 #include <string>
 #include <vector>

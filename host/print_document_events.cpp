@@ -3,14 +3,70 @@
 // escape goes to the graphics driver.
 #include "host/host.h"
 
-#include "platform/errors.h"
-#include "platform/module.h"
-#include "platform/spooler_driver.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/module.h"
+#include "platform/spooler/spooler_driver.h"
 
 #include <cstdio>
 #include <vector>
 
 namespace zelp::host {
+namespace {
+
+const char* EventName(INT event) {
+    switch (event) {
+    case DOCUMENTEVENT_CREATEDCPRE:
+        return "CREATEDCPRE";
+    case DOCUMENTEVENT_CREATEDCPOST:
+        return "CREATEDCPOST";
+    case DOCUMENTEVENT_STARTDOC:
+        return "STARTDOC";
+    case DOCUMENTEVENT_STARTDOCPOST:
+        return "STARTDOCPOST";
+    case DOCUMENTEVENT_STARTPAGE:
+        return "STARTPAGE";
+    case DOCUMENTEVENT_ENDPAGE:
+        return "ENDPAGE";
+    case DOCUMENTEVENT_ENDDOC:
+        return "ENDDOC";
+    case DOCUMENTEVENT_ENDDOCPOST:
+        return "ENDDOCPOST";
+    case DOCUMENTEVENT_ABORTDOC:
+        return "ABORTDOC";
+    case DOCUMENTEVENT_DELETEDC:
+        return "DELETEDC";
+    default:
+        return "?";
+    }
+}
+
+} // namespace
+
+void RaiseDocumentEvent(HANDLE printer, const DRVENABLEDATA* ded, SURFOBJ* surface, INT code) {
+    HMODULE library = platform::SpoolLoadDriverInterface(printer);
+    auto event =
+        library != nullptr
+            ? platform::ProcAs<PFN_DrvDocumentEvent>(GetProcAddress(library, "DrvDocumentEvent"))
+            : nullptr;
+    if (event == nullptr) {
+        return;
+    }
+    HDC dc = nullptr;
+    if (ded != nullptr && surface != nullptr) {
+        using PfnEscape = ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
+        auto escape =
+            reinterpret_cast<PfnEscape>(reinterpret_cast<void*>(FindHook(*ded, INDEX_DrvEscape)));
+        dc = platform::CreateEscapeDC(
+            [escape, surface](ULONG c, ULONG inSize, void* in, ULONG outSize, void* out) {
+                return escape != nullptr ? escape(surface, c, inSize, in, outSize, out) : 0u;
+            });
+    }
+    const INT answer = event(printer, dc, code, 0, nullptr, 0, nullptr);
+    if (dc != nullptr) {
+        platform::DeleteEscapeDC(dc);
+    }
+    std::printf("document event %s: %d\n", EventName(code), answer);
+}
 
 bool RaiseDocumentStart(HANDLE printer, const std::string& name, const void* devmode,
                         const DRVENABLEDATA& ded, SURFOBJ* surface) {
@@ -45,16 +101,7 @@ bool RaiseDocumentStart(HANDLE printer, const std::string& name, const void* dev
             return false;
     }
     if (event != nullptr) {
-        using PfnEscape = ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
-        auto escape =
-            reinterpret_cast<PfnEscape>(reinterpret_cast<void*>(FindHook(ded, INDEX_DrvEscape)));
-        HDC dc = platform::CreateEscapeDC(
-            [escape, surface](ULONG code, ULONG inSize, void* in, ULONG outSize, void* out) {
-                return escape != nullptr ? escape(surface, code, inSize, in, outSize, out) : 0u;
-            });
-        const INT answer = event(printer, dc, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr);
-        platform::DeleteEscapeDC(dc);
-        std::printf("document event STARTDOC: %d\n", answer);
+        RaiseDocumentEvent(printer, &ded, surface, DOCUMENTEVENT_STARTDOC);
     }
     return true;
 }

@@ -4,10 +4,10 @@
 // the spooler's records are committed together.  A failure changes nothing.
 #include "host/description_file.h"
 #include "host/host.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -58,6 +58,34 @@ bool IsObjectName(const std::string& name, std::size_t max) {
             return false;
     }
     return true;
+}
+
+// What is wrong with a new printer's name, or "" when nothing is.  The
+// driver's ini files know a printer by a section of its name, and ini files
+// drop the blanks around section names: "Office" and "Office " would share
+// one.
+std::string PrinterNameProblem(const std::string& name) {
+    std::u16string wide;
+    if (name.empty())
+        return "a printer name cannot be empty";
+    if (!platform::Utf8ToUtf16(name, wide))
+        return "the name is not valid UTF-8";
+    if (wide.size() > 220)
+        return "a printer name has at most 220 characters";
+    for (char16_t c : wide) {
+        if (c == u'\\')
+            return "a printer name cannot hold '\\'";
+        if (c == u',')
+            return "a printer name cannot hold ','";
+        if (c < 0x20 || c == 0x7F) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            return std::string("a printer name cannot hold control characters (") + code + ")";
+        }
+    }
+    if (wide.front() == u' ' || wide.back() == u' ')
+        return "a printer name cannot begin or end with a blank";
+    return {};
 }
 
 std::string Trim(const std::string& s) {
@@ -265,9 +293,8 @@ int PrinterAddRun(const HostArgs& args) {
     const bool bidi = args.Has("--bidi");
     const bool notify = args.Has("--notify");
     const bool jobControl = args.Has("--job-control");
-    if (!IsObjectName(name, 220))
-        return UsageError(verb, "invalid printer name \"" + name +
-                                    "\" (1 to 220 characters, no '\\' or ',')");
+    if (const std::string problem = PrinterNameProblem(name); !problem.empty())
+        return UsageError(verb, "invalid printer name \"" + name + "\": " + problem);
     if (!server.empty() &&
         (server.size() < 3 || server.rfind("\\\\", 0) != 0 || !IsObjectName(server.substr(2), 255)))
         return UsageError(verb, "invalid server name \"" + server + "\" (expected \\\\SERVER)");
@@ -275,6 +302,7 @@ int PrinterAddRun(const HostArgs& args) {
         return UsageError(verb, "invalid driver name \"" + args.Value("--driver") + "\"");
 
     // 1. Check everything.
+    Progress("checking the driver folder " + driverDir);
     int rc = kExitOk;
     if (!NeedMachineRoot(&rc))
         return rc;
@@ -358,6 +386,7 @@ int PrinterAddRun(const HostArgs& args) {
         !addCompanion("bdlib464.dll", kBidiBuildFile, kBidiLibrary, "spooler driver folder"))
         return Fail(cannot + why);
     {
+        Progress("checking the description " + m.data);
         DescriptionCheck check;
         if (!CheckDescription((fs::path(driverDir) / m.data).string(), check, why))
             return Fail(cannot + why);
@@ -378,11 +407,13 @@ int PrinterAddRun(const HostArgs& args) {
         return Fail(cannot + ErrorText(lookup));
 
     // 2. Stage the files beside their place.
+    Progress("staging " + std::to_string(files.size()) + " files");
     FileCommit commit(versionDir, versionDir + "/.zelphost-stage-" + std::to_string(getpid()));
     if (!commit.Stage(files, why))
         return Fail(cannot + why);
 
     // 3. Commit the files and the spooler's records together.
+    Progress("installing the driver files and the driver");
     if (!commit.Place(files, why))
         return Fail(cannot + why);
     std::u16string wDriver = W(driverName), wEnv = ZELP_SPOOL_ENVIRONMENT, wType = W(m.datatype);
@@ -456,6 +487,7 @@ int PrinterAddRun(const HostArgs& args) {
                         ErrorText(static_cast<DWORD>(done)));
         }
     }
+    Progress("adding the printer (the driver sets it up)");
     HANDLE h = AddPrinterW(server.empty() ? nullptr : wServer.data(), 2,
                            reinterpret_cast<LPBYTE>(&printer));
     if (h == nullptr) {

@@ -1,9 +1,9 @@
 // zelphost printer list | show: what the spooler knows about printers.
 #include "host/host.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,9 +4,9 @@
 // replaced.
 #include "host/host.h"
 
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/spooler_driver.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler_driver.h"
 
 #include <cstdio>
 #include <string>

@@ -3,7 +3,7 @@
 // then the administrator locks.
 #include "host/host.h"
 
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 

@@ -8,11 +8,12 @@
 #include "config/cfg_quality_list.h"
 #include "host/host.h"
 #include "install/inst_pull.h"
-#include "platform/errors.h"
-#include "platform/file.h"
-#include "platform/machine.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/security.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 
 #include <cstdio>
@@ -113,6 +114,20 @@ int ServerConfigRun(const HostArgs& args) {
     std::string target;
     if (!platform::MapPath(library, target))
         return Fail("the machine root has no system folder");
+    // The user's rights are checked through the platform before anything
+    // changes: a refused command leaves the machine as it was.
+    HKEY key = nullptr;
+    LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_CREATE_SUB_KEY, &key);
+    if (rc == ERROR_SUCCESS)
+        RegCloseKey(key);
+    const bool libraryExists = GetFileAttributesW(library.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool fileAllowed =
+        libraryExists ? platform::FileAccessAllowed(target, on ? FILE_WRITE_DATA : DELETE)
+                      : !on || platform::FileCreateAllowed(target, false);
+    if (rc == ERROR_SUCCESS && !fileAllowed)
+        rc = ERROR_ACCESS_DENIED;
+    if (rc != ERROR_SUCCESS)
+        return Fail("cannot turn the server configuration pull " + mode + ": " + ErrorText(rc));
     if (on) {
         // The build's library, from lib beside this host's bin.
         std::error_code error;
@@ -125,9 +140,8 @@ int ServerConfigRun(const HostArgs& args) {
         if (error)
             return Fail("cannot install " + U(kServerLibraryName) + ": " + error.message());
     }
-    HKEY key = nullptr;
-    LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kServerPullKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                 nullptr, &key, nullptr);
+    rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kServerPullKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                         &key, nullptr);
     if (rc == ERROR_SUCCESS) {
         const DWORD value = on ? 1 : 0;
         rc = RegSetValueExW(key, kServerPullValue, 0, REG_DWORD,

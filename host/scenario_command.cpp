@@ -15,9 +15,9 @@
 #include "config/cfg_work_folders.h"
 #include "install/inst_default_section.h"
 #include "install/inst_scenario.h"
-#include "platform/machine.h"
-#include "platform/profile.h"
-#include "platform/spooler.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 
@@ -68,17 +68,28 @@ int ExportRun(const HostArgs& args) {
     if (!FilePath(args.operands[1], &chosen, &exitCode)) {
         return exitCode;
     }
+    Progress("opening the settings of printer " + args.operands[0]);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE h) -> int {
         WCHAR main[MAX_PATH + 1] = {};
+        Progress("making the scenario's folder");
         const BOOL folders = InstMakeScenarioPath(chosen.c_str(), main, ctx);
+        if (folders)
+            Progress("saving the scenario's main file");
+        // The chosen file gets its scenario header, its settings and its
+        // text section in one replacement.
+        platform::ProfileBeginDeferredWrites();
         const BOOL saved = folders && CfgSaveSettingsFile(h, main, kCfgSfSaveToLanguage, ctx);
+        if (saved)
+            Progress("copying the presets, qualities, custom sizes and stamps");
         const BOOL exported = saved && InstExportScenario(chosen.c_str(), main, ctx);
-        if (!exported) {
-            InstDeleteScenarioFolder(main, ctx);
-        }
-        const BOOL chosenSaved = CfgSaveSettingsFile(h, chosen.c_str(), 0, ctx);
+        Progress("saving " + args.operands[1]);
+        BOOL chosenSaved = CfgSaveSettingsFile(h, chosen.c_str(), 0, ctx);
         if (chosenSaved) {
             CfgSaveSettingsTextFile(h, chosen.c_str(), 0, ctx);
+        }
+        chosenSaved = platform::ProfileEndDeferredWrites() && chosenSaved;
+        if (!exported) {
+            InstDeleteScenarioFolder(main, ctx);
         }
         if (!folders) {
             std::printf("no scenario: its folders could not be created in the work folder\n");

@@ -5,7 +5,7 @@
 #include "config/cfg_job_control.h"
 #include "description/condition_dispatch.h"
 #include "host/host.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/vocab_lookup.h"
@@ -131,10 +131,16 @@ int SettingsRun(const HostArgs& args) {
     for (std::size_t i = 1; i < args.operands.size(); ++i) {
         const ItemRecord* record = FindNamedItem(ctx, args.operands[i]);
         if (record == nullptr) {
+            std::vector<std::string> names;
+            for (WORD n = 0; n < ctx->items.count; ++n) {
+                const ItemRecord* known = &ctx->items.first[n];
+                names.push_back(U(known->side != nullptr ? known->side->name : nullptr));
+            }
+            const std::string hint = DidYouMean(args.operands[i], names);
             StgCloseContext(ctx);
             ClosePrinter(h);
-            return Fail("no setting item \"" + args.operands[i] +
-                        "\" (give an item id, an item name or its ZPD_ symbol)");
+            return Fail("no setting item \"" + args.operands[i] + "\"" + hint +
+                        " (give an item id, an item name or its ZPD_ symbol)");
         }
         chosen.push_back(record);
     }

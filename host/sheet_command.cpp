@@ -7,13 +7,13 @@
 #include "host/ui_page_script.h"
 #include "host/ui_sheet.h"
 
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/module.h"
-#include "platform/propsheet.h"
-#include "platform/spooler.h"
-#include "platform/spooler_driver.h"
-#include "platform/window_script.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/module.h"
+#include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_driver.h"
+#include "platform/user/propsheet.h"
+#include "platform/user/window_script.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/settings_block.h"
@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -86,7 +87,7 @@ void Picture(SheetRun& run, PageRecord* page) {
     if (WriteWindowPng(run.sheet, path, why)) {
         std::printf("  picture of page %u: %s\n", page->pageId, path.c_str());
     } else {
-        std::printf("  no picture of page %u: %s\n", page->pageId, why.c_str());
+        std::fprintf(stderr, "zelphost: no picture of page %u: %s\n", page->pageId, why.c_str());
         run.rc = kExitFailure;
     }
 }
@@ -230,11 +231,30 @@ int ReadSteps(const HostArgs& args, SheetRun& run) {
     return kExitOk;
 }
 
+// The folder of --png made before any work starts (with the folders above
+// it), so that a wrong name is said at once.
+int PreparePictureFolder(const HostArgs& args, SheetRun& run) {
+    if (!args.Has("--png"))
+        return kExitOk;
+    const std::string given = args.Value("--png");
+    std::string why;
+    if (!HostFilePath(given, &run.pngDir, &why))
+        return Fail(why);
+    std::error_code ec;
+    std::filesystem::create_directories(run.pngDir, ec);
+    if (!std::filesystem::is_directory(run.pngDir)) {
+        return Fail("cannot make the picture folder " + given + ": " +
+                    (ec ? ec.message() : std::string("a file of that name is in the way")));
+    }
+    return kExitOk;
+}
+
 int SheetDocumentRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     SheetRun run;
     run.mask = kUiSheetDocument;
-    run.pngDir = args.Value("--png");
+    if (int failed = PreparePictureFolder(args, run); failed != kExitOk)
+        return failed;
     if (int failed = ReadSteps(args, run); failed != kExitOk)
         return failed;
     int exitCode = kExitOk;
@@ -300,13 +320,22 @@ int SheetDeviceRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     SheetRun run;
     run.mask = kUiSheetDevice;
-    run.pngDir = args.Value("--png");
+    if (int failed = PreparePictureFolder(args, run); failed != kExitOk)
+        return failed;
     if (int failed = ReadSteps(args, run); failed != kExitOk)
         return failed;
     int exitCode = kExitOk;
     HANDLE h = nullptr;
-    if (!OpenNamedPrinter(name, &h, &exitCode))
-        return exitCode;
+    // The printer folder opens the printer with every right the user has,
+    // so that an administrator's changes can be stored; others get the
+    // plain handle and a sheet that cannot change the printer.
+    std::u16string wide;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!platform::Utf8ToUtf16(name, wide) || !OpenPrinterW(wide.data(), &h, &all)) {
+        h = nullptr;
+        if (!OpenNamedPrinter(name, &h, &exitCode))
+            return exitCode;
+    }
     HMODULE library = platform::SpoolLoadDriverInterface(h);
     auto properties =
         library != nullptr

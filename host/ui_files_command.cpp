@@ -3,9 +3,9 @@
 #include "host/host.h"
 #include "host/ui_sheet.h"
 
-#include "platform/filedialog.h"
-#include "platform/machine.h"
-#include "platform/window_script.h"
+#include "platform/kernel/machine.h"
+#include "platform/user/filedialog.h"
+#include "platform/user/window_script.h"
 
 #include <cstdio>
 #include <string>
@@ -38,7 +38,10 @@ int UiFilesRun(const HostArgs& args) {
     int rc = kExitOk;
     if (!NeedMachineRoot(&rc))
         return rc;
-    const std::u16string folder = W(args.operands[0]);
+    std::u16string folder;
+    if (!MachineFilePath(args.operands[0], &folder))
+        return Fail("\"" + args.operands[0] + "\" is not a folder of the machine (C:\\... or a " +
+                    "host path inside the machine root)");
     std::vector<char16_t> file(32768, 0);
     static const char16_t kFilter[] = u"All files (*.*)\0*.*\0";
     OPENFILENAMEW ofn{};
@@ -97,7 +100,7 @@ const HostVerb kUiFilesVerb = {
     "Runs the classic open (--open) or save (--save) dialog starting in FOLDER\n"
     "(a Windows path of the machine, C:\\Users\\User say), plays the script of\n"
     "user actions given with --script (type a name, pick a folder or type,\n"
-    "press OK or Cancel; see platform/window_script.h) and prints each chosen\n"
+    "press OK or Cancel; the steps are listed below) and prints each chosen\n"
     "file (\"chosen PATH\"), or \"cancelled\".  Without a script the dialog is\n"
     "cancelled.  Fails when the dialog cannot run or a step of the script\n"
     "fails.",

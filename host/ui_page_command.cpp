@@ -65,31 +65,10 @@ int UiPageRun(const HostArgs& args) {
     });
 }
 
-std::string ActionsHelp() {
-    std::string text = "Opens page PAGE (an id such as 1002, or a name such as ZPD_IDD_BASIC) of\n"
-                       "printer NAME as the interface opens it (a sheet page in a frame with OK\n"
-                       "and Cancel, any other page as a dialog), plays the script of --script\n"
-                       "FILE one step at a time and prints after each step what it did: values\n"
-                       "written, message boxes with the script's answer, transactions run,\n"
-                       "changes refused, controls shown, hidden, greyed or enabled, tooltips\n"
-                       "shown.  One action a line ('#' starts a comment); an \"answer\" line\n"
-                       "after an action answers the message box that action opens (answer\n"
-                       "\"FRAGMENT\" BUTTON or answer #STRINGID BUTTON).  Actions:\n";
-    for (const PageScriptAction& a : PageScriptActions())
-        text += std::string("  ") + a.help + "\n";
-    text += "--png FILE writes a picture of the page when the script is done.";
-    return text;
-}
-
 const HostOption kUiPageOptions[] = {
     {"--script", "FILE", "the user's actions, one a line"},
     {"--png", "FILE", "write a picture of the page at the end as a PNG file"},
 };
-
-const std::string& PageHelp() {
-    static const std::string help = ActionsHelp();
-    return help;
-}
 
 } // namespace
 
@@ -99,7 +78,15 @@ const HostVerb kUiPageVerb = {"ui page",
                               2,
                               kUiPageOptions,
                               "open a page of a printer's interface and play a script on it",
-                              PageHelp().c_str(),
+                              "Opens page PAGE (an id such as 1002, or a name such as\n"
+                              "ZPD_IDD_BASIC) of printer NAME as the interface opens it (a\n"
+                              "sheet page in a frame with OK and Cancel, any other page as a\n"
+                              "dialog), plays the script of --script FILE one step at a time\n"
+                              "and prints after each step what it did: values written,\n"
+                              "message boxes with the script's answer, transactions run,\n"
+                              "changes refused, controls shown, hidden, greyed or enabled,\n"
+                              "tooltips shown.  --png FILE writes a picture of the page when\n"
+                              "the script is done.",
                               UiPageRun};
 
 } // namespace zelp::host

@@ -2,13 +2,16 @@
 // played one step at a time, each step reported by what it changed.
 #include "host/ui_page_script.h"
 
+#include "host/host.h"
+
 #include "config/cfg_printer_info.h"
 #include "description/desc_image.h"
-#include "platform/menu.h"
-#include "platform/module_resource.h"
-#include "platform/propsheet.h"
-#include "platform/text.h"
-#include "platform/window_script.h"
+#include "platform/kernel/text.h"
+#include "platform/resources/module_resource.h"
+#include "platform/user/menu.h"
+#include "platform/user/propsheet.h"
+#include "platform/user/window_script.h"
+#include "platform/kernel/utf.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_block.h"
@@ -57,21 +60,7 @@ BOOL RecordEvent(SettingContext*, DWORD event, void* argument) {
 }
 
 std::string Utf8(const char16_t* text) {
-    std::string out;
-    for (const char16_t* c = text; c != nullptr && *c != 0; ++c) {
-        const char32_t v = *c;
-        if (v < 0x80) {
-            out.push_back(static_cast<char>(v));
-        } else if (v < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (v >> 6)));
-            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (v >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-        }
-    }
-    return out;
+    return text != nullptr ? platform::Utf8Shown(text) : std::string();
 }
 
 const char* SymbolName(WORD number) {
@@ -507,38 +496,69 @@ bool PlayMenu(PageSession&, const PageScriptStep& step, const std::vector<PageSc
     return true;
 }
 
-const std::vector<PageScriptAction> kActions = {
-    {"click", 1, 1, "click TARGET: left button down and up on a control", PlayPlatform},
-    {"rclick", 1, 1, "rclick TARGET: right click (pop-up help)", PlayPlatform},
-    {"move", 1, 1, "move TARGET: the mouse moves over a control", PlayPlatform},
-    {"select", 2, 2, "select TARGET DATA: pick the entry with that item data", PlayPlatform},
-    {"type", 2, 2, "type TARGET \"TEXT\": keys into a control", PlayPlatform},
-    {"key", 1, 1, "key NAME: a key on the focus window", PlayPlatform},
-    {"focus", 1, 1, "focus TARGET: the focus moves to a control", PlayPlatform},
-    {"scroll", 2, 3, "scroll TARGET CODE [POS]: a scroll bar action", PlayPlatform},
-    {"f1", 0, 1, "f1 [TARGET]: F1 for help", PlayPlatform},
-    {"paste", 2, 2, "paste TARGET \"TEXT\"", PlayPlatform},
-    {"wait", 1, 1, "wait MS: time passes on the virtual clock (timers run)", PlayPlatform},
-    {"expect", 2, 3, "expect TARGET PROPERTY [VALUE]", PlayPlatform},
-    {"dump", 0, 0, "dump: the window tree into the log", PlayPlatform},
-    {"set", 2, 2, "set ID VALUE: the user picks the option VALUE in control ID", PlaySet},
-    {"hover", 1, 1, "hover ID: the mouse rests over control ID (its tooltip)", PlayHover},
-    {"hold", 2, 2, "hold ID MS: the left button held on control ID for MS ms", PlayHold},
-    {"clickat", 3, 3, "clickat ID X Y: a click at a point of control ID", PlayClickAt},
-    {"ok", 0, 0, "ok: OK (a sheet page: Apply, then close)", PlayClosing},
-    {"cancel", 0, 0, "cancel: Cancel", PlayClosing},
-    {"apply", 0, 0, "apply: Apply of the sheet", PlayClosing},
-    {"unit", 1, 1, "unit mm|inch: the display unit of lengths", PlayUnit},
-    {"decimal", 1, 1, "decimal point|comma: the language's decimal separator", PlayDecimal},
-    {"keys", 2, 2, "keys ID \"TEXT\": keys one at a time into an edit, each reported", PlayKeys},
-    {"icon", 1, 1, "icon ID: click the information icon beside control ID", PlayIcon},
-    {"tab", 2, 2, "tab ID INDEX: pick tab INDEX of tab control ID", PlayTab},
-    {"menu", 1, 1, "menu N: the next pop-up menu picks its item N (from 0; -1 dismisses it)",
-     PlayMenu},
-};
+const std::vector<PageScriptAction>& Actions() {
+    // Built on first use: the help of the commands reads it.
+    static const std::vector<PageScriptAction> actions = {
+        {"click", 1, 1, "click TARGET: left button down and up on a control", PlayPlatform},
+        {"rclick", 1, 1, "rclick TARGET: right click (pop-up help)", PlayPlatform},
+        {"move", 1, 1, "move TARGET: the mouse moves over a control", PlayPlatform},
+        {"select", 2, 2,
+         "select TARGET DATA: pick the entry with that item data in a list, combo box, tab or "
+         "tree",
+         PlayPlatform},
+        {"type", 2, 2, "type TARGET \"TEXT\": keys into a control", PlayPlatform},
+        {"key", 1, 1,
+         "key NAME: a key on the focus window (RETURN ESCAPE TAB SPACE BACK DELETE UP DOWN "
+         "LEFT RIGHT HOME END PRIOR NEXT F1)",
+         PlayPlatform},
+        {"focus", 1, 1, "focus TARGET: the focus moves to a control", PlayPlatform},
+        {"scroll", 2, 3,
+         "scroll TARGET CODE [POS]: a scroll bar or trackbar action (LINEUP LINEDOWN PAGEUP "
+         "PAGEDOWN TOP BOTTOM, or THUMB with POS)",
+         PlayPlatform},
+        {"f1", 0, 1, "f1 [TARGET]: F1 for help", PlayPlatform},
+        {"paste", 2, 2,
+         "paste TARGET \"TEXT\": TEXT on the clipboard, then pasted into the control",
+         PlayPlatform},
+        {"wait", 1, 1, "wait MS: time passes on the virtual clock (timers run)", PlayPlatform},
+        {"expect", 2, 3,
+         "expect TARGET PROPERTY [VALUE]: fails unless the control's text, checked, enabled, "
+         "visible, cursel, data, count or pos is VALUE, or it has the focus",
+         PlayPlatform},
+        {"dump", 0, 0, "dump: the window tree into the log", PlayPlatform},
+        {"set", 2, 2, "set ID VALUE: the user picks the option VALUE in control ID", PlaySet},
+        {"hover", 1, 1, "hover ID: the mouse rests over control ID (its tooltip)", PlayHover},
+        {"hold", 2, 2, "hold ID MS: the left button held on control ID for MS ms", PlayHold},
+        {"clickat", 3, 3, "clickat ID X Y: a click at a point of control ID", PlayClickAt},
+        {"ok", 0, 0, "ok: OK (a sheet page: Apply, then close)", PlayClosing},
+        {"cancel", 0, 0, "cancel: Cancel", PlayClosing},
+        {"apply", 0, 0, "apply: Apply of the sheet", PlayClosing},
+        {"unit", 1, 1, "unit mm|inch: the display unit of lengths", PlayUnit},
+        {"decimal", 1, 1, "decimal point|comma: the language's decimal separator", PlayDecimal},
+        {"keys", 2, 2, "keys ID \"TEXT\": keys one at a time into an edit, each reported",
+         PlayKeys},
+        {"icon", 1, 1, "icon ID: click the information icon beside control ID", PlayIcon},
+        {"tab", 2, 2, "tab ID INDEX: pick tab INDEX of tab control ID", PlayTab},
+        {"menu", 1, 1, "menu N: the next pop-up menu picks its item N (from 0; -1 dismisses it)",
+         PlayMenu},
+    };
+    return actions;
+}
+
+// "unknown action 'clik' (did you mean 'click'?); the actions: ...".
+std::string UnknownAction(const std::string& verb) {
+    std::vector<std::string> verbs{"answer"};
+    for (const PageScriptAction& a : Actions())
+        verbs.emplace_back(a.verb);
+    std::string list;
+    for (const std::string& v : verbs)
+        list += (list.empty() ? "" : ", ") + v;
+    return "unknown action '" + verb + "'" + DidYouMean(verb, verbs) + "; the actions: " + list +
+           " ('zelphost ui page --help' describes each)";
+}
 
 const PageScriptAction* FindAction(const std::string& verb) {
-    for (const PageScriptAction& a : kActions)
+    for (const PageScriptAction& a : Actions())
         if (verb == a.verb)
             return &a;
     return nullptr;
@@ -547,7 +567,44 @@ const PageScriptAction* FindAction(const std::string& verb) {
 } // namespace
 
 const std::vector<PageScriptAction>& PageScriptActions() {
-    return kActions;
+    return Actions();
+}
+
+bool IsWindowScriptAction(const PageScriptAction& action) {
+    return action.play == PlayPlatform;
+}
+
+std::string ScriptActionsHelp(bool pageActions) {
+    std::vector<std::string> lines;
+    for (const PageScriptAction& a : Actions())
+        if (pageActions || a.play == PlayPlatform)
+            lines.emplace_back(a.help);
+    lines.emplace_back("answer \"FRAGMENT\" BUTTON: answers the message box the action before "
+                       "opened, whose text holds FRAGMENT (or #STRINGID), with OK, CANCEL, YES, "
+                       "NO, ABORT, RETRY or IGNORE");
+    if (!pageActions)
+        lines.emplace_back("end VALUE: ends the innermost modal dialog with VALUE");
+    std::string text;
+    for (const std::string& line : lines)
+        text += "  " + WrapText(line, 4, 2) + "\n";
+    text += "\n" +
+            WrapText("A TARGET is a control id (decimal, 0x hex, IDOK, IDCANCEL, IDYES, IDNO, "
+                     "IDABORT, IDRETRY or IDIGNORE) of the active window, a path \"ID/ID\" "
+                     "down through child windows, or \"self\"; an ID is a control id.  One "
+                     "action a line; '#' starts a comment; a word in double quotes may hold "
+                     "blanks.",
+                     0, 0) +
+            "\n";
+    if (!pageActions)
+        text += "\n" +
+                WrapText("In a file dialog \"type 1152 NAME\" types a name, \"select 1121 N\" "
+                         "picks entry N of the folder list (0 is the drive root), \"select 1136 "
+                         "N\" picks file type N (from 1) and \"click IDOK\" or \"click "
+                         "IDCANCEL\" closes it; in a property sheet \"select 0x3020 N\" shows "
+                         "page N (from 0).",
+                         0, 0) +
+                "\n";
+    return text;
 }
 
 bool ParsePageScript(std::string_view text, std::vector<PageScriptStep>& steps, std::string* why) {
@@ -583,8 +640,9 @@ bool ParsePageScript(std::string_view text, std::vector<PageScriptStep>& steps, 
                 static_cast<int>(step.args.size()) > action->maxArgs) {
                 if (why != nullptr)
                     *why = "line " + std::to_string(number) + ": " +
-                           (action == nullptr ? "unknown action '" + step.verb + "'"
-                                              : "wrong number of arguments for " + step.verb);
+                           (action == nullptr ? UnknownAction(step.verb)
+                                              : "wrong number of arguments for " + step.verb +
+                                                    " (" + action->help + ")");
                 return false;
             }
         } else if (step.args.size() != 2) {
@@ -780,7 +838,7 @@ bool PageSession::Play(const PageScriptStep& step, const std::vector<PageScriptS
     }
     const PageScriptAction* action = FindAction(step.verb);
     if (action == nullptr) {
-        why = "unknown action '" + step.verb + "'";
+        why = UnknownAction(step.verb);
         return false;
     }
     // A user's action moves the mouse off a shown tooltip first.

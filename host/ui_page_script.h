@@ -4,7 +4,7 @@
 // controls shown, hidden or greyed, tooltips shown.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 #include <string>
@@ -33,6 +33,13 @@ struct PageScriptAction {
                  const std::vector<PageScriptStep>& answers, std::string& why);
 };
 const std::vector<PageScriptAction>& PageScriptActions();
+// Every action of the page scripts (pageActions) or of the window scripts
+// of dialogs and file dialogs, one a line with its operands, and what a
+// target is.
+std::string ScriptActionsHelp(bool pageActions);
+// Whether the action is a step of the window scripts, played as it is by
+// the window layer (dialogs and file dialogs take these steps too).
+bool IsWindowScriptAction(const PageScriptAction& action);
 
 // The script's steps, each "answer" line kept with the step before it;
 // false with "line N: reason" on the first bad line.

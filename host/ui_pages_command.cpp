@@ -3,9 +3,9 @@
 #include "host/host.h"
 #include "host/ui_sheet.h"
 
-#include "platform/module_resource.h"
-#include "platform/spooler.h"
-#include "platform/window.h"
+#include "platform/resources/module_resource.h"
+#include "platform/spooler/spooler.h"
+#include "platform/user/window.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"

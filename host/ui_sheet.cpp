@@ -2,15 +2,17 @@
 // language module shown as the pages of a property sheet through the common
 // property-sheet host, and pictures of windows written as PNG files.
 #include "host/ui_sheet.h"
+#include "host/ui_page_script.h"
 
 #include "host/description_file.h"
 
-#include "platform/module.h"
-#include "platform/module_resource.h"
-#include "platform/propsheet_host.h"
-#include "platform/window_picture.h"
+#include "platform/kernel/module.h"
+#include "platform/resources/module_resource.h"
+#include "platform/user/propsheet_host.h"
+#include "platform/user/window_picture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace zelp::host {
@@ -78,8 +80,25 @@ int ReadScriptOption(const HostArgs& args, platform::WindowScript& script) {
     std::string text, why;
     if (!ReadWholeFile(args.Value("--script"), text, why))
         return Fail(why);
-    if (!platform::ParseWindowScript(text, script, &why))
+    if (!platform::ParseWindowScript(text, script, &why)) {
+        // An unknown step: the nearest of the steps there are, and all of them.
+        const std::size_t quote = why.find("unknown action '");
+        if (quote != std::string::npos) {
+            const std::size_t start = quote + std::strlen("unknown action '");
+            const std::string verb = why.substr(start, why.find('\'', start) - start);
+            std::vector<std::string> steps{"answer", "end"};
+            std::string list = "answer, end";
+            for (const PageScriptAction& a : PageScriptActions()) {
+                if (!IsWindowScriptAction(a))
+                    continue;
+                steps.emplace_back(a.verb);
+                list += std::string(", ") + a.verb;
+            }
+            why += DidYouMean(verb, steps) + "; the steps: " + list + " ('zelphost " +
+                   args.verb->words + " --help' describes each)";
+        }
         return Fail(args.Value("--script") + ": " + why);
+    }
     return kExitOk;
 }
 
@@ -93,14 +112,7 @@ bool WritePicturePng(const platform::WindowPicture& picture, const std::string& 
     std::vector<BYTE> png;
     if (!platform::EncodePicturePng(picture, png, &why))
         return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
-        why = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, png.data(), png.size(), why);
 }
 
 bool RunTemplatesInSheet(HMODULE module, const std::vector<WORD>& templates,

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "host/host.h"
-#include "platform/window_picture.h"
-#include "platform/window_script.h"
+#include "platform/user/window_picture.h"
+#include "platform/user/window_script.h"
 
-#include "platform/types.h"
-#include "platform/window.h"
+#include "platform/kernel/types.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // what came of it, for the ui commands that play scripts.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 namespace zelp::host {

@@ -11,8 +11,8 @@
 #include "config/cfg_stored_items.h"
 #include "config/cfg_user_code.h"
 #include "config/cfg_user_ini.h"
-#include "platform/file.h"
-#include "platform/registry.h"
+#include "platform/kernel/file.h"
+#include "platform/registry/registry.h"
 #include "settings/item_access.h"
 #include "settings/private_fields.h"
 

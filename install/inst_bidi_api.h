@@ -3,7 +3,7 @@
 // its export KavolInitializeBidiApiV2W.  One table per process.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // 0: open the printer's device (printer name, out connection, out ok flag).
 using BidiOpenFn = BOOL (*)(const WCHAR* printer, HANDLE* connection, BOOL* ok);

@@ -3,6 +3,7 @@
 #include "install/inst_default_lists.h"
 
 #include "config/cfg_files.h"
+#include "config/cfg_ini_section.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
@@ -14,10 +15,10 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_driver_files.h"
-#include "platform/machine.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
-#include "platform/text.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
@@ -68,14 +69,14 @@ std::u16string_view Leading(const WCHAR* name, std::size_t count) {
     return view.substr(0, count);
 }
 
-// Entry i of a list of the default file, expanded; false when absent or it
-// cannot be expanded.
-bool ReadListed(const WCHAR* defaultFile, const WCHAR* section, const char16_t* key, UINT i,
-                WCHAR* out, SettingContext* ctx) {
+// Entry i of a list of the default file's section (read once), expanded;
+// false when absent or it cannot be expanded.
+bool ReadListed(const CfgIniSection& listing, const char16_t* key, UINT i, WCHAR* out,
+                SettingContext* ctx) {
     out[0] = 0;
     const std::u16string name = key + Number(i);
-    return CfgReadIniString(section, name.c_str(), u"", out, kPathChars, defaultFile) != 0 &&
-           out[0] != 0 && CfgExpandSettingsFilePath(out, kPathChars, ctx) && out[0] != 0;
+    return listing.ReadString(name.c_str(), u"", out, kPathChars) != 0 && out[0] != 0 &&
+           CfgExpandSettingsFilePath(out, kPathChars, ctx) && out[0] != 0;
 }
 
 // The listed file and its working copy; the working copy is made or
@@ -141,7 +142,8 @@ BOOL InstImportDefaultPresets(const WCHAR* defaultFile, const WCHAR* section, DW
         FmClearPresetList(ctx);
     }
     INT count = CfgGetPresetCount(ctx);
-    const UINT listed = CfgReadIniInt(section, u"NumDeficonfiles", kMissingCount, defaultFile);
+    const CfgIniSection listing(section, defaultFile);
+    const UINT listed = listing.ReadInt(u"NumDeficonfiles", kMissingCount);
     if (listed == kMissingCount || listed == 0) {
         return TRUE;
     }
@@ -155,7 +157,7 @@ BOOL InstImportDefaultPresets(const WCHAR* defaultFile, const WCHAR* section, DW
     WCHAR name[kNameChars];
     WCHAR comment[kNameChars];
     for (UINT i = 1; i <= listed && i <= kMaxListed; ++i) {
-        if (!ReadListed(defaultFile, section, u"Deficonfiles", i, file, ctx) ||
+        if (!ReadListed(listing, u"Deficonfiles", i, file, ctx) ||
             !CfgMakeZsrPath(working, file, kPathChars, ctx) || working[0] == 0) {
             Tell(TRUE, file, u"", kInstMissing);
             continue;
@@ -217,7 +219,8 @@ BOOL InstImportDefaultQualities(const WCHAR* defaultFile, const WCHAR* section, 
     if ((flags & kInstImportRegister) != 0) {
         CfgResetQualityCount(ctx);
     }
-    const UINT listed = CfgReadIniInt(section, u"NumDefqualityfiles", kMissingCount, defaultFile);
+    const CfgIniSection listing(section, defaultFile);
+    const UINT listed = listing.ReadInt(u"NumDefqualityfiles", kMissingCount);
     if (listed == kMissingCount || listed == 0) {
         return TRUE;
     }
@@ -229,7 +232,7 @@ BOOL InstImportDefaultQualities(const WCHAR* defaultFile, const WCHAR* section, 
     WCHAR working[kPathChars + 1];
     WCHAR name[kNameChars];
     for (UINT i = 1; i <= listed && i <= kMaxListed; ++i) {
-        if (!ReadListed(defaultFile, section, u"Defqualityfiles", i, file, ctx) ||
+        if (!ReadListed(listing, u"Defqualityfiles", i, file, ctx) ||
             !CfgMakeZsrPath(working, file, kPathChars, ctx) || working[0] == 0) {
             Tell(FALSE, file, u"", kInstMissing);
             continue;
@@ -335,8 +338,8 @@ BOOL InstReconcileBatchPresets(SettingContext* ctx, BOOL ask) {
         CfgMakeAbsoluteInDriverDir(defaultFile, kPathChars, ctx);
     }
     const WCHAR* language = StgGetLanguageSectionName(ctx);
-    const UINT listedCount =
-        CfgReadIniInt(language, u"NumDeficonfiles", kMissingCount, defaultFile);
+    const CfgIniSection listing(language, defaultFile);
+    const UINT listedCount = listing.ReadInt(u"NumDeficonfiles", kMissingCount);
     // A count past the longest list is refused before it sizes anything.
     if (listedCount == kMissingCount || listedCount > kMaxListed) {
         return FALSE;
@@ -347,8 +350,7 @@ BOOL InstReconcileBatchPresets(SettingContext* ctx, BOOL ask) {
         return FALSE;
     }
     for (UINT i = 1; i <= listedCount; ++i) {
-        if (!ReadListed(defaultFile, language, u"Deficonfiles", i,
-                        &listed[(i - 1) * (kPathChars + 1)], ctx)) {
+        if (!ReadListed(listing, u"Deficonfiles", i, &listed[(i - 1) * (kPathChars + 1)], ctx)) {
             return FALSE;
         }
     }

@@ -6,7 +6,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
 

@@ -4,9 +4,9 @@
 // chapters, installed options, memory and the device information blobs.
 #include "config/cfg_stored_items.h"
 #include "install/inst_device_query.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/memory.h"
 #include "settings/device_code_maps.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"

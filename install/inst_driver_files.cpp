@@ -2,12 +2,13 @@
 #include "install/inst_driver_files.h"
 
 #include "config/cfg_files.h"
+#include "config/cfg_ini_section.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "install/inst_default_lists.h"
-#include "platform/profile.h"
-#include "platform/text.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/text.h"
 #include "settings/context_open.h"
 #include "settings/neighbour_services.h"
 
@@ -80,16 +81,18 @@ bool SpreadList(const WCHAR* defaultFile, const WCHAR* language, const char16_t*
                 const char16_t* key, bool rules, SettingContext* ctx, WCHAR* buffer) {
     WCHAR master[kPathChars + 1] = {};
     const std::u16string masterKey = std::u16string(key) + u"0";
-    CfgReadIniString(language, masterKey.c_str(), u"", master, kPathChars, defaultFile);
+    // The list is read once, however long it claims to be.
+    const CfgIniSection listing(language, defaultFile);
+    listing.ReadString(masterKey.c_str(), u"", master, kPathChars);
     if (master[0] == 0) {
         return true;
     }
     Resolve(master, ctx);
-    const UINT count = CfgReadIniInt(language, countKey, 0, defaultFile);
+    const UINT count = listing.ReadInt(countKey, 0);
     for (UINT i = 1; i <= count && i <= kMaxListed && count != kMissingCount; ++i) {
         WCHAR file[kPathChars + 1] = {};
         const std::u16string entry = key + Number(i);
-        if (CfgReadIniString(language, entry.c_str(), u"", file, kPathChars, defaultFile) == 0 ||
+        if (listing.ReadString(entry.c_str(), u"", file, kPathChars) == 0 ||
             !CfgExpandSettingsFilePath(file, kPathChars, ctx)) {
             continue;
         }
@@ -128,15 +131,15 @@ BOOL InstInstallListedFiles(const WCHAR* iniPath, const WCHAR* section, SettingC
     if (iniPath == nullptr || section == nullptr || ctx == nullptr) {
         return TRUE;
     }
-    const UINT count = CfgReadIniInt(section, u"NumInstallfiles", kMissingCount, iniPath);
+    const CfgIniSection listing(section, iniPath);
+    const UINT count = listing.ReadInt(u"NumInstallfiles", kMissingCount);
     if (count == kMissingCount || count == 0) {
         return TRUE;
     }
     for (UINT i = 1; i <= count && i <= kMaxListed; ++i) {
         WCHAR file[kPathChars + 1] = {};
         const std::u16string key = u"Installfiles" + Number(i);
-        if (CfgReadIniString(section, key.c_str(), u"", file, kPathChars, iniPath) == 0 ||
-            file[0] == 0) {
+        if (listing.ReadString(key.c_str(), u"", file, kPathChars) == 0 || file[0] == 0) {
             continue;
         }
         if (!CfgExpandPathPrefixes(file, kPathChars, ctx) || file[0] == 0) {

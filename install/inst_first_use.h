@@ -4,7 +4,7 @@
 // driver version did it.
 #pragma once
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/setting_context.h"
 
 inline constexpr const WCHAR* kInstRecordTime = u"DrvInstTime";

@@ -9,8 +9,8 @@
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
 #include "install/inst_scenario.h"
-#include "platform/memory.h"
-#include "platform/text.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/text.h"
 #include "settings/vocab_tables.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
-#include "platform/file.h"
+#include "platform/kernel/file.h"
 #include "settings/text_convert.h"
 
 #include <cstdio>

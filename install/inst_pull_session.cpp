@@ -10,9 +10,9 @@
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_setup_values.h"
-#include "platform/memory.h"
-#include "platform/module.h"
-#include "platform/spooler.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/module.h"
+#include "platform/spooler/spooler.h"
 #include "settings/settings_block.h"
 #include "settings/text_convert.h"
 

@@ -12,12 +12,12 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
-#include "platform/file.h"
-#include "platform/gdi_engine.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/profile.h"
-#include "platform/text.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/text.h"
 #include "settings/context_open.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
@@ -510,21 +510,21 @@ BOOL InstExportScenario(const WCHAR* chosen, const WCHAR* mainPath, SettingConte
         s.qualities < 0) {
         return FALSE;
     }
-    if (!InstWriteScenarioHeader(chosen, ctx) || !WriteMainFile(s, chosen, mainPath) ||
-        !WritePresetFiles(s)) {
-        return FALSE;
-    }
+    // Each file of the scenario is written whole, once, when its keys are
+    // all known.
+    zelp::platform::ProfileBeginDeferredWrites();
+    bool ok = InstWriteScenarioHeader(chosen, ctx) && WriteMainFile(s, chosen, mainPath) &&
+              WritePresetFiles(s);
     FmScenarioEvent event{mainPath};
-    if (StgHasAnyLock(ctx)) {
+    if (ok && StgHasAnyLock(ctx)) {
         FmRaiseModuleEvent(ctx, kFmEventScenarioPresets, &event);
     }
-    if (!WriteQualityFiles(s)) {
-        return FALSE;
-    }
-    if (StgHasAnyLock(ctx)) {
+    ok = ok && WriteQualityFiles(s);
+    if (ok && StgHasAnyLock(ctx)) {
         FmRaiseModuleEvent(ctx, kFmEventScenarioQualities, &event);
     }
-    return WriteListFile(s, chosen, mainPath) ? TRUE : FALSE;
+    ok = ok && WriteListFile(s, chosen, mainPath);
+    return zelp::platform::ProfileEndDeferredWrites() && ok ? TRUE : FALSE;
 }
 
 // --- Delete -------------------------------------------------------------------------

@@ -3,8 +3,8 @@
 // configuration from its print server.  Every call answers 0 for success.
 #pragma once
 
-#include "platform/system_info.h"
-#include "platform/types.h"
+#include "platform/kernel/system_info.h"
+#include "platform/kernel/types.h"
 
 using ZMRegFileGetSizeFn = DWORD (*)(DWORD64 connection, DWORD kind, const char* serverPath,
                                      BYTE one, const char* serverPrinter, DWORD* size);

@@ -1,7 +1,7 @@
 // Paths that begin with "%SYSTEMDRIVE%" or "%SYSTEMROOT%".
 #include "config/cfg_paths.h"
-#include "platform/file.h"
-#include "platform/text.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/text.h"
 #include "settings/neighbour_services.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #include "modules/chapter_list.h"
 #include "modules/cover_chapter.h"
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_message_box.h"
 

@@ -11,7 +11,7 @@
 // which installs them with FmSetColorProfileWindowPart when it is loaded.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // Colour-matching values of items 133 and 961-963: 200 + n is user entry n.

@@ -11,7 +11,7 @@
 #include "modules/fm_events.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "modules/chapter_list.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // Cover and sheet settings.

@@ -8,7 +8,7 @@
 #include "modules/fm_events.h"
 #include "modules/fm_table.h"
 #include "modules/option_list.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"

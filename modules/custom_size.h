@@ -5,7 +5,7 @@
 // custom size input (page 1041).
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/custom_size_limits.h"
 #include "settings/setting_context.h"
 

@@ -4,7 +4,7 @@
 #include "modules/custom_size.h"
 
 #include "config/cfg_custom_size_list.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"

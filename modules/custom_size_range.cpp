@@ -6,7 +6,7 @@
 #include "config/cfg_printer_info.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"

@@ -5,7 +5,7 @@
 // answers leaves the pre-set values.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 #include "settings/item_record.h"
 #include "settings/settings_block.h"
 #include "settings/ui_records.h"

@@ -3,7 +3,7 @@
 // modules, and each context's own copy of it with the modules' data blocks.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 #include "settings/setting_context.h"
 
 // non-zero: handled.  `data` is the module's block in this context (or none).

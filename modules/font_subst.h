@@ -4,7 +4,7 @@
 #pragma once
 
 #include "description/node_queries.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/setting_context.h"
 
 // Device fonts first, then the option (cartridge) fonts.

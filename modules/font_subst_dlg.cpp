@@ -4,9 +4,9 @@
 #include "modules/fm_callbacks.h"
 #include "modules/font_subst.h"
 
-#include "platform/gdi_user.h"
-#include "platform/propsheet.h"
-#include "platform/window.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/user/propsheet.h"
+#include "platform/user/window.h"
 #include "settings/context_open.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"

@@ -9,7 +9,7 @@
 #include "modules/settings_summary.h"
 
 #include "description/rule_evaluator.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"

@@ -4,7 +4,7 @@
 // tray index and the string id of its name.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/option_check_table.h"
 #include "settings/setting_context.h"
 

@@ -4,8 +4,8 @@
 #include "modules/option_list.h"
 
 #include "description/rule_evaluator.h"
-#include "platform/gdi_user.h"
-#include "platform/propsheet.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/user/propsheet.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"

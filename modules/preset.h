@@ -9,7 +9,7 @@
 // window part.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/fm_services.h"
 #include "settings/setting_context.h"
 

@@ -13,7 +13,7 @@
 // message or written anywhere but the items that carry it to the job.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>

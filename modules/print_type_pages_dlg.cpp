@@ -10,7 +10,7 @@
 #include "config/cfg_job_control.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
-#include "platform/propsheet.h"
+#include "platform/user/propsheet.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_rules.h"

@@ -4,7 +4,7 @@
 // version and limitation pages).
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>

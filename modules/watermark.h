@@ -8,7 +8,7 @@
 
 #include "modules/fm_events.h"
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // Pages.

@@ -8,7 +8,7 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_ui_font.h"
 #include "modules/font_subst.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"

@@ -10,6 +10,8 @@ echo "== a fresh machine"
 "$host" machine show
 echo "== the bundled sample printer (driver libraries from this build)"
 "$host" printer add "ZELP Sample 186" --driver-dir data/sample
+echo "== beside it, the colour multifunction sample with its finisher"
+"$host" printer add "ZELP Sample 186 C" --driver-dir data/sample-color
 "$host" printer list
 "$host" printer show "ZELP Sample 186"
 echo "== the sample printer's settings context (first items)"
@@ -30,6 +32,14 @@ echo "== the job file, decoded"
 echo "== the document property sheet, opened as an application opens it, closed with OK"
 printf 'ok\n' > "$ZELP_MACHINE/sheet-ok.txt"
 "$host" sheet document "ZELP Sample 186" --script "$ZELP_MACHINE/sheet-ok.txt"
+echo "== a picture of every page of the document sheet"
+pictures="$ZELP_MACHINE/sheet-pages"
+mkdir -p "$pictures"
+{ for page in 1 2 3 4 5 6 7 8; do echo "select 0x3020 $page"; done; echo cancel; } \
+    > "$ZELP_MACHINE/sheet-walk.txt"
+"$host" sheet document "ZELP Sample 186" --script "$ZELP_MACHINE/sheet-walk.txt" --png "$pictures" |
+    grep "picture of page"
+echo "the pictures of the document sheet's pages are in $pictures"
 cat <<EXPLORE
 == go on exploring this machine root
     export ZELP_MACHINE="$ZELP_MACHINE"
@@ -39,6 +49,7 @@ cat <<EXPLORE
     $host devmode "ZELP Sample 186" --set dmCopies=5 --set dmPaperSize=IDS_PAPERSIZE_43
     $host description dump "ZELP Sample 186" | less
     $host printer add "Second Sample" --driver-dir data/sample
+    $host print "ZELP Sample 186 C" --pages 1
     $host print "ZELP Sample 186" --pages 3 --set dmCopies=2
     $host sheet document "ZELP Sample 186" --script SCRIPT --png DIR
 EXPLORE

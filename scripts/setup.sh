@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev python3 clang libclang-rt-dev clang-format
           libfreetype-dev libfontconfig-dev libpng-dev liblcms2-dev libjpeg-dev fonts-dejavu-core fonts-ipafont-gothic
-          fonts-ipafont-mincho fonts-liberation2)
+          fonts-ipafont-mincho fonts-liberation2 fonts-liberation)
 packages+=(libssl-dev ccache)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,8 @@
 // Charset settings.
 #include "settings/charset.h"
 
-#include "platform/gdi_charset.h"
-#include "platform/text.h"
+#include "platform/gdi/gdi_charset.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/vocab_tables.h"
 

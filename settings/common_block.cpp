@@ -3,6 +3,7 @@
 #include "settings/common_block.h"
 
 #include "config/cfg_device_config.h"
+#include "description/command_table.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
@@ -263,6 +264,26 @@ std::vector<WORD> AllowedValues(SettingContext* ctx, DWORD item) {
     return values;
 }
 
+// The values of an item that the description's conditional value lists
+// allow now, or an empty list.
+std::vector<WORD> ConditionallyAllowedValues(SettingContext* ctx, DWORD item) {
+    DWORD count = 0;
+    if (DscListAllowedValues(ctx, item, 0, nullptr, &count) == -1 || count == 0) {
+        return {};
+    }
+    std::vector<INT> values(count);
+    DWORD filled = 0;
+    if (DscListAllowedValues(ctx, item, count, values.data(), &filled) != 0 || filled > count) {
+        return {};
+    }
+    std::vector<WORD> out;
+    out.reserve(filled);
+    for (DWORD i = 0; i < filled; ++i) {
+        out.push_back(static_cast<WORD>(values[i]));
+    }
+    return out;
+}
+
 struct CapBit {
     WORD value;
     BYTE byte;
@@ -394,10 +415,10 @@ BOOL StgComputeCommonCaps(SettingContext* ctx, BYTE caps[kCommonCapsSize]) {
         {3, 14, 0x08},  {5, 14, 0x01},   {6, 14, 0x04},   {43, 14, 0x02},
         {66, 14, 0x40}, {267, 14, 0x10}, {268, 14, 0x20}, {269, 15, 0x02}};
 
-    MarkAll(caps, kSort, AllowedValues(ctx, kItemSortType));
-    MarkAll(caps, kPunch, AllowedValues(ctx, kItemPunchType));
-    MarkAll(caps, kStaple, AllowedValues(ctx, kItemStapleType));
-    MarkAll(caps, kOutPapers, AllowedValues(ctx, kItemOutPaper));
+    MarkAll(caps, kSort, ConditionallyAllowedValues(ctx, kItemSortType));
+    MarkAll(caps, kPunch, ConditionallyAllowedValues(ctx, kItemPunchType));
+    MarkAll(caps, kStaple, ConditionallyAllowedValues(ctx, kItemStapleType));
+    MarkAll(caps, kOutPapers, ConditionallyAllowedValues(ctx, kItemOutPaper));
     MarkAll(caps, kResolutions, AllowedValues(ctx, kItemResolution));
     for (WORD code : AllowedValues(ctx, kItemOutputTray)) {
         if (MarkCaps(caps, kTrays, std::size(kTrays), code)) {

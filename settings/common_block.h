@@ -6,7 +6,7 @@
 // and an empty member field.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>

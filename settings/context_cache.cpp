@@ -1,7 +1,7 @@
 // The two caches of released contexts.
 #include "settings/context_cache.h"
 
-#include "platform/sync.h"
+#include "platform/kernel/sync.h"
 #include "settings/context_open.h"
 #include "settings/context_steps.h"
 #include "settings/item_access.h"

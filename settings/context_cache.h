@@ -4,7 +4,7 @@
 // 500 ms.
 #pragma once
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/setting_context.h"
 
 constexpr DWORD kContextCacheSlots = 2;

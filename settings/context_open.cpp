@@ -2,9 +2,9 @@
 #include "settings/context_open.h"
 
 #include "config/cfg_job_secrets.h"
-#include "platform/file.h"
-#include "platform/memory.h"
-#include "platform/security.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/security.h"
 #include "settings/context_cache.h"
 #include "settings/context_snapshot.h"
 #include "settings/context_steps.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "description/desc_memory.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/setting_context.h"
 
 // n bytes of zeroed global memory, or null.  Every block of the library

@@ -5,7 +5,7 @@
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/setting_context.h"
 
 // --- Compiled description --------------------------------------------------

@@ -1,7 +1,7 @@
 // The size limits of a custom paper size by tray and feed direction.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // One row of a range table; a table ends with a row whose tray is 0.  All
 // limits are in 1/1200 inch: the metric columns apply while the display

@@ -4,7 +4,7 @@
 // model code is not looked at: every model shares the maps.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 struct DeviceCodeRecord {
     DWORD value;

@@ -57,6 +57,7 @@ BOOL StgHasOptionForRaw(SettingContext* ctx, const ItemRecord* record, LONG_PTR 
 LONG_PTR StgReadOption(SettingContext* ctx, const ItemRecord* record);
 LONG_PTR StgGetItemOption(SettingContext* ctx, DWORD id, ItemRecord** record = nullptr);
 LONG_PTR StgReadOptionBySymbol(SettingContext* ctx, DWORD symbol, ItemRecord** record = nullptr);
+// A text or block item refuses any option value but 0 (which empties it).
 void StgWriteOption(SettingContext* ctx, ItemRecord* record, LONG_PTR option);
 void StgSetItemOption(SettingContext* ctx, DWORD id, LONG_PTR option);
 // Text items take the resource string of the id in value; others the option.

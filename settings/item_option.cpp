@@ -1,7 +1,7 @@
 // Option values: the stored value of an item converted through its value
 // map into the number the interface and the description use, and back.
-#include "settings/item_access.h"
 #include "description/cond_orientation.h"
+#include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 
 #include <iterator>
@@ -111,6 +111,13 @@ LONG_PTR StgReadOptionBySymbol(SettingContext* ctx, DWORD symbol, ItemRecord** r
 
 void StgWriteOption(SettingContext* ctx, ItemRecord* record, LONG_PTR option) {
     if (record == nullptr) {
+        return;
+    }
+    // An option value is a number: a text or block item takes none but the
+    // empty value (0), which clears it.  A number would be taken for the
+    // address of the bytes to copy.
+    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+    if (!StgIsIntegerType(type) && !StgIsBitType(type) && option != 0) {
         return;
     }
     StgWriteRaw(ctx, record, StgOptionToRaw(ctx, record, option));

@@ -2,7 +2,7 @@
 // run-time forms, value maps and the table header that reaches a table.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
 #include <cstdint>

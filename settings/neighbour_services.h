@@ -67,8 +67,7 @@ extern INT setupInProgress;
 // modules/fm_build_switches.h.
 #include "modules/fm_build_switches.h"
 #include "modules/fm_table.h"
-// Presets and custom sizes: until those modules are built, their stand-ins
-// are modules/fm_preset_pending.cpp and modules/fm_custom_size_pending.cpp.
+// Presets and custom sizes: modules/preset.cpp and modules/custom_size_range.cpp.
 BOOL FmGetFreeSizeControlRange(SettingContext* ctx, const ControlRecord* control, INT* maximum,
                                INT* minimum);
 BOOL FmAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // One row of the measure table; control id 0 ends it.
 struct ControlImageSize {

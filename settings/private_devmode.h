@@ -6,7 +6,7 @@
 // part, and the copies behind device-mode conversion and the merge.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 #include "settings/setting_context.h"
 #include "settings/settings_block.h"
 

@@ -1,7 +1,7 @@
 // Copies of device modes between the sizes of the platform releases, and the
 // driver-independent core of device-mode conversion.
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "settings/private_devmode.h"
 
 #include <algorithm>

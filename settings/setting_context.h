@@ -5,7 +5,7 @@
 // compiled description of its printer.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 #include "settings/item_record.h"
 #include "settings/settings_block.h"
 #include "settings/ui_records.h"
@@ -330,6 +330,11 @@ struct WorkAreaFields {
     // restored and freed by the button that opened the dialog; null when
     // none.
     void* presetRestoreList;
+    // A hash of the path whose load failed, for the language and the
+    // common-bitmap resource modules (0: none), so a missing module is not
+    // looked for again until its path changes.
+    ULONGLONG resourceDllMissing;
+    ULONGLONG bitmapDllMissing;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

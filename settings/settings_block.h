@@ -4,7 +4,7 @@
 // from u16 words inside the device mode's private header.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 constexpr DWORD StgPublicDevmodeSize = 220;
 constexpr DWORD StgPrivateDevmodeSize = 1016;

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr DWORD kPaperItem = 8;
+constexpr DWORD kPrintQualityItem = 14; // dmPrintQuality
 constexpr DWORD kPresetItem = 37;
 constexpr DWORD kOutPaperItem = 46;
 constexpr DWORD kUIModeChangeItem = 36;
@@ -254,6 +255,9 @@ void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mo
         return;
     }
     StgSyncQualityFromResolution(ctx->settings, ctx);
+    // The balance follows the resolution as every merge makes it follow, so
+    // that settings built here come back from a merge unchanged.
+    StgSetBalanceMacroFromQuality(static_cast<DWORD>(StgGetItem(ctx, kPrintQualityItem)), ctx);
     StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kPaperItem)), kPaperItem, ctx,
                              ctx->settings);
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)), kOutPaperItem, ctx,

@@ -1,7 +1,7 @@
 // ANSI and UTF-16 text conversion with the platform's code-page functions.
 #include "settings/text_convert.h"
 
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 
 #include <cstring>
 #include <vector>

@@ -2,7 +2,7 @@
 // stay inside the destination's capacity and leave it terminated.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 // Converts text (ANSI, up to its terminator) into at most count UTF-16
 // characters, the last of them a terminator; a count below 1 means the

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 struct ItemRecord;
 struct ItemNode;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 #include "settings/item_record.h"
 #include "settings/item_table.h"
 

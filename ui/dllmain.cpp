@@ -1,6 +1,6 @@
 // The exports of the printer-interface library: each forwards its
 // arguments unchanged to its body.
-#include "platform/dllmain.h"
+#include "platform/kernel/dllmain.h"
 #include "ui/ui_entry.h"
 
 ZELP_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {

@@ -3,9 +3,9 @@
 // the common controls' version.
 #include "ui/ui_bitmap.h"
 
-#include "platform/file.h"
-#include "platform/module.h"
-#include "platform/module_resource.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/module.h"
+#include "platform/resources/module_resource.h"
 #include "ui/ui_strings.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // and the common controls' version.
 #pragma once
 
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>

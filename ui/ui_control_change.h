@@ -3,7 +3,7 @@
 // when no alert holds, the node's transactions run.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 struct AlertRecord;

@@ -4,7 +4,7 @@
 // the control's kind handles it.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 using UiFillHandler = LRESULT (*)(SettingContext* ctx, PageRecord* page, ControlRecord* control);

@@ -4,7 +4,7 @@
 
 #include "description/desc_records.h"
 #include "modules/fm_events.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 #include "ui/ui_control_dispatch.h"
 

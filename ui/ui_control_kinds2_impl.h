@@ -3,7 +3,7 @@
 #pragma once
 
 #include "modules/fm_events.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // The records of the module events a numeric control raises: the control

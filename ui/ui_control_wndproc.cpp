@@ -12,8 +12,8 @@
 #include "description/desc_records.h"
 #include "description/rule_evaluator.h"
 #include "modules/custom_size.h"
-#include "platform/propsheet.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
+#include "platform/user/propsheet.h"
 #include "settings/item_access.h"
 #include "settings/item_format.h"
 #include "settings/neighbour_services.h"
@@ -27,6 +27,7 @@
 #include "ui/ui_control_state.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_hit_test.h"
+#include "ui/ui_numeric_option.h"
 #include "ui/ui_preview.h"
 #include "ui/ui_tooltip.h"
 
@@ -43,7 +44,6 @@ constexpr DWORD kItemDefaultSource = 13;
 constexpr DWORD kItemTrayLockInfo = 1202;
 constexpr DWORD kItemTrayLock = 10419;
 constexpr std::uint32_t kControlNoArrowStep = 0x00200000;
-constexpr std::uint32_t kControlShowsLength = 0x80000000;
 
 std::span<PageRecord> Pages(SettingContext* ctx) {
     return {ctx->pages.first, ctx->pages.count};
@@ -492,7 +492,7 @@ LRESULT NumericStep(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     LONG_PTR maximum = range.maximum;
     LONG_PTR minimum = range.minimum;
     LONG_PTR step = 1;
-    if ((control->flags & kControlShowsLength) != 0) {
+    if (UiIsLengthControl(control)) {
         step =
             static_cast<LONG_PTR>(StgDisplayToItem(ctx, static_cast<DWORD>(control->item->id), 1));
         INT high = 0;

@@ -2,7 +2,7 @@
 // context and the measure table.
 #include "ui/ui_draw.h"
 
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_picture.h"
 #include "ui/ui_strings.h"

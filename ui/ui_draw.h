@@ -4,7 +4,7 @@
 // control images.
 #pragma once
 
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/picture_tables.h"
 #include "settings/setting_context.h"
 

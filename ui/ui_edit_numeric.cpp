@@ -223,6 +223,8 @@ LRESULT UiRefreshNumericEdit(SettingContext* ctx, PageRecord*, ControlRecord* co
             FormatWithSuffix(ctx, option, displayScale, d, next, kTextChars);
         else
             FormatWithSuffix(ctx, option, option.scale, static_cast<LONG>(v), next, kTextChars);
+    } else if (length) {
+        UiFormatFixedPoint(next, kTextChars, displayScale, UiToDisplay(ctx, v), ctx);
     } else {
         UiFormatFixedPoint(next, kTextChars, 1, static_cast<LONG>(v), ctx);
     }

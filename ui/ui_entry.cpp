@@ -1,7 +1,7 @@
 // The library entry of the printer-interface library.
 #include "ui/ui_entry.h"
-#include "platform/dllmain.h"
-#include "platform/module.h"
+#include "platform/kernel/dllmain.h"
+#include "platform/kernel/module.h"
 #include "settings/library.h"
 
 #include <atomic>

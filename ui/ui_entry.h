@@ -5,8 +5,8 @@
 // the job check before printing.
 #pragma once
 
-#include "platform/propsheet_host.h"
-#include "platform/spooler_driver.h"
+#include "platform/spooler/spooler_driver.h"
+#include "platform/user/propsheet_host.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
@@ -72,8 +72,8 @@ LONG UiAdvancedDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName
 LONG UiRunDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
                              DEVMODEW* input, DWORD mode);
 LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header);
-// The sheets (the dialog roads answer through ui_sheets_pending.cpp until
-// the sheet host runs them).
+// The sheets: the callbacks the common property-sheet host calls at each
+// stage of a sheet (ui/ui_sheets.cpp).
 LONG UiDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
 LONG UiDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
 BOOL UiPrinterProperties(HWND window, HANDLE printer);

@@ -4,7 +4,7 @@
 // the remembered folders and the chosen file.
 #pragma once
 
-#include "platform/filedialog.h"
+#include "platform/user/filedialog.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 // qualities.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // Messages of the hook.

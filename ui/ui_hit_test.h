@@ -2,7 +2,7 @@
 // hot spots of the printer picture.
 #pragma once
 
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/picture_tables.h"
 #include "settings/setting_context.h"
 

@@ -4,7 +4,7 @@
 #include "ui/ui_info_icon.h"
 
 #include "config/cfg_printer_info.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
 #include "settings/vocab_lookup.h"

@@ -2,7 +2,7 @@
 // of the tooltip pop-up.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // The icon's window procedure; what it does not handle goes to the

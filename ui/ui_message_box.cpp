@@ -2,9 +2,9 @@
 #include "ui/ui_message_box.h"
 
 #include "config/cfg_printer_info.h"
-#include "platform/memory.h"
-#include "platform/module_resource.h"
-#include "platform/window_script.h"
+#include "platform/kernel/memory.h"
+#include "platform/resources/module_resource.h"
+#include "platform/user/window_script.h"
 #include "ui/ui_strings.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // resource module, the system-error box and the modeless wait dialog.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // A message box to show, built on the caller's stack.

@@ -20,8 +20,11 @@ inline bool UiStringOption(const ControlRecord* control, StringRecord* out) {
         return false;
     return DscNodeView{reinterpret_cast<const BYTE*>(control->ruleNode)}.stringRecord(out);
 }
+// A length: the control says so, or its item carries the length mark the
+// model fix-up gives the length items.
 inline bool UiIsLengthControl(const ControlRecord* control) {
-    return (control->flags & kControlLength) != 0;
+    return (control->flags & kControlLength) != 0 ||
+           (control->item != nullptr && (control->item->notifyMask & kNotifyDisplayLength) != 0);
 }
 // The scale of a length in the display unit: 0.1 mm or 0.01 inch.
 inline INT UiLengthScale(SettingContext* ctx) {

@@ -11,7 +11,7 @@
 #include "modules/fm_events.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
-#include "platform/propsheet.h"
+#include "platform/user/propsheet.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
@@ -255,8 +255,8 @@ void DrawTextEntry(SettingContext* ctx, PageRecord* page, ControlRecord* control
     }
 }
 
-// The image of an option of an owner-drawn drop-down; no module chooses
-// one while the feature modules are not built.
+// The image of an option of an owner-drawn drop-down: none, the entries
+// are drawn as text.
 DWORD ControlImageOf(const ControlRecord*, LONG_PTR) {
     return 0;
 }

@@ -2,7 +2,7 @@
 // re-filled when the data they show changed elsewhere.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // Sets the captions of pages 1003 and 1011 that depend on the rules or the

@@ -24,10 +24,10 @@
 #include "modules/fm_events.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
-#include "platform/file.h"
-#include "platform/gdi_user.h"
-#include "platform/propsheet.h"
-#include "platform/text.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/text.h"
+#include "platform/user/propsheet.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
@@ -435,6 +435,10 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
             UiOnControlCommand(ctx, page, &control, wParam, lParam) == 0) {
             continue;
         }
+        // A change of a saved setting makes the settings "modified" before
+        // the chosen preset could be reloaded over it; only a preset still
+        // chosen after that (a pick from the list) is reloaded.
+        UiKeepPresetHonest(ctx, page);
         ControlRecord* list = FindControl(ctx, page, kControlPresetList);
         const LONG_PTR n = StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption;
         if (page->pageId == kPagePreset && list != nullptr && n >= 0 && n < kUiStoredPresetLimit) {

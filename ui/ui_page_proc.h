@@ -3,7 +3,7 @@
 // directly with the context as their init parameter.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // Engine messages and commands.

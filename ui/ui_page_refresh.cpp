@@ -93,9 +93,9 @@ bool IsContextPage(SettingContext* ctx, HWND window) {
     return false;
 }
 
-// A saved setting changed while a stored preset is chosen: the settings are
-// no longer that preset.
-void KeepPresetHonest(SettingContext* ctx, PageRecord* page) {
+} // namespace
+
+void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
     if (page->pageId == kPageMaintenance || page->pageId == kPageSavePreset) {
         return;
     }
@@ -134,6 +134,8 @@ void KeepPresetHonest(SettingContext* ctx, PageRecord* page) {
         return;
     }
 }
+
+namespace {
 
 // Some item other than dmCopies carries the plain change mark.
 bool ListRepaintCounts(SettingContext* ctx) {
@@ -399,7 +401,7 @@ void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full) {
     }
     work->refreshGuard = 1;
 
-    KeepPresetHonest(ctx, page);
+    UiKeepPresetHonest(ctx, page);
 
     // Every item write raises the request (the settings' dirty mark).
     const bool requested = work->settingsDirty != 0;

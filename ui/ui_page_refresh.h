@@ -3,13 +3,19 @@
 // information icon exactly as the rules now say.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // full = 1 re-evaluates every control as if every item had changed; 0 only
 // what depends on a changed item.  Nested calls and calls while the page is
 // still initialising do nothing.
 void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full);
+
+// A saved setting changed while a stored preset is chosen: the settings are
+// no longer that preset (zdmPresetNo becomes "modified" and the preset name
+// and comment are cleared).  The refresh runs it first; a page command runs
+// it before it decides whether the chosen preset is reloaded.
+void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page);
 
 // The information or lock icon of a control on the page, or null.
 HWND UiFindControlIcon(PageRecord* page, const ControlRecord* control);

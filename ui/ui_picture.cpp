@@ -3,8 +3,8 @@
 // preview parts and the parts placed by the placement table.
 #include "ui/ui_picture.h"
 
-#include "platform/module.h"
-#include "platform/resource_image.h"
+#include "platform/kernel/module.h"
+#include "platform/resources/resource_image.h"
 #include "settings/item_access.h"
 #include "settings/picture_tables.h"
 #include "ui/ui_bitmap.h"

@@ -5,7 +5,7 @@
 // the parts of a picture placed by the placement table.
 #pragma once
 
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/setting_context.h"
 
 // Layer flags (only the low 16 bits are read).

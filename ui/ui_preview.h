@@ -4,7 +4,7 @@
 #pragma once
 
 #include "modules/fm_events.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/setting_context.h"
 
 #include <cstdint>

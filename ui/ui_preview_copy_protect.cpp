@@ -2,7 +2,7 @@
 // alone (control 2931) or the embedded text pattern (control 2943) with its
 // font, angle, density, outline, position or repeated rows.
 #include "description/node_queries.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
 #include "ui/ui_preview.h"

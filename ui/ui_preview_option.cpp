@@ -9,7 +9,7 @@
 #include "modules/fm_events.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"

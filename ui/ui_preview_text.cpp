@@ -1,6 +1,6 @@
 // Geometry the watermark and copy-protection previews share: the scale, the
 // faded colour, the font height, the turned text box and its place.
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/item_access.h"
 #include "settings/trig_tables.h"
 #include "ui/ui_preview.h"

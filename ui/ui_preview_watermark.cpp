@@ -1,7 +1,7 @@
 // The watermark painted onto a page picture: a text with its font, angle,
 // colour, density, effect and position or tiling, or a .bmp image with its
 // scale and position or tiling, opaque or blended with the paper.
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
 #include "ui/ui_bitmap.h"

@@ -1,8 +1,8 @@
 // The work bitmap of a preview, its font and mask colouring.
 #include "ui/ui_preview_work.h"
 
-#include "platform/gdi_charset.h"
-#include "platform/window.h"
+#include "platform/gdi/gdi_charset.h"
+#include "platform/user/window.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
 #include "ui/ui_bitmap.h"

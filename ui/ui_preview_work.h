@@ -2,7 +2,7 @@
 // picture, its text font and the colouring of a text drawn through a mask.
 #pragma once
 
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/setting_context.h"
 
 #include <vector>

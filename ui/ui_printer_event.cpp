@@ -7,7 +7,7 @@
 #include "install/inst_batch.h"
 #include "install/inst_first_use.h"
 #include "install/inst_setup.h"
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"

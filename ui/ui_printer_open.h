@@ -2,7 +2,7 @@
 // set-up flag around a set-up step.
 #pragma once
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 // A printer handle closed when it goes.
 class UiPrinterHandle {

@@ -3,7 +3,7 @@
 // and the host loaded for one sheet when the library shows it on its own.
 #include "ui/ui_property_pages.h"
 
-#include "platform/module.h"
+#include "platform/kernel/module.h"
 #include "settings/option_lists.h"
 #include "ui/ui_entry.h"
 #include "ui/ui_page_proc.h"

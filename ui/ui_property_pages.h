@@ -2,7 +2,7 @@
 // common property-sheet host, and the host run by the library itself.
 #pragma once
 
-#include "platform/propsheet_host.h"
+#include "platform/user/propsheet_host.h"
 #include "settings/setting_context.h"
 
 // Sheet masks of the page table's flags.

@@ -2,7 +2,7 @@
 // context (a cached context keeps them) and freed with it.
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
-#include "platform/module.h"
+#include "platform/kernel/module.h"
 #include "ui/ui_strings.h"
 
 namespace {
@@ -20,14 +20,32 @@ bool SamePath(const WCHAR* a, const WCHAR* b) {
     return Lower(*a) == Lower(*b);
 }
 
-HMODULE LoadOnce(SettingContext* ctx, HMODULE& slot, WCHAR* (*pathOf)(SettingContext*)) {
+// FNV-1a over the path's characters; never 0.
+ULONGLONG PathHash(const WCHAR* path) {
+    ULONGLONG hash = 0xCBF29CE484222325ULL;
+    for (; *path != 0; ++path) {
+        hash = (hash ^ Lower(*path)) * 0x100000001B3ULL;
+    }
+    return hash != 0 ? hash : 1;
+}
+
+// Loads the module of the context's path on first use; a failed load is
+// remembered with its path and not tried again for the same path.
+HMODULE LoadOnce(SettingContext* ctx, HMODULE& slot, ULONGLONG WorkAreaFields::*missingField,
+                 WCHAR* (*pathOf)(SettingContext*)) {
     if (ctx == nullptr) {
         return nullptr;
     }
+    ULONGLONG scratch = 0;
+    ULONGLONG& missing = ctx->work != nullptr ? ctx->work->*missingField : scratch;
     if (slot == nullptr) {
         const WCHAR* path = pathOf(ctx);
         if (path != nullptr && path[0] != 0) {
-            slot = LoadLibraryW(path);
+            const ULONGLONG hash = PathHash(path);
+            if (hash != missing) {
+                slot = LoadLibraryW(path);
+                missing = slot == nullptr ? hash : 0;
+            }
         }
     }
     return slot;
@@ -57,11 +75,14 @@ HMODULE UiGetLanguageResources(SettingContext* ctx) {
             ctx->resourceDll = nullptr;
         }
     }
-    return LoadOnce(ctx, ctx->resourceDll, CfgGetResourceDllPath);
+    return LoadOnce(ctx, ctx->resourceDll, &WorkAreaFields::resourceDllMissing,
+                    CfgGetResourceDllPath);
 }
 
 HMODULE UiGetCommonResources(SettingContext* ctx) {
-    return ctx != nullptr ? LoadOnce(ctx, ctx->bitmapDll, CfgGetNeutralResourceDllPath) : nullptr;
+    return ctx != nullptr ? LoadOnce(ctx, ctx->bitmapDll, &WorkAreaFields::bitmapDllMissing,
+                                     CfgGetNeutralResourceDllPath)
+                          : nullptr;
 }
 
 void UiFreeResourceDlls(SettingContext* ctx) {

@@ -15,9 +15,9 @@
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_picture.h"
 
-#include "platform/gdi_user.h"
-#include "platform/module.h"
-#include "platform/propsheet.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/kernel/module.h"
+#include "platform/user/propsheet.h"
 
 #include <algorithm>
 #include <span>

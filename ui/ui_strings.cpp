@@ -5,7 +5,7 @@
 #include "modules/custom_size.h"
 #include "modules/fm_events.h"
 
-#include "platform/module_resource.h"
+#include "platform/resources/module_resource.h"
 #include "settings/item_access.h"
 #include "settings/item_format.h"
 #include "settings/text_convert.h"

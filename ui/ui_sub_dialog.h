@@ -4,7 +4,7 @@
 #pragma once
 
 #include "modules/fm_events.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // Module events of the runner (kFmEventSubDialogCancelled and

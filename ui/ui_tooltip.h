@@ -3,7 +3,7 @@
 // file.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/setting_context.h"
 
 // Timer 1 of a page window runs the tooltip.

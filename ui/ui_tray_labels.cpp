@@ -1,9 +1,9 @@
 // Tray status labels: name, paper size, feed icon and paper type of a tray.
 #include "ui/ui_tray_labels.h"
 
-#include "platform/gdi_user.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/kernel/text.h"
+#include "platform/user/window.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"

@@ -1,6 +1,6 @@
 // The modeless wait dialog shown while a long operation runs.
 #include "config/cfg_printer_info.h"
-#include "platform/module_resource.h"
+#include "platform/resources/module_resource.h"
 #include "ui/ui_message_box.h"
 #include "ui/ui_strings.h"
 

@@ -15,9 +15,9 @@
 // last error it leaves (31 when missing).  A printer without a section has
 // no device: open fails with ERROR_FILE_NOT_FOUND.
 #include "install/inst_bidi_api.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/profile.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -11,12 +11,12 @@
 //   Fail=ZMGetDataFile  FailError=5     an export that fails, and its result
 // A server path that would leave the server's folders is refused.
 #include "install/inst_server_library.h"
-#include "platform/errors.h"
-#include "platform/file.h"
-#include "platform/machine.h"
-#include "platform/profile.h"
-#include "platform/spooler.h"
-#include "platform/text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/text.h"
+#include "platform/spooler/spooler.h"
 
 #include <cstring>
 #include <memory>

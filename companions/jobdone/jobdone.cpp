@@ -6,10 +6,10 @@
 //   HKEY_CURRENT_USER\SOFTWARE\KAVOL\JobDone, "Notify" (REG_DWORD): which of
 //     the two the user has switched on (none when missing).
 // Both exports answer 0 on success.
-#include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/text.h"
-#include "platform/types.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/text.h"
+#include "platform/kernel/types.h"
+#include "platform/registry/registry.h"
 
 namespace {
 

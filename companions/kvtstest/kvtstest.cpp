@@ -2,7 +2,7 @@
 // in the driver directory beside the driver files.  The driver asks it on
 // systems newer than XP, where it is the only opinion on terminal-server
 // mode; it answers from the machine's own suite, as the system reports it.
-#include "platform/system_info.h"
+#include "platform/kernel/system_info.h"
 
 #define KVTSTEST_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -13,8 +13,8 @@
 // Passwords and the network key (values 3, 8, 10 and 11) are kept for the
 // session only and never written anywhere.
 #include "config/cfg_job_control_interface.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
+#include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // keeps the job's spool file when the job ends.  The module keeps a trace
 // of its calls (call, then the byte offset of the job stream at that
 // moment), which ZlOutputTrace hands out.
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 #include <mutex>
 #include <new>

@@ -1,7 +1,7 @@
 #include "fuzz/support/fuzz_machine.h"
 
-#include "platform/machine.h"
-#include "platform/spooler.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
 
 #include <cstdlib>
 #include <filesystem>

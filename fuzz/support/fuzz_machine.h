@@ -3,7 +3,7 @@
 // driver with one printer installed, and UTF-16 text from fuzz bytes.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
 #include <cstdint>

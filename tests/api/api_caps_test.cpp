@@ -374,23 +374,11 @@ TEST_F(ApiCapsNodeTest, FixedJobAnswers) {
     EXPECT_EQ(ApiCapsJob(ctx, 83, nullptr), 0); // no password node
 }
 
-TEST_F(ApiCapsNodeTest, LoadShareValuesOfTheUsableRows) {
-    DWORD rows = 0;
-    LoadShareValueRow* table = ApiGetLoadShareTable(&rows);
-    ASSERT_GE(rows, 2u);
-    std::vector<INT> saved;
-    for (DWORD i = 0; i < rows; ++i) {
-        saved.push_back(table[i].usable);
-        table[i].usable = i == 0 || i == rows - 1 ? 1 : 0;
-    }
+TEST_F(ApiCapsNodeTest, LoadShareValuesNeedASession) {
+    // The usable rows belong to a session; a context without one offers none.
     std::array<DWORD, 3> values{9, 9, 9};
-    EXPECT_EQ(ApiCapsJob(ctx, 93, values.data()), 2);
-    EXPECT_EQ(values[0], static_cast<DWORD>(table[0].publicValue));
-    EXPECT_EQ(values[1], static_cast<DWORD>(table[rows - 1].publicValue));
-    EXPECT_EQ(values[2], 9u);
-    for (DWORD i = 0; i < rows; ++i) {
-        table[i].usable = saved[i];
-    }
+    EXPECT_EQ(ApiCapsJob(ctx, 93, values.data()), 0);
+    EXPECT_EQ(values[0], 9u);
 }
 
 // --- On the sample printer, through the caps frame ----------------------------

@@ -7,7 +7,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "settings/context_template.h"
 #include "settings/item_access.h"
 #include "settings/predicates_input.h"

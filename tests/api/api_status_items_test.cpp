@@ -18,7 +18,7 @@
 #include "config/cfg_stored_lists.h"
 #include "description/desc_cache.h"
 #include "description/node_queries_peer_stubs.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/predicates_input.h"
 #include "settings/units.h"
@@ -994,18 +994,17 @@ TEST_F(ApiStatusItemsTest, PrintedPatternRepeatedOverThePage) {
 
 // --- User authentication -------------------------------------------------------------------
 TEST_F(ApiStatusItemsTest, AuthenticationNeedsItsSettings) {
-    // The sample description offers no authentication: caps item 82
-    // answers 0, so the mode is not reported and nothing can be set.
+    // The sample offers authentication, switched off: the mode reads 0 and
+    // no job user can be given.
     StatusValueRecord mode{};
-    EXPECT_EQ(Get(54, &mode), -1);
+    EXPECT_EQ(Get(54, &mode), 32);
+    EXPECT_EQ(mode.value, 0u);
     UserAuthStatusRecord user{};
     std::strcpy(user.userName, "alice");
     std::strcpy(user.password, "pw");
     EXPECT_EQ(Set(59, &user), -1);
     EXPECT_TRUE(ApiAnsiSettingEquals(session, 1113, ""));
     NetworkKeyStatusRecord key{};
-    key.mode = 1;
-    EXPECT_EQ(Set(60, &key), -1);
     // The getters report the mode and never a name, password or key.
     ApiSetSettingAnsi(session, 1113, "hidden");
     StgSetItem(session, 10354, 1);

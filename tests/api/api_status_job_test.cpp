@@ -156,14 +156,16 @@ TEST_F(ApiJobStatusTest, StoredJobReadBack) {
     JobTypeStatusRecord back{};
     EXPECT_EQ(Get(kJobType, &back, 3), 484);
     EXPECT_EQ(back.jobType, 3u);
-    EXPECT_EQ(back.fields, 0x7FF9u);
+    // The stored password is flagged as set, and handed out nowhere.
+    EXPECT_EQ(back.fields, 0x7FF9u & ~(kJobFieldJobPassword | kJobFieldJobPasswordLong));
     EXPECT_STREQ(back.userId, "kim01");
     EXPECT_STREQ(back.ownerName, "Kim");
     EXPECT_STREQ(back.documentName, "Report");
-    EXPECT_STREQ(back.storedPasswordLong, "2468");
-    EXPECT_STREQ(back.storedPassword, ""); // the short field is not in the mask
+    EXPECT_STREQ(back.storedPasswordLong, "");
+    EXPECT_STREQ(back.storedPassword, "");
     EXPECT_STREQ(back.saveDocumentName, "Report");
-    EXPECT_STREQ(back.printSavePassword, "2468");
+    EXPECT_STREQ(back.savePassword, "");
+    EXPECT_STREQ(back.printSavePassword, "");
 }
 
 TEST_F(ApiJobStatusTest, OlderRecordsAreWrittenOnlyToTheirSize) {
@@ -176,7 +178,8 @@ TEST_F(ApiJobStatusTest, OlderRecordsAreWrittenOnlyToTheirSize) {
         }
         DWORD fields = 0;
         std::memcpy(&fields, bytes.data() + 8, 4);
-        EXPECT_EQ(fields, revision == 1 ? 0x7Fu : 0x1F9u);
+        // No password is set: no password flag.
+        EXPECT_EQ(fields, 0x79u);
     }
 }
 

@@ -2,11 +2,14 @@
 // planes, the adjustments that edit the page's or one object's setting,
 // the colour balance, and the single-setting items with their gates and
 // value tables.
+#include "api/api_caps.h"
 #include "api/api_status_handlers.h"
+#include "api/api_support.h"
 #include "tests/api/api_status_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -168,22 +171,20 @@ TEST_F(ApiQualityStatusTest, CoverMediaTypesMoveTogether) {
 }
 
 TEST_F(ApiQualityStatusTest, LoadShareValues) {
-    DWORD count = 0;
-    LoadShareValueRow* rows = ApiGetLoadShareTable(&count);
-    ASSERT_EQ(count, 6u);
-    LoadShareValueRow kept[6];
-    std::memcpy(kept, rows, sizeof(kept));
-    for (DWORD i = 0; i < count; ++i) {
-        rows[i].usable = 0;
-    }
+    ApiState* state = ApiGetSessionState(session);
+    ASSERT_NE(state, nullptr);
+    LoadShareValueRow rows[kApiLoadShareRows];
+    ASSERT_EQ(ApiGetLoadShareTable(session, rows), 6u);
+    const DWORD kept = state->loadShareUsable;
+    state->loadShareUsable = 0;
     StatusValueRecord r{1, 0, {}};
     Put(227, 2);
     EXPECT_EQ(Set(61, &r), -1); // no usable row
     EXPECT_EQ(Setting(227), 2);
-    rows[1].usable = 1;
+    state->loadShareUsable = 1u << 1;
     ASSERT_EQ(SetAndVerify(61, &r), 1);
     EXPECT_EQ(Setting(227), 16);
-    rows[0].usable = 1;
+    state->loadShareUsable |= 1u << 0;
     ASSERT_EQ(SetAndVerify(61, &r), 1); // either usable row of the value is kept
     EXPECT_EQ(Setting(227), 0);
     StatusValueRecord back{1, 9, {}};
@@ -193,7 +194,22 @@ TEST_F(ApiQualityStatusTest, LoadShareValues) {
     Put(227, 16);
     EXPECT_EQ(Get(61, &back), 32);
     EXPECT_EQ(back.value, 0u);
-    std::memcpy(rows, kept, sizeof(kept));
+    // The caps list offers the session's usable rows: the first and the last.
+    state->loadShareUsable = 1u | (1u << (kApiLoadShareRows - 1));
+    std::array<DWORD, 3> values{9, 9, 9};
+    EXPECT_EQ(ApiCapsJob(session, 93, values.data()), 2);
+    EXPECT_EQ(values[0], static_cast<DWORD>(rows[0].publicValue));
+    EXPECT_EQ(values[1], static_cast<DWORD>(rows[kApiLoadShareRows - 1].publicValue));
+    EXPECT_EQ(values[2], 9u);
+    // A second session of the process keeps its own rows.
+    const DWORD other = ApiEnable(kPrinterAnsi);
+    ASSERT_NE(other, 0u);
+    SettingContext* otherContext = ApiGetSessionContext(other);
+    ApiGetSessionState(otherContext)->loadShareUsable = 0;
+    EXPECT_EQ(ApiCapsJob(otherContext, 93, values.data()), 0);
+    EXPECT_EQ(ApiCapsJob(session, 93, values.data()), 2);
+    ApiDisable(other);
+    state->loadShareUsable = kept;
 }
 
 TEST_F(ApiQualityStatusTest, PageSeparationNeedsItsFunctionBit) {

@@ -251,9 +251,9 @@ TEST_F(ApiStatusTest, GettersAnswerTheSizeWithoutRecord) {
 }
 
 TEST_F(ApiStatusTest, PlainItemWithoutDescriptionNodeIsRefused) {
-    // zdmExtOutputDirection has no node in the sample description.
+    // zdmLoadShare has no node in the monochrome sample's description.
     Record r{1, 0};
-    EXPECT_EQ(Set(22, r), -1);
+    EXPECT_EQ(Set(61, r), -1);
     EXPECT_EQ(LastError(), 7);
 }
 
@@ -462,13 +462,13 @@ TEST_F(ApiStatusTest, RotationSetByRevision) {
     EXPECT_EQ(read[2], 2u);
     // A mode the description does not offer: refused, nothing written.
     ExpectRefused(28, Record{2, 1, 3});
-    // Revision 3 with the printer's mode: the layouts have no node here,
-    // so they are neither checked nor written.
-    const LONG_PTR layout = Item(kNupLayout);
-    Record newest{3, 0, 1, 77, 77};
-    ASSERT_EQ(Set(28, newest), 0);
+    // Revision 3 with the printer's mode: the layouts are checked against
+    // their nodes and written.
+    ExpectRefused(28, Record{3, 0, 1, 77, 77});
+    Record newest{3, 0, 1, 2, 1};
+    ASSERT_EQ(Set(28, newest), 0) << LastError();
     EXPECT_EQ(Item(kRotationMode), 1);
-    EXPECT_EQ(Item(kNupLayout), layout);
+    EXPECT_EQ(Item(kNupLayout), 2);
 }
 
 TEST_F(ApiStatusTest, OutputSizeOfTheDescription) {
@@ -542,8 +542,8 @@ TEST_F(ApiStatusTest, VerifierRejectionRollsBack) {
 }
 
 TEST_F(ApiStatusTest, WatermarkChoiceNeedsAStoredStamp) {
-    // The sample printer has no stored stamps: no number is in the list.
-    ASSERT_LE(ApiGetCaps(handle, 32, nullptr), 0);
+    // The sample printer has no stored stamps: the list holds only "none".
+    ASSERT_LE(ApiGetCaps(handle, 32, nullptr), 1);
     Record pick{1, 1, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(Set(17, pick), -1);
     EXPECT_EQ(LastError(), 7);

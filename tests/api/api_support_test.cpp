@@ -5,8 +5,8 @@
 #include "api/api_library_routines.h"
 #include "api/api_session.h"
 #include "api/api_support.h"
-#include "platform/gdi_user.h"
-#include "platform/text.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/kernel/text.h"
 #include "settings/context_template.h"
 #include "settings/item_access.h"
 #include "settings/private_fields.h"
@@ -43,10 +43,11 @@ TEST(ApiTablesTest, ConstantTables) {
     EXPECT_EQ(std::vector<int>({magenta->red, magenta->green, magenta->blue}),
               std::vector<int>({255, 0, 255}));
     EXPECT_EQ(ApiFindStampColor(7), nullptr);
-    const LoadShareValueRow* rows = ApiGetLoadShareTable(&count);
-    ASSERT_EQ(count, 6u);
+    LoadShareValueRow rows[kApiLoadShareRows];
+    ASSERT_EQ(ApiGetLoadShareTable(nullptr, rows), 6u);
     EXPECT_EQ(rows[5].publicValue, 3);
     EXPECT_EQ(rows[5].storedValue, 18);
+    EXPECT_EQ(rows[5].usable, 0); // no session: nothing usable
 }
 
 TEST(ApiTablesTest, ObjectTwins) {

@@ -3,8 +3,8 @@
 // exports that need no command engine (driver ini path, driver default
 // device mode in the ANSI layout, base and change texts).
 #include "api/exc_session_calls.h"
-#include "platform/memory.h"
-#include "platform/registry.h"
+#include "platform/kernel/memory.h"
+#include "platform/registry/registry.h"
 #include "settings/item_access.h"
 #include "settings/settings_block.h"
 #include "tests/api/api_fixture.h"

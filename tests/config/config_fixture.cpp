@@ -1,7 +1,7 @@
 #include "tests/config/config_fixture.h"
 
 #include "config/cfg_locks.h"
-#include "platform/file.h"
+#include "platform/kernel/file.h"
 
 #include <filesystem>
 

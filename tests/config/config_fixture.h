@@ -2,7 +2,7 @@
 // connection to a print server's printer, and a minimal context on either.
 #pragma once
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "settings/setting_context.h"
 #include "tests/support/test_machine.h"
 

@@ -1,5 +1,5 @@
 #include "config/cfg_ini_image.h"
-#include "platform/file.h"
+#include "platform/kernel/file.h"
 #include "tests/config/config_fixture.h"
 
 #include <string>

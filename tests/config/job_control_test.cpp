@@ -2,7 +2,7 @@
 // driver directory, and against components that answer badly.
 #include "config/cfg_job_control.h"
 #include "config/cfg_job_secrets.h"
-#include "platform/errors.h"
+#include "platform/kernel/errors.h"
 #include "tests/config/stored_fixture.h"
 
 #include <cstring>

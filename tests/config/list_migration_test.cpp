@@ -8,7 +8,7 @@
 #include "config/cfg_stored_lists.h"
 #include "tests/config/lists_fixture.h"
 
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 
 #include <chrono>
 #include <filesystem>

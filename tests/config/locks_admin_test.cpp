@@ -4,7 +4,7 @@
 #include "config/cfg_enables.h"
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_stored_items.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 #include "tests/config/stored_fixture.h"
 
 #include <map>

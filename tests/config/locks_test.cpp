@@ -1,8 +1,8 @@
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/sync.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/sync.h"
 #include "tests/config/config_fixture.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 #include "config/cfg_locks.h"
 #include "config/cfg_model_ini.h"
 #include "config/cfg_user_ini.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/vocab_tables.h"
 #include "tests/config/config_fixture.h"
 #include "tests/settings/item_fixture.h"

@@ -3,7 +3,7 @@
 #include "config/cfg_printer_data.h"
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "tests/config/config_fixture.h"
 
 #include <filesystem>

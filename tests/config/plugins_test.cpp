@@ -1,6 +1,6 @@
 #include "config/cfg_plugins.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
+#include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
 #include "tests/support/test_machine.h"
 
 #include <ostream>

@@ -1,7 +1,7 @@
 #include "config/cfg_build_options.h"
 #include "config/cfg_print_notify.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
+#include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
 #include "tests/config/config_fixture.h"
 #include "tests/settings/item_fixture.h"
 

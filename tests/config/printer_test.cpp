@@ -1,9 +1,9 @@
 #include "config/cfg_files.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
-#include "platform/errors.h"
-#include "platform/file.h"
-#include "platform/registry.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/registry/registry.h"
 #include "tests/config/config_fixture.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "config/cfg_settings_commit.h"
 
 #include "config/cfg_printer_info.h"
-#include "platform/propsheet_host.h"
+#include "platform/user/propsheet_host.h"
 #include "settings/private_devmode.h"
 #include "tests/config/stored_fixture.h"
 

@@ -2,7 +2,7 @@
 // values of every item class written and read back, passwords never
 // written, the lock check of a plain read and the device-item pass.
 #include "config/cfg_ini_image.h"
-#include "platform/file.h"
+#include "platform/kernel/file.h"
 #include "tests/config/settings_file_fixture.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_setup_values.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
+#include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
+#include "settings/language.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
 #include "settings/vocab_tables.h"
@@ -90,9 +91,9 @@ class SetupValuesTest : public ConfigTest {
   protected:
     // A second driver whose graphics library has no extension and which has
     // a help file, with a printer "Plain" on it.
-    HANDLE AddPlainPrinter() {
+    HANDLE AddPlainPrinter(const char16_t* helpFile = u"ZLHELP.CHM") {
         const Str dir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
-        for (const char16_t* f : {u"ZELPGR", u"ZLHELP.CHM"}) {
+        for (const char16_t* f : {u"ZELPGR", helpFile}) {
             Plant((dir + f).c_str(), "x");
         }
         Str name = u"Plain Driver", env = ZELP_SPOOL_ENVIRONMENT;
@@ -103,7 +104,7 @@ class SetupValuesTest : public ConfigTest {
         info.pDriverPath = const_cast<LPWSTR>(u"ZELPGR");
         info.pConfigFile = const_cast<LPWSTR>(u"zelpui.dll");
         info.pDataFile = const_cast<LPWSTR>(u"ZLP186.ZPD");
-        info.pHelpFile = const_cast<LPWSTR>(u"ZLHELP.CHM");
+        info.pHelpFile = const_cast<LPWSTR>(helpFile);
         EXPECT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), 0));
         PRINTER_INFO_2W p{};
         Str printer = u"Plain";
@@ -393,6 +394,37 @@ TEST_F(StoredDevmodeTest, AdoptedOnlyWithThisDriversLayout) {
         const WORD copies = reinterpret_cast<DEVMODEW*>(items->block.bytes)->dmCopies;
         EXPECT_EQ(copies, c.adopted ? 7 : copiesBefore);
     }
+}
+
+TEST_F(SetupValuesTest, HelpFileLanguagesReadTheirOwnNames) {
+    // The driver's help file says German, the printer's stored name French:
+    // each function reads its own source.
+    HANDLE plain = AddPlainPrinter(u"ZLP186GM.HLP");
+    ASSERT_NE(plain, nullptr);
+    const Str french = u"ZLP186FR.HLP";
+    ASSERT_EQ(SetPrinterDataW(plain, const_cast<LPWSTR>(u"HelpFileName"), REG_SZ,
+                              reinterpret_cast<LPBYTE>(const_cast<char16_t*>(french.c_str())),
+                              static_cast<DWORD>((french.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    struct Case {
+        SettingContext* ctx;
+        std::uint16_t help;
+        const char16_t* helpCode;
+        std::uint16_t printerHelp;
+        const char16_t* printerHelpCode;
+    };
+    const Case cases[] = {
+        {Context(plain), 4, u"gm", 6, u"fr"},
+        {Context(local), 1, u"us", 1, u"us"}, // no help file, no stored name
+        {nullptr, 1, u"us", 1, u"us"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StgGetHelpFileLanguage(c.ctx), c.help);
+        EXPECT_EQ(Str(StgGetHelpFileLanguageCode(c.ctx)), c.helpCode);
+        EXPECT_EQ(StgGetPrinterHelpLanguage(c.ctx), c.printerHelp);
+        EXPECT_EQ(Str(StgGetPrinterHelpLanguageCode(c.ctx)), c.printerHelpCode);
+    }
+    ClosePrinter(plain);
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // and enable tests.
 #pragma once
 
-#include "platform/profile.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/profile.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"

@@ -2,8 +2,8 @@
 #include "config/cfg_job_control.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_user_code.h"
-#include "platform/file.h"
-#include "platform/machine.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
 #include "tests/config/stored_fixture.h"
 
 #include <functional>

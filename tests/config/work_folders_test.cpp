@@ -1,7 +1,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_work_folders.h"
-#include "platform/file.h"
-#include "platform/security.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/security.h"
 #include "tests/config/config_fixture.h"
 
 #include <filesystem>

@@ -8,8 +8,8 @@
 #include "description/desc_image.h"
 #include "description/desc_image_dump.h"
 #include "description/desc_memory.h"
-#include "platform/file.h"
-#include "platform/spooler.h"
+#include "platform/kernel/file.h"
+#include "platform/spooler/spooler.h"
 #include "tests/description/test_vocabulary.h"
 #include "tests/support/test_machine.h"
 

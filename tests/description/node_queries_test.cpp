@@ -60,7 +60,7 @@ TEST_F(NodeQueries, NodesTypesAndDefaultsOfTheSample) {
         {13, kDscTypePickSlot, 1, 5},    // automatic source
         {7, kDscTypePickOne, 2026, 2},   // portrait
         {38, kDscTypePickOne, 86, 3},    // 600 dpi
-        {54, kDscTypePickOne, 10, 7},    // plain paper (the base node, not the Identity)
+        {54, kDscTypePickOne, 10, 17},   // plain paper (the base node, not the Identity)
         {12, kDscTypeNumeric, 1, 0},     // copies
         {19, kDscTypeBoolean, 1, 0},     // collate "True"
         {58, kDscTypeBoolean, 0, 0},     // duplex "False"
@@ -84,7 +84,7 @@ TEST_F(NodeQueries, NodesTypesAndDefaultsOfTheSample) {
     }
 
     // Missing nodes: none, 0, -1.
-    for (DWORD id : {0u, 9u, 183u, 1600u, 60000u}) {
+    for (DWORD id : {0u, 9u, 10290u, 1600u, 60000u}) {
         EXPECT_EQ(f->Node(id), nullptr) << id;
         EXPECT_EQ(DscGetItemTypeWord(ctx, id), 0) << id;
         EXPECT_EQ(DscGetItemDefault(ctx, id), 0) << id;

@@ -160,8 +160,8 @@ TEST_F(OptionLists, WalksOptionsInListOrderWithTheirRules) {
 
     // A PickOne node without rules gives values and a null rule list.
     rules.clear();
-    EXPECT_EQ(Walk(StgGetItemNode(ctx, kColourSymbol), &rules).size(), 2u);
-    EXPECT_EQ(rules, std::vector<bool>(2, false));
+    EXPECT_EQ(Walk(StgGetItemNode(ctx, kColourSymbol), &rules).size(), 1u); // monochrome
+    EXPECT_EQ(rules, std::vector<bool>(1, false));
 
     // Boolean and Number nodes: value 0, null rules, no options to walk,
     // whatever the rules of the node.

@@ -78,13 +78,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     EXPECT_EQ(reinterpret_cast<const FontTableOptionRecord*>(fonts->options)->pairCount, 5);
 
     // Rules.
-    EXPECT_EQ(Count(c.state->judges.head), 30);
-    EXPECT_EQ(Count(c.state->itemLists.head), 8);
-    EXPECT_EQ(Count(c.state->actionLists.head), 7);
-    EXPECT_EQ(Count(c.state->transactLists.head), 6);
+    EXPECT_EQ(Count(c.state->judges.head), 34);
+    EXPECT_EQ(Count(c.state->itemLists.head), 9);
+    EXPECT_EQ(Count(c.state->actionLists.head), 8);
+    EXPECT_EQ(Count(c.state->transactLists.head), 7);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 2);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 16);
+    EXPECT_EQ(Count(c.state->exclusives), 26);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

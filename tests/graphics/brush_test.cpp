@@ -1,9 +1,9 @@
 // Brush realization: hatch and pattern brushes as 32 x 32 device patterns.
 #include "graphics/gr_brush.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "tests/graphics/raster_fixture.h"
-#include "tests/platform/gdi_test_support.h"
+#include "tests/platform/gdi/gdi_test_support.h"
 
 namespace {
 

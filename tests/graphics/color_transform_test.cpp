@@ -1,6 +1,6 @@
 // Colour transforms of host colour management, with real ICC profiles made
 // by Little CMS.
-#include "platform/icm.h"
+#include "platform/gdi/icm.h"
 #include "tests/graphics/raster_fixture.h"
 
 #include <lcms2.h>

@@ -2,8 +2,8 @@
 // device record, over resolutions, colour modes and code pages.
 #include "graphics/gr_fault.h"
 #include "graphics/gr_pdev.h"
-#include "platform/gdi_engine.h"
-#include "platform/gdi_host.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/gdi/gdi_host.h"
 #include "tests/support/test_machine.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // sets, and what a device reset carries from the old device record's
 // settings to the new one.
 #include "graphics/gr_document_settings.h"
-#include "platform/errors.h"
+#include "platform/kernel/errors.h"
 #include "tests/graphics/graphics_fixture.h"
 
 #include <gtest/gtest.h>

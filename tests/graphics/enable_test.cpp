@@ -3,8 +3,8 @@
 #include "graphics/gr_fault.h"
 #include "graphics/gr_hooks.h"
 #include "graphics/gr_pdev.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

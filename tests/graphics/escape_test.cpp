@@ -3,7 +3,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 #include "graphics/gr_escape.h"
-#include "platform/errors.h"
+#include "platform/kernel/errors.h"
 #include "tests/graphics/stream_fixture.h"
 
 #include <cstring>

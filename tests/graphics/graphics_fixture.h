@@ -6,7 +6,7 @@
 #include "description/rule_evaluator.h"
 #include "graphics/gr_fault.h"
 #include "graphics/gr_pdev.h"
-#include "platform/gdi_engine.h"
+#include "platform/gdi/gdi_engine.h"
 #include "settings/item_access.h"
 #include "settings/settings_build.h"
 #include "tests/description/evaluator_fixture.h"

@@ -2,7 +2,7 @@
 // reduction, the writers for short memory, and bitmaps that lie.
 #include "graphics/gr_image.h"
 #include "tests/graphics/raster_fixture.h"
-#include "tests/platform/gdi_test_support.h"
+#include "tests/platform/gdi/gdi_test_support.h"
 
 namespace {
 

@@ -24,12 +24,13 @@ TEST_F(JobHeaderCommandTest, ShowsTheTextsOfTheCurrentSettings) {
     HostResult r = RunHost({"job", "header", kPrinter});
     ASSERT_EQ(r.status, 0) << r.both();
     // The copies line in the command interface's own form; collated by
-    // default.
-    for (const char* line : {"job header (531 bytes)\n    <1B>%-12345X@PJL<0D><0A>\n",
-                             "    @PJL SET COPIES = 1 <0D><0A>\n", "    @PJL SET QTY=ON<0D><0A>\n",
-                             "    @PJL SET DUPLEX=OFF<0D><0A>\n",
-                             "page header (99 bytes)\n    @PJL SET PAPER=LETTER<0D><0A>\n",
-                             "page trailer (16 bytes)\n    @ZELP PAGE END<0D><0A>\n"}) {
+    // default; the monochrome sample's grey rendering.
+    for (const char* line :
+         {"job header (535 bytes)\n    <1B>%-12345X@PJL<0D><0A>\n",
+          "    @PJL SET COPIES = 1 <0D><0A>\n", "    @PJL SET QTY=ON<0D><0A>\n",
+          "    @PJL SET DUPLEX=OFF<0D><0A>\n", "    @PJL SET RENDERMODE=GRAYSCALE<0D><0A>\n",
+          "page header (99 bytes)\n    @PJL SET PAPER=LETTER<0D><0A>\n",
+          "page trailer (16 bytes)\n    @ZELP PAGE END<0D><0A>\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     }
     const HostResult set = RunHost({"devmode", kPrinter, "--set", "dmCopies=3"});

@@ -3,9 +3,9 @@
 // cipher modes of the authentication password, and the character rules of
 // a component that manages authentication.
 #include "graphics/gr_job_identity.h"
-#include "platform/errors.h"
-#include "platform/module.h"
-#include "platform/registry.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/module.h"
+#include "platform/registry/registry.h"
 #include "tests/graphics/graphics_fixture.h"
 
 #include <filesystem>

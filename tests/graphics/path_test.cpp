@@ -2,10 +2,10 @@
 // records with their subpaths, and what goes back to the engine.
 #include "graphics/gr_geometry.h"
 #include "graphics/gr_path.h"
-#include "platform/errors.h"
-#include "platform/gdi_engine.h"
-#include "platform/gdi_host.h"
-#include "platform/machine.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/gdi/gdi_host.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "tests/graphics/stream_fixture.h"
 
 #include <cstring>

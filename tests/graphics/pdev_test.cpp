@@ -1,8 +1,8 @@
 // A device record made from the printer's settings: the settings it reads,
 // the device description it answers, its release, and a creation that fails
 // at each step in turn leaving nothing behind.
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "tests/graphics/graphics_fixture.h"
 
 #include <gtest/gtest.h>
@@ -61,13 +61,13 @@ TEST_F(GraphicsTest, TheJobsDevmodeIsMergedAndCopied) {
         ULONG bits, ditherFormat;
         SHORT copies;
     } cases[] = {
-        {"defaults", {}, 600, 0, 0, 2, 8, BMF_24BPP, 1},
+        {"defaults", {}, 600, 0, 0, 1, 8, BMF_24BPP, 1}, // the monochrome sample: grey
         {"1200 dpi",
          {{kResolutionW, 1200}, {kPrintQuality, 1200}, {kYResolution, 1200}},
          1200,
          0,
          0,
-         2,
+         1,
          8,
          BMF_24BPP,
          1},
@@ -80,18 +80,18 @@ TEST_F(GraphicsTest, TheJobsDevmodeIsMergedAndCopied) {
          1,
          BMF_1BPP,
          1},
-        {"vector process 2", {{kColorProcess, 2}}, 600, 0, 2, 2, 24, BMF_24BPP, 1},
-        {"vector process 0 forced to 2", {{kHidden2Func9, 1}}, 600, 0, 2, 2, 24, BMF_24BPP, 1},
+        {"vector process 2", {{kColorProcess, 2}}, 600, 0, 2, 1, 24, BMF_24BPP, 1},
+        {"vector process 0 forced to 2", {{kHidden2Func9, 1}}, 600, 0, 2, 1, 24, BMF_24BPP, 1},
         {"pass-through never prints images",
          {{kImagePrint, 1}, {kWorkStack, 1}},
          600,
          0,
          0,
-         2,
+         1,
          8,
          BMF_24BPP,
          1},
-        {"copies", {{kCopies, 3}}, 600, 0, 0, 2, 8, BMF_24BPP, 3},
+        {"copies", {{kCopies, 3}}, 600, 0, 0, 1, 8, BMF_24BPP, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

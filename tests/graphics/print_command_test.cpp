@@ -153,6 +153,56 @@ TEST_F(PrintCommandTest, TextAsBitmapsDownloadsGlyphs) {
     EXPECT_EQ(codes.count(80), 0u);
 }
 
+// The monochrome sample prints images in grey and says so in the job
+// header, and refuses a job that asks it for colour; the colour sample prints
+// them in colour unless the job asks for grey.
+TEST_F(PrintCommandTest, ColourAndGreyFollowThePrinterAndTheJob) {
+    const HostResult add =
+        RunHost({"printer", "add", "ZELP Sample 186 C", "--driver-dir",
+                 ZELP_SOURCE_DIR "/data/sample-color", "--libs", ZELP_BINARY_DIR "/lib"});
+    ASSERT_EQ(add.status, 0) << add.both();
+    struct Case {
+        const char* printer;
+        const char* set; // a --set of the job, or null
+        bool colour;
+    };
+    const Case cases[] = {
+        {"ZELP Sample 186", nullptr, false},
+        {"ZELP Sample 186 C", nullptr, true},
+        {"ZELP Sample 186 C", "dmColor=1", false},
+    };
+    const HostResult refused = RunHost({"print", "ZELP Sample 186", "--set", "dmColor=2"});
+    EXPECT_NE(refused.status, 0) << refused.both();
+    EXPECT_NE(refused.err.find("dmColor=2 is not allowed"), std::string::npos) << refused.err;
+    int job = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"print", c.printer};
+        if (c.set != nullptr) {
+            args.insert(args.end(), {"--set", c.set});
+        }
+        const HostResult r = RunHost(args);
+        ASSERT_EQ(r.status, 0) << r.both();
+        const std::string what = std::string(c.printer) + " " + (c.set ? c.set : "");
+        const auto listing = Decoded(++job);
+        ASSERT_TRUE(listing.ok) << what << ": " << listing.fault;
+        // The ramp image of the document, and the state records of its
+        // black and grey drawings.
+        EXPECT_EQ(Says(listing, 32, "image 24 bits"), c.colour) << what;
+        EXPECT_EQ(Says(listing, 32, "image 8 bits grey"), !c.colour) << what;
+        EXPECT_TRUE(Says(listing, 48, "foreground 0x808080")) << what;
+        EXPECT_TRUE(Says(listing, 48, "foreground 0x000000")) << what;
+        char name[64];
+        std::snprintf(name, sizeof name, "C:\\Windows\\System32\\spool\\PRINTERS\\%05d.SPL", job);
+        const std::string path = name;
+        const std::string bytes =
+            zelp::test::ReadHostFile(machine.Host(std::u16string(path.begin(), path.end())));
+        EXPECT_EQ(bytes.find("@PJL SET RENDERMODE=COLOR\r\n") != std::string::npos, c.colour)
+            << what;
+        EXPECT_EQ(bytes.find("@PJL SET RENDERMODE=GRAYSCALE\r\n") != std::string::npos, !c.colour)
+            << what;
+    }
+}
+
 TEST_F(PrintCommandTest, WrongUsageAndUnknownPrintersAreRefused) {
     EXPECT_EQ(RunHost({"print", kPrinter, "--pages", "0"}).status, 2);
     EXPECT_EQ(RunHost({"print", kPrinter, "--pages", "x"}).status, 2);

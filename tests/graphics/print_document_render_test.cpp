@@ -16,8 +16,8 @@
 #include "graphics/jobdecode/job_decode.h"
 #include "graphics/jobdecode/job_render.h"
 #include "host/print_document.h"
-#include "platform/gdi_engine.h"
-#include "platform/gdi_host.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/gdi/gdi_host.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

@@ -8,10 +8,10 @@
 #include "graphics/gr_output_module.h"
 #include "graphics/gr_records.h"
 #include "graphics/jobdecode/job_decode.h"
-#include "platform/errors.h"
-#include "platform/module.h"
-#include "platform/registry.h"
-#include "platform/system_info.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/module.h"
+#include "platform/kernel/system_info.h"
+#include "platform/registry/registry.h"
 
 #include <filesystem>
 #include <fstream>

@@ -5,8 +5,8 @@
 
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_record_bytes.h"
-#include "platform/gdi_engine.h"
-#include "platform/gdi_host.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/gdi/gdi_host.h"
 #include "tests/graphics/stream_fixture.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // and the engine's road in image-print mode.
 #include "graphics/gr_raster_hooks.h"
 #include "tests/graphics/raster_fixture.h"
-#include "tests/platform/gdi_test_support.h"
+#include "tests/platform/gdi/gdi_test_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "graphics/gr_path.h"
 #include "graphics/jobdecode/job_render.h"
 #include "tests/graphics/raster_fixture.h"
-#include "tests/platform/gdi_test_support.h"
+#include "tests/platform/gdi/gdi_test_support.h"
 
 #include <cstdio>
 #include <fstream>

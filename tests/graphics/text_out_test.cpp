@@ -4,10 +4,10 @@
 #include "graphics/gr_glyph.h"
 #include "graphics/gr_path.h"
 #include "graphics/gr_text_out.h"
-#include "platform/errors.h"
-#include "platform/gdi_engine.h"
-#include "platform/gdi_host.h"
-#include "platform/machine.h"
+#include "platform/gdi/gdi_engine.h"
+#include "platform/gdi/gdi_host.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "tests/graphics/stream_fixture.h"
 
 #include <map>

@@ -59,19 +59,23 @@ TEST_F(DevmodeCommandTest, SetWritesThroughValidationAndStores) {
     } cases[] = {
         {{"dmCopies=1000"},
          1,
-         {"refused: dmCopies=1000 breaks the description's ZPD_IDC_PRESET_EDIT_COPIES: outside 1 "
-          "to 999; nothing stored"},
+         {"refused: dmCopies=1000 breaks the description's ZPD_IDC_PRESET_EDIT_COPIES: it takes "
+          "a number from 1 to 999; nothing stored"},
          "1",
          "1"},
         {{"zdmDstResolutionW=333"},
          1,
-         {"refused: zdmDstResolutionW=333 breaks the description's ZPD_zdmDstResolutionW: not one "
-          "of its options"},
+         {"refused: zdmDstResolutionW=333 breaks the description's ZPD_zdmDstResolutionW: it "
+          "takes one of "},
          "1",
          "1"},
         {{"zdmGammaC=12"}, 1, {"refused: zdmGammaC=12 breaks the item's built-in rule"}, "1", "1"},
         {{"nosuch=1"}, 1, {"no setting item \"nosuch\""}, "1", "1"},
-        {{"dmCopies=abc"}, 1, {"neither a number nor one of its option names"}, "1", "1"},
+        {{"dmCopies=abc"},
+         1,
+         {"\"abc\" is not a value of dmCopies; dmCopies takes a number from 1 to 999"},
+         "1",
+         "1"},
         // A postcard is fed from the bypass tray: the rules change the source.
         {{"dmPaperSize=IDS_PAPERSIZE_43", "dmCopies=5"},
          0,

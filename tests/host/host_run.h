@@ -39,7 +39,11 @@ inline std::string SlurpAndRemove(const std::string& path) {
 // env holds extra "NAME=VALUE" entries; "NAME=" alone removes NAME.
 inline HostResult RunHost(const std::vector<std::string>& args,
                           const std::vector<std::string>& env = {}) {
-    const std::string program = std::string(ZELP_BINARY_DIR) + "/bin/zelphost";
+    // ZELP_HOST_PROGRAM runs another build's program (to compare two builds).
+    const char* other = std::getenv("ZELP_HOST_PROGRAM");
+    const std::string program = other != nullptr && other[0] != '\0'
+                                    ? std::string(other)
+                                    : std::string(ZELP_BINARY_DIR) + "/bin/zelphost";
     std::string outPath = std::filesystem::temp_directory_path().string() + "/zelphost-out-XXXXXX";
     std::string errPath = std::filesystem::temp_directory_path().string() + "/zelphost-err-XXXXXX";
     int outFd = mkstemp(outPath.data());

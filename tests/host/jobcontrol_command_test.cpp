@@ -1,7 +1,7 @@
 // zelphost printer add --job-control installs the stand-in component;
 // zelphost jobcontrol shows what the client fetched from it.
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

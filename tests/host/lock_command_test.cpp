@@ -1,6 +1,7 @@
 // zelphost lock: an administrator locks a setting of a printer; printer show
 // lists the stored items and locks; devmode --set of another user is refused
-// while the lock holds.
+// while the lock holds.  The colour lock needs a colour printer: the colour
+// multifunction sample.
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
@@ -14,12 +15,14 @@ using zelp::test::RunHost;
 
 namespace {
 
-const std::string kPrinter = "ZELP Sample 186";
+const std::string kPrinter = "ZELP Sample 186 C";
 
 class LockCommandTest : public MachineTest {
   protected:
     void SetUp() override {
-        const HostResult add = zelp::test::AddSamplePrinter();
+        const HostResult add =
+            RunHost({"printer", "add", kPrinter, "--driver-dir",
+                     ZELP_SOURCE_DIR "/data/sample-color", "--libs", ZELP_BINARY_DIR "/lib"});
         ASSERT_EQ(add.status, 0) << add.both();
     }
     void Administrator(bool on) {
@@ -55,7 +58,7 @@ TEST_F(LockCommandTest, LockedSettingIsRefusedToOtherUsers) {
         {true,
          {"lock", kPrinter, "dmColor", "on"},
          0,
-         {"locked: the colour lock (zdmLock001InfoBitColor) of printer \"ZELP Sample 186\"",
+         {"locked: the colour lock (zdmLock001InfoBitColor) of printer \"ZELP Sample 186 C\"",
           "  dmColor                      2"}},
         {true,
          {"printer", "show", kPrinter},
@@ -76,7 +79,7 @@ TEST_F(LockCommandTest, LockedSettingIsRefusedToOtherUsers) {
         {false,
          {"lock", kPrinter, "colour", "off"},
          1,
-         {"only an administrator may lock the settings of printer \"ZELP Sample 186\""}},
+         {"only an administrator may lock the settings of printer \"ZELP Sample 186 C\""}},
         // An administrator may change it, and free it.
         {true,
          {"devmode", kPrinter, "--set", "dmColor=1"},

@@ -3,9 +3,9 @@
 // driver then asks.
 #include "config/cfg_plugins.h"
 #include "config/cfg_print_notify.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 #include "tests/host/host_run.h"
 #include "tests/settings/item_fixture.h"
 #include "tests/support/test_machine.h"

@@ -1,7 +1,7 @@
 // zelphost printer add installs a driver folder so that the spooler finds
 // its files; list and show report it.
-#include "platform/errors.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/spooler/spooler.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

@@ -67,10 +67,16 @@ TEST_F(SettingsFileCommandTest, SaveShowAndLoadBack) {
 }
 
 TEST_F(SettingsFileCommandTest, ForeignAndLockedFilesAreRefusedWhole) {
-    ASSERT_EQ(RunHost({"settings-file", "save", kPrinter, kFile}).status, 0);
+    // The colour lock needs a colour printer: the colour multifunction sample.
+    const std::string colour = "ZELP Sample 186 C";
+    ASSERT_EQ(RunHost({"printer", "add", colour, "--driver-dir",
+                       ZELP_SOURCE_DIR "/data/sample-color", "--libs", ZELP_BINARY_DIR "/lib"})
+                  .status,
+              0);
+    ASSERT_EQ(RunHost({"settings-file", "save", colour, kFile}).status, 0);
     Replace("dmCopies=1\r\n", "dmCopies=3\r\n");
     Replace("ZstLanguage=1\r\n", "ZstLanguage=4\r\n");
-    HostResult r = RunHost({"settings-file", "load", kPrinter, kFile});
+    HostResult r = RunHost({"settings-file", "load", colour, kFile});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r, "ZstLanguage 4; this driver reads ZstVersion 300 to 399, ZstMachine 186, "
                        "ZstLanguage 1); nothing applied"))
@@ -78,11 +84,11 @@ TEST_F(SettingsFileCommandTest, ForeignAndLockedFilesAreRefusedWhole) {
 
     Replace("ZstLanguage=4\r\n", "ZstLanguage=1\r\n");
     Replace("dmColor=2\r\n", "dmColor=1\r\n");
-    ASSERT_EQ(RunHost({"lock", kPrinter, "dmColor", "on"}).status, 0);
-    r = RunHost({"settings-file", "load", kPrinter, kFile});
+    ASSERT_EQ(RunHost({"lock", colour, "dmColor", "on"}).status, 0);
+    r = RunHost({"settings-file", "load", colour, kFile});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r, "refused: dmColor is locked by the administrator")) << r.both();
-    r = RunHost({"devmode", kPrinter});
+    r = RunHost({"devmode", colour});
     EXPECT_TRUE(Has(r, "dmCopies               1")) << r.both();
 }
 

@@ -1,6 +1,6 @@
 // zelphost sheet document / device: the printer's sheets opened as an
 // application opens them, the user played by a script.
-#include "platform/propsheet_host.h"
+#include "platform/user/propsheet_host.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

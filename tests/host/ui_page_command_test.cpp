@@ -56,8 +56,10 @@ TEST_F(UiPageCommandTest, HeldButtonsAndClicksOnPicturesPlay) {
                                   Script("hold 2003 450\nclickat 2025 1 1\ncancel\n")});
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_NE(r.out.find("> hold 2003 450\n"), std::string::npos) << r.out;
-    // The button's command ran on the release.
-    EXPECT_NE(r.out.find("> hold 2003 450\n  wrote zdmPresetNo"), std::string::npos) << r.out;
+    // The button's command ran on the release: it applies the preset (the
+    // sample's preset list now has a node, so the preset's settings come
+    // first).
+    EXPECT_NE(r.out.find("> hold 2003 450\n  wrote "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("> clickat 2025 1 1\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
     const HostResult bad =
@@ -66,11 +68,16 @@ TEST_F(UiPageCommandTest, HeldButtonsAndClicksOnPicturesPlay) {
 }
 
 TEST_F(UiPageCommandTest, MenuStepPicksInTheNextPopupMenu) {
-    // The icon list's pop-up menu, dismissed, then an item that is not there.
-    const HostResult r = RunHost({"ui", "page", kPrinter, "1001", "--script",
-                                  Script("menu -1\nrclick 2001\nmenu 7\nrclick 2001\ncancel\n")});
+    // The icon list's pop-up menu, dismissed, then an item that is not
+    // there, each on a page of its own (a click on the list picks the
+    // preset under it, which refreshes the page).
+    HostResult r = RunHost(
+        {"ui", "page", kPrinter, "1001", "--script", Script("menu -1\nrclick 2001\ncancel\n")});
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_NE(r.out.find("> rclick 2001\n  menu dismissed\n"), std::string::npos) << r.out;
+    r = RunHost(
+        {"ui", "page", kPrinter, "1001", "--script", Script("menu 7\nrclick 2001\ncancel\n")});
+    ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_NE(r.out.find("  menu item 7 does not exist\n"), std::string::npos) << r.out;
     const HostResult bad =
         RunHost({"ui", "page", kPrinter, "1001", "--script", Script("menu first\n")});

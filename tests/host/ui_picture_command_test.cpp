@@ -1,5 +1,5 @@
 // zelphost ui picture and ui bmp on the sample printer.
-#include "platform/window_picture.h"
+#include "platform/user/window_picture.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

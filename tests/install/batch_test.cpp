@@ -7,9 +7,9 @@
 #include "config/cfg_printer_data.h"
 #include "config/cfg_user_ini.h"
 #include "install/inst_batch.h"
-#include "platform/errors.h"
-#include "platform/file.h"
-#include "platform/registry.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/registry/registry.h"
 #include "settings/private_fields.h"
 #include "tests/install/install_fixture.h"
 

@@ -2,6 +2,7 @@
 // reconcile and the one-time refresh; the settings-file version check.
 #include "description/evaluator_stack.h"
 #include "install/inst_default_lists.h"
+#include "platform/kernel/profile_test_hooks.h"
 #include "settings/neighbour_services.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/install/install_fixture.h"
@@ -161,6 +162,25 @@ TEST_F(DefaultListsTest, DefaultFileWithoutListSucceedsAndChangesNothing) {
     EXPECT_TRUE(InstImportDefaultPresets(kDefault, u"us", 0x82, ctx, 0, nullptr));
     EXPECT_TRUE(InstImportDefaultQualities(kDefault, u"us", 0x2, ctx));
     EXPECT_EQ(ReadHostFile(machine.Host(kDriverIni)), before);
+}
+
+// A list count far past what the file lists (a 30-byte default file) costs
+// one read of the file, not one per count: the section is read once and
+// walked.
+TEST_F(DefaultListsTest, AHugeListedCountReadsTheDefaultFileOnce) {
+    PlantLists(0, 0);
+    Plant(kDefault, "[us]\r\nNumDeficonfiles=45535\r\n");
+    for (const DWORD flags : {0x1u, 0x10u, 0x81u}) {
+        const std::uint64_t reads = platform::ProfileFileLookupCount();
+        EXPECT_TRUE(InstImportDefaultPresets(kDefault, u"us", flags, ctx, 0, nullptr));
+        EXPECT_LT(platform::ProfileFileLookupCount() - reads, 16u) << flags;
+    }
+    Plant(kDefault, "[us]\r\nNumDefqualityfiles=65534\r\n");
+    const std::uint64_t reads = platform::ProfileFileLookupCount();
+    EXPECT_TRUE(InstImportDefaultQualities(kDefault, u"us", 0x1, ctx));
+    EXPECT_LT(platform::ProfileFileLookupCount() - reads, 16u);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(Ini(u"Office", u"QualityCount"), u"0");
 }
 
 class ReconcileTest : public DefaultListsTest {

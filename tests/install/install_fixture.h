@@ -4,9 +4,9 @@
 // a scenario copies.
 #pragma once
 
-#include "platform/gdi_host.h"
-#include "platform/text.h"
-#include "platform/window_script.h"
+#include "platform/gdi/gdi_host.h"
+#include "platform/kernel/text.h"
+#include "platform/user/window_script.h"
 #include "tests/config/lists_fixture.h"
 
 #include <filesystem>

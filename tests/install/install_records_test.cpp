@@ -3,7 +3,7 @@
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "install/inst_first_use.h"
-#include "platform/file.h"
+#include "platform/kernel/file.h"
 #include "tests/install/install_fixture.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "config/cfg_printer_info.h"
 #include "install/inst_device_query.h"
 #include "install/inst_pull.h"
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 #include "settings/settings_block.h"
 #include "tests/install/install_fixture.h"
 

@@ -4,7 +4,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "install/inst_setup.h"
-#include "platform/file.h"
+#include "platform/kernel/file.h"
 #include "tests/install/install_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The chapter dialog's actions: the typed pages added from its edit, a
 // refusal putting the focus back on it, and the list box following the
 // list.
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "tests/modules/chapter_fixture.h"
 
 #include <gtest/gtest.h>

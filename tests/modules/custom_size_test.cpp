@@ -4,7 +4,7 @@
 #include "config/cfg_custom_size_list.h"
 #include "modules/custom_size.h"
 #include "modules/fm_events.h"
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_strings.h"

@@ -1,7 +1,7 @@
 // The module table, the per-context list and the three walks.
 #include "modules/fm_callbacks.h"
 #include "modules/fm_events.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/context_open.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"

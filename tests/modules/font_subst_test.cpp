@@ -4,7 +4,7 @@
 #include "modules/fm_callbacks.h"
 #include "modules/fm_events.h"
 #include "modules/font_subst.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "settings/context_open.h"
 #include "settings/settings_history.h"
 #include "tests/modules/module_fixture.h"

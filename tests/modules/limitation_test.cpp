@@ -11,7 +11,7 @@
 #include "description/rule_evaluator.h"
 #include "modules/limitation.h"
 #include "modules/preset.h"
-#include "platform/file.h"
+#include "platform/kernel/file.h"
 #include "settings/context_open.h"
 #include "settings/vocab_tables.h"
 #include "tests/ui/ui_page_fixture.h"

@@ -2,7 +2,7 @@
 // drawing, and the tray list with the controls of the selected tray.
 #include "description/desc_memory.h"
 #include "modules/option_list.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/option_lists.h"
 #include "tests/description/evaluator_fixture.h"

@@ -5,7 +5,7 @@
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "modules/preset.h"
-#include "platform/menu.h"
+#include "platform/user/menu.h"
 #include "settings/option_lists.h"
 #include "tests/ui/ui_page_fixture.h"
 

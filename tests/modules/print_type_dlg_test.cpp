@@ -3,9 +3,9 @@
 // user code confirmation, the authentication password and the hidden
 // functions with the disk limit.
 #include "modules/print_type.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/spooler.h"
+#include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "tests/ui/ui_sub_dialog_fixture.h"
 #include "ui/ui_control_dispatch.h"

@@ -242,6 +242,25 @@ TEST_F(WatermarkFaceTest, CombosListTrueTypeFacesAndSelectTheStoredOne) {
     }
 }
 
+// The interface face a new printer stores (and any face a Windows machine
+// has) is one the machine lists, so opening a picker and leaving it with
+// OK keeps the stored face instead of taking the list's first entry.
+TEST_F(WatermarkFaceTest, StoredWindowsFacesStayAsTheyAre) {
+    UiSetModuleMessageHook(OfferToWatermarks);
+    for (const FacePicker& p : kPickers) {
+        for (const char16_t* face : {u"Arial", u"Times New Roman", u"Courier New"}) {
+            const std::vector<std::u16string> faces = OpenWith(p, face);
+            ASSERT_NE(std::find(faces.begin(), faces.end(), face), faces.end()) << p.page;
+            EXPECT_EQ(Face(p.faceItem), face) << p.page;
+            EXPECT_EQ(Selected(), Index(faces, face)) << p.page;
+            EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, face)) << p.page;
+            // The choice as OK takes it from the combo.
+            FmOnFontComboSelect(ctx, page, combo, p.faceItem);
+            EXPECT_EQ(Face(p.faceItem), face) << p.page;
+        }
+    }
+}
+
 TEST_F(WatermarkFaceTest, AChoiceIsTakenAndDefaultsRestoreTheInterfaceFace) {
     UiSetModuleMessageHook(OfferToWatermarks);
     for (const FacePicker& p : kPickers) {

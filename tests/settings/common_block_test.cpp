@@ -224,25 +224,35 @@ TEST_F(CommonBlockTest, OtherLibrariesApplyAndBuildNothing) {
 }
 
 TEST_F(CommonBlockTest, CapabilitiesOfTheSamplePrinter) {
-    // Sort 1 and 6; staple 33, 34, 49 and 50; punch 1, 2, 3 (17 has no bit);
-    // output trays 0 and 4 (39 and 43 have no bit and are no finisher's);
-    // resolutions 600 and 1200 (300 has no bit); output sizes Letter, A3,
-    // A4, A5, A6, B4, B5, Ledger and Legal (1024 and Executive have no bit).
-    // Every byte not listed is 0.
-    const std::pair<int, BYTE> kSampleCaps[] = {{2, 0x05}, {3, 3},     {4, 0x07},  {5, 0x03},
-                                                {6, 0x06}, {7, 0x0B},  {10, 0x06}, {11, 1},
-                                                {12, 63},  {13, 0xBF}, {14, 0x09}, {17, 1}};
+    // Sort 1 and 6; output trays 0 and 4 (39 and 43 have no bit and are no
+    // finisher's); resolutions 600 and 1200 (300 has no bit); output sizes
+    // Letter, A3, A4, A5, A6, B4, B5, Ledger, Legal and Half Letter (1024
+    // and Executive have no bit).  Sort, punch, staple and output paper come
+    // from the conditional value lists: without a finisher there is no punch
+    // and no staple.  Every byte not listed is 0.
+    const std::pair<int, BYTE> kSampleCaps[] = {{2, 0x05},  {3, 3},     {7, 0x0B},
+                                                {10, 0x06}, {11, 1},    {12, 63},
+                                                {13, 0xBF}, {14, 0x0D}, {17, 1}};
+    constexpr DWORD kFinisherFin3 = 10094; // zdmOutputOption2TypeFIN3NA
     struct Case {
         const char* name;
         LONG_PTR duplexUnit;
         LONG_PTR punchUnit;
-        BYTE duplexByte;
+        LONG_PTR finisher;
+        std::vector<std::pair<int, BYTE>> differ; // bytes that differ from the sample's
     };
-    const Case cases[] = {{"all units", 1, 1, 7}, {"no units", 0, 0, 0}};
+    const Case cases[] = {
+        {"all units", 1, 1, 0, {{1, 7}}},
+        {"no units", 0, 0, 0, {}},
+        // Sort 4 as well; punch 1, 2, 3 (17 to 19 have no bit); staple 33,
+        // 34, 49, 50, 65, 66 and 67.
+        {"a finisher", 0, 0, 1, {{2, 0x07}, {4, 0x07}, {5, 0xC3}, {6, 0x07}}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set(kDuplexUnit, c.duplexUnit);
         Set(kPunchUnit, c.punchUnit);
+        Set(kFinisherFin3, c.finisher);
         std::memset(f->block.bytes + kDevmodeCommonMemberOffset, 0x11, kCommonMemberSize);
         std::memset(f->block.bytes + kDevmodeCommonCapsOffset, 0xEE, kCommonCapsSize);
         ASSERT_EQ(StgBuildCommonCaps(ctx), 1);
@@ -250,7 +260,9 @@ TEST_F(CommonBlockTest, CapabilitiesOfTheSamplePrinter) {
         for (const auto& [index, value] : kSampleCaps) {
             expected[index] = value;
         }
-        expected[1] = c.duplexByte;
+        for (const auto& [index, value] : c.differ) {
+            expected[index] = value;
+        }
         const BYTE* caps = f->block.bytes + kDevmodeCommonCapsOffset;
         for (DWORD i = 0; i < kCommonCapsSize; ++i) {
             EXPECT_EQ(caps[i], expected[i]) << "caps byte " << i;

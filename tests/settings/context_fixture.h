@@ -1,9 +1,9 @@
 // A machine with the sample driver and one printer, for the context tests.
 #pragma once
 
-#include "platform/spooler.h"
-#include "platform/sync.h"
-#include "platform/test_hooks.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/test_hooks.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"

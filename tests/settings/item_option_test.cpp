@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 TEST(ItemOption, RawToOptionAndBack) {
@@ -145,6 +148,40 @@ TEST(ItemOption, FromResource) {
     EXPECT_EQ(StgSetItemFromResource(&f->ctx, 7, 2027), TRUE);
     EXPECT_EQ(StgGetItem(&f->ctx, 7), 2);
     EXPECT_EQ(StgSetItemFromResource(&f->ctx, 1600, 1), FALSE);
+}
+
+// A text or block item takes no option value: every such item of the
+// table keeps its bytes and its change mark, by record and by id; the empty
+// value still clears it.
+TEST(ItemOption, TextAndBlockItemsRefuseOptionValues) {
+    auto f = MakeItemFixture();
+    int checked = 0;
+    for (ItemRecord& r : f->records) {
+        const ValueDescriptor d = StgItemDescriptor(&r);
+        const DWORD type = StgDescriptorType(d);
+        BYTE* p = StgItemStorage(&f->ctx, &r);
+        if (StgIsIntegerType(type) || StgIsBitType(type) || p == nullptr ||
+            StgIsReferenceItem(static_cast<DWORD>(r.id))) {
+            continue;
+        }
+        SCOPED_TRACE(r.id);
+        const DWORD size = StgDescriptorSize(d);
+        std::memset(p, 'A', size);
+        const std::vector<BYTE> before(p, p + size);
+        r.flags &= ~kItemChangeMark;
+        f->work.settingsDirty = 0;
+        for (LONG_PTR option : {LONG_PTR{5}, LONG_PTR{0x10000}, LONG_PTR{-1}}) {
+            StgWriteOption(&f->ctx, &r, option);
+            StgSetItemOption(&f->ctx, static_cast<DWORD>(r.id), option);
+        }
+        EXPECT_EQ(std::vector<BYTE>(p, p + size), before);
+        EXPECT_EQ(r.flags & kItemChangeMark, 0u);
+        EXPECT_EQ(f->work.settingsDirty, 0);
+        StgWriteOption(&f->ctx, &r, 0);
+        EXPECT_EQ(std::vector<BYTE>(p, p + size), std::vector<BYTE>(size, 0));
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
 }
 
 } // namespace

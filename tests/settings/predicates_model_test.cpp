@@ -1,4 +1,4 @@
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/predicates_model.h"
 #include "tests/settings/predicates_fixture.h"

@@ -4,8 +4,8 @@
 // headers describe.
 #include "settings/private_devmode.h"
 
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "settings/item_access.h"
 #include "settings/private_fields.h"
 #include "tests/description/evaluator_fixture.h"

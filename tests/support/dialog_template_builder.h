@@ -2,7 +2,7 @@
 // and benchmarks of the window layer.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
-// Builds resource-module files (platform/module_resource.h) for tests.
+// Builds resource-module files (platform/resources/module_resource.h) for tests.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/types.h"
 
 #include <algorithm>
 #include <map>

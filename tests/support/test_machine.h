@@ -1,7 +1,7 @@
 // A fresh machine root for one test, removed again afterwards.
 #pragma once
 
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 
 #include <functional>
 #include <gtest/gtest.h>

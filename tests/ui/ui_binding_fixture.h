@@ -3,7 +3,7 @@
 #pragma once
 
 #include "config/cfg_paths.h"
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 #include "settings/vocab_lookup.h"
 #include "tests/settings/context_fixture.h"
 

@@ -4,7 +4,7 @@
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stamp_list.h"
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 #include "settings/option_lists.h"
 #include "settings/vocab_lookup.h"
 #include "tests/ui/ui_binding_fixture.h"

@@ -1,7 +1,7 @@
 // Drawing helpers and hit tests: owner-drawn button captions, the measure
 // table, the tray hot spots of the printer picture and the control under a
 // point.
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "tests/ui/ui_picture_fixture.h"
 #include "ui/ui_draw.h"

@@ -2,7 +2,7 @@
 // length edit in both units and decimal styles, its normal form after the
 // focus leaves, and the limits, trimming, line breaks, password and byte
 // cut of text edits.
-#include "platform/machine.h"
+#include "platform/kernel/machine.h"
 #include "settings/item_access.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "install/inst_setup.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/spooler.h"
-#include "platform/spooler_driver.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_driver.h"
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 #include "settings/settings_block.h"

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "config/cfg_peer_stubs.h"
-#include "platform/module_resource.h"
-#include "platform/text.h"
-#include "platform/window_script.h"
+#include "platform/kernel/text.h"
+#include "platform/resources/module_resource.h"
+#include "platform/user/window_script.h"
 #include "settings/item_format.h"
 #include "settings/units.h"
 #include "tests/settings/predicates_fixture.h"

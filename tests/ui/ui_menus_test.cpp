@@ -1,6 +1,6 @@
 // The menus the build puts into the language modules: the preset icon
 // list's pop-up menu, its two commands in the order the list greys them.
-#include "platform/menu.h"
+#include "platform/user/menu.h"
 #include "tests/ui/ui_fixture.h"
 
 #include <gtest/gtest.h>

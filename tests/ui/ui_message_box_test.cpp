@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "tests/support/resource_module.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/ui_message_box.h"

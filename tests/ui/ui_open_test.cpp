@@ -2,7 +2,7 @@
 // without a dialog.
 #include "config/cfg_paths.h"
 #include "config/cfg_setup_values.h"
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 #include "settings/item_access.h"
 #include "settings/private_devmode.h"
 #include "tests/ui/ui_entry_fixture.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "description/desc_memory.h"
-#include "platform/module_resource.h"
-#include "platform/window_script.h"
+#include "platform/resources/module_resource.h"
+#include "platform/user/window_script.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "tests/description/evaluator_fixture.h"

@@ -3,7 +3,7 @@
 // checks, and the preset save beyond the stored limit.
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
-#include "platform/propsheet.h"
+#include "platform/user/propsheet.h"
 #include "settings/item_access.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_change.h"

@@ -1,7 +1,7 @@
 // The watermark and copy-protection previews: colours, font heights, text
 // boxes, places, tiling, images through the checked reader, the samples of
 // the copy-protection dialog and the skipped previews of a zero scale.
-#include "platform/text.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/trig_tables.h"
 #include "tests/ui/ui_picture_fixture.h"

@@ -1,9 +1,9 @@
 // The document and device property sheets as the common property-sheet host
 // drives them: pages offered per sheet, the header, and how each sheet ends.
-#include "platform/module.h"
-#include "platform/propsheet_host.h"
-#include "platform/window.h"
-#include "platform/window_picture.h"
+#include "platform/kernel/module.h"
+#include "platform/user/propsheet_host.h"
+#include "platform/user/window.h"
+#include "platform/user/window_picture.h"
 #include "settings/item_access.h"
 #include "settings/option_lists.h"
 #include "tests/ui/ui_entry_fixture.h"

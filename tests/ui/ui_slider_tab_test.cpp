@@ -2,7 +2,7 @@
 // and units), tab and tree controls, and the information icon and the
 // tooltip painter.
 #include "config/cfg_printer_info.h"
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"

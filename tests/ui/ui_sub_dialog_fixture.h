@@ -4,7 +4,7 @@
 #pragma once
 
 #include "config/cfg_paths.h"
-#include "platform/window_script.h"
+#include "platform/user/window_script.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
 #include "tests/ui/ui_binding_fixture.h"

@@ -3,7 +3,7 @@
 // sub-pages, unknown pages and a full settings history.
 #include "tests/ui/ui_sub_dialog_fixture.h"
 
-#include "platform/propsheet.h"
+#include "platform/user/propsheet.h"
 #include "settings/option_lists.h"
 #include "settings/pending_description_queries.h"
 #include "settings/settings_history.h"

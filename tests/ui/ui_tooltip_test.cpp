@@ -1,7 +1,7 @@
 // Tooltips on the virtual clock (pending, shown after a second's rest,
 // stale once the cursor left), their place inside the screen less the task
 // bar, and pop-up help.
-#include "platform/window_paint.h"
+#include "platform/user/window_paint.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_tooltip.h"

@@ -1,8 +1,8 @@
 // Tray status labels: the name, paper size, feed icon and paper type of a
 // tray in the three modes, the external tray, the window-text page, the
 // missing reference controls and the page-level erase.
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/kernel/text.h"
+#include "platform/user/window.h"
 #include "settings/item_access.h"
 #include "tests/ui/ui_picture_fixture.h"
 #include "ui/ui_control_state.h"

@@ -1,7 +1,7 @@
 // The classic file dialogs played by scripts over a machine root: typed
 // names, folder and type changes, the hook's veto, multi-select, refusals
 // and the extended errors; the structure's layout.
-#include "platform/filedialog.h"
+#include "platform/user/filedialog.h"
 #include "tests/support/test_machine.h"
 #include "window_fixture.h"
 

@@ -1,7 +1,7 @@
 // The application drawing functions: raster operations against their truth
 // table, DrawTextW's layout against measured extents, bitmaps, clipping,
 // palettes and the text metrics.
-#include "platform/gdi_user.h"
+#include "platform/gdi/gdi_user.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Menus: the template reader (its bounds above all), menus loaded from a
 // resource module, greyed items, and pop-up menus tracked with the
 // process's menu chooser.
-#include "platform/errors.h"
-#include "platform/menu.h"
-#include "platform/module_resource.h"
+#include "platform/kernel/errors.h"
+#include "platform/resources/module_resource.h"
+#include "platform/user/menu.h"
 #include "tests/support/resource_module.h"
 #include "tests/support/test_machine.h"
 #include "window_fixture.h"

@@ -1,9 +1,9 @@
 // The common property-sheet host as a driver meets it: loaded by name from
 // the machine's System32, calling the sheet function for each stage and
 // handing back the result the driver set.
-#include "platform/errors.h"
-#include "platform/module.h"
-#include "platform/propsheet_host.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/module.h"
+#include "platform/user/propsheet_host.h"
 #include "tests/support/test_machine.h"
 #include "window_fixture.h"
 

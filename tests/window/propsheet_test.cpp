@@ -1,7 +1,7 @@
 // Property sheets: pages made at their first activation, the notifications
 // each made page receives, refusals that keep the sheet open, the sheet's
 // messages and commands of unknown sheet buttons; the byte layouts.
-#include "platform/propsheet.h"
+#include "platform/user/propsheet.h"
 #include "window_fixture.h"
 
 namespace zelp::window_test {

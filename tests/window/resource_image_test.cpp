@@ -1,9 +1,9 @@
 // Bitmaps, icons and cursors read from resource bytes: packed DIBs of every
 // header and depth, icon groups and their images, cut-short and malformed
 // bytes, and LoadBitmapW / LoadIconW / LoadCursorW over a resource module.
-#include "platform/module_resource.h"
-#include "platform/resource_image.h"
-#include "platform/window_picture.h"
+#include "platform/resources/module_resource.h"
+#include "platform/resources/resource_image.h"
+#include "platform/user/window_picture.h"
 #include "tests/support/resource_module.h"
 #include "tests/support/test_machine.h"
 

@@ -1,7 +1,7 @@
 // The clipboard as programs read it: only while they hold it open, in the
 // format they ask for, and gone once they close it.
-#include "platform/memory.h"
-#include "platform/text.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/text.h"
 #include "tests/window/window_fixture.h"
 
 #include <cstring>

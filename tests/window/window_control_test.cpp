@@ -464,3 +464,73 @@ TEST(WindowControls, StaticsAndScrollBarsKeepTheirState) {
 
 } // namespace
 } // namespace zelp::window_test
+
+namespace zelp::window_test {
+namespace {
+
+// A row of tabs too wide for its control scrolls with two arrows at its
+// right end, and a mouse click reaches every tab; tabs are as wide as their
+// texts.
+TEST(WindowControls, TabRowThatDoesNotFitScrollsAndEveryTabIsReachedByMouse) {
+    struct RowCase {
+        LONG width;
+        int tabs;
+        bool scrolls;
+    };
+    const RowCase cases[] = {{600, 3, false}, {200, 9, true}, {320, 6, true}};
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " px, " + std::to_string(c.tabs) + " tabs");
+        HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_POPUP | WS_VISIBLE, 0, 0, c.width,
+                                   100, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(tab, nullptr);
+        const std::u16string texts[] = {u"Presets", u"Basic", u"Covers and Marks"};
+        for (int i = 0; i < c.tabs; ++i) {
+            std::u16string text = texts[i % 3];
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text.data();
+            SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&item));
+        }
+        RECT a{}, b{}, last{};
+        SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&a));
+        SendMessageW(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&b));
+        EXPECT_GT(a.right - a.left, b.right - b.left) << "\"Presets\" is wider than \"Basic\"";
+        EXPECT_EQ(b.left, a.right);
+        SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(c.tabs - 1),
+                     reinterpret_cast<LPARAM>(&last));
+        EXPECT_EQ(last.right > c.width, c.scrolls);
+        const LONG limit = c.scrolls ? c.width - 32 : c.width;
+        for (int i = 0; i < c.tabs; ++i) {
+            RECT r{};
+            // the right arrow until the tab is in sight, then the tab
+            for (int tries = 0; tries < c.tabs; ++tries) {
+                SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i),
+                             reinterpret_cast<LPARAM>(&r));
+                if (r.left >= 0 && r.right <= limit)
+                    break;
+                SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.width - 8, 8));
+            }
+            ASSERT_GE(r.left, 0) << "tab " << i;
+            ASSERT_LE(r.right, limit) << "tab " << i;
+            SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, 8));
+            EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), i);
+        }
+        if (c.scrolls) {
+            // the left arrow brings the first tab back into sight
+            for (int i = 0; i < c.tabs; ++i)
+                SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.width - 24, 8));
+            SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&a));
+            EXPECT_EQ(a.left, 0);
+            // selecting a tab by message scrolls it into sight as well
+            SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(c.tabs - 1), 0);
+            SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(c.tabs - 1),
+                         reinterpret_cast<LPARAM>(&last));
+            EXPECT_LE(last.right, limit);
+        }
+        DestroyWindow(tab);
+    }
+}
+
+} // namespace
+} // namespace zelp::window_test

@@ -3,7 +3,7 @@
 // script reader.
 #include "tests/window/window_fixture.h"
 
-#include "platform/window_template.h"
+#include "platform/user/window_template.h"
 
 namespace zelp::window_test {
 namespace {

@@ -2,10 +2,10 @@
 // Windows lays them out, and a recorder of the messages windows see.
 #pragma once
 
-#include "platform/machine.h"
-#include "platform/window.h"
-#include "platform/window_script.h"
-#include "platform/window_template.h"
+#include "platform/kernel/machine.h"
+#include "platform/user/window.h"
+#include "platform/user/window_script.h"
+#include "platform/user/window_template.h"
 #include "tests/support/dialog_template_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Painting of windows as on Windows: WM_ERASEBKGND, WM_CTLCOLOR* and
 // WM_DRAWITEM reach the parent and what it answers is what shows; the
 // display's facts (screen, task bar, system colours, palette display).
-#include "platform/gdi_user.h"
-#include "platform/module.h"
-#include "platform/window_paint.h"
-#include "platform/window_picture.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/kernel/module.h"
+#include "platform/user/window_paint.h"
+#include "platform/user/window_picture.h"
 #include "tests/support/test_machine.h"
 #include "tests/window/window_fixture.h"
 

@@ -5,9 +5,9 @@
 // FreeType releases; a control drawn wrongly or in the wrong place differs
 // by far more).  ZELP_UPDATE_GOLDEN=1 writes the pictures as the new golden
 // files instead.
-#include "platform/gdi_user.h"
-#include "platform/propsheet.h"
-#include "platform/window_picture.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/user/propsheet.h"
+#include "platform/user/window_picture.h"
 #include "tests/window/window_fixture.h"
 
 #include <cstdlib>

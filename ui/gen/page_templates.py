@@ -1,27 +1,79 @@
 #!/usr/bin/env python3
-"""Writes the dialog templates of the interface's pages, as statements of the
-resource generator (ui/resources/gen/resources.py), from the page and control
-tables of settings/data/.
+"""Writes the dialog templates and the texts of the interface's pages, as
+statements of the resource generator (ui/resources/gen/resources.py), from
+the page and control tables of settings/data/ and the text tables of
+ui/resources/texts/ (see ui/gen/texts.py).
 
 Usage: page_templates.py DATA_DIR RESOURCE_DIR OUTPUT_TXT
 
-Every page gets one template of its id; pages whose template RESOURCE_DIR
-already gives ("dialog ID" statements of its *.txt files) are left out.
-Each control's class and style come from its kind, and the controls sit on
-a grid of cells that keeps every one inside the page.  Errors name the
-file, the line and the reason.
+RESOURCE_DIR is a language folder (us, jp): its texts go into the captions
+and the string table, and pages whose template the folder already gives
+("dialog ID" statements of its *.txt files) are left out.
+
+The pages of the sheets are laid out as forms: the controls that share the
+last words of their symbolic names (STATIC_COPIES, EDIT_COPIES,
+SPIN_COPIES) make one row, label first; check boxes, radio buttons and
+group frames take their own rows; push buttons with no row of their own
+line up at the bottom.  Rows fill two columns.  Every text is measured with
+the advance widths of the dialog font (FONT_WIDTHS) and every control made
+wide enough for its text; a text that cannot fit its column fails the
+build.  The other pages keep a grid of cells.  Errors name the file, the
+line and the reason.
 """
+import math
 import os
+import re
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "settings" / "gen"))
-from vocab import DataError, ident, num, read_tsv  # noqa: E402
+from texts import FOLDER_LANGUAGE, LANGUAGES, SHEET_PAGE, Texts, quoted  # noqa: E402
+from vocab import DataError, num, read_tsv  # noqa: E402
 
-# Page size in dialog units, and the margin kept free on every side.
+# Page size of the other pages in dialog units, and the margin kept free.
 PAGE_CX, PAGE_CY, MARGIN = 252, 218, 4
 MAX_ROWS = 16
 CONTROL_CY = 12
+
+# The sheets' form: three columns of rows.
+COLUMNS = 3
+COLUMN_CX = 170
+GAP = 8
+ROW_CY = 12
+ROW_PITCH = 15
+SHEET_CX = COLUMNS * COLUMN_CX + (COLUMNS - 1) * GAP + 2 * 6
+SHEET_MARGIN = 6
+# Height the columns fill before the next one starts.
+SHEET_LIMIT = 200
+BUTTON_CY = 14
+# Room a control needs beside its text, in dialog units: the box of a check
+# box or radio button, the edges of a push button, the caption inset of a
+# group frame.
+BOX_CX = 14
+BUTTON_PAD = 10
+FRAME_PAD = 12
+
+# Pixels per dialog unit of the dialog fonts (base units 6 x 13 of the
+# platform's dialogs at 96 dpi), and the font's pixel height.
+PX_PER_DU_X = 6 / 4
+FONT_PX = 12
+# Advance widths of the Latin dialog font in 1/2048 em; others count as
+# OTHER_WIDTH, East Asian characters as a full em.
+FONT_WIDTHS = {
+    " ": 651, "!": 821, "%": 1946, "&": 1595, "'": 563, "(": 799, ")": 799, ",": 651, "-": 739,
+    ".": 651, "/": 690, ":": 690, ";": 690, "?": 1087,
+    "A": 1401, "B": 1405, "C": 1430, "D": 1577, "E": 1294, "F": 1178, "G": 1587, "H": 1540,
+    "I": 604, "J": 604, "K": 1343, "L": 1141, "M": 1767, "N": 1532, "O": 1612, "P": 1235,
+    "Q": 1612, "R": 1423, "S": 1300, "T": 1251, "U": 1499, "V": 1401, "W": 2025, "X": 1403,
+    "Y": 1251, "Z": 1403, "a": 1255, "b": 1300, "c": 1126, "d": 1300, "e": 1260, "f": 721,
+    "g": 1300, "h": 1298, "i": 569, "j": 569, "k": 1186, "l": 569, "m": 1995, "n": 1298,
+    "o": 1253, "p": 1300, "q": 1300, "r": 842, "s": 1067, "t": 803, "u": 1298, "v": 1212,
+    "w": 1675, "x": 1212, "y": 1212, "z": 1075,
+}
+DIGIT_WIDTH = 1303
+OTHER_WIDTH = 1400
+FONTS = {"en": 'font=9,"MS Shell Dlg"', "jp": 'font=9,"MS UI Gothic"'}
 
 CHILD = "WS_CHILD|WS_VISIBLE"
 STATIC = ("STATIC", CHILD + "|SS_LEFT")
@@ -39,7 +91,8 @@ KINDS = {
     47: ("COMBOBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST|0x0210"),  # owner-drawn, with strings
     48: COMBO,
     49: ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY"),
-    50: ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY"),
+    # the preset pictures: owner-drawn with strings, in columns
+    50: ("LISTBOX", CHILD + "|WS_TABSTOP|WS_HSCROLL|WS_BORDER|LBS_NOTIFY|0x0350"),
     61: ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL"),
     62: ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL"),
     63: ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL"),
@@ -52,7 +105,6 @@ KINDS = {
     # list views in report view, rows drawn by the page (single selection)
     105: ("SysListView32", CHILD + "|WS_TABSTOP|WS_BORDER|0x0405"),
 }
-SHEET_PAGE = 0x0001 | 0x0002 | 0x0010 | 0x0020
 FILE_PAGE = 0xFF00
 # The file and folder lists of the classic file dialogs are list boxes.
 FILE_LISTS = {1120, 1121}
@@ -61,6 +113,62 @@ FILE_LIST = ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0
 OWN_CLASSES = {2164: ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0050")}
 # So are the chapter lists of the chapter dialog and the cover-and-mark tab.
 OWN_CLASSES.update({c: OWN_CLASSES[2164] for c in (2800, 2813)})
+
+# Sizes (dialog units) of the sheets' pictures and lists that are more than
+# one row high; other pictures are icons of ICON_CX x ROW_CY beside their row.
+BLOCKS = {
+    2001: (COLUMN_CX, 80),  # the preset pictures
+    2039: (COLUMN_CX, 84),  # the page preview
+    2067: (COLUMN_CX, 60), 2150: (COLUMN_CX, 60), 2162: (COLUMN_CX, 60),  # the printer
+    2164: (COLUMN_CX, 60),  # the installed options
+    2166: (COLUMN_CX, 56),  # the trays
+    2813: (COLUMN_CX, 40),  # the chapter sheets
+}
+# Pixels per dialog unit vertically (base unit 13 of the platform's dialogs).
+PX_PER_DU_Y = 13 / 8
+# An owner-drawn list whose entries the measure table makes taller than this
+# many pixels shows one entry as its closed part.
+TALL_ENTRY_PX = 16
+ICON_CX = 16
+# Controls that stand in for another one in another mode of the page, and
+# take its place: the preset name edits of the preset-editing sheet, the
+# proof user id, the print-size status.  (A landscape picture list shares
+# the row of its portrait one: the page's rules show one or both.)
+TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
+         2733: 2713, 2391: 2109, 2409: 2241, 2428: 2425}
+# Group frames and the controls they hold where the names do not tell.
+FRAMES = {
+    2517: [2512, 2513, 2514, 2515],
+    2159: [2150, 3205, 3204, 2160, 2516, 2613, 2614, 2615, 2616],
+    2120: [2121, 2123, 2480, 2124, 2125, 2890, 2122, 2126, 2977, 2481, 2127, 2128, 2565, 2883, 2129],
+    3165: [3166, 3167, 3168, 3169, 3170, 3171, 3174],
+    2130: [2131, 2132, 3197],
+    2024: [2025, 2026, 2027], 2054: [2055, 2026, 2027],
+    2171: [2172, 2173, 2174, 2175],
+    2990: [2985, 2986, 2987, 2988, 2989],
+    3014: [3011, 3012, 3013],
+    2558: [2028, 2029, 2030], 2559: [2058, 2059, 2060],
+}
+TYPE_WORDS = {"STATIC", "STATUS", "CHOICE", "EDIT", "SPIN", "BUTTON", "BMP", "GROUP", "HELP"}
+
+
+def text_px(text, language):
+    """Width of a text in pixels, rounding every glyph up as the rasteriser does."""
+    px = 0
+    for ch in text:
+        if ord(ch) >= 0x2E80:
+            px += FONT_PX
+        elif language == "jp":
+            px += FONT_PX // 2
+        elif ch.isdigit():
+            px += math.ceil(DIGIT_WIDTH * FONT_PX / 2048)
+        else:
+            px += math.ceil(FONT_WIDTHS.get(ch, OTHER_WIDTH) * FONT_PX / 2048)
+    return px
+
+
+def text_du(text, language):
+    return math.ceil(text_px(text, language) / PX_PER_DU_X) + 1
 
 
 def existing_dialogs(folder):
@@ -79,47 +187,307 @@ def existing_dialogs(folder):
 
 
 def page_style(flags):
-    if flags & SHEET_PAGE:
+    if flags & (SHEET_PAGE | 0x0010 | 0x0020):
         return "WS_CHILD|WS_CAPTION|DS_3DLOOK"
     if flags & FILE_PAGE:
         return "WS_CHILD|WS_VISIBLE|DS_CONTROL|DS_3DLOOK"
     return "WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME|DS_3DLOOK"
 
 
-def templates(data, skip):
-    pages = read_tsv(data / "pages.tsv", ["page", "name", "flags", "help"])
-    controls = {}
-    for r in read_tsv(data / "controls.tsv", ["page", "control", "name", "kind"]):
-        page = num(r, "page", "controls.tsv", 1, 65535)
-        ident(r, "name", "controls.tsv")
-        controls.setdefault(page, []).append(
-            (num(r, "control", "controls.tsv", 0, 65535), num(r, "kind", "controls.tsv", 0, 65535)))
-    out = ["# Generated by ui/gen/page_templates.py from settings/data/pages.tsv and controls.tsv.", ""]
-    for r in pages:
+def row_key(name):
+    """The words of a symbolic name after its kind word: the row it joins."""
+    words = name.split("_")
+    for i, w in enumerate(words):
+        if w in TYPE_WORDS:
+            key = "_".join(words[i + 1:])
+            # a landscape picture list shares the row of its portrait one
+            key = re.sub(r"_LAND$", "", re.sub(r"\d+$", "", key))
+            return key or name, w
+    return name, ""
+
+
+class Form:
+    """Rows placed into the two columns of a sheet page."""
+
+    def __init__(self, page, language):
+        self.page, self.language = page, language
+        self.column, self.y = 0, SHEET_MARGIN
+        self.placed = {}
+        self.bottom = 0
+
+    def x0(self):
+        return SHEET_MARGIN + self.column * (COLUMN_CX + GAP)
+
+    def room(self, cy, limit):
+        if self.y + cy > limit and self.column < COLUMNS - 1:
+            self.column, self.y = self.column + 1, SHEET_MARGIN
+
+    def put(self, control, x, y, cx, cy, shown_cy=None):
+        # a drop-down list's height includes its list, which shows only
+        # when opened
+        self.placed[control] = (x, y, cx, cy)
+        self.bottom = max(self.bottom, y + (cy if shown_cy is None else shown_cy))
+
+
+def measure_table(data):
+    """Entry sizes of the owner-drawn lists in pixels, first row of an id."""
+    sizes = {}
+    for r in read_tsv(Path(data) / "control_image_sizes.tsv", ["control", "width", "height"]):
+        sizes.setdefault(num(r, "control", "control_image_sizes.tsv", 0, 65535),
+                         (num(r, "width", "control_image_sizes.tsv", -32768, 32767),
+                          num(r, "height", "control_image_sizes.tsv", -32768, 32767)))
+    return sizes
+
+
+def sheet_layout(page, rows, captions, language, limit, measures=None):
+    """Rectangles of a sheet page's controls: {control: (x, y, cx, cy)}."""
+    measures = measures or {}
+    lang = LANGUAGES.index(language)
+    caption = {c: captions[c][lang] for c, _, _ in rows if c in captions}
+    kinds = {c: k for c, _, k in rows}
+    keys = {c: row_key(n) for c, n, _ in rows}
+    framed = {m for members in FRAMES.values() for m in members if m in kinds}
+    form = Form(page, language)
+    done = set()
+    order = [c for c, _, _ in rows]
+
+    def width_of(c):
+        k = kinds[c]
+        t = caption.get(c, "")
+        if k in (22, 41):
+            return text_du(t, language) + BOX_CX
+        if k in (21, 24):
+            return max(40, text_du(t, language) + BUTTON_PAD)
+        return text_du(t, language)
+
+    def fail(c, need, have):
+        raise DataError(f"captions.tsv: the {language} caption {caption.get(c)!r} of control {c} on page "
+                        f"{page} needs {need} dialog units, its place has {have}")
+
+    def place_row(members, indent, width):
+        """One row of a label, its inputs, spin, buttons and icons."""
+        label = [c for c in members if kinds[c] in (1,) and keys[c][1] in ("STATIC", "STATUS", "")]
+        checks = [c for c in members if kinds[c] in (22, 41)]
+        inputs = [c for c in members if kinds[c] in (42, 43, 47, 48, 61, 62, 63, 49, 105)]
+        spins = [c for c in members if kinds[c] in (23, 81, 82, 84, 85)]
+        buttons = [c for c in members if kinds[c] in (21, 24)]
+        icons = [c for c in members if kinds[c] == 2 and c not in BLOCKS]
+        values = [c for c in members if kinds[c] == 1 and c not in label]
+        blocks = [c for c in members if c in BLOCKS]
+        extra_cy = max([BLOCKS[c][1] + 2 for c in blocks], default=0)
+        if indent == 0:
+            form.room(ROW_PITCH + extra_cy, limit)
+        x = form.x0() + indent
+        y = form.y
+        cursor = x
+        right = x + width
+        for c in buttons[::-1]:
+            w = width_of(c)
+            right -= w
+            form.put(c, right, y - 1, w, BUTTON_CY)
+            right -= 2
+        for c in icons[::-1]:
+            right -= ICON_CX
+            form.put(c, right, y, ICON_CX, ROW_CY)
+            right -= 2
+        for c in checks:
+            w = width_of(c)
+            if cursor + w > right:
+                fail(c, w, right - cursor)
+            form.put(c, cursor, y, w, ROW_CY)
+            cursor += w + 4
+        for c in label:
+            w = max(width_of(c), 70) if inputs or values else right - cursor
+            if cursor + w > right:
+                fail(c, w, right - cursor)
+            form.put(c, cursor, y + 2, w, ROW_CY - 2)
+            cursor += w + 2
+        for c in values:
+            w = max(right - cursor, width_of(c))
+            if cursor + w > right:
+                fail(c, w, right - cursor)
+            form.put(c, cursor, y + 2, w, ROW_CY - 2)
+            cursor += w + 2
+        row_cy = ROW_PITCH
+        if inputs:
+            spin_cx = 10 * len(spins)
+            w = (right - cursor - spin_cx) // len(inputs)
+            if w < 30:
+                fail(inputs[0], 30, w)
+            for c in inputs:
+                entry = measures.get(c, (0, 0))[1]
+                if kinds[c] in (47, 48) and entry > TALL_ENTRY_PX:
+                    # the closed part shows one entry of the measure table
+                    shown = math.ceil((entry + 6) / PX_PER_DU_Y)
+                    form.put(c, cursor, y, w, shown)
+                    row_cy = max(row_cy, shown + 3)
+                elif c in BLOCKS:
+                    form.put(c, cursor, y, w, BLOCKS[c][1])
+                    row_cy = max(row_cy, BLOCKS[c][1] + 3)
+                else:  # a drop-down list's window is its closed part
+                    form.put(c, cursor, y, w, ROW_CY)
+                cursor += w
+            for c in spins:
+                form.put(c, cursor, y, 10, ROW_CY)
+                cursor += 10
+        elif spins:
+            for c in spins:
+                form.put(c, cursor, y, 10, ROW_CY)
+                cursor += 10
+        extra = 0
+        alone = not (label or checks or inputs or spins or buttons or icons or values)
+        for c in blocks:
+            if c in form.placed and kinds[c] not in (2, 50, 49, 105):
+                continue
+            bw, bh = BLOCKS[c]
+            form.put(c, x, y if alone else y + ROW_PITCH, min(bw, width), bh)
+            extra = max(extra, bh + 2)
+        form.y = y + extra + (0 if alone and blocks else row_cy)
+
+    def members_of(c):
+        key = keys[c][0]
+        group = [m for m in order if m not in done and m not in framed and keys[m][0] == key
+                 and kinds[m] != 4 and m not in TWINS]
+        return group or [c]
+
+    def place_twins():
+        for twin, of in TWINS.items():
+            if twin in kinds and of in form.placed:
+                form.put(twin, *form.placed[of])
+                done.add(twin)
+
+    def place_frame(frame):
+        members = [m for m in FRAMES.get(frame, []) if m in kinds]
+        if not members:
+            key = keys[frame][0]
+            members = [m for m in order if m not in done and m != frame and keys[m][0] == key and kinds[m] != 4]
+        # the radio buttons and checks one under the other, pictures and
+        # long texts after them
+        inner = COLUMN_CX - 2 * 6
+        need = FRAME_PAD + ROW_PITCH * max(1, sum(1 for m in members if kinds[m] in (22, 41, 1, 21)
+                                                   or kinds[m] in (61, 63, 48)))
+        form.room(need + 4, limit)
+        x, y = form.x0(), form.y
+        w = width_of(frame) + FRAME_PAD
+        if w > COLUMN_CX:
+            fail(frame, w, COLUMN_CX)
+        form.y = y + FRAME_PAD
+        pictures = [m for m in members if kinds[m] == 2]
+        radios = [m for m in members if kinds[m] != 2]
+        pic_cx = ICON_CX if pictures else 0
+        rows_ = []
+        for m in radios:
+            if m in done:
+                continue
+            if kinds[m] in (61, 63, 23, 81, 48) and rows_ and kinds[rows_[-1][0]] == 1:
+                rows_[-1].append(m)
+            else:
+                rows_.append([m])
+            done.add(m)
+        for r in rows_:
+            place_row(r, 6, inner - pic_cx - 2)
+        for i, m in enumerate(pictures):
+            done.add(m)
+            form.put(m, x + COLUMN_CX - 6 - ICON_CX, y + FRAME_PAD + i * ROW_PITCH, ICON_CX, ROW_CY)
+        bottom = max(form.y, y + FRAME_PAD + len(pictures) * ROW_PITCH)
+        form.put(frame, x, y, COLUMN_CX, bottom - y + 2)
+        done.add(frame)
+        form.y = bottom + 6
+
+    bar = []
+    for c, name, kind in rows:
+        if c in done or c in TWINS:
+            continue
+        if kind == 4:
+            place_frame(c)
+            continue
+        if c in framed:
+            continue
+        members = members_of(c)
+        if kind in (21, 24) and len(members) == 1:
+            bar.append(c)
+            done.add(c)
+            continue
+        for m in members:
+            done.add(m)
+        first = [m for m in members if kinds[m] in (22, 41, 21, 24)]
+        rest = [m for m in members if m not in first]
+        if first and any(kinds[m] in (22, 41) for m in first) and rest:
+            form.room(2 * ROW_PITCH, limit)
+            place_row(first, 0, COLUMN_CX)
+            place_row(rest, 12, COLUMN_CX - 12)
+        else:
+            place_row(members, 0, COLUMN_CX)
+    place_twins()
+    # Push buttons of no row at the bottom, left to right.
+    y = form.bottom + 6
+    x = SHEET_MARGIN
+    for c in bar:
+        w = width_of(c)
+        if x + w > SHEET_CX - SHEET_MARGIN:
+            x, y = SHEET_MARGIN, y + BUTTON_CY + 4
+        form.put(c, x, y, w, BUTTON_CY)
+        x += w + 4
+    for c, _, _ in rows:
+        if c not in form.placed:
+            raise DataError(f"controls.tsv: control {c} of page {page} found no place")
+    return form.placed, form.bottom
+
+
+def templates(data, folder, skip, texts):
+    language = FOLDER_LANGUAGE.get(Path(folder).name, "en")
+    lang = LANGUAGES.index(language)
+    out = ["# Generated by ui/gen/page_templates.py from settings/data/ and ui/resources/texts/.", ""]
+    sheets = set(texts.sheet_pages())
+    # One page size for every page of the sheets: the largest they need.
+    layouts = {}
+    limit = SHEET_LIMIT
+    for page in sheets:
+        if page in skip:
+            continue
+        layouts[page] = sheet_layout(page, texts.controls[page], texts.captions, language, limit,
+                                     measure_table(data))
+    sheet_cy = max((bottom for _, bottom in layouts.values()), default=PAGE_CY) + SHEET_MARGIN
+    for r in texts.page_rows:
         page = num(r, "page", "pages.tsv", 1, 65535)
         if page in skip:
             continue
         flags = num(r, "flags", "pages.tsv", 0, 0xFFFF)
-        rows = controls.get(page, [])
+        rows = texts.controls.get(page, [])
         if not rows:
             raise DataError(f"pages.tsv:{r['_line']}: page {page} has no controls")
-        columns = -(-len(rows) // MAX_ROWS)
-        lines = -(-len(rows) // columns)
-        cell_cx = (PAGE_CX - 2 * MARGIN) // columns
-        cell_cy = (PAGE_CY - 2 * MARGIN) // lines
-        out.append(f"# {ident(r, 'name', 'pages.tsv')}")
-        out.append(f'dialog {page} 0 0 {PAGE_CX} {PAGE_CY} {page_style(flags)} "" '
-                   f'font=9,"MS Shell Dlg" help={num(r, "help", "pages.tsv", 0, 0xFFFF)}')
-        for i, (control, kind) in enumerate(rows):
+        title = texts.pages[page][lang]
+        help_id = num(r, "help", "pages.tsv", 0, 0xFFFF)
+        out.append(f"# {r['name']}")
+        if page in layouts:
+            out.append(f'dialog {page} 0 0 {SHEET_CX} {sheet_cy} {page_style(flags)} {quoted(title)} '
+                       f'{FONTS[language]} help={help_id}')
+            placed = layouts[page][0]
+        else:
+            out.append(f'dialog {page} 0 0 {PAGE_CX} {PAGE_CY} {page_style(flags)} {quoted(title)} '
+                       f'{FONTS[language]} help={help_id}')
+            columns = -(-len(rows) // MAX_ROWS)
+            lines = -(-len(rows) // columns)
+            cell_cx = (PAGE_CX - 2 * MARGIN) // columns
+            cell_cy = (PAGE_CY - 2 * MARGIN) // lines
+            placed = {}
+            for i, (control, _, _) in enumerate(rows):
+                placed.setdefault(control, (MARGIN + (i // lines) * cell_cx, MARGIN + (i % lines) * cell_cy,
+                                            cell_cx - 2, min(cell_cy - 2, CONTROL_CY)))
+        for control, _, kind in rows:
             cls, style = KINDS.get(kind, STATIC)
             if flags & FILE_PAGE and control in FILE_LISTS:
                 cls, style = FILE_LIST
             cls, style = OWN_CLASSES.get(control, (cls, style))
-            x = MARGIN + (i // lines) * cell_cx
-            y = MARGIN + (i % lines) * cell_cy
-            out.append(f'  control {control} {cls} {x} {y} {cell_cx - 2} {min(cell_cy - 2, CONTROL_CY)} {style} ""')
+            x, y, cx, cy = placed[control]
+            text = texts.captions[control][lang] if control in texts.captions else ""
+            out.append(f'  control {control} {cls} {x} {y} {cx} {cy} {style} {quoted(text)}')
         out.append("end")
         out.append("")
+    out.append("# Option texts and tooltips (ui/resources/texts/).")
+    for ident_, text in texts.strings(language):
+        out.append(f"string {ident_} {quoted(text)}")
+    out.append("")
     return "\n".join(out)
 
 
@@ -127,8 +495,10 @@ def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
+    folder = Path(sys.argv[2])
     try:
-        text = templates(Path(sys.argv[1]), existing_dialogs(sys.argv[2]))
+        texts = Texts(Path(sys.argv[1]), folder.parent / "texts", folder)
+        text = templates(Path(sys.argv[1]), folder, existing_dialogs(folder), texts)
     except DataError as e:
         print(f"page_templates.py: {e}", file=sys.stderr)
         return 1

@@ -7,6 +7,8 @@ set(ZELP_RESOURCE_MODULES
   "ZL186RJP.DLL 0x0411 jp"
   "ZL18CRXX.DLL 0x0000 common")
 set(ZELP_RESOURCE_OUTPUTS)
+# The texts of both languages, one table per kind of text (ui/gen/texts.py).
+file(GLOB ZELP_TEXT_TABLES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/texts/*.tsv)
 foreach(row ${ZELP_RESOURCE_MODULES})
   separate_arguments(fields UNIX_COMMAND "${row}")
   list(GET fields 0 module)
@@ -25,6 +27,11 @@ foreach(row ${ZELP_RESOURCE_MODULES})
               ${PROJECT_SOURCE_DIR}/settings/data ${CMAKE_CURRENT_SOURCE_DIR}/resources/${folder} ${pages}
       DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen/page_templates.py ${PROJECT_SOURCE_DIR}/settings/gen/vocab.py
               ${PROJECT_SOURCE_DIR}/settings/data/pages.tsv ${PROJECT_SOURCE_DIR}/settings/data/controls.tsv
+              ${CMAKE_CURRENT_SOURCE_DIR}/gen/texts.py ${ZELP_TEXT_TABLES}
+              ${PROJECT_SOURCE_DIR}/settings/data/control_extras.tsv ${PROJECT_SOURCE_DIR}/settings/data/item_value_maps.tsv
+              ${PROJECT_SOURCE_DIR}/settings/data/control_bindings.tsv
+              ${CMAKE_CURRENT_SOURCE_DIR}/gen/texts.py ${ZELP_TEXT_TABLES} ${PROJECT_SOURCE_DIR}/settings/data/control_extras.tsv
+              ${PROJECT_SOURCE_DIR}/settings/data/item_value_maps.tsv ${PROJECT_SOURCE_DIR}/settings/data/control_bindings.tsv
               ${sources}
       COMMENT "Generating the page templates of ${module}"
       VERBATIM)

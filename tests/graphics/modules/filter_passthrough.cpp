@@ -2,8 +2,8 @@
 // next library of the chain (another filter or the output module) and
 // records its calls, which ZlFilterTrace hands out.  Built with
 // ZLFILTER_REFUSE_OPEN, its open fails.
-#include "platform/module.h"
-#include "platform/types.h"
+#include "platform/kernel/module.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
 #include <cstring>

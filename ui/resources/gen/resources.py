@@ -35,7 +35,7 @@ bottom-up as Windows keeps them: RT_BITMAP without a file header; RT_ICON
 and RT_CURSOR (after its hot spot) with the colour rows and the
 transparency mask, listed by RT_GROUP_ICON or RT_GROUP_CURSOR.
 
-The module layout is the one platform/module_resource.h describes.  Errors
+The module layout is the one platform/resources/module_resource.h describes.  Errors
 are reported as FILE:LINE: reason and the module is not written.
 """
 import argparse

@@ -1,0 +1,91 @@
+// Texts of the host's messages and help: lines kept within 80 columns, and
+// the near miss of a word the user mistyped.
+#include "host/host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+namespace {
+
+constexpr std::size_t kColumns = 80;
+constexpr std::size_t kShortWord = 4;
+
+// Text broken at blanks into lines: the first of at most firstRoom
+// columns, the others indented by `indent` blanks and ending by column 80.
+std::string Wrap(const std::string& text, std::size_t indent, std::size_t firstRoom) {
+    const std::size_t rest = kColumns > indent ? kColumns - indent : 1;
+    std::string out, line;
+    bool first = true;
+    std::size_t start = 0;
+    auto flush = [&] {
+        out += (first ? "" : "\n" + std::string(indent, ' ')) + line;
+        first = false;
+        line.clear();
+    };
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        std::string word = text.substr(start, end == std::string::npos ? end : end - start);
+        start = end == std::string::npos ? text.size() : end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > (first ? firstRoom : rest))
+            flush();
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty())
+        flush();
+    return out;
+}
+
+} // namespace
+
+std::string WrapText(const std::string& text, std::size_t indent, std::size_t firstColumn) {
+    return Wrap(text, indent, kColumns > firstColumn ? kColumns - firstColumn : 1);
+}
+
+namespace {
+
+// Letters to change, insert, delete or swap to turn a into b.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                                               std::tolower(static_cast<unsigned char>(b[j - 1]))
+                                           ? 0
+                                           : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+} // namespace
+
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
+    // Short words are near only one letter off, longer ones two.
+    const std::size_t allowed = word.size() <= kShortWord ? 1 : 2;
+    std::size_t best = allowed + 1;
+    std::string nearest;
+    bool tied = false; // two as near: no guess ("A7" is as near A3 as A4)
+    for (const std::string& c : candidates) {
+        const std::size_t d = EditDistance(word, c);
+        if (d >= c.size() || d > best || (d == best && c == nearest))
+            continue;
+        tied = d == best;
+        if (d < best) {
+            best = d;
+            nearest = c;
+        }
+    }
+    return nearest.empty() || tied ? std::string() : " (did you mean '" + nearest + "'?)";
+}
+
+} // namespace zelp::host

@@ -1,0 +1,270 @@
+// The host's verb table: every command in its group, with the examples its
+// help ends with.  The usage, each command's help and docs/host.md are all
+// printed from this one table, so that none of them can drift.
+#include "host/host.h"
+#include "host/ui_page_script.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+namespace {
+
+constexpr std::size_t kCommandColumn = 30;
+
+// The lines before the examples when they run as one tour: a scratch
+// folder for everything the tour writes and a fresh machine root in it.
+constexpr const char* kTourStart =
+    "zelp=$PWD                            # the checkout, after make demo\n"
+    "export PATH=\"$zelp/build/bin:$PATH\"\n"
+    "cd \"$(mktemp -d)\"                    # a scratch folder\n"
+    "export ZELP_MACHINE=\"$PWD/machine\"   # a fresh machine root in it\n";
+
+std::string PageActions() {
+    return "Actions of the script:\n" + ScriptActionsHelp(true);
+}
+
+std::string WindowActions() {
+    return "Steps of the script:\n" + ScriptActionsHelp(false);
+}
+
+// clang-format off
+const std::vector<VerbGroup>& Groups() {
+    static const std::vector<VerbGroup> groups = {
+        {"machine", {
+            {&kMachineInitVerb, "zelphost machine init \"$ZELP_MACHINE\""},
+            {&kMachineShowVerb, "zelphost machine show"},
+            {&kMachineServerConfigVerb, "zelphost machine server-config on"},
+        }},
+        {"printer", {
+            {&kPrinterAddVerb,
+             "zelphost printer add \"ZELP Sample 186\" --driver-dir \"$zelp/data/sample\"\n"
+             "zelphost printer add \"ZELP Bidi\" --driver-dir \"$zelp/data/sample\" --bidi"},
+            {&kPrinterListVerb, "zelphost printer list"},
+            {&kPrinterShowVerb, "zelphost printer show \"ZELP Sample 186\""},
+            {&kDescriptionCheckVerb, "zelphost description check \"$zelp/data/sample/ZLP186.ZPD\""},
+            {&kDescriptionDumpVerb, "zelphost description dump \"ZELP Sample 186\""},
+            {&kPrinterEventVerb, "zelphost printer event \"ZELP Sample 186\" initialize"},
+            {&kPrinterUpgradeVerb, "zelphost printer upgrade \"ZELP Sample 186\""},
+            {&kPrinterSetupVerb, "zelphost printer setup \"ZELP Sample 186\" --type 1"},
+            {&kPrinterFirstUseVerb, "zelphost printer first-use \"ZELP Sample 186\""},
+            {&kInstallFilesVerb, "zelphost install files \"ZELP Sample 186\""},
+            {&kDeviceAttachVerb,
+             "printf '[Device]\\nModel=ZLP186\\nTrays=3,5\\nMemory=268435456\\n' > device.ini\n"
+             "zelphost device attach \"ZELP Bidi\" device.ini"},
+            {&kDeviceQueryVerb, "zelphost device query \"ZELP Bidi\""},
+            {&kPullVerb,
+             "zelphost machine init \"$PWD/ts\" --terminal-server\n"
+             "ZELP_MACHINE=\"$PWD/ts\" zelphost printer add Hall --server '\\\\SRV' \\\n"
+             "    --driver-dir \"$zelp/data/sample\"\n"
+             "ZELP_MACHINE=\"$PWD/ts\" zelphost machine server-config on\n"
+             "ZELP_MACHINE=\"$PWD/ts\" zelphost pull '\\\\SRV\\Hall'"},
+            {&kJobControlVerb, "zelphost jobcontrol \"ZELP Sample 186\""},
+            {&kPluginsVerb, "zelphost plugins iZELPFilter --printer \"ZELP Sample 186\""},
+        }},
+        {"settings and device modes", {
+            {&kSettingsVerb,
+             "zelphost settings \"ZELP Sample 186\"\n"
+             "zelphost settings \"ZELP Sample 186\" dmCopies ZPD_zdmTSE 723"},
+            {&kDocpropsVerb,
+             "zelphost docprops \"ZELP Sample 186\" --out app.dm\n"
+             "zelphost docprops \"ZELP Sample 186\" --in app.dm --out out.dm"},
+            {&kDevmodeVerb,
+             "zelphost devmode \"ZELP Sample 186\" --set dmCopies=5 --set dmPaperSize=A4\n"
+             "zelphost devmode \"ZELP Sample 186\" --merge app.dm --out merged.dm"},
+            {&kConvertVerb, "zelphost convert \"ZELP Sample 186\" --in app.dm --out new.dm"},
+            {&kLockVerb, "zelphost lock \"ZELP Sample 186\" dmColor on"},
+            {&kCommitVerb, "zelphost commit \"ZELP Sample 186\""},
+            {&kDevcapsVerb,
+             "zelphost devcaps \"ZELP Sample 186\" papers\n"
+             "zelphost devcaps \"ZELP Sample 186\" DC_NUP"},
+        }},
+        {"printing and jobs", {
+            {&kGdiVerb, "zelphost gdi \"ZELP Sample 186\""},
+            {&kJobHeaderVerb, "zelphost job header \"ZELP Sample 186\""},
+            {&kPrintVerb, "zelphost print \"ZELP Sample 186\" --pages 3"},
+            {&kJobDecodeVerb,
+             "zelphost job decode 'C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL'"},
+            {&kJobRenderVerb,
+             "zelphost job render 'C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL' \\\n"
+             "    --page 1 --out page.png"},
+        }},
+        {"interface", {
+            {&kUiPagesVerb, "zelphost ui pages \"ZELP Sample 186\""},
+            {&kUiControlsVerb, "zelphost ui controls \"ZELP Sample 186\" 1002"},
+            {&kUiPageVerb,
+             "printf 'set 2039 2\\nok\\n' > page.script\n"
+             "zelphost ui page \"ZELP Sample 186\" 1002 --script page.script",
+             PageActions},
+            {&kUiPictureVerb,
+             "zelphost ui picture \"ZELP Sample 186\" 1003 2085 --png nup.png"},
+            {&kUiBmpVerb,
+             "printf 'BM:\\0\\0\\0\\0\\0\\0\\0\\066\\0\\0\\0(\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\030\\0' \\\n"
+             "    > \"$ZELP_MACHINE/c/users/logo.bmp\"\n"
+             "printf '\\0\\0\\0\\0\\004\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\377\\0\\0\\0' \\\n"
+             "    >> \"$ZELP_MACHINE/c/users/logo.bmp\"\n"
+             "zelphost ui bmp 'C:\\Users\\logo.bmp'"},
+            {&kUiMessageVerb, "zelphost ui message \"ZELP Sample 186\" 10026 --answer cancel"},
+            {&kUiDialogVerb,
+             "zelphost ui dialog \"ZELP Sample 186\" 4006 --sheet --png sheet.png",
+             WindowActions},
+            {&kUiFilesVerb,
+             "printf 'type 1152 office.zst\\nclick IDOK\\n' > save.script\n"
+             "zelphost ui files --save 'C:\\Users' --script save.script",
+             WindowActions},
+            {&kUiSubdialogVerb,
+             "printf 'click IDCANCEL\\n' > cancel.script\n"
+             "zelphost ui subdialog \"ZELP Sample 186\" 4009 --script cancel.script",
+             WindowActions},
+            {&kSheetDocumentVerb,
+             "printf 'ok\\n' > ok.script\n"
+             "zelphost sheet document \"ZELP Sample 186\" --script ok.script --png pages",
+             PageActions},
+            {&kSheetDeviceVerb,
+             "zelphost sheet device \"ZELP Sample 186\" --script ok.script",
+             PageActions},
+        }},
+        {"application interfaces", {
+            {&kApiCapsVerb, "zelphost api caps \"ZELP Sample 186\" 0"},
+            {&kApiDevmodeVerb, "zelphost api devmode \"ZELP Sample 186\" --flags 2"},
+            {&kExcDevmodeVerb, "zelphost exc devmode \"ZELP Sample 186\""},
+            {&kExcIniVerb, "zelphost exc ini \"ZELP Sample 186\""},
+            {&kExcBaseVerb,
+             "printf '@PJL SET APLPAGESIZE = A4 \\r\\n' > base.txt\n"
+             "printf '@PJL SET APLPAGELAYOUT = PORTRAIT \\r\\n' >> base.txt\n"
+             "printf '@PJL SET PAPER = A4 \\r\\n@PJL SET TRAY = TRAY1 \\r\\n' >> base.txt\n"
+             "zelphost exc base \"ZELP Sample 186\" base.txt \\\n"
+             "    --update '@PJL SET APLPAGELAYOUT = LANDSCAPE' --values APLPAGELAYOUT"},
+        }},
+        {"files and lists", {
+            {&kSettingsFileSaveVerb,
+             "zelphost settings-file save \"ZELP Sample 186\" 'C:\\Users\\office.zst'"},
+            {&kSettingsFileShowVerb, "zelphost settings-file show 'C:\\Users\\office.zst'"},
+            {&kSettingsFileLoadVerb,
+             "zelphost settings-file load \"ZELP Sample 186\" 'C:\\Users\\office.zst'"},
+            {&kScenarioExportVerb,
+             "zelphost scenario export \"ZELP Sample 186\" 'C:\\Users\\scene.zst'"},
+            {&kScenarioDeleteVerb,
+             "zelphost scenario delete \"ZELP Sample 186\" 'C:\\Users\\scene.zst'"},
+            {&kDefaultSectionVerb, "zelphost default-section \"ZELP Sample 186\" show"},
+            {&kPresetSaveVerb, "zelphost preset save \"ZELP Sample 186\" Draft --comment fast"},
+            {&kPresetListVerb, "zelphost preset list \"ZELP Sample 186\""},
+            {&kPresetLoadVerb, "zelphost preset load \"ZELP Sample 186\" Draft"},
+            {&kPresetRenameVerb, "zelphost preset rename \"ZELP Sample 186\" Draft Quick"},
+            {&kPresetDeleteVerb, "zelphost preset delete \"ZELP Sample 186\" Quick"},
+            {&kStampListVerb, "zelphost stamp list \"ZELP Sample 186\""},
+            {&kCustomSizeListVerb, "zelphost custom-size list \"ZELP Sample 186\""},
+            {&kFormAddVerb,
+             "zelphost form add \"ZELP Sample 186\" \"Postcard Wide\" --size 120x180"},
+            {&kFormListVerb, "zelphost form list \"ZELP Sample 186\" --user"},
+            {&kFormDeleteVerb, "zelphost form delete \"ZELP Sample 186\" \"Postcard Wide\""},
+            {&kBatchShowVerb, "zelphost batch show"},
+        }},
+    };
+    return groups;
+}
+// clang-format on
+
+// "files and lists" as a heading: "Files and lists".
+std::string Capital(const char* title) {
+    std::string text = title;
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+} // namespace
+
+const std::vector<VerbGroup>& VerbGroups() {
+    return Groups();
+}
+
+const VerbEntry* FindVerbEntry(const HostVerb& verb) {
+    for (const VerbGroup& g : Groups())
+        for (const VerbEntry& e : g.entries)
+            if (e.verb == &verb)
+                return &e;
+    return nullptr;
+}
+
+void PrintUsage(std::FILE* out, const std::string& group) {
+    std::fprintf(out, "usage: zelphost %s%sCOMMAND [ARGUMENT...] [OPTION...]\n", group.c_str(),
+                 group.empty() ? "" : " ");
+    if (group.empty())
+        std::fprintf(out, "\nPlays the spooler, GDI and applications for the ZELP printer\n"
+                          "drivers on a machine root, a folder that holds one machine.\n");
+    for (const VerbGroup& g : Groups()) {
+        bool heading = false;
+        for (const VerbEntry& e : g.entries) {
+            const std::string words = e.verb->words;
+            if (!group.empty() && words.substr(0, words.find(' ')) != group)
+                continue;
+            if (!heading)
+                std::fprintf(out, "\n%s:\n", Capital(g.title).c_str());
+            heading = true;
+            std::string left =
+                "  " + words + (*e.verb->operands != '\0' ? " " : "") + e.verb->operands;
+            // A long synopsis stands alone, its summary on the next line.
+            if (left.size() >= kCommandColumn)
+                left += "\n" + std::string(kCommandColumn, ' ');
+            else
+                left.resize(kCommandColumn, ' ');
+            std::fprintf(out, "%s%s\n", left.c_str(),
+                         WrapText(e.verb->summary, kCommandColumn, kCommandColumn).c_str());
+        }
+    }
+    std::fprintf(out, "\nThe machine root is the folder named by ZELP_MACHINE (machine init\n"
+                      "takes the folder instead).  A FILE is a path of this host or of the\n"
+                      "machine (C:\\...).  'zelphost COMMAND --help' describes a command.\n"
+                      "Exit status: 0 success, 1 failure, 2 wrong usage, 130 interrupted.\n"
+                      "\nExamples:\n"
+                      "  zelphost machine init /tmp/m\n"
+                      "  ZELP_MACHINE=/tmp/m zelphost printer add --help\n");
+}
+
+void PrintHostDoc(std::FILE* out) {
+    std::fprintf(out,
+                 "# zelphost\n\n"
+                 "<!-- Written by `zelphost help --markdown` from the host's verb table;\n"
+                 "     scripts/host-doc.sh writes it again. -->\n\n"
+                 "`zelphost` plays the spooler, GDI and applications on a machine root, a\n"
+                 "folder that holds one simulated Windows machine.  Every command below is\n"
+                 "printed from the same table as `zelphost --help` and `zelphost COMMAND\n"
+                 "--help`.\n\n"
+                 "## A tour\n\n"
+                 "Every command's examples, one after the other.  From the checkout, after\n"
+                 "`make demo`, the lines run as pasted, top to bottom: each input is made by\n"
+                 "an earlier line or shipped in the checkout, and everything is written to a\n"
+                 "fresh scratch folder (`scripts/host-tour.sh` runs them and stops at the\n"
+                 "first failure).\n\n"
+                 "```sh\n%s",
+                 kTourStart);
+    for (const VerbGroup& g : Groups()) {
+        std::fprintf(out, "\n# %s\n", g.title);
+        for (const VerbEntry& e : g.entries)
+            std::fprintf(out, "%s\n", e.examples);
+    }
+    std::fprintf(out, "```\n\n## Commands\n\n");
+    for (const VerbGroup& g : Groups()) {
+        std::fprintf(out, "- %s:", Capital(g.title).c_str());
+        const char* sep = " ";
+        for (const VerbEntry& e : g.entries) {
+            std::fprintf(out, "%s`%s`", sep, e.verb->words);
+            sep = ", ";
+        }
+        std::fprintf(out, "\n");
+    }
+    for (const VerbGroup& g : Groups()) {
+        std::fprintf(out, "\n## %s\n", Capital(g.title).c_str());
+        for (const VerbEntry& e : g.entries) {
+            std::fprintf(out, "\n### zelphost %s\n\n%s.\n\n```\n", e.verb->words, e.verb->summary);
+            std::fflush(out);
+            PrintVerbHelp(*e.verb, out);
+            std::fprintf(out, "```\n");
+        }
+    }
+}
+
+} // namespace zelp::host

@@ -1,0 +1,139 @@
+// Resources of modules: string tables, dialog templates, bitmaps, icons and
+// cursors kept in resource modules, and the functions that find and load
+// them by type, name and language.
+//
+// A resource module is a file of this system's own layout (below), installed
+// under a Windows library name (a language module "ZL186RUS.DLL", say).
+// LoadLibraryW maps such a file for reading like a resource-only library (no
+// code runs); LoadLibraryExW with LOAD_LIBRARY_AS_DATAFILE maps any file,
+// and the resource functions serve the ones that carry this layout.  Code
+// libraries (ELF objects) and the executable have no resources here.
+//
+// Layout of a resource module file (every number little-endian):
+//
+//   offset  size  field
+//        0     8  signature "ZELPRSRC"
+//        8     4  version, 1
+//       12     4  entry count N (at most 65535)
+//       16  16*N  entries, strictly ascending by (type, name, language):
+//                   +0  u16 type (ordinal: RT_STRING, RT_DIALOG, ...)
+//                   +2  u16 name (ordinal, 1 to 65535)
+//                   +4  u16 language (LANGID; 0 = neutral)
+//                   +6  u16 flags, 0
+//                   +8  u32 offset of the data from the file start, a
+//                       multiple of 4, at or after the entry table
+//                  +12  u32 size of the data in bytes
+//   then the data of every entry, each starting on a 4-byte boundary.
+//
+// The data of an entry is what Windows keeps for that resource type: a
+// string-table block (RT_STRING name n holds strings 16(n-1) to 16n-1, each
+// a u16 length followed by that many UTF-16 units, a missing string having
+// length 0), a DLGTEMPLATE or DLGTEMPLATEEX (RT_DIALOG), a bitmap without its
+// file header (RT_BITMAP: BITMAPINFOHEADER, colours, bits), an icon or
+// cursor image (RT_ICON, RT_CURSOR) and the group directories that list them
+// (RT_GROUP_ICON, RT_GROUP_CURSOR).  Names and types are ordinals only; a
+// text name "#123" means ordinal 123, any other text is not found.
+#pragma once
+
+#include "platform/kernel/module.h"
+#include "platform/user/window.h"
+
+#include <cstddef>
+#include <string>
+
+struct HRSRC__;
+using HRSRC = HRSRC__*;
+
+#define RT_CURSOR MAKEINTRESOURCEW(1)
+#define RT_BITMAP MAKEINTRESOURCEW(2)
+#define RT_ICON MAKEINTRESOURCEW(3)
+#define RT_MENU MAKEINTRESOURCEW(4)
+#define RT_DIALOG MAKEINTRESOURCEW(5)
+#define RT_STRING MAKEINTRESOURCEW(6)
+#define RT_RCDATA MAKEINTRESOURCEW(10)
+#define RT_GROUP_CURSOR MAKEINTRESOURCEW(12)
+#define RT_GROUP_ICON MAKEINTRESOURCEW(14)
+#define RT_VERSION MAKEINTRESOURCEW(16)
+
+#ifndef ERROR_RESOURCE_DATA_NOT_FOUND
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
+#define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
+#endif
+#ifndef ERROR_MR_MID_NOT_FOUND
+#define ERROR_MR_MID_NOT_FOUND 317L
+#endif
+
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100u
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400u
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800u
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
+#define LANG_USER_DEFAULT 0x0400u
+
+namespace zelp::platform {
+
+inline constexpr char kResourceModuleSignature[8] = {'Z', 'E', 'L', 'P', 'R', 'S', 'R', 'C'};
+inline constexpr DWORD kResourceModuleVersion = 1;
+inline constexpr std::size_t kResourceHeaderSize = 16;
+inline constexpr std::size_t kResourceEntrySize = 16;
+
+// One entry of a resource module's table.
+struct ResourceEntry {
+    WORD type = 0;
+    WORD name = 0;
+    WORD language = 0;
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+};
+
+// Checks a whole resource module file of `size` bytes (any length, any
+// bytes): false with the offset and reason in `why` when it is not one.
+ZELP_PLATFORM_API bool CheckResourceModule(const BYTE* data, std::size_t size, std::string* why);
+
+// True when the file starts with the resource-module signature.
+ZELP_PLATFORM_API bool HasResourceModuleSignature(const BYTE* data, std::size_t size);
+
+} // namespace zelp::platform
+
+extern "C" {
+
+// The resource of that type and name: with FindResourceW the neutral
+// language first, then US English, then the module's first language; with
+// FindResourceExW exactly the language given (0: as FindResourceW), else one
+// of the same primary language.  Null with ERROR_RESOURCE_DATA_NOT_FOUND
+// (a module without resources), ERROR_RESOURCE_TYPE_NOT_FOUND,
+// ERROR_RESOURCE_NAME_NOT_FOUND or ERROR_RESOURCE_LANG_NOT_FOUND.  A null
+// module is the executable.
+ZELP_PLATFORM_API HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+ZELP_PLATFORM_API HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
+// The data of a found resource (valid while the module stays loaded).
+ZELP_PLATFORM_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+ZELP_PLATFORM_API LPVOID LockResource(HGLOBAL resource);
+ZELP_PLATFORM_API DWORD SizeofResource(HMODULE module, HRSRC resource);
+ZELP_PLATFORM_API BOOL FreeResource(HGLOBAL resource);
+
+// String `id` of the module's string table: copies at most capacity - 1
+// characters and a terminator and answers how many were copied; with
+// capacity 0 the buffer receives a read-only pointer to the string in the
+// module (not terminated) and the answer is its length.  0 for a missing or
+// empty string (the buffer then holds an empty text) or a bad argument.
+ZELP_PLATFORM_API INT LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, INT capacity);
+
+// The text of a system error code from the system's message table, with
+// "\r\n" at its end and inserts left as they stand
+// (FORMAT_MESSAGE_FROM_SYSTEM; other sources are not kept).  With
+// FORMAT_MESSAGE_ALLOCATE_BUFFER the buffer receives a LocalAlloc block the
+// caller frees with LocalFree.  0 with ERROR_MR_MID_NOT_FOUND for a code the
+// table does not describe.
+ZELP_PLATFORM_API DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId,
+                                       DWORD languageId, LPWSTR buffer, DWORD size,
+                                       void* arguments);
+
+// Dialogs from the module's templates (RT_DIALOG), as their Indirect forms.
+ZELP_PLATFORM_API INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
+                                          DLGPROC proc, LPARAM param);
+ZELP_PLATFORM_API HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
+                                          DLGPROC proc, LPARAM param);
+}

@@ -1,0 +1,186 @@
+// Shared state of the window layer: the handle table, the thread queues and
+// the hooks between the table, the dialogs, the controls and the script.
+#pragma once
+
+#include "platform/user/window.h"
+#include "platform/user/window_template.h"
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zelp::platform::win {
+
+// Per-class state a standard control keeps beside its window record.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
+struct WindowRecord {
+    HWND handle = nullptr;
+    std::u16string className;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::u16string text;
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    std::vector<HWND> children; // z-order, top first
+    RECT rect{};                // in the parent's client coordinates (screen for top level)
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    std::vector<BYTE> extra;
+    HFONT font = nullptr;
+    bool hasUpdate = false;
+    bool erase = false;
+    RECT update{};
+    bool destroying = false;
+    std::uint64_t thread = 0;
+    std::map<std::u16string, HANDLE> props;
+    std::unique_ptr<ControlState> control;
+    // Dialogs.
+    bool isDialog = false;
+    bool ended = false;
+    INT_PTR endResult = 0;
+    HWND lastFocus = nullptr;
+};
+
+// The control state of a window, made on first use.
+template <typename T> T* StateOf(HWND window);
+
+// The table: records stay where they are until their window is destroyed.
+std::recursive_mutex& TableLock();
+WindowRecord* Find(HWND window);
+// The record, or null with ERROR_INVALID_WINDOW_HANDLE.
+WindowRecord* Checked(HWND window);
+std::vector<HWND> ChildrenOf(HWND window);
+std::vector<HWND> TopLevelWindows();
+std::uint64_t CurrentThread();
+
+// Calls a window's procedure as SendMessageW does (same thread).
+LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_COMMAND to the parent with the control's id and a notification code.
+void NotifyParent(HWND control, INT code);
+LRESULT NotifyParentNm(HWND control, NMHDR* header);
+RECT ScreenRect(HWND window);
+// WM_CTLCOLOR* to the parent while a control paints, then the control's
+// classic look drawn with the brush and colours the parent answered.
+void AskParentColor(HWND control, UINT message, HDC dc);
+// The default painting of a window (the common controls' classic look).
+void PaintDefault(HWND window, HDC dc);
+// A dialog's background: the brush of WM_CTLCOLORDLG or the face colour.
+void EraseDialog(HWND dialog, HDC dc);
+// Forgets the backing surface of a top-level window that goes away.
+void DropSurface(HWND window);
+// Hands a modal window the script left with nothing to play to the stall
+// hook (window_picture.h) before it closes.
+void RunStallHook(HWND dialog);
+// WM_DRAWITEM to the parent of an owner-drawn control.
+void SendDrawItem(HWND control, UINT type, INT item, UINT action, UINT state, HDC dc,
+                  const RECT& rect, ULONG_PTR data);
+// The item a navigation key moves a list's current item to (-2: not one).
+INT NavigationTarget(WPARAM key, INT current, INT count);
+
+// Timers of this thread, and a wait for input posted from other threads.
+bool HasTimers();
+void WaitForInput(std::chrono::milliseconds limit);
+
+// The thread's virtual clock in milliseconds; it starts at 0 and moves only
+// forward: to a due timer when nothing else is queued, or by a script's wait.
+std::uint64_t VirtualNow();
+void AdvanceClock(std::uint64_t to);
+// How far a look at an empty queue may move the clock: 0 while the script has
+// input to play, the end of the script's wait during one, else no limit.
+std::uint64_t ScriptClockLimit();
+// True once nothing but timers has happened for kTimersAloneLimit virtual
+// milliseconds: a modal loop with nothing left to play then stalls.
+inline constexpr std::uint64_t kTimersAloneLimit = 10 * 60 * 1000;
+bool TimersAloneTooLong();
+
+// Window procedures of the built-in classes.
+LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TrackBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TabProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TreeProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ListViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT DialogClassProc(HWND, UINT, WPARAM, LPARAM);
+void RegisterBuiltinClasses();
+
+// Runs the modal loop of a dialog until EndDialog; the script plays at
+// every idle point.
+INT_PTR RunModalLoop(HWND dialog);
+// The innermost modal dialog of this thread, or null.
+HWND ActiveModal();
+
+// The script's idle hook: plays its next step when one is pending; false
+// when it had nothing to play.
+bool ScriptIdle();
+// Called when a modal loop is idle and nothing can wake it: the script is
+// done or absent.  Closes the dialog with its cancel answer.
+void ScriptStalled(HWND dialog);
+void LogLine(const std::string& line);
+std::string Utf8(const std::u16string& text);
+std::u16string Utf16(const std::string& text);
+
+// Text stored in list-like controls.
+struct ListItem {
+    std::u16string text;
+    ULONG_PTR data = 0;
+    bool selected = false;
+};
+
+template <typename T> T* StateOf(HWND window) {
+    auto* rec = Find(window);
+    if (rec == nullptr)
+        return nullptr;
+    if (!rec->control)
+        rec->control = std::make_unique<T>();
+    return dynamic_cast<T*>(rec->control.get());
+}
+
+// Selections and scrolling a user makes in the common controls.
+bool TreeSelect(HWND tree, HTREEITEM item, UINT action);
+bool TabSelect(HWND tab, INT index);
+void UserScroll(HWND control, INT code, INT pos);
+
+// A visible child control of a dialog built in code (dialog units).
+DialogItemSpec ControlItem(WORD id, const char16_t* className, DWORD style, const char16_t* text,
+                           SHORT x, SHORT y, SHORT cx, SHORT cy);
+// Makes a (modeless or child) dialog from a read template; null when it
+// cannot be made.
+HWND CreateDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
+                          LPARAM param);
+// Reads the dialog template `name` of a module's resources; false with the
+// last error set.
+bool ReadModuleDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogSpec& spec);
+// Runs a modal dialog from a read template; -1 when it cannot be made.
+INT_PTR RunModal(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc,
+                 LPARAM param);
+
+// The message box open on this thread, innermost first, or null.
+struct MessageBoxInfo {
+    HWND dialog = nullptr;
+    std::u16string text;
+    std::u16string caption;
+    UINT type = 0;
+    DWORD stringId = 0; // the string the interface composed it from (0: none noted)
+};
+const MessageBoxInfo* OpenMessageBox();
+
+// A user's pick of an item in a combo box's list.
+void ComboUserPick(HWND combo, INT index);
+
+// The text the clipboard holds for pasting.
+std::u16string& ClipboardText();
+
+} // namespace zelp::platform::win

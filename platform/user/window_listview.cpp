@@ -1,0 +1,195 @@
+// The list-view class in report view: columns with widths and captions,
+// rows with text, a parameter and a state.  Rows are 16 pixels high from
+// the top of the client area; owner-drawn views (LVS_OWNERDRAWFIXED) have
+// each row drawn by the parent through WM_DRAWITEM.  Every change of a
+// row's state, by the user's click or by LVM_SETITEMSTATE, notifies the
+// parent with LVN_ITEMCHANGED.
+#include "platform/user/window_internal.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace zelp::platform::win {
+namespace {
+
+constexpr LONG kRowHeight = 16;
+
+struct ListViewRow {
+    std::u16string text;
+    LPARAM param = 0;
+    UINT state = 0;
+};
+
+struct ListViewColumn {
+    INT width = 0;
+    std::u16string text;
+};
+
+struct ListViewState : ControlState {
+    std::vector<ListViewRow> rows;
+    std::vector<ListViewColumn> columns;
+};
+
+RECT RowRect(HWND window, INT index) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return RECT{client.left, index * kRowHeight, client.right, (index + 1) * kRowHeight};
+}
+
+// Sets a row's state bits under the mask and tells the parent when they
+// changed; false when the window went away meanwhile.
+bool SetRowState(HWND window, INT index, UINT state, UINT mask) {
+    auto* s = StateOf<ListViewState>(window);
+    if (s == nullptr || index < 0 || static_cast<size_t>(index) >= s->rows.size())
+        return s != nullptr;
+    ListViewRow& row = s->rows[static_cast<size_t>(index)];
+    const UINT old = row.state;
+    row.state = (old & ~mask) | (state & mask);
+    if (row.state == old)
+        return true;
+    NMLISTVIEW nm{};
+    nm.hdr.code = static_cast<UINT>(LVN_ITEMCHANGED);
+    nm.iItem = index;
+    nm.uNewState = row.state;
+    nm.uOldState = old;
+    nm.uChanged = LVIF_STATE;
+    nm.lParam = row.param;
+    InvalidateRect(window, nullptr, TRUE);
+    NotifyParentNm(window, &nm.hdr);
+    return Find(window) != nullptr;
+}
+
+LRESULT GetRow(ListViewState* s, LVITEMW* item) {
+    if (item == nullptr || item->iItem < 0 || static_cast<size_t>(item->iItem) >= s->rows.size())
+        return FALSE;
+    const ListViewRow& row = s->rows[static_cast<size_t>(item->iItem)];
+    if ((item->mask & LVIF_TEXT) != 0 && item->pszText != nullptr && item->cchTextMax > 0) {
+        const size_t n = std::min(row.text.size(), static_cast<size_t>(item->cchTextMax - 1));
+        std::copy_n(row.text.data(), n, item->pszText);
+        item->pszText[n] = 0;
+    }
+    if ((item->mask & LVIF_PARAM) != 0)
+        item->lParam = row.param;
+    if ((item->mask & LVIF_STATE) != 0)
+        item->state = row.state & item->stateMask;
+    return TRUE;
+}
+
+} // namespace
+
+LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = StateOf<ListViewState>(window);
+    if (s == nullptr)
+        return 0;
+    const auto count = static_cast<INT>(s->rows.size());
+    switch (message) {
+    case LVM_GETITEMCOUNT:
+        return count;
+    case LVM_DELETEALLITEMS:
+        s->rows.clear();
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+    case LVM_INSERTCOLUMNW: {
+        const auto* column = reinterpret_cast<const LVCOLUMNW*>(lParam);
+        if (column == nullptr)
+            return -1;
+        ListViewColumn c;
+        if ((column->mask & LVCF_WIDTH) != 0)
+            c.width = std::max(column->cx, 0);
+        if ((column->mask & LVCF_TEXT) != 0 && column->pszText != nullptr)
+            c.text = column->pszText;
+        const size_t at = std::min(static_cast<size_t>(wParam), s->columns.size());
+        s->columns.insert(s->columns.begin() + static_cast<std::ptrdiff_t>(at), c);
+        return static_cast<LRESULT>(at);
+    }
+    case LVM_GETCOLUMNWIDTH:
+        return wParam < s->columns.size() ? s->columns[wParam].width : 0;
+    case LVM_INSERTITEMW: {
+        const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+        if (item == nullptr || item->iItem < 0)
+            return -1;
+        ListViewRow row;
+        if ((item->mask & LVIF_TEXT) != 0 && item->pszText != nullptr)
+            row.text = item->pszText;
+        if ((item->mask & LVIF_PARAM) != 0)
+            row.param = item->lParam;
+        const INT at = std::min(item->iItem, count);
+        s->rows.insert(s->rows.begin() + at, row);
+        InvalidateRect(window, nullptr, TRUE);
+        if ((item->mask & LVIF_STATE) != 0 && item->state != 0)
+            SetRowState(window, at, item->state, item->stateMask);
+        return at;
+    }
+    case LVM_GETITEMW:
+        return GetRow(s, reinterpret_cast<LVITEMW*>(lParam));
+    case LVM_GETITEMSTATE:
+        return static_cast<INT>(wParam) >= 0 && static_cast<INT>(wParam) < count
+                   ? static_cast<LRESULT>(s->rows[wParam].state & static_cast<UINT>(lParam))
+                   : 0;
+    case LVM_SETITEMSTATE: {
+        const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+        if (item == nullptr)
+            return FALSE;
+        const auto index = static_cast<INT>(wParam);
+        if (index == -1) {
+            for (INT i = 0; i < count; ++i)
+                if (!SetRowState(window, i, item->state, item->stateMask))
+                    return FALSE;
+            return TRUE;
+        }
+        return index >= 0 && index < count &&
+               SetRowState(window, index, item->state, item->stateMask);
+    }
+    case LVM_GETNEXTITEM: {
+        const UINT wanted = static_cast<UINT>(lParam) & LVNI_SELECTED ? LVIS_SELECTED : 0u;
+        for (INT i = static_cast<INT>(wParam) + 1; i < count; ++i)
+            if ((s->rows[static_cast<size_t>(i)].state & wanted) == wanted)
+                return i;
+        return -1;
+    }
+    case LVM_GETITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (rect == nullptr || static_cast<INT>(wParam) < 0 || static_cast<INT>(wParam) >= count)
+            return FALSE;
+        *rect = RowRect(window, static_cast<INT>(wParam));
+        return TRUE;
+    }
+    case WM_LBUTTONDOWN: {
+        const INT index = static_cast<SHORT>(HIWORD(lParam)) / kRowHeight;
+        if (index < 0 || index >= count)
+            return 0;
+        SetFocus(window);
+        for (INT i = 0; i < count; ++i)
+            if (i != index && !SetRowState(window, i, 0, LVIS_SELECTED | LVIS_FOCUSED))
+                return 0;
+        SetRowState(window, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        return 0;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        auto* rec = Find(window);
+        if (rec != nullptr && (rec->style & LVS_OWNERDRAWFIXED) != 0) {
+            for (INT i = 0; i < count; ++i) {
+                s = StateOf<ListViewState>(window);
+                if (s == nullptr || static_cast<size_t>(i) >= s->rows.size())
+                    break;
+                const ListViewRow& row = s->rows[static_cast<size_t>(i)];
+                UINT state = (row.state & LVIS_SELECTED) != 0 ? ODS_SELECTED : 0u;
+                state |= (row.state & LVIS_FOCUSED) != 0 ? ODS_FOCUS : 0u;
+                SendDrawItem(window, ODT_LISTVIEW, i, ODA_DRAWENTIRE, state, dc, RowRect(window, i),
+                             static_cast<ULONG_PTR>(row.param));
+                if (Find(window) == nullptr)
+                    return 0;
+            }
+        }
+        EndPaint(window, &ps);
+        return 0;
+    }
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+} // namespace zelp::platform::win

@@ -1,0 +1,473 @@
+// The bundled sample printers through the settings interface, as a program
+// meets them: every status item read and written back, every value a caps
+// list offers set and read back, every caps item and the aggregate of all
+// of them.  A refusal is expected only where the printer lacks the function
+// (a monochrome engine has no colour settings, a printer without finisher
+// no folding, ...); any other refusal means the description and the
+// interface disagree.
+#include "api/api_caps.h"
+#include "api/api_caps_aggregate.h"
+#include "api/api_item_tables.h"
+#include "api/api_session.h"
+#include "api/api_status.h"
+#include "api/api_status_records.h"
+#include "api/api_support.h"
+#include "description/desc_image.h"
+#include "description/node_queries.h"
+#include "description/rule_evaluator.h"
+#include "settings/item_access.h"
+#include "settings/option_lists.h"
+#include "settings/settings_block.h"
+#include "settings/vocab_lookup.h"
+#include "tests/ui/ui_entry_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SamplePrinter {
+    const char* folder; // under data/
+    // Status items the printer refuses, because it lacks their function.
+    std::set<DWORD> refusedStatus;
+};
+void PrintTo(const SamplePrinter& p, std::ostream* out) {
+    *out << p.folder;
+}
+
+// The name, description and files of a driver folder's manifest.
+struct Manifest {
+    std::string name;
+    std::string data;
+    std::vector<std::string> files;
+};
+
+Manifest ReadManifest(const std::string& folder) {
+    Manifest m;
+    std::ifstream in(folder + "/driver.conf");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t eq = line.find('=');
+        if (line.empty() || line[0] == '#' || eq == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "name") {
+            m.name = value;
+        } else if (key == "data") {
+            m.data = value;
+        }
+        if ((key == "data" || key == "help" || key == "dependent") &&
+            fs::exists(folder + "/" + value)) {
+            m.files.push_back(value);
+        }
+    }
+    return m;
+}
+
+// A machine with the sample driver's data files and one printer of it,
+// and a session of the settings interface on that printer at version 16.
+class SamplePrinterApiTest : public zelp::test::MachineTest,
+                             public ::testing::WithParamInterface<SamplePrinter> {
+  protected:
+    void SetUp() override {
+        const std::string folder = std::string(ZELP_SOURCE_DIR) + "/data/" + GetParam().folder;
+        manifest = ReadManifest(folder);
+        ASSERT_FALSE(manifest.name.empty());
+        const std::string dir = machine.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64");
+        fs::create_directories(dir);
+        for (const char* f : {"zelpgr.dll", "zelpui.dll"}) {
+            zelp::test::WriteHostFile(dir + "/" + f, "");
+        }
+        for (const std::string& f : manifest.files) {
+            fs::copy_file(folder + "/" + f, dir + "/" + f, fs::copy_options::overwrite_existing);
+        }
+        std::u16string driver(manifest.name.begin(), manifest.name.end());
+        std::u16string data(manifest.data.begin(), manifest.data.end());
+        std::u16string path = u"zelpgr.dll", config = u"zelpui.dll", port = u"FILE:";
+        name = driver;
+        DRIVER_INFO_3W info{};
+        info.cVersion = 3;
+        info.pName = driver.data();
+        info.pDriverPath = path.data();
+        info.pDataFile = data.data();
+        info.pConfigFile = config.data();
+        ASSERT_TRUE(
+            AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES));
+        PRINTER_INFO_2W p{};
+        p.pPrinterName = name.data();
+        p.pPortName = port.data();
+        p.pDriverName = driver.data();
+        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        ASSERT_NE(added, nullptr);
+        ClosePrinter(added);
+        // The data files where the spooler keeps the driver's files.
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
+        DWORD needed = 0;
+        GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+        std::vector<BYTE> bytes(needed);
+        ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 3, bytes.data(), needed, &needed));
+        ClosePrinter(printer);
+        const std::u16string dataPath = reinterpret_cast<DRIVER_INFO_3W*>(bytes.data())->pDataFile;
+        const std::string driverDir = machine.Host(dataPath.substr(0, dataPath.rfind(u'\\')));
+        for (const std::string& f : manifest.files) {
+            fs::copy_file(folder + "/" + f, driverDir + "/" + f,
+                          fs::copy_options::overwrite_existing);
+        }
+
+        *ApiGetVersionBlock() = ApiVersionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
+        ASSERT_EQ(ApiCheckApiVersion(manifest.name.c_str()), 16);
+        handle = ApiEnable(manifest.name.c_str());
+        ASSERT_NE(handle, 0u);
+        const ApiInitRecord record{0, 16};
+        ApiInit(1, &record);
+    }
+    void TearDown() override {
+        if (handle != 0) {
+            ApiDisable(handle);
+        }
+        StgFlushContextCaches(TRUE);
+    }
+
+    // The status items the session offers, by caps item 0.
+    std::vector<DWORD> AvailableStatusItems() {
+        BYTE bitmap[64] = {};
+        EXPECT_EQ(ApiGetCaps(handle, 0, bitmap), 64);
+        std::vector<DWORD> ids;
+        for (DWORD id = 1; id <= 512; ++id) {
+            if (ApiTestItemBit(bitmap, id)) {
+                ids.push_back(id);
+            }
+        }
+        return ids;
+    }
+    // The values of a value-list caps item (empty when it offers none).
+    std::vector<DWORD> CapsValues(DWORD caps) {
+        const INT count = ApiGetCaps(handle, caps, nullptr);
+        if (count <= 0) {
+            return {};
+        }
+        std::vector<DWORD> values(static_cast<std::size_t>(count) + 1);
+        const INT answer = ApiGetCaps(handle, caps, values.data());
+        values.resize(answer > 0 ? static_cast<std::size_t>(answer) : 0);
+        return values;
+    }
+    static DWORD Level(DWORD item) {
+        const StatusItemRecord* row = ApiFindStatusItem(item);
+        return row != nullptr ? row->level : 0;
+    }
+    INT Get(DWORD item, std::vector<BYTE>& record) {
+        record.assign(kRecordBytes, 0);
+        const DWORD level = Level(item);
+        std::memcpy(record.data(), &level, sizeof level);
+        return ApiGetStatus(handle, item, record.data(), level);
+    }
+    INT Set(DWORD item, std::vector<BYTE>& record) {
+        return ApiSetStatus(handle, item, record.data(), nullptr, 0);
+    }
+    static DWORD Word(const std::vector<BYTE>& record, std::size_t offset) {
+        DWORD v = 0;
+        std::memcpy(&v, record.data() + offset, sizeof v);
+        return v;
+    }
+    static void PutWord(std::vector<BYTE>& record, std::size_t offset, DWORD v) {
+        std::memcpy(record.data() + offset, &v, sizeof v);
+    }
+    bool Refused(DWORD item) const { return GetParam().refusedStatus.count(item) != 0; }
+
+    static constexpr std::size_t kRecordBytes = 1024;
+    Manifest manifest;
+    std::u16string name;
+    DWORD handle = 0;
+};
+
+// Items that read what the record names or the printer stores: a settings
+// file (1), the stored custom watermark (16), a stored preset (56), a tray
+// (63).
+const std::set<DWORD> kNeedsInput = {1, 16, 56, 63};
+// The quality macros read the user macro's record value before the first
+// set and its default after it (a fault of the interface, not of the data).
+constexpr DWORD kUserMacroItem = 262;
+
+// Every status item reads, and what it reads it takes back unchanged; an
+// item of a function the printer lacks refuses the set (or, without a
+// setter, the read).
+TEST_P(SamplePrinterApiTest, EveryStatusItemReadsAndTakesBackWhatItRead) {
+    for (const DWORD id : AvailableStatusItems()) {
+        const StatusItemRecord* row = ApiFindStatusItem(id);
+        ASSERT_NE(row, nullptr) << id;
+        if (row->getter == nullptr || kNeedsInput.count(id) != 0) {
+            continue;
+        }
+        std::vector<BYTE> record;
+        const INT size = Get(id, record);
+        if (Refused(id) && (row->setter == nullptr || size == -1)) {
+            EXPECT_EQ(size, -1) << "status item " << id << " is offered on this printer";
+            continue;
+        }
+        ASSERT_GT(size, 0) << "status item " << id << " refused, last error "
+                           << ApiGetLastError(handle);
+        if (row->setter == nullptr) {
+            continue;
+        }
+        std::vector<BYTE> again = record;
+        const INT set = Set(id, again);
+        if (Refused(id)) {
+            EXPECT_EQ(set, -1) << "status item " << id << " is offered on this printer";
+            continue;
+        }
+        EXPECT_NE(set, -1) << "status item " << id << " refuses what it read, last error "
+                           << ApiGetLastError(handle);
+        std::vector<BYTE> after;
+        ASSERT_GT(Get(id, after), 0) << id;
+        if (id != kUserMacroItem) {
+            EXPECT_EQ(after, record) << "status item " << id << " changed by its own record";
+        }
+    }
+}
+
+// A status item, the record word that carries its value, the caps item that
+// lists the values, the setting the value is stored in and whether the record
+// has a switch word at 28.
+struct ValueWalk {
+    DWORD status;
+    std::size_t offset;
+    DWORD caps;
+    DWORD setting;
+    bool switched;
+};
+constexpr ValueWalk kValueWalks[] = {
+    {2, 4, 2, 13, false},    // paper source
+    {3, 4, 4, 54, false},    // media type
+    {4, 4, 6, 53, false},    // output tray
+    {5, 4, 107, 15, false},  // colour
+    {8, 4, 15, 46, false},   // output paper size
+    {13, 4, 56, 122, true},  // mark paper type
+    {15, 4, 103, 94, true},  // duplex type
+    {19, 4, 39, 119, true},  // sort type
+    {20, 4, 40, 121, true},  // staple position
+    {21, 4, 41, 120, true},  // punch position
+    {27, 4, 47, 173, false}, // print area
+};
+
+// Every value a caps list offers that the printer's description offers too
+// is taken by its status item and read back.  (The caps lists come from the
+// built-in value lists of the settings, which also name values a printer's
+// description need not offer: those the setters refuse.)
+TEST_P(SamplePrinterApiTest, EveryOfferedValueIsTakenAndReadBack) {
+    SettingContext* ctx = ApiGetSessionContext(handle);
+    int taken = 0;
+    for (const ValueWalk& walk : kValueWalks) {
+        if (Refused(walk.status)) {
+            continue;
+        }
+        std::vector<BYTE> base;
+        ASSERT_GT(Get(walk.status, base), 0) << walk.status;
+        for (const DWORD value : CapsValues(walk.caps)) {
+            bool described = false;
+            {
+                const ApiSessionPrinter open(ctx);
+                described = ApiStatusValueAllowed(ctx, walk.setting, value) != FALSE;
+            }
+            if (!described) {
+                continue;
+            }
+            std::vector<BYTE> record = base;
+            PutWord(record, walk.offset, value);
+            if (walk.switched) {
+                PutWord(record, 28, 1);
+            }
+            EXPECT_NE(Set(walk.status, record), -1)
+                << "status item " << walk.status << " refuses " << value << " of caps item "
+                << walk.caps << ", last error " << ApiGetLastError(handle);
+            std::vector<BYTE> after;
+            ASSERT_GT(Get(walk.status, after), 0) << walk.status;
+            EXPECT_EQ(Word(after, walk.offset), value)
+                << "status item " << walk.status << " after setting " << value;
+            ++taken;
+        }
+        std::vector<BYTE> restore = base;
+        EXPECT_NE(Set(walk.status, restore), -1) << walk.status;
+    }
+    EXPECT_GT(taken, 20);
+}
+
+// Every caps item answers, a list into a buffer of the size it asked for,
+// and the aggregate of all caps items is built and freed.
+TEST_P(SamplePrinterApiTest, EveryCapsItemAndTheAggregateAnswer) {
+    std::vector<DWORD> ids;
+    for (DWORD id = 1; id <= 127; ++id) {
+        ids.push_back(id);
+    }
+    for (DWORD id = kApiFirstExtendedId; id <= 282; ++id) {
+        ids.push_back(id);
+    }
+    ids.push_back(0x30000);
+    // Items that answer -1 by design: the emulation list of the model
+    // variant this build's model record names (45), and the creep margin
+    // ranges of printers without creep margins (113 to 116).
+    const std::set<DWORD> failing = {45, 113, 114, 115, 116};
+    for (const DWORD id : ids) {
+        const INT needed = ApiGetCaps(handle, id, nullptr);
+        if (failing.count(id) != 0) {
+            EXPECT_EQ(needed, -1) << "caps item " << id;
+            continue;
+        }
+        EXPECT_NE(needed, -1) << "caps item " << id << ", last error " << ApiGetLastError(handle);
+        const std::size_t bytes = ApiCapsBufferSize(id, needed);
+        if (needed <= 0 || bytes == 0) {
+            continue;
+        }
+        std::vector<BYTE> buffer(bytes + 64, 0xA5);
+        const INT answer = ApiGetCaps(handle, id, buffer.data());
+        EXPECT_NE(answer, -1) << "caps item " << id;
+        EXPECT_LE(answer, needed) << "caps item " << id;
+        for (std::size_t i = bytes; i < buffer.size(); ++i) {
+            ASSERT_EQ(buffer[i], 0xA5) << "caps item " << id << " wrote past its size";
+        }
+    }
+    const INT all = ApiGetCaps(handle, kApiAllCapsItem, nullptr);
+    ASSERT_NE(all, 0);
+    ASSERT_NE(all, -1);
+    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, ApiAllCapsFromAnswer(all)), 1);
+}
+
+// The values a choice node offers: its options, or off and on.
+std::vector<DWORD> NodeChoices(const ItemNode* node) {
+    const WORD type = static_cast<WORD>(DscGetNodeTypeWord(node) & 0xFF);
+    std::vector<DWORD> values;
+    if ((type & kDscTypePickOne) != 0) {
+        for (const void* o = StgNextOption(node, nullptr); o != nullptr;
+             o = StgNextOption(node, o)) {
+            values.push_back(StgGetOptionValue(node, o, nullptr));
+        }
+    } else if (type == kDscTypeBoolean) {
+        values = {0, 1};
+    }
+    return values;
+}
+
+// Every choice of every list, set alone from the printer's defaults with
+// the rules the choice runs, leaves settings that no rule refuses; choices
+// the rules refuse are not made, as the pages refuse them.
+TEST_P(SamplePrinterApiTest, EveryChoiceAloneLeavesSettingsTheRulesAccept) {
+    SettingContext* ctx = ApiGetSessionContext(handle);
+    ASSERT_NE(ctx, nullptr);
+    const ApiSessionPrinter open(ctx);
+    const DescImage* image = DscContextImage(ctx);
+    ASSERT_NE(image, nullptr);
+    std::vector<const ItemNode*> nodes;
+    for (DscNodeView n = DscImageFirstNode(image); n; n = n.next()) {
+        if (!NodeChoices(reinterpret_cast<const ItemNode*>(n.at)).empty()) {
+            nodes.push_back(reinterpret_cast<const ItemNode*>(n.at));
+        }
+    }
+    ASSERT_GT(nodes.size(), 40u);
+    auto symbolName = [](const ItemNode* node) {
+        const SymbolRecord* s =
+            StgFindSymbolById(DscNodeView{reinterpret_cast<const BYTE*>(node)}.symbol());
+        return std::string(s != nullptr && s->name != nullptr ? s->name : "?");
+    };
+    // The nodes whose current choice the rules refuse.
+    auto refused = [&]() {
+        std::string list;
+        for (const ItemNode* node : nodes) {
+            const DWORD item = DscNodeView{reinterpret_cast<const BYTE*>(node)}.itemId();
+            const LONG_PTR current = StgGetItemOption(ctx, item);
+            // An option's own rule refuses it; a switch is refused on while
+            // its item's rule holds.
+            const bool pick = (DscGetNodeTypeWord(node) & kDscTypePickOne) != 0;
+            const WORD asked = pick ? static_cast<WORD>(current) : 0;
+            if (current != 0 && DscIsOptionExcluded(node, asked, ctx) != 0) {
+                list += " " + symbolName(node) + "=" + std::to_string(current);
+            }
+        }
+        return list;
+    };
+    const std::vector<BYTE> defaults(ctx->settings->bytes,
+                                     ctx->settings->bytes + StgSettingsBlockSize);
+    EXPECT_EQ(refused(), "") << "the defaults";
+    int made = 0;
+    for (const ItemNode* node : nodes) {
+        const DWORD item = DscNodeView{reinterpret_cast<const BYTE*>(node)}.itemId();
+        for (const DWORD value : NodeChoices(node)) {
+            std::memcpy(ctx->settings->bytes, defaults.data(), defaults.size());
+            // A control whose item the rules grey is not changed, nor set to
+            // an option they refuse.
+            const bool pick = (DscGetNodeTypeWord(node) & kDscTypePickOne) != 0;
+            if (DscIsOptionExcluded(node, 0, ctx) != 0 ||
+                (pick && DscIsOptionExcluded(node, static_cast<WORD>(value), ctx) != 0)) {
+                continue;
+            }
+            StgSetItemOption(ctx, item, static_cast<LONG_PTR>(value));
+            DscRunNodeTransacts(node, ctx);
+            ++made;
+            EXPECT_EQ(refused(), "") << symbolName(node) << " = " << value;
+        }
+    }
+    std::memcpy(ctx->settings->bytes, defaults.data(), defaults.size());
+    EXPECT_GT(made, 100);
+}
+
+const SamplePrinter kSamplePrinters[] = {
+    // The monochrome office printer: no duplex or punch unit installed, no
+    // stored custom watermark, no colour settings, no finisher folding, no
+    // merge, overlay or hold jobs, no anti-copy pattern, cover media, index
+    // paper, load sharing, edge and crop marks or creep margins; user
+    // authentication is off.
+    {"sample", {15, 21, 29, 33, 35, 38, 39, 40, 41, 42, 43, 46,  49,  51,  55,  57,  59, 61,
+                62, 66, 69, 70, 71, 72, 73, 76, 77, 78, 79, 257, 265, 266, 267, 268, 269}},
+    // The colour multifunction printer: no folding, edge and crop marks or
+    // creep margins, merge jobs or preview print; the colour modes and colour
+    // matching have no option constants in this build's vocabulary; user
+    // authentication is off.
+    {"sample-color", {29, 39, 51, 57, 59, 61, 62, 69, 70, 71, 72, 73, 79, 265, 266, 267, 268, 269}},
+};
+
+// Both driver folders install into the one driver directory of the
+// spooler: a file both name must be the same file, or the second printer
+// added would change the first one's; the shared model ini names both.
+TEST(SamplePrinterFoldersTest, SharedFilesAreTheSameBytes) {
+    const std::string data = std::string(ZELP_SOURCE_DIR) + "/data/";
+    std::map<std::string, std::string> seen; // file -> folder that has it
+    for (const SamplePrinter& p : kSamplePrinters) {
+        const Manifest m = ReadManifest(data + p.folder);
+        ASSERT_FALSE(m.name.empty()) << p.folder;
+        for (const std::string& f : m.files) {
+            const auto [it, first] = seen.emplace(f, p.folder);
+            if (!first) {
+                EXPECT_EQ(zelp::test::ReadHostFile(data + p.folder + "/" + f),
+                          zelp::test::ReadHostFile(data + it->second + "/" + f))
+                    << f << " differs between " << p.folder << " and " << it->second;
+            }
+        }
+        const std::string models = zelp::test::ReadHostFile(data + p.folder + "/ZLMODEL1.ini");
+        const std::string key = m.data.substr(0, m.data.rfind('.'));
+        EXPECT_NE(models.find("\r\n" + m.name + "=" + key + "\r\n"), std::string::npos) << m.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SamplePrinterApiTest, ::testing::ValuesIn(kSamplePrinters),
+                         [](const ::testing::TestParamInfo<SamplePrinter>& info) {
+                             std::string n = info.param.folder;
+                             for (char& c : n) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     c = '_';
+                                 }
+                             }
+                             return n;
+                         });
+
+} // namespace

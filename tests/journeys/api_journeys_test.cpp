@@ -1,0 +1,151 @@
+// Journeys of an outside program through the settings interface of the
+// application library: status items set and read back through the exports,
+// the records laid out by hand as the program's own author lays them out.
+#include "tests/journeys/journey_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zelp::journey_test::BitSet;
+using zelp::journey_test::JourneyTest;
+using zelp::journey_test::kBitmapBytes;
+using zelp::journey_test::kClientVersion;
+using zelp::journey_test::Record;
+
+// Job type (item 10), revision 3: 484 bytes.
+constexpr uint32_t kJobTypeItem = 10;
+constexpr std::size_t kJobTypeSize = 484;
+constexpr std::size_t kJobTypeAt = 4, kFieldsAt = 8, kUserIdAt = 12, kJobPasswordAt = 21,
+                      kStoredPasswordAt = 26, kDocumentAt = 48, kJobPasswordLongAt = 390,
+                      kStoredPasswordLongAt = 399, kSavePasswordAt = 442,
+                      kPrintSavePasswordAt = 468;
+
+// Chapters (item 67), revision 2: 40 bytes.
+constexpr uint32_t kChapterItem = 67;
+constexpr std::size_t kChapterSize = 40;
+constexpr std::size_t kEnabledAt = 4, kOperationAt = 8, kCountAt = 12, kIndexAt = 16, kPageAt = 20,
+                      kKindAt = 24;
+
+// Switch items: 32 bytes, the switch at 28.
+constexpr std::size_t kSwitchSize = 32, kSwitchAt = 28;
+
+class ApiJourney : public JourneyTest {
+  protected:
+    void SetUp() override {
+        JourneyTest::SetUp();
+        if (!HasFatalFailure()) {
+            session = OpenSession();
+        }
+    }
+    Record JobType() {
+        Record r(kJobTypeSize, 3);
+        EXPECT_EQ(lib.getStatus(session, kJobTypeItem, r.data(), 3),
+                  static_cast<int32_t>(kJobTypeSize));
+        return r;
+    }
+    Record Chapters(uint32_t index = 0) {
+        Record r(kChapterSize, 2);
+        r.Set(kIndexAt, index);
+        EXPECT_EQ(lib.getStatus(session, kChapterItem, r.data(), 2),
+                  static_cast<int32_t>(kChapterSize));
+        return r;
+    }
+    int32_t AddChapter(uint32_t page, uint8_t* changed) {
+        Record r(kChapterSize, 2);
+        r.Set(kEnabledAt, 1);
+        r.Set(kOperationAt, 1);
+        r.Set(kPageAt, page);
+        r.Set(kKindAt, 1); // a break
+        return lib.setStatus(session, kChapterItem, r.data(), changed, 0);
+    }
+
+    uint32_t session = 0;
+};
+
+// A getter hands out no password: the field stays empty and the record's
+// flags tell that one is set.
+struct SecretCase {
+    const char* name;
+    uint32_t jobType;
+    uint32_t fields;  // what the setter is given
+    std::size_t at;   // where the setter finds the password
+    uint32_t setFlag; // the getter's flag for a set password
+};
+
+TEST_F(ApiJourney, GettersHandOutNoPassword) {
+    const SecretCase cases[] = {
+        {"locked print", 1, 0x1 | 0x80, kJobPasswordLongAt, 0x80},
+        {"stored print", 3, 0x1 | 0x100, kStoredPasswordLongAt, 0x100 | 0x800 | 0x2000},
+        {"stored print, short field", 3, 0x1 | 0x4, kStoredPasswordAt, 0x100 | 0x800 | 0x2000},
+    };
+    // Before any password is given, no flag says one is set.
+    EXPECT_EQ(JobType().Get(kFieldsAt) & (0x2 | 0x4 | 0x80 | 0x100 | 0x800 | 0x2000), 0u);
+    for (const SecretCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record set(kJobTypeSize, 3);
+        set.Set(kJobTypeAt, c.jobType);
+        set.Set(kFieldsAt, c.fields);
+        set.Text(kUserIdAt, "ALICE");
+        set.Text(kDocumentAt, "Report");
+        set.Text(c.at, "4711");
+        if (lib.setStatus(session, kJobTypeItem, set.data(), nullptr, 0) != 0) {
+            ADD_FAILURE() << "job type " << c.jobType << " refused: " << lib.lastError(session);
+            continue;
+        }
+        const Record got = JobType();
+        EXPECT_EQ(got.Get(kJobTypeAt), c.jobType);
+        EXPECT_EQ(got.TextAt(kUserIdAt, 9), "ALICE");
+        for (std::size_t field : {kJobPasswordAt, kStoredPasswordAt, kJobPasswordLongAt,
+                                  kStoredPasswordLongAt, kSavePasswordAt, kPrintSavePasswordAt}) {
+            EXPECT_EQ(got.TextAt(field, 5), "") << "field at " << field;
+        }
+        EXPECT_EQ(got.Get(kFieldsAt) & c.setFlag, c.setFlag) << std::hex << got.Get(kFieldsAt);
+    }
+}
+
+// A chapter added without a changed-item bitmap is kept, and reaches the
+// next session on the printer.
+TEST_F(ApiJourney, ChapterAddWithoutBitmapIsStored) {
+    SetDriverIni("ChapterMax", "8");
+    std::vector<uint8_t> changed(kBitmapBytes);
+    ASSERT_EQ(AddChapter(3, changed.data()), 0) << lib.lastError(session);
+    ASSERT_EQ(AddChapter(7, nullptr), 0) << lib.lastError(session);
+    EXPECT_EQ(Chapters().Get(kCountAt), 2u);
+    CloseSession(session);
+    session = OpenSession();
+    const Record again = Chapters();
+    EXPECT_EQ(again.Get(kCountAt), 2u);
+    EXPECT_EQ(Chapters(2).Get(kPageAt), 7u);
+}
+
+// The last error tells why the call that failed was refused, at every
+// version that keeps codes, with and without a changed-item bitmap; a call
+// that succeeds leaves the code of the last failure.
+TEST_F(ApiJourney, LastErrorBelongsToTheFailedCall) {
+    constexpr uint32_t kDuplexItem = 15, kNupItem = 14, kRefused = 7;
+    constexpr int32_t kVersions[] = {9, 12, kClientVersion};
+    EXPECT_EQ(lib.lastError(session), 0);
+    for (const int32_t version : kVersions) {
+        for (const bool withBitmap : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "version " << version << " bitmap " << withBitmap);
+            const int32_t init[2] = {0, version};
+            ASSERT_EQ(lib.init(1, init), 1);
+            std::vector<uint8_t> changed(kBitmapBytes);
+            uint8_t* bitmap = withBitmap ? changed.data() : nullptr;
+            Record duplex(kSwitchSize, 1);
+            duplex.Set(4, 1); // top binding
+            duplex.Set(kSwitchAt, 1);
+            ASSERT_EQ(lib.setStatus(session, kDuplexItem, duplex.data(), bitmap, 0), -1)
+                << "the sample has no duplex unit";
+            EXPECT_EQ(lib.lastError(session), static_cast<int32_t>(kRefused));
+            Record nup(kSwitchSize, 1);
+            nup.Set(4, 1);
+            nup.Set(kSwitchAt, 1);
+            ASSERT_EQ(lib.setStatus(session, kNupItem, nup.data(), bitmap, 0), 0);
+            EXPECT_EQ(lib.lastError(session), static_cast<int32_t>(kRefused));
+        }
+    }
+}
+
+} // namespace

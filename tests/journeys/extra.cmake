@@ -1,0 +1,4 @@
+# The journeys drive the zelphost program over the installed driver libraries
+# and load the application library as programs do.
+add_dependencies(zelp_journeys_tests zelphost zelpui zelpgr zelpexc jobdone usacc compstui uxtheme
+                 comctl32 zloutput kvtstest)

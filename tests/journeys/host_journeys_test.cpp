@@ -1,0 +1,66 @@
+// Journeys of a user through zelphost on a fresh machine with the sample
+// printer: each road a list of commands with what each must answer.
+#include "tests/journeys/journey_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zelp::journey_test::JourneyTest;
+using zelp::test::HostResult;
+using zelp::test::RunHost;
+
+constexpr const char* kPrinter = "ZELP Sample 186";
+
+struct Step {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> output; // parts of standard output and error, in this order
+};
+
+struct Road {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+class HostJourney : public JourneyTest, public testing::WithParamInterface<Road> {};
+
+TEST_P(HostJourney, Runs) {
+    for (const Step& step : GetParam().steps) {
+        SCOPED_TRACE(testing::PrintToString(step.args));
+        const HostResult r = RunHost(step.args);
+        EXPECT_EQ(r.status, step.status) << r.both();
+        const std::string both = r.both();
+        std::size_t at = 0;
+        for (const std::string& part : step.output) {
+            at = both.find(part, at);
+            ASSERT_NE(at, std::string::npos) << "\"" << part << "\" in order in:\n" << both;
+            at += part.size();
+        }
+    }
+}
+
+const Road kRoads[] = {
+    {"default_preset_name_is_refused",
+     {{{"preset", "save", kPrinter, "Two-sided"},
+       1,
+       {"cannot save preset \"Two-sided\": This name cannot be used. Enter another name. "
+        "(warning 10024)"}},
+      // Preset 0 keeps its file and its settings.
+      {{"preset", "list", kPrinter}, 0, {"C:\\_zelp\\ZLPRE1.zsr"}},
+      {{"preset", "save", kPrinter, "Mine"}, 0, {"saved preset \"Mine\""}}}},
+    // The interface library hears every document event GDI raises, in GDI's order.
+    {"print_raises_every_document_event",
+     {{{"print", kPrinter, "--pages", "2"},
+       0,
+       {"document event CREATEDCPRE: 1", "document event CREATEDCPOST: 1",
+        "document event STARTDOC: 1", "document event STARTDOCPOST: 1",
+        "document event STARTPAGE: 1", "document event ENDPAGE: ", "page 1 of 2 sent",
+        "document event STARTPAGE: 1", "document event ENDPAGE: ", "page 2 of 2 sent",
+        "document event ENDDOC: ", "document event ENDDOCPOST: ", "document event DELETEDC: "}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, HostJourney, testing::ValuesIn(kRoads),
+                         [](const testing::TestParamInfo<Road>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,88 @@
+// User journeys across the sheets, the settings and the files they leave:
+// one table row per road a user or an application takes.
+#include "tests/journeys/journey_runner.h"
+
+namespace {
+
+using zelp::test::Journey;
+using zelp::test::JourneyTest;
+
+const std::string kPrinter = "ZELP Sample 186";
+
+std::vector<std::string> DocumentSheet() {
+    return {"sheet", "document", kPrinter, "--script", "{script}", "--out", "{out}"};
+}
+
+const Journey kJourneys[] = {
+    // A copy count typed on the preset page is a change of the settings: the
+    // chosen preset ("Two-sided", whose file turns duplex on) is not loaded
+    // over it, and this printer has no duplex unit.
+    {"PresetPageCopiesKeepTheSettings",
+     {{DocumentSheet(),
+       "type 2029 \"5\"\nok\n",
+       {"result 1 (OK)", "dmCopies         1 -> 5\n", "zdmPresetNo: 0 -> -1\n"},
+       {"dmDuplex", "zdmFuncSelectDuplex"}}}},
+    // A tray's feed direction changed on the device sheet is stored, with
+    // OK alone and with Apply first.
+    {"DeviceSheetKeepsTheTrayFeedDirection",
+     {{{"sheet", "device", kPrinter, "--script", "{script}"},
+       "click 2175\nok\n",
+       {"wrote zdmTrayOrient0 = 1 (was 0)", "result TRUE"},
+       {}},
+      {{"settings", kPrinter, "zdmTrayOrient0"}, "", {"zdmTrayOrient0                   1 "}, {}},
+      {{"printer", "show", kPrinter}, "", {"Tray1Orient\tREG_BINARY\t4 bytes 01 00 00 00"}, {}},
+      {{"sheet", "device", kPrinter, "--script", "{script}"},
+       "click 2173\napply\nok\n",
+       {"wrote zdmTrayOrient0 = 0 (was 1)", "result TRUE"},
+       {}},
+      {{"printer", "show", kPrinter}, "", {"Tray1Orient\tREG_BINARY\t4 bytes 00 00 00 00"}, {}}}},
+    // A copy count of 0 typed on the basic page does not leave the sheet:
+    // the output device mode holds what a merge would make of it.
+    {"DocumentSheetCopiesZeroLeavesAsAMergeMakesIt",
+     {{DocumentSheet(),
+       "select 0x3020 1\ntype 2029 \"0\"\nok\n",
+       {"result 1 (OK)"},
+       {"dmCopies         1 -> 0", "dmCopies: 1 -> 0"}}}},
+    // A margin typed in the user's unit (inches on this machine) is stored
+    // in 1/1200 inch; on the margin dialog, whose edits have no range of
+    // their own, it is shown in inches again when the focus leaves.
+    {"MarginEditsTakeTheUsersUnit",
+     {{DocumentSheet(),
+       "select 0x3020 2\ntype 2470 \"1.5\"\nfocus 2602\nok\n",
+       {"result 1 (OK)", "zdmShiftMarginX: 0 -> 1800\n"},
+       {"zdmShiftMarginX: 0 -> 1\n"}},
+      {{"ui", "page", kPrinter, "1024", "--script", "{script}"},
+       "type 2396 \"12.34\"\nfocus 2605\nexpect 2396 text \"12.34\"\nok\n",
+       {"wrote zdmShiftMarginX = 14808 (was 0)"},
+       {"failed"}}}},
+    // OK without a change changes nothing: the balance of the default
+    // settings already follows their resolution.
+    {"DocumentSheetOkAloneChangesNoBalance",
+     {{DocumentSheet(), "ok\n", {"result 1 (OK)"}, {"zdmBalanceMacro"}}}},
+    // A number that does not fit its setting leaves the setting as it was
+    // (its low bits would be another value); the rest of the file applies.
+    {"SettingsFileNumbersOutOfRangeKeepTheOldValue",
+     {{{"settings-file", "load", kPrinter, "{winscript}"},
+       "[ZELP Sample 186]\r\nZstVersion=322\r\nZstMachine=186\r\nZstLanguage=1\r\n"
+       "ZstOSKind=2\r\ndmCopies=7\r\nzdmBrightness=300\r\nzdmUIModeChange=-1\r\n",
+       {"changed  dmCopies                     1 -> 7\n",
+        "refused  zdmUIModeChange              -1: does not fit the setting; kept 0\n",
+        "refused  zdmBrightness                300: does not fit the setting; kept 0\n"},
+       {}},
+      {{"settings", kPrinter, "dmCopies", "zdmBrightness", "zdmUIModeChange"},
+       "",
+       {"   12  dmCopies                         7 ", "  138  zdmBrightness                    0 ",
+        "   36  zdmUIModeChange                  0 "},
+       {}}}},
+};
+
+TEST_P(JourneyTest, Plays) {
+    Play(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, JourneyTest, ::testing::ValuesIn(kJourneys),
+                         [](const ::testing::TestParamInfo<Journey>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace

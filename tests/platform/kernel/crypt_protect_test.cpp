@@ -1,0 +1,103 @@
+// Machine-scope data protection: round trip, entropy, tampering, another
+// machine, and the rights of the machine secret.
+#include "platform/kernel/crypt_protect.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/memory.h"
+#include "tests/support/test_machine.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace zelp::test {
+namespace {
+
+class CryptProtectTest : public MachineTest {
+  protected:
+    std::vector<BYTE> Protect(const std::string& text, const char* entropy = nullptr) {
+        DATA_BLOB in{static_cast<DWORD>(text.size()),
+                     reinterpret_cast<BYTE*>(const_cast<char*>(text.data()))};
+        DATA_BLOB e{entropy ? static_cast<DWORD>(std::strlen(entropy)) : 0,
+                    reinterpret_cast<BYTE*>(const_cast<char*>(entropy))};
+        DATA_BLOB out{};
+        EXPECT_TRUE(CryptProtectData(&in, u"note", entropy ? &e : nullptr, nullptr, nullptr,
+                                     CRYPTPROTECT_LOCAL_MACHINE, &out));
+        std::vector<BYTE> bytes(out.pbData, out.pbData + out.cbData);
+        LocalFree(out.pbData);
+        return bytes;
+    }
+    // The text, or "<refused:N>" with the last error.
+    std::string Unprotect(std::vector<BYTE> blob, const char* entropy = nullptr) {
+        DATA_BLOB in{static_cast<DWORD>(blob.size()), blob.data()};
+        DATA_BLOB e{entropy ? static_cast<DWORD>(std::strlen(entropy)) : 0,
+                    reinterpret_cast<BYTE*>(const_cast<char*>(entropy))};
+        DATA_BLOB out{};
+        WCHAR* description = nullptr;
+        if (!CryptUnprotectData(&in, &description, entropy ? &e : nullptr, nullptr, nullptr, 0,
+                                &out)) {
+            return "<refused:" + std::to_string(::GetLastError()) + ">";
+        }
+        std::string text(reinterpret_cast<char*>(out.pbData), out.cbData);
+        EXPECT_EQ(std::u16string(description), u"note");
+        LocalFree(out.pbData);
+        LocalFree(description);
+        return text;
+    }
+    std::string SecretPath() { return machine.root() + "/" + platform::kMachineSecretFile; }
+};
+
+TEST_F(CryptProtectTest, RoundTripWithEntropy) {
+    const std::vector<BYTE> blob = Protect("Key42", "wdmAuthenticationNetworkKeySealed");
+    EXPECT_EQ(std::string(blob.begin(), blob.begin() + 4), "ZDP1");
+    EXPECT_EQ(std::string(blob.begin(), blob.end()).find("Key42"), std::string::npos);
+    EXPECT_EQ(Unprotect(blob, "wdmAuthenticationNetworkKeySealed"), "Key42");
+    EXPECT_EQ(Unprotect(Protect("")), "");
+    // Two seals of one text differ (fresh nonce) and both open.
+    EXPECT_NE(Protect("same"), Protect("same"));
+    struct stat st {};
+    ASSERT_EQ(::stat(SecretPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(CryptProtectTest, RefusesWhatIsNotIntact) {
+    const std::vector<BYTE> blob = Protect("secret", "A");
+    const std::string refused = "<refused:" + std::to_string(ERROR_INVALID_DATA) + ">";
+    EXPECT_EQ(Unprotect(blob, "B"), refused);
+    EXPECT_EQ(Unprotect(blob), refused);
+    for (std::size_t i : {std::size_t{5}, std::size_t{9}, std::size_t{30}, blob.size() - 1}) {
+        std::vector<BYTE> bad = blob;
+        bad[i] ^= 0x40;
+        EXPECT_EQ(Unprotect(bad, "A"), refused) << i;
+    }
+    for (std::size_t n : {std::size_t{0}, std::size_t{3}, std::size_t{35}, blob.size() - 1}) {
+        EXPECT_EQ(Unprotect(std::vector<BYTE>(blob.begin(), blob.begin() + n), "A"), refused) << n;
+    }
+    DATA_BLOB out{};
+    EXPECT_FALSE(CryptUnprotectData(nullptr, nullptr, nullptr, nullptr, nullptr, 0, &out));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(CryptProtectTest, ABlobOfAnotherMachineDoesNotOpen) {
+    const std::vector<BYTE> blob = Protect("secret");
+    TempMachine other;
+    EXPECT_EQ(Unprotect(blob), "<refused:" + std::to_string(ERROR_INVALID_DATA) + ">");
+}
+
+TEST_F(CryptProtectTest, ASecretOthersCanReadIsNotUsed) {
+    Protect("x");
+    ASSERT_EQ(::chmod(SecretPath().c_str(), 0644), 0);
+    DATA_BLOB in{1, reinterpret_cast<BYTE*>(const_cast<char*>("x"))};
+    DATA_BLOB out{};
+    EXPECT_FALSE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    // A link in its place is refused too.
+    std::filesystem::remove(SecretPath());
+    std::filesystem::create_symlink("/etc/hostname", SecretPath());
+    EXPECT_FALSE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out));
+}
+
+} // namespace
+} // namespace zelp::test

@@ -1,0 +1,8 @@
+# A printer-interface library that the spooler-client tests install as a
+# driver's configuration file.
+add_library(zelp_platform_fixture_driver MODULE ${CMAKE_CURRENT_LIST_DIR}/fixture_driver_ui.cpp)
+target_include_directories(zelp_platform_fixture_driver PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(zelp_platform_fixture_driver PRIVATE zelpplatform)
+set_target_properties(zelp_platform_fixture_driver PROPERTIES CXX_VISIBILITY_PRESET hidden)
+zelp_warnings(zelp_platform_fixture_driver)
+add_dependencies(zelp_platform_spooler_tests zelp_platform_fixture_driver)

@@ -1,0 +1,159 @@
+/* Crash points for kill tests, loaded into a program with LD_PRELOAD.
+ *
+ * Counts the calls that change files (write, pwrite, writev, fsync,
+ * fdatasync, rename, renameat, renameat2, unlink, unlinkat, ftruncate) and
+ * kills the process with SIGKILL just before the call numbered
+ * ZELP_CRASH_AT (from 1), or just after it with ZELP_CRASH_AFTER=1, as a
+ * power cut or kill -9 would stop it there.
+ * Calls on descriptors that are not regular files (terminals, pipes) are
+ * not counted.  With ZELP_CRASH_COUNT_FILE set, the number of calls counted
+ * is written to that file when the process ends normally.
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+static long gCrashAt = -1;
+static int gCrashAfter = 0;
+static long gCalls = 0;
+static int gTrace = 0;
+
+static void CrashPointReport(void) {
+    const char* path = getenv("ZELP_CRASH_COUNT_FILE");
+    if (path == NULL || path[0] == '\0') {
+        return;
+    }
+    /* Written with the real calls: the count itself is not a crash point. */
+    FILE* f = fopen(path, "w");
+    if (f != NULL) {
+        fprintf(f, "%ld\n", gCalls);
+        fclose(f);
+    }
+}
+
+__attribute__((constructor)) static void CrashPointInit(void) {
+    const char* at = getenv("ZELP_CRASH_AT");
+    if (at != NULL && at[0] != '\0') {
+        gCrashAt = strtol(at, NULL, 10);
+    }
+    const char* after = getenv("ZELP_CRASH_AFTER");
+    gCrashAfter = after != NULL && after[0] == '1';
+    gTrace = getenv("ZELP_CRASH_TRACE") != NULL;
+    atexit(CrashPointReport);
+}
+
+static int IsRegularFile(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+/* Counts one call; 1 when the process is to end right after it. */
+static int Count(void) {
+    ++gCalls;
+    if (gTrace) {
+        dprintf(2, "crash point %ld\n", gCalls);
+    }
+    if (gCalls == gCrashAt) {
+        if (!gCrashAfter) {
+            raise(SIGKILL);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+static int CountFd(int fd) {
+    return IsRegularFile(fd) ? Count() : 0;
+}
+
+/* Ends the process after the call when it was the chosen one. */
+#define AFTER(killNow, result)                                                                     \
+    do {                                                                                           \
+        if (killNow) {                                                                             \
+            raise(SIGKILL);                                                                        \
+        }                                                                                          \
+        return result;                                                                             \
+    } while (0)
+
+#define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
+
+ssize_t write(int fd, const void* buf, size_t n) {
+    const int k = CountFd(fd);
+    const ssize_t r = REAL("write", ssize_t(*)(int, const void*, size_t))(fd, buf, n);
+    AFTER(k, r);
+}
+
+ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
+    const int k = CountFd(fd);
+    const ssize_t r = REAL("pwrite", ssize_t(*)(int, const void*, size_t, off_t))(fd, buf, n, off);
+    AFTER(k, r);
+}
+
+ssize_t pwrite64(int fd, const void* buf, size_t n, off_t off) {
+    const int k = CountFd(fd);
+    const ssize_t r =
+        REAL("pwrite64", ssize_t(*)(int, const void*, size_t, off_t))(fd, buf, n, off);
+    AFTER(k, r);
+}
+
+ssize_t writev(int fd, const struct iovec* iov, int count) {
+    const int k = CountFd(fd);
+    const ssize_t r = REAL("writev", ssize_t(*)(int, const struct iovec*, int))(fd, iov, count);
+    AFTER(k, r);
+}
+
+int fsync(int fd) {
+    const int k = CountFd(fd);
+    const int r = REAL("fsync", int (*)(int))(fd);
+    AFTER(k, r);
+}
+
+int fdatasync(int fd) {
+    const int k = CountFd(fd);
+    const int r = REAL("fdatasync", int (*)(int))(fd);
+    AFTER(k, r);
+}
+
+int ftruncate(int fd, off_t length) {
+    const int k = CountFd(fd);
+    const int r = REAL("ftruncate", int (*)(int, off_t))(fd, length);
+    AFTER(k, r);
+}
+
+int rename(const char* from, const char* to) {
+    const int k = Count();
+    const int r = REAL("rename", int (*)(const char*, const char*))(from, to);
+    AFTER(k, r);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+    const int k = Count();
+    const int r =
+        REAL("renameat", int (*)(int, const char*, int, const char*))(fromDir, from, toDir, to);
+    AFTER(k, r);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+    const int k = Count();
+    const int r = REAL("renameat2", int (*)(int, const char*, int, const char*, unsigned))(
+        fromDir, from, toDir, to, flags);
+    AFTER(k, r);
+}
+
+int unlink(const char* path) {
+    const int k = Count();
+    const int r = REAL("unlink", int (*)(const char*))(path);
+    AFTER(k, r);
+}
+
+int unlinkat(int dir, const char* path, int flags) {
+    const int k = Count();
+    const int r = REAL("unlinkat", int (*)(int, const char*, int))(dir, path, flags);
+    AFTER(k, r);
+}

@@ -1,0 +1,268 @@
+// A user's walk through both property sheets of the sample printer, in
+// English and in Japanese: every tab is reached with the mouse, every
+// control that shows a text shows one that fits it, every list of a setting
+// offers named options, and the preset pictures list the stored presets.
+#include "config/cfg_peer_stubs.h"
+#include "config/cfg_preset_list.h"
+#include "platform/gdi/gdi_user.h"
+#include "platform/kernel/module.h"
+#include "platform/user/propsheet.h"
+#include "platform/user/propsheet_host.h"
+#include "platform/user/window.h"
+#include "platform/user/window_picture.h"
+#include "settings/item_access.h"
+#include "tests/ui/ui_entry_fixture.h"
+#include "ui/ui_property_pages.h"
+
+#include <set>
+#include <sstream>
+
+namespace zelp::ui_test {
+namespace {
+
+constexpr WORD kPresetPictures = 2001;
+constexpr WORD kPresetChoice = 2036;
+// Kinds that show a caption of their own, and lists of a setting's options.
+const std::set<BYTE> kCaptionKinds = {1, 4, 21, 22, 41};
+const std::set<BYTE> kTextLists = {42, 43, 48};
+const std::set<BYTE> kLists = {42, 43, 47, 48};
+// Push buttons that the feature modules' button-label table marks as
+// picture buttons: their caption is drawn empty on purpose.
+const std::set<WORD> kPictureButtons = {2002, 2037, 2038, 2079, 2080, 2096,
+                                        2097, 2114, 2115, 2714, 2715};
+// Room of a check box's or radio button's box and its gap, in pixels.
+constexpr LONG kBoxRoom = 16;
+
+std::string Narrow(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+std::u16string TextOf(HWND window) {
+    char16_t buffer[512] = {};
+    GetWindowTextW(window, buffer, 511);
+    return buffer;
+}
+
+// The width the text needs in the control's font.
+LONG Extent(HWND control, const std::u16string& text) {
+    HDC dc = GetDC(control);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<INT>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+struct Walk {
+    std::set<WORD> pagesSeen;
+    std::vector<std::string> faults;
+    LONG presetRows = -1;
+    int tabs = 0;
+    int tabsReached = 0;
+};
+
+// The page of the sheet shown now, with its context and record.
+HWND ShownPage(HWND sheet, SettingContext** ctx, PageRecord** record) {
+    for (HWND c = GetWindow(sheet, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        auto* context = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(c, DWLP_USER));
+        if (context == nullptr || IsWindowVisible(c) == 0 || context->pages.first == nullptr)
+            continue;
+        for (WORD i = 0; i < context->pages.count; ++i) {
+            if (context->pages.first[i].hwnd == c) {
+                *ctx = context;
+                *record = &context->pages.first[i];
+                return c;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
+    walk.pagesSeen.insert(page->pageId);
+    auto fault = [&](WORD id, const std::string& what) {
+        std::ostringstream s;
+        s << "page " << page->pageId << " control " << id << ": " << what;
+        walk.faults.push_back(s.str());
+    };
+    for (std::int16_t i = 0; i < page->controlCount; ++i) {
+        ControlRecord& c = page->controls[i];
+        if (c.hwnd == nullptr || IsWindowVisible(c.hwnd) == 0)
+            continue;
+        const std::u16string text = TextOf(c.hwnd);
+        RECT r{};
+        GetClientRect(c.hwnd, &r);
+        if (kCaptionKinds.contains(c.kind)) {
+            // Tray labels paint their own text; the others show their caption.
+            // (owner-drawn picture buttons show pictures, not texts)
+            const bool picture = kPictureButtons.contains(c.controlId);
+            if (text.empty() && c.kind != 1 && !picture)
+                fault(c.controlId, "shows no text");
+            LONG room = r.right - r.left;
+            if (c.kind == 22 || c.kind == 41)
+                room -= kBoxRoom;
+            if (!text.empty() && Extent(c.hwnd, text) > room)
+                fault(c.controlId, "text \"" + Narrow(text) + "\" needs " +
+                                       std::to_string(Extent(c.hwnd, text)) + " px, has " +
+                                       std::to_string(room));
+        }
+        if (kLists.contains(c.kind) && c.item != nullptr && c.ruleNode != nullptr) {
+            char16_t cls[32] = {};
+            GetClassNameW(c.hwnd, cls, 31);
+            const bool listBox = std::u16string(cls) == u"ListBox";
+            const auto count = SendMessageW(c.hwnd, listBox ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+            if (count < 1)
+                fault(c.controlId, "lists no option");
+            for (LRESULT e = 0; kTextLists.contains(c.kind) && !listBox && e < count; ++e) {
+                char16_t entry[256] = {};
+                if (SendMessageW(c.hwnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(e), 0) >= 255)
+                    continue;
+                SendMessageW(c.hwnd, CB_GETLBTEXT, static_cast<WPARAM>(e),
+                             reinterpret_cast<LPARAM>(entry));
+                if (entry[0] == 0)
+                    fault(c.controlId, "option " + std::to_string(e) + " has no text");
+            }
+        }
+        if (c.controlId == kPresetPictures)
+            walk.presetRows = static_cast<LONG>(SendMessageW(c.hwnd, LB_GETCOUNT, 0, 0));
+        if (c.controlId == kPresetChoice && SendMessageW(c.hwnd, CB_GETCOUNT, 0, 0) < 1)
+            fault(c.controlId, "lists no preset");
+    }
+    (void)ctx;
+}
+
+// Clicks every tab of the sheet, scrolling the row with its arrows when the
+// tab is not in sight, and checks the page each click shows.
+void WalkSheet(Walk& walk, HWND sheet) {
+    HWND tab = GetDlgItem(sheet, ID_SHEET_TABCONTROL);
+    if (tab == nullptr || walk.tabs != 0)
+        return; // another window of the run (a message), or walked already
+    walk.tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    RECT client{};
+    GetClientRect(tab, &client);
+    for (int i = 0; i < walk.tabs; ++i) {
+        RECT item{};
+        // The arrows sit at the right end of a row that does not fit.
+        for (int tries = 0; tries <= walk.tabs; ++tries) {
+            SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&item));
+            if (item.left >= 0 && item.right <= client.right - 32)
+                break;
+            if (item.left >= 0 && item.right <= client.right) {
+                // fits only when no arrows are shown
+                RECT last{};
+                SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(walk.tabs - 1),
+                             reinterpret_cast<LPARAM>(&last));
+                if (last.right <= client.right)
+                    break;
+            }
+            const LONG arrowX = item.left < 0 ? client.right - 24 : client.right - 8;
+            SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(arrowX, 8));
+            SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(arrowX, 8));
+        }
+        const LONG x = (item.left + item.right) / 2, y = (item.top + item.bottom) / 2;
+        SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        if (SendMessageW(tab, TCM_GETCURSEL, 0, 0) != i) {
+            walk.faults.push_back("tab " + std::to_string(i) + " cannot be reached by the mouse");
+            continue;
+        }
+        ++walk.tabsReached;
+        SettingContext* ctx = nullptr;
+        PageRecord* page = nullptr;
+        if (ShownPage(sheet, &ctx, &page) == nullptr) {
+            walk.faults.push_back("tab " + std::to_string(i) + " shows no page");
+            continue;
+        }
+        CheckPage(walk, ctx, page);
+    }
+}
+
+class SheetWalkTest : public EntryTest {
+  protected:
+    void SetUp() override {
+        EntryTest::SetUp();
+        std::string why;
+        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+        for (const char* module : {"ZL186RUS.DLL", "ZL186RJP.DLL", "ZL18CRXX.DLL"}) {
+            const std::string bytes =
+                test::ReadHostFile(std::string(ZELP_BINARY_DIR) + "/lib/" + module);
+            for (const char* dir : {"C:\\Windows\\System32\\spool\\drivers\\x64\\",
+                                    "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\"}) {
+                std::u16string path;
+                for (const char* p : {dir, module})
+                    for (const char* c = p; *c != 0; ++c)
+                        path.push_back(static_cast<char16_t>(*c));
+                test::WriteHostFile(machine.Host(path.c_str()), bytes);
+            }
+        }
+    }
+    void TearDown() override {
+        zelp::platform::SetWindowStallHook({});
+        CfgSetPeerStubValuesForTest(nullptr);
+        EntryTest::TearDown();
+    }
+
+    // The presets stored for the printer.
+    int StoredPresets() {
+        SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindGeneral);
+        const int count = ctx != nullptr ? CfgGetPresetCount(ctx) : -1;
+        StgCloseContext(ctx);
+        StgFlushContextCaches(TRUE);
+        return count;
+    }
+
+    Walk Document(const char16_t* language) {
+        CfgSetPeerStubValuesForTest(language);
+        Walk walk;
+        zelp::platform::SetWindowStallHook([&](HWND sheet) { WalkSheet(walk, sheet); });
+        std::vector<BYTE> out(StgDevmodeSize, 0);
+        UiDocumentProperties(nullptr, printer, name.data(), Dm(out), nullptr,
+                             DM_PROMPT | DM_OUT_BUFFER);
+        zelp::platform::SetWindowStallHook({});
+        return walk;
+    }
+    Walk Device(const char16_t* language) {
+        CfgSetPeerStubValuesForTest(language);
+        Walk walk;
+        zelp::platform::SetWindowStallHook([&](HWND sheet) { WalkSheet(walk, sheet); });
+        UiPrinterProperties(nullptr, printer);
+        zelp::platform::SetWindowStallHook({});
+        return walk;
+    }
+    std::u16string name = kPrinter;
+};
+
+std::string Faults(const Walk& walk) {
+    std::string out;
+    for (const std::string& f : walk.faults)
+        out += f + "\n";
+    return out;
+}
+
+TEST_F(SheetWalkTest, EveryPageOfBothSheetsReadsInBothLanguages) {
+    const int presets = StoredPresets();
+    for (const char16_t* language : {u"us", u"jp"}) {
+        SCOPED_TRACE(Narrow(language));
+        Walk doc = Document(language);
+        EXPECT_EQ(doc.tabs, 9);
+        EXPECT_EQ(doc.tabsReached, doc.tabs);
+        EXPECT_EQ(doc.pagesSeen,
+                  (std::set<WORD>{1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010, 4023}));
+        EXPECT_TRUE(doc.faults.empty()) << Faults(doc);
+        EXPECT_EQ(doc.presetRows, presets);
+        Walk dev = Device(language);
+        EXPECT_EQ(dev.tabs, 3);
+        EXPECT_EQ(dev.tabsReached, dev.tabs);
+        EXPECT_EQ(dev.pagesSeen, (std::set<WORD>{1011, 1008, 4019}));
+        EXPECT_TRUE(dev.faults.empty()) << Faults(dev);
+    }
+}
+
+} // namespace
+} // namespace zelp::ui_test

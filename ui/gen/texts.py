@@ -1,0 +1,169 @@
+"""The interface's texts in English and Japanese, read from the tables of
+ui/resources/texts/ and checked against the page, control and setting
+tables of settings/data/.
+
+Tables (tab-separated, '#' lines are comments, the first other line the header):
+  pages.tsv     page  en  jp       the title of every page (tab or caption)
+  captions.tsv  control  en  jp    the caption of a control showing its own text
+  options.tsv   item  stored  en  jp   the text of a setting's option; its string
+                id is the option value the item's value map gives the stored value
+  tooltips.tsv  control  en  jp    the tooltip and pop-up help of a control that
+                edits a setting: string 40000 + control id
+  buttons.tsv   string  en  jp     captions of the owner-drawn buttons that the
+                feature modules name by string id
+
+Checks (each error names the file, the line and the reason): ids given twice,
+one string id given two texts, a sheet page's label, frame, check box, radio or
+button without a caption, a sheet list whose options have no text, a tooltip
+not bound to its control in control_extras.tsv or bound without a text.
+"""
+from pathlib import Path
+import sys
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "settings" / "gen"))
+from vocab import DataError, ident, num, read_tsv  # noqa: E402
+
+LANGUAGES = ("en", "jp")
+FOLDER_LANGUAGE = {"us": "en", "jp": "jp"}
+TOOLTIP_BASE = 40000
+HELP_BASE = 30000
+SHEET_PAGE = 0x0001 | 0x0002
+# Kinds whose window shows a caption of the template.
+CAPTION_KINDS = {1, 4, 21, 22, 24, 41}
+# Kinds that list the options of their setting as texts.
+TEXT_LIST_KINDS = {42, 43, 48}
+# String ids of pictures, not texts.
+PICTURE_IDS = range(6000, 8000)
+
+
+def _text(row, key, path):
+    text = row[key]
+    if not text.strip():
+        raise DataError(f"{path}:{row['_line']}: {key} text is empty")
+    return text
+
+
+def _pairs(rows, key, path, lo, hi):
+    out = {}
+    for r in rows:
+        ident_ = num(r, key, path, lo, hi)
+        if ident_ in out:
+            raise DataError(f"{path}:{r['_line']}: {key} {ident_} is given twice")
+        out[ident_] = tuple(_text(r, lang, path) for lang in LANGUAGES)
+    return out
+
+
+def existing_strings(folder):
+    """String ids the folder's own *.txt sources give."""
+    ids = set()
+    for name in sorted(Path(folder).glob("*.txt")):
+        for line in name.read_text(encoding="utf-8").splitlines():
+            words = line.split(None, 2)
+            if len(words) > 1 and words[0] == "string":
+                ids.add(int(words[1], 0))
+    return ids
+
+
+class Texts:
+    def __init__(self, data, texts, folder=None):
+        data, texts = Path(data), Path(texts)
+        self.pages = _pairs(read_tsv(texts / "pages.tsv", ["page", "en", "jp"]), "page", "pages.tsv", 1, 65535)
+        self.captions = _pairs(read_tsv(texts / "captions.tsv", ["control", "en", "jp"]), "control",
+                               "captions.tsv", 0, 65535)
+        self.tooltips = _pairs(read_tsv(texts / "tooltips.tsv", ["control", "en", "jp"]), "control",
+                               "tooltips.tsv", 1, 65535 - TOOLTIP_BASE)
+        items = {}
+        for r in read_tsv(data / "items.tsv", ["id", "name", "alias", "area", "offset", "size", "type", "bit",
+                                               "persistence", "ini_section", "ini_key", "job_kind", "groups",
+                                               "value_map", "allowed"]):
+            item = num(r, "id", "items.tsv", 1, 65535)
+            for name in (r["name"], r["alias"]):
+                if name != "-":
+                    items[name] = item
+        self.maps = {}
+        for r in read_tsv(data / "item_value_maps.tsv", ["item", "list", "entries"]):
+            item = num(r, "item", "item_value_maps.tsv", 1, 65535)
+            for entry in r["entries"].split():
+                stored, _, option = entry.partition("=")
+                self.maps.setdefault(item, {}).setdefault(int(stored), int(option))
+        self.buttons = _pairs(read_tsv(texts / "buttons.tsv", ["string", "en", "jp"]), "string",
+                              "buttons.tsv", 1, 65535)
+        self.options = {}
+        for r in read_tsv(texts / "options.tsv", ["item", "stored", "en", "jp"]):
+            name = r["item"]
+            if name not in items:
+                raise DataError(f"options.tsv:{r['_line']}: no setting is named {name}")
+            stored = num(r, "stored", "options.tsv", -2**31, 2**32)
+            option = self.maps.get(items[name], {}).get(stored)
+            if option is None:
+                raise DataError(f"options.tsv:{r['_line']}: {name} has no option for the stored value {stored}")
+            pair = tuple(_text(r, lang, "options.tsv") for lang in LANGUAGES)
+            if option in self.options or option in self.buttons:
+                raise DataError(f"options.tsv:{r['_line']}: string {option} is given twice")
+            self.options[option] = pair
+        self.page_rows = read_tsv(data / "pages.tsv", ["page", "name", "flags", "help"])
+        self.controls = {}
+        for r in read_tsv(data / "controls.tsv", ["page", "control", "name", "kind"]):
+            self.controls.setdefault(num(r, "page", "controls.tsv", 1, 65535), []).append(
+                (num(r, "control", "controls.tsv", 0, 65535), ident(r, "name", "controls.tsv"),
+                 num(r, "kind", "controls.tsv", 0, 65535)))
+        self._check(data, folder)
+
+    def sheet_pages(self):
+        return [num(r, "page", "pages.tsv", 1, 65535) for r in self.page_rows
+                if num(r, "flags", "pages.tsv", 0, 0xFFFF) & SHEET_PAGE]
+
+    def _check(self, data, folder):
+        for r in self.page_rows:
+            page = num(r, "page", "pages.tsv", 1, 65535)
+            if page not in self.pages:
+                raise DataError(f"pages.tsv: page {page} ({r['name']}) has no title")
+        control_ids = {c for rows in self.controls.values() for c, _, _ in rows}
+        for page in self.sheet_pages():
+            for control, name, kind in self.controls.get(page, []):
+                if kind in CAPTION_KINDS and control not in self.captions:
+                    raise DataError(f"captions.tsv: control {control} ({name}) of page {page} has no caption")
+        # Every bound option text of the sheets' lists.
+        symbols = {r["name"]: num(r, "number", "symbols.tsv", 0, 65535)
+                   for r in read_tsv(data / "symbols.tsv", ["number", "name", "kind", "item", "page", "control"])}
+        bindings = {num(r, "symbol", "control_bindings.tsv", 0, 65535): num(r, "item", "control_bindings.tsv", 0, 65535)
+                    for r in read_tsv(data / "control_bindings.tsv", ["symbol", "item"])}
+        own = existing_strings(folder) if folder else set()
+        for page in self.sheet_pages():
+            for control, name, kind in self.controls.get(page, []):
+                item = bindings.get(symbols.get(name))
+                if kind not in TEXT_LIST_KINDS or item is None:
+                    continue
+                for stored, option in self.maps.get(item, {}).items():
+                    if option in control_ids or option in PICTURE_IDS or option == 0xFFFF:
+                        continue
+                    if option not in self.options and option not in own:
+                        raise DataError(f"options.tsv: option {stored} of item {item} ({name}) "
+                                        f"has no text (string {option})")
+        clash = own & (set(self.options) | set(self.buttons) | {TOOLTIP_BASE + c for c in self.tooltips})
+        if clash:
+            raise DataError(f"options.tsv: strings {sorted(clash)[:5]} are also given by {folder}")
+        bound = {}
+        for r in read_tsv(data / "control_extras.tsv", ["page", "control", "help", "tooltip", "reason", "buddy",
+                                                        "action", "flags", "lockmsg", "lockitem"]):
+            tip = num(r, "tooltip", "control_extras.tsv", 0, 65535)
+            control = num(r, "control", "control_extras.tsv", 0, 65535)
+            if tip == 0:
+                continue
+            if tip != TOOLTIP_BASE + control or control not in self.tooltips:
+                raise DataError(f"control_extras.tsv:{r['_line']}: tooltip {tip} of control {control} has no text")
+            bound[control] = True
+        for control in self.tooltips:
+            if control not in bound:
+                raise DataError(f"tooltips.tsv: the tooltip of control {control} is bound to no control")
+
+    def strings(self, language):
+        """(id, text) of the string table: option texts and tooltips."""
+        k = LANGUAGES.index(language)
+        out = [(i, t[k]) for i, t in sorted({**self.options, **self.buttons}.items())]
+        out += [(TOOLTIP_BASE + c, t[k]) for c, t in sorted(self.tooltips.items())]
+        return out
+
+
+def quoted(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n") + '"'
