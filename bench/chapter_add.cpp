@@ -4,6 +4,7 @@
 // figure: each add costs in proportion to one entry, not to the list.
 #include "api/api_session.h"
 #include "api/api_status.h"
+#include "api/api_status_item_records.h"
 #include "api/api_status_layouts.h"
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
