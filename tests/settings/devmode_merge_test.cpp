@@ -47,21 +47,24 @@ enum : DWORD {
     kCtrlWorkPrompt = 1010,
     kImageFormJob = 1159,
     kDuplexUnit = 10014,
+    kHardDisk = 10070, // held and stored jobs need it
     kLockPrintType = 10424,
 };
 
 // The sample description with a counting Transact on the N-up type and a
-// Transact of the duplex switch that marks an item of areas 2 and 3.
+// Transact of the duplex switch that marks an item of areas 2 and 3.  The
+// added rules take numbers above the sample's own, which a later definition
+// of the same number would replace.
 std::string TestDescription() {
     std::string text = zelp::test::SampleDescriptionText();
-    const std::string added = "*Judge 31=CountIs0: (ZPD_PrintPostTrayNo == 0)\n"
-                              "*Judge 32=CountIs1: (ZPD_PrintPostTrayNo == 1)\n"
-                              "*Judge 33=CountIs2: (ZPD_PrintPostTrayNo == 2)\n"
-                              "*Action 8=CountTo1: { {ZPD_PrintPostTrayNo 1} }\n"
-                              "*Action 9=CountTo2: { {ZPD_PrintPostTrayNo 2} }\n"
-                              "*Action 10=CountTo3: { {ZPD_PrintPostTrayNo 3} }\n"
-                              "*Action 11=MarkAreas: { {ZPD_WmColorR 7} {ZPD_OptionRAMType 7} }\n"
-                              "*Transact 7=Counter: { {CountIs2 CountTo3} {CountIs1 CountTo2} "
+    const std::string added = "*Judge 91=CountIs0: (ZPD_PrintPostTrayNo == 0)\n"
+                              "*Judge 92=CountIs1: (ZPD_PrintPostTrayNo == 1)\n"
+                              "*Judge 93=CountIs2: (ZPD_PrintPostTrayNo == 2)\n"
+                              "*Action 91=CountTo1: { {ZPD_PrintPostTrayNo 1} }\n"
+                              "*Action 92=CountTo2: { {ZPD_PrintPostTrayNo 2} }\n"
+                              "*Action 93=CountTo3: { {ZPD_PrintPostTrayNo 3} }\n"
+                              "*Action 94=MarkAreas: { {ZPD_WmColorR 7} {ZPD_OptionRAMType 7} }\n"
+                              "*Transact 91=Counter: { {CountIs2 CountTo3} {CountIs1 CountTo2} "
                               "{CountIs0 CountTo1} }\n";
     auto replace = [&](const std::string& from, const std::string& to) {
         const std::size_t at = text.find(from);
@@ -79,14 +82,19 @@ std::string TestDescription() {
     return text;
 }
 
-// The test description without the duplex type's node, so that every type
-// the merge decides stays for the test to see.
+// The test description without the duplex type's nodes (its own and the
+// landscape list that shows it), so that every type the merge decides stays
+// for the test to see.
 std::string WithoutDuplexTypeNode() {
     std::string text = TestDescription();
-    const std::size_t from = text.find("*OpenUI *ZPD_IDC_EDIT_CHOICE_DUPLEX_TYPE");
-    const std::size_t to = text.find("*CloseUI", from);
-    if (from != std::string::npos && to != std::string::npos) {
-        text.erase(from, to + 9 - from);
+    for (const char* open : {"*OpenUI *ZPD_IDC_EDIT_CHOICE_DUPLEX_TYPE_LAND:",
+                             "*OpenUI *ZPD_IDC_EDIT_CHOICE_DUPLEX_TYPE:"}) {
+        const std::size_t from = text.find(open);
+        const std::size_t to = text.find("*CloseUI", from);
+        EXPECT_NE(from, std::string::npos) << open;
+        if (from != std::string::npos && to != std::string::npos) {
+            text.erase(from, to + 9 - from);
+        }
     }
     return text;
 }
@@ -128,6 +136,7 @@ class MergeTest : public zelp::test::ConfigTest {
         Set(39, 600);
         Set(kOutPaper, 1024);
         Set(kDuplexUnit, 1);
+        Set(kHardDisk, 1);
         f->Settle();
     }
     void TearDown() override {

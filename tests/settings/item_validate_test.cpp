@@ -142,7 +142,7 @@ TEST_F(ItemValidateTest, CheckResultsOverNodeTypes) {
         {"Numeric above", Desc::kSample, kCopies, 1000, {}, 0, 0},
         {"PickOne mapped", Desc::kSample, kOrientation, 2, {}, 1, 1},
         {"PickOne unmapped", Desc::kSample, kOrientation, 3, {}, 0, 0},
-        {"PickOne map known, not listed", Desc::kSample, kMedia, 264, {}, 0, 0},
+        {"PickOne map known, not listed", Desc::kSample, kColor, 2, {}, 0, 0},
         {"PickOne excluded", Desc::kSample, kResolutionW, 1200, {{kResolutionW, 1200}}, 4, 0},
         {"PickOne allowed", Desc::kSample, kResolutionW, 300, {}, 1, 1},
         {"PickPage listed", Desc::kSample, kPaper, 43, {}, 1, 1},
@@ -188,9 +188,9 @@ TEST_F(ItemValidateTest, LinkAndNodeResults) {
     Use(Desc::kSample);
     EXPECT_EQ(StgIsItemValueAllowed(kGammaC, 7, ctx), kValidateNoLink); // no SymbolNumber
     EXPECT_EQ(StgIsItemValueAllowed(1600, 7, ctx), kValidateNoLink);    // no record
-    constexpr DWORD kOutputDirection = 183; // a symbol, no node in the sample
-    EXPECT_EQ(StgIsItemValueAllowed(kOutputDirection, 1, ctx), kValidateNoNode);
-    EXPECT_EQ(StgValidateItem(kOutputDirection, 1, ctx), kValidateNoNode);
+    constexpr DWORD kSourceLength = 40; // a symbol, no node in the sample
+    EXPECT_EQ(StgIsItemValueAllowed(kSourceLength, 1, ctx), kValidateNoNode);
+    EXPECT_EQ(StgValidateItem(kSourceLength, 1, ctx), kValidateNoNode);
     // The sample's zoom: 20 to 400 percent.
     EXPECT_EQ(StgIsItemValueAllowed(kScaleH, 7, ctx), 0);
     EXPECT_EQ(StgIsItemValueAllowed(kScaleH, 150, ctx), 1);
@@ -303,10 +303,11 @@ TEST_F(ItemValidateTest, PlainValidationOfMappedListItems) {
     f->Set(kOrientation, 3);
     EXPECT_EQ(StgValidateItemPlain(kOrientation, 3, ctx), kValidateRefused);
     EXPECT_EQ(f->Get(kOrientation), 3);
-    // One the map knows but the node does not list stays and counts as done.
-    f->Set(kMedia, 264);
-    EXPECT_EQ(StgValidateItemPlain(kMedia, 264, ctx), kValidateDone);
-    EXPECT_EQ(f->Get(kMedia), 264);
+    // One the map knows but the node does not list (colour on the grey
+    // sample) stays and counts as done.
+    f->Set(kColor, 2);
+    EXPECT_EQ(StgValidateItemPlain(kColor, 2, ctx), kValidateDone);
+    EXPECT_EQ(f->Get(kColor), 2);
     // An unmapped item is reset.
     f->Set(kCopies, 5000);
     EXPECT_EQ(StgValidateItemPlain(kCopies, 5000, ctx), kValidateDone);

@@ -208,7 +208,8 @@ TEST_F(PublicFields, MergeOfEachField) {
         {DM_PRINTQUALITY, 14, 999, 600, true}, // no resolution of the description
         {DM_DUPLEX, 16, 2, 2, true},
         {DM_DUPLEX, 16, 7, 1, true},
-        {DM_COLOR, 15, 2, 2, true},
+        {DM_COLOR, 15, 2, 1, true}, // the sample prints grey only
+        {DM_COLOR, 15, 1, 1, true},
         {DM_COLOR, 15, 9, 1, true},
         {DM_TTOPTION, 18, 2, 2, true},
         {DM_TTOPTION, 18, 9, 3, false},
@@ -427,12 +428,15 @@ TEST_F(PublicFields, ShortDeviceModes) {
         LONG_PTR caller, builtIn;
     } fields[] = {
         {7, 78, 2, 1},      {8, 80, 8, 9},   {12, 88, 3, 1},  {13, 90, 3, 7},
-        {14, 92, 300, 600}, {15, 94, 2, 1},  {16, 96, 2, 1},  {18, 100, 2, 3},
+        {14, 92, 300, 600}, {15, 94, 1, 2},  {16, 96, 2, 1},  {18, 100, 2, 3},
         {27, 192, 2, 1},    {28, 196, 2, 1}, {29, 200, 2, 1}, {30, 204, 10, 1},
     };
     for (WORD size : {WORD{72}, WORD{76}, WORD{80}, WORD{90}, WORD{101}, WORD{166}, WORD{188},
                       WORD{200}, WORD{212}, WORD{220}, WORD{1236}}) {
         StgApplyPublicFieldDefaults(nullptr, ctx);
+        // The grey sample takes monochrome only: the block starts in colour
+        // so that the caller's monochrome shows.
+        Set(15, 2);
         CallerDevmode caller;
         caller.dm.dmSize = size;
         caller.dm.dmFields = 0xFFFFFFFF & ~DM_FORMNAME;
@@ -441,7 +445,7 @@ TEST_F(PublicFields, ShortDeviceModes) {
         caller.dm.dmCopies = 3;
         caller.dm.dmDefaultSource = 3;
         caller.dm.dmPrintQuality = 300;
-        caller.dm.dmColor = 2;
+        caller.dm.dmColor = 1;
         caller.dm.dmDuplex = 2;
         caller.dm.dmTTOption = 2;
         caller.dm.dmICMMethod = 2;

@@ -36,11 +36,15 @@ TEST(VocabModel, SlotsOfThisBuild) {
     EXPECT_EQ(m[10].number, 0u);
     EXPECT_EQ(m[64].table, &StgGetSupportedDriverTable());
     const auto& drivers = StgGetSupportedDriverTable();
-    ASSERT_EQ(drivers.count, 19);
+    ASSERT_EQ(drivers.count, 20);
+    int samples = 0;
     for (std::uint16_t i = 0; i < drivers.count; ++i) {
         EXPECT_EQ(drivers.first[i].flags, 0u);
-        EXPECT_LT(std::u16string(drivers.first[i].name).size(), 32u);
+        const std::u16string name(drivers.first[i].name);
+        EXPECT_LT(name.size(), 32u);
+        samples += name == u"ZELP Sample 186" || name == u"ZELP Sample 186 C";
     }
+    EXPECT_EQ(samples, 2); // both bundled sample printers
 }
 
 TEST(VocabModel, PaperGroupsAndTrays) {
