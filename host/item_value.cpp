@@ -9,6 +9,7 @@
 #include "settings/vocab_lookup.h"
 #include "ui/ui_strings.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <strings.h>
@@ -34,6 +35,18 @@ std::string Unquoted(const char* text) {
     return word;
 }
 
+// The option's command as a word a user types ("A4", "THICK2"); a command
+// that is printer language ("@PJL SET RESOLUTION=300" and its line end)
+// names nothing, and the option goes by its symbol or text instead.
+std::string KeywordOf(const char* command) {
+    const std::string word = Unquoted(command);
+    for (const char c : word)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.' &&
+            c != '+')
+            return "";
+    return word;
+}
+
 const ItemNode* NodeOf(SettingContext* ctx, const ItemRecord* record) {
     return DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id));
 }
@@ -52,7 +65,7 @@ std::vector<NamedOption> OptionsOf(SettingContext* ctx, const ItemRecord* record
     for (DscOptionView o = view.options(); o; o = o.next()) {
         NamedOption named;
         named.optionValue = static_cast<LONG_PTR>(o.value());
-        named.keyword = Unquoted(o.command());
+        named.keyword = KeywordOf(o.command());
         const ConstantRecord* constant = StgFindConstantByValue(
             static_cast<std::uint32_t>(record->id), static_cast<std::int32_t>(o.value()));
         if (constant != nullptr && constant->name != nullptr)

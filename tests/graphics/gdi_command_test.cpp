@@ -73,7 +73,8 @@ TEST_F(GdiCommandTest, RefusesBadSettingsAndPrinters) {
         {{"gdi", kPrinter, "--set", "noSuchItem=1"}, 1, "no number item \"noSuchItem\""},
         {{"gdi", kPrinter, "--set", "zdmDstResolutionW=IDS_NOPE"},
          1,
-         "is neither a number nor one of its option names"},
+         "\"IDS_NOPE\" is not a value of zdmDstResolutionW; zdmDstResolutionW takes one of "
+         "IDS_DSTRESOLUTIONW_300, IDS_DSTRESOLUTIONW_600, IDS_DSTRESOLUTIONW_1200\n"},
         {{"gdi", kPrinter, "--set", "zdmDstResolutionW=700"}, 1, "refused:"},
         {{"gdi", "No Such Printer"}, 1, "cannot open printer"},
     };

@@ -50,7 +50,9 @@ TEST_F(JobCommandTest, ListsPacketsAndRecords) {
     std::filesystem::remove(path);
     const HostResult missing = RunHost({"job", "decode", path});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("cannot open " + path), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("cannot read " + path + ": No such file or directory"),
+              std::string::npos)
+        << missing.err;
 }
 
 TEST_F(JobCommandTest, RendersAPageAsAPicture) {
