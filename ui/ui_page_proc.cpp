@@ -436,12 +436,14 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
             continue;
         }
         // A change of a saved setting makes the settings "modified" before
-        // the chosen preset could be reloaded over it; only a preset still
-        // chosen after that (a pick from the list) is reloaded.
+        // the chosen preset could be reloaded over it.  In the interface mode
+        // that keeps a preset chosen through changes, the chosen preset is
+        // not reloaded over the user's change either.
         UiKeepPresetHonest(ctx, page);
         ControlRecord* list = FindControl(ctx, page, kControlPresetList);
         const LONG_PTR n = StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption;
-        if (page->pageId == kPagePreset && list != nullptr && n >= 0 && n < kUiStoredPresetLimit) {
+        if (page->pageId == kPagePreset && list != nullptr && n >= 0 && n < kUiStoredPresetLimit &&
+            !UiSavedSettingMarked(ctx)) {
             // The trays, media, output and colour stay as the user has them.
             const LONG_PTR source = StgGetItem(ctx, kItemDefaultSource);
             const LONG_PTR media = StgGetItem(ctx, kItemMediaType);

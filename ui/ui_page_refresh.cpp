@@ -111,6 +111,14 @@ void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
     if (Marked(presetRecord)) {
         return;
     }
+    if (UiSavedSettingMarked(ctx)) {
+        StgWriteOption(ctx, presetRecord, kModifiedPresetOption);
+        UiRefreshPresetControls(ctx);
+        CfgLoadPreset(ctx, -1);
+    }
+}
+
+bool UiSavedSettingMarked(SettingContext* ctx) {
     std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
     const ControlRecord* comment =
         StgFindControl(pages, StgFindPage(pages, kPageMaintenance), kControlPresetComment);
@@ -120,19 +128,17 @@ void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
             continue;
         }
         switch (record.id) {
+        case kItemPresetNo:
         case kItemPresetName:
         case kItemUiModeChange:
         case kItemLogCode:
         case kItemChapterNumber:
             continue;
         default:
-            break;
+            return true;
         }
-        StgWriteOption(ctx, presetRecord, kModifiedPresetOption);
-        UiRefreshPresetControls(ctx);
-        CfgLoadPreset(ctx, -1);
-        return;
     }
+    return false;
 }
 
 namespace {

@@ -17,5 +17,10 @@ void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full);
 // it before it decides whether the chosen preset is reloaded.
 void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page);
 
+// Some saved setting is marked changed: any item but the preset number,
+// the preset's name and comment, zdmUIModeChange, zdmLogCode and
+// wdmChapterNum.
+bool UiSavedSettingMarked(SettingContext* ctx);
+
 // The information or lock icon of a control on the page, or null.
 HWND UiFindControlIcon(PageRecord* page, const ControlRecord* control);

@@ -16,12 +16,13 @@ std::vector<std::string> DocumentSheet() {
 const Journey kJourneys[] = {
     // A copy count typed on the preset page is a change of the settings: the
     // chosen preset ("Two-sided", whose file turns duplex on) is not loaded
-    // over it, and this printer has no duplex unit.
+    // over it, and this printer has no duplex unit.  The sample's interface
+    // mode (zdmUIModeChange 1) keeps the preset chosen.
     {"PresetPageCopiesKeepTheSettings",
      {{DocumentSheet(),
        "type 2029 \"5\"\nok\n",
-       {"result 1 (OK)", "dmCopies         1 -> 5\n", "zdmPresetNo: 0 -> -1\n"},
-       {"dmDuplex", "zdmFuncSelectDuplex"}}}},
+       {"result 1 (OK)", "dmCopies         1 -> 5\n"},
+       {"dmDuplex", "zdmFuncSelectDuplex", "zdmPresetNo"}}}},
     // A tray's feed direction changed on the device sheet is stored, with
     // OK alone and with Apply first.
     {"DeviceSheetKeepsTheTrayFeedDirection",
@@ -66,13 +67,13 @@ const Journey kJourneys[] = {
        "[ZELP Sample 186]\r\nZstVersion=322\r\nZstMachine=186\r\nZstLanguage=1\r\n"
        "ZstOSKind=2\r\ndmCopies=7\r\nzdmBrightness=300\r\nzdmUIModeChange=-1\r\n",
        {"changed  dmCopies                     1 -> 7\n",
-        "refused  zdmUIModeChange              -1: does not fit the setting; kept 0\n",
+        "refused  zdmUIModeChange              -1: does not fit the setting; kept 1\n",
         "refused  zdmBrightness                300: does not fit the setting; kept 0\n"},
        {}},
       {{"settings", kPrinter, "dmCopies", "zdmBrightness", "zdmUIModeChange"},
        "",
        {"   12  dmCopies                         7 ", "  138  zdmBrightness                    0 ",
-        "   36  zdmUIModeChange                  0 "},
+        "   36  zdmUIModeChange                  1 "},
        {}}}},
 };
 

@@ -7,6 +7,7 @@
 #include "settings/item_access.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_change.h"
+#include "ui/ui_page_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,10 @@ TEST_F(UiPageProcTest, NewPresetPastTheStoredLimitIsRefusedWithItsMessage) {
     ASSERT_EQ(CfgGetPresetCount(ctx), 16);
     PageRecord* page = Open(kPageBasic);
     ASSERT_NE(page, nullptr);
+    // The settings are unsaved; the page's preset combo follows, as after
+    // any change of a saved setting.
     StgSetItemOption(ctx, kItemPresetNo, 118);
+    UiRefreshPresetControls(ctx);
     // The save-as dialog is not built yet and answers Cancel: overwrite
     // with no preset chosen takes the same road of a new preset.
     StgSetControlText(ctx, 2145, u"Another");

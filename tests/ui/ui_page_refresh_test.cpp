@@ -3,6 +3,7 @@
 // values of hidden controls and the focus.
 #include "config/cfg_preset_list.h"
 #include "settings/item_access.h"
+#include "settings/private_fields.h"
 #include "settings/vocab_lookup.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_state.h"
@@ -60,7 +61,10 @@ class UiRefreshTest : public UiPageTest {
         const SymbolRecord* s = StgFindSymbolById(control->symbol);
         return s != nullptr ? s->name : "";
     }
+    // A stored preset chosen in the interface mode that lets it go when a
+    // saved setting changes.
     void ChoosePreset() {
+        StgSetPresentUIModeOff(ctx);
         StgSetItemOption(ctx, kItemPresetNo, 121);
         std::strcpy(CfgGetPresetNameBuffer(ctx), "Mine");
         std::strcpy(CfgGetPresetCommentBuffer(ctx), "Kept");
