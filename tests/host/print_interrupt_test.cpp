@@ -9,11 +9,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using zelp::test::AddSamplePrinter;
@@ -27,6 +30,7 @@ namespace fs = std::filesystem;
 
 const std::string kPrinter = "ZELP Sample 186";
 constexpr auto kPatience = std::chrono::seconds(120);
+constexpr int kSmallPipe = 4096; // a few dozen page lines
 
 class PrintInterruptTest : public MachineTest, public ::testing::WithParamInterface<int> {
   protected:
@@ -53,19 +57,35 @@ TEST_P(PrintInterruptTest, LeavesNoSpoolFileAndNoJob) {
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The host's page lines go into a small pipe the test does not read
+    // yet: once it is full the host waits in the middle of the job, however
+    // fast its pages are, and the signal surely arrives while the job is open.
+    int out[2] = {-1, -1};
+    ASSERT_EQ(pipe(out), 0);
+    fcntl(out[0], F_SETPIPE_SZ, kSmallPipe);
+    const int capacity = fcntl(out[0], F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    // The job is open once its spool file exists.
+    close(out[1]);
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (SpoolFiles().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(SpoolFiles().empty()) << "the job never started";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a page or so
+    int waiting = 0;
+    while (std::chrono::steady_clock::now() < deadline &&
+           (ioctl(out[0], FIONREAD, &waiting) != 0 || waiting < capacity))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(waiting, capacity) << "the host never filled its output";
+    ASSERT_FALSE(SpoolFiles().empty()) << "the job is not open";
     kill(pid, GetParam());
+    std::vector<char> sink(static_cast<std::size_t>(capacity));
+    while (read(out[0], sink.data(), sink.size()) > 0) {
+    }
+    close(out[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
