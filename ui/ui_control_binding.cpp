@@ -41,6 +41,7 @@ constexpr INT kPresetIniChars = 1025;
 constexpr INT kPresetNameBytes = 37;
 constexpr INT kPresetCommentBytes = 513;
 constexpr WORD kSpinKind = 23;
+constexpr WORD kNumericEditKind = 63;
 constexpr DWORD64 kItemChangeMarks = 3;
 
 std::span<const PageRecord> PagesOf(SettingContext* ctx) {
@@ -110,6 +111,14 @@ void BindAll(SettingContext* ctx) {
                     if (buddy != nullptr) {
                         control.ruleNode = StgGetItemNode(ctx, buddy->symbol);
                     }
+                }
+                // A numeric edit the description does not name (a
+                // dialog's second edit of a setting) takes the range,
+                // scale and suffix of its item's own node.
+                if (control.ruleNode == nullptr && control.kind == kNumericEditKind &&
+                    control.item != nullptr) {
+                    control.ruleNode =
+                        StgGetItemNode(ctx, static_cast<DWORD>(control.item->symbolId));
                 }
             }
             if (control.altId == 0) {

@@ -332,8 +332,9 @@ LRESULT UiNumericEditMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     }
     if (control->item != nullptr)
         UiApplyControlChange(ctx, page, control, StgReadOption(ctx, control->item), 0);
-    if (page != nullptr && (page->pageId == kFreeSizePage || page->pageId == kFreeSizePage2) &&
-        length && hasOption && control->item != nullptr) {
+    const bool freeSize =
+        page != nullptr && (page->pageId == kFreeSizePage || page->pageId == kFreeSizePage2);
+    if (freeSize && length && hasOption && control->item != nullptr) {
         LONG lo = 0;
         LONG hi = 0;
         if (StgGetControlRange(ctx, control, &lo, &hi)) {
@@ -343,6 +344,16 @@ LRESULT UiNumericEditMessage(SettingContext* ctx, PageRecord* page, ControlRecor
                 Raise(ctx, kEventNumericForced, control, v);
                 StgWriteOption(ctx, control->item, v);
             }
+        }
+    } else if (length && hasOption && control->item != nullptr) {
+        // A length the rules left outside its setting's range would be
+        // thrown back to the default by the next merge: it takes the limit
+        // it passed, in stored units, as an emptied edit does.
+        const LONG_PTR v = StgReadOption(ctx, control->item);
+        if (v < option.minimum || v > option.maximum) {
+            const LONG_PTR limit = v < option.minimum ? option.minimum : option.maximum;
+            Raise(ctx, kEventNumericForced, control, static_cast<INT>(limit));
+            StgWriteOption(ctx, control->item, limit);
         }
     }
     if (control->item != nullptr) {

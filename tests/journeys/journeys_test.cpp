@@ -45,17 +45,34 @@ const Journey kJourneys[] = {
        {"result 1 (OK)"},
        {"dmCopies         1 -> 0", "dmCopies: 1 -> 0"}}}},
     // A margin typed in the user's unit (inches on this machine) is stored
-    // in 1/1200 inch; on the margin dialog, whose edits have no range of
-    // their own, it is shown in inches again when the focus leaves.
+    // in 1/1200 inch.  The margin dialog's edit, which the description does
+    // not name, takes its setting's range (0 to 50 mm) and length of text:
+    // "12.34" is typed as "12.3", brought to the 50 mm limit when the focus
+    // leaves and shown in inches again.
     {"MarginEditsTakeTheUsersUnit",
      {{DocumentSheet(),
        "select 0x3020 2\ntype 2470 \"1.5\"\nfocus 2602\nok\n",
        {"result 1 (OK)", "zdmShiftMarginX: 0 -> 1800\n"},
        {"zdmShiftMarginX: 0 -> 1\n"}},
       {{"ui", "page", kPrinter, "1024", "--script", "{script}"},
-       "type 2396 \"12.34\"\nfocus 2605\nexpect 2396 text \"12.34\"\nok\n",
-       {"wrote zdmShiftMarginX = 14808 (was 0)"},
-       {"failed"}}}},
+       "type 2396 \"12.34\"\nexpect 2396 text \"12.3\"\nfocus 2605\n"
+       "expect 2396 text \"1.96\"\nok\n",
+       {"wrote zdmShiftMarginX = 14760 (was 0)", "wrote zdmShiftMarginX = 2362 (was 14760)",
+        "the page closed accepted"},
+       {"failed", "14808"}}}},
+    // Set-up takes the user's region paper (Letter on this machine) with
+    // what follows from it: the paper's dots and sizes and its form name.
+    {"SetupTakesTheRegionPaperWhole",
+     {{{"printer", "setup", kPrinter, "--type", "0"}, "", {"device mode   1236 bytes"}, {}},
+      {{"settings", kPrinter, "dmPaperSize", "dmFormName", "zdmSrcPaperLengthDot",
+        "zdmSrcPaperWidthDot", "zdmDstPaperLengthDot", "zdmDstPaperWidthDot", "dmPaperLength",
+        "dmPaperWidth"},
+       "",
+       {"dmPaperSize                      1 ", "dmFormName                       \"Letter\"",
+        "zdmSrcPaperLengthDot             6600 ", "zdmSrcPaperWidthDot              5100 ",
+        "zdmDstPaperLengthDot             6600 ", "zdmDstPaperWidthDot              5100 ",
+        "dmPaperLength                    2794 ", "dmPaperWidth                     2159 "},
+       {"\"A4\""}}}},
     // OK without a change changes nothing: the balance of the default
     // settings already follows their resolution.
     {"DocumentSheetOkAloneChangesNoBalance",
