@@ -6,18 +6,19 @@
 #include "config/cfg_peer_stubs.h"
 #include "platform/kernel/system_info.h"
 #include "platform/kernel/text.h"
+#include "platform/spooler/spooler_driver.h"
 #include "settings/item_access.h"
 #include "settings/language.h"
+#include "settings/paper_rules.h"
 #include "settings/private_fields.h"
 #include "settings/vocab_tables.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr DWORD kPathChars = MAX_PATH;
-constexpr WORD kPaperLetter = 1;
-constexpr WORD kPaperA4 = 9;
 constexpr WORD kUnitInch = 1;
 constexpr WORD kUnitMillimetre = 0;
 
@@ -50,6 +51,39 @@ std::u16string Decimal(LONG_PTR value) {
 
 void WriteNumber(const WCHAR* key, LONG_PTR value, const WCHAR* file, SettingContext* ctx) {
     CfgWriteIniString(ctx->work->printerName, key, Decimal(value).c_str(), file);
+}
+
+// The name of the server's form of a standard paper number (forms 1 to n
+// are the paper numbers); empty when the server has no such form.
+std::u16string FormNameOfPaper(HANDLE printer, WORD paper) {
+    DWORD needed = 0;
+    DWORD returned = 0;
+    if (printer == nullptr || paper == 0 ||
+        EnumFormsW(printer, 1, nullptr, 0, &needed, &returned) || needed == 0) {
+        return {};
+    }
+    std::vector<BYTE> buffer(needed);
+    if (!EnumFormsW(printer, 1, buffer.data(), needed, &needed, &returned) || paper > returned) {
+        return {};
+    }
+    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+    const WCHAR* name = forms[paper - 1].pName;
+    return name != nullptr ? std::u16string(name) : std::u16string();
+}
+
+// The user's paper taken into the settings with what follows from it: the
+// paper's dots and sizes and its form name, as a merge of the paper makes
+// them.
+void TakeUserPaper(SettingContext* ctx, WORD paper) {
+    if (StgGetItem(ctx, kItemPaperSize) == paper) {
+        return;
+    }
+    StgSetItem(ctx, kItemPaperSize, paper);
+    StgUpdatePaperDependents(ctx, kPaperChanged);
+    const std::u16string form = FormNameOfPaper(ctx->printer, paper);
+    if (!form.empty() && form.size() < CCHFORMNAME) {
+        StgSetItemText(ctx, StgFindItem(ctx, kItemFormName), form.c_str());
+    }
 }
 
 WORD HelpFileLanguage(SettingContext* ctx) {
@@ -171,7 +205,7 @@ void CfgLoadUserDefaults(const WCHAR* printerName, SettingContext* ctx) {
     StgSetItem(ctx, kItemDisplayLanguageId, w->dispLang);
     StgSetItem(ctx, kItemLocaleId, w->localeCountry);
     StgSetItem(ctx, kItemDisplayUnit, w->defUnit);
-    StgSetItem(ctx, kItemPaperSize, w->defPaper);
+    TakeUserPaper(ctx, w->defPaper);
 }
 
 BOOL CfgSaveUserDefaults(const WCHAR* printerName, SettingContext* ctx) {

@@ -13,6 +13,7 @@ constexpr INT kCfgUserIniMissing = 0x7FFF;
 
 // Setting items the user defaults go to.
 constexpr DWORD kItemPaperSize = 8;
+constexpr DWORD kItemFormName = 20;
 constexpr DWORD kItemLanguageId = 169;
 constexpr DWORD kItemDisplayLanguageId = 170;
 constexpr DWORD kItemDisplayUnit = 171;
