@@ -3,7 +3,9 @@
 #include "host/host.h"
 
 #include "graphics/jobdecode/job_render.h"
+#include "platform/gdi/gdi_user.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -11,6 +13,80 @@
 
 namespace zelp::host {
 namespace {
+
+constexpr int kFaceChars = LF_FACESIZE;
+constexpr int kInkThreshold = 384; // red + green + blue below this is ink
+
+// Draws a string of device-font codes as the device lays it down: the
+// machine's face of the run's name (its stand-in when the machine has no
+// such face), black on white in a bitmap of the run's box, each code at its
+// offset; the dark pixels are the mask's ink.
+bool DrawTextRun(const jobdecode::JobTextRun& run, std::vector<std::uint8_t>* mask) {
+    if (run.codes.empty()) {
+        return false;
+    }
+    LOGFONTW lf{};
+    lf.lfHeight = -static_cast<LONG>(run.emHeight);
+    lf.lfEscapement = run.escapement;
+    lf.lfOrientation = run.escapement;
+    lf.lfWeight = run.weight;
+    lf.lfCharSet = run.charset;
+    const std::size_t chars = std::min<std::size_t>(run.face.size(), kFaceChars - 1);
+    std::copy_n(run.face.begin(), chars, lf.lfFaceName);
+    const auto width = static_cast<INT>(run.width);
+    const auto height = static_cast<INT>(run.height);
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HFONT font = CreateFontIndirectW(&lf);
+    bool drawn = false;
+    if (dc != nullptr && bitmap != nullptr && font != nullptr) {
+        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        PatBlt(dc, 0, 0, width, height, WHITENESS);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        std::vector<INT> dx(run.codes.size(), 0);
+        for (std::size_t i = 0; i + 1 < run.codes.size(); ++i) {
+            dx[i] = run.offsets[i + 1] - run.offsets[i];
+        }
+        const std::u16string codes(run.codes.begin(), run.codes.end());
+        drawn = ExtTextOutW(dc, run.x, run.y, 0, nullptr, codes.c_str(),
+                            static_cast<UINT>(codes.size()), dx.data()) != FALSE;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+        SelectObject(dc, oldFont);
+        SelectObject(dc, oldBitmap);
+        drawn = drawn && GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
+                                   DIB_RGB_COLORS) == height;
+        if (drawn) {
+            mask->assign(static_cast<std::size_t>(width) * height, 0);
+            for (std::size_t i = 0; i < mask->size(); ++i) {
+                const std::uint8_t* p = pixels.data() + 4 * i;
+                (*mask)[i] = p[0] + p[1] + p[2] < kInkThreshold ? 1 : 0;
+            }
+        }
+    }
+    if (font != nullptr) {
+        DeleteObject(font);
+    }
+    if (bitmap != nullptr) {
+        DeleteObject(bitmap);
+    }
+    if (dc != nullptr) {
+        DeleteDC(dc);
+    }
+    if (screen != nullptr) {
+        DeleteDC(screen);
+    }
+    return drawn;
+}
 
 int JobRenderRun(const HostArgs& args) {
     const std::string& file = args.operands[0];
@@ -30,7 +106,7 @@ int JobRenderRun(const HostArgs& args) {
     jobdecode::JobRaster raster;
     std::string why;
     if (!jobdecode::JobRenderPage(bytes.data(), bytes.size(), static_cast<unsigned>(page), &raster,
-                                  &why)) {
+                                  &why, jobdecode::kJobRenderMaxPixels, DrawTextRun)) {
         return Fail(file + ": " + why);
     }
     const std::string out = args.Value("--out");
@@ -61,9 +137,11 @@ const HostVerb kJobRenderVerb = {
     "its records on a white page of the size the record gives: filled\n"
     "rectangles in the brush colour, images scaled to their destination,\n"
     "rectangle, span and path clips, filled and stroked paths (pen width and\n"
-    "dashes), downloaded glyph bitmaps, and the raster operation of each.\n"
-    "Strings of device-font codes are not drawn.  A malformed stream, or a\n"
-    "page that is not there, is an error; nothing is written then.",
+    "dashes), downloaded glyph bitmaps, strings of device-font codes in the\n"
+    "machine's face of the font (the TrueType face the job's font\n"
+    "substitution table pairs with a device font), and the raster operation\n"
+    "of each.  A malformed stream, or a page that is not there, is an error;\n"
+    "nothing is written then.",
     JobRenderRun};
 
 } // namespace zelp::host

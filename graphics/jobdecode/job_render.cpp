@@ -54,6 +54,8 @@ constexpr std::size_t kMaxPathPoints = 1 << 18;
 constexpr std::size_t kMaxStrokePixels = std::size_t{1} << 22;
 constexpr std::uint64_t kMaxGlyphBytes = 1 << 22;
 constexpr std::uint64_t kMaxGlyphCacheBytes = 1 << 26;
+// The most pixels the box of one string may have.
+constexpr std::int64_t kMaxTextBoxPixels = std::int64_t{1} << 24;
 // Edge visits of one fill and unit steps of one dashing before they stop.
 constexpr std::uint64_t kMaxScanWork = std::uint64_t{1} << 27;
 
@@ -221,6 +223,12 @@ struct Painter {
     std::int64_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
     std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>> spans; // per row, inclusive
     bool spanClip = false;
+    // Device-font strings: the drawer, the job's substitutes and the font
+    // the last font select chose.
+    const JobTextDrawer* text = nullptr;
+    const std::map<std::u16string, std::u16string>* substitutes = nullptr;
+    JobTextRun font;
+    bool fontChosen = false;
 
     bool Inside(std::int64_t x, std::int64_t y) const {
         if (x < 0 || y < 0 || x >= raster->width || y >= raster->height) {
@@ -663,8 +671,89 @@ struct Painter {
         }
     }
 
+    // A font select record (80; 86 chooses a font of downloaded glyphs,
+    // which draw as glyph records): the face and size strings are drawn in.
+    void FontSelect(const std::uint8_t* r, std::uint32_t length) {
+        fontChosen = false;
+        if (r[0] != kRecFontSelect) {
+            return;
+        }
+        font = JobTextRun{};
+        for (std::uint32_t at = kFontSelectHeaderBytes; at < length && r[at] != 0; ++at) {
+            font.face.push_back(static_cast<char16_t>(r[at]));
+        }
+        if (substitutes != nullptr) {
+            const auto found = substitutes->find(font.face);
+            if (found != substitutes->end()) {
+                font.face = found->second;
+            }
+        }
+        font.charset = r[2];
+        font.weight = U16(r + 6);
+        font.escapement = U16(r + 8);
+        font.emWidth = U16(r + 10);
+        font.emHeight = U16(r + 12);
+        fontChosen = !font.face.empty() && font.emHeight != 0;
+    }
+
+    // A string record: its codes drawn by the text drawer inside the
+    // record's background box, ink in the brush colour.
+    void String(const std::uint8_t* r, std::uint32_t length) {
+        if (text == nullptr || !*text || !fontChosen) {
+            return;
+        }
+        const std::int64_t left = I32(r + 8), top = I32(r + 12);
+        const std::int64_t right = I32(r + 16), bottom = I32(r + 20);
+        const std::int64_t x0 = std::max<std::int64_t>(left, 0);
+        const std::int64_t y0 = std::max<std::int64_t>(top, 0);
+        const std::int64_t x1 = std::min<std::int64_t>(right, raster->width);
+        const std::int64_t y1 = std::min<std::int64_t>(bottom, raster->height);
+        if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) > kMaxTextBoxPixels) {
+            return;
+        }
+        const std::uint32_t codes = U16(r + 32);
+        const bool perCode = (r[2] & 0x80) != 0;
+        const std::uint32_t advances = perCode ? codes : 1;
+        if (kStringHeaderBytes + 2ull * advances + 2ull * codes > length) {
+            return;
+        }
+        JobTextRun run = font;
+        run.width = static_cast<std::uint32_t>(x1 - x0);
+        run.height = static_cast<std::uint32_t>(y1 - y0);
+        run.x = static_cast<std::int32_t>(I32(r + 24) - x0);
+        run.y = static_cast<std::int32_t>(I32(r + 28) - y0);
+        const std::uint8_t* advance = r + kStringHeaderBytes;
+        const std::uint8_t* code = advance + 2 * advances;
+        std::int64_t offset = 0;
+        for (std::uint32_t i = 0; i < codes; ++i) {
+            run.codes.push_back(U16(code + 2 * i));
+            run.offsets.push_back(static_cast<std::int32_t>(offset));
+            offset += static_cast<std::int16_t>(U16(advance + 2 * (perCode ? i : 0)));
+        }
+        std::vector<std::uint8_t> mask;
+        if (!(*text)(run, &mask) ||
+            mask.size() != static_cast<std::size_t>(run.width) * run.height) {
+            return;
+        }
+        for (std::int64_t y = y0; y < y1; ++y) {
+            const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y - y0) * run.width;
+            for (std::int64_t x = x0; x < x1; ++x) {
+                if (row[x - x0] != 0) {
+                    Put(x, y, brush);
+                }
+            }
+        }
+    }
+
     void Draw(const std::uint8_t* r, std::uint32_t length) {
         switch (r[0]) {
+        case kRecFontSelect:
+        case kRecFontSelectEx:
+            FontSelect(r, length);
+            break;
+        case kRecString:
+            String(r, length);
+            break;
         case kRecCurvePath:
         case kRecLinePath:
             Path(r, length);
@@ -735,9 +824,53 @@ bool WritePng(png_structp png, png_infop info, std::FILE* f, png_bytep* rows, st
 
 } // namespace
 
+std::map<std::u16string, std::u16string> JobFontSubstitutes(const std::uint8_t* data,
+                                                            std::size_t size) {
+    static const std::string kLine = "@PJL SET SUBFONTTABLE = \"";
+    std::map<std::u16string, std::u16string> out;
+    std::size_t at = 0;
+    while (at + sizeof(PacketHeader) <= size) {
+        const std::uint32_t length = U32(data + at + 4);
+        if (length > size - at - sizeof(PacketHeader)) {
+            break;
+        }
+        if (data[at] == kPacketJobHeader) {
+            const std::string text(reinterpret_cast<const char*>(data + at + sizeof(PacketHeader)),
+                                   length);
+            const std::size_t start = text.find(kLine);
+            const std::size_t end =
+                start == std::string::npos ? start : text.find('"', start + kLine.size());
+            if (end != std::string::npos) {
+                // "TrueType+Device/..." pairs, each face in the job's bytes.
+                const std::string table =
+                    text.substr(start + kLine.size(), end - start - kLine.size());
+                std::size_t from = 0;
+                while (from < table.size()) {
+                    std::size_t slash = table.find('/', from);
+                    if (slash == std::string::npos) {
+                        slash = table.size();
+                    }
+                    const std::string pair = table.substr(from, slash - from);
+                    const std::size_t plus = pair.find('+');
+                    if (plus != std::string::npos && plus > 0 && plus + 1 < pair.size()) {
+                        const std::u16string face(pair.begin(), pair.begin() + plus);
+                        const std::u16string device(pair.begin() + plus + 1, pair.end());
+                        out.emplace(device, face);
+                    }
+                    from = slash + 1;
+                }
+            }
+        }
+        at += sizeof(PacketHeader) + length;
+    }
+    return out;
+}
+
 bool JobRenderPage(const std::uint8_t* data, std::size_t size, unsigned page, JobRaster* out,
-                   std::string* why, std::uint64_t maxPixels) {
+                   std::string* why, std::uint64_t maxPixels, const JobTextDrawer& text) {
     *out = JobRaster{};
+    const std::map<std::u16string, std::u16string> substitutes =
+        text ? JobFontSubstitutes(data, size) : std::map<std::u16string, std::u16string>{};
     std::vector<std::uint8_t> run;
     unsigned seen = 0;
     bool drawing = false;
@@ -768,6 +901,8 @@ bool JobRenderPage(const std::uint8_t* data, std::size_t size, unsigned page, Jo
                     out->rgb.assign(static_cast<std::size_t>(w * h * 3), 0xFF);
                     painter = std::make_unique<Painter>();
                     painter->raster = out;
+                    painter->text = &text;
+                    painter->substitutes = &substitutes;
                     drawing = true;
                 }
             } else if (r[0] == kRecPageEnd && drawing) {

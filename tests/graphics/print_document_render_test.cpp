@@ -22,6 +22,7 @@
 #include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -355,6 +356,57 @@ TEST_F(PrintDocumentRenderTest, ImagePrintPageCarriesEveryBandAndMatchesTheEngin
     ASSERT_EQ(page.height, printed.height);
     ExpectTheDocumentsDrawings(page, printed.dpi, "image print");
     ExpectAlike(Compare(Blur(page), EngineDrawing(printed), printed.dpi));
+}
+
+// The text of the document printed in vector mode with device fonts (the
+// strings carry character codes, not glyphs): zelphost job render draws
+// each string in the face the font names or the job's substitution table
+// pairs with it, so every string's box holds ink and the rest of a box's
+// row above and below it stays paper.
+TEST_F(PrintDocumentRenderTest, DeviceFontStringsAreDrawn) {
+    const Printed printed = Print("zdmHiddenFunc26=0", 1);
+    const std::string job = machine.root() + "/c/windows/system32/spool/PRINTERS/00001.SPL";
+    const HostResult decoded = RunHost({"job", "decode", job});
+    ASSERT_EQ(decoded.status, 0) << decoded.both();
+    const std::string png = machine.root() + "/page.png";
+    const HostResult rendered = RunHost({"job", "render", job, "--out", png});
+    ASSERT_EQ(rendered.status, 0) << rendered.both();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, png.c_str()), 0) << image.message;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<std::uint8_t> grey(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr), 0) << image.message;
+    ASSERT_EQ(image.width, printed.width);
+    // Each horizontal string: "string, N codes at (x,y), background (l,t)-(r,b)".
+    unsigned strings = 0;
+    for (std::size_t at = decoded.out.find("string, "); at != std::string::npos;
+         at = decoded.out.find("string, ", at + 1)) {
+        const std::size_t box = decoded.out.find("background (", at);
+        const std::size_t line = decoded.out.find('\n', at);
+        const std::size_t select = decoded.out.rfind("font select ", at);
+        ASSERT_NE(box, std::string::npos);
+        ASSERT_NE(select, std::string::npos);
+        if (box > line ||
+            decoded.out.compare(decoded.out.find("escapement ", select), 12, "escapement 0") != 0) {
+            continue; // turned text: its box is not the cell's
+        }
+        long l = 0, t = 0, r = 0, b = 0;
+        ASSERT_EQ(std::sscanf(decoded.out.c_str() + box, "background (%ld,%ld)-(%ld,%ld)", &l, &t,
+                              &r, &b),
+                  4);
+        std::size_t ink = 0;
+        for (long y = t; y < b && y < static_cast<long>(image.height); ++y) {
+            for (long x = l; x < r && x < static_cast<long>(image.width); ++x) {
+                ink += grey[static_cast<std::size_t>(y) * image.width + x] < 128 ? 1 : 0;
+            }
+        }
+        const auto area = static_cast<std::size_t>((r - l) * (b - t));
+        EXPECT_GT(ink, area / 50) << decoded.out.substr(at, line - at);
+        EXPECT_LT(ink, area / 2) << decoded.out.substr(at, line - at);
+        ++strings;
+    }
+    EXPECT_GE(strings, 3u) << decoded.out;
 }
 
 } // namespace
