@@ -650,6 +650,33 @@ TEST_F(ApiStatusTest, NupLayoutsSetTheirKind) {
     ExpectRefused(14, Record{2, 97, 0, 0, 0, 0, 0, 1}); // sixteen pages: not offered
 }
 
+// Four pages a sheet are offered in landscape as in portrait (the sample's
+// description ties N-up to no orientation), and turning landscape on keeps
+// the layout: the changed-item bitmap names neither N-up nor duplex.
+TEST_F(ApiStatusTest, NupFourUpInLandscape) {
+    constexpr DWORD kOrientationStatus = 6, kNupStatus = 14, kDuplexStatus = 15;
+    constexpr DWORD kPortrait = 1, kLandscape = 2;
+    Record landscape{1, kLandscape};
+    ASSERT_EQ(Set(kOrientationStatus, landscape), 0) << LastError();
+    for (const DWORD layout : {33u, 34u}) {
+        Record r{2, layout, 1, 0, 0, 0, 0, 1};
+        ASSERT_EQ(Set(kNupStatus, r), 0) << layout << " " << LastError();
+        EXPECT_EQ(Item(kNupType), static_cast<LONG_PTR>(layout));
+        EXPECT_EQ(Item(kNupKind), 2);
+    }
+    Record portrait{1, kPortrait};
+    ASSERT_EQ(Set(kOrientationStatus, portrait), 0) << LastError();
+    Record four{2, 33, 1, 0, 0, 0, 0, 1};
+    ASSERT_EQ(Set(kNupStatus, four), 0) << LastError();
+    std::array<BYTE, 64> changed{};
+    ASSERT_EQ(Set(kOrientationStatus, landscape, changed.data()), 0) << LastError();
+    EXPECT_EQ(Item(kNupOn), 1);
+    EXPECT_EQ(Item(kNupType), 33);
+    EXPECT_EQ(Item(kNupKind), 2);
+    EXPECT_FALSE(ApiTestItemBit(changed.data(), kNupStatus));
+    EXPECT_FALSE(ApiTestItemBit(changed.data(), kDuplexStatus)) << "the sample has no duplex unit";
+}
+
 TEST_F(ApiStatusTest, MarginShiftOnTheSample) {
     // The setter never reads the switch word: it always switches the shift on.
     Record shift{1, 3, 50, 30, 0, 0, 0, 0};
