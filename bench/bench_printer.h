@@ -2,6 +2,7 @@
 // one printer added, removed again at the end.
 #pragma once
 
+#include "build_paths.h"
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_cache.h"

@@ -3,6 +3,7 @@
 // file (read, check, relocate), and a hit in the process cache; for the
 // sample printer and for a printer with the large generated description
 // (300 items x 8 options, 5,000 rules).
+#include "build_paths.h"
 #include "config/cfg_locks.h"
 #include "description/desc_cache.h"
 #include "description/desc_compile.h"

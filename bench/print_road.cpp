@@ -3,6 +3,7 @@
 // drawn as drawing records (rectangles, pens, line styles), sent page by
 // page through the output module stand-in to the spooler and ended as the
 // job's spool file.  Items are pages: the rate is pages per second.
+#include "build_paths.h"
 #include "bench/bench_printer.h"
 #include "description/desc_cache.h"
 #include "description/rule_evaluator.h"

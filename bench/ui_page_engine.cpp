@@ -5,6 +5,7 @@
 // drawing the preset list of 16 presets (each entry loads its preset, runs
 // its transactions, paints its picture and rolls back) against a full
 // refresh of its page.
+#include "build_paths.h"
 #include "bench/bench_printer.h"
 #include "platform/kernel/module.h"
 #include "platform/resources/module_resource.h"

@@ -2,6 +2,7 @@
 // property-sheet host to its first page (nothing parked, and with the
 // context cache warm), and opened and closed with OK through to the output
 // device mode, beside the cold context open they stand on.
+#include "build_paths.h"
 #include "platform/spooler/spooler_driver.h"
 #include "platform/user/propsheet_host.h"
 #include "platform/user/window_script.h"

@@ -11,6 +11,7 @@
 // and the fMode of document properties (bits 2-7, never a dialog); bytes
 // 1-2 the output size of the conversion (little-endian, 0 to 65535, the
 // output's bytes taken from the input's tail); the rest is the device mode.
+#include "build_paths.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/kernel/module.h"
 #include "platform/spooler/spooler_driver.h"

@@ -8,6 +8,7 @@
 // After every action the window tree must agree with the settings (hidden
 // controls greyed and invisible, greyed ones disabled), and when the page
 // closes the settings history must be back where it was when it opened.
+#include "build_paths.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "host/ui_page_script.h"
 #include "platform/kernel/module.h"

@@ -1,3 +1,4 @@
+#include "build_paths.h"
 #include "fuzz/support/fuzz_machine.h"
 
 #include "platform/kernel/machine.h"

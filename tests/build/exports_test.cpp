@@ -1,5 +1,6 @@
 // Each driver library exports exactly its entry points, nothing of the
 // settings library or the C++ runtime.
+#include "build_paths.h"
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <set>

@@ -1,5 +1,6 @@
 // The font lists between printer data and the context, and the device
 // configuration load with the device cache ini.
+#include "build_paths.h"
 #include "config/cfg_device_config.h"
 #include "config/cfg_font_lists.h"
 #include "settings/context_cache.h"

@@ -1,5 +1,6 @@
 // The job-control client against the stand-in component installed in the
 // driver directory, and against components that answer badly.
+#include "build_paths.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_job_secrets.h"
 #include "platform/kernel/errors.h"

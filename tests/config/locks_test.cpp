@@ -1,3 +1,4 @@
+#include "build_paths.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "platform/kernel/errors.h"

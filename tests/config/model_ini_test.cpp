@@ -1,3 +1,4 @@
+#include "build_paths.h"
 #include "config/cfg_files.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_model_ini.h"

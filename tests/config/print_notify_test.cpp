@@ -1,3 +1,4 @@
+#include "build_paths.h"
 #include "config/cfg_build_options.h"
 #include "config/cfg_print_notify.h"
 #include "platform/kernel/errors.h"

@@ -1,6 +1,7 @@
 // The command table and its allowed-value query: the values each item
 // allows under combinations of installed options, the administrator locks,
 // the condition chains and the table's generator.
+#include "build_paths.h"
 #include "config/cfg_sort_caps.h"
 #include "description/command_table.h"
 #include "tests/description/evaluator_fixture.h"

@@ -3,6 +3,7 @@
 // small fixture), with its evaluation stack.
 #pragma once
 
+#include "build_paths.h"
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
 #include "description/desc_memory.h"

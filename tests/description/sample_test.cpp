@@ -1,5 +1,6 @@
 // The sample printer's description compiles with the system vocabulary,
 // refusing nothing, with every item, rule and command group in place.
+#include "build_paths.h"
 #include "description/desc_statements.h"
 #include "tests/description/test_vocabulary.h"
 #include "tests/support/test_machine.h"

@@ -1,6 +1,7 @@
 // zelphost gdi loads the sample printer's graphics library, enables a
 // device from its settings (or from values given with --set) and shows the
 // device description it answered.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

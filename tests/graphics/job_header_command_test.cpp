@@ -1,5 +1,6 @@
 // zelphost job header shows the job header, page header and page trailer
 // text that the sample printer's current settings produce.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

@@ -2,6 +2,7 @@
 // job's settings, what a refusing or missing component leaves, the two
 // cipher modes of the authentication password, and the character rules of
 // a component that manages authentication.
+#include "build_paths.h"
 #include "graphics/gr_job_identity.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/module.h"

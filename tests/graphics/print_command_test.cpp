@@ -1,6 +1,7 @@
 // zelphost print plays an application and GDI through the test document on
 // the sample printer: pages go through the driver and its output module to
 // the spooler, which keeps one spool file per job.
+#include "build_paths.h"
 #include "graphics/jobdecode/job_decode.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"

@@ -13,6 +13,7 @@
 // page, and at most 25% in any tile of a quarter inch with 16 inked blocks
 // or more (glyph edges, the tips of the star and wide joins are rasterized
 // apart by the two).
+#include "build_paths.h"
 #include "graphics/jobdecode/job_decode.h"
 #include "graphics/jobdecode/job_render.h"
 #include "host/print_document.h"

@@ -1,6 +1,7 @@
 // The print road: a document through DrvStartDoc, DrvStartPage, DrvSendPage
 // and DrvEndDoc to the output module stand-in and the spooler's spool file,
 // the filter chain in front of it, the job-name line and the output latch.
+#include "build_paths.h"
 #include "tests/graphics/graphics_fixture.h"
 
 #include "graphics/gr_document.h"

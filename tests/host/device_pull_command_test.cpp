@@ -2,6 +2,7 @@
 // library that printer add --bidi installs, and zelphost machine
 // server-config with zelphost pull against the stand-in device-management
 // library on a terminal server.
+#include "build_paths.h"
 #include "platform/kernel/machine.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"

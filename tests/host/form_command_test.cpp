@@ -1,5 +1,6 @@
 // zelphost form list|add|delete: the user forms of a printer's print server,
 // kept by the spooler for every process of the machine.
+#include "build_paths.h"
 #include "platform/kernel/machine.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"

@@ -1,5 +1,6 @@
 // zelphost as a command-line tool: each command line gives one exit code
 // (0 success, 1 failure, 2 wrong usage) and names what went wrong.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

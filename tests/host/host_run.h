@@ -2,6 +2,7 @@
 // machine and keeps its exit code, standard output and standard error.
 #pragma once
 
+#include "build_paths.h"
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>

@@ -1,5 +1,6 @@
 // zelphost printer add --job-control installs the stand-in component;
 // zelphost jobcontrol shows what the client fetched from it.
+#include "build_paths.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "tests/host/host_run.h"

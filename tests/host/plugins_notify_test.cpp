@@ -1,6 +1,7 @@
 // zelphost plugins lists the filters the graphics library would chain;
 // printer add --notify installs the print-notification library that the
 // driver then asks.
+#include "build_paths.h"
 #include "config/cfg_plugins.h"
 #include "config/cfg_print_notify.h"
 #include "platform/kernel/errors.h"

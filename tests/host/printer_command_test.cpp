@@ -1,5 +1,6 @@
 // zelphost printer add installs a driver folder so that the spooler finds
 // its files; list and show report it.
+#include "build_paths.h"
 #include "platform/kernel/errors.h"
 #include "platform/spooler/spooler.h"
 #include "tests/host/host_run.h"

@@ -1,6 +1,7 @@
 // zelphost ui message, ui dialog (alone or as the pages of a sheet, with
 // pictures) and ui files on the sample printer: its resource modules are
 // installed with it and found by the printer's language.
+#include "build_paths.h"
 #include "platform/user/propsheet_host.h"
 #include "platform/user/window_picture.h"
 #include "tests/host/host_run.h"

@@ -1,6 +1,7 @@
 // The device query against the stand-in bidirectional library: the support
 // switches, the model check, the connection and the answers mapped to the
 // device items, with every failure road of the library.
+#include "build_paths.h"
 #include "install/inst_device_query.h"
 #include "install/inst_pull.h"
 #include "settings/device_code_maps.h"

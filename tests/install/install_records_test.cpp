@@ -1,5 +1,6 @@
 // Install records: the version compare, the record writer (terminal-server
 // mode only) and the state table of the first-use comparison.
+#include "build_paths.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "install/inst_first_use.h"

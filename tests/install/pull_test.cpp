@@ -2,6 +2,7 @@
 // library: the pull switch and states, the server kinds, the download into
 // the pull folder with hostile list names refused, the server's printer data
 // and device mode, and the merge into the user's data.
+#include "build_paths.h"
 #include "config/cfg_device_config.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"

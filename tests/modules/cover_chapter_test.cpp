@@ -2,6 +2,7 @@
 // sheet, the trays the device designated, the chapter list's saved copy for
 // the settings history, the chapter dialog's closing buttons, the Delete
 // button's state, and the dialogs' drop-downs and list rows.
+#include "build_paths.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "description/desc_memory.h"

@@ -1,5 +1,6 @@
 // The generated item table against its data files and the counts the table
 // is known to hold.
+#include "build_paths.h"
 #include "item_fixture.h"
 
 #include <gtest/gtest.h>

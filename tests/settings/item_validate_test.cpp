@@ -2,6 +2,7 @@
 // results over every node type, the repairs and merge flags, the N-up
 // reconciliation, the public-value tests, the built-in validators and the
 // validation pass.
+#include "build_paths.h"
 #include "settings/item_validate.h"
 
 #include "description/node_queries_peer_stubs.h"

@@ -2,6 +2,7 @@
 // binding, fix-up and dispatch tests.
 #pragma once
 
+#include "build_paths.h"
 #include "config/cfg_paths.h"
 #include "platform/kernel/profile.h"
 #include "settings/vocab_lookup.h"

@@ -1,6 +1,7 @@
 // Bitmaps of the interface: the module of an id, bitmap files as the
 // driver reads (and refuses) them, colours adjusted by the colour balance,
 // the process palette and the common controls' version.
+#include "build_paths.h"
 #include "platform/user/window_paint.h"
 #include "tests/ui/ui_picture_fixture.h"
 

@@ -3,6 +3,7 @@
 // interface library (called through their bodies).
 #pragma once
 
+#include "build_paths.h"
 #include "install/inst_setup.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"

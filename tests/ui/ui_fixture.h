@@ -3,6 +3,7 @@
 // test) installed and loaded as its language module.
 #pragma once
 
+#include "build_paths.h"
 #include "config/cfg_peer_stubs.h"
 #include "platform/kernel/text.h"
 #include "platform/resources/module_resource.h"

@@ -2,6 +2,7 @@
 // under the engine's page procedure, with rules of the test's own.
 #pragma once
 
+#include "build_paths.h"
 #include "description/desc_memory.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/window_script.h"

@@ -1,6 +1,7 @@
 // Pictures drawn by layer flags: key colours, the background under
 // transparent areas (plain or the visual style's tab pane), positions,
 // stretched compositions put on the screen in one blit, placed parts.
+#include "build_paths.h"
 #include "platform/user/window_paint.h"
 #include "settings/item_access.h"
 #include "tests/ui/ui_picture_fixture.h"

@@ -3,6 +3,7 @@
 // window scripts played around a sub-dialog.
 #pragma once
 
+#include "build_paths.h"
 #include "config/cfg_paths.h"
 #include "platform/user/window_script.h"
 #include "settings/neighbour_services.h"

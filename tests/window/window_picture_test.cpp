@@ -5,6 +5,7 @@
 // FreeType releases; a control drawn wrongly or in the wrong place differs
 // by far more).  ZELP_UPDATE_GOLDEN=1 writes the pictures as the new golden
 // files instead.
+#include "build_paths.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/user/propsheet.h"
 #include "platform/user/window_picture.h"

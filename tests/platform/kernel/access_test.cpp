@@ -1,5 +1,6 @@
 // File calls follow the machine's users and rights: the stored security of
 // files and folders, and the defaults of a Windows machine's system folders.
+#include "build_paths.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"

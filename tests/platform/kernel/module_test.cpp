@@ -1,3 +1,4 @@
+#include "build_paths.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"

@@ -1,5 +1,6 @@
 // The spooler's calls into a printer's interface library, the forms, the
 // impersonation record and the escapes of a printer device context.
+#include "build_paths.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
