@@ -12,6 +12,7 @@
 #include "api/api_status.h"
 #include "api/api_status_records.h"
 #include "api/api_support.h"
+#include "build_paths.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"

@@ -4,10 +4,9 @@ add_dependencies(zelp_host_tests zloutput)
 add_dependencies(zelp_host_tests kvtstest)
 
 # The kill tests run zelphost with a crash point preloaded (tests/support).
+# build_paths.h names it for the tests (lib/libzelpcrashpoint.so).
 add_library(zelpcrashpoint SHARED ${PROJECT_SOURCE_DIR}/tests/support/crash_point.c)
 target_compile_options(zelpcrashpoint PRIVATE -fno-sanitize=all)
 target_link_options(zelpcrashpoint PRIVATE -fno-sanitize=all)
 target_link_libraries(zelpcrashpoint PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(zelp_host_tests zelpcrashpoint)
-target_compile_definitions(zelp_host_tests PRIVATE
-  ZELP_CRASH_POINT_LIB="$<TARGET_FILE:zelpcrashpoint>")

@@ -2,6 +2,7 @@
 // examples and within 80 columns, the script actions listed with their
 // operands, near misses answered with what was meant, and docs/host.md the
 // same text as the help.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

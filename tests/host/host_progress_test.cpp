@@ -1,5 +1,6 @@
 // Slow work says what it is doing, step by step, when standard error is a
 // terminal, and nothing of it when standard error is a file or a pipe.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

@@ -2,6 +2,7 @@
 // file a user or the driver reads back is afterwards exactly the old one or
 // exactly the new one, never a mix, and the next writer clears what the
 // killed one left beside it.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

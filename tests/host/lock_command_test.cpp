@@ -2,6 +2,7 @@
 // lists the stored items and locks; devmode --set of another user is refused
 // while the lock holds.  The colour lock needs a colour printer: the colour
 // multifunction sample.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

@@ -1,6 +1,7 @@
 // Refused names and paths say what is wrong with them: a path above the
 // drive's root, a character no name may hold, a printer name two printers
 // could share.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

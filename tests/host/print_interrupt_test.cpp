@@ -1,6 +1,7 @@
 // Ctrl-C or a request to end during print ends the job as an application's
 // AbortDoc does: the spool file is deleted, the job removed, and the host
 // exits 130.
+#include "build_paths.h"
 #include "platform/spooler/spooler.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"

@@ -1,5 +1,6 @@
 // Commands refused for want of rights change nothing: the machine root is
 // byte for byte what it was before (every file, folder and link).
+#include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

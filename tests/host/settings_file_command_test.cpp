@@ -1,5 +1,6 @@
 // zelphost settings-file: a printer's settings saved to a file, shown,
 // and loaded back with what changed, what was refused and why.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 

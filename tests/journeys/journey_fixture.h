@@ -3,6 +3,7 @@
 // only through its exports and the record layouts it documents.
 #pragma once
 
+#include "build_paths.h"
 #include "platform/kernel/profile.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"

@@ -3,7 +3,8 @@
 target_sources(zelp_ui_tests PRIVATE $<TARGET_OBJECTS:zelpuiobjects>)
 add_dependencies(zelp_ui_tests zelpresources)
 # A module of pictures made by the generator from tests/ui/resources/.
-set(ZELP_UI_TEST_PICTURES ${CMAKE_CURRENT_BINARY_DIR}/ZLPICTUS.DLL)
+# (build_paths.h names the same file for the tests.)
+set(ZELP_UI_TEST_PICTURES ${PROJECT_BINARY_DIR}/tests/ZLPICTUS.DLL)
 add_custom_command(
   OUTPUT ${ZELP_UI_TEST_PICTURES}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/ui/resources/gen/resources.py
@@ -14,4 +15,3 @@ add_custom_command(
   VERBATIM)
 add_custom_target(zelp_ui_test_pictures DEPENDS ${ZELP_UI_TEST_PICTURES})
 add_dependencies(zelp_ui_tests zelp_ui_test_pictures)
-target_compile_definitions(zelp_ui_tests PRIVATE ZELP_UI_TEST_PICTURES="${ZELP_UI_TEST_PICTURES}")

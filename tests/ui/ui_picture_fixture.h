@@ -2,6 +2,7 @@
 // modules of the context (or the build's modules), and a canvas to draw on.
 #pragma once
 
+#include "build_paths.h"
 #include "platform/gdi/gdi_user.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/ui_bitmap.h"

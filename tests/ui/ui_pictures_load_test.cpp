@@ -1,6 +1,7 @@
 // The generator's pictures as LoadBitmapW, LoadIconW and LoadCursorW give
 // them: colours in their places, transparent icon pixels showing what lies
 // beneath, the cursor's hot spot.
+#include "build_paths.h"
 #include "platform/gdi/gdi_user.h"
 #include "tests/ui/ui_fixture.h"
 

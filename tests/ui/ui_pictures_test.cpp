@@ -1,6 +1,7 @@
 // The generator's pictures as the paint code reads them: bitmaps without a
 // file header, icon and cursor groups naming their images, bottom-up rows
 // with the transparency mask.
+#include "build_paths.h"
 #include "tests/ui/ui_fixture.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 // English and in Japanese: every tab is reached with the mouse, every
 // control that shows a text shows one that fits it, every list of a setting
 // offers named options, and the preset pictures list the stored presets.
+#include "build_paths.h"
 #include "config/cfg_peer_stubs.h"
 #include "config/cfg_preset_list.h"
 #include "platform/gdi/gdi_user.h"
