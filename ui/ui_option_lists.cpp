@@ -304,6 +304,11 @@ LRESULT UiFillPresetList(SettingContext* ctx, PageRecord* page, ControlRecord* c
     if (ctx == nullptr || control == nullptr) {
         return 0;
     }
+    // The presets stand in columns as wide as the measure table's entry.
+    const ControlImageSize* entry = UiFindMeasureEntry(control->controlId);
+    if (entry != nullptr && entry->width > 0) {
+        Send(control, LB_SETCOLUMNWIDTH, static_cast<WPARAM>(entry->width), 0);
+    }
     AddOptions(ctx, control, kList, true, std::max(CfgGetPresetCount(ctx), 0));
     return UiSelectListValue(ctx, page, control);
 }

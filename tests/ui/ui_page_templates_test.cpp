@@ -1,9 +1,14 @@
 // The page templates the build puts into the language modules: every page
-// of the table opens with every one of its controls inside the page.
+// of the table opens with every one of its controls inside the page, and
+// every caption a control shows is there and fits it in both languages.
+#include "platform/gdi/gdi_user.h"
 #include "settings/vocab_lookup.h"
 #include "tests/ui/ui_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string_view>
 
 using namespace zelp::ui_test;
 
@@ -43,6 +48,73 @@ TEST_F(UiTest, EveryPageOpensWithItsControlsInside) {
             }
             DestroyWindow(window);
         }
+    }
+    DestroyWindow(parent);
+}
+
+// Kinds whose template gives the text the control shows: static texts,
+// group frames, push buttons, check boxes and radio buttons.
+const std::set<std::uint16_t> kCaptionKinds = {1, 4, 21, 22, 41};
+// Room of a check box's or radio button's box and its gap, and of a group
+// frame's inset on both sides of its caption, in pixels.
+constexpr LONG kBoxRoom = 16;
+constexpr LONG kFrameRoom = 12;
+// The wait dialog's message, set when the dialog opens.
+constexpr WORD kWaitMessage = 5005;
+
+LONG TextWidth(HWND control, const char16_t* text, int length) {
+    HDC dc = GetDC(control);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, length, &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+// Every page and every dialog a page opens, in English and in Japanese: a
+// control that shows a caption shows one (a border line excepted), and the
+// caption fits the control as the platform measures it.
+TEST_F(UiTest, EveryCaptionOfEveryPageIsThereAndFits) {
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
+        SCOPED_TRACE(std::string(module[6] == u'U' ? "us" : "jp"));
+        HMODULE dll = UseBuiltModule(module);
+        ASSERT_NE(dll, nullptr);
+        int checked = 0;
+        for (const PageRecord& page : StgStaticPages()) {
+            SCOPED_TRACE(page.name);
+            HWND window =
+                CreateDialogParamW(dll, MAKEINTRESOURCEW(page.pageId), parent, QuietProc, 0);
+            ASSERT_NE(window, nullptr);
+            for (std::int16_t c = 0; c < page.controlCount; ++c) {
+                const ControlRecord& record = page.controls[c];
+                const SymbolRecord* symbol = StgFindSymbolById(record.symbol);
+                const std::string_view name = symbol != nullptr ? symbol->name : "";
+                if (!kCaptionKinds.contains(record.kind) || name.find("_BORDER") != name.npos ||
+                    record.controlId == kWaitMessage)
+                    continue;
+                HWND control = GetDlgItem(window, record.controlId);
+                char16_t text[512] = {};
+                const int length = GetWindowTextW(control, text, 511);
+                EXPECT_GT(length, 0) << "control " << record.controlId << " " << name;
+                RECT r{};
+                GetClientRect(control, &r);
+                LONG room = r.right - r.left;
+                if (record.kind == 22 || record.kind == 41)
+                    room -= kBoxRoom;
+                if (record.kind == 4)
+                    room -= kFrameRoom;
+                EXPECT_LE(TextWidth(control, text, length), room)
+                    << "control " << record.controlId << " " << name;
+                ++checked;
+            }
+            DestroyWindow(window);
+        }
+        EXPECT_GT(checked, 900);
     }
     DestroyWindow(parent);
 }

@@ -46,6 +46,10 @@ SHEET_CX = COLUMNS * COLUMN_CX + (COLUMNS - 1) * GAP + 2 * 6
 SHEET_MARGIN = 6
 # Height the columns fill before the next one starts.
 SHEET_LIMIT = 200
+# Room of a drop-down list's arrow and edges beside its text, dialog units.
+COMBO_ARROW = 14
+# Height the columns of a dialog fill before the next one starts.
+DIALOG_LIMIT = 170
 BUTTON_CY = 14
 # Room a control needs beside its text, in dialog units: the box of a check
 # box or radio button, the edges of a push button, the caption inset of a
@@ -113,6 +117,10 @@ FILE_LIST = ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0
 OWN_CLASSES = {2164: ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0050")}
 # So are the chapter lists of the chapter dialog and the cover-and-mark tab.
 OWN_CLASSES.update({c: OWN_CLASSES[2164] for c in (2800, 2813)})
+# The settings summaries of a preset and of the limitations are read-only
+# edits of several lines (ES_MULTILINE|ES_AUTOVSCROLL|ES_READONLY).
+SUMMARY = ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|WS_VSCROLL|0x0844")
+OWN_CLASSES.update({2148: SUMMARY, 3164: SUMMARY})
 
 # Sizes (dialog units) of the sheets' pictures and lists that are more than
 # one row high; other pictures are icons of ICON_CX x ROW_CY beside their row.
@@ -123,6 +131,9 @@ BLOCKS = {
     2164: (COLUMN_CX, 60),  # the installed options
     2166: (COLUMN_CX, 56),  # the trays
     2813: (COLUMN_CX, 40),  # the chapter sheets
+    2139: (COLUMN_CX, 80),  # the stored presets of the presets dialog
+    2148: (COLUMN_CX, 60), 3164: (COLUMN_CX, 80),  # the settings summaries
+    2931: (80, 50), 2943: (80, 50),  # the anti-copy previews
 }
 # Pixels per dialog unit vertically (base unit 13 of the platform's dialogs).
 PX_PER_DU_Y = 13 / 8
@@ -135,7 +146,13 @@ ICON_CX = 16
 # proof user id, the print-size status.  (A landscape picture list shares
 # the row of its portrait one: the page's rules show one or both.)
 TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
-         2733: 2713, 2391: 2109, 2409: 2241, 2428: 2425}
+         2733: 2713, 2391: 2109, 2409: 2241, 2428: 2425,
+         # the print-type dialog's name and password of each kind of job
+         3058: 2243, 3059: 2243, 3107: 2243, 2533: 2245, 3060: 2245, 3108: 2245,
+         # smoothing in place of the dithering of a grey quality
+         2709: 2258,
+         # the image choice of 600 dpi in place of the other one
+         2278: 2253}
 # Group frames and the controls they hold where the names do not tell.
 FRAMES = {
     2517: [2512, 2513, 2514, 2515],
@@ -149,6 +166,9 @@ FRAMES = {
     3014: [3011, 3012, 3013],
     2558: [2028, 2029, 2030], 2559: [2058, 2059, 2060],
 }
+INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63, 105}
+# The buttons every dialog has: OK, Cancel, Yes, No, Close, Help.
+DIALOG_BUTTONS = {1, 2, 6, 7, 8, 9}
 TYPE_WORDS = {"STATIC", "STATUS", "CHOICE", "EDIT", "SPIN", "BUTTON", "BMP", "GROUP", "HELP"}
 
 
@@ -159,7 +179,9 @@ def text_px(text, language):
         if ord(ch) >= 0x2E80:
             px += FONT_PX
         elif language == "jp":
-            px += FONT_PX // 2
+            # the Japanese font's Latin letters are at least half an em
+            latin = DIGIT_WIDTH if ch.isdigit() else FONT_WIDTHS.get(ch, OTHER_WIDTH)
+            px += max(FONT_PX // 2, math.ceil(latin * FONT_PX / 2048))
         elif ch.isdigit():
             px += math.ceil(DIGIT_WIDTH * FONT_PX / 2048)
         else:
@@ -194,14 +216,15 @@ def page_style(flags):
     return "WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME|DS_3DLOOK"
 
 
-def row_key(name):
-    """The words of a symbolic name after its kind word: the row it joins."""
+def row_key(name, numbered=False):
+    """The words of a symbolic name after its kind word: the row it joins.
+    A numbered row (TRAY1, TRAY2) is a row of its own when numbered is set."""
     words = name.split("_")
     for i, w in enumerate(words):
         if w in TYPE_WORDS:
             key = "_".join(words[i + 1:])
             # a landscape picture list shares the row of its portrait one
-            key = re.sub(r"_LAND$", "", re.sub(r"\d+$", "", key))
+            key = re.sub(r"_LAND$", "", key if numbered else re.sub(r"\d+$", "", key))
             return key or name, w
     return name, ""
 
@@ -219,7 +242,8 @@ class Form:
         return SHEET_MARGIN + self.column * (COLUMN_CX + GAP)
 
     def room(self, cy, limit):
-        if self.y + cy > limit and self.column < COLUMNS - 1:
+        # a column still empty takes what is taller than the limit
+        if self.y + cy > limit and self.column < COLUMNS - 1 and self.y > SHEET_MARGIN:
             self.column, self.y = self.column + 1, SHEET_MARGIN
 
     def put(self, control, x, y, cx, cy, shown_cy=None):
@@ -239,13 +263,25 @@ def measure_table(data):
     return sizes
 
 
-def sheet_layout(page, rows, captions, language, limit, measures=None):
-    """Rectangles of a sheet page's controls: {control: (x, y, cx, cy)}."""
+def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=False, options=None):
+    """Rectangles of a sheet page's controls: {control: (x, y, cx, cy)}.
+    In a dialog, numbered rows stay apart and a label whose name differs
+    from the input after it still heads that input's row."""
     measures = measures or {}
     lang = LANGUAGES.index(language)
     caption = {c: captions[c][lang] for c, _, _ in rows if c in captions}
     kinds = {c: k for c, _, k in rows}
-    keys = {c: row_key(n) for c, n, _ in rows}
+    names = {c: n for c, n, _ in rows}
+    # the room a drop-down list needs: its widest option and its arrow
+    needs = {c: max(text_du(t[lang], language) for t in texts_) + COMBO_ARROW
+             for c, texts_ in (options or {}).items() if texts_ and c in kinds}
+    keys = {c: row_key(n, dialog) for c, n, _ in rows}
+    if dialog:
+        for (c, n, k), (d, _, dk) in zip(rows, rows[1:]):
+            sentence = caption.get(c, "").rstrip().endswith((".", "?", "。"))
+            if k == 1 and "HELP" not in n and not sentence and dk in INPUT_KINDS and keys[c][0] != keys[d][0] and \
+                    not any(keys[m][0] == keys[c][0] for m, _, mk in rows if mk in INPUT_KINDS):
+                keys[c] = (keys[d][0], keys[c][1])
     framed = {m for members in FRAMES.values() for m in members if m in kinds}
     form = Form(page, language)
     done = set()
@@ -268,8 +304,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None):
         """One row of a label, its inputs, spin, buttons and icons."""
         label = [c for c in members if kinds[c] in (1,) and keys[c][1] in ("STATIC", "STATUS", "")]
         checks = [c for c in members if kinds[c] in (22, 41)]
-        inputs = [c for c in members if kinds[c] in (42, 43, 47, 48, 61, 62, 63, 49, 105)]
-        spins = [c for c in members if kinds[c] in (23, 81, 82, 84, 85)]
+        # sliders are as wide as an input, spins narrow
+        inputs = [c for c in members if kinds[c] in (42, 43, 47, 48, 61, 62, 63, 49, 105, 82, 84, 85)]
+        spins = [c for c in members if kinds[c] in (23, 81)]
         buttons = [c for c in members if kinds[c] in (21, 24)]
         icons = [c for c in members if kinds[c] == 2 and c not in BLOCKS]
         values = [c for c in members if kinds[c] == 1 and c not in label]
@@ -296,6 +333,15 @@ def sheet_layout(page, rows, captions, language, limit, measures=None):
                 fail(c, w, right - cursor)
             form.put(c, cursor, y, w, ROW_CY)
             cursor += w + 4
+        if dialog and len(label) > 1:
+            # a dialog's labels of one row are the texts of its modes: one place
+            w = max(max(width_of(c) for c in label), 70) if inputs or values else right - cursor
+            if cursor + w > right:
+                fail(label[0], w, right - cursor)
+            for c in label:
+                form.put(c, cursor, y + 2, w, ROW_CY - 2)
+            cursor += w + 2
+            label = []
         for c in label:
             w = max(width_of(c), 70) if inputs or values else right - cursor
             if cursor + w > right:
@@ -315,6 +361,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None):
             if w < 30:
                 fail(inputs[0], 30, w)
             for c in inputs:
+                if c in needs and w < needs[c]:
+                    raise DataError(f"options.tsv: the widest {language} option of list {c} on page {page} "
+                                    f"needs {needs[c]} dialog units with the arrow, its place has {w}")
                 entry = measures.get(c, (0, 0))[1]
                 if kinds[c] in (47, 48) and entry > TALL_ENTRY_PX:
                     # the closed part shows one entry of the measure table
@@ -346,6 +395,8 @@ def sheet_layout(page, rows, captions, language, limit, measures=None):
 
     def members_of(c):
         key = keys[c][0]
+        if dialog and kinds[c] == 41:
+            return [c]  # a dialog's radio buttons one under the other
         group = [m for m in order if m not in done and m not in framed and keys[m][0] == key
                  and kinds[m] != 4 and m not in TWINS]
         return group or [c]
@@ -356,8 +407,25 @@ def sheet_layout(page, rows, captions, language, limit, measures=None):
                 form.put(twin, *form.placed[of])
                 done.add(twin)
 
+    def frame_of_dialog(frame):
+        """The controls after a dialog's frame up to the next frame, but for
+        the dialog's own buttons."""
+        out = []
+        for m in order[order.index(frame) + 1:]:
+            if kinds[m] == 4:
+                break
+            # a frame of radio buttons holds them and their pictures only
+            first = [o for o in out if kinds[o] != 2]
+            if first and kinds[first[0]] == 41 and kinds[m] not in (41, 2):
+                break
+            if m not in done and m not in TWINS and not (kinds[m] in (21, 24) and (m in DIALOG_BUTTONS or "DEFAULT" in names[m])):
+                out.append(m)
+        return out
+
     def place_frame(frame):
         members = [m for m in FRAMES.get(frame, []) if m in kinds]
+        if not members and dialog:
+            members = frame_of_dialog(frame)
         if not members:
             key = keys[frame][0]
             members = [m for m in order if m not in done and m != frame and keys[m][0] == key and kinds[m] != 4]
@@ -372,20 +440,28 @@ def sheet_layout(page, rows, captions, language, limit, measures=None):
         if w > COLUMN_CX:
             fail(frame, w, COLUMN_CX)
         form.y = y + FRAME_PAD
-        pictures = [m for m in members if kinds[m] == 2]
-        radios = [m for m in members if kinds[m] != 2]
+        pictures = [m for m in members if kinds[m] == 2 and m not in BLOCKS]
+        radios = [m for m in members if m not in pictures]
         pic_cx = ICON_CX if pictures else 0
         rows_ = []
         for m in radios:
             if m in done:
                 continue
-            if kinds[m] in (61, 63, 23, 81, 48) and rows_ and kinds[rows_[-1][0]] == 1:
+            if kinds[m] in (42, 43, 47, 48, 61, 62, 63, 23, 81, 82, 84, 85) and rows_ and kinds[rows_[-1][0]] == 1:
                 rows_[-1].append(m)
             else:
                 rows_.append([m])
             done.add(m)
         for r in rows_:
-            place_row(r, 6, inner - pic_cx - 2)
+            room = inner - pic_cx - 2
+            lists = [m for m in r if m in needs]
+            if kinds[r[0]] == 1 and len(lists) == 1 and \
+                    needs[lists[0]] > room - max(width_of(r[0]), 70) - 2 - 10 * sum(1 for m in r if kinds[m] in (23, 81)):
+                # a list too wide for its label's row takes the row below it
+                place_row(r[:1], 6, room)
+                place_row(r[1:], 18, room - 12)
+            else:
+                place_row(r, 6, room)
         for i, m in enumerate(pictures):
             done.add(m)
             form.put(m, x + COLUMN_CX - 6 - ICON_CX, y + FRAME_PAD + i * ROW_PITCH, ICON_CX, ROW_CY)
@@ -410,9 +486,25 @@ def sheet_layout(page, rows, captions, language, limit, measures=None):
             continue
         for m in members:
             done.add(m)
+        if len(members) > 1 and all(kinds[m] == 1 for m in members):
+            # numbered labels alone (TRAY1, TRAY2): a row each
+            for m in members:
+                place_row([m], 0, COLUMN_CX)
+            continue
         first = [m for m in members if kinds[m] in (22, 41, 21, 24)]
         rest = [m for m in members if m not in first]
-        if first and any(kinds[m] in (22, 41) for m in first) and rest:
+        lists = [m for m in members if m in needs]
+        if not any(kinds[m] in (22, 41) for m in first) and len(lists) == 1 and lists[0] in rest and \
+                needs[lists[0]] > COLUMN_CX - 2 - sum(max(width_of(m), 70) + 2 for m in members if kinds[m] == 1) \
+                - sum(ICON_CX + 2 for m in members if kinds[m] == 2 and m not in BLOCKS) \
+                - 10 * sum(1 for m in members if kinds[m] in (23, 81)) \
+                - sum(width_of(m) + 2 for m in members if kinds[m] in (21, 24)):
+            # a list too wide for the row of its label takes the row below it
+            labels = [m for m in members if kinds[m] == 1 or (kinds[m] == 2 and m not in BLOCKS)]
+            form.room(2 * ROW_PITCH, limit)
+            place_row(labels, 0, COLUMN_CX)
+            place_row([m for m in members if m not in labels], 12, COLUMN_CX - 12)
+        elif first and any(kinds[m] in (22, 41) for m in first) and rest:
             form.room(2 * ROW_PITCH, limit)
             place_row(first, 0, COLUMN_CX)
             place_row(rest, 12, COLUMN_CX - 12)
@@ -446,8 +538,17 @@ def templates(data, folder, skip, texts):
         if page in skip:
             continue
         layouts[page] = sheet_layout(page, texts.controls[page], texts.captions, language, limit,
-                                     measure_table(data))
+                                     measure_table(data), options=texts.list_options)
     sheet_cy = max((bottom for _, bottom in layouts.values()), default=PAGE_CY) + SHEET_MARGIN
+    # The dialogs the pages open are forms too, each as large as it needs.
+    dialogs = {}
+    for r in texts.page_rows:
+        page = num(r, "page", "pages.tsv", 1, 65535)
+        flags = num(r, "flags", "pages.tsv", 0, 0xFFFF)
+        if page in skip or page in sheets or flags & FILE_PAGE or not texts.controls.get(page):
+            continue
+        dialogs[page] = sheet_layout(page, texts.controls[page], texts.captions, language, DIALOG_LIMIT,
+                                     measure_table(data), dialog=True, options=texts.list_options)
     for r in texts.page_rows:
         page = num(r, "page", "pages.tsv", 1, 65535)
         if page in skip:
@@ -459,7 +560,12 @@ def templates(data, folder, skip, texts):
         title = texts.pages[page][lang]
         help_id = num(r, "help", "pages.tsv", 0, 0xFFFF)
         out.append(f"# {r['name']}")
-        if page in layouts:
+        if page in dialogs:
+            placed, bottom = dialogs[page]
+            cx = max(x + w for x, _, w, _ in placed.values()) + SHEET_MARGIN
+            out.append(f'dialog {page} 0 0 {cx} {bottom + SHEET_MARGIN} {page_style(flags)} {quoted(title)} '
+                       f'{FONTS[language]} help={help_id}')
+        elif page in layouts:
             out.append(f'dialog {page} 0 0 {SHEET_CX} {sheet_cy} {page_style(flags)} {quoted(title)} '
                        f'{FONTS[language]} help={help_id}')
             placed = layouts[page][0]

@@ -13,9 +13,10 @@ Tables (tab-separated, '#' lines are comments, the first other line the header):
                 feature modules name by string id
 
 Checks (each error names the file, the line and the reason): ids given twice,
-one string id given two texts, a sheet page's label, frame, check box, radio or
-button without a caption, a sheet list whose options have no text, a tooltip
-not bound to its control in control_extras.tsv or bound without a text.
+one string id given two texts, a page's or dialog's label, frame, check box,
+radio or button without a caption (a border line has none), a sheet list
+whose options have no text, a tooltip not bound to its control in
+control_extras.tsv or bound without a text.
 """
 from pathlib import Path
 import sys
@@ -119,9 +120,11 @@ class Texts:
             if page not in self.pages:
                 raise DataError(f"pages.tsv: page {page} ({r['name']}) has no title")
         control_ids = {c for rows in self.controls.values() for c, _, _ in rows}
-        for page in self.sheet_pages():
+        for r in self.page_rows:
+            page = num(r, "page", "pages.tsv", 1, 65535)
             for control, name, kind in self.controls.get(page, []):
-                if kind in CAPTION_KINDS and control not in self.captions:
+                # a border is a line, not a text
+                if kind in CAPTION_KINDS and control not in self.captions and "_BORDER" not in name:
                     raise DataError(f"captions.tsv: control {control} ({name}) of page {page} has no caption")
         # Every bound option text of the sheets' lists.
         symbols = {r["name"]: num(r, "number", "symbols.tsv", 0, 65535)
@@ -129,6 +132,14 @@ class Texts:
         bindings = {num(r, "symbol", "control_bindings.tsv", 0, 65535): num(r, "item", "control_bindings.tsv", 0, 65535)
                     for r in read_tsv(data / "control_bindings.tsv", ["symbol", "item"])}
         own = existing_strings(folder) if folder else set()
+        # The option texts each list of a setting shows, by control id.
+        self.list_options = {}
+        for rows in self.controls.values():
+            for control, name, kind in rows:
+                item = bindings.get(symbols.get(name))
+                if kind in TEXT_LIST_KINDS and item is not None:
+                    self.list_options[control] = [self.options[o] for o in self.maps.get(item, {}).values()
+                                                  if o in self.options]
         for page in self.sheet_pages():
             for control, name, kind in self.controls.get(page, []):
                 item = bindings.get(symbols.get(name))
