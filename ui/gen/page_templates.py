@@ -132,9 +132,12 @@ BLOCKS = {
     2166: (COLUMN_CX, 56),  # the trays
     2813: (COLUMN_CX, 40),  # the chapter sheets
     2139: (COLUMN_CX, 80),  # the stored presets of the presets dialog
+    2800: (COLUMN_CX, 60),  # the chapters of the chapter dialog
     2148: (COLUMN_CX, 60), 3164: (COLUMN_CX, 80),  # the settings summaries
     2931: (80, 50), 2943: (80, 50),  # the anti-copy previews
 }
+# Lists under a row of column headers.
+HEADERS = {2800: [2794, 2795, 2796, 2797, 2798, 2804, 2805]}
 # Pixels per dialog unit vertically (base unit 13 of the platform's dialogs).
 PX_PER_DU_Y = 13 / 8
 # An owner-drawn list whose entries the measure table makes taller than this
@@ -275,7 +278,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
     # the room a drop-down list needs: its widest option and its arrow
     needs = {c: max(text_du(t[lang], language) for t in texts_) + COMBO_ARROW
              for c, texts_ in (options or {}).items() if texts_ and c in kinds}
-    keys = {c: row_key(n, dialog) for c, n, _ in rows}
+    # a list under headers and its headers join no row by their names
+    keys = {c: (n, "") if c in HEADERS or any(c in h for h in HEADERS.values()) else row_key(n, dialog)
+            for c, n, _ in rows}
     if dialog:
         for (c, n, k), (d, _, dk) in zip(rows, rows[1:]):
             sentence = caption.get(c, "").rstrip().endswith((".", "?", "。"))
@@ -470,6 +475,25 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         done.add(frame)
         form.y = bottom + 6
 
+    def place_headed(c):
+        """A list under the row of its column headers."""
+        heads = [h for h in HEADERS[c] if h in kinds]
+        bw, bh = BLOCKS[c]
+        form.room(ROW_PITCH + bh + 2, limit)
+        x, y = form.x0(), form.y
+        hx = x
+        for h in heads:
+            w = width_of(h) + 2
+            if hx + w > x + bw:
+                fail(h, w, x + bw - hx)
+            form.put(h, hx, y + 2, w, ROW_CY - 2)
+            hx += w
+            done.add(h)
+        form.put(c, x, y + ROW_PITCH, bw, bh)
+        done.add(c)
+        form.y = y + ROW_PITCH + bh + 6
+
+    headed = {h for c, heads in HEADERS.items() if c in kinds for h in heads}
     bar = []
     for c, name, kind in rows:
         if c in done or c in TWINS:
@@ -477,7 +501,10 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         if kind == 4:
             place_frame(c)
             continue
-        if c in framed:
+        if c in HEADERS:
+            place_headed(c)
+            continue
+        if c in framed or c in headed:
             continue
         members = members_of(c)
         if kind in (21, 24) and len(members) == 1:
