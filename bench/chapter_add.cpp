@@ -22,15 +22,19 @@ constexpr const char* kPrinterAnsi = "ZELP Bench";
 constexpr DWORD kChapterItem = 67;
 constexpr DWORD kAdds = 500;
 constexpr DWORD kBreak = 1;
+constexpr INT kChapterVersion = 16; // the interface version the chapter records need
 
 struct BenchMachine : BenchPrinterMachine {
     BenchMachine() {
         // The interface version of the model, and room for the chapters.
         std::string dir;
         zelp::platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64", dir);
-        if (FILE* out = std::fopen((dir + "/ZLMODEL1.ini").c_str(), "w")) {
-            std::fputs("[ZUDAVAZ]\r\nZUDAVAZVer=16\r\n", out);
-            std::fclose(out);
+        // Beside the driver's files as the spooler keeps them (version 3).
+        for (const std::string& folder : {dir, dir + "/3"}) {
+            if (FILE* out = std::fopen((folder + "/ZLMODEL1.ini").c_str(), "w")) {
+                std::fputs("[ZUDAVAZ]\r\nZUDAVAZVer=16\r\n", out);
+                std::fclose(out);
+            }
         }
         SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindGeneral);
         if (ctx != nullptr) {
@@ -51,20 +55,28 @@ void BM_CachedContextOpen(benchmark::State& state) {
     BenchCachedContextOpen(state, Machine().printer);
 }
 
-void BM_ChapterAdds500(benchmark::State& state) {
+void BM_ChapterAdds(benchmark::State& state) {
     Machine();
     for (auto _ : state) {
         state.PauseTiming();
-        ApiCheckApiVersion(kPrinterAnsi);
+        const INT version = ApiCheckApiVersion(kPrinterAnsi);
         const DWORD handle = ApiEnable(kPrinterAnsi);
         const ApiInitRecord init{0, 16};
-        ApiInit(1, &init);
+        const INT initialised = ApiInit(1, &init);
+        if (version < kChapterVersion || handle == 0 || initialised != 1) {
+            const std::string why = "no session: version " + std::to_string(version) + ", handle " +
+                                    std::to_string(handle) + ", init " +
+                                    std::to_string(initialised);
+            state.SkipWithError(why.c_str());
+            return;
+        }
         ChapterStatusRecord clear{};
         clear.revision = 2;
         clear.operation = 3; // delete all
         ApiSetStatus(handle, kChapterItem, &clear, nullptr, 0);
         state.ResumeTiming();
-        for (DWORD page = 1; page <= kAdds; ++page) {
+        const auto adds = static_cast<DWORD>(state.range(0));
+        for (DWORD page = 1; page <= adds; ++page) {
             ChapterStatusRecord add{};
             add.revision = 2;
             add.enabled = 1;
@@ -72,8 +84,12 @@ void BM_ChapterAdds500(benchmark::State& state) {
             add.page = page;
             add.kind = kBreak;
             if (ApiSetStatus(handle, kChapterItem, &add, nullptr, 0) < 0) {
-                state.SkipWithError("a chapter add was refused");
-                break;
+                const std::string why = "chapter " + std::to_string(page) +
+                                        " was refused, last error " +
+                                        std::to_string(ApiGetLastError(handle));
+                state.SkipWithError(why.c_str());
+                ApiDisable(handle);
+                return;
             }
         }
         state.PauseTiming();
@@ -85,4 +101,6 @@ void BM_ChapterAdds500(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_CachedContextOpen);
-BENCHMARK(BM_ChapterAdds500)->Unit(benchmark::kMillisecond);
+// 500 adds is the figure; 100 beside it shows whether an add costs in
+// proportion to the list (500 would take more than five times as long).
+BENCHMARK(BM_ChapterAdds)->Arg(100)->Arg(kAdds)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "modules/chapter_list.h"
 
 #include "config/cfg_files.h"
+#include "config/cfg_ini_section.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
@@ -290,6 +291,9 @@ WORD TrayRefusal(SettingContext* ctx, const ChapterEntry* entries, INT count) {
     return 0;
 }
 
+// What a key the file does not have reads as: no value written has it.
+constexpr const WCHAR* kMissingKey = u"\x01";
+
 const WCHAR* IniOf(SettingContext* ctx, const WCHAR* file) {
     return file != nullptr ? file : CfgGetDriverIniPath(ctx);
 }
@@ -407,33 +411,61 @@ WORD FmLoadChapterList(SettingContext* ctx, const WCHAR* file) {
         num = limit;
         StgSetItem(ctx, kFmChapterNumItem, num);
     }
+    // The file read once for all the entries' keys.
+    const CfgIniSection stored(CfgGetPrinterName(ctx), IniOf(ctx, file));
+    WCHAR key[kChapterKeyChars];
+    auto number = [&](INT n, INT keyKind) {
+        return static_cast<INT>(stored.ReadInt(FmFormatChapterKey(key, n, keyKind), 0));
+    };
     for (WORD i = 0; i < limit; ++i) {
         ChapterEntry& e = list[i];
         e = ChapterEntry{};
         if (i >= num) {
             continue;
         }
-        e.page = static_cast<SHORT>(FmReadChapterKeyInt(ctx, i, kChapterKeyPage, file));
-        e.kind = static_cast<BYTE>(FmReadChapterKeyInt(ctx, i, kChapterKeyKind, file));
-        e.tray = static_cast<SHORT>(FmReadChapterKeyInt(ctx, i, kChapterKeyTray, file));
-        e.print = static_cast<BYTE>(FmReadChapterKeyInt(ctx, i, kChapterKeyPrint, file));
-        FmReadChapterKeyText(ctx, i, kChapterKeyRange, file, e.pageRange);
+        e.page = static_cast<SHORT>(number(i, kChapterKeyPage));
+        e.kind = static_cast<BYTE>(number(i, kChapterKeyKind));
+        e.tray = static_cast<SHORT>(number(i, kChapterKeyTray));
+        e.print = static_cast<BYTE>(number(i, kChapterKeyPrint));
+        stored.ReadString(FmFormatChapterKey(key, i, kChapterKeyRange), u"", e.pageRange,
+                          kPageTextChars);
+        e.pageRange[kPageTextChars - 1] = 0;
     }
     return num;
 }
 
 void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
     const WORD limit = FmGetChapterLimit(ctx);
+    // The keys as the file holds them, read once: only a key whose text
+    // changes is written, so that saving a list one entry longer writes
+    // that entry's keys, not the whole list again.
+    const CfgIniSection stored(CfgGetPrinterName(ctx), IniOf(ctx, file));
+    auto write = [&](INT n, INT keyKind, const WCHAR* text) {
+        WCHAR key[kChapterKeyChars];
+        WCHAR now[kPageTextChars];
+        const std::u16string wanted(text);
+        if (stored.ReadString(FmFormatChapterKey(key, n, keyKind), kMissingKey, now,
+                              kPageTextChars) == wanted.size() &&
+            wanted == now) {
+            return;
+        }
+        FmWriteChapterKeyText(ctx, n, keyKind, text, file);
+    };
+    auto writeInt = [&](INT n, INT keyKind, LONG value) {
+        const std::string digits = std::to_string(value);
+        const std::u16string text(digits.begin(), digits.end());
+        write(n, keyKind, text.c_str());
+    };
     for (INT i = 0; i < limit; ++i) {
         const ChapterEntry* e = FmGetChapterEntry(ctx, i);
         if (e == nullptr) {
             return;
         }
-        FmWriteChapterKeyInt(ctx, i, kChapterKeyPage, e->page, file);
-        FmWriteChapterKeyInt(ctx, i, kChapterKeyKind, e->kind, file);
-        FmWriteChapterKeyInt(ctx, i, kChapterKeyTray, e->tray, file);
-        FmWriteChapterKeyInt(ctx, i, kChapterKeyPrint, e->print, file);
-        FmWriteChapterKeyText(ctx, i, kChapterKeyRange, e->pageRange, file);
+        writeInt(i, kChapterKeyPage, e->page);
+        writeInt(i, kChapterKeyKind, e->kind);
+        writeInt(i, kChapterKeyTray, e->tray);
+        writeInt(i, kChapterKeyPrint, e->print);
+        write(i, kChapterKeyRange, e->pageRange);
         if (e->page == 0) {
             StgSetItem(ctx, kFmChapterNumItem, i);
             return;
