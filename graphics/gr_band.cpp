@@ -49,13 +49,17 @@ BOOL GrNextBand(Pdev* pdev, SURFOBJ* band, POINTL* origin, BOOL* pageDone) {
         POINTL from{pdev->bandX, pdev->bandY};
         sent = GrCopyImage(pdev, nullptr, band, &from, &rect);
     }
-    Whiten(band);
+    // The next band starts white; after the last one the next page's first
+    // band is whitened when it starts.
+    *pageDone = next.x == -1 && next.y == -1;
+    if (!*pageDone) {
+        Whiten(band);
+    }
     pdev->bandX = next.x;
     pdev->bandY = next.y;
     if (origin != nullptr) {
         *origin = next;
     }
-    *pageDone = next.x == -1 && next.y == -1;
     return sent;
 }
 

@@ -4,8 +4,17 @@
 // keeps the job's spool file when the job ends.  The module keeps a trace
 // of its calls (call, then the byte offset of the job stream at that
 // moment), which ZlOutputTrace hands out.
+//
+// The driver hands the stream over in pieces of a few kilobytes; the module
+// gathers them in a buffer of its own and writes to the spool file in writes
+// of kSpoolWriteBytes (a piece at least that long goes out as it is), and
+// what is left when the document ends.  A write to the spooler that fails
+// fails every later write of the document, and the spooler then refuses to
+// end the job.
 #include "platform/spooler/spooler.h"
 
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -14,11 +23,37 @@
 
 namespace {
 
+// Bytes of one write to the spool file.
+constexpr DWORD kSpoolWriteBytes = 1u << 20;
+
 struct Document {
     HANDLE printer;
     DWORD jobId;
-    unsigned long long offset; // stream bytes taken so far
+    unsigned long long offset = 0; // stream bytes taken so far
+    std::unique_ptr<BYTE[]> buffer;
+    DWORD buffered = 0;
+    bool failed = false;
 };
+
+// Hands bytes to the spooler; false (and the document failed) when it does
+// not take them all.
+bool Spool(Document* doc, const BYTE* bytes, DWORD length) {
+    if (doc->failed) {
+        return false;
+    }
+    DWORD written = 0;
+    if (length != 0 && (!WritePrinter(doc->printer, const_cast<BYTE*>(bytes), length, &written) ||
+                        written != length)) {
+        doc->failed = true;
+    }
+    return !doc->failed;
+}
+
+bool Drain(Document* doc) {
+    const DWORD length = doc->buffered;
+    doc->buffered = 0;
+    return Spool(doc, doc->buffer.get(), length);
+}
 
 std::mutex traceLock;
 std::string trace;
@@ -61,15 +96,37 @@ ZLOUTPUT_EXPORT BOOL DrvSplWritePrinter(HANDLE handle, LPVOID bytes, DWORD lengt
         return TRUE;
     }
     Trace("write", doc->offset);
-    const BOOL ok = WritePrinter(doc->printer, bytes, length, written);
-    doc->offset += *written;
-    return ok;
+    if (doc->failed || (bytes == nullptr && length != 0)) {
+        return FALSE;
+    }
+    const auto* at = static_cast<const BYTE*>(bytes);
+    if (doc->buffered + static_cast<unsigned long long>(length) > kSpoolWriteBytes && !Drain(doc)) {
+        return FALSE;
+    }
+    if (length >= kSpoolWriteBytes) {
+        if (!Spool(doc, at, length)) {
+            return FALSE;
+        }
+    } else if (length != 0) {
+        std::memcpy(doc->buffer.get() + doc->buffered, at, length);
+        doc->buffered += length;
+    }
+    doc->offset += length;
+    *written = length;
+    return TRUE;
 }
 
 #ifndef ZLOUTPUT_MINIMAL
 
 ZLOUTPUT_EXPORT HANDLE DrvSplStartDoc(HANDLE printer, DWORD jobId) {
-    auto* doc = new (std::nothrow) Document{printer, jobId, 0};
+    auto* doc = new (std::nothrow) Document{printer, jobId, 0, nullptr, 0, false};
+    if (doc != nullptr) {
+        doc->buffer.reset(new (std::nothrow) BYTE[kSpoolWriteBytes]);
+        if (doc->buffer == nullptr) {
+            delete doc;
+            doc = nullptr;
+        }
+    }
     Trace("startdoc", 0);
     return doc;
 }
@@ -94,6 +151,7 @@ ZLOUTPUT_EXPORT void DrvSplEndDoc(HANDLE handle) {
     auto* doc = static_cast<Document*>(handle);
     if (doc != nullptr) {
         Trace("enddoc", doc->offset);
+        Drain(doc);
     }
 }
 
@@ -101,6 +159,7 @@ ZLOUTPUT_EXPORT void DrvSplClose(HANDLE handle) {
     auto* doc = static_cast<Document*>(handle);
     if (doc != nullptr) {
         Trace("close", doc->offset);
+        Drain(doc);
         delete doc;
     }
 }
