@@ -9,59 +9,6 @@
 
 namespace zelp::platform::gdi {
 
-ULONG Rop3(BYTE rop, ULONG p, ULONG s, ULONG d) {
-    switch (rop) {
-    case 0x00:
-        return 0;
-    case 0xFF:
-        return ~0u;
-    case 0xCC:
-        return s;
-    case 0xF0:
-        return p;
-    case 0xAA:
-        return d;
-    case 0x33:
-        return ~s;
-    case 0x0F:
-        return ~p;
-    case 0x55:
-        return ~d;
-    case 0x66:
-        return s ^ d;
-    case 0x88:
-        return s & d;
-    case 0xEE:
-        return s | d;
-    case 0x5A:
-        return p ^ d;
-    case 0xA0:
-        return p & d;
-    case 0xFA:
-        return p | d;
-    case 0xC0:
-        return p & s;
-    case 0xBB:
-        return ~s | d;
-    case 0x44:
-        return s & ~d;
-    case 0x11:
-        return ~(s | d);
-    case 0xB8:
-        return (p & ~s) | (d & s);
-    case 0xE2:
-        return (d & ~s) | (p & s);
-    default:
-        break;
-    }
-    ULONG r = 0;
-    for (int i = 0; i < 8; ++i) {
-        if ((rop >> i) & 1u)
-            r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
-    }
-    return r;
-}
-
 BYTE Rop2ToRop3(ULONG rop2) {
     ULONG code = (rop2 - 1u) & 15u;
     BYTE rop = 0;
@@ -95,11 +42,12 @@ namespace {
 // back to the engine, which would hand it to the hook again.
 thread_local int hookDepth = 0;
 
-// Source pixels, read from a snapshot when source and target are one bitmap.
+// Source pixels, read from a snapshot when source and target are one bitmap
+// (unless the caller orders its rows so that none is read after it is drawn).
 class SourceReader {
   public:
-    SourceReader(const SURFOBJ* src, const SURFOBJ* dst) : src_(src) {
-        if (src != nullptr && src == dst && src->cjBits != 0) {
+    SourceReader(const SURFOBJ* src, const SURFOBJ* dst, bool snapshot = true) : src_(src) {
+        if (snapshot && src != nullptr && src == dst && src->cjBits != 0) {
             copy_ = *src;
             snapshot_.assign(static_cast<BYTE*>(src->pvBits),
                              static_cast<BYTE*>(src->pvBits) + src->cjBits);
@@ -109,6 +57,7 @@ class SourceReader {
         }
     }
     ULONG At(LONG x, LONG y) const { return GetPixel(src_, x, y); }
+    const SURFOBJ* surface() const { return src_; }
 
   private:
     const SURFOBJ* src_;
@@ -208,30 +157,53 @@ BOOL BltCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
         }
         return TRUE;
     }
-    SourceReader reader(needSource ? src : nullptr, dst);
-    ULONG fmtMask = FormatMask(dst->iBitmapFormat);
-    ULONG lastRaw = 0, lastXlated = XLATEOBJ_iXlate(pxlo, 0);
+    if (fore == 0xAA && back == 0xAA)
+        return TRUE;
+    // Rows are drawn in the order that reads every row of a bitmap that is
+    // its own source before it is drawn over; with several clip rectangles
+    // a snapshot of the source stands in.
+    const bool same = needSource && src == dst;
+    SourceReader reader(needSource ? src : nullptr, dst, clipped.size() > 1);
+    const SURFOBJ* from = reader.surface();
+    const bool upward = same && sdy < 0;
+    const ULONG fmtMask = FormatMask(dst->iBitmapFormat);
+    const size_t bits = static_cast<size_t>(BitsPerPixel(dst->iBitmapFormat));
+    const bool rawSource = needSource && src->iBitmapFormat == dst->iBitmapFormat &&
+                           (pxlo == nullptr || (pxlo->flXlate & XO_TRIVIAL));
+    const bool rawMask = mask != nullptr && bits == 1;
+    ULONG solid = 0;
+    const bool solidPattern = needPattern && brush.Solid(solid);
+    RopRow row(dst);
     for (const RECTL& r : clipped) {
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            for (LONG x = r.left; x < r.right; ++x) {
-                ULONG s = 0;
-                if (needSource) {
-                    ULONG raw = reader.At(x + sdx, y + sdy);
-                    if (raw != lastRaw)
-                        lastRaw = raw, lastXlated = XLATEOBJ_iXlate(pxlo, raw);
-                    s = lastXlated;
+        for (LONG k = 0; k < r.bottom - r.top; ++k) {
+            const LONG y = upward ? r.bottom - 1 - k : r.top + k;
+            row.Start(y, r.left, r.right);
+            if (needSource) {
+                const LONG sy = y + sdy;
+                const size_t sourceBit = static_cast<size_t>(r.left + sdx) * bits;
+                if (rawSource && sourceBit % 8 == row.Phase()) {
+                    std::memcpy(row.Source(), RowOf(from, sy) + sourceBit / 8, row.Bytes());
+                } else {
+                    row.PutSourceRow(from, r.left + sdx, sy, pxlo);
                 }
-                BYTE rop = fore;
-                if (mask != nullptr) {
-                    LONG mx = x + mdx, my = y + mdy;
-                    rop = (InSurface(mask, mx, my) && GetPixel(mask, mx, my)) ? fore : back;
-                }
-                if (rop == 0xAA)
-                    continue;
-                ULONG p = needPattern ? brush.At(x, y) : 0;
-                ULONG d = (rop & 0x55) == ((rop >> 1) & 0x55) ? 0 : GetPixel(dst, x, y);
-                PutPixel(dst, x, y, Rop3(rop, p, s, d) & fmtMask);
             }
+            // A solid pattern is the same on every row of a rectangle.
+            if (needPattern && (!solidPattern || k == 0)) {
+                for (LONG x = r.left; x < r.right; ++x)
+                    row.PutPattern(x, (solidPattern ? solid : brush.At(x, y)) & fmtMask);
+            }
+            if (mask != nullptr) {
+                const LONG my = y + mdy, mx = r.left + mdx;
+                const size_t maskBit = static_cast<size_t>(mx);
+                if (rawMask && my >= 0 && my < mask->sizlBitmap.cy && mx >= 0 &&
+                    r.right + mdx <= mask->sizlBitmap.cx && maskBit % 8 == row.Phase()) {
+                    std::memcpy(row.Mask(), RowOf(mask, my) + maskBit / 8, row.Bytes());
+                } else {
+                    for (LONG x = r.left; x < r.right; ++x)
+                        row.PutMask(x, InSurface(mask, x + mdx, my) && GetPixel(mask, x + mdx, my));
+                }
+            }
+            row.Finish(fore, back, mask != nullptr);
         }
     }
     return TRUE;
@@ -369,62 +341,78 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
     std::vector<SourceSpan> columns =
         mapAxis(rect.left, rect.right, d.left, mirrorX, adw, s.left, asw);
     std::vector<SourceSpan> rows = mapAxis(rect.top, rect.bottom, d.top, mirrorY, adh, s.top, ash);
+    RopRow out(dst);
     for (const RECTL& r : ClipRects(pco, rect)) {
         for (LONG y = r.top; y < r.bottom; ++y) {
             const SourceSpan& row = rows[static_cast<size_t>(y - rect.top)];
             LONG sy0 = row.lo, sy1 = row.hi, syc = row.centre;
-            for (LONG x = r.left; x < r.right; ++x) {
-                const SourceSpan& column = columns[static_cast<size_t>(x - rect.left)];
-                LONG sx0 = column.lo, sx1 = column.hi, sxc = column.centre;
-                if (!InSurface(src, sxc, syc))
-                    continue;
-                ULONG sv;
-                if (mode == HALFTONE) {
-                    unsigned long tr = 0, tg = 0, tb = 0, n = 0;
-                    LONG bx0 = shrinkCombines ? sx0 : sxc, bx1 = shrinkCombines ? sx1 : sxc + 1;
-                    LONG by0 = shrinkCombines ? sy0 : syc, by1 = shrinkCombines ? sy1 : syc + 1;
-                    for (LONG yy = by0; yy < by1; ++yy) {
-                        for (LONG xx = bx0; xx < bx1; ++xx) {
-                            if (!InSurface(src, xx, yy))
-                                continue;
-                            Rgb c = SourceRgb(pxlo, src->iBitmapFormat, reader.At(xx, yy));
-                            tr += c.r, tg += c.g, tb += c.b, ++n;
+            auto inSource = [&](LONG x) {
+                return InSurface(src, columns[static_cast<size_t>(x - rect.left)].centre, syc);
+            };
+            // Target pixels whose source centre lies outside the source stay
+            // as they are: each run of the others is one row operation.
+            for (LONG x0 = r.left; x0 < r.right;) {
+                while (x0 < r.right && !inSource(x0))
+                    ++x0;
+                LONG x1 = x0;
+                while (x1 < r.right && inSource(x1))
+                    ++x1;
+                if (x0 == x1)
+                    break;
+                out.Start(y, x0, x1);
+                for (LONG x = x0; x < x1; ++x) {
+                    const SourceSpan& column = columns[static_cast<size_t>(x - rect.left)];
+                    LONG sx0 = column.lo, sx1 = column.hi, sxc = column.centre;
+                    ULONG sv;
+                    if (mode == HALFTONE) {
+                        unsigned long tr = 0, tg = 0, tb = 0, n = 0;
+                        LONG bx0 = shrinkCombines ? sx0 : sxc, bx1 = shrinkCombines ? sx1 : sxc + 1;
+                        LONG by0 = shrinkCombines ? sy0 : syc, by1 = shrinkCombines ? sy1 : syc + 1;
+                        for (LONG yy = by0; yy < by1; ++yy) {
+                            for (LONG xx = bx0; xx < bx1; ++xx) {
+                                if (!InSurface(src, xx, yy))
+                                    continue;
+                                Rgb c = SourceRgb(pxlo, src->iBitmapFormat, reader.At(xx, yy));
+                                tr += c.r, tg += c.g, tb += c.b, ++n;
+                            }
                         }
-                    }
-                    Rgb avg{static_cast<BYTE>(tr / n), static_cast<BYTE>(tg / n),
-                            static_cast<BYTE>(tb / n)};
-                    if (adjust.active())
-                        avg = adjust(avg);
-                    if (dst->iBitmapFormat == BMF_1BPP) {
-                        int lum = (avg.r * 30 + avg.g * 59 + avg.b * 11) / 100;
-                        int threshold =
-                            kBayer[((y - ht.y) % 8 + 8) % 8][((x - ht.x) % 8 + 8) % 8] * 4 + 2;
-                        Rgb bw = lum > threshold ? Rgb{255, 255, 255} : Rgb{};
-                        sv = TargetValue(pxlo, BMF_1BPP, bw);
+                        Rgb avg{static_cast<BYTE>(tr / n), static_cast<BYTE>(tg / n),
+                                static_cast<BYTE>(tb / n)};
+                        if (adjust.active())
+                            avg = adjust(avg);
+                        if (dst->iBitmapFormat == BMF_1BPP) {
+                            int lum = (avg.r * 30 + avg.g * 59 + avg.b * 11) / 100;
+                            int threshold =
+                                kBayer[((y - ht.y) % 8 + 8) % 8][((x - ht.x) % 8 + 8) % 8] * 4 + 2;
+                            Rgb bw = lum > threshold ? Rgb{255, 255, 255} : Rgb{};
+                            sv = TargetValue(pxlo, BMF_1BPP, bw);
+                        } else {
+                            sv = TargetValue(pxlo, dst->iBitmapFormat, avg);
+                        }
+                    } else if (shrinkCombines) {
+                        bool andMode = mode == BLACKONWHITE;
+                        sv = andMode ? ~0u : 0u;
+                        for (LONG yy = sy0; yy < sy1; ++yy) {
+                            for (LONG xx = sx0; xx < sx1; ++xx) {
+                                if (!InSurface(src, xx, yy))
+                                    continue;
+                                ULONG v = XLATEOBJ_iXlate(pxlo, reader.At(xx, yy));
+                                sv = andMode ? (sv & v) : (sv | v);
+                            }
+                        }
                     } else {
-                        sv = TargetValue(pxlo, dst->iBitmapFormat, avg);
+                        sv = XLATEOBJ_iXlate(pxlo, reader.At(sxc, syc));
                     }
-                } else if (shrinkCombines) {
-                    bool andMode = mode == BLACKONWHITE;
-                    sv = andMode ? ~0u : 0u;
-                    for (LONG yy = sy0; yy < sy1; ++yy) {
-                        for (LONG xx = sx0; xx < sx1; ++xx) {
-                            if (!InSurface(src, xx, yy))
-                                continue;
-                            ULONG v = XLATEOBJ_iXlate(pxlo, reader.At(xx, yy));
-                            sv = andMode ? (sv & v) : (sv | v);
-                        }
+                    out.PutSource(x, sv & fmtMask);
+                    if (mask != nullptr) {
+                        LONG mx = m.x + (sxc - s.left), my = m.y + (syc - s.top);
+                        out.PutMask(x, InSurface(mask, mx, my) && GetPixel(mask, mx, my));
                     }
-                } else {
-                    sv = XLATEOBJ_iXlate(pxlo, reader.At(sxc, syc));
+                    if (needPattern)
+                        out.PutPattern(x, brush.At(x, y) & fmtMask);
                 }
-                BYTE rop = fore;
-                if (mask != nullptr) {
-                    LONG mx = m.x + (sxc - s.left), my = m.y + (syc - s.top);
-                    rop = (InSurface(mask, mx, my) && GetPixel(mask, mx, my)) ? fore : back;
-                }
-                ULONG p = needPattern ? brush.At(x, y) : 0;
-                PutPixel(dst, x, y, Rop3(rop, p, sv, GetPixel(dst, x, y)) & fmtMask);
+                out.Finish(fore, back, mask != nullptr);
+                x0 = x1;
             }
         }
     }
@@ -530,22 +518,28 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
     ULONG solid = 0;
     bool fill =
         rop == 0xF0 && backRop == 0xF0 && brush.Solid(solid) && pso->iBitmapFormat == BMF_32BPP;
+    // The background operation applies only where a hatch brush shows its
+    // background.
+    const bool hatched = backRop != rop;
+    RopRow row(pso);
     for (const Span& s : spans) {
-        RECTL row{s.x0, s.y, s.x1, s.y + 1};
-        if (!Intersect(row, area, row))
+        RECTL line{s.x0, s.y, s.x1, s.y + 1};
+        if (!Intersect(line, area, line))
             continue;
-        for (const RECTL& r : ClipRects(pco, row)) {
+        for (const RECTL& r : ClipRects(pco, line)) {
             if (fill) {
                 BYTE* p = RowOf(pso, s.y) + 4 * static_cast<std::ptrdiff_t>(r.left);
                 for (LONG x = r.left; x < r.right; ++x, p += 4)
                     std::memcpy(p, &solid, 4);
                 continue;
             }
+            row.Start(s.y, r.left, r.right);
             for (LONG x = r.left; x < r.right; ++x) {
-                ULONG d = GetPixel(pso, x, s.y);
-                BYTE r = brush.Background(x, s.y) ? backRop : rop;
-                PutPixel(pso, x, s.y, Rop3(r, brush.At(x, s.y), 0, d) & fmtMask);
+                row.PutPattern(x, brush.At(x, s.y) & fmtMask);
+                if (hatched)
+                    row.PutMask(x, !brush.Background(x, s.y));
             }
+            row.Finish(rop, backRop, hatched);
         }
     }
     return true;

@@ -258,8 +258,7 @@ bool DecodeRle(const BYTE* bits, size_t size, bool four, SURFOBJ* target);
 bool DecodePng(const BYTE* bits, size_t size, SIZEL expected, SURFOBJ*& out, HBITMAP& hbm);
 bool DecodeJpeg(const BYTE* bits, size_t size, SIZEL expected, SURFOBJ*& out, HBITMAP& hbm);
 
-// Raster operations on pixel values.
-ULONG Rop3(BYTE rop, ULONG p, ULONG s, ULONG d);
+// Raster operations.
 inline bool RopUsesSource(BYTE rop) {
     return ((rop >> 2) & 0x33u) != (rop & 0x33u);
 }
@@ -268,6 +267,46 @@ inline bool RopUsesPattern(BYTE rop) {
 }
 // The ternary operation of a binary one (R2_BLACK .. R2_WHITE).
 BYTE Rop2ToRop3(ULONG rop2);
+// d = rop(p, s, d) over n bytes of packed pixels, many bytes at a time.
+void RopBytes(BYTE rop, const BYTE* p, const BYTE* s, BYTE* d, size_t n);
+
+// One row of a target, pixels left to right - 1 of row y, drawn with a
+// ternary operation: the caller lays the row's source, pattern and mask
+// (every bit of a pixel set where the mask chooses the foreground
+// operation) out in the target's format with the Put functions or straight
+// into the buffers, whose byte 0 is the target's byte of pixel left; Finish
+// runs the operation and writes the row's pixels back, leaving the other
+// pixels of its first and last byte as they were.
+class RopRow {
+  public:
+    explicit RopRow(const SURFOBJ* target);
+    void Start(LONG y, LONG left, LONG right);
+    BYTE* Source() { return buffer_.data(); }
+    BYTE* Pattern() { return buffer_.data() + bytes_; }
+    BYTE* Mask() { return buffer_.data() + 2 * bytes_; }
+    size_t Bytes() const { return bytes_; }
+    // The bit offset of pixel left in byte 0 (0 for whole-byte formats).
+    size_t Phase() const { return static_cast<size_t>(x0Offset()) * static_cast<size_t>(bits_); }
+    void PutSource(LONG x, ULONG v) { PutPixel(&sourceView_, x - x0_, 0, v); }
+    void PutPattern(LONG x, ULONG v) { PutPixel(&patternView_, x - x0_, 0, v); }
+    void PutMask(LONG x, bool fore) { PutPixel(&maskView_, x - x0_, 0, fore ? ~0u : 0u); }
+    // The row's source: the pixels of row sy of src from sx on, translated.
+    void PutSourceRow(const SURFOBJ* src, LONG sx, LONG sy, XLATEOBJ* pxlo);
+    void Finish(BYTE fore, BYTE back, bool masked);
+
+  private:
+    LONG x0Offset() const { return left_ - x0_; }
+    BYTE* Out() { return buffer_.data() + 3 * bytes_; }
+    BYTE* Other() { return buffer_.data() + 4 * bytes_; }
+    const SURFOBJ* target_;
+    int bits_;
+    SURFOBJ sourceView_{}, patternView_{}, maskView_{};
+    std::vector<BYTE> buffer_;
+    std::vector<ULONG> values_;
+    LONG y_ = 0, x0_ = 0, left_ = 0, right_ = 0;
+    size_t first_ = 0, bytes_ = 0;
+    BYTE head_ = 0xFF, tail_ = 0xFF;
+};
 
 // Painting spans (rows y from x0 to x1 - 1) with a brush and a mix, inside a
 // clip.  The mix's low byte is the binary operation for the brush's

@@ -1,6 +1,7 @@
 // Engine palettes and the colour translations between them.
 #include "platform/gdi/gdi_internal.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace zelp::platform::gdi {
@@ -138,7 +139,12 @@ XLATEOBJ* GdiCreateXlate(HPALETTE hpalSrc, HPALETTE hpalDst) {
         x->src = *src, x->hasSrc = true, x->xo.iSrcType = static_cast<USHORT>(src->mode);
     if (dst != nullptr)
         x->dst = *dst, x->hasDst = true, x->xo.iDstType = static_cast<USHORT>(dst->mode);
-    if (src == nullptr || dst == nullptr || src == dst) {
+    // Two palettes of one direct-colour layout translate nothing.
+    const bool sameLayout =
+        src != nullptr && dst != nullptr && src->mode == dst->mode &&
+        (src->mode == PAL_RGB || src->mode == PAL_BGR ||
+         (src->mode == PAL_BITFIELDS && std::equal(src->masks, src->masks + 3, dst->masks)));
+    if (src == nullptr || dst == nullptr || src == dst || sameLayout) {
         x->xo.flXlate = XO_TRIVIAL;
         x->hasSrc = x->hasDst = false;
     } else if (src->mode == PAL_INDEXED) {

@@ -79,6 +79,85 @@ TEST(GdiBlt, EveryTernaryRasterOperation) {
     GdiDeleteBrush(brush);
 }
 
+// The ternary operation of one pixel, bit by bit, as the reference.
+ULONG RopReference(ULONG rop, ULONG p, ULONG s, ULONG d, int bits) {
+    ULONG out = 0;
+    for (int b = 0; b < bits; ++b) {
+        const ULONG index = ((p >> b) & 1u) << 2 | ((s >> b) & 1u) << 1 | ((d >> b) & 1u);
+        out |= ((rop >> index) & 1u) << b;
+    }
+    return out;
+}
+
+// Every ternary operation at every pixel format, on bitmaps of odd sizes at
+// offsets that put source, mask and target pixels at different places in
+// their bytes (and, for the second case, at the same places), with a
+// pattern brush and a mask choosing another operation: each pixel as the
+// reference computes it, the pixels outside the target rectangle untouched;
+// a stretch of the same size draws the same.
+TEST(GdiBlt, RowOperationsMatchThePixelReference) {
+    struct Place {
+        POINTL source, target, mask;
+    };
+    const Place places[] = {{{1, 2}, {3, 1}, {2, 0}}, {{8, 0}, {0, 1}, {0, 0}}};
+    const LONG width = 11, height = 3, cx = 21, cy = 5;
+    std::uint32_t seed = 12345;
+    auto random = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP}) {
+        EngBitmap src(cx, cy, format), dst(cx, cy, format), mask(cx, cy, BMF_1BPP);
+        EngBitmap tile(3, 2, format);
+        const int bits = src.Bits();
+        const ULONG valueMask = bits == 32 ? ~0u : (1u << bits) - 1u;
+        for (LONG y = 0; y < cy; ++y)
+            for (LONG x = 0; x < cx; ++x)
+                src.Set(x, y, random() & valueMask), mask.Set(x, y, random() & 1u);
+        for (LONG y = 0; y < 2; ++y)
+            for (LONG x = 0; x < 3; ++x)
+                tile.Set(x, y, random() & valueMask);
+        BRUSHOBJ* brush = GdiCreatePatternBrush(tile.so(), nullptr, dst.so());
+        ASSERT_NE(brush, nullptr);
+        std::vector<std::vector<ULONG>> before(static_cast<size_t>(cy));
+        for (LONG y = 0; y < cy; ++y)
+            for (LONG x = 0; x < cx; ++x)
+                before[static_cast<size_t>(y)].push_back(random() & valueMask);
+        for (const Place& at : places) {
+            for (const bool stretch : {false, true}) {
+                for (ULONG rop = 0; rop < 256; ++rop) {
+                    const ULONG back = rop ^ 0x5A; // another operation where the mask is 0
+                    for (LONG y = 0; y < cy; ++y)
+                        for (LONG x = 0; x < cx; ++x)
+                            dst.Set(x, y, before[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+                    RECTL r{at.target.x, at.target.y, at.target.x + width, at.target.y + height};
+                    POINTL s = at.source, m = at.mask, origin{0, 0};
+                    RECTL from{s.x, s.y, s.x + width, s.y + height};
+                    ASSERT_TRUE(stretch ? EngStretchBltROP(dst.so(), src.so(), mask.so(), nullptr,
+                                                           nullptr, nullptr, nullptr, &r, &from, &m,
+                                                           COLORONCOLOR, brush, rop | (back << 8))
+                                        : EngBitBlt(dst.so(), src.so(), mask.so(), nullptr, nullptr,
+                                                    &r, &s, &m, brush, &origin, rop | (back << 8)));
+                    for (LONG y = 0; y < cy; ++y) {
+                        for (LONG x = 0; x < cx; ++x) {
+                            const ULONG d = before[static_cast<size_t>(y)][static_cast<size_t>(x)];
+                            ULONG want = d;
+                            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+                                const LONG dx = x - r.left, dy = y - r.top;
+                                const ULONG pick = mask.Get(m.x + dx, m.y + dy) ? rop : back;
+                                want = RopReference(pick, tile.Get(x % 3, y % 2),
+                                                    src.Get(s.x + dx, s.y + dy), d, bits);
+                            }
+                            ASSERT_EQ(dst.Get(x, y), want)
+                                << "format " << format << " rop 0x" << std::hex << rop << " at "
+                                << std::dec << x << "," << y << " target " << at.target.x
+                                << (stretch ? " stretched" : "");
+                        }
+                    }
+                }
+            }
+        }
+        GdiDeleteBrush(brush);
+    }
+}
+
 TEST(GdiBlt, MaskChoosesForegroundOrBackgroundOperation) {
     EngBitmap src(4, 1, BMF_8BPP), dst(4, 1, BMF_8BPP), mask(4, 1, BMF_1BPP);
     src.Fill({{1, 2, 3, 4}});
