@@ -102,9 +102,12 @@ void DscProbeFileVersionFile(HANDLE file, WCHAR* version);
 // DscFreeMemory), or null.
 WCHAR* DscGetDataFileName(HANDLE printer);
 
-// Maps a whole file read-only.  The view stays valid until DscUnmapFile.
-BOOL DscMapFile(LPCWSTR path, const void** view, DWORD* size);
-void DscUnmapFile(const void* view, DWORD size);
+// Reads a whole file (not empty) into a heap block, freed with
+// DscFreeMemory.  A description is small: reading it costs less than
+// mapping it, whose unmapping flushes every CPU's address translations.
+BOOL DscReadFile(LPCWSTR path, const void** bytes, DWORD* size);
+// Reads exactly size bytes from where an open file stands.
+bool DscReadAll(HANDLE file, BYTE* into, DWORD size);
 
 // Parse-state helpers shared by the statement handlers.
 void* DscNew(DescParseState* state, std::size_t size);

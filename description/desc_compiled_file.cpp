@@ -14,18 +14,6 @@ bool IsSeparator(WCHAR c) {
     return c == u'\\' || c == u'/' || c == u':';
 }
 
-// Reads exactly size bytes from the start of an open file.
-bool ReadAll(HANDLE file, BYTE* into, DWORD size) {
-    DWORD done = 0;
-    while (done < size) {
-        DWORD got = 0;
-        if (!ReadFile(file, into + done, size - done, &got, nullptr) || got == 0)
-            return false;
-        done += got;
-    }
-    return true;
-}
-
 bool LastWriteTime(HANDLE file, FILETIME* time) {
     return GetFileTime(file, nullptr, nullptr, time) != FALSE;
 }
@@ -91,7 +79,7 @@ void* DscReadBcsFile(LPCWSTR dataPath, DWORD* sizeOut, WCHAR* probedVersion) {
         // Every byte is read from the file before any is looked at.
         block = DscAllocUnfilled(static_cast<std::size_t>(size));
         if (block != nullptr &&
-            (!ReadAll(bcs, static_cast<BYTE*>(block), static_cast<DWORD>(size)) ||
+            (!DscReadAll(bcs, static_cast<BYTE*>(block), static_cast<DWORD>(size)) ||
              DscLoad<DWORD>(block, kDscHeaderImageSize) != size)) {
             DscFreeMemory(block);
             block = nullptr;

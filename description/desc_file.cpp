@@ -1,9 +1,8 @@
-// Finding a printer's description file and mapping it.
+// Finding a printer's description file and reading it.
 #include "description/desc_compile.h"
 #include "description/desc_memory.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
-#include "platform/kernel/file_mapping.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler.h"
@@ -30,30 +29,40 @@ WCHAR* DscGetDataFileName(HANDLE printer) {
     return copy;
 }
 
-BOOL DscMapFile(LPCWSTR path, const void** view, DWORD* size) {
-    *view = nullptr;
+bool DscReadAll(HANDLE file, BYTE* into, DWORD size) {
+    DWORD done = 0;
+    while (done < size) {
+        DWORD got = 0;
+        if (!ReadFile(file, into + done, size - done, &got, nullptr) || got == 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
+
+BOOL DscReadFile(LPCWSTR path, const void** bytes, DWORD* size) {
+    *bytes = nullptr;
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return FALSE;
-    if (size != nullptr) {
-        DWORD high = 0;
-        *size = GetFileSize(file, &high);
-        if (*size == INVALID_FILE_SIZE || high != 0) {
-            CloseHandle(file);
-            return FALSE;
+    DWORD high = 0;
+    const DWORD length = GetFileSize(file, &high);
+    void* block = nullptr;
+    if (length == INVALID_FILE_SIZE || high != 0 || length == 0) {
+        SetLastError(length == 0 ? ERROR_FILE_INVALID : ERROR_NOT_ENOUGH_MEMORY);
+    } else {
+        block = DscAllocUnfilled(length);
+        if (block != nullptr && !DscReadAll(file, static_cast<BYTE*>(block), length)) {
+            DscFreeMemory(block);
+            block = nullptr;
         }
     }
-    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
     CloseHandle(file);
-    if (mapping == nullptr)
+    if (block == nullptr)
         return FALSE;
-    *view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-    CloseHandle(mapping);
-    return *view != nullptr ? TRUE : FALSE;
-}
-
-void DscUnmapFile(const void* view, DWORD /*size*/) {
-    if (view != nullptr)
-        UnmapViewOfFile(view);
+    *bytes = block;
+    if (size != nullptr)
+        *size = length;
+    return TRUE;
 }

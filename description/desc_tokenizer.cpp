@@ -362,24 +362,24 @@ DescReader* DscOpenReaderOnBuffer(const void* bytes, DWORD size) {
 }
 
 DescReader* DscOpenReader(LPCWSTR path) {
-    const void* view = nullptr;
+    const void* bytes = nullptr;
     DWORD size = 0;
-    if (!DscMapFile(path, &view, &size))
+    if (!DscReadFile(path, &bytes, &size))
         return nullptr;
-    DescReader* r = DscOpenReaderOnBuffer(view, size);
+    DescReader* r = DscOpenReaderOnBuffer(bytes, size);
     if (r == nullptr) {
-        DscUnmapFile(view, size);
+        DscFreeMemory(const_cast<void*>(bytes));
         return nullptr;
     }
-    r->mapSize = size;
+    r->ownsBytes = true;
     return r;
 }
 
 void DscCloseReader(DescReader* r) {
     if (r == nullptr)
         return;
-    if (r->mapSize != 0)
-        DscUnmapFile(r->base, r->mapSize);
+    if (r->ownsBytes)
+        DscFreeMemory(const_cast<BYTE*>(r->base));
     DscFreeMemory(r);
 }
 

@@ -57,9 +57,9 @@ struct DescReader {
     const BYTE* base;
     const BYTE* pos;
     DWORD left;
-    DWORD line;    // line of pos
-    DWORD mapSize; // size of a mapped view (0 for a caller's buffer)
-    int endState;  // kDscRead...
+    DWORD line;     // line of pos
+    bool ownsBytes; // the file's bytes, read by the reader (not a caller's buffer)
+    int endState;   // kDscRead...
     const char* malformedReason;
     bool leadByte[256]; // lead bytes of the system ANSI code page
     // Bytes a value takes with no rule of their own (no quote, bracket, "%",
