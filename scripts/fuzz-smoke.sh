@@ -10,7 +10,7 @@ unit_timeout=${FUZZ_UNIT_TIMEOUT:-10}
 make fuzz
 shopt -s nullglob
 # Leaks of third-party libraries that keep process-long caches.
-export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
