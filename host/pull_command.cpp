@@ -120,6 +120,11 @@ int ServerConfigRun(const HostArgs& args) {
     LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_CREATE_SUB_KEY, &key);
     if (rc == ERROR_SUCCESS)
         RegCloseKey(key);
+    // A fresh machine has no software key yet: the right to create keys
+    // was granted before the key was looked for, and the write below makes
+    // the key.
+    if (rc == ERROR_FILE_NOT_FOUND)
+        rc = ERROR_SUCCESS;
     const bool libraryExists = GetFileAttributesW(library.c_str()) != INVALID_FILE_ATTRIBUTES;
     const bool fileAllowed =
         libraryExists ? platform::FileAccessAllowed(target, on ? FILE_WRITE_DATA : DELETE)

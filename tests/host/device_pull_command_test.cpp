@@ -118,3 +118,17 @@ TEST_F(DeviceCommandTest, PullOnVistaAndLaterAsksTheDriversTestLibrary) {
 }
 
 } // namespace
+
+namespace {
+
+// The pull is turned on before any printer is added: a fresh machine has no
+// software key yet, and the command makes it.
+TEST_F(DeviceCommandTest, ServerConfigOnAFreshMachine) {
+    const HostResult on = RunHost({"machine", "server-config", "on"});
+    ASSERT_EQ(on.status, 0) << on.both();
+    EXPECT_TRUE(std::filesystem::exists(machine.Host(u"C:\\Windows\\System32\\CFGBRIDG.dll")));
+    const HostResult off = RunHost({"machine", "server-config", "off"});
+    EXPECT_EQ(off.status, 0) << off.both();
+}
+
+} // namespace
