@@ -73,21 +73,30 @@ struct BenchMachine {
 
 // One page's text: every line's font created, its string laid out, both
 // deleted.
+// One line's string laid out on the font and thrown away; false without one.
+bool LayOutLine(FONTOBJ* font, const Line& line) {
+    STROBJ* str = font != nullptr
+                      ? zelp::platform::GdiCreateString(font, line.text, POINTL{100, 400})
+                      : nullptr;
+    if (str == nullptr)
+        return false;
+    benchmark::DoNotOptimize(str->rclBkGround);
+    zelp::platform::GdiDeleteString(str);
+    return true;
+}
+
 void BM_PageTextFontsEachTime(benchmark::State& state) {
     BenchMachine machine;
     for (auto _ : state) {
         for (const Line& line : kLines) {
             FONTOBJ* font = zelp::platform::GdiCreateFont(Logical(line));
-            STROBJ* str = font != nullptr
-                              ? zelp::platform::GdiCreateString(font, line.text, POINTL{100, 400})
-                              : nullptr;
-            if (str == nullptr) {
+            const bool laidOut = LayOutLine(font, line);
+            if (font != nullptr)
+                zelp::platform::GdiDeleteFont(font);
+            if (!laidOut) {
                 state.SkipWithError("no font");
                 break;
             }
-            benchmark::DoNotOptimize(str->rclBkGround);
-            zelp::platform::GdiDeleteString(str);
-            zelp::platform::GdiDeleteFont(font);
         }
     }
     state.SetItemsProcessed(state.iterations());
@@ -102,16 +111,10 @@ void BM_PageTextFontsOnce(benchmark::State& state) {
         fonts.push_back(zelp::platform::GdiCreateFont(Logical(line)));
     for (auto _ : state) {
         for (size_t i = 0; i < fonts.size(); ++i) {
-            STROBJ* str =
-                fonts[i] != nullptr
-                    ? zelp::platform::GdiCreateString(fonts[i], kLines[i].text, POINTL{100, 400})
-                    : nullptr;
-            if (str == nullptr) {
+            if (!LayOutLine(fonts[i], kLines[i])) {
                 state.SkipWithError("no font");
                 break;
             }
-            benchmark::DoNotOptimize(str->rclBkGround);
-            zelp::platform::GdiDeleteString(str);
         }
     }
     for (FONTOBJ* font : fonts)
