@@ -305,6 +305,44 @@ TEST_P(SamplePrinterApiTest, EveryOfferedValueIsTakenAndReadBack) {
     EXPECT_GT(taken, 20);
 }
 
+// The on/off items whose settings only a description node offers (preview
+// print, the bypass tray's own paper direction with that direction, paper
+// face, page separation, colour matching by the system or by the printer)
+// take each value and read it back where the printer offers them.
+struct OnOffWalk {
+    DWORD status;
+    DWORD value;
+    DWORD second; // the record word at 8 (the bypass tray's direction)
+};
+constexpr OnOffWalk kOnOffWalks[] = {
+    {57, 1, 0}, {57, 0, 0}, {58, 1, 1},  {58, 1, 0},  {58, 0, 0},  {72, 1, 0},  {72, 0, 0},
+    {73, 1, 0}, {73, 0, 0}, {265, 1, 0}, {265, 0, 0}, {268, 1, 0}, {268, 0, 0},
+};
+
+TEST_P(SamplePrinterApiTest, EveryOnOffItemTakesBothValues) {
+    int taken = 0;
+    for (const OnOffWalk& walk : kOnOffWalks) {
+        std::vector<BYTE> record;
+        if (Refused(walk.status)) {
+            continue;
+        }
+        ASSERT_GT(Get(walk.status, record), 0) << walk.status;
+        PutWord(record, 4, walk.value);
+        PutWord(record, 8, walk.second);
+        EXPECT_NE(Set(walk.status, record), -1)
+            << "status item " << walk.status << " refuses " << walk.value << "/" << walk.second
+            << ", last error " << ApiGetLastError(handle);
+        std::vector<BYTE> after;
+        ASSERT_GT(Get(walk.status, after), 0) << walk.status;
+        EXPECT_EQ(Word(after, 4), walk.value) << "status item " << walk.status;
+        if (walk.value != 0 && walk.status == 58) {
+            EXPECT_EQ(Word(after, 8), walk.second) << "status item 58's direction";
+        }
+        ++taken;
+    }
+    EXPECT_GE(taken, 9);
+}
+
 // Every caps item answers, a list into a buffer of the size it asked for,
 // and the aggregate of all caps items is built and freed.
 TEST_P(SamplePrinterApiTest, EveryCapsItemAndTheAggregateAnswer) {
@@ -428,13 +466,13 @@ const SamplePrinter kSamplePrinters[] = {
     // merge, overlay or hold jobs, no anti-copy pattern, cover media, index
     // paper, load sharing, edge and crop marks or creep margins; user
     // authentication is off.
-    {"sample", {15, 21, 29, 33, 35, 38, 39, 40, 41, 42, 43, 46,  49,  51,  55,  57,  59, 61,
-                62, 66, 69, 70, 71, 72, 73, 76, 77, 78, 79, 257, 265, 266, 267, 268, 269}},
+    {"sample", {15, 21, 29, 33, 35, 38, 39, 40, 41, 42, 43,  46,  49,  51,  55,  59,
+                61, 62, 66, 69, 70, 71, 76, 77, 78, 79, 257, 265, 266, 267, 268, 269}},
     // The colour multifunction printer: no folding, edge and crop marks or
-    // creep margins, merge jobs or preview print; the colour modes and colour
-    // matching have no option constants in this build's vocabulary; user
-    // authentication is off.
-    {"sample-color", {29, 39, 51, 57, 59, 61, 62, 69, 70, 71, 72, 73, 79, 265, 266, 267, 268, 269}},
+    // creep margins or merge jobs; the colour modes and the colour-matching
+    // mode, type and intent have no option constants in this build's
+    // vocabulary; user authentication is off.
+    {"sample-color", {29, 39, 51, 59, 61, 62, 69, 70, 71, 79, 266, 267, 269}},
 };
 
 // Both driver folders install into the one driver directory of the
