@@ -135,6 +135,14 @@ struct Dc {
     Bitmap* defaultBitmap = nullptr; // a memory context's own 1x1 bitmap
 };
 Dc* DcOf(HDC dc);
+// Selects an object into a slot of a context's state, counting the
+// contexts it is selected into.
+void Select(Object*& slot, Object* next);
+template <class T> void SelectInto(T*& slot, T* next) {
+    Object* s = slot;
+    Select(s, next);
+    slot = next;
+}
 
 // The surface a context draws on (null for a memory context without one).
 SURFOBJ* Target(Dc* dc);
@@ -155,6 +163,10 @@ BRUSHOBJ* SolidBrush(Dc* dc, COLORREF color);
 bool Paint(Dc* dc, const std::vector<Span>& spans, BRUSHOBJ* brush, ULONG rop2);
 // Spans of a device rectangle.
 void RectSpans(const RECTL& r, std::vector<Span>& out);
+// The rectangles both lists cover (regions and clips).
+std::vector<RECTL> IntersectRects(const std::vector<RECTL>& a, const std::vector<RECTL>& b);
+// A rectangle of two corners, left above right below.
+RECTL Normal(LONG l, LONG t, LONG r, LONG b);
 
 // The pixels of a PNG file, 4 bytes each (blue, green, red, alpha) top row
 // first; a picture wider or higher than maxSide is refused unread.
