@@ -1,3 +1,6 @@
+// Open files: sharing between handles, reading, writing and the file
+// pointer, and what the file facets share (stored attributes, names of
+// existing files).
 #include "platform/kernel/file.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file_internal.h"
@@ -28,15 +31,6 @@ using namespace file_detail;
 
 namespace {
 
-// ---------------------------------------------------------------- handles
-
-std::mutex gHandleLock;
-std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> gHandles;
-std::uintptr_t gNextHandle = 0x100;
-
-constexpr std::uintptr_t kCurrentProcess = static_cast<std::uintptr_t>(-1);
-constexpr std::uintptr_t kCurrentThread = static_cast<std::uintptr_t>(-2);
-
 // A descriptor closed at scope end unless released.
 struct OpenedFd {
     explicit OpenedFd(int d) : fd(d) {}
@@ -59,14 +53,6 @@ struct OpenedFd {
 
 // ---------------------------------------------------------------- sharing
 
-constexpr unsigned kRead = 1, kWrite = 2, kDelete = 4;
-
-struct ShareEntry {
-    unsigned access; // kRead | kWrite | kDelete
-    DWORD share;     // FILE_SHARE_*
-};
-
-using FileId = std::pair<std::uint64_t, std::uint64_t>;
 std::mutex gShareLock;
 std::map<FileId, std::vector<const ShareEntry*>> gShares;
 std::map<FileId, int> gMappedViews;
@@ -95,63 +81,12 @@ bool ShareAllowedLocked(const FileId& id, unsigned access, DWORD share) {
     return true;
 }
 
-bool ShareAllowed(const struct stat& st, unsigned access, DWORD share) {
-    std::lock_guard<std::mutex> lock(gShareLock);
-    return ShareAllowedLocked({st.st_dev, st.st_ino}, access, share);
-}
-
-// ---------------------------------------------------------------- objects
-
-class FileObject : public KernelObject {
-  public:
-    ~FileObject() override {
-        if (registered) {
-            std::lock_guard<std::mutex> lock(gShareLock);
-            auto it = gShares.find(id);
-            if (it != gShares.end()) {
-                auto& v = it->second;
-                v.erase(std::remove(v.begin(), v.end(), &entry), v.end());
-                if (v.empty()) {
-                    gShares.erase(it);
-                }
-            }
-        }
-        if (deleteOnClose && !host.empty()) {
-            BeneathName name(host);
-            if (name.ok()) {
-                unlinkat(name.dir(), name.leaf(), 0);
-            }
-        }
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-
-    int fd = -1;
-    std::string host;
-    bool canRead = false;
-    bool canWrite = false;
-    bool canWriteAttributes = false;
-    bool directory = false;
-    bool deleteOnClose = false;
-    bool registered = false;
-    FileId id{};
-    ShareEntry entry{};
-};
-
 // ---------------------------------------------------------------- helpers
 
 constexpr const char* kAttributesName = "user.zelp.attributes";
-constexpr const char* kCreatedName = "user.zelp.created";
 constexpr DWORD kStoredAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY |
                                     FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-DWORD FailErrno(int error) {
-    DWORD code = WinErrorFromErrno(error);
-    SetLastError(code);
-    return code;
-}
 
 bool Fail(DWORD code) {
     SetLastError(code);
@@ -164,6 +99,48 @@ DWORD MissingError(const std::string& host) {
     return IsDirectory(ParentOf(host)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
+std::uint32_t Le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+} // namespace
+
+namespace file_detail {
+
+bool ShareAllowed(const struct stat& st, unsigned access, DWORD share) {
+    std::lock_guard<std::mutex> lock(gShareLock);
+    return ShareAllowedLocked({st.st_dev, st.st_ino}, access, share);
+}
+
+FileObject::~FileObject() {
+    if (registered) {
+        std::lock_guard<std::mutex> lock(gShareLock);
+        auto it = gShares.find(id);
+        if (it != gShares.end()) {
+            auto& v = it->second;
+            v.erase(std::remove(v.begin(), v.end(), &entry), v.end());
+            if (v.empty()) {
+                gShares.erase(it);
+            }
+        }
+    }
+    if (deleteOnClose && !host.empty()) {
+        BeneathName name(host);
+        if (name.ok()) {
+            unlinkat(name.dir(), name.leaf(), 0);
+        }
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
+DWORD FailErrno(int error) {
+    DWORD code = WinErrorFromErrno(error);
+    SetLastError(code);
+    return code;
+}
+
 // The drive folder ("<root>/c") of a host path inside the root.
 std::string DriveOf(const std::string& host) {
     const std::string& root = MachineRoot();
@@ -171,10 +148,6 @@ std::string DriveOf(const std::string& host) {
         return {};
     }
     return host.substr(0, root.size() + 2);
-}
-
-std::uint32_t Le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 bool ReadStoredAttributes(const std::string& host, int fd, DWORD& stored) {
@@ -248,7 +221,7 @@ std::shared_ptr<FileObject> GetFile(HANDLE h) {
 // Maps an existing file or folder.  With follow set a link in the last
 // component is resolved (the call acts on what it leads to); without, the
 // host path names the link itself and st describes what it leads to.
-bool MapExisting(LPCWSTR path, std::string& host, struct stat& st, bool follow = true) {
+bool MapExisting(LPCWSTR path, std::string& host, struct stat& st, bool follow) {
     if (!path) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
@@ -264,134 +237,6 @@ bool MapExisting(LPCWSTR path, std::string& host, struct stat& st, bool follow =
     }
     return true;
 }
-
-bool CopyData(int in, int out) {
-    std::vector<char> buf(1 << 16);
-    for (;;) {
-        ssize_t n = read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            return true;
-        }
-        for (ssize_t off = 0; off < n;) {
-            ssize_t w = write(out, buf.data() + off, static_cast<size_t>(n - off));
-            if (w < 0 && errno == EINTR) {
-                continue;
-            }
-            if (w <= 0) {
-                return false;
-            }
-            off += w;
-        }
-    }
-}
-
-// Copies a host file to target through a temporary file in the target's
-// folder, so a failed copy leaves the old target in place.
-constexpr char kCopyTempPrefix[] = ".zelp-copy-";
-
-// Removes the temporary files that copies into a folder left when their
-// process ended before the copy did: ".zelp-copy-<pid>-<n>".
-void RemoveStaleCopies(int folderFd) {
-    int fd = dup(folderFd);
-    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (d == nullptr) {
-        if (fd >= 0) {
-            close(fd);
-        }
-        return;
-    }
-    const size_t prefix = sizeof kCopyTempPrefix - 1;
-    std::vector<std::string> stale;
-    while (dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.compare(0, prefix, kCopyTempPrefix) != 0) {
-            continue;
-        }
-        const long pid = std::strtol(name.c_str() + prefix, nullptr, 10);
-        if (pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-            stale.push_back(name);
-        }
-    }
-    closedir(d);
-    for (const std::string& name : stale) {
-        unlinkat(folderFd, name.c_str(), 0);
-    }
-}
-
-bool CopyHostFile(const std::string& source, const struct stat& st, const std::string& target) {
-    int in = OpenBeneath(source, O_RDONLY);
-    if (in < 0) {
-        FailErrno(errno);
-        return false;
-    }
-    BeneathName folder(target);
-    if (folder.ok()) {
-        RemoveStaleCopies(folder.dir());
-    }
-    std::string tmpLeaf;
-    int out = -1;
-    for (int attempt = 0; folder.ok() && out < 0 && attempt < 100; ++attempt) {
-        tmpLeaf = kCopyTempPrefix + std::to_string(getpid()) + "-" + std::to_string(random());
-        out = openat(folder.dir(), tmpLeaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    std::string tmp = ParentOf(target) + "/" + tmpLeaf;
-    if (out < 0) {
-        int e = errno;
-        close(in);
-        FailErrno(e == ENOENT ? ENOTDIR : e);
-        return false;
-    }
-    // The copy is on disk before it takes the target's place.
-    bool ok = CopyData(in, out) && fsync(out) == 0;
-    int e = errno;
-    DWORD stored = 0;
-    bool haveStored = ReadStoredAttributes(source, in, stored);
-    close(in);
-    if (ok) {
-        struct timespec times[2] = {st.st_atim, st.st_mtim};
-        fchmod(out, (st.st_mode & 0777) | 0200);
-        futimens(out, times);
-    }
-    if (close(out) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok) {
-        struct stat tst {};
-        stat(tmp.c_str(), &tst);
-        DWORD attributes = (haveStored ? stored : 0) | FILE_ATTRIBUTE_ARCHIVE;
-        if (!(st.st_mode & 0222)) {
-            attributes |= FILE_ATTRIBUTE_READONLY;
-        }
-        if (!StoreAttributes(tmp, tst, attributes)) {
-            e = EIO;
-            ok = false;
-        }
-    }
-    if (ok && renameat(folder.dir(), tmpLeaf.c_str(), folder.dir(), folder.leaf()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        unlinkat(folder.dir(), tmpLeaf.c_str(), 0);
-        FailErrno(e);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-namespace file_detail {
 
 std::string ParentOf(const std::string& host) {
     size_t slash = host.rfind('/');
@@ -475,124 +320,6 @@ void FillFindData(const std::string& host, const std::u16string& name, const str
 
 } // namespace file_detail
 
-// ------------------------------------------------------------- public API
-
-KernelObject::~KernelObject() = default;
-
-DWORD KernelObject::Wait(DWORD) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return WAIT_FAILED;
-}
-
-HANDLE HandleInsert(std::shared_ptr<KernelObject> object) {
-    std::lock_guard<std::mutex> lock(gHandleLock);
-    std::uintptr_t value = gNextHandle;
-    gNextHandle += 4;
-    gHandles.emplace(value, std::move(object));
-    return reinterpret_cast<HANDLE>(value);
-}
-
-std::shared_ptr<KernelObject> HandleLookup(HANDLE handle) {
-    {
-        std::lock_guard<std::mutex> lock(gHandleLock);
-        auto it = gHandles.find(reinterpret_cast<std::uintptr_t>(handle));
-        if (it != gHandles.end()) {
-            return it->second;
-        }
-    }
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-}
-
-void SetLastErrorForHandle() {
-    SetLastError(ERROR_INVALID_HANDLE);
-}
-
-bool HandleRemove(HANDLE handle) {
-    std::shared_ptr<KernelObject> object; // released outside the lock
-    {
-        std::lock_guard<std::mutex> lock(gHandleLock);
-        auto it = gHandles.find(reinterpret_cast<std::uintptr_t>(handle));
-        if (it == gHandles.end()) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return false;
-        }
-        object = std::move(it->second);
-        gHandles.erase(it);
-    }
-    return true;
-}
-
-DWORD WinErrorFromErrno(int error) {
-    switch (error) {
-    case 0:
-        return ERROR_SUCCESS;
-    case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-    case ELOOP:
-        return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EBUSY:
-        return ERROR_ACCESS_DENIED;
-    case EEXIST:
-        return ERROR_FILE_EXISTS;
-    case ENOTEMPTY:
-        return ERROR_DIR_NOT_EMPTY;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return ERROR_DISK_FULL;
-    case EMFILE:
-    case ENFILE:
-        return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG:
-        return ERROR_FILENAME_EXCED_RANGE;
-    case EXDEV:
-        return ERROR_NOT_SAME_DEVICE;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    case EROFS:
-        return ERROR_WRITE_PROTECT;
-    case EBADF:
-        return ERROR_INVALID_HANDLE;
-    case EINVAL:
-        return ERROR_INVALID_PARAMETER;
-    case EWOULDBLOCK:
-        return ERROR_SHARING_VIOLATION;
-    case ENOTSUP:
-        return ERROR_NOT_SUPPORTED;
-    default:
-        return ERROR_GEN_FAILURE;
-    }
-}
-
-namespace {
-constexpr std::int64_t kEpochDelta = 11644473600LL; // seconds from 1601 to 1970
-}
-
-FILETIME FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
-    std::int64_t ticks = (seconds + kEpochDelta) * 10000000LL + nanoseconds / 100;
-    if (ticks < 0) {
-        ticks = 0;
-    }
-    auto t = static_cast<std::uint64_t>(ticks);
-    return FILETIME{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
-}
-
-void UnixFromFileTime(const FILETIME& ft, std::int64_t& seconds, std::int64_t& nanoseconds) {
-    std::uint64_t t = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    // Beyond the host's range of seconds the time is clamped.
-    if (t > static_cast<std::uint64_t>(INT64_MAX)) {
-        t = static_cast<std::uint64_t>(INT64_MAX);
-    }
-    auto ticks = static_cast<std::int64_t>(t);
-    seconds = ticks / 10000000LL - kEpochDelta;
-    nanoseconds = (ticks % 10000000LL) * 100;
-}
-
 bool FileHandleInfo(HANDLE file, int& fd, bool& readable, bool& writable) {
     auto f = GetFile(file);
     if (!f || f->directory) {
@@ -619,14 +346,6 @@ void MappedFileAdjust(std::uint64_t device, std::uint64_t inode, int delta) {
 using namespace zelp::platform;
 
 extern "C" {
-
-BOOL CloseHandle(HANDLE handle) {
-    auto value = reinterpret_cast<std::uintptr_t>(handle);
-    if (value == kCurrentProcess || value == kCurrentThread) {
-        return TRUE; // pseudo handles close as a no-op
-    }
-    return HandleRemove(handle) ? TRUE : FALSE;
-}
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
                    DWORD disposition, DWORD flagsAndAttributes, HANDLE) {
@@ -1046,359 +765,4 @@ BOOL FlushFileBuffers(HANDLE file) {
     return TRUE;
 }
 
-BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
-    auto f = GetFile(file);
-    if (!f) {
-        return FALSE;
-    }
-    struct stat st {};
-    if (fstat(f->fd, &st) != 0) {
-        FailErrno(errno);
-        return FALSE;
-    }
-    if (creation) {
-        ReadCreated(f->host, f->fd, st, *creation);
-    }
-    if (lastAccess) {
-        *lastAccess = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-    }
-    if (lastWrite) {
-        *lastWrite = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    }
-    return TRUE;
-}
-
-BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
-                 const FILETIME* lastWrite) {
-    auto f = GetFile(file);
-    if (!f) {
-        return FALSE;
-    }
-    if (!f->canWriteAttributes && !f->directory) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    // A null time, a zero time and the all-ones time leave that time alone.
-    auto given = [](const FILETIME* t) {
-        return t && !(t->dwLowDateTime == 0 && t->dwHighDateTime == 0) &&
-               !(t->dwLowDateTime == 0xFFFFFFFFu && t->dwHighDateTime == 0xFFFFFFFFu);
-    };
-    struct timespec times[2];
-    const FILETIME* in[2] = {lastAccess, lastWrite};
-    for (int i = 0; i < 2; ++i) {
-        if (given(in[i])) {
-            std::int64_t s = 0, ns = 0;
-            UnixFromFileTime(*in[i], s, ns);
-            times[i].tv_sec = static_cast<time_t>(s);
-            times[i].tv_nsec = static_cast<long>(ns);
-        } else {
-            times[i].tv_sec = 0;
-            times[i].tv_nsec = UTIME_OMIT;
-        }
-    }
-    int rc = futimens(f->fd, times);
-    if (rc != 0 && errno == EBADF) {
-        rc = utimensat(AT_FDCWD, f->host.c_str(), times, 0);
-    }
-    if (rc != 0) {
-        FailErrno(errno);
-        return FALSE;
-    }
-    if (given(creation)) {
-        unsigned char buf[8];
-        for (int i = 0; i < 4; ++i) {
-            buf[i] = static_cast<unsigned char>(creation->dwLowDateTime >> (8 * i));
-            buf[4 + i] = static_cast<unsigned char>(creation->dwHighDateTime >> (8 * i));
-        }
-        if (fsetxattr(f->fd, kCreatedName, buf, sizeof buf, 0) != 0 &&
-            setxattr(f->host.c_str(), kCreatedName, buf, sizeof buf, 0) != 0) {
-            FailErrno(errno);
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
-
-LONG CompareFileTime(const FILETIME* a, const FILETIME* b) {
-    if (!a || !b) {
-        return 0;
-    }
-    std::uint64_t x = (static_cast<std::uint64_t>(a->dwHighDateTime) << 32) | a->dwLowDateTime;
-    std::uint64_t y = (static_cast<std::uint64_t>(b->dwHighDateTime) << 32) | b->dwLowDateTime;
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-void GetSystemTimeAsFileTime(FILETIME* now) {
-    if (!now) {
-        return;
-    }
-    struct timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    *now = FileTimeFromUnix(ts.tv_sec, ts.tv_nsec);
-}
-
-DWORD GetFileAttributesW(LPCWSTR fileName) {
-    std::string host;
-    struct stat st {};
-    if (!MapExisting(fileName, host, st)) {
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    return AttributesOf(host, st);
-}
-
-BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
-    if (level != GetFileExInfoStandard || !info) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::string host;
-    struct stat st {};
-    if (!MapExisting(fileName, host, st)) {
-        return FALSE;
-    }
-    WIN32_FIND_DATAW d;
-    FillFindData(host, u"", st, d);
-    auto* out = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
-    out->dwFileAttributes = d.dwFileAttributes;
-    out->ftCreationTime = d.ftCreationTime;
-    out->ftLastAccessTime = d.ftLastAccessTime;
-    out->ftLastWriteTime = d.ftLastWriteTime;
-    out->nFileSizeHigh = d.nFileSizeHigh;
-    out->nFileSizeLow = d.nFileSizeLow;
-    return TRUE;
-}
-
-BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
-    std::string host;
-    struct stat st {};
-    if (!MapExisting(fileName, host, st) || !FileAccessAllowed(host, FILE_WRITE_ATTRIBUTES)) {
-        return FALSE;
-    }
-    return StoreAttributes(host, st, attributes) ? TRUE : FALSE;
-}
-
-BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
-    std::string source, dest;
-    struct stat st {};
-    if (!MapExisting(existing, source, st)) {
-        return FALSE;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!target) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!MapPathEx(target, dest, kMapFollowLeaf)) {
-        return FALSE;
-    }
-    struct stat dst {};
-    if (stat(dest.c_str(), &dst) == 0) {
-        if (failIfExists) {
-            SetLastError(ERROR_FILE_EXISTS);
-            return FALSE;
-        }
-        if (S_ISDIR(dst.st_mode) ||
-            (AttributesOf(dest, dst) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
-        if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) {
-            SetLastError(ERROR_SHARING_VIOLATION);
-            return FALSE;
-        }
-        if (!ShareAllowed(dst, kWrite, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
-            SetLastError(ERROR_SHARING_VIOLATION);
-            return FALSE;
-        }
-    } else if (!IsDirectory(ParentOf(dest))) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    if (!ShareAllowed(st, kRead, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
-        SetLastError(ERROR_SHARING_VIOLATION);
-        return FALSE;
-    }
-    bool replacing = access(dest.c_str(), F_OK) == 0;
-    if (!FileAccessAllowed(source, FILE_READ_DATA) ||
-        !(replacing ? FileAccessAllowed(dest, FILE_WRITE_DATA) : FileCreateAllowed(dest, false))) {
-        return FALSE;
-    }
-    return CopyHostFile(source, st, dest) ? TRUE : FALSE;
-}
-
-BOOL DeleteFileW(LPCWSTR fileName) {
-    std::string host;
-    struct stat st {};
-    if (!MapExisting(fileName, host, st, false)) {
-        return FALSE;
-    }
-    if (S_ISDIR(st.st_mode) || (AttributesOf(host, st) & FILE_ATTRIBUTE_READONLY)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!ShareAllowed(st, kDelete, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
-        SetLastError(ERROR_SHARING_VIOLATION);
-        return FALSE;
-    }
-    if (!FileAccessAllowed(host, DELETE)) {
-        return FALSE;
-    }
-    BeneathName name(host);
-    if (!name.ok() || unlinkat(name.dir(), name.leaf(), 0) != 0) {
-        FailErrno(errno);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
-    if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
-    }
-    std::string source, dest;
-    struct stat st {};
-    if (!MapExisting(existing, source, st, false)) {
-        return FALSE;
-    }
-    if (!target) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!MapPath(target, dest)) {
-        return FALSE;
-    }
-    bool dir = S_ISDIR(st.st_mode);
-    if (IsDriveRoot(source) || IsDriveRoot(dest)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!ShareAllowed(st, kDelete, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
-        SetLastError(ERROR_SHARING_VIOLATION);
-        return FALSE;
-    }
-    if (DriveOf(source) != DriveOf(dest) && (dir || !(flags & MOVEFILE_COPY_ALLOWED))) {
-        SetLastError(ERROR_NOT_SAME_DEVICE);
-        return FALSE;
-    }
-    struct stat dst {};
-    if (stat(dest.c_str(), &dst) == 0) {
-        if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) {
-            // The same file: only the spelling of its name changes.
-            std::u16string want(target);
-            size_t cut = want.find_last_of(u"\\/");
-            std::string leaf;
-            Utf16ToUtf8(cut == std::u16string::npos ? want : want.substr(cut + 1), leaf);
-            while (!leaf.empty() && (leaf.back() == '.' || leaf.back() == ' ')) {
-                leaf.pop_back();
-            }
-            if (!leaf.empty()) {
-                dest = ParentOf(dest) + "/" + leaf;
-            }
-        } else {
-            if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
-                SetLastError(ERROR_ALREADY_EXISTS);
-                return FALSE;
-            }
-            if (dir || S_ISDIR(dst.st_mode) ||
-                (AttributesOf(dest, dst) & FILE_ATTRIBUTE_READONLY)) {
-                SetLastError(ERROR_ACCESS_DENIED);
-                return FALSE;
-            }
-            if (!ShareAllowed(dst, kDelete,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
-                SetLastError(ERROR_SHARING_VIOLATION);
-                return FALSE;
-            }
-        }
-    } else if (!IsDirectory(ParentOf(dest))) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    bool replacing =
-        !(dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) && lstat(dest.c_str(), &dst) == 0;
-    if (!FileAccessAllowed(source, DELETE) || !FileCreateAllowed(dest, dir) ||
-        (replacing && !FileAccessAllowed(dest, DELETE))) {
-        return FALSE;
-    }
-    BeneathName from(source), to(dest);
-    if (!from.ok() || !to.ok()) {
-        FailErrno(errno);
-        return FALSE;
-    }
-    if (renameat(from.dir(), from.leaf(), to.dir(), to.leaf()) != 0) {
-        if (errno != EXDEV || dir || !(flags & MOVEFILE_COPY_ALLOWED)) {
-            FailErrno(errno);
-            return FALSE;
-        }
-        if (!CopyHostFile(source, st, dest)) {
-            return FALSE;
-        }
-        unlinkat(from.dir(), from.leaf(), 0);
-    }
-    if (flags & MOVEFILE_WRITE_THROUGH) {
-        int d = open(ParentOf(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (d >= 0) {
-            fsync(d);
-            close(d);
-        }
-    }
-    return TRUE;
-}
-
-BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) {
-    return MoveFileExW(existing, target, MOVEFILE_COPY_ALLOWED);
-}
-
-BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
-    std::string host;
-    if (!path) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!MapPath(path, host)) {
-        return FALSE;
-    }
-    struct stat st {};
-    if (lstat(host.c_str(), &st) == 0) {
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return FALSE;
-    }
-    if (IsDirectory(ParentOf(host)) && !FileCreateAllowed(host, true)) {
-        return FALSE;
-    }
-    BeneathName name(host);
-    if (!name.ok() || mkdirat(name.dir(), name.leaf(), 0777) != 0) {
-        SetLastError(errno == EEXIST   ? ERROR_ALREADY_EXISTS
-                     : errno == ENOENT ? ERROR_PATH_NOT_FOUND
-                                       : WinErrorFromErrno(errno));
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL RemoveDirectoryW(LPCWSTR path) {
-    std::string host;
-    struct stat st {};
-    if (!MapExisting(path, host, st, false)) {
-        return FALSE;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_DIRECTORY);
-        return FALSE;
-    }
-    if (IsDriveRoot(host) || !FileAccessAllowed(host, DELETE)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    BeneathName name(host);
-    if (!name.ok() || unlinkat(name.dir(), name.leaf(), AT_REMOVEDIR) != 0) {
-        FailErrno(errno == EEXIST ? ENOTEMPTY : errno);
-        return FALSE;
-    }
-    return TRUE;
-}
-}
+} // extern "C"
