@@ -1,0 +1,645 @@
+// The files under the profile functions: reading them through a cache of
+// parsed documents, rewriting them beside the old file under a folder lock,
+// and the writes a thread holds back until it ends its deferred writes.
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/profile_document.h"
+#include "platform/kernel/profile_internal.h"
+#include "platform/kernel/profile_test_hooks.h"
+#include "platform/kernel/security.h"
+#include "platform/kernel/text.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace zelp::platform {
+
+using namespace profile_detail;
+
+namespace {
+
+// Files larger than this are not ini files; they read as empty.
+constexpr off_t kMaxFileSize = 256 * 1024 * 1024;
+// File times may lag the clock by up to a scheduler tick: a file changed
+// less than this before it was read may change again without a new time.
+constexpr std::int64_t kTimeGranularityNs = 50'000'000;
+constexpr size_t kCacheEntries = 64;
+
+std::atomic<int> gWriteFailureAfter{-1};
+std::atomic<bool> gWriteInterrupt{false};
+std::atomic<std::uint64_t> gParseCount{0};
+std::atomic<std::uint64_t> gLookupCount{0};
+std::atomic<std::uint64_t> gTempCounter{0};
+
+std::int64_t NowNs() {
+    // The wall clock, which file times follow.
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t MtimeNs(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+DWORD ErrorFromErrno(int e, DWORD fallback) {
+    switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return fallback;
+    }
+}
+
+bool ReadAll(int fd, off_t size, std::string& bytes) {
+    bytes.clear();
+    bytes.resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (true) {
+        if (done == bytes.size()) {
+            // The file may have grown since it was measured.
+            bytes.resize(bytes.size() + 4096);
+        }
+        ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+        if (done > static_cast<size_t>(kMaxFileSize)) {
+            errno = EFBIG;
+            return false;
+        }
+    }
+    bytes.resize(done);
+    return true;
+}
+
+enum class ReadResult { Ok, Missing, Failed };
+
+// Reads a whole file with the status of the descriptor it was read through.
+ReadResult ReadFile(const std::string& path, std::string& bytes, struct stat& st) {
+    int fd = OpenBeneath(path, O_RDONLY);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    }
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize;
+    if (ok) {
+        ok = ReadAll(fd, st.st_size, bytes);
+    } else if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+    }
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return ok ? ReadResult::Ok : ReadResult::Failed;
+}
+
+// Parsed files, so that a run of reads of one unchanged file parses it once.
+// An entry is valid while the file keeps its identity, size and time; a file
+// whose time lies within the clock's granularity of the moment it was read
+// is compared byte for byte before the entry is trusted.
+struct CacheEntry {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    std::int64_t mtime = 0;
+    std::int64_t readAt = 0; // clock time just before the bytes were read
+    UINT codePage = 0;
+    std::string bytes;
+    std::shared_ptr<const IniDocument> doc;
+    std::uint64_t lastUse = 0;
+};
+
+std::mutex gCacheLock;
+std::unordered_map<std::string, CacheEntry> gCache;
+std::uint64_t gUseClock = 0;
+
+thread_local std::vector<HeldFile> tHeld;
+
+bool ApplyHeld(IniDocument& doc, const HeldWrite& w) {
+    if (w.wholeText) {
+        doc = IniDocument::Parse(w.text, GetACP());
+        return true;
+    }
+    if (!w.hasKey) {
+        return doc.DeleteSection(w.section);
+    }
+    if (!w.hasValue) {
+        return doc.DeleteKey(w.section, w.key);
+    }
+    return doc.SetValue(w.section, w.key, w.value);
+}
+
+HeldFile* FindHeld(const std::string& path) {
+    for (HeldFile& f : tHeld) {
+        if (f.path == path) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+bool SameFile(const CacheEntry& e, const struct stat& st, UINT codePage) {
+    return e.dev == st.st_dev && e.ino == st.st_ino && e.size == st.st_size &&
+           e.mtime == MtimeNs(st) && e.codePage == codePage;
+}
+
+void Remember(const std::string& path, const struct stat& st, std::int64_t readAt, UINT codePage,
+              std::string bytes, std::shared_ptr<const IniDocument> doc) {
+    std::lock_guard<std::mutex> lock(gCacheLock);
+    if (gCache.size() >= kCacheEntries && gCache.find(path) == gCache.end()) {
+        auto oldest = gCache.begin();
+        for (auto it = gCache.begin(); it != gCache.end(); ++it) {
+            if (it->second.lastUse < oldest->second.lastUse) {
+                oldest = it;
+            }
+        }
+        gCache.erase(oldest);
+    }
+    CacheEntry& e = gCache[path];
+    e.dev = st.st_dev;
+    e.ino = st.st_ino;
+    e.size = st.st_size;
+    e.mtime = MtimeNs(st);
+    e.readAt = readAt;
+    e.codePage = codePage;
+    e.bytes = std::move(bytes);
+    e.doc = std::move(doc);
+    e.lastUse = ++gUseClock;
+}
+
+void Forget(const std::string& path) {
+    std::lock_guard<std::mutex> lock(gCacheLock);
+    gCache.erase(path);
+}
+
+std::shared_ptr<const IniDocument> ParseBytes(std::string_view bytes, UINT codePage) {
+    gParseCount.fetch_add(1, std::memory_order_relaxed);
+    return std::make_shared<const IniDocument>(IniDocument::Parse(bytes, codePage));
+}
+
+// The document of a file for reading; a missing or unreadable file is an
+// empty document (exists false).
+std::shared_ptr<const IniDocument> LoadFileForRead(const std::string& path, bool& exists) {
+    gLookupCount.fetch_add(1, std::memory_order_relaxed);
+    UINT codePage = GetACP();
+    exists = false;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !FileAccessAllowed(path, FILE_READ_DATA)) {
+        Forget(path);
+        return std::make_shared<const IniDocument>();
+    }
+    bool racy = false;
+    {
+        std::lock_guard<std::mutex> lock(gCacheLock);
+        auto it = gCache.find(path);
+        if (it != gCache.end() && SameFile(it->second, st, codePage)) {
+            it->second.lastUse = ++gUseClock;
+            if (it->second.mtime < it->second.readAt - kTimeGranularityNs) {
+                exists = true;
+                return it->second.doc;
+            }
+            racy = true;
+        }
+    }
+    std::int64_t readAt = NowNs();
+    std::string bytes;
+    ReadResult r = ReadFile(path, bytes, st);
+    if (r != ReadResult::Ok) {
+        Forget(path);
+        return std::make_shared<const IniDocument>();
+    }
+    exists = true;
+    if (racy) {
+        std::lock_guard<std::mutex> lock(gCacheLock);
+        auto it = gCache.find(path);
+        if (it != gCache.end() && SameFile(it->second, st, codePage) && it->second.bytes == bytes) {
+            it->second.readAt = readAt;
+            return it->second.doc;
+        }
+    }
+    auto doc = ParseBytes(bytes, codePage);
+    Remember(path, st, readAt, codePage, std::move(bytes), doc);
+    return doc;
+}
+
+// Writes all bytes to fd, honouring the test hook for a failing disk.
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t limit = bytes.size();
+    int failAfter = gWriteFailureAfter.load();
+    bool fail = failAfter >= 0 && static_cast<size_t>(failAfter) < limit;
+    if (fail) {
+        limit = static_cast<size_t>(failAfter);
+    }
+    size_t done = 0;
+    while (done < limit) {
+        ssize_t n = write(fd, bytes.data() + done, limit - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (fail) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+// Holds an exclusive lock on a folder for the read-modify-write of a file in
+// it; every writer of the profile functions takes it, in any process.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& folder) {
+        fd_ = OpenBeneath(folder, O_RDONLY | O_DIRECTORY);
+        if (fd_ < 0) {
+            return;
+        }
+        while (flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                int saved = errno;
+                close(fd_);
+                fd_ = -1;
+                errno = saved;
+                return;
+            }
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) {
+            flock(fd_, LOCK_UN);
+            close(fd_);
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+};
+
+// The name of a writer's temporary file beside leaf: ".<leaf>.<pid>-<n>.tmp".
+std::string TempName(const std::string& leaf, pid_t pid, unsigned n) {
+    return "." + leaf + "." + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
+}
+
+// The writer's process of a temporary file of leaf; 0 when name is none.
+pid_t TempWriter(const std::string& name, const std::string& leaf) {
+    std::string prefix = "." + leaf + ".";
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0) {
+        return 0;
+    }
+    std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
+        middle.find_first_not_of("0123456789-") != std::string::npos ||
+        middle.find('-', dash + 1) != std::string::npos || dash > 9) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+}
+
+// Removes what interrupted writes of leaf left behind.  Called under the
+// folder lock, which every writer holds while its temporary file exists, so
+// a file found here belongs to a writer that ended; one whose process still
+// runs is left alone all the same.
+void RemoveStaleTemps(int folderFd, const std::string& leaf) {
+    int fd = dup(folderFd);
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return;
+    }
+    rewinddir(d);
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(d)) {
+        pid_t writer = TempWriter(e->d_name, leaf);
+        if (writer > 0 && (writer == getpid() || (kill(writer, 0) != 0 && errno == ESRCH))) {
+            stale.emplace_back(e->d_name);
+        }
+    }
+    closedir(d);
+    for (const std::string& name : stale) {
+        unlinkat(folderFd, name.c_str(), 0);
+    }
+}
+
+bool FlushHeld(HeldFile& held);
+
+} // namespace
+
+namespace profile_detail {
+
+// The host path of an ini file name: a name without a folder lives in the
+// Windows directory; a null name is win.ini.
+bool ResolveIniPath(LPCWSTR fileName, std::string& host) {
+    std::u16string name = fileName ? std::u16string(fileName) : std::u16string(u"win.ini");
+    if (name.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    if (name.find_first_of(u"\\/:") == std::u16string::npos) {
+        name = u"C:\\Windows\\" + name;
+    }
+    return MapPathEx(name, host, kMapFollowLeaf);
+}
+
+thread_local int tDeferDepth = 0;
+
+// The document of a file for reading, with this thread's held writes.
+std::shared_ptr<const IniDocument> LoadForRead(const std::string& path, bool& exists) {
+    auto doc = LoadFileForRead(path, exists);
+    const HeldFile* held = tDeferDepth > 0 ? FindHeld(path) : nullptr;
+    if (held == nullptr || held->writes.empty()) {
+        return doc;
+    }
+    auto copy = std::make_shared<IniDocument>(*doc);
+    for (const HeldWrite& w : held->writes) {
+        ApplyHeld(*copy, w);
+    }
+    exists = true;
+    return copy;
+}
+
+// Reads the file under the folder lock, lets edit change the document and,
+// when the text changed, replaces the file by a new one written beside it.
+bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit) {
+    std::string path;
+    if (!ResolveIniPath(fileName, path)) {
+        return false;
+    }
+    if (HeldFile* held = tDeferDepth > 0 ? FindHeld(path) : nullptr) {
+        // Held writes go first, so the file sees every write in its order.
+        if (!FlushHeld(*held)) {
+            return false;
+        }
+    }
+    size_t slash = path.rfind('/');
+    std::string folder = path.substr(0, slash);
+    std::string leaf = path.substr(slash + 1);
+    FolderLock lock(folder);
+    if (lock.fd() < 0) {
+        SetLastError(ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
+        return false;
+    }
+    RemoveStaleTemps(lock.fd(), leaf);
+    UINT codePage = GetACP();
+    std::string bytes;
+    struct stat old {};
+    ReadResult r = ReadFile(path, bytes, old);
+    if (r == ReadResult::Failed) {
+        SetLastError(ErrorFromErrno(errno, ERROR_ACCESS_DENIED));
+        return false;
+    }
+    bool exists = r == ReadResult::Ok;
+    // A read-only file (no write bit: FILE_ATTRIBUTE_READONLY) is refused
+    // whoever writes, as Windows refuses it.
+    if (exists ? ((old.st_mode & 0222) == 0 || !FileAccessAllowed(path, FILE_WRITE_DATA) ||
+                  faccessat(lock.fd(), leaf.c_str(), W_OK, AT_EACCESS) != 0)
+               : !FileCreateAllowed(path, false)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    gParseCount.fetch_add(1, std::memory_order_relaxed);
+    auto doc = std::make_shared<IniDocument>(IniDocument::Parse(bytes, codePage));
+    if (!edit(*doc)) {
+        return true; // nothing to change: the file already says it
+    }
+    std::string text = doc->Serialize();
+
+    std::string temp = TempName(leaf, getpid(), gTempCounter.fetch_add(1));
+    mode_t mode = exists ? (old.st_mode & 07777) : 0666;
+    int fd = openat(lock.fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        SetLastError(ErrorFromErrno(errno, ERROR_WRITE_FAULT));
+        return false;
+    }
+    bool ok = (!exists || fchmod(fd, mode) == 0) && WriteAll(fd, text) && fsync(fd) == 0;
+    if (gWriteInterrupt.load()) {
+        _exit(3); // the process ends before the new file takes the old one's place
+    }
+    int saved = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    std::int64_t writtenAt = NowNs();
+    if (ok && renameat(lock.fd(), temp.c_str(), lock.fd(), leaf.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        unlinkat(lock.fd(), temp.c_str(), 0);
+        Forget(path);
+        SetLastError(ErrorFromErrno(saved, ERROR_WRITE_FAULT));
+        return false;
+    }
+    // The rename is durable once the folder is.
+    fsync(lock.fd());
+    struct stat now {};
+    if (stat(path.c_str(), &now) == 0) {
+        Remember(path, now, writtenAt, codePage, std::move(text), std::move(doc));
+    } else {
+        Forget(path);
+    }
+    return true;
+}
+
+} // namespace profile_detail
+
+namespace {
+
+// Writes the held writes of one file in one rewrite; the file keeps no held
+// writes afterwards, written or not.
+bool FlushHeld(HeldFile& held) {
+    std::vector<HeldWrite> writes = std::move(held.writes);
+    held.writes.clear();
+    if (writes.empty()) {
+        return true;
+    }
+    const int depth = tDeferDepth;
+    tDeferDepth = 0;
+    const bool ok = ModifyFile(held.fileName.c_str(), [&](IniDocument& doc) {
+        bool changed = false;
+        for (const HeldWrite& w : writes) {
+            changed = ApplyHeld(doc, w) || changed;
+        }
+        return changed;
+    });
+    tDeferDepth = depth;
+    return ok;
+}
+
+} // namespace
+
+namespace profile_detail {
+
+// The held writes of a file, added when missing.
+HeldFile& HoldFile(const std::string& path, LPCWSTR fileName) {
+    HeldFile* held = FindHeld(path);
+    if (held == nullptr) {
+        held = &tHeld.emplace_back();
+        held->path = path;
+        held->fileName = fileName ? fileName : u"win.ini";
+    }
+    return *held;
+}
+
+} // namespace profile_detail
+
+void SetProfileWriteInterrupt(bool on) {
+    gWriteInterrupt.store(on);
+}
+
+void SetProfileWriteFailure(int afterBytes) {
+    gWriteFailureAfter.store(afterBytes < 0 ? -1 : afterBytes);
+}
+
+std::uint64_t ProfileParseCount() {
+    return gParseCount.load();
+}
+
+std::uint64_t ProfileFileLookupCount() {
+    return gLookupCount.load();
+}
+
+void ProfileCacheClear() {
+    std::lock_guard<std::mutex> lock(gCacheLock);
+    gCache.clear();
+}
+
+void ProfileBeginDeferredWrites() {
+    ++tDeferDepth;
+}
+
+BOOL ProfileEndDeferredWrites() {
+    if (tDeferDepth <= 0) {
+        return TRUE;
+    }
+    if (--tDeferDepth > 0) {
+        return TRUE;
+    }
+    std::vector<HeldFile> held = std::move(tHeld);
+    tHeld.clear();
+    bool ok = true;
+    DWORD firstError = ERROR_SUCCESS;
+    for (HeldFile& f : held) {
+        if (!FlushHeld(f) && ok) {
+            ok = false;
+            firstError = GetLastError();
+        }
+    }
+    if (!ok) {
+        SetLastError(firstError);
+    }
+    return ok ? TRUE : FALSE;
+}
+
+std::shared_ptr<const IniDocument> ProfileReadDocument(LPCWSTR fileName) {
+    std::string path;
+    if (!ResolveIniPath(fileName, path)) {
+        return std::make_shared<const IniDocument>();
+    }
+    bool exists = false;
+    return LoadForRead(path, exists);
+}
+
+bool ProfileReadFileText(LPCWSTR fileName, std::string& bytes) {
+    bytes.clear();
+    std::string path;
+    if (!ResolveIniPath(fileName, path)) {
+        return false;
+    }
+    const HeldFile* held = tDeferDepth > 0 ? FindHeld(path) : nullptr;
+    if (held != nullptr && !held->writes.empty()) {
+        bool exists = false;
+        bytes = LoadForRead(path, exists)->Serialize();
+        return true;
+    }
+    struct stat st {};
+    switch (ReadFile(path, bytes, st)) {
+    case ReadResult::Ok:
+        if (!FileAccessAllowed(path, FILE_READ_DATA)) {
+            bytes.clear();
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        return true;
+    case ReadResult::Missing:
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    default:
+        SetLastError(ErrorFromErrno(errno, ERROR_ACCESS_DENIED));
+        return false;
+    }
+}
+
+BOOL ProfileWriteFileText(LPCWSTR fileName, std::string_view bytes) {
+    if (tDeferDepth > 0) {
+        std::string path;
+        if (!ResolveIniPath(fileName, path)) {
+            return FALSE;
+        }
+        HeldFile& held = HoldFile(path, fileName);
+        // What the file said before no longer matters.
+        held.writes.clear();
+        HeldWrite w;
+        w.wholeText = true;
+        w.text = bytes;
+        held.writes.push_back(std::move(w));
+        return TRUE;
+    }
+    return ModifyFile(fileName,
+                      [&](IniDocument& doc) {
+                          doc = IniDocument::Parse(bytes, GetACP());
+                          return true;
+                      })
+               ? TRUE
+               : FALSE;
+}
+
+} // namespace zelp::platform

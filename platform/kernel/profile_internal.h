@@ -1,0 +1,51 @@
+// What the profile facets share: the host path of an ini file, reading a
+// file's document, rewriting a file, and this thread's held writes.
+// Internal to the platform library.
+#pragma once
+
+#include "platform/kernel/profile_document.h"
+#include "platform/kernel/types.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelp::platform::profile_detail {
+
+// The host path of an ini file name: a name without a folder lives in the
+// Windows directory; a null name is win.ini.
+bool ResolveIniPath(LPCWSTR fileName, std::string& host);
+
+// One held key write: a null key (hasKey false) deletes the section, a null
+// value the key; or, with wholeText, the file's new text.
+struct HeldWrite {
+    bool wholeText = false;
+    std::string text;
+    std::u16string section;
+    bool hasKey = false;
+    std::u16string key;
+    bool hasValue = false;
+    std::u16string value;
+};
+
+struct HeldFile {
+    std::string path;
+    std::u16string fileName;
+    std::vector<HeldWrite> writes;
+};
+
+// How deeply this thread defers its writes (0: every write goes to the file).
+extern thread_local int tDeferDepth;
+
+// The document of a file for reading, with this thread's held writes.
+std::shared_ptr<const IniDocument> LoadForRead(const std::string& path, bool& exists);
+
+// Reads the file under the folder lock, lets edit change the document and,
+// when the text changed, replaces the file by a new one written beside it.
+bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit);
+
+// The held writes of a file, added when missing.
+HeldFile& HoldFile(const std::string& path, LPCWSTR fileName);
+
+} // namespace zelp::platform::profile_detail
