@@ -1,6 +1,10 @@
+// The registry store's connection: one per process on the machine root's
+// database, its read transactions and sessions, and the caches that answer
+// what has not changed since it was read.
 #include "platform/registry/registry_store.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/registry/registry_store_internal.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,61 +20,10 @@
 #include <unordered_map>
 
 namespace zelp::platform::regstore {
-namespace {
 
-// One connection per process, reopened when the machine root changes or
-// after a fork (a connection must not be used in two processes).
-struct Store {
-    std::recursive_mutex lock;
-    sqlite3* db = nullptr;
-    std::string root;
-    unsigned forks = 0; // ForkCount() when the connection was opened
-    std::uint64_t generation = 0;
-    std::unordered_map<const char*, sqlite3_stmt*> statements;
-    // Sessions open (all on the thread holding the lock, where they nest),
-    // and whether the read transaction they share is open.
-    int sessions = 0;
-    bool reading = false;
-    // Values read within the open read transaction: the key last asked for
-    // twice, with all its values by folded name.  The read transaction is a
-    // snapshot, so this holds exactly what the database holds until it ends.
-    KeyId lastKey = 0;
-    KeyId cachedKey = 0;
-    std::unordered_map<std::string, std::pair<DWORD, std::string>> cachedValues;
-    // What earlier read transactions found, kept while the database's data
-    // version stays the same: that version changes with every commit of
-    // another connection (another process), and this process forgets the
-    // cache whenever it writes itself.  So state that has not changed is
-    // answered without a query, and any change is seen at once.
-    struct ReadCache {
-        bool valid = false;
-        sqlite3_int64 version = 0;
-        std::unordered_map<std::string, KeyId> keys; // parent and folded name; 0 none
-        std::unordered_map<KeyId, bool> exists;
-        struct Value {
-            LONG rc;
-            DWORD type;
-            std::string data;
-        };
-        std::unordered_map<std::string, Value> values; // key and folded name
-        // The change count the cache was filled at (kNoCount: none), so that
-        // a call finding the count unchanged needs no transaction at all.
-        std::uint64_t count = 0;
-        // Moves whenever what the cache holds is forgotten (never 0).
-        std::uint64_t epoch = 1;
-    } cache;
-    // The machine's change count: a counter beside the database, shared by
-    // every process through a mapping.  It belongs with the database like
-    // the database's own write-ahead files: removed while processes run, it
-    // leaves them as blind to each other as a removed write-ahead index would.  A writer adds one
-    // when its write transaction has begun and one when it has ended, so an even count that has not
-    // moved since the cache was filled means no commit since.
-    std::uint64_t* changes = nullptr;
-    // Within a call answered from the cache without a read transaction.
-    bool cachedCall = false;
-    // A write made inside a read transaction (committed when it ends).
-    bool wroteInRead = false;
-};
+using namespace store_detail;
+
+namespace {
 
 constexpr std::uint64_t kNoCount = ~std::uint64_t{0};
 constexpr const char* kChangesFile = "registry.db.changes";
@@ -126,33 +79,6 @@ void ForgetCache(Store& s) {
     s.cache.values.clear();
 }
 
-// The cache, when the open read transaction (or a call that found the
-// change count unchanged) may use it.
-Store::ReadCache* UsableCache(Store& s) {
-    if ((!s.reading && !s.cachedCall) || !s.cache.valid)
-        return nullptr;
-    if (s.cache.keys.size() + s.cache.exists.size() + s.cache.values.size() > kReadCacheLimit) {
-        s.cache.keys.clear();
-        s.cache.exists.clear();
-        s.cache.values.clear();
-    }
-    return &s.cache;
-}
-
-// A key's id and a name or path below it, folded, as bytes: no conversion
-// of the text, so that a hit costs one pass over it.
-std::string CacheKey(KeyId id, std::u16string_view name) {
-    std::string k(sizeof id + 2 * name.size(), '\0');
-    std::memcpy(k.data(), &id, sizeof id);
-    char* at = k.data() + sizeof id;
-    for (char16_t c : name) {
-        char16_t f = FoldChar(c);
-        std::memcpy(at, &f, 2);
-        at += 2;
-    }
-    return k;
-}
-
 void ForgetValues(Store& s) {
     s.lastKey = 0;
     s.cachedKey = 0;
@@ -166,14 +92,6 @@ std::atomic<unsigned> gForks{0};
 
 unsigned ForkCount() {
     return gForks.load(std::memory_order_relaxed);
-}
-
-Store& TheStore() {
-    static Store* store = [] {
-        pthread_atfork(nullptr, nullptr, [] { gForks.fetch_add(1, std::memory_order_relaxed); });
-        return new Store(); // lives until exit; handles may outlive statics
-    }();
-    return *store;
 }
 
 const char* const kSchema = "CREATE TABLE IF NOT EXISTS reg_key("
@@ -276,6 +194,72 @@ LONG OpenStore(Store& s) {
     return ERROR_SUCCESS;
 }
 
+// Runs a statement without rows (transaction control) through the cache.
+bool Exec(const char* sql) {
+    sqlite3_stmt* st = Prepare(sql);
+    if (!st) {
+        return false;
+    }
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE;
+}
+
+void EndRead() {
+    Store& s = TheStore();
+    s.cachedCall = false;
+    if (s.reading && s.db && !sqlite3_get_autocommit(s.db)) {
+        if (!Exec("COMMIT")) {
+            Exec("ROLLBACK");
+        }
+    }
+    if (s.wroteInRead) {
+        s.wroteInRead = false;
+        CountChange(s);
+    }
+    s.reading = false;
+    ForgetValues(s);
+}
+
+} // namespace
+
+namespace store_detail {
+
+// The cache, when the open read transaction (or a call that found the
+// change count unchanged) may use it.
+Store::ReadCache* UsableCache(Store& s) {
+    if ((!s.reading && !s.cachedCall) || !s.cache.valid)
+        return nullptr;
+    if (s.cache.keys.size() + s.cache.exists.size() + s.cache.values.size() > kReadCacheLimit) {
+        s.cache.keys.clear();
+        s.cache.exists.clear();
+        s.cache.values.clear();
+    }
+    return &s.cache;
+}
+
+// A key's id and a name or path below it, folded, as bytes: no conversion
+// of the text, so that a hit costs one pass over it.
+std::string CacheKey(KeyId id, std::u16string_view name) {
+    std::string k(sizeof id + 2 * name.size(), '\0');
+    std::memcpy(k.data(), &id, sizeof id);
+    char* at = k.data() + sizeof id;
+    for (char16_t c : name) {
+        char16_t f = FoldChar(c);
+        std::memcpy(at, &f, 2);
+        at += 2;
+    }
+    return k;
+}
+
+Store& TheStore() {
+    static Store* store = [] {
+        pthread_atfork(nullptr, nullptr, [] { gForks.fetch_add(1, std::memory_order_relaxed); });
+        return new Store(); // lives until exit; handles may outlive statics
+    }();
+    return *store;
+}
+
 // A cached prepared statement, reset and cleared for use.
 sqlite3_stmt* Prepare(const char* sql) {
     Store& s = TheStore();
@@ -294,24 +278,13 @@ sqlite3_stmt* Prepare(const char* sql) {
     return st;
 }
 
-// Runs a statement without rows (transaction control) through the cache.
-bool Exec(const char* sql) {
-    sqlite3_stmt* st = Prepare(sql);
-    if (!st) {
-        return false;
-    }
-    int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    return rc == SQLITE_DONE;
-}
-
 // The statements of one session outside a write transaction share one read
 // transaction: opened before the first of them, so that the store's locks
 // are taken once per call rather than once per statement, and ended with
 // the session (or before the session begins to write).
 // forStatement: a statement is about to run, so a call answered from the
 // cache so far needs its read transaction now.
-void BeginRead(bool forStatement = false) {
+void BeginRead(bool forStatement) {
     Store& s = TheStore();
     if (s.sessions > 0 && s.db && sqlite3_get_autocommit(s.db)) {
         // Read before the transaction begins: a commit after this point
@@ -351,22 +324,6 @@ void BeginRead(bool forStatement = false) {
     }
 }
 
-void EndRead() {
-    Store& s = TheStore();
-    s.cachedCall = false;
-    if (s.reading && s.db && !sqlite3_get_autocommit(s.db)) {
-        if (!Exec("COMMIT")) {
-            Exec("ROLLBACK");
-        }
-    }
-    if (s.wroteInRead) {
-        s.wroteInRead = false;
-        CountChange(s);
-    }
-    s.reading = false;
-    ForgetValues(s);
-}
-
 // A write outside a write transaction, inside the session's read one.
 void NoteWrite(Store& s) {
     ForgetCache(s);
@@ -375,17 +332,6 @@ void NoteWrite(Store& s) {
         CountChange(s);
     }
 }
-
-// Resets a statement when it goes out of scope so that it holds no lock.
-struct Stmt {
-    explicit Stmt(const char* sql) : st((BeginRead(true), Prepare(sql))) {}
-    ~Stmt() {
-        if (st) {
-            sqlite3_reset(st);
-        }
-    }
-    sqlite3_stmt* st;
-};
 
 std::string Utf8(std::u16string_view text) {
     std::string out;
@@ -425,7 +371,7 @@ LONG StepDone(sqlite3_stmt* st) {
     return rc == SQLITE_BUSY ? ERROR_LOCK_VIOLATION : ERROR_WRITE_FAULT;
 }
 
-} // namespace
+} // namespace store_detail
 
 std::u16string UserRoot(std::u16string_view userName) {
     std::u16string r = u"USER:";
@@ -539,557 +485,6 @@ LONG Session::Commit() {
     }
     CountChange(TheStore());
     return ERROR_SUCCESS;
-}
-
-LONG Session::Root(std::u16string_view rootName, bool create, KeyId& out) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    {
-        BeginRead();
-        Store::ReadCache* cache = UsableCache(TheStore());
-        std::string cacheKey = cache ? CacheKey(0, rootName) : std::string();
-        if (cache) {
-            auto it = cache->keys.find(cacheKey);
-            if (it != cache->keys.end() && it->second != 0) {
-                out = it->second;
-                return ERROR_SUCCESS;
-            }
-        }
-        Stmt q("SELECT id FROM reg_key WHERE parent=0 AND folded=?1");
-        std::string folded = Folded(rootName);
-        sqlite3_bind_text(q.st, 1, folded.c_str(), -1, SQLITE_TRANSIENT);
-        if (q.st && sqlite3_step(q.st) == SQLITE_ROW) {
-            out = sqlite3_column_int64(q.st, 0);
-            if (cache) {
-                cache->keys[cacheKey] = out;
-            }
-            return ERROR_SUCCESS;
-        }
-    }
-    if (!create) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    LONG rc = Begin();
-    if (rc != ERROR_SUCCESS) {
-        return rc;
-    }
-    // Roots have parent 0 and are reached only by their names.
-    {
-        Stmt ins("INSERT OR IGNORE INTO reg_key(parent, name, folded, written) VALUES(0,?1,?2,?3)");
-        std::string name = Utf8(rootName), folded = Folded(rootName);
-        sqlite3_bind_text(ins.st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(ins.st, 2, folded.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(ins.st, 3, NowTicks());
-        rc = StepDone(ins.st);
-    }
-    if (rc == ERROR_SUCCESS) {
-        Stmt q("SELECT id FROM reg_key WHERE parent=0 AND folded=?1");
-        std::string folded = Folded(rootName);
-        sqlite3_bind_text(q.st, 1, folded.c_str(), -1, SQLITE_TRANSIENT);
-        rc = q.st && sqlite3_step(q.st) == SQLITE_ROW ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
-        if (rc == ERROR_SUCCESS) {
-            out = sqlite3_column_int64(q.st, 0);
-        }
-    }
-    if (rc != ERROR_SUCCESS) {
-        failed_ = true;
-    }
-    LONG c = Commit();
-    return rc != ERROR_SUCCESS ? rc : c;
-}
-
-LONG Session::Find(KeyId parent, std::u16string_view path, KeyId& out) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    BeginRead();
-    Store::ReadCache* cache = UsableCache(TheStore());
-    std::string cacheKey;
-    if (cache) {
-        cacheKey = CacheKey(parent, path);
-        auto it = cache->keys.find(cacheKey);
-        if (it != cache->keys.end()) {
-            if (it->second == 0) {
-                return ERROR_FILE_NOT_FOUND;
-            }
-            out = it->second;
-            return ERROR_SUCCESS;
-        }
-    }
-    std::vector<std::u16string_view> parts;
-    LONG rc = SplitPath(path, parts);
-    if (rc != ERROR_SUCCESS) {
-        return rc;
-    }
-    KeyId cur = parent;
-    for (auto part : parts) {
-        Stmt q("SELECT id FROM reg_key WHERE parent=?1 AND folded=?2");
-        if (!q.st) {
-            return ERROR_REGISTRY_CORRUPT;
-        }
-        std::string folded = Folded(part);
-        sqlite3_bind_int64(q.st, 1, cur);
-        sqlite3_bind_text(q.st, 2, folded.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(q.st) != SQLITE_ROW) {
-            if (cache) {
-                cache->keys[cacheKey] = 0;
-            }
-            return ERROR_FILE_NOT_FOUND;
-        }
-        cur = sqlite3_column_int64(q.st, 0);
-    }
-    if (cache) {
-        cache->keys[cacheKey] = cur;
-    }
-    out = cur;
-    return ERROR_SUCCESS;
-}
-
-LONG Session::Create(KeyId parent, std::u16string_view path, KeyId& out, bool& created) {
-    created = false;
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    std::vector<std::u16string_view> parts;
-    LONG rc = SplitPath(path, parts);
-    if (rc != ERROR_SUCCESS) {
-        return rc;
-    }
-    KeyId cur = parent;
-    for (auto part : parts) {
-        KeyId next = 0;
-        rc = Find(cur, part, next);
-        if (rc == ERROR_FILE_NOT_FOUND) {
-            Stmt ins("INSERT INTO reg_key(parent, name, folded, written) VALUES(?1,?2,?3,?4)");
-            std::string name = Utf8(part), folded = Folded(part);
-            sqlite3_bind_int64(ins.st, 1, cur);
-            sqlite3_bind_text(ins.st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins.st, 3, folded.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(ins.st, 4, NowTicks());
-            rc = StepDone(ins.st);
-            if (rc != ERROR_SUCCESS) {
-                failed_ = true;
-                return rc;
-            }
-            next = sqlite3_last_insert_rowid(TheStore().db);
-            NoteWrite(TheStore());
-            created = true;
-        } else if (rc != ERROR_SUCCESS) {
-            return rc;
-        }
-        cur = next;
-    }
-    out = cur;
-    return ERROR_SUCCESS;
-}
-
-bool Session::Exists(KeyId key) {
-    if (status_ != ERROR_SUCCESS) {
-        return false;
-    }
-    BeginRead();
-    Store::ReadCache* cache = UsableCache(TheStore());
-    if (cache) {
-        auto it = cache->exists.find(key);
-        if (it != cache->exists.end()) {
-            return it->second;
-        }
-    }
-    Stmt q("SELECT 1 FROM reg_key WHERE id=?1");
-    if (!q.st) {
-        return false;
-    }
-    sqlite3_bind_int64(q.st, 1, key);
-    bool found = sqlite3_step(q.st) == SQLITE_ROW;
-    if (cache) {
-        cache->exists[key] = found;
-    }
-    return found;
-}
-
-LONG Session::Name(KeyId key, std::u16string& name) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    Stmt q("SELECT name FROM reg_key WHERE id=?1");
-    if (!q.st) {
-        return ERROR_REGISTRY_CORRUPT;
-    }
-    sqlite3_bind_int64(q.st, 1, key);
-    if (sqlite3_step(q.st) != SQLITE_ROW) {
-        return ERROR_KEY_DELETED;
-    }
-    name = Utf16(sqlite3_column_text(q.st, 0), sqlite3_column_bytes(q.st, 0));
-    return ERROR_SUCCESS;
-}
-
-LONG Session::GetValue(KeyId key, std::u16string_view name, DWORD& type, std::string& data) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    BeginRead();
-    Store::ReadCache* cache = UsableCache(TheStore());
-    std::string cacheKey;
-    if (cache) {
-        cacheKey = CacheKey(key, name);
-        auto it = cache->values.find(cacheKey);
-        if (it != cache->values.end()) {
-            if (it->second.rc == ERROR_SUCCESS) {
-                type = it->second.type;
-                data = it->second.data;
-            }
-            return it->second.rc;
-        }
-    }
-    if (!ValidName(name)) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    LONG rc = ReadValue(key, Folded(name), type, data);
-    if (cache && (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND)) {
-        cache->values[cacheKey] = {rc, rc == ERROR_SUCCESS ? type : 0,
-                                   rc == ERROR_SUCCESS ? data : std::string()};
-    }
-    return rc;
-}
-
-LONG Session::ReadValue(KeyId key, const std::string& folded, DWORD& type, std::string& data) {
-    Store& s = TheStore();
-    if (s.reading && key == s.lastKey && key != s.cachedKey) {
-        // A second value of the same key in one call: read all of them once.
-        s.cachedValues.clear();
-        s.cachedKey = 0;
-        Stmt all("SELECT folded, type, data FROM reg_value WHERE key=?1");
-        if (all.st) {
-            sqlite3_bind_int64(all.st, 1, key);
-            int rc = SQLITE_ROW;
-            while ((rc = sqlite3_step(all.st)) == SQLITE_ROW) {
-                const unsigned char* valueName = sqlite3_column_text(all.st, 0);
-                if (!valueName) {
-                    rc = SQLITE_NOMEM;
-                    break;
-                }
-                const void* blob = sqlite3_column_blob(all.st, 2);
-                int bytes = sqlite3_column_bytes(all.st, 2);
-                s.cachedValues.emplace(
-                    std::string(reinterpret_cast<const char*>(valueName),
-                                sqlite3_column_bytes(all.st, 0)),
-                    std::make_pair(
-                        static_cast<DWORD>(sqlite3_column_int64(all.st, 1)),
-                        std::string(blob ? static_cast<const char*>(blob) : "", blob ? bytes : 0)));
-            }
-            if (rc == SQLITE_DONE) {
-                s.cachedKey = key;
-            } else {
-                s.cachedValues.clear();
-            }
-        }
-    }
-    if (s.reading && key == s.cachedKey) {
-        auto it = s.cachedValues.find(folded);
-        if (it == s.cachedValues.end()) {
-            return ERROR_FILE_NOT_FOUND;
-        }
-        type = it->second.first;
-        data = it->second.second;
-        return ERROR_SUCCESS;
-    }
-    s.lastKey = s.reading ? key : 0;
-    Stmt q("SELECT type, data FROM reg_value WHERE key=?1 AND folded=?2");
-    if (!q.st) {
-        return ERROR_REGISTRY_CORRUPT;
-    }
-    sqlite3_bind_int64(q.st, 1, key);
-    sqlite3_bind_text(q.st, 2, folded.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(q.st) != SQLITE_ROW) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    type = static_cast<DWORD>(sqlite3_column_int64(q.st, 0));
-    const void* blob = sqlite3_column_blob(q.st, 1);
-    int bytes = sqlite3_column_bytes(q.st, 1);
-    data.assign(blob ? static_cast<const char*>(blob) : "", blob ? bytes : 0);
-    return ERROR_SUCCESS;
-}
-
-LONG Session::Touch(KeyId key) {
-    NoteWrite(TheStore());
-    Stmt u("UPDATE reg_key SET written=?2 WHERE id=?1");
-    sqlite3_bind_int64(u.st, 1, key);
-    sqlite3_bind_int64(u.st, 2, NowTicks());
-    return StepDone(u.st);
-}
-
-LONG Session::SetValue(KeyId key, std::u16string_view name, DWORD type, const void* data,
-                       std::size_t size) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    if (!ValidName(name) || name.size() > 16383 || size > 0x7FFFFFFF) {
-        return ERROR_INVALID_PARAMETER;
-    }
-    LONG rc = Begin();
-    if (rc != ERROR_SUCCESS) {
-        return rc;
-    }
-    if (!Exists(key)) {
-        rc = ERROR_KEY_DELETED;
-    } else {
-        Stmt up("INSERT INTO reg_value(key, name, folded, type, data) VALUES(?1,?2,?3,?4,?5) "
-                "ON CONFLICT(key, folded) DO UPDATE SET type=excluded.type, data=excluded.data");
-        std::string n = Utf8(name), folded = Folded(name);
-        sqlite3_bind_int64(up.st, 1, key);
-        sqlite3_bind_text(up.st, 2, n.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(up.st, 3, folded.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(up.st, 4, type);
-        sqlite3_bind_blob(up.st, 5, size ? data : "", static_cast<int>(size), SQLITE_TRANSIENT);
-        rc = StepDone(up.st);
-        if (rc == ERROR_SUCCESS) {
-            rc = Touch(key);
-        }
-    }
-    if (rc != ERROR_SUCCESS) {
-        failed_ = true;
-    }
-    LONG c = Commit();
-    return rc != ERROR_SUCCESS ? rc : c;
-}
-
-LONG Session::DeleteValue(KeyId key, std::u16string_view name) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    if (!ValidName(name)) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    LONG rc = Begin();
-    if (rc != ERROR_SUCCESS) {
-        return rc;
-    }
-    {
-        Stmt del("DELETE FROM reg_value WHERE key=?1 AND folded=?2");
-        std::string folded = Folded(name);
-        sqlite3_bind_int64(del.st, 1, key);
-        sqlite3_bind_text(del.st, 2, folded.c_str(), -1, SQLITE_TRANSIENT);
-        rc = StepDone(del.st);
-        if (rc == ERROR_SUCCESS && sqlite3_changes(TheStore().db) == 0) {
-            rc = Exists(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-        } else if (rc == ERROR_SUCCESS) {
-            rc = Touch(key);
-        } else {
-            failed_ = true;
-        }
-    }
-    if (rc != ERROR_SUCCESS) {
-        failed_ = true; // nothing to keep
-    }
-    LONG c = Commit();
-    return rc != ERROR_SUCCESS ? rc : c;
-}
-
-LONG Session::DeleteKey(KeyId parent, std::u16string_view path) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    KeyId key = 0;
-    LONG rc = Begin();
-    if (rc != ERROR_SUCCESS) {
-        return rc;
-    }
-    rc = path.empty() ? ERROR_INVALID_PARAMETER : Find(parent, path, key);
-    if (rc == ERROR_SUCCESS) {
-        Stmt q("SELECT 1 FROM reg_key WHERE parent=?1 LIMIT 1");
-        sqlite3_bind_int64(q.st, 1, key);
-        if (q.st && sqlite3_step(q.st) == SQLITE_ROW) {
-            rc = ERROR_ACCESS_DENIED; // a key with subkeys is not deleted
-        }
-    }
-    if (rc == ERROR_SUCCESS) {
-        rc = DeleteTree(key);
-    }
-    if (rc != ERROR_SUCCESS) {
-        failed_ = true;
-    }
-    LONG c = Commit();
-    return rc != ERROR_SUCCESS ? rc : c;
-}
-
-LONG Session::DeleteTree(KeyId key) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    LONG rc = Begin();
-    if (rc != ERROR_SUCCESS) {
-        return rc;
-    }
-    {
-        Stmt dv("WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM reg_key k "
-                "JOIN t ON k.parent=t.id) DELETE FROM reg_value WHERE key IN t");
-        sqlite3_bind_int64(dv.st, 1, key);
-        rc = StepDone(dv.st);
-    }
-    if (rc == ERROR_SUCCESS) {
-        Stmt dk("WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM reg_key k "
-                "JOIN t ON k.parent=t.id) DELETE FROM reg_key WHERE id IN t");
-        sqlite3_bind_int64(dk.st, 1, key);
-        rc = StepDone(dk.st);
-    }
-    if (rc != ERROR_SUCCESS) {
-        failed_ = true;
-    }
-    LONG c = Commit();
-    return rc != ERROR_SUCCESS ? rc : c;
-}
-
-LONG Session::Rename(KeyId key, std::u16string_view newName) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    std::vector<std::u16string_view> parts;
-    LONG rc = SplitPath(newName, parts);
-    if (rc != ERROR_SUCCESS || parts.size() != 1) {
-        return rc != ERROR_SUCCESS ? rc : ERROR_INVALID_PARAMETER;
-    }
-    rc = Begin();
-    if (rc != ERROR_SUCCESS) {
-        return rc;
-    }
-    {
-        Stmt u("UPDATE reg_key SET name=?2, folded=?3 WHERE id=?1");
-        std::string n = Utf8(parts[0]), folded = Folded(parts[0]);
-        sqlite3_bind_int64(u.st, 1, key);
-        sqlite3_bind_text(u.st, 2, n.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(u.st, 3, folded.c_str(), -1, SQLITE_TRANSIENT);
-        int step = u.st ? sqlite3_step(u.st) : SQLITE_ERROR;
-        rc = step == SQLITE_DONE         ? ERROR_SUCCESS
-             : step == SQLITE_CONSTRAINT ? ERROR_ALREADY_EXISTS
-                                         : ERROR_WRITE_FAULT;
-        if (rc == ERROR_SUCCESS && sqlite3_changes(TheStore().db) == 0) {
-            rc = ERROR_KEY_DELETED;
-        }
-    }
-    if (rc != ERROR_SUCCESS) {
-        failed_ = true;
-    }
-    LONG c = Commit();
-    return rc != ERROR_SUCCESS ? rc : c;
-}
-
-LONG Session::SubKeyAt(KeyId key, DWORD index, std::u16string& name, std::int64_t* written) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    Stmt q("SELECT name, written FROM reg_key WHERE parent=?1 ORDER BY folded LIMIT 1 OFFSET ?2");
-    if (!q.st) {
-        return ERROR_REGISTRY_CORRUPT;
-    }
-    sqlite3_bind_int64(q.st, 1, key);
-    sqlite3_bind_int64(q.st, 2, index);
-    if (sqlite3_step(q.st) != SQLITE_ROW) {
-        return Exists(key) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
-    }
-    name = Utf16(sqlite3_column_text(q.st, 0), sqlite3_column_bytes(q.st, 0));
-    if (written) {
-        *written = sqlite3_column_int64(q.st, 1);
-    }
-    return ERROR_SUCCESS;
-}
-
-LONG Session::ValueAt(KeyId key, DWORD index, std::u16string& name, DWORD& type,
-                      std::string* data) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    Stmt q("SELECT name, type, data FROM reg_value WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2");
-    if (!q.st) {
-        return ERROR_REGISTRY_CORRUPT;
-    }
-    sqlite3_bind_int64(q.st, 1, key);
-    sqlite3_bind_int64(q.st, 2, index);
-    if (sqlite3_step(q.st) != SQLITE_ROW) {
-        return Exists(key) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
-    }
-    name = Utf16(sqlite3_column_text(q.st, 0), sqlite3_column_bytes(q.st, 0));
-    type = static_cast<DWORD>(sqlite3_column_int64(q.st, 1));
-    if (data) {
-        const void* blob = sqlite3_column_blob(q.st, 2);
-        int bytes = sqlite3_column_bytes(q.st, 2);
-        data->assign(blob ? static_cast<const char*>(blob) : "", blob ? bytes : 0);
-    }
-    return ERROR_SUCCESS;
-}
-
-LONG Session::Info(KeyId key, KeyInfo& info) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    info = KeyInfo();
-    {
-        Stmt q("SELECT written FROM reg_key WHERE id=?1");
-        sqlite3_bind_int64(q.st, 1, key);
-        if (!q.st || sqlite3_step(q.st) != SQLITE_ROW) {
-            return ERROR_KEY_DELETED;
-        }
-        info.written = sqlite3_column_int64(q.st, 0);
-    }
-    // Lengths in UTF-16 units: count them from the stored UTF-8 names.
-    {
-        Stmt q("SELECT name FROM reg_key WHERE parent=?1");
-        sqlite3_bind_int64(q.st, 1, key);
-        while (q.st && sqlite3_step(q.st) == SQLITE_ROW) {
-            ++info.subKeys;
-            auto n = Utf16(sqlite3_column_text(q.st, 0), sqlite3_column_bytes(q.st, 0));
-            info.maxSubKeyLen = std::max<DWORD>(info.maxSubKeyLen, static_cast<DWORD>(n.size()));
-        }
-    }
-    {
-        Stmt q("SELECT name, length(data) FROM reg_value WHERE key=?1");
-        sqlite3_bind_int64(q.st, 1, key);
-        while (q.st && sqlite3_step(q.st) == SQLITE_ROW) {
-            ++info.values;
-            auto n = Utf16(sqlite3_column_text(q.st, 0), sqlite3_column_bytes(q.st, 0));
-            info.maxValueNameLen =
-                std::max<DWORD>(info.maxValueNameLen, static_cast<DWORD>(n.size()));
-            info.maxValueLen = std::max<DWORD>(info.maxValueLen,
-                                               static_cast<DWORD>(sqlite3_column_int64(q.st, 1)));
-        }
-    }
-    return ERROR_SUCCESS;
-}
-
-std::u16string Session::GetString(KeyId key, std::u16string_view name,
-                                  std::u16string_view fallback) {
-    DWORD type = 0;
-    std::string data;
-    if (GetValue(key, name, type, data) != ERROR_SUCCESS) {
-        return std::u16string(fallback);
-    }
-    std::u16string text(data.size() / 2, u'\0');
-    std::memcpy(text.data(), data.data(), text.size() * 2);
-    size_t end = text.find(u'\0');
-    if (end != std::u16string::npos) {
-        text.resize(end);
-    }
-    return text;
-}
-
-DWORD Session::GetDword(KeyId key, std::u16string_view name, DWORD fallback) {
-    DWORD type = 0;
-    std::string data;
-    if (GetValue(key, name, type, data) != ERROR_SUCCESS || data.size() != 4) {
-        return fallback;
-    }
-    DWORD v = 0;
-    std::memcpy(&v, data.data(), 4);
-    return v;
-}
-
-LONG Session::SetString(KeyId key, std::u16string_view name, std::u16string_view text, DWORD type) {
-    std::u16string t(text);
-    return SetValue(key, name, type, t.c_str(), (t.size() + 1) * 2);
-}
-
-LONG Session::SetDword(KeyId key, std::u16string_view name, DWORD value) {
-    return SetValue(key, name, 4, &value, 4);
 }
 
 } // namespace zelp::platform::regstore
