@@ -238,7 +238,6 @@ Bitmap* NewBitmap(LONG width, LONG height, int bits, const RGBQUAD* colors, size
 
 namespace zgdi = zelp::platform::gdi;
 using namespace zelp::platform::gdi::user;
-using zgdi::BitsPerPixel;
 using zgdi::PaletteDecode;
 using zgdi::PaletteOf;
 using zgdi::PutPixel;

@@ -8,12 +8,7 @@
 
 namespace zgdi = zelp::platform::gdi;
 using namespace zelp::platform::gdi::user;
-using zgdi::BitsPerPixel;
-using zgdi::PaletteDecode;
-using zgdi::PaletteOf;
 using zgdi::PutPixel;
-using zgdi::Rgb;
-using zgdi::RopUsesSource;
 
 extern "C" {
 

@@ -331,14 +331,8 @@ COLORREF DisplayNearest(COLORREF color);
 
 } // namespace zelp::platform::gdi::user
 
-namespace zgdi = zelp::platform::gdi;
 using namespace zelp::platform::gdi::user;
-using zgdi::BitsPerPixel;
-using zgdi::PaletteDecode;
-using zgdi::PaletteOf;
-using zgdi::PutPixel;
-using zgdi::Rgb;
-using zgdi::RopUsesSource;
+using zelp::platform::gdi::BitsPerPixel;
 
 namespace zelp::platform {
 
