@@ -183,4 +183,24 @@ void ComboUserPick(HWND combo, INT index);
 // The text the clipboard holds for pasting.
 std::u16string& ClipboardText();
 
+// The window state of a thread: focus, capture, the active window, the
+// cursor, and the records of windows destroyed while a message to them
+// is being delivered.
+struct ThreadWindows {
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    HWND active = nullptr;
+    POINT cursor{};
+    int depth = 0;
+    std::vector<std::unique_ptr<WindowRecord>> graveyard;
+};
+
+ThreadWindows& Mine();
+
+// The table's key of a class name or atom (folded; the atoms of the dialog
+// template classes by their names).
+std::u16string ClassKey(LPCWSTR name);
+// Whether window is root or lies below it.
+bool InSubtree(HWND root, HWND window);
+
 } // namespace zelp::platform::win

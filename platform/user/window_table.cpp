@@ -1,5 +1,5 @@
-// The window handle table: classes, creation and destruction, slots, text,
-// geometry, focus and capture, and the update regions.
+// The window handle table: classes, creation and destruction, and the tree
+// of windows.
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/user/window_internal.h"
@@ -33,20 +33,6 @@ Table& TheTable() {
     return *table;
 }
 
-struct ThreadWindows {
-    HWND focus = nullptr;
-    HWND capture = nullptr;
-    HWND active = nullptr;
-    POINT cursor{};
-    int depth = 0;
-    std::vector<std::unique_ptr<WindowRecord>> graveyard;
-};
-
-ThreadWindows& Mine() {
-    thread_local ThreadWindows state;
-    return state;
-}
-
 std::u16string Folded(std::u16string_view name) {
     std::u16string out(name);
     for (auto& c : out) {
@@ -54,31 +40,6 @@ std::u16string Folded(std::u16string_view name) {
             c = static_cast<char16_t>(c + 32);
     }
     return out;
-}
-
-std::u16string ClassKey(LPCWSTR name) {
-    if (name == nullptr)
-        return {};
-    if (IS_INTRESOURCE(name)) {
-        // The atoms of the dialog template classes.
-        switch (reinterpret_cast<ULONG_PTR>(name)) {
-        case 0x80:
-            return u"button";
-        case 0x81:
-            return u"edit";
-        case 0x82:
-            return u"static";
-        case 0x83:
-            return u"listbox";
-        case 0x84:
-            return u"scrollbar";
-        case 0x85:
-            return u"combobox";
-        default:
-            return u"#" + Utf16(std::to_string(reinterpret_cast<ULONG_PTR>(name)));
-        }
-    }
-    return Folded(name);
 }
 
 void AddBuiltin(const char16_t* name, WNDPROC proc, INT extra) {
@@ -127,6 +88,38 @@ void SendNcDestroy(HWND window) {
     Unlink(window);
 }
 
+} // namespace
+
+ThreadWindows& Mine() {
+    thread_local ThreadWindows state;
+    return state;
+}
+
+std::u16string ClassKey(LPCWSTR name) {
+    if (name == nullptr)
+        return {};
+    if (IS_INTRESOURCE(name)) {
+        // The atoms of the dialog template classes.
+        switch (reinterpret_cast<ULONG_PTR>(name)) {
+        case 0x80:
+            return u"button";
+        case 0x81:
+            return u"edit";
+        case 0x82:
+            return u"static";
+        case 0x83:
+            return u"listbox";
+        case 0x84:
+            return u"scrollbar";
+        case 0x85:
+            return u"combobox";
+        default:
+            return u"#" + Utf16(std::to_string(reinterpret_cast<ULONG_PTR>(name)));
+        }
+    }
+    return Folded(name);
+}
+
 bool InSubtree(HWND root, HWND window) {
     for (HWND w = window; w != nullptr;) {
         if (w == root)
@@ -138,8 +131,6 @@ bool InSubtree(HWND root, HWND window) {
     }
     return false;
 }
-
-} // namespace
 
 std::recursive_mutex& TableLock() {
     return TheTable().lock;
@@ -533,188 +524,6 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     return wasDisabled;
 }
 
-BOOL ShowWindow(HWND window, INT command) {
-    auto* rec = Checked(window);
-    if (rec == nullptr)
-        return FALSE;
-    BOOL was = (rec->style & WS_VISIBLE) != 0 ? TRUE : FALSE;
-    bool show = command != SW_HIDE;
-    if (show == (was != FALSE))
-        return was;
-    Deliver(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
-    if ((rec = Find(window)) == nullptr)
-        return was;
-    if (show) {
-        rec->style |= WS_VISIBLE;
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    } else {
-        rec->style &= ~WS_VISIBLE;
-        auto& mine = Mine();
-        if (mine.focus != nullptr && InSubtree(window, mine.focus) && rec->parent != nullptr) {
-            SetFocus(rec->parent);
-        }
-        if (rec->parent != nullptr)
-            InvalidateRect(rec->parent, &rec->rect, TRUE);
-    }
-    return was;
-}
-
-BOOL SetWindowPos(HWND window, HWND after, INT x, INT y, INT cx, INT cy, UINT flags) {
-    auto* rec = Checked(window);
-    if (rec == nullptr)
-        return FALSE;
-    RECT old = rec->rect;
-    RECT r = old;
-    if ((flags & SWP_NOMOVE) == 0) {
-        r.right = x + (r.right - r.left);
-        r.bottom = y + (r.bottom - r.top);
-        r.left = x;
-        r.top = y;
-    }
-    if ((flags & SWP_NOSIZE) == 0) {
-        r.right = r.left + std::max(cx, 0);
-        r.bottom = r.top + std::max(cy, 0);
-    }
-    rec->rect = r;
-    if ((flags & SWP_NOZORDER) == 0 && rec->parent != nullptr) {
-        std::lock_guard guard(TableLock());
-        auto* p = Find(rec->parent);
-        std::erase(p->children, window);
-        if (after == HWND_BOTTOM) {
-            p->children.push_back(window);
-        } else if (after == HWND_TOP || Find(after) == nullptr) {
-            p->children.insert(p->children.begin(), window);
-        } else {
-            auto it = std::find(p->children.begin(), p->children.end(), after);
-            p->children.insert(it == p->children.end() ? it : it + 1, window);
-        }
-    }
-    if (r.right - r.left != old.right - old.left || r.bottom - r.top != old.bottom - old.top) {
-        Deliver(window, WM_SIZE, 0, MAKELPARAM(r.right - r.left, r.bottom - r.top));
-    }
-    if (r.left != old.left || r.top != old.top)
-        Deliver(window, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
-    if ((flags & SWP_SHOWWINDOW) != 0)
-        ShowWindow(window, SW_SHOWNA);
-    if ((flags & SWP_HIDEWINDOW) != 0)
-        ShowWindow(window, SW_HIDE);
-    if ((flags & SWP_NOREDRAW) == 0 && Find(window) != nullptr) {
-        InvalidateRect(window, nullptr, TRUE);
-    }
-    return TRUE;
-}
-
-BOOL MoveWindow(HWND window, INT x, INT y, INT width, INT height, BOOL repaint) {
-    return SetWindowPos(window, nullptr, x, y, width, height,
-                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint != FALSE ? 0u : SWP_NOREDRAW));
-}
-
-BOOL GetWindowRect(HWND window, RECT* rect) {
-    if (Checked(window) == nullptr || rect == nullptr)
-        return FALSE;
-    *rect = ScreenRect(window);
-    return TRUE;
-}
-
-BOOL GetClientRect(HWND window, RECT* rect) {
-    auto* rec = Checked(window);
-    if (rec == nullptr || rect == nullptr)
-        return FALSE;
-    *rect = {0, 0, rec->rect.right - rec->rect.left, rec->rect.bottom - rec->rect.top};
-    return TRUE;
-}
-
-BOOL ClientToScreen(HWND window, POINT* point) {
-    if (Checked(window) == nullptr || point == nullptr)
-        return FALSE;
-    RECT r = ScreenRect(window);
-    point->x += r.left;
-    point->y += r.top;
-    return TRUE;
-}
-
-BOOL ScreenToClient(HWND window, POINT* point) {
-    if (Checked(window) == nullptr || point == nullptr)
-        return FALSE;
-    RECT r = ScreenRect(window);
-    point->x -= r.left;
-    point->y -= r.top;
-    return TRUE;
-}
-
-INT MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
-    RECT a = from != nullptr ? ScreenRect(from) : RECT{};
-    RECT b = to != nullptr ? ScreenRect(to) : RECT{};
-    LONG dx = a.left - b.left;
-    LONG dy = a.top - b.top;
-    for (UINT i = 0; points != nullptr && i < count; ++i) {
-        points[i].x += dx;
-        points[i].y += dy;
-    }
-    return MAKELPARAM(static_cast<WORD>(dx), static_cast<WORD>(dy)) & 0xFFFFFFFF;
-}
-
-HWND ChildWindowFromPoint(HWND parent, POINT point) {
-    auto* rec = Find(parent);
-    if (rec == nullptr)
-        return nullptr;
-    RECT client{};
-    GetClientRect(parent, &client);
-    if (point.x < 0 || point.y < 0 || point.x >= client.right || point.y >= client.bottom) {
-        return nullptr;
-    }
-    for (HWND child : ChildrenOf(parent)) {
-        auto* c = Find(child);
-        if (c == nullptr)
-            continue;
-        if (point.x >= c->rect.left && point.x < c->rect.right && point.y >= c->rect.top &&
-            point.y < c->rect.bottom) {
-            return child;
-        }
-    }
-    return parent;
-}
-
-HWND WindowFromPoint(POINT point) {
-    auto tops = TopLevelWindows();
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        auto* rec = Find(*it);
-        if (rec == nullptr || (rec->style & WS_VISIBLE) == 0)
-            continue;
-        RECT r = rec->rect;
-        if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) {
-            continue;
-        }
-        // Down the visible, enabled children; a child that answers
-        // HTTRANSPARENT lets the point through to the ones beneath it.
-        HWND at = *it;
-        for (;;) {
-            HWND found = nullptr;
-            for (HWND child : ChildrenOf(at)) {
-                auto* c = Find(child);
-                if (c == nullptr || (c->style & WS_VISIBLE) == 0 || (c->style & WS_DISABLED) != 0) {
-                    continue;
-                }
-                RECT s = ScreenRect(child);
-                if (point.x < s.left || point.x >= s.right || point.y < s.top ||
-                    point.y >= s.bottom) {
-                    continue;
-                }
-                if (static_cast<INT>(Deliver(child, WM_NCHITTEST, 0,
-                                             MAKELPARAM(point.x, point.y))) == HTTRANSPARENT) {
-                    continue;
-                }
-                found = child;
-                break;
-            }
-            if (found == nullptr)
-                return at;
-            at = found;
-        }
-    }
-    return nullptr;
-}
-
 HWND GetParent(HWND window) {
     auto* rec = Checked(window);
     if (rec == nullptr)
@@ -824,325 +633,6 @@ HWND GetDlgItem(HWND dialog, INT id) {
     if (Find(dialog) != nullptr)
         SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
-}
-
-LONG_PTR GetWindowLongPtrW(HWND window, INT index) {
-    auto* rec = Checked(window);
-    if (rec == nullptr)
-        return 0;
-    switch (index) {
-    case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(rec->proc);
-    case GWLP_HINSTANCE:
-        return reinterpret_cast<LONG_PTR>(rec->instance);
-    case GWLP_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>(rec->parent ? rec->parent : rec->owner);
-    case GWLP_ID:
-        return rec->id;
-    case GWL_STYLE:
-        return static_cast<LONG>(rec->style);
-    case GWL_EXSTYLE:
-        return static_cast<LONG>(rec->exStyle);
-    case GWLP_USERDATA:
-        return rec->userData;
-    default:
-        break;
-    }
-    if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > rec->extra.size()) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    LONG_PTR v = 0;
-    std::memcpy(&v, rec->extra.data() + index, sizeof v);
-    return v;
-}
-
-LONG_PTR SetWindowLongPtrW(HWND window, INT index, LONG_PTR value) {
-    auto* rec = Checked(window);
-    if (rec == nullptr)
-        return 0;
-    LONG_PTR old = GetWindowLongPtrW(window, index);
-    switch (index) {
-    case GWLP_WNDPROC:
-        if (value != 0)
-            rec->proc = reinterpret_cast<WNDPROC>(value);
-        return old;
-    case GWLP_HINSTANCE:
-        rec->instance = reinterpret_cast<HINSTANCE>(value);
-        return old;
-    case GWLP_HWNDPARENT:
-        rec->owner = reinterpret_cast<HWND>(value);
-        return old;
-    case GWLP_ID:
-        rec->id = value;
-        return old;
-    case GWL_STYLE:
-        rec->style = static_cast<DWORD>(value);
-        return old;
-    case GWL_EXSTYLE:
-        rec->exStyle = static_cast<DWORD>(value);
-        return old;
-    case GWLP_USERDATA:
-        rec->userData = value;
-        return old;
-    default:
-        break;
-    }
-    if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > rec->extra.size()) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    std::memcpy(rec->extra.data() + index, &value, sizeof value);
-    return old;
-}
-
-LONG GetWindowLongW(HWND window, INT index) {
-    return static_cast<LONG>(GetWindowLongPtrW(window, index));
-}
-
-LONG SetWindowLongW(HWND window, INT index, LONG value) {
-    return static_cast<LONG>(SetWindowLongPtrW(window, index, value));
-}
-
-INT GetClassNameW(HWND window, LPWSTR buffer, INT size) {
-    auto* rec = Checked(window);
-    if (rec == nullptr || buffer == nullptr || size <= 0)
-        return 0;
-    size_t n = std::min(rec->className.size(), static_cast<size_t>(size - 1));
-    std::copy_n(rec->className.data(), n, buffer);
-    buffer[n] = 0;
-    return static_cast<INT>(n);
-}
-
-BOOL SetWindowTextW(HWND window, LPCWSTR text) {
-    if (Checked(window) == nullptr)
-        return FALSE;
-    return static_cast<BOOL>(SendMessageW(window, WM_SETTEXT, 0,
-                                          reinterpret_cast<LPARAM>(text != nullptr ? text : u"")));
-}
-
-INT GetWindowTextW(HWND window, LPWSTR buffer, INT size) {
-    if (buffer != nullptr && size > 0)
-        buffer[0] = 0;
-    if (Checked(window) == nullptr || buffer == nullptr || size <= 0)
-        return 0;
-    return static_cast<INT>(SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(size),
-                                         reinterpret_cast<LPARAM>(buffer)));
-}
-
-INT GetWindowTextLengthW(HWND window) {
-    if (Checked(window) == nullptr)
-        return 0;
-    return static_cast<INT>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
-}
-
-BOOL SetPropW(HWND window, LPCWSTR name, HANDLE data) {
-    auto* rec = Checked(window);
-    if (rec == nullptr || name == nullptr)
-        return FALSE;
-    rec->props[ClassKey(name)] = data;
-    return TRUE;
-}
-
-HANDLE GetPropW(HWND window, LPCWSTR name) {
-    auto* rec = Find(window);
-    if (rec == nullptr || name == nullptr)
-        return nullptr;
-    auto it = rec->props.find(ClassKey(name));
-    return it == rec->props.end() ? nullptr : it->second;
-}
-
-HANDLE RemovePropW(HWND window, LPCWSTR name) {
-    auto* rec = Find(window);
-    if (rec == nullptr || name == nullptr)
-        return nullptr;
-    auto it = rec->props.find(ClassKey(name));
-    if (it == rec->props.end())
-        return nullptr;
-    HANDLE h = it->second;
-    rec->props.erase(it);
-    return h;
-}
-
-HWND SetFocus(HWND window) {
-    auto& mine = Mine();
-    if (window != nullptr && Checked(window) == nullptr)
-        return nullptr;
-    HWND old = mine.focus;
-    if (old == window)
-        return old;
-    mine.focus = window;
-    if (old != nullptr && Find(old) != nullptr)
-        Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
-    if (window != nullptr && mine.focus == window) {
-        Deliver(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-    }
-    return old;
-}
-
-HWND GetFocus() {
-    return Mine().focus;
-}
-
-HWND SetCapture(HWND window) {
-    auto& mine = Mine();
-    HWND old = mine.capture;
-    if (old == window)
-        return old;
-    mine.capture = window;
-    if (old != nullptr)
-        Deliver(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
-    return old;
-}
-
-HWND GetCapture() {
-    return Mine().capture;
-}
-
-BOOL ReleaseCapture() {
-    auto& mine = Mine();
-    HWND old = mine.capture;
-    mine.capture = nullptr;
-    if (old != nullptr)
-        Deliver(old, WM_CAPTURECHANGED, 0, 0);
-    return TRUE;
-}
-
-HWND GetActiveWindow() {
-    return Mine().active;
-}
-
-HWND SetActiveWindow(HWND window) {
-    auto& mine = Mine();
-    HWND old = mine.active;
-    mine.active = window != nullptr ? GetAncestor(window, GA_ROOT) : nullptr;
-    return old;
-}
-
-HWND GetForegroundWindow() {
-    return Mine().active;
-}
-BOOL SetForegroundWindow(HWND window) {
-    SetActiveWindow(window);
-    return TRUE;
-}
-
-BOOL GetCursorPos(POINT* point) {
-    if (point == nullptr)
-        return FALSE;
-    *point = Mine().cursor;
-    return TRUE;
-}
-
-BOOL SetCursorPos(INT x, INT y) {
-    Mine().cursor = {x, y};
-    return TRUE;
-}
-
-HCURSOR SetCursor(HCURSOR cursor) {
-    thread_local HCURSOR current = nullptr;
-    HCURSOR old = current;
-    current = cursor;
-    return old;
-}
-
-SHORT GetKeyState(INT /*key*/) {
-    return 0;
-}
-
-INT GetSystemMetrics(INT index) {
-    switch (index) {
-    case SM_CXSCREEN:
-        return static_cast<INT>(zelp::platform::Facts().screenWidth);
-    case SM_CYSCREEN:
-        return static_cast<INT>(zelp::platform::Facts().screenHeight);
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-    case SM_CXHSCROLL:
-        return 17;
-    default:
-        return 0;
-    }
-}
-
-BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
-    auto* rec = Find(window);
-    if (rec == nullptr)
-        return window == nullptr ? TRUE : FALSE;
-    RECT full{0, 0, rec->rect.right - rec->rect.left, rec->rect.bottom - rec->rect.top};
-    RECT r = rect != nullptr ? *rect : full;
-    if (rec->hasUpdate) {
-        r = {std::min(r.left, rec->update.left), std::min(r.top, rec->update.top),
-             std::max(r.right, rec->update.right), std::max(r.bottom, rec->update.bottom)};
-    }
-    rec->update = r;
-    rec->hasUpdate = true;
-    rec->erase = rec->erase || erase != FALSE;
-    return TRUE;
-}
-
-BOOL ValidateRect(HWND window, const RECT* /*rect*/) {
-    auto* rec = Find(window);
-    if (rec == nullptr)
-        return FALSE;
-    rec->hasUpdate = false;
-    rec->erase = false;
-    return TRUE;
-}
-
-BOOL GetUpdateRect(HWND window, RECT* rect, BOOL /*erase*/) {
-    auto* rec = Find(window);
-    if (rec == nullptr || !rec->hasUpdate) {
-        if (rect != nullptr)
-            *rect = {};
-        return FALSE;
-    }
-    if (rect != nullptr)
-        *rect = rec->update;
-    return TRUE;
-}
-
-BOOL UpdateWindow(HWND window) {
-    auto* rec = Find(window);
-    if (rec == nullptr)
-        return FALSE;
-    if (rec->hasUpdate && IsWindowVisible(window)) {
-        Deliver(window, WM_PAINT, 0, 0);
-        if (auto* r = Find(window))
-            r->hasUpdate = false;
-    }
-    return TRUE;
-}
-
-BOOL RedrawWindow(HWND window, const RECT* rect, void* /*region*/, UINT flags) {
-    if (Find(window) == nullptr)
-        return FALSE;
-    if ((flags & RDW_INVALIDATE) != 0) {
-        InvalidateRect(window, rect, (flags & RDW_ERASE) != 0 ? TRUE : FALSE);
-        if ((flags & RDW_ALLCHILDREN) != 0) {
-            for (HWND child : ChildrenOf(window)) {
-                RedrawWindow(child, nullptr, nullptr, flags & ~RDW_UPDATENOW);
-            }
-        }
-    }
-    if ((flags & RDW_UPDATENOW) != 0)
-        UpdateWindow(window);
-    return TRUE;
-}
-
-INT MulDiv(INT number, INT numerator, INT denominator) {
-    if (denominator == 0)
-        return -1;
-    // Rounded half away from zero, as the system does.
-    std::int64_t product = static_cast<std::int64_t>(number) * numerator;
-    std::int64_t den = denominator;
-    bool negative = (product < 0) != (den < 0);
-    std::uint64_t p = static_cast<std::uint64_t>(product < 0 ? -product : product);
-    std::uint64_t d = static_cast<std::uint64_t>(den < 0 ? -den : den);
-    std::uint64_t q = (p + d / 2) / d;
-    if (q > 0x7FFFFFFFull)
-        return -1;
-    return negative ? -static_cast<INT>(q) : static_cast<INT>(q);
 }
 
 } // extern "C"
