@@ -21,8 +21,6 @@ ROOMS = ["kernel", "registry", "spooler", "gdi", "resources", "user"]
 KNOWN = {
     ("platform/gdi/gdi_user.h", "platform/user/window.h"):
         "the drawing functions' header still hands its callers the window declarations",
-    ("platform/kernel/module.cpp", "platform/resources/module_resource.h"):
-        "the loader checks a resource module's layout, declared with the resource functions",
     ("platform/resources/module_resource.h", "platform/user/window.h"):
         "DialogBoxParamW and CreateDialogParamW are declared with the resource functions",
 }

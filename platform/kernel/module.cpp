@@ -3,9 +3,9 @@
 #include "platform/kernel/file.h"
 #include "platform/kernel/known_folders.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/module_layout.h"
 #include "platform/kernel/security.h"
 #include "platform/kernel/text.h"
-#include "platform/resources/module_resource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -214,7 +214,7 @@ bool IsElf(const std::string& host) {
     return elf;
 }
 
-// True when the file is a resource module (module_resource.h).
+// True when the file is a resource module (module_layout.h).
 bool IsResourceModule(const std::string& host) {
     int fd = OpenBeneath(host, O_RDONLY);
     if (fd < 0) {

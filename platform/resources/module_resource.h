@@ -2,40 +2,17 @@
 // cursors kept in resource modules, and the functions that find and load
 // them by type, name and language.
 //
-// A resource module is a file of this system's own layout (below), installed
-// under a Windows library name (a language module "ZL186RUS.DLL", say).
-// LoadLibraryW maps such a file for reading like a resource-only library (no
-// code runs); LoadLibraryExW with LOAD_LIBRARY_AS_DATAFILE maps any file,
-// and the resource functions serve the ones that carry this layout.  Code
-// libraries (ELF objects) and the executable have no resources here.
-//
-// Layout of a resource module file (every number little-endian):
-//
-//   offset  size  field
-//        0     8  signature "ZELPRSRC"
-//        8     4  version, 1
-//       12     4  entry count N (at most 65535)
-//       16  16*N  entries, strictly ascending by (type, name, language):
-//                   +0  u16 type (ordinal: RT_STRING, RT_DIALOG, ...)
-//                   +2  u16 name (ordinal, 1 to 65535)
-//                   +4  u16 language (LANGID; 0 = neutral)
-//                   +6  u16 flags, 0
-//                   +8  u32 offset of the data from the file start, a
-//                       multiple of 4, at or after the entry table
-//                  +12  u32 size of the data in bytes
-//   then the data of every entry, each starting on a 4-byte boundary.
-//
-// The data of an entry is what Windows keeps for that resource type: a
-// string-table block (RT_STRING name n holds strings 16(n-1) to 16n-1, each
-// a u16 length followed by that many UTF-16 units, a missing string having
-// length 0), a DLGTEMPLATE or DLGTEMPLATEEX (RT_DIALOG), a bitmap without its
-// file header (RT_BITMAP: BITMAPINFOHEADER, colours, bits), an icon or
-// cursor image (RT_ICON, RT_CURSOR) and the group directories that list them
-// (RT_GROUP_ICON, RT_GROUP_CURSOR).  Names and types are ordinals only; a
-// text name "#123" means ordinal 123, any other text is not found.
+// A resource module is a file of this system's own layout
+// (platform/kernel/module_layout.h), installed under a Windows library name
+// (a language module "ZL186RUS.DLL", say).  LoadLibraryW maps such a file
+// for reading like a resource-only library (no code runs); LoadLibraryExW
+// with LOAD_LIBRARY_AS_DATAFILE maps any file, and the resource functions
+// serve the ones that carry this layout.  Code libraries (ELF objects) and
+// the executable have no resources here.
 #pragma once
 
 #include "platform/kernel/module.h"
+#include "platform/kernel/module_layout.h"
 #include "platform/user/window.h"
 
 #include <cstddef>
@@ -74,11 +51,6 @@ using HRSRC = HRSRC__*;
 
 namespace zelp::platform {
 
-inline constexpr char kResourceModuleSignature[8] = {'Z', 'E', 'L', 'P', 'R', 'S', 'R', 'C'};
-inline constexpr DWORD kResourceModuleVersion = 1;
-inline constexpr std::size_t kResourceHeaderSize = 16;
-inline constexpr std::size_t kResourceEntrySize = 16;
-
 // One entry of a resource module's table.
 struct ResourceEntry {
     WORD type = 0;
@@ -87,13 +59,6 @@ struct ResourceEntry {
     const BYTE* data = nullptr;
     DWORD size = 0;
 };
-
-// Checks a whole resource module file of `size` bytes (any length, any
-// bytes): false with the offset and reason in `why` when it is not one.
-ZELP_PLATFORM_API bool CheckResourceModule(const BYTE* data, std::size_t size, std::string* why);
-
-// True when the file starts with the resource-module signature.
-ZELP_PLATFORM_API bool HasResourceModuleSignature(const BYTE* data, std::size_t size);
 
 } // namespace zelp::platform
 
