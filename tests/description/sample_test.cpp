@@ -2,6 +2,7 @@
 // refusing nothing, with every item, rule and command group in place.
 #include "build_paths.h"
 #include "description/desc_statements.h"
+#include "settings/vocab_lookup.h"
 #include "tests/description/test_vocabulary.h"
 #include "tests/support/test_machine.h"
 
@@ -42,9 +43,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // copies, collation, duplex, N-up, staple, punch, font table, options;
     // output size, scaling, N-up kind, binding margins, covers, mark paper,
     // sorting, rotation, print type and area, quality macros, locks.
+    // Every node edits an item but the preview, a picture control whose
+    // options are the page pictures.
+    const SymbolRecord* preview = StgFindSymbolByName("ZPD_IDC_BASIC_STATIC_PREVIEW");
+    ASSERT_NE(preview, nullptr);
     std::set<int> items;
     for (const ItemNode* n = h->nodeList; n != nullptr; n = n->next) {
-        EXPECT_NE(n->itemId, 0) << n->symbol;
+        if (n->symbol != preview->number) {
+            EXPECT_NE(n->itemId, 0) << n->symbol;
+        }
         items.insert(n->itemId);
     }
     for (int id : {8,  13, 7,  38,  15, 54,  53,  12,    19,    58,   94,
@@ -79,13 +86,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     EXPECT_EQ(reinterpret_cast<const FontTableOptionRecord*>(fonts->options)->pairCount, 5);
 
     // Rules.
-    EXPECT_EQ(Count(c.state->judges.head), 34);
-    EXPECT_EQ(Count(c.state->itemLists.head), 9);
+    EXPECT_EQ(Count(c.state->judges.head), 36);
+    EXPECT_EQ(Count(c.state->itemLists.head), 10);
     EXPECT_EQ(Count(c.state->actionLists.head), 8);
     EXPECT_EQ(Count(c.state->transactLists.head), 7);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 2);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 26);
+    EXPECT_EQ(Count(c.state->exclusives), 27);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

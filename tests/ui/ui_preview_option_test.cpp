@@ -5,6 +5,7 @@
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "settings/neighbour_services.h"
+#include "settings/vocab_lookup.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/description/test_vocabulary.h"
 #include "tests/ui/ui_picture_fixture.h"
@@ -175,6 +176,29 @@ TEST_F(SampleOptionPreviewTest, AnExcludedOptionRemovesExactlyItsLayer) {
         if (all[i] != 6257) // the 9-up layout 65
             expected.push_back(all[i]);
     EXPECT_EQ(std::vector<DWORD>(large, large + 5), expected);
+}
+
+// The sample's preview: the sheet of paper the orientation turns, drawn
+// alone (the watermark goes onto it).
+TEST_F(SampleOptionPreviewTest, ThePreviewShowsTheSheetOfTheOrientation) {
+    ASSERT_TRUE(loaded);
+    SettingContext* sample = &f->ctx;
+    const SymbolRecord* preview = StgFindSymbolByName("ZPD_IDC_BASIC_STATIC_PREVIEW");
+    ASSERT_NE(preview, nullptr);
+    ControlRecord control{};
+    control.ruleNode = DscGetNodeBySeq(sample, preview->number);
+    ASSERT_NE(control.ruleNode, nullptr);
+    const struct {
+        LONG_PTR orientation;
+        DWORD picture;
+    } cases[] = {{1, kPortrait}, {2, kLandscape}, {1, kPortrait}};
+    for (const auto& c : cases) {
+        f->Set(7, c.orientation);
+        DWORD layers[4] = {};
+        ASSERT_EQ(UiListOptionPreviewLayers(sample, &control, layers, 4), 1) << c.orientation;
+        EXPECT_EQ(layers[0], c.picture) << c.orientation;
+        EXPECT_NE(UiPagePictureOrientation(layers[0]), 0);
+    }
 }
 
 } // namespace
