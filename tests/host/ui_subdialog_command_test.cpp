@@ -71,4 +71,35 @@ TEST_F(UiSubdialogCommandTest, ModalPagesAndWrongPages) {
     EXPECT_EQ(Play("ZPD_NOTHING", "").status, 2);
 }
 
+// The limitation dialog names the locked values in the interface's language:
+// the option texts of the tray, print type, paper type, N-up kind and colour
+// the locks hold.
+TEST_F(UiSubdialogCommandTest, LimitationDialogNamesTheLockedValues) {
+    for (const char* lock :
+         {"dmDefaultSource", "zdmMediaType", "print type", "N-up kind", "dmColor"}) {
+        const HostResult locked = RunHost({"lock", kPrinter, lock, "on"});
+        ASSERT_EQ(locked.status, 0) << lock << "\n" << locked.both();
+    }
+    const struct {
+        const char* language; // zdmLanguageID: 1 English, 0 Japanese
+        const char* texts[5];
+    } cases[] = {
+        {"1", {"Auto Select", "Normal print", "Plain", "2 pages", "Black and White"}},
+        {"0", {"自動選択", "通常印刷", "普通紙", "2ページ", "白黒"}},
+    };
+    const char* edits[] = {"3142", "3144", "3146", "3150", "3154"};
+    for (const auto& c : cases) {
+        const HostResult language =
+            RunHost({"devmode", kPrinter, "--set", std::string("zdmLanguageID=") + c.language});
+        ASSERT_EQ(language.status, 0) << language.both();
+        std::string script;
+        for (int i = 0; i < 5; ++i) {
+            script += std::string("expect ") + edits[i] + " text \"" + c.texts[i] + "\"\n";
+        }
+        script += "click IDCANCEL\n";
+        const HostResult shown = Play("4031", script);
+        EXPECT_EQ(shown.status, 0) << c.language << "\n" << shown.both();
+    }
+}
+
 } // namespace
