@@ -9,6 +9,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/profile_document.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
@@ -203,6 +204,9 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
         return TRUE;
     }
     CfgLockGlobalMutex(ctx);
+    // The driver ini is read once for the whole walk, under the mutex its
+    // writers take.
+    zelp::platform::ProfileBeginReadScope();
     WCHAR ini[MAX_PATH + 1];
     DriverIni(ctx, ini);
     const WorkArea* work = ctx->work;
@@ -287,6 +291,7 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
         CfgLoadFunctionEnables(ctx);
         CfgApplyUserEnableValue(ctx);
     }
+    zelp::platform::ProfileEndReadScope();
     CfgUnlockGlobalMutex(ctx);
     return TRUE;
 }
@@ -378,11 +383,13 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
     if (customMediaWhole) {
         CfgSaveCustomMedia(printer, ctx);
     }
+    // The modules write their keys of the area (the chapter list) in the
+    // same rewrite of each file.
+    FmAreaTransferEvent done{area, static_cast<LONG_PTR>(flags)};
+    FmRaiseModuleEvent(ctx, kFmEventAreaWritten, &done);
     if (!zelp::platform::ProfileEndDeferredWrites()) {
         failed = true;
     }
-    FmAreaTransferEvent done{area, static_cast<LONG_PTR>(flags)};
-    FmRaiseModuleEvent(ctx, kFmEventAreaWritten, &done);
     CfgUnlockGlobalMutex(ctx);
     if (area == 3 && flags == 0 && !CfgWriteStoredItems(printer, ctx, 3, kStoredWriteOwnName)) {
         failed = true;

@@ -10,6 +10,7 @@
 #include "config/cfg_stored_items.h"
 #include "description/desc_memory.h"
 #include "modules/option_list.h"
+#include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
@@ -456,10 +457,12 @@ void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
         const std::u16string text(digits.begin(), digits.end());
         write(n, keyKind, text.c_str());
     };
+    // The changed keys reach the file in one rewrite.
+    zelp::platform::ProfileBeginDeferredWrites();
     for (INT i = 0; i < limit; ++i) {
         const ChapterEntry* e = FmGetChapterEntry(ctx, i);
         if (e == nullptr) {
-            return;
+            break;
         }
         writeInt(i, kChapterKeyPage, e->page);
         writeInt(i, kChapterKeyKind, e->kind);
@@ -468,9 +471,10 @@ void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
         write(i, kChapterKeyRange, e->pageRange);
         if (e->page == 0) {
             StgSetItem(ctx, kFmChapterNumItem, i);
-            return;
+            break;
         }
     }
+    zelp::platform::ProfileEndDeferredWrites();
 }
 
 // --- Trays -----------------------------------------------------------------------

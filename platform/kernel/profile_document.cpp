@@ -306,7 +306,10 @@ IniDocument::Line IniDocument::MakeLine(std::u16string_view text) const {
     Line line;
     line.raw = Encode(text);
     line.eol = Encode(u"\r\n");
-    Classify(line, text);
+    // Read back as a parse of the file reads it (a character the code page
+    // lacks is what the file holds), so an edited document is the document
+    // of the bytes it writes.
+    Classify(line, Decode(line.raw));
     return line;
 }
 
@@ -348,6 +351,37 @@ void IniDocument::AppendSection(std::u16string_view section,
     Reindex();
 }
 
+// Replaces the value of the entry line at index; the line keeps its key
+// and so its place in the index (which is built again only when the key
+// does not read back the same).
+bool IniDocument::ReplaceValue(size_t index, std::u16string_view value) {
+    Line& old = lines_[index];
+    if (old.hasEquals && old.value == value && Trim(value) == value) {
+        return false; // the line already says it
+    }
+    Line line = MakeLine(old.name + u"=" + std::u16string(value));
+    if (line.raw == old.raw) {
+        return false;
+    }
+    line.eol = old.eol;
+    const bool sameKey = line.kind == old.kind && line.name == old.name;
+    old = std::move(line);
+    if (!sameKey) {
+        Reindex(); // a name that does not survive the code page
+    }
+    return true;
+}
+
+// Where a new key of the section goes: after its last non-blank line, so
+// that blank lines before the next header stay where they are.
+size_t IniDocument::EndOfEntries(const Section& s) const {
+    size_t at = s.end;
+    while (at > s.header + 1 && lines_[at - 1].kind == Kind::Blank) {
+        --at;
+    }
+    return at;
+}
+
 bool IniDocument::SetValue(std::u16string_view section, std::u16string_view key,
                            std::u16string_view value) {
     std::u16string_view k = Trim(key);
@@ -358,28 +392,62 @@ bool IniDocument::SetValue(std::u16string_view section, std::u16string_view key,
     }
     auto it = s->keys.find(Fold(k));
     if (it != s->keys.end()) {
-        Line& old = lines_[it->second];
-        if (old.hasEquals && old.value == value && Trim(value) == value) {
-            return false; // the line already says it
-        }
-        Line line = MakeLine(old.name + u"=" + std::u16string(value));
-        if (line.raw == old.raw) {
-            return false;
-        }
-        line.eol = old.eol;
-        old = std::move(line);
-        Reindex();
-        return true;
+        return ReplaceValue(it->second, value);
     }
-    // After the section's last non-blank line, so that blank lines before
-    // the next header stay where they are.
-    size_t at = s->end;
-    while (at > s->header + 1 && lines_[at - 1].kind == Kind::Blank) {
-        --at;
-    }
+    const size_t at = EndOfEntries(*s);
     EnsureEol(at - 1);
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
                   MakeLine(std::u16string(k) + u"=" + std::u16string(value)));
+    Reindex();
+    return true;
+}
+
+bool IniDocument::SetValues(std::u16string_view section,
+                            const std::vector<std::pair<std::u16string, std::u16string>>& values) {
+    const Section* s = Find(section);
+    bool changed = false;
+    // The new keys in the order first given, each with its last value.
+    std::vector<std::u16string> added;
+    std::unordered_map<std::u16string, size_t> addedAt;
+    for (const auto& [key, value] : values) {
+        const std::u16string_view k = Trim(key);
+        std::u16string folded = Fold(k);
+        if (s != nullptr) {
+            if (auto it = s->keys.find(folded); it != s->keys.end()) {
+                if (ReplaceValue(it->second, value)) {
+                    changed = true;
+                    s = Find(section); // the index may have been built again
+                }
+                continue;
+            }
+        }
+        if (auto a = addedAt.find(folded); a != addedAt.end()) {
+            // The key keeps the spelling it was added with.
+            std::u16string& text = added[a->second];
+            text.resize(text.find(u'=') + 1);
+            text += value;
+        } else {
+            std::u16string text = std::u16string(k) + u"=" + value;
+            addedAt.emplace(std::move(folded), added.size());
+            added.push_back(std::move(text));
+        }
+    }
+    if (added.empty()) {
+        return changed;
+    }
+    if (s == nullptr) {
+        AppendSection(section, added);
+        return true;
+    }
+    const size_t at = EndOfEntries(*s);
+    EnsureEol(at - 1);
+    std::vector<Line> lines;
+    lines.reserve(added.size());
+    for (const std::u16string& text : added) {
+        lines.push_back(MakeLine(text));
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                  std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     Reindex();
     return true;
 }

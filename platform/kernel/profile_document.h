@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zelp::platform {
@@ -52,6 +53,10 @@ class ZELP_PLATFORM_API IniDocument {
     // Sets key=value, replacing the first line of the key or adding one after
     // the section's last non-blank line; a missing section is added at the end.
     bool SetValue(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+    // SetValue for each key=value pair in order, indexed once at the end:
+    // a batch costs one pass over the document, not one per new key.
+    bool SetValues(std::u16string_view section,
+                   const std::vector<std::pair<std::u16string, std::u16string>>& values);
     // Removes every line of the key from the section.
     bool DeleteKey(std::u16string_view section, std::u16string_view key);
     // Removes every section of the name, header and body.
@@ -92,6 +97,8 @@ class ZELP_PLATFORM_API IniDocument {
     const Section* Find(std::u16string_view section) const;
     void EnsureEol(size_t index);
     void AppendSection(std::u16string_view section, const std::vector<std::u16string>& body);
+    bool ReplaceValue(size_t index, std::u16string_view value);
+    size_t EndOfEntries(const Section& s) const;
 
     IniEncoding encoding_ = IniEncoding::Ansi;
     UINT codePage_ = 1252;
@@ -106,6 +113,14 @@ class ZELP_PLATFORM_API IniDocument {
 // looked up in it; an empty document when the file is missing or may not be
 // read.
 ZELP_PLATFORM_API std::shared_ptr<const IniDocument> ProfileReadDocument(LPCWSTR fileName);
+
+// Inside a read scope (nested scopes end with the outermost) the thread's
+// profile reads of a file use the document read first in the scope, until
+// the thread writes that file: a walk that reads many keys reads each file
+// once.  Other processes' changes made meanwhile are not seen, so a caller
+// holds the lock that the writers of those files take.
+ZELP_PLATFORM_API void ProfileBeginReadScope();
+ZELP_PLATFORM_API void ProfileEndReadScope();
 
 // The bytes of an ini file as this thread sees it (with its held writes);
 // false with the last error when it does not exist or cannot be read.

@@ -163,6 +163,35 @@ bool ApplyHeld(IniDocument& doc, const HeldWrite& w) {
     return doc.SetValue(w.section, w.key, w.value);
 }
 
+bool IsKeySet(const HeldWrite& w) {
+    return !w.wholeText && w.hasKey && w.hasValue;
+}
+
+// Replays held writes in their order; a run of key writes to one section is
+// applied as one batch, so a rewrite costs one pass over the document
+// however many keys it adds.
+bool ApplyHeldWrites(IniDocument& doc, const std::vector<HeldWrite>& writes) {
+    bool changed = false;
+    std::vector<std::pair<std::u16string, std::u16string>> run;
+    for (size_t i = 0; i < writes.size();) {
+        const HeldWrite& w = writes[i];
+        if (!IsKeySet(w)) {
+            changed = ApplyHeld(doc, w) || changed;
+            ++i;
+            continue;
+        }
+        run.clear();
+        size_t end = i;
+        for (; end < writes.size() && IsKeySet(writes[end]) && writes[end].section == w.section;
+             ++end) {
+            run.emplace_back(writes[end].key, writes[end].value);
+        }
+        changed = doc.SetValues(w.section, run) || changed;
+        i = end;
+    }
+    return changed;
+}
+
 HeldFile* FindHeld(const std::string& path) {
     for (HeldFile& f : tHeld) {
         if (f.path == path) {
@@ -211,6 +240,33 @@ std::shared_ptr<const IniDocument> ParseBytes(std::string_view bytes, UINT codeP
     return std::make_shared<const IniDocument>(IniDocument::Parse(bytes, codePage));
 }
 
+// A document to edit for the bytes of a file: the remembered one when it
+// was read from the same bytes, taken out of the cache when nobody else
+// holds it and copied otherwise; both cost less than a parse.
+std::shared_ptr<IniDocument> EditableDocument(const std::string& path, const std::string& bytes,
+                                              UINT codePage) {
+    std::shared_ptr<const IniDocument> known;
+    {
+        std::lock_guard<std::mutex> lock(gCacheLock);
+        auto it = gCache.find(path);
+        if (it != gCache.end() && it->second.codePage == codePage && it->second.bytes == bytes) {
+            if (it->second.doc.use_count() == 1) {
+                // Only the cache holds it, and nobody can take it while the
+                // lock is held: it is edited in place.
+                auto taken = std::const_pointer_cast<IniDocument>(std::move(it->second.doc));
+                gCache.erase(it);
+                return taken;
+            }
+            known = it->second.doc;
+        }
+    }
+    if (known != nullptr) {
+        return std::make_shared<IniDocument>(*known);
+    }
+    gParseCount.fetch_add(1, std::memory_order_relaxed);
+    return std::make_shared<IniDocument>(IniDocument::Parse(bytes, codePage));
+}
+
 // The document of a file for reading; a missing or unreadable file is an
 // empty document (exists false).
 std::shared_ptr<const IniDocument> LoadFileForRead(const std::string& path, bool& exists) {
@@ -254,6 +310,29 @@ std::shared_ptr<const IniDocument> LoadFileForRead(const std::string& path, bool
     }
     auto doc = ParseBytes(bytes, codePage);
     Remember(path, st, readAt, codePage, std::move(bytes), doc);
+    return doc;
+}
+
+// Documents this thread read inside its read scope, by path.
+struct PinnedDocument {
+    std::shared_ptr<const IniDocument> doc;
+    bool exists = false;
+};
+thread_local int tReadScopeDepth = 0;
+thread_local std::unordered_map<std::string, PinnedDocument> tPinned;
+
+// The document of a file for reading; inside a read scope the one read
+// first in the scope.
+std::shared_ptr<const IniDocument> LoadPinnedForRead(const std::string& path, bool& exists) {
+    if (tReadScopeDepth == 0) {
+        return LoadFileForRead(path, exists);
+    }
+    if (auto it = tPinned.find(path); it != tPinned.end()) {
+        exists = it->second.exists;
+        return it->second.doc;
+    }
+    auto doc = LoadFileForRead(path, exists);
+    tPinned[path] = PinnedDocument{doc, exists};
     return doc;
 }
 
@@ -392,15 +471,13 @@ thread_local int tDeferDepth = 0;
 
 // The document of a file for reading, with this thread's held writes.
 std::shared_ptr<const IniDocument> LoadForRead(const std::string& path, bool& exists) {
-    auto doc = LoadFileForRead(path, exists);
+    auto doc = LoadPinnedForRead(path, exists);
     const HeldFile* held = tDeferDepth > 0 ? FindHeld(path) : nullptr;
     if (held == nullptr || held->writes.empty()) {
         return doc;
     }
     auto copy = std::make_shared<IniDocument>(*doc);
-    for (const HeldWrite& w : held->writes) {
-        ApplyHeld(*copy, w);
-    }
+    ApplyHeldWrites(*copy, held->writes);
     exists = true;
     return copy;
 }
@@ -412,6 +489,7 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
     if (!ResolveIniPath(fileName, path)) {
         return false;
     }
+    tPinned.erase(path); // the thread's next read sees this write
     if (HeldFile* held = tDeferDepth > 0 ? FindHeld(path) : nullptr) {
         // Held writes go first, so the file sees every write in its order.
         if (!FlushHeld(*held)) {
@@ -430,6 +508,7 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
     UINT codePage = GetACP();
     std::string bytes;
     struct stat old {};
+    const std::int64_t readAt = NowNs();
     ReadResult r = ReadFile(path, bytes, old);
     if (r == ReadResult::Failed) {
         SetLastError(ErrorFromErrno(errno, ERROR_ACCESS_DENIED));
@@ -444,10 +523,14 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    gParseCount.fetch_add(1, std::memory_order_relaxed);
-    auto doc = std::make_shared<IniDocument>(IniDocument::Parse(bytes, codePage));
+    auto doc = EditableDocument(path, bytes, codePage);
     if (!edit(*doc)) {
-        return true; // nothing to change: the file already says it
+        // Nothing to change: the file already says it, and the document,
+        // left as it was, is the file's.
+        if (exists) {
+            Remember(path, old, readAt, codePage, std::move(bytes), std::move(doc));
+        }
+        return true;
     }
     std::string text = doc->Serialize();
 
@@ -503,13 +586,8 @@ bool FlushHeld(HeldFile& held) {
     }
     const int depth = tDeferDepth;
     tDeferDepth = 0;
-    const bool ok = ModifyFile(held.fileName.c_str(), [&](IniDocument& doc) {
-        bool changed = false;
-        for (const HeldWrite& w : writes) {
-            changed = ApplyHeld(doc, w) || changed;
-        }
-        return changed;
-    });
+    const bool ok = ModifyFile(held.fileName.c_str(),
+                               [&](IniDocument& doc) { return ApplyHeldWrites(doc, writes); });
     tDeferDepth = depth;
     return ok;
 }
@@ -577,6 +655,16 @@ BOOL ProfileEndDeferredWrites() {
         SetLastError(firstError);
     }
     return ok ? TRUE : FALSE;
+}
+
+void ProfileBeginReadScope() {
+    ++tReadScopeDepth;
+}
+
+void ProfileEndReadScope() {
+    if (tReadScopeDepth > 0 && --tReadScopeDepth == 0) {
+        tPinned.clear();
+    }
 }
 
 std::shared_ptr<const IniDocument> ProfileReadDocument(LPCWSTR fileName) {

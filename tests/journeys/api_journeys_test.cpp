@@ -25,7 +25,7 @@ constexpr std::size_t kJobTypeAt = 4, kFieldsAt = 8, kUserIdAt = 12, kJobPasswor
 constexpr uint32_t kChapterItem = 67;
 constexpr std::size_t kChapterSize = 40;
 constexpr std::size_t kEnabledAt = 4, kOperationAt = 8, kCountAt = 12, kIndexAt = 16, kPageAt = 20,
-                      kKindAt = 24;
+                      kKindAt = 24, kTrayAt = 28, kPrintAt = 32, kLastPageAt = 36;
 
 // Switch items: 32 bytes, the switch at 28.
 constexpr std::size_t kSwitchSize = 32, kSwitchAt = 28;
@@ -117,6 +117,65 @@ TEST_F(ApiJourney, ChapterAddWithoutBitmapIsStored) {
     const Record again = Chapters();
     EXPECT_EQ(again.Get(kCountAt), 2u);
     EXPECT_EQ(Chapters(2).Get(kPageAt), 7u);
+}
+
+// Many chapters added out of order one call at a time make exactly the
+// sorted list: every entry read back field by field in the next session,
+// and every key of the driver ini as the list's keys spell it.  (The
+// sample offers no chapter trays, so its chapters are breaks.)
+TEST_F(ApiJourney, ManyChapterAddsKeepTheWholeList) {
+    SetDriverIni("ChapterMax", "64");
+    constexpr uint32_t kBreak = 1;
+    constexpr uint32_t kEntries = 48;
+    auto pageOf = [](uint32_t i) { return 3 * i + 1; };
+    auto add = [&](uint32_t page) {
+        Record r(kChapterSize, 2);
+        r.Set(kEnabledAt, 1);
+        r.Set(kOperationAt, 1);
+        r.Set(kPageAt, page);
+        r.Set(kKindAt, kBreak);
+        return lib.setStatus(session, kChapterItem, r.data(), nullptr, 0);
+    };
+    // Out of order (7 and 48 have no common factor); then pages already in
+    // the list, which take their own places again.
+    for (uint32_t n = 0; n < kEntries; ++n) {
+        const uint32_t page = pageOf((7 * n) % kEntries);
+        ASSERT_EQ(add(page), 0) << "page " << page << ", error " << lib.lastError(session);
+    }
+    for (const uint32_t i : {0u, kEntries / 2, kEntries - 1}) {
+        ASSERT_EQ(add(pageOf(i)), 0) << lib.lastError(session);
+    }
+
+    CloseSession(session);
+    session = OpenSession();
+    ASSERT_EQ(Chapters().Get(kCountAt), kEntries);
+    char path[261] = {};
+    int32_t needed = 0;
+    ASSERT_EQ(lib.getIniFileName(kPrinterAnsi, sizeof path, path, &needed), 0);
+    auto key = [&](const std::string& name) {
+        char value[64] = {};
+        GetPrivateProfileStringA(kPrinterAnsi, name.c_str(), "missing", value, sizeof value, path);
+        return std::string(value);
+    };
+    EXPECT_EQ(key("wdmChapterNum"), std::to_string(kEntries));
+    for (uint32_t n = 1; n <= kEntries; ++n) {
+        const uint32_t page = pageOf(n - 1);
+        SCOPED_TRACE(testing::Message() << "entry " << n << ", page " << page);
+        const Record got = Chapters(n);
+        EXPECT_EQ(got.Get(kPageAt), page);
+        EXPECT_EQ(got.Get(kKindAt), kBreak);
+        EXPECT_EQ(got.Get(kTrayAt), 0u);
+        EXPECT_EQ(got.Get(kPrintAt), 0u);
+        EXPECT_EQ(got.Get(kLastPageAt), 0u);
+        const std::string number = std::to_string(n);
+        EXPECT_EQ(key("wdmChapterPage" + number), std::to_string(page));
+        EXPECT_EQ(key("wdmChapterKind" + number), std::to_string(kBreak));
+        EXPECT_EQ(key("wdmChapterTray" + number), "0");
+        EXPECT_EQ(key("wdmChapterPrint" + number), "0");
+        EXPECT_EQ(key("wdmChapterPageRange" + number), "");
+    }
+    // No entry beyond the list was written.
+    EXPECT_EQ(key("wdmChapterPage" + std::to_string(kEntries + 1)), "missing");
 }
 
 // The last error tells why the call that failed was refused, at every

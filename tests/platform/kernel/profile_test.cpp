@@ -518,6 +518,67 @@ TEST(IniDocumentTest, UntouchedBytesSurviveEdits) {
     EXPECT_EQ(v, u"\u00FE");
 }
 
+// A batch of key writes to one section gives the text, the answer and the
+// lookups that the same writes one by one give.
+TEST(IniDocumentTest, BatchOfKeysEqualsTheKeysOneByOne) {
+    using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::u16string section;
+        Pairs values;
+    };
+    const Case cases[] = {
+        {"new keys after the last entry, blanks before the next header kept",
+         "[A]\r\nk=1\r\n\r\n[B]\r\nx=1\r\n",
+         u"a",
+         {{u"n1", u"1"}, {u"n2", u"2"}, {u"n3", u""}}},
+        {"existing keys replaced in place, new ones appended",
+         "[A]\r\nk=1\r\nm = 2 \r\n",
+         u"A",
+         {{u"M", u"3"}, {u"z", u"4"}, {u"k", u"1"}}},
+        {"a new key given twice keeps its last value and first place",
+         "[A]\r\nk=1\r\n",
+         u"A",
+         {{u"n", u"1"}, {u"o", u"2"}, {u"N", u"3"}}},
+        {"nothing changes", "[A]\r\nk=1\r\nlone\r\n", u"A", {{u"k", u"1"}}},
+        {"an entry without '=' takes a value", "[A]\r\nlone\r\n", u"A", {{u"lone", u"v"}}},
+        {"a missing section is added at the end",
+         "[A]\r\nk=1",
+         u"New",
+         {{u"a", u"1"}, {u"b", u"2"}}},
+        {"an empty file", "", u"S", {{u"a", u"1"}}},
+        {"the second of two sections of one name is left alone",
+         "[A]\r\nk=1\r\n[B]\r\n[A]\r\nk=9\r\n",
+         u"A",
+         {{u"k", u"2"}, {u"q", u"3"}}},
+        {"a file ending without a line end", "[A]\r\nk=1", u"A", {{u"n", u"2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniDocument one = IniDocument::Parse(c.text, 1252);
+        bool changed = false;
+        for (const auto& [key, value] : c.values) {
+            changed = one.SetValue(c.section, key, value) || changed;
+        }
+        IniDocument batch = IniDocument::Parse(c.text, 1252);
+        EXPECT_EQ(batch.SetValues(c.section, c.values), changed);
+        EXPECT_EQ(batch.Serialize(), one.Serialize());
+        for (const auto& [key, value] : c.values) {
+            std::u16string a, b;
+            EXPECT_EQ(batch.GetValue(c.section, key, a), one.GetValue(c.section, key, b));
+            EXPECT_EQ(a, b);
+        }
+        // The index still finds every line after the batch.
+        std::vector<std::u16string> left, right;
+        EXPECT_EQ(batch.Entries(c.section, left), one.Entries(c.section, right));
+        EXPECT_EQ(left, right);
+        EXPECT_TRUE(batch.SetValue(c.section, u"after", u"1"));
+        EXPECT_TRUE(one.SetValue(c.section, u"after", u"1"));
+        EXPECT_EQ(batch.Serialize(), one.Serialize());
+    }
+}
+
 TEST_F(ProfileTest, InterruptedWriteLeavesATemporaryFileTheNextWriterRemoves) {
     const std::string old = "[S]\r\nA=1\r\n";
     WriteHostFile(Host(), old);
@@ -580,6 +641,60 @@ TEST_F(ProfileTest, DeferredWritesReachTheFileOnceAtTheEnd) {
     ASSERT_TRUE(WritePrivateProfileStringW(u"T", u"Y", u"3", kIni));
     EXPECT_TRUE(ProfileEndDeferredWrites());
     EXPECT_EQ(ReadHostFile(Host()), "[S]\r\nA=new\r\nB=2\r\n\r\n[T]\r\nX=1\r\nY=3\r\n");
+}
+
+// Many held key writes with a delete and another section between them reach
+// the file in their order, as the same writes made one by one.
+TEST_F(ProfileTest, DeferredKeyRunsKeepTheOrderOfTheWrites) {
+    const std::string start = "[S]\r\nA=1\r\n\r\n[T]\r\nX=1\r\n";
+    struct Write {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;
+    };
+    const Write writes[] = {
+        {u"S", u"K1", u"1"},     {u"S", u"K2", u"2"}, {u"S", u"A", u"one"}, {u"S", u"K1", nullptr},
+        {u"S", u"K1", u"again"}, {u"T", u"Y", u"2"},  {u"S", u"K3", u"3"},  {u"S", u"K2", u"two"},
+    };
+    WriteHostFile(Host(), start);
+    for (const Write& w : writes) {
+        ASSERT_TRUE(WritePrivateProfileStringW(w.section, w.key, w.value, kIni));
+    }
+    const std::string oneByOne = ReadHostFile(Host());
+    WriteHostFile(Host(), start);
+    ProfileBeginDeferredWrites();
+    for (const Write& w : writes) {
+        ASSERT_TRUE(WritePrivateProfileStringW(w.section, w.key, w.value, kIni));
+    }
+    EXPECT_EQ(Read(u"S", u"K1"), u"again");
+    EXPECT_EQ(Read(u"S", u"K2"), u"two");
+    EXPECT_EQ(ReadHostFile(Host()), start);
+    EXPECT_TRUE(ProfileEndDeferredWrites());
+    EXPECT_EQ(ReadHostFile(Host()), oneByOne);
+    EXPECT_EQ(oneByOne, "[S]\r\nA=one\r\nK2=two\r\nK1=again\r\nK3=3\r\n\r\n[T]\r\nX=1\r\nY=2\r\n");
+}
+
+// A read scope reads each file once: a change by another writer waits for
+// the end of the scope, the thread's own write is seen at once.
+TEST_F(ProfileTest, ReadScopeReadsEachFileOnce) {
+    WriteHostFile(Host(), "[S]\r\nA=1\r\nB=1\r\n");
+    EXPECT_EQ(Read(u"S", u"A"), u"1");
+    ProfileBeginReadScope();
+    EXPECT_EQ(Read(u"S", u"A"), u"1");
+    const std::uint64_t lookups = ProfileFileLookupCount();
+    WriteHostFile(Host(), "[S]\r\nA=2\r\nB=2\r\n"); // another writer
+    ProfileBeginReadScope();
+    EXPECT_EQ(Read(u"S", u"A"), u"1");
+    ProfileEndReadScope(); // nested: the outer scope still holds
+    EXPECT_EQ(Read(u"S", u"B"), u"1");
+    EXPECT_EQ(ProfileFileLookupCount(), lookups);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"C", u"3", kIni));
+    EXPECT_EQ(Read(u"S", u"A"), u"2"); // the write read the file as it is
+    EXPECT_EQ(Read(u"S", u"C"), u"3");
+    WriteHostFile(Host(), "[S]\r\nA=4\r\n");
+    EXPECT_EQ(Read(u"S", u"A"), u"2");
+    ProfileEndReadScope();
+    EXPECT_EQ(Read(u"S", u"A"), u"4");
 }
 
 TEST_F(ProfileTest, DeferredWritesThatCannotBeWrittenFailTheEnd) {
