@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct ImageLayout {
@@ -63,10 +67,41 @@ void FillHeader(BYTE* r, const Pdev* pdev, LONG x, LONG y, LONG width, LONG heig
         layout.length, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight);
 }
 
-// One grey row from a row of blue, green, red pixels, zero-padded.
+// The grey of one blue, green, red pixel.  The weights add up to 1024, so a
+// pixel whose three channels are equal keeps that value.
+BYTE GreyPixel(const BYTE* bgr) {
+    return static_cast<BYTE>((306u * bgr[2] + 601u * bgr[1] + 117u * bgr[0]) >> 10);
+}
+
+#if defined(__SSE2__)
+// Pixels looked at together: three 16-byte loads of blue, green, red bytes.
+constexpr DWORD kGreyBlockPixels = 16;
+#endif
+
+// One grey row from a row of blue, green, red pixels, zero-padded.  Most of
+// a page is blank: a block of pixels whose bytes are all one value (white,
+// black, any plain grey) is that value in grey, written in one store.
 void GreyRow(BYTE* out, const BYTE* source, DWORD pixels, DWORD row) {
-    for (DWORD p = 0; p < pixels; ++p, source += 3) {
-        out[p] = static_cast<BYTE>((306u * source[2] + 601u * source[1] + 117u * source[0]) >> 10);
+    DWORD p = 0;
+#if defined(__SSE2__)
+    for (; p + kGreyBlockPixels <= pixels; p += kGreyBlockPixels, source += 3 * kGreyBlockPixels) {
+        const __m128i value = _mm_set1_epi8(static_cast<char>(source[0]));
+        const __m128i* bytes = reinterpret_cast<const __m128i*>(source);
+        const __m128i same =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(bytes), value),
+                                        _mm_cmpeq_epi8(_mm_loadu_si128(bytes + 1), value)),
+                          _mm_cmpeq_epi8(_mm_loadu_si128(bytes + 2), value));
+        if (_mm_movemask_epi8(same) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), value);
+            continue;
+        }
+        for (DWORD i = 0; i < kGreyBlockPixels; ++i) {
+            out[p + i] = GreyPixel(source + 3 * i);
+        }
+    }
+#endif
+    for (; p < pixels; ++p, source += 3) {
+        out[p] = GreyPixel(source);
     }
     std::memset(out + pixels, 0, row - pixels);
 }

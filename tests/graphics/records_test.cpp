@@ -318,6 +318,58 @@ TEST_F(StreamTest, TwentyFourBitImageOnAMonochromeDeviceGoesOutGrey) {
     EXPECT_EQ(lines.back(), "5 packets, 1 record");
 }
 
+// The grey rows against the pixel-by-pixel formula: widths around the
+// 16-pixel blocks the converter takes at once, blocks of one value (taken
+// whole) and blocks with one pixel or one channel off (taken pixel by pixel).
+TEST_F(StreamTest, GreyRowsMatchThePixelFormula) {
+    pdev->machineTypeColor = 0;
+    const DWORD kHeight = 2;
+    using Fill = std::function<BYTE(DWORD pixel, DWORD channel, DWORD row)>;
+    const std::vector<std::pair<const char*, Fill>> fills = {
+        {"white", [](DWORD, DWORD, DWORD) -> BYTE { return 0xFF; }},
+        {"black", [](DWORD, DWORD, DWORD) -> BYTE { return 0; }},
+        {"plain grey", [](DWORD, DWORD, DWORD) -> BYTE { return 0x80; }},
+        {"grey ramp", [](DWORD p, DWORD, DWORD r) { return static_cast<BYTE>(p * 7 + r); }},
+        {"one pixel off at 0",
+         [](DWORD p, DWORD c, DWORD) -> BYTE { return p == 0 ? static_cast<BYTE>(40 * c) : 0xFF; }},
+        {"one pixel off at 15",
+         [](DWORD p, DWORD c, DWORD) -> BYTE { return p == 15 ? static_cast<BYTE>(9 + c) : 0xFF; }},
+        {"green off at 33",
+         [](DWORD p, DWORD c, DWORD) -> BYTE { return p == 33 && c == 1 ? 0xFE : 0xFF; }},
+        {"red off in the second row",
+         [](DWORD p, DWORD c, DWORD r) -> BYTE { return r == 1 && p == 16 && c == 2 ? 0 : 0xFF; }},
+        {"colours",
+         [](DWORD p, DWORD c, DWORD r) {
+             return static_cast<BYTE>((p * 37 + c * 101 + r * 53) ^ (p >> 2));
+         }},
+    };
+    for (const DWORD width : {1u, 3u, 15u, 16u, 17u, 31u, 32u, 33u, 34u, 48u, 49u, 100u}) {
+        for (const auto& [name, fill] : fills) {
+            SCOPED_TRACE(testing::Message() << name << ", " << width << " pixels");
+            const DWORD sourceRow = (width * 3 + 3) / 4 * 4;
+            const DWORD greyRow = (width + 3) / 4 * 4;
+            Bytes rows(static_cast<std::size_t>(sourceRow) * kHeight, 0x5A);
+            Bytes expected(static_cast<std::size_t>(greyRow) * kHeight, 0);
+            for (DWORD r = 0; r < kHeight; ++r) {
+                for (DWORD p = 0; p < width; ++p) {
+                    BYTE* pixel = &rows[r * sourceRow + p * 3];
+                    for (DWORD c = 0; c < 3; ++c)
+                        pixel[c] = fill(p, c, r);
+                    expected[r * greyRow + p] = static_cast<BYTE>(
+                        (306u * pixel[2] + 601u * pixel[1] + 117u * pixel[0]) >> 10);
+                }
+            }
+            ASSERT_NE(GrWriteImageRecord(channel, 0, 0, static_cast<LONG>(width), kHeight, 0, 0,
+                                         width, kHeight, kImageFormat24, rows.data(), nullptr,
+                                         FALSE),
+                      nullptr);
+            const Bytes record = Payload(Flushed());
+            ASSERT_GE(record.size(), 56 + expected.size());
+            EXPECT_EQ(Bytes(record.begin() + 56, record.begin() + 56 + expected.size()), expected);
+        }
+    }
+}
+
 TEST_F(StreamTest, ImageThatCannotBeFinishedIsTakenBack) {
     pdev->machineTypeColor = 0;
     std::vector<BYTE> rows(3000 * 3 * 2000, 0x80);
