@@ -131,6 +131,12 @@ void ScriptStalled(HWND dialog);
 void LogLine(const std::string& line);
 std::string Utf8(const std::u16string& text);
 std::u16string Utf16(const std::string& text);
+// The words of a script's steps (window_script_reader.cpp): a number, in
+// decimal or 0x hex, or a name from one of the tables, in any case.
+enum class ScriptWords { Ids, Keys, Scrolls, Answers };
+bool ScriptNumber(const std::string& word, long long& value);
+bool ScriptLookup(ScriptWords words, const std::string& word, long long& value);
+std::string ScriptUpper(std::string s);
 
 // Text stored in list-like controls.
 struct ListItem {
