@@ -6,9 +6,6 @@ room may include the headers of its own room and of the rooms beneath it, never
 those of a room above it nor any header from outside the platform.  Prints
 every offending include as "file:line: reason" and exits 1 when there is one.
 
-The includes listed in KNOWN still reach up and wait for their headers to be
-split; they are allowed, and one that is gone must leave the list too.
-
 Usage: check_rooms.py [SOURCE_DIR]
 """
 import pathlib
@@ -17,20 +14,12 @@ import sys
 
 # Bottom first: every room stands on the ones listed before it.
 ROOMS = ["kernel", "registry", "spooler", "gdi", "resources", "user"]
-# (file, included header): why the include still reaches up.
-KNOWN = {
-    ("platform/gdi/gdi_user.h", "platform/user/window.h"):
-        "the drawing functions' header still hands its callers the window declarations",
-    ("platform/resources/module_resource.h", "platform/user/window.h"):
-        "DialogBoxParamW and CreateDialogParamW are declared with the resource functions",
-}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
 def check(source: pathlib.Path) -> list[str]:
     platform = source / "platform"
     problems = []
-    known_seen = set()
     found = {p.name for p in platform.iterdir() if p.is_dir()}
     for extra in sorted(found - set(ROOMS)):
         problems.append(f"platform/{extra}: a folder that is not one of the rooms {', '.join(ROOMS)}")
@@ -56,15 +45,8 @@ def check(source: pathlib.Path) -> list[str]:
             elif target[1] not in ROOMS:
                 problems.append(f"{rel}:{number}: includes \"{match.group(1)}\" of no known room")
             elif ROOMS.index(target[1]) > rank:
-                if (str(rel), match.group(1)) in KNOWN:
-                    known_seen.add((str(rel), match.group(1)))
-                    continue
                 problems.append(f"{rel}:{number}: the {room} room includes \"{match.group(1)}\" "
                                 f"of the {target[1]} room above it")
-    for (path, header), why in sorted(KNOWN.items()):
-        if (path, header) not in known_seen:
-            problems.append(f"{path}: no longer includes \"{header}\" from above; "
-                            "drop it from KNOWN in scripts/check_rooms.py")
     return problems
 
 

@@ -6,6 +6,7 @@
 #include "platform/kernel/file.h"
 #include "platform/kernel/module.h"
 #include "platform/resources/module_resource.h"
+#include "platform/user/window.h"
 #include "ui/ui_strings.h"
 
 #include <algorithm>

@@ -17,6 +17,7 @@
 #include "config/cfg_stored_items.h"
 #include "config/cfg_stored_lists.h"
 #include "modules/chapter_list.h"
+#include "platform/gdi/gdi_user.h"
 #include "platform/user/window.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"

@@ -3,6 +3,7 @@
 #include "ui/ui_draw.h"
 
 #include "platform/kernel/text.h"
+#include "platform/user/window.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_picture.h"
 #include "ui/ui_strings.h"

@@ -1,6 +1,7 @@
 // The control under a point and the tray hot spots of the printer picture.
 #include "ui/ui_hit_test.h"
 
+#include "platform/user/window.h"
 #include "settings/item_access.h"
 
 ControlRecord* UiFindControlAtPoint(PageRecord* page, LONG x, LONG y) {

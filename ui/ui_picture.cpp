@@ -5,6 +5,7 @@
 
 #include "platform/kernel/module.h"
 #include "platform/resources/resource_image.h"
+#include "platform/user/window.h"
 #include "settings/item_access.h"
 #include "settings/picture_tables.h"
 #include "ui/ui_bitmap.h"

@@ -7,18 +7,15 @@
 #pragma once
 
 #include "platform/gdi/gdi_types.h"
-#include "platform/user/window.h"
 
 #include <cstddef>
 
 using COLORREF = DWORD;
 using HGDIOBJ = void*;
-using HBRUSH = void*;
 struct HPEN__;
 using HPEN = HPEN__*;
 struct HRGN__;
 using HRGN = HRGN__*;
-using HCURSOR = HICON;
 
 #define RGB(r, g, b)                                                                               \
     (static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) | \
@@ -552,6 +549,7 @@ ZELP_PLATFORM_API INT DrawTextExW(HDC dc, LPWSTR text, INT count, RECT* rect, UI
 // Icons, cursors and bitmaps of resource modules (and the system's own).
 ZELP_PLATFORM_API HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 ZELP_PLATFORM_API HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+ZELP_PLATFORM_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 ZELP_PLATFORM_API HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, INT cx, INT cy,
                                     UINT flags);
 ZELP_PLATFORM_API HICON CreateIconIndirect(const ICONINFO* info);

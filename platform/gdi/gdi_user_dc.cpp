@@ -2,6 +2,7 @@
 // behind handles, the stock objects, selecting objects into a context, and
 // how a context reaches its surface, clip and colours.
 #include "platform/gdi/gdi_user_internal.h"
+#include "platform/kernel/arith.h"
 
 #include "platform/kernel/machine.h"
 

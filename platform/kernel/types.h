@@ -70,6 +70,8 @@ ZELP_DECLARE_HANDLE(HFONT);
 ZELP_DECLARE_HANDLE(HMENU);
 #undef ZELP_DECLARE_HANDLE
 using HMODULE = HINSTANCE;
+using HBRUSH = void*;
+using HCURSOR = HICON;
 using HGLOBAL = HANDLE;
 using HLOCAL = HANDLE;
 using PHKEY = HKEY*;
@@ -94,6 +96,11 @@ using FARPROC = std::intptr_t (*)();
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xffff))
 #define LOBYTE(w) (static_cast<BYTE>(static_cast<DWORD_PTR>(w) & 0xff))
 #define HIBYTE(w) (static_cast<BYTE>((static_cast<DWORD_PTR>(w) >> 8) & 0xff))
+// A resource named by a number instead of a string (types and names of
+// resources, dialog templates, icons and cursors of the system).
+#define MAKEINTRESOURCEW(i)                                                                        \
+    (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
 
 struct POINT {
     LONG x;

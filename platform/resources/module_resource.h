@@ -13,7 +13,6 @@
 
 #include "platform/kernel/module.h"
 #include "platform/kernel/module_layout.h"
-#include "platform/user/window.h"
 
 #include <cstddef>
 #include <string>
@@ -95,10 +94,4 @@ ZELP_PLATFORM_API INT LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, IN
 ZELP_PLATFORM_API DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId,
                                        DWORD languageId, LPWSTR buffer, DWORD size,
                                        void* arguments);
-
-// Dialogs from the module's templates (RT_DIALOG), as their Indirect forms.
-ZELP_PLATFORM_API INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
-                                          DLGPROC proc, LPARAM param);
-ZELP_PLATFORM_API HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
-                                          DLGPROC proc, LPARAM param);
 }

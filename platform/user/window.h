@@ -8,6 +8,7 @@
 // cause.  Layouts of the structures match 64-bit Windows byte for byte.
 #pragma once
 
+#include "platform/kernel/arith.h"
 #include "platform/kernel/types.h"
 #include "platform/user/window_controls.h"
 
@@ -15,8 +16,6 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 using ATOM = WORD;
-using HBRUSH = void*;
-using HCURSOR = HICON;
 
 // Window messages.
 #define WM_NULL 0x0000u
@@ -321,9 +320,6 @@ static_assert(sizeof(DLGTEMPLATE) == 18);
 static_assert(sizeof(DLGITEMTEMPLATE) == 18);
 using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 
-#define MAKEINTRESOURCEW(i)                                                                        \
-    (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
-#define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
 #define MAKELPARAM(l, h)                                                                           \
     (static_cast<LPARAM>(static_cast<DWORD>((static_cast<WORD>(l)) |                               \
                                             (static_cast<DWORD>(static_cast<WORD>(h)) << 16))))
@@ -421,7 +417,6 @@ ZELP_PLATFORM_API BOOL SetForegroundWindow(HWND window);
 ZELP_PLATFORM_API BOOL GetCursorPos(POINT* point);
 ZELP_PLATFORM_API BOOL SetCursorPos(INT x, INT y);
 ZELP_PLATFORM_API HCURSOR SetCursor(HCURSOR cursor);
-ZELP_PLATFORM_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 ZELP_PLATFORM_API SHORT GetKeyState(INT key);
 ZELP_PLATFORM_API INT GetSystemMetrics(INT index);
 
@@ -457,6 +452,12 @@ ZELP_PLATFORM_API INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMP
                                                   HWND owner, DLGPROC proc, LPARAM param);
 ZELP_PLATFORM_API HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog,
                                                   HWND owner, DLGPROC proc, LPARAM param);
+// Dialogs from a module's templates (RT_DIALOG, platform/resources/module_resource.h),
+// as their Indirect forms.
+ZELP_PLATFORM_API INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
+                                          DLGPROC proc, LPARAM param);
+ZELP_PLATFORM_API HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
+                                          DLGPROC proc, LPARAM param);
 ZELP_PLATFORM_API BOOL EndDialog(HWND dialog, INT_PTR result);
 ZELP_PLATFORM_API LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZELP_PLATFORM_API BOOL IsDialogMessageW(HWND dialog, MSG* msg);
@@ -478,8 +479,6 @@ ZELP_PLATFORM_API LONG GetDialogBaseUnits();
 ZELP_PLATFORM_API INT MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 ZELP_PLATFORM_API BOOL MessageBeep(UINT type);
 ZELP_PLATFORM_API BOOL WinHelpW(HWND window, LPCWSTR helpFile, UINT command, ULONG_PTR data);
-
-ZELP_PLATFORM_API INT MulDiv(INT number, INT numerator, INT denominator);
 
 // The clipboard of the thread (what a paste step of a window script or a
 // copy out of an edit put there).  GetClipboardData answers only between
