@@ -32,13 +32,14 @@ asan: setup
 asan-test: asan
 	ctest --preset asan -j $(JOBS)
 
-# The fuzz tree builds its targets and what they link, not the tests.
+# The fuzz targets live in the sanitizer tree; this builds them and what
+# they link, not the tests.
 fuzz: setup
-	cmake --preset fuzz
+	cmake --preset asan
 	cmake --build --preset fuzz -j $(JOBS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan

@@ -8,20 +8,26 @@ endfunction()
 # Every sanitizer report ends the run (tests and fuzz targets alike), so
 # that no finding scrolls past.  The sanitizer tree is built at -O1 with
 # line tables only: reports keep their file and line, and the suite runs
-# several times faster than at -O0 with full debug information.
-if(ZELP_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+# several times faster than at -O0 with full debug information.  With clang
+# the same tree carries libFuzzer's coverage, so that one build serves the
+# sanitizer tests and the fuzz targets.
+if(ZELP_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "The fuzz targets need clang (use the 'asan' preset)")
 endif()
-
-if(ZELP_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "The fuzz build needs clang (use the 'fuzz' preset)")
+if(ZELP_SANITIZE OR ZELP_FUZZ)
+  set(zelp_sanitizers address,undefined)
+  if(ZELP_FUZZ)
+    set(zelp_sanitizers fuzzer-no-link,${zelp_sanitizers})
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+  add_compile_options(-fsanitize=${zelp_sanitizers} -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # A library or plug-in reached through GetProcAddress declares its own
+  # records: its entry points have the right binary interface but another
+  # C++ type, which clang's function-type check would call a fault.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fno-sanitize=function)
+  endif()
 endif()
 
 # Driver libraries: everything hidden but the names marked ZELP_EXPORT;
@@ -34,7 +40,7 @@ function(zelp_driver_library target)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
   # clang leaves the sanitizer runtime to the executable, so undefined
   # references are checked only in plain builds.
-  if(NOT ZELP_FUZZ AND NOT (ZELP_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+  if(NOT ((ZELP_SANITIZE OR ZELP_FUZZ) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
   zelp_warnings(${target})

@@ -14,7 +14,7 @@ export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPT
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-artifacts=build-fuzz/fuzz-artifacts
+artifacts=build-asan/fuzz-artifacts
 mkdir -p "$artifacts"
 
 run_one() {
@@ -38,7 +38,7 @@ run_one() {
 }
 export -f run_one
 
-targets=(build-fuzz/bin/fuzz_*)
+targets=(build-asan/bin/fuzz_*)
 [ ${#targets[@]} -gt 0 ] || { echo "fuzz-smoke: no fuzz targets built" >&2; exit 1; }
 status=0
 printf '%s\n' "${targets[@]}" |

@@ -1,6 +1,7 @@
 // Each driver library exports exactly its entry points, nothing of the
 // settings library or the C++ runtime.
 #include "build_paths.h"
+#include "tests/support/sanitizer.h"
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
@@ -59,6 +60,10 @@ bool Allowed(const std::string& lib, const std::string& name) {
 } // namespace
 
 TEST(ExportsTest, EachLibraryExportsOnlyItsEntryPoints) {
+#if ZELP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizers' instrumentation exports names of its own; the plain build "
+                    "checks the exports";
+#endif
     for (const char* lib : {"libzelpui.so", "libzelpgr.so", "libzelpexc.so"}) {
         std::set<std::string> names = DynamicExports(LibPath(lib));
         ASSERT_FALSE(names.empty()) << lib << " has no exports or cannot be read";

@@ -4,6 +4,7 @@
 // killed one left beside it.
 #include "build_paths.h"
 #include "tests/host/host_run.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +180,7 @@ void SavedThenChanged(zelp::test::TempMachine& machine) {
 }
 
 TEST_F(KillTrialsTest, SettingsFileSaveLeavesTheOldOrTheNewFile) {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZELP_ADDRESS_SANITIZER
     GTEST_SKIP() << "the crash point is preloaded into plain builds only";
 #endif
     const KillCase cases[] = {

@@ -25,9 +25,9 @@ using zelp::test::EvaluatorFixture;
 
 // Items used below.
 constexpr DWORD kOrientation = 7, kPaper = 8, kCopies = 12, kSource = 13, kQuality = 14,
-                kColor = 15, kResolutionW = 38, kOutputTray = 53, kMedia = 54, kNupOn = 56,
-                kDuplexOn = 58, kScaleH = 89, kNupKind = 91, kNupType = 92, kDuplexType = 94,
-                kPreset = 37, kTTFont = 180, kGammaC = 399, kFoldingProgram = 696;
+                kColor = 15, kResolutionW = 38, kOutputTray = 53, kNupOn = 56, kDuplexOn = 58,
+                kScaleH = 89, kNupKind = 91, kNupType = 92, kDuplexType = 94, kPreset = 37,
+                kTTFont = 180, kGammaC = 399, kFoldingProgram = 696;
 
 // A small description with the node kinds and rules the sample lacks: an
 // option hidden by a rule, a type item whose option a constraint excludes
