@@ -159,12 +159,16 @@ LONG OpenStore(Store& s) {
     }
     sqlite3_busy_timeout(db, 30000);
     sqlite3_extended_result_codes(db, 0);
+    // Written-ahead with a sync at each checkpoint, not at each commit: a
+    // committed change survives its process being killed at once, and a
+    // power cut loses at most the last changes, never the store's shape,
+    // as the registry's lazy flushing does.
     // A database that does not exist yet starts in rollback-journal mode,
     // where two processes switching it to WAL at once may be told "busy"
     // without the busy handler being asked: try again for a while.
     for (int attempt = 0;; ++attempt) {
         rc = sqlite3_exec(db,
-                          "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                          "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                           "BEGIN IMMEDIATE;",
                           nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
