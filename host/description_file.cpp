@@ -38,16 +38,16 @@ DescriptionCheck::~DescriptionCheck() {
     DscFreeParseState(state);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why) {
-    bytes.clear();
+int OpenWholeFile(const std::string& path, std::size_t& size, std::string& why) {
+    size = 0;
     std::string host;
     if (!HostFilePath(path, &host, &why))
-        return false;
+        return -1;
     // Not blocking: a pipe or device named by mistake must not hang the host.
     int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         why = "cannot read " + path + ": " + SystemErrorText(errno);
-        return false;
+        return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -55,14 +55,24 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why
               (S_ISDIR(st.st_mode) ? std::string("it is a folder, not a file")
                                    : std::string("it is not a regular file"));
         ::close(fd);
-        return false;
+        return -1;
     }
     if (static_cast<unsigned long long>(st.st_size) > 0xFFFFFFFFull) {
         why = "cannot read " + path + ": it is larger than 4 GB";
         ::close(fd);
-        return false;
+        return -1;
     }
-    bytes.resize(static_cast<std::size_t>(st.st_size));
+    size = static_cast<std::size_t>(st.st_size);
+    return fd;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why) {
+    bytes.clear();
+    std::size_t size = 0;
+    const int fd = OpenWholeFile(path, size, why);
+    if (fd < 0)
+        return false;
+    bytes.resize(size);
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);

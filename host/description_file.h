@@ -32,6 +32,10 @@ struct DescriptionCheck {
     ~DescriptionCheck();
 };
 
+// Opens a regular file of at most 4 GB for reading: its descriptor and size,
+// or -1 with "cannot read FILE: <reason>".
+int OpenWholeFile(const std::string& path, std::size_t& size, std::string& why);
+
 // Reads a whole file; false with "cannot read FILE: <reason>".
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why);
 

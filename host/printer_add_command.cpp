@@ -10,15 +10,21 @@
 #include "platform/spooler/spooler.h"
 
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace zelp::host {
 namespace {
 
 namespace fs = std::filesystem;
 
+// Bytes compared or copied at a time when the kernel cannot copy a file.
+constexpr std::size_t kCompareChunk = 1 << 16;
 constexpr char16_t kVersionDir[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 constexpr char16_t kNotifyLibrary[] = u"C:\\Windows\\System32\\JOBDONE.dll";
 constexpr char kNotifyBuildFile[] = "libjobdone.so";
@@ -168,14 +174,38 @@ std::string OwnLibraryFolder() {
     return (exe.parent_path().parent_path() / "lib").string();
 }
 
-// One driver file: where it comes from and its bytes.
+// One driver file: where it comes from, opened, and where it goes.  The
+// bytes are copied from file to file, not through the host's memory: the
+// driver libraries of a build with debug information are large.
 struct DriverFile {
-    std::string name;   // file name in the driver directory
-    std::string source; // host path it was read from
-    std::string target; // host path of its place in the driver directory
-    std::string bytes;
+    std::string name;              // file name in the driver directory
+    std::string source;            // host path it is read from
+    std::string target;            // host path of its place in the driver directory
+    std::shared_ptr<const int> fd; // the source, open for reading
+    std::size_t size = 0;
     bool unchanged = false; // the installed file has these bytes already
 };
+
+// Opens the source of f; false with "cannot read FILE: <reason>".
+bool OpenSource(DriverFile& f, std::string& why) {
+    const int fd = OpenWholeFile(f.source, f.size, why);
+    if (fd < 0)
+        return false;
+    f.fd = std::shared_ptr<const int>(new int(fd), [](const int* p) {
+        ::close(*p);
+        delete p;
+    });
+    return true;
+}
+
+// Reads up to n bytes at offset; the count read, or -1.
+ssize_t ReadAt(int fd, char* buf, std::size_t n, off_t at) {
+    for (;;) {
+        const ssize_t got = ::pread(fd, buf, n, at);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
 
 // Notes whether the file's place holds these bytes already; false when the
 // installed file cannot be read.
@@ -183,10 +213,59 @@ bool CompareInstalled(DriverFile& f, std::string& why) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(f.target, ec)))
         return true;
-    std::string installed;
-    if (!ReadWholeFile(f.target, installed, why))
+    std::size_t size = 0;
+    const int installed = OpenWholeFile(f.target, size, why);
+    if (installed < 0)
         return false;
-    f.unchanged = installed == f.bytes;
+    f.unchanged = size == f.size;
+    std::vector<char> mine(kCompareChunk), theirs(kCompareChunk);
+    for (off_t at = 0; f.unchanged && static_cast<std::size_t>(at) < f.size;) {
+        const ssize_t a = ReadAt(*f.fd, mine.data(), mine.size(), at);
+        const ssize_t b =
+            a > 0 ? ReadAt(installed, theirs.data(), static_cast<std::size_t>(a), at) : -1;
+        if (a < 0 || b < 0) {
+            why = "cannot read " + (a < 0 ? f.source : f.target) + ": " + SystemErrorText(errno);
+            ::close(installed);
+            return false;
+        }
+        f.unchanged = a == b && a > 0 && std::memcmp(mine.data(), theirs.data(), a) == 0;
+        at += a;
+    }
+    ::close(installed);
+    return true;
+}
+
+// Copies the whole source of f to out: in the kernel where it can, else
+// through a buffer.
+bool CopySource(const DriverFile& f, int out) {
+    off_t in = 0;
+    while (static_cast<std::size_t>(in) < f.size) {
+        const ssize_t n = ::copy_file_range(*f.fd, &in, out, nullptr, f.size - in, 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return false; // the source became shorter
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
+            return false;
+        std::vector<char> buf(kCompareChunk);
+        while (static_cast<std::size_t>(in) < f.size) {
+            const ssize_t got = ReadAt(*f.fd, buf.data(), buf.size(), in);
+            if (got <= 0)
+                return false;
+            for (ssize_t off = 0; off < got;) {
+                const ssize_t w =
+                    ::write(out, buf.data() + off, static_cast<std::size_t>(got - off));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    return false;
+                off += w;
+            }
+            in += got;
+        }
+    }
     return true;
 }
 
@@ -215,12 +294,15 @@ class FileCommit {
             if (f.unchanged)
                 continue;
             const std::string path = stageDir_ + "/" + f.name;
-            std::FILE* out = std::fopen(path.c_str(), "wb");
-            bool ok = out != nullptr &&
-                      std::fwrite(f.bytes.data(), 1, f.bytes.size(), out) == f.bytes.size();
-            ok = (out != nullptr && std::fclose(out) == 0) && ok;
+            const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            bool ok = out >= 0 && CopySource(f, out);
+            int error = errno;
+            if (out >= 0 && ::close(out) != 0 && ok) {
+                ok = false;
+                error = errno;
+            }
             if (!ok) {
-                why = "cannot stage " + f.name + " in " + stageDir_ + ": " + SystemErrorText(errno);
+                why = "cannot stage " + f.name + " in " + stageDir_ + ": " + SystemErrorText(error);
                 return false;
             }
         }
@@ -342,7 +424,7 @@ int PrinterAddRun(const HostArgs& args) {
         auto lib = m.libraries.find(n);
         f.source = lib != m.libraries.end() ? (fs::path(libs) / lib->second).string()
                                             : (fs::path(driverDir) / n).string();
-        if (!ReadWholeFile(f.source, f.bytes, why)) {
+        if (!OpenSource(f, why)) {
             if (lib != m.libraries.end() && !libsGiven)
                 why += " (the build's library folder; give --libs DIR)";
             return Fail(cannot + why);
@@ -362,7 +444,7 @@ int PrinterAddRun(const HostArgs& args) {
         DriverFile f;
         f.name = winName;
         f.source = (fs::path(libs) / buildFile).string();
-        if (!ReadWholeFile(f.source, f.bytes, why)) {
+        if (!OpenSource(f, why)) {
             why += libsGiven ? "" : " (the build's library folder; give --libs DIR)";
             return false;
         }
