@@ -166,6 +166,14 @@ BOOL CfgRebuildQualityFiles(SettingContext* ctx) {
     const INT count = CfgGetQualityCount(ctx);
     FmPushSettingsHistory(ctx);
     for (INT i = 0; i < count; ++i) {
+        // A slot without a file has nothing to rebuild; saving it would
+        // only add an empty name to the driver ini.
+        WCHAR key[kCfgListNameChars];
+        WCHAR path[kPathCapacity] = {};
+        ReadPath(ctx, CfgFormatQualityKey(key, i), path);
+        if (!CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
+            continue;
+        }
         CfgLoadQualityWorkCopy(ctx, i);
         CfgLoadQuality(ctx, i);
         CfgSaveQuality(ctx, i);

@@ -40,8 +40,10 @@ INT CfgGetStampCount(SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return 0;
     }
+    // Entry numbers from kCfgStampUncounted on are not counted.
     const WCHAR* language = CfgGetLanguageSection(ctx);
-    return CfgReadListCount(language, kCountKey, CfgGetDriverIniPath(ctx));
+    const INT count = CfgReadListCount(language, kCountKey, CfgGetDriverIniPath(ctx));
+    return count < kCfgStampUncounted ? count : kCfgStampUncounted;
 }
 
 BOOL CfgSetStampCount(SettingContext* ctx, INT count) {

@@ -74,7 +74,8 @@ WCHAR* CfgFormatIndexedName(WCHAR* buffer, DWORD capacity, const WCHAR* prefix, 
 }
 
 INT CfgReadListCount(const WCHAR* section, const WCHAR* key, const WCHAR* ini) {
-    return static_cast<INT>(CfgReadIniInt(section, key, 0, ini));
+    const INT count = static_cast<INT>(CfgReadIniInt(section, key, 0, ini));
+    return count < 0 ? 0 : (count > kCfgListCountMost ? kCfgListCountMost : count);
 }
 
 BOOL CfgWriteListCount(SettingContext* ctx, const WCHAR* section, const WCHAR* key, INT value,

@@ -13,7 +13,14 @@ constexpr DWORD kCfgListNameChars = 64;
 WCHAR* CfgFormatIndexedName(WCHAR* buffer, DWORD capacity, const WCHAR* prefix, INT number,
                             const WCHAR* suffix);
 
-// Reads an integer key (default 0), and writes one as decimal text while
+// The most entries a stored list is read with.  The driver ini can be
+// written by every user, and a count beyond what any list the sheets show
+// holds is damage: read as this bound, it cannot make a list walk take
+// hours or a rebuild fill the file with empty entries.
+constexpr INT kCfgListCountMost = 1024;
+
+// Reads an integer count key (default 0, below 0 read as 0, above
+// kCfgListCountMost read as that), and writes one as decimal text while
 // holding the global mutex so that no other process's rewrite of the file
 // drops it.
 INT CfgReadListCount(const WCHAR* section, const WCHAR* key, const WCHAR* ini);

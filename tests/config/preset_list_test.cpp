@@ -282,6 +282,32 @@ TEST_F(PresetListTest, QualitySavedAndLoadedWithItsName) {
     EXPECT_EQ(Ini(u"Office", u"zdmBrightness", u"C:\\_zelp\\q0.zst"), u"5");
 }
 
+// The driver ini can be written by every user: a damaged count must not
+// make the rebuild walk billions of slots or fill the file with empty names.
+TEST_F(PresetListTest, DamagedCountsAreBoundedAndEmptySlotsStayUnwritten) {
+    PutIni(u"Office", u"QualityCount", u"2000000000");
+    PutIni(u"Office", u"QualityList0", u"C:\\_zelp\\q0.zst");
+    PutIni(u"Office", u"QualityList0Name", u"Bright");
+    PutIni(u"us", u"StampCount", u"99999");
+    EXPECT_EQ(CfgGetQualityCount(ctx), kCfgListCountMost);
+    EXPECT_EQ(CfgGetStampCount(ctx), kCfgStampUncounted);
+    PutIni(u"Office", u"QualityCount", u"-5");
+    EXPECT_EQ(CfgGetQualityCount(ctx), 0);
+    PutIni(u"Office", u"QualityCount", u"2000000000");
+    Set(kBrightnessItem, 7);
+    ASSERT_TRUE(CfgRebuildQualityFiles(ctx));
+    EXPECT_EQ(Ini(u"Office", u"zdmBrightness", u"C:\\_zelp\\q0.zst"), u"7");
+    EXPECT_EQ(Ini(u"Office", u"QualityList0Name"), u"Bright");
+    WCHAR keys[4096] = {};
+    const DWORD n = GetPrivateProfileStringW(u"Office", nullptr, u"", keys, 4096, kDriverIni);
+    std::set<std::u16string> names;
+    for (const WCHAR* k = keys; k < keys + n && *k != 0; k += std::u16string(k).size() + 1) {
+        names.insert(k);
+    }
+    EXPECT_EQ(names,
+              (std::set<std::u16string>{u"QualityCount", u"QualityList0", u"QualityList0Name"}));
+}
+
 TEST_F(PresetListTest, QualityWorkCopyGivesItemsAndName) {
     PutIni(u"Office", u"QualityList1", u"C:\\somewhere\\fine.zst");
     // A work copy carries every quality item of the build and the name.
