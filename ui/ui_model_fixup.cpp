@@ -10,6 +10,7 @@
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_binding.h"
 #include "ui/ui_control_state.h"
+#include "ui/ui_kind_data.h"
 
 namespace {
 
@@ -284,6 +285,18 @@ void FixKindData(SettingContext* ctx) {
     }
 }
 
+// The build's step and list data: a listed control without kind data of its
+// own points at its record.
+void AttachBuildKindData(SettingContext* ctx) {
+    for (const UiKindDataRow& row : UiKindDataTable()) {
+        ForEachControl(ctx, row.page, row.control, [&row](ControlRecord& c) {
+            if (c.kindData == nullptr) {
+                c.kindData = row.record;
+            }
+        });
+    }
+}
+
 void FixAliases(SettingContext* ctx) {
     for (const AliasRow& row : kAliases) {
         const ItemRecord* first = StgFindItem(ctx, row.first);
@@ -326,6 +339,7 @@ void UiFixUpLoadedModel(SettingContext* ctx) {
             }
         }
         FixKindData(ctx);
+        AttachBuildKindData(ctx);
         ShareSymbols(ctx, kFontSymbols);
     }
     if (ctx->items.first != nullptr) {

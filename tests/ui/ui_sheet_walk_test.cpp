@@ -1,5 +1,5 @@
-// A user's walk through both property sheets of the sample printer, in
-// English and in Japanese: every tab is reached with the mouse, every
+// A user's walk through both property sheets of the sample printer and of
+// the colour sample, in English and in Japanese: every tab is reached with the mouse, every
 // control that shows a text shows one that fits it, every list of a setting
 // offers named options, and the preset pictures list the stored presets.
 #include "build_paths.h"
@@ -15,6 +15,7 @@
 #include "tests/ui/ui_entry_fixture.h"
 #include "ui/ui_property_pages.h"
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -209,6 +210,36 @@ class SheetWalkTest : public EntryTest {
         EntryTest::TearDown();
     }
 
+    // Makes the colour sample's printer the one the walk opens.
+    void UseColourPrinter() {
+        const std::string dir = machine.Host(kDriverDir);
+        std::filesystem::copy_file(ZELP_SOURCE_DIR "/data/sample-color/ZLP186C.ZPD",
+                                   dir + "/ZLP186C.ZPD",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::u16string driver = u"ZELP Office 2070 C", path = u"zelpgr.dll", config = u"zelpui.dll",
+                       data = u"ZLP186C.ZPD", help = u"ZLP186US.HLP", port = u"FILE:";
+        name = u"ZELP Entry C";
+        DRIVER_INFO_3W info{};
+        info.cVersion = 3;
+        info.pName = driver.data();
+        info.pDriverPath = path.data();
+        info.pDataFile = data.data();
+        info.pConfigFile = config.data();
+        info.pHelpFile = help.data();
+        ASSERT_TRUE(
+            AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES));
+        PRINTER_INFO_2W p{};
+        p.pPrinterName = name.data();
+        p.pPortName = port.data();
+        p.pDriverName = driver.data();
+        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        ASSERT_NE(added, nullptr);
+        ClosePrinter(added);
+        ClosePrinter(printer);
+        printer = Open(name.c_str());
+        ASSERT_NE(printer, nullptr);
+    }
+
     // The presets stored for the printer.
     int StoredPresets() {
         SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindGeneral);
@@ -261,6 +292,27 @@ TEST_F(SheetWalkTest, EveryPageOfBothSheetsReadsInBothLanguages) {
         EXPECT_EQ(dev.tabs, 3);
         EXPECT_EQ(dev.tabsReached, dev.tabs);
         EXPECT_EQ(dev.pagesSeen, (std::set<WORD>{1011, 1008, 4019}));
+        EXPECT_TRUE(dev.faults.empty()) << Faults(dev);
+    }
+}
+
+// The colour sample offers more settings on the same pages: its texts fit
+// and its lists are named as well.
+TEST_F(SheetWalkTest, EveryPageOfTheColourSampleReadsInBothLanguages) {
+    UseColourPrinter();
+    if (HasFatalFailure())
+        return;
+    const int presets = StoredPresets();
+    for (const char16_t* language : {u"us", u"jp"}) {
+        SCOPED_TRACE(Narrow(language));
+        Walk doc = Document(language);
+        EXPECT_GE(doc.tabs, 9);
+        EXPECT_EQ(doc.tabsReached, doc.tabs);
+        EXPECT_TRUE(doc.faults.empty()) << Faults(doc);
+        EXPECT_EQ(doc.presetRows, presets);
+        Walk dev = Device(language);
+        EXPECT_GE(dev.tabs, 3);
+        EXPECT_EQ(dev.tabsReached, dev.tabs);
         EXPECT_TRUE(dev.faults.empty()) << Faults(dev);
     }
 }

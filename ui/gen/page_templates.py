@@ -92,7 +92,8 @@ KINDS = {
     41: ("BUTTON", CHILD + "|WS_TABSTOP|BS_AUTORADIOBUTTON"),
     42: COMBO,
     43: COMBO,
-    47: ("COMBOBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST|0x0210"),  # owner-drawn, with strings
+    # the option pictures and texts: owner-drawn list boxes with strings
+    47: ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0150"),
     48: COMBO,
     49: ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY"),
     # the preset pictures: owner-drawn with strings, in columns
@@ -140,9 +141,13 @@ BLOCKS = {
 HEADERS = {2800: [2794, 2795, 2796, 2797, 2798, 2804, 2805]}
 # Pixels per dialog unit vertically (base unit 13 of the platform's dialogs).
 PX_PER_DU_Y = 13 / 8
-# An owner-drawn list whose entries the measure table makes taller than this
-# many pixels shows one entry as its closed part.
+# An owner-drawn list or drop-down whose entries the measure table makes
+# taller than this many pixels shows one entry (the list box scrolls, the
+# drop-down shows it as its closed part).
 TALL_ENTRY_PX = 16
+# Pixels around that entry: a list box's border, a drop-down's frame.
+LIST_FRAME_PX = 2
+COMBO_FRAME_PX = 6
 ICON_CX = 16
 # Controls that stand in for another one in another mode of the page, and
 # take its place: the preset name edits of the preset-editing sheet, the
@@ -371,8 +376,10 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
                                     f"needs {needs[c]} dialog units with the arrow, its place has {w}")
                 entry = measures.get(c, (0, 0))[1]
                 if kinds[c] in (47, 48) and entry > TALL_ENTRY_PX:
-                    # the closed part shows one entry of the measure table
-                    shown = math.ceil((entry + 6) / PX_PER_DU_Y)
+                    # one entry of the measure table is in sight: inside a
+                    # list box's border, or as a drop-down's closed part
+                    frame = LIST_FRAME_PX if kinds[c] == 47 else COMBO_FRAME_PX
+                    shown = math.ceil((entry + frame) / PX_PER_DU_Y)
                     form.put(c, cursor, y, w, shown)
                     row_cy = max(row_cy, shown + 3)
                 elif c in BLOCKS:
@@ -617,7 +624,7 @@ def templates(data, folder, skip, texts):
             out.append(f'  control {control} {cls} {x} {y} {cx} {cy} {style} {quoted(text)}')
         out.append("end")
         out.append("")
-    out.append("# Option texts and tooltips (ui/resources/texts/).")
+    out.append("# Option texts, tooltips and reasons (ui/resources/texts/).")
     for ident_, text in texts.strings(language):
         out.append(f"string {ident_} {quoted(text)}")
     out.append("")

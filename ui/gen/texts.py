@@ -11,11 +11,13 @@ Tables (tab-separated, '#' lines are comments, the first other line the header):
                 edits a setting: string 40000 + control id
   buttons.tsv   string  en  jp     captions of the owner-drawn buttons that the
                 feature modules name by string id
+  reasons.tsv   control  en  jp    why a list refuses an option it shows greyed:
+                string 20000 + control id
 
 Checks (each error names the file, the line and the reason): ids given twice,
 one string id given two texts, a page's or dialog's label, frame, check box,
 radio or button without a caption (a border line has none), a sheet list
-whose options have no text, a tooltip not bound to its control in
+whose options have no text, a tooltip or reason not bound to its control in
 control_extras.tsv or bound without a text.
 """
 from pathlib import Path
@@ -27,6 +29,7 @@ from vocab import DataError, ident, num, read_tsv  # noqa: E402
 LANGUAGES = ("en", "jp")
 FOLDER_LANGUAGE = {"us": "en", "jp": "jp"}
 TOOLTIP_BASE = 40000
+REASON_BASE = 20000
 HELP_BASE = 30000
 SHEET_PAGE = 0x0001 | 0x0002
 # Kinds whose window shows a caption of the template.
@@ -73,6 +76,8 @@ class Texts:
                                "captions.tsv", 0, 65535)
         self.tooltips = _pairs(read_tsv(texts / "tooltips.tsv", ["control", "en", "jp"]), "control",
                                "tooltips.tsv", 1, 65535 - TOOLTIP_BASE)
+        self.reasons = _pairs(read_tsv(texts / "reasons.tsv", ["control", "en", "jp"]), "control",
+                              "reasons.tsv", 1, TOOLTIP_BASE - REASON_BASE - 1)
         items = {}
         for r in read_tsv(data / "items.tsv", ["id", "name", "alias", "area", "offset", "size", "type", "bit",
                                                "persistence", "ini_section", "ini_key", "job_kind", "groups",
@@ -151,14 +156,26 @@ class Texts:
                     if option not in self.options and option not in own:
                         raise DataError(f"options.tsv: option {stored} of item {item} ({name}) "
                                         f"has no text (string {option})")
-        clash = own & (set(self.options) | set(self.buttons) | {TOOLTIP_BASE + c for c in self.tooltips})
+        reason_ids = {REASON_BASE + c for c in self.reasons}
+        clash = own & (set(self.options) | set(self.buttons) | {TOOLTIP_BASE + c for c in self.tooltips} |
+                       reason_ids)
         if clash:
             raise DataError(f"options.tsv: strings {sorted(clash)[:5]} are also given by {folder}")
+        clash = reason_ids & (set(self.options) | set(self.buttons))
+        if clash:
+            raise DataError(f"reasons.tsv: strings {sorted(clash)[:5]} are also option or button texts")
         bound = {}
+        reasons_bound = set()
         for r in read_tsv(data / "control_extras.tsv", ["page", "control", "help", "tooltip", "reason", "buddy",
                                                         "action", "flags", "lockmsg", "lockitem"]):
             tip = num(r, "tooltip", "control_extras.tsv", 0, 65535)
             control = num(r, "control", "control_extras.tsv", 0, 65535)
+            reason = num(r, "reason", "control_extras.tsv", 0, 65535)
+            if reason != 0:
+                if reason != REASON_BASE + control or control not in self.reasons:
+                    raise DataError(f"control_extras.tsv:{r['_line']}: reason {reason} of control {control} "
+                                    f"has no text")
+                reasons_bound.add(control)
             if tip == 0:
                 continue
             if tip != TOOLTIP_BASE + control or control not in self.tooltips:
@@ -167,12 +184,16 @@ class Texts:
         for control in self.tooltips:
             if control not in bound:
                 raise DataError(f"tooltips.tsv: the tooltip of control {control} is bound to no control")
+        for control in self.reasons:
+            if control not in reasons_bound:
+                raise DataError(f"reasons.tsv: the reason of control {control} is bound to no control")
 
     def strings(self, language):
-        """(id, text) of the string table: option texts and tooltips."""
+        """(id, text) of the string table: option texts, tooltips and reasons."""
         k = LANGUAGES.index(language)
         out = [(i, t[k]) for i, t in sorted({**self.options, **self.buttons}.items())]
         out += [(TOOLTIP_BASE + c, t[k]) for c, t in sorted(self.tooltips.items())]
+        out += [(REASON_BASE + c, t[k]) for c, t in sorted(self.reasons.items())]
         return out
 
 
