@@ -6,6 +6,7 @@ add_custom_command(
           ${CMAKE_CURRENT_SOURCE_DIR}/data ${ZELP_SUMMARY_LISTS_OUTPUT}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen/summary_lists.py
           ${CMAKE_CURRENT_SOURCE_DIR}/data/summary_lists.tsv
+          ${CMAKE_CURRENT_SOURCE_DIR}/data/symbols.tsv
   COMMENT "Generating the settings summary lists"
   VERBATIM)
 list(APPEND ZELP_SETTINGS_GENERATED ${ZELP_SUMMARY_LISTS_OUTPUT})

@@ -3,7 +3,8 @@
 settings/data/summary_lists.tsv: for each summary control, its entries of
 label string id, gate and value in order.  A gate or value "item:N" is
 written as 0x8000 + N, which the summary reads as item N (through the item's
-own symbol when it has one); a bare number is a symbol number.
+own symbol when it has one); a name "ZPD_..." is the symbol of that name in
+symbols.tsv, written as its number; a bare number is a symbol number.
 
 Usage: summary_lists.py DATA_DIR OUTPUT_CPP
 Every input error names the file, the line and the reason, and fails the build.
@@ -21,7 +22,20 @@ class DataError(Exception):
 ITEM_REF = 0x8000
 
 
-def read(path):
+def read_symbols(path):
+    numbers = {}
+    for lineno, raw in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+        if not raw or raw.startswith("#") or raw.startswith("number\t"):
+            continue
+        fields = raw.split("\t")
+        try:
+            numbers[fields[1]] = int(fields[0])
+        except (IndexError, ValueError):
+            raise DataError(f"{path.name}:{lineno}: expected a number and a name")
+    return numbers
+
+
+def read(path, symbols):
     rows = []
     header = None
     for lineno, raw in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
@@ -38,6 +52,10 @@ def read(path):
         values = []
         for key, text in zip(COLUMNS, fields):
             item = key in ("gate", "value") and text.startswith("item:")
+            if key in ("gate", "value") and text.startswith("ZPD_"):
+                if text not in symbols:
+                    raise DataError(f"{path.name}:{lineno}: {key} names no symbol '{text}'")
+                text = str(symbols[text])
             try:
                 value = int(text[5:] if item else text, 0)
             except ValueError:
@@ -62,7 +80,8 @@ def read(path):
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: summary_lists.py DATA_DIR OUTPUT_CPP")
-    rows = read(Path(sys.argv[1]) / "summary_lists.tsv")
+    data = Path(sys.argv[1])
+    rows = read(data / "summary_lists.tsv", read_symbols(data / "symbols.tsv"))
     lists = {}
     order = []
     last = None

@@ -65,8 +65,8 @@ TEST_F(SettingsSummaryTest, BuiltInListsHaveTheirEntries) {
     struct Case {
         WORD page, control, count;
     };
-    for (const Case& c : {Case{1020, 2248, 26}, Case{1007, 2148, 110}, Case{4027, 3086, 10},
-                          Case{4032, 3164, 193}}) {
+    for (const Case& c : {Case{1020, 2248, 26}, Case{1007, 2148, 107}, Case{4027, 3086, 10},
+                          Case{4032, 3164, 191}}) {
         const SummaryList* list = FmGetSummaryList(Control(c.page, c.control));
         ASSERT_NE(list, nullptr) << c.control;
         EXPECT_EQ(list->type, kSummaryListType);
@@ -75,7 +75,7 @@ TEST_F(SettingsSummaryTest, BuiltInListsHaveTheirEntries) {
     // The limitation summary ends with the status page's entries, toner
     // saving as a value.
     const SummaryList* limits = FmGetSummaryList(Control(4032, 3164));
-    const SummaryEntry& toner = limits->entries[193 - 26 + 6];
+    const SummaryEntry& toner = limits->entries[limits->count - 26 + 6];
     EXPECT_EQ(toner.label, 1149);
     EXPECT_EQ(toner.gate, 0);
     EXPECT_EQ(toner.value, kSummaryItemRef | 68); // zdmFuncSelectTonerSave

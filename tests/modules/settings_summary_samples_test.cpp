@@ -1,0 +1,110 @@
+// The preset and limitation summaries on each sample printer: every entry
+// names a setting of the interface, and every label has a text in both
+// languages.
+#include "build_paths.h"
+#include "modules/settings_summary.h"
+#include "settings/item_access.h"
+#include "settings/neighbour_services.h"
+#include "settings/vocab_lookup.h"
+#include "tests/settings/context_fixture.h"
+
+#include <string>
+
+namespace {
+
+struct Sample {
+    const char* description;
+    const char* name;
+};
+
+class SummarySamplesTest : public ContextTest, public ::testing::WithParamInterface<Sample> {
+  protected:
+    void SetUp() override {
+        description = zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) + "/" +
+                                               GetParam().description);
+        ContextTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ctx = StgOpenContextLoadMode(printer, printer, nullptr, 1, kKindGeneral);
+        ASSERT_NE(ctx, nullptr);
+        ASSERT_NE(ctx->description, nullptr);
+    }
+    void TearDown() override {
+        if (ctx != nullptr) {
+            UiFreeResourceDlls(ctx);
+            StgFreeContext(ctx, kCloseFreeNow);
+        }
+        ContextTest::TearDown();
+    }
+    // The resource module of a language, as the interface loads it.
+    void UseLanguage(const char* module) {
+        const std::u16string path = u"C:\\Windows\\Temp\\" + std::u16string(module, module + 12);
+        zelp::test::WriteHostFile(machine.Host(path.c_str()),
+                                  zelp::test::ReadHostFile(std::string(ZELP_BINARY_DIR) +
+                                                           "/lib/" + module));
+        UiFreeResourceDlls(ctx);
+        ctx->resourceDll = LoadLibraryW(path.c_str());
+        ASSERT_NE(ctx->resourceDll, nullptr) << module;
+    }
+    // The item a gate or value names; null when it names none.
+    const ItemRecord* ItemOf(WORD reference) {
+        if ((reference & kSummaryItemRef) != 0)
+            return StgFindItem(ctx, reference & ~kSummaryItemRef);
+        return StgFindSymbolById(reference) != nullptr ? StgFindItemBySymbol(ctx, reference)
+                                                       : nullptr;
+    }
+
+    SettingContext* ctx = nullptr;
+};
+
+constexpr WORD kSummaries[][2] = {{1007, kFmPresetSummaryControl}, {4032, kFmLimitSummaryControl}};
+
+const SummaryList* ListOf(WORD control) {
+    ControlRecord record{};
+    record.controlId = control;
+    return FmGetSummaryList(&record);
+}
+
+TEST_P(SummarySamplesTest, EveryEntryNamesASettingOfTheInterface) {
+    for (const auto& [page, control] : kSummaries) {
+        const SummaryList* list = ListOf(control);
+        ASSERT_NE(list, nullptr) << control;
+        for (WORD i = 0; i < list->count; ++i) {
+            const SummaryEntry& e = list->entries[i];
+            for (const WORD reference : {e.gate, e.value}) {
+                if (reference != 0) {
+                    EXPECT_NE(ItemOf(reference), nullptr)
+                        << GetParam().name << ": entry " << i << " of " << control << " (label "
+                        << e.label << ") names " << reference;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(SummarySamplesTest, EveryLabelHasATextInBothLanguages) {
+    for (const char* module : {"ZL186RUS.DLL", "ZL186RJP.DLL"}) {
+        UseLanguage(module);
+        if (HasFatalFailure())
+            return;
+        for (const auto& [page, control] : kSummaries) {
+            const SummaryList* list = ListOf(control);
+            ASSERT_NE(list, nullptr);
+            for (WORD i = 0; i < list->count; ++i) {
+                WCHAR text[kTextBufferChars] = {};
+                UiLoadString(ctx, list->entries[i].label, text, kTextBufferChars, TRUE);
+                EXPECT_NE(text[0], 0) << module << ": label " << list->entries[i].label << " of "
+                                      << control;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SummarySamplesTest,
+                         ::testing::Values(Sample{"data/sample/ZLP186.ZPD", "Mono"},
+                                           Sample{"data/sample-color/ZLP186C.ZPD", "Colour"}),
+                         [](const ::testing::TestParamInfo<Sample>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
