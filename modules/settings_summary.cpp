@@ -220,7 +220,19 @@ void AppendValue(SettingContext* ctx, Text& text, WORD reference) {
     } else if (symbol != 0) {
         StgFormatItemValue(ctx, symbol, value, static_cast<INT>(kTextBufferChars));
     } else if (item != nullptr) {
-        const std::string digits = std::to_string(StgReadOption(ctx, item));
+        // An item no name binds: an option of its value map shows the
+        // option's text, any other value its digits.
+        const LONG_PTR option = StgReadOption(ctx, item);
+        if (item->side != nullptr && item->side->valueMap != nullptr && option > 0 &&
+            option < kNoOption) {
+            UiLoadString(ctx, static_cast<DWORD>(option), value, static_cast<INT>(kTextBufferChars),
+                         TRUE);
+            if (value[0] != 0) {
+                text.Append(value);
+                return;
+            }
+        }
+        const std::string digits = std::to_string(option);
         for (std::size_t i = 0; i < digits.size() && i + 1 < kTextBufferChars; ++i) {
             value[i] = static_cast<WCHAR>(digits[i]);
         }

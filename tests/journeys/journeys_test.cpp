@@ -92,6 +92,36 @@ const Journey kJourneys[] = {
        {"   12  dmCopies                         7 ", "  138  zdmBrightness                    0 ",
         "   36  zdmUIModeChange                  1 "},
        {}}}},
+    // A preset stored with N-up, border lines and no collation: its
+    // summary on the preset page shows those lines with their labels and
+    // values, and every other line as the defaults show it.
+    {"PresetSummaryListsTheStoredSettings",
+     {{{"settings-file", "load", kPrinter, "{winscript}"},
+       "[ZELP Sample 186]\r\nZstVersion=322\r\nZstMachine=186\r\nZstLanguage=1\r\n"
+       "ZstOSKind=2\r\nzdmFuncSelectNup=1\r\nzdmNUPLine=1\r\nzdmFuncSelectSort=0\r\n",
+       {"3 settings changed"},
+       {"refused"}},
+      {{"preset", "save", kPrinter, "Two-up"}, "", {"saved preset \"Two-up\" as slot 3"}, {}},
+      {{"settings-file", "load", kPrinter, "{winscript}"},
+       "[ZELP Sample 186]\r\nZstVersion=322\r\nZstMachine=186\r\nZstLanguage=1\r\n"
+       "ZstOSKind=2\r\nzdmFuncSelectNup=0\r\nzdmNUPLine=0\r\nzdmFuncSelectSort=1\r\n",
+       {"3 settings changed"},
+       {}},
+      {{"ui", "page", kPrinter, "1007", "--script", "{script}"},
+       "dump\n",
+       {"Edit 2148 \"Paper source: Auto Select\r\nMedia type: Plain\r\n"
+        "Output tray: Printer Default\r\nPrint type: Normal print\r\nScaling: Off\r\n",
+        "\r\nN-up: Off\r\nTwo-sided: Off\r\nStamp: Off\r\n", "\r\nCollate: On\r\nStaple: Off\r\n"},
+       {"Layout", "Border lines"}},
+      {{"preset", "load", kPrinter, "Two-up"}, "", {"loaded preset \"Two-up\""}, {}},
+      {{"ui", "page", kPrinter, "1007", "--script", "{script}"},
+       "dump\n",
+       {"Edit 2148 \"Paper source: Auto Select\r\nMedia type: Plain\r\n"
+        "Output tray: Printer Default\r\nPrint type: Normal print\r\nScaling: Off\r\n",
+        "\r\nN-up: On\r\n  Layout: 2 pages\r\n  Layout: Right to left\r\n"
+        "  Border lines: On\r\nTwo-sided: Off\r\nStamp: Off\r\n",
+        "\r\nCollate: Off\r\nStaple: Off\r\n"},
+       {"N-up: Off", "Collate: On"}}}},
 };
 
 TEST_P(JourneyTest, Plays) {

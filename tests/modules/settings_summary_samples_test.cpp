@@ -3,12 +3,14 @@
 // languages.
 #include "build_paths.h"
 #include "modules/settings_summary.h"
+#include "platform/kernel/module.h"
+#include "platform/resources/module_resource.h"
 #include "settings/item_access.h"
-#include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
 #include "tests/settings/context_fixture.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,8 +22,8 @@ struct Sample {
 class SummarySamplesTest : public ContextTest, public ::testing::WithParamInterface<Sample> {
   protected:
     void SetUp() override {
-        description = zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) + "/" +
-                                               GetParam().description);
+        description =
+            zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) + "/" + GetParam().description);
         ContextTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -30,21 +32,23 @@ class SummarySamplesTest : public ContextTest, public ::testing::WithParamInterf
         ASSERT_NE(ctx->description, nullptr);
     }
     void TearDown() override {
+        for (HMODULE module : modules)
+            FreeLibrary(module);
         if (ctx != nullptr) {
-            UiFreeResourceDlls(ctx);
             StgFreeContext(ctx, kCloseFreeNow);
         }
         ContextTest::TearDown();
     }
-    // The resource module of a language, as the interface loads it.
-    void UseLanguage(const char* module) {
+    // The resource module of a language, loaded from the machine as the
+    // interface loads it.
+    HMODULE LoadLanguage(const char* module) {
         const std::u16string path = u"C:\\Windows\\Temp\\" + std::u16string(module, module + 12);
-        zelp::test::WriteHostFile(machine.Host(path.c_str()),
-                                  zelp::test::ReadHostFile(std::string(ZELP_BINARY_DIR) +
-                                                           "/lib/" + module));
-        UiFreeResourceDlls(ctx);
-        ctx->resourceDll = LoadLibraryW(path.c_str());
-        ASSERT_NE(ctx->resourceDll, nullptr) << module;
+        zelp::test::WriteHostFile(
+            machine.Host(path.c_str()),
+            zelp::test::ReadHostFile(std::string(ZELP_BINARY_DIR) + "/lib/" + module));
+        HMODULE loaded = LoadLibraryW(path.c_str());
+        modules.push_back(loaded);
+        return loaded;
     }
     // The item a gate or value names; null when it names none.
     const ItemRecord* ItemOf(WORD reference) {
@@ -55,6 +59,7 @@ class SummarySamplesTest : public ContextTest, public ::testing::WithParamInterf
     }
 
     SettingContext* ctx = nullptr;
+    std::vector<HMODULE> modules;
 };
 
 constexpr WORD kSummaries[][2] = {{1007, kFmPresetSummaryControl}, {4032, kFmLimitSummaryControl}};
@@ -83,18 +88,17 @@ TEST_P(SummarySamplesTest, EveryEntryNamesASettingOfTheInterface) {
 }
 
 TEST_P(SummarySamplesTest, EveryLabelHasATextInBothLanguages) {
-    for (const char* module : {"ZL186RUS.DLL", "ZL186RJP.DLL"}) {
-        UseLanguage(module);
-        if (HasFatalFailure())
-            return;
+    for (const char* name : {"ZL186RUS.DLL", "ZL186RJP.DLL"}) {
+        const HMODULE module = LoadLanguage(name);
+        ASSERT_NE(module, nullptr) << name;
         for (const auto& [page, control] : kSummaries) {
             const SummaryList* list = ListOf(control);
             ASSERT_NE(list, nullptr);
             for (WORD i = 0; i < list->count; ++i) {
                 WCHAR text[kTextBufferChars] = {};
-                UiLoadString(ctx, list->entries[i].label, text, kTextBufferChars, TRUE);
-                EXPECT_NE(text[0], 0) << module << ": label " << list->entries[i].label << " of "
-                                      << control;
+                LoadStringW(module, list->entries[i].label, text, kTextBufferChars);
+                EXPECT_NE(text[0], 0)
+                    << name << ": label " << list->entries[i].label << " of " << control;
             }
         }
     }
