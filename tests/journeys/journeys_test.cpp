@@ -1,16 +1,31 @@
 // User journeys across the sheets, the settings and the files they leave:
 // one table row per road a user or an application takes.
+#include "build_paths.h"
 #include "tests/journeys/journey_runner.h"
 
 namespace {
 
 using zelp::test::Journey;
+using zelp::test::JourneyStep;
 using zelp::test::JourneyTest;
 
 const std::string kPrinter = "ZELP Sample 186";
 
 std::vector<std::string> DocumentSheet() {
     return {"sheet", "document", kPrinter, "--script", "{script}", "--out", "{out}"};
+}
+
+// The colour sample beside the bundled one, and its document sheet.
+const std::string kColourPrinter = "ZELP Sample 186 C";
+JourneyStep AddColourPrinter() {
+    return {{"printer", "add", kColourPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample-color",
+             "--libs", ZELP_BINARY_DIR "/lib"},
+            "",
+            {},
+            {}};
+}
+std::vector<std::string> ColourDocumentSheet() {
+    return {"sheet", "document", kColourPrinter, "--script", "{script}", "--out", "{out}"};
 }
 
 const Journey kJourneys[] = {
@@ -122,6 +137,35 @@ const Journey kJourneys[] = {
         "  Border lines: On\r\nTwo-sided: Off\r\nStamp: Off\r\n",
         "\r\nCollate: Off\r\nStaple: Off\r\n"},
        {"N-up: Off", "Collate: On"}}}},
+    // The binding pictures of the layout page are a list of their own: a
+    // picture picked there is the binding of the output device mode.
+    {"BindingPictureIsTheBinding",
+     {AddColourPrinter(),
+      {ColourDocumentSheet(),
+       "select 0x3020 2\nexpect 2087 count 3\nselect 2087 6328\nok\n",
+       {"result 1 (OK)", "zdmDuplexType: 1 -> 2\n"},
+       {}}}},
+    // On A3 paper the booklet stays in the binding list, but picking it is
+    // answered with the reason and the long-edge binding stays.
+    {"BookletOnLargePaperIsRefusedWithItsReason",
+     {AddColourPrinter(),
+      {ColourDocumentSheet(),
+       "select 2017 40\nselect 0x3020 2\nselect 2087 6327\n"
+       "answer \"smaller paper\" OK\nexpect 2087 data 6329\nok\n",
+       {"result 1 (OK)", "dmPaperSize      1 -> 8",
+        "message box \"Information\": \"This binding cannot be used with the paper size chosen."},
+       {"zdmDuplexType"}}}},
+    // Held, the colour-balance buttons move red, green and blue together, at
+    // once and again on the fourth tick, and stop at the end of the range.
+    {"ColourBalanceButtonsStepTheThreeColours",
+     {AddColourPrinter(),
+      {{"ui", "page", kColourPrinter, "1038", "--script", "{script}"},
+       "hold 2503 450\nexpect 2272 text \"2\"\nexpect 2276 text \"2\"\n"
+       "type 2274 \"49\"\nhold 2503 450\nexpect 2274 text \"50\"\nhold 2502 50\nok\n",
+       {"wrote zdmColorBalanceR = 2 (was 0)", "wrote zdmColorBalanceB = 2 (was 0)",
+        "wrote zdmColorBalanceG = 50 (was 49)", "wrote zdmColorBalanceR = 3 (was 4)",
+        "the page closed accepted"},
+       {"zdmColorBalanceG = 51", "zdmColorBalanceG = 52"}}}},
 };
 
 TEST_P(JourneyTest, Plays) {
