@@ -12,11 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace zelp::ui_test;
 
@@ -235,5 +240,67 @@ TEST_P(UiKindDataTest, GreyedOptionIsShownAndRefusedWithTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, UiKindDataTest, ::testing::ValuesIn(kSamples));
+
+} // namespace
+
+namespace {
+
+// The generator refuses bad rows of the two tables with file, line and
+// reason.
+TEST(UiKindDataTable, GeneratorChecksTheRows) {
+    const std::string source = ZELP_SOURCE_DIR;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelp-kind-data-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(source + "/ui/data", dir);
+    struct Case {
+        const char* table;
+        std::string rows;
+        std::string message;
+    } cases[] = {
+        {"kind_steps.tsv", "1038\t2503\t2272\t1\n", ""},
+        {"kind_steps.tsv", "1038\t2999\t2272\t1\n",
+         "kind_steps.tsv:2: control 2999 is not on page 1038"},
+        {"kind_steps.tsv", "1038\t2263\t2272\t1\n",
+         "kind_steps.tsv:2: control 2263 of page 1038 is of kind 63, not 21"},
+        {"kind_steps.tsv", "1038\t2502\t2264\t1\n",
+         "kind_steps.tsv:2: target 2264 is no numeric edit of page 1038"},
+        {"kind_steps.tsv", "1038\t2502\t2272\t0\n", "kind_steps.tsv:2: a step of 0 moves nothing"},
+        {"kind_steps.tsv", "1038\t2502\t2272\t1\n1038\t2502\t2272\t-1\n",
+         "kind_steps.tsv:3: target 2272 is stepped twice by control 2502"},
+        {"kind_lists.tsv", "1001\t2009\t0\t0\n", ""},
+        {"kind_lists.tsv", "1001\t2009\t1\t7006\n",
+         "kind_lists.tsv:2: control 2009 of page 1001 greys options but has no reason"},
+        {"kind_lists.tsv", "1003\t2087\t1\t7006\n1003\t2087\t1\t7006\n",
+         "kind_lists.tsv:3: control 2087 of page 1003 has kind data already (kind_lists.tsv:2)"},
+        {"kind_lists.tsv", "1003\t2087\t2\t7006\n", "kind_lists.tsv:2: greyed 2 out of range"},
+    };
+    const std::string headers[] = {"page\tcontrol\ttarget\tstep\n",
+                                   "page\tcontrol\tgreyed\tmark\n"};
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(source + "/ui/data", dir);
+        const bool steps = std::string(c.table) == "kind_steps.tsv";
+        std::ofstream(dir / c.table) << headers[steps ? 0 : 1] << c.rows;
+        const std::string command = "python3 '" + source + "/ui/gen/kind_data.py' '" + source +
+                                    "/settings/data' '" + dir.string() + "' '" +
+                                    (dir / "out.cpp").string() + "' 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string output;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p) != nullptr) {
+            output += buffer;
+        }
+        const int status = pclose(p);
+        if (c.message.empty()) {
+            EXPECT_EQ(status, 0) << output;
+        } else {
+            EXPECT_NE(status, 0) << c.rows;
+            EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
 
 } // namespace
