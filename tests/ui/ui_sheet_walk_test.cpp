@@ -128,6 +128,12 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
                              reinterpret_cast<LPARAM>(entry));
                 if (entry[0] == 0)
                     fault(c.controlId, "option " + std::to_string(e) + " has no text");
+                // The closed drop-down shows the chosen option beside its arrow.
+                const LONG room = r.right - r.left - GetSystemMetrics(SM_CXVSCROLL);
+                if (entry[0] != 0 && Extent(c.hwnd, entry) > room)
+                    fault(c.controlId, "option \"" + Narrow(entry) + "\" needs " +
+                                           std::to_string(Extent(c.hwnd, entry)) + " px, has " +
+                                           std::to_string(room));
             }
         }
         if (c.controlId == kPresetPictures)
