@@ -1,7 +1,11 @@
 // Fonts and text of the application drawing functions: logical fonts
 // realized by fontconfig and FreeType, their metrics, extents and ABC
 // widths, ExtTextOutW and DrawTextW.  Realized faces and their hinted,
-// one-bit glyphs stay in a cache until it is flushed.
+// one-bit glyphs stay in a cache until it is flushed.  A character the
+// face lacks is drawn from a linked face of the machine that has it (the
+// fallback face of the character's language), as the system links its
+// dialog faces to the Japanese ones.
+#include "platform/gdi/gdi_charset.h"
 #include "platform/gdi/gdi_freetype.h"
 #include "platform/gdi/gdi_user_internal.h"
 
@@ -31,6 +35,9 @@ struct Face {
     TEXTMETRICW tm{};
     LONG underlinePos = 0, underlineSize = 1, strikePos = 0;
     std::u16string family;
+    LOGFONTW lf{};            // the logical font it realizes
+    std::vector<Face*> links; // faces for the characters it lacks, made on first need
+    bool linksMade = false;
     std::unordered_map<UINT, Glyph> glyphs;
     // Destroyed with FreeTypeMutex held.
     ~Face() {
@@ -129,12 +136,11 @@ std::unique_ptr<Face> Realize(const LOGFONTW& lf) {
     if (family.empty() && face->family_name != nullptr)
         Utf8ToUtf16(face->family_name, family);
     f->family = family;
+    f->lf = lf;
     return f;
 }
 
-// The face of a logical font, from the cache or made now (cache lock held).
-Face* FaceFor(const LOGFONTW& lf) {
-    Cache& cache = TheCache();
+std::vector<BYTE> KeyOf(const LOGFONTW& lf) {
     std::vector<BYTE> key(reinterpret_cast<const BYTE*>(&lf),
                           reinterpret_cast<const BYTE*>(&lf) + offsetof(LOGFONTW, lfFaceName));
     for (WCHAR c : lf.lfFaceName) {
@@ -142,13 +148,12 @@ Face* FaceFor(const LOGFONTW& lf) {
             break;
         key.push_back(static_cast<BYTE>(c)), key.push_back(static_cast<BYTE>(c >> 8));
     }
-    const std::uint64_t generation = MachineFontsGeneration();
-    if (generation != cache.generation) {
-        // Another machine root: its fonts are other files.
-        std::lock_guard<std::mutex> ft(FreeTypeMutex());
-        cache.faces.clear();
-        cache.generation = generation;
-    }
+    return key;
+}
+
+// The cached face of a key, or made now (cache lock held).
+Face* CachedFace(const LOGFONTW& lf, std::vector<BYTE> key) {
+    Cache& cache = TheCache();
     auto it = cache.faces.find(key);
     if (it != cache.faces.end())
         return it->second.get();
@@ -158,20 +163,85 @@ Face* FaceFor(const LOGFONTW& lf) {
     return cache.faces.emplace(std::move(key), std::move(f)).first->second.get();
 }
 
-// A glyph of a face by character or glyph index, rendered on first use.
+// The face of a logical font, from the cache or made now (cache lock held).
+Face* FaceFor(const LOGFONTW& lf) {
+    Cache& cache = TheCache();
+    std::vector<BYTE> key = KeyOf(lf);
+    const std::uint64_t generation = MachineFontsGeneration();
+    if (generation != cache.generation) {
+        // Another machine root: its fonts are other files.
+        std::lock_guard<std::mutex> ft(FreeTypeMutex());
+        cache.faces.clear();
+        cache.generation = generation;
+    }
+    return CachedFace(lf, std::move(key));
+}
+
+// Characters of the Japanese faces: CJK radicals, symbols and punctuation,
+// kana, ideographs, compatibility ideographs, vertical forms and the full-
+// and half-width forms.
+bool IsJapaneseChar(UINT code) {
+    return (code >= 0x2E80 && code <= 0x9FFF) || (code >= 0xF900 && code <= 0xFAFF) ||
+           (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFFEF);
+}
+
+// The faces a face's missing characters are drawn with: the fallback face
+// of its family kind and pitch for Japanese and for Latin text (no face
+// name), a face without pitch taken as proportional, as the dialog faces are.
+void MakeLinks(Face& f) {
+    f.linksMade = true;
+    for (BYTE charset : {static_cast<BYTE>(SHIFTJIS_CHARSET), static_cast<BYTE>(ANSI_CHARSET)}) {
+        LOGFONTW lf = f.lf;
+        std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
+        lf.lfCharSet = charset;
+        if ((lf.lfPitchAndFamily & 0x03) == DEFAULT_PITCH)
+            lf.lfPitchAndFamily = static_cast<BYTE>(lf.lfPitchAndFamily | VARIABLE_PITCH);
+        Face* link = CachedFace(lf, KeyOf(lf));
+        if (link != nullptr && link != &f)
+            f.links.push_back(link);
+    }
+}
+
+// The face that draws character `code` of face `f`: `f` when it has the
+// character, else the first linked face that has it (Japanese characters
+// try the Japanese face first), else `f` (its missing-glyph box).  Cache
+// lock held.
+Face& FaceOfChar(Face& f, UINT code) {
+    if (code < 0x20)
+        return f;
+    {
+        std::lock_guard<std::mutex> lock(FreeTypeMutex());
+        if (FT_Get_Char_Index(f.face, code) != 0)
+            return f;
+    }
+    if (!f.linksMade)
+        MakeLinks(f);
+    std::vector<Face*> order = f.links;
+    if (!IsJapaneseChar(code))
+        std::reverse(order.begin(), order.end());
+    std::lock_guard<std::mutex> lock(FreeTypeMutex());
+    for (Face* link : order)
+        if (FT_Get_Char_Index(link->face, code) != 0)
+            return *link;
+    return f;
+}
+
+// A glyph of a face by character or glyph index, rendered on first use
+// (cache lock held).
 const Glyph& GlyphOf(Face& f, UINT code, bool isIndex) {
     UINT key = isIndex ? (code | 0x80000000u) : code;
     auto it = f.glyphs.find(key);
     if (it != f.glyphs.end())
         return it->second;
+    Face& from = isIndex ? f : FaceOfChar(f, code);
     Glyph g;
     std::lock_guard<std::mutex> lock(FreeTypeMutex());
-    Use(f);
-    FT_UInt gi = isIndex ? code : FT_Get_Char_Index(f.face, code);
-    if (FT_Load_Glyph(f.face, gi, FT_LOAD_TARGET_MONO) == 0) {
-        FT_GlyphSlot slot = f.face->glyph;
+    Use(from);
+    FT_UInt gi = isIndex ? code : FT_Get_Char_Index(from.face, code);
+    if (FT_Load_Glyph(from.face, gi, FT_LOAD_TARGET_MONO) == 0) {
+        FT_GlyphSlot slot = from.face->glyph;
         LONG extra = 0;
-        if (f.simBold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (from.simBold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             FT_Outline_EmboldenXY(&slot->outline, 64, 0);
             extra = 1;
         }

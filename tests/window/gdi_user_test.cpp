@@ -407,6 +407,54 @@ TEST(GdiText, GlyphCacheFillsAndEmpties) {
     DeleteObject(SelectObject(c.dc, GetStockObject(SYSTEM_FONT)));
 }
 
+// The ink of one character drawn at the origin of a fresh canvas, as rows of
+// '#' and '.'.
+std::string InkOf(const char16_t* face, LONG weight, char16_t ch) {
+    Canvas c(40, 40);
+    HFONT font = MakeFont(-16, face, weight);
+    SelectObject(c.dc, font);
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOutW(c.dc, 2, 2, &ch, 1);
+    std::string ink;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x)
+            ink += GetPixel(c.dc, x, y) == kWhite ? '.' : '#';
+        ink += '\n';
+    }
+    DeleteObject(SelectObject(c.dc, GetStockObject(SYSTEM_FONT)));
+    return ink;
+}
+
+// A dialog face has no Japanese characters: they come from the Japanese face
+// it is linked to, not as the missing-glyph box (which is the same for every
+// character), while its own characters keep its own glyphs.
+TEST(GdiText, CharactersAFaceLacksComeFromItsLinkedFace) {
+    for (LONG weight : {FW_NORMAL, FW_BOLD}) {
+        SCOPED_TRACE(weight);
+        const std::string chapter = InkOf(u"MS Shell Dlg", weight, u'章');
+        const std::string ward = InkOf(u"MS Shell Dlg", weight, u'区');
+        EXPECT_NE(chapter, ward);
+        EXPECT_EQ(chapter, InkOf(u"MS UI Gothic", weight, u'章'));
+        EXPECT_EQ(InkOf(u"MS Shell Dlg", weight, u'か'), InkOf(u"MS UI Gothic", weight, u'か'));
+        EXPECT_EQ(InkOf(u"MS Shell Dlg", weight, u'A'), InkOf(u"Arial", weight, u'A'));
+        EXPECT_NE(InkOf(u"MS Shell Dlg", weight, u'A'), InkOf(u"MS UI Gothic", weight, u'A'));
+    }
+    // Extents measure the linked glyphs too.
+    Canvas c(200, 40);
+    HFONT font = MakeFont(-16, u"MS Shell Dlg");
+    SelectObject(c.dc, font);
+    SIZE linked{};
+    GetTextExtentPoint32W(c.dc, u"章区", 2, &linked);
+    HFONT japanese = MakeFont(-16, u"MS UI Gothic");
+    SelectObject(c.dc, japanese);
+    SIZE own{};
+    GetTextExtentPoint32W(c.dc, u"章区", 2, &own);
+    EXPECT_EQ(linked.cx, own.cx);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+    DeleteObject(japanese);
+}
+
 TEST(GdiObjects, SelectedObjectsAreNotDeletedAndSaveRestoresState) {
     Canvas c(4, 4);
     HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
