@@ -269,6 +269,11 @@ void UserScroll(HWND window, INT code, INT pos) {
         SendMessageW(parent, msg, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(window));
 }
 
+UINT ScrollArrowsOff(HWND window) {
+    auto* s = StateOf<ScrollState>(window);
+    return s != nullptr ? s->arrows & ESB_DISABLE_BOTH : ESB_ENABLE_BOTH;
+}
+
 LRESULT ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = StateOf<ScrollState>(window);
     if (s == nullptr)

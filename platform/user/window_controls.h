@@ -206,6 +206,8 @@ using HTREEITEM = HTREEITEM__*;
 #define SIF_TRACKPOS 0x0010u
 #define SIF_ALL 0x0017u
 #define ESB_ENABLE_BOTH 0x0000u
+#define ESB_DISABLE_LTUP 0x0001u
+#define ESB_DISABLE_RTDN 0x0002u
 #define ESB_DISABLE_BOTH 0x0003u
 
 // Trackbar.

@@ -158,6 +158,8 @@ template <typename T> T* StateOf(HWND window) {
 bool TreeSelect(HWND tree, HTREEITEM item, UINT action);
 bool TabSelect(HWND tab, INT index);
 void UserScroll(HWND control, INT code, INT pos);
+// The ESB_ bits of a scroll bar's arrows that are off.
+UINT ScrollArrowsOff(HWND scrollBar);
 
 // A visible child control of a dialog built in code (dialog units).
 DialogItemSpec ControlItem(WORD id, const char16_t* className, DWORD style, const char16_t* text,

@@ -345,6 +345,28 @@ void PaintCombo(HWND window, WindowRecord* rec, HDC dc, HBRUSH brush) {
     DrawTextW(dc, text.c_str(), -1, &t, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
 }
 
+// The arrow of a scroll bar's button: a triangle pointing up, down, left
+// or right (`side` 0 to 3), grey when the arrow is off.
+void ScrollArrow(HDC dc, const RECT& b, int side, bool enabled) {
+    const LONG cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+    const LONG room = std::min(b.right - b.left, b.bottom - b.top);
+    const LONG half = std::clamp<LONG>((room - 3) / 2, 1, 4); // rows of the triangle
+    for (LONG i = 0; i < half; ++i) {
+        // Row i from the tip, i pixels to either side of the middle.
+        const LONG at = (side == 0 || side == 2) ? i - half / 2 : half / 2 - i;
+        RECT line = side < 2 ? RECT{cx - i, cy + at, cx + i + 1, cy + at + 1}
+                             : RECT{cx + at, cy - i, cx + at + 1, cy + i + 1};
+        if (!enabled) {
+            RECT shadow{line.left + 1, line.top + 1, line.right + 1, line.bottom + 1};
+            Fill(dc, shadow, COLOR_BTNHIGHLIGHT);
+        }
+        Fill(dc, line, enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    }
+}
+
+// A scroll bar: an arrow button at either end (each half of the bar when
+// the bar is shorter than two squares, as a spin's is) and a thumb when
+// the track between them has room for one.
 void PaintScroll(HWND window, WindowRecord* rec, HDC dc) {
     RECT r = ClientOf(window);
     bool vertical = (rec->style & SBS_VERT) != 0;
@@ -353,15 +375,24 @@ void PaintScroll(HWND window, WindowRecord* rec, HDC dc) {
     Own(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&si));
     LONG len = vertical ? r.bottom - r.top : r.right - r.left;
     LONG thick = vertical ? r.right - r.left : r.bottom - r.top;
-    auto button = [&](LONG at) {
-        RECT b = vertical ? RECT{r.left, at, r.right, at + thick}
-                          : RECT{at, r.top, at + thick, r.bottom};
-        Fill(dc, b, COLOR_BTNFACE);
-        DrawEdge(dc, &b, EDGE_RAISED, BF_RECT);
+    LONG arrow = std::min(thick, len / 2);
+    auto part = [&](LONG at, LONG size) {
+        return vertical ? RECT{r.left, at, r.right, at + size}
+                        : RECT{at, r.top, at + size, r.bottom};
     };
-    button(0);
-    button(len - thick);
-    LONG track = len - 2 * thick;
+    auto button = [&](const RECT& b) {
+        Fill(dc, b, COLOR_BTNFACE);
+        RECT edge = b;
+        DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+    };
+    const bool enabled = (rec->style & WS_DISABLED) == 0;
+    const UINT arrows = ScrollArrowsOff(window);
+    const RECT first = part(0, arrow), last = part(len - arrow, arrow);
+    button(first);
+    button(last);
+    ScrollArrow(dc, first, vertical ? 0 : 2, enabled && (arrows & ESB_DISABLE_LTUP) == 0);
+    ScrollArrow(dc, last, vertical ? 1 : 3, enabled && (arrows & ESB_DISABLE_RTDN) == 0);
+    LONG track = len - 2 * arrow;
     LONG range = si.nMax - si.nMin + 1;
     if (track > 8 && range > 0) {
         LONG thumb =
@@ -369,8 +400,7 @@ void PaintScroll(HWND window, WindowRecord* rec, HDC dc) {
         thumb = std::min(thumb, track);
         LONG span = range - std::max<LONG>(static_cast<LONG>(si.nPage), 1);
         LONG pos = span > 0 ? (si.nPos - si.nMin) * (track - thumb) / span : 0;
-        button(thick + std::clamp<LONG>(pos, 0, track - thumb) - 0);
-        (void)thumb;
+        button(part(arrow + std::clamp<LONG>(pos, 0, track - thumb), thumb));
     }
 }
 

@@ -84,6 +84,74 @@ TEST(WindowPaint, ParentColoursAndOwnerDrawingShowInThePicture) {
     DeleteObject(gBlue);
 }
 
+// The widths of the arrow's rows (pixels of the button text colour, black)
+// inside a rectangle of the picture, across the arrow's direction, in the
+// order of increasing y (vertical) or x (horizontal); empty rows left out.
+std::vector<int> ArrowRows(const WindowPicture& p, RECT r, bool vertical) {
+    std::vector<int> rows;
+    const LONG outer = vertical ? r.bottom - r.top : r.right - r.left;
+    const LONG inner = vertical ? r.right - r.left : r.bottom - r.top;
+    for (LONG a = 0; a < outer; ++a) {
+        int n = 0;
+        for (LONG b = 0; b < inner; ++b) {
+            const LONG x = vertical ? r.left + b : r.left + a;
+            const LONG y = vertical ? r.top + a : r.top + b;
+            n += At(p, x, y) == 0 ? 1 : 0;
+        }
+        if (n > 0)
+            rows.push_back(n);
+    }
+    return rows;
+}
+
+struct ScrollCase {
+    const char* what;
+    DWORD style;
+    SHORT cx, cy; // dialog units
+};
+
+// A scroll bar shows an arrow at either end, pointing out of the bar; a
+// spin's bar, shorter than two squares, splits into two halves with an
+// arrow each (up above, down below) instead of overlapping grey buttons.
+TEST(WindowPaint, ScrollBarsShowTheirArrowButtons) {
+    const ScrollCase cases[] = {
+        {"spin", SBS_VERT, 10, 12},
+        {"vertical", SBS_VERT, 10, 60},
+        {"horizontal", SBS_HORZ, 60, 8},
+    };
+    for (const ScrollCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        TemplateBuilder t(WS_POPUP, u"", 100, 80);
+        t.Item(kScrollBar, 5, k.style, u"", 10, 8, k.cx, k.cy);
+        HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, ColourProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        RECT bar{};
+        GetWindowRect(GetDlgItem(dialog, 5), &bar);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&bar), 2);
+        WindowPicture p;
+        std::string why;
+        ASSERT_TRUE(PictureOfWindow(dialog, p, &why)) << why;
+        const bool vertical = k.style == SBS_VERT;
+        const LONG len = vertical ? bar.bottom - bar.top : bar.right - bar.left;
+        const LONG thick = vertical ? bar.right - bar.left : bar.bottom - bar.top;
+        const LONG arrow = std::min(thick, len / 2);
+        RECT first = bar, last = bar;
+        if (vertical)
+            first.bottom = bar.top + arrow, last.top = bar.bottom - arrow;
+        else
+            first.right = bar.left + arrow, last.left = bar.right - arrow;
+        std::vector<int> lead = ArrowRows(p, first, vertical);
+        std::vector<int> tail = ArrowRows(p, last, vertical);
+        ASSERT_GE(lead.size(), 2u);
+        ASSERT_EQ(tail.size(), lead.size());
+        // The first arrow widens away from its tip at the bar's start, the
+        // last narrows to its tip at the bar's end.
+        EXPECT_TRUE(std::is_sorted(lead.begin(), lead.end()) && lead.front() < lead.back());
+        EXPECT_TRUE(std::equal(lead.begin(), lead.end(), tail.rbegin()));
+        DestroyWindow(dialog);
+    }
+}
+
 TEST(WindowPaint, DisplayFactsDecideScreenTaskBarColoursAndPalette) {
     MachineFacts facts;
     facts.screenWidth = 800, facts.screenHeight = 600, facts.taskbarHeight = 40;
