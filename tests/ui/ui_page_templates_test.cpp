@@ -119,4 +119,54 @@ TEST_F(UiTest, EveryCaptionOfEveryPageIsThereAndFits) {
     DestroyWindow(parent);
 }
 
+// The chapter dialog asks for the pages where chapters begin once: of its
+// labels (the chapter list's column headers aside) only the one beside the
+// page edit names the pages, in both languages.
+TEST_F(UiTest, ChapterDialogNamesItsPagesOnce) {
+    constexpr WORD kChapterDialog = 1044;
+    constexpr WORD kPageEdit = 2776;
+    const std::set<WORD> listHeaders = {2794, 2795, 2796, 2797, 2798, 2799, 2804, 2805};
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    const struct {
+        const char16_t* module;
+        std::u16string_view pages;
+    } languages[] = {{u"ZL186RUS.DLL", u"page"}, {u"ZL186RJP.DLL", u"ページ"}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(std::string(language.module[6] == u'U' ? "us" : "jp"));
+        HMODULE dll = UseBuiltModule(language.module);
+        ASSERT_NE(dll, nullptr);
+        HWND window =
+            CreateDialogParamW(dll, MAKEINTRESOURCEW(kChapterDialog), parent, QuietProc, 0);
+        ASSERT_NE(window, nullptr);
+        RECT edit{};
+        GetWindowRect(GetDlgItem(window, kPageEdit), &edit);
+        std::vector<WORD> naming;
+        WORD beside = 0; // the label on the edit's row, left of it
+        for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+            char16_t cls[16] = {};
+            GetClassNameW(c, cls, 15);
+            const auto id = static_cast<WORD>(GetDlgCtrlID(c));
+            if (std::u16string_view(cls) != u"Static" || listHeaders.contains(id))
+                continue;
+            char16_t text[256] = {};
+            GetWindowTextW(c, text, 255);
+            std::u16string lower(text);
+            for (char16_t& ch : lower)
+                ch = ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch + 32) : ch;
+            if (lower.find(language.pages) != lower.npos)
+                naming.push_back(id);
+            RECT r{};
+            GetWindowRect(c, &r);
+            if (r.right <= edit.left && r.top < edit.bottom && r.bottom > edit.top)
+                beside = id;
+        }
+        ASSERT_NE(beside, 0);
+        EXPECT_EQ(naming, std::vector<WORD>{beside});
+        DestroyWindow(window);
+    }
+    DestroyWindow(parent);
+}
+
 } // namespace
