@@ -43,17 +43,32 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // copies, collation, duplex, N-up, staple, punch, font table, options;
     // output size, scaling, N-up kind, binding margins, covers, mark paper,
     // sorting, rotation, print type and area, quality macros, locks.
-    // Every node edits an item but the preview, a picture control whose
-    // options are the page pictures.
-    const SymbolRecord* preview = StgFindSymbolByName("ZPD_IDC_BASIC_STATIC_PREVIEW");
-    ASSERT_NE(preview, nullptr);
+    // Every node edits an item but the pictures: the preview (the page
+    // pictures), the preset buttons and the orientation icons.
+    std::set<int> pictures;
+    for (const char* name :
+         {"ZPD_IDC_BASIC_STATIC_PREVIEW", "ZPD_IDC_PRESET_BUTTON_MAINTENANCE",
+          "ZPD_IDC_BASIC_BUTTON_MAINTENANCE", "ZPD_IDC_EDIT_BUTTON_MAINTENANCE",
+          "ZPD_IDC_FINISH_BUTTON_MAINTENANCE", "ZPD_IDC_OTHERS_BUTTON_MAINTENANCE",
+          "ZPD_IDC_CVRMARK_BUTTON_MAINTENANCE", "ZPD_IDC_BASIC_BUTTON_PRESETSAVE",
+          "ZPD_IDC_EDIT_BUTTON_PRESETSAVE", "ZPD_IDC_FINISH_BUTTON_PRESETSAVE",
+          "ZPD_IDC_OTHERS_BUTTON_PRESETSAVE", "ZPD_IDC_CVRMARK_BUTTON_PRESETSAVE",
+          "ZPD_IDC_PRESET_BMP_ORIENTATION", "ZPD_IDC_BASIC_BMP_ORIENTATION"}) {
+        const SymbolRecord* picture = StgFindSymbolByName(name);
+        ASSERT_NE(picture, nullptr) << name;
+        pictures.insert(picture->number);
+    }
     std::set<int> items;
+    std::set<int> pictureNodes;
     for (const ItemNode* n = h->nodeList; n != nullptr; n = n->next) {
-        if (n->symbol != preview->number) {
+        if (pictures.contains(n->symbol)) {
+            pictureNodes.insert(n->symbol);
+        } else {
             EXPECT_NE(n->itemId, 0) << n->symbol;
         }
         items.insert(n->itemId);
     }
+    EXPECT_EQ(pictureNodes, pictures);
     for (int id : {8,  13, 7,  38,  15, 54,  53,  12,    19,    58,   94,
                    56, 92, 63, 121, 62, 120, 180, 10014, 10072, 10018})
         EXPECT_TRUE(items.count(id)) << id;
@@ -87,12 +102,12 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
 
     // Rules.
     EXPECT_EQ(Count(c.state->judges.head), 36);
-    EXPECT_EQ(Count(c.state->itemLists.head), 10);
+    EXPECT_EQ(Count(c.state->itemLists.head), 11);
     EXPECT_EQ(Count(c.state->actionLists.head), 8);
     EXPECT_EQ(Count(c.state->transactLists.head), 7);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 2);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 27);
+    EXPECT_EQ(Count(c.state->exclusives), 29);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -10,8 +10,10 @@
 #include "tests/description/test_vocabulary.h"
 #include "tests/ui/ui_picture_fixture.h"
 #include "ui/ui_control_state.h"
+#include "ui/ui_picture.h"
 #include "ui/ui_preview.h"
 
+#include <utility>
 #include <vector>
 
 using namespace zelp::ui_test;
@@ -198,6 +200,76 @@ TEST_F(SampleOptionPreviewTest, ThePreviewShowsTheSheetOfTheOrientation) {
         ASSERT_EQ(UiListOptionPreviewLayers(sample, &control, layers, 4), 1) << c.orientation;
         EXPECT_EQ(layers[0], c.picture) << c.orientation;
         EXPECT_NE(UiPagePictureOrientation(layers[0]), 0);
+    }
+}
+
+// The sample's picture buttons beside the preset list have no caption: their
+// nodes list their pictures, and the orientation icons show the sheet the
+// orientation turns; the build's common module draws each picture.
+TEST_F(SampleOptionPreviewTest, PresetButtonsAndOrientationIconsShowTheirPictures) {
+    ASSERT_TRUE(loaded);
+    SettingContext* sample = &f->ctx;
+    constexpr DWORD kPresets = 7950, kSave = 7951, kUpright = 7952, kTurned = 7953;
+    const struct {
+        const char* symbol;
+        DWORD picture;
+    } buttons[] = {{"ZPD_IDC_PRESET_BUTTON_MAINTENANCE", kPresets},
+                   {"ZPD_IDC_BASIC_BUTTON_MAINTENANCE", kPresets},
+                   {"ZPD_IDC_EDIT_BUTTON_MAINTENANCE", kPresets},
+                   {"ZPD_IDC_FINISH_BUTTON_MAINTENANCE", kPresets},
+                   {"ZPD_IDC_OTHERS_BUTTON_MAINTENANCE", kPresets},
+                   {"ZPD_IDC_CVRMARK_BUTTON_MAINTENANCE", kPresets},
+                   {"ZPD_IDC_BASIC_BUTTON_PRESETSAVE", kSave},
+                   {"ZPD_IDC_EDIT_BUTTON_PRESETSAVE", kSave},
+                   {"ZPD_IDC_FINISH_BUTTON_PRESETSAVE", kSave},
+                   {"ZPD_IDC_OTHERS_BUTTON_PRESETSAVE", kSave},
+                   {"ZPD_IDC_CVRMARK_BUTTON_PRESETSAVE", kSave}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.symbol);
+        const SymbolRecord* symbol = StgFindSymbolByName(b.symbol);
+        ASSERT_NE(symbol, nullptr);
+        ControlRecord control{};
+        control.ruleNode = DscGetNodeBySeq(sample, symbol->number);
+        ASSERT_NE(control.ruleNode, nullptr);
+        DWORD layers[4] = {};
+        ASSERT_EQ(UiListOptionPreviewLayers(sample, &control, layers, 4), 1);
+        EXPECT_EQ(layers[0], b.picture);
+    }
+    for (const char* name : {"ZPD_IDC_PRESET_BMP_ORIENTATION", "ZPD_IDC_BASIC_BMP_ORIENTATION"}) {
+        SCOPED_TRACE(name);
+        const SymbolRecord* symbol = StgFindSymbolByName(name);
+        ASSERT_NE(symbol, nullptr);
+        ControlRecord control{};
+        control.ruleNode = DscGetNodeBySeq(sample, symbol->number);
+        ASSERT_NE(control.ruleNode, nullptr);
+        for (const auto& [orientation, picture] :
+             {std::pair<LONG_PTR, DWORD>{1, kUpright}, {2, kTurned}, {1, kUpright}}) {
+            f->Set(7, orientation);
+            DWORD layers[4] = {};
+            ASSERT_EQ(UiListOptionPreviewLayers(sample, &control, layers, 4), 1) << orientation;
+            EXPECT_EQ(layers[0], picture) << orientation;
+        }
+    }
+    // Each picture draws ink of its own and keeps its key colour transparent.
+    const std::string common = std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL";
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\ZL18CRXX.DLL"),
+                              zelp::test::ReadHostFile(common));
+    ctx->bitmapDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL18CRXX.DLL");
+    ASSERT_NE(ctx->bitmapDll, nullptr);
+    for (DWORD picture : {kPresets, kSave, kUpright, kTurned}) {
+        SCOPED_TRACE(picture);
+        const COLORREF back = RGB(0, 128, 0);
+        Canvas c(24, 24, back);
+        const RECT r{0, 0, 24, 24};
+        UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0,
+                    reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)), kLayerTransparent,
+                    TRUE);
+        int ink = 0;
+        for (INT y = 0; y < 24; ++y)
+            for (INT x = 0; x < 24; ++x)
+                ink += c.At(x, y) != back ? 1 : 0;
+        EXPECT_GT(ink, 60);
+        EXPECT_EQ(c.At(0, 0), back);
     }
 }
 
