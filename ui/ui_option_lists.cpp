@@ -18,6 +18,7 @@
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
 #include "settings/vocab_lookup.h"
+#include "ui/ui_bitmap.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_control_state.h"
@@ -448,7 +449,7 @@ LRESULT UiIconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* 
         UiFillSolidRect(item->hDC, &item->rcItem, colours.back);
         const auto data = static_cast<LONG_PTR>(item->itemData);
         if ((control->flags & kControlKindBehaviour) != 0) {
-            const DWORD kept = ctx->work->imageBackColour;
+            const DWORD kept = UiPictureWork(ctx)->imageBackColour;
             ctx->work->imageBackColour = colours.back;
             UiDrawImage(ctx, page, control, item->hDC, &item->rcItem, 0, 0,
                         reinterpret_cast<LPCWSTR>(item->itemData), 9, FALSE);
@@ -591,7 +592,9 @@ LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord
         }
         UiRunNodeTransacts(ctx, page, control->ruleNode, control->actionCode);
         if (item->itemData != 0) {
-            const DWORD keptBack = ctx->work->imageBackColour;
+            // The picture state is set up before its colour is kept, so the
+            // page's colour comes back afterwards.
+            const DWORD keptBack = UiPictureWork(ctx)->imageBackColour;
             COLORREF back = RGB(255, 255, 255);
             COLORREF textColour = RGB(0, 0, 0);
             if (Greyed(control)) {

@@ -12,6 +12,7 @@
 #include "settings/item_format.h"
 #include "settings/picture_tables.h"
 #include "tests/ui/ui_page_fixture.h"
+#include "ui/ui_bitmap.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_hit_test.h"
@@ -735,6 +736,26 @@ TEST_F(UiPresetListTest, ShowsAtMostThePresetCountAndDrawingChangesNothing) {
                                   reinterpret_cast<const BYTE*>(ctx->settings + 1));
     EXPECT_TRUE(before == after);
     EXPECT_EQ(ctx->work->historyDepth, depth);
+}
+
+// The first pictures of a page are the preset list's: after them the
+// pictures drawn on the page still assume the page's colour under their
+// transparent parts (not black).
+TEST_F(UiPresetListTest, DrawingLeavesThePagesPictureColour) {
+    HDC dc = GetDC(presets->hwnd);
+    DRAWITEMSTRUCT item{};
+    item.CtlID = kPresetList;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = presets->hwnd;
+    item.hDC = dc;
+    item.rcItem = {0, 0, 80, 80};
+    item.itemData = static_cast<ULONG_PTR>(SendMessageW(presets->hwnd, LB_GETITEMDATA, 0, 0));
+    ASSERT_NE(item.itemData, 0u);
+    EXPECT_EQ(UiPresetListMessage(ctx, page, presets, WM_DRAWITEM, kPresetList,
+                                  reinterpret_cast<LPARAM>(&item)),
+              1);
+    ReleaseDC(presets->hwnd, dc);
+    EXPECT_EQ(UiPictureWork(ctx)->imageBackColour, GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(UiPresetListTest, RefusedSelectionRollsBackToTheFirstPreset) {
