@@ -169,4 +169,39 @@ TEST_F(UiTest, ChapterDialogNamesItsPagesOnce) {
     DestroyWindow(parent);
 }
 
+// The preset buttons beside the preset lists show a picture and no caption:
+// the page draws them (owner-drawn), on every page that has them.
+TEST_F(UiTest, PictureButtonsAreDrawnByThePage) {
+    const std::set<WORD> pictureButtons = {2002, 2037, 2038, 2079, 2080, 2096, 2097, 2114,
+                                           2115, 2714, 2715, 2922, 2923, 3114, 3115};
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
+        SCOPED_TRACE(std::string(module[6] == u'U' ? "us" : "jp"));
+        HMODULE dll = UseBuiltModule(module);
+        ASSERT_NE(dll, nullptr);
+        std::set<WORD> seen;
+        for (const PageRecord& page : StgStaticPages()) {
+            HWND window =
+                CreateDialogParamW(dll, MAKEINTRESOURCEW(page.pageId), parent, QuietProc, 0);
+            ASSERT_NE(window, nullptr);
+            for (std::int16_t c = 0; c < page.controlCount; ++c) {
+                const WORD id = page.controls[c].controlId;
+                HWND control = GetDlgItem(window, id);
+                const auto style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
+                const bool ownerDrawn =
+                    page.controls[c].kind == 21 && (style & 0xF) == BS_OWNERDRAW;
+                EXPECT_EQ(ownerDrawn, pictureButtons.contains(id) && page.controls[c].kind == 21)
+                    << page.name << " control " << id;
+                if (ownerDrawn)
+                    seen.insert(id);
+            }
+            DestroyWindow(window);
+        }
+        EXPECT_EQ(seen, pictureButtons);
+    }
+    DestroyWindow(parent);
+}
+
 } // namespace

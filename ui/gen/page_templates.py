@@ -122,6 +122,12 @@ OWN_CLASSES.update({c: OWN_CLASSES[2164] for c in (2800, 2813)})
 # edits of several lines (ES_MULTILINE|ES_AUTOVSCROLL|ES_READONLY).
 SUMMARY = ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|WS_VSCROLL|0x0844")
 OWN_CLASSES.update({2148: SUMMARY, 3164: SUMMARY})
+# The preset buttons beside the preset lists show a picture and no caption
+# (the feature modules' button-label table gives them no text): the page
+# draws them.
+PICTURE_BUTTONS = (2002, 2037, 2038, 2079, 2080, 2096, 2097, 2114, 2115, 2714, 2715, 2922, 2923,
+                   3114, 3115)
+OWN_CLASSES.update({c: ("BUTTON", CHILD + "|WS_TABSTOP|BS_OWNERDRAW") for c in PICTURE_BUTTONS})
 
 # Sizes (dialog units) of the sheets' pictures and lists that are more than
 # one row high; other pictures are icons of ICON_CX x ROW_CY beside their row.
