@@ -13,6 +13,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_driver.h"
 #include "platform/user/propsheet.h"
+#include "platform/user/propsheet_host.h"
 #include "platform/user/window_script.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -103,6 +104,11 @@ void PlayNext(SheetRun& run) {
     HWND pageWindow = CurrentPage(run.sheet, &ctx, &page);
     if (ctx != nullptr && !run.listed) {
         run.listed = true;
+        char16_t title[256] = {};
+        GetWindowTextW(run.sheet, title, 256);
+        std::string text;
+        platform::Utf16ToUtf8(title, text);
+        std::printf("sheet \"%s\"\n", text.c_str());
         ListPages(run, ctx);
     }
     if (page != nullptr && page->pageId != run.shown) {
@@ -331,28 +337,49 @@ int SheetDeviceRun(const HostArgs& args) {
     // plain handle and a sheet that cannot change the printer.
     std::u16string wide;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    DEVICEPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
     if (!platform::Utf8ToUtf16(name, wide) || !OpenPrinterW(wide.data(), &h, &all)) {
         h = nullptr;
         if (!OpenNamedPrinter(name, &h, &exitCode))
             return exitCode;
+        header.Flags |= DPS_NOPERMISSION;
     }
+    // Like the printer folder, the sheet is opened through the common
+    // property-sheet host with the printer's name, which titles it.
     HMODULE library = platform::SpoolLoadDriverInterface(h);
-    auto properties =
-        library != nullptr
-            ? platform::ProcAs<BOOL (*)(HWND, HANDLE)>(GetProcAddress(library, "PrinterProperties"))
-            : nullptr;
-    if (properties == nullptr) {
+    auto sheet = library != nullptr ? reinterpret_cast<PFNPROPSHEETUI>(reinterpret_cast<void (*)()>(
+                                          GetProcAddress(library, "DrvDevicePropertySheets")))
+                                    : nullptr;
+    if (sheet == nullptr) {
         ClosePrinter(h);
-        return Fail("the driver of printer \"" + name + "\" has no printer properties");
+        return Fail("the driver of printer \"" + name + "\" has no device property sheet");
     }
+    HMODULE host = LoadLibraryW(u"compstui.dll");
+    auto common = host != nullptr
+                      ? reinterpret_cast<PFNCOMMONPROPERTYSHEETUIW>(reinterpret_cast<void (*)()>(
+                            GetProcAddress(host, "CommonPropertySheetUIW")))
+                      : nullptr;
+    if (common == nullptr) {
+        if (host != nullptr)
+            FreeLibrary(host);
+        ClosePrinter(h);
+        return Fail("the common property-sheet host compstui.dll cannot be loaded (run machine "
+                    "init)");
+    }
+    header.hPrinter = h;
+    header.pszPrinterName = wide.data();
     run.owner = MakeOwner();
     gRun = &run;
     platform::ClearWindowLog();
-    const BOOL answer = properties(run.owner, h);
+    DWORD result = 1;
+    const LONG shown = common(run.owner, sheet, reinterpret_cast<LPARAM>(&header), &result);
+    const BOOL answer = shown >= 0 && result != 0 ? TRUE : FALSE;
     run.session.reset();
     gRun = nullptr;
     platform::StopWindowScript();
     DestroyWindow(run.owner);
+    FreeLibrary(host);
     ClosePrinter(h);
     std::printf("result %s\n", answer ? "TRUE (the printer's settings were kept)" : "FALSE");
     if (!answer && run.sheet == nullptr)
@@ -395,9 +422,11 @@ const HostVerb kSheetDeviceVerb = {
     1,
     kSheetDeviceOptions,
     "the device property sheet of a printer, played by a script",
-    "Calls the driver's PrinterProperties for printer NAME: the device sheet\n"
-    "runs through the common property-sheet host, the script plays the user\n"
-    "as for 'sheet document', and the result is shown.",
+    "Opens the device sheet of printer NAME as the printer folder does: the\n"
+    "driver's DrvDevicePropertySheets runs through the common property-sheet\n"
+    "host with the printer's name (\"NAME Properties\" is its title), read-only\n"
+    "when the user may not change the printer.  The script plays the user as\n"
+    "for 'sheet document', and the result is shown.",
     SheetDeviceRun};
 
 } // namespace zelp::host

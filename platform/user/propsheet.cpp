@@ -4,6 +4,7 @@
 #include "platform/user/propsheet.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/system_info.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/window_internal.h"
 
@@ -18,6 +19,14 @@ struct PropSheetPage {
 
 namespace zelp::platform::win {
 namespace {
+
+// "NAME Properties" in the user's interface language.
+std::u16string PropertiesTitle(const std::u16string& name) {
+    constexpr LANGID kJapanese = 0x11;
+    if ((GetUserDefaultUILanguage() & 0x3FF) == kJapanese)
+        return name + u"\u306E\u30D7\u30ED\u30D1\u30C6\u30A3"; // "のプロパティ"
+    return name.empty() ? u"Properties" : name + u" Properties";
+}
 
 // Room a page description may carry after the structure for its owner's data.
 constexpr DWORD kLargestPage = 64 * 1024;
@@ -360,7 +369,7 @@ INT_PTR SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (text != nullptr && !IS_INTRESOURCE(text)) {
             std::u16string title = text;
             if ((wParam & PSH_PROPTITLE) != 0)
-                title += u" Properties";
+                title = PropertiesTitle(title);
             SetWindowTextW(window, title.c_str());
         }
         return Reply(window, 0);
@@ -382,7 +391,7 @@ DialogSpec SheetSpec(const PROPSHEETHEADERW& h, const Sheet& s) {
     if (h.pszCaption != nullptr && !IS_INTRESOURCE(h.pszCaption))
         spec.title = h.pszCaption;
     if ((h.dwFlags & PSH_PROPTITLE) != 0)
-        spec.title += u" Properties";
+        spec.title = PropertiesTitle(spec.title);
     SHORT pageCx = std::max<SHORT>(s.pageCx, 4 * (kButtonCx + kButtonGap));
     spec.cx = static_cast<SHORT>(pageCx + 2 * kMargin + 8);
     SHORT buttonsY = static_cast<SHORT>(kMargin + kTabRow + s.pageCy + 8 + kMargin);

@@ -161,6 +161,19 @@ void UserScroll(HWND control, INT code, INT pos);
 // The ESB_ bits of a scroll bar's arrows that are off.
 UINT ScrollArrowsOff(HWND scrollBar);
 
+// The parts of a scroll bar drawn in a rectangle: its two arrow buttons,
+// the track between them and the thumb on it (when the track has room).
+struct ScrollBarParts {
+    RECT first{}, last{}, track{}, thumb{};
+    bool hasThumb = false;
+};
+ScrollBarParts ScrollBarLayout(const RECT& r, bool vertical, const SCROLLINFO& si);
+void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const SCROLLINFO& si, bool enabled,
+                   UINT arrowsOff);
+// The scroll bar a list box with WS_VSCROLL draws inside its border when
+// it has more rows than show; false when it shows none.
+bool ListBarRect(HWND listBox, RECT* bar);
+
 // A visible child control of a dialog built in code (dialog units).
 DialogItemSpec ControlItem(WORD id, const char16_t* className, DWORD style, const char16_t* text,
                            SHORT x, SHORT y, SHORT cx, SHORT cy);

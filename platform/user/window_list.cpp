@@ -19,6 +19,8 @@ struct DeleteItem {
 };
 static_assert(sizeof(DeleteItem) == 32);
 
+constexpr DWORD kDisableNoScroll = 0x1000; // LBS_DISABLENOSCROLL
+
 struct ListState : ControlState {
     std::vector<ListItem> items;
     INT cur = -1;
@@ -30,6 +32,8 @@ struct ListState : ControlState {
     bool dropped = false;
     bool measured = false;
     bool tracking = false;
+    bool thumbDrag = false; // the thumb of the list's scroll bar is held
+    LONG thumbGrip = 0;     // where on the thumb it was taken
     INT downAt = -1;
     size_t limit = 0x7FFFFFFE;
 };
@@ -166,9 +170,42 @@ UINT RowsPerColumn(WindowRecord* rec, ListState* s) {
     return std::max(1u, height / std::max(1u, s->itemHeight));
 }
 
+// The scroll bar of a list box: shown with WS_VSCROLL when the rows do not
+// all fit (always with LBS_DISABLENOSCROLL), inside the border at the right.
+bool BarRect(WindowRecord* rec, ListState* s, RECT* bar) {
+    if ((rec->style & WS_VSCROLL) == 0 || (rec->style & LBS_MULTICOLUMN) != 0)
+        return false;
+    if (s->items.size() <= RowsPerColumn(rec, s) && (rec->style & kDisableNoScroll) == 0)
+        return false;
+    const LONG inset = (rec->style & WS_BORDER) || (rec->exStyle & WS_EX_CLIENTEDGE) ? 2 : 0;
+    const LONG width = rec->rect.right - rec->rect.left;
+    const LONG height = rec->rect.bottom - rec->rect.top;
+    const LONG left = std::max(inset, width - inset - GetSystemMetrics(SM_CXVSCROLL));
+    *bar = {left, inset, std::max(left, width - inset), std::max(inset, height - inset)};
+    return true;
+}
+
+SCROLLINFO BarInfo(WindowRecord* rec, ListState* s) {
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    si.nMax = std::max(static_cast<INT>(s->items.size()) - 1, 0);
+    si.nPage = RowsPerColumn(rec, s);
+    si.nPos = s->top;
+    return si;
+}
+
+// The first row that can be at the top: the last page shows full.
+INT MaxTop(WindowRecord* rec, ListState* s) {
+    auto n = static_cast<INT>(s->items.size());
+    if ((rec->style & LBS_MULTICOLUMN) != 0)
+        return std::max(n - 1, 0);
+    return std::max(n - static_cast<INT>(RowsPerColumn(rec, s)), 0);
+}
+
 RECT ItemRect(WindowRecord* rec, ListState* s, INT index) {
     RECT r{};
     INT width = rec->rect.right - rec->rect.left;
+    if (RECT bar{}; BarRect(rec, s, &bar))
+        width = bar.left;
     INT rel = index - s->top;
     if ((rec->style & LBS_MULTICOLUMN) != 0) {
         auto rows = static_cast<INT>(RowsPerColumn(rec, s));
@@ -215,6 +252,16 @@ void MoveSelection(HWND window, ListState* s, INT to) {
     if (from == to)
         return;
     s->cur = to;
+    // The chosen row scrolls into view.
+    if (to >= 0 && (rec->style & LBS_MULTICOLUMN) == 0) {
+        const auto rows = static_cast<INT>(RowsPerColumn(rec, s));
+        const INT top = to < s->top ? to : to >= s->top + rows ? to - rows + 1 : s->top;
+        if (top != s->top) {
+            s->top = top;
+            InvalidateRect(window, nullptr, TRUE);
+            return;
+        }
+    }
     if (OwnerDrawn(rec, false) && IsWindowVisible(window)) {
         if (from >= 0)
             DrawItem(window, s, false, from, ODA_SELECT, ItemRect(rec, s, from), 0);
@@ -309,6 +356,53 @@ std::optional<LRESULT> ItemMessage(HWND window, ListState* s, bool combo, UINT m
     }
 }
 
+bool Inside(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// A click on the list's scroll bar: an arrow scrolls a row, the track
+// beside the thumb a page, and the thumb is held until the button is up.
+void BarClick(HWND window, WindowRecord* rec, ListState* s, const RECT& bar, POINT at) {
+    const ScrollBarParts parts = ScrollBarLayout(bar, true, BarInfo(rec, s));
+    INT code = -1;
+    if (Inside(parts.first, at)) {
+        code = SB_LINEUP;
+    } else if (Inside(parts.last, at)) {
+        code = SB_LINEDOWN;
+    } else if (parts.hasThumb && Inside(parts.thumb, at)) {
+        s->thumbDrag = true;
+        s->thumbGrip = at.y - parts.thumb.top;
+        s->downAt = s->cur;
+        SetCapture(window);
+        return;
+    } else if (parts.hasThumb) {
+        code = at.y < parts.thumb.top ? SB_PAGEUP : SB_PAGEDOWN;
+    }
+    if (code < 0)
+        return;
+    SendMessageW(window, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+    if (Find(window) != nullptr)
+        SendMessageW(window, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+}
+
+// The held thumb follows the pointer to y: the row it stands for goes to
+// the top.
+void BarDrag(HWND window, WindowRecord* rec, ListState* s, LONG y, INT code) {
+    RECT bar{};
+    if (!BarRect(rec, s, &bar))
+        return;
+    const ScrollBarParts parts = ScrollBarLayout(bar, true, BarInfo(rec, s));
+    if (!parts.hasThumb)
+        return;
+    const LONG room =
+        (parts.track.bottom - parts.track.top) - (parts.thumb.bottom - parts.thumb.top);
+    const LONG offset =
+        std::clamp<LONG>(y - s->thumbGrip - parts.track.top, 0, std::max<LONG>(room, 0));
+    const INT maxTop = MaxTop(rec, s);
+    const INT top = room > 0 ? static_cast<INT>((offset * maxTop + room / 2) / room) : 0;
+    SendMessageW(window, WM_VSCROLL, MAKEWPARAM(code, static_cast<WORD>(top)), 0);
+}
+
 } // namespace
 
 LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -380,15 +474,22 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return 0;
         }
-        s->top = std::clamp(top, 0, std::max(n - 1, 0));
+        s->top = std::clamp(top, 0, MaxTop(rec, s));
         InvalidateRect(window, nullptr, TRUE);
         return 0;
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         SetFocus(window);
-        if ((s = StateOf<ListState>(window)) == nullptr)
+        if ((s = StateOf<ListState>(window)) == nullptr || (rec = Find(window)) == nullptr)
             return 0;
+        if (RECT bar{}; BarRect(rec, s, &bar)) {
+            const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (Inside(bar, at)) {
+                BarClick(window, rec, s, bar, at);
+                return 0;
+            }
+        }
         INT at = ItemAt(rec, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (message == WM_LBUTTONDBLCLK) {
             if (at >= 0 && notify)
@@ -401,9 +502,21 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SetCapture(window);
         return 0;
     }
+    case WM_MOUSEMOVE:
+        if (s->thumbDrag && GetCapture() == window)
+            BarDrag(window, rec, s, GET_Y_LPARAM(lParam), SB_THUMBTRACK);
+        return 0;
     case WM_LBUTTONUP: {
         if (GetCapture() != window)
             return 0;
+        if (s->thumbDrag) {
+            BarDrag(window, rec, s, GET_Y_LPARAM(lParam), SB_THUMBPOSITION);
+            if ((s = StateOf<ListState>(window)) != nullptr)
+                s->thumbDrag = false;
+            ReleaseCapture();
+            SendMessageW(window, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+            return 0;
+        }
         ReleaseCapture();
         if ((s = StateOf<ListState>(window)) == nullptr)
             return 0;
@@ -449,6 +562,9 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                     return 0;
             }
         }
+        if (RECT bar{}; (rec = Find(window)) != nullptr && BarRect(rec, s, &bar))
+            DrawScrollBar(dc, bar, true, BarInfo(rec, s), (rec->style & WS_DISABLED) == 0,
+                          MaxTop(rec, s) == 0 ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
         EndPaint(window, &ps);
         return 0;
     }
@@ -656,6 +772,12 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+bool ListBarRect(HWND window, RECT* bar) {
+    auto* rec = Find(window);
+    auto* s = rec != nullptr ? dynamic_cast<ListState*>(rec->control.get()) : nullptr;
+    return s != nullptr && bar != nullptr && BarRect(rec, s, bar);
 }
 
 } // namespace zelp::platform::win

@@ -280,6 +280,8 @@ void PaintList(HWND window, WindowRecord* rec, HDC dc, HBRUSH brush) {
     FillRect(dc, &r, brush != nullptr ? brush : GetSysColorBrush(COLOR_WINDOW));
     if (rec->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
         return;
+    if (RECT bar{}; ListBarRect(window, &bar))
+        r.right = bar.left; // the list draws its bar after its rows
     SelectObject(dc, FontOfWindow(window));
     SetBkMode(dc, TRANSPARENT);
     auto count = static_cast<INT>(Own(window, LB_GETCOUNT, 0, 0));
@@ -364,44 +366,12 @@ void ScrollArrow(HDC dc, const RECT& b, int side, bool enabled) {
     }
 }
 
-// A scroll bar: an arrow button at either end (each half of the bar when
-// the bar is shorter than two squares, as a spin's is) and a thumb when
-// the track between them has room for one.
+// A scroll bar: the bar control's own look.
 void PaintScroll(HWND window, WindowRecord* rec, HDC dc) {
-    RECT r = ClientOf(window);
-    bool vertical = (rec->style & SBS_VERT) != 0;
-    Fill(dc, r, COLOR_3DLIGHT);
     SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
     Own(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&si));
-    LONG len = vertical ? r.bottom - r.top : r.right - r.left;
-    LONG thick = vertical ? r.right - r.left : r.bottom - r.top;
-    LONG arrow = std::min(thick, len / 2);
-    auto part = [&](LONG at, LONG size) {
-        return vertical ? RECT{r.left, at, r.right, at + size}
-                        : RECT{at, r.top, at + size, r.bottom};
-    };
-    auto button = [&](const RECT& b) {
-        Fill(dc, b, COLOR_BTNFACE);
-        RECT edge = b;
-        DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
-    };
-    const bool enabled = (rec->style & WS_DISABLED) == 0;
-    const UINT arrows = ScrollArrowsOff(window);
-    const RECT first = part(0, arrow), last = part(len - arrow, arrow);
-    button(first);
-    button(last);
-    ScrollArrow(dc, first, vertical ? 0 : 2, enabled && (arrows & ESB_DISABLE_LTUP) == 0);
-    ScrollArrow(dc, last, vertical ? 1 : 3, enabled && (arrows & ESB_DISABLE_RTDN) == 0);
-    LONG track = len - 2 * arrow;
-    LONG range = si.nMax - si.nMin + 1;
-    if (track > 8 && range > 0) {
-        LONG thumb =
-            std::max<LONG>(8, si.nPage > 0 ? track * static_cast<LONG>(si.nPage) / range : thick);
-        thumb = std::min(thumb, track);
-        LONG span = range - std::max<LONG>(static_cast<LONG>(si.nPage), 1);
-        LONG pos = span > 0 ? (si.nPos - si.nMin) * (track - thumb) / span : 0;
-        button(part(arrow + std::clamp<LONG>(pos, 0, track - thumb), thumb));
-    }
+    DrawScrollBar(dc, ClientOf(window), (rec->style & SBS_VERT) != 0, si,
+                  (rec->style & WS_DISABLED) == 0, ScrollArrowsOff(window));
 }
 
 void PaintTrack(HWND window, WindowRecord* rec, HDC dc, HBRUSH brush) {
@@ -534,6 +504,54 @@ void PaintTree(HWND window, WindowRecord* rec, HDC dc, HBRUSH brush) {
 }
 
 } // namespace
+
+// A scroll bar in r: an arrow button at either end (each half of the bar
+// when the bar is shorter than two squares, as a spin's is) and a thumb
+// when the track between them has room for one.
+void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const SCROLLINFO& si, bool enabled,
+                   UINT arrowsOff) {
+    Fill(dc, r, COLOR_3DLIGHT);
+    const ScrollBarParts parts = ScrollBarLayout(r, vertical, si);
+    auto button = [&](const RECT& b) {
+        Fill(dc, b, COLOR_BTNFACE);
+        RECT edge = b;
+        DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+    };
+    button(parts.first);
+    button(parts.last);
+    ScrollArrow(dc, parts.first, vertical ? 0 : 2, enabled && (arrowsOff & ESB_DISABLE_LTUP) == 0);
+    ScrollArrow(dc, parts.last, vertical ? 1 : 3, enabled && (arrowsOff & ESB_DISABLE_RTDN) == 0);
+    if (parts.hasThumb)
+        button(parts.thumb);
+}
+
+// Where a scroll bar in r puts its arrow buttons and its thumb.
+ScrollBarParts ScrollBarLayout(const RECT& r, bool vertical, const SCROLLINFO& si) {
+    ScrollBarParts out;
+    const LONG start = vertical ? r.top : r.left;
+    const LONG len = vertical ? r.bottom - r.top : r.right - r.left;
+    const LONG thick = vertical ? r.right - r.left : r.bottom - r.top;
+    const LONG arrow = std::max<LONG>(0, std::min(thick, len / 2));
+    auto part = [&](LONG at, LONG size) {
+        return vertical ? RECT{r.left, start + at, r.right, start + at + size}
+                        : RECT{start + at, r.top, start + at + size, r.bottom};
+    };
+    out.first = part(0, arrow);
+    out.last = part(len - arrow, arrow);
+    out.track = part(arrow, std::max<LONG>(0, len - 2 * arrow));
+    const LONG track = len - 2 * arrow;
+    const LONG range = si.nMax - si.nMin + 1;
+    if (track > 8 && range > 0) {
+        LONG thumb =
+            std::max<LONG>(8, si.nPage > 0 ? track * static_cast<LONG>(si.nPage) / range : thick);
+        thumb = std::min(thumb, track);
+        const LONG span = range - std::max<LONG>(static_cast<LONG>(si.nPage), 1);
+        const LONG pos = span > 0 ? (si.nPos - si.nMin) * (track - thumb) / span : 0;
+        out.thumb = part(arrow + std::clamp<LONG>(pos, 0, track - thumb), thumb);
+        out.hasThumb = true;
+    }
+    return out;
+}
 
 // WM_CTLCOLOR* to the parent, then the control's classic look drawn with
 // the brush and colours it answered.

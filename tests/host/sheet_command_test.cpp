@@ -71,6 +71,9 @@ TEST_F(SheetCommandTest, CancelAndAnEndedScriptAnswerCancel) {
 TEST_F(SheetCommandTest, DeviceSheetOffersItsPagesAndAnswers) {
     HostResult r = RunHost({"sheet", "device", kPrinter, "--script", Script("cancel\n")});
     ASSERT_EQ(r.status, 0) << r.both();
+    // Titled as the printer folder titles it, as the document sheet is.
+    EXPECT_NE(r.out.find("sheet \"" + std::string(kPrinter) + " Properties\""), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("4019 ZPD_IDD_ADVANCED"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("ZPD_IDD_BASIC"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("result FALSE"), std::string::npos) << r.out;

@@ -43,7 +43,7 @@ const Journey kJourneys[] = {
     {"DeviceSheetKeepsTheTrayFeedDirection",
      {{{"sheet", "device", kPrinter, "--script", "{script}"},
        "click 2175\nok\n",
-       {"wrote zdmTrayOrient0 = 1 (was 0)", "result TRUE"},
+       {"sheet \"ZELP Sample 186 Properties\"", "wrote zdmTrayOrient0 = 1 (was 0)", "result TRUE"},
        {}},
       {{"settings", kPrinter, "zdmTrayOrient0"}, "", {"zdmTrayOrient0                   1 "}, {}},
       {{"printer", "show", kPrinter}, "", {"Tray1Orient\tREG_BINARY\t4 bytes 01 00 00 00"}, {}},

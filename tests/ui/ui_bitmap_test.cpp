@@ -6,6 +6,7 @@
 #include "tests/ui/ui_picture_fixture.h"
 
 #include <cstring>
+#include <sstream>
 
 using namespace zelp::ui_test;
 
@@ -76,6 +77,33 @@ TEST_F(PictureTest, BitmapIdsComeFromTheModuleOfTheirRange) {
     EXPECT_EQ(UiLoadBitmapResource(ctx, 7412, &size), nullptr);
     EXPECT_EQ(UiLoadCommonBitmapByName(ctx, u"#7413") != nullptr, true);
     EXPECT_EQ(UiLoadCommonBitmapByName(ctx, u"PRINTER"), nullptr);
+}
+
+// Every picture the build draws loads from the module its id is looked up
+// in: a picture put into the other module would never show.
+TEST_F(PictureTest, EveryBuiltPictureLoadsFromWhereItsIdIsLookedUp) {
+    UseBuiltModule(u"ZL186RUS.DLL");
+    const std::string common = std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL";
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\ZL18CRXX.DLL"),
+                              zelp::test::ReadHostFile(common));
+    ctx->bitmapDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL18CRXX.DLL");
+    ASSERT_NE(ctx->bitmapDll, nullptr);
+    std::istringstream pictures(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
+                                                         "/ui/resources/pictures/pictures.txt"));
+    std::string line;
+    int seen = 0;
+    while (std::getline(pictures, line)) {
+        std::istringstream words(line);
+        std::string verb, module;
+        DWORD id = 0;
+        if (!(words >> verb >> module >> id) || verb != "picture")
+            continue;
+        ++seen;
+        HBITMAP bitmap = UiLoadBitmap(ctx, id);
+        EXPECT_NE(bitmap, nullptr) << "picture " << id << " drawn into the " << module << " module";
+        DeleteObject(bitmap);
+    }
+    EXPECT_GT(seen, 30);
 }
 
 // A bitmap file: file header, BITMAPINFOHEADER, colour table, rows.

@@ -2,6 +2,7 @@
 // each made page receives, refusals that keep the sheet open, the sheet's
 // messages and commands of unknown sheet buttons; the byte layouts.
 #include "platform/user/propsheet.h"
+#include "tests/support/test_machine.h"
 #include "window_fixture.h"
 
 namespace zelp::window_test {
@@ -198,6 +199,28 @@ TEST_F(PropSheet, PagesAreMadeAtFirstActivationAndOnlyMadePagesAreNotified) {
         EXPECT_EQ(events, c.events);
         EXPECT_TRUE(WindowScriptFailures().empty())
             << (WindowScriptFailures().empty() ? "" : WindowScriptFailures()[0]);
+    }
+}
+
+// PSH_PROPTITLE titles the sheet "NAME Properties" in the user's interface
+// language.
+TEST_F(PropSheet, PropTitleNamesTheObjectInTheUsersLanguage) {
+    const struct {
+        LANGID language;
+        const char* title;
+    } cases[] = {{0x0409, "Printer Properties"},
+                 {0x0411, "Printer\u306E\u30D7\u30ED\u30D1\u30C6\u30A3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        platform::MachineFacts facts;
+        facts.uiLanguage = c.language;
+        test::TempMachine machine(facts);
+        EXPECT_EQ(Run(0, std::string("expect self text \"") + c.title + "\"\nclick IDOK\n",
+                      PSH_NOAPPLYNOW | PSH_PROPTITLE),
+                  1);
+        EXPECT_TRUE(WindowScriptFailures().empty())
+            << (WindowScriptFailures().empty() ? "" : WindowScriptFailures()[0]);
+        StopWindowScript();
     }
 }
 

@@ -152,6 +152,89 @@ TEST(WindowPaint, ScrollBarsShowTheirArrowButtons) {
     }
 }
 
+// A list box with WS_VSCROLL and more rows than show draws its scroll bar
+// inside its border; a click on an arrow scrolls one row, on the track a
+// page, and the thumb dragged to the end shows the last page.  A list whose
+// rows all fit draws none and keeps its whole width for them.
+TEST(WindowPaint, ListBoxDrawsAndAnswersItsScrollBar) {
+    TemplateBuilder t(WS_POPUP, u"", 120, 90);
+    t.Item(kListBox, 40, WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_HASSTRINGS, u"", 10, 8, 60, 40)
+        .Item(kListBox, 41, WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_HASSTRINGS, u"", 10, 50, 60,
+              40);
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, ColourProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, 40), fits = GetDlgItem(dialog, 41);
+    constexpr INT kRows = 12;
+    for (INT i = 0; i < kRows; ++i)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Row"));
+    SendMessageW(fits, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Only"));
+    RECT client{};
+    GetClientRect(list, &client);
+    const auto itemHeight = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    const LONG shown = client.bottom / itemHeight;
+    ASSERT_LT(shown, kRows);
+
+    RECT box{};
+    GetWindowRect(list, &box);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+    const LONG side = GetSystemMetrics(SM_CXVSCROLL), border = 2;
+    const RECT bar{box.right - border - side, box.top + border, box.right - border,
+                   box.bottom - border};
+    WindowPicture p;
+    std::string why;
+    ASSERT_TRUE(PictureOfWindow(dialog, p, &why)) << why;
+    std::vector<int> up = ArrowRows(p, {bar.left, bar.top, bar.right, bar.top + side}, true);
+    std::vector<int> down =
+        ArrowRows(p, {bar.left, bar.bottom - side, bar.right, bar.bottom}, true);
+    ASSERT_GE(up.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(up.begin(), up.end()) && up.front() < up.back());
+    EXPECT_TRUE(std::equal(up.begin(), up.end(), down.rbegin(), down.rend()));
+    RECT row{};
+    SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    EXPECT_LE(row.right, bar.left - box.left); // the rows leave the bar alone
+    SendMessageW(fits, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(row.right, client.right);
+
+    auto click = [&](LONG x, LONG y) {
+        const LPARAM at = MAKELPARAM(x - box.left, y - box.top);
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(list, WM_LBUTTONUP, 0, at);
+    };
+    auto top = [&] { return static_cast<INT>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)); };
+    const LONG middle = (bar.left + bar.right) / 2;
+    click(middle, bar.bottom - side / 2);
+    EXPECT_EQ(top(), 1);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR); // scrolling chooses nothing
+    click(middle, bar.top + side / 2);
+    EXPECT_EQ(top(), 0);
+    click(middle, bar.bottom - side - 1); // the track below the thumb: a page
+    EXPECT_EQ(top(), shown);
+    for (INT i = 0; i < kRows; ++i)
+        click(middle, bar.bottom - side / 2);
+    EXPECT_EQ(top(), kRows - shown); // the last page stays full
+    // The thumb taken from the top and let go at the bottom.
+    SendMessageW(list, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    const LPARAM grip = MAKELPARAM(middle - box.left, bar.top + side + 2 - box.top);
+    const LPARAM end = MAKELPARAM(middle - box.left, bar.bottom - box.top);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, grip);
+    SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, end);
+    SendMessageW(list, WM_LBUTTONUP, 0, end);
+    EXPECT_EQ(top(), kRows - shown);
+    // A row chosen out of view scrolls into it.
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    EXPECT_EQ(top(), 0);
+
+    ASSERT_TRUE(PictureOfWindow(dialog, p, &why)) << why;
+    GetWindowRect(fits, &box);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_TRUE(ArrowRows(p,
+                          {box.right - border - side, box.top + border, box.right - border,
+                           box.top + border + side},
+                          true)
+                    .empty());
+    DestroyWindow(dialog);
+}
+
 TEST(WindowPaint, DisplayFactsDecideScreenTaskBarColoursAndPalette) {
     MachineFacts facts;
     facts.screenWidth = 800, facts.screenHeight = 600, facts.taskbarHeight = 40;
