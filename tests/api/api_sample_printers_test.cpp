@@ -41,6 +41,8 @@ struct SamplePrinter {
     const char* folder; // under data/
     // Status items the printer refuses, because it lacks their function.
     std::set<DWORD> refusedStatus;
+    // Caps items that answer -1 on this printer by design.
+    std::set<DWORD> failingCaps;
 };
 void PrintTo(const SamplePrinter& p, std::ostream* out) {
     *out << p.folder;
@@ -354,10 +356,7 @@ TEST_P(SamplePrinterApiTest, EveryCapsItemAndTheAggregateAnswer) {
         ids.push_back(id);
     }
     ids.push_back(0x30000);
-    // Items that answer -1 by design: the emulation list of the model
-    // variant this build's model record names (45), and the creep margin
-    // ranges of printers without creep margins (113 to 116).
-    const std::set<DWORD> failing = {45, 113, 114, 115, 116};
+    const std::set<DWORD>& failing = GetParam().failingCaps;
     for (const DWORD id : ids) {
         const INT needed = ApiGetCaps(handle, id, nullptr);
         if (failing.count(id) != 0) {
@@ -466,13 +465,19 @@ const SamplePrinter kSamplePrinters[] = {
     // merge, overlay or hold jobs, no anti-copy pattern, cover media, index
     // paper, load sharing, edge and crop marks or creep margins; user
     // authentication is off.
-    {"sample", {15, 21, 29, 33, 35, 38, 39, 40, 41, 42, 43,  46,  49,  51,  55,  59,
-                61, 62, 66, 69, 70, 71, 76, 77, 78, 79, 257, 265, 266, 267, 268, 269}},
-    // The colour multifunction printer: no folding, edge and crop marks or
-    // creep margins or merge jobs; the colour modes and the colour-matching
-    // mode, type and intent have no option constants in this build's
-    // vocabulary; user authentication is off.
-    {"sample-color", {29, 39, 51, 59, 61, 62, 69, 70, 71, 79, 266, 267, 269}},
+    // Caps items that answer -1 by design: the emulation list of the model
+    // variant this build's model record names (45), and the creep margin
+    // ranges of a printer without creep margins (113 to 116).
+    {"sample",
+     {15, 21, 29, 33, 35, 38, 39, 40, 41, 42, 43,  46,  49,  51,  55,  59,
+      61, 62, 66, 69, 70, 71, 76, 77, 78, 79, 257, 265, 266, 267, 268, 269},
+     {45, 113, 114, 115, 116}},
+    // The colour multifunction printer: Z-fold, edge, corner and crop marks
+    // and creep margins, but no folding unit's folds, margin overlap or
+    // merge jobs; the colour modes and the colour-matching mode, type and
+    // intent have no option constants in this build's vocabulary; user
+    // authentication is off.
+    {"sample-color", {29, 39, 59, 61, 62, 69, 79, 266, 267, 269}, {45}},
 };
 
 // Both driver folders install into the one driver directory of the

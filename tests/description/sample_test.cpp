@@ -50,7 +50,8 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
          {"ZPD_IDC_BASIC_STATIC_PREVIEW", "ZPD_IDC_PRESET_BUTTON_MAINTENANCE",
           "ZPD_IDC_BASIC_BUTTON_MAINTENANCE", "ZPD_IDC_EDIT_BUTTON_MAINTENANCE",
           "ZPD_IDC_FINISH_BUTTON_MAINTENANCE", "ZPD_IDC_OTHERS_BUTTON_MAINTENANCE",
-          "ZPD_IDC_CVRMARK_BUTTON_MAINTENANCE", "ZPD_IDC_BASIC_BUTTON_PRESETSAVE",
+          "ZPD_IDC_CVRMARK_BUTTON_MAINTENANCE", "ZPD_IDC_MASTERPRINT_BUTTON_MAINTENANCE",
+          "ZPD_IDC_MASTERPRINT2_BUTTON_MAINTENANCE", "ZPD_IDC_BASIC_BUTTON_PRESETSAVE",
           "ZPD_IDC_EDIT_BUTTON_PRESETSAVE", "ZPD_IDC_FINISH_BUTTON_PRESETSAVE",
           "ZPD_IDC_OTHERS_BUTTON_PRESETSAVE", "ZPD_IDC_CVRMARK_BUTTON_PRESETSAVE",
           "ZPD_IDC_PRESET_BMP_ORIENTATION", "ZPD_IDC_BASIC_BMP_ORIENTATION"}) {
@@ -100,14 +101,14 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     ASSERT_NE(fonts, nullptr);
     EXPECT_EQ(reinterpret_cast<const FontTableOptionRecord*>(fonts->options)->pairCount, 5);
 
-    // Rules.
+    // Rules (with the maintenance buttons').
     EXPECT_EQ(Count(c.state->judges.head), 36);
     EXPECT_EQ(Count(c.state->itemLists.head), 11);
-    EXPECT_EQ(Count(c.state->actionLists.head), 8);
-    EXPECT_EQ(Count(c.state->transactLists.head), 7);
+    EXPECT_EQ(Count(c.state->actionLists.head), 9);
+    EXPECT_EQ(Count(c.state->transactLists.head), 8);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 2);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 29);
+    EXPECT_EQ(Count(c.state->exclusives), 37);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -2,6 +2,7 @@
 // names a setting of the interface, and every label has a text in both
 // languages.
 #include "build_paths.h"
+#include "description/node_queries.h"
 #include "modules/settings_summary.h"
 #include "platform/kernel/module.h"
 #include "platform/resources/module_resource.h"
@@ -9,6 +10,7 @@
 #include "settings/vocab_lookup.h"
 #include "tests/settings/context_fixture.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@ namespace {
 struct Sample {
     const char* description;
     const char* name;
+    // The settings of the preset summary this printer does not offer: they
+    // have no description node and show their stored number.
+    std::set<std::string> lacking;
 };
 
 class SummarySamplesTest : public ContextTest, public ::testing::WithParamInterface<Sample> {
@@ -104,11 +109,112 @@ TEST_P(SummarySamplesTest, EveryLabelHasATextInBothLanguages) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, SummarySamplesTest,
-                         ::testing::Values(Sample{"data/sample/ZLP186.ZPD", "Mono"},
-                                           Sample{"data/sample-color/ZLP186C.ZPD", "Colour"}),
-                         [](const ::testing::TestParamInfo<Sample>& info) {
-                             return std::string(info.param.name);
-                         });
+// Every setting the preset summary names has a description node on the
+// printer that offers it, so that its line shows the setting's text and
+// not its stored number; the settings a printer does not offer are listed.
+TEST_P(SummarySamplesTest, EverySettingOfThePresetSummaryIsOffered) {
+    const SummaryList* list = ListOf(kFmPresetSummaryControl);
+    ASSERT_NE(list, nullptr);
+    std::set<std::string> lacking;
+    for (WORD i = 0; i < list->count; ++i) {
+        for (const WORD reference : {list->entries[i].gate, list->entries[i].value}) {
+            const ItemRecord* item = reference != 0 ? ItemOf(reference) : nullptr;
+            if (item == nullptr || DscFindEffectiveItemNode(ctx, item->id) != nullptr) {
+                continue;
+            }
+            const SymbolRecord* s = StgFindSymbolById(static_cast<DWORD>(item->symbolId));
+            lacking.insert(s != nullptr && s->name != nullptr ? s->name : std::to_string(item->id));
+        }
+    }
+    EXPECT_EQ(lacking, GetParam().lacking) << GetParam().name;
+}
+
+// Settings of the summary that no printer describes: the stamp settings
+// (the watermark module's stamp list edits them), the font names (texts,
+// shown as they are), the zoom (a number) and the anti-copy pattern's
+// masking pictures.
+const std::set<std::string> kNeverDescribed = {
+    "ZPD_CopyProtectFontName",
+    "ZPD_HFFontName",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_TILING",
+    "ZPD_IDC_PRESET_EDIT_SCALE",
+    "ZPD_IDC_STAMP_CHAR_CHOICE_COLOR",
+    "ZPD_IDC_STAMP_CHAR_CHOICE_EFFECT",
+    "ZPD_IDC_STAMP_CHAR_CHOICE_FONTSTYLE",
+    "ZPD_IDC_STAMP_CHAR_CHOICE_OPAQUE",
+    "ZPD_IDC_STAMP_CHAR_CHOICE_PAGE",
+    "ZPD_IDC_STAMP_CHAR_CHOICE_POSITION",
+    "ZPD_IDC_STAMP_CHAR_CHOICE_TILING",
+    "ZPD_IDC_STAMP_CHAR_EDIT_ANGLE",
+    "ZPD_IDC_STAMP_CHAR_EDIT_CHAR",
+    "ZPD_IDC_STAMP_CHAR_EDIT_DENSITY",
+    "ZPD_IDC_STAMP_CHAR_EDIT_SIZE",
+    "ZPD_IDC_STAMP_IMAGE_EDIT_SIZE",
+    "ZPD_WmFontName",
+};
+
+std::set<std::string> With(std::set<std::string> more) {
+    more.insert(kNeverDescribed.begin(), kNeverDescribed.end());
+    return more;
+}
+
+// The functions of the colour multifunction printer that the monochrome
+// office printer lacks: chapters and reverse covers with their media, the
+// media of covers and mark sheets, header and footer, the anti-copy
+// pattern, Z-fold, edge, corner and crop marks, creep, the overlay and the
+// further output options.
+const std::set<std::string> kMonoLacks = {
+    "ZPD_IDC_COVER_CHOICE_MEDIATYPE",
+    "ZPD_IDC_CVRMARK_CHOICE_CHAPTER",
+    "ZPD_IDC_CVRMARK_CHOICE_REVERSECOVER",
+    "ZPD_IDC_EDIT_CHOICE_ILLEGALCOPY_PROTECT",
+    "ZPD_IDC_FINISH_CHOICE_Z_FOLD",
+    "ZPD_IDC_FINISH_CHOICE_Z_FOLD_TYPE",
+    "ZPD_IDC_HF_CHOICE_DATE",
+    "ZPD_IDC_HF_CHOICE_DATE_FORM",
+    "ZPD_IDC_HF_CHOICE_DATE_POS",
+    "ZPD_IDC_HF_CHOICE_PAGE",
+    "ZPD_IDC_HF_CHOICE_PAGE_FORM",
+    "ZPD_IDC_HF_CHOICE_PAGE_POS",
+    "ZPD_IDC_HF_CHOICE_STR",
+    "ZPD_IDC_HF_CHOICE_STR_FORM",
+    "ZPD_IDC_HF_CHOICE_STR_POS",
+    "ZPD_IDC_HF_EDIT_SIZE",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_BG_WHITE",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_COPY_GUARD",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_FONTSTYLE",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_OUTLINE",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_PATTERN",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_POSITION",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_RETURN",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_SWITCH",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_EDIT_ANGLE",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_EDIT_CHAR",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_EDIT_DENSITY",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_EDIT_SIZE",
+    "ZPD_IDC_ILLEGALCOPY_PROTECT_EDIT_SPACE",
+    "ZPD_IDC_MARGIN_CHOICE_COMMBO_EDGECORNER",
+    "ZPD_IDC_MARGIN_CHOICE_CROPS",
+    "ZPD_IDC_MARGIN_CHOICE_CROPS_FIRST_PAGE",
+    "ZPD_IDC_MARGIN_CHOICE_EDGE_CORNER",
+    "ZPD_IDC_MARGIN_EDIT_CREEP_INSIDE_PAGE",
+    "ZPD_IDC_MARGIN_EDIT_CREEP_OUTSIDE_PAGE",
+    "ZPD_IDC_MARK_CHOICE_MEDIATYPE",
+    "ZPD_IDC_OTHERS_CHOICE_APPLICATIONSORT",
+    "ZPD_IDC_OTHERS_CHOICE_FACE_UP",
+    "ZPD_IDC_OTHERS_CHOICE_JAMBACKUPOFF",
+    "ZPD_IDC_OTHERS_CHOICE_REVERSAL",
+    "ZPD_IDC_REVERSECOVER_CHOICE_MEDIATYPE",
+    "ZPD_IDC_REVERSECOVER_CHOICE_OUTSIDE",
+    "ZPD_IDC_REVERSECOVER_CHOICE_TRAY",
+    "ZPD_OverlayDataPath",
+    "ZPD_RADIOLIST_24",
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, SummarySamplesTest,
+    ::testing::Values(Sample{"data/sample/ZLP186.ZPD", "Mono", With(kMonoLacks)},
+                      Sample{"data/sample-color/ZLP186C.ZPD", "Colour", With({})}),
+    [](const ::testing::TestParamInfo<Sample>& info) { return std::string(info.param.name); });
 
 } // namespace

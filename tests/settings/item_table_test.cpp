@@ -300,9 +300,9 @@ TEST(ItemTable, SymbolNumbers) {
         named += s.symbolId != 0;
     }
     // Names 10 to 483 cover 383 items; the interface's control symbols bind
-    // 351 more (our own binding data, docs/build-data.md).
+    // 354 more (our own binding data, docs/build-data.md).
     if (kItemControlBindingsPresent) {
-        EXPECT_EQ(named, 734);
+        EXPECT_EQ(named, 737);
     } else {
         EXPECT_EQ(named, 383);
     }

@@ -1,8 +1,14 @@
 #include "config/cfg_peer_stubs.h"
+#include "settings/vocab_tables.h"
 #include "tests/support/resource_module.h"
 #include "tests/ui/ui_fixture.h"
 
 #include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace zelp::ui_test;
 
@@ -180,5 +186,112 @@ TEST_F(UiTest, FormatterStaysInsideItsBuffer) {
         EXPECT_EQ(buffer.substr(0, n), c.text);
         EXPECT_EQ(buffer[n], 0);
         EXPECT_EQ(buffer.substr(c.capacity), u"####") << "nothing past the capacity";
+    }
+}
+
+namespace {
+
+std::string Utf8(const std::u16string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The rows of a tab-separated data file of the sources, comments left out.
+std::vector<std::vector<std::string>> Rows(const std::string& file) {
+    std::istringstream in(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) + "/" + file));
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, '\t')) {
+            fields.push_back(cell);
+        }
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+} // namespace
+
+// An option whose value is a radio button shows the text of its string in
+// lists and summaries: every such string has a text in both languages, the
+// button's caption where the buttons sharing the string agree, and buttons
+// of two different lists never share a string with different captions (the
+// bypass tray's direction reads as the same word as the custom paper's).
+TEST_F(UiTest, OptionTextsOfRadioButtonsNameTheirButtons) {
+    std::map<std::string, std::set<std::string>> listsOf; // button -> items listing it
+    for (const auto& row : Rows("settings/data/item_value_maps.tsv")) {
+        if (row.size() < 3) {
+            continue;
+        }
+        std::istringstream entries(row[2]);
+        std::string entry;
+        while (entries >> entry) {
+            listsOf[entry.substr(entry.find('=') + 1)].insert(row[0]);
+        }
+    }
+    std::map<std::string, std::pair<std::string, std::string>> captions;
+    for (const auto& row : Rows("ui/resources/texts/captions.tsv")) {
+        if (row.size() >= 3) {
+            captions[row[0]] = {row[1], row[2]};
+        }
+    }
+    std::map<DWORD, std::vector<std::string>> buttonsOf; // string -> listed buttons
+    for (const OptionTextRecord* o = StgGetOptionTextTable(); o->option != 0; ++o) {
+        const std::string button = std::to_string(o->option);
+        if (listsOf.count(button) != 0) {
+            buttonsOf[o->stringId].push_back(button);
+        }
+    }
+    ASSERT_GT(buttonsOf.size(), 30u);
+    for (const bool japanese : {false, true}) {
+        if (ctx->resourceDll != nullptr) {
+            FreeLibrary(ctx->resourceDll);
+            ctx->resourceDll = nullptr;
+        }
+        UseBuiltModule(japanese ? u"ZL186RJP.DLL" : u"ZL186RUS.DLL");
+        for (const auto& [string, buttons] : buttonsOf) {
+            const std::string text = Utf8(LoadText(string, FALSE));
+            EXPECT_FALSE(text.empty()) << "string " << string << (japanese ? " (jp)" : "");
+            std::set<std::string> differing;
+            std::set<std::string> lists;
+            for (const std::string& b : buttons) {
+                const auto& c = captions[b];
+                differing.insert(japanese ? c.second : c.first);
+                lists.insert(listsOf[b].begin(), listsOf[b].end());
+            }
+            if (differing.size() == 1) {
+                EXPECT_EQ(text, *differing.begin()) << "string " << string;
+            } else {
+                EXPECT_EQ(lists.size(), 1u)
+                    << "string " << string << " names buttons of several lists differently";
+            }
+        }
     }
 }
