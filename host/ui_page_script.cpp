@@ -7,11 +7,11 @@
 #include "config/cfg_printer_info.h"
 #include "description/desc_image.h"
 #include "platform/kernel/text.h"
+#include "platform/kernel/utf.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/menu.h"
 #include "platform/user/propsheet.h"
 #include "platform/user/window_script.h"
-#include "platform/kernel/utf.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_block.h"
@@ -36,6 +36,32 @@ namespace {
 constexpr WORD kSheetPageFlags = kPageDocument | kPageDevice | kPagePreset | kPageSubSheet;
 constexpr DWORD kEventChangeRefused = 42;
 constexpr DWORD kEventTransactsRun = 47;
+
+// The frame a sheet page opens in: at least this big, else as big as the
+// page with the OK and Cancel buttons in a row under it, right-aligned.
+constexpr int kFrameMinWidth = 520;
+constexpr int kFrameMinHeight = 480;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kButtonGap = 5;
+constexpr int kFrameMargin = 7;
+
+void FitFrameToPage(HWND frame, HWND page) {
+    RECT r{};
+    GetWindowRect(page, &r);
+    POINT origin{r.left, r.top};
+    ScreenToClient(frame, &origin);
+    const int width = std::max<int>(kFrameMinWidth, origin.x + (r.right - r.left) + kFrameMargin);
+    const int top = std::max<int>(kFrameMinHeight - kButtonHeight - 12,
+                                  origin.y + (r.bottom - r.top) + kFrameMargin);
+    const int height = top + kButtonHeight + 12;
+    SetWindowPos(frame, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    const int cancel = width - kFrameMargin - kButtonWidth;
+    SetWindowPos(GetDlgItem(frame, IDCANCEL), nullptr, cancel, top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(GetDlgItem(frame, IDOK), nullptr, cancel - kButtonGap - kButtonWidth, top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+}
 
 // Module events of the step being played.
 struct RaisedEvent {
@@ -669,12 +695,14 @@ PageSession::PageSession(SettingContext* ctx, PageRecord* page) : ctx_(ctx), pag
     FmSetModuleEventHook(RecordEvent);
     ctx->pageId = page->pageId;
     if ((page->flags & kSheetPageFlags) != 0) {
-        frame_ = CreateWindowExW(0, u"Static", CfgGetPrinterName(ctx), WS_POPUP | WS_VISIBLE, 0, 0,
-                                 520, 480, nullptr, nullptr, nullptr, nullptr);
-        CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 270, 445, 75,
-                        23, frame_, reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
-        CreateWindowExW(0, u"BUTTON", u"Cancel", WS_CHILD | WS_VISIBLE, 350, 445, 75, 23, frame_,
-                        reinterpret_cast<HMENU>(IDCANCEL), nullptr, nullptr);
+        frame_ =
+            CreateWindowExW(0, u"Static", CfgGetPrinterName(ctx), WS_POPUP | WS_VISIBLE, 0, 0,
+                            kFrameMinWidth, kFrameMinHeight, nullptr, nullptr, nullptr, nullptr);
+        CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 0,
+                        kButtonWidth, kButtonHeight, frame_, reinterpret_cast<HMENU>(IDOK), nullptr,
+                        nullptr);
+        CreateWindowExW(0, u"BUTTON", u"Cancel", WS_CHILD | WS_VISIBLE, 0, 0, kButtonWidth,
+                        kButtonHeight, frame_, reinterpret_cast<HMENU>(IDCANCEL), nullptr, nullptr);
         auto* psp = reinterpret_cast<PROPSHEETPAGEW*>(sheetPage_);
         static_assert(sizeof(sheetPage_) == sizeof(PROPSHEETPAGEW));
         psp->dwSize = sizeof(PROPSHEETPAGEW);
@@ -685,6 +713,7 @@ PageSession::PageSession(SettingContext* ctx, PageRecord* page) : ctx_(ctx), pag
         window_ = CreateDialogParamW(module, MAKEINTRESOURCEW(page->pageId), frame_,
                                      UiPropertyPageProc, reinterpret_cast<LPARAM>(psp));
         if (window_ != nullptr) {
+            FitFrameToPage(frame_, window_);
             SetWindowLongPtrW(window_, GWLP_ID, page->pageId);
             ShowWindow(window_, SW_SHOW);
             Notify(PSN_SETACTIVE);

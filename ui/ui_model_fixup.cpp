@@ -83,7 +83,10 @@ constexpr FlagRow kFlagRows[] = {
     {2923, 0, kControlSavesNewPreset, false},
     {3115, 0, kControlSavesNewPreset, false},
 };
-constexpr std::uint16_t kPictureLists[] = {2085, 2087, 2100, 2102, 2895, 2941, 2457};
+// The landscape twins (2466, 2467, 2476, 2477) stand in the portrait lists'
+// place in landscape and show the same pictures.
+constexpr std::uint16_t kPictureLists[] = {2085, 2087, 2100, 2102, 2895, 2941,
+                                           2457, 2466, 2467, 2476, 2477};
 constexpr std::uint16_t kKeepListControls[] = {2164, 2036, 2078, 2095, 2921,
                                                3112, 2109, 2713, 2134, 2384};
 constexpr DWORD kItemPropertyType = 718; // ZPD_zdmPropertyType

@@ -142,6 +142,35 @@ TEST_F(UiCommandTest, TemplatesAsPagesOfASheetAndItsPicture) {
     EXPECT_NE(r.err.find("no dialog template 4999"), std::string::npos) << r.err;
 }
 
+// A sheet page played alone is drawn whole: nothing of the page reaches the
+// picture's right or bottom edge, which show the frame's face around the
+// page and its OK and Cancel buttons (the document pages are 534 dialog
+// units wide, the colour-balance page a little narrower).
+TEST_F(UiCommandTest, PagePictureHoldsTheWholePage) {
+    constexpr LONG kEdge = 3;       // columns and rows checked at the edges
+    constexpr LONG kButtonRow = 40; // the buttons' row at the bottom
+    for (const char* page : {"1002", "1038"}) {
+        SCOPED_TRACE(page);
+        const std::string played = Temp("page.png");
+        const HostResult r = RunHost({"ui", "page", kPrinter, page, "--png", played});
+        ASSERT_EQ(r.status, 0) << r.both();
+        const zelp::platform::WindowPicture shown = ReadPicture(played);
+        ASSERT_GT(shown.width, 2 * kEdge);
+        ASSERT_GT(shown.height, kButtonRow + kEdge);
+        const auto at = [&](LONG x, LONG y) { return shown.pixels[y * shown.width + x]; };
+        const DWORD face = at(shown.width - 1, 0);
+        int strays = 0;
+        for (LONG y = 0; y < shown.height - kButtonRow; ++y)
+            for (LONG x = shown.width - kEdge; x < shown.width; ++x)
+                strays += at(x, y) != face ? 1 : 0;
+        for (LONG y = shown.height - kButtonRow - kEdge; y < shown.height - kButtonRow; ++y)
+            for (LONG x = 0; x < shown.width; ++x)
+                strays += at(x, y) != face ? 1 : 0;
+        EXPECT_EQ(strays, 0) << "the page runs past the picture's edge (" << shown.width << " x "
+                             << shown.height << ")";
+    }
+}
+
 TEST_F(UiCommandTest, FileDialogsPlayedByScripts) {
     const std::string script = Temp("files.script");
     zelp::test::WriteHostFile(script, "type 1152 \"C:\\\\Users\\\\report.txt\"\nclick IDOK\n");

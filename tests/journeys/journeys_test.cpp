@@ -166,6 +166,26 @@ const Journey kJourneys[] = {
         "wrote zdmColorBalanceG = 50 (was 49)", "wrote zdmColorBalanceR = 3 (was 4)",
         "the page closed accepted"},
        {"zdmColorBalanceG = 51", "zdmColorBalanceG = 52"}}}},
+    // A brightness slider runs over the setting's range: 0 stands in the
+    // middle, a drag past the end stores the end, the arrow steps back.
+    {"BrightnessSliderStaysInTheRange",
+     {AddColourPrinter(),
+      {{"ui", "page", kColourPrinter, "1038", "--script", "{script}"},
+       "expect 2264 pos 0\nscroll 2264 THUMB 180\nexpect 2264 pos 50\n"
+       "expect 2263 text \"50\"\nscroll 2264 LINEUP\nexpect 2264 pos 49\nok\n",
+       {"wrote zdmBrightness = 50 (was 0)", "wrote zdmBrightness = 49 (was 50)",
+        "the page closed accepted"},
+       {"zdmBrightness = 180", "zdmBrightness = 51"}}}},
+    // The layout page shows the portrait N-up and binding pictures; turned
+    // to landscape, it shows the landscape ones in their place.
+    {"LandscapeShowsTheTurnedPictureLists",
+     {AddColourPrinter(),
+      {ColourDocumentSheet(),
+       "select 0x3020 2\nexpect 2085 visible 1\nexpect 2466 visible 0\nselect 0x3020 0\n"
+       "click 2027\nselect 0x3020 2\nexpect 2085 visible 0\n"
+       "expect 2466 visible 1\nexpect 2087 visible 0\nexpect 2467 visible 1\nok\n",
+       {"result 1 (OK)", "dmOrientation    1 -> 2"},
+       {}}}},
 };
 
 TEST_P(JourneyTest, Plays) {

@@ -9,6 +9,7 @@
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_kind_data.h"
+#include "ui/ui_page_refresh.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,70 @@ TEST_P(UiKindDataTest, GreyedOptionIsShownAndRefusedWithTheReason) {
         EXPECT_TRUE(zelp::platform::WindowScriptFinished()) << "no information box";
         zelp::platform::StopWindowScript();
         EXPECT_EQ(StgGetControlOption(ctx, list), old);
+    }
+}
+
+// A slider beside a number edit and the edit it stands for.
+struct SliderCase {
+    WORD page;
+    WORD slider;
+    WORD edit;
+};
+const SliderCase kSliders[] = {
+    {1038, 2264, 2263}, {1038, 2267, 2266}, {1038, 2270, 2269}, {1038, 2273, 2272},
+    {1038, 2275, 2274}, {1038, 2277, 2276}, {1024, 2650, 2649}, {4017, 2934, 2935},
+    {4017, 2952, 2953}, {4017, 2955, 2956}, {4017, 2964, 2965},
+};
+
+// Every slider whose edit the description gives a range runs over that
+// range: the value 0 of a -50 to 50 setting stands in the middle, and a
+// drag or a step past either end stores the end, never a value outside.
+TEST_P(UiKindDataTest, SlidersRunOverTheirEditsRange) {
+    int sliders = 0;
+    for (const SliderCase& c : kSliders) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << " slider " << c.slider);
+        ControlRecord* edit = Control(c.page, c.edit);
+        ControlRecord* slider = Control(c.page, c.slider);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(slider, nullptr);
+        NumericRecord range{};
+        if (!Range(edit, &range))
+            continue; // a setting this printer does not offer
+        ++sliders;
+        NumericRecord own{};
+        ASSERT_TRUE(Range(slider, &own)) << "the slider has no range of its own";
+        EXPECT_EQ(own.minimum, range.minimum);
+        EXPECT_EQ(own.maximum, range.maximum);
+
+        PageRecord* page = OpenOnce(c.page);
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(slider->hwnd, nullptr);
+        const LONG_PTR middle = (range.minimum + range.maximum) / 2;
+        StgSetControlOption(ctx, edit, middle);
+        UiRefreshPage(ctx, page, 1);
+        INT low = 0;
+        INT high = 0;
+        SendMessageW(slider->hwnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(&low),
+                     reinterpret_cast<LPARAM>(&high));
+        EXPECT_EQ(low, range.minimum);
+        EXPECT_EQ(high, range.maximum);
+        EXPECT_EQ(SendMessageW(slider->hwnd, SBM_GETPOS, 0, 0), middle);
+
+        const auto scroll = [&](WORD code, int at) {
+            SendMessageW(page->hwnd, WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(at)),
+                         reinterpret_cast<LPARAM>(slider->hwnd));
+            Pump();
+            return StgGetControlOption(ctx, edit);
+        };
+        EXPECT_EQ(scroll(SB_LINERIGHT, 0), middle + 1);
+        EXPECT_EQ(scroll(SB_THUMBPOSITION, range.maximum + 150), range.maximum);
+        EXPECT_EQ(scroll(SB_LINERIGHT, 0), range.maximum);
+        EXPECT_EQ(scroll(SB_THUMBPOSITION, range.minimum - 150), range.minimum);
+        EXPECT_EQ(scroll(SB_PAGELEFT, 0), range.minimum);
+        EXPECT_EQ(SendMessageW(slider->hwnd, SBM_GETPOS, 0, 0), range.minimum);
+    }
+    if (std::string(GetParam()).find("color") != std::string::npos) {
+        EXPECT_EQ(sliders, static_cast<int>(std::size(kSliders)));
     }
 }
 

@@ -13,9 +13,11 @@
 #include "platform/user/window_picture.h"
 #include "settings/item_access.h"
 #include "tests/ui/ui_entry_fixture.h"
+#include "ui/ui_control_state.h"
 #include "ui/ui_property_pages.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -34,6 +36,8 @@ const std::set<WORD> kPictureButtons = {2002, 2037, 2038, 2079, 2080, 2096,
                                         2097, 2114, 2115, 2714, 2715};
 // Room of a check box's or radio button's box and its gap, in pixels.
 constexpr LONG kBoxRoom = 16;
+// Messages dispatched after a tab click before its page is checked.
+constexpr int kSettleMessages = 200;
 
 std::string Narrow(const std::u16string& s) {
     std::string out;
@@ -60,7 +64,23 @@ LONG Extent(HWND control, const std::u16string& text) {
     return size.cx;
 }
 
+// The picture lists of pages 1003 and 1004 and their landscape twins.
+struct TwinPair {
+    WORD page, portrait, landscape;
+};
+constexpr TwinPair kTwins[] = {
+    {1003, 2085, 2466}, {1003, 2087, 2467}, {1004, 2100, 2476}, {1004, 2102, 2477}};
+
+// How the walk found a control: shown or not, and where on its page.
+struct Seen {
+    bool visible = false;
+    bool pictures = false; // draws its options as pictures
+    RECT place{};
+};
+
 struct Walk {
+    bool settle = false; // check each page after its layout step and refresh
+    std::map<WORD, Seen> twins;
     std::set<WORD> pagesSeen;
     std::vector<std::string> faults;
     LONG presetRows = -1;
@@ -94,6 +114,16 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     };
     for (std::int16_t i = 0; i < page->controlCount; ++i) {
         ControlRecord& c = page->controls[i];
+        for (const TwinPair& pair : kTwins) {
+            if (pair.page == page->pageId && c.hwnd != nullptr &&
+                (c.controlId == pair.portrait || c.controlId == pair.landscape)) {
+                Seen& seen = walk.twins[c.controlId];
+                seen.visible = IsWindowVisible(c.hwnd) != 0;
+                seen.pictures = (c.flags & kControlKindBehaviour) != 0;
+                GetWindowRect(c.hwnd, &seen.place);
+                MapWindowPoints(nullptr, page->hwnd, reinterpret_cast<POINT*>(&seen.place), 2);
+            }
+        }
         if (c.hwnd == nullptr || IsWindowVisible(c.hwnd) == 0)
             continue;
         const std::u16string text = TextOf(c.hwnd);
@@ -181,6 +211,12 @@ void WalkSheet(Walk& walk, HWND sheet) {
             continue;
         }
         ++walk.tabsReached;
+        // Let the page lay itself out and refresh (it posts itself the step).
+        MSG msg{};
+        for (int k = 0;
+             walk.settle && k < kSettleMessages && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+             ++k)
+            DispatchMessageW(&msg);
         SettingContext* ctx = nullptr;
         PageRecord* page = nullptr;
         if (ShownPage(sheet, &ctx, &page) == nullptr) {
@@ -255,13 +291,22 @@ class SheetWalkTest : public EntryTest {
         return count;
     }
 
-    Walk Document(const char16_t* language) {
+    Walk Document(const char16_t* language, SHORT orientation = 0) {
         CfgSetPeerStubValuesForTest(language);
         Walk walk;
+        walk.settle = orientation != 0;
+        // The application's device mode, turned when an orientation is given.
+        std::vector<BYTE> in(StgDevmodeSize, 0);
+        UiDocumentProperties(nullptr, printer, name.data(), Dm(in), nullptr, DM_OUT_BUFFER);
+        if (orientation != 0) {
+            Dm(in)->dmOrientation = orientation;
+            Dm(in)->dmFields |= DM_ORIENTATION;
+        }
         zelp::platform::SetWindowStallHook([&](HWND sheet) { WalkSheet(walk, sheet); });
         std::vector<BYTE> out(StgDevmodeSize, 0);
-        UiDocumentProperties(nullptr, printer, name.data(), Dm(out), nullptr,
-                             DM_PROMPT | DM_OUT_BUFFER);
+        UiDocumentProperties(nullptr, printer, name.data(), Dm(out),
+                             orientation != 0 ? Dm(in) : nullptr,
+                             DM_PROMPT | DM_OUT_BUFFER | (orientation != 0 ? DM_IN_BUFFER : 0));
         zelp::platform::SetWindowStallHook({});
         return walk;
     }
@@ -320,6 +365,37 @@ TEST_F(SheetWalkTest, EveryPageOfTheColourSampleReadsInBothLanguages) {
         EXPECT_GE(dev.tabs, 3);
         EXPECT_EQ(dev.tabsReached, dev.tabs);
         EXPECT_TRUE(dev.faults.empty()) << Faults(dev);
+    }
+}
+
+// Each picture list of the N-up, binding, staple and punch settings has a
+// landscape twin: in either orientation exactly one of the two is shown,
+// the one of that orientation, and both stand in the same place and show
+// their options as pictures.
+TEST_F(SheetWalkTest, OneListOfEachTwinPairShowsPerOrientation) {
+    UseColourPrinter();
+    if (HasFatalFailure())
+        return;
+    constexpr SHORT kPortrait = 1;
+    constexpr SHORT kLandscape = 2;
+    for (const SHORT orientation : {kPortrait, kLandscape}) {
+        SCOPED_TRACE(orientation == kPortrait ? "portrait" : "landscape");
+        Walk doc = Document(u"us", orientation);
+        for (const TwinPair& pair : kTwins) {
+            SCOPED_TRACE(testing::Message() << "page " << pair.page << " list " << pair.portrait);
+            ASSERT_TRUE(doc.twins.contains(pair.portrait));
+            ASSERT_TRUE(doc.twins.contains(pair.landscape));
+            const Seen& upright = doc.twins[pair.portrait];
+            const Seen& turned = doc.twins[pair.landscape];
+            EXPECT_EQ(upright.visible, orientation == kPortrait);
+            EXPECT_EQ(turned.visible, orientation == kLandscape);
+            EXPECT_TRUE(upright.pictures);
+            EXPECT_TRUE(turned.pictures);
+            EXPECT_EQ(upright.place.left, turned.place.left);
+            EXPECT_EQ(upright.place.top, turned.place.top);
+            EXPECT_EQ(upright.place.right, turned.place.right);
+            EXPECT_EQ(upright.place.bottom, turned.place.bottom);
+        }
     }
 }
 

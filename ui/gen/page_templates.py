@@ -157,9 +157,10 @@ COMBO_FRAME_PX = 6
 ICON_CX = 16
 # Controls that stand in for another one in another mode of the page, and
 # take its place: the preset name edits of the preset-editing sheet, the
-# proof user id, the print-size status.  (A landscape picture list shares
-# the row of its portrait one: the page's rules show one or both.)
+# proof user id, the print-size status, and the landscape picture lists
+# (the page's rules show the list of the orientation).
 TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
+         2466: 2085, 2467: 2087, 2476: 2100, 2477: 2102,
          2733: 2713, 2391: 2109, 2409: 2241, 2428: 2425,
          # the print-type dialog's name and password of each kind of job
          3058: 2243, 3059: 2243, 3107: 2243, 2533: 2245, 3060: 2245, 3108: 2245,
@@ -237,8 +238,7 @@ def row_key(name, numbered=False):
     for i, w in enumerate(words):
         if w in TYPE_WORDS:
             key = "_".join(words[i + 1:])
-            # a landscape picture list shares the row of its portrait one
-            key = re.sub(r"_LAND$", "", key if numbered else re.sub(r"\d+$", "", key))
+            key = key if numbered else re.sub(r"\d+$", "", key)
             return key or name, w
     return name, ""
 
