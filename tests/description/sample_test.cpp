@@ -102,7 +102,7 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     EXPECT_EQ(reinterpret_cast<const FontTableOptionRecord*>(fonts->options)->pairCount, 5);
 
     // Rules (with the maintenance buttons').
-    EXPECT_EQ(Count(c.state->judges.head), 36);
+    EXPECT_EQ(Count(c.state->judges.head), 38);
     EXPECT_EQ(Count(c.state->itemLists.head), 11);
     EXPECT_EQ(Count(c.state->actionLists.head), 9);
     EXPECT_EQ(Count(c.state->transactLists.head), 8);

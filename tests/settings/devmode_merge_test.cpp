@@ -77,8 +77,8 @@ std::string TestDescription() {
             "*Transact 2=OptionsRemoved: { {NoDuplexUnit DuplexOff} {NoPunchUnit Action2} "
             "{NULL MarkAreas} }");
     replace("*Exclusive: {", added + "*Exclusive: {");
-    replace("{ZPD_IDC_EDIT_CHOICE_NUP_TYPE NULL NULL NupRules NupNotice NULL NULL NULL}",
-            "{ZPD_IDC_EDIT_CHOICE_NUP_TYPE NULL NULL NupRules NupNotice Counter NULL NULL}");
+    replace("{ZPD_IDC_EDIT_CHOICE_NUP_TYPE IsLandscape NULL NupRules NupNotice NULL NULL NULL}",
+            "{ZPD_IDC_EDIT_CHOICE_NUP_TYPE IsLandscape NULL NupRules NupNotice Counter NULL NULL}");
     return text;
 }
 
