@@ -294,6 +294,11 @@ class SheetWalkTest : public EntryTest {
     Walk Document(const char16_t* language, SHORT orientation = 0) {
         CfgSetPeerStubValuesForTest(language);
         Walk walk;
+        // Without settling, no control of a page is visible yet when it is
+        // checked.  The walks of every orientation-free sheet still leave it
+        // off: settled, they find the preset drop-downs 2036, 2078, 2095, 2713
+        // and 2109 and the stamp list 2089 empty, and the caption 2088 takes at
+        // opening ("Print Notification") wider than its place.
         walk.settle = orientation != 0;
         // The application's device mode, turned when an orientation is given.
         std::vector<BYTE> in(StgDevmodeSize, 0);
