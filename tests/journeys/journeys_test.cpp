@@ -176,6 +176,18 @@ const Journey kJourneys[] = {
        {"wrote zdmBrightness = 50 (was 0)", "wrote zdmBrightness = 49 (was 50)",
         "the page closed accepted"},
        {"zdmBrightness = 180", "zdmBrightness = 51"}}}},
+    // A cover tray chosen in the cover dialog is the one its labels name: the
+    // labels follow the tray setting without writing it or the body tray.
+    {"CoverTrayChosenInTheCoverDialog",
+     {AddColourPrinter(),
+      {{"ui", "page", kColourPrinter, "1030", "--script", "{script}"},
+       "select 2440 3\nexpect 2440 data 3\nok\n",
+       {"wrote zdmCoverInputTray = 3 (was 4)", "the page closed accepted"},
+       {"dmDefaultSource", "failed"}},
+      {{"ui", "subdialog", kColourPrinter, "1030", "--script", "{script}"},
+       "select 2440 3\nclick IDOK\n",
+       {"result 1", "125 zdmCoverInputTray: 4 -> 3", "kept"},
+       {"dmDefaultSource", "rolled back"}}}},
     // The layout page shows the portrait N-up and binding pictures; turned
     // to landscape, it shows the landscape ones in their place.
     {"LandscapeShowsTheTurnedPictureLists",

@@ -56,6 +56,57 @@ TEST_F(CoverChapterPageTest, TheChapterDialogListsOneRowPerUsableEntry) {
     EXPECT_EQ(FmGetChapterEntry(ctx, 0)->page, 3);
 }
 
+// Every tray label of the cover, mark and chapter dialogs follows the tray
+// its dialog chooses: the label's option is the tray setting's, so its name
+// is the chosen tray's, and it is read-only (a label never writes).
+TEST_F(CoverChapterPageTest, TrayLabelsNameTheChosenTray) {
+    constexpr DWORD kBodyTray = 13; // dmDefaultSource
+    struct Case {
+        WORD page;
+        WORD label;
+        DWORD item;
+    } cases[] = {
+        {kFmCoverPage, 2458, 125},
+        {kFmCoverPage, 2459, 125},
+        {kFmCoverPage, 2462, kBodyTray},
+        {kFmCoverPage, 2463, kBodyTray},
+        {kFmMarkPage, 2518, 123},
+        {kFmMarkPage, 2519, 123},
+        {kFmMarkPage, 2462, kBodyTray},
+        {kFmMarkPage, 2463, kBodyTray},
+        {kFmBackCoverPage, 2754, 127},
+        {kFmBackCoverPage, 2760, 127},
+        {kFmBackCoverPage, 2462, kBodyTray},
+        {kFmBackCoverPage, 2463, kBodyTray},
+        {kFmReverseCoverPage, 2847, 408},
+        {kFmReverseCoverPage, 2848, 408},
+        {kFmReverseCoverPage, 2462, kBodyTray},
+        {kFmReverseCoverPage, 2463, kBodyTray},
+        {kFmChapterPage, 2772, 1003},
+        {kFmChapterPage, 2782, 1003},
+        {kFmChapterPage, 2462, kBodyTray},
+        {kFmChapterPage, 2463, kBodyTray},
+    };
+    int named = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << " label " << c.label);
+        ControlRecord* label = Control(c.page, c.label);
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(label->item, nullptr);
+        EXPECT_EQ(label->item, StgFindItem(ctx, c.item));
+        const LONG_PTR option = StgGetControlOption(ctx, label);
+        EXPECT_EQ(option, StgGetItemOption(ctx, c.item));
+        if (option == 0) {
+            continue; // no tray chosen (the chapter tray before a chapter is added)
+        }
+        ++named;
+        WCHAR name[kTextBufferChars] = {};
+        UiLoadString(ctx, static_cast<DWORD>(option), name, kTextBufferChars, TRUE);
+        EXPECT_NE(std::u16string(name), u"");
+    }
+    EXPECT_GE(named, 12) << "the cover, mark and body trays have one chosen";
+}
+
 // The chapter dialog run as a sub-dialog, its Add button bound to action
 // 300 as a description rule would bind it.
 class ChapterDialogRunTest : public SubDialogTest {

@@ -116,6 +116,7 @@ TEST_F(TrayLabelTest, TheExternalTrayHasNeitherIconNorType) {
 
 TEST_F(TrayLabelTest, PageTenTenShowsTheWindowTextWithoutSeparator) {
     const auto other = Paint(controls[0], 0, kTrayLabelNameOnly);
+    const LONG withSeparator = RightmostInk(*Paint(controls[0], 0, kTrayLabelNoType));
     page.pageId = 1010;
     SetWindowTextW(controls[0].hwnd, Name().c_str());
     Set(kNameItem, 0);
@@ -123,7 +124,7 @@ TEST_F(TrayLabelTest, PageTenTenShowsTheWindowTextWithoutSeparator) {
     EXPECT_TRUE(Same(*other, *windowText));
     // No separator: the paper size follows the name at once.
     const LONG noType = RightmostInk(*Paint(controls[0], 0, kTrayLabelNoType));
-    EXPECT_LT(noType, TextWidth(Name() + Separator() + Paper()));
+    EXPECT_LE(noType, withSeparator - TextWidth(Separator()) + 1);
 }
 
 TEST_F(TrayLabelTest, WithoutThePaperSizeControlTheIconFollowsTheName) {
