@@ -174,9 +174,9 @@ BOOL CfgRebuildQualityFiles(SettingContext* ctx) {
         if (!CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
             continue;
         }
-        CfgLoadQualityWorkCopy(ctx, i);
-        CfgLoadQuality(ctx, i);
-        CfgSaveQuality(ctx, i);
+        CfgLoadQualityWorkCopyByKey(ctx, key);
+        CfgLoadQualityByKey(ctx, key);
+        CfgSaveQualityByKey(ctx, key);
     }
     FmPopSettingsHistory(ctx, 1);
     return TRUE;
