@@ -226,6 +226,14 @@ Face& FaceOfChar(Face& f, UINT code) {
     return f;
 }
 
+// One-bit glyphs are fitted to the pixel grid by FreeType's own hinter, the
+// same way for every face.  The faces' instructions are made for grey
+// rendering and may leave an outline's extreme on a pixel centre, which the
+// one-bit rasterizer lights: the machine's dialog face (Liberation Sans 2)
+// grows a pixel either side of its zero at 11 to 13 pixels, so the zeros of
+// "100" join into a line.
+constexpr FT_Int32 kGlyphLoadFlags = FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT;
+
 // A glyph of a face by character or glyph index, rendered on first use
 // (cache lock held).
 const Glyph& GlyphOf(Face& f, UINT code, bool isIndex) {
@@ -238,7 +246,7 @@ const Glyph& GlyphOf(Face& f, UINT code, bool isIndex) {
     std::lock_guard<std::mutex> lock(FreeTypeMutex());
     Use(from);
     FT_UInt gi = isIndex ? code : FT_Get_Char_Index(from.face, code);
-    if (FT_Load_Glyph(from.face, gi, FT_LOAD_TARGET_MONO) == 0) {
+    if (FT_Load_Glyph(from.face, gi, kGlyphLoadFlags) == 0) {
         FT_GlyphSlot slot = from.face->glyph;
         LONG extra = 0;
         if (from.simBold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {

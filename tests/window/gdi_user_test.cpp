@@ -455,6 +455,53 @@ TEST(GdiText, CharactersAFaceLacksComeFromItsLinkedFace) {
     DeleteObject(japanese);
 }
 
+// Digits at the dialog sizes stand apart: every glyph of a number keeps a
+// column of background to the next, so "100" reads as three digits and
+// not as a one with a line through two joined zeros.
+TEST(GdiText, DigitsOfANumberKeepBackgroundBetweenThem) {
+    const struct {
+        LONG height;
+        LONG weight;
+        const char16_t* text;
+    } cases[] = {
+        {-11, FW_NORMAL, u"100"},   // the dialog font, 8 points at 96 pixels an inch
+        {-12, FW_NORMAL, u"100"},   // 9 points
+        {-11, FW_NORMAL, u"2000"},  //
+        {-12, FW_NORMAL, u"1000"},  //
+        {-13, FW_NORMAL, u"100"},   // 10 points
+        {-12, FW_NORMAL, u"0.50"},  // a length in inches
+        {-11, FW_NORMAL, u"210.0"}, // and in millimetres
+    };
+    for (const auto& k : cases) {
+        const std::u16string text(k.text);
+        SCOPED_TRACE(testing::Message() << k.height << " " << k.weight << " "
+                                        << std::string(text.begin(), text.end()));
+        Canvas c(120, 30);
+        HFONT font = MakeFont(k.height, u"MS Shell Dlg", k.weight);
+        SelectObject(c.dc, font);
+        SetBkMode(c.dc, TRANSPARENT);
+        ASSERT_TRUE(TextOutW(c.dc, 4, 4, text.c_str(), static_cast<int>(text.size())));
+        // Columns with ink, left to right; runs of them are the glyphs seen.
+        int runs = 0;
+        bool in = false;
+        std::string rows; // the ink, to show a failure
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 120; ++x)
+                rows += GetPixel(c.dc, x, y) == kWhite ? '.' : '#';
+            rows += '\n';
+        }
+        for (int x = 0; x < 120; ++x) {
+            bool ink = false;
+            for (int y = 0; y < 30 && !ink; ++y)
+                ink = GetPixel(c.dc, x, y) != kWhite;
+            runs += ink && !in ? 1 : 0;
+            in = ink;
+        }
+        EXPECT_EQ(runs, static_cast<int>(text.size())) << rows;
+        DeleteObject(SelectObject(c.dc, GetStockObject(SYSTEM_FONT)));
+    }
+}
+
 TEST(GdiObjects, SelectedObjectsAreNotDeletedAndSaveRestoresState) {
     Canvas c(4, 4);
     HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
