@@ -3,6 +3,7 @@
 // control that shows a text shows one that fits it, every list of a setting
 // offers named options, and the preset pictures list the stored presets.
 #include "build_paths.h"
+#include "config/cfg_list_migration.h"
 #include "config/cfg_peer_stubs.h"
 #include "config/cfg_preset_list.h"
 #include "platform/gdi/gdi_user.h"
@@ -12,6 +13,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_picture.h"
 #include "settings/item_access.h"
+#include "tests/host/host_run.h"
 #include "tests/ui/ui_entry_fixture.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_property_pages.h"
@@ -25,7 +27,8 @@ namespace zelp::ui_test {
 namespace {
 
 constexpr WORD kPresetPictures = 2001;
-constexpr WORD kPresetChoice = 2036;
+// The preset drop-downs of the settings pages.
+const std::set<WORD> kPresetChoices = {2036, 2078, 2095, 2109, 2713, 2921, 3112};
 // Kinds that show a caption of their own, and lists of a setting's options.
 const std::set<BYTE> kCaptionKinds = {1, 4, 21, 22, 41};
 const std::set<BYTE> kTextLists = {42, 43, 48};
@@ -79,11 +82,12 @@ struct Seen {
 };
 
 struct Walk {
-    bool settle = false; // check each page after its layout step and refresh
     std::map<WORD, Seen> twins;
     std::set<WORD> pagesSeen;
+    std::map<WORD, int> shown; // controls in sight on each page when checked
     std::vector<std::string> faults;
     LONG presetRows = -1;
+    std::map<WORD, LONG> presetChoices; // entries of each preset drop-down
     int tabs = 0;
     int tabsReached = 0;
 };
@@ -126,6 +130,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
         }
         if (c.hwnd == nullptr || IsWindowVisible(c.hwnd) == 0)
             continue;
+        ++walk.shown[page->pageId];
         const std::u16string text = TextOf(c.hwnd);
         RECT r{};
         GetClientRect(c.hwnd, &r);
@@ -168,8 +173,9 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
         }
         if (c.controlId == kPresetPictures)
             walk.presetRows = static_cast<LONG>(SendMessageW(c.hwnd, LB_GETCOUNT, 0, 0));
-        if (c.controlId == kPresetChoice && SendMessageW(c.hwnd, CB_GETCOUNT, 0, 0) < 1)
-            fault(c.controlId, "lists no preset");
+        if (kPresetChoices.contains(c.controlId))
+            walk.presetChoices[c.controlId] =
+                static_cast<LONG>(SendMessageW(c.hwnd, CB_GETCOUNT, 0, 0));
     }
     (void)ctx;
 }
@@ -213,9 +219,7 @@ void WalkSheet(Walk& walk, HWND sheet) {
         ++walk.tabsReached;
         // Let the page lay itself out and refresh (it posts itself the step).
         MSG msg{};
-        for (int k = 0;
-             walk.settle && k < kSettleMessages && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
-             ++k)
+        for (int k = 0; k < kSettleMessages && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++k)
             DispatchMessageW(&msg);
         SettingContext* ctx = nullptr;
         PageRecord* page = nullptr;
@@ -252,35 +256,24 @@ class SheetWalkTest : public EntryTest {
         EntryTest::TearDown();
     }
 
-    // Makes the colour sample's printer the one the walk opens.
-    void UseColourPrinter() {
-        const std::string dir = machine.Host(kDriverDir);
-        std::filesystem::copy_file(ZELP_SOURCE_DIR "/data/sample-color/ZLP186C.ZPD",
-                                   dir + "/ZLP186C.ZPD",
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::u16string driver = u"ZELP Office 2070 C", path = u"zelpgr.dll", config = u"zelpui.dll",
-                       data = u"ZLP186C.ZPD", help = u"ZLP186US.HLP", port = u"FILE:";
-        name = u"ZELP Entry C";
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = driver.data();
-        info.pDriverPath = path.data();
-        info.pDataFile = data.data();
-        info.pConfigFile = config.data();
-        info.pHelpFile = help.data();
-        ASSERT_TRUE(
-            AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES));
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pPortName = port.data();
-        p.pDriverName = driver.data();
-        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        ASSERT_NE(added, nullptr);
-        ClosePrinter(added);
+    // Installs a sample driver folder as a user does (zelphost printer add:
+    // its presets, stamps and custom sizes with it) and makes that printer
+    // the one the walk opens.
+    void UseSample(const char* folder, const char16_t* printerName) {
+        const std::string narrow(printerName,
+                                 printerName + std::char_traits<char16_t>::length(printerName));
+        const test::HostResult added = test::RunHost(
+            {"printer", "add", narrow, "--driver-dir",
+             std::string(ZELP_SOURCE_DIR "/data/") + folder, "--libs", ZELP_BINARY_DIR "/lib"});
+        ASSERT_EQ(added.status, 0) << added.both();
+        name = printerName;
         ClosePrinter(printer);
         printer = Open(name.c_str());
         ASSERT_NE(printer, nullptr);
     }
+    void UseSamplePrinter() { UseSample("sample", u"ZELP Sample 186"); }
+    // Makes the colour sample's printer the one the walk opens.
+    void UseColourPrinter() { UseSample("sample-color", u"ZELP Sample 186 C"); }
 
     // The presets stored for the printer.
     int StoredPresets() {
@@ -291,15 +284,21 @@ class SheetWalkTest : public EntryTest {
         return count;
     }
 
-    Walk Document(const char16_t* language, SHORT orientation = 0) {
+    // The stamp and custom-size lists are kept per interface language; the
+    // printer was set up in English.  A printer set up in the walk's
+    // language has its default lists in that language as well.
+    void RepairListsIn(const char16_t* language) {
         CfgSetPeerStubValuesForTest(language);
+        SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindGeneral);
+        ASSERT_NE(ctx, nullptr);
+        CfgRepairStoredLists(ctx);
+        StgCloseContext(ctx);
+        StgFlushContextCaches(TRUE);
+    }
+
+    Walk Document(const char16_t* language, SHORT orientation = 0) {
+        RepairListsIn(language);
         Walk walk;
-        // Without settling, no control of a page is visible yet when it is
-        // checked.  The walks of every orientation-free sheet still leave it
-        // off: settled, they find the preset drop-downs 2036, 2078, 2095, 2713
-        // and 2109 and the stamp list 2089 empty, and the caption 2088 takes at
-        // opening ("Print Notification") wider than its place.
-        walk.settle = orientation != 0;
         // The application's device mode, turned when an orientation is given.
         std::vector<BYTE> in(StgDevmodeSize, 0);
         UiDocumentProperties(nullptr, printer, name.data(), Dm(in), nullptr, DM_OUT_BUFFER);
@@ -326,6 +325,19 @@ class SheetWalkTest : public EntryTest {
     std::u16string name = kPrinter;
 };
 
+// Every preset drop-down the walk saw lists the stored presets.
+void ExpectPresetChoices(const Walk& walk, int presets) {
+    EXPECT_FALSE(walk.presetChoices.empty());
+    for (const auto& [id, entries] : walk.presetChoices)
+        EXPECT_EQ(entries, presets) << "preset drop-down " << id;
+}
+
+// The walk checked each page it reached with its controls in sight.
+void ExpectPagesInSight(const Walk& walk) {
+    for (WORD page : walk.pagesSeen)
+        EXPECT_GT(walk.shown.contains(page) ? walk.shown.at(page) : 0, 0) << "page " << page;
+}
+
 std::string Faults(const Walk& walk) {
     std::string out;
     for (const std::string& f : walk.faults)
@@ -334,7 +346,11 @@ std::string Faults(const Walk& walk) {
 }
 
 TEST_F(SheetWalkTest, EveryPageOfBothSheetsReadsInBothLanguages) {
+    UseSamplePrinter();
+    if (HasFatalFailure())
+        return;
     const int presets = StoredPresets();
+    EXPECT_GT(presets, 0);
     for (const char16_t* language : {u"us", u"jp"}) {
         SCOPED_TRACE(Narrow(language));
         Walk doc = Document(language);
@@ -343,12 +359,15 @@ TEST_F(SheetWalkTest, EveryPageOfBothSheetsReadsInBothLanguages) {
         EXPECT_EQ(doc.pagesSeen,
                   (std::set<WORD>{1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010, 4023}));
         EXPECT_TRUE(doc.faults.empty()) << Faults(doc);
+        ExpectPagesInSight(doc);
         EXPECT_EQ(doc.presetRows, presets);
+        ExpectPresetChoices(doc, presets);
         Walk dev = Device(language);
         EXPECT_EQ(dev.tabs, 3);
         EXPECT_EQ(dev.tabsReached, dev.tabs);
         EXPECT_EQ(dev.pagesSeen, (std::set<WORD>{1011, 1008, 4019}));
         EXPECT_TRUE(dev.faults.empty()) << Faults(dev);
+        ExpectPagesInSight(dev);
     }
 }
 
@@ -359,17 +378,21 @@ TEST_F(SheetWalkTest, EveryPageOfTheColourSampleReadsInBothLanguages) {
     if (HasFatalFailure())
         return;
     const int presets = StoredPresets();
+    EXPECT_GT(presets, 0);
     for (const char16_t* language : {u"us", u"jp"}) {
         SCOPED_TRACE(Narrow(language));
         Walk doc = Document(language);
         EXPECT_GE(doc.tabs, 9);
         EXPECT_EQ(doc.tabsReached, doc.tabs);
         EXPECT_TRUE(doc.faults.empty()) << Faults(doc);
+        ExpectPagesInSight(doc);
         EXPECT_EQ(doc.presetRows, presets);
+        ExpectPresetChoices(doc, presets);
         Walk dev = Device(language);
         EXPECT_GE(dev.tabs, 3);
         EXPECT_EQ(dev.tabsReached, dev.tabs);
         EXPECT_TRUE(dev.faults.empty()) << Faults(dev);
+        ExpectPagesInSight(dev);
     }
 }
 

@@ -13,6 +13,9 @@ Tables (tab-separated, '#' lines are comments, the first other line the header):
                 feature modules name by string id
   reasons.tsv   control  en  jp    why a list refuses an option it shows greyed:
                 string 20000 + control id
+  hook_captions.tsv  control  string  en  jp   a caption the page hook sets
+                into a control when its page opens (one row per control and
+                string; one string may serve several controls)
 
 Checks (each error names the file, the line and the reason): ids given twice,
 one string id given two texts, a page's or dialog's label, frame, check box,
@@ -94,6 +97,19 @@ class Texts:
                 self.maps.setdefault(item, {}).setdefault(int(stored), int(option))
         self.buttons = _pairs(read_tsv(texts / "buttons.tsv", ["string", "en", "jp"]), "string",
                               "buttons.tsv", 1, 65535)
+        # {control: [string id, ...]} and {string id: (en, jp)}
+        self.hook_captions, self.hook_strings = {}, {}
+        for r in read_tsv(texts / "hook_captions.tsv", ["control", "string", "en", "jp"]):
+            control = num(r, "control", "hook_captions.tsv", 1, 65535)
+            string = num(r, "string", "hook_captions.tsv", 1, 65535)
+            pair = tuple(_text(r, lang, "hook_captions.tsv") for lang in LANGUAGES)
+            if string in self.hook_captions.get(control, []):
+                raise DataError(f"hook_captions.tsv:{r['_line']}: control {control} has string {string} twice")
+            if self.hook_strings.setdefault(string, pair) != pair:
+                raise DataError(f"hook_captions.tsv:{r['_line']}: string {string} is given two texts")
+            if string in self.buttons:
+                raise DataError(f"hook_captions.tsv:{r['_line']}: string {string} is given twice")
+            self.hook_captions.setdefault(control, []).append(string)
         self.options = {}
         for r in read_tsv(texts / "options.tsv", ["item", "stored", "en", "jp"]):
             name = r["item"]
@@ -125,6 +141,12 @@ class Texts:
             if page not in self.pages:
                 raise DataError(f"pages.tsv: page {page} ({r['name']}) has no title")
         control_ids = {c for rows in self.controls.values() for c, _, _ in rows}
+        for control in self.hook_captions:
+            if control not in control_ids or control not in self.captions:
+                raise DataError(f"hook_captions.tsv: control {control} is no control with a caption")
+        clash = set(self.options) & set(self.hook_strings)
+        if clash:
+            raise DataError(f"hook_captions.tsv: strings {sorted(clash)[:5]} are also option texts")
         for r in self.page_rows:
             page = num(r, "page", "pages.tsv", 1, 65535)
             for control, name, kind in self.controls.get(page, []):
@@ -157,11 +179,11 @@ class Texts:
                         raise DataError(f"options.tsv: option {stored} of item {item} ({name}) "
                                         f"has no text (string {option})")
         reason_ids = {REASON_BASE + c for c in self.reasons}
-        clash = own & (set(self.options) | set(self.buttons) | {TOOLTIP_BASE + c for c in self.tooltips} |
-                       reason_ids)
+        clash = own & (set(self.options) | set(self.buttons) | set(self.hook_strings) |
+                       {TOOLTIP_BASE + c for c in self.tooltips} | reason_ids)
         if clash:
             raise DataError(f"options.tsv: strings {sorted(clash)[:5]} are also given by {folder}")
-        clash = reason_ids & (set(self.options) | set(self.buttons))
+        clash = reason_ids & (set(self.options) | set(self.buttons) | set(self.hook_strings))
         if clash:
             raise DataError(f"reasons.tsv: strings {sorted(clash)[:5]} are also option or button texts")
         bound = {}
@@ -191,7 +213,7 @@ class Texts:
     def strings(self, language):
         """(id, text) of the string table: option texts, tooltips and reasons."""
         k = LANGUAGES.index(language)
-        out = [(i, t[k]) for i, t in sorted({**self.options, **self.buttons}.items())]
+        out = [(i, t[k]) for i, t in sorted({**self.options, **self.buttons, **self.hook_strings}.items())]
         out += [(TOOLTIP_BASE + c, t[k]) for c, t in sorted(self.tooltips.items())]
         out += [(REASON_BASE + c, t[k]) for c, t in sorted(self.reasons.items())]
         return out
