@@ -56,7 +56,10 @@ TEST_F(PresetCommandTest, PresetsAreSavedListedRenamedLoadedAndDeleted) {
 TEST_F(PresetCommandTest, StampAndCustomSizeListsShowWhatIsStored) {
     const HostResult stamps = RunHost({"stamp", "list", kPrinter});
     EXPECT_EQ(stamps.status, 0) << stamps.both();
-    EXPECT_NE(stamps.out.find("0 stamps"), std::string::npos) << stamps.out;
+    // The sample's five default stamps, set up from its model ini.
+    EXPECT_NE(stamps.out.find("5 stamps"), std::string::npos) << stamps.out;
+    EXPECT_NE(stamps.out.find(" 0  zdmWmKind=1  wdmWmCharName=\"Confidential\""), std::string::npos)
+        << stamps.out;
     const HostResult sizes = RunHost({"custom-size", "list", kPrinter});
     EXPECT_EQ(sizes.status, 0) << sizes.both();
     EXPECT_NE(sizes.out.find("   9   393"), std::string::npos) << sizes.out;

@@ -29,6 +29,19 @@ std::vector<std::string> ColourDocumentSheet() {
 }
 
 const Journey kJourneys[] = {
+    // The cover page's Settings... button opens the front-cover dialog and
+    // the layout page's Margins... the margin dialog; closed with Cancel,
+    // they leave what the page set and nothing of their own.
+    {"DialogButtonsOpenTheirDialogs",
+     {{DocumentSheet(),
+       "select 0x3020 4\nclick 2071\nclick 2814\nok\n",
+       {"nothing left to play in \"Covers\"", "result 1 (OK)", "zdmFuncSelectCover: 0 -> 1"},
+       {"zdmCoverType", "zdmCoverInputTray"}},
+      {DocumentSheet(),
+       "select 0x3020 2\nclick 2103\nclick 2104\nok\n",
+       {"nothing left to play in \"Margins and Header/Footer\"", "result 1 (OK)",
+        "zdmFuncSelectMargin: 0 -> 1"},
+       {"zdmShiftDir"}}}},
     // A copy count typed on the preset page is a change of the settings: the
     // chosen preset ("Two-sided", whose file turns duplex on) is not loaded
     // over it, and this printer has no duplex unit.  The sample's interface

@@ -180,47 +180,58 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     (void)ctx;
 }
 
-// Clicks every tab of the sheet, scrolling the row with its arrows when the
-// tab is not in sight, and checks the page each click shows.
+// A left click at a point of a window.
+void ClickAt(HWND window, LONG x, LONG y) {
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+// Lets the page lay itself out and refresh (it posts itself the step).
+void Settle() {
+    MSG msg{};
+    for (int k = 0; k < kSettleMessages && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++k)
+        DispatchMessageW(&msg);
+}
+
+// Clicks tab i of the row, scrolling the row with its arrows when the tab
+// is not in sight; true when the tab is then the chosen one.
+bool ClickTab(HWND tab, int i) {
+    const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    RECT client{};
+    GetClientRect(tab, &client);
+    RECT item{};
+    // The arrows sit at the right end of a row that does not fit.
+    for (int tries = 0; tries <= tabs; ++tries) {
+        SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        if (item.left >= 0 && item.right <= client.right - 32)
+            break;
+        if (item.left >= 0 && item.right <= client.right) {
+            // fits only when no arrows are shown
+            RECT last{};
+            SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(tabs - 1),
+                         reinterpret_cast<LPARAM>(&last));
+            if (last.right <= client.right)
+                break;
+        }
+        ClickAt(tab, item.left < 0 ? client.right - 24 : client.right - 8, 8);
+    }
+    ClickAt(tab, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == i;
+}
+
+// Clicks every tab of the sheet and checks the page each click shows.
 void WalkSheet(Walk& walk, HWND sheet) {
     HWND tab = GetDlgItem(sheet, ID_SHEET_TABCONTROL);
     if (tab == nullptr || walk.tabs != 0)
         return; // another window of the run (a message), or walked already
     walk.tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-    RECT client{};
-    GetClientRect(tab, &client);
     for (int i = 0; i < walk.tabs; ++i) {
-        RECT item{};
-        // The arrows sit at the right end of a row that does not fit.
-        for (int tries = 0; tries <= walk.tabs; ++tries) {
-            SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i),
-                         reinterpret_cast<LPARAM>(&item));
-            if (item.left >= 0 && item.right <= client.right - 32)
-                break;
-            if (item.left >= 0 && item.right <= client.right) {
-                // fits only when no arrows are shown
-                RECT last{};
-                SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(walk.tabs - 1),
-                             reinterpret_cast<LPARAM>(&last));
-                if (last.right <= client.right)
-                    break;
-            }
-            const LONG arrowX = item.left < 0 ? client.right - 24 : client.right - 8;
-            SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(arrowX, 8));
-            SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(arrowX, 8));
-        }
-        const LONG x = (item.left + item.right) / 2, y = (item.top + item.bottom) / 2;
-        SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-        if (SendMessageW(tab, TCM_GETCURSEL, 0, 0) != i) {
+        if (!ClickTab(tab, i)) {
             walk.faults.push_back("tab " + std::to_string(i) + " cannot be reached by the mouse");
             continue;
         }
         ++walk.tabsReached;
-        // Let the page lay itself out and refresh (it posts itself the step).
-        MSG msg{};
-        for (int k = 0; k < kSettleMessages && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++k)
-            DispatchMessageW(&msg);
+        Settle();
         SettingContext* ctx = nullptr;
         PageRecord* page = nullptr;
         if (ShownPage(sheet, &ctx, &page) == nullptr) {
@@ -228,6 +239,97 @@ void WalkSheet(Walk& walk, HWND sheet) {
             continue;
         }
         CheckPage(walk, ctx, page);
+    }
+}
+
+// A button of a sheet page that opens a dialog, with the check box that
+// turns its setting on first.
+struct DialogButton {
+    WORD page, check, button, dialog;
+};
+constexpr DialogButton kDialogButtons[] = {
+    {1003, 2103, 2104, 1024}, // Margins...: margins and header/footer
+    {1003, 2928, 2929, 4017}, // copy protection Settings...
+    {1042, 2071, 2814, 1030}, // front cover Settings...
+    {1042, 2724, 2725, 1043}, // back cover
+    {1042, 2868, 2869, 4014}, // reverse cover
+    {1042, 2726, 2727, 1044}, // chapters
+    {1042, 2073, 2808, 1031}, // mark sheets
+};
+
+// The margin dialog's list of the edge the binding margin keeps free.
+constexpr WORD kMarginPosition = 2349;
+
+// The dialogs the buttons opened, by button, and the faults found in them.
+struct DialogWalk {
+    bool played = false;
+    WORD pressing = 0;           // the button being pressed
+    std::map<WORD, WORD> opened; // button -> page of the dialog it opened
+    Walk checks;                 // the dialogs' controls, as a page's
+    int positions = -1;          // entries of the margin dialog's position list
+};
+
+// The page record of a dialog the engine runs.
+PageRecord* DialogPage(HWND dialog, SettingContext** ctx) {
+    auto* context = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (context == nullptr || context->pages.first == nullptr)
+        return nullptr;
+    for (WORD i = 0; i < context->pages.count; ++i) {
+        if (context->pages.first[i].hwnd == dialog) {
+            *ctx = context;
+            return &context->pages.first[i];
+        }
+    }
+    return nullptr;
+}
+
+// On the sheet: shows each button's page, turns its setting on and presses
+// it.  On a dialog a press opened: notes its page and checks it; the dialog
+// then closes with its cancel answer.
+void PressDialogButtons(DialogWalk& walk, HWND window) {
+    HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    if (tab == nullptr) {
+        SettingContext* ctx = nullptr;
+        PageRecord* page = walk.pressing != 0 ? DialogPage(window, &ctx) : nullptr;
+        if (page != nullptr) {
+            walk.opened[walk.pressing] = page->pageId;
+            Settle();
+            if (HWND position = GetDlgItem(window, kMarginPosition); position != nullptr)
+                walk.positions = static_cast<int>(SendMessageW(position, CB_GETCOUNT, 0, 0));
+            CheckPage(walk.checks, ctx, page);
+        }
+        return;
+    }
+    if (walk.played)
+        return;
+    walk.played = true;
+    const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (const DialogButton& row : kDialogButtons) {
+        SettingContext* ctx = nullptr;
+        PageRecord* page = nullptr;
+        for (int i = 0; i < tabs; ++i) {
+            if (ClickTab(tab, i)) {
+                Settle();
+                if (ShownPage(window, &ctx, &page) != nullptr && page->pageId == row.page)
+                    break;
+            }
+            page = nullptr;
+        }
+        if (page == nullptr)
+            continue;
+        HWND check = GetDlgItem(page->hwnd, row.check);
+        if (check != nullptr && SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED)
+            ClickAt(check, 4, 4);
+        Settle();
+        HWND button = GetDlgItem(page->hwnd, row.button);
+        if (button == nullptr)
+            continue;
+        RECT r{};
+        GetClientRect(button, &r);
+        walk.pressing = row.button;
+        ClickAt(button, r.right / 2, r.bottom / 2);
+        walk.pressing = 0;
+        Settle();
     }
 }
 
@@ -393,6 +495,29 @@ TEST_F(SheetWalkTest, EveryPageOfTheColourSampleReadsInBothLanguages) {
         EXPECT_EQ(dev.tabsReached, dev.tabs);
         EXPECT_TRUE(dev.faults.empty()) << Faults(dev);
         ExpectPagesInSight(dev);
+    }
+}
+
+// Each button of the layout and cover pages that names a dialog opens it,
+// with its lists filled and its texts fitting, in both languages.
+TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
+    UseSamplePrinter();
+    if (HasFatalFailure())
+        return;
+    for (const char16_t* language : {u"us", u"jp"}) {
+        SCOPED_TRACE(Narrow(language));
+        RepairListsIn(language);
+        DialogWalk walk;
+        zelp::platform::SetWindowStallHook([&](HWND w) { PressDialogButtons(walk, w); });
+        std::vector<BYTE> out(StgDevmodeSize, 0);
+        UiDocumentProperties(nullptr, printer, name.data(), Dm(out), nullptr,
+                             DM_PROMPT | DM_OUT_BUFFER);
+        zelp::platform::SetWindowStallHook({});
+        for (const DialogButton& row : kDialogButtons)
+            EXPECT_EQ(walk.opened[row.button], row.dialog) << "button " << row.button;
+        EXPECT_TRUE(walk.checks.faults.empty()) << Faults(walk.checks);
+        ExpectPagesInSight(walk.checks);
+        EXPECT_EQ(walk.positions, 4); // the four edges
     }
 }
 
