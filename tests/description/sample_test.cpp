@@ -44,17 +44,32 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // output size, scaling, N-up kind, binding margins, covers, mark paper,
     // sorting, rotation, print type and area, quality macros, locks.
     // Every node edits an item but the pictures: the preview (the page
-    // pictures), the preset buttons and the orientation icons.
+    // pictures), the preset buttons and the orientation icons; and the
+    // buttons that open a dialog.
     std::set<int> pictures;
-    for (const char* name :
-         {"ZPD_IDC_BASIC_STATIC_PREVIEW", "ZPD_IDC_PRESET_BUTTON_MAINTENANCE",
-          "ZPD_IDC_BASIC_BUTTON_MAINTENANCE", "ZPD_IDC_EDIT_BUTTON_MAINTENANCE",
-          "ZPD_IDC_FINISH_BUTTON_MAINTENANCE", "ZPD_IDC_OTHERS_BUTTON_MAINTENANCE",
-          "ZPD_IDC_CVRMARK_BUTTON_MAINTENANCE", "ZPD_IDC_MASTERPRINT_BUTTON_MAINTENANCE",
-          "ZPD_IDC_MASTERPRINT2_BUTTON_MAINTENANCE", "ZPD_IDC_BASIC_BUTTON_PRESETSAVE",
-          "ZPD_IDC_EDIT_BUTTON_PRESETSAVE", "ZPD_IDC_FINISH_BUTTON_PRESETSAVE",
-          "ZPD_IDC_OTHERS_BUTTON_PRESETSAVE", "ZPD_IDC_CVRMARK_BUTTON_PRESETSAVE",
-          "ZPD_IDC_PRESET_BMP_ORIENTATION", "ZPD_IDC_BASIC_BMP_ORIENTATION"}) {
+    for (const char* name : {"ZPD_IDC_BASIC_STATIC_PREVIEW",
+                             "ZPD_IDC_PRESET_BUTTON_MAINTENANCE",
+                             "ZPD_IDC_BASIC_BUTTON_MAINTENANCE",
+                             "ZPD_IDC_EDIT_BUTTON_MAINTENANCE",
+                             "ZPD_IDC_FINISH_BUTTON_MAINTENANCE",
+                             "ZPD_IDC_OTHERS_BUTTON_MAINTENANCE",
+                             "ZPD_IDC_CVRMARK_BUTTON_MAINTENANCE",
+                             "ZPD_IDC_MASTERPRINT_BUTTON_MAINTENANCE",
+                             "ZPD_IDC_MASTERPRINT2_BUTTON_MAINTENANCE",
+                             "ZPD_IDC_BASIC_BUTTON_PRESETSAVE",
+                             "ZPD_IDC_EDIT_BUTTON_PRESETSAVE",
+                             "ZPD_IDC_FINISH_BUTTON_PRESETSAVE",
+                             "ZPD_IDC_OTHERS_BUTTON_PRESETSAVE",
+                             "ZPD_IDC_CVRMARK_BUTTON_PRESETSAVE",
+                             "ZPD_IDC_PRESET_BMP_ORIENTATION",
+                             "ZPD_IDC_BASIC_BMP_ORIENTATION",
+                             "ZPD_IDC_FINISH_BUTTON_MARGIN",
+                             "ZPD_IDC_EDIT_BUTTON_ILLEGALCOPY_PROTECT",
+                             "ZPD_IDC_CVRMARK_BUTTON_COVER",
+                             "ZPD_IDC_CVRMARK_BUTTON_BACKCOVER",
+                             "ZPD_IDC_CVRMARK_BUTTON_REVERSECOVER",
+                             "ZPD_IDC_CVRMARK_BUTTON_CHAPTER",
+                             "ZPD_IDC_CVRMARK_BUTTON_MARKPAPER"}) {
         const SymbolRecord* picture = StgFindSymbolByName(name);
         ASSERT_NE(picture, nullptr) << name;
         pictures.insert(picture->number);
@@ -101,14 +116,14 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     ASSERT_NE(fonts, nullptr);
     EXPECT_EQ(reinterpret_cast<const FontTableOptionRecord*>(fonts->options)->pairCount, 5);
 
-    // Rules (with the maintenance buttons').
+    // Rules (with the maintenance and dialog buttons').
     EXPECT_EQ(Count(c.state->judges.head), 38);
     EXPECT_EQ(Count(c.state->itemLists.head), 11);
-    EXPECT_EQ(Count(c.state->actionLists.head), 9);
-    EXPECT_EQ(Count(c.state->transactLists.head), 8);
+    EXPECT_EQ(Count(c.state->actionLists.head), 16);
+    EXPECT_EQ(Count(c.state->transactLists.head), 15);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 2);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 37);
+    EXPECT_EQ(Count(c.state->exclusives), 44);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);
