@@ -9,6 +9,7 @@
 
 #include <set>
 #include <string_view>
+#include <vector>
 
 using namespace zelp::ui_test;
 
@@ -165,6 +166,49 @@ TEST_F(UiTest, ChapterDialogNamesItsPagesOnce) {
         ASSERT_NE(beside, 0);
         EXPECT_EQ(naming, std::vector<WORD>{beside});
         DestroyWindow(window);
+    }
+    DestroyWindow(parent);
+}
+
+// The column headers of the chapter lists (the chapter dialog's and the
+// covers and marks page's) stand in one row above their list, left to
+// right and within its width, in both languages.
+TEST_F(UiTest, ListHeadersStandInOneRowAboveTheirList) {
+    const struct {
+        WORD page, list;
+        std::vector<WORD> headers;
+    } lists[] = {{1044, 2800, {2794, 2795, 2796, 2797, 2798, 2804, 2805}},
+                 {1042, 2813, {2732, 2735, 2736, 2737, 2739, 2740}}};
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
+        SCOPED_TRACE(std::string(module[6] == u'U' ? "us" : "jp"));
+        HMODULE dll = UseBuiltModule(module);
+        ASSERT_NE(dll, nullptr);
+        for (const auto& l : lists) {
+            SCOPED_TRACE(testing::Message() << "list " << l.list);
+            HWND window = CreateDialogParamW(dll, MAKEINTRESOURCEW(l.page), parent, QuietProc, 0);
+            ASSERT_NE(window, nullptr);
+            RECT list{};
+            ASSERT_NE(GetDlgItem(window, l.list), nullptr);
+            GetWindowRect(GetDlgItem(window, l.list), &list);
+            LONG right = list.left;
+            RECT first{};
+            for (WORD id : l.headers) {
+                RECT r{};
+                ASSERT_NE(GetDlgItem(window, id), nullptr) << id;
+                GetWindowRect(GetDlgItem(window, id), &r);
+                if (id == l.headers.front())
+                    first = r;
+                EXPECT_EQ(r.top, first.top) << id;
+                EXPECT_LE(r.bottom, list.top) << id;
+                EXPECT_GE(r.left, right) << id;
+                EXPECT_LE(r.right, list.right) << id;
+                right = r.right;
+            }
+            DestroyWindow(window);
+        }
     }
     DestroyWindow(parent);
 }

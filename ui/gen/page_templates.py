@@ -144,7 +144,9 @@ BLOCKS = {
     2931: (80, 50), 2943: (80, 50),  # the anti-copy previews
 }
 # Lists under a row of column headers.
-HEADERS = {2800: [2794, 2795, 2796, 2797, 2798, 2804, 2805]}
+HEADERS = {2800: [2794, 2795, 2796, 2797, 2798, 2804, 2805],
+           # the chapter sheets of the covers and marks page
+           2813: [2732, 2735, 2736, 2737, 2739, 2740]}
 # Pixels per dialog unit vertically (base unit 13 of the platform's dialogs).
 PX_PER_DU_Y = 13 / 8
 # An owner-drawn list or drop-down whose entries the measure table makes
@@ -502,11 +504,13 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         x, y = form.x0(), form.y
         hx = x
         for h in heads:
-            w = width_of(h) + 2
+            # one unit of room after the text, one apart from the next
+            # header (their pixels round apart)
+            w = width_of(h) + 1
             if hx + w > x + bw:
                 fail(h, w, x + bw - hx)
             form.put(h, hx, y + 2, w, ROW_CY - 2)
-            hx += w
+            hx += w + 1
             done.add(h)
         form.put(c, x, y + ROW_PITCH, bw, bh)
         done.add(c)
