@@ -35,7 +35,7 @@ TEST_F(DevcapsCommandTest, AnswersEachCapability) {
         {"DC_PAPERSIZE", {"papers: 11"}},
         {"bins",
          {"bins: 5 (id, name, option constant)", "      7  \"Auto Select\"        IDS_SOURCE_AUTO",
-          "      4  \"Tray 4\"             IDS_DEFAULTSOURCE_4"}},
+          "      4  \"Bypass Tray\"        IDS_DEFAULTSOURCE_4"}},
         {"resolutions", {"resolutions: 3 (x by y dpi)", "    300 x 300", "   1200 x 1200"}},
         {"extents",
          {"  minimum   1000 x 1397  (0x057503E8)", "  maximum   3050 x 6000  (0x17700BEA)"}},

@@ -201,6 +201,27 @@ const Journey kJourneys[] = {
        "select 2440 3\nclick IDOK\n",
        {"result 1", "125 zdmCoverInputTray: 4 -> 3", "kept"},
        {"dmDefaultSource", "rolled back"}}}},
+    // The chapter dialog offers the colour sample's chapter kinds, what an
+    // inserted sheet carries and its trays under their own names (bin 3 is
+    // tray 2, bin 4 the bypass tray); a tray picked there is the chapter
+    // tray and nothing else.
+    {"ChapterTrayChosenInTheChapterDialog",
+     {AddColourPrinter(),
+      {{"ui", "page", kColourPrinter, "1044", "--script", "{script}"},
+       "expect 2781 count 2\nexpect 2791 count 3\nexpect 2771 count 4\n"
+       "expect 2771 text \"Bypass Tray\"\nselect 2771 3\n"
+       "expect 2771 text \"Tray 2\"\nok\n",
+       {"wrote wdmChapterTray = 3 (was 4)", "the page closed accepted"},
+       {"dmDefaultSource", "zdmCoverInputTray", "failed"}}}},
+    // A printer no device has answered yet knows what its trays hold: the
+    // tray labels of the dialogs and the automatic tray choice read these.
+    {"FreshPrinterKnowsWhatItsTraysHold",
+     {{{"settings", kPrinter, "zdmTray1Paper", "zdmTray2Paper", "zdmTray28PaperManual",
+        "zdmTray1Media", "zdmSourceOptionTypeManual"},
+       "",
+       {"IDS_TRAY1PAPER_9 ", "IDS_TRAY2PAPER_8 ", "IDS_TRAY28PAPERMANUAL_9 ", "IDS_TRAY1MEDIA_1 ",
+        "zdmSourceOptionTypeManual        1"},
+       {"PAPER_0 "}}}},
     // The layout page shows the portrait N-up and binding pictures; turned
     // to landscape, it shows the landscape ones in their place.
     {"LandscapeShowsTheTurnedPictureLists",

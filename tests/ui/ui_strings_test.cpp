@@ -1,4 +1,6 @@
 #include "config/cfg_peer_stubs.h"
+#include "description/command_table.h"
+#include "settings/item_access.h"
 #include "settings/vocab_tables.h"
 #include "tests/support/resource_module.h"
 #include "tests/ui/ui_fixture.h"
@@ -293,5 +295,57 @@ TEST_F(UiTest, OptionTextsOfRadioButtonsNameTheirButtons) {
                     << "string " << string << " names buttons of several lists differently";
             }
         }
+    }
+}
+
+// A paper source reads as the tray the printer feeds from: every value of the
+// tray command ("@PJL SET MEDIASOURCE=" and the command interface's TRAY
+// keyword) is shown under the name of that same tray, in both languages.
+TEST_F(UiTest, PaperSourcesNameTheTrayTheirCommandFeeds) {
+    struct Name {
+        const char* keyword;
+        const char16_t* en;
+        const char16_t* jp;
+    };
+    const Name names[] = {
+        {"ALL", u"Auto Select", u"自動選択"},
+        {"TRAY1", u"Tray 1", u"トレイ1"},
+        {"TRAY2", u"Tray 2", u"トレイ2"},
+        {"TRAY3", u"Tray 3", u"トレイ3"},
+        {"TRAY4", u"Tray 4", u"トレイ4"},
+        {"LCT", u"Large Capacity Tray", u"大容量トレイ"},
+        {"MANUAL", u"Bypass Tray", u"手差しトレイ"},
+    };
+    const CommandTable* table = StgGetAvailabilityTable();
+    const CommandRecord* tray = nullptr;
+    for (DWORD i = 0; i < table->count; ++i) {
+        if (table->records[i].keyword != nullptr &&
+            std::strcmp(table->records[i].keyword, "TRAY") == 0) {
+            tray = &table->records[i];
+        }
+    }
+    ASSERT_NE(tray, nullptr);
+    ASSERT_NE(tray->values, nullptr);
+    const ItemRecord* source = StgFindItem(ctx, static_cast<DWORD>(tray->item));
+    ASSERT_NE(source, nullptr);
+    for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
+        UseBuiltModule(module);
+        const bool english = module[6] == u'U';
+        int checked = 0;
+        for (ULONGLONG v = 0; v < tray->values->count; ++v) {
+            const CommandValueRecord& value = tray->values->values[v];
+            const Name* name = nullptr;
+            for (const Name& n : names) {
+                if (std::strcmp(n.keyword, value.keyword) == 0) {
+                    name = &n;
+                }
+            }
+            ASSERT_NE(name, nullptr) << value.keyword;
+            const LONG_PTR option = StgRawToOption(ctx, source, static_cast<LONG_PTR>(value.value));
+            EXPECT_EQ(LoadText(static_cast<DWORD>(option), FALSE), english ? name->en : name->jp)
+                << value.keyword << " (bin " << value.value << ")";
+            ++checked;
+        }
+        EXPECT_EQ(checked, 7);
     }
 }
