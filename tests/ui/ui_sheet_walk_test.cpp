@@ -1,7 +1,8 @@
 // A user's walk through both property sheets of the sample printer and of
 // the colour sample, in English and in Japanese: every tab is reached with the mouse, every
 // control that shows a text shows one that fits it, every list of a setting
-// offers named options, and the preset pictures list the stored presets.
+// offers named options, and the preset pictures list the stored presets;
+// the buttons that name a dialog open it, and it reads as well.
 #include "build_paths.h"
 #include "config/cfg_list_migration.h"
 #include "config/cfg_peer_stubs.h"
@@ -22,6 +23,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace zelp::ui_test {
 namespace {
@@ -37,6 +39,24 @@ const std::set<BYTE> kLists = {42, 43, 47, 48};
 // picture buttons: their caption is drawn empty on purpose.
 const std::set<WORD> kPictureButtons = {2002, 2037, 2038, 2079, 2080, 2096,
                                         2097, 2114, 2115, 2714, 2715};
+// Lists bound to a setting that the sample descriptions give no node, so
+// they have no option to list: the installed options, total memory and
+// the selected tray's paper of the device sheet's options page, the
+// quality page's user type and density, the Z-fold types, the header and
+// footer and corner-mark lists of the margin dialog (the colour sample
+// describes those), and the trays, kinds and prints of the cover, mark,
+// chapter and copy-protection dialogs.  Describing them is work on the
+// samples' descriptions; every other list of a setting must list options.
+const std::set<std::pair<WORD, WORD>> kUndescribedLists = {
+    {1011, 2164}, {1011, 2617}, {1011, 2168}, {1011, 2170}, {1006, 2134}, {1006, 3027},
+    {1004, 2895}, {1024, 2653}, {1024, 2655}, {1024, 2658}, {1024, 2660}, {1024, 2663},
+    {1024, 2665}, {1024, 3184}, {1030, 2861}, {1031, 2863}, {1043, 2752}, {1043, 2865},
+    {1044, 2771}, {1044, 2781}, {1044, 2791}, {1044, 2867}, {4014, 2846}, {4014, 2855},
+    {4017, 2937}, {4017, 2950}, {4017, 2958}};
+// The face lists of the margin and copy-protection dialogs list the
+// machine's font families, whose names are not known when the dialogs are
+// laid out: a long family name may be cut at the arrow.
+const std::set<WORD> kFaceLists = {2647, 2948};
 // Room of a check box's or radio button's box and its gap, in pixels.
 constexpr LONG kBoxRoom = 16;
 // Messages dispatched after a tab click before its page is checked.
@@ -148,12 +168,12 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
                                        std::to_string(Extent(c.hwnd, text)) + " px, has " +
                                        std::to_string(room));
         }
-        if (kLists.contains(c.kind) && c.item != nullptr && c.ruleNode != nullptr) {
+        if (kLists.contains(c.kind) && c.item != nullptr) {
             char16_t cls[32] = {};
             GetClassNameW(c.hwnd, cls, 31);
             const bool listBox = std::u16string(cls) == u"ListBox";
             const auto count = SendMessageW(c.hwnd, listBox ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
-            if (count < 1)
+            if (count < 1 && !kUndescribedLists.contains({page->pageId, c.controlId}))
                 fault(c.controlId, "lists no option");
             for (LRESULT e = 0; kTextLists.contains(c.kind) && !listBox && e < count; ++e) {
                 char16_t entry[256] = {};
@@ -165,7 +185,8 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
                     fault(c.controlId, "option " + std::to_string(e) + " has no text");
                 // The closed drop-down shows the chosen option beside its arrow.
                 const LONG room = r.right - r.left - GetSystemMetrics(SM_CXVSCROLL);
-                if (entry[0] != 0 && Extent(c.hwnd, entry) > room)
+                if (entry[0] != 0 && !kFaceLists.contains(c.controlId) &&
+                    Extent(c.hwnd, entry) > room)
                     fault(c.controlId, "option \"" + Narrow(entry) + "\" needs " +
                                            std::to_string(Extent(c.hwnd, entry)) + " px, has " +
                                            std::to_string(room));
