@@ -189,6 +189,17 @@ const Journey kJourneys[] = {
        {"wrote zdmBrightness = 50 (was 0)", "wrote zdmBrightness = 49 (was 50)",
         "the page closed accepted"},
        {"zdmBrightness = 180", "zdmBrightness = 51"}}}},
+    // The saturation slider is a horizontal bar with a thumb: its arrow and
+    // its track step the setting by one and by ten, the thumb and the edit
+    // follow, and the colour sheet stores the value.
+    {"SaturationSliderStepsTheSetting",
+     {AddColourPrinter(),
+      {{"ui", "page", kColourPrinter, "1038", "--script", "{script}"},
+       "expect 2270 pos 0\nscroll 2270 LINEDOWN\nscroll 2270 PAGEDOWN\nexpect 2270 pos 11\n"
+       "expect 2269 text \"11\"\nscroll 2270 LINEUP\nexpect 2270 pos 10\nok\n",
+       {"wrote zdmSaturation = 1 (was 0)", "wrote zdmSaturation = 11 (was 1)",
+        "wrote zdmSaturation = 10 (was 11)", "the page closed accepted"},
+       {"failed"}}}},
     // A cover tray chosen in the cover dialog is the one its labels name: the
     // labels follow the tray setting without writing it or the body tray.
     {"CoverTrayChosenInTheCoverDialog",

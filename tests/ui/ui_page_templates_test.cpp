@@ -248,4 +248,46 @@ TEST_F(UiTest, PictureButtonsAreDrawnByThePage) {
     DestroyWindow(parent);
 }
 
+// A spin is a vertical scroll bar beside its edit; a slider is a horizontal
+// one, which the slider kinds step with their horizontal scroll codes and
+// which has room for a thumb between its arrows.
+TEST_F(UiTest, SpinsAreVerticalAndSlidersHorizontal) {
+    const std::set<std::uint16_t> spins = {23, 81}, sliders = {82, 84, 85};
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
+        SCOPED_TRACE(std::string(module[6] == u'U' ? "us" : "jp"));
+        HMODULE dll = UseBuiltModule(module);
+        ASSERT_NE(dll, nullptr);
+        int seenSliders = 0;
+        for (const PageRecord& page : StgStaticPages()) {
+            HWND window =
+                CreateDialogParamW(dll, MAKEINTRESOURCEW(page.pageId), parent, QuietProc, 0);
+            ASSERT_NE(window, nullptr);
+            for (std::int16_t c = 0; c < page.controlCount; ++c) {
+                const std::uint16_t kind = page.controls[c].kind;
+                if (!spins.contains(kind) && !sliders.contains(kind))
+                    continue;
+                HWND bar = GetDlgItem(window, page.controls[c].controlId);
+                const auto style = static_cast<DWORD>(GetWindowLongW(bar, GWL_STYLE));
+                RECT r{};
+                GetClientRect(bar, &r);
+                if (spins.contains(kind)) {
+                    EXPECT_NE(style & SBS_VERT, 0u)
+                        << page.name << " " << page.controls[c].controlId;
+                    continue;
+                }
+                ++seenSliders;
+                EXPECT_EQ(style & SBS_VERT, 0u) << page.name << " " << page.controls[c].controlId;
+                EXPECT_GT(r.right - r.left, 3 * (r.bottom - r.top))
+                    << page.name << " " << page.controls[c].controlId;
+            }
+            DestroyWindow(window);
+        }
+        EXPECT_GT(seenSliders, 0);
+    }
+    DestroyWindow(parent);
+}
+
 } // namespace

@@ -101,10 +101,10 @@ KINDS = {
     61: ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL"),
     62: ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL"),
     63: ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL"),
-    # spins as vertical scroll bars, sliders as horizontal ones
+    # spins as vertical scroll bars (SBS_VERT), sliders as horizontal ones
     23: ("SCROLLBAR", CHILD + "|0x1"),
     81: ("SCROLLBAR", CHILD + "|0x1"),
-    82: ("SCROLLBAR", CHILD + "|0x1"),
+    82: ("SCROLLBAR", CHILD),
     84: ("SCROLLBAR", CHILD + "|WS_TABSTOP"),
     85: ("SCROLLBAR", CHILD + "|WS_TABSTOP"),
     # list views in report view, rows drawn by the page (single selection)
