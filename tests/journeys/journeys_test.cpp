@@ -76,7 +76,8 @@ const Journey kJourneys[] = {
     // in 1/1200 inch.  The margin dialog's edit, which the description does
     // not name, takes its setting's range (0 to 50 mm) and length of text:
     // "12.34" is typed as "12.3", brought to the 50 mm limit when the focus
-    // leaves and shown in inches again.
+    // leaves and shown in inches again, with the unit after the number.  In
+    // metric display the same edit shows millimetres and says so.
     {"MarginEditsTakeTheUsersUnit",
      {{DocumentSheet(),
        "select 0x3020 2\ntype 2470 \"1.5\"\nfocus 2602\nok\n",
@@ -84,10 +85,16 @@ const Journey kJourneys[] = {
        {"zdmShiftMarginX: 0 -> 1\n"}},
       {{"ui", "page", kPrinter, "1024", "--script", "{script}"},
        "type 2396 \"12.34\"\nexpect 2396 text \"12.3\"\nfocus 2605\n"
-       "expect 2396 text \"1.96\"\nok\n",
+       "expect 2396 text \"1.96 in\"\nok\n",
        {"wrote zdmShiftMarginX = 14760 (was 0)", "wrote zdmShiftMarginX = 2362 (was 14760)",
         "the page closed accepted"},
-       {"failed", "14808"}}}},
+       {"failed", "14808"}},
+      {{"devmode", kPrinter, "--set", "zdmDspUnit=0"}, "", {"zdmDspUnit"}, {}},
+      {{"ui", "page", kPrinter, "1024", "--script", "{script}"},
+       "expect 2352 text \"0.0 mm\"\ntype 2396 \"12.34\"\nfocus 2605\n"
+       "expect 2396 text \"12.3 mm\"\nok\n",
+       {"wrote zdmShiftMarginX = 580 (was 0)", "the page closed accepted"},
+       {"failed"}}}},
     // Set-up takes the user's region paper (Letter on this machine) with
     // what follows from it: the paper's dots and sizes and its form name.
     {"SetupTakesTheRegionPaperWhole",

@@ -48,12 +48,13 @@ TEST_F(UiTest, StringsLoadWithTheirDecorations) {
     EXPECT_EQ(LoadText(29), u"Output Tray 1:Sorter");
     EXPECT_EQ(LoadText(813), u"Tray 1:Sorter");
     EXPECT_EQ(LoadText(29, FALSE), u"Output Tray 1");
-    // The unit strings name the display unit.
+    // The unit strings name the display unit, after a blank: they follow a
+    // number.
     Set(kDisplayUnitItem, 0);
-    EXPECT_EQ(LoadText(154), u"mm");
+    EXPECT_EQ(LoadText(154), u" mm");
     Set(kDisplayUnitItem, 1);
-    EXPECT_EQ(LoadText(153), u"in");
-    EXPECT_EQ(LoadText(153, FALSE), u"mm");
+    EXPECT_EQ(LoadText(153), u" in");
+    EXPECT_EQ(LoadText(153, FALSE), u" mm");
     // A text cut by a small buffer stays terminated, decorations too.
     EXPECT_EQ(LoadText(29, TRUE, 8), u"Output ");
     EXPECT_EQ(LoadText(31, TRUE, 16), u"Output Tray 3:");
@@ -71,12 +72,12 @@ TEST_F(UiTest, CustomSizesShowTheirSizeInTheLanguagesDecimalStyle) {
         DWORD unit;
         const char16_t* text;
     } cases[] = {
-        {1, 0, u"Form 2.1(210.0 x 297.0mm)"},
-        {3, 0, u"Form 2.1(210,0 x 297,0mm)"}, // the point in the name stays
-        {15, 0, u"Form 2.1(210,0 x 297,0mm)"},
-        {16, 0, u"Form 2.1(210.0 x 297.0mm)"},
-        {1, 1, u"Form 2.1(8.27 x 11.69in)"},
-        {4, 1, u"Form 2.1(8,27 x 11,69in)"},
+        {1, 0, u"Form 2.1(210.0 x 297.0 mm)"},
+        {3, 0, u"Form 2.1(210,0 x 297,0 mm)"}, // the point in the name stays
+        {15, 0, u"Form 2.1(210,0 x 297,0 mm)"},
+        {16, 0, u"Form 2.1(210.0 x 297.0 mm)"},
+        {1, 1, u"Form 2.1(8.27 x 11.69 in)"},
+        {4, 1, u"Form 2.1(8,27 x 11,69 in)"},
     };
     for (const Case& c : cases) {
         Set(kLanguageItem, c.language);
@@ -90,7 +91,7 @@ TEST_F(UiTest, CustomSizesShowTheirSizeInTheLanguagesDecimalStyle) {
     slot.width = 100;
     slot.length = 99999;
     UiSetFreeSizeRangeHook(Range);
-    EXPECT_EQ(LoadText(109), u"Form 2.1(1.00 x 18.00in)");
+    EXPECT_EQ(LoadText(109), u"Form 2.1(1.00 x 18.00 in)");
 }
 
 TEST_F(UiTest, RangeTextsFollowThePage) {
