@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,7 +46,8 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // sorting, rotation, print type and area, quality macros, locks.
     // Every node edits an item but the pictures: the preview (the page
     // pictures), the preset buttons and the orientation icons; and the
-    // buttons that open a dialog.
+    // buttons that open a dialog; the printer pictures, the icons and the
+    // pictures of the cover, mark and chapter dialogs.
     std::set<int> pictures;
     for (const char* name : {"ZPD_IDC_BASIC_STATIC_PREVIEW",
                              "ZPD_IDC_PRESET_BUTTON_MAINTENANCE",
@@ -71,6 +73,49 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
                              "ZPD_IDC_CVRMARK_BUTTON_CHAPTER",
                              "ZPD_IDC_CVRMARK_BUTTON_MARKPAPER"}) {
         const SymbolRecord* picture = StgFindSymbolByName(name);
+        ASSERT_NE(picture, nullptr) << name;
+        pictures.insert(picture->number);
+    }
+    // The printer pictures and their extensions, the icons beside the rows
+    // and the pictures of the cover, mark and chapter dialogs.
+    std::vector<std::string> shown;
+    for (const char* page : {"BASIC", "INIT", "OPTION"})
+        for (const char* picture : {"PRINTER", "EXTENSIONS"})
+            shown.push_back(std::string("ZPD_IDC_") + page + "_BMP_" + picture);
+    for (const char* page : {"PRESET", "BASIC"})
+        for (const char* picture : {"COLOR", "PAPERSIZE", "PRINTSIZE", "ARROW_SCALE"})
+            shown.push_back(std::string("ZPD_IDC_") + page + "_BMP_" + picture);
+    for (const char* name : {"EDIT_BMP_ARROW_SCALE",
+                             "COVER_BMP_PRINTER",
+                             "COVER_BMP_NOPRINT",
+                             "COVER_BMP_SPRINT",
+                             "COVER_BMP_DPRINT",
+                             "COVER_BMP_COVER",
+                             "COVER_BMP_INPUT",
+                             "MARK_BMP_PRINTER",
+                             "MARK_BMP_NOPRINT",
+                             "MARK_BMP_PRINT",
+                             "MARK_BMP_MARK",
+                             "MARK_BMP_INPUT",
+                             "BACKCOVER_BMP_PRINTER",
+                             "BACKCOVER_BMP_NOPRINT",
+                             "BACKCOVER_BMP_SPRINT",
+                             "BACKCOVER_BMP_DPRINT",
+                             "BACKCOVER_BMP_COVER",
+                             "BACKCOVER_BMP_INPUT",
+                             "REVERSECOVER_BMP_PRINTER",
+                             "REVERSECOVER_BMP_NOPRINT",
+                             "REVERSECOVER_BMP_PRINT",
+                             "REVERSECOVER_BMP_REVERSECOVER",
+                             "REVERSECOVER_BMP_INPUT",
+                             "CHAPTER_BMP_CHAPTER",
+                             "CHAPTER_BMP_ILLUSTRATION",
+                             "CHAPTER_BMP_INPUT",
+                             "CHAPTER_BMP_TRAY",
+                             "CVRMARK_BMP_TRAY"})
+        shown.push_back(std::string("ZPD_IDC_") + name);
+    for (const std::string& name : shown) {
+        const SymbolRecord* picture = StgFindSymbolByName(name.c_str());
         ASSERT_NE(picture, nullptr) << name;
         pictures.insert(picture->number);
     }
@@ -117,13 +162,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     EXPECT_EQ(reinterpret_cast<const FontTableOptionRecord*>(fonts->options)->pairCount, 5);
 
     // Rules (with the maintenance and dialog buttons').
-    EXPECT_EQ(Count(c.state->judges.head), 38);
-    EXPECT_EQ(Count(c.state->itemLists.head), 11);
+    EXPECT_EQ(Count(c.state->judges.head), 42);
+    EXPECT_EQ(Count(c.state->itemLists.head), 14);
     EXPECT_EQ(Count(c.state->actionLists.head), 16);
     EXPECT_EQ(Count(c.state->transactLists.head), 15);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 2);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 44);
+    EXPECT_EQ(Count(c.state->exclusives), 52);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

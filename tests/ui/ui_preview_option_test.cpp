@@ -13,6 +13,8 @@
 #include "ui/ui_picture.h"
 #include "ui/ui_preview.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -270,6 +272,142 @@ TEST_F(SampleOptionPreviewTest, PresetButtonsAndOrientationIconsShowTheirPicture
                 ink += c.At(x, y) != back ? 1 : 0;
         EXPECT_GT(ink, 60);
         EXPECT_EQ(c.At(0, 0), back);
+    }
+}
+
+// The printer picture is the body with the option units that are installed
+// on it; the extension beside it shows the large-capacity tank when that is
+// installed, and the colour icon the colour mode.
+TEST_F(SampleOptionPreviewTest, PrinterPictureAndColourIconFollowTheSettings) {
+    ASSERT_TRUE(loaded);
+    SettingContext* sample = &f->ctx;
+    constexpr DWORD kBody = 7413, kDuplex = 7465, kFinisher = 7466, kTank = 7930;
+    constexpr DWORD kColour = 7931, kGreys = 7932;
+    auto layers = [&](const char* name) {
+        const SymbolRecord* symbol = StgFindSymbolByName(name);
+        EXPECT_NE(symbol, nullptr) << name;
+        ControlRecord control{};
+        if (symbol != nullptr)
+            control.ruleNode = DscGetNodeBySeq(sample, symbol->number);
+        EXPECT_NE(control.ruleNode, nullptr) << name;
+        DWORD out[8] = {};
+        const INT n =
+            control.ruleNode != nullptr ? UiListOptionPreviewLayers(sample, &control, out, 8) : 0;
+        return std::vector<DWORD>(out, out + std::max<INT>(n, 0));
+    };
+    constexpr DWORD kDuplexUnit = 10014, kFinisher50 = 10083, kTankUnit = 10018;
+    const struct {
+        LONG_PTR duplex, finisher, tank;
+        std::vector<DWORD> printer, extension;
+    } cases[] = {
+        {0, 0, 0, {kBody}, {}},
+        {1, 0, 0, {kBody, kDuplex}, {}},
+        {1, 1, 0, {kBody, kDuplex, kFinisher}, {}},
+        {0, 1, 1, {kBody, kFinisher}, {kTank}},
+        {0, 0, 0, {kBody}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.duplex << c.finisher << c.tank);
+        f->Set(kDuplexUnit, c.duplex);
+        f->Set(kFinisher50, c.finisher);
+        f->Set(kTankUnit, c.tank);
+        for (const char* page : {"BASIC", "INIT", "OPTION"}) {
+            EXPECT_EQ(layers((std::string("ZPD_IDC_") + page + "_BMP_PRINTER").c_str()), c.printer);
+            EXPECT_EQ(layers((std::string("ZPD_IDC_") + page + "_BMP_EXTENSIONS").c_str()),
+                      c.extension);
+        }
+    }
+    const ConstantRecord* grey = StgFindConstantByName("IDS_COLOR_1");
+    const ConstantRecord* colour = StgFindConstantByName("IDS_COLOR_2");
+    ASSERT_NE(grey, nullptr);
+    ASSERT_NE(colour, nullptr);
+    for (const auto& [option, picture] : {std::pair<LONG_PTR, DWORD>{colour->value, kColour},
+                                          {grey->value, kGreys},
+                                          {colour->value, kColour}}) {
+        f->SetOption(15, option);
+        EXPECT_EQ(layers("ZPD_IDC_PRESET_BMP_COLOR"), std::vector<DWORD>{picture}) << option;
+        EXPECT_EQ(layers("ZPD_IDC_BASIC_BMP_COLOR"), std::vector<DWORD>{picture}) << option;
+    }
+}
+
+// Every icon beside a row and every picture of the cover, mark and chapter
+// dialogs has its one picture, and the common module draws each with ink of
+// its own over a transparent ground.
+TEST_F(SampleOptionPreviewTest, IconsAndDialogPicturesShowTheirPicture) {
+    ASSERT_TRUE(loaded);
+    SettingContext* sample = &f->ctx;
+    constexpr DWORD kPaper = 7933, kPrint = 7934, kScale = 7935, kPrinter = 7936, kBlank = 7937,
+                    kFront = 7938, kBoth = 7939, kCover = 7940, kInput = 7941, kMark = 7942,
+                    kBack = 7943, kChapter = 7944, kTray = 7945;
+    const struct {
+        const char* symbol;
+        DWORD picture;
+    } icons[] = {
+        {"ZPD_IDC_PRESET_BMP_PAPERSIZE", kPaper},
+        {"ZPD_IDC_BASIC_BMP_PAPERSIZE", kPaper},
+        {"ZPD_IDC_PRESET_BMP_PRINTSIZE", kPrint},
+        {"ZPD_IDC_BASIC_BMP_PRINTSIZE", kPrint},
+        {"ZPD_IDC_PRESET_BMP_ARROW_SCALE", kScale},
+        {"ZPD_IDC_BASIC_BMP_ARROW_SCALE", kScale},
+        {"ZPD_IDC_EDIT_BMP_ARROW_SCALE", kScale},
+        {"ZPD_IDC_COVER_BMP_PRINTER", kPrinter},
+        {"ZPD_IDC_COVER_BMP_NOPRINT", kBlank},
+        {"ZPD_IDC_COVER_BMP_SPRINT", kFront},
+        {"ZPD_IDC_COVER_BMP_DPRINT", kBoth},
+        {"ZPD_IDC_COVER_BMP_COVER", kCover},
+        {"ZPD_IDC_COVER_BMP_INPUT", kInput},
+        {"ZPD_IDC_MARK_BMP_PRINTER", kPrinter},
+        {"ZPD_IDC_MARK_BMP_NOPRINT", kBlank},
+        {"ZPD_IDC_MARK_BMP_PRINT", kFront},
+        {"ZPD_IDC_MARK_BMP_MARK", kMark},
+        {"ZPD_IDC_MARK_BMP_INPUT", kInput},
+        {"ZPD_IDC_BACKCOVER_BMP_PRINTER", kPrinter},
+        {"ZPD_IDC_BACKCOVER_BMP_NOPRINT", kBlank},
+        {"ZPD_IDC_BACKCOVER_BMP_SPRINT", kFront},
+        {"ZPD_IDC_BACKCOVER_BMP_DPRINT", kBoth},
+        {"ZPD_IDC_BACKCOVER_BMP_COVER", kBack},
+        {"ZPD_IDC_BACKCOVER_BMP_INPUT", kInput},
+        {"ZPD_IDC_REVERSECOVER_BMP_PRINTER", kPrinter},
+        {"ZPD_IDC_REVERSECOVER_BMP_NOPRINT", kBlank},
+        {"ZPD_IDC_REVERSECOVER_BMP_PRINT", kFront},
+        {"ZPD_IDC_REVERSECOVER_BMP_REVERSECOVER", kBack},
+        {"ZPD_IDC_REVERSECOVER_BMP_INPUT", kInput},
+        {"ZPD_IDC_CHAPTER_BMP_CHAPTER", kChapter},
+        {"ZPD_IDC_CHAPTER_BMP_ILLUSTRATION", kChapter},
+        {"ZPD_IDC_CHAPTER_BMP_INPUT", kInput},
+        {"ZPD_IDC_CHAPTER_BMP_TRAY", kTray},
+        {"ZPD_IDC_CVRMARK_BMP_TRAY", kTray},
+    };
+    for (const auto& icon : icons) {
+        SCOPED_TRACE(icon.symbol);
+        const SymbolRecord* symbol = StgFindSymbolByName(icon.symbol);
+        ASSERT_NE(symbol, nullptr);
+        ControlRecord control{};
+        control.ruleNode = DscGetNodeBySeq(sample, symbol->number);
+        ASSERT_NE(control.ruleNode, nullptr);
+        DWORD layers[4] = {};
+        ASSERT_EQ(UiListOptionPreviewLayers(sample, &control, layers, 4), 1);
+        EXPECT_EQ(layers[0], icon.picture);
+    }
+    const std::string common = std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL";
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\ZL18CRXX.DLL"),
+                              zelp::test::ReadHostFile(common));
+    ctx->bitmapDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL18CRXX.DLL");
+    ASSERT_NE(ctx->bitmapDll, nullptr);
+    for (DWORD picture = 7930; picture <= kTray; ++picture) {
+        SCOPED_TRACE(picture);
+        const COLORREF back = RGB(0, 128, 0);
+        Canvas c(24, 19, back);
+        const RECT r{0, 0, 24, 19};
+        UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0,
+                    reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)), kLayerTransparent,
+                    TRUE);
+        int ink = 0;
+        for (INT y = 0; y < 19; ++y)
+            for (INT x = 0; x < 24; ++x)
+                ink += c.At(x, y) != back ? 1 : 0;
+        EXPECT_GT(ink, 30);
+        EXPECT_EQ(c.At(0, 18), back);
     }
 }
 

@@ -131,10 +131,14 @@ OWN_CLASSES.update({c: ("BUTTON", CHILD + "|WS_TABSTOP|BS_OWNERDRAW") for c in P
 
 # Sizes (dialog units) of the sheets' pictures and lists that are more than
 # one row high; other pictures are icons of ICON_CX x ROW_CY beside their row.
+# The printer picture is as large as its body (96 x 64 pixels): the placement
+# table puts the option units and the trays' hot spots on the body at the
+# picture's top left.
+PRINTER_BLOCK = (64, 40)
 BLOCKS = {
     2001: (COLUMN_CX, 80),  # the preset pictures
     2039: (COLUMN_CX, 84),  # the page preview
-    2067: (COLUMN_CX, 60), 2150: (COLUMN_CX, 60), 2162: (COLUMN_CX, 60),  # the printer
+    2067: PRINTER_BLOCK, 2150: PRINTER_BLOCK, 2162: PRINTER_BLOCK,  # the printer
     2164: (COLUMN_CX, 60),  # the installed options
     2166: (COLUMN_CX, 56),  # the trays
     2813: (COLUMN_CX, 40),  # the chapter sheets
