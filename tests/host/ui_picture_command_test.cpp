@@ -63,9 +63,13 @@ TEST_F(UiPictureCommandTest, EveryNupLayoutOfTheSampleHasItsPicture) {
 
 TEST_F(UiPictureCommandTest, ControlsWithoutOptionPicturesAndWrongOperands) {
     const std::string png = machine.root() + "/printer.png";
-    const HostResult none = RunHost({"ui", "picture", kPrinter, "1002", "2067", "--png", png});
+    // The paper-source picture has no node; the printer picture is its body
+    // alone while no unit is installed.
+    const HostResult none = RunHost({"ui", "picture", kPrinter, "1002", "2056", "--png", png});
     ASSERT_EQ(none.status, 0) << none.both();
-    EXPECT_EQ(none.out, "control 2067 of page 1002: 160 x 120, no option pictures\n");
+    EXPECT_EQ(none.out, "control 2056 of page 1002: 160 x 120, no option pictures\n");
+    EXPECT_EQ(RunHost({"ui", "picture", kPrinter, "1002", "2067", "--png", png}).out,
+              "control 2067 of page 1002: 160 x 120, bitmaps 7413\n");
     EXPECT_EQ(RunHost({"ui", "picture", kPrinter, "1002", "9", "--png", png}).status, 1);
     EXPECT_EQ(RunHost({"ui", "picture", kPrinter, "1002", "x", "--png", png}).status, 2);
     EXPECT_EQ(RunHost({"ui", "picture", kPrinter, "1002", "2067"}).status, 2);
