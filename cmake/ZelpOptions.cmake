@@ -5,6 +5,14 @@ function(zelp_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# The LLVM linker, where the machine has it, links the large test and fuzz
+# programs in about two thirds of the default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZELP_HAVE_LLD)
+if(ZELP_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Every sanitizer report ends the run (tests and fuzz targets alike), so
 # that no finding scrolls past.  The sanitizer tree is built at -O1 with
 # line tables only: reports keep their file and line, and the suite runs

@@ -5,7 +5,7 @@ packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libben
           libsqlite3-dev python3 clang libclang-rt-dev clang-format
           libfreetype-dev libfontconfig-dev libpng-dev liblcms2-dev libjpeg-dev fonts-dejavu-core fonts-ipafont-gothic
           fonts-ipafont-mincho fonts-liberation2 fonts-liberation)
-packages+=(libssl-dev ccache)
+packages+=(libssl-dev ccache lld)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

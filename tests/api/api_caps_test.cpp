@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace api_caps_test {
+
 namespace {
 
 TEST(ApiCapsTableTest, OptionStringRows) {
@@ -759,3 +761,5 @@ TEST_F(ApiAggregateTest, ABlockIsFreedOnce) {
 }
 
 } // namespace
+
+} // namespace api_caps_test

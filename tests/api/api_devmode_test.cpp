@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace api_devmode_test {
+
 namespace {
 
 using zelp::api_test::ApiTest;
@@ -174,3 +176,5 @@ TEST_F(ApiDevmodeTest, QualityDataComesBackWithoutTouchingOtherSettings) {
 }
 
 } // namespace
+
+} // namespace api_devmode_test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::api_test {
+namespace api_feature_operations_test {
 namespace {
 
 using FeatureOperationTest = ApiTest;
@@ -104,4 +105,5 @@ TEST_F(FeatureOperationTest, NoProfilesListedWithoutEntries) {
 }
 
 } // namespace
+} // namespace api_feature_operations_test
 } // namespace zelp::api_test

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace api_library_routines_test {
+
 namespace {
 
 TEST(ApiPathTest, AbsolutePaths) {
@@ -202,3 +204,5 @@ TEST_F(ApiTest, LanguageSectionFromTheHelpFile) {
 }
 
 } // namespace
+
+} // namespace api_library_routines_test

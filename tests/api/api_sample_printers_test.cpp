@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace api_sample_printers_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -515,3 +517,5 @@ INSTANTIATE_TEST_SUITE_P(Samples, SamplePrinterApiTest, ::testing::ValuesIn(kSam
                          });
 
 } // namespace
+
+} // namespace api_sample_printers_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace api_session_test {
+
 namespace {
 
 using zelp::api_test::ApiTest;
@@ -325,3 +327,5 @@ TEST(ApiItemTableTest, NothingIsAvailableBeforeAnyOpening) {
 }
 
 } // namespace
+
+} // namespace api_session_test

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace api_status_file_test {
+
 namespace {
 
 using zelp::api_test::ApiStatusTest;
@@ -98,3 +100,5 @@ TEST_F(ApiFileStatusTest, ReportsNameAndCommentWithoutLoading) {
 }
 
 } // namespace
+
+} // namespace api_status_file_test

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace api_status_items_test {
+
 namespace {
 
 // --- Record layouts ------------------------------------------------------------------
@@ -1058,3 +1060,5 @@ TEST_F(ApiStatusItemsTest, ManualFeedLimits) {
 }
 
 } // namespace
+
+} // namespace api_status_items_test

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace api_status_job_test {
+
 namespace {
 
 using zelp::api_test::ApiStatusTest;
@@ -233,3 +235,5 @@ TEST_F(ApiJobStatusTest, ActionsWriteTheActionWord) {
 }
 
 } // namespace
+
+} // namespace api_status_job_test

@@ -12,6 +12,8 @@
 #include <array>
 #include <cstring>
 
+namespace api_status_quality_test {
+
 namespace {
 
 using zelp::api_test::ApiStatusTest;
@@ -286,3 +288,5 @@ TEST_F(ApiQualityStatusTest, QualityMacros) {
 }
 
 } // namespace
+
+} // namespace api_status_quality_test

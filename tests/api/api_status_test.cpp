@@ -20,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+namespace api_status_test {
+
 namespace {
 
 using zelp::api_test::ApiTest;
@@ -853,3 +855,5 @@ TEST(ApiStatusSwitchTest, NupKindOfLayout) {
 }
 
 } // namespace
+
+} // namespace api_status_test

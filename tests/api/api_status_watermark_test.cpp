@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace api_status_watermark_test {
+
 namespace {
 
 using zelp::api_test::ApiStatusTest;
@@ -187,3 +189,5 @@ TEST_F(ApiWatermarkStatusTest, NoStoredWatermark) {
 }
 
 } // namespace
+
+} // namespace api_status_watermark_test

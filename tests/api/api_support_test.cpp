@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace api_support_test {
+
 namespace {
 
 TEST(ApiTablesTest, ConstantTables) {
@@ -355,3 +357,5 @@ TEST(ApiFontTest, InstalledTrueTypeFaces) {
 }
 
 } // namespace
+
+} // namespace api_support_test

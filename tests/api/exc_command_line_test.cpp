@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace exc_command_line_test {
+
 namespace {
 
 struct Parsed {
@@ -182,3 +184,5 @@ TEST(ExcCommandLine, LongLinesGrowTheBuffer) {
 }
 
 } // namespace
+
+} // namespace exc_command_line_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace exc_command_table_test {
+
 namespace {
 
 const CommandRecord* Record(DWORD index) {
@@ -245,3 +247,5 @@ TEST(ExcCommandTable, EngineTables) {
 }
 
 } // namespace
+
+} // namespace exc_command_table_test

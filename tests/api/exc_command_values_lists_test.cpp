@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace exc_command_values_lists_test {
+
 namespace {
 
 using zelp::api_test::ExcTest;
@@ -287,3 +289,5 @@ TEST_F(ExcNodeValueTest, NumberRangesOfTheNode) {
 }
 
 } // namespace
+
+} // namespace exc_command_values_lists_test

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace exc_command_values_test {
+
 namespace {
 
 TEST(ExcValueAllowed, SelectableShownRecordsWhoseConditionHolds) {
@@ -76,3 +78,5 @@ TEST_F(ExcClampTest, OtherCommandsClampToTheirRange) {
 }
 
 } // namespace
+
+} // namespace exc_command_values_test

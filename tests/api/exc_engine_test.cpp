@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace exc_engine_test {
+
 namespace {
 
 using zelp::api_test::ExcTest;
@@ -209,3 +211,5 @@ TEST_F(ExcEngineTest, DiffAndMergeOfCommandBlocks) {
 }
 
 } // namespace
+
+} // namespace exc_engine_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace exc_exports_test {
+
 namespace {
 
 using zelp::api_test::ExcTest;
@@ -150,3 +152,5 @@ TEST_F(ExcExportsTest, ValuesFormattedByTheirNode) {
 }
 
 } // namespace
+
+} // namespace exc_exports_test

@@ -2,8 +2,8 @@
 // may pass, the user code from the job-control component, and the buffer
 // exports that need no command engine (driver ini path, driver default
 // device mode in the ANSI layout, base and change texts).
-#include "build_paths.h"
 #include "api/exc_session_calls.h"
+#include "build_paths.h"
 #include "platform/kernel/memory.h"
 #include "platform/registry/registry.h"
 #include "settings/item_access.h"
@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+namespace exc_session_test {
 
 namespace {
 
@@ -226,3 +228,5 @@ TEST_F(ExcSessionTest, DriverDevmodeInTheAnsiLayout) {
 }
 
 } // namespace
+
+} // namespace exc_session_test

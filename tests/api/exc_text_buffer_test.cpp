@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace exc_text_buffer_test {
+
 namespace {
 
 class ExcTextBufferTest : public ::testing::Test {
@@ -122,3 +124,5 @@ TEST(ExcTextBuffer, AnEmptyBufferTakesABlockOnItsFirstAppend) {
 }
 
 } // namespace
+
+} // namespace exc_text_buffer_test

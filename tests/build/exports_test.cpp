@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+namespace exports_test {
+
 namespace {
 
 std::set<std::string> DynamicExports(const std::string& lib) {
@@ -37,14 +39,18 @@ std::set<std::string> DynamicExports(const std::string& lib) {
     return names;
 }
 
-std::string LibPath(const char* name) { return std::string(ZELP_BINARY_DIR) + "/lib/" + name; }
+std::string LibPath(const char* name) {
+    return std::string(ZELP_BINARY_DIR) + "/lib/" + name;
+}
 
 bool Allowed(const std::string& lib, const std::string& name) {
     static const std::set<std::string> ui = {
-        "DrvDocumentPropertySheets", "DrvDevicePropertySheets", "DrvDocumentProperties",
-        "DrvAdvancedDocumentProperties", "PrinterProperties", "DrvConvertDevMode",
-        "DrvDeviceCapabilities", "DevQueryPrintEx", "DrvDocumentEvent", "DrvPrinterEvent",
-        "DrvUpgradePrinter", "DllMain"};
+        "DrvDocumentPropertySheets", "DrvDevicePropertySheets",
+        "DrvDocumentProperties",     "DrvAdvancedDocumentProperties",
+        "PrinterProperties",         "DrvConvertDevMode",
+        "DrvDeviceCapabilities",     "DevQueryPrintEx",
+        "DrvDocumentEvent",          "DrvPrinterEvent",
+        "DrvUpgradePrinter",         "DllMain"};
     static const std::set<std::string> gr = {"DrvEnableDriver", "DrvQueryDriverInfo",
                                              "DrvDisableDriver", "DllMain"};
     if (lib == "libzelpui.so") {
@@ -73,3 +79,5 @@ TEST(ExportsTest, EachLibraryExportsOnlyItsEntryPoints) {
         }
     }
 }
+
+} // namespace exports_test

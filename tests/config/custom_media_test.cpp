@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace custom_media_test {
+
 namespace {
 
 using zelp::test::StoredItemsTest;
@@ -81,3 +83,5 @@ TEST_F(StoredItemsTest, CustomMediaRecordsRoundTrip) {
 }
 
 } // namespace
+
+} // namespace custom_media_test

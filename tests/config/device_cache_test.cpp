@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::test {
+namespace device_cache_test {
 namespace {
 
 constexpr const char16_t* kCache = u"C:\\_zelp\\KVBIDIFL.ini";
@@ -152,4 +153,5 @@ TEST_F(DeviceCacheTest, DefaultTraysAreTakenOverOnce) {
 }
 
 } // namespace
+} // namespace device_cache_test
 } // namespace zelp::test

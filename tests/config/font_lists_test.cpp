@@ -14,6 +14,7 @@
 #include <sstream>
 
 namespace zelp::test {
+namespace font_lists_test {
 namespace {
 
 std::u16string Face(const WCHAR* text) {
@@ -317,4 +318,5 @@ TEST_F(DescriptionFontsTest, AFirstFullOpenCreatesTheListsFromTheDescription) {
 }
 
 } // namespace
+} // namespace font_lists_test
 } // namespace zelp::test

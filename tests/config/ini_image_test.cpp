@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace ini_image_test {
+
 namespace {
 
 using zelp::test::MachineTest;
@@ -228,3 +230,5 @@ TEST_F(IniFileTest, FailedRewriteLeavesTheFileWhole) {
 }
 
 } // namespace
+
+} // namespace ini_image_test

@@ -11,6 +11,7 @@
 #include <functional>
 
 namespace zelp::test {
+namespace job_control_test {
 namespace {
 
 constexpr const char16_t* kDriverDll =
@@ -359,4 +360,5 @@ TEST_F(JobControlTest, BadAnswersStayInsideTheBuffers) {
 }
 
 } // namespace
+} // namespace job_control_test
 } // namespace zelp::test

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 namespace zelp::test {
+namespace list_migration_test {
 namespace {
 
 class ListMigrationTest : public ListsTest {
@@ -210,4 +211,5 @@ TEST_F(ListMigrationTest, UserWorkPathsPointIntoThePerUserFolder) {
 }
 
 } // namespace
+} // namespace list_migration_test
 } // namespace zelp::test

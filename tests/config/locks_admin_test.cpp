@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace locks_admin_test {
+
 namespace {
 
 using zelp::test::StoredItemsTest;
@@ -235,3 +237,5 @@ TEST_F(StoredItemsTest, FunctionEnablesFromTheUserInformationFile) {
 }
 
 } // namespace
+
+} // namespace locks_admin_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+namespace locks_test {
+
 namespace {
 
 using zelp::test::ConfigTest;
@@ -181,3 +183,5 @@ TEST_F(ConfigTest, TerminalServerAskedOfTheDriverLibrary) {
 }
 
 } // namespace
+
+} // namespace locks_test

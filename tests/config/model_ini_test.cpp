@@ -16,6 +16,8 @@ using zelp::test::ConfigTest;
 using zelp::test::ReadHostFile;
 using zelp::test::RunInChildren;
 
+namespace model_ini_test {
+
 namespace {
 
 constexpr const char16_t* kDriverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
@@ -417,3 +419,5 @@ TEST_F(UserIniTest, SavingWritesTheSettingsAndAppliesThemAgain) {
 }
 
 } // namespace
+
+} // namespace model_ini_test

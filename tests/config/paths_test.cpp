@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+namespace paths_test {
+
 namespace {
 
 using zelp::test::ConfigTest;
@@ -268,3 +270,5 @@ TEST_F(ConfigTest, ResourceDllNames) {
 }
 
 } // namespace
+
+} // namespace paths_test

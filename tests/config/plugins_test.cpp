@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace plugins_test {
+
 namespace {
 
 using zelp::test::MachineTest;
@@ -224,3 +226,5 @@ TEST(PluginIdListTest, LookupIgnoresCaseAndFreeingAcceptsNull) {
 }
 
 } // namespace
+
+} // namespace plugins_test

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 namespace zelp::test {
+namespace preset_list_test {
 namespace {
 
 constexpr DWORD kMarginItem = 96;      // zdmShiftMarginX, preset-marked
@@ -330,4 +331,5 @@ TEST_F(PresetListTest, QualityWorkCopyGivesItemsAndName) {
 }
 
 } // namespace
+} // namespace preset_list_test
 } // namespace zelp::test

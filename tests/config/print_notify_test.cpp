@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+namespace print_notify_test {
+
 namespace {
 
 using zelp::test::ConfigTest;
@@ -125,3 +127,5 @@ TEST(BuildOptionsTest, CustomFunctionItemsAndDeviceValues) {
 }
 
 } // namespace
+
+} // namespace print_notify_test

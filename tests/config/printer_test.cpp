@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+namespace printer_test {
+
 namespace {
 
 using zelp::test::ConfigTest;
@@ -176,3 +178,5 @@ TEST_F(ConfigTest, FileHelpers) {
 }
 
 } // namespace
+
+} // namespace printer_test

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace zelp::test {
+namespace settings_commit_test {
 namespace {
 
 constexpr DWORD kFieldsItem = 6, kCollateItem = 19, kJobPassword = 207, kSavePassword = 610,
@@ -152,4 +153,5 @@ TEST_F(SettingsCommitTest, CommitReportsAStoreThatRefusedTheSettings) {
 }
 
 } // namespace
+} // namespace settings_commit_test
 } // namespace zelp::test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::test {
+namespace settings_file_format_test {
 namespace {
 
 using SettingsFileFormatTest = SettingsFileTest;
@@ -404,4 +405,5 @@ TEST_F(SettingsFileFormatTest, SelectionPredicates) {
 }
 
 } // namespace
+} // namespace settings_file_format_test
 } // namespace zelp::test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::test {
+namespace settings_file_load_test {
 namespace {
 
 using SettingsFileLoadTest = SettingsFileTest;
@@ -130,4 +131,5 @@ TEST_F(SettingsFileLoadTest, QualityFileWithAnOldHeaderIsRebuilt) {
 }
 
 } // namespace
+} // namespace settings_file_load_test
 } // namespace zelp::test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::test {
+namespace settings_file_paths_test {
 namespace {
 
 using SettingsFilePathsTest = SettingsFileTest;
@@ -100,4 +101,5 @@ TEST_F(SettingsFilePathsTest, IniFlagTest) {
 }
 
 } // namespace
+} // namespace settings_file_paths_test
 } // namespace zelp::test

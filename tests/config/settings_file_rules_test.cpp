@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::test {
+namespace settings_file_rules_test {
 namespace {
 
 // Option terms P, Q and R hold while items 705, 706 and 708 are 1.
@@ -188,4 +189,5 @@ TEST_F(SettingsFileRulesTest, ImportRebuildsTheWorkCopy) {
 }
 
 } // namespace
+} // namespace settings_file_rules_test
 } // namespace zelp::test

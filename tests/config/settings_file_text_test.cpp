@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::test {
+namespace settings_file_text_test {
 namespace {
 
 using SettingsFileTextTest = SettingsFileTest;
@@ -72,4 +73,5 @@ TEST_F(SettingsFileTextTest, TextSectionAfterAPlainSave) {
 }
 
 } // namespace
+} // namespace settings_file_text_test
 } // namespace zelp::test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace setup_values_test {
+
 namespace {
 
 using zelp::test::ConfigTest;
@@ -428,3 +430,5 @@ TEST_F(SetupValuesTest, HelpFileLanguagesReadTheirOwnNames) {
 }
 
 } // namespace
+
+} // namespace setup_values_test

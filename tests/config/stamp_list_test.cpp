@@ -4,6 +4,7 @@
 #include "tests/config/lists_fixture.h"
 
 namespace zelp::test {
+namespace stamp_list_test {
 namespace {
 
 class StampListTest : public ListsTest {
@@ -220,4 +221,5 @@ TEST_F(StampListTest, SaveAllWritesEverySlotAndKeepsTheSettings) {
 }
 
 } // namespace
+} // namespace stamp_list_test
 } // namespace zelp::test

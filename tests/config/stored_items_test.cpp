@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace stored_items_test {
+
 namespace {
 
 using zelp::test::StoredItemsTest;
@@ -417,3 +419,5 @@ TEST_F(StoredItemsTest, ChapterLimitsAndDeferredSettings) {
 }
 
 } // namespace
+
+} // namespace stored_items_test

@@ -9,6 +9,7 @@
 #include <functional>
 
 namespace zelp::test {
+namespace user_code_test {
 namespace {
 
 class UserCodeTest : public StoredItemsTest {
@@ -133,4 +134,5 @@ TEST_F(UserCodeTest, SetUpPushesTheLoggedCodeWhenNoComponentAnswers) {
 }
 
 } // namespace
+} // namespace user_code_test
 } // namespace zelp::test

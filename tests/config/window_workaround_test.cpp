@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace window_workaround_test {
+
 namespace {
 
 LRESULT ClassProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -54,3 +56,5 @@ TEST(WindowWorkaround, ResetsChildProceduresOnlyWhileTheApplicationRuns) {
 }
 
 } // namespace
+
+} // namespace window_workaround_test

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace work_folders_test {
+
 namespace {
 
 using zelp::test::ConfigTest;
@@ -144,3 +146,5 @@ TEST_F(ConfigTest, RemovingTheDefaultFolderStopsAtAReadOnlyFile) {
 }
 
 } // namespace
+
+} // namespace work_folders_test

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+namespace command_table_test {
+
 namespace {
 
 // Installed options and switches.
@@ -353,3 +355,5 @@ TEST_F(TrialSettingTest, AValueTheRulesUndoIsNotAllowed) {
 }
 
 } // namespace
+
+} // namespace command_table_test

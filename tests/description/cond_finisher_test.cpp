@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace cond_finisher_test {
+
 namespace {
 
 constexpr DWORD kA3 = 8, kA4 = 9, kA5 = 11, kB4 = 12, kB5 = 13, kHLT = 6, kLegal = 5, kLetter = 1,
@@ -438,3 +440,5 @@ TEST_F(FinisherConditions, IdsWithoutPredicate) {
 }
 
 } // namespace
+
+} // namespace cond_finisher_test

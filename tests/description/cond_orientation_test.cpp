@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cond_orientation_test {
+
 namespace {
 
 class OrientationConditions : public ConditionTest {};
@@ -169,3 +171,5 @@ TEST_F(OrientationConditions, FirstUnitOfTheChainDecides) {
 }
 
 } // namespace
+
+} // namespace cond_orientation_test

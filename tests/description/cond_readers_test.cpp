@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace cond_readers_test {
+
 namespace {
 
 class ConditionReaders : public ConditionTest {};
@@ -112,3 +114,5 @@ TEST_F(ConditionReaders, FinisherUnits) {
 }
 
 } // namespace
+
+} // namespace cond_readers_test

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace cond_resolution_test {
+
 namespace {
 
 constexpr DWORD kBalanceMacroItem = 178;
@@ -239,3 +241,5 @@ TEST_F(ResolutionConditions, RoadsKeepOrPutBack) {
 }
 
 } // namespace
+
+} // namespace cond_resolution_test

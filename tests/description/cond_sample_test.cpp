@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace cond_sample_test {
+
 namespace {
 
 using zelp::test::EvaluatorFixture;
@@ -370,3 +372,5 @@ TEST_F(SampleRulesOnConditions, OrientationAndTrayThirdConditions) {
 }
 
 } // namespace
+
+} // namespace cond_sample_test

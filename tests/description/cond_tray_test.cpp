@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cond_tray_test {
+
 namespace {
 
 constexpr DWORD kA3 = 8;
@@ -268,3 +270,5 @@ TEST_F(TrayConditions, ModelTrayListSeesTheTrays) {
 }
 
 } // namespace
+
+} // namespace cond_tray_test

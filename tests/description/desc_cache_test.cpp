@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace desc_cache_test {
+
 namespace {
 
 using namespace zelp::test;
@@ -174,3 +176,5 @@ TEST_F(DescCacheTest, ProcessesCompilingAtOnceLeaveOneGoodFile) {
 }
 
 } // namespace
+
+} // namespace desc_cache_test

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace desc_compiled_file_test {
+
 namespace {
 
 using namespace zelp::test;
@@ -210,3 +212,5 @@ TEST_F(CompiledFileTest, WriteReplacesTheFileInOneStep) {
 }
 
 } // namespace
+
+} // namespace desc_compiled_file_test

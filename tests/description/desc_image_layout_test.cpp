@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 
+namespace desc_image_layout_test {
+
 namespace {
 
 using namespace zelp::test;
@@ -421,3 +423,5 @@ TEST_F(DescImageTest, RunsOfRecordsAreCheckedAsRecordByRecord) {
 }
 
 } // namespace
+
+} // namespace desc_image_layout_test

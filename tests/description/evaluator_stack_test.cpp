@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace evaluator_stack_test {
+
 namespace {
 
 using zelp::test::EvaluatorFixture;
@@ -130,3 +132,5 @@ TEST(EvaluatorStack, CodeThatWouldPassTheTopIsRefused) {
 }
 
 } // namespace
+
+} // namespace evaluator_stack_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace node_queries_test {
+
 namespace {
 
 using zelp::test::EvaluatorFixture;
@@ -529,3 +531,5 @@ TEST_F(NodeQueries, ReadOnlyQueriesLeaveTheSettingsByteIdentical) {
 }
 
 } // namespace
+
+} // namespace node_queries_test

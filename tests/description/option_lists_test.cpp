@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace option_lists_test {
+
 namespace {
 
 using zelp::test::EvaluatorFixture;
@@ -421,3 +423,5 @@ TEST_F(OptionLists, WalksAndStatesLeaveTheSettingsAsTheyWere) {
 }
 
 } // namespace
+
+} // namespace option_lists_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace options_commands_test {
+
 namespace {
 
 using zelp::test::Compiled;
@@ -259,3 +261,5 @@ TEST_F(OptionDataTest, CompileFailsOnlyWithoutMemory) {
 }
 
 } // namespace
+
+} // namespace options_commands_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace rule_compiler_test {
+
 namespace {
 
 using zelp::test::Compiled;
@@ -424,3 +426,5 @@ TEST_F(RuleCompilerTest, OnlyTheFirstExclusiveWithEntriesIsKept) {
 }
 
 } // namespace
+
+} // namespace rule_compiler_test

@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+namespace rule_evaluator_test {
+
 namespace {
 
 using zelp::test::EvaluatorFixture;
@@ -373,15 +375,15 @@ class SampleRules : public RuleEvaluator {
   protected:
     void SetUp() override {
         ASSERT_TRUE(f->Load(zelp::test::SampleDescriptionText()));
-        f->Set(8, 9);     // A4
-        f->Set(13, 7);    // automatic source
-        f->Set(38, 600);  // 600 dpi
-        f->Set(54, 1);    // plain paper
-        f->Set(10014, 1); // duplex unit installed
-        f->Set(10072, 1); // punch unit installed
-        f->Set(58, 0);    // duplex off
-        f->Set(63, 0);    // staple off
-        f->Set(62, 0);    // punch off
+        f->Set(8, 9);         // A4
+        f->Set(13, 7);        // automatic source
+        f->Set(38, 600);      // 600 dpi
+        f->Set(54, 1);        // plain paper
+        f->Set(10014, 1);     // duplex unit installed
+        f->Set(10072, 1);     // punch unit installed
+        f->Set(58, 0);        // duplex off
+        f->Set(63, 0);        // staple off
+        f->Set(62, 0);        // punch off
         gConditions[835] = 1; // the page fits at the chosen resolution
         f->Settle();
     }
@@ -549,3 +551,5 @@ TEST_F(SampleRules, RuleTestsLeaveTheSettingsAsTheyWere) {
 }
 
 } // namespace
+
+} // namespace rule_evaluator_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace sample_test {
+
 namespace {
 
 std::string SampleText() {
@@ -256,3 +258,5 @@ TEST_F(SampleDescriptionTest, ProbeOfAFileFindsTheFirstVersionWhereverItLies) {
 }
 
 } // namespace
+
+} // namespace sample_test

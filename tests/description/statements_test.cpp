@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace statements_test {
+
 namespace {
 
 using zelp::test::Compiled;
@@ -302,3 +304,5 @@ TEST_F(StatementsTest, DefaultValuesAsCompiledSoFar) {
 }
 
 } // namespace
+
+} // namespace statements_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tokenizer_test {
+
 namespace {
 
 struct Read {
@@ -252,3 +254,5 @@ TEST(ValueText, CharacterClasses) {
 }
 
 } // namespace
+
+} // namespace tokenizer_test

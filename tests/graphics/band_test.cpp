@@ -2,6 +2,8 @@
 #include "graphics/gr_band.h"
 #include "tests/graphics/raster_fixture.h"
 
+namespace band_test {
+
 namespace {
 
 TEST(BandHeight, Table) {
@@ -151,3 +153,5 @@ TEST_F(BandTest, SurfaceKinds) {
 }
 
 } // namespace
+
+} // namespace band_test

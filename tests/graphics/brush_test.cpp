@@ -5,6 +5,8 @@
 #include "tests/graphics/raster_fixture.h"
 #include "tests/platform/gdi/gdi_test_support.h"
 
+namespace brush_test {
+
 namespace {
 
 using zelp::test::EngBitmap;
@@ -211,3 +213,5 @@ TEST_F(BrushTest, InvalidPdevIsRefused) {
 }
 
 } // namespace
+
+} // namespace brush_test

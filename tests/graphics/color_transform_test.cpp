@@ -5,6 +5,8 @@
 
 #include <lcms2.h>
 
+namespace color_transform_test {
+
 namespace {
 
 std::vector<BYTE> SaveProfile(cmsHPROFILE profile) {
@@ -174,3 +176,5 @@ TEST(ColorProfileHeader, FieldsComeInHostOrderFromTheProfilesOwnHeader) {
 }
 
 } // namespace
+
+} // namespace color_transform_test

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace device_description_test {
+
 namespace {
 
 // A device record with only what the description reads.
@@ -298,3 +300,5 @@ TEST_F(DeviceDescriptionTest, ANewDescriptionReplacesThePalette) {
 }
 
 } // namespace
+
+} // namespace device_description_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace devmode_merge_test {
+
 namespace {
 
 constexpr DWORD kCopies = 12, kPrompt = 1010, kEmfSpool = 193;
@@ -56,3 +58,5 @@ TEST_F(GraphicsTest, MergeTakesWhatTheDevmodeCanBeTrustedWith) {
 }
 
 } // namespace
+
+} // namespace devmode_merge_test

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace document_settings_test {
+
 namespace {
 
 constexpr DWORD kCopies = 12, kNup = 56, kSort = 61, kImagePrint = 174, kOutPaper = 46, kScale = 55,
@@ -230,3 +232,5 @@ TEST_F(DocumentSettingsTest, AResetMidDocumentCarriesTheDocumentOver) {
 }
 
 } // namespace
+
+} // namespace document_settings_test

@@ -13,6 +13,8 @@
 extern "C" BOOL DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data);
 extern "C" BOOL DrvQueryDriverInfo(DWORD mode, PVOID buffer, DWORD size, DWORD* needed);
 
+namespace enable_test {
+
 namespace {
 
 TEST(EnableDriverTest, EngineVersionAndBufferSize) {
@@ -182,3 +184,5 @@ TEST(MemoryPoolTest, BlocksAreListedAndFreedTogether) {
 }
 
 } // namespace
+
+} // namespace enable_test

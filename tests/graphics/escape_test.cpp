@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace escape_test {
+
 namespace {
 
 class EscapeTest : public GraphicsTest {
@@ -183,3 +185,5 @@ TEST_F(EscapeTest, BadPdevIsRefused) {
 }
 
 } // namespace
+
+} // namespace escape_test

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace font_select_test {
+
 namespace {
 
 // Font metrics with the family and face names behind them.
@@ -238,3 +240,5 @@ TEST_F(FontSelectTest, GlyphRoadUnlessTheDeviceHasTheFace) {
 }
 
 } // namespace
+
+} // namespace font_select_test

@@ -13,6 +13,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace gdi_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -87,3 +89,5 @@ TEST_F(GdiCommandTest, RefusesBadSettingsAndPrinters) {
 }
 
 } // namespace
+
+} // namespace gdi_command_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace geometry_test {
+
 namespace {
 
 TEST(Geometry, Tables) {
@@ -75,3 +77,5 @@ TEST(Geometry, PathWithinLimit) {
 }
 
 } // namespace
+
+} // namespace geometry_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace glyph_test {
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -167,3 +169,5 @@ TEST_F(GlyphCacheTest, PackedGlyphRecordReadsBack) {
 }
 
 } // namespace
+
+} // namespace glyph_test

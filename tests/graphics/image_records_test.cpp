@@ -4,6 +4,8 @@
 #include "tests/graphics/raster_fixture.h"
 #include "tests/platform/gdi/gdi_test_support.h"
 
+namespace image_records_test {
+
 namespace {
 
 using zelp::test::EngBitmap;
@@ -405,3 +407,5 @@ TEST_F(ImageRecordTest, CopyOfAPartGoesThroughATemporaryBitmap) {
 }
 
 } // namespace
+
+} // namespace image_records_test

@@ -9,6 +9,8 @@
 using zelp::test::HostResult;
 using zelp::test::RunHost;
 
+namespace job_command_test {
+
 namespace {
 
 class JobCommandTest : public StreamTest {
@@ -83,3 +85,5 @@ TEST_F(JobCommandTest, RendersAPageAsAPicture) {
 }
 
 } // namespace
+
+} // namespace job_command_test

@@ -2,6 +2,8 @@
 // malformed streams told where and why.
 #include "tests/graphics/stream_fixture.h"
 
+namespace job_decode_test {
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -208,3 +210,5 @@ TEST(JobDecode, SaysWhereAndWhyAStreamIsMalformed) {
 }
 
 } // namespace
+
+} // namespace job_decode_test

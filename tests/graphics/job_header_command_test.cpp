@@ -11,6 +11,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace job_header_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -45,3 +47,5 @@ TEST_F(JobHeaderCommandTest, ShowsTheTextsOfTheCurrentSettings) {
 }
 
 } // namespace
+
+} // namespace job_header_command_test

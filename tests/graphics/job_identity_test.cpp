@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace job_identity_test {
+
 namespace {
 
 constexpr const char16_t* kDriverDll =
@@ -306,3 +308,5 @@ TEST_F(JobIdentityTest, AuthenticationCharacterRules) {
 }
 
 } // namespace
+
+} // namespace job_identity_test

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace job_text_test {
+
 namespace {
 
 using Builder = LONG (*)(SettingContext*, DWORD, char*, DWORD*);
@@ -477,3 +479,5 @@ TEST_F(JobTextTest, SpecialItemsIgnoreTheirFormatter) {
 }
 
 } // namespace
+
+} // namespace job_text_test

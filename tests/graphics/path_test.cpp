@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace path_test {
+
 namespace {
 
 using zelp::platform::GdiCreateClip;
@@ -590,3 +592,5 @@ TEST_F(PathTest, MixAndColourOrder) {
 }
 
 } // namespace
+
+} // namespace path_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pdev_test {
+
 namespace {
 
 constexpr DWORD kPrintQuality = 14, kColor = 15, kCopies = 12, kResolutionW = 38, kYResolution = 17,
@@ -228,3 +230,5 @@ TEST_F(GraphicsTest, DeviceFontQueriesAreRefused) {
 }
 
 } // namespace
+
+} // namespace pdev_test

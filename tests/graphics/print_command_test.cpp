@@ -19,6 +19,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace print_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -214,3 +216,5 @@ TEST_F(PrintCommandTest, WrongUsageAndUnknownPrintersAreRefused) {
 }
 
 } // namespace
+
+} // namespace print_command_test

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace print_document_fonts_test {
+
 namespace {
 
 struct Seen {
@@ -63,3 +65,5 @@ TEST_F(PrintDocumentFontsTest, BandsAndPagesDrawWithTheFontsRealisedOnce) {
 }
 
 } // namespace
+
+} // namespace print_document_fonts_test

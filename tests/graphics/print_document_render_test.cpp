@@ -39,6 +39,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace print_document_render_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -411,3 +413,5 @@ TEST_F(PrintDocumentRenderTest, DeviceFontStringsAreDrawn) {
 }
 
 } // namespace
+
+} // namespace print_document_render_test

@@ -19,6 +19,8 @@
 #include <iterator>
 #include <sstream>
 
+namespace print_road_test {
+
 namespace {
 
 constexpr const char16_t* kDriverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
@@ -520,3 +522,5 @@ TEST_F(PrintRoadTest, DeviceResetContinuesTheJobWithAFreshJobHeader) {
 }
 
 } // namespace
+
+} // namespace print_road_test

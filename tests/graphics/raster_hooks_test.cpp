@@ -4,6 +4,8 @@
 #include "tests/graphics/raster_fixture.h"
 #include "tests/platform/gdi/gdi_test_support.h"
 
+namespace raster_hooks_test {
+
 namespace {
 
 using zelp::test::EngBitmap;
@@ -195,3 +197,5 @@ TEST_F(RasterHookTest, ImagePrintLeavesTheDrawingToTheEngine) {
 }
 
 } // namespace
+
+} // namespace raster_hooks_test

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace records_test {
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -392,3 +394,5 @@ TEST_F(StreamTest, ImageThatCannotBeFinishedIsTakenBack) {
 }
 
 } // namespace
+
+} // namespace records_test

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <fstream>
 
+namespace render_test {
+
 namespace {
 
 using zelp::test::EngBitmap;
@@ -364,3 +366,5 @@ TEST_F(RenderTest, MissingPagesAndBrokenStreamsAreErrors) {
 }
 
 } // namespace
+
+} // namespace render_test

@@ -2,6 +2,8 @@
 // and the ROP tables.
 #include "tests/graphics/stream_fixture.h"
 
+namespace state_records_test {
+
 namespace {
 
 // The opcodes of the records written since the last call.
@@ -114,3 +116,5 @@ TEST(RopTables, Rop4ToMixAndRop3OfCode) {
 }
 
 } // namespace
+
+} // namespace state_records_test

@@ -3,6 +3,8 @@
 // leaves behind.
 #include "tests/graphics/stream_fixture.h"
 
+namespace stream_test {
+
 namespace {
 
 DWORD DataBytes(const RecordChunk* chunk) {
@@ -241,3 +243,5 @@ TEST_F(StreamTest, TextPacketWithoutMemoryIsNotSent) {
 }
 
 } // namespace
+
+} // namespace stream_test

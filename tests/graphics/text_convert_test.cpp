@@ -6,6 +6,8 @@
 
 using zelp::test::MachineTest;
 
+namespace text_convert_test {
+
 namespace {
 
 struct Conversion {
@@ -41,3 +43,5 @@ TEST_F(MachineTest, UnicodeToMultiByteForTheStream) {
 }
 
 } // namespace
+
+} // namespace text_convert_test

@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 
+namespace text_out_test {
+
 namespace {
 
 using namespace zelp::platform;
@@ -373,3 +375,5 @@ TEST_F(TextOutTest, JapaneseGlyphsReadBack) {
 }
 
 } // namespace
+
+} // namespace text_out_test

@@ -10,6 +10,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace api_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -66,3 +68,5 @@ TEST_F(ApiCommandTest, BadArgumentsAndPrinters) {
 }
 
 } // namespace
+
+} // namespace api_command_test

@@ -12,6 +12,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace api_devmode_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -72,3 +74,5 @@ TEST_F(ApiDevmodeCommandTest, IniPathAndACommandBase) {
 }
 
 } // namespace
+
+} // namespace api_devmode_command_test

@@ -13,6 +13,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace commit_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -83,3 +85,5 @@ TEST_F(CommitCommandTest, RefusedStoreFailsTheCommit) {
 }
 
 } // namespace
+
+} // namespace commit_command_test

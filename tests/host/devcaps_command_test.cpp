@@ -11,6 +11,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace devcaps_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -58,3 +60,5 @@ TEST_F(DevcapsCommandTest, RefusesWhatItCannotAnswer) {
 }
 
 } // namespace
+
+} // namespace devcaps_command_test

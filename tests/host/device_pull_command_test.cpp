@@ -17,6 +17,8 @@ using zelp::test::MachineTest;
 using zelp::test::RunHost;
 using zelp::test::WriteHostFile;
 
+namespace device_pull_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -132,3 +134,5 @@ TEST_F(DeviceCommandTest, ServerConfigOnAFreshMachine) {
 }
 
 } // namespace
+
+} // namespace device_pull_command_test

@@ -12,6 +12,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace devmode_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -132,3 +134,5 @@ TEST_F(DevmodeCommandTest, SettingsListSymbolsAndOptionNames) {
 }
 
 } // namespace
+
+} // namespace devmode_command_test

@@ -16,6 +16,8 @@ using zelp::test::ReadHostFile;
 using zelp::test::RunHost;
 using zelp::test::WriteHostFile;
 
+namespace devmode_merge_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -149,3 +151,5 @@ TEST_F(DevmodeMergeCommandTest, DocumentRoadRunsNoTransactRules) {
 }
 
 } // namespace
+
+} // namespace devmode_merge_command_test

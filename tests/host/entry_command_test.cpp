@@ -14,6 +14,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace entry_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -102,3 +104,5 @@ TEST_F(EntryCommandTest, PrintAsksTheJobCheckAndRaisesTheDocumentStart) {
 }
 
 } // namespace
+
+} // namespace entry_command_test

@@ -13,6 +13,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace form_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -104,3 +106,5 @@ TEST_F(FormCommandTest, WrongUsage) {
 }
 
 } // namespace
+
+} // namespace form_command_test

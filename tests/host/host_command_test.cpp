@@ -16,6 +16,8 @@ using zelp::test::ReadHostFile;
 using zelp::test::RunHost;
 using zelp::test::WriteHostFile;
 
+namespace host_command_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -357,3 +359,5 @@ TEST_F(MachineTest, ADamagedRegistryIsReportedInWords) {
 }
 
 } // namespace
+
+} // namespace host_command_test

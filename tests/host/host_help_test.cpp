@@ -19,6 +19,8 @@ using zelp::test::MachineTest;
 using zelp::test::RunHost;
 using zelp::test::WriteHostFile;
 
+namespace host_help_test {
+
 namespace {
 
 constexpr std::size_t kColumns = 80;
@@ -196,3 +198,5 @@ TEST(HostHelpTest, TheHostDocumentIsTheHelpOfEveryCommand) {
 }
 
 } // namespace
+
+} // namespace host_help_test

@@ -17,6 +17,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace host_paths_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -100,3 +102,5 @@ TEST_F(HostPathsTest, WrongPlacesAreSaidAsSuch) {
 }
 
 } // namespace
+
+} // namespace host_paths_test

@@ -16,6 +16,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace host_progress_test {
+
 namespace {
 
 // Runs zelphost with its standard error on a terminal; what the terminal
@@ -77,3 +79,5 @@ TEST_F(MachineTest, SlowWorkShowsItsStepsOnATerminalOnly) {
 }
 
 } // namespace
+
+} // namespace host_progress_test

@@ -15,6 +15,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace item_value_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -70,3 +72,5 @@ TEST_F(ItemValueCommandTest, ARefusedValueNamesWhatTheItemTakesEverywhere) {
 }
 
 } // namespace
+
+} // namespace item_value_command_test

@@ -16,6 +16,8 @@ using zelp::test::MachineTest;
 using zelp::test::ReadHostFile;
 using zelp::test::RunHost;
 
+namespace jobcontrol_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -123,3 +125,5 @@ TEST_F(JobControlCommandTest, WrongUsageAndUnknownPrintersAreTold) {
 }
 
 } // namespace
+
+} // namespace jobcontrol_command_test

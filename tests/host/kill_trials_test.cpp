@@ -21,6 +21,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace kill_trials_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -202,3 +204,5 @@ TEST_F(KillTrialsTest, SettingsFileSaveLeavesTheOldOrTheNewFile) {
 }
 
 } // namespace
+
+} // namespace kill_trials_test

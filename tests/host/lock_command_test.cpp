@@ -14,6 +14,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace lock_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186 C";
@@ -119,3 +121,5 @@ TEST_F(LockCommandTest, LockedSettingIsRefusedToOtherUsers) {
 }
 
 } // namespace
+
+} // namespace lock_command_test

@@ -15,6 +15,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace name_messages_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,3 +65,5 @@ TEST_F(NameMessageTest, RefusedNamesAndPathsSayWhatIsWrong) {
 }
 
 } // namespace
+
+} // namespace name_messages_test

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+namespace plugins_notify_test {
+
 namespace {
 
 using zelp::test::MachineTest;
@@ -115,3 +117,5 @@ TEST_F(MachineTest, PluginsListsTheChainOfACategory) {
 }
 
 } // namespace
+
+} // namespace plugins_notify_test

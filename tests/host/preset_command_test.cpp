@@ -11,6 +11,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace preset_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -68,3 +70,5 @@ TEST_F(PresetCommandTest, StampAndCustomSizeListsShowWhatIsStored) {
 }
 
 } // namespace
+
+} // namespace preset_command_test

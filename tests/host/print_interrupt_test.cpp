@@ -25,6 +25,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace print_interrupt_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,3 +110,5 @@ TEST_P(PrintInterruptTest, LeavesNoSpoolFileAndNoJob) {
 INSTANTIATE_TEST_SUITE_P(Signals, PrintInterruptTest, ::testing::Values(SIGINT, SIGTERM));
 
 } // namespace
+
+} // namespace print_interrupt_test

@@ -17,6 +17,8 @@ using zelp::test::ReadHostFile;
 using zelp::test::RunHost;
 using zelp::test::WriteHostFile;
 
+namespace printer_command_test {
+
 namespace {
 
 const std::string kSample = std::string(ZELP_SOURCE_DIR) + "/data/sample";
@@ -125,3 +127,5 @@ TEST_F(MachineTest, PrinterAddReportsBadInputClearly) {
     EXPECT_EQ(denied.status, 1);
     EXPECT_NE(denied.both().find("access denied"), std::string::npos) << denied.both();
 }
+
+} // namespace printer_command_test

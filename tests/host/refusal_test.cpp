@@ -15,6 +15,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace refusal_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,3 +93,5 @@ TEST_F(RefusalTest, ANonAdministratorsRefusedCommandLeavesTheMachineAsItWas) {
 }
 
 } // namespace
+
+} // namespace refusal_test

@@ -12,6 +12,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace scenario_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -69,3 +71,5 @@ TEST_F(ScenarioCommandTest, DefaultSectionSaveShowLoad) {
 }
 
 } // namespace
+
+} // namespace scenario_command_test

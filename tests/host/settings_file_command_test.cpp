@@ -11,6 +11,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace settings_file_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -110,3 +112,5 @@ TEST_F(SettingsFileCommandTest, UsageAndMissingFiles) {
 }
 
 } // namespace
+
+} // namespace settings_file_command_test

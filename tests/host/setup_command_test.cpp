@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace zelp::test {
+namespace setup_command_test {
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -170,4 +171,5 @@ TEST_F(SetupCommandTest, TwoProcessesSettingUpAtOnce) {
 }
 
 } // namespace
+} // namespace setup_command_test
 } // namespace zelp::test

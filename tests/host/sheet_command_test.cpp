@@ -13,6 +13,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace sheet_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -97,3 +99,5 @@ TEST_F(SheetCommandTest, BadStepsFailAndAMissingHostIsTold) {
 }
 
 } // namespace
+
+} // namespace sheet_command_test

@@ -15,6 +15,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace ui_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -187,3 +189,5 @@ TEST_F(UiCommandTest, FileDialogsPlayedByScripts) {
 }
 
 } // namespace
+
+} // namespace ui_command_test

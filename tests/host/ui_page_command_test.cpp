@@ -11,6 +11,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace ui_page_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -104,3 +106,5 @@ TEST_F(UiPageCommandTest, BadScriptsAndStepsAreTold) {
 }
 
 } // namespace
+
+} // namespace ui_page_command_test

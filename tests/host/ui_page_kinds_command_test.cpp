@@ -11,6 +11,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace ui_page_kinds_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -69,3 +71,5 @@ TEST_F(UiPageKindsCommandTest, BadArgumentsAreTold) {
 }
 
 } // namespace
+
+} // namespace ui_page_kinds_command_test

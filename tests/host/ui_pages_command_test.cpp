@@ -10,6 +10,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace ui_pages_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -56,3 +58,5 @@ TEST_F(UiPagesCommandTest, PictureOfAPage) {
 }
 
 } // namespace
+
+} // namespace ui_pages_command_test

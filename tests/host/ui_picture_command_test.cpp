@@ -13,6 +13,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace ui_picture_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -190,3 +192,5 @@ TEST_F(UiPictureCommandTest, TheCopyProtectionColourSampleAndATrayLabel) {
         RunHost({"ui", "picture", kPrinter, "1002", "2039", "--set", "60=on", "--png", png}).status,
         2);
 }
+
+} // namespace ui_picture_command_test

@@ -13,6 +13,8 @@ using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
 
+namespace ui_subdialog_command_test {
+
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
@@ -103,3 +105,5 @@ TEST_F(UiSubdialogCommandTest, LimitationDialogNamesTheLockedValues) {
 }
 
 } // namespace
+
+} // namespace ui_subdialog_command_test

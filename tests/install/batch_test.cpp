@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::test {
+namespace batch_test {
 namespace {
 
 constexpr const char16_t* kInstallIni = u"C:\\Windows\\System32\\ZELP.ini";
@@ -261,4 +262,5 @@ TEST_F(BatchTest, ABadDefaultFileIsRetriedNotConsumed) {
 }
 
 } // namespace
+} // namespace batch_test
 } // namespace zelp::test

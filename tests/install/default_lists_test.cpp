@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::test {
+namespace default_lists_test {
 namespace {
 
 // The option term P holds while item 705 is 1.
@@ -297,4 +298,5 @@ TEST_F(DefaultListsTest, ZstVersionCompatibilityTable) {
 }
 
 } // namespace
+} // namespace default_lists_test
 } // namespace zelp::test

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace zelp::test {
+namespace device_query_test {
 namespace {
 
 constexpr const char16_t* kLibrary = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\bdlib464.dll";
@@ -250,4 +251,5 @@ TEST_F(DeviceQueryTest, NoLibraryMeansNoQuery) {
 }
 
 } // namespace
+} // namespace device_query_test
 } // namespace zelp::test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::test {
+namespace driver_files_test {
 namespace {
 
 class DriverFilesTest : public InstallTest {
@@ -53,4 +54,5 @@ TEST_F(DriverFilesTest, InstallCopiesListedFilesAndMakesWorkingCopies) {
 }
 
 } // namespace
+} // namespace driver_files_test
 } // namespace zelp::test

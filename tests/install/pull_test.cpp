@@ -20,6 +20,7 @@
 #include <string>
 
 namespace zelp::test {
+namespace pull_test {
 namespace {
 
 constexpr const char16_t* kLibrary = u"C:\\Windows\\System32\\CFGBRIDG.dll";
@@ -339,4 +340,5 @@ TEST_F(PullTest, PullOnALaterSystemAsksTheTestLibrary) {
 }
 
 } // namespace
+} // namespace pull_test
 } // namespace zelp::test

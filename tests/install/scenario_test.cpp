@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::test {
+namespace scenario_test {
 namespace {
 
 class ScenarioTest : public InstallTest {
@@ -252,4 +253,5 @@ TEST_F(ScenarioTest, SystemPathExpansionTable) {
 }
 
 } // namespace
+} // namespace scenario_test
 } // namespace zelp::test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace api_journeys_test {
+
 namespace {
 
 using zelp::journey_test::BitSet;
@@ -208,3 +210,5 @@ TEST_F(ApiJourney, LastErrorBelongsToTheFailedCall) {
 }
 
 } // namespace
+
+} // namespace api_journeys_test

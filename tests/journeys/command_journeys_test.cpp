@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace command_journeys_test {
+
 namespace {
 
 using zelp::journey_test::JourneyTest;
@@ -66,3 +68,5 @@ TEST_F(CommandJourney, RefusedValuesLeaveTheBase) {
 }
 
 } // namespace
+
+} // namespace command_journeys_test

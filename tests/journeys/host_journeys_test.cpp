@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace host_journeys_test {
+
 namespace {
 
 using zelp::journey_test::JourneyTest;
@@ -64,3 +66,5 @@ INSTANTIATE_TEST_SUITE_P(Roads, HostJourney, testing::ValuesIn(kRoads),
                          [](const testing::TestParamInfo<Road>& info) { return info.param.name; });
 
 } // namespace
+
+} // namespace host_journeys_test

@@ -3,6 +3,8 @@
 #include "build_paths.h"
 #include "tests/journeys/journey_runner.h"
 
+namespace journeys_test {
+
 namespace {
 
 using zelp::test::Journey;
@@ -262,3 +264,5 @@ INSTANTIATE_TEST_SUITE_P(Journeys, JourneyTest, ::testing::ValuesIn(kJourneys),
                          });
 
 } // namespace
+
+} // namespace journeys_test

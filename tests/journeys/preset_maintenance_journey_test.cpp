@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace preset_maintenance_journey_test {
+
 namespace {
 
 constexpr WORD kMaintenanceButton = 2002;
@@ -126,3 +128,5 @@ TEST_F(PresetMaintenanceJourney, TheButtonOpensTheListOfTheStoredPresets) {
 }
 
 } // namespace
+
+} // namespace preset_maintenance_journey_test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::test {
+namespace chapter_dialog_test {
 namespace {
 
 class ChapterDialogTest : public ChapterTest {
@@ -62,4 +63,5 @@ TEST_F(ChapterDialogTest, NothingHappensWhileTheDialogIsClosed) {
 }
 
 } // namespace
+} // namespace chapter_dialog_test
 } // namespace zelp::test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace zelp::test {
+namespace chapter_list_test {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -339,4 +340,5 @@ TEST_F(ChapterTest, ActionsWithoutTheChapterPageChangeNothing) {
 }
 
 } // namespace
+} // namespace chapter_list_test
 } // namespace zelp::test

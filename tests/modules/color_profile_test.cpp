@@ -16,6 +16,7 @@
 #include <string>
 
 namespace zelp::ui_test {
+namespace color_profile_test {
 namespace {
 
 constexpr DWORD kMatchingItem = 133;
@@ -342,4 +343,5 @@ TEST_F(ColorProfileTest, WithoutTheWindowPartOnlyEntryActionsAreHandled) {
 }
 
 } // namespace
+} // namespace color_profile_test
 } // namespace zelp::ui_test

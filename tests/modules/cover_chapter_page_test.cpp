@@ -11,6 +11,7 @@
 #include "tests/ui/ui_sub_dialog_fixture.h"
 
 namespace zelp::ui_test {
+namespace cover_chapter_page_test {
 namespace {
 
 // The printer's chapter keys (six entries, two trays, one new-sheet chapter
@@ -146,4 +147,5 @@ TEST_F(ChapterDialogRunTest, CancelAfterAddingPagesRestoresTheList) {
 }
 
 } // namespace
+} // namespace cover_chapter_page_test
 } // namespace zelp::ui_test

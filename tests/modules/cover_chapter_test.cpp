@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace zelp::test {
+namespace cover_chapter_test {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -551,4 +552,5 @@ TEST_F(ChapterListWindowTest, TheChapterDialogEmptiesItsPageTextAtStart) {
 }
 
 } // namespace
+} // namespace cover_chapter_test
 } // namespace zelp::test

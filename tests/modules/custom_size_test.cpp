@@ -13,6 +13,7 @@
 #include <cstring>
 
 namespace zelp::ui_test {
+namespace custom_size_test {
 namespace {
 
 constexpr DWORD kPaperItem = 8, kSourceItem = 13;
@@ -547,4 +548,5 @@ TEST_F(CustomSizeTest, ListPageKeepsTheSlotsAsTheUserMoves) {
 }
 
 } // namespace
+} // namespace custom_size_test
 } // namespace zelp::ui_test

@@ -9,6 +9,7 @@
 #include "tests/modules/module_fixture.h"
 
 namespace zelp::modules_test {
+namespace fm_history_test {
 namespace {
 
 using FmHistoryTest = ModuleTest;
@@ -157,4 +158,5 @@ TEST_F(FmLabelTest, DriverVariantFlags) {
 }
 
 } // namespace
+} // namespace fm_history_test
 } // namespace zelp::modules_test

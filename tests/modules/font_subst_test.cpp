@@ -12,6 +12,7 @@
 #include <string>
 
 namespace zelp::modules_test {
+namespace font_subst_test {
 namespace {
 
 constexpr WORD kFontPage = 1009;
@@ -345,4 +346,5 @@ TEST_F(FontSubstTest, DeviceListIsGreyedWithoutCallSourceOrOnTheUserPage) {
 }
 
 } // namespace
+} // namespace font_subst_test
 } // namespace zelp::modules_test

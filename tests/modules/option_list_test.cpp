@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace option_list_test {
+
 namespace {
 
 class OptionListTest : public PredicateTest {
@@ -110,3 +112,5 @@ TEST_F(OptionListTest, TheLargeCapacityTrayAsksForTheTrayListAgain) {
 }
 
 } // namespace
+
+} // namespace option_list_test

@@ -5,6 +5,7 @@
 #include "tests/ui/ui_page_fixture.h"
 
 namespace zelp::ui_test {
+namespace option_page_engine_test {
 namespace {
 
 using OptionPageEngineTest = UiPageTest;
@@ -32,4 +33,5 @@ TEST_F(OptionPageEngineTest, AClickOnTheCheckListInstallsTheOption) {
 }
 
 } // namespace
+} // namespace option_page_engine_test
 } // namespace zelp::ui_test

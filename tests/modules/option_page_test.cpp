@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace option_page_test {
+
 namespace {
 
 constexpr WORD kIds[] = {2164, 2166, 2168, 2170, 2173, 2175, 2551, 2176};
@@ -230,3 +232,5 @@ TEST_F(OptionPageTest, TraysWithoutPerTrayItemsAreLeftAlone) {
 }
 
 } // namespace
+
+} // namespace option_page_test

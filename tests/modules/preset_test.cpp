@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace zelp::ui_test {
+namespace preset_test {
 namespace {
 
 class PresetTest : public UiPageTest {
@@ -508,4 +509,5 @@ TEST_F(PresetPageTest, IconListMenuStandsForTheMaintenanceAndChangeButtons) {
 }
 
 } // namespace
+} // namespace preset_test
 } // namespace zelp::ui_test

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+namespace print_type_dlg_test {
+
 namespace {
 
 constexpr DWORD kPrintMethod = 209, kStoredPassword = 208, kJobPassword = 207;
@@ -164,3 +166,5 @@ TEST_F(PrintTypeDialogTest, HiddenFunctionsStoreTheirFlagsAndTheDiskLimit) {
 }
 
 } // namespace
+
+} // namespace print_type_dlg_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace settings_summary_samples_test {
+
 namespace {
 
 struct Sample {
@@ -218,3 +220,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Sample>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace settings_summary_samples_test

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace zelp::ui_test {
+namespace settings_summary_test {
 namespace {
 
 constexpr DWORD kUserCode = 203; // zdmUserCode, a text shown as it is
@@ -268,4 +269,5 @@ TEST(SettingsSummaryText, LineBreakEscapes) {
 }
 
 } // namespace
+} // namespace settings_summary_test
 } // namespace zelp::ui_test

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace zelp::ui_test {
+namespace watermark_test {
 namespace {
 
 constexpr DWORD kTextName = 931; // wdmWmCharName
@@ -311,4 +312,5 @@ TEST_F(WatermarkFaceTest, CombosWithoutWindowOrEntriesChangeNothing) {
 }
 
 } // namespace
+} // namespace watermark_test
 } // namespace zelp::ui_test

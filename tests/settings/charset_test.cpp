@@ -3,6 +3,8 @@
 #include "tests/settings/predicates_fixture.h"
 #include "tests/support/test_machine.h"
 
+namespace charset_test {
+
 namespace {
 
 TEST(Charset, DriverCodesOfTheCharacterSets) {
@@ -56,3 +58,5 @@ TEST_F(SystemCharset, ItemsFollowTheAnsiCodePage) {
 }
 
 } // namespace
+
+} // namespace charset_test

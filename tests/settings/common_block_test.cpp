@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace common_block_test {
+
 namespace {
 
 using zelp::test::SettingsSnapshot;
@@ -342,3 +344,5 @@ TEST_F(CommonBlockTest, RulesLeaveNothingInTheOtherAreas) {
 }
 
 } // namespace
+
+} // namespace common_block_test

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+namespace context_cache_test {
+
 namespace {
 
 constexpr DWORD kCopiesItem = 12;
@@ -209,3 +211,5 @@ TEST_F(ContextCacheTest, ConcurrentOpenAndRelease) {
 }
 
 } // namespace
+
+} // namespace context_cache_test

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace context_open_test {
+
 namespace {
 
 // Layout peers rely on: the work area's fixed size, the model record, and
@@ -231,3 +233,5 @@ TEST_F(ContextOpenTest, ReleaseOfNullDoesNothing) {
 }
 
 } // namespace
+
+} // namespace context_open_test

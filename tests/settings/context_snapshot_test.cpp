@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace context_snapshot_test {
+
 namespace {
 
 struct FontList {
@@ -123,3 +125,5 @@ TEST_F(ContextSnapshotTest, ReleaseFreesLiveListsAndCopies) {
 }
 
 } // namespace
+
+} // namespace context_snapshot_test

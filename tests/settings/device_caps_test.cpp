@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace device_caps_test {
+
 namespace {
 
 using zelp::test::SettingsSnapshot;
@@ -316,3 +318,5 @@ TEST_F(DeviceCapsPapersTest, ResolutionFallbacks) {
 }
 
 } // namespace
+
+} // namespace device_caps_test

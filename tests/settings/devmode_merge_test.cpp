@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace devmode_merge_test {
+
 namespace {
 
 using zelp::test::SettingsSnapshot;
@@ -580,3 +582,5 @@ TEST_F(MergeTest, TextItemGovernedAsAListIsEmptied) {
 }
 
 } // namespace
+
+} // namespace devmode_merge_test

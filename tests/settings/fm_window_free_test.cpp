@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fm_window_free_test {
+
 namespace {
 
 TEST(FmWindowFreeTable, NoModuleTakesAWindowMessage) {
@@ -18,3 +20,5 @@ TEST(FmWindowFreeTable, NoModuleTakesAWindowMessage) {
 }
 
 } // namespace
+
+} // namespace fm_window_free_test

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace item_access_test {
+
 namespace {
 
 // One item of each type code the table uses, read and written on one block.
@@ -246,3 +248,5 @@ TEST(ItemAccess, BlockAccess) {
 }
 
 } // namespace
+
+} // namespace item_access_test

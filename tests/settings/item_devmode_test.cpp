@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace item_devmode_test {
+
 namespace {
 
 TEST(ItemDevmode, PublicItemsAtDevmodeFields) {
@@ -53,3 +55,5 @@ TEST(ItemDevmode, PublicItemsAtDevmodeFields) {
 }
 
 } // namespace
+
+} // namespace item_devmode_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace item_format_test {
+
 namespace {
 
 constexpr DWORD kSymbolSrcPaperLength = 31; // item 40
@@ -169,3 +171,5 @@ TEST_F(ItemFormat, CommaLanguages) {
 }
 
 } // namespace
+
+} // namespace item_format_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace item_lookup_test {
+
 namespace {
 
 TEST(ItemLookup, ById) {
@@ -84,3 +86,5 @@ TEST(ItemLookup, BySymbolAndName) {
 }
 
 } // namespace
+
+} // namespace item_lookup_test

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+namespace item_option_test {
+
 namespace {
 
 TEST(ItemOption, RawToOptionAndBack) {
@@ -185,3 +187,5 @@ TEST(ItemOption, TextAndBlockItemsRefuseOptionValues) {
 }
 
 } // namespace
+
+} // namespace item_option_test

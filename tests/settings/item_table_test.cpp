@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+namespace item_table_test {
+
 namespace {
 
 using Row = std::map<std::string, std::string>;
@@ -324,3 +326,5 @@ TEST(ItemTable, SymbolNumbers) {
 }
 
 } // namespace
+
+} // namespace item_table_test

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace item_text_test {
+
 namespace {
 
 std::string StoredAnsi(ItemFixture& f, DWORD id) {
@@ -116,3 +118,5 @@ TEST(ItemText, ByControl) {
 }
 
 } // namespace
+
+} // namespace item_text_test

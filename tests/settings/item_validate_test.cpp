@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+namespace item_validate_test {
+
 namespace {
 
 using zelp::test::EvaluatorFixture;
@@ -666,3 +668,5 @@ TEST(ValidatorGenerator, RefusesBadRowsWithFileAndLine) {
 }
 
 } // namespace
+
+} // namespace item_validate_test

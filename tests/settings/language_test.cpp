@@ -4,6 +4,8 @@
 
 #include "settings/language.h"
 
+namespace language_test {
+
 namespace {
 
 std::u16string S(const char16_t* t) {
@@ -112,3 +114,5 @@ TEST(Language, TableShape) {
 }
 
 } // namespace
+
+} // namespace language_test

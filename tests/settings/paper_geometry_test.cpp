@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace paper_geometry_test {
+
 namespace {
 
 class PaperGeometry : public SampleSettingsTest {
@@ -377,3 +379,5 @@ TEST(PaperGeometryUnits, RescaleWithoutOverflow) {
 }
 
 } // namespace
+
+} // namespace paper_geometry_test

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace paper_rules_test {
+
 namespace {
 
 class PaperRules : public PredicateTest {};
@@ -173,3 +175,5 @@ TEST_F(PaperDependents, CustomSizeSlotsAndTheRaisedAction) {
 }
 
 } // namespace
+
+} // namespace paper_rules_test

@@ -2,6 +2,8 @@
 #include "settings/predicates_input.h"
 #include "tests/settings/predicates_fixture.h"
 
+namespace predicates_input_test {
+
 namespace {
 
 TEST(InputPredicates, TextCharacters) {
@@ -86,3 +88,5 @@ TEST_F(InputContext, AuthenticationFields) {
 }
 
 } // namespace
+
+} // namespace predicates_input_test

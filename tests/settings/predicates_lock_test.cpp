@@ -2,6 +2,8 @@
 #include "settings/predicates_lock.h"
 #include "tests/settings/predicates_fixture.h"
 
+namespace predicates_lock_test {
+
 namespace {
 
 class LockPredicates : public PredicateTest {};
@@ -59,3 +61,5 @@ TEST_F(LockPredicates, ControlLockedByItsLockItem) {
 }
 
 } // namespace
+
+} // namespace predicates_lock_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace predicates_model_test {
+
 namespace {
 
 class ModelPredicates : public PredicateTest {
@@ -170,3 +172,5 @@ TEST_F(ModelPredicates, DriverIdComesFromTheModelIniOfTheDriver) {
 }
 
 } // namespace
+
+} // namespace predicates_model_test

@@ -2,6 +2,8 @@
 #include "settings/predicates_paper.h"
 #include "tests/settings/predicates_fixture.h"
 
+namespace predicates_paper_test {
+
 namespace {
 
 class PaperPredicates : public PredicateTest {};
@@ -50,3 +52,5 @@ TEST_F(PaperPredicates, CustomPaperClasses) {
 }
 
 } // namespace
+
+} // namespace predicates_paper_test

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace predicates_tray_test {
+
 namespace {
 
 // What each bin holds: {paper, tray orientation}.
@@ -126,3 +128,5 @@ TEST_F(TrayPredicates, PaperGroupTrayConditions) {
 }
 
 } // namespace
+
+} // namespace predicates_tray_test

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace private_devmode_test {
+
 namespace {
 
 // A heap buffer of exactly the size a device mode's header gives, so the
@@ -756,3 +758,5 @@ TEST(PrivateDevmodeConvertMode, ConvertDevmodeModes) {
 }
 
 } // namespace
+
+} // namespace private_devmode_test

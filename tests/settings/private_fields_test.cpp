@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace private_fields_test {
+
 namespace {
 
 // Each environment setter writes its byte (and the item reads it back),
@@ -108,3 +110,5 @@ TEST(PrivateFields, ResolutionItems) {
 }
 
 } // namespace
+
+} // namespace private_fields_test

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+namespace public_devmode_test {
+
 namespace {
 
 // A caller's device mode of any public size: the fields are set on a whole
@@ -584,3 +586,5 @@ TEST_F(PublicFields, BalanceMacroFollowsTheQuality) {
 }
 
 } // namespace
+
+} // namespace public_devmode_test

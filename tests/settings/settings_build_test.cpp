@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace settings_build_test {
+
 namespace {
 
 constexpr DWORD kCopies = 12, kSrcLengthDot = 40, kPreset = 37, kDriverVersion = 1249,
@@ -418,3 +420,5 @@ TEST_F(DerivedSettingsTest, RefreshAlsoSyncsDuplexAndMediaType) {
 }
 
 } // namespace
+
+} // namespace settings_build_test

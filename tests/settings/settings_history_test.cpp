@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace settings_history_test {
+
 namespace {
 
 TEST(SettingsHistory, PushFullThenOneMoreDropsTheOldest) {
@@ -133,3 +135,5 @@ TEST(SettingsHistory, FontTableOnRollbackAndCommit) {
 }
 
 } // namespace
+
+} // namespace settings_history_test

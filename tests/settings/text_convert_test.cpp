@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace text_convert_test {
+
 namespace {
 
 TEST(TextConvert, AnsiToWide) {
@@ -86,3 +88,5 @@ TEST(TextConvert, BoundedSources) {
 }
 
 } // namespace
+
+} // namespace text_convert_test

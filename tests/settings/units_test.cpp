@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 
+namespace units_test {
+
 namespace {
 
 struct Conversion {
@@ -170,3 +172,5 @@ TEST_F(UnitsContext, ControlRangeIsRoundedInward) {
 }
 
 } // namespace
+
+} // namespace units_test

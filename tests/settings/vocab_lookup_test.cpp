@@ -7,6 +7,8 @@
 
 #include "settings/vocab_lookup.h"
 
+namespace vocab_lookup_test {
+
 namespace {
 
 struct SymbolCase {
@@ -235,10 +237,12 @@ TEST(VocabLookupTest, ExtraAllowedValuesComeFromTheItemTable) {
         std::int32_t value;
         BOOL allowed;
     } cases[] = {
-        {8, 256, TRUE},  {8, 267, TRUE},  {8, 271, TRUE}, {8, 272, FALSE}, {8, 562, TRUE},
+        {8, 256, TRUE},  {8, 267, TRUE},   {8, 271, TRUE},    {8, 272, FALSE}, {8, 562, TRUE},
         {8, 563, FALSE}, {14, 1200, TRUE}, {14, 1201, FALSE}, {13, 299, TRUE}, {9999, 1, FALSE},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StgIsExtraAllowedValue(c.item, c.value), c.allowed) << c.item << " " << c.value;
     }
 }
+
+} // namespace vocab_lookup_test

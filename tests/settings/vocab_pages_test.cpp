@@ -5,6 +5,8 @@
 
 #include "settings/vocab_lookup.h"
 
+namespace vocab_pages_test {
+
 namespace {
 
 HWND FakeWindow(std::uintptr_t n) {
@@ -149,3 +151,5 @@ TEST(VocabControls, InterfaceNamesBindTheirItems) {
 }
 
 } // namespace
+
+} // namespace vocab_pages_test

@@ -4,6 +4,8 @@
 
 #include "settings/vocab_tables.h"
 
+namespace vocab_tables_test {
+
 namespace {
 
 std::u16string Text(const ModelSlot& s) {
@@ -128,3 +130,5 @@ TEST(VocabTables, SmallTables) {
 }
 
 } // namespace
+
+} // namespace vocab_tables_test

@@ -10,6 +10,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_bitmap_test {
+
 namespace {
 
 struct AdjustCase {
@@ -280,3 +282,5 @@ TEST_F(UiTest, CommonControlsVersionOnlyWithTheLibrary) {
 }
 
 } // namespace
+
+} // namespace ui_bitmap_test

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 
+namespace ui_control_binding_test {
+
 namespace {
 
 class UiBindingTest : public UiContextTest {};
@@ -137,3 +139,5 @@ TEST_F(UiBindingTest, ChangeMarksAndKindData) {
 }
 
 } // namespace
+
+} // namespace ui_control_binding_test

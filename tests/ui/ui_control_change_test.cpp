@@ -15,6 +15,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_control_change_test {
+
 namespace {
 
 constexpr WORD kPagePreset = 1001;
@@ -230,3 +232,5 @@ TEST_F(UiChangeTest, ChangeWithoutNodeOrPageIsNotJudged) {
 }
 
 } // namespace
+
+} // namespace ui_control_change_test

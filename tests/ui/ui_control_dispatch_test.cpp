@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace ui_control_dispatch_test {
+
 namespace {
 
 struct HookCall {
@@ -219,3 +221,5 @@ TEST_F(UiDispatchTest, WatermarkListOnlyWhileTheWatermarkIsOn) {
 }
 
 } // namespace
+
+} // namespace ui_control_dispatch_test

@@ -26,6 +26,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_control_kinds_test {
+
 namespace {
 
 constexpr WORD kPagePreset = 1001;
@@ -811,3 +813,5 @@ TEST_F(UiKindsTest, DisabledDualLabelDrawsEmbossed) {
 }
 
 } // namespace
+
+} // namespace ui_control_kinds_test

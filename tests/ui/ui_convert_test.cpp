@@ -4,6 +4,7 @@
 #include "tests/ui/ui_entry_fixture.h"
 
 namespace zelp::ui_test {
+namespace ui_convert_test {
 namespace {
 
 using ConvertTest = EntryTest;
@@ -138,4 +139,5 @@ TEST_F(ConvertTest, UpgradeWantsLevelOneAndAPrinter) {
 }
 
 } // namespace
+} // namespace ui_convert_test
 } // namespace zelp::ui_test

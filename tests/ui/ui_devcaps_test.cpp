@@ -5,6 +5,7 @@
 #include "tests/ui/ui_entry_fixture.h"
 
 namespace zelp::ui_test {
+namespace ui_devcaps_test {
 namespace {
 
 using DevcapsTest = EntryTest;
@@ -152,4 +153,5 @@ TEST_F(DevcapsTest, ContextAnswersComeFromTheCapabilityCache) {
 }
 
 } // namespace
+} // namespace ui_devcaps_test
 } // namespace zelp::ui_test

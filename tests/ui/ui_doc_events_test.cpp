@@ -5,6 +5,7 @@
 #include "tests/ui/ui_entry_fixture.h"
 
 namespace zelp::ui_test {
+namespace ui_doc_events_test {
 namespace {
 
 class DocEventsTest : public EntryTest {
@@ -256,4 +257,5 @@ TEST_F(DocEventsTest, FormMatchFindsAUserForm) {
 }
 
 } // namespace
+} // namespace ui_doc_events_test
 } // namespace zelp::ui_test

@@ -11,6 +11,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_draw_test {
+
 namespace {
 
 HWND Window(HWND parent, RECT r, DWORD style = WS_VISIBLE) {
@@ -199,3 +201,5 @@ TEST(UiFindControlAtPoint, TheLaterVisibleControlWins) {
 }
 
 } // namespace
+
+} // namespace ui_draw_test

@@ -15,6 +15,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_edit_kinds_test {
+
 namespace {
 
 constexpr WORD kPageEdit = 1003;
@@ -320,3 +322,5 @@ TEST_F(UiEditKindsTest, DoubleByteTextCutAtTheByteLimit) {
 }
 
 } // namespace
+
+} // namespace ui_edit_kinds_test

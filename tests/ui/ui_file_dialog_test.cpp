@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+namespace ui_file_dialog_test {
+
 namespace {
 
 using Text = std::u16string;
@@ -372,3 +374,5 @@ TEST_F(SettingsFileDialogTest, AFileRegisteredElsewhereIsInUseAndNothingIsWritte
 }
 
 } // namespace
+
+} // namespace ui_file_dialog_test

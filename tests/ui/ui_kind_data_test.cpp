@@ -26,6 +26,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_kind_data_test {
+
 namespace {
 
 constexpr WORD kPaperSize = 2017;
@@ -369,3 +371,5 @@ TEST(UiKindDataTable, GeneratorChecksTheRows) {
 }
 
 } // namespace
+
+} // namespace ui_kind_data_test

@@ -7,6 +7,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_menus_test {
+
 namespace {
 
 TEST_F(UiTest, LanguageModulesCarryTheIconListMenu) {
@@ -40,3 +42,5 @@ TEST_F(UiTest, LanguageModulesCarryTheIconListMenu) {
 }
 
 } // namespace
+
+} // namespace ui_menus_test

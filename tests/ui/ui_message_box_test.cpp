@@ -10,6 +10,8 @@ using namespace zelp::ui_test;
 using zelp::platform::ClearWindowLog;
 using zelp::platform::WindowLog;
 
+namespace ui_message_box_test {
+
 namespace {
 
 std::string Module() {
@@ -272,3 +274,5 @@ TEST_F(UiTest, ScriptAnswersABoxByItsStringId) {
     EXPECT_FALSE(zelp::platform::WindowScriptFailures().empty());
     zelp::platform::StopWindowScript();
 }
+
+} // namespace ui_message_box_test

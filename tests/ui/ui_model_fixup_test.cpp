@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ui_model_fixup_test {
+
 namespace {
 
 class UiFixUpTest : public UiContextTest {
@@ -97,3 +99,5 @@ TEST_F(UiFixUpTest, SecondCallConvertsNothing) {
 }
 
 } // namespace
+
+} // namespace ui_model_fixup_test

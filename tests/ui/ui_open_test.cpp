@@ -8,6 +8,7 @@
 #include "tests/ui/ui_entry_fixture.h"
 
 namespace zelp::ui_test {
+namespace ui_open_test {
 namespace {
 
 constexpr DWORD kItemCallSrc = 706;
@@ -166,4 +167,5 @@ TEST_F(OpenRoadTest, FailedFirstUseCheckFailsTheSheetCallWithoutAContext) {
 }
 
 } // namespace
+} // namespace ui_open_test
 } // namespace zelp::ui_test

@@ -15,6 +15,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_page_proc_test {
+
 namespace {
 
 constexpr WORD kPageBasic = 1002;
@@ -247,3 +249,5 @@ TEST_F(UiPageProcTest, HelpButtonOpensThePageTopic) {
 }
 
 } // namespace
+
+} // namespace ui_page_proc_test

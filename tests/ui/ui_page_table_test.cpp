@@ -14,6 +14,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace ui_page_table_test {
+
 namespace {
 
 TEST(UiPageTable, PagesAndControlsPerPage) {
@@ -139,3 +141,5 @@ TEST(UiPageTable, GeneratorChecksControlColumns) {
 }
 
 } // namespace
+
+} // namespace ui_page_table_test

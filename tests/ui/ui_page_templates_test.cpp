@@ -13,6 +13,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_page_templates_test {
+
 namespace {
 
 INT_PTR QuietProc(HWND, UINT message, WPARAM, LPARAM) {
@@ -291,3 +293,5 @@ TEST_F(UiTest, SpinsAreVerticalAndSlidersHorizontal) {
 }
 
 } // namespace
+
+} // namespace ui_page_templates_test

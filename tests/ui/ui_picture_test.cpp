@@ -11,6 +11,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_picture_test {
+
 namespace {
 
 constexpr COLORREF kGreen = RGB(0, 128, 0);
@@ -233,3 +235,5 @@ TEST_F(PictureTest, ResourceIconsDrawFromTheLanguageModule) {
 }
 
 } // namespace
+
+} // namespace ui_picture_test

@@ -8,6 +8,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_pictures_test {
+
 namespace {
 
 struct Header {
@@ -92,3 +94,5 @@ TEST_F(UiTest, PicturesAreDeviceIndependentBitmaps) {
     EXPECT_EQ(cursor.substr(0, 4), std::string("\x01\0\0\0", 4));
     EXPECT_EQ(HeaderOf(cursor, 4).height, 2);
 }
+
+} // namespace ui_pictures_test

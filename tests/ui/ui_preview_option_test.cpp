@@ -20,6 +20,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_preview_option_test {
+
 namespace {
 
 // Item 916 has no value map: options are the bitmap ids themselves.
@@ -412,3 +414,5 @@ TEST_F(SampleOptionPreviewTest, IconsAndDialogPicturesShowTheirPicture) {
 }
 
 } // namespace
+
+} // namespace ui_preview_option_test

@@ -13,6 +13,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_preview_test {
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -412,3 +414,5 @@ TEST_F(CopyProtectTest, OtherControlsAndTheSwitchOffDrawNothing) {
 }
 
 } // namespace
+
+} // namespace ui_preview_test

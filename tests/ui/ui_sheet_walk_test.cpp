@@ -26,6 +26,7 @@
 #include <utility>
 
 namespace zelp::ui_test {
+namespace ui_sheet_walk_test {
 namespace {
 
 constexpr WORD kPresetPictures = 2001;
@@ -574,4 +575,5 @@ TEST_F(SheetWalkTest, OneListOfEachTwinPairShowsPerOrientation) {
 }
 
 } // namespace
+} // namespace ui_sheet_walk_test
 } // namespace zelp::ui_test

@@ -14,6 +14,7 @@
 #include <set>
 
 namespace zelp::ui_test {
+namespace ui_sheets_test {
 namespace {
 
 constexpr DWORD kItemNoPermission = 711;
@@ -402,4 +403,5 @@ TEST_F(SheetTest, MissingHostFailsAndLeavesTheResultAlone) {
 }
 
 } // namespace
+} // namespace ui_sheets_test
 } // namespace zelp::ui_test

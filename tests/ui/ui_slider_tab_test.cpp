@@ -19,6 +19,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_slider_tab_test {
+
 namespace {
 
 constexpr WORD kPageEdit = 1003;
@@ -496,3 +498,5 @@ TEST_F(UiInfoIconTest, TooltipPaintedLiterally) {
 }
 
 } // namespace
+
+} // namespace ui_slider_tab_test

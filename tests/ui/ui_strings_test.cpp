@@ -14,6 +14,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_strings_test {
+
 namespace {
 
 constexpr DWORD kTray1NameItem = 1452; // wdmPrintPostTray1Name
@@ -350,3 +352,5 @@ TEST_F(UiTest, PaperSourcesNameTheTrayTheirCommandFeeds) {
         EXPECT_EQ(checked, 7);
     }
 }
+
+} // namespace ui_strings_test

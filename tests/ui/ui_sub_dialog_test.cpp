@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+namespace ui_sub_dialog_test {
+
 namespace {
 
 constexpr WORD kRotationPage = 1012;
@@ -163,3 +165,5 @@ TEST_F(SubDialogTest, UnknownPageMissingModuleAndFullHistory) {
 }
 
 } // namespace
+
+} // namespace ui_sub_dialog_test

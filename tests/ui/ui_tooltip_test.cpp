@@ -12,6 +12,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_tooltip_test {
+
 namespace {
 
 constexpr WORD kPagePreset = 1001;
@@ -179,3 +181,5 @@ TEST_F(UiTooltipTest, PopUpHelpOfAControlUnlessItRefusesIt) {
 }
 
 } // namespace
+
+} // namespace ui_tooltip_test

@@ -12,6 +12,8 @@
 
 using namespace zelp::ui_test;
 
+namespace ui_tray_labels_test {
+
 namespace {
 
 constexpr LONG kWidth = 400, kHeight = 20;
@@ -165,3 +167,5 @@ TEST_F(TrayLabelTest, APageEraseFillsOnlyTheFirstVisibleLabel) {
 }
 
 } // namespace
+
+} // namespace ui_tray_labels_test

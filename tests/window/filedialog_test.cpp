@@ -9,6 +9,7 @@
 #include <functional>
 
 namespace zelp::window_test {
+namespace filedialog_test {
 namespace {
 
 struct HookLog {
@@ -265,4 +266,5 @@ TEST(FileDialogLayout, OpenFileNameMatchesTheSixtyFourBitLayout) {
 }
 
 } // namespace
+} // namespace filedialog_test
 } // namespace zelp::window_test

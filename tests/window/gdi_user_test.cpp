@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace gdi_user_test {
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -524,3 +526,5 @@ TEST(GdiObjects, SelectedObjectsAreNotDeletedAndSaveRestoresState) {
 }
 
 } // namespace
+
+} // namespace gdi_user_test

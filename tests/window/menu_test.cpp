@@ -11,6 +11,7 @@
 #include <string>
 
 namespace zelp::window_test {
+namespace menu_test {
 namespace {
 
 std::string U16(WORD v) {
@@ -278,4 +279,5 @@ TEST_F(Menus, TrackingPostsTheChosenCommandToTheOwner) {
 }
 
 } // namespace
+} // namespace menu_test
 } // namespace zelp::window_test

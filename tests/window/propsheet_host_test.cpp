@@ -8,6 +8,7 @@
 #include "window_fixture.h"
 
 namespace zelp::window_test {
+namespace propsheet_host_test {
 namespace {
 
 struct DriverSheet {
@@ -174,4 +175,5 @@ TEST(PropSheetHostLayout, StructuresMatchTheSixtyFourBitLayouts) {
 }
 
 } // namespace
+} // namespace propsheet_host_test
 } // namespace zelp::window_test

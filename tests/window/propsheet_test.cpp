@@ -6,6 +6,7 @@
 #include "window_fixture.h"
 
 namespace zelp::window_test {
+namespace propsheet_test {
 namespace {
 
 std::vector<std::string>* gEvents = nullptr;
@@ -326,4 +327,5 @@ TEST(PropSheetPages, BadDescriptionsAreRefusedAndCallbacksBalance) {
 }
 
 } // namespace
+} // namespace propsheet_test
 } // namespace zelp::window_test

@@ -14,6 +14,8 @@
 
 using namespace zelp::platform;
 
+namespace resource_image_test {
+
 namespace {
 
 void Put16(std::string& s, WORD v) {
@@ -258,3 +260,5 @@ TEST_F(ResourceImageModule, LoadBitmapIconAndCursorFromAModule) {
 }
 
 } // namespace
+
+} // namespace resource_image_test

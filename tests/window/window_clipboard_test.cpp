@@ -7,6 +7,7 @@
 #include <cstring>
 
 namespace zelp::window_test {
+namespace window_clipboard_test {
 namespace {
 
 class ClipboardTest : public ::testing::Test {
@@ -59,4 +60,5 @@ TEST_F(ClipboardTest, AnsiTextIsInTheSystemCodePage) {
 }
 
 } // namespace
+} // namespace window_clipboard_test
 } // namespace zelp::window_test

@@ -6,6 +6,7 @@
 #include "platform/user/window_template.h"
 
 namespace zelp::window_test {
+namespace window_dialog_test {
 namespace {
 
 bool Played(const std::string& text) {
@@ -284,4 +285,5 @@ TEST(WindowScripts, ExpectAndDumpReadTheTreeBack) {
 }
 
 } // namespace
+} // namespace window_dialog_test
 } // namespace zelp::window_test

@@ -4,6 +4,7 @@
 #include "tests/window/window_fixture.h"
 
 namespace zelp::window_test {
+namespace window_listview_test {
 namespace {
 
 std::vector<std::string> gSeen;
@@ -92,4 +93,5 @@ TEST(ListView, RowsColumnsAndStateChangesReachTheParent) {
 }
 
 } // namespace
+} // namespace window_listview_test
 } // namespace zelp::window_test

@@ -9,6 +9,7 @@
 #include "tests/window/window_fixture.h"
 
 namespace zelp::window_test {
+namespace window_paint_test {
 namespace {
 
 HBRUSH gRed = nullptr, gBlue = nullptr;
@@ -338,4 +339,5 @@ TEST(WindowPaint, VisualStyleStandInsOnlyWhereInstalled) {
 }
 
 } // namespace
+} // namespace window_paint_test
 } // namespace zelp::window_test

@@ -16,6 +16,7 @@
 #include <iterator>
 
 namespace zelp::window_test {
+namespace window_picture_test {
 namespace {
 
 std::string GoldenPath(const std::string& name) {
@@ -146,4 +147,5 @@ TEST(WindowPictures, MessageBoxAndPaintFlow) {
 }
 
 } // namespace
+} // namespace window_picture_test
 } // namespace zelp::window_test

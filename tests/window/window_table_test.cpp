@@ -6,6 +6,7 @@
 #include <thread>
 
 namespace zelp::window_test {
+namespace window_table_test {
 namespace {
 
 std::vector<std::string> gSeen;
@@ -214,4 +215,5 @@ TEST_F(WindowTable, GeometryMapsBetweenParentAndScreen) {
 }
 
 } // namespace
+} // namespace window_table_test
 } // namespace zelp::window_test

@@ -5,6 +5,7 @@
 #include <utility>
 
 namespace zelp::window_test {
+namespace window_timer_test {
 namespace {
 
 struct Fired {
@@ -134,4 +135,5 @@ TEST(WindowTimerScript, WaitTakesAMillisecondCountWithinADay) {
 }
 
 } // namespace
+} // namespace window_timer_test
 } // namespace zelp::window_test

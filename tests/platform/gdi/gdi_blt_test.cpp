@@ -5,6 +5,8 @@
 using namespace zelp::test;
 using namespace zelp::platform;
 
+namespace gdi_blt_test {
+
 namespace {
 
 struct FormatCase {
@@ -736,3 +738,5 @@ TEST(GdiDevice, StretchOntoDeviceSurfaceArrivesAsFinishedPixels) {
 }
 
 } // namespace
+
+} // namespace gdi_blt_test

@@ -5,6 +5,8 @@
 using namespace zelp::test;
 using namespace zelp::platform;
 
+namespace gdi_brush_test {
+
 namespace {
 
 struct Realized {
@@ -83,3 +85,5 @@ TEST(GdiBrush, RefusedOrUnhookedRealisationGivesNull) {
 }
 
 } // namespace
+
+} // namespace gdi_brush_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gdi_charset_test {
+
 namespace {
 
 DWORD* Value(UINT_PTR value) {
@@ -72,3 +74,5 @@ TEST_F(GdiCharsetLocale, LocalesGiveTheirAnsiCodePage) {
 }
 
 } // namespace
+
+} // namespace gdi_charset_test

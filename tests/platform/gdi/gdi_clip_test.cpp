@@ -10,6 +10,8 @@ static bool operator==(const RECTL& a, const RECTL& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+namespace gdi_clip_test {
+
 namespace {
 
 std::vector<RECTL> EnumerateAll(CLIPOBJ* clip, ULONG direction, ULONG batch) {
@@ -102,3 +104,5 @@ TEST(GdiClip, RegionAsPath) {
 }
 
 } // namespace
+
+} // namespace gdi_clip_test

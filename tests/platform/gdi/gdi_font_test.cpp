@@ -10,6 +10,8 @@
 using namespace zelp::test;
 using namespace zelp::platform;
 
+namespace gdi_font_test {
+
 namespace {
 
 // Every test draws with the fonts of a machine root of its own.
@@ -309,3 +311,5 @@ TEST_F(GdiFont, TextOnADeviceSurfaceReachesTheDriverAsAMask) {
 }
 
 } // namespace
+
+} // namespace gdi_font_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gdi_layout_test {
+
 namespace {
 
 struct Layout {
@@ -186,3 +188,5 @@ TEST(GdiLayout, ConstantsTheDriverCombines) {
 }
 
 } // namespace
+
+} // namespace gdi_layout_test

@@ -8,6 +8,8 @@
 
 using namespace zelp::test;
 
+namespace gdi_locale_test {
+
 namespace {
 
 struct Conversion {
@@ -80,3 +82,5 @@ TEST(GdiClock, LocalTimeCanBeFixed) {
 }
 
 } // namespace
+
+} // namespace gdi_locale_test

@@ -5,6 +5,8 @@
 using namespace zelp::test;
 using namespace zelp::platform;
 
+namespace gdi_path_test {
+
 namespace {
 
 POINTFIX Fx(LONG x, LONG y) {
@@ -436,3 +438,5 @@ TEST(GdiPath, FillOnDeviceSurfaceReachesTheDriver) {
 }
 
 } // namespace
+
+} // namespace gdi_path_test

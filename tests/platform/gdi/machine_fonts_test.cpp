@@ -20,6 +20,8 @@
 using namespace zelp::test;
 using namespace zelp::platform;
 
+namespace machine_fonts_test {
+
 namespace {
 
 LOGFONTW Logical(std::u16string_view face, LONG height, BYTE charset = 0, BYTE pitchAndFamily = 0) {
@@ -356,3 +358,5 @@ TEST_F(MachineFontsTest, ThreadsShareFacesAndDrawWhatOneThreadDraws) {
 }
 
 } // namespace
+
+} // namespace machine_fonts_test

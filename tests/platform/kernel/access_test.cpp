@@ -18,6 +18,8 @@ using zelp::test::MachineTest;
 using zelp::test::ReadHostFile;
 namespace fs = std::filesystem;
 
+namespace access_test {
+
 namespace {
 
 constexpr const char16_t* kWork = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\work";
@@ -328,3 +330,5 @@ TEST_F(MachineTest, CodeLoadsOnlyFromFilesOnlyAdministratorsMayChange) {
                                  everyone.data()));
     EXPECT_EQ(LoadLibraryW(u"C:\\Windows\\System32\\fixture.dll"), nullptr);
 }
+
+} // namespace access_test

@@ -20,6 +20,8 @@ using zelp::test::TempMachine;
 using zelp::test::WriteHostFile;
 namespace fs = std::filesystem;
 
+namespace confinement_test {
+
 namespace {
 
 const char kIni[] = "[s]\nk=v\n";
@@ -295,3 +297,5 @@ TEST_F(MachineTest, FactsFileWithAPathAsUserNameIsRefused) {
     EXPECT_TRUE(MachineRoot(&why).empty());
     EXPECT_NE(why.find("username"), std::string::npos) << why;
 }
+
+} // namespace confinement_test

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace zelp::test {
+namespace crypt_protect_test {
 namespace {
 
 class CryptProtectTest : public MachineTest {
@@ -100,4 +101,5 @@ TEST_F(CryptProtectTest, ASecretOthersCanReadIsNotUsed) {
 }
 
 } // namespace
+} // namespace crypt_protect_test
 } // namespace zelp::test

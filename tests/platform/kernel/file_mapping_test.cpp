@@ -12,6 +12,8 @@ using zelp::test::MachineTest;
 using zelp::test::ReadHostFile;
 using zelp::test::WriteHostFile;
 
+namespace file_mapping_test {
+
 namespace {
 
 HANDLE OpenFile(const char16_t* path, DWORD access, DWORD disposition = OPEN_EXISTING) {
@@ -125,3 +127,5 @@ TEST_F(MachineTest, MappingRefusesWhatWindowsRefuses) {
     EXPECT_TRUE(UnmapViewOfFile(bytes));
     CloseHandle(memory);
 }
+
+} // namespace file_mapping_test

@@ -14,6 +14,8 @@ using zelp::test::MachineTest;
 using zelp::test::ReadHostFile;
 using zelp::test::WriteHostFile;
 
+namespace file_test {
+
 namespace {
 
 constexpr DWORD kRW = GENERIC_READ | GENERIC_WRITE;
@@ -546,3 +548,5 @@ TEST_F(MachineTest, SystemFoldersAndFullPaths) {
     }
     EXPECT_EQ(GetFullPathNameW(u"x.ini", 4, buf, nullptr), 9u);
 }
+
+} // namespace file_test

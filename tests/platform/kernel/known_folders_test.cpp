@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace known_folders_test {
+
 namespace {
 
 using zelp::test::MachineTest;
@@ -93,3 +95,5 @@ TEST_F(MachineTest, SystemModulesResolveByName) {
 }
 
 } // namespace
+
+} // namespace known_folders_test

@@ -10,6 +10,8 @@
 using namespace zelp::platform;
 using zelp::test::MachineTest;
 
+namespace module_test {
+
 namespace {
 
 const char16_t* kDriverDll = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\USACC64.DLL";
@@ -177,3 +179,5 @@ TEST_F(MachineTest, ExecutableAndRegisteredModules) {
     EXPECT_EQ(FileName(nullptr), u"C:\\Windows\\explorer.exe");
     EXPECT_FALSE(RegisterModulePath(nullptr, u"C:\\x.dll"));
 }
+
+} // namespace module_test

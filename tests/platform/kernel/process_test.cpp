@@ -14,6 +14,8 @@ using zelp::test::MachineTest;
 using zelp::test::ReadHostFile;
 using zelp::test::WriteHostFile;
 
+namespace process_test {
+
 namespace {
 
 class ProcessTest : public MachineTest {
@@ -120,3 +122,5 @@ TEST_F(ProcessTest, RefusedStartsSayWhy) {
 }
 
 } // namespace
+
+} // namespace process_test

@@ -22,6 +22,8 @@ using zelp::test::ReadHostFile;
 using zelp::test::RunInChild;
 using zelp::test::WriteHostFile;
 
+namespace profile_test {
+
 namespace {
 
 constexpr const char16_t* kIni = u"C:\\Windows\\System32\\test.ini";
@@ -710,3 +712,5 @@ TEST_F(ProfileTest, DeferredWritesThatCannotBeWrittenFailTheEnd) {
     // Nothing stays held after a failed end.
     EXPECT_EQ(Read(u"S", u"A"), u"old");
 }
+
+} // namespace profile_test

@@ -9,6 +9,8 @@
 #include <sys/xattr.h>
 #include <vector>
 
+namespace security_test {
+
 namespace {
 
 using zelp::test::MachineTest;
@@ -333,3 +335,5 @@ TEST_F(MachineTest, FileSecurityRefusesLinksAndUnprivilegedOwners) {
 }
 
 } // namespace
+
+} // namespace security_test

@@ -16,6 +16,8 @@ using namespace zelp::platform;
 using zelp::test::MachineTest;
 using zelp::test::RunInChild;
 
+namespace sync_test {
+
 namespace {
 
 const char16_t* kName = u"Global\\ZelpMutexTse";
@@ -332,3 +334,5 @@ TEST_F(MachineTest, ClosingTheLastHandleWhileOwningAbandonsTheMutex) {
     EXPECT_TRUE(ReleaseMutex(keep));
     CloseHandle(keep);
 }
+
+} // namespace sync_test

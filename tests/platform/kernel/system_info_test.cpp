@@ -9,6 +9,8 @@
 using namespace zelp::platform;
 using zelp::test::MachineTest;
 
+namespace system_info_test {
+
 namespace {
 
 std::u16string Locale(LCID lcid, DWORD type) {
@@ -232,3 +234,5 @@ TEST_F(MachineTest, EnvironmentOfTheMachine) {
     EXPECT_EQ(GetEnvironmentVariableW(u"HOME", buf, 64), 0u); // host variables stay outside
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND));
 }
+
+} // namespace system_info_test

@@ -6,6 +6,8 @@
 
 using zelp::test::MachineTest;
 
+namespace text_test {
+
 namespace {
 
 std::u16string ToWide(UINT cp, const std::string& s, DWORD flags = 0) {
@@ -110,3 +112,5 @@ TEST(WideStringTest, Helpers) {
     EXPECT_GT(lstrcmpW(u"b", u"a"), 0);
     EXPECT_EQ(lstrcmpiA("Zelp", "zELP"), 0);
 }
+
+} // namespace text_test

@@ -12,6 +12,8 @@ using namespace zelp::platform;
 using zelp::test::MachineTest;
 using zelp::test::RunInChild;
 
+namespace registry_test {
+
 namespace {
 
 std::string Bytes(std::u16string_view text, bool terminator = true) {
@@ -646,3 +648,5 @@ TEST_F(MachineTest, RepeatedReadsSeeEveryChangeAtOnce) {
         EXPECT_EQ(read(), step.expected);
     }
 }
+
+} // namespace registry_test

@@ -12,6 +12,8 @@ using namespace zelp::platform;
 using zelp::test::MachineTest;
 using zelp::test::ResourceModuleBuilder;
 
+namespace module_resource_test {
+
 namespace {
 
 const char16_t* kModulePath = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLTESTUS.DLL";
@@ -221,3 +223,5 @@ TEST_F(MachineTest, FormatMessageGivesTheSystemTextOrNothing) {
     EXPECT_EQ(text, nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
 }
+
+} // namespace module_resource_test

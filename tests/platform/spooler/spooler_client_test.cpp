@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace spooler_client_test {
+
 namespace {
 
 using zelp::test::MachineTest;
@@ -376,3 +378,5 @@ TEST(SpoolerEscapeDc, EscapesGoToTheirHandler) {
 }
 
 } // namespace
+
+} // namespace spooler_client_test

@@ -25,6 +25,8 @@ static_assert(offsetof(DRIVER_INFO_3W, pConfigFile) == 40);
 static_assert(offsetof(DRIVER_INFO_3W, pDependentFiles) == 56);
 static_assert(offsetof(PRINTER_DEFAULTSW, pDevMode) == 8);
 
+namespace spooler_test {
+
 namespace {
 
 std::u16string Str(const char16_t* s) {
@@ -735,3 +737,5 @@ TEST_F(SpoolerTest, ALinkPlantedAtASpoolNameRefusesThatJobOnly) {
     }
     ClosePrinter(h);
 }
+
+} // namespace spooler_test
