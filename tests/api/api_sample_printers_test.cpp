@@ -252,19 +252,27 @@ struct ValueWalk {
     DWORD caps;
     DWORD setting;
     bool switched;
+    // The caps list is made from the printer's description (its options, or
+    // the resolution codes of its resolutions): every value it offers must
+    // be taken.
+    bool described = false;
 };
 constexpr ValueWalk kValueWalks[] = {
-    {2, 4, 2, 13, false},    // paper source
-    {3, 4, 4, 54, false},    // media type
-    {4, 4, 6, 53, false},    // output tray
-    {5, 4, 107, 15, false},  // colour
-    {8, 4, 15, 46, false},   // output paper size
-    {13, 4, 56, 122, true},  // mark paper type
-    {15, 4, 103, 94, true},  // duplex type
-    {19, 4, 39, 119, true},  // sort type
-    {20, 4, 40, 121, true},  // staple position
-    {21, 4, 41, 120, true},  // punch position
-    {27, 4, 47, 173, false}, // print area
+    {2, 4, 2, 13, false},            // paper source
+    {3, 4, 4, 54, false},            // media type
+    {4, 4, 6, 53, false},            // output tray
+    {5, 4, 107, 15, false},          // colour
+    {8, 4, 15, 46, false},           // output paper size
+    {13, 4, 56, 122, true},          // mark paper type
+    {15, 4, 103, 94, true},          // duplex type
+    {19, 4, 39, 119, true},          // sort type
+    {20, 4, 40, 121, true},          // staple position
+    {21, 4, 41, 120, true},          // punch position
+    {27, 4, 47, 173, false},         // print area
+    {34, 4, 54, 38, false, true},    // resolution code
+    {262, 4, 266, 177, false, true}, // print quality macro
+    {262, 8, 268, 178, false, true}, // colour balance macro
+    {264, 4, 275, 200, true, true},  // toner saving level
 };
 
 // Every value a caps list offers that the printer's description offers too
@@ -281,8 +289,8 @@ TEST_P(SamplePrinterApiTest, EveryOfferedValueIsTakenAndReadBack) {
         std::vector<BYTE> base;
         ASSERT_GT(Get(walk.status, base), 0) << walk.status;
         for (const DWORD value : CapsValues(walk.caps)) {
-            bool described = false;
-            {
+            bool described = walk.described;
+            if (!described) {
                 const ApiSessionPrinter open(ctx);
                 described = ApiStatusValueAllowed(ctx, walk.setting, value) != FALSE;
             }

@@ -163,14 +163,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     ASSERT_NE(fonts, nullptr);
     EXPECT_EQ(reinterpret_cast<const FontTableOptionRecord*>(fonts->options)->pairCount, 5);
 
-    // Rules (with the maintenance and dialog buttons').
-    EXPECT_EQ(Count(c.state->judges.head), 42);
-    EXPECT_EQ(Count(c.state->itemLists.head), 14);
-    EXPECT_EQ(Count(c.state->actionLists.head), 16);
+    // Rules (with the maintenance and dialog buttons', and the colour
+    // balance that follows the resolution).
+    EXPECT_EQ(Count(c.state->judges.head), 44);
+    EXPECT_EQ(Count(c.state->itemLists.head), 15);
+    EXPECT_EQ(Count(c.state->actionLists.head), 18);
     EXPECT_EQ(Count(c.state->transactLists.head), 15);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 2);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 52);
+    EXPECT_EQ(Count(c.state->exclusives), 53);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);
