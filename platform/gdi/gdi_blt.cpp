@@ -182,22 +182,33 @@ BOOL BltCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
                 const LONG sy = y + sdy;
                 const size_t sourceBit = static_cast<size_t>(r.left + sdx) * bits;
                 if (rawSource && sourceBit % 8 == row.Phase()) {
-                    std::memcpy(row.Source(), RowOf(from, sy) + sourceBit / 8, row.Bytes());
+                    // Read where it lies unless it is the row being drawn.
+                    const BYTE* in = RowOf(from, sy) + sourceBit / 8;
+                    if (from != dst || sy != y)
+                        row.UseSourceRow(in);
+                    else
+                        std::memcpy(row.Source(), in, row.Bytes());
                 } else {
                     row.PutSourceRow(from, r.left + sdx, sy, pxlo);
                 }
             }
             // A solid pattern is the same on every row of a rectangle.
-            if (needPattern && (!solidPattern || k == 0)) {
+            if (needPattern && solidPattern && k == 0) {
+                row.FillPattern(solid & fmtMask);
+            } else if (needPattern && !solidPattern) {
                 for (LONG x = r.left; x < r.right; ++x)
-                    row.PutPattern(x, (solidPattern ? solid : brush.At(x, y)) & fmtMask);
+                    row.PutPattern(x, brush.At(x, y) & fmtMask);
             }
             if (mask != nullptr) {
                 const LONG my = y + mdy, mx = r.left + mdx;
                 const size_t maskBit = static_cast<size_t>(mx);
                 if (rawMask && my >= 0 && my < mask->sizlBitmap.cy && mx >= 0 &&
                     r.right + mdx <= mask->sizlBitmap.cx && maskBit % 8 == row.Phase()) {
-                    std::memcpy(row.Mask(), RowOf(mask, my) + maskBit / 8, row.Bytes());
+                    const BYTE* in = RowOf(mask, my) + maskBit / 8;
+                    if (mask != dst)
+                        row.UseMaskRow(in);
+                    else
+                        std::memcpy(row.Mask(), in, row.Bytes());
                 } else {
                     for (LONG x = r.left; x < r.right; ++x)
                         row.PutMask(x, InSurface(mask, x + mdx, my) && GetPixel(mask, x + mdx, my));
@@ -521,6 +532,7 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
     // The background operation applies only where a hatch brush shows its
     // background.
     const bool hatched = backRop != rop;
+    const bool solidBrush = !hatched && brush.Solid(solid);
     RopRow row(pso);
     for (const Span& s : spans) {
         RECTL line{s.x0, s.y, s.x1, s.y + 1};
@@ -534,10 +546,14 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
                 continue;
             }
             row.Start(s.y, r.left, r.right);
-            for (LONG x = r.left; x < r.right; ++x) {
-                row.PutPattern(x, brush.At(x, s.y) & fmtMask);
-                if (hatched)
-                    row.PutMask(x, !brush.Background(x, s.y));
+            if (solidBrush) {
+                row.FillPattern(solid & fmtMask);
+            } else {
+                for (LONG x = r.left; x < r.right; ++x) {
+                    row.PutPattern(x, brush.At(x, s.y) & fmtMask);
+                    if (hatched)
+                        row.PutMask(x, !brush.Background(x, s.y));
+                }
             }
             row.Finish(rop, backRop, hatched);
         }

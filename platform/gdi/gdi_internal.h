@@ -270,13 +270,19 @@ BYTE Rop2ToRop3(ULONG rop2);
 // d = rop(p, s, d) over n bytes of packed pixels, many bytes at a time.
 void RopBytes(BYTE rop, const BYTE* p, const BYTE* s, BYTE* d, size_t n);
 
+// d = fore(p, s, d) where the mask's bits are set, back(p, s, d) elsewhere,
+// over n bytes, in one pass.
+void RopBytesMasked(BYTE fore, BYTE back, const BYTE* m, const BYTE* p, const BYTE* s, BYTE* d,
+                    size_t n);
+
 // One row of a target, pixels left to right - 1 of row y, drawn with a
 // ternary operation: the caller lays the row's source, pattern and mask
 // (every bit of a pixel set where the mask chooses the foreground
 // operation) out in the target's format with the Put functions or straight
-// into the buffers, whose byte 0 is the target's byte of pixel left; Finish
-// runs the operation and writes the row's pixels back, leaving the other
-// pixels of its first and last byte as they were.
+// into the buffers, whose byte 0 is the target's byte of pixel left, or
+// names rows already laid out so (UseSourceRow, UseMaskRow); Finish runs the
+// operation on the target's row where it lies, leaving the other pixels of
+// its first and last byte as they were.
 class RopRow {
   public:
     explicit RopRow(const SURFOBJ* target);
@@ -290,19 +296,29 @@ class RopRow {
     void PutSource(LONG x, ULONG v) { PutPixel(&sourceView_, x - x0_, 0, v); }
     void PutPattern(LONG x, ULONG v) { PutPixel(&patternView_, x - x0_, 0, v); }
     void PutMask(LONG x, bool fore) { PutPixel(&maskView_, x - x0_, 0, fore ? ~0u : 0u); }
+    // The whole pattern row as one value (a solid brush).
+    void FillPattern(ULONG v);
     // The row's source: the pixels of row sy of src from sx on, translated.
     void PutSourceRow(const SURFOBJ* src, LONG sx, LONG sy, XLATEOBJ* pxlo);
+    // Source or mask bytes laid out as the buffers would hold them, read
+    // where they lie until the next Start; never the target's own row.
+    void UseSourceRow(const BYTE* bytes) { source_ = bytes; }
+    void UseMaskRow(const BYTE* bytes) { mask_ = bytes; }
     void Finish(BYTE fore, BYTE back, bool masked);
 
   private:
     LONG x0Offset() const { return left_ - x0_; }
-    BYTE* Out() { return buffer_.data() + 3 * bytes_; }
-    BYTE* Other() { return buffer_.data() + 4 * bytes_; }
+    const ULONG* IndexTable(XLATEOBJ* pxlo, int bits);
     const SURFOBJ* target_;
     int bits_;
     SURFOBJ sourceView_{}, patternView_{}, maskView_{};
     std::vector<BYTE> buffer_;
-    std::vector<ULONG> values_;
+    const BYTE* source_ = nullptr;
+    const BYTE* mask_ = nullptr;
+    // The translation of every value of an indexed source format.
+    std::vector<ULONG> table_;
+    const XLATEOBJ* tableXlate_ = nullptr;
+    int tableBits_ = 0;
     LONG y_ = 0, x0_ = 0, left_ = 0, right_ = 0;
     size_t first_ = 0, bytes_ = 0;
     BYTE head_ = 0xFF, tail_ = 0xFF;

@@ -61,6 +61,54 @@ DWORD PixelAt(const DibImage& dib, const BYTE* row, LONG x) {
     }
 }
 
+// The rows of an uncompressed DIB as 0x00RRGGBB pixels, top row first: an
+// indexed one through a table of its colours.
+class DibRowReader {
+  public:
+    explicit DibRowReader(const DibImage& dib) : dib_(dib), stride_(dib.RowBytes()) {
+        if (dib.bitCount <= 8) {
+            for (size_t i = 0; i < dib.colors.size() && i < 256; ++i) {
+                const RGBQUAD& q = dib.colors[i];
+                table_[i] = (static_cast<DWORD>(q.rgbRed) << 16) | (q.rgbGreen << 8) | q.rgbBlue;
+            }
+        }
+    }
+    void operator()(LONG y, DWORD* out) const {
+        const LONG memoryRow = dib_.bottomUp ? dib_.height - 1 - y : y;
+        const BYTE* r = dib_.bits + stride_ * static_cast<size_t>(memoryRow);
+        const size_t n = static_cast<size_t>(dib_.width);
+        switch (dib_.bitCount) {
+        case 1:
+            for (size_t x = 0; x < n; ++x)
+                out[x] = table_[(r[x >> 3] >> (7 - (x & 7))) & 1u];
+            return;
+        case 4:
+            for (size_t x = 0; x + 1 < n; x += 2)
+                out[x] = table_[r[x >> 1] >> 4], out[x + 1] = table_[r[x >> 1] & 0x0Fu];
+            if (n % 2 != 0)
+                out[n - 1] = table_[r[(n - 1) >> 1] >> 4];
+            return;
+        case 8:
+            for (size_t x = 0; x < n; ++x)
+                out[x] = table_[r[x]];
+            return;
+        case 24:
+            for (size_t x = 0; x < n; ++x)
+                out[x] = (static_cast<DWORD>(r[3 * x + 2]) << 16) | (r[3 * x + 1] << 8) | r[3 * x];
+            return;
+        default:
+            for (size_t x = 0; x < n; ++x)
+                out[x] = PixelAt(dib_, r, static_cast<LONG>(x));
+            return;
+        }
+    }
+
+  private:
+    const DibImage& dib_;
+    size_t stride_;
+    DWORD table_[256] = {}; // colours past the table are black
+};
+
 bool IsPng(const BYTE* data, size_t size) {
     static const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     return size >= 8 && std::memcmp(data, kSignature, 8) == 0;
@@ -223,13 +271,9 @@ bool DibPixels(const DibImage& dib, std::vector<DWORD>& out) {
         EngDeleteSurface(reinterpret_cast<HSURF>(engine));
         return true;
     }
-    size_t row = dib.RowBytes();
-    for (LONG y = 0; y < dib.height; ++y) {
-        LONG memoryRow = dib.bottomUp ? dib.height - 1 - y : y;
-        const BYTE* r = dib.bits + row * static_cast<size_t>(memoryRow);
-        for (LONG x = 0; x < dib.width; ++x)
-            out[static_cast<size_t>(y) * dib.width + x] = PixelAt(dib, r, x);
-    }
+    DibRowReader read(dib);
+    for (LONG y = 0; y < dib.height; ++y)
+        read(y, out.data() + static_cast<size_t>(y) * dib.width);
     return true;
 }
 
@@ -328,15 +372,24 @@ bool ReadIconImage(const BYTE* data, size_t size, bool cursor, IconImage& out, s
 }
 
 HBITMAP BitmapFromDib(const DibImage& dib) {
+    if (dib.width <= 0 || dib.height <= 0 || dib.bits == nullptr)
+        return nullptr;
     std::vector<DWORD> pixels;
-    if (!DibPixels(dib, pixels))
+    const bool compressed = dib.compression == BI_RLE8 || dib.compression == BI_RLE4;
+    if (compressed && !DibPixels(dib, pixels))
         return nullptr;
     gdi::user::Bitmap* bm = gdi::user::NewBitmap(dib.width, dib.height, 32, nullptr, 0, false);
     if (bm == nullptr)
         return nullptr;
-    for (LONG y = 0; y < dib.height; ++y)
-        std::memcpy(gdi::RowOf(bm->so, y), pixels.data() + static_cast<size_t>(y) * dib.width,
-                    static_cast<size_t>(dib.width) * 4);
+    if (compressed) {
+        for (LONG y = 0; y < dib.height; ++y)
+            std::memcpy(gdi::RowOf(bm->so, y), pixels.data() + static_cast<size_t>(y) * dib.width,
+                        static_cast<size_t>(dib.width) * 4);
+    } else { // rows straight into the bitmap
+        DibRowReader read(dib);
+        for (LONG y = 0; y < dib.height; ++y)
+            read(y, reinterpret_cast<DWORD*>(gdi::RowOf(bm->so, y)));
+    }
     return reinterpret_cast<HBITMAP>(bm);
 }
 

@@ -160,6 +160,125 @@ TEST(GdiBlt, RowOperationsMatchThePixelReference) {
     }
 }
 
+// Every bit of a pixel of the format.
+ULONG ValueMask(ULONG format) {
+    switch (format) {
+    case BMF_1BPP:
+        return 0x1u;
+    case BMF_4BPP:
+        return 0xFu;
+    case BMF_8BPP:
+        return 0xFFu;
+    case BMF_16BPP:
+        return 0xFFFFu;
+    case BMF_24BPP:
+        return 0xFFFFFFu;
+    default:
+        return 0xFFFFFFFFu;
+    }
+}
+
+// A source of every pixel format copied and combined (SRCINVERT) onto a
+// target of every format through the translation of their palettes, at
+// offsets that put the pixels at different places in their bytes: each
+// pixel is the translation of its source pixel, as the translation gives it
+// pixel by pixel, and the pixels outside the rectangle stay as they were.
+// The sources have runs of one value and single pixels.
+TEST(GdiBlt, TranslatedSourceRowsMatchThePixelReference) {
+    std::uint32_t seed = 777;
+    auto random = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    std::vector<ULONG> colours(256);
+    for (ULONG& c : colours)
+        c = random() & 0xFFFFFFu;
+    struct Format {
+        ULONG format;
+        HPALETTE palette;
+    };
+    const Format formats[] = {
+        {BMF_1BPP, EngCreatePalette(PAL_INDEXED, 2, colours.data(), 0, 0, 0)},
+        {BMF_4BPP, EngCreatePalette(PAL_INDEXED, 16, colours.data() + 2, 0, 0, 0)},
+        {BMF_8BPP, EngCreatePalette(PAL_INDEXED, 256, colours.data(), 0, 0, 0)},
+        {BMF_16BPP, EngCreatePalette(PAL_BITFIELDS, 0, nullptr, 0xF800, 0x07E0, 0x001F)},
+        {BMF_24BPP, EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0)},
+        {BMF_32BPP, EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0)},
+    };
+    const LONG cx = 23, cy = 4;
+    const RECTL r{3, 1, 20, 3};
+    const POINTL from{5, 2};
+    for (const Format& in : formats) {
+        EngBitmap src(cx, cy, in.format);
+        const ULONG inMask = ValueMask(in.format);
+        for (LONG y = 0; y < cy; ++y) {
+            ULONG v = random() & inMask;
+            for (LONG x = 0; x < cx; ++x) {
+                if (random() % 3 == 0) // a new value; otherwise the run goes on
+                    v = random() & inMask;
+                src.Set(x, y, v);
+            }
+        }
+        for (const Format& out : formats) {
+            XLATEOBJ* xlo = GdiCreateXlate(in.palette, out.palette);
+            ASSERT_NE(xlo, nullptr);
+            const ULONG outMask = ValueMask(out.format);
+            for (const ULONG rop : {0xCCu, 0x66u}) {
+                EngBitmap dst(cx, cy, out.format);
+                std::vector<ULONG> before;
+                for (LONG y = 0; y < cy; ++y)
+                    for (LONG x = 0; x < cx; ++x)
+                        before.push_back(random() & outMask), dst.Set(x, y, before.back());
+                RECTL target = r;
+                POINTL origin = from;
+                ASSERT_TRUE(EngBitBlt(dst.so(), src.so(), nullptr, nullptr, xlo, &target, &origin,
+                                      nullptr, nullptr, nullptr, rop | (rop << 8)));
+                for (LONG y = 0; y < cy; ++y) {
+                    for (LONG x = 0; x < cx; ++x) {
+                        const ULONG d = before[static_cast<size_t>(y * cx + x)];
+                        ULONG want = d;
+                        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+                            const ULONG s = XLATEOBJ_iXlate(xlo, src.Get(from.x + x - r.left,
+                                                                         from.y + y - r.top)) &
+                                            outMask;
+                            want = rop == 0xCC ? s : (s ^ d);
+                        }
+                        ASSERT_EQ(dst.Get(x, y), want)
+                            << "from " << in.format << " to " << out.format << " rop 0x" << std::hex
+                            << rop << std::dec << " at " << x << "," << y;
+                    }
+                }
+            }
+            GdiDeleteXlate(xlo);
+        }
+    }
+    for (const Format& f : formats)
+        EXPECT_TRUE(EngDeletePalette(f.palette));
+}
+
+// An operation reading its own row: the source lies on the target's row, to
+// the left and to the right of it, in every whole-byte format and in one of
+// bits, and gives what it gives when the source is a copy of the bitmap.
+TEST(GdiBlt, OperationOnItsOwnRowReadsTheRowAsItWas) {
+    std::uint32_t seed = 99;
+    auto random = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (ULONG format : {BMF_1BPP, BMF_8BPP, BMF_24BPP, BMF_32BPP}) {
+        for (const LONG shift : {-9, -1, 1, 9}) {
+            EngBitmap bm(64, 2, format), copy(64, 2, format), want(64, 2, format);
+            const ULONG mask = ValueMask(format);
+            for (LONG y = 0; y < 2; ++y)
+                for (LONG x = 0; x < 64; ++x) {
+                    const ULONG v = random() & mask;
+                    bm.Set(x, y, v), copy.Set(x, y, v), want.Set(x, y, v);
+                }
+            RECTL r{16, 1, 48, 2};
+            POINTL s{16 + shift, 1};
+            ASSERT_TRUE(EngBitBlt(bm.so(), bm.so(), nullptr, nullptr, nullptr, &r, &s, nullptr,
+                                  nullptr, nullptr, 0x6666));
+            ASSERT_TRUE(EngBitBlt(want.so(), copy.so(), nullptr, nullptr, nullptr, &r, &s, nullptr,
+                                  nullptr, nullptr, 0x6666));
+            EXPECT_EQ(bm.Rows(), want.Rows()) << format << " shift " << shift;
+        }
+    }
+}
+
 TEST(GdiBlt, MaskChoosesForegroundOrBackgroundOperation) {
     EngBitmap src(4, 1, BMF_8BPP), dst(4, 1, BMF_8BPP), mask(4, 1, BMF_1BPP);
     src.Fill({{1, 2, 3, 4}});
