@@ -191,6 +191,19 @@ void ConvertRow(const BYTE* in, size_t sx, BYTE* out, size_t at, size_t n, Map m
         WritePixel<To>(out, at + i, map(ReadPixel<From>(in, sx + i)));
 }
 
+// 4-bit indices to 32-bit pixels through a table, a byte (two pixels) at a time.
+void IndicesToWords(const BYTE* in, size_t sx, BYTE* out, size_t n, const ULONG* table) {
+    size_t i = 0;
+    auto put = [out](size_t at, ULONG v) { std::memcpy(out + 4 * at, &v, 4); };
+    if (n != 0 && (sx & 1) != 0)
+        put(0, table[in[sx >> 1] & 0x0Fu]), i = 1;
+    const BYTE* bytes = in + ((sx + i) >> 1);
+    for (; i + 1 < n; i += 2, ++bytes)
+        put(i, table[*bytes >> 4]), put(i + 1, table[*bytes & 0x0Fu]);
+    if (i < n)
+        put(i, table[*bytes >> 4]);
+}
+
 } // namespace
 
 void RopBytesMasked(BYTE fore, BYTE back, const BYTE* m, const BYTE* p, const BYTE* s, BYTE* d,
@@ -293,7 +306,11 @@ void RopRow::PutSourceRow(const SURFOBJ* src, LONG sx, LONG sy, XLATEOBJ* pxlo) 
             if (!translate) {
                 ConvertRow<kFrom, kTo>(in, from, out, at, n, [](ULONG v) { return v; });
             } else if (table != nullptr) {
-                ConvertRow<kFrom, kTo>(in, from, out, at, n, [table](ULONG v) { return table[v]; });
+                if constexpr (kFrom == 4 && kTo == 32)
+                    IndicesToWords(in, from, out + 4 * at, n, table);
+                else
+                    ConvertRow<kFrom, kTo>(in, from, out, at, n,
+                                           [table](ULONG v) { return table[v]; });
             } else {
                 ULONG raw = ReadPixel<kFrom>(in, from);
                 ULONG translated = XLATEOBJ_iXlate(pxlo, raw);

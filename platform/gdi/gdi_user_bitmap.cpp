@@ -66,7 +66,9 @@ BOOL Transfer(Dc* d, LONG x, LONG y, LONG w, LONG h, Dc* s, LONG xs, LONG ys, LO
     }
     POINT p = ToDevice(d, x, y);
     RECTL target{p.x, p.y, p.x + w, p.y + h};
-    CLIPOBJ* clip = MakeClip(d);
+    // A memory context without a clip region draws anywhere on its bitmap:
+    // the engine needs no clip for that.
+    CLIPOBJ* clip = d->kind == DcKind::Memory && !d->st.hasClip ? nullptr : MakeClip(d);
     BRUSHOBJ* brush = RopUsesPattern(rop3) ? RealizeBrush(d, d->st.brush) : nullptr;
     if (RopUsesPattern(rop3) && brush == nullptr) // null brush: nothing shows through
         brush = SolidBrush(d, 0);
@@ -168,8 +170,11 @@ bool DibLayout(const BITMAPINFO* info, UINT usage, Dc* dc, std::vector<RGBQUAD>&
     return true;
 }
 
-// A DIB's pixels as a bitmap of the same format (rows in their memory order).
-Bitmap* BitmapOfDib(const BITMAPINFO* info, UINT usage, Dc* dc, const void* bits) {
+// A DIB's pixels as a bitmap of the same format (rows in their memory
+// order).  With view, the bitmap reads the caller's bytes where they lie (a
+// source for one transfer); otherwise it holds a copy.
+Bitmap* BitmapOfDib(const BITMAPINFO* info, UINT usage, Dc* dc, const void* bits,
+                    bool view = false) {
     std::vector<RGBQUAD> colors;
     int bpp = 0;
     LONG w = 0, h = 0;
@@ -177,10 +182,21 @@ Bitmap* BitmapOfDib(const BITMAPINFO* info, UINT usage, Dc* dc, const void* bits
     if (bits == nullptr || !DibLayout(info, usage, dc, colors, bpp, w, h, bottomUp))
         return nullptr;
     int stored = bpp == 16 && info->bmiHeader.biCompression == BI_BITFIELDS ? 16 : bpp;
+    size_t row = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
+    // 32-bit pixels without masks have their unused byte cleared, and bytes
+    // of the context's own bitmap would change under the transfer: copies.
+    const SURFOBJ* target = dc != nullptr ? Target(dc) : nullptr;
+    const BYTE* first = static_cast<const BYTE*>(bits);
+    const BYTE* end = first + row * static_cast<size_t>(h);
+    const bool drawnOn = target != nullptr && target->pvBits != nullptr &&
+                         first < static_cast<const BYTE*>(target->pvBits) + target->cjBits &&
+                         static_cast<const BYTE*>(target->pvBits) < end;
+    if (view && !drawnOn && !(bpp == 32 && info->bmiHeader.biCompression == BI_RGB))
+        return NewBitmap(w, h, stored, colors.data(), colors.size(), bottomUp,
+                         const_cast<void*>(bits), static_cast<LONG>(row));
     Bitmap* bm = NewBitmap(w, h, stored, colors.data(), colors.size(), bottomUp);
     if (bm == nullptr)
         return nullptr;
-    size_t row = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
     const BYTE* src = static_cast<const BYTE*>(bits);
     for (LONG y = 0; y < h; ++y) {
         LONG memoryRow = bottomUp ? h - 1 - y : y; // rows of the DIB in memory order
@@ -215,7 +231,7 @@ ULONG FormatOf(int bits) {
 }
 
 Bitmap* NewBitmap(LONG width, LONG height, int bits, const RGBQUAD* colors, size_t colorCount,
-                  bool bottomUp) {
+                  bool bottomUp, void* pixels, LONG stride) {
     if (width <= 0 || height <= 0 || width > 32768 || height > 32768 ||
         static_cast<std::uint64_t>(width) * height * 4 > (std::uint64_t{1} << 30)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -223,8 +239,8 @@ Bitmap* NewBitmap(LONG width, LONG height, int bits, const RGBQUAD* colors, size
     }
     auto bm = std::make_unique<Bitmap>();
     bm->bits = bits;
-    bm->engine =
-        EngCreateBitmap({width, height}, 0, FormatOf(bits), bottomUp ? 0 : BMF_TOPDOWN, nullptr);
+    bm->engine = EngCreateBitmap({width, height}, pixels != nullptr ? stride : 0, FormatOf(bits),
+                                 bottomUp ? 0 : BMF_TOPDOWN, pixels);
     if (bm->engine == nullptr)
         return nullptr;
     bm->so = EngLockSurface(reinterpret_cast<HSURF>(bm->engine));
@@ -388,7 +404,7 @@ INT SetDIBitsToDevice(HDC dc, INT xDest, INT yDest, DWORD width, DWORD height, I
     Dc* d = DcOf(dc);
     if (d == nullptr)
         return 0;
-    Bitmap* src = BitmapOfDib(info, usage, d, bits);
+    Bitmap* src = BitmapOfDib(info, usage, d, bits, true);
     if (src == nullptr)
         return 0;
     // The bits hold scan lines startScan .. startScan + lines - 1 (counted
@@ -414,7 +430,7 @@ INT StretchDIBits(HDC dc, INT xDest, INT yDest, INT destWidth, INT destHeight, I
     Dc* d = DcOf(dc);
     if (d == nullptr)
         return 0;
-    Bitmap* src = BitmapOfDib(info, usage, d, bits);
+    Bitmap* src = BitmapOfDib(info, usage, d, bits, true);
     if (src == nullptr)
         return 0;
     LONG top = info->bmiHeader.biHeight > 0 ? src->height() - ySrc - srcHeight : ySrc;

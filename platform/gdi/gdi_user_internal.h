@@ -92,9 +92,11 @@ void Unregister(Object* object);
 // of a window or compatible bitmap uses.
 HPALETTE RgbPalette();
 // A new bitmap of the given format (top-down rows for 32, 1 and compatible
-// bitmaps); null when it cannot be made.
+// bitmaps); null when it cannot be made.  With pixels, the bitmap's rows
+// are those bytes (stride bytes a row, in the order bottomUp says), which
+// stay the caller's and must outlive it.
 Bitmap* NewBitmap(LONG width, LONG height, int bits, const RGBQUAD* colors, size_t colorCount,
-                  bool bottomUp);
+                  bool bottomUp, void* pixels = nullptr, LONG stride = 0);
 ULONG FormatOf(int bits);
 
 enum class DcKind { Memory, Window, Display };

@@ -29,6 +29,9 @@ struct ModuleRecord {
     int refs = 0;
     std::u16string winPath;
     std::string hostPath;
+    // The resource table's check, made once while the image stays mapped.
+    bool resourcesChecked = false;
+    bool resourcesSound = false;
 };
 
 std::mutex gModuleLock;
@@ -308,6 +311,24 @@ bool ModuleDataImage(HMODULE module, const void*& data, std::size_t& size) {
     }
     data = rec->second.image;
     size = rec->second.imageSize;
+    return true;
+}
+
+bool ModuleResourceImage(HMODULE module, const void*& data, std::size_t& size, bool& sound) {
+    std::lock_guard<std::mutex> lock(gModuleLock);
+    auto rec = gModules.find(Key(module));
+    if (rec == gModules.end() || !rec->second.image) {
+        return false;
+    }
+    ModuleRecord& r = rec->second;
+    if (!r.resourcesChecked) {
+        r.resourcesSound =
+            CheckResourceModule(static_cast<const BYTE*>(r.image), r.imageSize, nullptr);
+        r.resourcesChecked = true;
+    }
+    data = r.image;
+    size = r.imageSize;
+    sound = r.resourcesSound;
     return true;
 }
 

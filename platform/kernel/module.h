@@ -39,6 +39,11 @@ ZELP_PLATFORM_API bool ModuleHostPath(HMODULE module, std::string& hostPath);
 // The bytes of a module loaded as a data file (LOAD_LIBRARY_AS_DATAFILE) or
 // of a resource module; false for anything else.
 ZELP_PLATFORM_API bool ModuleDataImage(HMODULE module, const void*& data, std::size_t& size);
+// The same bytes, and whether they hold a sound resource table
+// (CheckResourceModule), checked on the first call for as long as the
+// module stays loaded.
+ZELP_PLATFORM_API bool ModuleResourceImage(HMODULE module, const void*& data, std::size_t& size,
+                                           bool& sound);
 
 // An exported function as its real type (GetProcAddress answers FARPROC).
 template <class F> F ProcAs(FARPROC proc) {

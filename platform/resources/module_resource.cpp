@@ -40,7 +40,8 @@ struct Table {
 bool TableOf(HMODULE module, Table& out) {
     const void* data = nullptr;
     std::size_t size = 0;
-    if (module == nullptr || !ModuleDataImage(module, data, size)) {
+    bool sound = false;
+    if (module == nullptr || !ModuleResourceImage(module, data, size, sound)) {
         std::string host;
         // A loaded library without a resource table, or no module at all.
         SetLastError(module == nullptr || ModuleHostPath(module, host)
@@ -49,7 +50,7 @@ bool TableOf(HMODULE module, Table& out) {
         return false;
     }
     const auto* image = static_cast<const BYTE*>(data);
-    if (!CheckResourceModule(image, size, nullptr)) {
+    if (!sound) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return false;
     }
@@ -92,18 +93,34 @@ constexpr DWORD kNoEntry = 0xFFFFFFFFu;
 // neutral, then US English, then the first.
 constexpr DWORD kAnyLanguage = 0x10000;
 
+// The first entry whose (type, name, language) is not below the key: the
+// checked table is in that order.
+std::uint64_t KeyOf(WORD type, WORD name, WORD language) {
+    return (std::uint64_t{type} << 32) | (std::uint64_t{name} << 16) | language;
+}
+DWORD LowerBound(const Table& table, std::uint64_t key) {
+    DWORD lo = 0, hi = table.count;
+    while (lo < hi) {
+        const DWORD mid = lo + (hi - lo) / 2;
+        const ResourceEntry e = table.At(mid);
+        if (KeyOf(e.type, e.name, e.language) < key) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
 DWORD FindEntry(const Table& table, WORD type, WORD name, DWORD language) {
     DWORD first = kNoEntry, neutral = kNoEntry, english = kNoEntry, exact = kNoEntry,
           primary = kNoEntry;
-    bool typeSeen = false;
-    for (DWORD i = 0; i < table.count; ++i) {
+    const DWORD firstOfType = LowerBound(table, KeyOf(type, 0, 0));
+    const bool typeSeen = firstOfType < table.count && table.At(firstOfType).type == type;
+    for (DWORD i = LowerBound(table, KeyOf(type, name, 0)); i < table.count; ++i) {
         const ResourceEntry e = table.At(i);
-        if (e.type != type) {
-            continue;
-        }
-        typeSeen = true;
-        if (e.name != name) {
-            continue;
+        if (e.type != type || e.name != name) {
+            break;
         }
         if (first == kNoEntry) {
             first = i;

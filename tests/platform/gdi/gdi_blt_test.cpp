@@ -204,51 +204,51 @@ TEST(GdiBlt, TranslatedSourceRowsMatchThePixelReference) {
     };
     const LONG cx = 23, cy = 4;
     const RECTL r{3, 1, 20, 3};
-    const POINTL from{5, 2};
-    for (const Format& in : formats) {
-        EngBitmap src(cx, cy, in.format);
-        const ULONG inMask = ValueMask(in.format);
-        for (LONG y = 0; y < cy; ++y) {
-            ULONG v = random() & inMask;
-            for (LONG x = 0; x < cx; ++x) {
-                if (random() % 3 == 0) // a new value; otherwise the run goes on
-                    v = random() & inMask;
-                src.Set(x, y, v);
-            }
-        }
-        for (const Format& out : formats) {
-            XLATEOBJ* xlo = GdiCreateXlate(in.palette, out.palette);
-            ASSERT_NE(xlo, nullptr);
-            const ULONG outMask = ValueMask(out.format);
-            for (const ULONG rop : {0xCCu, 0x66u}) {
-                EngBitmap dst(cx, cy, out.format);
-                std::vector<ULONG> before;
-                for (LONG y = 0; y < cy; ++y)
-                    for (LONG x = 0; x < cx; ++x)
-                        before.push_back(random() & outMask), dst.Set(x, y, before.back());
-                RECTL target = r;
-                POINTL origin = from;
-                ASSERT_TRUE(EngBitBlt(dst.so(), src.so(), nullptr, nullptr, xlo, &target, &origin,
-                                      nullptr, nullptr, nullptr, rop | (rop << 8)));
-                for (LONG y = 0; y < cy; ++y) {
-                    for (LONG x = 0; x < cx; ++x) {
-                        const ULONG d = before[static_cast<size_t>(y * cx + x)];
-                        ULONG want = d;
-                        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
-                            const ULONG s = XLATEOBJ_iXlate(xlo, src.Get(from.x + x - r.left,
-                                                                         from.y + y - r.top)) &
-                                            outMask;
-                            want = rop == 0xCC ? s : (s ^ d);
-                        }
-                        ASSERT_EQ(dst.Get(x, y), want)
-                            << "from " << in.format << " to " << out.format << " rop 0x" << std::hex
-                            << rop << std::dec << " at " << x << "," << y;
-                    }
+    for (const POINTL from : {POINTL{5, 2}, POINTL{4, 1}})
+        for (const Format& in : formats) {
+            EngBitmap src(cx, cy, in.format);
+            const ULONG inMask = ValueMask(in.format);
+            for (LONG y = 0; y < cy; ++y) {
+                ULONG v = random() & inMask;
+                for (LONG x = 0; x < cx; ++x) {
+                    if (random() % 3 == 0) // a new value; otherwise the run goes on
+                        v = random() & inMask;
+                    src.Set(x, y, v);
                 }
             }
-            GdiDeleteXlate(xlo);
+            for (const Format& out : formats) {
+                XLATEOBJ* xlo = GdiCreateXlate(in.palette, out.palette);
+                ASSERT_NE(xlo, nullptr);
+                const ULONG outMask = ValueMask(out.format);
+                for (const ULONG rop : {0xCCu, 0x66u}) {
+                    EngBitmap dst(cx, cy, out.format);
+                    std::vector<ULONG> before;
+                    for (LONG y = 0; y < cy; ++y)
+                        for (LONG x = 0; x < cx; ++x)
+                            before.push_back(random() & outMask), dst.Set(x, y, before.back());
+                    RECTL target = r;
+                    POINTL origin = from;
+                    ASSERT_TRUE(EngBitBlt(dst.so(), src.so(), nullptr, nullptr, xlo, &target,
+                                          &origin, nullptr, nullptr, nullptr, rop | (rop << 8)));
+                    for (LONG y = 0; y < cy; ++y) {
+                        for (LONG x = 0; x < cx; ++x) {
+                            const ULONG d = before[static_cast<size_t>(y * cx + x)];
+                            ULONG want = d;
+                            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+                                const ULONG s = XLATEOBJ_iXlate(xlo, src.Get(from.x + x - r.left,
+                                                                             from.y + y - r.top)) &
+                                                outMask;
+                                want = rop == 0xCC ? s : (s ^ d);
+                            }
+                            ASSERT_EQ(dst.Get(x, y), want)
+                                << "from " << in.format << " to " << out.format << " rop 0x"
+                                << std::hex << rop << std::dec << " at " << x << "," << y;
+                        }
+                    }
+                }
+                GdiDeleteXlate(xlo);
+            }
         }
-    }
     for (const Format& f : formats)
         EXPECT_TRUE(EngDeletePalette(f.palette));
 }
