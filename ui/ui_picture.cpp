@@ -11,6 +11,7 @@
 #include "ui/ui_bitmap.h"
 #include "ui/ui_draw.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -365,19 +366,35 @@ void UiDrawImage(SettingContext* ctx, PageRecord* page, ControlRecord* control, 
     if ((flags & kLayerCentreY) != 0) {
         y -= s.height / 2;
     }
-    const LONG width = r.right - r.left;
-    const LONG height = r.bottom - r.top;
-    const std::unique_ptr<WorkSurface> surface = WorkSurface::Of(target, width, height);
-    if (surface == nullptr) {
-        return;
-    }
-    WorkSurface& work = *surface;
     const ResourceDib d = s.file ? ResourceDib{} : ReadResourceDib(ctx, s.id);
     // Resource images of more than 8 bits a pixel have no key colour: they
     // are drawn opaque like files.
     const bool opaque =
         s.file || !d.Paletted() ||
         (flags & (kLayerOpaque | kLayerUnderlayAnd | kLayerAnd | kLayerMergePaint)) != 0;
+    // The work area.  A layer drawn over what the target holds (opaque, or
+    // keyed over the target) leaves every pixel outside the image as it
+    // was, so its work area is the part of the rectangle the image covers.
+    RECT area{0, 0, r.right - r.left, r.bottom - r.top};
+    if (opaque || (flags & kLayerTransparent) != 0) {
+        area.left = std::max<LONG>(area.left, x);
+        area.top = std::max<LONG>(area.top, y);
+        area.right = std::min<LONG>(area.right, x + s.width);
+        area.bottom = std::min<LONG>(area.bottom, y + s.height);
+    }
+    const LONG width = area.right - area.left;
+    const LONG height = area.bottom - area.top;
+    const std::unique_ptr<WorkSurface> surface = WorkSurface::Of(target, width, height);
+    if (surface == nullptr) {
+        return;
+    }
+    WorkSurface& work = *surface;
+    // From here on the target's rectangle and the image's position are
+    // counted from the work area's corner.
+    r.left += area.left;
+    r.top += area.top;
+    x -= area.left;
+    y -= area.top;
     if (opaque) {
         BitBlt(work.dc, 0, 0, width, height, target, r.left, r.top, SRCCOPY);
     } else {
