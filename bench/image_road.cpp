@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -142,6 +144,58 @@ void BM_BandLoopA4Drawn(benchmark::State& state) {
     DrvDisableSurface(reinterpret_cast<DHPDEV>(pdev));
 }
 BENCHMARK(BM_BandLoopA4Drawn)->Unit(benchmark::kMillisecond);
+
+// The band loop of a drawn page against two copies of its bytes, in turn in
+// one run: band_loop_over_two_copies is the ratio of their times.
+void BM_BandLoopA4Drawn_OverTwoCopies(benchmark::State& state) {
+    Device device;
+    Pdev* pdev = device.pdev;
+    SURFOBJ* band = A4Band(pdev);
+    HSURF imageSurface = zelp::host::MakeTestImage();
+    SURFOBJ* image = imageSurface != nullptr ? EngLockSurface(imageSurface) : nullptr;
+    if (band == nullptr || image == nullptr) {
+        state.SkipWithError("no band surface");
+        return;
+    }
+    const zelp::host::DrawFunctions draw = zelp::host::EngineDrawFunctions();
+    std::vector<BYTE> from(PageBytes(), 0x80);
+    std::vector<BYTE> to(PageBytes());
+    Sink sink;
+    using Clock = std::chrono::steady_clock;
+    double loop = 0;
+    double copies = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        POINTL origin{};
+        GrStartBands(pdev, band, &origin);
+        BOOL done = FALSE;
+        while (!done) {
+            const zelp::host::PageTarget target{band, origin, kA4Width, kA4Height, 600};
+            if (zelp::host::DrawTestPage(draw, target, 1, 1, image).refused.size() != 0 ||
+                !GrNextBand(pdev, band, &origin, &done)) {
+                state.SkipWithError("band lost");
+                break;
+            }
+        }
+        GrFlushRecords(&pdev->channel);
+        GrResetRecordBuffer(&pdev->channel);
+        const auto t1 = Clock::now();
+        std::memcpy(to.data(), from.data(), from.size());
+        for (std::size_t at = 0; at < to.size(); at += 4096) {
+            DWORD written = 0;
+            SinkWrite(&sink, to.data() + at,
+                      static_cast<DWORD>(std::min<std::size_t>(4096, to.size() - at)), &written);
+        }
+        benchmark::DoNotOptimize(to.data());
+        const auto t2 = Clock::now();
+        loop += std::chrono::duration<double>(t1 - t0).count();
+        copies += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["band_loop_over_two_copies"] = copies > 0 ? loop / copies : 0;
+    EngDeleteSurface(imageSurface);
+    DrvDisableSurface(reinterpret_cast<DHPDEV>(pdev));
+}
+BENCHMARK(BM_BandLoopA4Drawn_OverTwoCopies)->Unit(benchmark::kMillisecond);
 
 // The same bytes moved as the writers move them: copied once into the
 // record buffer, then handed to the output module in 4096-byte pieces.

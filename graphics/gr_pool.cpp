@@ -16,6 +16,46 @@ void*& LinkOf(void* block) {
     return *(static_cast<void**>(block) - 1);
 }
 
+// The last large block freed on a thread, kept for the next allocation it
+// fits: the record buffer takes and gives back a chunk of about 1 MiB for
+// every megabyte it sends, and fresh memory costs a page fault a page.
+constexpr SIZE_T kKeptBlockMin = 256 * 1024;
+struct KeptBlock {
+    void* raw = nullptr;
+    SIZE_T size = 0;
+    ~KeptBlock() {
+        if (raw != nullptr) {
+            GlobalFree(raw);
+        }
+    }
+};
+thread_local KeptBlock kept;
+
+void* TakeKept(SIZE_T bytes) {
+    // A block at most twice the size asked for, so that small requests do
+    // not hold a large block.
+    if (kept.raw == nullptr || kept.size < bytes || kept.size / 2 > bytes) {
+        return nullptr;
+    }
+    void* raw = kept.raw;
+    kept.raw = nullptr;
+    kept.size = 0;
+    return raw;
+}
+
+void Release(void* raw) {
+    const SIZE_T size = GlobalSize(raw);
+    if (size < kKeptBlockMin) {
+        GlobalFree(raw);
+        return;
+    }
+    if (kept.raw != nullptr) {
+        GlobalFree(kept.raw);
+    }
+    kept.raw = raw;
+    kept.size = size;
+}
+
 } // namespace
 
 void GrFailStep(LONG n) {
@@ -71,7 +111,9 @@ void* GrPoolAlloc(MemoryPool* pool, SIZE_T size) {
     if (pool == nullptr || size > static_cast<SIZE_T>(-1) - sizeof(void*) || GrStepFails()) {
         return nullptr;
     }
-    auto* raw = static_cast<void**>(GlobalAlloc(GMEM_FIXED, size + sizeof(void*)));
+    void* reused = TakeKept(size + sizeof(void*));
+    auto* raw = static_cast<void**>(
+        reused != nullptr ? reused : GlobalAlloc(GMEM_FIXED, size + sizeof(void*)));
     if (raw == nullptr) {
         return nullptr;
     }
@@ -91,7 +133,7 @@ void GrPoolFree(MemoryPool* pool, void* block) {
         void* current = *link;
         if (current == block) {
             *link = LinkOf(current);
-            GlobalFree(static_cast<void**>(current) - 1);
+            Release(static_cast<void**>(current) - 1);
             --liveBlocks;
             return;
         }
