@@ -11,6 +11,7 @@
 #include "description/desc_memory.h"
 #include "modules/option_list.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/profile_stamp.h"
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
@@ -21,8 +22,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -299,6 +302,48 @@ const WCHAR* IniOf(SettingContext* ctx, const WCHAR* file) {
     return file != nullptr ? file : CfgGetDriverIniPath(ctx);
 }
 
+// The entries of one printer's section of the driver ini as the file held
+// them when they were last loaded, with the file's stamp then: while the
+// stamp stands, a save compares its entries with these instead of reading
+// every entry's keys again, so that an add writes the keys of the entries
+// it changed and reads none.  Any write to the file changes its stamp and
+// sends the next save back to the file's own keys.
+struct StoredChapters {
+    std::u16string file;
+    std::u16string section;
+    zelp::platform::ProfileStamp stamp;
+    std::vector<ChapterEntry> entries;
+};
+std::mutex gStoredLock;
+StoredChapters gStored;
+
+bool SameEntry(const ChapterEntry& a, const ChapterEntry& b) {
+    return a.page == b.page && a.tray == b.tray && a.kind == b.kind && a.print == b.print &&
+           std::u16string_view(a.pageRange, std::char_traits<char16_t>::length(a.pageRange)) ==
+               std::u16string_view(b.pageRange, std::char_traits<char16_t>::length(b.pageRange));
+}
+
+void ForgetStoredChapters() {
+    std::lock_guard<std::mutex> lock(gStoredLock);
+    gStored = StoredChapters{};
+}
+
+// The entries the driver ini holds for the section while its stamp is the
+// one they were loaded under; false when that is not known.
+bool KnownStoredChapters(const WCHAR* file, const WCHAR* section,
+                         std::vector<ChapterEntry>& entries) {
+    zelp::platform::ProfileStamp now;
+    if (file == nullptr || section == nullptr || !zelp::platform::ProfileFileStamp(file, now)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(gStoredLock);
+    if (gStored.file != file || gStored.section != section || !(gStored.stamp == now)) {
+        return false;
+    }
+    entries = gStored.entries;
+    return true;
+}
+
 } // namespace
 
 // --- The list --------------------------------------------------------------------
@@ -396,6 +441,7 @@ BOOL FmWriteChapterKeyInt(SettingContext* ctx, INT n, INT keyKind, LONG value, c
 
 BOOL FmWriteChapterKeyText(SettingContext* ctx, INT n, INT keyKind, const WCHAR* text,
                            const WCHAR* file) {
+    ForgetStoredChapters(); // a write held for later leaves the stamp as it was
     WCHAR key[kChapterKeyChars];
     return CfgWriteIniString(CfgGetPrinterName(ctx), FmFormatChapterKey(key, n, keyKind), text,
                              IniOf(ctx, file));
@@ -412,6 +458,13 @@ WORD FmLoadChapterList(SettingContext* ctx, const WCHAR* file) {
         num = limit;
         StgSetItem(ctx, kFmChapterNumItem, num);
     }
+    // The stamp is taken before the keys are read: a write in between
+    // leaves the stamp older than the file, and the next save reads the
+    // file's keys.
+    zelp::platform::ProfileStamp stamp;
+    const bool stamped = file == nullptr && IniOf(ctx, file) != nullptr &&
+                         CfgGetPrinterName(ctx) != nullptr &&
+                         zelp::platform::ProfileFileStamp(IniOf(ctx, file), stamp);
     // The file read once for all the entries' keys.
     const CfgIniSection stored(CfgGetPrinterName(ctx), IniOf(ctx, file));
     WCHAR key[kChapterKeyChars];
@@ -432,23 +485,41 @@ WORD FmLoadChapterList(SettingContext* ctx, const WCHAR* file) {
                           kPageTextChars);
         e.pageRange[kPageTextChars - 1] = 0;
     }
+    if (stamped) {
+        std::lock_guard<std::mutex> lock(gStoredLock);
+        gStored.file = IniOf(ctx, file);
+        gStored.section = CfgGetPrinterName(ctx);
+        gStored.stamp = stamp;
+        gStored.entries.assign(list, list + num);
+    } else if (file == nullptr) {
+        ForgetStoredChapters();
+    }
     return num;
 }
 
 void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
     const WORD limit = FmGetChapterLimit(ctx);
-    // The keys as the file holds them, read once: only a key whose text
-    // changes is written, so that saving a list one entry longer writes
-    // that entry's keys, not the whole list again.
-    const CfgIniSection stored(CfgGetPrinterName(ctx), IniOf(ctx, file));
+    // Only a key whose text changes is written, so that saving a list one
+    // entry longer writes that entry's keys, not the whole list again.  The
+    // entries loaded under the file's present stamp tell which changed; else
+    // the keys as the file holds them, read once.
+    std::vector<ChapterEntry> known;
+    const bool knownStored =
+        file == nullptr && KnownStoredChapters(IniOf(ctx, file), CfgGetPrinterName(ctx), known);
+    std::unique_ptr<CfgIniSection> stored;
     auto write = [&](INT n, INT keyKind, const WCHAR* text) {
-        WCHAR key[kChapterKeyChars];
-        WCHAR now[kPageTextChars];
-        const std::u16string wanted(text);
-        if (stored.ReadString(FmFormatChapterKey(key, n, keyKind), kMissingKey, now,
-                              kPageTextChars) == wanted.size() &&
-            wanted == now) {
-            return;
+        if (!knownStored) {
+            if (stored == nullptr) {
+                stored = std::make_unique<CfgIniSection>(CfgGetPrinterName(ctx), IniOf(ctx, file));
+            }
+            WCHAR key[kChapterKeyChars];
+            WCHAR now[kPageTextChars];
+            const std::u16string wanted(text);
+            if (stored->ReadString(FmFormatChapterKey(key, n, keyKind), kMissingKey, now,
+                                   kPageTextChars) == wanted.size() &&
+                wanted == now) {
+                return;
+            }
         }
         FmWriteChapterKeyText(ctx, n, keyKind, text, file);
     };
@@ -464,6 +535,10 @@ void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
         if (e == nullptr) {
             break;
         }
+        if (knownStored && e->page != 0 && static_cast<size_t>(i) < known.size() &&
+            SameEntry(*e, known[i])) {
+            continue; // an unchanged entry with a page: its keys stand
+        }
         writeInt(i, kChapterKeyPage, e->page);
         writeInt(i, kChapterKeyKind, e->kind);
         writeInt(i, kChapterKeyTray, e->tray);
@@ -475,6 +550,9 @@ void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
         }
     }
     zelp::platform::ProfileEndDeferredWrites();
+    // The file is written now or by the caller's rewrite: the next save
+    // goes by the next load.
+    ForgetStoredChapters();
 }
 
 // --- Trays -----------------------------------------------------------------------

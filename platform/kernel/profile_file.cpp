@@ -6,6 +6,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_document.h"
 #include "platform/kernel/profile_internal.h"
+#include "platform/kernel/profile_stamp.h"
 #include "platform/kernel/profile_test_hooks.h"
 #include "platform/kernel/security.h"
 #include "platform/kernel/text.h"
@@ -728,6 +729,22 @@ BOOL ProfileWriteFileText(LPCWSTR fileName, std::string_view bytes) {
                       })
                ? TRUE
                : FALSE;
+}
+
+bool ProfileFileStamp(LPCWSTR fileName, ProfileStamp& stamp) {
+    stamp = ProfileStamp{};
+    std::string path;
+    std::string bytes;
+    struct stat st {};
+    if (!ResolveIniPath(fileName, path) || !FileAccessAllowed(path, FILE_READ_DATA) ||
+        ReadFile(path, bytes, st) != ReadResult::Ok) {
+        return false;
+    }
+    // The bytes themselves: a file's times move in steps coarser than
+    // writes come, and a replaced file may take its predecessor's inode.
+    stamp.size = static_cast<std::int64_t>(bytes.size());
+    stamp.digest = std::hash<std::string_view>{}(bytes);
+    return true;
 }
 
 } // namespace zelp::platform

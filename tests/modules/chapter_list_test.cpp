@@ -4,6 +4,8 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/profile_test_hooks.h"
 #include "tests/modules/chapter_fixture.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +208,71 @@ TEST_F(ChapterTest, AListRoundTripsThroughTheDriverIni) {
     Set(kFmChapterNumItem, 2);
     EXPECT_EQ(FmLoadChapterList(ctx, nullptr), 2);
     EXPECT_EQ(Entries(), (Rows{"3/3/2/2/3-5", "9/0/256/1"}));
+}
+
+// The list loaded, then the file changed behind it, then one page added:
+// the save stores the whole list, not only the new entry.
+TEST_F(ChapterTest, ASaveAfterALoadStoresTheListWhateverChangedTheFileMeanwhile) {
+    struct Case {
+        const char16_t* key;
+        const char16_t* value; // null: the key is deleted
+    };
+    const Case cases[] = {
+        {u"wdmChapterPage2", u"7"},  // same size
+        {u"wdmChapterPage2", u"27"}, // longer
+        {u"wdmChapterTray3", nullptr},
+        {u"wdmChapterPageRange1", u"1-2"},
+    };
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    for (const Case& c : cases) {
+        FmDeleteAllChapterEntries(ctx, nullptr);
+        ASSERT_EQ(Add(u"1,2,3", 0, 2, 1), 0);
+        FmSaveChapterList(ctx, nullptr);
+        Set(kFmChapterNumItem, 3);
+        ASSERT_EQ(FmLoadChapterList(ctx, nullptr), 3);
+        // Another writer, not through the list's own functions.
+        ASSERT_TRUE(WritePrivateProfileStringW(section, c.key, c.value, ini));
+        ASSERT_EQ(Add(u"9", 0, 2, 1), 0);
+        FmSaveChapterList(ctx, nullptr);
+        std::vector<std::u16string> pages, trays, ranges;
+        for (const char16_t* n : {u"1", u"2", u"3", u"4"}) {
+            pages.push_back(
+                IniValue(section, (u"wdmChapterPage" + std::u16string(n)).c_str(), ini));
+            trays.push_back(
+                IniValue(section, (u"wdmChapterTray" + std::u16string(n)).c_str(), ini));
+            ranges.push_back(
+                IniValue(section, (u"wdmChapterPageRange" + std::u16string(n)).c_str(), ini));
+        }
+        const std::string name(c.key, c.key + std::char_traits<char16_t>::length(c.key));
+        EXPECT_EQ(pages, (std::vector<std::u16string>{u"1", u"2", u"3", u"9"})) << name;
+        EXPECT_EQ(trays, (std::vector<std::u16string>{u"2", u"2", u"2", u"2"})) << name;
+        EXPECT_EQ(ranges, (std::vector<std::u16string>{u"", u"", u"", u""})) << name;
+    }
+}
+
+// Saving a list one entry longer than the one just loaded reads none of the
+// file's entries again: an add costs one entry, not the list.
+TEST_F(ChapterTest, ASaveRightAfterALoadReadsNoKeysOfTheFile) {
+    Set(kFmChapterMaxItem, 300);
+    ASSERT_EQ(Add(u"1-200"), 0);
+    ASSERT_EQ(FmGetChapterCount(ctx), 200);
+    FmSaveChapterList(ctx, nullptr);
+    ASSERT_EQ(FmLoadChapterList(ctx, nullptr), 200);
+    ASSERT_EQ(Add(u"250"), 0);
+    const std::uint64_t lookups = zelp::platform::ProfileFileLookupCount();
+    FmSaveChapterList(ctx, nullptr);
+    EXPECT_EQ(zelp::platform::ProfileFileLookupCount(), lookups);
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    EXPECT_EQ(IniValue(section, u"wdmChapterPage201", ini), u"250");
+    EXPECT_EQ(IniValue(section, u"wdmChapterPage200", ini), u"200");
+    // Loaded again from the file, the list is the one in memory.
+    const std::vector<std::string> before = Entries();
+    FmDeleteAllChapterEntries(ctx, nullptr);
+    Set(kFmChapterNumItem, 201);
+    ASSERT_EQ(FmLoadChapterList(ctx, nullptr), 201);
+    EXPECT_EQ(Entries(), before);
 }
 
 TEST_F(ChapterTest, AnEmptyEntryBelowTheCountEndsTheStoredList) {

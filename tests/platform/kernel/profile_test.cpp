@@ -2,6 +2,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_document.h"
+#include "platform/kernel/profile_stamp.h"
 #include "platform/kernel/profile_test_hooks.h"
 #include "tests/support/test_machine.h"
 
@@ -394,6 +395,38 @@ TEST_F(ProfileTest, PathsFollowWindowsRules) {
     EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"A", u"1", u"folder.ini"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(Read(u"S", u"A", u"d", u"folder.ini"), u"d");
+}
+
+TEST_F(ProfileTest, AStampChangesWithEveryChangeOfTheTextAndOnlyThen) {
+    ProfileStamp none;
+    EXPECT_FALSE(ProfileFileStamp(kIni, none));
+    WriteHostFile(Host(), "[S]\r\nA=1\r\n");
+    ProfileStamp first, again;
+    ASSERT_TRUE(ProfileFileStamp(kIni, first));
+    ASSERT_TRUE(ProfileFileStamp(kIni, again));
+    EXPECT_EQ(first, again);
+    // A write that leaves the text as it was keeps the stamp.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", u"1", kIni));
+    ASSERT_TRUE(ProfileFileStamp(kIni, again));
+    EXPECT_EQ(first, again);
+    // Same size, at once, in place and by replacement: each is told apart,
+    // though the file's times may not have moved.
+    ProfileStamp inPlace, replaced, back;
+    WriteHostFile(Host(), "[S]\r\nA=2\r\n");
+    ASSERT_TRUE(ProfileFileStamp(kIni, inPlace));
+    EXPECT_NE(inPlace, first);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", u"3", kIni));
+    ASSERT_TRUE(ProfileFileStamp(kIni, replaced));
+    EXPECT_NE(replaced, inPlace);
+    EXPECT_NE(replaced, first);
+    // Held writes are not on disk yet.
+    ProfileBeginDeferredWrites();
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", u"1", kIni));
+    ASSERT_TRUE(ProfileFileStamp(kIni, back));
+    EXPECT_EQ(back, replaced);
+    ASSERT_TRUE(ProfileEndDeferredWrites());
+    ASSERT_TRUE(ProfileFileStamp(kIni, back));
+    EXPECT_EQ(back, first);
 }
 
 TEST_F(ProfileTest, RepeatedReadsParseOnceAndSeeEveryChange) {

@@ -1,0 +1,23 @@
+// What tells one content of an ini file from another without parsing it:
+// its size and a digest of its bytes, so that a caller that keeps what it
+// read from the file can tell later whether the file still says it.
+#pragma once
+
+#include "platform/kernel/types.h"
+
+#include <cstdint>
+
+namespace zelp::platform {
+
+struct ProfileStamp {
+    std::int64_t size = 0;
+    std::uint64_t digest = 0;
+
+    bool operator==(const ProfileStamp&) const = default;
+};
+
+// The stamp of the file as it stands on disk (this thread's held writes are
+// not in it); false when it is missing or may not be read.
+ZELP_PLATFORM_API bool ProfileFileStamp(LPCWSTR fileName, ProfileStamp& stamp);
+
+} // namespace zelp::platform
