@@ -110,6 +110,24 @@ void BM_BandLoopA4(benchmark::State& state) {
 }
 BENCHMARK(BM_BandLoopA4)->Unit(benchmark::kMillisecond);
 
+// The test page drawn band by band into the job's records, as the driver
+// prints it; false when a band is lost.
+bool DrawPageInBands(Pdev* pdev, SURFOBJ* band, const zelp::host::DrawFunctions& draw,
+                     SURFOBJ* image) {
+    POINTL origin{};
+    GrStartBands(pdev, band, &origin);
+    BOOL done = FALSE;
+    bool whole = true;
+    while (!done && whole) {
+        const zelp::host::PageTarget target{band, origin, kA4Width, kA4Height, 600};
+        whole = zelp::host::DrawTestPage(draw, target, 1, 1, image).refused.empty() &&
+                GrNextBand(pdev, band, &origin, &done);
+    }
+    GrFlushRecords(&pdev->channel);
+    GrResetRecordBuffer(&pdev->channel);
+    return whole;
+}
+
 // The band loop as GDI plays it for a page of the test document: every band
 // starts white, the page's calls are drawn into it at the band's origin and
 // the finished band goes out.
@@ -125,19 +143,9 @@ void BM_BandLoopA4Drawn(benchmark::State& state) {
     }
     const zelp::host::DrawFunctions draw = zelp::host::EngineDrawFunctions();
     for (auto _ : state) {
-        POINTL origin{};
-        GrStartBands(pdev, band, &origin);
-        BOOL done = FALSE;
-        while (!done) {
-            const zelp::host::PageTarget target{band, origin, kA4Width, kA4Height, 600};
-            if (zelp::host::DrawTestPage(draw, target, 1, 1, image).refused.size() != 0 ||
-                !GrNextBand(pdev, band, &origin, &done)) {
-                state.SkipWithError("band lost");
-                break;
-            }
+        if (!DrawPageInBands(pdev, band, draw, image)) {
+            state.SkipWithError("band lost");
         }
-        GrFlushRecords(&pdev->channel);
-        GrResetRecordBuffer(&pdev->channel);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PageBytes()));
     EngDeleteSurface(imageSurface);
@@ -166,19 +174,9 @@ void BM_BandLoopA4Drawn_OverTwoCopies(benchmark::State& state) {
     double copies = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        POINTL origin{};
-        GrStartBands(pdev, band, &origin);
-        BOOL done = FALSE;
-        while (!done) {
-            const zelp::host::PageTarget target{band, origin, kA4Width, kA4Height, 600};
-            if (zelp::host::DrawTestPage(draw, target, 1, 1, image).refused.size() != 0 ||
-                !GrNextBand(pdev, band, &origin, &done)) {
-                state.SkipWithError("band lost");
-                break;
-            }
+        if (!DrawPageInBands(pdev, band, draw, image)) {
+            state.SkipWithError("band lost");
         }
-        GrFlushRecords(&pdev->channel);
-        GrResetRecordBuffer(&pdev->channel);
         const auto t1 = Clock::now();
         std::memcpy(to.data(), from.data(), from.size());
         for (std::size_t at = 0; at < to.size(); at += 4096) {
