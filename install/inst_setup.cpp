@@ -24,6 +24,7 @@
 #include "install/inst_default_lists.h"
 #include "install/inst_driver_files.h"
 #include "install/inst_first_use.h"
+#include "install/inst_model_lists.h"
 #include "install/inst_printer_info.h"
 #include "install/inst_pull.h"
 #include "platform/kernel/profile.h"
@@ -186,6 +187,9 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
             InstApplyBatchDefaults(0, type, ctx);
             batchPresent = false;
         }
+        // The model's chapter limits, before the keys' sync writes the
+        // context's stored items back.
+        InstApplyChapterLimits(ctx);
         CfgSyncPrinterIniKeys(ctx, kCfgSyncCopyAll, nullptr);
         const WCHAR* driverIni = CfgGetDriverIniPath(ctx);
         if (batchPresent) {
@@ -208,6 +212,9 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
         }
     }
     CfgRepairStoredLists(ctx);
+    // The stamps of the model's other languages, so that a change of the
+    // interface language finds its default stamps.
+    InstRepairListsOfOtherLanguages(ctx);
     FmRaiseModuleEvent(ctx, kFmEventSetupDone, nullptr);
 
     if (type == kSetupDriverDefault || type == kSetupInitialize) {
@@ -320,6 +327,7 @@ BOOL InstHandlePrinterRename(SettingContext* ctx) {
     }
     const DWORD kind = ctx->work->contextKind;
     ctx->work->contextKind |= kKindSetup;
+    InstApplyChapterLimits(ctx);
     CfgSyncPrinterIniKeys(ctx, kCfgSyncCopyAll, nullptr);
     WCHAR cache[kPathChars + 1] = {};
     if (old[0] != 0 && CfgMakeDeviceCachePath(ctx, cache, kPathChars + 1) && CfgFileExists(cache)) {

@@ -40,20 +40,11 @@ const std::set<BYTE> kLists = {42, 43, 47, 48};
 // picture buttons: their caption is drawn empty on purpose.
 const std::set<WORD> kPictureButtons = {2002, 2037, 2038, 2079, 2080, 2096,
                                         2097, 2114, 2115, 2714, 2715};
-// Lists bound to a setting that the sample descriptions give no node, so
-// they have no option to list: the installed options, total memory and
-// the selected tray's paper of the device sheet's options page, the
-// quality page's user type and density, the Z-fold types, the header and
-// footer and corner-mark lists of the margin dialog (the colour sample
-// describes those), and the trays, kinds and prints of the cover, mark,
-// chapter and copy-protection dialogs.  Describing them is work on the
-// samples' descriptions; every other list of a setting must list options.
-const std::set<std::pair<WORD, WORD>> kUndescribedLists = {
-    {1011, 2164}, {1011, 2617}, {1011, 2168}, {1011, 2170}, {1006, 2134}, {1006, 3027},
-    {1004, 2895}, {1024, 2653}, {1024, 2655}, {1024, 2658}, {1024, 2660}, {1024, 2663},
-    {1024, 2665}, {1024, 3184}, {1030, 2861}, {1031, 2863}, {1043, 2752}, {1043, 2865},
-    {1044, 2771}, {1044, 2781}, {1044, 2791}, {1044, 2867}, {4014, 2846}, {4014, 2855},
-    {4017, 2937}, {4017, 2950}, {4017, 2958}};
+// Lists bound to a setting that a description cannot give options: the
+// toner-saving density of the quality page (3027, zdmTonerSaveDensityType)
+// has no option constants in the vocabulary, so no description names its
+// values.  Every other list of a setting must list options on both samples.
+const std::set<std::pair<WORD, WORD>> kUndescribedLists = {{1006, 3027}};
 // The face lists of the margin and copy-protection dialogs list the
 // machine's font families, whose names are not known when the dialogs are
 // laid out: a long family name may be cut at the arrow.

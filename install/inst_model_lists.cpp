@@ -1,0 +1,87 @@
+// The chapter limits and the other languages' stamp lists a set-up takes
+// from the model ini.
+#include "install/inst_model_lists.h"
+
+#include "config/cfg_files.h"
+#include "config/cfg_list_migration.h"
+#include "config/cfg_model_ini.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "settings/item_access.h"
+#include "settings/language.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr DWORD kChapterMaxItem = 994;     // wdmChapterMax
+constexpr DWORD kChapterTrayMaxItem = 995; // wdmChapterTrayMax
+constexpr DWORD kLanguageItem = 169;       // zdmLanguageID
+constexpr INT kMissing = -1;
+constexpr INT kNumberChars = 16;
+
+// Applies one limit; true when the model gives it.
+bool ApplyLimit(SettingContext* ctx, const WCHAR* modelSection, const WCHAR* key, DWORD item,
+                UINT limit, const WCHAR* model, const WCHAR* driverIni, const WCHAR* printer) {
+    const INT given = static_cast<INT>(CfgReadIniInt(modelSection, key, kMissing, model));
+    if (given < 0) {
+        return false;
+    }
+    const UINT value = std::min(static_cast<UINT>(given), limit);
+    StgSetItem(ctx, item, static_cast<INT>(value));
+    const std::string digits = std::to_string(value);
+    WCHAR text[kNumberChars] = {};
+    std::copy(digits.begin(), digits.end(), text);
+    CfgWriteIniString(printer, key, text, driverIni);
+    return true;
+}
+
+} // namespace
+
+BOOL InstApplyChapterLimits(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    const WCHAR* model = CfgGetModelIniPath(ctx);
+    const WCHAR* driverIni = CfgGetDriverIniPath(ctx);
+    const WCHAR* printer = CfgGetPrinterName(ctx);
+    const WCHAR* key = CfgSkipLeadingBlanks(CfgGetModelKey(ctx));
+    if (model == nullptr || model[0] == 0 || driverIni == nullptr || driverIni[0] == 0 ||
+        printer == nullptr || printer[0] == 0 || key == nullptr || key[0] == 0) {
+        return FALSE;
+    }
+    const bool max = ApplyLimit(ctx, key, u"ChapterMax", kChapterMaxItem, kInstChapterMaxLimit,
+                                model, driverIni, printer);
+    const bool trays = ApplyLimit(ctx, key, u"ChapterTrayMax", kChapterTrayMaxItem,
+                                  kInstChapterTrayMaxLimit, model, driverIni, printer);
+    return max || trays ? TRUE : FALSE;
+}
+
+INT InstRepairListsOfOtherLanguages(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr) {
+        return 0;
+    }
+    const WCHAR* model = CfgGetModelIniPath(ctx);
+    const WCHAR* own = CfgGetLanguageSection(ctx);
+    if (model == nullptr || model[0] == 0 || own == nullptr) {
+        return 0;
+    }
+    const std::u16string ownCode = own;
+    const LONG_PTR language = StgGetItem(ctx, kLanguageItem);
+    INT repaired = 0;
+    for (const LanguageRecord* r = StgGetLanguageTable();
+         r != nullptr && r->code != kLanguageNotFound; ++r) {
+        if (ownCode == r->code2 || CfgReadIniInt(r->code2, u"StampCount", 0, model) == 0) {
+            continue;
+        }
+        StgSetItem(ctx, kLanguageItem, r->code);
+        if (std::u16string(CfgGetLanguageSection(ctx)) == r->code2) {
+            CfgRepairStoredLists(ctx);
+            ++repaired;
+        }
+    }
+    StgSetItem(ctx, kLanguageItem, static_cast<INT>(language));
+    CfgGetLanguageSection(ctx);
+    return repaired;
+}
