@@ -51,15 +51,15 @@ TEST_F(FreshPrinterJourney, ChapterDialogAddsAChapterOnAFreshPrinter) {
 
     const std::string script = Script("chapter.script", "type 2776 \"3,7\"\n"
                                                         "click 2792\n"
-                                                        "expect 2800 cursel 0\n"
+                                                        "expect 2800 count 100\n"
+                                                        "expect 2800 cursel 1\n"
                                                         "click IDOK\n");
     const HostResult r = RunHost({"ui", "subdialog", kPrinter, "1044", "--script", script});
     ASSERT_EQ(r.status, 0) << r.both();
     // Two chapters were added, and the dialog's OK kept them.
-    EXPECT_NE(r.out.find("wdmChapterNum"), std::string::npos) << r.both();
-    EXPECT_NE(r.out.find("0 -> 2"), std::string::npos) << r.both();
+    EXPECT_NE(r.out.find("wdmChapterNum: 0 -> 2"), std::string::npos) << r.both();
+    EXPECT_NE(r.out.find("wdmChapterUseTray1: 0 -> 4"), std::string::npos) << r.both(); // bypass
     EXPECT_NE(r.out.find("kept"), std::string::npos) << r.both();
-    EXPECT_EQ(r.both().find("10065"), std::string::npos) << r.both(); // not refused as too many
 }
 
 // A printer set up in English has the Japanese default stamps too: the

@@ -160,62 +160,9 @@ std::set<std::string> With(std::set<std::string> more) {
     return more;
 }
 
-// The functions of the colour multifunction printer that the monochrome
-// office printer lacks: chapters and reverse covers with their media, the
-// media of covers and mark sheets, header and footer, the anti-copy
-// pattern, Z-fold, edge, corner and crop marks, creep, the overlay and the
-// further output options.
-const std::set<std::string> kMonoLacks = {
-    "ZPD_IDC_COVER_CHOICE_MEDIATYPE",
-    "ZPD_IDC_CVRMARK_CHOICE_CHAPTER",
-    "ZPD_IDC_CVRMARK_CHOICE_REVERSECOVER",
-    "ZPD_IDC_EDIT_CHOICE_ILLEGALCOPY_PROTECT",
-    "ZPD_IDC_FINISH_CHOICE_Z_FOLD",
-    "ZPD_IDC_FINISH_CHOICE_Z_FOLD_TYPE",
-    "ZPD_IDC_HF_CHOICE_DATE",
-    "ZPD_IDC_HF_CHOICE_DATE_FORM",
-    "ZPD_IDC_HF_CHOICE_DATE_POS",
-    "ZPD_IDC_HF_CHOICE_PAGE",
-    "ZPD_IDC_HF_CHOICE_PAGE_FORM",
-    "ZPD_IDC_HF_CHOICE_PAGE_POS",
-    "ZPD_IDC_HF_CHOICE_STR",
-    "ZPD_IDC_HF_CHOICE_STR_FORM",
-    "ZPD_IDC_HF_CHOICE_STR_POS",
-    "ZPD_IDC_HF_EDIT_SIZE",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_BG_WHITE",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_COPY_GUARD",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_FONTSTYLE",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_OUTLINE",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_PATTERN",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_POSITION",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_RETURN",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_SWITCH",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_EDIT_ANGLE",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_EDIT_CHAR",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_EDIT_DENSITY",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_EDIT_SIZE",
-    "ZPD_IDC_ILLEGALCOPY_PROTECT_EDIT_SPACE",
-    "ZPD_IDC_MARGIN_CHOICE_COMMBO_EDGECORNER",
-    "ZPD_IDC_MARGIN_CHOICE_CROPS",
-    "ZPD_IDC_MARGIN_CHOICE_CROPS_FIRST_PAGE",
-    "ZPD_IDC_MARGIN_CHOICE_EDGE_CORNER",
-    "ZPD_IDC_MARGIN_EDIT_CREEP_INSIDE_PAGE",
-    "ZPD_IDC_MARGIN_EDIT_CREEP_OUTSIDE_PAGE",
-    "ZPD_IDC_MARK_CHOICE_MEDIATYPE",
-    "ZPD_IDC_OTHERS_CHOICE_APPLICATIONSORT",
-    "ZPD_IDC_OTHERS_CHOICE_FACE_UP",
-    "ZPD_IDC_OTHERS_CHOICE_JAMBACKUPOFF",
-    "ZPD_IDC_OTHERS_CHOICE_REVERSAL",
-    "ZPD_IDC_REVERSECOVER_CHOICE_MEDIATYPE",
-    "ZPD_IDC_REVERSECOVER_CHOICE_OUTSIDE",
-    "ZPD_IDC_REVERSECOVER_CHOICE_TRAY",
-    "ZPD_OverlayDataPath",
-    "ZPD_RADIOLIST_24",
-};
-
 INSTANTIATE_TEST_SUITE_P(
     Samples, SummarySamplesTest,
-    ::testing::Values(Sample{"data/sample/ZLP186.ZPD", "Mono", With(kMonoLacks)},
+    ::testing::Values(Sample{"data/sample/ZLP186.ZPD", "Mono", With({})},
                       Sample{"data/sample-color/ZLP186C.ZPD", "Colour", With({})}),
     [](const ::testing::TestParamInfo<Sample>& info) { return std::string(info.param.name); });
 
