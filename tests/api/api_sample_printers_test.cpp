@@ -470,18 +470,15 @@ TEST_P(SamplePrinterApiTest, EveryChoiceAloneLeavesSettingsTheRulesAccept) {
 }
 
 const SamplePrinter kSamplePrinters[] = {
-    // The monochrome office printer: no duplex or punch unit installed, no
-    // stored custom watermark, no colour settings, no finisher folding, no
-    // merge, overlay or hold jobs, no anti-copy pattern, cover media, index
-    // paper, load sharing, edge and crop marks or creep margins; user
-    // authentication is off.
+    // The monochrome office printer: no duplex or punch unit or multi-folding
+    // finisher installed, no stored custom watermark, no colour settings, no
+    // merge jobs, index paper or load sharing; user authentication is off.
     // Caps items that answer -1 by design: the emulation list of the model
-    // variant this build's model record names (45), and the creep margin
-    // ranges of a printer without creep margins (113 to 116).
+    // variant this build's model record names (45).
     {"sample",
-     {15, 21, 29, 33, 35, 38, 39, 40, 41, 42, 43,  46,  49,  51,  55,  59,
-      61, 62, 66, 69, 70, 71, 76, 77, 78, 79, 257, 265, 266, 267, 268, 269},
-     {45, 113, 114, 115, 116}},
+     {15, 21, 29, 35, 38, 39, 40,  41,  42,  43,  46,  49,
+      51, 59, 61, 62, 69, 79, 257, 265, 266, 267, 268, 269},
+     {45}},
     // The colour multifunction printer: Z-fold, edge, corner and crop marks
     // and creep margins, but no folding unit's folds, margin overlap or
     // merge jobs; the colour modes and the colour-matching mode, type and

@@ -252,6 +252,20 @@ std::string AddedSettings() {
     return text;
 }
 
+// The settings of AddedSettings, and those the tests want without a node.
+std::vector<std::string> ReplacedNodes() {
+    std::vector<std::string> symbols = {"ZPD_IDC_MARGIN_CHOICE_COMMBO_EDGECORNER",
+                                        "ZPD_IDC_MARGIN_EDIT_CREEP_INSIDE_PAGE",
+                                        "ZPD_IDC_MARGIN_EDIT_CREEP_OUTSIDE_PAGE"};
+    const std::string added = AddedSettings();
+    for (std::size_t at = added.find("*OpenUI *"); at != std::string::npos;
+         at = added.find("*OpenUI *", at + 1)) {
+        const std::size_t name = at + 9;
+        symbols.push_back(added.substr(name, added.find(':', name) - name));
+    }
+    return symbols;
+}
+
 // Rule rows joined to the sample's own rule records: the user-code button
 // gets a record, so that its choice is offered; the margin switch is
 // hidden while it is off when asked.
@@ -273,6 +287,18 @@ class ApiStatusItemsTest : public zelp::api_test::ApiStatusTest {
         {
             std::ifstream in(path, std::ios::binary);
             text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        // The sample's own nodes of these settings and their rule rows give way
+        // to the tests' (the sample offers them all).
+        for (const std::string& symbol : ReplacedNodes()) {
+            const std::size_t from = text.find("*OpenUI *" + symbol + ":");
+            if (from != std::string::npos) {
+                text.erase(from, text.find("*CloseUI\n", from) + 9 - from);
+            }
+            const std::size_t row = text.find("    {" + symbol + " ");
+            if (row != std::string::npos) {
+                text.erase(row, text.find('\n', row) + 1 - row);
+            }
         }
         const std::size_t rules = text.find("*Exclusive: {\n");
         ASSERT_NE(rules, std::string::npos);

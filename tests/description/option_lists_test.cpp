@@ -42,6 +42,7 @@ constexpr DWORD kPunchType = 120;
 constexpr DWORD kCopies = 12;
 constexpr DWORD kDuplexUnit = 10014;
 constexpr DWORD kPunchUnit = 10072;
+constexpr DWORD kOrientation = 7;   // dmOrientation
 constexpr WORD kColourSymbol = 592; // a PickOne without rules
 
 // Module stand-in for event 3: decides the controls listed in gDecide.
@@ -358,9 +359,10 @@ TEST_F(OptionLists, HiddenChangedByResultOrByChangedReads) {
     // The same result, but an item that the hidden codes read was written.
     f->Set(kPunchUnit, 0);
     EXPECT_EQ(StgControlHiddenChanged(ctx, &page, &punch), 1u);
-    // A write to an item only the constraint codes read is not a hidden change.
+    // A write to an item only the constraint codes read is not a hidden change:
+    // the binding list is refused in landscape and greyed without duplex.
     f->Settle();
-    f->Set(kDuplexUnit, 1);
+    f->Set(kOrientation, 1);
     ControlRecord duplexType = Control(kDuplexType, kDuplexLong, 0);
     EXPECT_EQ(StgControlHiddenChanged(ctx, &page, &duplexType), 0u);
     // No node: never changed.

@@ -73,7 +73,10 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
                              "ZPD_IDC_CVRMARK_BUTTON_BACKCOVER",
                              "ZPD_IDC_CVRMARK_BUTTON_REVERSECOVER",
                              "ZPD_IDC_CVRMARK_BUTTON_CHAPTER",
-                             "ZPD_IDC_CVRMARK_BUTTON_MARKPAPER"}) {
+                             "ZPD_IDC_CVRMARK_BUTTON_MARKPAPER",
+                             "ZPD_IDC_CHAPTER_BUTTON_ADD",
+                             "ZPD_IDC_CHAPTER_BUTTON_DELL",
+                             "ZPD_IDC_CHAPTER_BUTTON_DELLALL"}) {
         const SymbolRecord* picture = StgFindSymbolByName(name);
         ASSERT_NE(picture, nullptr) << name;
         pictures.insert(picture->number);
@@ -163,15 +166,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     ASSERT_NE(fonts, nullptr);
     EXPECT_EQ(reinterpret_cast<const FontTableOptionRecord*>(fonts->options)->pairCount, 5);
 
-    // Rules (with the maintenance and dialog buttons', and the colour
-    // balance that follows the resolution).
+    // Rules (with the maintenance and dialog buttons', the chapter dialog's
+    // buttons, Z-fold, and the colour balance that follows the resolution).
     EXPECT_EQ(Count(c.state->judges.head), 44);
     EXPECT_EQ(Count(c.state->itemLists.head), 15);
-    EXPECT_EQ(Count(c.state->actionLists.head), 18);
-    EXPECT_EQ(Count(c.state->transactLists.head), 15);
+    EXPECT_EQ(Count(c.state->actionLists.head), 22);
+    EXPECT_EQ(Count(c.state->transactLists.head), 19);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 2);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 53);
+    EXPECT_EQ(Count(c.state->exclusives), 58);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);
