@@ -72,7 +72,8 @@ INT InstRepairListsOfOtherLanguages(SettingContext* ctx) {
     INT repaired = 0;
     for (const LanguageRecord* r = StgGetLanguageTable();
          r != nullptr && r->code != kLanguageNotFound; ++r) {
-        if (ownCode == r->code2 || CfgReadIniInt(r->code2, u"StampCount", 0, model) == 0) {
+        const auto stamps = static_cast<INT>(CfgReadIniInt(r->code2, u"StampCount", 0, model));
+        if (ownCode == r->code2 || stamps <= 0) {
             continue;
         }
         StgSetItem(ctx, kLanguageItem, r->code);
