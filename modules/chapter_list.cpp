@@ -302,16 +302,23 @@ const WCHAR* IniOf(SettingContext* ctx, const WCHAR* file) {
     return file != nullptr ? file : CfgGetDriverIniPath(ctx);
 }
 
-// The entries of one printer's section of the driver ini as the file held
-// them when they were last loaded, with the file's stamp then: while the
-// stamp stands, a save compares its entries with these instead of reading
-// every entry's keys again, so that an add writes the keys of the entries
-// it changed and reads none.  Any write to the file changes its stamp and
-// sends the next save back to the file's own keys.
+// The first entries of one printer's section of the driver ini as the file
+// holds them, known from the last load or save of this process, with the
+// file's stamp then: while the stamp stands, a load takes these instead of
+// reading every entry's keys again, and a save compares its entries with
+// them, so that an add reads no key and writes the keys of the entries it
+// changed.  Any other write to the file changes its stamp and sends the
+// next load and save back to the file's own keys.
+//
+// A save inside an enclosing deferred scope cannot stamp what it wrote: the
+// file is rewritten when the scope ends.  Its entries then wait for that
+// rewrite (the process's next one of the file) and take its stamp when the
+// file still holds what it wrote.
 struct StoredChapters {
     std::u16string file;
     std::u16string section;
     zelp::platform::ProfileStamp stamp;
+    std::uint64_t awaitedRewrite = 0; // non-zero: the stamp is that rewrite's
     std::vector<ChapterEntry> entries;
 };
 std::mutex gStoredLock;
@@ -337,11 +344,51 @@ bool KnownStoredChapters(const WCHAR* file, const WCHAR* section,
         return false;
     }
     std::lock_guard<std::mutex> lock(gStoredLock);
-    if (gStored.file != file || gStored.section != section || !(gStored.stamp == now)) {
+    if (gStored.file != file || gStored.section != section) {
+        return false;
+    }
+    if (gStored.awaitedRewrite != 0) {
+        zelp::platform::ProfileStamp written;
+        if (zelp::platform::ProfileRewriteCount(file) != gStored.awaitedRewrite ||
+            !zelp::platform::ProfileRewriteStamp(file, gStored.awaitedRewrite, written)) {
+            gStored = StoredChapters{};
+            return false;
+        }
+        gStored.stamp = written;
+        gStored.awaitedRewrite = 0;
+    }
+    if (!(gStored.stamp == now)) {
         return false;
     }
     entries = gStored.entries;
     return true;
+}
+
+// What the save of the entries left in the driver ini: with keys written,
+// the file's next rewrite by this process holds them; without, the file is
+// as the stamp known before says (known), or not known.
+void RememberSavedChapters(const WCHAR* file, const WCHAR* section, const ChapterEntry* list,
+                           WORD num, bool wrote, bool known, std::uint64_t rewritesBefore) {
+    std::lock_guard<std::mutex> lock(gStoredLock);
+    if (wrote || !known) {
+        gStored = StoredChapters{};
+    }
+    if (!wrote && !known) {
+        return;
+    }
+    gStored.file = file;
+    gStored.section = section;
+    if (wrote) {
+        gStored.awaitedRewrite = rewritesBefore + 1;
+    }
+    gStored.entries.assign(list, list + num);
+}
+
+BOOL WriteChapterKey(SettingContext* ctx, INT n, INT keyKind, const WCHAR* text,
+                     const WCHAR* file) {
+    WCHAR key[kChapterKeyChars];
+    return CfgWriteIniString(CfgGetPrinterName(ctx), FmFormatChapterKey(key, n, keyKind), text,
+                             IniOf(ctx, file));
 }
 
 } // namespace
@@ -442,9 +489,7 @@ BOOL FmWriteChapterKeyInt(SettingContext* ctx, INT n, INT keyKind, LONG value, c
 BOOL FmWriteChapterKeyText(SettingContext* ctx, INT n, INT keyKind, const WCHAR* text,
                            const WCHAR* file) {
     ForgetStoredChapters(); // a write held for later leaves the stamp as it was
-    WCHAR key[kChapterKeyChars];
-    return CfgWriteIniString(CfgGetPrinterName(ctx), FmFormatChapterKey(key, n, keyKind), text,
-                             IniOf(ctx, file));
+    return WriteChapterKey(ctx, n, keyKind, text, file);
 }
 
 WORD FmLoadChapterList(SettingContext* ctx, const WCHAR* file) {
@@ -457,6 +502,15 @@ WORD FmLoadChapterList(SettingContext* ctx, const WCHAR* file) {
     if (num > limit) {
         num = limit;
         StgSetItem(ctx, kFmChapterNumItem, num);
+    }
+    // Entries this process read or wrote while the file has not changed
+    // since: taken as they are, no key read.
+    std::vector<ChapterEntry> known;
+    if (file == nullptr && KnownStoredChapters(IniOf(ctx, file), CfgGetPrinterName(ctx), known) &&
+        known.size() >= num) {
+        std::copy(known.begin(), known.begin() + num, list);
+        std::fill(list + num, list + limit, ChapterEntry{});
+        return num;
     }
     // The stamp is taken before the keys are read: a write in between
     // leaves the stamp older than the file, and the next save reads the
@@ -490,6 +544,7 @@ WORD FmLoadChapterList(SettingContext* ctx, const WCHAR* file) {
         gStored.file = IniOf(ctx, file);
         gStored.section = CfgGetPrinterName(ctx);
         gStored.stamp = stamp;
+        gStored.awaitedRewrite = 0;
         gStored.entries.assign(list, list + num);
     } else if (file == nullptr) {
         ForgetStoredChapters();
@@ -507,6 +562,7 @@ void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
     const bool knownStored =
         file == nullptr && KnownStoredChapters(IniOf(ctx, file), CfgGetPrinterName(ctx), known);
     std::unique_ptr<CfgIniSection> stored;
+    bool wrote = false;
     auto write = [&](INT n, INT keyKind, const WCHAR* text) {
         if (!knownStored) {
             if (stored == nullptr) {
@@ -521,13 +577,16 @@ void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
                 return;
             }
         }
-        FmWriteChapterKeyText(ctx, n, keyKind, text, file);
+        WriteChapterKey(ctx, n, keyKind, text, file);
+        wrote = true;
     };
     auto writeInt = [&](INT n, INT keyKind, LONG value) {
         const std::string digits = std::to_string(value);
         const std::u16string text(digits.begin(), digits.end());
         write(n, keyKind, text.c_str());
     };
+    const std::uint64_t rewritesBefore =
+        file == nullptr ? zelp::platform::ProfileRewriteCount(IniOf(ctx, file)) : 0;
     // The changed keys reach the file in one rewrite.
     zelp::platform::ProfileBeginDeferredWrites();
     for (INT i = 0; i < limit; ++i) {
@@ -549,10 +608,16 @@ void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
             break;
         }
     }
-    zelp::platform::ProfileEndDeferredWrites();
-    // The file is written now or by the caller's rewrite: the next save
-    // goes by the next load.
-    ForgetStoredChapters();
+    const bool flushed = zelp::platform::ProfileEndDeferredWrites() != FALSE;
+    if (file != nullptr || !flushed) {
+        ForgetStoredChapters();
+        return;
+    }
+    // The file is written now or by the caller's rewrite: the next load
+    // and save go by these entries while the file holds what it wrote.
+    RememberSavedChapters(IniOf(ctx, file), CfgGetPrinterName(ctx), FmEnsureChapterList(ctx),
+                          std::min(FmGetChapterCount(ctx), limit), wrote, knownStored,
+                          rewritesBefore);
 }
 
 // --- Trays -----------------------------------------------------------------------

@@ -242,7 +242,7 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
     if (!section) {
         if (!key && !value) {
-            return TRUE; // flush: every write is on disk already
+            return TRUE; // flush: every write is in the file already
         }
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

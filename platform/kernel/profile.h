@@ -8,9 +8,11 @@
 // one pair of matching quotes is read without them.  A file name without a
 // folder names a file in the Windows directory.
 //
-// Every write is on disk when the call returns and replaces the file
-// atomically, so a failed write leaves the old file whole; writers in any
-// number of processes are serialised, so none loses another's keys.
+// Every write is in the file when the call returns (written through, as
+// the Windows functions write, though not forced to the device) and
+// replaces the file atomically, so a failed write or a process that ends
+// mid-write leaves the old file whole; writers in any number of processes
+// are serialised, so none loses another's keys.
 #pragma once
 
 #include "platform/kernel/types.h"
@@ -39,7 +41,7 @@ ZELP_PLATFORM_API UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def
 // Sets key=value in section (both created when missing, the file too, but
 // not its folder).  A null value deletes the key, a null key the whole
 // section; all three null only flushes, which has nothing to do since every
-// write is already on disk (TRUE).  FALSE with the last error on failure:
+// write is already in the file (TRUE).  FALSE with the last error on failure:
 // ERROR_PATH_NOT_FOUND for a missing folder, ERROR_ACCESS_DENIED,
 // ERROR_DISK_FULL or ERROR_WRITE_FAULT for a failed write,
 // ERROR_INVALID_PARAMETER for a name the file cannot hold (a key with '=' or

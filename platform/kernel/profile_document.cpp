@@ -394,12 +394,46 @@ bool IniDocument::SetValue(std::u16string_view section, std::u16string_view key,
     if (it != s->keys.end()) {
         return ReplaceValue(it->second, value);
     }
-    const size_t at = EndOfEntries(*s);
-    EnsureEol(at - 1);
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
-                  MakeLine(std::u16string(k) + u"=" + std::u16string(value)));
-    Reindex();
+    std::vector<Line> lines;
+    lines.push_back(MakeLine(std::u16string(k) + u"=" + std::u16string(value)));
+    InsertEntries(static_cast<size_t>(s - sections_.data()), std::move(lines));
     return true;
+}
+
+// Adds entry lines after the section's last non-blank line.  The index
+// follows the lines that moved instead of being built again, so that adding
+// a key costs the lines after it, not a new index of the whole file.
+void IniDocument::InsertEntries(size_t section, std::vector<Line> lines) {
+    const size_t at = EndOfEntries(sections_[section]);
+    EnsureEol(at - 1);
+    const size_t count = lines.size();
+    bool entries = true;
+    for (const Line& line : lines) {
+        entries = entries && line.kind == Kind::Entry;
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                  std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    if (!entries) {
+        Reindex(); // a line that reads back as something else
+        return;
+    }
+    Section& s = sections_[section];
+    for (size_t i = at; i < at + count; ++i) {
+        s.keys.emplace(Fold(lines_[i].name), i); // an earlier line of the key stays first
+        s.entries.push_back(i);
+    }
+    s.end += count;
+    for (size_t k = section + 1; k < sections_.size(); ++k) {
+        Section& later = sections_[k];
+        later.header += count;
+        later.end += count;
+        for (auto& key : later.keys) {
+            key.second += count;
+        }
+        for (size_t& e : later.entries) {
+            e += count;
+        }
+    }
 }
 
 bool IniDocument::SetValues(std::u16string_view section,
@@ -439,16 +473,12 @@ bool IniDocument::SetValues(std::u16string_view section,
         AppendSection(section, added);
         return true;
     }
-    const size_t at = EndOfEntries(*s);
-    EnsureEol(at - 1);
     std::vector<Line> lines;
     lines.reserve(added.size());
     for (const std::u16string& text : added) {
         lines.push_back(MakeLine(text));
     }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
-                  std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-    Reindex();
+    InsertEntries(static_cast<size_t>(s - sections_.data()), std::move(lines));
     return true;
 }
 

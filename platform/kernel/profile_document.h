@@ -99,6 +99,7 @@ class ZELP_PLATFORM_API IniDocument {
     void AppendSection(std::u16string_view section, const std::vector<std::u16string>& body);
     bool ReplaceValue(size_t index, std::u16string_view value);
     size_t EndOfEntries(const Section& s) const;
+    void InsertEntries(size_t section, std::vector<Line> lines);
 
     IniEncoding encoding_ = IniEncoding::Ansi;
     UINT codePage_ = 1252;
@@ -126,7 +127,7 @@ ZELP_PLATFORM_API void ProfileEndReadScope();
 // false with the last error when it does not exist or cannot be read.
 ZELP_PLATFORM_API bool ProfileReadFileText(LPCWSTR fileName, std::string& bytes);
 // Replaces the whole text of an ini file as a key write does: a new file
-// written beside it, flushed and renamed over it, under the writers' lock;
+// written beside it and renamed over it, under the writers' lock;
 // held like a key write inside a deferred scope (ProfileBeginDeferredWrites).
 ZELP_PLATFORM_API BOOL ProfileWriteFileText(LPCWSTR fileName, std::string_view bytes);
 

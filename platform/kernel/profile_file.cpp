@@ -142,11 +142,29 @@ struct CacheEntry {
     std::string bytes;
     std::shared_ptr<const IniDocument> doc;
     std::uint64_t lastUse = 0;
+    bool digested = false; // digest holds the digest of bytes
+    std::uint64_t digest = 0;
+    std::uint64_t rewrite = 0; // the process's rewrite that wrote bytes; 0: read
 };
 
 std::mutex gCacheLock;
 std::unordered_map<std::string, CacheEntry> gCache;
 std::uint64_t gUseClock = 0;
+// How often this process replaced each file, by path (never forgotten).
+std::unordered_map<std::string, std::uint64_t> gRewrites;
+
+std::uint64_t Digest(std::string_view bytes) {
+    return std::hash<std::string_view>{}(bytes);
+}
+
+// The digest of an entry's bytes, worked out once per text.
+std::uint64_t EntryDigest(CacheEntry& e) {
+    if (!e.digested) {
+        e.digest = Digest(e.bytes);
+        e.digested = true;
+    }
+    return e.digest;
+}
 
 thread_local std::vector<HeldFile> tHeld;
 
@@ -208,7 +226,8 @@ bool SameFile(const CacheEntry& e, const struct stat& st, UINT codePage) {
 }
 
 void Remember(const std::string& path, const struct stat& st, std::int64_t readAt, UINT codePage,
-              std::string bytes, std::shared_ptr<const IniDocument> doc) {
+              std::string bytes, std::shared_ptr<const IniDocument> doc,
+              std::uint64_t rewrite = 0) {
     std::lock_guard<std::mutex> lock(gCacheLock);
     if (gCache.size() >= kCacheEntries && gCache.find(path) == gCache.end()) {
         auto oldest = gCache.begin();
@@ -220,6 +239,13 @@ void Remember(const std::string& path, const struct stat& st, std::int64_t readA
         gCache.erase(oldest);
     }
     CacheEntry& e = gCache[path];
+    if (e.bytes != bytes) {
+        e.digested = false;
+        e.rewrite = 0;
+    }
+    if (rewrite != 0) {
+        e.rewrite = rewrite;
+    }
     e.dev = st.st_dev;
     e.ino = st.st_ino;
     e.size = st.st_size;
@@ -542,7 +568,11 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
         SetLastError(ErrorFromErrno(errno, ERROR_WRITE_FAULT));
         return false;
     }
-    bool ok = (!exists || fchmod(fd, mode) == 0) && WriteAll(fd, text) && fsync(fd) == 0;
+    // Written through to the file, as the profile functions write, but not
+    // forced to the device: the rename makes the new text take the old one's
+    // place whole, so a process that ends at any point leaves one or the
+    // other, and every reader in any process sees the new one at once.
+    bool ok = (!exists || fchmod(fd, mode) == 0) && WriteAll(fd, text);
     if (gWriteInterrupt.load()) {
         _exit(3); // the process ends before the new file takes the old one's place
     }
@@ -562,11 +592,14 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
         SetLastError(ErrorFromErrno(saved, ERROR_WRITE_FAULT));
         return false;
     }
-    // The rename is durable once the folder is.
-    fsync(lock.fd());
+    std::uint64_t rewrite = 0;
+    {
+        std::lock_guard<std::mutex> count(gCacheLock);
+        rewrite = ++gRewrites[path];
+    }
     struct stat now {};
     if (stat(path.c_str(), &now) == 0) {
-        Remember(path, now, writtenAt, codePage, std::move(text), std::move(doc));
+        Remember(path, now, writtenAt, codePage, std::move(text), std::move(doc), rewrite);
     } else {
         Forget(path);
     }
@@ -734,17 +767,82 @@ BOOL ProfileWriteFileText(LPCWSTR fileName, std::string_view bytes) {
 bool ProfileFileStamp(LPCWSTR fileName, ProfileStamp& stamp) {
     stamp = ProfileStamp{};
     std::string path;
-    std::string bytes;
     struct stat st {};
-    if (!ResolveIniPath(fileName, path) || !FileAccessAllowed(path, FILE_READ_DATA) ||
-        ReadFile(path, bytes, st) != ReadResult::Ok) {
+    if (!ResolveIniPath(fileName, path) || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !FileAccessAllowed(path, FILE_READ_DATA)) {
         return false;
     }
+    const UINT codePage = GetACP();
     // The bytes themselves: a file's times move in steps coarser than
     // writes come, and a replaced file may take its predecessor's inode.
+    // The text this process last read or wrote is digested once; a file
+    // that may have changed within the clock's step is read and compared
+    // with it, which costs a copy of the file, not a digest.
+    {
+        std::lock_guard<std::mutex> lock(gCacheLock);
+        auto it = gCache.find(path);
+        if (it != gCache.end() && SameFile(it->second, st, codePage) &&
+            it->second.mtime < it->second.readAt - kTimeGranularityNs) {
+            stamp.size = static_cast<std::int64_t>(it->second.bytes.size());
+            stamp.digest = EntryDigest(it->second);
+            return true;
+        }
+    }
+    std::string bytes;
+    if (ReadFile(path, bytes, st) != ReadResult::Ok) {
+        return false;
+    }
     stamp.size = static_cast<std::int64_t>(bytes.size());
-    stamp.digest = std::hash<std::string_view>{}(bytes);
+    {
+        std::lock_guard<std::mutex> lock(gCacheLock);
+        auto it = gCache.find(path);
+        if (it != gCache.end() && it->second.bytes == bytes) {
+            stamp.digest = EntryDigest(it->second);
+            return true;
+        }
+    }
+    stamp.digest = Digest(bytes);
     return true;
+}
+
+bool ProfileRewriteStamp(LPCWSTR fileName, std::uint64_t rewrite, ProfileStamp& stamp) {
+    stamp = ProfileStamp{};
+    std::string path;
+    if (rewrite == 0 || !ResolveIniPath(fileName, path)) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(gCacheLock);
+        auto it = gCache.find(path);
+        if (it == gCache.end() || it->second.rewrite != rewrite) {
+            return false;
+        }
+    }
+    // The file still holds that text when its stamp is the text's; the
+    // stamp's own check of the file decides.
+    ProfileStamp now;
+    if (!ProfileFileStamp(fileName, now)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(gCacheLock);
+    auto it = gCache.find(path);
+    if (it == gCache.end() || it->second.rewrite != rewrite ||
+        static_cast<std::int64_t>(it->second.bytes.size()) != now.size ||
+        EntryDigest(it->second) != now.digest) {
+        return false;
+    }
+    stamp = now;
+    return true;
+}
+
+std::uint64_t ProfileRewriteCount(LPCWSTR fileName) {
+    std::string path;
+    if (!ResolveIniPath(fileName, path)) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(gCacheLock);
+    auto it = gRewrites.find(path);
+    return it == gRewrites.end() ? 0 : it->second;
 }
 
 } // namespace zelp::platform
