@@ -7,6 +7,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_test_hooks.h"
 #include "tests/modules/chapter_fixture.h"
+#include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,56 @@ TEST_F(ChapterTest, ASaveRightAfterALoadReadsNoKeysOfTheFile) {
     Set(kFmChapterNumItem, 201);
     ASSERT_EQ(FmLoadChapterList(ctx, nullptr), 201);
     EXPECT_EQ(Entries(), before);
+}
+
+// A load right after a save takes the entries the save wrote without
+// reading a key, whether the save wrote the file itself or an enclosing
+// deferred scope did (as the stored-item write does); an edit another
+// process makes in between is seen by the next load and kept by the next
+// save.
+TEST_F(ChapterTest, ALoadAfterASaveReadsNoKeysYetSeesAnotherProcesssEdit) {
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    for (const bool enclosed : {false, true}) {
+        SCOPED_TRACE(enclosed ? "inside a deferred scope" : "on its own");
+        FmDeleteAllChapterEntries(ctx, nullptr);
+        Set(kFmChapterMaxItem, 300);
+        ASSERT_EQ(Add(u"1-50"), 0);
+        auto save = [&] {
+            if (enclosed) {
+                zelp::platform::ProfileBeginDeferredWrites();
+            }
+            FmSaveChapterList(ctx, nullptr);
+            if (enclosed) {
+                ASSERT_TRUE(zelp::platform::ProfileEndDeferredWrites());
+            }
+        };
+        save();
+        const Rows saved = Entries();
+        const std::uint64_t lookups = zelp::platform::ProfileFileLookupCount();
+        ASSERT_EQ(FmLoadChapterList(ctx, nullptr), 50);
+        EXPECT_EQ(zelp::platform::ProfileFileLookupCount(), lookups);
+        EXPECT_EQ(Entries(), saved);
+        // Another process gives the second entry another tray, at once.
+        ASSERT_EQ(zelp::test::RunInChild([&] {
+                      return WritePrivateProfileStringW(section, u"wdmChapterTray2", u"5", ini) ? 0
+                                                                                                : 1;
+                  }),
+                  0);
+        ASSERT_EQ(FmLoadChapterList(ctx, nullptr), 50);
+        EXPECT_EQ(Entries()[1], "2/0/5/1");
+        ASSERT_EQ(Add(u"60"), 0);
+        save();
+        EXPECT_EQ(IniValue(section, u"wdmChapterTray2", ini), u"5");
+        EXPECT_EQ(IniValue(section, u"wdmChapterPage51", ini), u"60");
+        // And the list loaded afresh from the file is the one in memory.
+        const Rows now = Entries();
+        FmDeleteAllChapterEntries(ctx, nullptr);
+        zelp::platform::ProfileCacheClear();
+        Set(kFmChapterNumItem, 51);
+        ASSERT_EQ(FmLoadChapterList(ctx, nullptr), 51);
+        EXPECT_EQ(Entries(), now);
+    }
 }
 
 TEST_F(ChapterTest, AnEmptyEntryBelowTheCountEndsTheStoredList) {

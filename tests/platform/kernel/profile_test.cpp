@@ -429,6 +429,36 @@ TEST_F(ProfileTest, AStampChangesWithEveryChangeOfTheTextAndOnlyThen) {
     EXPECT_EQ(back, first);
 }
 
+// What this process wrote is known by its rewrite while the file holds it:
+// a write that changes nothing is no rewrite, and any other writer, in place
+// or by replacement, at once or later, makes it unknown.
+TEST_F(ProfileTest, ARewriteIsKnownWhileTheFileHoldsWhatItWrote) {
+    WriteHostFile(Host(), "[S]\r\nA=1\r\n");
+    ProfileStamp stamp;
+    const std::uint64_t start = ProfileRewriteCount(kIni);
+    EXPECT_FALSE(ProfileRewriteStamp(kIni, start + 1, stamp));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", u"1", kIni));
+    EXPECT_EQ(ProfileRewriteCount(kIni), start);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", u"2", kIni));
+    ASSERT_EQ(ProfileRewriteCount(kIni), start + 1);
+    ProfileStamp now;
+    ASSERT_TRUE(ProfileRewriteStamp(kIni, start + 1, stamp));
+    ASSERT_TRUE(ProfileFileStamp(kIni, now));
+    EXPECT_EQ(stamp, now);
+    EXPECT_FALSE(ProfileRewriteStamp(kIni, start, stamp));
+    // Another process's text of the same size, written in place at once.
+    WriteHostFile(Host(), "[S]\r\nA=3\r\n");
+    EXPECT_FALSE(ProfileRewriteStamp(kIni, start + 1, stamp));
+    // And by replacement in another process.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", u"4", kIni));
+    ASSERT_TRUE(ProfileRewriteStamp(kIni, start + 2, stamp));
+    EXPECT_EQ(zelp::test::RunInChild(
+                  [] { return WritePrivateProfileStringW(u"S", u"A", u"5", kIni) ? 0 : 1; }),
+              0);
+    EXPECT_FALSE(ProfileRewriteStamp(kIni, start + 2, stamp));
+    EXPECT_EQ(Read(u"S", u"A"), u"5");
+}
+
 TEST_F(ProfileTest, RepeatedReadsParseOnceAndSeeEveryChange) {
     std::string text = "[S]\r\n";
     for (int i = 0; i < 200; ++i) {
@@ -588,6 +618,10 @@ TEST(IniDocumentTest, BatchOfKeysEqualsTheKeysOneByOne) {
          u"A",
          {{u"k", u"2"}, {u"q", u"3"}}},
         {"a file ending without a line end", "[A]\r\nk=1", u"A", {{u"n", u"2"}}},
+        {"new keys in the first of three sections move the lines of the others",
+         "[A]\r\nk=1\r\n\r\n[B]\r\nx=1\r\ny=2\r\n[C]\r\nz=3\r\n",
+         u"A",
+         {{u"n1", u"1"}, {u"n2", u"2"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -611,6 +645,18 @@ TEST(IniDocumentTest, BatchOfKeysEqualsTheKeysOneByOne) {
         EXPECT_TRUE(batch.SetValue(c.section, u"after", u"1"));
         EXPECT_TRUE(one.SetValue(c.section, u"after", u"1"));
         EXPECT_EQ(batch.Serialize(), one.Serialize());
+        // Every section reads and edits as the same text parsed afresh.
+        IniDocument fresh = IniDocument::Parse(batch.Serialize(), 1252);
+        for (const std::u16string& name : fresh.SectionNames()) {
+            std::vector<std::u16string> mine, theirs;
+            EXPECT_EQ(batch.Entries(name, mine), fresh.Entries(name, theirs));
+            EXPECT_EQ(mine, theirs);
+            EXPECT_TRUE(batch.SetValue(name, u"last", u"2"));
+            EXPECT_TRUE(fresh.SetValue(name, u"last", u"2"));
+            EXPECT_TRUE(batch.DeleteKey(name, u"last"));
+            EXPECT_TRUE(fresh.DeleteKey(name, u"last"));
+        }
+        EXPECT_EQ(batch.Serialize(), fresh.Serialize());
     }
 }
 
