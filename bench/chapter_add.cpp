@@ -11,7 +11,8 @@
 //                                 not the list),
 //     late_over_early             their ratio,
 //     open_us, adds_over_open     the yardstick measured in the same run and
-//                                 the 500 adds' time over it.
+//                                 the 500 adds' time over it,
+//     add_over_open               the mean time of one add over it.
 #include "api/api_session.h"
 #include "api/api_status.h"
 #include "api/api_status_item_records.h"
@@ -239,6 +240,7 @@ void BM_ChapterAdds(benchmark::State& state) {
     state.counters["late_over_early"] = late / early;
     state.counters["open_us"] = open;
     state.counters["adds_over_open"] = total / runs / open;
+    state.counters["add_over_open"] = total / runs / adds / open;
 }
 
 } // namespace
