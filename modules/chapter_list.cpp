@@ -373,7 +373,8 @@ void RememberSavedChapters(const WCHAR* file, const WCHAR* section, const Chapte
     if (wrote || !known) {
         gStored = StoredChapters{};
     }
-    if (!wrote && !known) {
+    if ((!wrote && !known) || file == nullptr || section == nullptr || list == nullptr) {
+        gStored = StoredChapters{};
         return;
     }
     gStored.file = file;

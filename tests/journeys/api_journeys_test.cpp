@@ -62,6 +62,16 @@ class ApiJourney : public JourneyTest {
         return lib.setStatus(session, kChapterItem, r.data(), changed, 0);
     }
 
+    // The pages of the list, entry by entry.
+    std::vector<uint32_t> Pages() {
+        std::vector<uint32_t> pages;
+        const uint32_t count = Chapters().Get(kCountAt);
+        for (uint32_t n = 1; n <= count; ++n) {
+            pages.push_back(Chapters(n).Get(kPageAt));
+        }
+        return pages;
+    }
+
     uint32_t session = 0;
 };
 
@@ -178,6 +188,69 @@ TEST_F(ApiJourney, ManyChapterAddsKeepTheWholeList) {
     }
     // No entry beyond the list was written.
     EXPECT_EQ(key("wdmChapterPage" + std::to_string(kEntries + 1)), "missing");
+}
+
+// Two programs on one printer change the chapter list in turn, each one
+// call at a time through its own session: this one adds pages in front of
+// the list, which moves every entry, while the other, in its own process,
+// swaps its one page at the end for another and so leaves the count as it
+// found it.  Every add finds the list as the other left it: no chapter is
+// lost and none that was deleted comes back.
+TEST_F(ApiJourney, ChapterAddsFindTheListAsAnotherProcessLeftIt) {
+    SetDriverIni("ChapterMax", "16");
+    constexpr uint32_t kRounds = 4;
+    auto theirs = [](uint32_t round) { return 1000 + round; };
+    for (uint32_t round = 0; round < kRounds; ++round) {
+        const uint32_t mine = 100 - 10 * round;
+        ASSERT_EQ(AddChapter(mine, nullptr), 0)
+            << "page " << mine << ": " << lib.lastError(session);
+        // Its pages in front, then the other program's latest.
+        std::vector<uint32_t> expected;
+        for (uint32_t r = round + 1; r-- > 0;) {
+            expected.push_back(100 - 10 * r);
+        }
+        if (round > 0) {
+            expected.push_back(theirs(round - 1));
+        }
+        EXPECT_EQ(Pages(), expected) << "after round " << round << "'s add";
+        ASSERT_EQ(zelp::test::RunInChild([&] {
+                      const uint32_t other = OpenSession();
+                      Record count(kChapterSize, 2);
+                      lib.getStatus(other, kChapterItem, count.data(), 2);
+                      bool ok = true;
+                      if (round > 0) {
+                          Record remove(kChapterSize, 2);
+                          remove.Set(kEnabledAt, 1);
+                          remove.Set(kOperationAt, 2);
+                          remove.Set(kIndexAt, count.Get(kCountAt)); // its page, the last
+                          ok = lib.setStatus(other, kChapterItem, remove.data(), nullptr, 0) == 0;
+                      }
+                      Record add(kChapterSize, 2);
+                      add.Set(kEnabledAt, 1);
+                      add.Set(kOperationAt, 1);
+                      add.Set(kPageAt, theirs(round));
+                      add.Set(kKindAt, 1);
+                      ok = ok && lib.setStatus(other, kChapterItem, add.data(), nullptr, 0) == 0;
+                      CloseSession(other);
+                      return ok ? 0 : 1;
+                  }),
+                  0)
+            << "round " << round;
+    }
+    std::vector<uint32_t> expected;
+    for (uint32_t round = kRounds; round-- > 0;) {
+        expected.push_back(100 - 10 * round);
+    }
+    expected.push_back(theirs(kRounds - 1));
+    // This session's list, and a new one's, hold exactly these.
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "a new session" : "the adding session");
+        if (fresh) {
+            CloseSession(session);
+            session = OpenSession();
+        }
+        EXPECT_EQ(Pages(), expected);
+    }
 }
 
 // The last error tells why the call that failed was refused, at every
