@@ -84,6 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& section : sections) {
         Check(reread.HasSection(section), "an edit lost a section");
     }
+    // The edited document's index is the one its text parses to.
+    for (const auto& section : reread.SectionNames()) {
+        std::vector<std::u16string> mine, theirs;
+        Check(edited.Entries(section, mine) && reread.Entries(section, theirs) && mine == theirs,
+              "an edit left the index behind its lines");
+    }
     if (!sections.empty()) {
         edited.DeleteSection(sections.back());
         reread = IniDocument::Parse(edited.Serialize(), codePage);
