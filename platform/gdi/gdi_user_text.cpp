@@ -233,6 +233,11 @@ Face& FaceOfChar(Face& f, UINT code) {
 // grows a pixel either side of its zero at 11 to 13 pixels, so the zeros of
 // "100" join into a line.
 constexpr FT_Int32 kGlyphLoadFlags = FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT;
+// The hinter widens bold stems to whole pixels but keeps the advance, so a
+// bold glyph's ink may fill its cell or run past it ("3", "6" and "9" of the
+// dialog face at 11 pixels), and the digits of a number join.  A bold glyph
+// keeps its first column free and its ink inside its advance.
+constexpr LONG kBoldWeight = 600;
 
 // A glyph of a face by character or glyph index, rendered on first use
 // (cache lock held).
@@ -263,6 +268,10 @@ const Glyph& GlyphOf(Face& f, UINT code, bool isIndex) {
             for (LONG y = 0; y < g.height && bm.buffer != nullptr; ++y)
                 std::memcpy(g.bits.data() + row * y,
                             bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, row);
+            if (f.tm.tmWeight >= kBoldWeight && g.width > 0) {
+                g.left = std::max<LONG>(g.left, 1);
+                g.advance = std::max(g.advance, g.left + g.width);
+            }
         }
     }
     return f.glyphs.emplace(key, std::move(g)).first->second;

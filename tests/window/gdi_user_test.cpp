@@ -457,9 +457,9 @@ TEST(GdiText, CharactersAFaceLacksComeFromItsLinkedFace) {
     DeleteObject(japanese);
 }
 
-// Digits at the dialog sizes stand apart: every glyph of a number keeps a
-// column of background to the next, so "100" reads as three digits and
-// not as a one with a line through two joined zeros.
+// Digits at the dialog sizes stand apart, regular and bold: every glyph of
+// a number keeps a column of background to the next, so "100" reads as
+// three digits and not as a one with a line through two joined zeros.
 TEST(GdiText, DigitsOfANumberKeepBackgroundBetweenThem) {
     const struct {
         LONG height;
@@ -473,6 +473,14 @@ TEST(GdiText, DigitsOfANumberKeepBackgroundBetweenThem) {
         {-13, FW_NORMAL, u"100"},   // 10 points
         {-12, FW_NORMAL, u"0.50"},  // a length in inches
         {-11, FW_NORMAL, u"210.0"}, // and in millimetres
+        {-11, FW_BOLD, u"100"},     // bold, as a title or a chosen value shows it
+        {-11, FW_BOLD, u"1963"},    // bold digits that fill their cell
+        {-11, FW_BOLD, u"4096"},    //
+        {-11, FW_BOLD, u"8.33"},    //
+        {-12, FW_BOLD, u"2023"},    //
+        {-12, FW_BOLD, u"1943"},    //
+        {-13, FW_BOLD, u"3693"},    //
+        {-11, 600, u"63"},          // semibold
     };
     for (const auto& k : cases) {
         const std::u16string text(k.text);
