@@ -19,6 +19,7 @@
 #include "ui/ui_control_state.h"
 #include "ui/ui_info_icon.h"
 #include "ui/ui_page_hook.h"
+#include "ui/ui_range_text.h"
 
 namespace {
 
@@ -425,6 +426,7 @@ void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full) {
     for (ControlRecord& control : Controls(page)) {
         RefreshControl(ctx, page, &control, full, repaintLists);
     }
+    UiRefreshRangeTexts(ctx, page);
     UiClearItemChanges(ctx);
     for (ControlRecord& control : Controls(page)) {
         if (!MayHaveIcon(control)) {

@@ -97,6 +97,31 @@ const Journey kJourneys[] = {
        "expect 2396 text \"12.3 mm\"\nok\n",
        {"wrote zdmShiftMarginX = 580 (was 0)", "the page closed accepted"},
        {"failed"}}}},
+    // The range beside each length edit of the margin dialog follows the
+    // display unit as the edit does: millimetres, then inches after the unit
+    // is changed; an edit the printer gives no range shows none.
+    {"MarginRangesFollowTheDisplayUnit",
+     {AddColourPrinter(),
+      {{"devmode", kColourPrinter, "--set", "zdmDspUnit=0"}, "", {"zdmDspUnit"}, {}},
+      {{"ui", "page", kColourPrinter, "1024", "--script", "{script}"},
+       "expect 2396 text \"0.0 mm\"\nexpect 2506 text \"(0 to 50 mm)\"\n"
+       "expect 2607 text \"(0 to 50 mm)\"\nexpect 2508 text \"(0 to 50 mm)\"\n"
+       "expect 2509 text \"(0 to 50 mm)\"\nexpect 3189 text \"(0 to 5 mm)\"\n"
+       "expect 3193 text \"(0 to 5 mm)\"\ncancel\n",
+       {"the page closed"},
+       {"failed"}},
+      {{"devmode", kColourPrinter, "--set", "zdmDspUnit=1"}, "", {"zdmDspUnit"}, {}},
+      {{"ui", "page", kColourPrinter, "1024", "--script", "{script}"},
+       "expect 2396 text \"0.00 in\"\nexpect 2506 text \"(0.00 to 1.97 in)\"\n"
+       "expect 2607 text \"(0.00 to 1.97 in)\"\nexpect 2508 text \"(0.00 to 1.97 in)\"\n"
+       "expect 2509 text \"(0.00 to 1.97 in)\"\nexpect 3189 text \"(0.00 to 0.20 in)\"\n"
+       "expect 3193 text \"(0.00 to 0.20 in)\"\ncancel\n",
+       {"the page closed"},
+       {"failed"}},
+      {{"ui", "page", kPrinter, "1024", "--script", "{script}"},
+       "expect 2506 text \"(0.00 to 1.97 in)\"\nexpect 3189 text \"\"\ncancel\n",
+       {"the page closed"},
+       {"failed"}}}},
     // Set-up takes the user's region paper (Letter on this machine) with
     // what follows from it: the paper's dots and sizes and its form name.
     {"SetupTakesTheRegionPaperWhole",
