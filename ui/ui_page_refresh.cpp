@@ -9,6 +9,7 @@
 #include <span>
 
 #include "config/cfg_preset_list.h"
+#include "platform/user/propsheet.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -20,6 +21,7 @@
 #include "ui/ui_info_icon.h"
 #include "ui/ui_page_hook.h"
 #include "ui/ui_range_text.h"
+#include "ui/ui_tray_labels.h"
 
 namespace {
 
@@ -53,6 +55,8 @@ constexpr WORD kControlNeverGreyed = 2164;
 constexpr WORD kControlAlwaysChecked = 2406;
 constexpr WORD kControlCancel = 2;
 
+constexpr WORD kKindStatic = 1;
+constexpr WORD kKindPushButton = 21;
 constexpr WORD kKindSpin = 23;
 constexpr WORD kKindPictureList = 47;
 constexpr WORD kKindPresetIcons = 50;
@@ -92,6 +96,29 @@ bool IsContextPage(SettingContext* ctx, HWND window) {
         }
     }
     return false;
+}
+
+// Controls that take another's place on a page: the set-up page's
+// extension-unit button stands in for its Options... button.
+struct StandIn {
+    WORD page;
+    WORD control;
+    WORD of;
+};
+constexpr StandIn kStandIns[] = {{1010, 3204, 2160}};
+
+// The buttons a dialog closes with: OK, Cancel, Yes, No, Close, and Help.
+constexpr WORD kCommandClose = 8;
+bool IsDialogButton(WORD controlId) {
+    return controlId == IDOK || controlId == IDCANCEL || controlId == IDYES || controlId == IDNO ||
+           controlId == kCommandClose || controlId == IDHELP;
+}
+
+// A page of a property sheet (its parent has the sheet's tabs), not one
+// shown on its own.
+bool InPropertySheet(const PageRecord* page) {
+    HWND parent = page->hwnd != nullptr ? GetParent(page->hwnd) : nullptr;
+    return parent != nullptr && GetDlgItem(parent, ID_SHEET_TABCONTROL) != nullptr;
 }
 
 } // namespace
@@ -313,6 +340,27 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     }
     if (control->controlId == kControlCancel && page->pageId == kPageOptions &&
         ctx->work->batchOptionDialog == 1) {
+        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+    }
+    // A page shown in a property sheet leaves closing to the sheet's own
+    // buttons: its dialog buttons stay hidden.
+    if (control->kind == kKindPushButton && IsDialogButton(control->controlId) &&
+        InPropertySheet(page)) {
+        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+    }
+    // A stand-in shows only while the control whose place it takes is hidden.
+    for (const StandIn& row : kStandIns) {
+        if (page->pageId == row.page && control->controlId == row.control) {
+            const ControlRecord* of = StgFindControl(
+                std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, row.of);
+            if (of != nullptr && of->hwnd != nullptr && !UiIsControlHidden(of->state)) {
+                state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+            }
+        }
+    }
+    // A tray label shows the row of the tray chosen now (and the set-up
+    // page the trays the printer has).
+    if (control->kind == kKindStatic && UiIsTrayLabelHidden(ctx, page, control)) {
         state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
     }
     control->state = state;

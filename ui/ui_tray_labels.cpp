@@ -1,6 +1,9 @@
 // Tray status labels: name, paper size, feed icon and paper type of a tray.
 #include "ui/ui_tray_labels.h"
 
+#include "modules/option_list.h"
+#include "settings/option_lists.h"
+
 #include "platform/gdi/gdi_user.h"
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
@@ -43,6 +46,15 @@ constexpr LabelRow kLabels[] = {
     {2719, 4},  {2811, 29}, {0, 0},
 };
 static_assert(std::size(kLabels) == 59);
+
+// The two rows of a dialog's tray label: the full one, and the one without
+// the paper type (or, for the body tray, with the name alone).
+struct LabelPair {
+    WORD full;
+    WORD other;
+};
+constexpr LabelPair kLabelPairs[] = {{2458, 2459}, {2462, 2463}, {2518, 2519},
+                                     {2754, 2760}, {2847, 2848}, {2772, 2782}};
 
 std::span<const PageRecord> Pages(SettingContext* ctx) {
     return {ctx->pages.first, ctx->pages.count};
@@ -162,7 +174,74 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
     EndPaint(window, &paint);
 }
 
+// Whether the printer's description tells this item (it has a node).
+bool Described(SettingContext* ctx, DWORD itemId) {
+    const ItemRecord* item = StgFindItem(ctx, itemId);
+    return item != nullptr && item->symbolId != 0 && item->symbolId <= 0xFFFF &&
+           StgGetItemNode(ctx, static_cast<DWORD>(item->symbolId)) != nullptr;
+}
+
+// The set-up page names a tray the description tells the paper of, with
+// the first label of the table that names it (by tray or by name).
+bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, const ControlRecord* control,
+                      INT tray) {
+    if (!Described(ctx, kItemPaper0 + static_cast<DWORD>(tray))) {
+        return true;
+    }
+    WCHAR name[kTextChars]{};
+    if (control->hwnd != nullptr) {
+        GetWindowTextW(control->hwnd, name, kTextChars);
+    }
+    for (const LabelRow* row = kLabels; row->controlId != control->controlId; ++row) {
+        const ControlRecord* earlier = StgFindControl(Pages(ctx), page, row->controlId);
+        if (earlier == nullptr || earlier->hwnd == nullptr ||
+            SetupLabelHidden(ctx, page, earlier, row->tray)) {
+            continue;
+        }
+        WCHAR other[kTextChars]{};
+        GetWindowTextW(earlier->hwnd, other, kTextChars);
+        if (row->tray == tray || (name[0] != 0 && lstrcmpW(name, other) == 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+BOOL UiTrayLabelShowsPaperType(SettingContext* ctx, LONG_PTR trayOption) {
+    if (ctx == nullptr || trayOption <= 0 || trayOption > 0xFFFF) {
+        return FALSE;
+    }
+    const TrayIndexRow* row = FmGetTrayIndexRow(static_cast<DWORD>(trayOption));
+    if (row == nullptr || row->optionValue == 0 || row->trayIndex < 0 ||
+        row->trayIndex >= kTrayCount || row->trayIndex == kTrayExternal) {
+        return FALSE;
+    }
+    return Described(ctx, kItemMedia0 + static_cast<DWORD>(row->trayIndex)) ? TRUE : FALSE;
+}
+
+BOOL UiIsTrayLabelHidden(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+    if (ctx == nullptr || page == nullptr || control == nullptr || ctx->pages.first == nullptr) {
+        return FALSE;
+    }
+    if (page->pageId == kWindowTextPage) {
+        const INT tray = UiTrayLabelTray(control->controlId);
+        return tray >= 0 && SetupLabelHidden(ctx, page, control, tray) ? TRUE : FALSE;
+    }
+    for (const LabelPair& pair : kLabelPairs) {
+        if (control->controlId != pair.full && control->controlId != pair.other) {
+            continue;
+        }
+        const WORD partner = control->controlId == pair.full ? pair.other : pair.full;
+        if (StgFindControl(Pages(ctx), page, partner) == nullptr) {
+            return FALSE; // a row alone always shows
+        }
+        const bool full = UiTrayLabelShowsPaperType(ctx, StgGetControlOption(ctx, control)) != 0;
+        return (control->controlId == pair.full) != full ? TRUE : FALSE;
+    }
+    return FALSE;
+}
 
 INT UiTrayLabelTray(WORD controlId) {
     for (const LabelRow* row = kLabels; row->controlId != 0; ++row) {

@@ -29,3 +29,13 @@ INT UiPaintTrayStatusByControl(SettingContext* ctx, PageRecord* page, ControlRec
                                UINT message);
 // The tray index of a listed label control, -1 when not listed.
 INT UiTrayLabelTray(WORD controlId);
+// Whether a dialog's tray label shows the paper type loaded in the tray of
+// that option: the tray is a listed one with a paper type (not the first
+// external tray) and the printer's description tells its paper type.
+BOOL UiTrayLabelShowsPaperType(SettingContext* ctx, LONG_PTR trayOption);
+// Whether the tray-label rule keeps a label hidden.  Of the two rows of a
+// dialog's tray label only one shows: the full row when the chosen tray
+// shows a paper type, else the row without it.  The set-up page (1010)
+// shows a tray's label when the description tells the tray's paper, and
+// only the first label of the table for a tray or a name.
+BOOL UiIsTrayLabelHidden(SettingContext* ctx, PageRecord* page, ControlRecord* control);

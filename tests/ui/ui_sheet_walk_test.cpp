@@ -18,6 +18,7 @@
 #include "tests/ui/ui_entry_fixture.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_property_pages.h"
+#include "ui/ui_tray_labels.h"
 
 #include <filesystem>
 #include <map>
@@ -45,10 +46,16 @@ const std::set<WORD> kPictureButtons = {2002, 2037, 2038, 2079, 2080, 2096,
 // has no option constants in the vocabulary, so no description names its
 // values.  Every other list of a setting must list options on both samples.
 const std::set<std::pair<WORD, WORD>> kUndescribedLists = {{1006, 3027}};
-// The face lists of the margin and copy-protection dialogs list the
-// machine's font families, whose names are not known when the dialogs are
-// laid out: a long family name may be cut at the arrow.
-const std::set<WORD> kFaceLists = {2647, 2948};
+// The buttons of a dialog's own (OK, Cancel, Yes, No, Close, Help): a page of
+// a sheet shows none, the sheet has its own.
+const std::set<WORD> kDialogButtonIds = {1, 2, 6, 7, 8, 9};
+// The set-up page's heading of its tray labels.
+constexpr WORD kSetupPage = 1010;
+constexpr WORD kTraysHeading = 3018;
+// The two rows of a dialog's tray label (with the paper type, without it):
+// one of them shows.
+constexpr std::pair<WORD, WORD> kTrayLabelRows[] = {{2458, 2459}, {2462, 2463}, {2518, 2519},
+                                                    {2754, 2760}, {2847, 2848}, {2772, 2782}};
 // Room of a check box's or radio button's box and its gap, in pixels.
 constexpr LONG kBoxRoom = 16;
 // Messages dispatched after a tab click before its page is checked.
@@ -94,6 +101,7 @@ struct Seen {
 };
 
 struct Walk {
+    bool sheet = false; // the pages of a property sheet, not dialogs
     std::map<WORD, Seen> twins;
     std::set<WORD> pagesSeen;
     std::map<WORD, int> shown; // controls in sight on each page when checked
@@ -102,6 +110,7 @@ struct Walk {
     std::map<WORD, LONG> presetChoices; // entries of each preset drop-down
     int tabs = 0;
     int tabsReached = 0;
+    int setupTrays = 0; // tray labels in sight on the set-up page
 };
 
 // The page of the sheet shown now, with its context and record.
@@ -128,8 +137,62 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
         s << "page " << page->pageId << " control " << id << ": " << what;
         walk.faults.push_back(s.str());
     };
+    // Tray labels in sight, and push buttons in one group frame, by the
+    // text they show: each names one thing once.
+    auto shownRect = [](HWND w, RECT* r) {
+        if (w == nullptr || IsWindowVisible(w) == 0)
+            return false;
+        GetWindowRect(w, r);
+        return true;
+    };
+    auto frameOf = [&](HWND w) -> WORD {
+        RECT r{};
+        GetWindowRect(w, &r);
+        for (std::int16_t k = 0; k < page->controlCount; ++k) {
+            const ControlRecord& f = page->controls[k];
+            RECT fr{};
+            if (f.kind == 4 && shownRect(f.hwnd, &fr) && r.left >= fr.left && r.right <= fr.right &&
+                r.top >= fr.top && r.bottom <= fr.bottom)
+                return f.controlId;
+        }
+        return 0;
+    };
+    std::map<std::pair<WORD, std::u16string>, WORD> named;
+    auto trimmed = [](std::u16string t) {
+        while (!t.empty() && t.back() == u' ')
+            t.pop_back();
+        return t;
+    };
     for (std::int16_t i = 0; i < page->controlCount; ++i) {
         ControlRecord& c = page->controls[i];
+        RECT place{};
+        const bool trayLabel = UiTrayLabelTray(c.controlId) >= 0;
+        if (shownRect(c.hwnd, &place) && (trayLabel || c.kind == 21)) {
+            const WORD frame = trayLabel ? 0 : frameOf(c.hwnd);
+            const std::u16string t = trimmed(TextOf(c.hwnd));
+            if (!t.empty() && (trayLabel || frame != 0) &&
+                !named.emplace(std::pair{frame, t}, c.controlId).second)
+                fault(c.controlId, "shows \"" + Narrow(t) + "\" as control " +
+                                       std::to_string(named[{frame, t}]) + " does");
+        }
+        if (page->pageId == kSetupPage && trayLabel && IsWindowVisible(c.hwnd) != 0)
+            ++walk.setupTrays;
+        if (walk.sheet && c.kind == 21 && kDialogButtonIds.contains(c.controlId) &&
+            c.hwnd != nullptr && IsWindowVisible(c.hwnd) != 0)
+            fault(c.controlId, "a dialog's own button on a page of the sheet");
+        if (page->pageId == kSetupPage && UiTrayLabelTray(c.controlId) >= 0 && c.hwnd != nullptr &&
+            IsWindowVisible(c.hwnd) != 0) {
+            // under their heading, in its column
+            HWND heading = GetDlgItem(page->hwnd, kTraysHeading);
+            RECT h{}, r{};
+            if (heading != nullptr) {
+                GetWindowRect(heading, &h);
+                GetWindowRect(c.hwnd, &r);
+            }
+            if (heading == nullptr || IsWindowVisible(heading) == 0 || r.top < h.bottom ||
+                r.left < h.left || r.right > h.right)
+                fault(c.controlId, "a tray label outside the column of its heading");
+        }
         for (const TwinPair& pair : kTwins) {
             if (pair.page == page->pageId && c.hwnd != nullptr &&
                 (c.controlId == pair.portrait || c.controlId == pair.landscape)) {
@@ -177,8 +240,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
                     fault(c.controlId, "option " + std::to_string(e) + " has no text");
                 // The closed drop-down shows the chosen option beside its arrow.
                 const LONG room = r.right - r.left - GetSystemMetrics(SM_CXVSCROLL);
-                if (entry[0] != 0 && !kFaceLists.contains(c.controlId) &&
-                    Extent(c.hwnd, entry) > room)
+                if (entry[0] != 0 && Extent(c.hwnd, entry) > room)
                     fault(c.controlId, "option \"" + Narrow(entry) + "\" needs " +
                                            std::to_string(Extent(c.hwnd, entry)) + " px, has " +
                                            std::to_string(room));
@@ -189,6 +251,13 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
         if (kPresetChoices.contains(c.controlId))
             walk.presetChoices[c.controlId] =
                 static_cast<LONG>(SendMessageW(c.hwnd, CB_GETCOUNT, 0, 0));
+    }
+    for (const auto& [full, other] : kTrayLabelRows) {
+        HWND a = GetDlgItem(page->hwnd, full);
+        HWND b = GetDlgItem(page->hwnd, other);
+        if (a != nullptr && b != nullptr &&
+            (IsWindowVisible(a) != 0) + (IsWindowVisible(b) != 0) != 1)
+            fault(full, "not one of the two rows of the tray label in sight");
     }
     (void)ctx;
 }
@@ -414,6 +483,7 @@ class SheetWalkTest : public EntryTest {
     Walk Document(const char16_t* language, SHORT orientation = 0) {
         RepairListsIn(language);
         Walk walk;
+        walk.sheet = true;
         // The application's device mode, turned when an orientation is given.
         std::vector<BYTE> in(StgDevmodeSize, 0);
         UiDocumentProperties(nullptr, printer, name.data(), Dm(in), nullptr, DM_OUT_BUFFER);
@@ -432,6 +502,7 @@ class SheetWalkTest : public EntryTest {
     Walk Device(const char16_t* language) {
         CfgSetPeerStubValuesForTest(language);
         Walk walk;
+        walk.sheet = true;
         zelp::platform::SetWindowStallHook([&](HWND sheet) { WalkSheet(walk, sheet); });
         UiPrinterProperties(nullptr, printer);
         zelp::platform::SetWindowStallHook({});
@@ -475,6 +546,7 @@ TEST_F(SheetWalkTest, EveryPageOfBothSheetsReadsInBothLanguages) {
                   (std::set<WORD>{1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010, 4023}));
         EXPECT_TRUE(doc.faults.empty()) << Faults(doc);
         ExpectPagesInSight(doc);
+        EXPECT_GT(doc.setupTrays, 0);
         EXPECT_EQ(doc.presetRows, presets);
         ExpectPresetChoices(doc, presets);
         Walk dev = Device(language);

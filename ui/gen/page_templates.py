@@ -173,11 +173,20 @@ TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
          # smoothing in place of the dithering of a grey quality
          2709: 2258,
          # the image choice of 600 dpi in place of the other one
-         2278: 2253}
+         2278: 2253,
+         # the set-up page's labels of one tray name under another model's
+         # name: the bypass tray and tray 5 (one of each pair is shown)
+         2411: 2540, 2566: 2770,
+         # the set-up page's extension-unit button in place of its Options...
+         # button (shown only while that one is hidden)
+         3204: 2160,
+         # the second row of a dialog's tray label (without the paper type)
+         # in the place of the first: one of the two shows
+         2459: 2458, 2463: 2462, 2519: 2518, 2760: 2754, 2848: 2847, 2782: 2772}
 # Group frames and the controls they hold where the names do not tell.
 FRAMES = {
     2517: [2512, 2513, 2514, 2515],
-    2159: [2150, 3205, 3204, 2160, 2516, 2613, 2614, 2615, 2616],
+    2159: [2150, 3205, 2160, 2516, 2613, 2614, 2615, 2616],
     2120: [2121, 2123, 2480, 2124, 2125, 2890, 2122, 2126, 2977, 2481, 2127, 2128, 2565, 2883, 2129],
     3165: [3166, 3167, 3168, 3169, 3170, 3171, 3174],
     2130: [2131, 2132, 3197],
@@ -187,6 +196,13 @@ FRAMES = {
     3014: [3011, 3012, 3013],
     2558: [2028, 2029, 2030], 2559: [2058, 2059, 2060],
 }
+# Labels under a heading of their own, one under the other in one column:
+# the trays of the set-up page under "Trays", the trays every model has
+# first (the labels of trays a printer does not describe stay hidden).
+LABEL_BLOCKS = {3018: [2410, 2412, 2413, 2540, 2538, 2770, 2539]}
+# Lists of the machine's font families, whose names are known only when the
+# dialog opens: each takes the row below its label, as wide as the row.
+FACE_LISTS = {2647, 2948}
 INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63, 105}
 # The buttons every dialog has: OK, Cancel, Yes, No, Close, Help.
 DIALOG_BUTTONS = {1, 2, 6, 7, 8, 9}
@@ -301,6 +317,8 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
     # the room a drop-down list needs: its widest option and its arrow
     needs = {c: max(text_du(t[lang], language) for t in texts_) + COMBO_ARROW
              for c, texts_ in (options or {}).items() if texts_ and c in kinds}
+    # a face list needs more than any row beside its label has
+    wide = {c: SHEET_CX for c in FACE_LISTS if c in kinds}
     # a list under headers and its headers join no row by their names
     keys = {c: (n, "") if c in HEADERS or any(c in h for h in HEADERS.values()) else row_key(n, dialog)
             for c, n, _ in rows}
@@ -484,9 +502,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             done.add(m)
         for r in rows_:
             room = inner - pic_cx - 2
-            lists = [m for m in r if m in needs]
+            lists = [m for m in r if m in needs or m in wide]
             if kinds[r[0]] == 1 and len(lists) == 1 and \
-                    needs[lists[0]] > room - max(width_of(r[0]), 70) - 2 - 10 * sum(1 for m in r if kinds[m] in (23, 81)):
+                    {**needs, **wide}[lists[0]] > room - max(width_of(r[0]), 70) - 2 - 10 * sum(1 for m in r if kinds[m] in (23, 81)):
                 # a list too wide for its label's row takes the row below it
                 place_row(r[:1], 6, room)
                 place_row(r[1:], 18, room - 12)
@@ -520,10 +538,24 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         done.add(c)
         form.y = y + ROW_PITCH + bh + 6
 
+    def place_block(heading):
+        """A heading and its labels, one under the other in one column."""
+        members = [m for m in LABEL_BLOCKS[heading] if m in kinds and m not in done]
+        form.room(ROW_PITCH * (1 + len(members)), limit)
+        done.add(heading)
+        place_row([heading], 0, COLUMN_CX)
+        for m in members:
+            done.add(m)
+            place_row([m], 6, COLUMN_CX - 6)
+
     headed = {h for c, heads in HEADERS.items() if c in kinds for h in heads}
+    block_of = {m: h for h, members in LABEL_BLOCKS.items() if h in kinds for m in members}
     bar = []
     for c, name, kind in rows:
         if c in done or c in TWINS:
+            continue
+        if c in LABEL_BLOCKS or c in block_of:
+            place_block(c if c in LABEL_BLOCKS else block_of[c])
             continue
         if kind == 4:
             place_frame(c)
@@ -547,9 +579,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             continue
         first = [m for m in members if kinds[m] in (22, 41, 21, 24)]
         rest = [m for m in members if m not in first]
-        lists = [m for m in members if m in needs]
+        lists = [m for m in members if m in needs or m in wide]
         if not any(kinds[m] in (22, 41) for m in first) and len(lists) == 1 and lists[0] in rest and \
-                needs[lists[0]] > COLUMN_CX - 2 - sum(max(width_of(m), 70) + 2 for m in members if kinds[m] == 1) \
+                {**needs, **wide}[lists[0]] > COLUMN_CX - 2 - sum(max(width_of(m), 70) + 2 for m in members if kinds[m] == 1) \
                 - sum(ICON_CX + 2 for m in members if kinds[m] == 2 and m not in BLOCKS) \
                 - 10 * sum(1 for m in members if kinds[m] in (23, 81)) \
                 - sum(width_of(m) + 2 for m in members if kinds[m] in (21, 24)):
@@ -565,9 +597,11 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         else:
             place_row(members, 0, COLUMN_CX)
     place_twins()
-    # Push buttons of no row at the bottom, left to right.
+    # Push buttons of no row at the bottom, left to right; a dialog's own
+    # buttons last (a page shown in a sheet hides them, the sheet has its own).
     y = form.bottom + 6
     x = SHEET_MARGIN
+    bar = [c for c in bar if c not in DIALOG_BUTTONS] + [c for c in bar if c in DIALOG_BUTTONS]
     for c in bar:
         w = width_of(c)
         if x + w > SHEET_CX - SHEET_MARGIN:
