@@ -97,6 +97,23 @@ const Journey kJourneys[] = {
        "expect 2396 text \"12.3 mm\"\nok\n",
        {"wrote zdmShiftMarginX = 580 (was 0)", "the page closed accepted"},
        {"failed"}}}},
+    // A tray label of the cover dialog shows one of its two rows: the body
+    // tray chosen automatically is named alone, a body tray with a paper
+    // type the printer describes is shown in full; the cover tray's label
+    // shows its paper type.
+    {"CoverDialogTrayLabelShowsOneRow",
+     {AddColourPrinter(),
+      {{"ui", "page", kColourPrinter, "1030", "--script", "{script}"},
+       "expect 2462 visible 0\nexpect 2463 visible 1\nexpect 2458 visible 1\n"
+       "expect 2459 visible 0\ncancel\n",
+       {"the page closed cancelled"},
+       {"failed"}},
+      {{"devmode", kColourPrinter, "--set", "dmDefaultSource=1"}, "", {"dmDefaultSource"}, {}},
+      {{"ui", "page", kColourPrinter, "1030", "--script", "{script}"},
+       "expect 2462 visible 1\nexpect 2463 visible 0\nexpect 2458 visible 1\n"
+       "expect 2459 visible 0\ncancel\n",
+       {"the page closed cancelled"},
+       {"failed"}}}},
     // The range beside each length edit of the margin dialog follows the
     // display unit as the edit does: millimetres, then inches after the unit
     // is changed; an edit the printer gives no range shows none.
