@@ -29,6 +29,7 @@ constexpr DWORD kItemMachineTypeFeed = 235;
 constexpr DWORD kIconFeedA = 6193;
 constexpr DWORD kIconFeedB = 6194;
 constexpr INT kTextChars = 1025;
+constexpr INT kNameChars = 128; // a set-up page label's own text
 constexpr INT kTrayCount = 32;
 
 struct LabelRow {
@@ -182,26 +183,35 @@ bool Described(SettingContext* ctx, DWORD itemId) {
 }
 
 // The set-up page names a tray the description tells the paper of, with
-// the first label of the table that names it (by tray or by name).
-bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, const ControlRecord* control,
-                      INT tray) {
-    if (!Described(ctx, kItemPaper0 + static_cast<DWORD>(tray))) {
-        return true;
-    }
-    WCHAR name[kTextChars]{};
-    if (control->hwnd != nullptr) {
-        GetWindowTextW(control->hwnd, name, kTextChars);
-    }
-    for (const LabelRow* row = kLabels; row->controlId != control->controlId; ++row) {
-        const ControlRecord* earlier = StgFindControl(Pages(ctx), page, row->controlId);
-        if (earlier == nullptr || earlier->hwnd == nullptr ||
-            SetupLabelHidden(ctx, page, earlier, row->tray)) {
+// the first label of the table that names it (by tray or by name): the
+// labels are taken in table order, each against those shown before it.
+bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, WORD controlId) {
+    constexpr std::size_t kMostShown = std::size(kLabels);
+    struct Shown {
+        INT tray;
+        WCHAR name[kNameChars];
+    };
+    static thread_local Shown shown[kMostShown];
+    std::size_t count = 0;
+    for (const LabelRow* row = kLabels; row->controlId != 0; ++row) {
+        const ControlRecord* label = StgFindControl(Pages(ctx), page, row->controlId);
+        if (label == nullptr || label->hwnd == nullptr) {
             continue;
         }
-        WCHAR other[kTextChars]{};
-        GetWindowTextW(earlier->hwnd, other, kTextChars);
-        if (row->tray == tray || (name[0] != 0 && lstrcmpW(name, other) == 0)) {
-            return true;
+        bool hidden = !Described(ctx, kItemPaper0 + row->tray);
+        WCHAR name[kNameChars]{};
+        GetWindowTextW(label->hwnd, name, kNameChars);
+        for (std::size_t i = 0; i < count && !hidden; ++i) {
+            hidden =
+                shown[i].tray == row->tray || (name[0] != 0 && lstrcmpW(shown[i].name, name) == 0);
+        }
+        if (row->controlId == controlId) {
+            return hidden;
+        }
+        if (!hidden && count < kMostShown) {
+            shown[count].tray = row->tray;
+            lstrcpynW(shown[count].name, name, kNameChars);
+            ++count;
         }
     }
     return false;
@@ -227,7 +237,7 @@ BOOL UiIsTrayLabelHidden(SettingContext* ctx, PageRecord* page, ControlRecord* c
     }
     if (page->pageId == kWindowTextPage) {
         const INT tray = UiTrayLabelTray(control->controlId);
-        return tray >= 0 && SetupLabelHidden(ctx, page, control, tray) ? TRUE : FALSE;
+        return tray >= 0 && SetupLabelHidden(ctx, page, control->controlId) ? TRUE : FALSE;
     }
     for (const LabelPair& pair : kLabelPairs) {
         if (control->controlId != pair.full && control->controlId != pair.other) {
