@@ -200,6 +200,10 @@ FRAMES = {
 # the trays of the set-up page under "Trays", the trays every model has
 # first (the labels of trays a printer does not describe stay hidden).
 LABEL_BLOCKS = {3018: [2410, 2412, 2413, 2540, 2538, 2770, 2539]}
+# A tray label stands under the tray choice it tells about: label -> the
+# controls it may follow (the first on the page is taken).
+FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
+           2462: [2439, 2444, 2755, 2851, 2773]}
 # Lists of the machine's font families, whose names are known only when the
 # dialog opens: each takes the row below its label, as wide as the row.
 FACE_LISTS = {2647, 2948}
@@ -308,6 +312,15 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
     place fits the widest."""
     measures = measures or {}
     lang = LANGUAGES.index(language)
+    followed = set()
+    for label, anchors in FOLLOWS.items():
+        present = [r for r in rows if r[0] == label]
+        anchor = next((a for a in anchors if any(r[0] == a for r in rows)), None)
+        if present and anchor is not None:
+            followed.add(anchor)
+            rows = [r for r in rows if r[0] != label]
+            at = next(i for i, r in enumerate(rows) if r[0] == anchor)
+            rows = rows[:at + 1] + present + rows[at + 1:]
     caption = {c: captions[c][lang] for c, _, _ in rows if c in captions}
     for c, texts_ in (swapped or {}).items():
         if c in caption:
@@ -572,6 +585,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             continue
         for m in members:
             done.add(m)
+        if any(m in followed for m in members):
+            # the row, a list below it and the tray label under them stay together
+            form.room(3 * ROW_PITCH, limit)
         if len(members) > 1 and all(kinds[m] == 1 for m in members):
             # numbered labels alone (TRAY1, TRAY2): a row each
             for m in members:
