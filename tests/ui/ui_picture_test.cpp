@@ -8,6 +8,7 @@
 #include "ui/ui_picture.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace zelp::ui_test;
 
@@ -219,6 +220,128 @@ TEST_F(PictureTest, KeyedDrawingShowsTheTargetUnderTheKeyColour) {
     EXPECT_EQ(c.At(1, 1), kGreen);
     EXPECT_EQ(ctx->work->composeStretched, 1);
     EXPECT_EQ(ctx->work->composeWidth, 3);
+}
+
+// A digest of every pixel of a canvas (FNV-1a over the colours, row by row).
+std::uint64_t Digest(const Canvas& c, INT width, INT height) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (INT y = 0; y < height; ++y)
+        for (INT x = 0; x < width; ++x) {
+            const COLORREF p = c.At(x, y);
+            for (int i = 0; i < 4; ++i)
+                h = (h ^ ((p >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        }
+    return h;
+}
+
+// A canvas whose every pixel differs from its neighbours, so that a layer
+// that took the wrong pixels of the target shows.
+void Stripe(Canvas& c, INT width, INT height) {
+    for (INT y = 0; y < height; ++y)
+        for (INT x = 0; x < width; ++x)
+            SetPixel(c.dc, x, y, RGB(x * 13 + 7, y * 29 + 3, (x ^ y) * 5));
+}
+
+// Every layer road gives its pixels, drawn once or again: digests of every
+// pixel of pictures drawn over a striped target in a rectangle that cuts
+// some of them off (keyed over the back colour or over the target, opaque,
+// combined by AND or merge-paint).
+TEST_F(PictureTest, LayersGiveTheSamePixelsOnEveryDraw) {
+    UsePictures();
+    constexpr INT kSide = 14;
+    struct Case {
+        DWORD id;
+        INT x, y;
+        DWORD flags;
+        std::uint64_t digest[2]; // over the button face, over another back colour
+    } const cases[] = {
+        {6300, 2, 2, 0, {0xe0e8c68fe350219dull, 0xc916a88f8097801dull}},
+        {6300, 2, 2, kLayerTransparent, {0x50cbab1d0bd0209ull, 0x50cbab1d0bd0209ull}},
+        {6300, -1, 0, kLayerTransparent, {0x33642098fa6a2370ull, 0x33642098fa6a2370ull}},
+        {6300, 10, 11, kLayerTransparent, {0xa65419229bf5607dull, 0xa65419229bf5607dull}},
+        {6300, 10, 11, 0, {0x6150d435dee6e71dull, 0xe37f1c029f4c5f7dull}},
+        {6300, 3, 4, kLayerOpaque, {0x5acea1f85e35847cull, 0x5acea1f85e35847cull}},
+        {6300, 3, 4, kLayerAnd, {0xff85635dc64e222full, 0xff85635dc64e222full}},
+        {6300, 3, 4, kLayerMergePaint, {0x51dee8563fc3f3bfull, 0x51dee8563fc3f3bfull}},
+        {6300,
+         11,
+         1,
+         kLayerAnd | kLayerTransparent,
+         {0x18ad78ad6704bdccull, 0x18ad78ad6704bdccull}},
+        {6230, 0, 5, kLayerTransparent, {0x6307fa6f75934e15ull, 0x6307fa6f75934e15ull}},
+        {6230, -4, 5, 0, {0xe67c3d6729cd84adull, 0x83c189ed0c9f878dull}},
+        {6230,
+         2,
+         9,
+         kLayerOpaque | kLayerTransparent,
+         {0x397d6c19d2513132ull, 0x397d6c19d2513132ull}},
+        {6206,
+         5,
+         5,
+         kLayerTransparent | kLayerCentreX | kLayerBottom,
+         {0x25f48e0162b7628cull, 0x25f48e0162b7628cull}},
+        {6206, 12, 0, kLayerRight, {0x2da752d41dd066a8ull, 0xdc9aa9fb9d52f2e0ull}},
+    };
+    for (const Case& c : cases) {
+        const COLORREF backs[2] = {GetSysColor(COLOR_BTNFACE), RGB(9, 200, 77)};
+        for (int b = 0; b < 2; ++b) {
+            UiPictureWork(ctx)->imageBackColour = backs[b];
+            Canvas canvas(kSide, kSide);
+            Stripe(canvas, kSide, kSide);
+            RECT r{1, 2, kSide - 1, kSide - 2};
+            UiDrawImage(ctx, nullptr, nullptr, canvas.dc, &r, c.x, c.y, Id(c.id), c.flags, TRUE);
+            // Drawn again: nothing the first draw leaves behind changes the second.
+            Canvas again(kSide, kSide);
+            Stripe(again, kSide, kSide);
+            UiDrawImage(ctx, nullptr, nullptr, again.dc, &r, c.x, c.y, Id(c.id), c.flags, TRUE);
+            EXPECT_EQ(Digest(canvas, kSide, kSide), c.digest[b])
+                << c.id << " at " << c.x << "," << c.y << " flags " << std::hex << c.flags;
+            EXPECT_EQ(Digest(again, kSide, kSide), c.digest[b])
+                << c.id << " at " << c.x << "," << c.y << " flags " << std::hex << c.flags;
+        }
+    }
+}
+
+// The printer picture of the build's pictures (the body and four option
+// layers placed by the placement table) composed off-screen and put on the
+// target in one blit, in a rectangle that holds it and in one that cuts it.
+TEST_F(PictureTest, AComposedPrinterPictureKeepsItsPixels) {
+    UseBuiltModule(u"ZL186RUS.DLL");
+    const std::string common = std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL";
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\ZL18CRXX.DLL"),
+                              zelp::test::ReadHostFile(common));
+    ctx->bitmapDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL18CRXX.DLL");
+    ASSERT_NE(ctx->bitmapDll, nullptr);
+    constexpr DWORD kLayers[] = {7413, 6495, 6499, 7465, 7466};
+    struct Case {
+        RECT r;
+        bool composed;
+        std::uint64_t digest;
+    } const cases[] = {
+        {{0, 0, 120, 80}, true, 0xa071a37734ff34e9ull},
+        {{7, 5, 67, 45}, true, 0x40fe72733cf56125ull},
+        {{0, 0, 120, 80}, false, 0xa071a37734ff34e9ull},
+        {{7, 5, 67, 45}, false, 0x40fe72733cf56125ull},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            Canvas canvas(128, 88);
+            Stripe(canvas, 128, 88);
+            ctx->work->keptDrawHandle = canvas.dc;
+            if (c.composed)
+                UiBeginPictureComposition(ctx);
+            DWORD flags = 0;
+            for (DWORD id : kLayers) {
+                UiDrawPreviewPart(ctx, nullptr, nullptr, nullptr, &c.r, id, flags, TRUE);
+                flags = kLayerTransparent;
+            }
+            if (c.composed)
+                UiEndPictureComposition(ctx, nullptr, &c.r);
+            ctx->work->keptDrawHandle = nullptr;
+            EXPECT_EQ(Digest(canvas, 128, 88), c.digest)
+                << c.r.left << "," << c.r.top << " composed " << c.composed << " round " << round;
+        }
+    }
 }
 
 TEST_F(PictureTest, ResourceIconsDrawFromTheLanguageModule) {
