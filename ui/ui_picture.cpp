@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -151,6 +153,138 @@ ResourceDib ReadResourceDib(SettingContext* ctx, DWORD id) {
     return r;
 }
 
+// The raster operation D & ~S: the target kept where the source is black.
+constexpr DWORD kTargetWhereSourceBlack = 0x00220326;
+// The only pixel layout the decoded pictures are kept in.
+constexpr INT kDecodedBits = 32;
+// Decoded pictures kept at most; past it the store starts again empty.
+constexpr std::size_t kDecodedPictureLimit = 256;
+
+// A bitmap of a size selected into its own memory context.
+struct Surface {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+
+    Surface() = default;
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    ~Surface() {
+        if (dc != nullptr) {
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+        if (bitmap != nullptr) {
+            DeleteObject(bitmap);
+        }
+    }
+    // Takes `b` (deleted with the surface) into a context like `like`.
+    bool Take(HDC like, HBITMAP b) {
+        bitmap = b;
+        dc = b != nullptr ? CreateCompatibleDC(like) : nullptr;
+        if (dc == nullptr) {
+            return false;
+        }
+        old = SelectObject(dc, bitmap);
+        return true;
+    }
+};
+
+// A resource picture decoded once for the process, with what a keyed
+// drawing of it needs: the picture as `LoadBitmapW` makes it, its mask (the
+// key colour black, every other colour white, drawn from the resource as a
+// keyed layer draws it) and the picture ANDed with the mask.  A picture is
+// taken again only when its resource's bytes change, so a module loaded
+// again at the same address with other pictures gets its own.
+struct DecodedPicture {
+    std::vector<BYTE> bytes;
+    LONG width = 0;
+    LONG height = 0;
+    bool paletted = false;
+    Surface image;
+    Surface mask;
+    Surface keyed;
+};
+
+struct DecodedPictures {
+    std::mutex mutex;
+    std::unordered_map<const BYTE*, std::unique_ptr<DecodedPicture>> byResource;
+};
+
+DecodedPictures& TheDecodedPictures() {
+    static DecodedPictures* pictures = new DecodedPictures;
+    return *pictures;
+}
+
+// Whether drawing on `dc` may use the decoded pictures: a 32-bit target on
+// a display without a palette, where the bit operations of the picture's
+// layers give the same pixels on the target as on a work bitmap.
+bool DecodedPicturesServe(HDC dc) {
+    return GetDeviceCaps(dc, BITSPIXEL) == kDecodedBits && !UiIsPaletteDisplay();
+}
+
+// Decodes the picture of resource `id` whose bytes are `bytes`; null when
+// it cannot be or is not a 32-bit bitmap.
+std::unique_ptr<DecodedPicture> DecodePicture(SettingContext* ctx, HDC like, DWORD id,
+                                              const BYTE* bytes, DWORD size) {
+    auto p = std::make_unique<DecodedPicture>();
+    ResourceDib d;
+    d.valid = zelp::platform::ReadPackedDib(bytes, size, d.dib);
+    if (!d.valid || !p->image.Take(like, UiLoadBitmap(ctx, id))) {
+        return nullptr;
+    }
+    BITMAP bm{};
+    GetObjectW(p->image.bitmap, sizeof bm, &bm);
+    if (bm.bmBitsPixel != kDecodedBits || bm.bmWidth != d.dib.width ||
+        bm.bmHeight != d.dib.height) {
+        return nullptr;
+    }
+    p->bytes.assign(bytes, bytes + size);
+    p->width = bm.bmWidth;
+    p->height = bm.bmHeight;
+    p->paletted = d.Paletted();
+    if (!p->paletted) {
+        return p;
+    }
+    if (!p->mask.Take(like, CreateCompatibleBitmap(p->image.dc, p->width, p->height)) ||
+        !p->keyed.Take(like, CreateCompatibleBitmap(p->image.dc, p->width, p->height))) {
+        return nullptr;
+    }
+    PatBlt(p->mask.dc, 0, 0, p->width, p->height, BLACKNESS);
+    d.Draw(p->mask.dc, 0, 0, d.MaskColors(d.Key(), RGB(0, 0, 0), RGB(255, 255, 255)));
+    BitBlt(p->keyed.dc, 0, 0, p->width, p->height, p->image.dc, 0, 0, SRCCOPY);
+    BitBlt(p->keyed.dc, 0, 0, p->width, p->height, p->mask.dc, 0, 0, SRCAND);
+    return p;
+}
+
+// The decoded picture of resource `id` for drawing on `target` (the lock
+// held while it is drawn), or null when the layer takes the work-bitmap road.
+DecodedPicture* FindDecodedPicture(SettingContext* ctx, HDC target, DWORD id,
+                                   std::unique_lock<std::mutex>& lock) {
+    if (id == 0 || !DecodedPicturesServe(target)) {
+        return nullptr;
+    }
+    DWORD size = 0;
+    const BYTE* bytes = UiLoadBitmapResource(ctx, id, &size);
+    if (bytes == nullptr || size == 0) {
+        return nullptr;
+    }
+    DecodedPictures& all = TheDecodedPictures();
+    lock = std::unique_lock<std::mutex>(all.mutex);
+    auto found = all.byResource.find(bytes);
+    if (found != all.byResource.end() && found->second != nullptr &&
+        found->second->bytes.size() == size &&
+        std::memcmp(found->second->bytes.data(), bytes, size) == 0) {
+        return found->second.get();
+    }
+    if (found == all.byResource.end() && all.byResource.size() >= kDecodedPictureLimit) {
+        all.byResource.clear();
+    }
+    std::unique_ptr<DecodedPicture>& slot = all.byResource[bytes];
+    slot = DecodePicture(ctx, target, id, bytes, size);
+    return slot.get();
+}
+
 BOOL GreyRequest(SettingContext* ctx) {
     return StgGetItemOption(ctx, kMachineTypeColorItem) == 0;
 }
@@ -169,6 +303,88 @@ std::vector<RGBQUAD> AdjustedColors(SettingContext* ctx, const ResourceDib& d, H
     return out;
 }
 
+// The off-screen picture of the last composition, kept for the next one of
+// the same size and pixel layout (`lent` while a composition draws on it).
+struct SpareComposition {
+    std::mutex mutex;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    LONG width = 0;
+    LONG height = 0;
+    INT bits = 0;
+    bool lent = false;
+
+    // Deletes the kept picture; the lock held.
+    void Drop() {
+        if (dc != nullptr) {
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            DeleteObject(bitmap);
+        }
+        dc = nullptr;
+        bitmap = nullptr;
+        old = nullptr;
+        lent = false;
+    }
+};
+
+SpareComposition& TheSpareComposition() {
+    static SpareComposition* spare = new SpareComposition;
+    return *spare;
+}
+
+// An off-screen picture of the size for drawing like `dc`: the kept one
+// when it fits and is free, else a new one (kept afterwards when nothing
+// else is).
+HDC LendComposition(HDC dc, LONG width, LONG height, HGDIOBJ& old) {
+    SpareComposition& spare = TheSpareComposition();
+    const INT bits = UiIsPaletteDisplay() ? 0 : GetDeviceCaps(dc, BITSPIXEL);
+    std::lock_guard<std::mutex> lock(spare.mutex);
+    if (spare.dc != nullptr && !spare.lent && spare.width == width && spare.height == height &&
+        spare.bits == bits && bits != 0) {
+        spare.lent = true;
+        old = spare.old;
+        return spare.dc;
+    }
+    HDC off = CreateCompatibleDC(dc);
+    HBITMAP picture = off != nullptr ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+    if (picture == nullptr) {
+        if (off != nullptr) {
+            DeleteDC(off);
+        }
+        return nullptr;
+    }
+    old = SelectObject(off, picture);
+    if (!spare.lent && bits != 0) {
+        spare.Drop();
+        spare.dc = off;
+        spare.bitmap = picture;
+        spare.old = old;
+        spare.width = width;
+        spare.height = height;
+        spare.bits = bits;
+        spare.lent = true;
+    }
+    return off;
+}
+
+// Ends the use of an off-screen picture: the kept one is free again (unless
+// a stretched composition drew on it), any other deleted.
+void ReturnComposition(HDC off, HGDIOBJ old, bool stretched) {
+    SpareComposition& spare = TheSpareComposition();
+    std::lock_guard<std::mutex> lock(spare.mutex);
+    if (off == spare.dc && spare.lent) {
+        if (stretched) {
+            spare.Drop();
+        }
+        spare.lent = false;
+        return;
+    }
+    DeleteObject(SelectObject(off, old));
+    DeleteDC(off);
+}
+
 // The target of a drawing: the composition's off-screen picture once it
 // exists (made on the first drawing from the target's content), with the
 // rectangle moved to its origin.
@@ -180,15 +396,12 @@ HDC CompositionTarget(SettingContext* ctx, HDC dc, RECT& r) {
     if (w->composeDc == nullptr) {
         const LONG width = r.right - r.left;
         const LONG height = r.bottom - r.top;
-        HDC off = CreateCompatibleDC(dc);
-        HBITMAP picture = off != nullptr ? CreateCompatibleBitmap(dc, width, height) : nullptr;
-        if (picture == nullptr) {
-            if (off != nullptr) {
-                DeleteDC(off);
-            }
+        HGDIOBJ old = nullptr;
+        HDC off = width > 0 && height > 0 ? LendComposition(dc, width, height, old) : nullptr;
+        if (off == nullptr) {
             return dc;
         }
-        w->composeOldBitmap = SelectObject(off, picture);
+        w->composeOldBitmap = old;
         BitBlt(off, 0, 0, width, height, dc, r.left, r.top, SRCCOPY);
         w->composeDc = off;
     }
@@ -331,6 +544,86 @@ void DrawStretchedLayer(SettingContext* ctx, HDC target, RECT& r, INT x, INT y, 
     }
 }
 
+// Moves the position by the anchor flags to the top-left corner of a
+// picture of the size.
+void Anchor(DWORD flags, LONG width, LONG height, INT& x, INT& y) {
+    if ((flags & kLayerRight) != 0) {
+        x -= width;
+    }
+    if ((flags & kLayerCentreX) != 0) {
+        x -= width / 2;
+    }
+    if ((flags & kLayerBottom) != 0) {
+        y -= height;
+    }
+    if ((flags & kLayerCentreY) != 0) {
+        y -= height / 2;
+    }
+}
+
+// Whether a layer is drawn opaque: files, resource pictures of more than 8
+// bits a pixel (they have no key colour) and the opaque and combining flags.
+bool OpaqueLayer(bool file, bool paletted, DWORD flags) {
+    return file || !paletted ||
+           (flags & (kLayerOpaque | kLayerUnderlayAnd | kLayerAnd | kLayerMergePaint)) != 0;
+}
+
+// The raster operation that puts a layer's picture on its work area.
+DWORD LayerRop(bool opaque, bool file, DWORD flags) {
+    if ((flags & kLayerOpaque) != 0) {
+        return SRCCOPY;
+    }
+    if ((flags & kLayerAnd) != 0) {
+        return SRCAND;
+    }
+    if ((flags & kLayerMergePaint) != 0) {
+        return MERGEPAINT;
+    }
+    return opaque && !file ? SRCCOPY : SRCPAINT;
+}
+
+// Draws a layer of a decoded picture (at `x`, `y` counted from the
+// rectangle's corner) straight on the target: the bit operations the work
+// bitmap would take, on the pixels they change.  An opaque layer puts the
+// picture on with its operation; a keyed one keeps the target where the
+// mask is black and adds the keyed picture, over the target or, unless
+// transparent, over the rectangle filled with the back colour.  False,
+// having drawn nothing, when the layer needs the work bitmap (the visual
+// style's pane under the key colour).
+bool DrawDecodedLayer(SettingContext* ctx, PageRecord* page, ControlRecord* control, HDC target,
+                      const RECT& r, INT x, INT y, const DecodedPicture& p, DWORD flags,
+                      BOOL noTheme) {
+    const bool opaque = OpaqueLayer(false, p.paletted, flags);
+    const bool overBack = !opaque && (flags & kLayerTransparent) == 0;
+    if (overBack && ThemeMayApply(ctx, page, control, noTheme)) {
+        return false;
+    }
+    if (r.right - r.left <= 0 || r.bottom - r.top <= 0) {
+        return true;
+    }
+    if (overBack) {
+        UiFillSolidRect(target, &r, UiPictureWork(ctx)->imageBackColour);
+    }
+    const LONG left = std::max<LONG>(0, x);
+    const LONG top = std::max<LONG>(0, y);
+    const LONG width = std::min<LONG>(r.right - r.left, x + p.width) - left;
+    const LONG height = std::min<LONG>(r.bottom - r.top, y + p.height) - top;
+    if (width <= 0 || height <= 0) {
+        return true;
+    }
+    const INT tx = r.left + left;
+    const INT ty = r.top + top;
+    const INT sx = left - x;
+    const INT sy = top - y;
+    if (opaque) {
+        BitBlt(target, tx, ty, width, height, p.image.dc, sx, sy, LayerRop(true, false, flags));
+    } else {
+        BitBlt(target, tx, ty, width, height, p.mask.dc, sx, sy, kTargetWhereSourceBlack);
+        BitBlt(target, tx, ty, width, height, p.keyed.dc, sx, sy, SRCPAINT);
+    }
+    return true;
+}
+
 } // namespace
 
 void UiDrawImage(SettingContext* ctx, PageRecord* page, ControlRecord* control, HDC dc,
@@ -342,6 +635,22 @@ void UiDrawImage(SettingContext* ctx, PageRecord* page, ControlRecord* control, 
     flags &= 0xFFFF;
     RECT r = *rect;
     HDC target = CompositionTarget(ctx, dc, r);
+    if (w->composeStretched == 1) {
+        r.right = w->composeWidth;
+        r.bottom = w->composeHeight;
+    }
+    if (IS_INTRESOURCE(image) && (flags & kLayerStretch) == 0) {
+        std::unique_lock<std::mutex> lock;
+        const auto id = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(image));
+        if (const DecodedPicture* p = FindDecodedPicture(ctx, target, id, lock)) {
+            INT px = x;
+            INT py = y;
+            Anchor(flags, p->width, p->height, px, py);
+            if (DrawDecodedLayer(ctx, page, control, target, r, px, py, *p, flags, noTheme)) {
+                return;
+            }
+        }
+    }
     Source s;
     if (!LoadSource(ctx, target, image, s)) {
         return;
@@ -350,28 +659,11 @@ void UiDrawImage(SettingContext* ctx, PageRecord* page, ControlRecord* control, 
         DrawStretchedLayer(ctx, target, r, x, y, s);
         return;
     }
-    if (w->composeStretched == 1) {
-        r.right = w->composeWidth;
-        r.bottom = w->composeHeight;
-    }
-    if ((flags & kLayerRight) != 0) {
-        x -= s.width;
-    }
-    if ((flags & kLayerCentreX) != 0) {
-        x -= s.width / 2;
-    }
-    if ((flags & kLayerBottom) != 0) {
-        y -= s.height;
-    }
-    if ((flags & kLayerCentreY) != 0) {
-        y -= s.height / 2;
-    }
+    Anchor(flags, s.width, s.height, x, y);
     const ResourceDib d = s.file ? ResourceDib{} : ReadResourceDib(ctx, s.id);
     // Resource images of more than 8 bits a pixel have no key colour: they
     // are drawn opaque like files.
-    const bool opaque =
-        s.file || !d.Paletted() ||
-        (flags & (kLayerOpaque | kLayerUnderlayAnd | kLayerAnd | kLayerMergePaint)) != 0;
+    const bool opaque = OpaqueLayer(s.file, d.Paletted(), flags);
     // The work area.  A layer drawn over what the target holds (opaque, or
     // keyed over the target) leaves every pixel outside the image as it
     // was, so its work area is the part of the rectangle the image covers.
@@ -418,16 +710,7 @@ void UiDrawImage(SettingContext* ctx, PageRecord* page, ControlRecord* control, 
             }
         }
     }
-    DWORD rop = SRCPAINT;
-    if ((flags & kLayerOpaque) != 0) {
-        rop = SRCCOPY;
-    } else if ((flags & kLayerAnd) != 0) {
-        rop = SRCAND;
-    } else if ((flags & kLayerMergePaint) != 0) {
-        rop = MERGEPAINT;
-    } else if (opaque && !s.file) {
-        rop = SRCCOPY;
-    }
+    const DWORD rop = LayerRop(opaque, s.file, flags);
     BitBlt(work.dc, x, y, s.width, s.height, s.dc, 0, 0, rop);
     BitBlt(target, r.left, r.top, width, height, work.dc, 0, 0, SRCCOPY);
 }
@@ -469,8 +752,7 @@ void UiEndPictureComposition(SettingContext* ctx, HWND window, const RECT* rect)
             }
             UiReleaseDrawDc(ctx, window, dc);
         }
-        DeleteObject(SelectObject(off, w->composeOldBitmap));
-        DeleteDC(off);
+        ReturnComposition(off, w->composeOldBitmap, w->composeStretched == 1);
     }
     w->composeStretched = 0;
     w->composeDc = nullptr;
