@@ -216,11 +216,11 @@ DecodedPictures& TheDecodedPictures() {
     return *pictures;
 }
 
-// Whether drawing on `dc` may use the decoded pictures: a 32-bit target on
-// a display without a palette, where the bit operations of the picture's
-// layers give the same pixels on the target as on a work bitmap.
+// Whether drawing on `dc` may use the decoded pictures: a 32-bit target
+// (and, when decoded, a 32-bit picture), where the bit operations of the
+// picture's layers give the same pixels on the target as on a work bitmap.
 bool DecodedPicturesServe(HDC dc) {
-    return GetDeviceCaps(dc, BITSPIXEL) == kDecodedBits && !UiIsPaletteDisplay();
+    return GetDeviceCaps(dc, BITSPIXEL) == kDecodedBits;
 }
 
 // Decodes the picture of resource `id` whose bytes are `bytes`; null when
@@ -339,7 +339,7 @@ SpareComposition& TheSpareComposition() {
 // else is).
 HDC LendComposition(HDC dc, LONG width, LONG height, HGDIOBJ& old) {
     SpareComposition& spare = TheSpareComposition();
-    const INT bits = UiIsPaletteDisplay() ? 0 : GetDeviceCaps(dc, BITSPIXEL);
+    const INT bits = GetDeviceCaps(dc, BITSPIXEL);
     std::lock_guard<std::mutex> lock(spare.mutex);
     if (spare.dc != nullptr && !spare.lent && spare.width == width && spare.height == height &&
         spare.bits == bits && bits != 0) {
