@@ -533,30 +533,49 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
     // background.
     const bool hatched = backRop != rop;
     const bool solidBrush = !hatched && brush.Solid(solid);
+    constexpr std::ptrdiff_t kFillBlock = 16;
+    ULONG fillBlock[kFillBlock];
+    std::fill(std::begin(fillBlock), std::end(fillBlock), solid);
     RopRow row(pso);
+    auto paint = [&](LONG y, const RECTL& r) {
+        if (fill) {
+            // Sixteen pixels a store, the rest one by one.
+            BYTE* p = RowOf(pso, y) + 4 * static_cast<std::ptrdiff_t>(r.left);
+            const std::ptrdiff_t n = r.right - r.left;
+            std::ptrdiff_t i = 0;
+            for (; i + kFillBlock <= n; i += kFillBlock)
+                std::memcpy(p + 4 * i, fillBlock, sizeof fillBlock);
+            for (; i < n; ++i)
+                std::memcpy(p + 4 * i, &solid, 4);
+            return;
+        }
+        row.Start(y, r.left, r.right);
+        if (solidBrush) {
+            row.FillPattern(solid & fmtMask);
+        } else {
+            for (LONG x = r.left; x < r.right; ++x) {
+                row.PutPattern(x, brush.At(x, y) & fmtMask);
+                if (hatched)
+                    row.PutMask(x, !brush.Background(x, y));
+            }
+        }
+        row.Finish(rop, backRop, hatched);
+    };
+    // The clip's rectangles on the surface, taken once for every span.
+    const bool clipped = pco != nullptr && pco->iDComplexity != DC_TRIVIAL;
+    const std::vector<RECTL> clipRects = clipped ? ClipRects(pco, area) : std::vector<RECTL>{};
+    RECTL r;
     for (const Span& s : spans) {
         RECTL line{s.x0, s.y, s.x1, s.y + 1};
         if (!Intersect(line, area, line))
             continue;
-        for (const RECTL& r : ClipRects(pco, line)) {
-            if (fill) {
-                BYTE* p = RowOf(pso, s.y) + 4 * static_cast<std::ptrdiff_t>(r.left);
-                for (LONG x = r.left; x < r.right; ++x, p += 4)
-                    std::memcpy(p, &solid, 4);
-                continue;
-            }
-            row.Start(s.y, r.left, r.right);
-            if (solidBrush) {
-                row.FillPattern(solid & fmtMask);
-            } else {
-                for (LONG x = r.left; x < r.right; ++x) {
-                    row.PutPattern(x, brush.At(x, s.y) & fmtMask);
-                    if (hatched)
-                        row.PutMask(x, !brush.Background(x, s.y));
-                }
-            }
-            row.Finish(rop, backRop, hatched);
+        if (!clipped) {
+            paint(s.y, line);
+            continue;
         }
+        for (const RECTL& c : clipRects)
+            if (Intersect(c, line, r))
+                paint(s.y, r);
     }
     return true;
 }
