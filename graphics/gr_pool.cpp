@@ -4,6 +4,7 @@
 #include "platform/kernel/memory.h"
 
 #include <atomic>
+#include <cstddef>
 
 namespace {
 
@@ -16,31 +17,39 @@ void*& LinkOf(void* block) {
     return *(static_cast<void**>(block) - 1);
 }
 
-// The last large block freed on a thread, kept for the next allocation it
-// fits: the record buffer takes and gives back a chunk of about 1 MiB for
-// every megabyte it sends, and fresh memory costs a page fault a page.
+// The last large blocks freed on a thread, kept for the next allocations
+// they fit: the record buffer takes a chunk of about 1 MiB for every
+// megabyte it sends and gives two or three back at each flush, and fresh
+// memory costs a page fault a page.
 constexpr SIZE_T kKeptBlockMin = 256 * 1024;
+constexpr std::size_t kKeptBlocks = 4;
 struct KeptBlock {
     void* raw = nullptr;
     SIZE_T size = 0;
-    ~KeptBlock() {
-        if (raw != nullptr) {
-            GlobalFree(raw);
+};
+struct KeptBlocks {
+    KeptBlock blocks[kKeptBlocks];
+    ~KeptBlocks() {
+        for (KeptBlock& b : blocks) {
+            if (b.raw != nullptr) {
+                GlobalFree(b.raw);
+            }
         }
     }
 };
-thread_local KeptBlock kept;
+thread_local KeptBlocks kept;
 
 void* TakeKept(SIZE_T bytes) {
     // A block at most twice the size asked for, so that small requests do
     // not hold a large block.
-    if (kept.raw == nullptr || kept.size < bytes || kept.size / 2 > bytes) {
-        return nullptr;
+    for (KeptBlock& b : kept.blocks) {
+        if (b.raw != nullptr && b.size >= bytes && b.size / 2 <= bytes) {
+            void* raw = b.raw;
+            b = {};
+            return raw;
+        }
     }
-    void* raw = kept.raw;
-    kept.raw = nullptr;
-    kept.size = 0;
-    return raw;
+    return nullptr;
 }
 
 void Release(void* raw) {
@@ -49,11 +58,18 @@ void Release(void* raw) {
         GlobalFree(raw);
         return;
     }
-    if (kept.raw != nullptr) {
-        GlobalFree(kept.raw);
+    // Into a free place, else in place of the oldest (the first).
+    for (KeptBlock& b : kept.blocks) {
+        if (b.raw == nullptr) {
+            b = {raw, size};
+            return;
+        }
     }
-    kept.raw = raw;
-    kept.size = size;
+    GlobalFree(kept.blocks[0].raw);
+    for (std::size_t i = 1; i < kKeptBlocks; ++i) {
+        kept.blocks[i - 1] = kept.blocks[i];
+    }
+    kept.blocks[kKeptBlocks - 1] = {raw, size};
 }
 
 } // namespace

@@ -658,18 +658,37 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
         if (!PaintSpans(pso, opaque, pco, pboOpaque, pptlOrg, R2_COPYPEN))
             return FALSE;
     }
+    // On a bitmap the engine draws on, ink off the surface is never painted:
+    // glyphs and glyph rows outside it (a band of a page) are not scanned.
+    const bool drawable = IsDrawable(pso);
+    const LONG surfaceWidth = pso->sizlBitmap.cx;
+    const LONG surfaceHeight = pso->sizlBitmap.cy;
     std::vector<Span> ink;
     for (const GLYPHPOS& gp : s->positions) {
         const GLYPHBITS* gb = gp.pgdf != nullptr ? gp.pgdf->pgb : nullptr;
         if (gb == nullptr)
             continue;
         LONG ox = gp.ptl.x + gb->ptlOrigin.x, oy = gp.ptl.y + gb->ptlOrigin.y;
-        size_t rowBytes = static_cast<size_t>((gb->sizlBitmap.cx + 7) / 8);
-        for (LONG y = 0; y < gb->sizlBitmap.cy; ++y) {
+        const LONG cx = gb->sizlBitmap.cx;
+        LONG first = 0;
+        LONG last = gb->sizlBitmap.cy;
+        if (drawable) {
+            if (ox >= surfaceWidth || ox + cx <= 0)
+                continue;
+            first = std::max<LONG>(first, -oy);
+            last = std::min<LONG>(last, surfaceHeight - oy);
+        }
+        size_t rowBytes = static_cast<size_t>((cx + 7) / 8);
+        for (LONG y = first; y < last; ++y) {
             const BYTE* row = gb->aj + y * rowBytes;
             LONG runStart = -1;
-            for (LONG x = 0; x <= gb->sizlBitmap.cx; ++x) {
-                bool on = x < gb->sizlBitmap.cx && ((row[x >> 3] >> (7 - (x & 7))) & 1);
+            for (LONG x = 0; x <= cx; ++x) {
+                // A blank byte outside a run is passed over whole.
+                if (runStart < 0 && (x & 7) == 0 && x < cx && row[x >> 3] == 0) {
+                    x += 7;
+                    continue;
+                }
+                bool on = x < cx && ((row[x >> 3] >> (7 - (x & 7))) & 1);
                 if (on && runStart < 0)
                     runStart = x;
                 if (!on && runStart >= 0) {
