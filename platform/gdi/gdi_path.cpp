@@ -477,6 +477,9 @@ BOOL StrokePathCore(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRU
     return PaintSpans(pso, spans, pco, pbo, org, fore | (fore << 8)) ? TRUE : FALSE;
 }
 
+// Points of a path up to which figures off the surface are not stroked.
+constexpr size_t kStrokeCullPointLimit = 256;
+
 bool StrokeFigures(SURFOBJ* pso, const std::vector<Figure>& figures, double width,
                    FT_Stroker_LineCap cap, FT_Stroker_LineJoin join, FT_Fixed miter,
                    std::vector<Span>& spans) {
@@ -504,6 +507,27 @@ bool StrokeFigures(SURFOBJ* pso, const std::vector<Figure>& figures, double widt
             FT_Outline_Done(lib, &outline);
             return rastered;
         };
+        // A figure whose stroke cannot reach the surface (a band of a page)
+        // is left out: its outline is closed, so it adds no coverage there.
+        // Only for paths small enough that the outlines are never cut in
+        // parts, which leaving figures out would move.
+        size_t total = 0;
+        for (const Figure& f : figures)
+            total += f.points.size();
+        const bool cull = total <= kStrokeCullPointLimit;
+        const RECTL box = SurfaceBox(pso);
+        auto offSurface = [&](const Figure& f) {
+            const double radius = width * f.widthScale * 32.0; // 26.6
+            const double reach = radius * std::max(1.0, miter / 65536.0) * 2.0 + 128.0;
+            FT_Vector lo = ToFt(f.points[0], f.shift), hi = lo;
+            for (const POINTFIX& p : f.points) {
+                const FT_Vector v = ToFt(p, f.shift);
+                lo = {std::min(lo.x, v.x), std::min(lo.y, v.y)};
+                hi = {std::max(hi.x, v.x), std::max(hi.y, v.y)};
+            }
+            return hi.x + reach < box.left * 64.0 || lo.x - reach > box.right * 64.0 ||
+                   hi.y + reach < box.top * 64.0 || lo.y - reach > box.bottom * 64.0;
+        };
         bool ok = true, pending = false;
         double currentScale = -1;
         for (const Figure& f : figures) {
@@ -518,6 +542,8 @@ bool StrokeFigures(SURFOBJ* pso, const std::vector<Figure>& figures, double widt
                 FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width * f.widthScale * 32.0), cap,
                                join, miter);
             }
+            if (cull && offSurface(f))
+                continue;
             pending = true;
             FT_Vector start = ToFt(f.points[0], f.shift);
             ok = ok && FT_Stroker_BeginSubPath(stroker, &start, f.closed ? 0 : 1) == 0;
