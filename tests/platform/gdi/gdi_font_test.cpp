@@ -310,6 +310,44 @@ TEST_F(GdiFont, TextOnADeviceSurfaceReachesTheDriverAsAMask) {
     GdiDeleteDevice(hdev);
 }
 
+// A page drawn band by band gives the rows the whole page gives: glyphs
+// above, below and beside a band, and glyphs cut by its edges.
+TEST_F(GdiFont, TextOnBandsGivesTheRowsOfTheWholePage) {
+    FONTOBJ* font = GdiCreateFont(Logical(u"DejaVu Sans", -14));
+    ASSERT_NE(font, nullptr);
+    constexpr LONG kWidth = 60, kHeight = 48, kBand = 10;
+    struct Line {
+        const char16_t* text;
+        POINTL at;
+    } const lines[] = {
+        {u"Band", {2, 12}}, {u"Wg", {-6, 21}}, {u"Ij|", {40, 33}}, {u"q_", {20, 47}}};
+    BRUSHOBJ* fore = GdiCreateSolidBrush(9, 0);
+    auto draw = [&](EngBitmap& bm, LONG top) {
+        for (const Line& l : lines) {
+            STROBJ* str = GdiCreateString(font, l.text, {l.at.x, l.at.y - top});
+            ASSERT_NE(str, nullptr);
+            EXPECT_TRUE(EngTextOut(bm.so(), str, font, nullptr, nullptr, nullptr, fore, nullptr,
+                                   nullptr, R2_COPYPEN));
+            GdiDeleteString(str);
+        }
+    };
+    EngBitmap page(kWidth, kHeight, BMF_8BPP);
+    draw(page, 0);
+    int ink = 0;
+    for (LONG top = 0; top < kHeight; top += kBand) {
+        EngBitmap band(kWidth, kBand, BMF_8BPP);
+        draw(band, top);
+        for (LONG y = 0; y < kBand && top + y < kHeight; ++y)
+            for (LONG x = 0; x < kWidth; ++x) {
+                ASSERT_EQ(band.Get(x, y), page.Get(x, top + y)) << x << "," << top + y;
+                ink += page.Get(x, top + y) == 9 ? 1 : 0;
+            }
+    }
+    EXPECT_GT(ink, 100);
+    GdiDeleteBrush(fore);
+    GdiDeleteFont(font);
+}
+
 } // namespace
 
 } // namespace gdi_font_test

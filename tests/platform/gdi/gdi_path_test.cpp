@@ -437,6 +437,80 @@ TEST(GdiPath, FillOnDeviceSurfaceReachesTheDriver) {
     GdiDeleteDevice(hdev);
 }
 
+// A page stroked band by band gives the rows the whole page gives: a
+// cosmetic frame, a dashed line, a wide mitred zigzag, a round-capped curve
+// and wide lines, above, below, across and beside the bands.
+TEST(GdiPath, StrokesOnBandsGiveTheRowsOfTheWholePage) {
+    constexpr LONG kWidth = 64, kHeight = 64, kBand = 12;
+    BRUSHOBJ* black = GdiCreateSolidBrush(1, 0);
+    FLOAT_LONG dash[2];
+    dash[0].l = 3;
+    dash[1].l = 2;
+    LINEATTRS cosmetic{};
+    LINEATTRS dashed{};
+    dashed.fl = LA_STYLED;
+    dashed.cstyle = 2;
+    dashed.pstyle = dash;
+    auto geometric = [](ULONG join, ULONG cap, float width) {
+        LINEATTRS pen{};
+        pen.fl = LA_GEOMETRIC;
+        pen.iJoin = join;
+        pen.iEndCap = cap;
+        pen.elWidth.e = width;
+        pen.eMiterLimit = 10.0f;
+        return pen;
+    };
+    struct Stroke {
+        std::vector<POINTFIX> points; // a start and lines, or a start and one curve
+        bool curve;
+        LINEATTRS pen;
+    } strokes[] = {
+        {{Fx(2, 2), Fx(61, 2), Fx(61, 61), Fx(2, 61), Fx(2, 2)}, false, cosmetic},
+        {{Fx(4, 30), Fx(60, 30)}, false, dashed},
+        {{Fx(6, 20), Fx(14, 11), Fx(22, 20), Fx(30, 11)},
+         false,
+         geometric(JOIN_MITER, ENDCAP_SQUARE, 5.0f)},
+        {{Fx(8, 50), Fx(20, 34), Fx(40, 66), Fx(70, 40)},
+         true,
+         geometric(JOIN_ROUND, ENDCAP_ROUND, 3.0f)},
+        {{Fx(-20, 5), Fx(-3, 50)}, false, geometric(JOIN_BEVEL, ENDCAP_SQUARE, 4.0f)},
+        // Wide lines whose middle lies outside a band and whose ink reaches in.
+        {{Fx(10, 23), Fx(50, 23)}, false, geometric(JOIN_MITER, ENDCAP_BUTT, 8.0f)},
+        {{Fx(-2, 40), Fx(-2, 56)}, false, geometric(JOIN_MITER, ENDCAP_BUTT, 8.0f)},
+    };
+    auto draw = [&](EngBitmap& bm, LONG top) {
+        for (Stroke& s : strokes) {
+            std::vector<POINTFIX> moved;
+            for (POINTFIX p : s.points)
+                moved.push_back({p.x, p.y - top * 16});
+            PATHOBJ* path = EngCreatePath();
+            PATHOBJ_bMoveTo(path, moved[0]);
+            if (s.curve)
+                PATHOBJ_bPolyBezierTo(path, moved.data() + 1, 3);
+            else
+                PATHOBJ_bPolyLineTo(path, moved.data() + 1, static_cast<ULONG>(moved.size() - 1));
+            LINEATTRS pen = s.pen;
+            EXPECT_TRUE(
+                EngStrokePath(bm.so(), path, nullptr, nullptr, black, nullptr, &pen, R2_COPYPEN));
+            EngDeletePath(path);
+        }
+    };
+    EngBitmap page(kWidth, kHeight, BMF_8BPP);
+    draw(page, 0);
+    int ink = 0;
+    for (LONG top = 0; top < kHeight; top += kBand) {
+        EngBitmap band(kWidth, kBand, BMF_8BPP);
+        draw(band, top);
+        for (LONG y = 0; y < kBand && top + y < kHeight; ++y)
+            for (LONG x = 0; x < kWidth; ++x) {
+                ASSERT_EQ(band.Get(x, y), page.Get(x, top + y)) << x << "," << top + y;
+                ink += page.Get(x, top + y) == 1 ? 1 : 0;
+            }
+    }
+    EXPECT_GT(ink, 400);
+    GdiDeleteBrush(black);
+}
+
 } // namespace
 
 } // namespace gdi_path_test
