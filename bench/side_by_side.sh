@@ -5,7 +5,8 @@
 # device, 8-bit grey), A4 at 600 dpi, in alternating rounds.  Prints the CPU
 # seconds of each whole command (median of the rounds) and the ratio of
 # pages per second, zelphost over Ghostscript (the median of each round's
-# ratio), and the CPU time of each page past the first.
+# ratio), and the CPU time of each page past the first.  Each writes its
+# output to a file, as zelphost writes its job to the spool file.
 #
 #   bench/side_by_side.sh [BUILD_DIR] [ROUNDS]
 #
@@ -110,7 +111,8 @@ for round in $(seq "$rounds"); do
             if [ -n "$gs" ]; then
                 # shellcheck disable=SC2086 # the device options are words
                 g=$(cpu "$gs" -q -dNOPAUSE -dBATCH -dSAFER -r600 $device \
-                    -sOutputFile=/dev/null "$scratch/page$pages.ps")
+                    -sOutputFile="$scratch/gs.out" "$scratch/page$pages.ps")
+                rm -f "$scratch/gs.out"
             fi
             echo "$mode $pages $round $z $g" >>"$results"
         done
