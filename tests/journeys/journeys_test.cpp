@@ -116,7 +116,7 @@ const Journey kJourneys[] = {
        {"failed"}}}},
     // The range beside each length edit of the margin dialog follows the
     // display unit as the edit does: millimetres, then inches after the unit
-    // is changed; an edit the printer gives no range shows none.
+    // is changed; the monochrome printer's dialog shows its own ranges.
     {"MarginRangesFollowTheDisplayUnit",
      {AddColourPrinter(),
       {{"devmode", kColourPrinter, "--set", "zdmDspUnit=0"}, "", {"zdmDspUnit"}, {}},
@@ -136,7 +136,7 @@ const Journey kJourneys[] = {
        {"the page closed"},
        {"failed"}},
       {{"ui", "page", kPrinter, "1024", "--script", "{script}"},
-       "expect 2506 text \"(0.00 to 1.97 in)\"\nexpect 3189 text \"\"\ncancel\n",
+       "expect 2506 text \"(0.00 to 1.97 in)\"\nexpect 3189 text \"(0.00 to 0.20 in)\"\ncancel\n",
        {"the page closed"},
        {"failed"}}}},
     // Set-up takes the user's region paper (Letter on this machine) with
