@@ -139,6 +139,23 @@ const Journey kJourneys[] = {
        "expect 2506 text \"(0.00 to 1.97 in)\"\nexpect 3189 text \"(0.00 to 0.20 in)\"\ncancel\n",
        {"the page closed"},
        {"failed"}}}},
+    // The Layout page's two-sided box shows and switches two-sided printing,
+    // not the public duplex field, under the description's rules: unchecked
+    // while the printer prints one side (dmDuplex 1), greyed on the printer
+    // without a duplex unit, and on the colour printer a click turns
+    // two-sided on, running its rules, which OK hands out as dmDuplex 3 (the
+    // default binding, long edge, in portrait).
+    {"TwoSidedBoxFollowsTwoSidedPrinting",
+     {AddColourPrinter(),
+      {{"ui", "page", kPrinter, "1003", "--script", "{script}"},
+       "expect 2086 checked 0\nexpect 2086 enabled 0\ncancel\n",
+       {"the page closed"},
+       {"failed"}},
+      {{"ui", "page", kColourPrinter, "1003", "--script", "{script}"},
+       "expect 2086 checked 0\nclick 2086\nok\n",
+       {"wrote zdmFuncSelectDuplex = 1 (was 0)", "transactions of ZPD_IDC_EDIT_CHOICE_DUPLEX ran",
+        "wrote dmDuplex = 3 (was 1)"},
+       {"failed"}}}},
     // Set-up takes the user's region paper (Letter on this machine) with
     // what follows from it: the paper's dots and sizes and its form name.
     {"SetupTakesTheRegionPaperWhole",

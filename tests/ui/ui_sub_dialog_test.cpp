@@ -17,12 +17,14 @@ namespace {
 
 constexpr WORD kRotationPage = 1012;
 constexpr DWORD kCopiesItem = 12;
+// The two-sided switch, by the symbol of the Layout page's box that edits it.
+constexpr DWORD kTwoSidedSymbol = 685;
 
 // Settings changed while the dialog is open: two items and the change
 // word, as a control change and its rules leave them.
 void ChangeInside(SettingContext* c) {
     StgSetItem(c, kCopiesItem, 7);
-    if (ItemRecord* duplex = StgFindItemBySymbol(c, 1847)) {
+    if (ItemRecord* duplex = StgFindItemBySymbol(c, kTwoSidedSymbol)) {
         StgSetItem(c, duplex->id, StgGetItem(c, duplex->id) == 0 ? 1 : 0);
     }
     StgRaiseChangeFlags(c, 0x00100000);
@@ -113,9 +115,9 @@ TEST_F(SubDialogTest, SubSheetPagesOpenAsOneSheetCaptionedSave) {
         {1038, false, "expect 0x3020 count 3\nexpect 0x3020 cursel 1\n"},
         {1021, true, "expect 0x3020 count 2\nexpect 0x3020 cursel 0\n"},
     };
-    gDuplexNode = StgGetItemNode(ctx, 1847);
+    gDuplexNode = StgGetItemNode(ctx, kTwoSidedSymbol);
     ASSERT_NE(gDuplexNode, nullptr);
-    ASSERT_EQ(StgIsItemConstrained(ctx, 1847), 1u) << "the sample has no duplex unit";
+    ASSERT_EQ(StgIsItemConstrained(ctx, kTwoSidedSymbol), 1u) << "the sample has no duplex unit";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         StgPendingHooks().itemNode = c.constrained ? PageNode : nullptr;
