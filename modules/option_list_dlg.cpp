@@ -295,10 +295,13 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
             } else {
                 combo = ControlOf(page, column == 1 ? kPaperCombo : kMediaCombo);
                 first = column == 1 ? kTrayPaperFirst : kTrayMediaFirst;
+                // The tray's item gives its option value (the paper's or paper
+                // type's string id), which the combo's item maps as the tray
+                // labels do.
                 const WORD setting = FmPerTrayItem(first, t);
-                const LONG_PTR raw = setting != 0 ? StgGetItem(ctx, setting) : 0;
+                const LONG_PTR held = setting != 0 ? StgGetItemOption(ctx, setting) : 0;
                 const LONG_PTR option =
-                    combo != nullptr ? StgRawToOption(ctx, combo->item, raw) : raw;
+                    combo != nullptr ? StgRawToOption(ctx, combo->item, held) : held;
                 DrawCell(item->hDC, cell,
                          setting != 0 ? StringText(ctx, static_cast<DWORD>(option)) : u"");
             }
