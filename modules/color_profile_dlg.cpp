@@ -5,6 +5,7 @@
 #include "config/cfg_locks.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
+#include "config/cfg_stored_lists.h"
 #include "config/cfg_window_workaround.h"
 #include "description/rule_evaluator.h"
 #include "modules/color_profile.h"
@@ -82,6 +83,7 @@ constexpr WORD kPageFlagsBitmapBrowse = 0x0400;
 constexpr DWORD kChangeClearDialog = 0x10000000;
 constexpr WORD kWarnListFull = 10079;
 constexpr WORD kWarnNotProfile = 10077;
+constexpr DWORD kEmptySlotText = 13700; // "(empty)": a place without a stored quality
 
 // The controls that follow the adjusted object: {page, control, all, text,
 // line, photo}; a row of zero items is the sample picture of the colour
@@ -394,6 +396,30 @@ LRESULT SelectedSlot(const ControlRecord* list) {
     return list->hwnd != nullptr ? SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0) : LB_ERR;
 }
 
+// The name of the quality stored in the place a row of the user quality
+// list shows, read without changing the settings; the empty-place text when
+// no named quality is stored there.  The row's option names the place
+// through the list's value map (stored 32 to 39 = places 0 to 7), whose key
+// in the driver ini is the place's "QualityList<n>".
+void SlotName(SettingContext* ctx, const ControlRecord* list, LONG_PTR option, WCHAR* name) {
+    name[0] = 0;
+    const LONG_PTR stored =
+        list->item != nullptr ? StgOptionToRaw(ctx, list->item, option) : option;
+    if (stored >= kFirstSlotValue && stored <= kLastSlotValue) {
+        WCHAR key[kCfgListNameChars] = {};
+        CfgFormatQualityKey(key, static_cast<INT>(stored - kFirstSlotValue));
+        FmPushSettingsHistory(ctx);
+        CfgLoadQualityByKey(ctx, key);
+        // The name edit's item, read whether or not its page was ever bound.
+        StgGetItemText(ctx, StgFindItem(ctx, kCfgQualityNameItem), name);
+        name[kTextBufferChars - 1] = 0;
+        FmPopSettingsHistory(ctx, 1);
+    }
+    if (name[0] == 0) {
+        UiLoadString(ctx, kEmptySlotText, name, kTextBufferChars, TRUE);
+    }
+}
+
 // One row of the user quality list: the slot's picture and its name, read
 // from the slot's stored quality without changing the settings.
 INT DrawSlotRow(SettingContext* ctx, PageRecord* page, ControlRecord* list,
@@ -412,14 +438,8 @@ INT DrawSlotRow(SettingContext* ctx, PageRecord* page, ControlRecord* list,
         UiDrawPreviewPart(ctx, page, list, nullptr, &picture,
                           draw->itemID + (disabled ? kSlotPictureDisabled : kSlotPicture), 0,
                           FALSE);
-        WCHAR key[kTextBufferChars] = {};
-        UiLoadString(ctx, static_cast<DWORD>(draw->itemData), key, kTextBufferChars, TRUE);
         WCHAR name[kTextBufferChars] = {};
-        FmPushSettingsHistory(ctx);
-        CfgLoadQualityByKey(ctx, key);
-        StgGetControlText(ctx, kSlotNameEdit, name);
-        name[kTextBufferChars - 1] = 0;
-        FmPopSettingsHistory(ctx, 1);
+        SlotName(ctx, list, static_cast<LONG_PTR>(draw->itemData), name);
         const COLORREF oldText =
             SetTextColor(draw->hDC, GetSysColor(disabled   ? COLOR_GRAYTEXT
                                                 : selected ? COLOR_HIGHLIGHTTEXT
