@@ -41,11 +41,9 @@ const std::set<BYTE> kLists = {42, 43, 47, 48};
 // picture buttons: their caption is drawn empty on purpose.
 const std::set<WORD> kPictureButtons = {2002, 2037, 2038, 2079, 2080, 2096,
                                         2097, 2114, 2115, 2714, 2715};
-// Lists bound to a setting that a description cannot give options: the
-// toner-saving density of the quality page (3027, zdmTonerSaveDensityType)
-// has no option constants in the vocabulary, so no description names its
-// values.  Every other list of a setting must list options on both samples.
-const std::set<std::pair<WORD, WORD>> kUndescribedLists = {{1006, 3027}};
+// Lists bound to a setting that a description cannot give options (none:
+// every list of a setting must list options on both samples).
+const std::set<std::pair<WORD, WORD>> kUndescribedLists = {};
 // The buttons of a dialog's own (OK, Cancel, Yes, No, Close, Help): a page of
 // a sheet shows none, the sheet has its own.
 const std::set<WORD> kDialogButtonIds = {1, 2, 6, 7, 8, 9};
