@@ -111,7 +111,9 @@ TEST(ItemTable, ValueMapsMatchData) {
         }
         maps[std::stoul(r.at("item"))].push_back(entries);
     }
-    EXPECT_EQ(maps.size(), 115u);
+    // The item table's 115 maps and the toner-saving density's (our own
+    // build data, docs/build-data.md).
+    EXPECT_EQ(maps.size(), 116u);
     int withMap = 0;
     std::set<DWORD> second;
     for (const ItemRecordStatic& s : kItemTable) {
@@ -135,7 +137,7 @@ TEST(ItemTable, ValueMapsMatchData) {
             second.insert(static_cast<DWORD>(s.id));
         }
     }
-    EXPECT_EQ(withMap, 115);
+    EXPECT_EQ(withMap, 116);
     EXPECT_EQ(second, (std::set<DWORD>{92, 94, 120, 121}));
 }
 
@@ -302,9 +304,9 @@ TEST(ItemTable, SymbolNumbers) {
         named += s.symbolId != 0;
     }
     // Names 10 to 483 cover 383 items; the interface's control symbols bind
-    // 353 more (our own binding data, docs/build-data.md).
+    // 354 more (our own binding data, docs/build-data.md).
     if (kItemControlBindingsPresent) {
-        EXPECT_EQ(named, 736);
+        EXPECT_EQ(named, 737);
     } else {
         EXPECT_EQ(named, 383);
     }
