@@ -6,6 +6,7 @@
 #include "ui/ui_page_refresh.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 
 #include "config/cfg_preset_list.h"
@@ -106,6 +107,21 @@ struct StandIn {
     WORD of;
 };
 constexpr StandIn kStandIns[] = {{1010, 3204, 2160}};
+
+// Words a page keeps to compose its texts from (the names of the layout's
+// pages per sheet and two-sided printing, of the finisher's staple, punch
+// and Z-fold): they label nothing and never show.
+struct PageWord {
+    WORD page;
+    WORD control;
+};
+constexpr PageWord kPageWords[] = {
+    {1003, 2522}, {1003, 2523}, {1004, 2524}, {1004, 2525}, {1004, 2896}};
+
+bool IsPageWord(WORD page, WORD control) {
+    return std::any_of(std::begin(kPageWords), std::end(kPageWords),
+                       [&](const PageWord& w) { return w.page == page && w.control == control; });
+}
 
 // The buttons a dialog closes with: OK, Cancel, Yes, No, Close, and Help.
 constexpr WORD kCommandClose = 8;
@@ -357,6 +373,9 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
                 state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
             }
         }
+    }
+    if (IsPageWord(page->pageId, control->controlId)) {
+        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
     }
     // A tray label shows the row of the tray chosen now (and the set-up
     // page the trays the printer has).

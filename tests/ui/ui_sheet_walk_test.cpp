@@ -20,11 +20,13 @@
 #include "ui/ui_property_pages.h"
 #include "ui/ui_tray_labels.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace zelp::ui_test {
 namespace ui_sheet_walk_test {
@@ -126,6 +128,66 @@ HWND ShownPage(HWND sheet, SettingContext** ctx, PageRecord** record) {
         }
     }
     return nullptr;
+}
+
+// Where a control shows on its page, and its text.
+struct Shown {
+    WORD id;
+    std::uint16_t kind;
+    RECT place;
+    std::u16string text;
+};
+
+bool EndsAsLabel(const std::u16string& t) {
+    return !t.empty() && (t.back() == u':' || t.back() == u'\uFF1A');
+}
+
+// A label ("Pages:") labels a control in sight on its row or right below
+// it; a text of a few punctuation marks alone labels nothing; a static text
+// that repeats a check box's caption on the same page labels nothing either
+// (the check box says it).
+template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
+    std::vector<Shown> shown;
+    for (std::int16_t i = 0; i < page->controlCount; ++i) {
+        const ControlRecord& c = page->controls[i];
+        if (c.hwnd == nullptr || IsWindowVisible(c.hwnd) == 0 || c.kind == 4)
+            continue;
+        Shown s{c.controlId, c.kind, {}, TextOf(c.hwnd)};
+        while (!s.text.empty() && s.text.back() == u' ')
+            s.text.pop_back();
+        GetWindowRect(c.hwnd, &s.place);
+        shown.push_back(s);
+    }
+    std::set<std::u16string> checks;
+    for (const Shown& s : shown)
+        if (s.kind == 22 && !s.text.empty())
+            checks.insert(s.text);
+    for (const Shown& label : shown) {
+        if (label.kind != 1 || UiTrayLabelTray(label.id) >= 0)
+            continue;
+        if (!label.text.empty() &&
+            label.text.find_first_not_of(u":\uFF1A.-/ ") == std::u16string::npos)
+            fault(label.id, "a text \"" + Narrow(label.text) + "\" that labels nothing");
+        if (checks.contains(label.text))
+            fault(label.id, "repeats the caption \"" + Narrow(label.text) + "\" of a check box");
+        if (!EndsAsLabel(label.text))
+            continue;
+        const LONG row = label.place.bottom - label.place.top;
+        const bool labels = std::any_of(shown.begin(), shown.end(), [&](const Shown& o) {
+            if (o.id == label.id || (o.kind == 1 && o.text.empty() && UiTrayLabelTray(o.id) < 0) ||
+                EndsAsLabel(o.text))
+                return false;
+            const bool beside = o.place.left >= label.place.right - 2 &&
+                                o.place.top < label.place.bottom &&
+                                o.place.bottom > label.place.top;
+            const bool below = o.place.top >= label.place.bottom - 2 &&
+                               o.place.top <= label.place.bottom + 2 * row &&
+                               o.place.left < label.place.right && o.place.right > label.place.left;
+            return beside || below;
+        });
+        if (!labels)
+            fault(label.id, "the label \"" + Narrow(label.text) + "\" labels nothing in sight");
+    }
 }
 
 void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
@@ -257,6 +319,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
             (IsWindowVisible(a) != 0) + (IsWindowVisible(b) != 0) != 1)
             fault(full, "not one of the two rows of the tray label in sight");
     }
+    CheckLabels(page, fault);
     (void)ctx;
 }
 

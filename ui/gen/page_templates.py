@@ -167,7 +167,7 @@ ICON_CX = 16
 # (the page's rules show the list of the orientation).
 TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
          2466: 2085, 2467: 2087, 2476: 2100, 2477: 2102,
-         2733: 2713, 2391: 2109, 2409: 2241, 2428: 2425,
+         2733: 2713, 2391: 2109, 2409: 2241,
          # the print-type dialog's name and password of each kind of job
          3058: 2243, 3059: 2243, 3107: 2243, 2533: 2245, 3060: 2245, 3108: 2245,
          # smoothing in place of the dithering of a grey quality
@@ -183,6 +183,21 @@ TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
          # the second row of a dialog's tray label (without the paper type)
          # in the place of the first: one of the two shows
          2459: 2458, 2463: 2462, 2519: 2518, 2760: 2754, 2848: 2847, 2782: 2772}
+# Words a page keeps to compose its texts from: they label nothing, take no
+# place and never show (the page's refresh keeps them hidden).
+PAGE_WORDS = {2522, 2523, 2524, 2525, 2896}
+# Labels of an input whose name differs from theirs: label -> input.  The
+# layout page's "Pages:" heads the pages-per-sheet choice, "Binding:" the
+# binding pictures, "Preset:" the preset choice (and the name edit that
+# takes its place while a preset is edited).
+# The texts of a label's value stand beside it too: text -> label.
+LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470,
+            2615: 2614, 2616: 2614, 2620: 2619, 2621: 2619}
+# Drop-down lists whose options the description gives when the page opens,
+# drawn with a picture of the measure table's width before each name: list
+# -> a list of the same names.  The tray's paper sizes of the options page
+# are the printer's paper sizes.
+SAME_OPTIONS = {2168: 2017}
 # Group frames and the controls they hold where the names do not tell.
 FRAMES = {
     2517: [2512, 2513, 2514, 2515],
@@ -261,7 +276,10 @@ def row_key(name, numbered=False):
     """The words of a symbolic name after its kind word: the row it joins.
     A numbered row (TRAY1, TRAY2) is a row of its own when numbered is set."""
     words = name.split("_")
-    for i, w in enumerate(words):
+    # the page's word of a control name (ZPD_IDC_EDIT_STATIC_NUP: the layout
+    # page's "EDIT") is not its kind word
+    first = 3 if words[:2] == ["ZPD", "IDC"] and any(w in TYPE_WORDS for w in words[3:]) else 0
+    for i, w in enumerate(words[first:], first):
         if w in TYPE_WORDS:
             key = "_".join(words[i + 1:])
             key = key if numbered else re.sub(r"\d+$", "", key)
@@ -330,6 +348,10 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
     # the room a drop-down list needs: its widest option and its arrow
     needs = {c: max(text_du(t[lang], language) for t in texts_) + COMBO_ARROW
              for c, texts_ in (options or {}).items() if texts_ and c in kinds}
+    for c, of in SAME_OPTIONS.items():
+        if c in kinds and (options or {}).get(of):
+            picture = math.ceil(measures.get(c, (0, 0))[0] / PX_PER_DU_X) + 2
+            needs[c] = max(text_du(t[lang], language) for t in options[of]) + picture + COMBO_ARROW
     # a face list needs more than any row beside its label has
     wide = {c: SHEET_CX for c in FACE_LISTS if c in kinds}
     # a list under headers and its headers join no row by their names
@@ -341,8 +363,14 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             if k == 1 and "HELP" not in n and not sentence and dk in INPUT_KINDS and keys[c][0] != keys[d][0] and \
                     not any(keys[m][0] == keys[c][0] for m, _, mk in rows if mk in INPUT_KINDS):
                 keys[c] = (keys[d][0], keys[c][1])
+    for label, input_ in LABEL_OF.items():
+        if label in keys and input_ in keys:
+            keys[label] = (keys[input_][0], keys[label][1])
     framed = {m for members in FRAMES.values() for m in members if m in kinds}
     form = Form(page, language)
+    for c in PAGE_WORDS:
+        if c in kinds:
+            form.placed[c] = (SHEET_MARGIN, SHEET_MARGIN, 0, 0)
     done = set()
     order = [c for c, _, _ in rows]
 
@@ -401,14 +429,18 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
                 form.put(c, cursor, y + 2, w, ROW_CY - 2)
             cursor += w + 2
             label = []
+        if len(label) > 1:
+            # a label and the texts after it (its value, the value's unit)
+            label, values = label[:1], label[1:] + values
         for c in label:
             w = max(width_of(c), 70) if inputs or values else right - cursor
             if cursor + w > right:
                 fail(c, w, right - cursor)
             form.put(c, cursor, y + 2, w, ROW_CY - 2)
             cursor += w + 2
-        for c in values:
-            w = max(right - cursor, width_of(c))
+        for i, c in enumerate(values):
+            # the last text takes the rest of the row
+            w = max(right - cursor, width_of(c)) if i == len(values) - 1 else width_of(c) + 2
             if cursor + w > right:
                 fail(c, w, right - cursor)
             form.put(c, cursor, y + 2, w, ROW_CY - 2)
@@ -510,6 +542,11 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
                 continue
             if kinds[m] in (42, 43, 47, 48, 61, 62, 63, 23, 81, 82, 84, 85) and rows_ and kinds[rows_[-1][0]] == 1:
                 rows_[-1].append(m)
+            elif kinds[m] == 1 and rows_ and kinds[rows_[-1][0]] == 1 and \
+                    keys[m][0] == keys[rows_[-1][0]][0]:
+                # the texts of a label's value (OPTIONRAM_TYPE, OPTIONRAM_SUB)
+                # stand beside it
+                rows_[-1].append(m)
             else:
                 rows_.append([m])
             done.add(m)
@@ -564,6 +601,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
     headed = {h for c, heads in HEADERS.items() if c in kinds for h in heads}
     block_of = {m: h for h, members in LABEL_BLOCKS.items() if h in kinds for m in members}
     bar = []
+    done.update(c for c in PAGE_WORDS if c in kinds)
     for c, name, kind in rows:
         if c in done or c in TWINS:
             continue
@@ -588,7 +626,8 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         if any(m in followed for m in members):
             # the row, a list below it and the tray label under them stay together
             form.room(3 * ROW_PITCH, limit)
-        if len(members) > 1 and all(kinds[m] == 1 for m in members):
+        if len(members) > 1 and all(kinds[m] == 1 for m in members) and \
+                len({keys[m][1] for m in members}) == 1 and not any(m in LABEL_OF for m in members):
             # numbered labels alone (TRAY1, TRAY2): a row each
             for m in members:
                 place_row([m], 0, COLUMN_CX)
@@ -605,7 +644,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             labels = [m for m in members if kinds[m] == 1 or (kinds[m] == 2 and m not in BLOCKS)]
             form.room(2 * ROW_PITCH, limit)
             place_row(labels, 0, COLUMN_CX)
-            place_row([m for m in members if m not in labels], 12, COLUMN_CX - 12)
+            # indented under its label where the indent leaves it room
+            indent = 12 if {**needs, **wide}[lists[0]] <= COLUMN_CX - 12 else 0
+            place_row([m for m in members if m not in labels], indent, COLUMN_CX - indent)
         elif first and any(kinds[m] in (22, 41) for m in first) and rest:
             form.room(2 * ROW_PITCH, limit)
             place_row(first, 0, COLUMN_CX)
@@ -693,6 +734,8 @@ def templates(data, folder, skip, texts):
                 cls, style = FILE_LIST
             cls, style = OWN_CLASSES.get(control, (cls, style))
             x, y, cx, cy = placed[control]
+            if control in PAGE_WORDS:
+                style = style.replace("|WS_VISIBLE", "")
             text = texts.captions[control][lang] if control in texts.captions else ""
             out.append(f'  control {control} {cls} {x} {y} {cx} {cy} {style} {quoted(text)}')
         out.append("end")
