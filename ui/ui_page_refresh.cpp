@@ -110,13 +110,16 @@ constexpr StandIn kStandIns[] = {{1010, 3204, 2160}};
 
 // Words a page keeps to compose its texts from (the names of the layout's
 // pages per sheet and two-sided printing, of the finisher's staple, punch
-// and Z-fold): they label nothing and never show.
+// and Z-fold), and texts that label nothing the page shows (the colons of
+// the chapter lists, the chapter dialog's duplex and N-up headers: its rows
+// paint no such cells): they never show.
 struct PageWord {
     WORD page;
     WORD control;
 };
-constexpr PageWord kPageWords[] = {
-    {1003, 2522}, {1003, 2523}, {1004, 2524}, {1004, 2525}, {1004, 2896}};
+constexpr PageWord kPageWords[] = {{1003, 2522}, {1003, 2523}, {1004, 2524},
+                                   {1004, 2525}, {1004, 2896}, {1042, 2737},
+                                   {1044, 2799}, {1044, 2804}, {1044, 2805}};
 
 bool IsPageWord(WORD page, WORD control) {
     return std::any_of(std::begin(kPageWords), std::end(kPageWords),

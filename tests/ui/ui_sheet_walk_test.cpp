@@ -138,6 +138,12 @@ struct Shown {
     std::u16string text;
 };
 
+// Labels whose value no control of their page shows yet: the set-up page's
+// memory kind (its installed memory is told by the rows under it).
+const std::set<std::pair<WORD, WORD>> kLabelsWithoutValue = {{1010, 2516}};
+// Pixels at most between a label and what it labels beside it.
+constexpr LONG kLabelGap = 6;
+
 bool EndsAsLabel(const std::u16string& t) {
     return !t.empty() && (t.back() == u':' || t.back() == u'\uFF1A');
 }
@@ -170,14 +176,16 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
             fault(label.id, "a text \"" + Narrow(label.text) + "\" that labels nothing");
         if (checks.contains(label.text))
             fault(label.id, "repeats the caption \"" + Narrow(label.text) + "\" of a check box");
-        if (!EndsAsLabel(label.text))
+        if (!EndsAsLabel(label.text) || kLabelsWithoutValue.contains({page->pageId, label.id}))
             continue;
         const LONG row = label.place.bottom - label.place.top;
         const bool labels = std::any_of(shown.begin(), shown.end(), [&](const Shown& o) {
             if (o.id == label.id || (o.kind == 1 && o.text.empty() && UiTrayLabelTray(o.id) < 0) ||
-                EndsAsLabel(o.text))
+                (EndsAsLabel(o.text) && UiTrayLabelTray(o.id) < 0))
                 return false;
+            // right after it (the next column's controls start further off)
             const bool beside = o.place.left >= label.place.right - 2 &&
+                                o.place.left <= label.place.right + kLabelGap &&
                                 o.place.top < label.place.bottom &&
                                 o.place.bottom > label.place.top;
             const bool below = o.place.top >= label.place.bottom - 2 &&

@@ -183,9 +183,11 @@ TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
          # the second row of a dialog's tray label (without the paper type)
          # in the place of the first: one of the two shows
          2459: 2458, 2463: 2462, 2519: 2518, 2760: 2754, 2848: 2847, 2782: 2772}
-# Words a page keeps to compose its texts from: they label nothing, take no
-# place and never show (the page's refresh keeps them hidden).
-PAGE_WORDS = {2522, 2523, 2524, 2525, 2896}
+# Words a page keeps to compose its texts from, and texts that label
+# nothing the page shows (the colons of the chapter lists, the chapter
+# dialog's duplex and N-up headers: its rows paint no such cells): they take
+# no place and never show (the page's refresh keeps them hidden).
+PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805}
 # Labels of an input whose name differs from theirs: label -> input.  The
 # layout page's "Pages:" heads the pages-per-sheet choice, "Binding:" the
 # binding pictures, "Preset:" the preset choice (and the name edit that
