@@ -101,6 +101,9 @@ TEST_F(UiTest, EveryCaptionOfEveryPageIsThereAndFits) {
                     record.controlId == kWaitMessage)
                     continue;
                 HWND control = GetDlgItem(window, record.controlId);
+                // the words a page keeps to compose its texts from never show
+                if ((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) == 0)
+                    continue;
                 char16_t text[512] = {};
                 const int length = GetWindowTextW(control, text, 511);
                 EXPECT_GT(length, 0) << "control " << record.controlId << " " << name;

@@ -157,6 +157,9 @@ PX_PER_DU_Y = 13 / 8
 # taller than this many pixels shows one entry (the list box scrolls, the
 # drop-down shows it as its closed part).
 TALL_ENTRY_PX = 16
+# Lists whose page makes their entries twice as tall as the measure table
+# says: the user quality slots of the quality page.
+DOUBLED_ENTRIES = {2134}
 # Pixels around that entry: a list box's border, a drop-down's frame.
 LIST_FRAME_PX = 2
 COMBO_FRAME_PX = 6
@@ -200,6 +203,11 @@ LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470,
 # -> a list of the same names.  The tray's paper sizes of the options page
 # are the printer's paper sizes.
 SAME_OPTIONS = {2168: 2017}
+# Rows that stay in one column with those after them: first control -> rows.
+# The layout page's paper size, the scaling arrow and the print size.
+TOGETHER = {2424: 3}
+# Pictures that point from the row above to the row below: at a row's start.
+ARROWS = {2426}
 # Group frames and the controls they hold where the names do not tell.
 FRAMES = {
     2517: [2512, 2513, 2514, 2515],
@@ -412,6 +420,13 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             right -= w
             form.put(c, right, y - 1, w, BUTTON_CY)
             right -= 2
+        if icons and members == icons and all(c in ARROWS for c in icons):
+            # a picture alone in its row points from the row above to the
+            # row below (the layout's scaling arrow): it stands at the start
+            for c in icons:
+                form.put(c, cursor, y, ICON_CX, ROW_CY)
+                cursor += ICON_CX + 2
+            icons = []
         for c in icons[::-1]:
             right -= ICON_CX
             form.put(c, right, y, ICON_CX, ROW_CY)
@@ -457,7 +472,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
                 if c in needs and w < needs[c]:
                     raise DataError(f"options.tsv: the widest {language} option of list {c} on page {page} "
                                     f"needs {needs[c]} dialog units with the arrow, its place has {w}")
-                entry = measures.get(c, (0, 0))[1]
+                entry = measures.get(c, (0, 0))[1] * (2 if c in DOUBLED_ENTRIES else 1)
                 if kinds[c] in (47, 48) and entry > TALL_ENTRY_PX:
                     # one entry of the measure table is in sight: inside a
                     # list box's border, or as a drop-down's closed part
@@ -625,6 +640,8 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             continue
         for m in members:
             done.add(m)
+        if any(m in TOGETHER for m in members):
+            form.room(max(TOGETHER.get(m, 0) for m in members) * ROW_PITCH, limit)
         if any(m in followed for m in members):
             # the row, a list below it and the tray label under them stay together
             form.room(3 * ROW_PITCH, limit)
