@@ -139,8 +139,8 @@ struct Shown {
 };
 
 // Labels whose value no control of their page shows yet: the set-up page's
-// memory kind (its installed memory is told by the rows under it).
-const std::set<std::pair<WORD, WORD>> kLabelsWithoutValue = {{1010, 2516}};
+// memory kind and total memory (the options dialog sets them).
+const std::set<std::pair<WORD, WORD>> kLabelsWithoutValue = {{1010, 2516}, {1010, 2613}};
 // Pixels at most between a label and what it labels beside it.
 constexpr LONG kLabelGap = 6;
 
@@ -188,7 +188,9 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
                                 o.place.left <= label.place.right + kLabelGap &&
                                 o.place.top < label.place.bottom &&
                                 o.place.bottom > label.place.top;
-            const bool below = o.place.top >= label.place.bottom - 2 &&
+            // below it: an input, or a tray label that tells its value
+            const bool below = (o.kind != 1 || UiTrayLabelTray(o.id) >= 0) &&
+                               o.place.top >= label.place.bottom - 2 &&
                                o.place.top <= label.place.bottom + 2 * row &&
                                o.place.left < label.place.right && o.place.right > label.place.left;
             return beside || below;

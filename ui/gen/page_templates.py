@@ -157,9 +157,6 @@ PX_PER_DU_Y = 13 / 8
 # taller than this many pixels shows one entry (the list box scrolls, the
 # drop-down shows it as its closed part).
 TALL_ENTRY_PX = 16
-# Lists whose page makes their entries twice as tall as the measure table
-# says: the user quality slots of the quality page.
-DOUBLED_ENTRIES = {2134}
 # Pixels around that entry: a list box's border, a drop-down's frame.
 LIST_FRAME_PX = 2
 COMBO_FRAME_PX = 6
@@ -197,7 +194,7 @@ PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805}
 # takes its place while a preset is edited).
 # The texts of a label's value stand beside it too: text -> label.
 LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470,
-            2615: 2614, 2616: 2614, 2620: 2619, 2621: 2619}
+            2615: 2614, 2616: 2614, 2620: 2619, 2621: 2619, 3168: 3167}
 # Drop-down lists whose options the description gives when the page opens,
 # drawn with a picture of the measure table's width before each name: list
 # -> a list of the same names.  The tray's paper sizes of the options page
@@ -472,7 +469,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
                 if c in needs and w < needs[c]:
                     raise DataError(f"options.tsv: the widest {language} option of list {c} on page {page} "
                                     f"needs {needs[c]} dialog units with the arrow, its place has {w}")
-                entry = measures.get(c, (0, 0))[1] * (2 if c in DOUBLED_ENTRIES else 1)
+                entry = measures.get(c, (0, 0))[1]
                 if kinds[c] in (47, 48) and entry > TALL_ENTRY_PX:
                     # one entry of the measure table is in sight: inside a
                     # list box's border, or as a drop-down's closed part
