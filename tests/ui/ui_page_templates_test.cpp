@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -178,12 +179,23 @@ TEST_F(UiTest, ChapterDialogNamesItsPagesOnce) {
 // The column headers of the chapter lists (the chapter dialog's and the
 // covers and marks page's) stand in one row above their list, left to
 // right and within its width, in both languages.
+// The chapter lists' rows start their cells at these parts (of 320) of the
+// row's width: each header stands over its cell.
+constexpr LONG kCellStarts[] = {0, 24, 50, 142, 246};
+constexpr LONG kCellScale = 320;
+// A list box's border and vertical scroll bar, in pixels.
+constexpr LONG kListBorder = 2;
+constexpr LONG kListScrollBar = 17;
+// Pixels a header may stand off its cell's start (dialog units round).
+constexpr LONG kHeaderSlack = 2;
+
 TEST_F(UiTest, ListHeadersStandInOneRowAboveTheirList) {
     const struct {
         WORD page, list;
         std::vector<WORD> headers;
-    } lists[] = {{1044, 2800, {2794, 2795, 2796, 2797, 2798, 2804, 2805}},
-                 {1042, 2813, {2732, 2735, 2736, 2737, 2739, 2740}}};
+        std::vector<WORD> hidden; // texts of no cell the rows paint
+    } lists[] = {{1044, 2800, {2794, 2795, 2796, 2797, 2798}, {2799, 2804, 2805}},
+                 {1042, 2813, {2732, 2735, 2736, 2739, 2740}, {2737}}};
     HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
                                   nullptr, nullptr);
     ASSERT_NE(parent, nullptr);
@@ -198,19 +210,29 @@ TEST_F(UiTest, ListHeadersStandInOneRowAboveTheirList) {
             RECT list{};
             ASSERT_NE(GetDlgItem(window, l.list), nullptr);
             GetWindowRect(GetDlgItem(window, l.list), &list);
+            const LONG cells = list.right - list.left - 2 * kListBorder - kListScrollBar;
             LONG right = list.left;
             RECT first{};
-            for (WORD id : l.headers) {
+            for (std::size_t i = 0; i < l.headers.size(); ++i) {
+                const WORD id = l.headers[i];
                 RECT r{};
                 ASSERT_NE(GetDlgItem(window, id), nullptr) << id;
                 GetWindowRect(GetDlgItem(window, id), &r);
-                if (id == l.headers.front())
+                if (i == 0)
                     first = r;
                 EXPECT_EQ(r.top, first.top) << id;
                 EXPECT_LE(r.bottom, list.top) << id;
                 EXPECT_GE(r.left, right) << id;
                 EXPECT_LE(r.right, list.right) << id;
+                const LONG cell = list.left + kListBorder + cells * kCellStarts[i] / kCellScale;
+                EXPECT_LE(std::abs(r.left - cell), kHeaderSlack)
+                    << id << " over the cell at " << cell;
                 right = r.right;
+            }
+            for (WORD id : l.hidden) {
+                HWND h = GetDlgItem(window, id);
+                ASSERT_NE(h, nullptr) << id;
+                EXPECT_EQ(GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE, 0) << id;
             }
             DestroyWindow(window);
         }

@@ -151,6 +151,15 @@ BLOCKS = {
 HEADERS = {2800: [2794, 2795, 2796, 2797, 2798, 2804, 2805],
            # the chapter sheets of the covers and marks page
            2813: [2732, 2735, 2736, 2737, 2739, 2740]}
+# Where the rows of the chapter lists start their cells (row number, page,
+# kind, tray, print), in CELL_SCALE parts of the row's width, as their
+# painter draws them.
+CELL_SCALE = 320
+CELL_STARTS = {2800: [0, 24, 50, 142, 246], 2813: [0, 24, 50, 142, 246]}
+# Pixels of a list box beside its rows: the border on each side and the
+# vertical scroll bar.
+LIST_BORDER_PX = 2
+LIST_CHROME_PX = 2 * LIST_BORDER_PX + 17
 # Pixels per dialog unit vertically (base unit 13 of the platform's dialogs).
 PX_PER_DU_Y = 13 / 8
 # An owner-drawn list or drop-down whose entries the measure table makes
@@ -583,13 +592,36 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         form.y = bottom + 6
 
     def place_headed(c):
-        """A list under the row of its column headers."""
-        heads = [h for h in HEADERS[c] if h in kinds]
+        """A list under the row of its column headers.  The rows of a list
+        whose painter starts its cells at fixed parts of the row's width
+        (CELL_STARTS) have their headers over those cells: the list is made
+        as wide as its headers need, two columns at most."""
+        heads = [h for h in HEADERS[c] if h in kinds and h not in PAGE_WORDS]
         bw, bh = BLOCKS[c]
+        starts = CELL_STARTS.get(c)
+        if starts:
+            heads = heads[:len(starts)]
+            ends = starts[1:] + [CELL_SCALE]
+            # the cells' width in pixels: the list's inside less its scroll bar
+            need = max(math.ceil((text_px(caption.get(h, ""), language) + 2 + 1) * CELL_SCALE / (e - s))
+                       for h, s, e in zip(heads, starts, ends))
+            bw = max(bw, math.ceil((need + LIST_CHROME_PX) / PX_PER_DU_X))
+            if bw > 2 * COLUMN_CX + GAP:
+                fail(heads[0], bw, 2 * COLUMN_CX + GAP)
         form.room(ROW_PITCH + bh + 2, limit)
         x, y = form.x0(), form.y
+        if starts:
+            cells = bw * PX_PER_DU_X - LIST_CHROME_PX
+            for h, s, e in zip(heads, starts, ends):
+                left = math.ceil((LIST_BORDER_PX + cells * s / CELL_SCALE) / PX_PER_DU_X)
+                right = math.floor((LIST_BORDER_PX + cells * e / CELL_SCALE - 1) / PX_PER_DU_X)
+                form.put(h, x + left, y + 2, right - left, ROW_CY - 2)
+                done.add(h)
+            wide_lists.append(c)
         hx = x
         for h in heads:
+            if h in done:
+                continue
             # one unit of room after the text, one apart from the next
             # header (their pixels round apart)
             w = width_of(h) + 1
@@ -612,6 +644,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             done.add(m)
             place_row([m], 6, COLUMN_CX - 6)
 
+    wide_lists = []
     headed = {h for c, heads in HEADERS.items() if c in kinds for h in heads}
     block_of = {m: h for h, members in LABEL_BLOCKS.items() if h in kinds for m in members}
     bar = []
@@ -670,6 +703,13 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         else:
             place_row(members, 0, COLUMN_CX)
     place_twins()
+    for c in wide_lists:
+        # a list wider than its column leaves the next column free beside it
+        lx, ly, lw, lh = form.placed[c]
+        for o, (ox, oy, ow, oh) in form.placed.items():
+            if o != c and ox < lx + lw and ox + ow > lx + COLUMN_CX and oy < ly + lh and oy + oh > ly:
+                raise DataError(f"controls.tsv: list {c} of page {page} needs the room of control {o} "
+                                f"beside it")
     # Push buttons of no row at the bottom, left to right; a dialog's own
     # buttons last (a page shown in a sheet hides them, the sheet has its own).
     y = form.bottom + 6
