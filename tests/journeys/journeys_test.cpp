@@ -141,14 +141,14 @@ const Journey kJourneys[] = {
        {"failed"}}}},
     // The Layout page's two-sided box shows and switches two-sided printing,
     // not the public duplex field, under the description's rules: unchecked
-    // while the printer prints one side (dmDuplex 1), greyed on the printer
-    // without a duplex unit, and on the colour printer a click turns
+    // while the printer prints one side (dmDuplex 1), not offered on the
+    // printer without a duplex unit, and on the colour printer a click turns
     // two-sided on, running its rules, which OK hands out as dmDuplex 3 (the
     // default binding, long edge, in portrait).
     {"TwoSidedBoxFollowsTwoSidedPrinting",
      {AddColourPrinter(),
       {{"ui", "page", kPrinter, "1003", "--script", "{script}"},
-       "expect 2086 checked 0\nexpect 2086 enabled 0\ncancel\n",
+       "expect 2086 checked 0\nexpect 2086 visible 0\ncancel\n",
        {"the page closed"},
        {"failed"}},
       {{"ui", "page", kColourPrinter, "1003", "--script", "{script}"},
