@@ -13,6 +13,7 @@ lines starting with '#' are skipped:
       frame X Y W H COLOUR                a one-pixel outline
       disc CX CY R COLOUR                 a filled circle
       hline X Y W COLOUR / vline X Y H COLOUR
+      line X1 Y1 X2 Y2 COLOUR             a one-pixel line, both ends drawn
     end
 
 COLOUR is RRGGBB or "key", the key colour (red CC, green 00, blue 33) that the interface draws
@@ -25,7 +26,7 @@ KEY = "CC0033"  # COLORREF 0x3300CC: red 204, green 0, blue 51
 DIGITS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 
 
-SHAPES = {"box": 4, "frame": 4, "disc": 3, "hline": 3, "vline": 3}
+SHAPES = {"box": 4, "frame": 4, "disc": 3, "hline": 3, "vline": 3, "line": 4}
 
 
 class DataError(Exception):
@@ -76,6 +77,13 @@ class Picture:
             for xx in range(cx - r, cx + r + 1):
                 if (xx - cx) ** 2 + (yy - cy) ** 2 <= r * r:
                     self.put(xx, yy, c)
+
+    def line(self, x1, y1, x2, y2, c):
+        steps = max(abs(x2 - x1), abs(y2 - y1), 1)
+        for i in range(steps + 1):
+            # Each step's point rounded to the nearest pixel (halves upward).
+            self.put(x1 + (2 * i * (x2 - x1) + steps) // (2 * steps),
+                     y1 + (2 * i * (y2 - y1) + steps) // (2 * steps), c)
 
     def text(self):
         palette = []
