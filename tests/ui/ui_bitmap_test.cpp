@@ -4,9 +4,12 @@
 #include "build_paths.h"
 #include "platform/user/window_paint.h"
 #include "tests/ui/ui_picture_fixture.h"
+#include "ui/ui_picture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 using namespace zelp::ui_test;
 
@@ -106,6 +109,59 @@ TEST_F(PictureTest, EveryBuiltPictureLoadsFromWhereItsIdIsLookedUp) {
         DeleteObject(bitmap);
     }
     EXPECT_GT(seen, 30);
+}
+
+// The pictures the owner-drawn lists draw per entry: the check boxes of the
+// installed options (16-pixel rows), the user quality slots enabled and
+// disabled (42-pixel rows) and the masking patterns (77 x 45 entries).
+TEST_F(PictureTest, ListEntryPicturesLoadAtTheirSize) {
+    UseBuiltModule(u"ZL186RUS.DLL");
+    const std::string common = std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL";
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\ZL18CRXX.DLL"),
+                              zelp::test::ReadHostFile(common));
+    ctx->bitmapDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL18CRXX.DLL");
+    ASSERT_NE(ctx->bitmapDll, nullptr);
+    const struct {
+        const char* what;
+        DWORD first, last;
+        LONG width, height;
+    } cases[] = {
+        {"check boxes", 7001, 7004, 16, 16},
+        {"user quality slots", 6137, 6144, 40, 40},
+        {"user quality slots disabled", 6152, 6159, 40, 40},
+        {"masking patterns", 7416, 7425, 72, 40},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<COLORREF>> seen;
+        for (DWORD id = c.first; id <= c.last; ++id) {
+            SCOPED_TRACE(testing::Message() << c.what << " " << id);
+            HBITMAP bitmap = UiLoadBitmap(ctx, id);
+            ASSERT_NE(bitmap, nullptr);
+            BITMAP bm{};
+            GetObjectW(bitmap, sizeof bm, &bm);
+            EXPECT_EQ(bm.bmWidth, c.width);
+            EXPECT_EQ(bm.bmHeight, c.height);
+            DeleteObject(bitmap);
+            // Drawn transparent, each shows ink of its own on any background.
+            const COLORREF back = RGB(0, 128, 0);
+            Canvas canvas(c.width, c.height, back);
+            const RECT r{0, 0, c.width, c.height};
+            UiDrawImage(ctx, nullptr, nullptr, canvas.dc, &r, 0, 0,
+                        reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(id)), kLayerTransparent,
+                        TRUE);
+            std::vector<COLORREF> pixels;
+            for (INT y = 0; y < c.height; ++y)
+                for (INT x = 0; x < c.width; ++x)
+                    pixels.push_back(canvas.At(x, y));
+            EXPECT_GT(
+                std::count_if(pixels.begin(), pixels.end(), [&](COLORREF p) { return p != back; }),
+                c.width * c.height / 4);
+            EXPECT_EQ(canvas.At(0, c.height - 1), back);
+            // Entries of one list tell apart at a glance.
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), pixels), 0);
+            seen.push_back(pixels);
+        }
+    }
 }
 
 // A bitmap file: file header, BITMAPINFOHEADER, colour table, rows.
