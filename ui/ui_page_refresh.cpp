@@ -10,6 +10,7 @@
 #include <span>
 
 #include "config/cfg_preset_list.h"
+#include "platform/kernel/text.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
@@ -450,6 +451,49 @@ void MoveFocusOffGreyed(HWND start) {
     }
 }
 
+// The set-up page's "Total memory:" tells the printer's memory after its
+// colon: the name the options page's memory list gives the memory option.
+constexpr WORD kControlTotalMemory = 2613;
+constexpr WORD kControlMemoryList = 2617;
+constexpr DWORD kItemPrinterMemory = 10012; // zdmPrinterMemory
+constexpr INT kMemoryTextChars = 256;
+
+void RefreshMemoryText(SettingContext* ctx, PageRecord* page) {
+    const std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
+    const ControlRecord* label = StgFindControl(pages, page, kControlTotalMemory);
+    if (label == nullptr || label->hwnd == nullptr) {
+        return;
+    }
+    WCHAR shown[kMemoryTextChars]{};
+    GetWindowTextW(label->hwnd, shown, kMemoryTextChars);
+    // the label's own words: up to and with its colon
+    INT end = 0;
+    while (shown[end] != 0 && shown[end] != u':' && shown[end] != u'\uFF1A') {
+        ++end;
+    }
+    if (shown[end] == 0) {
+        return;
+    }
+    WCHAR wanted[kMemoryTextChars]{};
+    lstrcpynW(wanted, shown, end + 2);
+    const ControlRecord* list = StgFindControl(pages, nullptr, kControlMemoryList);
+    const LONG_PTR option = StgGetItemOption(ctx, kItemPrinterMemory);
+    const LONG_PTR named =
+        list != nullptr && list->item != nullptr ? StgRawToOption(ctx, list->item, option) : option;
+    WCHAR value[kMemoryTextChars]{};
+    if (named > 0 && named <= 0xFFFF) {
+        UiLoadString(ctx, static_cast<DWORD>(named), value, kMemoryTextChars, TRUE);
+    }
+    if (value[0] != 0) {
+        const INT used = lstrlenW(wanted);
+        wanted[used] = u' ';
+        lstrcpynW(wanted + used + 1, value, kMemoryTextChars - used - 1);
+    }
+    if (lstrcmpW(shown, wanted) != 0) {
+        SetWindowTextW(label->hwnd, wanted);
+    }
+}
+
 } // namespace
 
 HWND UiFindControlIcon(PageRecord* page, const ControlRecord* control) {
@@ -497,6 +541,7 @@ void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full) {
         RefreshControl(ctx, page, &control, full, repaintLists);
     }
     UiRefreshRangeTexts(ctx, page);
+    RefreshMemoryText(ctx, page);
     UiClearItemChanges(ctx);
     for (ControlRecord& control : Controls(page)) {
         if (!MayHaveIcon(control)) {

@@ -51,6 +51,7 @@ const std::set<std::pair<WORD, WORD>> kUndescribedLists = {};
 const std::set<WORD> kDialogButtonIds = {1, 2, 6, 7, 8, 9};
 // The set-up page's heading of its tray labels.
 constexpr WORD kSetupPage = 1010;
+constexpr WORD kTotalMemoryLabel = 2613;
 constexpr WORD kTraysHeading = 3018;
 // The two rows of a dialog's tray label (with the paper type, without it):
 // one of them shows.
@@ -110,7 +111,8 @@ struct Walk {
     std::map<WORD, LONG> presetChoices; // entries of each preset drop-down
     int tabs = 0;
     int tabsReached = 0;
-    int setupTrays = 0; // tray labels in sight on the set-up page
+    int setupTrays = 0;         // tray labels in sight on the set-up page
+    std::u16string totalMemory; // the set-up page's total memory as shown
 };
 
 // The page of the sheet shown now, with its context and record.
@@ -138,9 +140,8 @@ struct Shown {
     std::u16string text;
 };
 
-// Labels whose value no control of their page shows yet: the set-up page's
-// memory kind and total memory (the options dialog sets them).
-const std::set<std::pair<WORD, WORD>> kLabelsWithoutValue = {{1010, 2516}, {1010, 2613}};
+// Pixels at least that a heading's rows stand indented under it.
+constexpr LONG kHeadingIndent = 8;
 // Pixels at most between a label and what it labels beside it.
 constexpr LONG kLabelGap = 6;
 
@@ -176,7 +177,7 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
             fault(label.id, "a text \"" + Narrow(label.text) + "\" that labels nothing");
         if (checks.contains(label.text))
             fault(label.id, "repeats the caption \"" + Narrow(label.text) + "\" of a check box");
-        if (!EndsAsLabel(label.text) || kLabelsWithoutValue.contains({page->pageId, label.id}))
+        if (!EndsAsLabel(label.text))
             continue;
         const LONG row = label.place.bottom - label.place.top;
         const bool labels = std::any_of(shown.begin(), shown.end(), [&](const Shown& o) {
@@ -193,7 +194,12 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
                                o.place.top >= label.place.bottom - 2 &&
                                o.place.top <= label.place.bottom + 2 * row &&
                                o.place.left < label.place.right && o.place.right > label.place.left;
-            return beside || below;
+            // a heading: the text of its first row stands indented under it
+            const bool heads = o.kind == 1 && !o.text.empty() && UiTrayLabelTray(o.id) < 0 &&
+                               o.place.left >= label.place.left + kHeadingIndent &&
+                               o.place.top >= label.place.bottom - 2 &&
+                               o.place.top <= label.place.bottom + row;
+            return beside || below || heads;
         });
         if (!labels)
             fault(label.id, "the label \"" + Narrow(label.text) + "\" labels nothing in sight");
@@ -247,6 +253,9 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
         }
         if (page->pageId == kSetupPage && trayLabel && IsWindowVisible(c.hwnd) != 0)
             ++walk.setupTrays;
+        if (page->pageId == kSetupPage && c.controlId == kTotalMemoryLabel &&
+            IsWindowVisible(c.hwnd) != 0)
+            walk.totalMemory = TextOf(c.hwnd);
         if (walk.sheet && c.kind == 21 && kDialogButtonIds.contains(c.controlId) &&
             c.hwnd != nullptr && IsWindowVisible(c.hwnd) != 0)
             fault(c.controlId, "a dialog's own button on a page of the sheet");
@@ -618,6 +627,12 @@ TEST_F(SheetWalkTest, EveryPageOfBothSheetsReadsInBothLanguages) {
         EXPECT_TRUE(doc.faults.empty()) << Faults(doc);
         ExpectPagesInSight(doc);
         EXPECT_GT(doc.setupTrays, 0);
+        // the sample's memory (its options page's memory list names it)
+        EXPECT_EQ(Narrow(doc.totalMemory),
+                  Narrow(std::u16string(language == std::u16string(u"us")
+                                            ? u"Total memory:"
+                                            : u"\u7DCF\u30E1\u30E2\u30EA\u30FC:") +
+                         u" 256 MB"));
         EXPECT_EQ(doc.presetRows, presets);
         ExpectPresetChoices(doc, presets);
         Walk dev = Device(language);

@@ -227,6 +227,10 @@ FRAMES = {
     3014: [3011, 3012, 3013],
     2558: [2028, 2029, 2030], 2559: [2058, 2059, 2060],
 }
+# Headings inside a frame and the rows they head, indented under them: the
+# set-up page's "Memory:" over its total and option memory.
+FRAME_HEADINGS = {2516: [2613, 2614]}
+HEADED_INDENT = 8
 # Labels under a heading of their own, one under the other in one column:
 # the trays of the set-up page under "Trays", the trays every model has
 # first (the labels of trays a printer does not describe stay hidden).
@@ -573,8 +577,12 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             else:
                 rows_.append([m])
             done.add(m)
+        headed_rows = {m for h, rs in FRAME_HEADINGS.items() if h in members for m in rs}
         for r in rows_:
             room = inner - pic_cx - 2
+            if r[0] in headed_rows:
+                place_row(r, 6 + HEADED_INDENT, room - HEADED_INDENT)
+                continue
             lists = [m for m in r if m in needs or m in wide]
             if kinds[r[0]] == 1 and len(lists) == 1 and \
                     {**needs, **wide}[lists[0]] > room - max(width_of(r[0]), 70) - 2 - 10 * sum(1 for m in r if kinds[m] in (23, 81)):
