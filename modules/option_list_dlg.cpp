@@ -37,7 +37,10 @@ constexpr WORD kPictureOn = 7003;
 constexpr WORD kPictureOnGreyed = 7004;
 constexpr WORD kPictureOrient = 6193;
 constexpr WORD kPictureOrientOther = 6194;
-constexpr WORD kColumnCaptions[4] = {6001, 6002, 6003, 6004};
+constexpr INT kTrayColumns = 4;
+constexpr WORD kColumnCaptions[kTrayColumns] = {6001, 6002, 6003, 6004};
+// Pixels a column keeps after its widest text.
+constexpr LONG kColumnPad = 6;
 
 constexpr DWORD kMachineTypeFeedItem = 235;   // zdmMachineTypeFeed
 constexpr DWORD kRemoteOutputItem = 10062;    // zdmOutputOptionTypeRemote
@@ -192,25 +195,83 @@ LRESULT ClickOption(SettingContext* ctx, PageRecord* page, ControlRecord* contro
 
 // --- Tray list 2166 -----------------------------------------------------------------
 
+HFONT PageFont(PageRecord* page) {
+    return page->hwnd != nullptr
+               ? reinterpret_cast<HFONT>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0))
+               : nullptr;
+}
+
+// The text of a tray's paper (column 1) or paper type (column 3) cell: the
+// tray's item gives its option value (the paper's or paper type's string
+// id), which the combo's item maps as the tray labels do.
+const WCHAR* TrayCellText(SettingContext* ctx, PageRecord* page, LONG tray, INT column) {
+    const ControlRecord* combo = ControlOf(page, column == 1 ? kPaperCombo : kMediaCombo);
+    const WORD setting = FmPerTrayItem(column == 1 ? kTrayPaperFirst : kTrayMediaFirst, tray);
+    if (setting == 0) {
+        return u"";
+    }
+    const LONG_PTR held = StgGetItemOption(ctx, setting);
+    const LONG_PTR option = combo != nullptr ? StgRawToOption(ctx, combo->item, held) : held;
+    return StringText(ctx, static_cast<DWORD>(option));
+}
+
+// The columns under their headers, each as wide as the widest text it
+// shows, its header's or a row's, in the page's font (the orientation
+// column's picture is as wide as a row is high), with a little room after
+// the text.
+void InsertTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
+    HDC dc = GetDC(list);
+    if (dc == nullptr) {
+        return;
+    }
+    HFONT font = PageFont(page);
+    HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
+    auto extent = [dc](const WCHAR* text) {
+        SIZE size{};
+        UiMeasureText(dc, text, &size);
+        return size;
+    };
+    WCHAR captions[kTrayColumns][kTextBufferChars]{};
+    LONG widths[kTrayColumns]{};
+    for (INT i = 0; i < kTrayColumns; ++i) {
+        UiLoadString(ctx, kColumnCaptions[i], captions[i], kTextBufferChars, TRUE);
+        widths[i] = extent(captions[i]).cx;
+    }
+    const INT rows = static_cast<INT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (INT r = 0; r < rows; ++r) {
+        WCHAR name[kTextBufferChars]{};
+        LVITEMW row{};
+        row.mask = LVIF_TEXT | LVIF_PARAM;
+        row.iItem = r;
+        row.pszText = name;
+        row.cchTextMax = kTextBufferChars;
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row));
+        const LONG t = FmGetTrayIndex(static_cast<DWORD>(row.lParam));
+        const SIZE named = extent(name);
+        widths[0] = std::max(widths[0], named.cx);
+        widths[2] = std::max(widths[2], named.cy);
+        widths[1] = std::max(widths[1], extent(TrayCellText(ctx, page, t, 1)).cx);
+        widths[3] = std::max(widths[3], extent(TrayCellText(ctx, page, t, 3)).cx);
+    }
+    if (oldFont != nullptr) {
+        SelectObject(dc, oldFont);
+    }
+    ReleaseDC(list, dc);
+    for (INT i = 0; i < kTrayColumns; ++i) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+        column.cx = widths[i] + kColumnPad;
+        column.pszText = captions[i];
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&column));
+    }
+}
+
 LRESULT FillTrays(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     HWND list = control->hwnd;
     if (list == nullptr || ctx->work->refreshGuard != 0 ||
         SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != 0) {
         return 1;
-    }
-    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) == 0) {
-        RECT client{};
-        GetClientRect(list, &client);
-        for (INT i = 0; i < 4; ++i) {
-            WCHAR caption[kTextBufferChars];
-            UiLoadString(ctx, kColumnCaptions[i], caption, kTextBufferChars, TRUE);
-            LVCOLUMNW column{};
-            column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
-            column.cx = (client.right - client.left) / 4;
-            column.pszText = caption;
-            SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
-                         reinterpret_cast<LPARAM>(&column));
-        }
     }
     StgSetControlOption(ctx, control, 2);
     bool first = true;
@@ -249,6 +310,9 @@ LRESULT FillTrays(SettingContext* ctx, PageRecord* page, ControlRecord* control)
             }
         }
     }
+    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) == 0) {
+        InsertTrayColumns(ctx, page, list);
+    }
     ShowTray(ctx, page);
     return 1;
 }
@@ -267,6 +331,9 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
         }
         const COLORREF oldBack = SetBkColor(item->hDC, back);
         const COLORREF oldText = SetTextColor(item->hDC, fore);
+        // the page's font, in which the columns were measured
+        HFONT font = PageFont(page);
+        HGDIOBJ oldFont = font != nullptr ? SelectObject(item->hDC, font) : nullptr;
         WCHAR name[kTextBufferChars]{};
         LVITEMW row{};
         row.mask = LVIF_TEXT | LVIF_PARAM;
@@ -280,8 +347,6 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
             cell.right =
                 cell.left + static_cast<LONG>(SendMessageW(item->hwndItem, LVM_GETCOLUMNWIDTH,
                                                            static_cast<WPARAM>(column), 0));
-            const ControlRecord* combo = nullptr;
-            WORD first = 0;
             if (column == 0) {
                 DrawCell(item->hDC, cell, name);
             } else if (column == 2) {
@@ -293,19 +358,12 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
                             reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)),
                             kPictureFlags, FALSE);
             } else {
-                combo = ControlOf(page, column == 1 ? kPaperCombo : kMediaCombo);
-                first = column == 1 ? kTrayPaperFirst : kTrayMediaFirst;
-                // The tray's item gives its option value (the paper's or paper
-                // type's string id), which the combo's item maps as the tray
-                // labels do.
-                const WORD setting = FmPerTrayItem(first, t);
-                const LONG_PTR held = setting != 0 ? StgGetItemOption(ctx, setting) : 0;
-                const LONG_PTR option =
-                    combo != nullptr ? StgRawToOption(ctx, combo->item, held) : held;
-                DrawCell(item->hDC, cell,
-                         setting != 0 ? StringText(ctx, static_cast<DWORD>(option)) : u"");
+                DrawCell(item->hDC, cell, TrayCellText(ctx, page, t, column));
             }
             cell.left = cell.right;
+        }
+        if (oldFont != nullptr) {
+            SelectObject(item->hDC, oldFont);
         }
         SetTextColor(item->hDC, oldText);
         SetBkColor(item->hDC, oldBack);

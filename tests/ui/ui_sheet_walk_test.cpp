@@ -14,6 +14,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_picture.h"
 #include "settings/item_access.h"
+#include "settings/neighbour_services.h"
 #include "tests/host/host_run.h"
 #include "tests/ui/ui_entry_fixture.h"
 #include "ui/ui_control_state.h"
@@ -52,6 +53,9 @@ const std::set<WORD> kDialogButtonIds = {1, 2, 6, 7, 8, 9};
 // The set-up page's heading of its tray labels.
 constexpr WORD kSetupPage = 1010;
 constexpr WORD kTotalMemoryLabel = 2613;
+constexpr WORD kOptionsPage = 1011;
+constexpr WORD kTrayList = 2166;
+constexpr WORD kTrayPaperList = 2168;
 constexpr WORD kTraysHeading = 3018;
 // The two rows of a dialog's tray label (with the paper type, without it):
 // one of them shows.
@@ -206,6 +210,58 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
     }
 }
 
+// The options page's tray list: its name and paper columns hold the widest
+// tray name and the paper the paper-size list shows (the chosen tray's),
+// measured in the page's font, and all columns fit inside the list.
+template <typename Fault>
+void CheckTrayColumns(SettingContext* ctx, PageRecord* page, Fault fault) {
+    HWND list = GetDlgItem(page->hwnd, kTrayList);
+    HWND paper = GetDlgItem(page->hwnd, kTrayPaperList);
+    if (list == nullptr || paper == nullptr || IsWindowVisible(list) == 0)
+        return;
+    HDC dc = GetDC(list);
+    auto* font = reinterpret_cast<HFONT>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    auto extent = [dc](const std::u16string& t) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &size);
+        return size.cx;
+    };
+    LONG names = 0;
+    const auto rows = static_cast<INT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (INT r = 0; r < rows; ++r) {
+        WCHAR name[128]{};
+        LVITEMW row{};
+        row.mask = LVIF_TEXT;
+        row.iItem = r;
+        row.pszText = name;
+        row.cchTextMax = 128;
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row));
+        names = std::max(names, extent(name));
+    }
+    const LRESULT at = SendMessageW(paper, CB_GETCURSEL, 0, 0);
+    WCHAR chosen[128]{};
+    UiLoadString(ctx, static_cast<DWORD>(SendMessageW(paper, CB_GETITEMDATA, at, 0)), chosen, 128,
+                 TRUE);
+    const LONG paperText = extent(chosen);
+    if (old != nullptr)
+        SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    EXPECT_GT(rows, 0);
+    EXPECT_GT(paperText, 0);
+    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) < names)
+        fault(kTrayList, "the tray names are wider than their column");
+    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0) < paperText)
+        fault(kTrayList, "the paper \"" + Narrow(chosen) + "\" is wider than its column");
+    RECT client{};
+    GetClientRect(list, &client);
+    LONG total = 0;
+    for (WPARAM i = 0; i < 4; ++i)
+        total += static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+    if (total > client.right - client.left)
+        fault(kTrayList, "its columns are wider than the list");
+}
+
 void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     walk.pagesSeen.insert(page->pageId);
     auto fault = [&](WORD id, const std::string& what) {
@@ -339,6 +395,8 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
             fault(full, "not one of the two rows of the tray label in sight");
     }
     CheckLabels(page, fault);
+    if (page->pageId == kOptionsPage)
+        CheckTrayColumns(ctx, page, fault);
     (void)ctx;
 }
 
