@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string_view>
@@ -313,6 +314,44 @@ TEST_F(UiTest, SpinsAreVerticalAndSlidersHorizontal) {
             DestroyWindow(window);
         }
         EXPECT_GT(seenSliders, 0);
+    }
+    DestroyWindow(parent);
+}
+
+// The scaling arrow of the basic and layout pages points from the paper
+// size to the print size: it stands at the start of the paper size's
+// column, below the paper size (and its list) and above the print size, in
+// both languages.
+TEST_F(UiTest, TheScalingArrowStandsBetweenPaperSizeAndPrintSize) {
+    struct ArrowRow {
+        WORD page, paperLabel, paperLast, arrow, printLabel;
+    };
+    constexpr ArrowRow kArrows[] = {{1002, 2046, 2017, 2068, 2052}, {1003, 2424, 2425, 2426, 2427}};
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
+        SCOPED_TRACE(std::string(module[6] == u'U' ? "us" : "jp"));
+        HMODULE dll = UseBuiltModule(module);
+        ASSERT_NE(dll, nullptr);
+        for (const ArrowRow& row : kArrows) {
+            SCOPED_TRACE(row.page);
+            HWND window = CreateDialogParamW(dll, MAKEINTRESOURCEW(row.page), parent, QuietProc, 0);
+            ASSERT_NE(window, nullptr);
+            auto place = [window](WORD id) {
+                RECT r{};
+                GetWindowRect(GetDlgItem(window, id), &r);
+                return r;
+            };
+            const RECT label = place(row.paperLabel);
+            const RECT last = place(row.paperLast);
+            const RECT arrow = place(row.arrow);
+            const RECT print = place(row.printLabel);
+            EXPECT_GE(arrow.top, std::max(label.bottom, last.bottom));
+            EXPECT_LE(arrow.bottom, print.top);
+            EXPECT_EQ(arrow.left, label.left);
+            DestroyWindow(window);
+        }
     }
     DestroyWindow(parent);
 }

@@ -210,10 +210,12 @@ LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470,
 # are the printer's paper sizes.
 SAME_OPTIONS = {2168: 2017}
 # Rows that stay in one column with those after them: first control -> rows.
-# The layout page's paper size, the scaling arrow and the print size.
-TOGETHER = {2424: 3}
+# The layout page's paper size, the scaling arrow and the print size; the
+# basic page's paper size (its list below it), the arrow, the scaling (the
+# check and its percentage) and the print size (its list below it).
+TOGETHER = {2424: 3, 2046: 7}
 # Pictures that point from the row above to the row below: at a row's start.
-ARROWS = {2426}
+ARROWS = {2426, 2068}
 # Group frames and the controls they hold where the names do not tell.
 FRAMES = {
     2517: [2512, 2513, 2514, 2515],
