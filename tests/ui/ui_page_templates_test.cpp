@@ -356,6 +356,41 @@ TEST_F(UiTest, TheScalingArrowStandsBetweenPaperSizeAndPrintSize) {
     DestroyWindow(parent);
 }
 
+// The covers and marks page's tray picture stands in the row of the chapter
+// list's headers, after the "Tray" header and before the next one, above
+// the list, in both languages.
+TEST_F(UiTest, TheChapterTrayPictureStandsBesideItsHeader) {
+    constexpr WORD kCoversPage = 1042;
+    constexpr WORD kTrayHeader = 2739;
+    constexpr WORD kTrayPicture = 2738;
+    constexpr WORD kPrintHeader = 2740;
+    constexpr WORD kChapterList = 2813;
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
+        SCOPED_TRACE(std::string(module[6] == u'U' ? "us" : "jp"));
+        HMODULE dll = UseBuiltModule(module);
+        ASSERT_NE(dll, nullptr);
+        HWND window = CreateDialogParamW(dll, MAKEINTRESOURCEW(kCoversPage), parent, QuietProc, 0);
+        ASSERT_NE(window, nullptr);
+        auto place = [window](WORD id) {
+            RECT r{};
+            GetWindowRect(GetDlgItem(window, id), &r);
+            return r;
+        };
+        const RECT header = place(kTrayHeader);
+        const RECT picture = place(kTrayPicture);
+        EXPECT_GE(picture.left, header.right);
+        EXPECT_LE(picture.right, place(kPrintHeader).left);
+        EXPECT_LT(picture.top, header.bottom);
+        EXPECT_GT(picture.bottom, header.top);
+        EXPECT_LE(picture.bottom, place(kChapterList).top);
+        DestroyWindow(window);
+    }
+    DestroyWindow(parent);
+}
+
 } // namespace
 
 } // namespace ui_page_templates_test

@@ -156,6 +156,9 @@ HEADERS = {2800: [2794, 2795, 2796, 2797, 2798, 2804, 2805],
 # painter draws them.
 CELL_SCALE = 320
 CELL_STARTS = {2800: [0, 24, 50, 142, 246], 2813: [0, 24, 50, 142, 246]}
+# A picture a header shows after its text: the covers and marks page's tray
+# picture beside its "Tray" header.
+HEADER_PICTURES = {2739: 2738}
 # Pixels of a list box beside its rows: the border on each side and the
 # vertical scroll bar.
 LIST_BORDER_PX = 2
@@ -625,7 +628,14 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             for h, s, e in zip(heads, starts, ends):
                 left = math.ceil((LIST_BORDER_PX + cells * s / CELL_SCALE) / PX_PER_DU_X)
                 right = math.floor((LIST_BORDER_PX + cells * e / CELL_SCALE - 1) / PX_PER_DU_X)
-                form.put(h, x + left, y + 2, right - left, ROW_CY - 2)
+                picture = HEADER_PICTURES.get(h)
+                if picture in kinds and left + width_of(h) + 2 + ICON_CX <= right:
+                    # the header's picture right after its text
+                    form.put(h, x + left, y + 2, width_of(h) + 1, ROW_CY - 2)
+                    form.put(picture, x + left + width_of(h) + 2, y, ICON_CX, ROW_CY)
+                    done.add(picture)
+                else:
+                    form.put(h, x + left, y + 2, right - left, ROW_CY - 2)
                 done.add(h)
             wide_lists.append(c)
         hx = x
