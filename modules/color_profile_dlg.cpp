@@ -435,9 +435,12 @@ INT DrawSlotRow(SettingContext* ctx, PageRecord* page, ControlRecord* list,
                                              : COLOR_WINDOW));
         const LONG square = (row.bottom - row.top) + 10;
         RECT picture{row.left, row.top, row.left + square, row.bottom};
+        // The picture goes on the row's own drawing surface.
+        ctx->work->keptDrawHandle = draw->hDC;
         UiDrawPreviewPart(ctx, page, list, nullptr, &picture,
                           draw->itemID + (disabled ? kSlotPictureDisabled : kSlotPicture), 0,
                           FALSE);
+        ctx->work->keptDrawHandle = nullptr;
         WCHAR name[kTextBufferChars] = {};
         SlotName(ctx, list, static_cast<LONG_PTR>(draw->itemData), name);
         const COLORREF oldText =

@@ -127,6 +127,9 @@ TEST_F(SampleListsTest, TheUserQualityRowsNameTheStoredQualityOrTheEmptyPlace) {
         DrawTextW(expected.dc, c.name.c_str(), -1, &text,
                   DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
         EXPECT_TRUE(drawn.Same(expected, text));
+        // The place's picture stands in the square left of the name.
+        const RECT square{0, 0, kRowHeight + 10, kRowHeight};
+        EXPECT_FALSE(drawn.Same(expected, square)) << "no picture of the place";
     }
     WCHAR kept[kTextBufferChars] = {};
     StgGetItemText(ctx, StgFindItem(ctx, kCfgQualityNameItem), kept);
