@@ -88,11 +88,7 @@ TEST_F(PictureTest, BitmapIdsComeFromTheModuleOfTheirRange) {
 // in: a picture put into the other module would never show.
 TEST_F(PictureTest, EveryBuiltPictureLoadsFromWhereItsIdIsLookedUp) {
     UseBuiltModule(u"ZL186RUS.DLL");
-    const std::string common = std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL";
-    zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\ZL18CRXX.DLL"),
-                              zelp::test::ReadHostFile(common));
-    ctx->bitmapDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL18CRXX.DLL");
-    ASSERT_NE(ctx->bitmapDll, nullptr);
+    ASSERT_NE(UseBuiltPictures(), nullptr);
     std::istringstream pictures(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
                                                          "/ui/resources/pictures/pictures.txt"));
     std::string line;
@@ -116,11 +112,7 @@ TEST_F(PictureTest, EveryBuiltPictureLoadsFromWhereItsIdIsLookedUp) {
 // disabled (42-pixel rows) and the masking patterns (77 x 45 entries).
 TEST_F(PictureTest, ListEntryPicturesLoadAtTheirSize) {
     UseBuiltModule(u"ZL186RUS.DLL");
-    const std::string common = std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL";
-    zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\ZL18CRXX.DLL"),
-                              zelp::test::ReadHostFile(common));
-    ctx->bitmapDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL18CRXX.DLL");
-    ASSERT_NE(ctx->bitmapDll, nullptr);
+    ASSERT_NE(UseBuiltPictures(), nullptr);
     const struct {
         const char* what;
         DWORD first, last;

@@ -55,6 +55,16 @@ class UiTest : public PredicateTest {
                               name);
     }
 
+    // The build's common picture module (ZL18CRXX.DLL), installed into the
+    // machine and made the context's picture module.
+    HMODULE UseBuiltPictures() {
+        const std::u16string path = u"C:\\Windows\\Temp\\ZL18CRXX.DLL";
+        test::WriteHostFile(machine.Host(path),
+                            test::ReadHostFile(std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL"));
+        ctx->bitmapDll = LoadLibraryW(path.c_str());
+        return ctx->bitmapDll;
+    }
+
     std::u16string LoadText(DWORD id, BOOL decorate = TRUE, INT capacity = 1025) {
         std::u16string buffer(static_cast<size_t>(capacity), u'#');
         UiLoadString(ctx, id, buffer.data(), capacity, decorate);

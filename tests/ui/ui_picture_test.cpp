@@ -179,11 +179,7 @@ TEST_F(PictureTest, PositionAnchors) {
 
 TEST_F(PictureTest, PreviewPartsFollowThePlacementTable) {
     UseBuiltModule(u"ZL186RUS.DLL");
-    const std::string common = std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL";
-    zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\ZL18CRXX.DLL"),
-                              zelp::test::ReadHostFile(common));
-    ctx->bitmapDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL18CRXX.DLL");
-    ASSERT_NE(ctx->bitmapDll, nullptr);
+    ASSERT_NE(UseBuiltPictures(), nullptr);
     HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 70, nullptr,
                                   nullptr, nullptr, nullptr);
     Canvas c(120, 70);
@@ -307,11 +303,7 @@ TEST_F(PictureTest, LayersGiveTheSamePixelsOnEveryDraw) {
 // target in one blit, in a rectangle that holds it and in one that cuts it.
 TEST_F(PictureTest, AComposedPrinterPictureKeepsItsPixels) {
     UseBuiltModule(u"ZL186RUS.DLL");
-    const std::string common = std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL";
-    zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\ZL18CRXX.DLL"),
-                              zelp::test::ReadHostFile(common));
-    ctx->bitmapDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL18CRXX.DLL");
-    ASSERT_NE(ctx->bitmapDll, nullptr);
+    ASSERT_NE(UseBuiltPictures(), nullptr);
     constexpr DWORD kLayers[] = {7413, 6495, 6499, 7465, 7466};
     struct Case {
         RECT r;

@@ -255,11 +255,7 @@ TEST_F(SampleOptionPreviewTest, PresetButtonsAndOrientationIconsShowTheirPicture
         }
     }
     // Each picture draws ink of its own and keeps its key colour transparent.
-    const std::string common = std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL";
-    zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\ZL18CRXX.DLL"),
-                              zelp::test::ReadHostFile(common));
-    ctx->bitmapDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL18CRXX.DLL");
-    ASSERT_NE(ctx->bitmapDll, nullptr);
+    ASSERT_NE(UseBuiltPictures(), nullptr);
     for (DWORD picture : {kPresets, kSave, kUpright, kTurned}) {
         SCOPED_TRACE(picture);
         const COLORREF back = RGB(0, 128, 0);
@@ -391,11 +387,7 @@ TEST_F(SampleOptionPreviewTest, IconsAndDialogPicturesShowTheirPicture) {
         ASSERT_EQ(UiListOptionPreviewLayers(sample, &control, layers, 4), 1);
         EXPECT_EQ(layers[0], icon.picture);
     }
-    const std::string common = std::string(ZELP_BINARY_DIR) + "/lib/ZL18CRXX.DLL";
-    zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\ZL18CRXX.DLL"),
-                              zelp::test::ReadHostFile(common));
-    ctx->bitmapDll = LoadLibraryW(u"C:\\Windows\\Temp\\ZL18CRXX.DLL");
-    ASSERT_NE(ctx->bitmapDll, nullptr);
+    ASSERT_NE(UseBuiltPictures(), nullptr);
     for (DWORD picture = 7930; picture <= kTray; ++picture) {
         SCOPED_TRACE(picture);
         const COLORREF back = RGB(0, 128, 0);
