@@ -331,19 +331,7 @@ TEST_F(GdiFont, TextOnBandsGivesTheRowsOfTheWholePage) {
             GdiDeleteString(str);
         }
     };
-    EngBitmap page(kWidth, kHeight, BMF_8BPP);
-    draw(page, 0);
-    int ink = 0;
-    for (LONG top = 0; top < kHeight; top += kBand) {
-        EngBitmap band(kWidth, kBand, BMF_8BPP);
-        draw(band, top);
-        for (LONG y = 0; y < kBand && top + y < kHeight; ++y)
-            for (LONG x = 0; x < kWidth; ++x) {
-                ASSERT_EQ(band.Get(x, y), page.Get(x, top + y)) << x << "," << top + y;
-                ink += page.Get(x, top + y) == 9 ? 1 : 0;
-            }
-    }
-    EXPECT_GT(ink, 100);
+    EXPECT_GT(BandsMatchPage(kWidth, kHeight, kBand, 9, draw), 100);
     GdiDeleteBrush(fore);
     GdiDeleteFont(font);
 }

@@ -97,4 +97,27 @@ class EngBitmap {
 
 using Rows = std::vector<std::vector<ULONG>>;
 
+// Draws a width x height 8-bit page whole and then band by band, each band
+// drawn with its top (draw(bitmap, top)), and checks that every band holds
+// the page's rows.  Answers how many pixels of the page have the index ink,
+// or -1 after the first band pixel that differs (a failure is added).
+template <class Draw> int BandsMatchPage(LONG width, LONG height, LONG band, BYTE ink, Draw draw) {
+    EngBitmap page(width, height, BMF_8BPP);
+    draw(page, 0);
+    int inked = 0;
+    for (LONG top = 0; top < height; top += band) {
+        EngBitmap rows(width, band, BMF_8BPP);
+        draw(rows, top);
+        for (LONG y = 0; y < band && top + y < height; ++y)
+            for (LONG x = 0; x < width; ++x) {
+                if (rows.Get(x, y) != page.Get(x, top + y)) {
+                    ADD_FAILURE() << "band differs from the page at " << x << "," << top + y;
+                    return -1;
+                }
+                inked += page.Get(x, top + y) == ink ? 1 : 0;
+            }
+    }
+    return inked;
+}
+
 } // namespace zelp::test
