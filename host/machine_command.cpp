@@ -32,9 +32,22 @@ bool ParseCodePage(const std::string& text, std::uint32_t* codePage, std::string
     return true;
 }
 
+// A machine set up in Japanese: its locale, its interface language and the
+// code page of its byte texts.
+void MakeJapanese(platform::MachineFacts& facts) {
+    constexpr std::uint16_t kJapanese = 0x0411;
+    constexpr std::uint32_t kJapaneseCodePage = 932;
+    facts.userLcid = kJapanese;
+    facts.systemLcid = kJapanese;
+    facts.uiLanguage = kJapanese;
+    facts.codePage = kJapaneseCodePage;
+}
+
 int MachineInit(const HostArgs& args) {
     const std::string& dir = args.operands[0];
     platform::MachineFacts facts;
+    if (args.Has("--japanese"))
+        MakeJapanese(facts);
     if (args.Has("--codepage")) {
         std::string why;
         if (!ParseCodePage(args.Value("--codepage"), &facts.codePage, &why))
@@ -57,8 +70,9 @@ int MachineInit(const HostArgs& args) {
         return Fail("cannot create machine root " + dir + ": the folder is not empty and holds " +
                     "no machine root (no " + platform::kFactsFile + ")");
     }
-    const bool changes = args.Has("--codepage") || args.Has("--user") || args.Has("--no-admin") ||
-                         args.Has("--terminal-server") || args.Has("--visual-styles");
+    const bool changes = args.Has("--codepage") || args.Has("--japanese") || args.Has("--user") ||
+                         args.Has("--no-admin") || args.Has("--terminal-server") ||
+                         args.Has("--visual-styles");
     if (existing) {
         std::string why;
         if (!platform::ReadFacts(dir, facts, &why))
@@ -67,6 +81,8 @@ int MachineInit(const HostArgs& args) {
             std::printf("machine root found: %s (left as it was)\n", dir.c_str());
             return kExitOk;
         }
+        if (args.Has("--japanese"))
+            MakeJapanese(facts);
         if (args.Has("--codepage"))
             ParseCodePage(args.Value("--codepage"), &facts.codePage, &why);
     }
@@ -124,6 +140,9 @@ int MachineShow(const HostArgs&) {
 const HostOption kInitOptions[] = {
     {"--codepage", "N", "system (ANSI) code page, one the platform converts (default 1252)"},
     {"--user", "NAME", "the machine's user (default User)"},
+    {"--japanese", nullptr,
+     "a Japanese machine: Japanese locale and interface language (0x0411) and code "
+     "page 932, unless --codepage gives another"},
     {"--no-admin", nullptr, "the user is no administrator"},
     {"--terminal-server", nullptr, "the machine is a terminal server"},
     {"--visual-styles", nullptr,
