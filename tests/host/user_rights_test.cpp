@@ -193,7 +193,7 @@ TEST_F(UserRightsTest, PrinterWideSetUpNeedsAnAdministratorAndKeepsUserPresets) 
         const HostResult r = RunHost(command);
         EXPECT_EQ(r.status, 0) << command[0] << " " << command[1] << "\n" << r.both();
         const HostResult list = RunHost({"preset", "list", kPrinter});
-        EXPECT_NE(list.out.find("Two pages per sheet"), std::string::npos) << list.out;
+        EXPECT_NE(list.out.find("\"2 in 1\""), std::string::npos) << list.out;
         EXPECT_NE(list.out.find("Office"), std::string::npos) << command[1] << "\n" << list.out;
         EXPECT_NE(list.out.find("Bobs"), std::string::npos) << command[1] << "\n" << list.out;
     }
