@@ -410,7 +410,7 @@ const HostVerb kPrintVerb = {
     "and sent.  The test document (--document test, the default) draws text\n"
     "in several faces, sizes and directions, dashed and wide lines,\n"
     "rectangles, filled paths, clipped boxes and an image; the dense one\n"
-    "(--document dense) a report page: about 4,000 characters of text in\n"
+    "(--document dense) a report page: about 3,500 characters of text in\n"
     "three faces and sizes under headings, a ruled table, a chart of bars, a\n"
     "filled curve and dashed lines, and a 600 x 400 photo stretched.  In\n"
     "image-print mode (--set zdmImagePrint=1) each page is drawn band by band\n"

@@ -1,6 +1,6 @@
 // The dense report document of zelphost print: every page a report page as
 // an office application prints it, its calls handed to the driver as GDI
-// hands them: a title and headings, about 4,000 characters of text in a
+// hands them: a title and headings, about 3,500 characters of text in a
 // serif, a sans-serif and a fixed-pitch face at three sizes (one call a
 // line), a table of figures with ruled lines and a shaded header row, a
 // chart of bars, a filled curve, dashed grid lines and a wide line,
