@@ -52,7 +52,7 @@ const std::vector<VerbGroup>& Groups() {
             {&kPrinterFirstUseVerb, "zelphost printer first-use \"ZELP Sample 186\""},
             {&kInstallFilesVerb, "zelphost install files \"ZELP Sample 186\""},
             {&kDeviceAttachVerb,
-             "printf '[Device]\\nModel=ZLP186\\nTrays=3,5\\nMemory=268435456\\n' > device.ini\n"
+             "printf '[Device]\\nModel=ZLP186\\nTrays=3,5\\nMemory=262144\\n' > device.ini\n"
              "zelphost device attach \"ZELP Bidi\" device.ini"},
             {&kDeviceQueryVerb, "zelphost device query \"ZELP Bidi\""},
             {&kPullVerb,
