@@ -370,7 +370,9 @@ int PrintRun(const HostArgs& args) {
 
 const HostOption kPrintOptions[] = {
     {"--pages", "N", "print N pages (1 to 999; 1 when not given)", false, false},
-    {"--set", "ITEM=VALUE", "print with a number item (by name) set to a number or an option name",
+    {"--set", "ITEM=VALUE",
+     "print with a number item (id, name or ZPD_ symbol) set to a number or an option's word or "
+     "text",
      false, true},
 };
 
