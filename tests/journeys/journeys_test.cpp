@@ -311,6 +311,31 @@ const Journey kJourneys[] = {
        "expect 2466 visible 1\nexpect 2087 visible 0\nexpect 2467 visible 1\nok\n",
        {"result 1 (OK)", "dmOrientation    1 -> 2"},
        {}}}},
+    // Locked print chosen on the preset page: Details... opens the print
+    // type's dialog, the user id typed on the setup page leaves in the
+    // output device mode (no job-control component keeps it here), and the
+    // job the printer gets is held.
+    {"LockedPrintKeepsTheUserAndHoldsTheJob",
+     {{DocumentSheet(),
+       "set 2032 1\nclick 2033\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
+       {"wrote zdmPrnMethod = 1", "nothing left to play in \"Print Type\"", "result 1 (OK)",
+        "zdmUserID: \"\" -> \"alice\""},
+       {}},
+      {{"job", "header", kPrinter},
+       "",
+       {"@PJL SET HOLD=ON<0D><0A>\n    @PJL SET HOLDTYPE=PRIVATE<0D><0A>"},
+       {}}}},
+    {"ColourLockedPrintKeepsTheUserAndHoldsTheJob",
+     {AddColourPrinter(),
+      {ColourDocumentSheet(),
+       "set 2032 1\nclick 2033\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
+       {"wrote zdmPrnMethod = 1", "nothing left to play in \"Print Type\"", "result 1 (OK)",
+        "zdmUserID: \"\" -> \"alice\""},
+       {}},
+      {{"job", "header", kColourPrinter},
+       "",
+       {"@PJL SET HOLD=ON<0D><0A>\n    @PJL SET HOLDTYPE=PRIVATE<0D><0A>"},
+       {}}}},
 };
 
 TEST_P(JourneyTest, Plays) {
