@@ -27,6 +27,7 @@
 #include "settings/item_validate.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
+#include "settings/public_devmode.h"
 #include "settings/settings_build.h"
 #include "settings/vocab_lookup.h"
 
@@ -46,6 +47,7 @@ namespace zelp::host {
 namespace {
 
 constexpr DWORD kLastPublicItem = 34;
+constexpr DWORD kPrintQualityItem = 14; // dmPrintQuality
 
 std::string ItemName(const ItemRecord* record) {
     return U(record->side != nullptr ? record->side->name : nullptr);
@@ -207,6 +209,13 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
             return Fail("refused: " + name + "=" + a.text + " breaks " + rule + "; nothing stored");
         }
     }
+    // A print quality asked for brings its resolution items along, as a
+    // merge of it does.
+    for (const Assignment& a : assignments) {
+        if (a.record->id == kPrintQualityItem) {
+            StgSyncResolutionFromQuality(block, ctx);
+        }
+    }
     // What the user set, then what the rules make of it.
     const auto asSet = std::make_unique<SettingsBlock>(*block);
     for (const Assignment& a : assignments) {
@@ -241,6 +250,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         // An application's device mode: as it leaves the driver, with this
         // driver's capabilities in the common block; the printer keeps its own.
         StgBuildCommonCaps(ctx);
+        StgCompleteHandedOutFields(ctx);
         const int written = WriteFile(outPath, block->bytes, StgDevmodeSize);
         if (written == kExitOk) {
             std::printf("written to %s (%u bytes); the printer's default is unchanged\n",

@@ -16,6 +16,7 @@
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
+#include "settings/public_devmode.h"
 #include "settings/settings_build.h"
 #include "settings/vocab_lookup.h"
 
@@ -36,6 +37,7 @@ using PfnDisablePdev = void (*)(DHPDEV);
 
 constexpr ULONG kEngineVersion = 0x30101;
 constexpr ULONG kPatternHandles = 6;
+constexpr DWORD kPrintQualityItem = 14; // dmPrintQuality
 
 ItemRecord* FindItem(SettingContext* ctx, const std::string& name) {
     for (WORD i = 0; i < ctx->items.count; ++i) {
@@ -87,6 +89,12 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
         written.push_back(record);
     }
     if (why.empty()) {
+        // A print quality asked for brings its resolution items along, as a
+        // merge of it does.
+        for (ItemRecord* record : written) {
+            if (record->id == kPrintQualityItem)
+                StgSyncResolutionFromQuality(ctx->settings, ctx);
+        }
         for (ItemRecord* record : written) {
             DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id)), ctx);
         }
