@@ -388,7 +388,7 @@ int SheetDeviceRun(const HostArgs& args) {
 }
 
 const HostOption kSheetDocumentOptions[] = {
-    {"--in", "FILE", "the application's device mode (DM_IN_BUFFER)"},
+    {"--in", "FILE", "start the sheet from the application's device mode in FILE (DM_IN_BUFFER)"},
     {"--out", "FILE", "where to write the output device mode after OK"},
     {"--script", "FILE", "the user's actions (the page script of 'ui page')"},
     {"--png", "DIR", "write a picture of each page visited into DIR"},
@@ -412,7 +412,12 @@ const HostVerb kSheetDocumentVerb = {
     "property-sheet host.  The script plays the user on the page shown (the\n"
     "actions of 'ui page'; \"select 0x3020 N\" shows page N, \"ok\" presses\n"
     "OK); when it ends the sheet is cancelled.  Shows the pages offered, each\n"
-    "action's effect, the result and what changed in the output device mode.",
+    "action's effect, the result and what changed in the output device mode.\n"
+    "With --in FILE the sheet starts from the device mode an application\n"
+    "hands in (DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER; the file docprops\n"
+    "--out, devmode --out or an earlier sheet's --out wrote); --out FILE\n"
+    "writes the device mode OK hands back, which print --devmode FILE prints\n"
+    "with.",
     SheetDocumentRun};
 
 const HostVerb kSheetDeviceVerb = {
