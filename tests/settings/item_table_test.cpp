@@ -230,7 +230,8 @@ TEST(ItemTable, SecretItemsComeFromTheData) {
 
 TEST(ItemTable, HoldsTheKnownCounts) {
     std::map<DWORD, int> perArea;
-    int preset = 0, quality = 0, stamp = 0, presetStamp = 0, sectionKey = 0, keyOnly = 0;
+    int preset = 0, quality = 0, stamp = 0, presetStamp = 0, secret = 0, sectionKey = 0,
+        keyOnly = 0;
     std::set<DWORD> codes;
     std::set<std::u16string> sections;
     int code3 = 0, utf16 = 0;
@@ -251,6 +252,9 @@ TEST(ItemTable, HoldsTheKnownCounts) {
             break;
         case 0x44:
             ++presetStamp;
+            break;
+        case kItemSecret:
+            ++secret;
             break;
         default:
             EXPECT_EQ(s.flags, 0u) << s.id;
@@ -282,6 +286,7 @@ TEST(ItemTable, HoldsTheKnownCounts) {
     EXPECT_EQ(quality, 28);
     EXPECT_EQ(stamp, 25);
     EXPECT_EQ(presetStamp, 1);
+    EXPECT_EQ(secret, 8);
     EXPECT_EQ(kItemTable[117].flags, 0x44u); // item 118
     EXPECT_EQ(sectionKey, 91);
     EXPECT_EQ(keyOnly, 40);
