@@ -81,7 +81,7 @@ WORD CommandId(WPARAM wParam) {
 }
 
 bool Greyed(const ControlRecord* control) {
-    return ((control->state & kControlHiddenBits) >> kControlHiddenShift) == 1;
+    return ((control->state & kControlGreyBits) >> kControlGreyShift) == 1;
 }
 
 void FocusControl(const PageRecord* page, WORD id) {

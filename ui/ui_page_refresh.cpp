@@ -1,6 +1,6 @@
 // The page refresh: one pass over the page's controls that keeps the
 // chosen preset honest, refills what a change made stale, re-evaluates the
-// hidden and disabled states of what depends on a change, places the
+// hide and grey states of what depends on a change, places the
 // information icons and moves the focus off a control that became greyed.
 
 #include "ui/ui_page_refresh.h"
@@ -289,7 +289,7 @@ void CreateIcon(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
 
 // The icon tells why a greyed control is greyed, or that it is locked.
 bool WantsReasonIcon(const ControlRecord& control) {
-    return UiIsControlDisabled(control.state) &&
+    return UiIsControlGreyed(control.state) &&
            (control.reasonId != 0 || (control.lockFlags & kControlLockShowsMessage) != 0);
 }
 
@@ -347,8 +347,8 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     if ((classes & changeWord) != 0) {
         UiFillControl(ctx, page, control);
         StgClearChangeFlags(ctx, classes & changeWord);
-    } else if (StgControlHiddenChanged(ctx, page, control) != 0 ||
-               StgControlConstraintChanged(ctx, control) != 0) {
+    } else if (StgControlGreyChanged(ctx, page, control) != 0 ||
+               StgControlHideChanged(ctx, control) != 0) {
         if (control->kind >= kFirstListKind && control->kind <= kLastListKind &&
             (control->flags & kControlKeepListOnState) == 0 &&
             (control->lockFlags & kControlLockKeepList) == 0) {
@@ -362,19 +362,18 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
 
     std::uint16_t state = control->state;
     if (control->ruleNode != nullptr) {
-        const DWORD hidden = StgIsControlConstrained(ctx, control->ruleNode, control->controlId);
-        state =
-            static_cast<std::uint16_t>((state & ~kControlHiddenMask) | std::min<DWORD>(hidden, 3));
+        const DWORD hide = StgComputeControlHide(ctx, control->ruleNode, control->controlId);
+        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | std::min<DWORD>(hide, 3));
     }
     if (control->controlId == kControlCancel && page->pageId == kPageOptions &&
         ctx->work->batchOptionDialog == 1) {
-        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
     }
     // A page shown in a property sheet leaves closing to the sheet's own
     // buttons: its dialog buttons stay hidden.
     if (control->kind == kKindPushButton && IsDialogButton(control->controlId) &&
         InPropertySheet(page)) {
-        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
     }
     // A stand-in shows only while the control whose place it takes is hidden.
     for (const StandIn& row : kStandIns) {
@@ -382,27 +381,27 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
             const ControlRecord* of = StgFindControl(
                 std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, row.of);
             if (of != nullptr && of->hwnd != nullptr && !UiIsControlHidden(of->state)) {
-                state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+                state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
             }
         }
     }
     if (IsPageWord(page->pageId, control->controlId)) {
-        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
     }
     // A tray label shows the row of the tray chosen now (and the set-up
     // page the trays the printer has).
     if (control->kind == kKindStatic && UiIsTrayLabelHidden(ctx, page, control)) {
-        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
     }
     control->state = state;
-    DWORD disabled = 1;
+    DWORD grey = 1;
     if (!UiIsControlHidden(state)) {
-        disabled = std::min<DWORD>(StgComputeControlHidden(ctx, page, control), 3);
+        grey = std::min<DWORD>(StgComputeControlGrey(ctx, page, control), 3);
     }
-    control->state =
-        static_cast<std::uint16_t>((control->state & ~kControlDisabledMask) | (disabled << 2));
+    control->state = static_cast<std::uint16_t>((control->state & ~kControlGreyBits) |
+                                                (grey << kControlGreyShift));
 
-    const bool greyed = UiIsControlDisabled(control->state);
+    const bool greyed = UiIsControlGreyed(control->state);
     const bool enabled = IsWindowEnabled(window) != 0;
     if (enabled == greyed) {
         if (!(control->controlId == kControlNeverGreyed && greyed)) {
