@@ -26,6 +26,7 @@
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 #include "settings/vocab_lookup.h"
+#include "ui/ui_control_kinds.h"
 #include "ui/ui_model_fixup.h"
 
 namespace {
@@ -103,6 +104,11 @@ void BindAll(SettingContext* ctx) {
         for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
             ControlRecord& control = page.controls[c];
             control.item = items.Find(control.symbol);
+            if (control.item == nullptr) {
+                if (const DWORD told = UiValueLabelItem(page.pageId, control.controlId)) {
+                    control.item = StgFindItem(ctx, told);
+                }
+            }
             control.ruleNode = nullptr;
             if (ctx->description != nullptr) {
                 control.ruleNode = StgGetItemNode(ctx, control.symbol);
