@@ -26,7 +26,6 @@
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_kinds.h"
 #include "ui/ui_model_fixup.h"
 
 namespace {
@@ -136,6 +135,38 @@ void BindAll(SettingContext* ctx) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr DWORD kItemPaperSize = 8;     // dmPaperSize
+constexpr DWORD kItemOutPaperSize = 46; // zdmOutPaperSize
+
+// The labels of the layout page that tell the paper size and the print
+// size chosen on the basic page.
+struct ValueLabel {
+    WORD page;
+    WORD control;
+    DWORD item;
+};
+constexpr ValueLabel kValueLabels[] = {
+    {1003, 2425, kItemPaperSize},
+    {1003, 2428, kItemOutPaperSize},
+};
+
+} // namespace
+
+DWORD UiValueLabelItem(WORD pageId, WORD controlId) {
+    for (const ValueLabel& label : kValueLabels) {
+        if (label.page == pageId && label.control == controlId) {
+            return label.item;
+        }
+    }
+    return 0;
+}
+
+bool UiValueLabelReads(DWORD item) {
+    return item == kItemPaperSize || item == kItemOutPaperSize;
+}
 
 void UiBindControls(SettingContext* ctx, PageRecord* page) {
     if (ctx == nullptr || ctx->work == nullptr || ctx->pages.first == nullptr) {

@@ -110,12 +110,6 @@ template <typename F> void UiForEachAllowedOption(SettingContext* ctx, const Ite
 
 // Value, picture and icon controls; buttons, check boxes, radio buttons.
 LRESULT UiRefreshValueText(SettingContext* ctx, PageRecord* page, ControlRecord* control);
-// A label that tells the current choice of a setting the description does
-// not name it for (the layout page's paper size and print size): the item
-// it tells, 0 when the control is none.
-DWORD UiValueLabelItem(WORD pageId, WORD controlId);
-// Whether a change of the item touches what some value label tells.
-bool UiValueLabelReads(DWORD item);
 LRESULT UiInvalidateControl(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 LRESULT UiRefreshValueIcon(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 LRESULT UiCycleControlValue(SettingContext* ctx, PageRecord* page, ControlRecord* control,

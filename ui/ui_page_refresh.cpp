@@ -19,7 +19,6 @@
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_binding.h"
 #include "ui/ui_control_dispatch.h"
-#include "ui/ui_control_kinds.h"
 #include "ui/ui_control_state.h"
 #include "ui/ui_info_icon.h"
 #include "ui/ui_page_hook.h"

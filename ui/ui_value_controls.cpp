@@ -9,6 +9,7 @@
 #include "settings/option_lists.h"
 #include "settings/paper_rules.h"
 #include "ui/ui_bitmap.h"
+#include "ui/ui_control_binding.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_strings.h"
 
@@ -16,18 +17,6 @@ namespace {
 
 constexpr DWORD kItemPaperSize = 8;     // dmPaperSize
 constexpr DWORD kItemOutPaperSize = 46; // zdmOutPaperSize
-
-// The labels of the layout page that tell the paper size and the print
-// size chosen on the basic page.
-struct ValueLabel {
-    WORD page;
-    WORD control;
-    DWORD item;
-};
-constexpr ValueLabel kValueLabels[] = {
-    {1003, 2425, kItemPaperSize},
-    {1003, 2428, kItemOutPaperSize},
-};
 
 // The option a value label names: the print size "same as the paper" is
 // named by the paper it is the same as.
@@ -40,19 +29,6 @@ LONG_PTR LabelOption(SettingContext* ctx, const ControlRecord* control) {
 }
 
 } // namespace
-
-DWORD UiValueLabelItem(WORD pageId, WORD controlId) {
-    for (const ValueLabel& label : kValueLabels) {
-        if (label.page == pageId && label.control == controlId) {
-            return label.item;
-        }
-    }
-    return 0;
-}
-
-bool UiValueLabelReads(DWORD item) {
-    return item == kItemPaperSize || item == kItemOutPaperSize;
-}
 
 LRESULT UiRefreshValueText(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     if (ctx != nullptr && control != nullptr && page != nullptr && control->ruleNode == nullptr &&

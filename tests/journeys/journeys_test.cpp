@@ -376,6 +376,22 @@ const Journey kJourneys[] = {
        {"dialog 1032 ZPD_IDD_DIALOG_SAVE_PRESET shown", "result 1 (OK)", "zdmPresetNo: 0 -> 4"},
        {"cannot be used", "failed"}},
       {{"preset", "list", kPrinter}, "", {"5 presets"}, {}}}},
+    // A staple position the installed finisher cannot staple at with the
+    // paper as it is fed is answered with the notice that staple and punch
+    // are off, and they are: neither reaches the output device mode.  The
+    // position it can staple at keeps both on, without a word.
+    {"FinisherNoticeTurnsStapleAndPunchOff",
+     {AddColourPrinter(),
+      {ColourDocumentSheet(),
+       "select 2017 41\nselect 0x3020 3\nclick 2099\nclick 2101\nselect 2100 6357\n"
+       "answer \"turned off\" OK\nexpect 2099 checked 0\nexpect 2101 checked 0\nok\n",
+       {"\"Staple and punch have been turned off.\"", "wrote zdmFuncSelectStaple = 0 (was 1)",
+        "wrote zdmFuncSelectPunch = 0 (was 1)", "result 1 (OK)"},
+       {"zdmFuncSelectStaple: 0 -> 1", "zdmFuncSelectPunch: 0 -> 1", "failed"}},
+      {ColourDocumentSheet(),
+       "select 2017 41\nselect 0x3020 3\nclick 2099\nclick 2101\nok\n",
+       {"result 1 (OK)", "zdmFuncSelectStaple: 0 -> 1", "zdmFuncSelectPunch: 0 -> 1"},
+       {"turned off", "failed"}}}},
 };
 
 TEST_P(JourneyTest, Plays) {
