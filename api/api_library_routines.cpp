@@ -103,7 +103,9 @@ BOOL ApiLoadPresetByKey(SettingContext* ctx, const WCHAR* key) {
     // The list names files in the lists' folders only; any other path is
     // refused as unreadable, as the other libraries' preset loads do.
     if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathRead)) {
-        CfgLoadSettingsFile(ctx->printer, path, kCfgSfPresetFileQuiet, ctx);
+        // A file refused or read in part leaves its status for the caller;
+        // the preset's watermark and cache follow whatever was applied.
+        static_cast<void>(CfgLoadSettingsFile(ctx->printer, path, kCfgSfPresetFileQuiet, ctx));
     } else {
         StgSetFileLoadStatus(ctx, kCfgSfUnreadable);
     }

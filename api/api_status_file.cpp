@@ -79,17 +79,20 @@ INT ApiSetSettingsFile(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     ctx->work->chapterPrepared = 1; // the file brings its own chapters
     // A key the file lacks leaves its setting as it was; a file that could
     // not be read, or that a lock refused, is not applied.
-    CfgLoadSettingsFile(ctx->printer, path, kCfgSfRead, ctx);
-    const INT status = StgGetFileLoadStatus(ctx);
-    if (status == kCfgSfHeaderRefused) {
+    switch (CfgLoadSettingsFile(ctx->printer, path, kCfgSfRead, ctx)) {
+    case CfgLoadResult::kApplied:
+    case CfgLoadResult::kPartlyApplied:
+        break;
+    case CfgLoadResult::kHeaderRefused:
         ApiSetSessionError(ctx, kStatusErrFileKind);
         return -1;
-    }
-    if (status == kCfgSfUnreadable) {
+    case CfgLoadResult::kUnreadable:
         ApiSetSessionError(ctx, kStatusErrBadFile);
         return -1;
-    }
-    if (status == kCfgSfLockRefused) {
+    case CfgLoadResult::kLockRefused:
+        return -1;
+    case CfgLoadResult::kNotRun:
+        ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
     if (StgGetItem(ctx, kMarginOnItem) == 0) {
@@ -114,10 +117,10 @@ INT ApiGetSettingsFile(SettingContext* ctx, DWORD, void* record, DWORD) {
     }
     // A trial load tells whether the file is of this kind; it is undone.
     FmPushSettingsHistory(ctx);
-    CfgLoadSettingsFile(ctx->printer, path, kCfgSfRead | kCfgSfNoWarning, ctx);
-    const INT status = StgGetFileLoadStatus(ctx);
+    const CfgLoadResult loaded =
+        CfgLoadSettingsFile(ctx->printer, path, kCfgSfRead | kCfgSfNoWarning, ctx);
     FmPopSettingsHistory(ctx, 1);
-    if (status == kCfgSfHeaderRefused) {
+    if (loaded == CfgLoadResult::kHeaderRefused) {
         ApiSetSessionError(ctx, kStatusErrFileKind);
         return -1;
     }

@@ -60,14 +60,14 @@ void ReadNameAndComment(SettingContext* ctx, const WCHAR* key) {
     StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem), text);
 }
 
-// Loads a listed file when its path may be read; 0 status otherwise left
-// as "unreadable".
-void LoadListed(SettingContext* ctx, const WCHAR* path, DWORD mode) {
+// Loads a listed file when its path may be read; a path outside the lists'
+// folders is "unreadable".
+CfgLoadResult LoadListed(SettingContext* ctx, const WCHAR* path, DWORD mode) {
     if (!CfgIsListFilePathAllowed(ctx, path, kCfgListPathRead)) {
-        StgSetFileLoadStatus(ctx, 2);
-        return;
+        StgSetFileLoadStatus(ctx, kCfgSfUnreadable);
+        return CfgLoadResult::kUnreadable;
     }
-    CfgLoadSettingsFile(ctx->printer, path, mode, ctx);
+    return CfgLoadSettingsFile(ctx->printer, path, mode, ctx);
 }
 
 void Warn(SettingContext* ctx) {
@@ -175,18 +175,17 @@ BOOL CfgLoadPresetByKey(SettingContext* ctx, const WCHAR* key) {
     if (path[0] == 0) {
         ReadSlotPath(ctx, 0, path);
     }
-    if (path[0] != 0) {
-        LoadListed(ctx, path, kCfgSfPresetFileQuiet);
-    }
     // A file that cannot be loaded leaves the entry as it is (another user
     // of the printer may read it well): this load takes the default preset.
-    const bool warn = StgGetFileLoadStatus(ctx) != 0;
+    // A file missing some keys is applied as far as it goes.
+    const bool warn = path[0] != 0 && CfgLoadRefused(LoadListed(ctx, path, kCfgSfPresetFileQuiet));
     if (warn) {
         StgSetFileLoadStatus(ctx, 0);
         WCHAR fallback[kPathCapacity] = {};
         ReadSlotPath(ctx, 0, fallback);
         if (fallback[0] != 0) {
-            LoadListed(ctx, fallback, kCfgSfPresetFile);
+            // The default preset is what there is: whatever it brings stays.
+            static_cast<void>(LoadListed(ctx, fallback, kCfgSfPresetFile));
             StgSetFileLoadStatus(ctx, 0);
         }
     }
@@ -227,7 +226,9 @@ BOOL CfgLoadPresetCompanionFile(SettingContext* ctx, INT n) {
     }
     {
         CfgSectionSlotScope slot(ctx, CfgGetLanguageSection(ctx));
-        CfgLoadSettingsFile(ctx->printer, companion, kCfgSfPresetFileQuiet, ctx);
+        // The companion file adds to the preset: a refused one adds nothing
+        // and leaves its status for the caller.
+        static_cast<void>(CfgLoadSettingsFile(ctx->printer, companion, kCfgSfPresetFileQuiet, ctx));
     }
     ReadNameAndComment(ctx, key);
     CfgCheckPresetWatermark(ctx);

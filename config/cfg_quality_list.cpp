@@ -42,6 +42,12 @@ bool WorkCopyPath(SettingContext* ctx, const WCHAR* key, WCHAR* copy) {
            CfgMakeZsqPath(copy, zsr, kPathCapacity - 1);
 }
 
+// A quality file read (whole or in part), or rebuilt from the driver's
+// copy when its header no longer fitted.
+BOOL QualityLoaded(CfgLoadResult r) {
+    return CfgLoadApplied(r) || r == CfgLoadResult::kHeaderRefused ? TRUE : FALSE;
+}
+
 template <typename Fn> BOOL BySlot(SettingContext* ctx, INT slot, Fn fn) {
     WCHAR key[kCfgListNameChars];
     return fn(ctx, CfgFormatQualityKey(key, slot));
@@ -72,7 +78,7 @@ BOOL CfgLoadQualityByKey(SettingContext* ctx, const WCHAR* key) {
     ReadPath(ctx, key, path);
     BOOL ok = FALSE;
     if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathRead)) {
-        ok = CfgLoadSettingsFile(ctx->printer, path, kCfgSfQualityFile, ctx);
+        ok = QualityLoaded(CfgLoadSettingsFile(ctx->printer, path, kCfgSfQualityFile, ctx));
     }
     CfgReadQualityNameItem(ctx, key);
     return ok;
@@ -134,7 +140,7 @@ BOOL CfgLoadQualityWorkCopyByKey(SettingContext* ctx, const WCHAR* key) {
     WCHAR copy[kPathCapacity] = {};
     BOOL ok = FALSE;
     if (WorkCopyPath(ctx, key, copy)) {
-        ok = CfgLoadSettingsFile(ctx->printer, copy, kCfgSfQualityWorkCopy, ctx);
+        ok = QualityLoaded(CfgLoadSettingsFile(ctx->printer, copy, kCfgSfQualityWorkCopy, ctx));
     }
     CfgReadQualityNameItem(ctx, key);
     return ok;

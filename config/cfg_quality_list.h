@@ -13,7 +13,9 @@ INT CfgGetQualityCount(SettingContext* ctx);
 // "QualityList<n>" into a buffer of kCfgListNameChars characters.
 WCHAR* CfgFormatQualityKey(WCHAR* buffer, INT n);
 
-// The quality file into the quality items and its name into item 927.
+// The quality file into the quality items and its name into item 927: 1
+// when the file was read (whole or in part) or rebuilt from the driver's
+// copy, 0 when it could not be read.
 BOOL CfgLoadQuality(SettingContext* ctx, INT slot);
 BOOL CfgLoadQualityByKey(SettingContext* ctx, const WCHAR* key);
 // The key with "Name" appended into item 927.

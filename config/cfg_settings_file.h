@@ -67,10 +67,35 @@ constexpr DWORD kCfgWarnForeignHeader = 10023;
 constexpr DWORD kCfgWarnLockedItem = 12041;
 
 // --- Load and save (under the global settings mutex) ---------------------------
-// 1 success, 0 failure.  After a load the context's file status says what
-// happened: applied, header not accepted (result 1, nothing applied),
-// unreadable, or refused by an administrator lock (result 0).
-BOOL CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx);
+// What a load did.  The context's file status (StgGetFileLoadStatus) keeps
+// its own numbers for outside readers: "applied" (kCfgSfApplied) for both
+// kApplied and kPartlyApplied, and 1, 2, 3 for the three refusals.
+enum class CfgLoadResult {
+    kApplied,       // every key a file of this kind carries was there (an empty
+                    // text leaves its item as it was, as always)
+    kPartlyApplied, // the file lacks keys a file of its kind carries (cut short,
+                    // or of an older kind): those items kept their values, the
+                    // items read stay applied
+    kHeaderRefused, // the header does not fit: nothing of the section applied
+                    // (a quality file was rebuilt from the driver's copy)
+    kUnreadable,    // the file could not be read: nothing applied
+    kLockRefused,   // a locked item differs or is missing: nothing applied
+    kNotRun,        // no context, settings or path: nothing touched
+};
+
+// True when the file's section reached the context, whole or in part.
+constexpr bool CfgLoadApplied(CfgLoadResult r) {
+    return r == CfgLoadResult::kApplied || r == CfgLoadResult::kPartlyApplied;
+}
+
+// True when the file was refused: its header, an unreadable file or a lock.
+constexpr bool CfgLoadRefused(CfgLoadResult r) {
+    return r == CfgLoadResult::kHeaderRefused || r == CfgLoadResult::kUnreadable ||
+           r == CfgLoadResult::kLockRefused;
+}
+
+[[nodiscard]] CfgLoadResult CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode,
+                                                SettingContext* ctx);
 // 1 when the section and the device items were written; a failed save
 // leaves the old file as it was.
 BOOL CfgSaveSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx);
@@ -78,7 +103,10 @@ BOOL CfgSaveSettingsFileCore(HANDLE printer, const WCHAR* path, DWORD mode, Sett
 
 // --- Transfer engine --------------------------------------------------------------
 // 1 transferred (or header not accepted: status 1), 0 failed; sets the status.
-BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx);
+// A read that is given lackingKeys counts there the keys a file of this
+// kind carries (a save of the same mode writes them) that the section lacks.
+BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx,
+                             DWORD* lackingKeys = nullptr);
 // The device-item pass of the load and save (ids first to last, always
 // 10001 and 10434): 1, or 0 when an item failed or the path is not absolute.
 BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, WORD first,

@@ -228,17 +228,9 @@ bool SelectedByGroup(const ItemRecord* record, DWORD mode) {
     return true;
 }
 
-// Rules 8 to 17, and no secret in any file written.
-bool SelectedByItem(SettingContext* ctx, ItemRecord* record, DWORD mode) {
+// Rules 9 to 17 (the item-id rules), and no secret in any file written.
+bool SelectedByRules(const ItemRecord* record, DWORD mode) {
     const DWORD id = static_cast<DWORD>(record->id);
-    if (id == 0) {
-        return false;
-    }
-    FmItemSelectEvent event{record, 0};
-    FmRaiseModuleEvent(ctx, kFmEventItemSelect, &event);
-    if (event.drop == 1) {
-        return false;
-    }
     if ((mode & kCfgSfArea3) != 0 && StgDescriptorArea(StgItemDescriptor(record)) != 3) {
         return false;
     }
@@ -273,6 +265,40 @@ bool SelectedByItem(SettingContext* ctx, ItemRecord* record, DWORD mode) {
         return false;
     }
     return record->side != nullptr && record->side->name != nullptr && record->side->name[0] != 0;
+}
+
+// Rules 8 to 17: the feature modules may drop an item first.
+bool SelectedByItem(SettingContext* ctx, ItemRecord* record, DWORD mode) {
+    if (record->id == 0) {
+        return false;
+    }
+    FmItemSelectEvent event{record, 0};
+    FmRaiseModuleEvent(ctx, kFmEventItemSelect, &event);
+    if (event.drop == 1) {
+        return false;
+    }
+    return SelectedByRules(record, mode);
+}
+
+// Whether a file of this kind carries the item's key: a save of the same
+// mode writes it.  A read that finds no such key found a file cut short
+// or of an older kind; items the save leaves out were never there.
+bool CarriedByFile(const ItemRecord* record, DWORD readMode) {
+    const DWORD writeMode = (readMode & ~kCfgSfRead) | kCfgSfWrite;
+    return SelectedByGroup(record, writeMode) && SelectedByRules(record, writeMode);
+}
+
+// Whether the section lacks the key (an empty value is the file's own).
+bool KeyAbsent(const WCHAR* path, const WCHAR* section, const char* body, const WCHAR* key) {
+    constexpr const WCHAR* kAbsent = u"\x1";
+    WCHAR text[4] = {};
+    DWORD offset = 0;
+    if (body != nullptr) {
+        CfgIniImageGetString(key, kAbsent, text, 4, body, &offset);
+    } else {
+        CfgReadIniString(section, key, kAbsent, text, 4, path);
+    }
+    return text[0] == kAbsent[0] && text[1] == 0;
 }
 
 // The record that takes part at index i of the walk, or null; *end is set
@@ -501,7 +527,11 @@ BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* se
 
 // --- Transfer -------------------------------------------------------------------------
 
-BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx) {
+BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx,
+                             DWORD* lackingKeys) {
+    if (lackingKeys != nullptr) {
+        *lackingKeys = 0;
+    }
     if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr) {
         return FALSE;
     }
@@ -565,6 +595,11 @@ BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, Sett
                 ctx->work->settingsDirty = 1;
             } else {
                 result = FALSE;
+                if (lackingKeys != nullptr && outcome == kCfgItemMissing &&
+                    CarriedByFile(record, mode) &&
+                    KeyAbsent(path, section, body, record->side->name)) {
+                    ++*lackingKeys;
+                }
             }
             Observe(section, record, outcome);
             if (mode == kCfgSfRead && id == kPresetNoItem) {

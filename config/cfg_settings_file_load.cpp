@@ -169,9 +169,10 @@ void FixUpAfterPlainLoad(SettingContext* ctx, const KeptItems& kept, CfgSectionS
 
 } // namespace
 
-BOOL CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx) {
+CfgLoadResult CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode,
+                                  SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr || path == nullptr) {
-        return FALSE;
+        return CfgLoadResult::kNotRun;
     }
     GlobalMutexHeld mutex(ctx);
     CfgSectionSlot slot(ctx);
@@ -191,7 +192,8 @@ BOOL CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingC
     if (plain) {
         kept.Take(ctx);
     }
-    BOOL result = CfgTransferSettingsFile(printer, path, mode | kCfgSfRead, ctx);
+    DWORD lacking = 0;
+    BOOL result = CfgTransferSettingsFile(printer, path, mode | kCfgSfRead, ctx, &lacking);
     const INT status = StgGetFileLoadStatus(ctx);
     if (status == kCfgSfLockRefused ||
         !CfgTransferDeviceItems(path, mode | kCfgSfRead, ctx, kFirstDeviceItem, kLastDeviceItem)) {
@@ -204,13 +206,24 @@ BOOL CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingC
         if (CfgMakeDriverDirQualityPath(source, path, MAX_PATH, ctx) && source[0] != 0) {
             CfgImportRuleSettingsFile(path, source, kCfgSfQuality, ctx);
         }
-        result = TRUE;
     }
     if (plain && status != kCfgSfLockRefused) {
         FixUpAfterPlainLoad(ctx, kept, slot, driverSection);
     }
     StgSetFileLoadStatus(ctx, status);
-    return result;
+    switch (status) {
+    case kCfgSfApplied:
+        if (path[0] == 0 || path[1] != u':') {
+            return CfgLoadResult::kNotRun; // the transfer takes drive paths only
+        }
+        return lacking == 0 ? CfgLoadResult::kApplied : CfgLoadResult::kPartlyApplied;
+    case kCfgSfHeaderRefused:
+        return CfgLoadResult::kHeaderRefused;
+    case kCfgSfLockRefused:
+        return CfgLoadResult::kLockRefused;
+    default:
+        return CfgLoadResult::kUnreadable;
+    }
 }
 
 BOOL CfgSaveSettingsFileCore(HANDLE printer, const WCHAR* path, DWORD mode, SettingContext* ctx) {

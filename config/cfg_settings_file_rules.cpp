@@ -298,7 +298,10 @@ void CfgImportRuleSettingsFile(const WCHAR* target, const WCHAR* source, DWORD m
         }
     }
     FmPushSettingsHistory(ctx);
-    CfgLoadSettingsFile(ctx->printer, source, mode + kCfgSfLanguageSection, ctx);
+    // The target is written from whatever the source gave, as far as it
+    // goes: a source that cannot be read leaves the target's items as the
+    // context holds them.
+    static_cast<void>(CfgLoadSettingsFile(ctx->printer, source, mode + kCfgSfLanguageSection, ctx));
     CfgSaveSettingsFile(ctx->printer, target, mode + kCfgSfLanguageSection, ctx);
     buffer[0] = 0;
     CfgReadIniString(StgGetLanguageSectionName(ctx), u"Readonly", u"", buffer.get(),

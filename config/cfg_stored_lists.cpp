@@ -114,8 +114,8 @@ BOOL CfgLoadListEntry(SettingContext* ctx, const WCHAR* file, const WCHAR* secti
         return FALSE;
     }
     CfgSectionSlotScope slot(ctx, section);
-    const BOOL loaded = CfgLoadSettingsFile(ctx->printer, file, mode, ctx);
-    return loaded || StgGetFileLoadStatus(ctx) == kCfgSfApplied ? TRUE : FALSE;
+    // An entry missing some keys is still the entry: what it holds applies.
+    return CfgLoadApplied(CfgLoadSettingsFile(ctx->printer, file, mode, ctx)) ? TRUE : FALSE;
 }
 
 BOOL CfgIsListFilePathAllowed(SettingContext* ctx, const WCHAR* path, BOOL forWrite) {

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zelp::fuzz::Plant(path, data, size);
 
     const DWORD mode = kModes[(control & 0x7F) % std::size(kModes)];
-    CfgLoadSettingsFile(gPrinter, path, mode, ctx);
+    static_cast<void>(CfgLoadSettingsFile(gPrinter, path, mode, ctx));
     CfgEvalFileConditions(path, ctx);
     CfgIsFileEnabledForDriver(path, ctx);
     CfgIsFileAllowedByStamp(path, ctx);

@@ -212,11 +212,15 @@ int LoadRun(const HostArgs& args) {
     LoadLog log;
     log.ctx = ctx;
     CfgSetTransferObserver(&LoadLog::Observe, &log);
-    const BOOL loaded = CfgLoadSettingsFile(h, path.c_str(), 0, ctx);
+    const CfgLoadResult loaded = CfgLoadSettingsFile(h, path.c_str(), 0, ctx);
     CfgSetTransferObserver(nullptr, nullptr);
-    const INT status = StgGetFileLoadStatus(ctx);
     int rc = kExitOk;
-    if (status == kCfgSfHeaderRefused) {
+    switch (loaded) {
+    case CfgLoadResult::kApplied:
+    case CfgLoadResult::kPartlyApplied:
+        // Keys without a value are listed below; the rest of the file applies.
+        break;
+    case CfgLoadResult::kHeaderRefused: {
         const DWORD series = ModelNumber(ctx, kModelSlotSettingsFileVersion) / 100 * 100;
         rc = Fail("refused: the file was not written by this driver for this model and "
                   "language (" +
@@ -225,15 +229,21 @@ int LoadRun(const HostArgs& args) {
                   std::to_string(series + 99) + ", ZstMachine " +
                   std::to_string(ModelNumber(ctx, kModelSlotModelCode)) + ", ZstLanguage " +
                   std::to_string(StgGetItem(ctx, kLanguageItem)) + "); nothing applied");
-    } else if (status == kCfgSfUnreadable) {
+        break;
+    }
+    case CfgLoadResult::kUnreadable:
         rc = Fail("cannot read \"" + U(path) + "\"; nothing applied");
-    } else if (status == kCfgSfLockRefused) {
+        break;
+    case CfgLoadResult::kLockRefused: {
         const std::string item = log.failed.empty() ? "a setting" : ItemName(log.failed.back());
         rc = Fail("refused: " + item +
                   " is locked by the administrator and the file holds another value or none; "
                   "nothing applied");
-    } else if (status != kCfgSfApplied) {
-        rc = Fail("cannot load \"" + U(path) + "\": " + ErrorText(static_cast<DWORD>(status)));
+        break;
+    }
+    case CfgLoadResult::kNotRun:
+        rc = Fail("cannot load \"" + U(path) + "\": " + ErrorText(ERROR_INVALID_PARAMETER));
+        break;
     }
     if (rc != kExitOk) {
         StgFreeContext(ctx, kCloseFreeNow);
@@ -267,9 +277,6 @@ int LoadRun(const HostArgs& args) {
     }
     PrintSkippedKeys(ctx, path, log);
     std::printf("%d setting%s changed\n", changed, changed == 1 ? "" : "s");
-    // The load's result is 0 whenever a key had no value; those were
-    // reported above and the status says the file applied.
-    (void)loaded;
     rc = StoreDefaultDevmode(ctx, ctx->settings->bytes);
     if (rc == kExitOk) {
         std::printf("stored as the printer's default device mode\n");

@@ -147,7 +147,9 @@ void ImportDefaultStamps(const WCHAR* file, SettingContext* ctx) {
 // Reads the file into the settings: the settings-file engine, the device
 // settings text and the interface mode.
 void LoadDefaultZstSettings(const WCHAR* file, SettingContext* ctx) {
-    CfgLoadSettingsFile(ctx->printer, file, kCfgSfDefaults, ctx);
+    // The defaults file names only the items it changes: missing keys keep
+    // the description's defaults, and an unreadable file changes nothing.
+    static_cast<void>(CfgLoadSettingsFile(ctx->printer, file, kCfgSfDefaults, ctx));
     CfgImportDeviceSettingsText(file, kCfgSfDefaults, ctx);
     StgPutPresentUIMode(ctx, StgGetItem(ctx, kItemUiModeChange) != 0 ? 1 : 0);
 }

@@ -297,9 +297,12 @@ BOOL InstIsPresetFileUsable(const WCHAR* path, SettingContext* ctx) {
     }
     std::memcpy(kept.get(), ctx->settings, sizeof(SettingsBlock));
     const INT status = StgGetFileLoadStatus(ctx);
-    CfgLoadSettingsFile(ctx->printer, path, kCfgSfPresetFileQuiet | kCfgSfRead, ctx);
+    const CfgLoadResult loaded =
+        CfgLoadSettingsFile(ctx->printer, path, kCfgSfPresetFileQuiet | kCfgSfRead, ctx);
     BOOL usable = FALSE;
-    if ((StgGetFileLoadStatus(ctx) & 1) == 0) {
+    // Status 2 (unreadable) counts as usable, as the batch set-up has
+    // always taken it: the preset list entry is kept for a later reader.
+    if (loaded != CfgLoadResult::kHeaderRefused && loaded != CfgLoadResult::kLockRefused) {
         const ItemNode* node = DscFindItemNode(ctx, kPresetNoItem);
         usable = node == nullptr || static_cast<INT>(DscGetItemAlertMessage(node, ctx)) <= 0;
     }

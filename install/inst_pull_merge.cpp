@@ -159,8 +159,12 @@ template <class Read> auto AsServerPrinter(ServerPullSession* s, SettingContext*
 // would read it.
 BOOL LoadAsServer(ServerPullSession* s, SettingContext* ctx, const std::u16string& path,
                   DWORD mode) {
-    return AsServerPrinter(
+    const CfgLoadResult loaded = AsServerPrinter(
         s, ctx, [&] { return CfgLoadSettingsFile(ctx->printer, path.c_str(), mode, ctx); });
+    // As the set-up has always taken it: a file read whole, or one whose
+    // header was refused (a quality file then rebuilt from the driver's copy).
+    return loaded == CfgLoadResult::kApplied || loaded == CfgLoadResult::kHeaderRefused ? TRUE
+                                                                                        : FALSE;
 }
 
 // Re-saves each listed file of L from its downloaded copy.

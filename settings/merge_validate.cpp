@@ -195,7 +195,9 @@ void StgApplyUserQuality(SettingContext* ctx) {
     if (path[0] != 0 && CfgIsListFilePathAllowed(ctx, path, kCfgListPathRead)) {
         const SettingContext* outer = qualityInProgress;
         qualityInProgress = ctx;
-        CfgLoadSettingsFile(ctx->printer, path, kQualityFileMode, ctx);
+        // The user quality applies as far as its file goes; a refused file
+        // leaves the settings as the merge made them.
+        static_cast<void>(CfgLoadSettingsFile(ctx->printer, path, kQualityFileMode, ctx));
         qualityInProgress = outer;
     }
     if ((ctx->work->mergeFlags & kMergeKeepConstrained) != 0) {

@@ -147,7 +147,8 @@ INT CheckLoad(const Dialog& d, const Text& path, DWORD mode) {
     SettingContext* ctx = d.ctx;
     FmPushSettingsHistory(ctx);
     StgSetFileLoadStatus(ctx, 0);
-    CfgLoadSettingsFile(ctx->printer, path.c_str(), mode, ctx);
+    // The dialog tells the file kinds apart by the status number it shows.
+    static_cast<void>(CfgLoadSettingsFile(ctx->printer, path.c_str(), mode, ctx));
     INT status = StgGetFileLoadStatus(ctx);
     if (mode == kButtonLoadMode && d.kind == kFileKindOpen && status == 0) {
         const WCHAR* printer = CfgGetPrinterName(ctx);

@@ -88,7 +88,9 @@ INT RunFilePage(SettingContext* ctx, PageRecord* page, HWND owner, HMODULE langu
         result = SaveChosenFile(ctx, page, chosen, owner);
         break;
     case kLoadButton:
-        CfgLoadSettingsFile(ctx->printer, chosen, 0, ctx);
+        // A refused file has shown its warning in the load; the lists are
+        // refreshed whatever the file gave.
+        static_cast<void>(CfgLoadSettingsFile(ctx->printer, chosen, 0, ctx));
         UiRefreshWatermarkList(ctx);
         UiRefreshNupDuplexLists(ctx);
         UiRefreshTrayCombos(ctx);

@@ -668,10 +668,9 @@ TEST_F(ApiStatusItemsTest, HeaderFooterWithoutPartsTouchesNoFont) {
 }
 
 TEST_F(ApiStatusItemsTest, HeaderFooterTextAndFont) {
+    // The set-up installs the TrueType fonts the tests draw with.
     const std::string face = InstalledFace();
-    if (face.empty()) {
-        GTEST_SKIP() << "no TrueType font on this machine";
-    }
+    ASSERT_FALSE(face.empty()) << "no TrueType font on this machine";
     HeaderFooterStatusRecord r{};
     r.revision = 2;
     r.flags = 0x5; // date and text
@@ -962,10 +961,9 @@ TEST_F(ApiStatusItemsTest, CopyGuardAlone) {
 }
 
 TEST_F(ApiStatusItemsTest, PrintedPatternRepeatedOverThePage) {
+    // The set-up installs the TrueType fonts the tests draw with.
     const std::string face = InstalledFace();
-    if (face.empty()) {
-        GTEST_SKIP() << "no TrueType font on this machine";
-    }
+    ASSERT_FALSE(face.empty()) << "no TrueType font on this machine";
     CopyProtectStatusRecord r{};
     r.mode = 2;
     r.color = 4;
@@ -1072,11 +1070,8 @@ TEST_F(ApiStatusItemsTest, ManualFeedLimits) {
     r.tray = 4;
     StgSetItem(session, 10175 + 27, 5);
     StgSetItem(session, 10175 + 28, 6);
-    const INT answer = Get(63, &r, 1);
-    if (answer == -1) {
-        GTEST_SKIP() << "this printer lists no manual feed";
-    }
-    ASSERT_EQ(answer, 56);
+    // The sample printer lists a manual feed: no answer is a fault.
+    ASSERT_EQ(Get(63, &r, 1), 56);
     // Option 8 of the paper source has no hidden rule: the later slot wins.
     EXPECT_EQ(r.paper, 6u);
     EXPECT_EQ(r.limits1[0], StgItemToDisplay(session, 0, 28346));

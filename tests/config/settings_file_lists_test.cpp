@@ -47,9 +47,9 @@ TEST_F(SettingsFileListsTest, CustomSizeAndStampTravelWithThePlainFile) {
     // Another printer state: no list entries at all.
     Plant(kDriverIni, "");
     StgClearChangeFlags(ctx, kCfgFreeSizesCurrent);
-    // Whether the file applied is the status: the result is 0 as soon as
-    // one key has no value (the empty texts here).
-    CfgLoadSettingsFile(local, kFile, 0, ctx);
+    // Keys left empty (the empty texts here) are the file's own: it applies
+    // whole.
+    EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), CfgLoadResult::kApplied);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
     EXPECT_EQ(Get(916), 12000);
     EXPECT_EQ(Get(kWmFontItem), 44);

@@ -21,16 +21,57 @@ TEST_F(SettingsFileLoadTest, PlainFilesCarryTheDriverSection) {
     EXPECT_EQ(std::u16string(ctx->work->printerName), u"Office");
 
     Set(118, 1);
-    CfgLoadSettingsFile(local, kFile, 0, ctx);
+    EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), CfgLoadResult::kApplied);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
     EXPECT_EQ(Get(118), 6);
     EXPECT_EQ(std::u16string(ctx->work->printerName), u"Office");
 
     // The older form: a section named by the printer.
     Plant(kFile, "[Office]\r\n" + Header() + "zdmWmID=4\r\n");
-    CfgLoadSettingsFile(local, kFile, 0, ctx);
+    EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), CfgLoadResult::kPartlyApplied);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
     EXPECT_EQ(Get(118), 4);
+}
+
+// Each outcome of a load told apart, with what reached the context: a
+// file cut short is applied as far as it goes and says so.
+TEST_F(SettingsFileLoadTest, TheResultSaysWhatTheLoadDid) {
+    Set(118, 6);
+    ASSERT_TRUE(CfgSaveSettingsFile(local, kFile, 0, ctx));
+    const std::string whole = Bytes(kFile);
+    const std::size_t cut = whole.find("\r\n", whole.size() / 2);
+    ASSERT_NE(cut, std::string::npos);
+    std::string emptied = whole;
+    const std::size_t form = emptied.find("zdmWmID=6");
+    ASSERT_NE(form, std::string::npos);
+    emptied.replace(form, 9, "zdmWmID=");
+    struct Case {
+        const char* name;
+        std::string body;
+        CfgLoadResult result;
+        INT status;
+        LONG_PTR watermark; // item 118 afterwards, from 1
+    };
+    const Case cases[] = {
+        {"as saved", whole, CfgLoadResult::kApplied, kCfgSfApplied, 6},
+        {"cut short", whole.substr(0, cut + 2), CfgLoadResult::kPartlyApplied, kCfgSfApplied, 6},
+        {"a value left empty", emptied, CfgLoadResult::kApplied, kCfgSfApplied, 1},
+        {"a few keys", "[Office]\r\n" + Header() + "zdmWmID=4\r\n", CfgLoadResult::kPartlyApplied,
+         kCfgSfApplied, 4},
+        {"foreign language", "[Office]\r\n" + Header(322, 186, 4) + "zdmWmID=4\r\n",
+         CfgLoadResult::kHeaderRefused, kCfgSfHeaderRefused, 1},
+        {"no header", "[Office]\r\nzdmWmID=4\r\n", CfgLoadResult::kHeaderRefused,
+         kCfgSfHeaderRefused, 1},
+    };
+    for (const Case& c : cases) {
+        Set(118, 1);
+        Plant(kFile, c.body);
+        EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), c.result) << c.name;
+        EXPECT_EQ(StgGetFileLoadStatus(ctx), c.status) << c.name;
+        EXPECT_EQ(Get(118), c.watermark) << c.name;
+    }
+    EXPECT_EQ(CfgLoadSettingsFile(local, u"", 0, ctx), CfgLoadResult::kNotRun);
+    EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, nullptr), CfgLoadResult::kNotRun);
 }
 
 TEST_F(SettingsFileLoadTest, SaveIntoTheLanguageSection) {
@@ -51,7 +92,7 @@ TEST_F(SettingsFileLoadTest, PlainLoadKeepsAndRepairs) {
     Set(36, 1);
     Plant(kFile, "[Office]\r\n" + Header() +
                      "wdmSpecial1=0\r\nwdmSpecial16=0\r\nzdmPresetNo=3\r\ndmFields=33554432\r\n");
-    CfgLoadSettingsFile(local, kFile, 0, ctx);
+    EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), CfgLoadResult::kPartlyApplied);
     for (DWORD id = 1169; id <= 1184; ++id) {
         EXPECT_EQ(Get(id), 1) << id;
     }
@@ -66,7 +107,7 @@ TEST_F(SettingsFileLoadTest, LockedLoadSkipsEverything) {
     Set(10419, 1);
     Set(37, 5);
     Plant(kFile, "[Office]\r\n" + Header() + "dmDefaultSource=8\r\nzdmWmID=5\r\n");
-    EXPECT_FALSE(CfgLoadSettingsFile(local, kFile, 0, ctx));
+    EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), CfgLoadResult::kLockRefused);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfLockRefused);
     EXPECT_EQ(Get(13), 7);
     EXPECT_EQ(Get(37), 5); // no fix-up ran
@@ -76,7 +117,7 @@ TEST_F(SettingsFileLoadTest, RefusedHeaderIsNoFailure) {
     Set(37, 5);
     Plant(kFile, "[Office]\r\n" + Header(322, 186, 4) + "zdmWmID=5\r\n");
     Set(118, 2);
-    EXPECT_TRUE(CfgLoadSettingsFile(local, kFile, 0, ctx));
+    EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), CfgLoadResult::kHeaderRefused);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfHeaderRefused);
     EXPECT_EQ(Get(118), 2);
     EXPECT_EQ(Get(37) & 0xFF, 255); // the fix-ups still ran
@@ -101,11 +142,12 @@ TEST_F(SettingsFileLoadTest, PresetAndQualityFilesOfTheLists) {
     ASSERT_TRUE(CfgSaveSettingsFile(local, u"C:\\_zelp\\q.zsq", kCfgSfQualityFile, ctx));
     Set(118, 1);
     Set(38, 300);
-    CfgLoadSettingsFile(local, kFile, kCfgSfPresetFileQuiet, ctx);
+    EXPECT_TRUE(CfgLoadApplied(CfgLoadSettingsFile(local, kFile, kCfgSfPresetFileQuiet, ctx)));
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
     EXPECT_EQ(Get(118), 6);
     EXPECT_EQ(Get(38), 300); // not a preset item
-    CfgLoadSettingsFile(local, u"C:\\_zelp\\q.zsq", kCfgSfQualityFile, ctx);
+    EXPECT_TRUE(
+        CfgLoadApplied(CfgLoadSettingsFile(local, u"C:\\_zelp\\q.zsq", kCfgSfQualityFile, ctx)));
     EXPECT_EQ(Get(38), 600);
 }
 
@@ -117,7 +159,8 @@ TEST_F(SettingsFileLoadTest, QualityFileWithAnOldHeaderIsRebuilt) {
     const char16_t* work = u"C:\\_zelp\\Fine.zsq";
     Plant(work, "[Office]\r\nZstVersion=210\r\nzdmBrightness=4\r\n");
     Set(138, 1);
-    EXPECT_TRUE(CfgLoadSettingsFile(local, work, kCfgSfQualityFile, ctx));
+    EXPECT_EQ(CfgLoadSettingsFile(local, work, kCfgSfQualityFile, ctx),
+              CfgLoadResult::kHeaderRefused);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfHeaderRefused);
     EXPECT_EQ(Get(138), 1); // the context is as before the rebuild
     EXPECT_EQ(IniValue(u"Office", u"zdmBrightness", work), u"-9");
@@ -125,7 +168,7 @@ TEST_F(SettingsFileLoadTest, QualityFileWithAnOldHeaderIsRebuilt) {
     EXPECT_EQ(IniValue(u"Office", u"Readonly", work), u"1");
     EXPECT_EQ(IniValue(u"condition", u"ConditionOption0_0", work), u"A");
     // Now it loads.
-    CfgLoadSettingsFile(local, work, kCfgSfQualityFile, ctx);
+    EXPECT_TRUE(CfgLoadApplied(CfgLoadSettingsFile(local, work, kCfgSfQualityFile, ctx)));
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
     EXPECT_EQ(Get(138), -9);
 }

@@ -258,7 +258,6 @@ TEST_F(JobTextTest, AFailingListGivesNoPacket) {
     // A setting the description has no node for.
     ASSERT_TRUE(LoadJob("Type: StringType 1 Type: GroupType ZPD_IDC_EDIT_CHOICE_DUPLEX"));
     EXPECT_EQ(Text(), "<failed>");
-    // A String setting without storage cannot be read: the same.
 }
 
 TEST_F(JobTextTest, ValuesCannotBreakOutOfTheirLine) {
@@ -270,6 +269,17 @@ TEST_F(JobTextTest, ValuesCannotBreakOutOfTheirLine) {
 TEST_F(JobTextTest, NumericAndSelectEdges) {
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_zdmDstResolutionW"));
     StgSetItem(ctx, kResolution, 1200); // an option without command text
+    EXPECT_EQ(Text(), "");
+
+    // A negative number stays negative through its scale (7 x 10 / 3).
+    ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_PRESET_EDIT_COPIES"));
+    StgSetItem(ctx, kCopies, -7);
+    EXPECT_EQ(Text(), "@PJL SET COPIES=-23\r\n");
+    // A NumericValue whose divisor is 0 has nothing to scale by: no line.
+    ASSERT_TRUE(Load("*OpenUI *ZPD_IDC_EDIT_CHOICE_DUPLEX: Numeric\n"
+                     "*NumericValue: 0 \"3 0 0 9 1 1 1 0\"\n"
+                     "*OptionCommand: { \"D=\" \";\" }\n*CloseUI\n"
+                     "*CommandGroup: JobStart { Type: GroupType ZPD_IDC_EDIT_CHOICE_DUPLEX }\n"));
     EXPECT_EQ(Text(), "");
 }
 
@@ -407,7 +417,10 @@ TEST_F(JobTextTest, PageNumberStyles) {
     UiLoadString(ctx, 15000, localised, 260, FALSE);
     char expected[600] = {};
     GrCopyWideText(expected, 261, localised);
+    // Option 731's own text is "ALPHA", yet the page form's special kind
+    // decides: the line carries the localised style name.
     StgSetItemOption(ctx, kPageForm, 731);
+    ASSERT_STRNE(expected, "ALPHA");
     EXPECT_EQ(Text(), std::string("FORM=") + expected + ";");
     StgSetItemOption(ctx, kPageForm, 732);
     EXPECT_EQ(Text(), "FORM=NUMBER;");
@@ -471,7 +484,8 @@ TEST_F(JobTextTest, ChapterLines) {
 }
 
 TEST_F(JobTextTest, SpecialItemsIgnoreTheirFormatter) {
-    // The page form has an option text, yet its special kind decides.
+    // The chapter switch with no chapter entries: its own line alone, none
+    // of the entry lines its special kind adds.
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_CVRMARK_CHOICE_CHAPTER"));
     StgSetItem(ctx, kChapter, 1);
     StgSetItem(ctx, kChapterNum, 0);
