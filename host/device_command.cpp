@@ -33,6 +33,18 @@ std::string Trim(const std::string& s) {
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
+// The largest memory answer a device gives in its 32-bit word, in KiB.
+constexpr unsigned long long kLargestMemoryKib = 0xFFFFFFFFull;
+
+// A memory answer: KiB, digits only, not 0, within the device's word.
+bool IsMemoryAnswer(const std::string& value) {
+    if (value.empty() || value.size() > 10 ||
+        value.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long long kib = std::stoull(value);
+    return kib != 0 && kib <= kLargestMemoryKib;
+}
+
 int DeviceAttachRun(const HostArgs& args) {
     int exitCode = kExitOk;
     if (!NeedMachineRoot(&exitCode))
@@ -58,6 +70,12 @@ int DeviceAttachRun(const HostArgs& args) {
         if (eq == std::string::npos || eq == 0)
             return Fail(args.operands[1] + ":" + std::to_string(number) + ": expected KEY=VALUE");
         keys.emplace_back(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+        const auto& [key, value] = keys.back();
+        if (key == "Memory" && !IsMemoryAnswer(value))
+            return Fail(args.operands[1] + ":" + std::to_string(number) +
+                        ": Memory is the device's memory in KiB, a whole number from 1 to " +
+                        std::to_string(kLargestMemoryKib) + " (262144 for 256 MB), not '" + value +
+                        "'");
     }
     const std::u16string section = W(name);
     WritePrivateProfileStringW(section.c_str(), nullptr, nullptr, kDeviceIni);
@@ -150,7 +168,9 @@ const HostVerb kDeviceAttachVerb = {
     "holds KEY=VALUE lines (Model, Trays, Paper, Media, Attributes, Options,\n"
     "Memory, SystemVersion, MemoryType, EmulationVersion, Other, and Fail and\n"
     "FailError to make a call of the library fail), written as the printer's\n"
-    "section of C:\\Windows\\KVBIDDEV.ini in place of any earlier one.",
+    "section of C:\\Windows\\KVBIDDEV.ini in place of any earlier one.  Memory\n"
+    "is in KiB, as a device answers (262144 for 256 MB); a query stores the\n"
+    "memory size the printer offers nearest to it.",
     DeviceAttachRun};
 
 const HostVerb kDeviceQueryVerb = {

@@ -159,7 +159,10 @@ struct Assignment {
     std::string text;
 };
 
-int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
+int WriteFile(const std::string& path, const BYTE* bytes, std::size_t size);
+
+int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
+              const std::string& outPath) {
     std::vector<Assignment> assignments;
     for (const std::string& pair : pairs) {
         const size_t eq = pair.find('='); // the form was checked before the printer was opened
@@ -231,6 +234,17 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs) {
     }
     if (changed == 0) {
         std::printf("the rules changed nothing else\n");
+    }
+    if (!outPath.empty()) {
+        // An application's device mode: as it leaves the driver, with this
+        // driver's capabilities in the common block; the printer keeps its own.
+        StgBuildCommonCaps(ctx);
+        const int written = WriteFile(outPath, block->bytes, StgDevmodeSize);
+        if (written == kExitOk) {
+            std::printf("written to %s (%u bytes); the printer's default is unchanged\n",
+                        outPath.c_str(), StgDevmodeSize);
+        }
+        return written;
     }
     const int rc = StoreDefaultDevmode(ctx, block->bytes);
     if (rc == 0) {
@@ -525,8 +539,11 @@ int DevmodeRun(const HostArgs& args) {
     if (merge && !pairs.empty()) {
         return UsageError(*args.verb, "--merge and --set cannot be given together");
     }
-    if ((args.Has("--out") || args.Has("--road")) && !merge) {
-        return UsageError(*args.verb, "--out and --road go with --merge FILE");
+    if (args.Has("--road") && !merge) {
+        return UsageError(*args.verb, "--road goes with --merge FILE");
+    }
+    if (args.Has("--out") && !merge && pairs.empty()) {
+        return UsageError(*args.verb, "--out goes with --merge FILE or --set ITEM=VALUE");
     }
     const MergeRoad* road = FindRoad(args.Value("--road", "document"));
     if (road == nullptr) {
@@ -573,7 +590,7 @@ int DevmodeRun(const HostArgs& args) {
                                    "refused for)"
                                  : "the defaults");
     } else {
-        rc = SetValues(ctx, pairs);
+        rc = SetValues(ctx, pairs, args.Value("--out"));
     }
     StgFreeContext(ctx, kCloseFreeNow);
     ClosePrinter(h);
@@ -584,7 +601,9 @@ const HostOption kDevmodeOptions[] = {
     {"--set", "ITEM=VALUE", "set a number item (by name) to a number or an option name", false,
      true},
     {"--merge", "FILE", "merge the device mode in FILE as an application hands it in"},
-    {"--out", "FILE", "with --merge: write the merged device mode to FILE"},
+    {"--out", "FILE",
+     "write the merged device mode (--merge) or the set one (--set, the printer's default kept) "
+     "to FILE"},
     {"--road", "ROAD", "with --merge: document (default), dialog, capabilities or print-query"},
 };
 
@@ -635,7 +654,10 @@ const HostVerb kDevmodeVerb = {
     "printer's default device mode.  A value the description or an item's\n"
     "built-in rule refuses is named with its item, value and rule, and\n"
     "nothing is stored then (exit status 1); so is a setting an administrator\n"
-    "locked (see lock), for every user but an administrator.\n"
+    "locked (see lock), for every user but an administrator.  With --set and\n"
+    "--out FILE, the device mode is written to FILE as an application would\n"
+    "hand it in (print --devmode FILE prints with it) and the printer's\n"
+    "default is left as it was.\n"
     "With --merge FILE, reads a device mode from FILE as an application hands\n"
     "it to the driver (public part, and the private part when it is this\n"
     "driver's), merges and validates it by the flag word of a calling road\n"

@@ -52,7 +52,7 @@ const std::vector<VerbGroup>& Groups() {
             {&kPrinterFirstUseVerb, "zelphost printer first-use \"ZELP Sample 186\""},
             {&kInstallFilesVerb, "zelphost install files \"ZELP Sample 186\""},
             {&kDeviceAttachVerb,
-             "printf '[Device]\\nModel=ZLP186\\nTrays=3,5\\nMemory=268435456\\n' > device.ini\n"
+             "printf '[Device]\\nModel=ZLP186\\nTrays=3,5\\nMemory=262144\\n' > device.ini\n"
              "zelphost device attach \"ZELP Bidi\" device.ini"},
             {&kDeviceQueryVerb, "zelphost device query \"ZELP Bidi\""},
             {&kPullVerb,
@@ -73,7 +73,8 @@ const std::vector<VerbGroup>& Groups() {
              "zelphost docprops \"ZELP Sample 186\" --in app.dm --out out.dm"},
             {&kDevmodeVerb,
              "zelphost devmode \"ZELP Sample 186\" --set dmCopies=5 --set dmPaperSize=A4\n"
-             "zelphost devmode \"ZELP Sample 186\" --merge app.dm --out merged.dm"},
+             "zelphost devmode \"ZELP Sample 186\" --merge app.dm --out merged.dm\n"
+             "zelphost devmode \"ZELP Sample 186\" --set dmCopies=3 --out copies.dm"},
             {&kConvertVerb, "zelphost convert \"ZELP Sample 186\" --in app.dm --out new.dm"},
             {&kLockVerb, "zelphost lock \"ZELP Sample 186\" dmColor on"},
             {&kCommitVerb, "zelphost commit \"ZELP Sample 186\""},
@@ -84,7 +85,9 @@ const std::vector<VerbGroup>& Groups() {
         {"printing and jobs", {
             {&kGdiVerb, "zelphost gdi \"ZELP Sample 186\""},
             {&kJobHeaderVerb, "zelphost job header \"ZELP Sample 186\""},
-            {&kPrintVerb, "zelphost print \"ZELP Sample 186\" --pages 3"},
+            {&kPrintVerb,
+             "zelphost print \"ZELP Sample 186\" --pages 3\n"
+             "zelphost print \"ZELP Sample 186\" --devmode copies.dm"},
             {&kJobDecodeVerb,
              "zelphost job decode 'C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL'"},
             {&kJobRenderVerb,
@@ -120,7 +123,10 @@ const std::vector<VerbGroup>& Groups() {
              WindowActions},
             {&kSheetDocumentVerb,
              "printf 'ok\\n' > ok.script\n"
-             "zelphost sheet document \"ZELP Sample 186\" --script ok.script --png pages",
+             "zelphost sheet document \"ZELP Sample 186\" --script ok.script --png pages\n"
+             "zelphost sheet document \"ZELP Sample 186\" --in app.dm --script ok.script \\\n"
+             "    --out sheet.dm\n"
+             "zelphost print \"ZELP Sample 186\" --devmode sheet.dm",
              PageActions},
             {&kSheetDeviceVerb,
              "zelphost sheet device \"ZELP Sample 186\" --script ok.script",

@@ -1,5 +1,7 @@
-// zelphost print NAME [--pages N] [--set ITEM=VALUE ...]: prints a built-in
-// test document on a printer, playing the application and GDI: the spooler
+// zelphost print NAME [--pages N] [--set ITEM=VALUE ... | --devmode FILE]:
+// prints a built-in test document on a printer, playing the application and
+// GDI (with --devmode, the device mode an application hands to CreateDC,
+// which the driver merges as it enables the device): the spooler
 // job is started, the printer's graphics driver is enabled, every page is
 // opened, drawn on the surface the driver makes (each call to the driver's
 // hook when it hooked it, else to the engine; a banding surface band by
@@ -183,12 +185,26 @@ int PrintRun(const HostArgs& args) {
         }
         pages = static_cast<int>(n);
     }
+    if (args.Has("--devmode") && !pairs.empty()) {
+        return UsageError(*args.verb, "--devmode and --set cannot be given together (set the "
+                                      "values in the device mode first: devmode --merge FILE, "
+                                      "docprops or sheet document)");
+    }
+    // The application's device mode, as it hands it to CreateDC.
+    std::vector<BYTE> given;
+    int readCode = kExitOk;
+    if (args.Has("--devmode") && !ReadDevmodeFile(args.Value("--devmode"), given, &readCode)) {
+        return readCode;
+    }
     HANDLE printer = nullptr;
     HMODULE library = nullptr;
     std::vector<BYTE> devmode;
     const int opened = OpenPrinterDriver(name, pairs, &printer, devmode, &library);
     if (opened != kExitOk) {
         return opened;
+    }
+    if (!given.empty()) {
+        devmode = std::move(given);
     }
     auto enableDriver =
         platform::ProcAs<PfnEnableDriver>(GetProcAddress(library, "DrvEnableDriver"));
@@ -372,6 +388,8 @@ const HostOption kPrintOptions[] = {
     {"--pages", "N", "print N pages (1 to 999; 1 when not given)", false, false},
     {"--set", "ITEM=VALUE", "print with a number item (by name) set to a number or an option name",
      false, true},
+    {"--devmode", "FILE",
+     "print with the device mode in FILE, as an application hands it to CreateDC"},
 };
 
 } // namespace
@@ -394,8 +412,12 @@ const HostVerb kPrintVerb = {
     "keeps it as the job's spool file.  Shows each page as it is sent (with\n"
     "the drawings the driver refused) and where the job file is; read it back\n"
     "with \"zelphost job decode FILE\".  With --set (one ITEM=VALUE each,\n"
-    "repeatable) the job is printed with those values.  A job that fails\n"
-    "leaves no spool file.",
+    "repeatable) the job is printed with those values.  With --devmode FILE\n"
+    "the job is printed with the device mode an application hands to CreateDC\n"
+    "(the file sheet document --out, docprops --out and devmode --out write):\n"
+    "the driver merges it into the printer's settings as it enables the\n"
+    "device, as it does for every application.  A job that fails leaves no\n"
+    "spool file.",
     PrintRun};
 
 } // namespace zelp::host

@@ -414,6 +414,9 @@ const HostVerb kPrinterSetupVerb = {
     "(types 0 and 5), printer initialisation (1) or added connection (2) does it,\n"
     "under the global mutex and followed by the machine install record, or as\n"
     "the first-use check does it (6: a user's first run, 7: a connection).\n"
+    "Types 0 and 5 keep the installed options the printer data holds (memory,\n"
+    "hard disk, trays and output options); type 1 rebuilds them from the\n"
+    "description's defaults, as a printer initialisation does.\n"
     "Lists every printer-data value, registry value, driver-ini and install-ini\n"
     "key written or deleted and every file copied.  Passwords and keys are\n"
     "never shown.  Terminal-server mode and the user come from the machine facts.",

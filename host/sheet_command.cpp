@@ -470,7 +470,7 @@ int SheetDeviceRun(const HostArgs& args) {
 }
 
 const HostOption kSheetDocumentOptions[] = {
-    {"--in", "FILE", "the application's device mode (DM_IN_BUFFER)"},
+    {"--in", "FILE", "start the sheet from the application's device mode in FILE (DM_IN_BUFFER)"},
     {"--out", "FILE", "where to write the output device mode after OK"},
     {"--script", "FILE", "the user's actions (the page script of 'ui page')"},
     {"--png", "DIR", "write a picture of each page visited into DIR"},
@@ -496,7 +496,12 @@ const HostVerb kSheetDocumentVerb = {
     "OK); a dialog a step opens (a button's dialog, the sheet of a preset's\n"
     "settings) takes the steps that follow until it closes.  When the script\n"
     "ends the sheet is cancelled.  Shows the pages offered, each action's\n"
-    "effect, the result and what changed in the output device mode.",
+    "effect, the result and what changed in the output device mode.\n"
+    "With --in FILE the sheet starts from the device mode an application\n"
+    "hands in (DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER; the file docprops\n"
+    "--out, devmode --out or an earlier sheet's --out wrote); --out FILE\n"
+    "writes the device mode OK hands back, which print --devmode FILE prints\n"
+    "with.",
     SheetDocumentRun};
 
 const HostVerb kSheetDeviceVerb = {

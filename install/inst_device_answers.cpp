@@ -9,6 +9,7 @@
 #include "platform/kernel/memory.h"
 #include "settings/device_code_maps.h"
 #include "settings/item_access.h"
+#include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_model.h"
 #include "settings/private_fields.h"
@@ -27,6 +28,8 @@ constexpr DWORD kPrinterMemory = 10012, kMemoryType = 10013, kSystemVersion = 10
 constexpr DWORD kCoverDefTray = 10276, kMarkDefTray = 10277, kReverseCoverDefTray = 10288;
 constexpr DWORD kChapterSep1 = 10285;
 constexpr DWORD kFirstLockItem = 10239;
+// The device tells its memory in KiB; the memory item holds megabytes.
+constexpr DWORD kKibPerMibShift = 10;
 constexpr DWORD kNoPaper = 2048, kNoPaperToo = 2049, kNoMedia = 2048;
 
 // A question's answer: the entries delivered (may be fewer than the bytes
@@ -410,9 +413,40 @@ BOOL InstQueryMemory(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
     std::vector<DWORD> buffer((needed + 3) / 4, 0);
     DWORD again = 0;
     if (table->query(query, kBidiMemory, buffer.data(), needed, &again) != -1) {
-        StgSetItem(ctx, kPrinterMemory, buffer[0] >> 10);
+        const DWORD megabytes = InstNearestMemoryOption(ctx, buffer[0] >> kKibPerMibShift);
+        if (megabytes != 0) {
+            StgSetItem(ctx, kPrinterMemory, megabytes);
+        }
     }
     return TRUE;
+}
+
+DWORD InstNearestMemoryOption(SettingContext* ctx, DWORD megabytes) {
+    const ItemRecord* record = StgFindItem(ctx, kPrinterMemory);
+    if (megabytes == 0 || record == nullptr || record->side == nullptr ||
+        record->side->valueMap == nullptr) {
+        return 0;
+    }
+    DWORD best = 0;
+    DWORD bestGap = 0;
+    for (const ValueMapEntry* e = record->side->valueMap; e->option != 0; ++e) {
+        if (e->option == kNoOption || e->stored <= 0) {
+            continue;
+        }
+        const auto size = static_cast<DWORD>(e->stored);
+        // Only the sizes the printer's description offers (no node: all).
+        const INT allowed = StgIsItemValueAllowedPlain(kPrinterMemory, e->stored, ctx);
+        if (allowed == 0) {
+            continue;
+        }
+        const DWORD gap = size > megabytes ? size - megabytes : megabytes - size;
+        // The smaller of two equally near sizes: the device has no more.
+        if (best == 0 || gap < bestGap || (gap == bestGap && size < best)) {
+            best = size;
+            bestGap = gap;
+        }
+    }
+    return best;
 }
 
 BOOL InstQuerySystemVersion(BidiApiTable* table, HANDLE query, SettingContext* ctx) {

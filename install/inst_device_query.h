@@ -53,6 +53,10 @@ BOOL InstApplyQuickQuery(BidiApiTable* table, HANDLE connection, HANDLE query, S
 BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx);
 BOOL InstQueryOptions(BidiApiTable* table, HANDLE query, SettingContext* ctx);
 BOOL InstQueryMemory(BidiApiTable* table, HANDLE query, SettingContext* ctx);
+// The memory size (megabytes) the printer offers nearest to the device's
+// answer, the smaller of two equally near; 0 for an answer of 0 or when the
+// memory item has no sizes (the stored memory then stays as it was).
+DWORD InstNearestMemoryOption(SettingContext* ctx, DWORD megabytes);
 BOOL InstQuerySystemVersion(BidiApiTable* table, HANDLE query, SettingContext* ctx);
 BOOL InstQueryExtended(BidiApiTable* table, HANDLE connection, HANDLE query, SettingContext* ctx);
 BOOL InstQueryEmulationVersion(BidiApiTable* table, HANDLE connection, HANDLE query,

@@ -58,6 +58,7 @@ constexpr DWORD kItemLockResolutionBoth = 10434;
 constexpr DWORD kDeviceCacheSectionChars = 30720;
 constexpr DWORD kPullSwitch = 7;
 constexpr DWORD kInstallTypeSetup = 1;
+constexpr DWORD kFirstDeviceItem = 10001, kLastDeviceItem = 10434;
 constexpr WORD kSetupModeBase = kModeNoMutex | kModeNoAdminCheck;
 
 constexpr INT kInstInfoMigrate = 0; // the printer information with the stored lists
@@ -92,6 +93,20 @@ void InstNoteInstallRecord(INT type) {
     ++setupReport.recordCount;
 }
 
+// The driver default saves the device items of its context at the end
+// (the installed options: memory, hard disk, trays, output options).  A
+// context built from the stored device mode alone has them all at 0, so the
+// printer would lose what is installed: they take the description's
+// defaults, then what the printer data holds.
+static void KeepInstalledOptions(SettingContext* ctx) {
+    for (DWORD id = kFirstDeviceItem; id <= kLastDeviceItem; ++id) {
+        if (StgFindItem(ctx, id) != nullptr && DscFindItemNode(ctx, id) != nullptr) {
+            StgSetItemFromResource(ctx, id, DscGetItemDefault(ctx, id));
+        }
+    }
+    CfgLoadDeviceConfig(ctx);
+}
+
 BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
     if (setupReport.setupCount < 8) {
         setupReport.setupTypes[setupReport.setupCount] = type;
@@ -120,6 +135,8 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
     }
     if (type == kSetupBatch) {
         type = kSetupDriverDefault;
+    } else if (type == kSetupDriverDefault) {
+        KeepInstalledOptions(ctx);
     }
     const WCHAR* name = CfgGetPrinterName(ctx);
 

@@ -117,9 +117,17 @@ struct PageWord {
     WORD page;
     WORD control;
 };
-constexpr PageWord kPageWords[] = {{1003, 2522}, {1003, 2523}, {1004, 2524},
-                                   {1004, 2525}, {1004, 2896}, {1042, 2737},
-                                   {1044, 2799}, {1044, 2804}, {1044, 2805}};
+constexpr PageWord kPageWords[] = {{1003, 2522},
+                                   {1003, 2523},
+                                   {1004, 2524},
+                                   {1004, 2525},
+                                   {1004, 2896},
+                                   {1042, 2737},
+                                   {1044, 2799},
+                                   {1044, 2804},
+                                   {1044, 2805},
+                                   // the option memory's unit: no size shows, "None" alone
+                                   {1011, 2621}};
 
 bool IsPageWord(WORD page, WORD control) {
     return std::any_of(std::begin(kPageWords), std::end(kPageWords),

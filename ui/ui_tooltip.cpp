@@ -18,6 +18,7 @@
 #include "platform/kernel/text.h"
 #include "platform/user/window_paint.h"
 #include "settings/fm_services.h"
+#include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
 #include "settings/vocab_lookup.h"
@@ -117,6 +118,21 @@ void PresetCommentText(SettingContext* ctx, ControlRecord* control, HWND page, I
     FmPopSettingsHistory(ctx, 1);
 }
 
+// The two feed-direction buttons of the options page show the long-edge and
+// the short-edge caption as the machine's feed type says (the built-in page
+// hook swaps them for a machine of the other feed); their tooltips follow.
+constexpr WORD kFeedLongFirst = 2173, kFeedShortFirst = 2175;
+constexpr DWORD kMachineTypeFeedItem = 235;
+DWORD FeedTooltipId(SettingContext* ctx, const ControlRecord* control) {
+    const WORD id = control->controlId;
+    if ((id != kFeedLongFirst && id != kFeedShortFirst) ||
+        StgGetItem(ctx, kMachineTypeFeedItem) == 0) {
+        return control->tooltipId;
+    }
+    const WORD other = id == kFeedLongFirst ? kFeedShortFirst : kFeedLongFirst;
+    return control->tooltipId - id + other;
+}
+
 // The tooltip's text into workText and its size; false when there is none.
 bool BuildText(SettingContext* ctx, ControlRecord* control, HWND page, INT& x, INT& y, INT index,
                SIZE& size) {
@@ -133,7 +149,7 @@ bool BuildText(SettingContext* ctx, ControlRecord* control, HWND page, INT& x, I
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     if (control->tooltipId != 0) {
-        UiLoadString(ctx, control->tooltipId, text, kTextBufferChars, TRUE);
+        UiLoadString(ctx, FeedTooltipId(ctx, control), text, kTextBufferChars, TRUE);
         size = MeasureLines(dc, text, u'\n', metrics.tmHeight);
     } else if (IsDropDown(control->kind) && index >= 0) {
         const LRESULT data = SendMessageW(control->hwnd, CB_GETITEMDATA, index, 0);

@@ -5,7 +5,7 @@
 //   Trays=3,4  Paper=23,58  Media=1,0  Attributes=0,4
 //                                     codes 1, 20, 21 and 23, one entry per tray
 //   Options=1,132                     code 2
-//   Memory=268435456                  code 11, in bytes
+//   Memory=262144                     code 11, in KiB (256 MB)
 //   SystemVersion=...                 code 8, a text blob
 //   MemoryType=1  EmulationVersion=...  Other=...
 //                                     extended sub-codes 258, 2 and 259

@@ -28,6 +28,22 @@ std::u16string PropertiesTitle(const std::u16string& name) {
     return name.empty() ? u"Properties" : name + u" Properties";
 }
 
+// The sheet's own buttons in the user's interface language.
+struct ButtonTexts {
+    const char16_t* ok;
+    const char16_t* cancel;
+    const char16_t* apply;
+    const char16_t* help;
+};
+const ButtonTexts& SheetButtonTexts() {
+    constexpr LANGID kJapanese = 0x11;
+    static constexpr ButtonTexts kEnglish{u"OK", u"Cancel", u"&Apply", u"Help"};
+    // "キャンセル", "適用(&A)", "ヘルプ"
+    static constexpr ButtonTexts kJapaneseTexts{u"OK", u"\u30AD\u30E3\u30F3\u30BB\u30EB",
+                                                u"\u9069\u7528(&A)", u"\u30D8\u30EB\u30D7"};
+    return (GetUserDefaultUILanguage() & 0x3FF) == kJapanese ? kJapaneseTexts : kEnglish;
+}
+
 // Room a page description may carry after the structure for its owner's data.
 constexpr DWORD kLargestPage = 64 * 1024;
 
@@ -404,12 +420,13 @@ DialogSpec SheetSpec(const PROPSHEETHEADERW& h, const Sheet& s) {
         const char16_t* text;
         DWORD style;
     };
-    std::vector<Button> buttons = {{IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
-                                   {IDCANCEL, u"Cancel", BS_PUSHBUTTON | WS_TABSTOP}};
+    const ButtonTexts& texts = SheetButtonTexts();
+    std::vector<Button> buttons = {{IDOK, texts.ok, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
+                                   {IDCANCEL, texts.cancel, BS_PUSHBUTTON | WS_TABSTOP}};
     if ((h.dwFlags & PSH_NOAPPLYNOW) == 0)
-        buttons.push_back({ID_APPLY_NOW, u"&Apply", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED});
+        buttons.push_back({ID_APPLY_NOW, texts.apply, BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED});
     if ((h.dwFlags & PSH_HASHELP) != 0)
-        buttons.push_back({IDHELP, u"Help", BS_PUSHBUTTON | WS_TABSTOP});
+        buttons.push_back({IDHELP, texts.help, BS_PUSHBUTTON | WS_TABSTOP});
     SHORT x = static_cast<SHORT>(spec.cx - kMargin -
                                  static_cast<SHORT>(buttons.size()) * (kButtonCx + kButtonGap) +
                                  kButtonGap);

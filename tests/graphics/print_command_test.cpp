@@ -206,6 +206,31 @@ TEST_F(PrintCommandTest, ColourAndGreyFollowThePrinterAndTheJob) {
     }
 }
 
+// The device mode an application hands to CreateDC is what prints: a file
+// written by devmode --set --out gives its copy count to the job, and the
+// printer's own default stays as it was.
+TEST_F(PrintCommandTest, AnApplicationsDeviceModeIsWhatPrints) {
+    const std::string file = machine.root() + "/app.dm";
+    const HostResult made = RunHost({"devmode", kPrinter, "--set", "dmCopies=3", "--out", file});
+    ASSERT_EQ(made.status, 0) << made.both();
+    const HostResult r = RunHost({"print", kPrinter, "--devmode", file});
+    ASSERT_EQ(r.status, 0) << r.both();
+    const HostResult plain = RunHost({"print", kPrinter});
+    ASSERT_EQ(plain.status, 0) << plain.both();
+    auto header = [&](int id) {
+        const zelp::jobdecode::JobListing listing = Decoded(id);
+        return listing.items.empty() ? std::string() : listing.items.front().text;
+    };
+    EXPECT_NE(header(1).find("@PJL SET COPIES = 3 \\r\\n"), std::string::npos) << header(1);
+    EXPECT_NE(header(2).find("@PJL SET COPIES = 1 \\r\\n"), std::string::npos) << header(2);
+
+    zelp::test::WriteHostFile(file, std::string(40, '\0'));
+    const HostResult torn = RunHost({"print", kPrinter, "--devmode", file});
+    EXPECT_EQ(torn.status, 1) << torn.both();
+    EXPECT_NE(torn.err.find("holds no whole device mode"), std::string::npos) << torn.err;
+    EXPECT_EQ(RunHost({"print", kPrinter, "--devmode", file, "--set", "dmCopies=2"}).status, 2);
+}
+
 TEST_F(PrintCommandTest, WrongUsageAndUnknownPrintersAreRefused) {
     EXPECT_EQ(RunHost({"print", kPrinter, "--pages", "0"}).status, 2);
     EXPECT_EQ(RunHost({"print", kPrinter, "--pages", "x"}).status, 2);

@@ -41,6 +41,10 @@ TEST_F(DevcapsCommandTest, AnswersEachCapability) {
         {"resolutions", {"resolutions: 3 (x by y dpi)", "    300 x 300", "   1200 x 1200"}},
         {"extents",
          {"  minimum   1000 x 1397  (0x057503E8)", "  maximum   3050 x 6000  (0x17700BEA)"}},
+        // A fresh printer has the trays the bins list installed: the papers
+        // they hold are ready (tray 1, 3 and the bypass tray A4, tray 2 A3).
+        {"DC_MEDIAREADY",
+         {"DC_MEDIAREADY (29): 2", "  \"A4 (210 x 297 mm)\"", "  \"A3 (297 x 420 mm)\""}},
     };
     for (const Case& c : cases) {
         const HostResult r = RunHost({"devcaps", kPrinter, c.cap});

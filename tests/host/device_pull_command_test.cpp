@@ -40,7 +40,7 @@ TEST_F(DeviceCommandTest, QueryShowsWhatTheDeviceChanged) {
     ASSERT_EQ(add.status, 0) << add.both();
     EXPECT_TRUE(Has(add, "bidirectional library: bdlib464.dll")) << add.out;
     const std::string device = machine.root() + "/device.ini";
-    WriteHostFile(device, "[Device]\nModel=ZLP186\nTrays=3,5\nOptions=1\nMemory=268435456\n"
+    WriteHostFile(device, "[Device]\nModel=ZLP186\nTrays=3,5\nOptions=1\nMemory=524288\n"
                           "SystemVersion=SYS 9\n");
     const HostResult attach = RunHost({"device", "attach", kPrinter, device});
     ASSERT_EQ(attach.status, 0) << attach.both();
@@ -48,7 +48,7 @@ TEST_F(DeviceCommandTest, QueryShowsWhatTheDeviceChanged) {
     ASSERT_EQ(query.status, 0) << query.both();
     EXPECT_TRUE(Has(query, "query:      full answered")) << query.out;
     EXPECT_TRUE(Has(query, "zdmPrinterMemory")) << query.out;
-    EXPECT_TRUE(Has(query, "-> 262144")) << query.out;
+    EXPECT_TRUE(Has(query, "-> 512")) << query.out;
     EXPECT_TRUE(Has(query, "zdmBiDirect: 1")) << query.out;
     // A device of another model is not asked.
     WriteHostFile(device, "Model=ZLP999\n");

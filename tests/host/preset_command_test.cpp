@@ -43,7 +43,7 @@ TEST_F(PresetCommandTest, PresetsAreSavedListedRenamedLoadedAndDeleted) {
         {{"preset", "rename", kPrinter, "Draft", "Quick"}, 0, "renamed preset"},
         {{"preset", "load", kPrinter, "Quick"}, 0, "as the printer's default device mode"},
         {{"preset", "load", kPrinter, "Draft"}, 1, "has no preset \"Draft\""},
-        {{"preset", "delete", kPrinter, "Two-sided"}, 1, "is the default preset and stays"},
+        {{"preset", "delete", kPrinter, "Standard"}, 1, "is the default preset and stays"},
         {{"preset", "delete", kPrinter, "Quick"}, 0, "deleted preset \"Quick\""},
         {{"preset", "list", kPrinter}, 0, "4 presets\n"},
         {{"preset", "save", kPrinter, std::string(37, 'x')}, 2, "1 to 36 characters"},

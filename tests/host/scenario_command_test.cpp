@@ -33,12 +33,12 @@ class ScenarioCommandTest : public MachineTest {
 TEST_F(ScenarioCommandTest, InstallFilesRegistersTheSampleDefaults) {
     HostResult r = RunHost({"install", "files", kPrinter});
     ASSERT_EQ(r.status, 0) << r.both();
-    EXPECT_TRUE(Has(r, "\"Two-sided\" registered")) << r.out;
+    EXPECT_TRUE(Has(r, "\"Standard\" registered")) << r.out;
     EXPECT_TRUE(Has(r, "\"Photo\" registered")) << r.out;
     EXPECT_TRUE(Has(r, "3 presets, 2 qualities")) << r.out;
     EXPECT_TRUE(Exists(u"C:\\_zelp\\ZLPRE1.zsr"));
     r = RunHost({"preset", "list", kPrinter});
-    EXPECT_TRUE(Has(r, "Two pages per sheet")) << r.both();
+    EXPECT_TRUE(Has(r, "2 in 1")) << r.both();
 }
 
 TEST_F(ScenarioCommandTest, ExportAndDeleteAScenario) {

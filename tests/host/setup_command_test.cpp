@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -101,6 +102,38 @@ TEST_F(SetupCommandTest, RefusesUnknownTypes) {
     const HostResult r = RunSetup("3");
     EXPECT_EQ(r.status, 2) << r.both();
     EXPECT_NE(r.err.find("--type must be"), std::string::npos);
+}
+
+// The driver default keeps the installed options the printer data holds
+// (memory, hard disk, bypass tray, trays); on a printer whose data holds
+// none they take the description's defaults, never 0 (no memory option).
+TEST_F(SetupCommandTest, DriverDefaultKeepsTheInstalledOptions) {
+    const auto settings = [&] {
+        return RunHost({"settings", kPrinter, "zdmPrinterMemory", "zdmOutputOptionTypeHDD",
+                        "zdmSourceOptionTypeManual", "zdmTrayField0"});
+    };
+    const auto value = [](const HostResult& r, const std::string& item) {
+        const std::size_t at = r.out.find(item);
+        if (at == std::string::npos)
+            return std::string("(missing)");
+        std::istringstream line(r.out.substr(at + item.size()));
+        std::string v;
+        line >> v;
+        return v;
+    };
+    for (const bool forget : {false, true}) {
+        SCOPED_TRACE(forget ? "printer data forgotten" : "as added");
+        if (forget)
+            ForgetAddedSetUp();
+        const HostResult r = RunSetup("0");
+        ASSERT_EQ(r.status, 0) << r.both();
+        EXPECT_FALSE(Has(r, "printer data  RAM = 0")) << r.out;
+        const HostResult after = settings();
+        EXPECT_EQ(value(after, "zdmPrinterMemory"), "256") << after.out;
+        EXPECT_EQ(value(after, "zdmOutputOptionTypeHDD"), "1") << after.out;
+        EXPECT_EQ(value(after, "zdmSourceOptionTypeManual"), "1") << after.out;
+        EXPECT_EQ(value(after, "zdmTrayField0"), "1") << after.out;
+    }
 }
 
 TEST_F(SetupCommandTest, AFailedContextOpenWritesNothing) {

@@ -53,7 +53,7 @@ class DeviceQueryTest : public InstallTest {
 
 constexpr const char* kDevice =
     "Model=ZELP 186\r\nTrays=3,4\r\nPaper=23,999\r\nMedia=0,3\r\nAttributes=0,4\r\n"
-    "Options=1,132\r\nMemory=268435456\r\nSystemVersion=SYS 1.2\r\nMemoryType=2\r\n"
+    "Options=1,132\r\nMemory=262144\r\nSystemVersion=SYS 1.2\r\nMemoryType=2\r\n"
     "EmulationVersion=EMU 7\r\nOther=OTHER\r\n";
 
 TEST_F(DeviceQueryTest, FullQueryMapsTheAnswersToTheDeviceItems) {
@@ -70,7 +70,7 @@ TEST_F(DeviceQueryTest, FullQueryMapsTheAnswersToTheDeviceItems) {
     EXPECT_EQ(Get(10207), 1); // media 0: none becomes 1
     EXPECT_EQ(Get(10276), 3); // tray code 4 is the cover tray: its paper source
     EXPECT_EQ(StgGetBidiFunc(ctx) & 0x01, 0x01);
-    EXPECT_EQ(Get(10012), 262144);
+    EXPECT_EQ(Get(10012), 256);
     EXPECT_EQ(Get(10014), 1); // option 1: duplex
     EXPECT_EQ(Get(10013), 0); // memory type 2
     EXPECT_EQ(Text(10271), u"SYS 1.2");
@@ -129,6 +129,34 @@ TEST_F(DeviceQueryTest, TraysWithoutDetailsAreStillInstalled) {
     ASSERT_TRUE(Query());
     EXPECT_EQ(Get(10111), 1);
     EXPECT_EQ(Get(10113), 1);
+}
+
+// The device tells its memory in KiB; the printer stores the memory size
+// nearest to the answer among those it knows (this printer's description
+// has no total-memory list, so all of 32, 96, 128, 256, 384 and 512 MB),
+// and an answer of 0 leaves the stored size as it was.
+TEST_F(DeviceQueryTest, MemoryAnswerTakesTheNearestOfferedSize) {
+    struct Case {
+        const char* kib;
+        LONG_PTR stored;
+    };
+    const Case cases[] = {
+        {"262144", 256},  // 256 MB exactly
+        {"299008", 256},  // 292 MB
+        {"327680", 256},  // 320 MB: between 256 and 384, the smaller
+        {"393216", 384},  // 384 MB
+        {"1048576", 512}, // 1 GB: the largest size
+        {"65536", 32},    // 64 MB: between 32 and 96, the smaller
+        {"1024", 32},     // 1 MB: the smallest size
+        {"0", 384},       // no answer: the size before stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kib);
+        Device(std::string("Model=ZELP 186\r\nTrays=3\r\nMemory=") + c.kib + "\r\n");
+        Set(10012, 384);
+        ASSERT_TRUE(Query());
+        EXPECT_EQ(Get(10012), c.stored);
+    }
 }
 
 TEST_F(DeviceQueryTest, AFailedQuestionLeavesArea2ByteForByte) {

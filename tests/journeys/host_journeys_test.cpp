@@ -44,9 +44,9 @@ TEST_P(HostJourney, Runs) {
 
 const Road kRoads[] = {
     {"default_preset_name_is_refused",
-     {{{"preset", "save", kPrinter, "Two-sided"},
+     {{{"preset", "save", kPrinter, "Standard"},
        1,
-       {"cannot save preset \"Two-sided\": This name cannot be used. Enter another name. "
+       {"cannot save preset \"Standard\": This name cannot be used. Enter another name. "
         "(warning 10024)"}},
       // Preset 0 keeps its file and its settings.
       {{"preset", "list", kPrinter}, 0, {"C:\\_zelp\\ZLPRE1.zsr"}},

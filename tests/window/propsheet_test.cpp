@@ -225,6 +225,31 @@ TEST_F(PropSheet, PropTitleNamesTheObjectInTheUsersLanguage) {
     }
 }
 
+// The sheet's own buttons speak the user's interface language as well.
+TEST_F(PropSheet, SheetButtonsSpeakTheUsersLanguage) {
+    const struct {
+        LANGID language;
+        const char* cancel;
+        const char* apply;
+        const char* help;
+    } cases[] = {
+        {0x0409, "Cancel", "&Apply", "Help"},
+        {0x0411, "\u30AD\u30E3\u30F3\u30BB\u30EB", "\u9069\u7528(&A)", "\u30D8\u30EB\u30D7"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cancel);
+        platform::MachineFacts facts;
+        facts.uiLanguage = c.language;
+        test::TempMachine machine(facts);
+        const std::string script = std::string("expect IDOK text OK\nexpect IDCANCEL text \"") +
+                                   c.cancel + "\"\nexpect 0x3021 text \"" + c.apply +
+                                   "\"\nexpect 9 text \"" + c.help + "\"\nclick IDOK\n";
+        EXPECT_EQ(Run(0, script, PSH_HASHELP), 1);
+        EXPECT_TRUE(WindowScriptFailures().empty())
+            << (WindowScriptFailures().empty() ? "" : WindowScriptFailures()[0]);
+        StopWindowScript();
+    }
+}
+
 TEST_F(PropSheet, UnknownSheetButtonsReachTheCurrentPageAndPressButtonClosesWithOk) {
     gAddSheetButton = true;
     EXPECT_EQ(Run(0, "expect 11111 text Save\nclick 11111\n"), 1);

@@ -199,7 +199,7 @@ TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
 # nothing the page shows (the colons of the chapter lists, the chapter
 # dialog's duplex and N-up headers: its rows paint no such cells): they take
 # no place and never show (the page's refresh keeps them hidden).
-PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805}
+PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805, 2621}
 # Labels of an input whose name differs from theirs: label -> input.  The
 # layout page's "Pages:" heads the pages-per-sheet choice, "Binding:" the
 # binding pictures, "Preset:" the preset choice (and the name edit that
