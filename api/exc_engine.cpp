@@ -12,6 +12,7 @@
 #include "description/desc_image.h"
 #include "description/desc_memory.h"
 #include "description/desc_records.h"
+#include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -568,12 +569,25 @@ bool NodeNamesValue(const ItemNode* node, const char* text) {
 
 } // namespace
 
-BOOL ExcIsUpdateValueAllowed(ExcSession* session, const CommandRecord* command, const char* key,
-                             const char* value) {
+namespace {
+
+// A stored number brought into [minimum, maximum].
+LONGLONG ClampNumber(LONGLONG stored, LONGLONG minimum, LONGLONG maximum) {
+    return stored < minimum ? minimum : stored > maximum ? maximum : stored;
+}
+
+void WriteNumberText(char* out, LONGLONG number) {
+    std::snprintf(out, kExcTokenSize, "%lld", static_cast<long long>(number));
+}
+
+} // namespace
+
+ExcUpdateVerdict ExcJudgeUpdateValue(ExcSession* session, const CommandRecord* command,
+                                     const char* key, const char* value, char* corrected) {
     SettingContext* ctx = session->context;
     const auto slot = static_cast<DWORD>(command->item);
     if (slot == 0) {
-        return TRUE;
+        return ExcUpdateVerdict::kTake;
     }
     // Only slots that are settings have a value check of their own.
     const bool setting = slot <= kDeviceModeSlots;
@@ -582,38 +596,69 @@ BOOL ExcIsUpdateValueAllowed(ExcSession* session, const CommandRecord* command, 
     if ((command->flags & kExcCommandNodeValues) != 0) {
         const ItemNode* node = ExcFindItemNode(ctx, slot, command->variant);
         if (node == nullptr) {
-            return TRUE; // the line changes nothing
+            return ExcUpdateVerdict::kTake; // the line changes nothing
         }
         if (type == kCommandTypeNumber) {
             if (!ReadDecimal(value, &number)) {
-                return FALSE;
+                return ExcUpdateVerdict::kIgnore;
             }
-            const auto stored = static_cast<DWORD>(ExcParseNodeValue(ctx, node, slot, type, value));
-            return !setting || ApiStatusValueAllowed(ctx, slot, stored) ? TRUE : FALSE;
+            const auto stored = static_cast<LONGLONG>(
+                static_cast<DWORD>(ExcParseNodeValue(ctx, node, slot, type, value)));
+            if (!setting || ApiStatusValueAllowed(ctx, slot, static_cast<DWORD>(stored))) {
+                return ExcUpdateVerdict::kTake;
+            }
+            INT minimum = 0;
+            INT maximum = 0;
+            LONGLONG times = 0;
+            LONGLONG by = 0;
+            if (!DscGetNodeNumericRecord(node, nullptr, &minimum, &maximum) ||
+                !ExcNodeNumberRatio(ctx, node, slot, &times, &by)) {
+                return ExcUpdateVerdict::kKeep;
+            }
+            const LONGLONG nearest = ClampNumber(stored, minimum, maximum);
+            if (nearest == stored ||
+                !ApiStatusValueAllowed(ctx, slot, static_cast<DWORD>(nearest))) {
+                return ExcUpdateVerdict::kKeep;
+            }
+            WriteNumberText(corrected, ExcScaleNumber(nearest, times, by));
+            return ExcUpdateVerdict::kCorrect;
         }
-        return type != kCommandTypeEnum || NodeNamesValue(node, value) ? TRUE : FALSE;
+        if (type == kCommandTypeEnum && !NodeNamesValue(node, value)) {
+            return ExcUpdateVerdict::kIgnore;
+        }
+        return ExcUpdateVerdict::kTake;
     }
     if (type != kCommandTypeEnum && type != kCommandTypeOnOff) {
         const NumberRangeRecord* range = command->range;
         if (range == nullptr || range->numerator == 0 || range->denominator == 0) {
-            return TRUE;
+            return ExcUpdateVerdict::kTake;
         }
         if (!ReadDecimal(value, &number)) {
-            return FALSE;
+            return ExcUpdateVerdict::kIgnore;
         }
-        const DWORD scaled = ExcScaleNumber(number, range->denominator, range->numerator);
-        return !setting || ApiStatusValueAllowed(ctx, slot, scaled) ? TRUE : FALSE;
+        const LONGLONG stored = ExcScaleNumber(number, range->denominator, range->numerator);
+        if (!setting || ApiStatusValueAllowed(ctx, slot, static_cast<DWORD>(stored))) {
+            return ExcUpdateVerdict::kTake;
+        }
+        const LONGLONG nearest = ClampNumber(stored, range->minimum, range->maximum);
+        if (nearest == stored || !ApiStatusValueAllowed(ctx, slot, static_cast<DWORD>(nearest))) {
+            return ExcUpdateVerdict::kKeep;
+        }
+        WriteNumberText(corrected, ExcScaleNumber(nearest, range->numerator, range->denominator));
+        return ExcUpdateVerdict::kCorrect;
     }
     const CommandValueRecord* record = ExcFindValueRecord(ctx, command, key, value);
     if (record == nullptr) {
-        return FALSE; // a value the command does not name
+        return ExcUpdateVerdict::kIgnore; // a value the command does not name
     }
     const ULONGLONG special =
         kExcCommandPunch | kExcCommandPunchHole | kExcCommandBinding | kExcCommandBooklet;
     if (!setting || (record->flags & kCommandValueOff) != 0 || (command->flags & special) != 0) {
-        return TRUE;
+        return ExcUpdateVerdict::kTake;
     }
-    return ApiStatusValueAllowed(ctx, slot, static_cast<DWORD>(record->value));
+    return ApiStatusValueAllowed(ctx, slot, static_cast<DWORD>(record->value))
+               ? ExcUpdateVerdict::kTake
+               : ExcUpdateVerdict::kKeep;
 }
 
 // --- Texts -------------------------------------------------------------------------------------
@@ -853,10 +898,24 @@ INT ExcApplyUpdateLine(ExcSession* session, const char* line, INT* changeLength)
     if (command == nullptr || !ExcIsCommandEnabled(session, command)) {
         return 0;
     }
-    if (!ExcIsUpdateValueAllowed(session, command, parsed.key, parsed.value)) {
-        return -1; // the base and the session stay as they were
+    // A value text nothing knows is ignored; a number beyond its setting's
+    // range is taken at the nearest limit; a value the setting refuses keeps
+    // the present one.  The last two come back as change lines, so nothing
+    // the settings refuse reaches the session or the base.
+    char corrected[kExcTokenSize] = {};
+    INT kind = 0;
+    switch (ExcJudgeUpdateValue(session, command, parsed.key, parsed.value, corrected)) {
+    case ExcUpdateVerdict::kIgnore:
+        return 0;
+    case ExcUpdateVerdict::kKeep:
+        break;
+    case ExcUpdateVerdict::kCorrect:
+        kind = ExcApplyCommand(session, command, parsed.key, corrected, TRUE);
+        break;
+    case ExcUpdateVerdict::kTake:
+        kind = ExcApplyCommand(session, command, parsed.key, parsed.value, TRUE);
+        break;
     }
-    const INT kind = ExcApplyCommand(session, command, parsed.key, parsed.value, TRUE);
     const INT r = ExcBuildChangeList(session, line, kind);
     if (changeLength != nullptr) {
         *changeLength = static_cast<INT>(session->changeLength);

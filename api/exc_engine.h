@@ -30,11 +30,14 @@ INT ExcCheckRequiredCommands(ExcSession* session);
 INT ExcIsCommandEnabled(ExcSession* session, const CommandRecord* command);
 
 // --- Steps ------------------------------------------------------------------------
-// Whether an update line's value passes the check the settings interface
-// makes: a number well formed and allowed once scaled, a value the command
-// names and its setting allows.
-BOOL ExcIsUpdateValueAllowed(ExcSession* session, const CommandRecord* command, const char* key,
-                             const char* value);
+// What an update line's value does: taken as given; corrected (a number
+// beyond its setting's range, at the nearest limit, whose text is written
+// into corrected, kExcTokenSize bytes); kept out (a value the setting
+// refuses: the present value stays); or ignored (a text that names no value
+// and no number).
+enum class ExcUpdateVerdict { kTake, kCorrect, kKeep, kIgnore };
+ExcUpdateVerdict ExcJudgeUpdateValue(ExcSession* session, const CommandRecord* command,
+                                     const char* key, const char* value, char* corrected);
 // 0, 2 (a PUNCHHOLE value was applied) or 3 (a PUNCH value).
 INT ExcApplyCommand(ExcSession* session, const CommandRecord* command, const char* key,
                     const char* value, BOOL update);

@@ -531,6 +531,15 @@ DWORD CfgClearJobItems(SettingContext* ctx, DWORD mask) {
     return 0;
 }
 
+DWORD CfgClearSecretJobItems(SettingContext* ctx, DWORD mask) {
+    ForEachRow(mask, [&](const JobControlRequest& row) {
+        if (row.item != 0 && row.readable && row.secret) {
+            ClearItem(ctx, row, false);
+        }
+    });
+    return 0;
+}
+
 BOOL CfgLoadJobItemsFromPrinterData(SettingContext* ctx, DWORD mask) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return FALSE;

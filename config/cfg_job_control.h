@@ -94,6 +94,8 @@ BOOL CfgIsAuthManagedByJobControl(SettingContext* ctx);
 
 // Empties the masked items without the component.
 DWORD CfgClearJobItems(SettingContext* ctx, DWORD mask);
+// The same for the secret rows only (passwords and keys).
+DWORD CfgClearSecretJobItems(SettingContext* ctx, DWORD mask);
 // The masked items from or to printer data under their own names.  The
 // secret rows are never stored there in the clear: a save deletes what an
 // older writer left and keeps the value sealed (config/cfg_job_secrets.h),

@@ -122,6 +122,10 @@ bool IsSystemPresetName(const WCHAR* path) {
 
 } // namespace
 
+BOOL CfgIsUserPresetFile(const WCHAR* path) {
+    return path != nullptr && IsSystemPresetName(path) ? TRUE : FALSE;
+}
+
 void CfgCheckPresetWatermark(SettingContext* ctx) {
     const LONG_PTR w = StgGetItemOption(ctx, kCfgStampIdItem);
     if (StgGetItem(ctx, kCfgWatermarkOnItem) != 0 && w >= 0 && w < CfgGetStampCount(ctx)) {

@@ -30,6 +30,9 @@ INT CfgGetPresetCount(SettingContext* ctx);
 // "PresetList<n>" followed by "Name" (kind 1) or "Comment" (kind 2) into a
 // buffer of kCfgListNameChars characters.
 WCHAR* CfgFormatPresetKey(WCHAR* buffer, INT n, INT kind);
+// 1 when a preset's file is one a user saved ("user" + four digits +
+// ".zst"), not one the set-up installed.
+BOOL CfgIsUserPresetFile(const WCHAR* path);
 
 // Loads slot n (outside 0 to 15: only empties the name and comment items).
 BOOL CfgLoadPreset(SettingContext* ctx, INT n);

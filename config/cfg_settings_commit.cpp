@@ -210,9 +210,15 @@ BOOL CfgUpdateOutputDevmode(SettingContext* ctx) {
     if ((mode & kCallerCopy) != 0) {
         StgBuildCommonCaps(ctx);
     }
-    // No device mode that leaves the driver carries a job value or a
-    // password: the component keeps them.
-    CfgClearJobItems(ctx, kCfgJobItemsMask);
+    // No device mode that leaves the driver carries a password.  Where a
+    // job-control component keeps the job values they leave with it;
+    // without one the device mode is all that carries the user id, owner
+    // and document name the user typed to the job.
+    if (CfgCanOpenJobControl(ctx)) {
+        CfgClearJobItems(ctx, kCfgJobItemsMask);
+    } else {
+        CfgClearSecretJobItems(ctx, kCfgJobItemsMask);
+    }
     StgWriteRaw(ctx, StgFindItem(ctx, kItemSavePrintPassword), 0);
     StgWriteRaw(ctx, StgFindItem(ctx, kItemPrintAndSavePassword), 0);
     if ((mode & kCallerCopy) != 0 || (ctx->work->contextKind & kKindDocProps) != 0) {

@@ -12,6 +12,7 @@
 #include "host/description_file.h"
 #include "host/host.h"
 
+#include "config/cfg_locks.h"
 #include "description/condition_dispatch.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
@@ -37,6 +38,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -571,6 +573,12 @@ int DevmodeRun(const HostArgs& args) {
         ClosePrinter(h);
         return rc;
     }
+    // Setting values reads the stored device mode, changes it and writes it
+    // back: under the settings mutex every process of the machine shares,
+    // so that a change another process makes meanwhile is not lost.
+    std::optional<CfgGlobalMutexScope> changing;
+    if (!pairs.empty())
+        changing.emplace(nullptr);
     if (!OpenNamedPrinter(printer, &h, &exitCode)) {
         return exitCode;
     }

@@ -3,10 +3,11 @@
 #include "host/description_file.h"
 #include "host/host.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
-#include "platform/spooler/spooler.h"
 #include "platform/kernel/utf.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 
 #include <cctype>
@@ -172,17 +173,81 @@ bool HostFilePath(const std::string& file, std::string* hostPath, std::string* w
     return true;
 }
 
+namespace {
+
+// A path of the machine, or a host path inside the machine root: the file
+// belongs to the machine and is written through its file functions.
+bool MachineTarget(const std::string& path, std::u16string* target, std::string* why) {
+    if (IsMachinePath(path)) {
+        std::string reason;
+        if (platform::MachineRoot(&reason).empty()) {
+            *why = path + " is a path of the machine, but there is no machine root: " + reason;
+            return false;
+        }
+        *target = W(path);
+        return true;
+    }
+    if (platform::MachineRoot().empty())
+        return false;
+    return MachineFilePath(path, target);
+}
+
+// Writes a machine file under the calling user's rights: the bytes go to a
+// new file beside the target, which then takes the target's place, so that
+// a reader never sees half a file and a refusal leaves the target as it was.
+bool WriteMachineFile(const std::string& shown, const std::u16string& target, const void* bytes,
+                      std::size_t size, std::string& why) {
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        why = "cannot write " + shown + ": it is a folder, not a file";
+        return false;
+    }
+    if (size > 0xFFFFFFFFu) {
+        why = "cannot write " + shown + ": it would be larger than 4 GB";
+        return false;
+    }
+    const std::u16string part = target + u"." + W(std::to_string(getpid())) + u".part";
+    HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = "cannot write " + shown + ": " + ErrorText(GetLastError());
+        return false;
+    }
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) != FALSE &&
+              written == size && FlushFileBuffers(file) != FALSE;
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    ok = CloseHandle(file) != FALSE && ok;
+    if (ok && MoveFileExW(part.c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (!ok) {
+        DeleteFileW(part.c_str());
+        why = "cannot write " + shown + ": " +
+              ErrorText(error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
+    }
+    return ok;
+}
+
+} // namespace
+
 bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size,
                     std::string& why) {
-    std::string host;
-    if (!HostFilePath(path, &host, &why))
+    std::u16string target;
+    why.clear();
+    if (MachineTarget(path, &target, &why))
+        return WriteMachineFile(path, target, bytes, size, why);
+    if (!why.empty())
         return false;
+    // A file outside the machine (beside the user's own work on this host).
     std::error_code ec;
-    if (std::filesystem::is_directory(host, ec)) {
+    if (std::filesystem::is_directory(path, ec)) {
         why = "cannot write " + path + ": it is a folder, not a file";
         return false;
     }
-    std::FILE* out = std::fopen(host.c_str(), "wb");
+    std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) {
         why = "cannot write " + path + ": " + SystemErrorText(errno);
         return false;

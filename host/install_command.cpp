@@ -14,6 +14,9 @@
 #include "install/inst_default_lists.h"
 #include "install/inst_driver_files.h"
 #include "install/inst_printer_info.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/neighbour_services.h"
 
@@ -39,6 +42,24 @@ void ReportListed(void*, BOOL preset, const WCHAR* listed, const WCHAR* name, IN
 }
 
 int FilesRun(const HostArgs& args) {
+    // The files and lists are the printer's, for every user: only a user
+    // the spooler lets change the printer installs them.
+    int exitCode = kExitOk;
+    if (!NeedMachineRoot(&exitCode)) {
+        return exitCode;
+    }
+    std::u16string wide = W(args.operands[0]);
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE admin = nullptr;
+    if (!OpenPrinterW(wide.data(), &admin, &all)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED) {
+            return Fail("cannot install the files of printer \"" + args.operands[0] +
+                        "\": " + ErrorText(error) + "; nothing was installed");
+        }
+    } else {
+        ClosePrinter(admin);
+    }
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         // The set-up creates the printer's work folder first.
         CfgCreateWorkFolderForContext(ctx);
@@ -86,7 +107,9 @@ const HostVerb kInstallFilesVerb = {
     "their places (when missing or older), makes the printer's working copies\n"
     "of them, and registers the default presets (at most 16) and qualities\n"
     "in the printer's lists.  Prints each file copied or up to date and each\n"
-    "preset and quality registered or refused, with the reason.",
+    "preset and quality registered or refused, with the reason.  The presets\n"
+    "users saved stay in the list, after the default ones.  Only an\n"
+    "administrator installs them; anybody else is refused, nothing written.",
     FilesRun};
 
 } // namespace zelp::host

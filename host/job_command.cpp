@@ -17,6 +17,11 @@ bool ReadJobFile(const std::string& file, std::vector<std::uint8_t>* bytes, int*
         *exitCode = Fail(why);
         return false;
     }
+    if (text.empty()) {
+        // A job stream begins with its job header: an empty file is none.
+        *exitCode = Fail("cannot read " + file + ": the file is empty (0 bytes), not a job stream");
+        return false;
+    }
     bytes->assign(text.begin(), text.end());
     return true;
 }

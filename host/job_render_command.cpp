@@ -1,6 +1,7 @@
 // zelphost job render FILE --page N --out PNG: draws one page of a job
 // stream as the device would lay it down and writes it as a PNG picture.
 #include "host/host.h"
+#include "host/ui_sheet.h"
 
 #include "graphics/jobdecode/job_render.h"
 #include "platform/gdi/gdi_user.h"
@@ -110,8 +111,15 @@ int JobRenderRun(const HostArgs& args) {
         return Fail(file + ": " + why);
     }
     const std::string out = args.Value("--out");
-    std::string outPath;
-    if (!HostFilePath(out, &outPath, &why) || !jobdecode::JobWritePng(raster, outPath, &why)) {
+    platform::WindowPicture picture;
+    picture.width = static_cast<LONG>(raster.width);
+    picture.height = static_cast<LONG>(raster.height);
+    picture.pixels.reserve(raster.rgb.size() / 3);
+    for (std::size_t i = 0; i + 2 < raster.rgb.size(); i += 3) {
+        picture.pixels.push_back(static_cast<DWORD>(raster.rgb[i]) << 16 |
+                                 static_cast<DWORD>(raster.rgb[i + 1]) << 8 | raster.rgb[i + 2]);
+    }
+    if (!WritePicturePng(picture, out, why)) {
         return Fail(why);
     }
     std::printf("%s: page %lu, %u x %u pixels, written to %s\n", file.c_str(), page, raster.width,

@@ -15,6 +15,8 @@
 #include "config/cfg_work_folders.h"
 #include "install/inst_default_section.h"
 #include "install/inst_scenario.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
@@ -54,6 +56,29 @@ std::vector<std::u16string> SectionLines(const std::u16string& section, const WC
     return lines;
 }
 
+// Two spellings of one machine path ("C:/a/../b.zst" and "c:\\b.zst").
+bool SameFile(const std::u16string& a, const std::u16string& b) {
+    WCHAR fullA[MAX_PATH + 1] = {};
+    WCHAR fullB[MAX_PATH + 1] = {};
+    return !a.empty() && GetFullPathNameW(a.c_str(), MAX_PATH, fullA, nullptr) != 0 &&
+           GetFullPathNameW(b.c_str(), MAX_PATH, fullB, nullptr) != 0 &&
+           platform::EqualNoCase(fullA, fullB);
+}
+
+// Removes what an export that failed wrote: the scenario's folder with its
+// files, and the list file beside the chosen file when it names them.
+void RemoveScenario(const std::u16string& chosen, const WCHAR* main, SettingContext* ctx) {
+    InstDeleteScenarioFolder(main, ctx);
+    WCHAR list[MAX_PATH + 1] = {};
+    WCHAR named[MAX_PATH + 1] = {};
+    if (InstMakeScenarioListPath(list, chosen.c_str(), MAX_PATH) && CfgFileExists(list)) {
+        CfgReadIniString(kInstScenarioSection, u"DefaultZst", u"", named, MAX_PATH, list);
+        if (SameFile(named, main)) {
+            CfgDeleteFile(list);
+        }
+    }
+}
+
 bool FilePath(const std::string& operand, std::u16string* path, int* exitCode) {
     if (!MachineFilePath(operand, path)) {
         *exitCode = Fail("\"" + operand + "\" is not a path of the machine (C:\\...)");
@@ -87,16 +112,29 @@ int ExportRun(const HostArgs& args) {
         if (chosenSaved) {
             CfgSaveSettingsTextFile(h, chosen.c_str(), 0, ctx);
         }
-        chosenSaved = platform::ProfileEndDeferredWrites() && chosenSaved;
-        if (!exported) {
-            InstDeleteScenarioFolder(main, ctx);
+        // The files are written at the end of the deferred scope: a refusal
+        // or a full disk shows only there, and then no part of the scenario
+        // stays behind.
+        const DWORD flushError =
+            platform::ProfileEndDeferredWrites() ? ERROR_SUCCESS : GetLastError();
+        const bool whole = folders && exported && flushError == ERROR_SUCCESS;
+        chosenSaved = chosenSaved && flushError == ERROR_SUCCESS;
+        bool removed = false;
+        if (folders && !whole) {
+            RemoveScenario(chosen, main, ctx);
+            std::u16string folder = main;
+            folder.erase(folder.rfind(u'\\'));
+            removed = GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
         }
         if (!folders) {
             std::printf("no scenario: its folders could not be created in the work folder\n");
-        } else if (!exported) {
-            std::printf("no scenario: %s; its folder was removed\n",
-                        saved ? "a preset, quality, custom-size or stamp entry could not be copied"
-                              : "its main file could not be saved");
+        } else if (!whole) {
+            const std::string why =
+                !saved      ? "its main file could not be saved"
+                : !exported ? "a preset, quality, custom-size or stamp entry could not be copied"
+                            : "its files could not be written: " + ErrorText(flushError);
+            std::printf("no scenario: %s; its folder %s\n", why.c_str(),
+                        removed ? "was removed" : "could not be removed");
         } else {
             WCHAR list[MAX_PATH + 1] = {};
             InstMakeScenarioListPath(list, chosen.c_str(), MAX_PATH);
@@ -115,10 +153,11 @@ int ExportRun(const HostArgs& args) {
             }
         }
         if (!chosenSaved) {
-            return Fail("cannot save \"" + U(chosen) + "\"");
+            return Fail("cannot save \"" + U(chosen) + "\"" +
+                        (flushError != ERROR_SUCCESS ? ": " + ErrorText(flushError) : ""));
         }
         std::printf("saved to %s\n", U(chosen).c_str());
-        return exported ? kExitOk : kExitFailure;
+        return whole ? kExitOk : kExitFailure;
     });
 }
 
@@ -132,30 +171,41 @@ int DeleteRun(const HostArgs& args) {
         if (!CfgFileExists(chosen.c_str())) {
             return Fail("no file \"" + U(chosen) + "\"");
         }
-        if (!CfgDeleteFile(chosen.c_str())) {
-            return Fail("cannot delete \"" + U(chosen) + "\"");
-        }
-        std::printf("deleted %s\n", U(chosen).c_str());
+        // Only a file saved with one of this printer's own scenarios is
+        // deleted: its list file beside it names the scenario's main file,
+        // and that main file names it back.
+        const std::string refused = "deleted nothing: \"" + U(chosen) +
+                                    "\" is not a scenario file of printer \"" + args.operands[0] +
+                                    "\"";
         WCHAR list[MAX_PATH + 1] = {};
         if (!InstMakeScenarioListPath(list, chosen.c_str(), MAX_PATH) || !CfgFileExists(list)) {
-            std::printf("no list file: no scenario to delete\n");
-            return kExitOk;
+            return Fail(refused + " (no list file beside it)");
         }
         WCHAR main[MAX_PATH + 1] = {};
         CfgReadIniString(kInstScenarioSection, u"DefaultZst", u"", main, MAX_PATH, list);
-        const bool own = InstIsScenarioMainPath(main, TRUE, ctx) != FALSE;
-        InstDeleteScenario(chosen.c_str(), ctx);
-        if (!own) {
-            std::printf("kept %s: it names no scenario of this printer (%s)\n", U(list).c_str(),
-                        main[0] != 0 ? U(main).c_str() : "no main file");
-            return kExitOk;
+        if (InstIsScenarioMainPath(main, TRUE, ctx) == FALSE) {
+            return Fail(refused + " (its list file " + U(list) +
+                        " names no scenario folder of the printer)");
         }
+        WCHAR named[MAX_PATH + 1] = {};
+        CfgReadIniString(kInstScenarioSection, u"DefaultZstName", u"", named, MAX_PATH, main);
+        if (!SameFile(named, chosen)) {
+            return Fail(refused + " (its scenario " + U(main) + " was saved with " +
+                        (named[0] != 0 ? U(named) : std::string("no file")) + ")");
+        }
+        if (!CfgDeleteFile(chosen.c_str())) {
+            return Fail("cannot delete \"" + U(chosen) + "\": " + ErrorText(GetLastError()));
+        }
+        std::printf("deleted %s\n", U(chosen).c_str());
+        InstDeleteScenario(chosen.c_str(), ctx);
         std::u16string folder = main;
         folder.erase(folder.rfind(u'\\'));
-        std::printf("%s scenario folder %s\n", CfgFileExists(main) ? "could not delete" : "deleted",
+        const bool folderGone = GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
+        const bool listGone = !CfgFileExists(list);
+        std::printf("%s scenario folder %s\n", folderGone ? "deleted" : "could not delete",
                     U(folder).c_str());
-        std::printf("deleted %s\n", U(list).c_str());
-        return kExitOk;
+        std::printf("%s %s\n", listGone ? "deleted" : "could not delete", U(list).c_str());
+        return folderGone && listGone ? kExitOk : kExitFailure;
     });
 }
 
@@ -224,10 +274,11 @@ const HostVerb kScenarioDeleteVerb = {
     2,
     {},
     "delete a settings file and its scenario",
-    "Deletes the settings file FILE and, when the list file beside it names\n"
-    "the main file of one of printer NAME's own scenario folders, that folder\n"
-    "with its files and the list file.  A list file that names anything else\n"
-    "deletes nothing.",
+    "Deletes the settings file FILE of a scenario, the scenario's folder with\n"
+    "its files and the list file beside FILE.  FILE must be one a scenario of\n"
+    "printer NAME was saved with: the list file beside it names the main file\n"
+    "of one of the printer's own scenario folders, and that main file names\n"
+    "FILE.  Any other FILE is refused and nothing is deleted (exit status 1).",
     DeleteRun};
 
 const HostVerb kDefaultSectionVerb = {

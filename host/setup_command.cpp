@@ -16,6 +16,7 @@
 #include "install/inst_setup.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
@@ -232,15 +233,24 @@ int SetupRun(const HostArgs& args) {
         return UsageError(*args.verb, "--type must be 0, 1, 2, 5, 6 or 7");
     }
     const INT type = std::stoi(typeText);
-    // The spooler runs the set-up on a handle of its own with every right;
-    // a user who is not an administrator gets a plain handle, and the
-    // set-up writes what that user may.
+    // The spooler runs the set-up on a handle of its own with every right:
+    // the printer-wide set-ups need one, which the spooler gives only to an
+    // administrator.  The first-use runs (6 and 7) run for the user, on a
+    // plain handle, and write what that user may.
+    const bool printerWide = type != kSetupUserFirstRun && type != kSetupConnectionNoPull;
     HANDLE printer = nullptr;
     std::u16string wide = W(args.operands[0]);
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(wide.data(), &printer, &all) &&
-        !OpenNamedPrinter(args.operands[0], &printer, &exitCode)) {
-        return exitCode;
+    if (!OpenPrinterW(wide.data(), &printer, &all)) {
+        const DWORD error = GetLastError();
+        if (printerWide && error == ERROR_ACCESS_DENIED) {
+            return Fail("cannot set up printer \"" + args.operands[0] + "\": " + ErrorText(error) +
+                        "; set-up type " + typeText +
+                        " changes the printer for every user; nothing was set up");
+        }
+        if (!OpenNamedPrinter(args.operands[0], &printer, &exitCode)) {
+            return exitCode;
+        }
     }
     const Paths paths = PathsOf(printer);
     const Snapshot before = Take(printer, paths);
@@ -419,7 +429,9 @@ const HostVerb kPrinterSetupVerb = {
     "description's defaults, as a printer initialisation does.\n"
     "Lists every printer-data value, registry value, driver-ini and install-ini\n"
     "key written or deleted and every file copied.  Passwords and keys are\n"
-    "never shown.  Terminal-server mode and the user come from the machine facts.",
+    "never shown.  Terminal-server mode and the user come from the machine facts.\n"
+    "Types 0, 1, 2 and 5 change the printer for every user: they need an\n"
+    "administrator and are refused to anybody else, with nothing written.",
     SetupRun};
 
 const HostVerb kPrinterFirstUseVerb = {

@@ -29,6 +29,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +106,52 @@ bool PassesRules(const WCHAR* listed, SettingContext* ctx) {
            CfgIsFileAllowedByStamp(listed, ctx);
 }
 
+constexpr DWORD kKeptTextChars = 1024;
+
+// A preset a user saved, as its list entry holds it.
+struct KeptPreset {
+    std::u16string path, name, comment;
+};
+
+std::vector<KeptPreset> UserPresets(SettingContext* ctx) {
+    std::vector<KeptPreset> out;
+    const INT count = CfgGetPresetCount(ctx);
+    for (INT n = 0; n < count && n < kInstMaxPresets; ++n) {
+        WCHAR values[3][kKeptTextChars + 1] = {};
+        for (INT kind : {kCfgPresetKeyPath, kCfgPresetKeyName, kCfgPresetKeyComment}) {
+            WCHAR key[kCfgListNameChars] = {};
+            CfgReadIniString(CfgGetPrinterName(ctx), CfgFormatPresetKey(key, n, kind), u"",
+                             values[kind], kKeptTextChars, CfgGetDriverIniPath(ctx));
+        }
+        if (values[kCfgPresetKeyPath][0] != 0 && CfgIsUserPresetFile(values[kCfgPresetKeyPath])) {
+            out.push_back({values[kCfgPresetKeyPath], values[kCfgPresetKeyName],
+                           values[kCfgPresetKeyComment]});
+        }
+    }
+    return out;
+}
+
+// Puts the kept presets back after the import, whichever way it ends.
+class KeepUserPresets {
+  public:
+    KeepUserPresets(SettingContext* ctx, const std::vector<KeptPreset>& kept)
+        : ctx_(ctx), kept_(kept) {}
+    ~KeepUserPresets() {
+        for (const KeptPreset& p : kept_) {
+            if (CfgGetPresetCount(ctx_) >= kInstMaxPresets) {
+                break;
+            }
+            FmAppendPreset(ctx_, p.path.c_str(), p.name.c_str(), p.comment.c_str());
+        }
+    }
+    KeepUserPresets(const KeepUserPresets&) = delete;
+    KeepUserPresets& operator=(const KeepUserPresets&) = delete;
+
+  private:
+    SettingContext* ctx_;
+    const std::vector<KeptPreset>& kept_;
+};
+
 } // namespace
 
 void InstSetImportObserver(InstImportObserver observer, void* user) {
@@ -137,10 +184,15 @@ BOOL InstImportDefaultPresets(const WCHAR* defaultFile, const WCHAR* section, DW
     }
     const bool tested = (flags & kInstImportTested) != 0;
     const bool doneMark = (flags & kInstImportDoneMark) != 0;
+    // The list starts again from the default presets; the presets users
+    // saved stay, after them.
+    std::vector<KeptPreset> kept;
     if ((flags & kInstImportRegister) != 0 && (flags & kInstImportOnlyNew) == 0 &&
         !(doneMark && tested)) {
+        kept = UserPresets(ctx);
         FmClearPresetList(ctx);
     }
+    const KeepUserPresets keep{ctx, kept};
     INT count = CfgGetPresetCount(ctx);
     const CfgIniSection listing(section, defaultFile);
     const UINT listed = listing.ReadInt(u"NumDeficonfiles", kMissingCount);

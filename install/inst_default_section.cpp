@@ -2,10 +2,12 @@
 #include "install/inst_default_section.h"
 
 #include "config/cfg_files.h"
+#include "config/cfg_locks.h"
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
+#include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
@@ -79,7 +81,12 @@ BOOL InstLoadDefaultSection(SettingContext* ctx) {
 }
 
 BOOL InstSaveDefaultSection(SettingContext* ctx) {
-    return TransferDefaultSection(ctx, false);
+    // The section and the device items' keys land in the shared driver ini
+    // in one rewrite, under the lock of every writer of that file.
+    CfgGlobalMutexScope lock(ctx);
+    zelp::platform::ProfileBeginDeferredWrites();
+    const BOOL saved = TransferDefaultSection(ctx, false);
+    return zelp::platform::ProfileEndDeferredWrites() && saved ? TRUE : FALSE;
 }
 
 void InstValidateItemRange(SettingContext* ctx, WORD first, WORD last) {

@@ -15,9 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -76,6 +78,8 @@ DWORD CreateSpoolFile(const std::string& path, int& fd) {
         fd = OpenBeneath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     }
     if (fd >= 0) {
+        // Held while the job spools: a part file nobody holds is a leftover.
+        flock(fd, LOCK_EX | LOCK_NB);
         return ERROR_SUCCESS;
     }
     return errno == EEXIST || errno == ELOOP ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED;
@@ -88,7 +92,8 @@ struct OpenJob {
     std::string partPath, finalPath;
     DWORD pages = 0;
     std::uint64_t size = 0;
-    bool failed = false; // a write failed: the job cannot end whole
+    bool failed = false;   // a write failed: the job cannot end whole
+    bool diskFull = false; // ... because the disk is full
 };
 
 std::unordered_map<std::uintptr_t, OpenJob>& OpenJobs() {
@@ -230,9 +235,47 @@ bool SpoolerEnded(Session& s, KeyId job) {
     return start.empty() || start != s.GetString(job, kJobProcessStartValue);
 }
 
+// A job that can never end whole: still spooling, or failed, and the
+// process that spooled it has ended.
+bool Unfinished(Session& s, KeyId job) {
+    return (s.GetDword(job, u"Status") & (JOB_STATUS_SPOOLING | JOB_STATUS_ERROR)) != 0 &&
+           SpoolerEnded(s, job);
+}
+
+// Part files ("NNNNN.TMP") of the spool folder that no spooling process
+// holds: left by a process killed before its job's record was written, or
+// after its record went.
+void ClearLeftoverPartFiles() {
+    std::string folder;
+    if (!MapPath(kSpoolFolder, folder)) {
+        return;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string leaf = entry->d_name;
+        if (leaf.size() != 9 || leaf.compare(5, 4, ".TMP") != 0 ||
+            leaf.find_first_not_of("0123456789") != 5) {
+            continue;
+        }
+        const int fd = openat(dirfd(dir), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlinkat(dirfd(dir), leaf.c_str(), 0);
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
+
 // What the spooler does when it starts on a machine: a job still spooling
-// whose process has ended can never end whole; its record and its part
-// file go.
+// or failed whose process has ended can never end whole; its record and
+// its part file go, and so do part files of no job.
 void ClearOrphanedJobs() {
     Session s;
     KeyId hive = 0, printers = 0;
@@ -254,20 +297,19 @@ void ClearOrphanedJobs() {
         std::u16string name;
         for (DWORD j = 0; s.SubKeyAt(jobs, j, name, nullptr) == ERROR_SUCCESS; ++j) {
             KeyId job = 0;
-            if (s.Find(jobs, name, job) == ERROR_SUCCESS &&
-                (s.GetDword(job, u"Status") & JOB_STATUS_SPOOLING) != 0 && SpoolerEnded(s, job)) {
+            if (s.Find(jobs, name, job) == ERROR_SUCCESS && Unfinished(s, job)) {
                 found.emplace_back(path, name);
             }
         }
     }
     if (found.empty() || s.Begin() != ERROR_SUCCESS) {
+        ClearLeftoverPartFiles();
         return;
     }
     std::vector<DWORD> cleared;
     for (const auto& [path, name] : found) {
         KeyId job = 0;
-        if (s.Find(printers, path + u"\\" + name, job) == ERROR_SUCCESS &&
-            (s.GetDword(job, u"Status") & JOB_STATUS_SPOOLING) != 0 && SpoolerEnded(s, job) &&
+        if (s.Find(printers, path + u"\\" + name, job) == ERROR_SUCCESS && Unfinished(s, job) &&
             s.DeleteKey(printers, path + u"\\" + name) == ERROR_SUCCESS) {
             std::string digits(name.begin(), name.end());
             cleared.push_back(static_cast<DWORD>(std::strtoul(digits.c_str(), nullptr, 10)));
@@ -283,6 +325,7 @@ void ClearOrphanedJobs() {
             unlink(part.c_str());
         }
     }
+    ClearLeftoverPartFiles();
 }
 
 std::mutex gStartLock;
@@ -444,7 +487,8 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
                 continue;
             }
             job->failed = true;
-            return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+            job->diskFull = n < 0 && errno == ENOSPC;
+            return Fail(job->diskFull ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
         }
         at += n;
         left -= static_cast<DWORD>(n);
@@ -466,12 +510,11 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
         whole = rename(job.partPath.c_str(), job.finalPath.c_str()) == 0;
     }
     if (!whole) {
-        // Nothing of a broken job stays behind as if it had spooled whole.
-        unlink(job.partPath.c_str());
-        ChangeJob(hPrinter, job.jobId, false, [&](Session& s, KeyId key, const OpenPrinterRec&) {
-            return static_cast<DWORD>(s.SetDword(key, u"Status", JOB_STATUS_ERROR));
-        });
-        return Fail(ERROR_WRITE_FAULT);
+        // Nothing of a broken job stays behind: neither its part file nor
+        // its record (it could never print).
+        const bool full = job.failed && job.diskFull;
+        DiscardJob(hPrinter, job);
+        return Fail(full ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
     }
     const DWORD size = job.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(job.size);
     DWORD rc =

@@ -68,6 +68,7 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
                              "ZPD_IDC_PRESET_BMP_ORIENTATION",
                              "ZPD_IDC_BASIC_BMP_ORIENTATION",
                              "ZPD_IDC_FINISH_BUTTON_MARGIN",
+                             "ZPD_IDC_PRESET_BUTTON_PRINTTYPE",
                              "ZPD_IDC_EDIT_BUTTON_ILLEGALCOPY_PROTECT",
                              "ZPD_IDC_CVRMARK_BUTTON_COVER",
                              "ZPD_IDC_CVRMARK_BUTTON_BACKCOVER",
@@ -169,13 +170,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // Rules (with the maintenance and dialog buttons', the chapter dialog's
     // buttons, Z-fold, the colour balance that follows the resolution, and
     // the finisher's notice that turns staple and punch off).
-    EXPECT_EQ(Count(c.state->judges.head), 44);
+    EXPECT_EQ(Count(c.state->judges.head), 54);
     EXPECT_EQ(Count(c.state->itemLists.head), 15);
-    EXPECT_EQ(Count(c.state->actionLists.head), 22);
-    EXPECT_EQ(Count(c.state->transactLists.head), 20);
+    EXPECT_EQ(Count(c.state->actionLists.head), 23);
+    EXPECT_EQ(Count(c.state->transactLists.head), 21);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 58);
+    EXPECT_EQ(Count(c.state->exclusives), 59);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -65,6 +65,8 @@ TEST_F(HostPathsTest, TheJobFilePrintNamesIsReadBackByItsMachinePath) {
 TEST_F(HostPathsTest, WrongPlacesAreSaidAsSuch) {
     const std::string folder = machine.root() + "/a-folder";
     fs::create_directories(folder);
+    const std::string empty = machine.root() + "/empty.spl";
+    zelp::test::WriteHostFile(empty, "");
     struct Case {
         std::vector<std::string> args;
         std::string said;
@@ -73,6 +75,8 @@ TEST_F(HostPathsTest, WrongPlacesAreSaidAsSuch) {
         {{"job", "decode", folder}, "cannot read " + folder + ": it is a folder, not a file"},
         {{"job", "decode", "C:\\Windows"}, "cannot read C:\\Windows: it is a folder, not a file"},
         {{"job", "decode", "C:\\no\\such.spl"}, "cannot read C:\\no\\such.spl: "},
+        {{"job", "decode", empty}, "cannot read " + empty + ": the file is empty (0 bytes)"},
+        {{"job", "render", empty, "--out", "C:\\Users\\e.png"}, "the file is empty (0 bytes)"},
         {{"devmode", kPrinter, "--merge", folder}, "it is a folder, not a file"},
         {{"docprops", kPrinter, "--in", folder, "--out", "x.dm"}, "it is a folder, not a file"},
         {{"job", "decode", "C:\\..\\..\\etc\\passwd"}, "is not a path inside the machine"},

@@ -1,9 +1,12 @@
 // zelphost install files, scenario export and delete, default-section: the
 // sample printer's default presets and qualities installed, a scenario of
 // its settings saved and removed again, and its default section.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/test_machine.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -68,6 +71,23 @@ TEST_F(ScenarioCommandTest, DefaultSectionSaveShowLoad) {
     r = RunHost({"default-section", kPrinter, "load"});
     EXPECT_EQ(r.status, 0) << r.both();
     EXPECT_EQ(RunHost({"default-section", kPrinter, "bad"}).status, 2);
+}
+
+TEST_F(ScenarioCommandTest, DefaultSectionSaveRewritesTheDriverIniOnce) {
+    if (ZELP_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "the call counter is preloaded into plain builds only";
+    ASSERT_EQ(RunHost({"install", "files", kPrinter}).status, 0);
+    const std::string counted = machine.root() + "/calls";
+    const HostResult r = RunHost(
+        {"default-section", kPrinter, "save"},
+        {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB, "ZELP_CRASH_COUNT_FILE=" + counted});
+    ASSERT_EQ(r.status, 0) << r.both();
+    // One replacement of the file: its writes, one flush and one rename,
+    // not one rewrite per key (the section holds hundreds).
+    const long calls = std::atol(zelp::test::ReadHostFile(counted).c_str());
+    EXPECT_GT(calls, 0);
+    EXPECT_LT(calls, 40) << "writes, flushes and renames of one save";
+    EXPECT_TRUE(Has(RunHost({"default-section", kPrinter, "show"}), ": present,"));
 }
 
 } // namespace

@@ -40,31 +40,65 @@ class CommandJourney : public JourneyTest {
         EXPECT_EQ(lib.getCommandBase(session, needed, text.data(), &needed), 0);
         return text.substr(0, text.find('\0'));
     }
+    std::string Change() {
+        int32_t needed = 0;
+        lib.getCommandChange(session, 0, nullptr, &needed);
+        std::string text(static_cast<std::size_t>(needed), '\0');
+        if (needed > 0) {
+            EXPECT_EQ(lib.getCommandChange(session, needed, text.data(), &needed), 0);
+        }
+        return text.substr(0, text.find('\0'));
+    }
 
     void* session = nullptr;
 };
 
-// A line whose value the setting would refuse is refused whole: -1, and the
-// base stays as it was.
-TEST_F(CommandJourney, RefusedValuesLeaveTheBase) {
+// What the settings refuse never reaches the base: a number beyond its
+// range is taken at the nearest limit and reported as a change line, a
+// value no record knows is ignored (nothing written, no error), and only a
+// line that does not parse is an error.
+TEST_F(CommandJourney, UpdatesAreCorrectedOrIgnoredNeverRefusedWhole) {
     int32_t length = 0;
     ASSERT_GE(lib.setCommandBase(session, kBase.c_str(), &length), 0);
+    Change();
     const std::string base = Base();
     ASSERT_NE(base.find("@PJL SET COPIES = 3 \r\n"), std::string::npos) << base;
-    const char* refused[] = {
-        "@PJL SET COPIES = 5000 \r\n",      // beyond the copy count's range
-        "@PJL SET COPIES = \"5 \r\n",       // an unterminated quote
-        "@PJL SET COPIES = 5x \r\n",        // not a number
-        "@PJL SET PAPER = NOSUCHSIZE \r\n", // a value the command does not name
+
+    struct Case {
+        const char* line;
+        int32_t answer;     // -1, or the least answer (0 or 1)
+        const char* change; // the change line expected, or null for none
+        const char* copies; // the COPIES line of the base afterwards
     };
-    for (const char* line : refused) {
-        SCOPED_TRACE(line);
-        EXPECT_EQ(lib.updateCommand(session, line, &length), -1);
-        EXPECT_EQ(Base(), base);
+    const Case cases[] = {
+        {"@PJL SET COPIES = 5000 \r\n", 1, "@PJL SET COPIES = 999 \r\n", "999"},
+        {"@PJL SET COPIES = 0 \r\n", 1, "@PJL SET COPIES = 1 \r\n", "1"},
+        {"@PJL SET COPIES = 5x \r\n", 0, nullptr, "1"},
+        {"@PJL SET PAPER = NOSUCHSIZE \r\n", 0, nullptr, "1"},
+        {"@PJL SET COPIES = \"5 \r\n", 0, nullptr, "1"}, // a quote is a token byte
+        {"@PJL SET COPIES = 5\n", -1, nullptr, "1"},     // no CR LF: no line
+        {"@PJL SET COPIES = 5 \r\n", 0, nullptr, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int32_t r = lib.updateCommand(session, c.line, &length);
+        if (c.answer < 0) {
+            EXPECT_EQ(r, -1);
+        } else {
+            EXPECT_GE(r, c.answer);
+        }
+        const std::string change = Change();
+        if (c.change != nullptr) {
+            EXPECT_NE(change.find(c.change), std::string::npos) << change;
+        } else {
+            EXPECT_EQ(change.find("COPIES"), std::string::npos) << change;
+        }
+        const std::string now = Base();
+        EXPECT_NE(now.find(std::string("@PJL SET COPIES = ") + c.copies + " \r\n"),
+                  std::string::npos)
+            << now;
+        EXPECT_NE(now.find("@PJL SET PAPER = A4 \r\n"), std::string::npos) << now;
     }
-    // An allowed value is still taken.
-    EXPECT_GE(lib.updateCommand(session, "@PJL SET COPIES = 5 \r\n", &length), 0);
-    EXPECT_NE(Base().find("@PJL SET COPIES = 5 \r\n"), std::string::npos) << Base();
 }
 
 } // namespace

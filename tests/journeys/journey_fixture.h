@@ -32,6 +32,7 @@ struct ExcLibrary {
     int32_t (*getCommandBase)(void*, int32_t, char*, int32_t*) = nullptr;
     int32_t (*setCommandBase)(void*, const char*, int32_t*) = nullptr;
     int32_t (*updateCommand)(void*, const char*, int32_t*) = nullptr;
+    int32_t (*getCommandChange)(void*, int32_t, char*, int32_t*) = nullptr;
     int32_t (*getCommandValue)(void*, const char*, int32_t, int32_t, char*, int32_t*) = nullptr;
     int32_t (*getIniFileName)(const char*, int32_t, char*, int32_t*) = nullptr;
 };
@@ -65,6 +66,7 @@ class JourneyTest : public test::MachineTest {
         Bind(lib.getCommandBase, "ExcGetCommandBase");
         Bind(lib.setCommandBase, "ExcSetCommandBase");
         Bind(lib.updateCommand, "ExcUpdateCommand");
+        Bind(lib.getCommandChange, "ExcGetCommandChange");
         Bind(lib.getCommandValue, "ExcGetCommandValue");
         Bind(lib.getIniFileName, "ExcGetIniFileName");
     }

@@ -392,6 +392,31 @@ const Journey kJourneys[] = {
        "select 2017 41\nselect 0x3020 3\nclick 2099\nclick 2101\nok\n",
        {"result 1 (OK)", "zdmFuncSelectStaple: 0 -> 1", "zdmFuncSelectPunch: 0 -> 1"},
        {"turned off", "failed"}}}},
+    // Locked print chosen on the preset page: Details... opens the print
+    // type's dialog (closed here with Cancel), the user id typed on the setup page leaves in the
+    // output device mode (no job-control component keeps it here), and the
+    // job the printer gets is held.
+    {"LockedPrintKeepsTheUserAndHoldsTheJob",
+     {{DocumentSheet(),
+       "set 2032 1\nclick 2033\ncancel\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
+       {"wrote zdmPrnMethod = 1", "the page closed cancelled", "result 1 (OK)",
+        "zdmUserID: \"\" -> \"alice\""},
+       {}},
+      {{"job", "header", kPrinter},
+       "",
+       {"@PJL SET HOLD=ON<0D><0A>\n    @PJL SET HOLDTYPE=PRIVATE<0D><0A>"},
+       {}}}},
+    {"ColourLockedPrintKeepsTheUserAndHoldsTheJob",
+     {AddColourPrinter(),
+      {ColourDocumentSheet(),
+       "set 2032 1\nclick 2033\ncancel\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
+       {"wrote zdmPrnMethod = 1", "the page closed cancelled", "result 1 (OK)",
+        "zdmUserID: \"\" -> \"alice\""},
+       {}},
+      {{"job", "header", kColourPrinter},
+       "",
+       {"@PJL SET HOLD=ON<0D><0A>\n    @PJL SET HOLDTYPE=PRIVATE<0D><0A>"},
+       {}}}},
 };
 
 TEST_P(JourneyTest, Plays) {

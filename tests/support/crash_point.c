@@ -11,6 +11,8 @@
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
+#include <string.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -83,19 +85,50 @@ static int CountFd(int fd) {
 
 #define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
 
+/* 1 when fd is a file below the folder of ZELP_DISK_FULL_IN. */
+static int DiskFull(int fd, size_t n) {
+    const char* folder = getenv("ZELP_DISK_FULL_IN");
+    if (n == 0 || folder == NULL || folder[0] == '\0' || !IsRegularFile(fd)) {
+        return 0;
+    }
+    char link[64];
+    char path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t len = readlink(link, path, sizeof path - 1);
+    if (len <= 0) {
+        return 0;
+    }
+    path[len] = '\0';
+    const size_t flen = strlen(folder);
+    if (strncmp(path, folder, flen) == 0 && path[flen] == '/') {
+        errno = ENOSPC;
+        return 1;
+    }
+    return 0;
+}
+
 ssize_t write(int fd, const void* buf, size_t n) {
+    if (DiskFull(fd, n)) {
+        return -1;
+    }
     const int k = CountFd(fd);
     const ssize_t r = REAL("write", ssize_t(*)(int, const void*, size_t))(fd, buf, n);
     AFTER(k, r);
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
+    if (DiskFull(fd, n)) {
+        return -1;
+    }
     const int k = CountFd(fd);
     const ssize_t r = REAL("pwrite", ssize_t(*)(int, const void*, size_t, off_t))(fd, buf, n, off);
     AFTER(k, r);
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t n, off_t off) {
+    if (DiskFull(fd, n)) {
+        return -1;
+    }
     const int k = CountFd(fd);
     const ssize_t r =
         REAL("pwrite64", ssize_t(*)(int, const void*, size_t, off_t))(fd, buf, n, off);

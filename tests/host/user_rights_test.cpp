@@ -1,0 +1,204 @@
+// A user who is no administrator ("Bob") on a machine an administrator set
+// up: every file a command writes is written under Bob's rights, so the
+// driver's files, another user's files and the system folder stay as they
+// were, while Bob's own folder takes what he writes.
+#include "build_paths.h"
+#include "tests/host/host_run.h"
+#include "tests/support/sanitizer.h"
+#include "tests/support/test_machine.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::ReadHostFile;
+using zelp::test::RunHost;
+
+namespace user_rights_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPrinter = "ZELP Sample 186";
+const std::u16string kDriverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+
+class UserRightsTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = zelp::test::AddSamplePrinter();
+        ASSERT_EQ(add.status, 0) << add.both();
+        const HostResult files = RunHost({"install", "files", kPrinter});
+        ASSERT_EQ(files.status, 0) << files.both();
+        // The administrator's own settings file in the administrator's folder.
+        const HostResult saved = RunHost({"settings-file", "save", kPrinter, kTheirs});
+        ASSERT_EQ(saved.status, 0) << saved.both();
+    }
+    void BecomeBob() {
+        const HostResult r =
+            RunHost({"machine", "init", machine.root(), "--user", "Bob", "--no-admin"});
+        ASSERT_EQ(r.status, 0) << r.both();
+    }
+    std::string Bytes(const std::u16string& path) const {
+        const std::string host = machine.Host(path);
+        return fs::exists(host) ? ReadHostFile(host) : std::string("(none)");
+    }
+    static constexpr const char* kTheirs = "C:\\Users\\User\\mine.zst";
+};
+
+TEST_F(UserRightsTest, OutputFilesAreWrittenUnderTheUsersRights) {
+    // A device mode and a job to give the verbs that read one.
+    const std::string devmode = "C:\\Users\\Bob\\in.dm";
+    BecomeBob();
+    ASSERT_EQ(RunHost({"docprops", kPrinter, "--out", devmode}).status, 0);
+    const HostResult printed = RunHost({"print", kPrinter});
+    ASSERT_EQ(printed.status, 0) << printed.both();
+    const std::string job = "C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL";
+    ASSERT_NE(printed.out.find("job file: " + job), std::string::npos) << printed.out;
+
+    const std::vector<std::u16string> targets = {
+        kDriverDir + u"ZLP186.ZPD",         // the driver's description
+        kDriverDir + u"ZLMODEL1.ini",       // the driver's model ini
+        u"C:\\Users\\User\\mine.zst",       // another user's file
+        u"C:\\Windows\\System32\\made.bin", // a new file in the system folder
+    };
+    struct Verb {
+        std::string shown;
+        std::vector<std::string> args; // the target follows
+    };
+    const std::vector<Verb> verbs = {
+        {"api devmode", {"api", "devmode", kPrinter, "--out"}},
+        {"exc devmode", {"exc", "devmode", kPrinter, "--out"}},
+        {"docprops", {"docprops", kPrinter, "--out"}},
+        {"devmode --merge", {"devmode", kPrinter, "--merge", devmode, "--out"}},
+        {"job render", {"job", "render", job, "--out"}},
+        {"ui picture", {"ui", "picture", kPrinter, "1003", "2085", "--png"}},
+    };
+    for (const Verb& verb : verbs) {
+        for (const std::u16string& target : targets) {
+            std::string shown;
+            for (char16_t c : target)
+                shown += static_cast<char>(c);
+            const std::string before = Bytes(target);
+            std::vector<std::string> args = verb.args;
+            args.push_back(shown);
+            const HostResult r = RunHost(args);
+            EXPECT_NE(r.status, 0) << verb.shown << " " << shown << "\n" << r.both();
+            EXPECT_NE(r.err.find("access denied"), std::string::npos)
+                << verb.shown << " " << shown << "\n"
+                << r.both();
+            EXPECT_EQ(Bytes(target), before) << verb.shown << " changed " << shown;
+        }
+        // Bob's own folder takes the file.
+        std::vector<std::string> args = verb.args;
+        args.push_back("C:\\Users\\Bob\\out.bin");
+        const HostResult own = RunHost(args);
+        EXPECT_EQ(own.status, 0) << verb.shown << "\n" << own.both();
+        EXPECT_NE(Bytes(u"C:\\Users\\Bob\\out.bin"), "(none)") << verb.shown;
+        fs::remove(machine.Host(u"C:\\Users\\Bob\\out.bin"));
+    }
+}
+
+TEST_F(UserRightsTest, ScenarioDeleteRemovesOnlyAScenariosOwnFiles) {
+    const std::string scenario = "C:\\Users\\Bob\\office.zst";
+    BecomeBob();
+    ASSERT_EQ(RunHost({"scenario", "export", kPrinter, scenario}).status, 0);
+    // Files that are no scenario's: the driver ini, the administrator's
+    // preset and settings file, and Bob's own settings file.
+    ASSERT_EQ(RunHost({"settings-file", "save", kPrinter, "C:\\Users\\Bob\\plain.zst"}).status, 0);
+    for (const std::u16string& path :
+         {std::u16string(u"C:\\_zelp\\ZLSETTNG.ini"), std::u16string(u"C:\\_zelp\\ZLPRE1.zsr"),
+          std::u16string(u"C:\\Users\\User\\mine.zst"),
+          std::u16string(u"C:\\Users\\Bob\\plain.zst")}) {
+        std::string shown;
+        for (char16_t c : path)
+            shown += static_cast<char>(c);
+        const std::string before = Bytes(path);
+        ASSERT_NE(before, "(none)") << shown;
+        const HostResult r = RunHost({"scenario", "delete", kPrinter, shown});
+        EXPECT_NE(r.status, 0) << shown << "\n" << r.both();
+        EXPECT_NE(r.err.find("deleted nothing"), std::string::npos) << r.both();
+        EXPECT_EQ(Bytes(path), before) << shown;
+    }
+    // A list file Bob writes beside another file does not make it a scenario's.
+    const std::string list = ReadHostFile(machine.Host(u"C:\\Users\\Bob\\office.lst"));
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Users\\Bob\\plain.lst"), list);
+    HostResult r = RunHost({"scenario", "delete", kPrinter, "C:\\Users\\Bob\\plain.zst"});
+    EXPECT_NE(r.status, 0) << r.both();
+    EXPECT_NE(Bytes(u"C:\\Users\\Bob\\plain.zst"), "(none)");
+    // The scenario itself goes, and the command says what went.
+    r = RunHost({"scenario", "delete", kPrinter, scenario});
+    EXPECT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("deleted " + scenario), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("deleted scenario folder C:\\_zelp\\zelp\\"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("deleted C:\\Users\\Bob\\office.lst"), std::string::npos) << r.out;
+    EXPECT_EQ(Bytes(u"C:\\Users\\Bob\\office.zst"), "(none)");
+}
+
+// The scenario folders of the printer's work folder.
+std::vector<std::string> ScenarioFolders(const zelp::test::TempMachine& machine) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(machine.Host(u"C:\\_zelp\\zelp"), ec))
+        out.push_back(e.path().filename().string());
+    return out;
+}
+
+TEST_F(UserRightsTest, AScenarioExportThatFailsLeavesNoFolder) {
+    // A target Bob may not write.
+    BecomeBob();
+    HostResult r = RunHost({"scenario", "export", kPrinter, kTheirs});
+    EXPECT_NE(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("its folder was removed"), std::string::npos) << r.both();
+    EXPECT_EQ(ScenarioFolders(machine), std::vector<std::string>{});
+    // A full disk under the work folder's scenario folders (the fault is
+    // preloaded into plain builds only).
+    if (ZELP_ADDRESS_SANITIZER)
+        return;
+    fs::create_directories(machine.Host(u"C:\\_zelp\\zelp"));
+    const std::string full = fs::canonical(machine.Host(u"C:\\_zelp\\zelp")).string();
+    r = RunHost({"scenario", "export", kPrinter, "C:\\Users\\Bob\\office.zst"},
+                {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB, "ZELP_DISK_FULL_IN=" + full});
+    EXPECT_NE(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("its folder was removed"), std::string::npos) << r.both();
+    EXPECT_EQ(ScenarioFolders(machine), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(machine.Host(u"C:\\Users\\Bob\\office.lst")));
+}
+
+TEST_F(UserRightsTest, PrinterWideSetUpNeedsAnAdministratorAndKeepsUserPresets) {
+    // The administrator's own preset, and then Bob's.
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Office"}).status, 0);
+    BecomeBob();
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Bobs"}).status, 0);
+    const std::u16string ini = u"C:\\_zelp\\ZLSETTNG.ini";
+    const std::string before = Bytes(ini);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"printer", "setup", kPrinter, "--type", "1"},
+          std::vector<std::string>{"printer", "setup", kPrinter, "--type", "0"},
+          std::vector<std::string>{"install", "files", kPrinter}}) {
+        const HostResult r = RunHost(command);
+        EXPECT_NE(r.status, 0) << command[0] << " " << command[1] << "\n" << r.both();
+        EXPECT_NE(r.err.find("access denied"), std::string::npos) << r.both();
+        EXPECT_EQ(Bytes(ini), before) << command[0] << " " << command[1];
+    }
+    // An administrator's set-up starts the list again from the default
+    // presets and keeps what users saved.
+    machine.SetFacts(zelp::platform::MachineFacts{});
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"printer", "setup", kPrinter, "--type", "1"},
+          std::vector<std::string>{"install", "files", kPrinter}}) {
+        const HostResult r = RunHost(command);
+        EXPECT_EQ(r.status, 0) << command[0] << " " << command[1] << "\n" << r.both();
+        const HostResult list = RunHost({"preset", "list", kPrinter});
+        EXPECT_NE(list.out.find("\"2 in 1\""), std::string::npos) << list.out;
+        EXPECT_NE(list.out.find("Office"), std::string::npos) << command[1] << "\n" << list.out;
+        EXPECT_NE(list.out.find("Bobs"), std::string::npos) << command[1] << "\n" << list.out;
+    }
+}
+
+} // namespace
+
+} // namespace user_rights_test

@@ -1,0 +1,141 @@
+// Settings the document sheet keeps reach the printed job: covers,
+// chapters, toner saving, the margin shift, the copy guard, the quality
+// macro, held jobs and the print size each print their command lines, on
+// both sample printers; an untouched job prints none of them.
+#include "build_paths.h"
+#include "platform/user/propsheet_host.h"
+#include "tests/host/host_run.h"
+#include "tests/journeys/journey_fixture.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace job_settings_journey_test {
+
+namespace {
+
+using zelp::journey_test::JourneyTest;
+using zelp::test::HostResult;
+using zelp::test::RunHost;
+
+constexpr const char* kMono = "ZELP Sample 186";
+constexpr const char* kColour = "ZELP Sample 186 C";
+
+struct Case {
+    const char* name;
+    std::vector<std::string> sets;   // --set ITEM=VALUE of the print
+    std::vector<std::string> lines;  // job and page header lines, in this order
+    std::vector<std::string> absent; // lines an untouched job has none of
+};
+
+const Case kCases[] = {
+    {"toner_saving", {"zdmFuncSelectTonerSave=1"}, {"@PJL SET ECONOMODE=ON\r\n"}, {"ECONOMODE"}},
+    {"photo_quality", {"zdmPrintMacro=2"}, {"@PJL SET PRINTMACRO=PHOTO\r\n"}, {"PRINTMACRO"}},
+    {"front_and_back_covers",
+     {"zdmFuncSelectCover=1", "zdmFuncSelectBack=1"},
+     {"@PJL SET COVER=BLANK\r\n", "@PJL SET COVERTRAY=BYPASS\r\n",
+      "@PJL SET COVERMEDIATYPE=THICK\r\n", "@PJL SET BACKCOVER=BLANK\r\n",
+      "@PJL SET BACKCOVERTRAY=BYPASS\r\n", "@PJL SET BACKCOVERMEDIATYPE=THICK\r\n"},
+     {"COVER"}},
+    {"chapters", {"zdmFuncSelectChapter=1"}, {"@PJL SET CHAPTER=ON\r\n"}, {"CHAPTER"}},
+    // Half an inch is 600 twelve-hundredths, 300 dots at 600 dpi.
+    {"margin_shift_half_inch",
+     {"zdmFuncSelectMargin=1", "zdmShiftMarginX=600", "zdmShiftMarginY=600"},
+     {"@PJL SET SHIFTX = 300 \r\n", "@PJL SET SHIFTY = 300 \r\n"},
+     {"SHIFT"}},
+    {"copy_guard",
+     {"zdmFuncSelectCopyProtect=1"},
+     {"@PJL SET COPYGUARD=ON\r\n", "@PJL SET COPYGUARDDENSITY = 3 \r\n",
+      "@PJL SET COPYGUARDPOSITION=CENTER\r\n", "@PJL SET COPYGUARDSTYLE=REGULAR\r\n",
+      "@PJL SET COPYGUARDSIZE = 36 \r\n", "@PJL SET COPYGUARDANGLE = 45 \r\n",
+      "@PJL SET COPYGUARDSPACING = 10 \r\n"},
+     {"COPYGUARD"}},
+    // An A4 document printed on A5: each page header names the paper printed
+    // on and has the printer fit the page to it.
+    {"print_size_a5",
+     {"dmPaperSize=A4", "zdmOutPaperSize=11"},
+     {"@PJL ENTER LANGUAGE=ZELP\r\n", "@PJL SET PAPER=A5\r\n",
+      "@PJL SET SCALETYPE=PAPERDEFSCALE\r\n", "@ZELP PAGE BEGIN\r\n"},
+     {"PAPER=A5", "SCALETYPE"}},
+};
+
+class JobSettingsJourney : public JourneyTest {
+  protected:
+    void SetUp() override {
+        JourneyTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        const HostResult added =
+            RunHost({"printer", "add", kColour, "--driver-dir",
+                     ZELP_SOURCE_DIR "/data/sample-color", "--libs", ZELP_BINARY_DIR "/lib"});
+        ASSERT_EQ(added.status, 0) << added.both();
+        std::string why;
+        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    }
+
+    // Prints the test document and answers the job stream's bytes.
+    std::string Print(const char* printer, const std::vector<std::string>& sets) {
+        std::vector<std::string> args = {"print", printer};
+        for (const std::string& set : sets) {
+            args.push_back("--set");
+            args.push_back(set);
+        }
+        const HostResult r = RunHost(args);
+        EXPECT_EQ(r.status, 0) << r.both();
+        const std::string tag = "job file: ";
+        const std::size_t at = r.out.find(tag);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << r.both();
+            return {};
+        }
+        const std::string name =
+            r.out.substr(at + tag.size(), r.out.find('\n', at) - at - tag.size());
+        std::ifstream in(machine.Host(std::u16string(name.begin(), name.end())), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(JobSettingsJourney, EachSettingPrintsItsLines) {
+    for (const char* printer : {kMono, kColour}) {
+        const std::string untouched = Print(printer, {});
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(printer) + ": " + c.name);
+            for (const std::string& word : c.absent) {
+                EXPECT_EQ(untouched.find(word), std::string::npos) << word;
+            }
+            const std::string job = Print(printer, c.sets);
+            std::size_t at = 0;
+            for (const std::string& line : c.lines) {
+                at = job.find(line, at);
+                ASSERT_NE(at, std::string::npos) << "in order: " << line;
+                at += line.size();
+            }
+        }
+    }
+}
+
+// Locked print chosen in the document sheet holds the printed job.
+TEST_F(JobSettingsJourney, LockedPrintChosenInTheSheetHoldsTheJob) {
+    const std::string script = machine.root() + "/c/locked.txt";
+    zelp::test::WriteHostFile(script, "set 2032 1\nok\n");
+    for (const char* printer : {kMono, kColour}) {
+        SCOPED_TRACE(printer);
+        EXPECT_EQ(Print(printer, {}).find("HOLD"), std::string::npos);
+        const HostResult sheet = RunHost({"sheet", "document", printer, "--script", script});
+        ASSERT_EQ(sheet.status, 0) << sheet.both();
+        ASSERT_NE(sheet.out.find("result 1 (OK)"), std::string::npos) << sheet.out;
+        EXPECT_NE(Print(printer, {}).find("@PJL SET HOLD=ON\r\n@PJL SET HOLDTYPE=PRIVATE\r\n"),
+                  std::string::npos);
+    }
+}
+
+} // namespace
+
+} // namespace job_settings_journey_test
