@@ -5,6 +5,7 @@
 // an output module that copies what it gets; next to a plain memory copy of
 // the same bytes in the same run, so that the ratio of the rates is the cost
 // of the road over moving the bytes at all.
+#include "bench/bench_band_device.h"
 #include "graphics/gr_band.h"
 #include "graphics/gr_image.h"
 #include "graphics/gr_pdev.h"
@@ -22,66 +23,10 @@
 
 namespace {
 
-constexpr LONG kA4Width = 4960; // 600 dpi
-constexpr LONG kA4Height = 7016;
 constexpr LONG kImageSide = 2000;
-
-// The output module: copies every piece into a ring of 8 MiB.
-struct Sink {
-    std::vector<BYTE> ring = std::vector<BYTE>(8u << 20);
-    std::size_t at = 0;
-};
-
-BOOL SinkWrite(HANDLE handle, LPVOID bytes, DWORD length, LPDWORD written) {
-    auto* sink = static_cast<Sink*>(handle);
-    if (sink->at + length > sink->ring.size()) {
-        sink->at = 0;
-    }
-    std::memcpy(sink->ring.data() + sink->at, bytes, length);
-    sink->at += length;
-    *written = length;
-    return TRUE;
-}
-
-struct Device {
-    MemoryPool* pool = GrCreatePool();
-    Pdev* pdev = static_cast<Pdev*>(GrPoolAlloc(pool, sizeof(Pdev)));
-    Sink sink;
-    HDEV hdev = nullptr;
-    Device() {
-        std::memset(static_cast<void*>(pdev), 0, sizeof *pdev);
-        pdev->headMagic = pdev->tailMagic = kPdevMagic;
-        pdev->pool = pool;
-        pdev->machineTypeColor = 1;
-        pdev->color = 2;
-        pdev->colorProcess = 2;
-        pdev->channel.pdev = pdev;
-        pdev->channel.moduleInstance = reinterpret_cast<HMODULE>(&sink);
-        pdev->channel.moduleHandle = &sink;
-        pdev->channel.write = SinkWrite;
-        GrResetRecordBuffer(&pdev->channel);
-        DRVENABLEDATA data{DDI_DRIVER_VERSION_NT5_01, kGrHookCount,
-                           const_cast<DRVFN*>(grHookTable)};
-        hdev = zelp::platform::GdiCreateDevice(&data, reinterpret_cast<DHPDEV>(pdev));
-        pdev->hdev = hdev;
-    }
-    ~Device() {
-        zelp::platform::GdiDeleteDevice(hdev);
-        GrDestroyPool(pool);
-    }
-};
 
 std::size_t PageBytes() {
     return static_cast<std::size_t>(kA4Width) * 3 * kA4Height;
-}
-
-// The device's banding bitmap for an A4 page in image-print mode, or null.
-SURFOBJ* A4Band(Pdev* pdev) {
-    pdev->imagePrint = 1;
-    pdev->surfaceWidth = kA4Width;
-    pdev->surfaceHeight = kA4Height;
-    HSURF handle = DrvEnableSurface(reinterpret_cast<DHPDEV>(pdev));
-    return handle != nullptr ? EngLockSurface(handle) : nullptr;
 }
 
 void BM_BandLoopA4(benchmark::State& state) {

@@ -206,6 +206,7 @@ BOOL CfgUpdateOutputDevmode(SettingContext* ctx) {
     // without a description there is nothing to judge them by.
     if (ctx->description != nullptr) {
         StgValidatePublicFields(0, ctx);
+        StgCompleteHandedOutFields(ctx);
     }
     if ((mode & kCallerCopy) != 0) {
         StgBuildCommonCaps(ctx);

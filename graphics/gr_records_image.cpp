@@ -12,6 +12,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace {
@@ -78,12 +79,84 @@ BYTE GreyPixel(const BYTE* bgr) {
 constexpr DWORD kGreyBlockPixels = 16;
 #endif
 
+#if defined(__SSE2__)
+// Byte shuffles that pick channel k (0 blue, 1 green, 2 red) of 16 pixels
+// out of the three 16-byte loads of their 48 bytes: channel k of pixel i is
+// byte 3i + k, of the first load below 16, of the second below 32, else of
+// the third; -1 leaves a byte zero.
+struct ChannelShuffles {
+    alignas(16) signed char pick[3][3][16];
+};
+constexpr ChannelShuffles MakeChannelShuffles() {
+    ChannelShuffles s{};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 16; ++i) {
+            const int at = 3 * i + k;
+            for (int load = 0; load < 3; ++load) {
+                const int inLoad = at - 16 * load;
+                s.pick[k][load][i] =
+                    static_cast<signed char>(inLoad >= 0 && inLoad < 16 ? inLoad : -1);
+            }
+        }
+    }
+    return s;
+}
+constexpr ChannelShuffles kChannelShuffles = MakeChannelShuffles();
+
+// The greys of 16 blue, green, red pixels (48 bytes) at once, with the
+// weights of GreyPixel: the channels are picked apart with byte shuffles and
+// weighed in 32-bit sums, so that every grey is the same as GreyPixel's.
+__attribute__((target("ssse3"))) void GreyBlock(BYTE* out, const BYTE* bgr) {
+    const __m128i loads[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 16)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 32))};
+    __m128i channels[3];
+    for (int k = 0; k < 3; ++k) {
+        channels[k] = _mm_setzero_si128();
+        for (int load = 0; load < 3; ++load) {
+            const __m128i pick =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(kChannelShuffles.pick[k][load]));
+            channels[k] = _mm_or_si128(channels[k], _mm_shuffle_epi8(loads[load], pick));
+        }
+    }
+    const __m128i blue = channels[0], green = channels[1], red = channels[2];
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i redGreen = _mm_setr_epi16(306, 601, 306, 601, 306, 601, 306, 601);
+    const __m128i blueOnly = _mm_setr_epi16(117, 0, 117, 0, 117, 0, 117, 0);
+    __m128i grey16[2];
+    for (int half = 0; half < 2; ++half) {
+        const __m128i r = half == 0 ? _mm_unpacklo_epi8(red, zero) : _mm_unpackhi_epi8(red, zero);
+        const __m128i g =
+            half == 0 ? _mm_unpacklo_epi8(green, zero) : _mm_unpackhi_epi8(green, zero);
+        const __m128i bl =
+            half == 0 ? _mm_unpacklo_epi8(blue, zero) : _mm_unpackhi_epi8(blue, zero);
+        const __m128i low =
+            _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(r, g), redGreen),
+                                         _mm_madd_epi16(_mm_unpacklo_epi16(bl, zero), blueOnly)),
+                           10);
+        const __m128i high =
+            _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(r, g), redGreen),
+                                         _mm_madd_epi16(_mm_unpackhi_epi16(bl, zero), blueOnly)),
+                           10);
+        grey16[half] = _mm_packs_epi32(low, high);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(grey16[0], grey16[1]));
+}
+
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3") != 0;
+    return has;
+}
+#endif
+
 // One grey row from a row of blue, green, red pixels, zero-padded.  Most of
 // a page is blank: a block of pixels whose bytes are all one value (white,
-// black, any plain grey) is that value in grey, written in one store.
+// black, any plain grey) is that value in grey, written in one store; any
+// other block is weighed 16 pixels at once where the processor can.
 void GreyRow(BYTE* out, const BYTE* source, DWORD pixels, DWORD row) {
     DWORD p = 0;
 #if defined(__SSE2__)
+    const bool blocks = HasSsse3();
     for (; p + kGreyBlockPixels <= pixels; p += kGreyBlockPixels, source += 3 * kGreyBlockPixels) {
         const __m128i value = _mm_set1_epi8(static_cast<char>(source[0]));
         const __m128i* bytes = reinterpret_cast<const __m128i*>(source);
@@ -93,6 +166,10 @@ void GreyRow(BYTE* out, const BYTE* source, DWORD pixels, DWORD row) {
                           _mm_cmpeq_epi8(_mm_loadu_si128(bytes + 2), value));
         if (_mm_movemask_epi8(same) == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), value);
+            continue;
+        }
+        if (blocks) {
+            GreyBlock(out + p, source);
             continue;
         }
         for (DWORD i = 0; i < kGreyBlockPixels; ++i) {

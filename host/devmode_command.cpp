@@ -27,6 +27,7 @@
 #include "settings/item_validate.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
+#include "settings/public_devmode.h"
 #include "settings/settings_build.h"
 #include "settings/vocab_lookup.h"
 
@@ -46,6 +47,7 @@ namespace zelp::host {
 namespace {
 
 constexpr DWORD kLastPublicItem = 34;
+constexpr DWORD kPrintQualityItem = 14; // dmPrintQuality
 
 std::string ItemName(const ItemRecord* record) {
     return U(record->side != nullptr ? record->side->name : nullptr);
@@ -112,16 +114,6 @@ void PrintDevmode(SettingContext* ctx, const char* builtFrom) {
     std::printf("  identity               %s\n", Identity(dm));
 }
 
-ItemRecord* FindByName(SettingContext* ctx, const std::string& name) {
-    for (WORD i = 0; i < ctx->items.count; ++i) {
-        ItemRecord* record = &ctx->items.first[i];
-        if (!name.empty() && ItemName(record) == name) {
-            return record;
-        }
-    }
-    return nullptr;
-}
-
 std::string SymbolName(WORD symbol) {
     const SymbolRecord* s = StgFindSymbolById(symbol);
     return s != nullptr && s->name != nullptr ? s->name : "#" + std::to_string(symbol);
@@ -169,12 +161,9 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     for (const std::string& pair : pairs) {
         const size_t eq = pair.find('='); // the form was checked before the printer was opened
         const std::string name = pair.substr(0, eq);
-        ItemRecord* record = FindByName(ctx, name);
+        ItemRecord* record = FindSettingItem(ctx, name);
         if (record == nullptr) {
-            std::vector<std::string> names;
-            for (WORD i = 0; i < ctx->items.count; ++i)
-                names.push_back(ItemName(&ctx->items.first[i]));
-            return Fail("no setting item \"" + name + "\"" + DidYouMean(name, names));
+            return Fail(NoSettingItemText(ctx, name));
         }
         if (!IsNumberItem(record)) {
             return Fail("item " + name + " holds a text; only number items can be set here");
@@ -207,6 +196,13 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
             return Fail("refused: " + name + "=" + a.text + " breaks " + rule + "; nothing stored");
         }
     }
+    // A print quality asked for brings its resolution items along, as a
+    // merge of it does.
+    for (const Assignment& a : assignments) {
+        if (a.record->id == kPrintQualityItem) {
+            StgSyncResolutionFromQuality(block, ctx);
+        }
+    }
     // What the user set, then what the rules make of it.
     const auto asSet = std::make_unique<SettingsBlock>(*block);
     for (const Assignment& a : assignments) {
@@ -215,8 +211,10 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     StgValidateAllItems(block, ctx, kPassKeep);
     StgRefreshDerivedSettings(block, ctx, 1);
     for (const Assignment& a : assignments) {
-        std::printf("set      %-28s %s\n", ItemName(a.record).c_str(),
-                    ItemValueText(ctx, a.record).c_str());
+        const std::string words = ItemValueWords(ctx, a.record);
+        std::printf("set      %-28s %s%s%s\n", ItemName(a.record).c_str(),
+                    ItemValueText(ctx, a.record).c_str(), words.empty() ? "" : " = ",
+                    words.c_str());
     }
     int changed = 0;
     for (WORD i = 0; i < ctx->items.count; ++i) {
@@ -241,6 +239,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         // An application's device mode: as it leaves the driver, with this
         // driver's capabilities in the common block; the printer keeps its own.
         StgBuildCommonCaps(ctx);
+        StgCompleteHandedOutFields(ctx);
         const int written = WriteFile(outPath, block->bytes, StgDevmodeSize);
         if (written == kExitOk) {
             std::printf("written to %s (%u bytes); the printer's default is unchanged\n",
@@ -606,7 +605,8 @@ int DevmodeRun(const HostArgs& args) {
 }
 
 const HostOption kDevmodeOptions[] = {
-    {"--set", "ITEM=VALUE", "set a number item (by name) to a number or an option name", false,
+    {"--set", "ITEM=VALUE",
+     "set a number item (id, name or ZPD_ symbol) to a number or an option's word or text", false,
      true},
     {"--merge", "FILE", "merge the device mode in FILE as an application hands it in"},
     {"--out", "FILE",

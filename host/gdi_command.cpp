@@ -16,6 +16,7 @@
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
+#include "settings/public_devmode.h"
 #include "settings/settings_build.h"
 #include "settings/vocab_lookup.h"
 
@@ -36,16 +37,7 @@ using PfnDisablePdev = void (*)(DHPDEV);
 
 constexpr ULONG kEngineVersion = 0x30101;
 constexpr ULONG kPatternHandles = 6;
-
-ItemRecord* FindItem(SettingContext* ctx, const std::string& name) {
-    for (WORD i = 0; i < ctx->items.count; ++i) {
-        ItemRecord* record = &ctx->items.first[i];
-        if (record->side != nullptr && U(record->side->name) == name) {
-            return record;
-        }
-    }
-    return nullptr;
-}
+constexpr DWORD kPrintQualityItem = 14; // dmPrintQuality
 
 } // namespace
 
@@ -64,14 +56,14 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
     for (const std::string& pair : pairs) {
         const size_t eq = pair.find('=');
         const std::string name = pair.substr(0, eq), text = pair.substr(eq + 1);
-        ItemRecord* record = FindItem(ctx, name);
+        ItemRecord* record = FindSettingItem(ctx, name);
         const DWORD type = record != nullptr ? StgDescriptorType(StgItemDescriptor(record)) : 0;
-        if (record == nullptr || !(StgIsBitType(type) || StgIsIntegerType(type))) {
-            std::vector<std::string> names;
-            for (WORD i = 0; i < ctx->items.count; ++i)
-                if (ctx->items.first[i].side != nullptr)
-                    names.push_back(U(ctx->items.first[i].side->name));
-            why = "no number item \"" + name + "\"" + DidYouMean(name, names);
+        if (record == nullptr) {
+            why = NoSettingItemText(ctx, name);
+            break;
+        }
+        if (!(StgIsBitType(type) || StgIsIntegerType(type))) {
+            why = "item " + name + " holds a text; only number items can be set here";
             break;
         }
         LONG_PTR value = 0;
@@ -87,6 +79,12 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
         written.push_back(record);
     }
     if (why.empty()) {
+        // A print quality asked for brings its resolution items along, as a
+        // merge of it does.
+        for (ItemRecord* record : written) {
+            if (record->id == kPrintQualityItem)
+                StgSyncResolutionFromQuality(ctx->settings, ctx);
+        }
         for (ItemRecord* record : written) {
             DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id)), ctx);
         }
@@ -275,7 +273,9 @@ int GdiRun(const HostArgs& args) {
 
 const HostOption kGdiOptions[] = {
     {"--set", "ITEM=VALUE",
-     "open the device with a number item (by name) set to a number or an option name", false, true},
+     "open the device with a number item (id, name or ZPD_ symbol) set to a number or an option's "
+     "word or text",
+     false, true},
 };
 
 } // namespace

@@ -1,11 +1,11 @@
-// zelphost print NAME [--pages N] [--set ITEM=VALUE ... | --devmode FILE]:
-// prints a built-in test document on a printer, playing the application and
-// GDI (with --devmode, the device mode an application hands to CreateDC,
-// which the driver merges as it enables the device): the spooler
-// job is started, the printer's graphics driver is enabled, every page is
-// opened, drawn on the surface the driver makes (each call to the driver's
-// hook when it hooked it, else to the engine; a banding surface band by
-// band) and sent, and the job is ended.  The driver's output module hands
+// zelphost print NAME [--pages N] [--document test|dense] [--set ITEM=VALUE
+// ... | --devmode FILE]: prints a built-in document on a printer, playing
+// the application and GDI (with --devmode, the device mode an application
+// hands to CreateDC, which the driver merges as it enables the device): the
+// spooler job is started, the printer's graphics driver is enabled, every
+// page is opened, drawn on the surface the driver makes (each call to the
+// driver's hook when it hooked it, else to the engine; a banding surface
+// band by band) and sent, and the job is ended.  The driver's output module hands
 // the job stream to the spooler, which keeps it as the job's spool file.
 #include "host/host.h"
 #include "host/print_document.h"
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <signal.h>
 #include <string>
 #include <type_traits>
@@ -47,8 +48,7 @@ constexpr ULONG kEngineVersion = 0x30101;
 constexpr FLONG kEndDocAbort = 1;     // DrvEndDoc's ED_ABORTDOC
 constexpr int kExitInterrupted = 130; // as a shell reports a command ended by Ctrl-C
 constexpr ULONG kPatternHandles = 6;
-constexpr char kDocumentName[] = "ZELP test document";
-constexpr int kMaxPages = 999;
+constexpr int kMaxPages = 9999;
 
 // Ctrl-C or a request to end (SIGINT, SIGTERM) while a job is open: the
 // page loop ends the job as an application's AbortDoc does.
@@ -111,6 +111,7 @@ DrawFunctions SurfaceDrawFunctions(const DRVENABLEDATA& ded, SURFOBJ* so) {
     pick(draw.fillPath, HOOK_FILLPATH, INDEX_DrvFillPath);
     pick(draw.bitBlt, HOOK_BITBLT, INDEX_DrvBitBlt);
     pick(draw.copyBits, HOOK_COPYBITS, INDEX_DrvCopyBits);
+    pick(draw.stretchBlt, HOOK_STRETCHBLT, INDEX_DrvStretchBlt);
     return draw;
 }
 
@@ -120,8 +121,8 @@ DrawFunctions SurfaceDrawFunctions(const DRVENABLEDATA& ded, SURFOBJ* so) {
 // page); bandsSent counts the bands.  False with why when the driver fails a
 // step.
 bool PlayPage(const DocumentHooks& hooks, const DrawFunctions& draw, bool banding,
-              const PageTarget& page, int n, int pages, SURFOBJ* image, PageDrawing& drawing,
-              int& bandsSent, std::string& why) {
+              const PageTarget& page, int n, int pages, PrintDocument& document,
+              PageDrawing& drawing, int& bandsSent, std::string& why) {
     SURFOBJ* so = page.so;
     SetLastError(ERROR_SUCCESS);
     if (!hooks.startPage(so)) {
@@ -129,7 +130,7 @@ bool PlayPage(const DocumentHooks& hooks, const DrawFunctions& draw, bool bandin
         return false;
     }
     if (!banding) {
-        drawing = DrawTestPage(draw, page, n, pages, image);
+        drawing = document.DrawPage(draw, page, n, pages);
         SetLastError(ERROR_SUCCESS);
         if (!hooks.sendPage(so)) {
             why = "the driver cannot send it: " + ErrorText(GetLastError());
@@ -148,7 +149,7 @@ bool PlayPage(const DocumentHooks& hooks, const DrawFunctions& draw, bool bandin
     for (LONG bands = 0; bands <= page.height; ++bands) {
         PageTarget band = page;
         band.origin = origin;
-        drawing.Merge(DrawTestPage(draw, band, n, pages, image));
+        drawing.Merge(document.DrawPage(draw, band, n, pages));
         SetLastError(ERROR_SUCCESS);
         if (!hooks.nextBand(so, &origin)) {
             why = "the driver cannot send band " + std::to_string(bands + 1) + ": " +
@@ -181,9 +182,15 @@ int PrintRun(const HostArgs& args) {
         const long n = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end != 0 || errno != 0 || n < 1 || n > kMaxPages) {
             return UsageError(*args.verb,
-                              "--pages takes a number from 1 to 999, not '" + text + "'");
+                              "--pages takes a number from 1 to 9999, not '" + text + "'");
         }
         pages = static_cast<int>(n);
+    }
+    const std::string documentName =
+        args.Has("--document") ? args.Value("--document") : kDocumentNames[0];
+    std::unique_ptr<PrintDocument> document = MakePrintDocument(documentName);
+    if (document == nullptr) {
+        return UsageError(*args.verb, "--document takes test or dense, not '" + documentName + "'");
     }
     if (args.Has("--devmode") && !pairs.empty()) {
         return UsageError(*args.verb, "--devmode and --set cannot be given together (set the "
@@ -278,8 +285,8 @@ int PrintRun(const HostArgs& args) {
         return Fail("the driver makes a banding surface but lacks its band hooks");
     }
 
-    std::u16string document = W(kDocumentName), datatype = u"RAW";
-    DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+    std::u16string title = W(document->Title()), datatype = u"RAW";
+    DOC_INFO_1W doc{title.data(), nullptr, datatype.data()};
     const InterruptCatch interrupt;
     const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
     int rc = kExitOk;
@@ -291,20 +298,18 @@ int PrintRun(const HostArgs& args) {
         rc = Fail("the driver refuses the job");
     }
     SetLastError(ERROR_SUCCESS);
-    if (rc == kExitOk && !hooks.startDoc(so, document.data(), jobId)) {
+    if (rc == kExitOk && !hooks.startDoc(so, title.data(), jobId)) {
         rc = Fail("the driver cannot start the document: " + ErrorText(GetLastError()));
     }
     const bool started = rc == kExitOk;
     if (started) {
         RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_STARTDOCPOST);
         std::printf("job %u: \"%s\" on %s, %d page%s, %u x %u pixels at %u dpi\n", jobId,
-                    kDocumentName, name.c_str(), pages, pages == 1 ? "" : "s", gi.ulHorzRes,
+                    document->Title(), name.c_str(), pages, pages == 1 ? "" : "s", gi.ulHorzRes,
                     gi.ulVertRes, gi.ulLogPixelsX);
         if (banding) {
             std::printf("image print: pages drawn in bands of %d rows\n", so->sizlBitmap.cy);
         }
-        HSURF imageSurface = MakeTestImage();
-        SURFOBJ* image = imageSurface != nullptr ? EngLockSurface(imageSurface) : nullptr;
         const DrawFunctions draw = SurfaceDrawFunctions(ded, so);
         const PageTarget page{so, POINTL{0, 0}, static_cast<LONG>(gi.ulHorzRes),
                               static_cast<LONG>(gi.ulVertRes), static_cast<LONG>(gi.ulLogPixelsX)};
@@ -321,7 +326,7 @@ int PrintRun(const HostArgs& args) {
             std::string why;
             int bands = 0;
             RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_STARTPAGE);
-            if (!PlayPage(hooks, draw, banding, page, n, pages, image, drawing, bands, why)) {
+            if (!PlayPage(hooks, draw, banding, page, n, pages, *document, drawing, bands, why)) {
                 rc = Fail("page " + std::to_string(n) + ": " + why);
                 break;
             }
@@ -340,10 +345,6 @@ int PrintRun(const HostArgs& args) {
                         inBands.c_str(), drawing.drawn, drawing.asked,
                         refused.empty() ? "" : "; refused: ", refused.c_str());
         }
-        if (image != nullptr) {
-            EngUnlockSurface(image);
-        }
-        EngDeleteSurface(imageSurface);
         if (rc == kExitOk) {
             RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDDOC);
         }
@@ -385,8 +386,12 @@ int PrintRun(const HostArgs& args) {
 }
 
 const HostOption kPrintOptions[] = {
-    {"--pages", "N", "print N pages (1 to 999; 1 when not given)", false, false},
-    {"--set", "ITEM=VALUE", "print with a number item (by name) set to a number or an option name",
+    {"--pages", "N", "print N pages (1 to 9999; 1 when not given)", false, false},
+    {"--document", "NAME",
+     "the document: test (the test page; when not given) or dense (a report page)", false, false},
+    {"--set", "ITEM=VALUE",
+     "print with a number item (id, name or ZPD_ symbol) set to a number or an option's word or "
+     "text",
      false, true},
     {"--devmode", "FILE",
      "print with the device mode in FILE, as an application hands it to CreateDC"},
@@ -400,12 +405,16 @@ const HostVerb kPrintVerb = {
     1,
     1,
     kPrintOptions,
-    "print the built-in test document on a printer and say where the job file is",
-    "Prints a test document of N pages (--pages, 1 when not given) on printer\n"
+    "print a built-in document on a printer and say where the job file is",
+    "Prints a document of N pages (--pages, 1 when not given) on printer\n"
     "NAME as an application and GDI do: the spooler starts a job, the\n"
     "printer's graphics driver is enabled, and every page is started, drawn\n"
-    "(text in several faces, sizes and directions, dashed and wide lines,\n"
-    "rectangles, filled paths, clipped boxes and an image) and sent; in\n"
+    "and sent.  The test document (--document test, the default) draws text\n"
+    "in several faces, sizes and directions, dashed and wide lines,\n"
+    "rectangles, filled paths, clipped boxes and an image; the dense one\n"
+    "(--document dense) a report page: about 3,500 characters of text in\n"
+    "three faces and sizes under headings, a ruled table, a chart of bars, a\n"
+    "filled curve and dashed lines, and a 600 x 400 photo stretched.  In\n"
     "image-print mode (--set zdmImagePrint=1) each page is drawn band by band\n"
     "into the driver's banding bitmap, and the driver sends every band.  The\n"
     "driver's output module hands the job stream to the spooler, which\n"

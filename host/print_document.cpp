@@ -1,6 +1,7 @@
 // The test document's pages, drawn through a table of drawing functions on
 // the whole page or on one band of it.
 #include "host/print_document.h"
+#include "host/print_document_canvas.h"
 
 #include "platform/gdi/gdi_engine.h"
 #include "platform/gdi/gdi_host.h"
@@ -15,74 +16,7 @@
 namespace zelp::host {
 namespace {
 
-constexpr ROP4 kPatCopy = 0xF0F0;
 constexpr BYTE kShiftJisCharset = 128;
-constexpr MIX kCopyPenMix = R2_COPYPEN | (R2_COPYPEN << 8);
-
-std::u16string Ascii(const std::string& s) {
-    return std::u16string(s.begin(), s.end());
-}
-
-// Makes one drawing: the last error is cleared first, so that a refusal
-// names the drawing function's own reason.
-template <class Draw> void Make(PageDrawing& page, const char* what, Draw&& draw) {
-    ++page.asked;
-    SetLastError(ERROR_SUCCESS);
-    if (draw()) {
-        ++page.drawn;
-        return;
-    }
-    page.refused.push_back(PageDrawing::Refusal{what, GetLastError()});
-}
-
-// What every drawing of a page shares.  Page pixels become surface pixels
-// by subtracting the origin.
-class Canvas {
-  public:
-    Canvas(const DrawFunctions& draw, const PageTarget& target)
-        : draw(draw), so(target.so), origin(target.origin), dpi(target.dpi),
-          black(platform::GdiCreateSolidBrush(0, 0x000000)),
-          grey(platform::GdiCreateSolidBrush(0x808080, 0x808080)) {
-        const RECTL page{0, 0, target.width, target.height};
-        clip = Clip(&page, 1);
-    }
-    ~Canvas() {
-        EngDeleteClip(clip);
-        platform::GdiDeleteBrush(black);
-        platform::GdiDeleteBrush(grey);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    // A tenth of an inch, in pixels.
-    LONG u() const { return dpi / 10; }
-    // A page pixel and a point in tenths of an inch on the surface.
-    POINTFIX Px(LONG x, LONG y) const { return POINTFIX{(x - origin.x) * 16, (y - origin.y) * 16}; }
-    POINTFIX At(LONG x, LONG y) const { return Px(x * u(), y * u()); }
-    POINTL PointAt(LONG x, LONG y) const { return POINTL{x * u() - origin.x, y * u() - origin.y}; }
-    RECTL Moved(RECTL r) const {
-        return RECTL{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
-    }
-    // A clip region of page rectangles, cut to the surface.
-    CLIPOBJ* Clip(const RECTL* rects, ULONG count) const {
-        std::vector<RECTL> cut;
-        for (ULONG i = 0; i < count; ++i) {
-            const RECTL r = Moved(rects[i]);
-            cut.push_back(RECTL{std::max(r.left, LONG{0}), std::max(r.top, LONG{0}),
-                                std::min(r.right, so->sizlBitmap.cx),
-                                std::min(r.bottom, so->sizlBitmap.cy)});
-        }
-        return platform::GdiCreateClip(cut.data(), count);
-    }
-
-    const DrawFunctions& draw;
-    SURFOBJ* so;
-    POINTL origin;
-    LONG dpi;
-    BRUSHOBJ* black;
-    BRUSHOBJ* grey;
-    CLIPOBJ* clip = nullptr; // the whole page
-};
 
 // A line of text in a face at a size in points (turned by escapement tenths
 // of a degree), its baseline starting at (x, y) tenths of an inch.
@@ -99,26 +33,8 @@ BOOL DrawText(const Canvas& c, const char16_t* face, LONG points, LONG weight, B
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
-    STROBJ* str = platform::GdiCreateString(font, text, c.PointAt(x, y));
-    SetLastError(ERROR_SUCCESS);
-    const BOOL ok = str != nullptr && c.draw.textOut(c.so, str, font, c.clip, nullptr, nullptr,
-                                                     c.black, nullptr, nullptr, kCopyPenMix);
-    platform::GdiDeleteString(str);
+    const BOOL ok = DrawString(c, font, c.PointAt(x, y), text);
     platform::GdiDeleteFont(font);
-    return ok;
-}
-
-// Strokes a polyline of surface points with a pen.
-BOOL StrokeFixed(const Canvas& c, const std::vector<POINTFIX>& points, LINEATTRS* pen,
-                 XFORMOBJ* xform = nullptr) {
-    PATHOBJ* path = EngCreatePath();
-    std::vector<POINTFIX> rest(points.begin() + 1, points.end());
-    PATHOBJ_bMoveTo(path, points[0]);
-    PATHOBJ_bPolyLineTo(path, rest.data(), static_cast<ULONG>(rest.size()));
-    SetLastError(ERROR_SUCCESS);
-    const BOOL ok =
-        c.draw.strokePath(c.so, path, c.clip, xform, c.black, nullptr, pen, kCopyPenMix);
-    EngDeletePath(path);
     return ok;
 }
 
@@ -130,6 +46,58 @@ BOOL Stroke(const Canvas& c, const POINTL* points, ULONG count, LINEATTRS* pen,
         fixed.push_back(c.At(points[i].x, points[i].y));
     }
     return StrokeFixed(c, fixed, pen, xform);
+}
+
+// A filled rectangle of tenths of an inch (a pattern copy of the brush).
+BOOL FillRect(const Canvas& c, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL r) {
+    RECTL px = c.Moved(RECTL{r.left * c.u(), r.top * c.u(), r.right * c.u(), r.bottom * c.u()});
+    return c.draw.bitBlt(c.so, nullptr, nullptr, clip, nullptr, &px, nullptr, nullptr, brush,
+                         nullptr, kPatCopy);
+}
+
+} // namespace
+
+std::u16string Ascii(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+Canvas::Canvas(const DrawFunctions& draw, const PageTarget& target)
+    : draw(draw), so(target.so), origin(target.origin), dpi(target.dpi),
+      black(platform::GdiCreateSolidBrush(0, 0x000000)),
+      grey(platform::GdiCreateSolidBrush(0x808080, 0x808080)) {
+    const RECTL page{0, 0, target.width, target.height};
+    clip = Clip(&page, 1);
+}
+
+Canvas::~Canvas() {
+    EngDeleteClip(clip);
+    platform::GdiDeleteBrush(black);
+    platform::GdiDeleteBrush(grey);
+}
+
+CLIPOBJ* Canvas::Clip(const RECTL* rects, ULONG count) const {
+    std::vector<RECTL> cut;
+    for (ULONG i = 0; i < count; ++i) {
+        const RECTL r = Moved(rects[i]);
+        cut.push_back(RECTL{std::max(r.left, LONG{0}), std::max(r.top, LONG{0}),
+                            std::min(r.right, so->sizlBitmap.cx),
+                            std::min(r.bottom, so->sizlBitmap.cy)});
+    }
+    return platform::GdiCreateClip(cut.data(), count);
+}
+
+// Strokes a polyline of surface points with a pen.
+BOOL StrokeFixed(const Canvas& c, const std::vector<POINTFIX>& points, LINEATTRS* pen,
+                 XFORMOBJ* xform) {
+    PATHOBJ* path = EngCreatePath();
+    std::vector<POINTFIX> rest(points.begin() + 1, points.end());
+    PATHOBJ_bMoveTo(path, points[0]);
+    PATHOBJ_bPolyLineTo(path, rest.data(), static_cast<ULONG>(rest.size()));
+    SetLastError(ERROR_SUCCESS);
+    const BOOL ok =
+        c.draw.strokePath(c.so, path, c.clip, xform, c.black, nullptr, pen, kCopyPenMix);
+    EngDeletePath(path);
+    return ok;
 }
 
 // Fills a closed figure from start through points (Bezier curves, three
@@ -151,17 +119,18 @@ BOOL Fill(const Canvas& c, POINTFIX start, const POINTFIX* points, ULONG count, 
     return ok;
 }
 
-// A filled rectangle of tenths of an inch (a pattern copy of the brush).
-BOOL FillRect(const Canvas& c, CLIPOBJ* clip, BRUSHOBJ* brush, RECTL r) {
-    RECTL px = c.Moved(RECTL{r.left * c.u(), r.top * c.u(), r.right * c.u(), r.bottom * c.u()});
-    return c.draw.bitBlt(c.so, nullptr, nullptr, clip, nullptr, &px, nullptr, nullptr, brush,
-                         nullptr, kPatCopy);
+BOOL DrawString(const Canvas& c, FONTOBJ* font, POINTL at, std::u16string_view text) {
+    STROBJ* str = platform::GdiCreateString(font, text, at);
+    SetLastError(ERROR_SUCCESS);
+    const BOOL ok = str != nullptr && c.draw.textOut(c.so, str, font, c.clip, nullptr, nullptr,
+                                                     c.black, nullptr, nullptr, kCopyPenMix);
+    platform::GdiDeleteString(str);
+    return ok;
 }
 
-} // namespace
-
 DrawFunctions EngineDrawFunctions() {
-    return DrawFunctions{EngTextOut, EngStrokePath, EngFillPath, EngBitBlt, EngCopyBits};
+    return DrawFunctions{EngTextOut, EngStrokePath, EngFillPath,
+                         EngBitBlt,  EngCopyBits,   EngStretchBlt};
 }
 
 void PageDrawing::Merge(const PageDrawing& band) {
@@ -312,6 +281,48 @@ HSURF MakeTestImage() {
         EngUnlockSurface(so);
     }
     return reinterpret_cast<HSURF>(bitmap);
+}
+
+namespace {
+
+// The test document: every page the test page, with its picture.
+class TestDocument : public PrintDocument {
+  public:
+    TestDocument() : image_(MakeTestImage()) {
+        imageSurface_ = image_ != nullptr ? EngLockSurface(image_) : nullptr;
+    }
+    ~TestDocument() override {
+        if (imageSurface_ != nullptr) {
+            EngUnlockSurface(imageSurface_);
+        }
+        EngDeleteSurface(image_);
+    }
+    TestDocument(const TestDocument&) = delete;
+    TestDocument& operator=(const TestDocument&) = delete;
+
+    const char* Title() const override { return "ZELP test document"; }
+    PageDrawing DrawPage(const DrawFunctions& draw, const PageTarget& target, int n,
+                         int pages) override {
+        return DrawTestPage(draw, target, n, pages, imageSurface_);
+    }
+
+  private:
+    HSURF image_;
+    SURFOBJ* imageSurface_ = nullptr;
+};
+
+} // namespace
+
+const char* const kDocumentNames[2] = {"test", "dense"};
+
+std::unique_ptr<PrintDocument> MakePrintDocument(std::string_view name) {
+    if (name == kDocumentNames[0]) {
+        return std::make_unique<TestDocument>();
+    }
+    if (name == kDocumentNames[1]) {
+        return MakeDenseDocument();
+    }
+    return nullptr;
 }
 
 } // namespace zelp::host

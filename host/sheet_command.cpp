@@ -270,6 +270,7 @@ void PrintItemChanges(const std::string& name, const std::vector<BYTE>& before,
     SettingContext* ctx = OpenPrinterSettings(name, &h, &exitCode);
     if (ctx == nullptr)
         return;
+    std::string changes;
     if (before.size() >= StgDevmodeSize && after.size() >= StgDevmodeSize) {
         SettingsBlock* own = ctx->settings;
         auto was = std::make_unique<SettingsBlock>(*own);
@@ -289,15 +290,16 @@ void PrintItemChanges(const std::string& name, const std::vector<BYTE>& before,
             ctx->settings = own;
             if (a != b) {
                 const WCHAR* itemName = StgGetItemName(ctx, static_cast<DWORD>(record.id));
-                std::printf("  %s: %s -> %s\n",
-                            itemName != nullptr && itemName[0] != 0
-                                ? U(itemName).c_str()
-                                : ("item " + std::to_string(record.id)).c_str(),
-                            a.c_str(), b.c_str());
+                changes += "  " +
+                           (itemName != nullptr && itemName[0] != 0
+                                ? U(itemName)
+                                : "item " + std::to_string(record.id)) +
+                           ": " + a + " -> " + b + "\n";
             }
         }
         ctx->settings = own;
     }
+    std::printf("items changed:%s\n%s", changes.empty() ? " none" : "", changes.c_str());
     StgCloseContext(ctx);
     ClosePrinter(h);
 }
@@ -392,7 +394,6 @@ int SheetDocumentRun(const HostArgs& args) {
             return Fail("the driver wrote no output device mode");
         std::printf("output device mode:\n");
         PrintDevmodeChanges(before.data(), before.size(), output.data(), written);
-        std::printf("items changed:\n");
         PrintItemChanges(name, before, output);
         if (args.Has("--out") &&
             !WriteDevmodeFile(args.Value("--out"), output.data(), written, &exitCode))
@@ -463,7 +464,10 @@ int SheetDeviceRun(const HostArgs& args) {
     DestroyWindow(run.owner);
     FreeLibrary(host);
     ClosePrinter(h);
-    std::printf("result %s\n", answer ? "TRUE (the printer's settings were kept)" : "FALSE");
+    // In the numbers the document sheet answers with: 1 OK, 2 Cancel.
+    std::printf("result %s\n", shown < 0 ? "-1 (failed)"
+                               : answer  ? "1 (OK, the printer's settings were kept)"
+                                         : "2 (Cancel)");
     if (!answer && run.sheet == nullptr)
         return Fail("the device sheet of printer \"" + name + "\" cannot be shown");
     return run.rc;

@@ -40,6 +40,17 @@ mkdir -p "$pictures"
 "$host" sheet document "ZELP Sample 186" --script "$ZELP_MACHINE/sheet-walk.txt" --png "$pictures" |
     grep "picture of page"
 echo "the pictures of the document sheet's pages are in $pictures"
+echo "== a Japanese machine: the colour sample's document sheet in Japanese"
+japanese="$build/demo-machine-ja"
+rm -rf "$japanese"
+"$host" machine init "$japanese" --locale ja-JP
+ZELP_MACHINE="$japanese" "$host" machine show
+ZELP_MACHINE="$japanese" "$host" printer add "ZELP Sample 186 C" --driver-dir data/sample-color
+pictures_ja="$japanese/sheet-pages"
+mkdir -p "$pictures_ja"
+ZELP_MACHINE="$japanese" "$host" sheet document "ZELP Sample 186 C" \
+    --script "$ZELP_MACHINE/sheet-walk.txt" --png "$pictures_ja" | grep "picture of page"
+echo "the pictures of the Japanese document sheet's pages are in $pictures_ja"
 cat <<EXPLORE
 == go on exploring this machine root
     export ZELP_MACHINE="$ZELP_MACHINE"

@@ -8,6 +8,8 @@
 #include "description/node_queries.h"
 #include "description/node_queries_peer_stubs.h"
 #include "description/rule_evaluator.h"
+#include "platform/spooler/spooler_driver.h"
+#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -18,8 +20,11 @@
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -898,6 +903,79 @@ void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx) {
         Set(ctx, kDuplexItem, landscape ? 2 : 3);
     } else {
         Set(ctx, kDuplexItem, landscape ? 3 : 2);
+    }
+}
+
+namespace {
+
+constexpr DWORD kDeviceNameItem = 1;
+
+// The name of the printer's form of a standard paper number (the forms
+// are numbered as the papers); empty when there is no such form.
+std::u16string FormOfPaper(HANDLE printer, LONG_PTR paper) {
+    DWORD needed = 0;
+    DWORD returned = 0;
+    if (printer == nullptr || paper <= 0 ||
+        EnumFormsW(printer, 1, nullptr, 0, &needed, &returned) || needed == 0) {
+        return {};
+    }
+    std::vector<BYTE> buffer(needed);
+    if (!EnumFormsW(printer, 1, buffer.data(), needed, &needed, &returned) ||
+        static_cast<DWORD>(paper) > returned) {
+        return {};
+    }
+    const WCHAR* name = reinterpret_cast<const FORM_INFO_1W*>(buffer.data())[paper - 1].pName;
+    return name != nullptr ? std::u16string(name) : std::u16string();
+}
+
+void SetText(SettingContext* ctx, DWORD item, std::u16string text, std::size_t chars) {
+    if (text.size() >= chars) {
+        text.resize(chars - 1);
+    }
+    StgSetItemText(ctx, StgFindItem(ctx, item), text.c_str());
+}
+
+} // namespace
+
+void StgCompleteHandedOutFields(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return;
+    }
+    const WCHAR* printer = StgGetPrinterName(ctx);
+    if (printer != nullptr && printer[0] != 0) {
+        SetText(ctx, kDeviceNameItem, printer, CCHDEVICENAME);
+    }
+    StgSyncPublicDuplex(ctx->settings, ctx);
+    // The quality the resolution items print with, not a stale one.
+    if (Get(ctx, kResolutionWItem) > 0 &&
+        GovernanceOf(ctx, kResolutionWItem).type != kDscTypeNumeric) {
+        StgSyncQualityFromResolution(ctx->settings, ctx);
+    }
+    const LONG_PTR paper = Get(ctx, kPaperItem);
+    if (paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx)) {
+        // A custom size: what its free-size items hold, turned with the page.
+        auto length = static_cast<LONG_PTR>(StgDotsToDisplay(
+            kUnitTenthMm, static_cast<DWORD>(std::max<LONG_PTR>(Get(ctx, kFreeSizeLengthItem), 0)),
+            1200));
+        auto width = static_cast<LONG_PTR>(StgDotsToDisplay(
+            kUnitTenthMm, static_cast<DWORD>(std::max<LONG_PTR>(Get(ctx, kFreeSizeWidthItem), 0)),
+            1200));
+        if (length > 0 && width > 0) {
+            Set(ctx, kPaperLengthItem, length);
+            Set(ctx, kPaperWidthItem, width);
+            ChangeFields(ctx, kPublicSize, 0);
+        }
+        SetText(ctx, kFormNameItem, u"", kFormNameChars);
+        ChangeFields(ctx, 0, DM_FORMNAME);
+        return;
+    }
+    if (Get(ctx, kGeomOversizeItem) != 1 && TakePaperDimensions(ctx)) {
+        ChangeFields(ctx, kPublicSize, 0);
+    }
+    const std::u16string form = FormOfPaper(ctx->printer, paper);
+    if (!form.empty()) {
+        SetText(ctx, kFormNameItem, form, kFormNameChars);
+        ChangeFields(ctx, DM_FORMNAME, 0);
     }
 }
 

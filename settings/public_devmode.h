@@ -55,6 +55,12 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
 
 // dmDuplex from the duplex items; dmMediaType := zdmMediaType.
 void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx);
+// What every device mode the driver hands out says of itself, as a merge
+// of it would find it: the printer's name (cut to 31 characters),
+// dmDuplex as the duplex items give it, and the paper's length and width
+// (in 0.1 mm) with the name of its form; a custom paper's size comes from
+// its free-size items.
+void StgCompleteHandedOutFields(SettingContext* ctx);
 void StgSyncPublicMediaType(SettingsBlock* block, SettingContext* ctx);
 // dmYResolution, zdmDstResolutionW and H := dmPrintQuality, then the
 // balance macro; or zdmDstResolutionH, dmPrintQuality and dmYResolution :=

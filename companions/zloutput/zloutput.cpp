@@ -1,9 +1,11 @@
 // A stand-in of the output module ("ZLOUTPUT.DLL").  A document is the
 // spooler job the caller started on its printer handle: every write goes to
 // it with WritePrinter, every page is one of its pages, and the spooler
-// keeps the job's spool file when the job ends.  The module keeps a trace
-// of its calls (call, then the byte offset of the job stream at that
-// moment), which ZlOutputTrace hands out.
+// keeps the job's spool file when the job ends.  Once a caller has asked
+// for it with ZlOutputResetTrace, the module keeps a trace of its calls
+// (call, then the byte offset of the job stream at that moment), which
+// ZlOutputTrace hands out; a process that never asks keeps none, so that a
+// long job's memory does not grow with its pieces.
 //
 // The driver hands the stream over in pieces of a few kilobytes; the module
 // gathers them in a buffer of its own and writes to the spool file in writes
@@ -57,10 +59,14 @@ bool Drain(Document* doc) {
 
 std::mutex traceLock;
 std::string trace;
+bool tracing = false;               // since the first ZlOutputResetTrace
 unsigned long long looseOffset = 0; // the stream of a write without a document
 
 void Trace(const char* call, unsigned long long offset) {
     std::lock_guard<std::mutex> lock(traceLock);
+    if (!tracing) {
+        return;
+    }
     trace += call;
     trace += ' ';
     trace += std::to_string(offset);
@@ -76,6 +82,7 @@ ZLOUTPUT_EXPORT const char* ZlOutputTrace() {
 }
 ZLOUTPUT_EXPORT void ZlOutputResetTrace() {
     std::lock_guard<std::mutex> lock(traceLock);
+    tracing = true;
     trace.clear();
     looseOffset = 0;
 }

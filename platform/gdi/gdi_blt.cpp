@@ -353,6 +353,17 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
         mapAxis(rect.left, rect.right, d.left, mirrorX, adw, s.left, asw);
     std::vector<SourceSpan> rows = mapAxis(rect.top, rect.bottom, d.top, mirrorY, adh, s.top, ash);
     RopRow out(dst);
+    // A point-sampled stretch between bitmaps of one whole-byte pixel layout,
+    // untranslated and unmasked, picks each row's source bytes straight from
+    // the source row; target rows that sample the same source row over the
+    // same run share the picked row.
+    const int pixelBytes = BitsPerPixel(dst->iBitmapFormat) / 8;
+    const bool pickBytes = mode != HALFTONE && !shrinkCombines && mask == nullptr && !needPattern &&
+                           src->iBitmapFormat == dst->iBitmapFormat &&
+                           (pixelBytes == 3 || pixelBytes == 4) &&
+                           (pxlo == nullptr || (pxlo->flXlate & XO_TRIVIAL) != 0);
+    std::vector<BYTE> picked;
+    LONG pickedY = -1, pickedX0 = 0, pickedX1 = 0;
     for (const RECTL& r : ClipRects(pco, rect)) {
         for (LONG y = r.top; y < r.bottom; ++y) {
             const SourceSpan& row = rows[static_cast<size_t>(y - rect.top)];
@@ -371,6 +382,23 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
                 if (x0 == x1)
                     break;
                 out.Start(y, x0, x1);
+                if (pickBytes) {
+                    if (syc != pickedY || x0 != pickedX0 || x1 != pickedX1) {
+                        picked.resize(static_cast<size_t>(x1 - x0) * pixelBytes);
+                        const BYTE* from = RowOf(reader.surface(), syc);
+                        BYTE* to = picked.data();
+                        for (LONG x = x0; x < x1; ++x, to += pixelBytes) {
+                            const size_t sx = static_cast<size_t>(
+                                columns[static_cast<size_t>(x - rect.left)].centre);
+                            std::memcpy(to, from + sx * pixelBytes, pixelBytes);
+                        }
+                        pickedY = syc, pickedX0 = x0, pickedX1 = x1;
+                    }
+                    out.UseSourceRow(picked.data());
+                    out.Finish(fore, back, false);
+                    x0 = x1;
+                    continue;
+                }
                 for (LONG x = x0; x < x1; ++x) {
                     const SourceSpan& column = columns[static_cast<size_t>(x - rect.left)];
                     LONG sx0 = column.lo, sx1 = column.hi, sxc = column.centre;

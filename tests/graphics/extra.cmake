@@ -22,6 +22,7 @@ pkg_check_modules(ZELP_TEST_LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 target_link_libraries(zelp_graphics_tests PRIVATE PkgConfig::ZELP_TEST_LCMS2)
 # The printed test document is compared with the engine's own drawing of
 # the same calls, made by the host's drawing of the document.
-target_sources(zelp_graphics_tests PRIVATE ${PROJECT_SOURCE_DIR}/host/print_document.cpp)
+target_sources(zelp_graphics_tests PRIVATE ${PROJECT_SOURCE_DIR}/host/print_document.cpp
+                                          ${PROJECT_SOURCE_DIR}/host/print_document_dense.cpp)
 # The sample printer brings the terminal-server test library.
 add_dependencies(zelp_graphics_tests kvtstest)

@@ -248,6 +248,29 @@ TEST_F(PrintRoadTest, ThreePagesFollowTheGrammarAndTheModuleHearsOfEveryPage) {
     }
 }
 
+// A process that never asks for the module's trace keeps none: a long job
+// hands the module thousands of pieces, and a trace of each would grow
+// with the job.  Asking starts it.
+TEST_F(PrintRoadTest, ModuleTracesOnlyOnceAsked) {
+    module = LoadLibraryW(kModulePath); // the machine's own copy: a fresh module
+    ASSERT_NE(module, nullptr);
+    using Write = BOOL (*)(HANDLE, LPVOID, DWORD, LPDWORD);
+    auto write = zelp::platform::ProcAs<Write>(GetProcAddress(module, "DrvSplWritePrinter"));
+    auto trace = zelp::platform::ProcAs<const char* (*)()>(GetProcAddress(module, "ZlOutputTrace"));
+    ASSERT_NE(write, nullptr);
+    ASSERT_NE(trace, nullptr);
+    BYTE piece[16] = {};
+    DWORD written = 0;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(write(nullptr, piece, sizeof piece, &written));
+    }
+    EXPECT_STREQ(trace(), "");
+    zelp::platform::ProcAs<void (*)()>(GetProcAddress(module, "ZlOutputResetTrace"))();
+    ASSERT_TRUE(write(nullptr, piece, sizeof piece, &written));
+    ASSERT_TRUE(write(nullptr, piece, sizeof piece, &written));
+    EXPECT_EQ(ModuleTrace(), (std::vector<std::string>{"write 0", "write 16"}));
+}
+
 TEST_F(PrintRoadTest, PageEdgesCountAndStartTwice) {
     EnableDevice();
     LoadTraces();

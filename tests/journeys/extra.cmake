@@ -2,3 +2,5 @@
 # and load the application library as programs do.
 add_dependencies(zelp_journeys_tests zelphost zelpui zelpgr zelpexc jobdone usacc compstui uxtheme
                  comctl32 zloutput kvtstest)
+# The road's journeys read the jobs they print back.
+target_link_libraries(zelp_journeys_tests PRIVATE zelpjobdecode)

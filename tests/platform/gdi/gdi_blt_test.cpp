@@ -440,16 +440,24 @@ TEST(GdiStretch, ScalingMirroringAndShrinkModes) {
         {"halve", {0, 0, 2, 1}, {0, 0, 4, 1}, COLORONCOLOR, {{2, 4, 0, 0}, {0, 0, 0, 0}}},
         {"and", {0, 0, 2, 1}, {0, 0, 4, 1}, BLACKONWHITE, {{0, 0, 0, 0}, {0, 0, 0, 0}}},
         {"or", {0, 0, 2, 1}, {0, 0, 4, 1}, WHITEONBLACK, {{3, 7, 0, 0}, {0, 0, 0, 0}}},
+        // A band of a larger target: its rows sample the source's two rows
+        // twice each, the first and last of them off the band.
+        {"band", {0, -1, 4, 3}, {0, 0, 2, 2}, COLORONCOLOR, {{1, 1, 2, 2}, {5, 5, 6, 6}}},
+        {"band mirrored", {4, 3, 0, -1}, {0, 0, 2, 2}, COLORONCOLOR, {{6, 6, 5, 5}, {2, 2, 1, 1}}},
     };
-    EngBitmap src(4, 2, BMF_8BPP);
-    src.Fill({{1, 2, 3, 4}, {5, 6, 7, 8}});
-    for (const StretchCase& c : table) {
-        EngBitmap dst(4, 2, BMF_8BPP);
-        RECTL d = c.dst, s = c.src;
-        ASSERT_TRUE(EngStretchBlt(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  &d, &s, nullptr, c.mode))
-            << c.what;
-        EXPECT_EQ(dst.Rows(), c.expected) << c.what;
+    // Whole-byte colour formats take the source bytes row by row; the
+    // results are the same as for indexed pixels.
+    for (const ULONG format : {BMF_8BPP, BMF_24BPP, BMF_32BPP}) {
+        EngBitmap src(4, 2, format);
+        src.Fill({{1, 2, 3, 4}, {5, 6, 7, 8}});
+        for (const StretchCase& c : table) {
+            EngBitmap dst(4, 2, format);
+            RECTL d = c.dst, s = c.src;
+            ASSERT_TRUE(EngStretchBlt(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, &d, &s, nullptr, c.mode))
+                << c.what << ", format " << format;
+            EXPECT_EQ(dst.Rows(), c.expected) << c.what << ", format " << format;
+        }
     }
 }
 
