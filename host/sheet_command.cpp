@@ -14,6 +14,7 @@
 #include "platform/spooler/spooler_driver.h"
 #include "platform/user/propsheet.h"
 #include "platform/user/propsheet_host.h"
+#include "platform/user/window_picture.h"
 #include "platform/user/window_script.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace zelp::host {
 namespace {
@@ -46,6 +48,8 @@ struct SheetRun {
     bool listed = false;
     bool busy = false;
     int rc = kExitOk;
+    // The dialogs a step opened from a page, played by the steps after it.
+    std::vector<std::unique_ptr<PageSession>> dialogs;
 };
 SheetRun* gRun = nullptr;
 
@@ -90,6 +94,78 @@ void Picture(SheetRun& run, PageRecord* page) {
     } else {
         std::fprintf(stderr, "zelphost: no picture of page %u: %s\n", page->pageId, why.c_str());
         run.rc = kExitFailure;
+    }
+}
+
+// A dialog a page opened (a modal dialog of the printer's interface, or a
+// property sheet of its own, owned by the sheet) waits for the user: the
+// steps that follow the one that opened it play in it until it closes; the
+// steps left after that go on on the sheet.
+void PlayInDialog(SheetRun& run, HWND dialog) {
+    if (dialog == run.sheet || run.next >= run.steps.size())
+        return;
+    const bool sheet = GetDlgItem(dialog, ID_SHEET_TABCONTROL) != nullptr;
+    // The page that plays a step: the dialog's own, or the page its sheet shows.
+    auto pageOf = [&](SettingContext** ctx, PageRecord** page) -> HWND {
+        if (sheet)
+            return CurrentPage(dialog, ctx, page);
+        *ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        *page = nullptr;
+        for (WORD i = 0;
+             *ctx != nullptr && (*ctx)->pages.first != nullptr && i < (*ctx)->pages.count; ++i)
+            if ((*ctx)->pages.first[i].hwnd == dialog)
+                *page = &(*ctx)->pages.first[i];
+        return *page != nullptr ? dialog : nullptr;
+    };
+    SettingContext* ctx = nullptr;
+    PageRecord* page = nullptr;
+    HWND pageWindow = pageOf(&ctx, &page);
+    if (page == nullptr)
+        return;
+    std::printf("%s %u %s shown\n", sheet ? "sheet page" : "dialog", page->pageId,
+                page->name != nullptr ? page->name : "?");
+    if (!run.pngDir.empty()) {
+        const std::string path = run.pngDir + "/dialog-" + std::to_string(page->pageId) + ".png";
+        std::string why;
+        if (WriteWindowPng(dialog, path, why)) {
+            std::printf("  picture of dialog %u: %s\n", page->pageId, path.c_str());
+        } else {
+            std::fprintf(stderr, "zelphost: no picture of dialog %u: %s\n", page->pageId,
+                         why.c_str());
+            run.rc = kExitFailure;
+        }
+    }
+    HWND playing = nullptr;
+    PageSession* session = nullptr;
+    while (run.next < run.steps.size() && IsWindow(dialog) && IsWindowVisible(dialog) != 0) {
+        pageWindow = pageOf(&ctx, &page);
+        if (page == nullptr)
+            break;
+        if (pageWindow != playing) {
+            run.dialogs.push_back(
+                std::make_unique<PageSession>(ctx, page, pageWindow, sheet ? dialog : nullptr));
+            session = run.dialogs.back().get();
+            playing = pageWindow;
+        }
+        if (session->closed())
+            break;
+        const PageScriptStep& step = run.steps[run.next++];
+        std::vector<PageScriptStep> answers;
+        while (run.next < run.steps.size() && run.steps[run.next].verb == "answer")
+            answers.push_back(run.steps[run.next++]);
+        std::printf("> %s\n", step.text.c_str());
+        for (const PageScriptStep& a : answers)
+            std::printf("> %s\n", a.text.c_str());
+        std::string report, why;
+        const bool played = session->Play(step, answers, report, why);
+        std::fputs(report.c_str(), stdout);
+        if (!played) {
+            std::printf("  failed: line %d: %s\n", step.line, why.c_str());
+            run.rc = kExitFailure;
+            run.next = run.steps.size();
+        }
+        if (session->closed())
+            break;
     }
 }
 
@@ -288,12 +364,15 @@ int SheetDocumentRun(const HostArgs& args) {
     const DWORD mode = DM_PROMPT | DM_OUT_BUFFER | (input.empty() ? 0 : DM_IN_BUFFER);
     run.owner = MakeOwner();
     gRun = &run;
+    platform::SetWindowStallHook([&run](HWND dialog) { PlayInDialog(run, dialog); });
     platform::ClearWindowLog();
     SetLastError(ERROR_SUCCESS);
     const LONG answer = DocumentPropertiesW(
         run.owner, h, device.data(), reinterpret_cast<DEVMODEW*>(output.data()),
         input.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(input.data()), mode);
     const DWORD error = GetLastError();
+    platform::SetWindowStallHook({});
+    run.dialogs.clear();
     run.session.reset();
     gRun = nullptr;
     platform::StopWindowScript();
@@ -372,10 +451,13 @@ int SheetDeviceRun(const HostArgs& args) {
     header.pszPrinterName = wide.data();
     run.owner = MakeOwner();
     gRun = &run;
+    platform::SetWindowStallHook([&run](HWND dialog) { PlayInDialog(run, dialog); });
     platform::ClearWindowLog();
     DWORD result = 1;
     const LONG shown = common(run.owner, sheet, reinterpret_cast<LPARAM>(&header), &result);
     const BOOL answer = shown >= 0 && result != 0 ? TRUE : FALSE;
+    platform::SetWindowStallHook({});
+    run.dialogs.clear();
     run.session.reset();
     gRun = nullptr;
     platform::StopWindowScript();
@@ -415,8 +497,10 @@ const HostVerb kSheetDocumentVerb = {
     "application does: the driver runs its document sheet through the common\n"
     "property-sheet host.  The script plays the user on the page shown (the\n"
     "actions of 'ui page'; \"select 0x3020 N\" shows page N, \"ok\" presses\n"
-    "OK); when it ends the sheet is cancelled.  Shows the pages offered, each\n"
-    "action's effect, the result and what changed in the output device mode.\n"
+    "OK); a dialog a step opens (a button's dialog, the sheet of a preset's\n"
+    "settings) takes the steps that follow until it closes.  When the script\n"
+    "ends the sheet is cancelled.  Shows the pages offered, each action's\n"
+    "effect, the result and what changed in the output device mode.\n"
     "With --in FILE the sheet starts from the device mode an application\n"
     "hands in (DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER; the file docprops\n"
     "--out, devmode --out or an earlier sheet's --out wrote); --out FILE\n"

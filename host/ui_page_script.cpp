@@ -343,7 +343,7 @@ bool PlayClosing(PageSession& s, const PageScriptStep& step,
     if (!replies.empty() && !s.RunPlatformSteps(replies, why, false))
         return false;
     const bool ok = step.verb == "ok";
-    if (s.attached()) {
+    if (s.attached() && s.sheet()) {
         // The sheet's own buttons: OK and Cancel end it when its pages agree.
         const WPARAM button = ok ? PSBTN_OK : step.verb == "cancel" ? PSBTN_CANCEL : PSBTN_APPLYNOW;
         SendMessageW(s.Frame(), PSM_PRESSBUTTON, button, 0);

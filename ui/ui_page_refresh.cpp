@@ -36,7 +36,6 @@ constexpr DWORD kItemCopyProtectOn = 79;     // zdmFuncSelectCopyProtect
 constexpr DWORD kItemOsKind = 707;           // ZPD_zdmOSKind
 constexpr DWORD kItemCallSource = 706;       // ZPD_zdmCallSrc
 constexpr DWORD kItemNoPermission = 711;     // ZPD_zdmNoPermission
-constexpr DWORD kItemPresentUiMode = 712;    // ZPD_zdmPresentUIMode
 constexpr DWORD kItemPresetName = 925;       // wdmPresetName
 constexpr DWORD kItemChapterNumber = 996;    // wdmChapterNum
 constexpr DWORD kItemLogCode = 10003;        // zdmLogCode
@@ -142,10 +141,15 @@ bool IsDialogButton(WORD controlId) {
            controlId == kCommandClose || controlId == IDHELP;
 }
 
-// A page of a property sheet (its parent has the sheet's tabs), not one
-// shown on its own.
+// A page of a property sheet (a child window whose parent has the sheet's
+// tabs), not a dialog shown on its own: a modal dialog opened from a sheet
+// page is a window of its own that the sheet only owns, and closes with its
+// own buttons.
 bool InPropertySheet(const PageRecord* page) {
-    HWND parent = page->hwnd != nullptr ? GetParent(page->hwnd) : nullptr;
+    if (page->hwnd == nullptr || (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0) {
+        return false;
+    }
+    HWND parent = GetAncestor(page->hwnd, GA_PARENT);
     return parent != nullptr && GetDlgItem(parent, ID_SHEET_TABCONTROL) != nullptr;
 }
 
@@ -157,8 +161,9 @@ void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
     }
     ItemRecord* presetRecord = nullptr;
     const LONG_PTR n = StgGetItemOption(ctx, kItemPresetNo, &presetRecord) - kFirstPresetOption;
-    if (presetRecord == nullptr || n < 0 || n >= kStoredPresets ||
-        StgGetItemOption(ctx, kItemPresentUiMode) != 0) {
+    // In either interface mode: a preset that no longer holds what the
+    // settings are is not named as the chosen one.
+    if (presetRecord == nullptr || n < 0 || n >= kStoredPresets) {
         return;
     }
     if (page->pageId == kPageOptions && !IsContextPage(ctx, GetParent(page->hwnd))) {
@@ -240,6 +245,12 @@ bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord&
                 return true;
             }
         }
+    }
+    if (UiValueLabelItem(page->pageId, control.controlId) != 0 &&
+        std::any_of(Items(ctx).begin(), Items(ctx).end(), [](const ItemRecord& r) {
+            return Marked(&r) && UiValueLabelReads(static_cast<DWORD>(r.id));
+        })) {
+        return true;
     }
     switch (page->pageId) {
     case kPageCustomSizes:
