@@ -3,8 +3,8 @@
 // drawn as drawing records (rectangles, pens, line styles), sent page by
 // page through the output module stand-in to the spooler and ended as the
 // job's spool file.  Items are pages: the rate is pages per second.
-#include "build_paths.h"
 #include "bench/bench_printer.h"
+#include "build_paths.h"
 #include "description/desc_cache.h"
 #include "description/rule_evaluator.h"
 #include "graphics/gr_pdev.h"

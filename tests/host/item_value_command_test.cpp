@@ -123,9 +123,9 @@ TEST_F(ItemValueCommandTest, EveryVerbNamesASettingByIdNameOrSymbol) {
         EXPECT_EQ(settings.status, 0) << item << "\n" << settings.both();
     }
     // ui picture takes a name and a word where it took ids and numbers only.
-    const HostResult picture =
-        RunHost({"ui", "picture", kPrinter, "1002", "2039", "--png", machine.root() + "/picture.png", "--set",
-                 "dmOrientation=LANDSCAPE", "--set", "7=portrait"});
+    const HostResult picture = RunHost({"ui", "picture", kPrinter, "1002", "2039", "--png",
+                                        machine.root() + "/picture.png", "--set",
+                                        "dmOrientation=LANDSCAPE", "--set", "7=portrait"});
     EXPECT_EQ(picture.status, 0) << picture.both();
     const HostResult unknown = RunHost({"gdi", kPrinter, "--set", "dmCopiez=3"});
     EXPECT_EQ(unknown.status, 1);
