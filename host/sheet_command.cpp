@@ -53,6 +53,30 @@ struct SheetRun {
 };
 SheetRun* gRun = nullptr;
 
+// Takes the script's next step with the answers that follow it, echoing them.
+const PageScriptStep& TakeStep(SheetRun& run, std::vector<PageScriptStep>& answers) {
+    const PageScriptStep& step = run.steps[run.next++];
+    while (run.next < run.steps.size() && run.steps[run.next].verb == "answer")
+        answers.push_back(run.steps[run.next++]);
+    std::printf("> %s\n", step.text.c_str());
+    for (const PageScriptStep& a : answers)
+        std::printf("> %s\n", a.text.c_str());
+    return step;
+}
+
+// Plays a step on a page session; a step that fails ends the script.
+void PlayStep(SheetRun& run, PageSession& session, const PageScriptStep& step,
+              const std::vector<PageScriptStep>& answers) {
+    std::string report, why;
+    const bool played = session.Play(step, answers, report, why);
+    std::fputs(report.c_str(), stdout);
+    if (!played) {
+        std::printf("  failed: line %d: %s\n", step.line, why.c_str());
+        run.rc = kExitFailure;
+        run.next = run.steps.size();
+    }
+}
+
 // The page the sheet shows now: its window and record.
 HWND CurrentPage(HWND sheet, SettingContext** ctx, PageRecord** page) {
     *ctx = nullptr;
@@ -149,21 +173,9 @@ void PlayInDialog(SheetRun& run, HWND dialog) {
         }
         if (session->closed())
             break;
-        const PageScriptStep& step = run.steps[run.next++];
         std::vector<PageScriptStep> answers;
-        while (run.next < run.steps.size() && run.steps[run.next].verb == "answer")
-            answers.push_back(run.steps[run.next++]);
-        std::printf("> %s\n", step.text.c_str());
-        for (const PageScriptStep& a : answers)
-            std::printf("> %s\n", a.text.c_str());
-        std::string report, why;
-        const bool played = session->Play(step, answers, report, why);
-        std::fputs(report.c_str(), stdout);
-        if (!played) {
-            std::printf("  failed: line %d: %s\n", step.line, why.c_str());
-            run.rc = kExitFailure;
-            run.next = run.steps.size();
-        }
+        const PageScriptStep& step = TakeStep(run, answers);
+        PlayStep(run, *session, step, answers);
         if (session->closed())
             break;
     }
@@ -197,13 +209,8 @@ void PlayNext(SheetRun& run) {
         run.busy = false;
         return;
     }
-    const PageScriptStep& step = run.steps[run.next++];
     std::vector<PageScriptStep> answers;
-    while (run.next < run.steps.size() && run.steps[run.next].verb == "answer")
-        answers.push_back(run.steps[run.next++]);
-    std::printf("> %s\n", step.text.c_str());
-    for (const PageScriptStep& a : answers)
-        std::printf("> %s\n", a.text.c_str());
+    const PageScriptStep& step = TakeStep(run, answers);
     if (page == nullptr) {
         std::printf("  failed: line %d: the sheet shows no page of the printer\n", step.line);
         run.rc = kExitFailure;
@@ -215,14 +222,7 @@ void PlayNext(SheetRun& run) {
         run.session = std::make_unique<PageSession>(ctx, page, pageWindow, run.sheet);
         run.sessionPage = pageWindow;
     }
-    std::string report, why;
-    const bool played = run.session->Play(step, answers, report, why);
-    std::fputs(report.c_str(), stdout);
-    if (!played) {
-        std::printf("  failed: line %d: %s\n", step.line, why.c_str());
-        run.rc = kExitFailure;
-        run.next = run.steps.size();
-    }
+    PlayStep(run, *run.session, step, answers);
     run.busy = false;
     if (!run.session->closed() && IsWindowVisible(run.sheet) != 0)
         PostMessageW(run.owner, kNextStep, 0, 0);
