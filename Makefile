@@ -3,7 +3,7 @@
 #   make test   build, then run every test
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test demo asan asan-test fuzz clean format
+.PHONY: all setup configure build test demo asan asan-test fuzz clean format format-check
 
 all: build
 
@@ -40,6 +40,10 @@ fuzz: setup
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# CI: every C++ file as clang-format writes it.
+format-check: setup
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build build-asan

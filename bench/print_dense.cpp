@@ -8,6 +8,7 @@
 // engine's; each band sent to an output module that copies it).  Items are
 // pages: the rate is pages per second.
 #include "bench/bench_band_device.h"
+#include "bench/bench_graphics_driver.h"
 #include "bench/bench_printer.h"
 #include "build_paths.h"
 #include "description/desc_cache.h"
@@ -56,13 +57,7 @@ zelp::host::DrawFunctions DriverDrawFunctions(FLONG hooks) {
 
 void BM_DensePageVector(benchmark::State& state) {
     BenchPrinterMachine m;
-    std::string dir;
-    zelp::platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3", dir);
-    std::filesystem::copy_file(ZELP_BINARY_DIR "/lib/libzloutput.so", dir + "/ZLOUTPUT.DLL",
-                               std::filesystem::copy_options::overwrite_existing);
-    DscSetHostLibrary(kDscHostGraphics);
-    HMODULE saved = grModule;
-    grModule = reinterpret_cast<HMODULE>(&grModule);
+    BenchGraphicsDriver driver;
     GDIINFO gi{};
     DEVINFO di{};
     HSURF patterns[kPatternHandles] = {};
@@ -114,8 +109,6 @@ void BM_DensePageVector(benchmark::State& state) {
         DrvDisablePDEV(dhpdev);
     }
     zelp::platform::GdiDeleteDevice(hdev);
-    grModule = saved;
-    DscSetHostLibrary(kDscHostInterface);
 }
 BENCHMARK(BM_DensePageVector)->Unit(benchmark::kMillisecond);
 

@@ -3,8 +3,9 @@
 // drawn as drawing records (rectangles, pens, line styles), sent page by
 // page through the output module stand-in to the spooler and ended as the
 // job's spool file.  Items are pages: the rate is pages per second.
-#include "build_paths.h"
+#include "bench/bench_graphics_driver.h"
 #include "bench/bench_printer.h"
+#include "build_paths.h"
 #include "description/desc_cache.h"
 #include "description/rule_evaluator.h"
 #include "graphics/gr_pdev.h"
@@ -21,13 +22,7 @@ constexpr int kShapesPerPage = 400;
 
 void PrintRoad(benchmark::State& state) {
     BenchPrinterMachine m;
-    std::string dir;
-    zelp::platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3", dir);
-    std::filesystem::copy_file(ZELP_BINARY_DIR "/lib/libzloutput.so", dir + "/ZLOUTPUT.DLL",
-                               std::filesystem::copy_options::overwrite_existing);
-    DscSetHostLibrary(kDscHostGraphics);
-    HMODULE saved = grModule;
-    grModule = reinterpret_cast<HMODULE>(&grModule);
+    BenchGraphicsDriver driver;
     GDIINFO gi{};
     DEVINFO di{};
     HSURF patterns[6] = {};
@@ -69,8 +64,6 @@ void PrintRoad(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPages);
     state.SetBytesProcessed(bytes);
     DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
-    grModule = saved;
-    DscSetHostLibrary(kDscHostInterface);
 }
 BENCHMARK(PrintRoad)->Unit(benchmark::kMillisecond);
 

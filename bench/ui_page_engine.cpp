@@ -5,8 +5,8 @@
 // drawing the preset list of 16 presets (each entry loads its preset, runs
 // its transactions, paints its picture and rolls back) against a full
 // refresh of its page.
-#include "build_paths.h"
 #include "bench/bench_printer.h"
+#include "build_paths.h"
 #include "platform/kernel/module.h"
 #include "platform/resources/module_resource.h"
 #include "settings/context_cache.h"

@@ -3,8 +3,8 @@
 // blit, against one plain blit of a picture of the same size.
 // BM_PictureCompose_OverPlainBlit runs both in turn and reports the ratio of
 // their times as compose_over_blit.
-#include "build_paths.h"
 #include "ui/ui_picture.h"
+#include "build_paths.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"

@@ -32,6 +32,8 @@ bool Usable(SettingContext* ctx) {
     return ctx != nullptr && ctx->work != nullptr;
 }
 
+constexpr DWORD kVersionTextChars = 32;
+
 const WCHAR* Section(SettingContext* ctx) {
     return CfgGetPrinterName(ctx);
 }
@@ -60,10 +62,11 @@ void ReadNameAndComment(SettingContext* ctx, const WCHAR* key) {
     StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem), text);
 }
 
-// Loads a listed file when its path may be read; a path outside the lists'
-// folders is "unreadable".
+// Loads a listed file when its path may be read and the file holds a
+// preset; a path outside the lists' folders, or a file without the header
+// the list's writer puts first, is "unreadable".
 CfgLoadResult LoadListed(SettingContext* ctx, const WCHAR* path, DWORD mode) {
-    if (!CfgIsListFilePathAllowed(ctx, path, kCfgListPathRead)) {
+    if (!CfgIsPresetFileLoadable(ctx, path)) {
         StgSetFileLoadStatus(ctx, kCfgSfUnreadable);
         return CfgLoadResult::kUnreadable;
     }
@@ -121,6 +124,19 @@ bool IsSystemPresetName(const WCHAR* path) {
 }
 
 } // namespace
+
+BOOL CfgIsPresetFileLoadable(SettingContext* ctx, const WCHAR* path) {
+    if (!Usable(ctx) || path == nullptr || path[0] == 0 ||
+        !CfgIsListFilePathAllowed(ctx, path, kCfgListPathRead) || !CfgFileExists(path)) {
+        return FALSE;
+    }
+    // Every preset file is written with its header first in the printer's
+    // section: a file without it (empty, overwritten, its start damaged)
+    // holds no preset, and loading it would take nothing but defaults.
+    WCHAR version[kVersionTextChars] = {};
+    CfgReadIniString(Section(ctx), kCfgZstVersionKey, u"", version, kVersionTextChars, path);
+    return version[0] != 0 ? TRUE : FALSE;
+}
 
 BOOL CfgIsUserPresetFile(const WCHAR* path) {
     return path != nullptr && IsSystemPresetName(path) ? TRUE : FALSE;

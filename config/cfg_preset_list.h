@@ -33,6 +33,10 @@ WCHAR* CfgFormatPresetKey(WCHAR* buffer, INT n, INT kind);
 // 1 when a preset's file is one a user saved ("user" + four digits +
 // ".zst"), not one the set-up installed.
 BOOL CfgIsUserPresetFile(const WCHAR* path);
+// 1 when a listed file may be read, exists and holds a preset: the header
+// key "ZstVersion" stands in the printer's section.  A load of any other
+// file takes the default preset instead, with warning 10023.
+BOOL CfgIsPresetFileLoadable(SettingContext* ctx, const WCHAR* path);
 
 // Loads slot n (outside 0 to 15: only empties the name and comment items).
 BOOL CfgLoadPreset(SettingContext* ctx, INT n);

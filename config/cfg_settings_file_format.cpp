@@ -14,6 +14,7 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
 #include "settings/predicates_lock.h"
@@ -21,6 +22,7 @@
 #include "settings/vocab_tables.h"
 #include "ui/ui_message_box.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -352,7 +354,7 @@ BOOL CfgIsNotDevmodeHeaderItem(DWORD id) {
 BOOL CfgIsPlainLoadItem(DWORD id) {
     if (id == 0 || InRange(id, 1, 5) || id == 207 || id == 208 || InRange(id, 608, 610) ||
         id == 682 || id == 683 || InRange(id, 697, 914) || InRange(id, 1249, 1542) ||
-        InRange(id, 10001, 10434)) {
+        InRange(id, kItemSecondRunFirstId, kItemLastId)) {
         return FALSE;
     }
     return TRUE;
@@ -383,9 +385,16 @@ BOOL CfgIsLockDeviceItem(DWORD id) {
 }
 
 BOOL CfgIsNotSecretItem(DWORD id) {
-    // The job and stored passwords, the saved-print passwords and the
+    // The items marked secret in the item table (settings/data/items.tsv):
+    // the job and stored passwords, the saved-print passwords and the
     // authentication password and key items.
-    return id != 0 && id != 207 && id != 208 && id != 610 && id != 682 && !InRange(id, 1113, 1116);
+    if (id == 0) {
+        return FALSE;
+    }
+    const ItemRecordStatic* end = kItemTable + kItemCount;
+    const ItemRecordStatic* row = std::lower_bound(
+        kItemTable, end, id, [](const ItemRecordStatic& r, DWORD v) { return r.id < v; });
+    return row != end && row->id == id && (row->flags & kItemSecret) != 0 ? FALSE : TRUE;
 }
 
 void CfgSetTransferObserver(CfgTransferObserver observer, void* user) {

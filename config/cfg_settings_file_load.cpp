@@ -22,6 +22,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_table.h"
 #include "settings/item_validate.h"
 #include "settings/pending_description_queries.h"
 #include "settings/predicates_input.h"
@@ -45,8 +46,8 @@ constexpr DWORD kIcmIntentChoiceItem = 132;
 constexpr DWORD kOsKindItem = 707;
 constexpr DWORD kFirstSpecialItem = 1169;
 constexpr DWORD kSpecialCount = 16;
-constexpr WORD kFirstDeviceItem = 10001;
-constexpr WORD kLastDeviceItem = 10434;
+constexpr WORD kFirstDeviceItem = kItemSecondRunFirstId;
+constexpr WORD kLastDeviceItem = kItemLastId;
 constexpr DWORD kReloadMergeFlags = kMergeSettingsFile | kMergeInput;
 constexpr DWORD kJobControlUserCode = 1;
 constexpr DWORD kJobControlLoadedValues = 14494;

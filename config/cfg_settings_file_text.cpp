@@ -13,6 +13,7 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
 
@@ -26,8 +27,8 @@ constexpr DWORD kFirstFontItem = 10004;
 constexpr DWORD kLastFontItem = 10009;
 constexpr DWORD kFontItemCount = kLastFontItem - kFirstFontItem + 1;
 constexpr DWORD kLockSummaryItem = 10386;
-constexpr WORD kFirstDeviceItem = 10001;
-constexpr WORD kLastDeviceItem = 10434;
+constexpr WORD kFirstDeviceItem = kItemSecondRunFirstId;
+constexpr WORD kLastDeviceItem = kItemLastId;
 constexpr WORD kFirstTrayNameItem = 1452;
 constexpr WORD kLastTrayNameItem = 1542;
 

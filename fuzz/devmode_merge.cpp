@@ -8,8 +8,8 @@
 // 4-5 the library that runs the merge (the interface library, the graphics
 // library or the constraint library, which leave out different steps).
 // Every input starts from the same settings.
-#include "build_paths.h"
 #include "settings/devmode_merge.h"
+#include "build_paths.h"
 
 #include "description/rule_evaluator.h"
 #include "fuzz/support/fuzz_machine.h"

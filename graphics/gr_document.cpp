@@ -25,6 +25,7 @@
 #include "settings/settings_block.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,8 @@ constexpr DWORD kItemPrnMethod = 209;
 constexpr DWORD kItemApiUse = 243;
 constexpr DWORD kItemFrontFunc = 348;
 constexpr DWORD kCoreHookItem = 1419;
+// The passwords a device mode holds: the snapshot carries them blank.
+constexpr DWORD kSecretDevmodeItems[] = {207, 208}; // zdmJOBPassword, zdmStoredPassword
 constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";
 static_assert(sizeof kJobNamePrefix - 1 == kGrJobNamePrefixBytes);
 
@@ -185,7 +188,18 @@ BOOL GrWriteDevmodeSnapshot(Pdev* pdev) {
     if (set2) {
         GrRestorePaperSet2(ctx);
     }
-    const BOOL ok = GrWriteStream(&pdev->channel, ctx->settings->bytes, length);
+    // A password goes to the printer in the job header's own line only.
+    std::vector<BYTE> copy(ctx->settings->bytes, ctx->settings->bytes + length);
+    for (const DWORD item : kSecretDevmodeItems) {
+        const ItemRecord* record = StgFindItem(ctx, item);
+        const BYTE* at = record != nullptr ? StgItemStorage(ctx, record) : nullptr;
+        const DWORD size = record != nullptr ? StgDescriptorSize(StgItemDescriptor(record)) : 0;
+        if (at != nullptr && at >= ctx->settings->bytes &&
+            at + size <= ctx->settings->bytes + length) {
+            std::memset(copy.data() + (at - ctx->settings->bytes), 0, size);
+        }
+    }
+    const BOOL ok = GrWriteStream(&pdev->channel, copy.data(), length);
     if (set1) {
         GrApplyPaperFitRule(ctx);
         GrMarkPaperSet1(ctx, 0);

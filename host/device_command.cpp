@@ -8,6 +8,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
 
@@ -25,7 +26,7 @@ constexpr const char16_t* kDeviceIni = u"C:\\Windows\\KVBIDDEV.ini";
 constexpr const char16_t* kBidiLibrary =
     u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\bdlib464.dll";
 constexpr DWORD kSectionProbeChars = 64;
-constexpr DWORD kFirstDeviceItem = 10001, kLastDeviceItem = 10434;
+constexpr DWORD kFirstDeviceItem = kItemSecondRunFirstId, kLastDeviceItem = kItemLastId;
 
 std::string Trim(const std::string& s) {
     const std::size_t a = s.find_first_not_of(" \t\r\n");

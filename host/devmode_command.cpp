@@ -114,16 +114,6 @@ void PrintDevmode(SettingContext* ctx, const char* builtFrom) {
     std::printf("  identity               %s\n", Identity(dm));
 }
 
-ItemRecord* FindByName(SettingContext* ctx, const std::string& name) {
-    for (WORD i = 0; i < ctx->items.count; ++i) {
-        ItemRecord* record = &ctx->items.first[i];
-        if (!name.empty() && ItemName(record) == name) {
-            return record;
-        }
-    }
-    return nullptr;
-}
-
 std::string SymbolName(WORD symbol) {
     const SymbolRecord* s = StgFindSymbolById(symbol);
     return s != nullptr && s->name != nullptr ? s->name : "#" + std::to_string(symbol);
@@ -171,12 +161,9 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     for (const std::string& pair : pairs) {
         const size_t eq = pair.find('='); // the form was checked before the printer was opened
         const std::string name = pair.substr(0, eq);
-        ItemRecord* record = FindByName(ctx, name);
+        ItemRecord* record = FindSettingItem(ctx, name);
         if (record == nullptr) {
-            std::vector<std::string> names;
-            for (WORD i = 0; i < ctx->items.count; ++i)
-                names.push_back(ItemName(&ctx->items.first[i]));
-            return Fail("no setting item \"" + name + "\"" + DidYouMean(name, names));
+            return Fail(NoSettingItemText(ctx, name));
         }
         if (!IsNumberItem(record)) {
             return Fail("item " + name + " holds a text; only number items can be set here");
@@ -224,8 +211,10 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     StgValidateAllItems(block, ctx, kPassKeep);
     StgRefreshDerivedSettings(block, ctx, 1);
     for (const Assignment& a : assignments) {
-        std::printf("set      %-28s %s\n", ItemName(a.record).c_str(),
-                    ItemValueText(ctx, a.record).c_str());
+        const std::string words = ItemValueWords(ctx, a.record);
+        std::printf("set      %-28s %s%s%s\n", ItemName(a.record).c_str(),
+                    ItemValueText(ctx, a.record).c_str(), words.empty() ? "" : " = ",
+                    words.c_str());
     }
     int changed = 0;
     for (WORD i = 0; i < ctx->items.count; ++i) {
@@ -616,7 +605,8 @@ int DevmodeRun(const HostArgs& args) {
 }
 
 const HostOption kDevmodeOptions[] = {
-    {"--set", "ITEM=VALUE", "set a number item (by name) to a number or an option name", false,
+    {"--set", "ITEM=VALUE",
+     "set a number item (id, name or ZPD_ symbol) to a number or an option's word or text", false,
      true},
     {"--merge", "FILE", "merge the device mode in FILE as an application hands it in"},
     {"--out", "FILE",

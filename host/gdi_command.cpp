@@ -39,16 +39,6 @@ constexpr ULONG kEngineVersion = 0x30101;
 constexpr ULONG kPatternHandles = 6;
 constexpr DWORD kPrintQualityItem = 14; // dmPrintQuality
 
-ItemRecord* FindItem(SettingContext* ctx, const std::string& name) {
-    for (WORD i = 0; i < ctx->items.count; ++i) {
-        ItemRecord* record = &ctx->items.first[i];
-        if (record->side != nullptr && U(record->side->name) == name) {
-            return record;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // The printer's device mode with the values set through validation and the
@@ -66,14 +56,14 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
     for (const std::string& pair : pairs) {
         const size_t eq = pair.find('=');
         const std::string name = pair.substr(0, eq), text = pair.substr(eq + 1);
-        ItemRecord* record = FindItem(ctx, name);
+        ItemRecord* record = FindSettingItem(ctx, name);
         const DWORD type = record != nullptr ? StgDescriptorType(StgItemDescriptor(record)) : 0;
-        if (record == nullptr || !(StgIsBitType(type) || StgIsIntegerType(type))) {
-            std::vector<std::string> names;
-            for (WORD i = 0; i < ctx->items.count; ++i)
-                if (ctx->items.first[i].side != nullptr)
-                    names.push_back(U(ctx->items.first[i].side->name));
-            why = "no number item \"" + name + "\"" + DidYouMean(name, names);
+        if (record == nullptr) {
+            why = NoSettingItemText(ctx, name);
+            break;
+        }
+        if (!(StgIsBitType(type) || StgIsIntegerType(type))) {
+            why = "item " + name + " holds a text; only number items can be set here";
             break;
         }
         LONG_PTR value = 0;
@@ -283,7 +273,9 @@ int GdiRun(const HostArgs& args) {
 
 const HostOption kGdiOptions[] = {
     {"--set", "ITEM=VALUE",
-     "open the device with a number item (by name) set to a number or an option name", false, true},
+     "open the device with a number item (id, name or ZPD_ symbol) set to a number or an option's "
+     "word or text",
+     false, true},
 };
 
 } // namespace

@@ -119,6 +119,17 @@ bool ReadJobFile(const std::string& file, std::vector<std::uint8_t>* bytes, int*
 // Checks that ZELP_MACHINE names a machine root; prints why not and returns false.
 bool NeedMachineRoot(int* exitCode);
 
+// The operands of the command line that runs (for the hints of a printer
+// not found).
+void NoteOperands(const std::vector<std::string>& operands);
+// The names of the machine's printers and connections.
+std::vector<std::string> PrinterNames();
+// Why printer NAME cannot be found, with the printers there are, a near
+// miss, or a quoting hint when the operands after NAME complete a
+// printer's name ("no such printer (did you mean 'X'?); the printers are
+// ...").
+std::string PrinterNotFoundText(const std::string& name);
+
 // Opens a printer of the current machine root; on failure prints
 // "cannot open printer NAME: <reason>" and returns false with exitCode set.
 bool OpenNamedPrinter(const std::string& name, void** printer, int* exitCode);
@@ -157,6 +168,34 @@ std::string ItemValueText(SettingContext* ctx, const ItemRecord* record);
 // A3, A4, ...").  name is the item as the user wrote it.
 bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::string& name,
                     const std::string& text, LONG_PTR* value, std::string* why);
+// A setting item as every command names one: its id ("13"), its name
+// ("dmDefaultSource") or its symbol ("ZPD_IDC_PRESET_CHOICE_SOURCETRAY", or
+// without "ZPD_"), in any case; null when none is.
+ItemRecord* FindSettingItem(SettingContext* ctx, const std::string& word);
+// "no setting item \"X\" (did you mean ...?) (give an item id, ...)".
+std::string NoSettingItemText(SettingContext* ctx, const std::string& word);
+// The item's name, else its symbol; "" when it has neither.
+std::string SettingItemName(const ItemRecord* record);
+
+// One option of a number item's node as users name it.
+struct NamedOption {
+    LONG_PTR optionValue; // the option's constant value
+    LONG_PTR raw;         // the value stored for it
+    std::string keyword;  // the word the job uses for it ("A4", "LANDSCAPE"), or ""
+    std::string symbol;   // its string-id symbol ("IDS_PAPERSIZE_9"), or ""
+    std::string text;     // its text in the interface's language ("Landscape"), or ""
+};
+// The options the item's node offers, in the description's order.
+std::vector<NamedOption> OptionsOf(SettingContext* ctx, const ItemRecord* record);
+// An option in words: its keyword (else its symbol) and its text in quotes
+// ("LANDSCAPE \"Landscape\"").
+std::string OptionWords(const NamedOption& option);
+// The current value of a number item in those words, or "" when no option
+// of its node holds it.
+std::string ItemValueWords(SettingContext* ctx, const ItemRecord* record);
+// Whether the rules allow the stored value raw for the item now.
+bool IsOptionAllowedNow(SettingContext* ctx, const ItemRecord* record, LONG_PTR raw);
+
 // What a number item takes, in the words every command uses: "one of A3,
 // A4, ...", "a number from 1 to 999", "0 or 1 (off or on)", "a number".
 std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record);
@@ -206,6 +245,7 @@ extern const HostVerb kPrinterShowVerb;
 extern const HostVerb kDescriptionCheckVerb;
 extern const HostVerb kDescriptionDumpVerb;
 extern const HostVerb kSettingsVerb;
+extern const HostVerb kOptionsVerb;
 extern const HostVerb kDevmodeVerb;
 extern const HostVerb kLockVerb;
 extern const HostVerb kFormListVerb;

@@ -151,8 +151,20 @@ int ParseVerbArgs(const HostVerb& verb, const std::vector<std::string>& words, H
         }
         return UsageError(verb, "missing " + missing);
     }
-    if (verb.maxOperands >= 0 && count > verb.maxOperands)
+    if (verb.maxOperands >= 0 && count > verb.maxOperands) {
+        // "printer show ZELP Sample 186": the words make a printer's name.
+        std::string joined = args.operands[0];
+        for (std::size_t i = 1;
+             i < args.operands.size() && std::string(verb.operands).rfind("NAME", 0) == 0; ++i) {
+            joined += " " + args.operands[i];
+            for (const std::string& known : PrinterNames())
+                if (joined == known)
+                    return UsageError(
+                        verb, "unexpected argument '" + args.operands[verb.maxOperands] +
+                                  "'; quote a printer name with blanks (\"" + known + "\")");
+        }
         return UsageError(verb, "unexpected argument '" + args.operands[verb.maxOperands] + "'");
+    }
     return kExitOk;
 }
 

@@ -111,6 +111,61 @@ bool NeedMachineRoot(int* exitCode) {
     return true;
 }
 
+namespace {
+
+// The command line's operands, for the quoting hint of a printer not found.
+std::vector<std::string>& CommandOperands() {
+    static std::vector<std::string> operands;
+    return operands;
+}
+
+} // namespace
+
+void NoteOperands(const std::vector<std::string>& operands) {
+    CommandOperands() = operands;
+}
+
+std::vector<std::string> PrinterNames() {
+    std::vector<std::string> names;
+    DWORD count = 0, needed = 0;
+    const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+    if (EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count) || needed == 0)
+        return names;
+    std::vector<BYTE> buffer(needed);
+    if (!EnumPrintersW(flags, nullptr, 4, buffer.data(), needed, &needed, &count))
+        return names;
+    const auto* list = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        names.push_back(U(list[i].pPrinterName));
+    return names;
+}
+
+std::string PrinterNotFoundText(const std::string& name) {
+    const std::vector<std::string> names = PrinterNames();
+    if (names.empty())
+        return "no printers on this machine (add one with 'zelphost printer add')";
+    // The words after the name on the command line may complete a printer's
+    // name that was not quoted.
+    const std::vector<std::string>& words = CommandOperands();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] != name)
+            continue;
+        std::string joined = name;
+        for (std::size_t j = i + 1; j < words.size(); ++j) {
+            joined += " " + words[j];
+            for (const std::string& known : names)
+                if (joined == known)
+                    return "no such printer; \"" + known +
+                           "\" is a printer: quote a name with blanks (\"" + known + "\")";
+        }
+    }
+    std::string list;
+    for (const std::string& known : names)
+        list += (list.empty() ? "" : ", ") + ("\"" + known + "\"");
+    std::string hint = DidYouMean(name, names);
+    return "no such printer" + hint + "; the printers are " + list;
+}
+
 bool OpenNamedPrinter(const std::string& name, void** printer, int* exitCode) {
     *printer = nullptr;
     if (!NeedMachineRoot(exitCode))
@@ -121,7 +176,11 @@ bool OpenNamedPrinter(const std::string& name, void** printer, int* exitCode) {
         return false;
     }
     if (!OpenPrinterW(wide.data(), printer, nullptr)) {
-        *exitCode = Fail("cannot open printer \"" + name + "\": " + ErrorText(GetLastError()));
+        const DWORD error = GetLastError();
+        const bool missing =
+            error == ERROR_INVALID_PRINTER_NAME || error == ERROR_PRINTER_NOT_FOUND;
+        *exitCode = Fail("cannot open printer \"" + name +
+                         "\": " + (missing ? PrinterNotFoundText(name) : ErrorText(error)));
         return false;
     }
     return true;

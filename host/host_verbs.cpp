@@ -34,8 +34,12 @@ std::string WindowActions() {
 const std::vector<VerbGroup>& Groups() {
     static const std::vector<VerbGroup> groups = {
         {"machine", {
-            {&kMachineInitVerb, "zelphost machine init \"$ZELP_MACHINE\""},
-            {&kMachineShowVerb, "zelphost machine show"},
+            {&kMachineInitVerb,
+             "zelphost machine init \"$ZELP_MACHINE\"\n"
+             "zelphost machine init \"$PWD/ja\" --locale ja-JP"},
+            {&kMachineShowVerb,
+             "zelphost machine show\n"
+             "ZELP_MACHINE=\"$PWD/ja\" zelphost machine show"},
             {&kMachineServerConfigVerb, "zelphost machine server-config on"},
         }},
         {"printer", {
@@ -68,11 +72,16 @@ const std::vector<VerbGroup>& Groups() {
             {&kSettingsVerb,
              "zelphost settings \"ZELP Sample 186\"\n"
              "zelphost settings \"ZELP Sample 186\" dmCopies ZPD_zdmTSE 723"},
+            {&kOptionsVerb,
+             "zelphost options \"ZELP Sample 186\" dmOrientation dmDefaultSource\n"
+             "zelphost options \"ZELP Sample 186\" 8 --json"},
             {&kDocpropsVerb,
              "zelphost docprops \"ZELP Sample 186\" --out app.dm\n"
              "zelphost docprops \"ZELP Sample 186\" --in app.dm --out out.dm"},
             {&kDevmodeVerb,
              "zelphost devmode \"ZELP Sample 186\" --set dmCopies=5 --set dmPaperSize=A4\n"
+             "zelphost devmode \"ZELP Sample 186\" --set dmOrientation=landscape \\\n"
+             "    --set dmDefaultSource=TRAY2\n"
              "zelphost devmode \"ZELP Sample 186\" --merge app.dm --out merged.dm\n"
              "zelphost devmode \"ZELP Sample 186\" --set dmCopies=3 --out copies.dm"},
             {&kConvertVerb, "zelphost convert \"ZELP Sample 186\" --in app.dm --out new.dm"},

@@ -6,7 +6,10 @@
 #include "description/node_queries.h"
 #include "platform/resources/module_resource.h"
 #include "settings/item_access.h"
+#include "settings/item_validate.h"
+#include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
+#include "settings/vocab_tables.h"
 #include "ui/ui_strings.h"
 
 #include <cctype>
@@ -19,14 +22,8 @@ namespace {
 
 constexpr int kOptionTextChars = 256;
 constexpr std::size_t kListedOptions = 24; // more are summed up as "..."
-
-// One option of the item's node as users name it.
-struct NamedOption {
-    LONG_PTR optionValue; // the option's constant value, mapped to the stored value on use
-    std::string keyword;  // the description's word for it ("A4"), or ""
-    std::string symbol;   // its string-id symbol ("IDS_PAPERSIZE_9"), or ""
-    std::string text;     // the option's text in the interface's language, or ""
-};
+constexpr std::size_t kLongestItemId = 5;  // ids run to 10434
+constexpr char kCommandPrefix[] = "@PJL SET ";
 
 std::string Unquoted(const char* text) {
     std::string word = text != nullptr ? text : "";
@@ -35,16 +32,49 @@ std::string Unquoted(const char* text) {
     return word;
 }
 
-// The option's command as a word a user types ("A4", "THICK2"); a command
-// that is printer language ("@PJL SET RESOLUTION=300" and its line end)
-// names nothing, and the option goes by its symbol or text instead.
-std::string KeywordOf(const char* command) {
-    const std::string word = Unquoted(command);
+bool IsWord(const std::string& word) {
     for (const char c : word)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.' &&
             c != '+')
-            return "";
-    return word;
+            return false;
+    return !word.empty();
+}
+
+// The option's word as the job says it: the command itself when it is a
+// word ("A4", "THICK2"), the value of a command line the job carries
+// ("@PJL SET ORIENTATION=LANDSCAPE" and its line end: "LANDSCAPE"); else ""
+// and the option goes by its text or symbol instead.
+std::string KeywordOf(const char* command) {
+    std::string word = Unquoted(command);
+    if (word.compare(0, sizeof kCommandPrefix - 1, kCommandPrefix) == 0) {
+        const std::size_t eq = word.find('=');
+        const std::size_t end = word.find_first_of("<\r\n", eq == std::string::npos ? 0 : eq);
+        if (eq == std::string::npos || word.find('@', eq) != std::string::npos)
+            return ""; // more than one line: no one word
+        word = word.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
+        const std::size_t first = word.find_first_not_of(' ');
+        word = first == std::string::npos ? "" : word.substr(first);
+        word.erase(word.find_last_not_of(' ') + 1);
+    }
+    return IsWord(word) ? word : "";
+}
+
+// The option's text as the interface shows it, its accelerator mark gone.
+std::string OptionTextOf(SettingContext* ctx, LONG_PTR option) {
+    DWORD id = static_cast<DWORD>(option);
+    for (const OptionTextRecord* pair = StgGetOptionTextTable(); pair->option != 0; ++pair)
+        if (pair->option == id)
+            id = pair->stringId;
+    HMODULE module = UiGetLanguageResources(ctx);
+    WCHAR text[kOptionTextChars] = {};
+    if (module == nullptr ||
+        LoadStringW(module, static_cast<UINT>(id), text, kOptionTextChars) <= 0)
+        return {};
+    std::u16string shown;
+    for (const WCHAR* c = text; *c != 0; ++c)
+        if (*c != u'&' || c[1] == u'&')
+            shown.push_back(*c == u'&' ? *++c : *c);
+    return U(shown);
 }
 
 const ItemNode* NodeOf(SettingContext* ctx, const ItemRecord* record) {
@@ -55,35 +85,96 @@ WORD NodeType(const ItemNode* node) {
     return static_cast<WORD>(DscGetNodeTypeWord(node) & ~kDscTypeFlagBits);
 }
 
+bool Same(const std::string& a, const std::string& b) {
+    return !a.empty() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+const char* SymbolNameOf(const ItemRecord* record) {
+    const SymbolRecord* symbol =
+        record->symbolId != 0 ? StgFindSymbolById(static_cast<std::uint32_t>(record->symbolId))
+                              : nullptr;
+    return symbol != nullptr ? symbol->name : nullptr;
+}
+
+} // namespace
+
 std::vector<NamedOption> OptionsOf(SettingContext* ctx, const ItemRecord* record) {
     std::vector<NamedOption> options;
     const ItemNode* node = NodeOf(ctx, record);
     if (node == nullptr)
         return options;
     const DscNodeView view{reinterpret_cast<const BYTE*>(node)};
-    HMODULE module = UiGetLanguageResources(ctx);
     for (DscOptionView o = view.options(); o; o = o.next()) {
         NamedOption named;
         named.optionValue = static_cast<LONG_PTR>(o.value());
+        named.raw = StgOptionToRaw(ctx, record, named.optionValue);
         named.keyword = KeywordOf(o.command());
         const ConstantRecord* constant = StgFindConstantByValue(
             static_cast<std::uint32_t>(record->id), static_cast<std::int32_t>(o.value()));
         if (constant != nullptr && constant->name != nullptr)
             named.symbol = constant->name;
-        WCHAR text[kOptionTextChars] = {};
-        if (module != nullptr &&
-            LoadStringW(module, static_cast<UINT>(o.value()), text, kOptionTextChars) > 0)
-            named.text = U(text);
+        named.text = OptionTextOf(ctx, named.optionValue);
         options.push_back(std::move(named));
     }
     return options;
 }
 
-bool Same(const std::string& a, const std::string& b) {
-    return !a.empty() && strcasecmp(a.c_str(), b.c_str()) == 0;
+std::string OptionWords(const NamedOption& option) {
+    std::string words = !option.keyword.empty() ? option.keyword : option.symbol;
+    if (!option.text.empty() && option.text != option.keyword)
+        words += (words.empty() ? "\"" : " \"") + option.text + "\"";
+    return words;
 }
 
-} // namespace
+std::string ItemValueWords(SettingContext* ctx, const ItemRecord* record) {
+    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+    if (!(StgIsBitType(type) || StgIsIntegerType(type)))
+        return {};
+    const LONG_PTR raw = StgReadRaw(ctx, record);
+    for (const NamedOption& o : OptionsOf(ctx, record))
+        if (o.raw == raw)
+            return OptionWords(o);
+    return {};
+}
+
+std::string SettingItemName(const ItemRecord* record) {
+    std::string name = U(record->side != nullptr ? record->side->name : nullptr);
+    if (name.empty() && SymbolNameOf(record) != nullptr)
+        name = SymbolNameOf(record);
+    return name;
+}
+
+ItemRecord* FindSettingItem(SettingContext* ctx, const std::string& word) {
+    if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos &&
+        word.size() <= kLongestItemId)
+        return StgFindItem(ctx, static_cast<DWORD>(std::stoul(word)));
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        ItemRecord* record = &ctx->items.first[i];
+        const std::string own = U(record->side != nullptr ? record->side->name : nullptr);
+        const char* symbol = SymbolNameOf(record);
+        if (Same(own, word) || (symbol != nullptr && (strcasecmp(symbol, word.c_str()) == 0 ||
+                                                      (strncasecmp(symbol, "ZPD_", 4) == 0 &&
+                                                       strcasecmp(symbol + 4, word.c_str()) == 0))))
+            return record;
+    }
+    return nullptr;
+}
+
+std::string NoSettingItemText(SettingContext* ctx, const std::string& word) {
+    std::vector<std::string> names;
+    for (WORD n = 0; n < ctx->items.count; ++n) {
+        const ItemRecord* known = &ctx->items.first[n];
+        names.push_back(U(known->side != nullptr ? known->side->name : nullptr));
+        if (SymbolNameOf(known) != nullptr)
+            names.push_back(SymbolNameOf(known));
+    }
+    return "no setting item \"" + word + "\"" + DidYouMean(word, names) +
+           " (give an item id, an item name such as dmCopies or its ZPD_ symbol)";
+}
+
+bool IsOptionAllowedNow(SettingContext* ctx, const ItemRecord* record, LONG_PTR raw) {
+    return StgIsItemValueAllowed(static_cast<DWORD>(record->id), raw, ctx) != 0;
+}
 
 std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
     const ItemNode* node = NodeOf(ctx, record);
@@ -102,10 +193,9 @@ std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
             std::string list;
             for (std::size_t i = 0; i < options.size() && i < kListedOptions; ++i) {
                 const NamedOption& o = options[i];
-                list +=
-                    (i == 0 ? "" : ", ") + (!o.keyword.empty()  ? o.keyword
-                                            : !o.symbol.empty() ? o.symbol
-                                                                : std::to_string(o.optionValue));
+                list += (i == 0 ? "" : ", ") + (!o.keyword.empty()  ? o.keyword
+                                                : !o.symbol.empty() ? o.symbol
+                                                                    : std::to_string(o.raw));
             }
             if (options.size() > kListedOptions)
                 list += ", ... (" + std::to_string(options.size()) + " in all)";
@@ -141,7 +231,7 @@ bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::st
     const std::vector<NamedOption> options = OptionsOf(ctx, record);
     for (const NamedOption& o : options) {
         if (Same(text, o.keyword) || Same(text, o.text) || Same(text, o.symbol)) {
-            *value = StgOptionToRaw(ctx, record, o.optionValue);
+            *value = o.raw;
             return true;
         }
     }
@@ -153,7 +243,7 @@ bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::st
     }
     std::vector<std::string> names;
     for (const NamedOption& o : options)
-        for (const std::string* name : {&o.keyword, &o.symbol})
+        for (const std::string* name : {&o.keyword, &o.symbol, &o.text})
             if (!name->empty())
                 names.push_back(*name);
     *why = "\"" + text + "\" is not a value of " + name + DidYouMean(text, names) + "; " + name +

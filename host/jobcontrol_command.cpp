@@ -4,6 +4,7 @@
 // only whether one is set.
 #include "config/cfg_job_control.h"
 #include "host/host.h"
+#include "platform/kernel/errors.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -13,6 +14,18 @@
 
 namespace zelp::host {
 namespace {
+
+// Why the job-control component could not be used, in words.
+std::string JobControlTrouble(DWORD result) {
+    switch (result) {
+    case ERROR_MOD_NOT_FOUND:
+        return "its library USACC64.DLL is not installed on the machine";
+    case ERROR_PROC_NOT_FOUND:
+        return "its library USACC64.DLL lacks JCGetInterface";
+    default:
+        return ErrorText(result);
+    }
+}
 
 int JobControlRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
@@ -29,8 +42,8 @@ int JobControlRun(const HostArgs& args) {
     const BOOL authManaged = result == 0 ? CfgIsAuthManagedByJobControl(ctx) : FALSE;
     std::string component = "USACC64.DLL, interface 0x205";
     if (result != 0) {
-        component = "none usable (error " + std::to_string(result) +
-                    "): the items keep the driver's values";
+        component = "none usable (error " + std::to_string(result) + ": " +
+                    JobControlTrouble(result) + "): the items keep the driver's values";
     }
     std::printf("printer:        %s\n", name.c_str());
     std::printf("job control:    %s\n", component.c_str());

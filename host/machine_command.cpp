@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <strings.h>
 #include <vector>
 
 namespace zelp::host {
@@ -32,22 +33,58 @@ bool ParseCodePage(const std::string& text, std::uint32_t* codePage, std::string
     return true;
 }
 
-// A machine set up in Japanese: its locale, its interface language and the
-// code page of its byte texts.
-void MakeJapanese(platform::MachineFacts& facts) {
-    constexpr std::uint16_t kJapanese = 0x0411;
-    constexpr std::uint32_t kJapaneseCodePage = 932;
-    facts.userLcid = kJapanese;
-    facts.systemLcid = kJapanese;
-    facts.uiLanguage = kJapanese;
-    facts.codePage = kJapaneseCodePage;
+// A locale the machine may be set up in: the user and system locale, the
+// interface language and the system code page go together, as a Windows
+// installation in that language has them.
+struct MachineLocale {
+    const char* tag;
+    std::uint16_t lcid;
+    std::uint32_t codePage;
+    const char* language;
+};
+constexpr MachineLocale kLocales[] = {
+    {"en-US", 0x0409, 1252, "English (United States)"},
+    {"ja-JP", 0x0411, 932, "Japanese (Japan)"},
+};
+
+const MachineLocale* FindLocale(const std::string& text) {
+    for (const MachineLocale& l : kLocales) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%X", l.lcid);
+        char hex4[8];
+        std::snprintf(hex4, sizeof hex4, "0x%04X", l.lcid);
+        if (strcasecmp(text.c_str(), l.tag) == 0 || strcasecmp(text.c_str(), hex) == 0 ||
+            strcasecmp(text.c_str(), hex4) == 0 || text == std::to_string(l.lcid))
+            return &l;
+    }
+    return nullptr;
+}
+
+std::string LocaleName(std::uint32_t lcid) {
+    for (const MachineLocale& l : kLocales)
+        if (l.lcid == lcid)
+            return std::string(l.tag) + ", " + l.language;
+    return "another locale";
+}
+
+void ApplyLocale(const MachineLocale& locale, platform::MachineFacts& facts) {
+    facts.userLcid = locale.lcid;
+    facts.systemLcid = locale.lcid;
+    facts.uiLanguage = locale.lcid;
+    facts.codePage = locale.codePage;
 }
 
 int MachineInit(const HostArgs& args) {
     const std::string& dir = args.operands[0];
     platform::MachineFacts facts;
-    if (args.Has("--japanese"))
-        MakeJapanese(facts);
+    const MachineLocale* locale = nullptr;
+    if (args.Has("--locale")) {
+        locale = FindLocale(args.Value("--locale"));
+        if (locale == nullptr)
+            return UsageError(*args.verb, "--locale is en-US or ja-JP (or 0x409 or 0x411), not '" +
+                                              args.Value("--locale") + "'");
+        ApplyLocale(*locale, facts);
+    }
     if (args.Has("--codepage")) {
         std::string why;
         if (!ParseCodePage(args.Value("--codepage"), &facts.codePage, &why))
@@ -70,7 +107,7 @@ int MachineInit(const HostArgs& args) {
         return Fail("cannot create machine root " + dir + ": the folder is not empty and holds " +
                     "no machine root (no " + platform::kFactsFile + ")");
     }
-    const bool changes = args.Has("--codepage") || args.Has("--japanese") || args.Has("--user") ||
+    const bool changes = args.Has("--codepage") || args.Has("--locale") || args.Has("--user") ||
                          args.Has("--no-admin") || args.Has("--terminal-server") ||
                          args.Has("--visual-styles");
     if (existing) {
@@ -81,8 +118,8 @@ int MachineInit(const HostArgs& args) {
             std::printf("machine root found: %s (left as it was)\n", dir.c_str());
             return kExitOk;
         }
-        if (args.Has("--japanese"))
-            MakeJapanese(facts);
+        if (locale != nullptr)
+            ApplyLocale(*locale, facts);
         if (args.Has("--codepage"))
             ParseCodePage(args.Value("--codepage"), &facts.codePage, &why);
     }
@@ -126,8 +163,9 @@ int MachineShow(const HostArgs&) {
     const platform::MachineFacts& f = platform::Facts();
     std::printf("machine root:     %s\n", root.c_str());
     std::printf("system code page: %u\n", f.codePage);
-    std::printf("user locale:      0x%04X\n", f.userLcid);
-    std::printf("UI language:      0x%04X\n", f.uiLanguage);
+    std::printf("user locale:      0x%04X (%s)\n", f.userLcid, LocaleName(f.userLcid).c_str());
+    std::printf("system locale:    0x%04X (%s)\n", f.systemLcid, LocaleName(f.systemLcid).c_str());
+    std::printf("UI language:      0x%04X (%s)\n", f.uiLanguage, LocaleName(f.uiLanguage).c_str());
     std::printf("Windows version:  %u.%u build %u SP%u (%s)\n", f.osMajor, f.osMinor, f.osBuild,
                 f.servicePack, f.is64Bit ? "64-bit" : "32-bit");
     std::printf("user:             %s%s\n", U(f.userName).c_str(),
@@ -138,11 +176,12 @@ int MachineShow(const HostArgs&) {
 }
 
 const HostOption kInitOptions[] = {
-    {"--codepage", "N", "system (ANSI) code page, one the platform converts (default 1252)"},
+    {"--locale", "TAG",
+     "en-US or ja-JP (or 0x409 or 0x411): the user and system locale, the UI language and the "
+     "system code page (1252 or 932) together (default en-US)"},
+    {"--codepage", "N",
+     "system (ANSI) code page, one the platform converts (default: the locale's)"},
     {"--user", "NAME", "the machine's user (default User)"},
-    {"--japanese", nullptr,
-     "a Japanese machine: Japanese locale and interface language (0x0411) and code "
-     "page 932, unless --codepage gives another"},
     {"--no-admin", nullptr, "the user is no administrator"},
     {"--terminal-server", nullptr, "the machine is a terminal server"},
     {"--visual-styles", nullptr,
@@ -159,9 +198,11 @@ const HostVerb kMachineInitVerb = {
     kInitOptions,
     "create a machine root (or find an existing one)",
     "Creates a machine root in DIR: the folder tree of a Windows machine, its\n"
-    "registry database and its facts.  DIR must not exist, be empty, or be a\n"
-    "machine root already; an existing root is left as it was unless facts are\n"
-    "given, which replace its stored ones.  Point ZELP_MACHINE at DIR to use it.",
+    "registry database and its facts.  DIR is a new folder, an empty folder\n"
+    "or a machine root made before; an existing root is left as it was unless\n"
+    "facts are given, which replace its stored ones.  --locale ja-JP sets up a\n"
+    "Japanese machine: locales, UI language and code page 932 together.  Point\n"
+    "ZELP_MACHINE at DIR to use it.",
     MachineInit};
 
 const HostVerb kMachineShowVerb = {

@@ -38,6 +38,7 @@ int RunVerb(const HostVerb& verb, const std::vector<std::string>& rest) {
         return kExitOk; // help was printed
     if (rc != kExitOk)
         return rc;
+    NoteOperands(args.operands);
     return verb.run(args);
 }
 

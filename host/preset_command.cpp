@@ -129,16 +129,19 @@ int LoadRun(const HostArgs& args) {
             return rc;
         }
         const std::string path = Entry(ctx, n, kCfgPresetKeyPath);
-        const bool readable =
-            path.empty() || (CfgIsListFilePathAllowed(ctx, W(path).c_str(), kCfgListPathRead) &&
-                             CfgFileExists(W(path).c_str()));
-        CfgLoadPreset(ctx, n);
-        if (!readable) {
-            std::fprintf(stderr,
-                         "zelphost: the file of preset \"%s\" cannot be read; the default "
-                         "preset's settings were taken\n",
-                         preset.c_str());
+        if (!path.empty() && !CfgIsPresetFileLoadable(ctx, W(path).c_str())) {
+            // The driver would take the default preset's settings with this
+            // warning; the command stores nothing and leaves the entry.
+            WCHAR text[256] = {};
+            const INT chars =
+                LoadStringW(UiGetLanguageResources(ctx), kCfgPresetLoadWarning, text, 256);
+            return Fail("cannot load preset \"" + preset + "\": its file " + path +
+                        (CfgFileExists(W(path).c_str()) ? " is damaged or holds no preset"
+                                                        : " cannot be read") +
+                        ": " + (chars > 0 ? U(std::u16string(text, chars)) + " " : "") +
+                        "(warning " + std::to_string(kCfgPresetLoadWarning) + "); nothing stored");
         }
+        CfgLoadPreset(ctx, n);
         const int rc = StoreDefaultDevmode(ctx, reinterpret_cast<const BYTE*>(ctx->settings));
         if (rc == kExitOk) {
             std::printf("loaded preset \"%s\" (slot %d) as the printer's default device mode\n",

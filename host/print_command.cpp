@@ -389,7 +389,9 @@ const HostOption kPrintOptions[] = {
     {"--pages", "N", "print N pages (1 to 9999; 1 when not given)", false, false},
     {"--document", "NAME",
      "the document: test (the test page; when not given) or dense (a report page)", false, false},
-    {"--set", "ITEM=VALUE", "print with a number item (by name) set to a number or an option name",
+    {"--set", "ITEM=VALUE",
+     "print with a number item (id, name or ZPD_ symbol) set to a number or an option's word or "
+     "text",
      false, true},
     {"--devmode", "FILE",
      "print with the device mode in FILE, as an application hands it to CreateDC"},

@@ -8,8 +8,8 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 
-#include <string>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 

@@ -87,25 +87,8 @@ std::string ItemValueText(SettingContext* ctx, const ItemRecord* record) {
 
 namespace {
 
-// An item by id, by name or by symbolic name (with or without "ZPD_").
-const ItemRecord* FindNamedItem(SettingContext* ctx, const std::string& word) {
-    if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos &&
-        word.size() < 6)
-        return StgFindItem(ctx, static_cast<DWORD>(std::stoul(word)));
-    for (WORD i = 0; i < ctx->items.count; ++i) {
-        const ItemRecord* record = &ctx->items.first[i];
-        const std::string own = U(record->side != nullptr ? record->side->name : nullptr);
-        const char* symbol = SymbolName(record);
-        if ((!own.empty() && strcasecmp(own.c_str(), word.c_str()) == 0) ||
-            (symbol != nullptr &&
-             (strcasecmp(symbol, word.c_str()) == 0 ||
-              (strncasecmp(symbol, "ZPD_", 4) == 0 && strcasecmp(symbol + 4, word.c_str()) == 0))))
-            return record;
-    }
-    return nullptr;
-}
-
-// id, name, value, symbol and option constant in columns.
+// id, name, value, symbol and option constant in columns, then the value
+// in words.
 void PrintItem(SettingContext* ctx, const ItemRecord* record) {
     auto column = [](std::string text, std::size_t width) {
         text.resize(std::max(text.size(), width), ' ');
@@ -116,6 +99,9 @@ void PrintItem(SettingContext* ctx, const ItemRecord* record) {
     std::snprintf(id, sizeof id, "%5llu  ", static_cast<unsigned long long>(record->id));
     std::string line = id + column(ItemName(record), 32) + column(ItemValueText(ctx, record), 14) +
                        column(symbol != nullptr ? symbol : "-", 36) + OptionText(ctx, record);
+    const std::string words = ItemValueWords(ctx, record);
+    if (!words.empty())
+        line += "  = " + words;
     line.erase(line.find_last_not_of(' ') + 1);
     std::printf("%s\n", line.c_str());
 }
@@ -129,18 +115,12 @@ int SettingsRun(const HostArgs& args) {
         return exitCode;
     std::vector<const ItemRecord*> chosen;
     for (std::size_t i = 1; i < args.operands.size(); ++i) {
-        const ItemRecord* record = FindNamedItem(ctx, args.operands[i]);
+        const ItemRecord* record = FindSettingItem(ctx, args.operands[i]);
         if (record == nullptr) {
-            std::vector<std::string> names;
-            for (WORD n = 0; n < ctx->items.count; ++n) {
-                const ItemRecord* known = &ctx->items.first[n];
-                names.push_back(U(known->side != nullptr ? known->side->name : nullptr));
-            }
-            const std::string hint = DidYouMean(args.operands[i], names);
+            const std::string why = NoSettingItemText(ctx, args.operands[i]);
             StgCloseContext(ctx);
             ClosePrinter(h);
-            return Fail("no setting item \"" + args.operands[i] + "\"" + hint +
-                        " (give an item id, an item name or its ZPD_ symbol)");
+            return Fail(why);
         }
         chosen.push_back(record);
     }
@@ -176,9 +156,10 @@ const HostVerb kSettingsVerb = {
     "and lists every setting item with its validated value: its id, its name\n"
     "(or its ZPD_ symbol), its stored value, the symbol that names it and the\n"
     "option constant that names an option value (with the option number where\n"
-    "the item's map makes it differ from the stored value).  Given ITEMs (ids,\n"
-    "item names such as dmCopies, or symbols such as ZPD_Copies) lists only\n"
-    "those.",
+    "the item's map makes it differ from the stored value), and an option's\n"
+    "value in words: the word the job uses for it and its text.  Given ITEMs\n"
+    "(ids, item names such as dmCopies, or symbols such as ZPD_Copies) lists\n"
+    "only those.  'zelphost options' lists their choices.",
     SettingsRun};
 
 } // namespace zelp::host

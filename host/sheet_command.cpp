@@ -14,6 +14,7 @@
 #include "platform/spooler/spooler_driver.h"
 #include "platform/user/propsheet.h"
 #include "platform/user/propsheet_host.h"
+#include "platform/user/window_picture.h"
 #include "platform/user/window_script.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace zelp::host {
 namespace {
@@ -46,8 +48,34 @@ struct SheetRun {
     bool listed = false;
     bool busy = false;
     int rc = kExitOk;
+    // The dialogs a step opened from a page, played by the steps after it.
+    std::vector<std::unique_ptr<PageSession>> dialogs;
 };
 SheetRun* gRun = nullptr;
+
+// Takes the script's next step with the answers that follow it, echoing them.
+const PageScriptStep& TakeStep(SheetRun& run, std::vector<PageScriptStep>& answers) {
+    const PageScriptStep& step = run.steps[run.next++];
+    while (run.next < run.steps.size() && run.steps[run.next].verb == "answer")
+        answers.push_back(run.steps[run.next++]);
+    std::printf("> %s\n", step.text.c_str());
+    for (const PageScriptStep& a : answers)
+        std::printf("> %s\n", a.text.c_str());
+    return step;
+}
+
+// Plays a step on a page session; a step that fails ends the script.
+void PlayStep(SheetRun& run, PageSession& session, const PageScriptStep& step,
+              const std::vector<PageScriptStep>& answers) {
+    std::string report, why;
+    const bool played = session.Play(step, answers, report, why);
+    std::fputs(report.c_str(), stdout);
+    if (!played) {
+        std::printf("  failed: line %d: %s\n", step.line, why.c_str());
+        run.rc = kExitFailure;
+        run.next = run.steps.size();
+    }
+}
 
 // The page the sheet shows now: its window and record.
 HWND CurrentPage(HWND sheet, SettingContext** ctx, PageRecord** page) {
@@ -93,6 +121,66 @@ void Picture(SheetRun& run, PageRecord* page) {
     }
 }
 
+// A dialog a page opened (a modal dialog of the printer's interface, or a
+// property sheet of its own, owned by the sheet) waits for the user: the
+// steps that follow the one that opened it play in it until it closes; the
+// steps left after that go on on the sheet.
+void PlayInDialog(SheetRun& run, HWND dialog) {
+    if (dialog == run.sheet || run.next >= run.steps.size())
+        return;
+    const bool sheet = GetDlgItem(dialog, ID_SHEET_TABCONTROL) != nullptr;
+    // The page that plays a step: the dialog's own, or the page its sheet shows.
+    auto pageOf = [&](SettingContext** ctx, PageRecord** page) -> HWND {
+        if (sheet)
+            return CurrentPage(dialog, ctx, page);
+        *ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        *page = nullptr;
+        for (WORD i = 0;
+             *ctx != nullptr && (*ctx)->pages.first != nullptr && i < (*ctx)->pages.count; ++i)
+            if ((*ctx)->pages.first[i].hwnd == dialog)
+                *page = &(*ctx)->pages.first[i];
+        return *page != nullptr ? dialog : nullptr;
+    };
+    SettingContext* ctx = nullptr;
+    PageRecord* page = nullptr;
+    HWND pageWindow = pageOf(&ctx, &page);
+    if (page == nullptr)
+        return;
+    std::printf("%s %u %s shown\n", sheet ? "sheet page" : "dialog", page->pageId,
+                page->name != nullptr ? page->name : "?");
+    if (!run.pngDir.empty()) {
+        const std::string path = run.pngDir + "/dialog-" + std::to_string(page->pageId) + ".png";
+        std::string why;
+        if (WriteWindowPng(dialog, path, why)) {
+            std::printf("  picture of dialog %u: %s\n", page->pageId, path.c_str());
+        } else {
+            std::fprintf(stderr, "zelphost: no picture of dialog %u: %s\n", page->pageId,
+                         why.c_str());
+            run.rc = kExitFailure;
+        }
+    }
+    HWND playing = nullptr;
+    PageSession* session = nullptr;
+    while (run.next < run.steps.size() && IsWindow(dialog) && IsWindowVisible(dialog) != 0) {
+        pageWindow = pageOf(&ctx, &page);
+        if (page == nullptr)
+            break;
+        if (pageWindow != playing) {
+            run.dialogs.push_back(
+                std::make_unique<PageSession>(ctx, page, pageWindow, sheet ? dialog : nullptr));
+            session = run.dialogs.back().get();
+            playing = pageWindow;
+        }
+        if (session->closed())
+            break;
+        std::vector<PageScriptStep> answers;
+        const PageScriptStep& step = TakeStep(run, answers);
+        PlayStep(run, *session, step, answers);
+        if (session->closed())
+            break;
+    }
+}
+
 // Plays the next step of the script on the page shown; the next one comes
 // through the queue, so the sheet's loop stays busy until the script ends.
 void PlayNext(SheetRun& run) {
@@ -121,13 +209,8 @@ void PlayNext(SheetRun& run) {
         run.busy = false;
         return;
     }
-    const PageScriptStep& step = run.steps[run.next++];
     std::vector<PageScriptStep> answers;
-    while (run.next < run.steps.size() && run.steps[run.next].verb == "answer")
-        answers.push_back(run.steps[run.next++]);
-    std::printf("> %s\n", step.text.c_str());
-    for (const PageScriptStep& a : answers)
-        std::printf("> %s\n", a.text.c_str());
+    const PageScriptStep& step = TakeStep(run, answers);
     if (page == nullptr) {
         std::printf("  failed: line %d: the sheet shows no page of the printer\n", step.line);
         run.rc = kExitFailure;
@@ -139,14 +222,7 @@ void PlayNext(SheetRun& run) {
         run.session = std::make_unique<PageSession>(ctx, page, pageWindow, run.sheet);
         run.sessionPage = pageWindow;
     }
-    std::string report, why;
-    const bool played = run.session->Play(step, answers, report, why);
-    std::fputs(report.c_str(), stdout);
-    if (!played) {
-        std::printf("  failed: line %d: %s\n", step.line, why.c_str());
-        run.rc = kExitFailure;
-        run.next = run.steps.size();
-    }
+    PlayStep(run, *run.session, step, answers);
     run.busy = false;
     if (!run.session->closed() && IsWindowVisible(run.sheet) != 0)
         PostMessageW(run.owner, kNextStep, 0, 0);
@@ -194,6 +270,7 @@ void PrintItemChanges(const std::string& name, const std::vector<BYTE>& before,
     SettingContext* ctx = OpenPrinterSettings(name, &h, &exitCode);
     if (ctx == nullptr)
         return;
+    std::string changes;
     if (before.size() >= StgDevmodeSize && after.size() >= StgDevmodeSize) {
         SettingsBlock* own = ctx->settings;
         auto was = std::make_unique<SettingsBlock>(*own);
@@ -213,15 +290,16 @@ void PrintItemChanges(const std::string& name, const std::vector<BYTE>& before,
             ctx->settings = own;
             if (a != b) {
                 const WCHAR* itemName = StgGetItemName(ctx, static_cast<DWORD>(record.id));
-                std::printf("  %s: %s -> %s\n",
-                            itemName != nullptr && itemName[0] != 0
-                                ? U(itemName).c_str()
-                                : ("item " + std::to_string(record.id)).c_str(),
-                            a.c_str(), b.c_str());
+                changes += "  " +
+                           (itemName != nullptr && itemName[0] != 0
+                                ? U(itemName)
+                                : "item " + std::to_string(record.id)) +
+                           ": " + a + " -> " + b + "\n";
             }
         }
         ctx->settings = own;
     }
+    std::printf("items changed:%s\n%s", changes.empty() ? " none" : "", changes.c_str());
     StgCloseContext(ctx);
     ClosePrinter(h);
 }
@@ -286,12 +364,15 @@ int SheetDocumentRun(const HostArgs& args) {
     const DWORD mode = DM_PROMPT | DM_OUT_BUFFER | (input.empty() ? 0 : DM_IN_BUFFER);
     run.owner = MakeOwner();
     gRun = &run;
+    platform::SetWindowStallHook([&run](HWND dialog) { PlayInDialog(run, dialog); });
     platform::ClearWindowLog();
     SetLastError(ERROR_SUCCESS);
     const LONG answer = DocumentPropertiesW(
         run.owner, h, device.data(), reinterpret_cast<DEVMODEW*>(output.data()),
         input.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(input.data()), mode);
     const DWORD error = GetLastError();
+    platform::SetWindowStallHook({});
+    run.dialogs.clear();
     run.session.reset();
     gRun = nullptr;
     platform::StopWindowScript();
@@ -313,7 +394,6 @@ int SheetDocumentRun(const HostArgs& args) {
             return Fail("the driver wrote no output device mode");
         std::printf("output device mode:\n");
         PrintDevmodeChanges(before.data(), before.size(), output.data(), written);
-        std::printf("items changed:\n");
         PrintItemChanges(name, before, output);
         if (args.Has("--out") &&
             !WriteDevmodeFile(args.Value("--out"), output.data(), written, &exitCode))
@@ -371,17 +451,23 @@ int SheetDeviceRun(const HostArgs& args) {
     header.pszPrinterName = wide.data();
     run.owner = MakeOwner();
     gRun = &run;
+    platform::SetWindowStallHook([&run](HWND dialog) { PlayInDialog(run, dialog); });
     platform::ClearWindowLog();
     DWORD result = 1;
     const LONG shown = common(run.owner, sheet, reinterpret_cast<LPARAM>(&header), &result);
     const BOOL answer = shown >= 0 && result != 0 ? TRUE : FALSE;
+    platform::SetWindowStallHook({});
+    run.dialogs.clear();
     run.session.reset();
     gRun = nullptr;
     platform::StopWindowScript();
     DestroyWindow(run.owner);
     FreeLibrary(host);
     ClosePrinter(h);
-    std::printf("result %s\n", answer ? "TRUE (the printer's settings were kept)" : "FALSE");
+    // In the numbers the document sheet answers with: 1 OK, 2 Cancel.
+    std::printf("result %s\n", shown < 0 ? "-1 (failed)"
+                               : answer  ? "1 (OK, the printer's settings were kept)"
+                                         : "2 (Cancel)");
     if (!answer && run.sheet == nullptr)
         return Fail("the device sheet of printer \"" + name + "\" cannot be shown");
     return run.rc;
@@ -411,8 +497,10 @@ const HostVerb kSheetDocumentVerb = {
     "application does: the driver runs its document sheet through the common\n"
     "property-sheet host.  The script plays the user on the page shown (the\n"
     "actions of 'ui page'; \"select 0x3020 N\" shows page N, \"ok\" presses\n"
-    "OK); when it ends the sheet is cancelled.  Shows the pages offered, each\n"
-    "action's effect, the result and what changed in the output device mode.\n"
+    "OK); a dialog a step opens (a button's dialog, the sheet of a preset's\n"
+    "settings) takes the steps that follow until it closes.  When the script\n"
+    "ends the sheet is cancelled.  Shows the pages offered, each action's\n"
+    "effect, the result and what changed in the output device mode.\n"
     "With --in FILE the sheet starts from the device mode an application\n"
     "hands in (DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER; the file docprops\n"
     "--out, devmode --out or an earlier sheet's --out wrote); --out FILE\n"

@@ -343,7 +343,7 @@ bool PlayClosing(PageSession& s, const PageScriptStep& step,
     if (!replies.empty() && !s.RunPlatformSteps(replies, why, false))
         return false;
     const bool ok = step.verb == "ok";
-    if (s.attached()) {
+    if (s.attached() && s.sheet()) {
         // The sheet's own buttons: OK and Cancel end it when its pages agree.
         const WPARAM button = ok ? PSBTN_OK : step.verb == "cancel" ? PSBTN_CANCEL : PSBTN_APPLYNOW;
         SendMessageW(s.Frame(), PSM_PRESSBUTTON, button, 0);
@@ -843,7 +843,7 @@ std::string PageSession::CheckAgreement() const {
         if (control.hwnd == nullptr || !IsWindow(control.hwnd))
             continue;
         const std::string id = "control " + std::to_string(control.controlId);
-        if (UiIsControlHidden(control.state) && !UiIsControlDisabled(control.state))
+        if (UiIsControlHidden(control.state) && !UiIsControlGreyed(control.state))
             return id + " is hidden but not greyed";
         if (UiIsControlHidden(control.state) && IsWindowVisible(control.hwnd) != 0)
             return id + " is hidden but its window is visible";
@@ -851,10 +851,9 @@ std::string PageSession::CheckAgreement() const {
             IsWindowVisible(page_->hwnd) != 0)
             return id + " is shown but its window is not visible";
         if (control.controlId != 2164 &&
-            UiIsControlDisabled(control.state) == (IsWindowEnabled(control.hwnd) != 0))
-            return id + (UiIsControlDisabled(control.state)
-                             ? " is greyed but its window is enabled"
-                             : " is enabled but its window is greyed");
+            UiIsControlGreyed(control.state) == (IsWindowEnabled(control.hwnd) != 0))
+            return id + (UiIsControlGreyed(control.state) ? " is greyed but its window is enabled"
+                                                          : " is enabled but its window is greyed");
     }
     return {};
 }

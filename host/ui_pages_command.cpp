@@ -113,9 +113,9 @@ int UiControlsRun(const HostArgs& args) {
         for (SHORT c = 0; c < page->controlCount; ++c) {
             ControlRecord& control = page->controls[c];
             const bool hidden =
-                StgIsControlConstrained(ctx, control.ruleNode, control.controlId) != 0;
-            const bool disabled =
-                control.ruleNode != nullptr && StgComputeControlHidden(ctx, page, &control) != 0;
+                StgComputeControlHide(ctx, control.ruleNode, control.controlId) != 0;
+            const bool greyed =
+                control.ruleNode != nullptr && StgComputeControlGrey(ctx, page, &control) != 0;
             std::string item = "-";
             std::string value = "-";
             if (control.item != nullptr) {
@@ -135,7 +135,7 @@ int UiControlsRun(const HostArgs& args) {
             std::printf("%u\t%s\t%u\t%s\t%s\t%s\t%s\t%s\n", control.controlId,
                         SymbolName(ctx, control.symbol), control.kind, item.c_str(),
                         control.ruleNode != nullptr ? "yes" : "-", value.c_str(),
-                        hidden ? "yes" : "no", disabled ? "yes" : "no");
+                        hidden ? "yes" : "no", greyed ? "yes" : "no");
         }
         const std::string png = args.Value("--png");
         if (!png.empty()) {

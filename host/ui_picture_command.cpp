@@ -49,19 +49,20 @@ bool ParseId(const std::string& text, unsigned long* id) {
     return end != text.c_str() && *end == 0 && *id > 0 && *id <= 0xFFFF;
 }
 
-// Sets the items of --set ITEM=VALUE (an item id; a text item takes the
-// text, any other the number as stored) in the context's working settings.
+// Sets the items of --set ITEM=VALUE (an item id, name or symbol; a text
+// item takes the text, any other a value as every command takes one) in the
+// context's working settings.
 bool ApplySettings(SettingContext* ctx, const std::vector<std::string>& sets, std::string& why) {
     for (const std::string& set : sets) {
         const size_t eq = set.find('=');
-        unsigned long id = 0;
-        if (eq == std::string::npos || !ParseId(set.substr(0, eq), &id)) {
-            why = "--set '" + set + "': ITEM=VALUE with an item id";
+        if (eq == std::string::npos || eq == 0) {
+            why = "--set '" + set + "': ITEM=VALUE with an item id, name or symbol";
             return false;
         }
-        ItemRecord* record = StgFindItem(ctx, static_cast<DWORD>(id));
+        const std::string name = set.substr(0, eq);
+        ItemRecord* record = FindSettingItem(ctx, name);
         if (record == nullptr) {
-            why = "--set '" + set + "': no item " + std::to_string(id);
+            why = "--set '" + set + "': " + NoSettingItemText(ctx, name);
             return false;
         }
         const std::string value = set.substr(eq + 1);
@@ -71,13 +72,13 @@ bool ApplySettings(SettingContext* ctx, const std::vector<std::string>& sets, st
             StgSetItemText(ctx, record, text.c_str());
             continue;
         }
-        char* end = nullptr;
-        const long long number = std::strtoll(value.c_str(), &end, 10);
-        if (value.empty() || *end != 0) {
-            why = "--set '" + set + "': item " + std::to_string(id) + " takes a number";
+        LONG_PTR number = 0;
+        std::string wrong;
+        if (!ParseItemValue(ctx, record, name, value, &number, &wrong)) {
+            why = "--set '" + set + "': " + wrong;
             return false;
         }
-        StgWriteRaw(ctx, record, static_cast<LONG_PTR>(number));
+        StgWriteRaw(ctx, record, number);
     }
     return true;
 }
@@ -267,8 +268,9 @@ int UiBmpRun(const HostArgs& args) {
 const HostOption kPictureOptions[] = {
     {"--png", "FILE", "write the composed picture as a PNG file", true},
     {"--page-picture", "ID", "compose page picture ID as the control's option layer"},
-    {"--set", "ITEM=VALUE", "set an item (by id) before composing: a text or a stored value", false,
-     true},
+    {"--set", "ITEM=VALUE",
+     "set an item (id, name or ZPD_ symbol) before composing: a text, a number or an option's word",
+     false, true},
 };
 
 } // namespace
@@ -289,9 +291,10 @@ const HostVerb kUiPictureVerb{
     "drawn. A page picture shows the watermark and the copy-protection pattern\n"
     "as set; a tray label (a label control beside a tray choice) shows the\n"
     "tray's name, paper size, feed icon and paper type. --set ITEM=VALUE\n"
-    "(repeatable) changes an item for this picture only: a text item takes\n"
-    "the text, any other the number as stored (e.g. --set 60=1 --set\n"
-    "117=1 --set 929=DRAFT for a text watermark). --page-picture ID composes\n"
+    "(repeatable) changes an item (an id, a name or a ZPD_ symbol) for this\n"
+    "picture only: a text item takes the text, any other a number or an\n"
+    "option's word or text as 'zelphost options' lists them (e.g. --set 60=1\n"
+    "--set 117=1 --set 929=DRAFT for a text watermark). --page-picture ID composes\n"
     "the page picture ID (a sheet of paper: 6001 portrait, 6002 landscape...)\n"
     "as the control's option layer, as a picture control whose description\n"
     "node offers it shows it.",

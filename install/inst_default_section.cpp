@@ -10,6 +10,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_table.h"
 #include "settings/item_validate.h"
 
 #include <cstring>
@@ -21,8 +22,8 @@ namespace {
 
 constexpr DWORD kMachineIdItem = 35; // zdmMachineID
 constexpr DWORD kKeyChars = 1025;
-constexpr WORD kFirstDeviceItem = 10001;
-constexpr WORD kLastDeviceItem = 10434;
+constexpr WORD kFirstDeviceItem = kItemSecondRunFirstId;
+constexpr WORD kLastDeviceItem = kItemLastId;
 constexpr WORD kFirstTrayNameItem = 1452;
 constexpr WORD kLastTrayNameItem = 1542;
 constexpr WORD kFirstLockedItem = 35;

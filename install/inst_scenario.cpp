@@ -19,6 +19,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "settings/context_open.h"
+#include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
 #include "settings/vocab_tables.h"
@@ -41,8 +42,8 @@ constexpr DWORD kTimeDigits = 14;
 constexpr DWORD kCodeChars = 6;
 // The model record's driver version text ("8.62").
 constexpr int kModelSlotDriverVersionText = 57;
-constexpr WORD kFirstDeviceItem = 10001;
-constexpr WORD kLastDeviceItem = 10434;
+constexpr WORD kFirstDeviceItem = kItemSecondRunFirstId;
+constexpr WORD kLastDeviceItem = kItemLastId;
 constexpr WORD kFirstTrayNameItem = 1452;
 constexpr WORD kLastTrayNameItem = 1542;
 constexpr DWORD kRangeWrite = kCfgSfWrite | kCfgSfDefaults; // 10: items 10001-10003 skipped

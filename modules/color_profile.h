@@ -104,7 +104,7 @@ UINT_PTR FmColorProfileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPAR
 struct FmColorProfileWindowPart {
     // Actions 100-110, 308, 310, 311 and 325; non-zero when handled.
     INT (*onAction)(SettingContext* ctx, WORD code);
-    INT (*onMessage)
+    INT(*onMessage)
     (SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message, WPARAM wParam,
      LPARAM lParam);
     // The warning of a full list (string 10079).

@@ -425,7 +425,7 @@ void SlotName(SettingContext* ctx, const ControlRecord* list, LONG_PTR option, W
 INT DrawSlotRow(SettingContext* ctx, PageRecord* page, ControlRecord* list,
                 const DRAWITEMSTRUCT* draw) {
     if ((draw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 && draw->itemData != 0) {
-        const bool disabled = UiIsControlDisabled(list->state) ||
+        const bool disabled = UiIsControlGreyed(list->state) ||
                               (list->hwnd != nullptr && !IsWindowEnabled(list->hwnd));
         const bool selected = (draw->itemState & ODS_SELECTED) != 0;
         RECT row = draw->rcItem;

@@ -102,7 +102,7 @@ void ShowFace(SettingContext* ctx, PageRecord* page, const WCHAR* row) {
 }
 
 bool Greyed(const ControlRecord* control) {
-    return UiIsControlDisabled(control->state) || !IsWindowEnabled(control->hwnd);
+    return UiIsControlGreyed(control->state) || !IsWindowEnabled(control->hwnd);
 }
 
 // ---- Drawing -----------------------------------------------------------------

@@ -42,9 +42,8 @@ constexpr WORD kColumnCaptions[kTrayColumns] = {6001, 6002, 6003, 6004};
 // Pixels a column keeps after its widest text.
 constexpr LONG kColumnPad = 6;
 
-constexpr DWORD kMachineTypeFeedItem = 235;   // zdmMachineTypeFeed
-constexpr DWORD kRemoteOutputItem = 10062;    // zdmOutputOptionTypeRemote
-constexpr std::uint16_t kControlGreyed = 0xC; // state bits 2-3
+constexpr DWORD kMachineTypeFeedItem = 235; // zdmMachineTypeFeed
+constexpr DWORD kRemoteOutputItem = 10062;  // zdmOutputOptionTypeRemote
 constexpr DWORD kPictureFlags = 9;
 constexpr UINT kSpace = 0x20;
 
@@ -58,7 +57,7 @@ ControlRecord* ControlOf(PageRecord* page, WORD id) {
 }
 
 bool ListGreyed(const ControlRecord* control) {
-    return (control->state & kControlGreyed) != 0 ||
+    return (control->state & kControlGreyBits) != 0 ||
            (control->hwnd != nullptr && IsWindowEnabled(control->hwnd) == FALSE);
 }
 

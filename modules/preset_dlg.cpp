@@ -81,7 +81,7 @@ WORD CommandId(WPARAM wParam) {
 }
 
 bool Greyed(const ControlRecord* control) {
-    return ((control->state & kControlHiddenBits) >> kControlHiddenShift) == 1;
+    return ((control->state & kControlGreyBits) >> kControlGreyShift) == 1;
 }
 
 void FocusControl(const PageRecord* page, WORD id) {
@@ -242,7 +242,9 @@ INT MaintenanceButton(SettingContext* ctx, PageRecord* page, ControlRecord* butt
 INT ChangeButton(SettingContext* ctx, PageRecord* page, ControlRecord* button) {
     const INT before = CfgGetPresetCount(ctx);
     const INT current = static_cast<INT>(PresetNo(ctx) - kFmFirstPresetOption);
-    if (CfgIsPresetEditable(ctx, current)) {
+    // The first preset is fixed and unsaved settings are no preset: neither
+    // can be overwritten, only saved as a new preset.
+    if (current > 0 && CfgIsPresetEditable(ctx, current)) {
         ctx->work->pendingChanges |=
             before >= kFmPresetLimit ? kOfferOverwrite : (kOfferSaveNew | kOfferOverwrite);
     } else {

@@ -63,7 +63,7 @@ echo "the English pictures are in $ZELP_MACHINE/sheet-pages"
 echo "== the same in Japanese: a Japanese machine, the sheets in Japanese"
 japanese="$PWD/$build/demo-machine-ja"
 rm -rf "$japanese"
-"$host" machine init "$japanese" --japanese > /dev/null
+"$host" machine init "$japanese" --locale ja-JP > /dev/null
 for printer in "ZELP Sample 186" "ZELP Sample 186 C"; do
     folder=data/sample
     [ "$printer" = "ZELP Sample 186 C" ] && folder=data/sample-color

@@ -76,6 +76,7 @@ constexpr DWORD64 kItemChangeMark = 0x3;    // bits 0-1 (run-time records only)
 constexpr DWORD64 kItemGroupPreset = 0x4;   // bits 2-3
 constexpr DWORD64 kItemGroupQuality = 0x10; // bits 4-5
 constexpr DWORD64 kItemGroupStamp = 0x40;   // bits 6-7
+constexpr DWORD64 kItemSecret = 0x100;      // bits 8-9: never in a settings file
 
 // notifyMask: change classes raised on every write, and the display-unit mark.
 constexpr DWORD kNotifyChangeClasses = 0x11F0000;

@@ -26,8 +26,8 @@ DscExclusiveView ExclusiveOf(const ItemNode* node) {
     return {reinterpret_cast<const BYTE*>(DscGetNodeExclusive(node))};
 }
 
-DWORD HiddenBits(const ControlRecord* control) {
-    return (control->state & kControlHiddenBits) >> kControlHiddenShift;
+DWORD GreyBits(const ControlRecord* control) {
+    return (control->state & kControlGreyBits) >> kControlGreyShift;
 }
 
 // The node's rule decision as 0 or 1: the rules give any 32-bit value, the
@@ -107,11 +107,11 @@ DWORD StgIsItemConstrained(SettingContext* ctx, DWORD symbol) {
     return Holds(DscIsOptionExcluded(node, 0, ctx));
 }
 
-DWORD StgIsControlConstrained(SettingContext* ctx, const ItemNode* node, WORD controlId) {
+DWORD StgComputeControlHide(SettingContext* ctx, const ItemNode* node, WORD controlId) {
     if (node == nullptr) {
         return 0;
     }
-    if (controlId == kControlAlwaysConstrained) {
+    if (controlId == kControlAlwaysHidden) {
         return 1;
     }
     if (DscIsOptionExcluded(node, 0, ctx) != 0) {
@@ -123,7 +123,7 @@ DWORD StgIsControlConstrained(SettingContext* ctx, const ItemNode* node, WORD co
     return 0;
 }
 
-DWORD StgComputeControlHidden(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+DWORD StgComputeControlGrey(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     if (control == nullptr) {
         return 0;
     }
@@ -131,19 +131,19 @@ DWORD StgComputeControlHidden(SettingContext* ctx, PageRecord* page, ControlReco
     ControlStateEvent event{control, page, 0, entryState, control->controlId};
     FmRaiseModuleEvent(ctx, kModuleEventControlState, &event);
 
-    DWORD hidden;
+    DWORD grey;
     const ItemNode* node = control->ruleNode;
     if (event.answered != 0 || node == nullptr) {
-        hidden = HiddenBits(control);
+        grey = GreyBits(control);
     } else {
-        hidden = Holds(DscIsOptionHidden(node, 0, ctx));
-        if (hidden == 0 && IsPickType(node)) {
-            hidden = Holds(DscIsOptionHidden(node, control->controlId, ctx));
+        grey = Holds(DscIsOptionHidden(node, 0, ctx));
+        if (grey == 0 && IsPickType(node)) {
+            grey = Holds(DscIsOptionHidden(node, control->controlId, ctx));
         }
     }
-    control->state = static_cast<WORD>((control->state & ~kControlHiddenBits) |
-                                       (entryState & kControlHiddenBits));
-    return hidden;
+    control->state =
+        static_cast<WORD>((control->state & ~kControlGreyBits) | (entryState & kControlGreyBits));
+    return grey;
 }
 
 DWORD StgRuleUsesChangedItem(SettingContext* ctx, const RuleWord* code) {
@@ -167,11 +167,11 @@ DWORD StgRuleUsesChangedItem(SettingContext* ctx, const RuleWord* code) {
     return 0;
 }
 
-DWORD StgControlHiddenChanged(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+DWORD StgControlGreyChanged(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     if (control == nullptr || control->ruleNode == nullptr) {
         return 0;
     }
-    if (StgComputeControlHidden(ctx, page, control) != HiddenBits(control)) {
+    if (StgComputeControlGrey(ctx, page, control) != GreyBits(control)) {
         return 1;
     }
     DscExclusiveView rules = ExclusiveOf(control->ruleNode);
@@ -183,12 +183,12 @@ DWORD StgControlHiddenChanged(SettingContext* ctx, PageRecord* page, ControlReco
         [](DscOptionRuleView r) { return r.hidden(); });
 }
 
-DWORD StgControlConstraintChanged(SettingContext* ctx, ControlRecord* control) {
+DWORD StgControlHideChanged(SettingContext* ctx, ControlRecord* control) {
     if (control == nullptr || control->ruleNode == nullptr) {
         return 0;
     }
-    const DWORD stored = control->state & kControlConstraintBits;
-    if (StgIsControlConstrained(ctx, control->ruleNode, control->controlId) != stored) {
+    const DWORD stored = control->state & kControlHideBits;
+    if (StgComputeControlHide(ctx, control->ruleNode, control->controlId) != stored) {
         return 1;
     }
     DscExclusiveView rules = ExclusiveOf(control->ruleNode);

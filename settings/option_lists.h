@@ -1,8 +1,9 @@
-// Options of a description node and the constraint and hidden states of the
+// Options of a description node and the hide and grey states of the
 // controls that show them: walking a node's options, reading their values,
-// asking the rules whether a node, an option or a control is constrained or
-// hidden, and deciding cheaply, from the change marks of the items, whether
-// a control's stored state may be out of date after a write.
+// asking the rules whether a node or an option is excluded and whether a
+// control is hidden (the constraint column) or greyed (the hidden column),
+// and deciding cheaply, from the change marks of the items, whether a
+// control's stored state may be out of date after a write.
 //
 // Nothing here changes a setting: the rules are only read, and a control's
 // state word is the caller's to store.
@@ -20,17 +21,14 @@ inline constexpr WORD kOptionNodeBoolean = 4;
 inline constexpr WORD kOptionNodeNumber = 8;
 inline constexpr WORD kOptionNodeString = 16;
 
-// The control that stands for a whole item: constrained whenever it has a node.
-inline constexpr WORD kControlAlwaysConstrained = 2478;
+// The control that stands for a whole item: hidden whenever it has a node.
+inline constexpr WORD kControlAlwaysHidden = 2478;
 
-// State word of a control: bits 0-1 keep the constraint result, bits 2-3 the
-// hidden result.
-inline constexpr WORD kControlConstraintBits = 0x0003;
-inline constexpr WORD kControlHiddenBits = 0x000C;
-inline constexpr int kControlHiddenShift = 2;
+// The state word's bits (kControlHideBits, kControlGreyBits) are in
+// settings/ui_records.h.
 
-// Feature-module event raised before the rules decide a control's hidden
-// state.
+// Feature-module event raised before the rules decide whether a control is
+// greyed.
 inline constexpr DWORD kModuleEventControlState = kFmEventControlState;
 
 // Argument of that event: 8-byte slots on the raiser's stack.  A module that
@@ -49,8 +47,8 @@ inline ControlStateEvent* StgControlStateEventOf(DWORD event, void* argument) {
 // enabled (both clear).
 inline void StgAnswerControlGreyed(ControlStateEvent* state, bool greyed) {
     ControlRecord* control = state->control;
-    control->state = static_cast<WORD>((control->state & ~kControlHiddenBits) |
-                                       (greyed ? 1u << kControlHiddenShift : 0u));
+    control->state = static_cast<WORD>((control->state & ~kControlGreyBits) |
+                                       (greyed ? 1u << kControlGreyShift : 0u));
     state->answered = 1;
 }
 
@@ -69,30 +67,33 @@ DWORD StgGetOptionValue(const ItemNode* node, const void* option, const OptionRu
 // for a null option); null at the end and for other node types.
 const void* StgNextOption(const ItemNode* node, const void* option);
 
-// --- Constraints -------------------------------------------------------------------
+// --- Hide: the constraint column ----------------------------------------------------
 // 1 when the node of a non-zero symbol is excluded as a whole, else 0.
 DWORD StgIsItemConstrained(SettingContext* ctx, DWORD symbol);
 
-// 0 without a node; 1 for control 2478; else 1 when the node is excluded as
-// a whole or, for a PickOne or PickMany node, when the option whose value is
-// the control id is excluded.
-DWORD StgIsControlConstrained(SettingContext* ctx, const ItemNode* node, WORD controlId);
+// Whether the control is hidden (its bits 0-1): 0 without a node; 1 for
+// control 2478; else 1 when the node is excluded as a whole or, for a
+// PickOne or PickMany node, when the option whose value is the control id
+// is excluded.
+DWORD StgComputeControlHide(SettingContext* ctx, const ItemNode* node, WORD controlId);
 
-// --- Hidden state -------------------------------------------------------------------
-// The control's hidden state (0 shown, else hidden, at most 3).  The feature
-// modules may decide it (event 3); otherwise the node's hidden rule and, for
-// a PickOne or PickMany node, the rule of the option whose value is the
-// control id.  The control's state word is the same on return as on entry.
-DWORD StgComputeControlHidden(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+// --- Grey: the hidden column ----------------------------------------------------------
+// Whether the control is greyed (its bits 2-3: 0 usable, else greyed, at
+// most 3).  The feature modules may decide it (event 3); otherwise the
+// node's hidden rule and, for a PickOne or PickMany node, the hidden rule of
+// the option whose value is the control id.  The control's state word is
+// the same on return as on entry.
+DWORD StgComputeControlGrey(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 
 // --- Change tests ----------------------------------------------------------------------
 // 1 when the rule code reads an item whose change mark is 1; 0 for null code.
 DWORD StgRuleUsesChangedItem(SettingContext* ctx, const RuleWord* code);
 
-// 1 when the computed hidden state differs from the control's bits 2-3, or
+// 1 when the computed grey state differs from the control's bits 2-3, or
 // when a hidden code of the node's rules reads a changed item; else 0 (and 0
 // for a control without node).
-DWORD StgControlHiddenChanged(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+DWORD StgControlGreyChanged(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 
-// The same with StgIsControlConstrained, bits 0-1 and the constraint codes.
-DWORD StgControlConstraintChanged(SettingContext* ctx, ControlRecord* control);
+// The same for hiding: StgComputeControlHide, bits 0-1 and the constraint
+// codes.
+DWORD StgControlHideChanged(SettingContext* ctx, ControlRecord* control);

@@ -1,10 +1,10 @@
 // Model predicates and the item rules of the device answers.
 #include "settings/predicates_model.h"
 
-#include "settings/item_access.h"
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
+#include "settings/item_access.h"
 #include "settings/pending_description_queries.h"
 #include "settings/vocab_tables.h"
 

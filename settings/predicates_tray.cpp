@@ -1,8 +1,8 @@
 // Tray predicates.
 #include "settings/predicates_tray.h"
 
-#include "settings/item_access.h"
 #include "description/cond_orientation.h"
+#include "settings/item_access.h"
 #include "settings/paper_rules.h"
 #include "settings/pending_description_queries.h"
 #include "settings/predicates_paper.h"

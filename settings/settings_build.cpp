@@ -114,7 +114,8 @@ SettingsBlock* StgBuildSettingsBlock(SettingContext* ctx, INT mode) {
         // that a refused one leaves nothing behind in the block.
         const StoredDevmode stored(ctx);
         if (mode != kLoadSettingsAlt && stored.fullSize() && stored.specVersion() != 0 &&
-            StgIsDevmodeSameLayout(stored.bytes(), StgPublicDevmodeSize + StgPrivateDevmodeSize, ctx)) {
+            StgIsDevmodeSameLayout(stored.bytes(), StgPublicDevmodeSize + StgPrivateDevmodeSize,
+                                   ctx)) {
             // The access bytes of a new block come from the context's tests.
             StgPutTSE(ctx, CfgIsTerminalServer(ctx->printer));
             StgPutAdmin(ctx, CfgCheckAdministrator(ctx));
@@ -154,7 +155,8 @@ void StgAdoptExactPrinterDevmode(SettingContext* ctx) {
         return;
     }
     // Equal to the block's sizes, which are this driver's: 1236 bytes.
-    if (!stored.fullSize() || !StgIsDevmodeExact(stored.bytes(), StgPublicDevmodeSize + StgPrivateDevmodeSize, ctx)) {
+    if (!stored.fullSize() ||
+        !StgIsDevmodeExact(stored.bytes(), StgPublicDevmodeSize + StgPrivateDevmodeSize, ctx)) {
         return;
     }
     CopyOverBlock(ctx->settings, stored);

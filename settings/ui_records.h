@@ -17,6 +17,13 @@ inline constexpr std::uint16_t kPageSubDialog = 0x0004;
 inline constexpr std::uint16_t kPagePreset = 0x0010;
 inline constexpr std::uint16_t kPageSubSheet = 0x0020;
 
+// A control's state word, stored by the page refresh: bits 0-1 hide the
+// control (the constraint column of its description rules), bits 2-3 grey
+// it (the description's hidden column); any bit of a pair counts.
+inline constexpr std::uint16_t kControlHideBits = 0x0003;
+inline constexpr std::uint16_t kControlGreyBits = 0x000C;
+inline constexpr int kControlGreyShift = 2;
+
 struct ControlRecord {
     std::uint16_t symbol;    // SymbolNumber: binds the item and the description node
     std::uint16_t controlId; // dialog control id
@@ -32,7 +39,7 @@ struct ControlRecord {
     void* oldWndProc;
     const std::uint16_t* kindData;
     std::uint32_t flags;
-    std::uint16_t state; // bits 0-1 hidden, bits 2-3 disabled
+    std::uint16_t state; // kControlHideBits, kControlGreyBits
     HWND hwnd;
     std::uint32_t lockFlags;
     std::uint16_t lockMessageId;

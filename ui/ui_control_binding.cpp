@@ -103,6 +103,11 @@ void BindAll(SettingContext* ctx) {
         for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
             ControlRecord& control = page.controls[c];
             control.item = items.Find(control.symbol);
+            if (control.item == nullptr) {
+                if (const DWORD told = UiValueLabelItem(page.pageId, control.controlId)) {
+                    control.item = StgFindItem(ctx, told);
+                }
+            }
             control.ruleNode = nullptr;
             if (ctx->description != nullptr) {
                 control.ruleNode = StgGetItemNode(ctx, control.symbol);
@@ -130,6 +135,38 @@ void BindAll(SettingContext* ctx) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr DWORD kItemPaperSize = 8;     // dmPaperSize
+constexpr DWORD kItemOutPaperSize = 46; // zdmOutPaperSize
+
+// The labels of the layout page that tell the paper size and the print
+// size chosen on the basic page.
+struct ValueLabel {
+    WORD page;
+    WORD control;
+    DWORD item;
+};
+constexpr ValueLabel kValueLabels[] = {
+    {1003, 2425, kItemPaperSize},
+    {1003, 2428, kItemOutPaperSize},
+};
+
+} // namespace
+
+DWORD UiValueLabelItem(WORD pageId, WORD controlId) {
+    for (const ValueLabel& label : kValueLabels) {
+        if (label.page == pageId && label.control == controlId) {
+            return label.item;
+        }
+    }
+    return 0;
+}
+
+bool UiValueLabelReads(DWORD item) {
+    return item == kItemPaperSize || item == kItemOutPaperSize;
+}
 
 void UiBindControls(SettingContext* ctx, PageRecord* page) {
     if (ctx == nullptr || ctx->work == nullptr || ctx->pages.first == nullptr) {

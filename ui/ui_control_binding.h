@@ -18,3 +18,9 @@ BOOL UiAnyItemChanged(SettingContext* ctx);
 DWORD UiClearItemChanges(SettingContext* ctx);
 // The control's kind data when its first word is the type, else null.
 const std::uint16_t* UiGetControlExtra(const ControlRecord* control, std::uint16_t type);
+// A label that tells the current choice of a setting the description does
+// not name it for (the layout page's paper size and print size): the item
+// it tells, 0 when the control is none.
+DWORD UiValueLabelItem(WORD pageId, WORD controlId);
+// Whether a change of the item touches what some value label tells.
+bool UiValueLabelReads(DWORD item);

@@ -140,7 +140,7 @@ LRESULT UiSendControlMessage(SettingContext* ctx, PageRecord* page, ControlRecor
 LRESULT UiOnControlMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                            UINT message, WPARAM wParam, LPARAM lParam) {
     if (control == nullptr || (message == WM_RBUTTONDOWN && control->controlId == kPresetList) ||
-        (control->state & kControlHiddenMask) == 1) {
+        (control->state & kControlHideBits) == 1) {
         return 0;
     }
     LRESULT r = UiRunMessageHooks(ctx, page, control, message, wParam, lParam);

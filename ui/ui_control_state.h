@@ -2,18 +2,17 @@
 // control kinds and the page refresh.
 #pragma once
 
+#include "settings/ui_records.h"
+
 #include <cstdint>
 
-// State: bits 0-1 hide the control (set from its constraint), bits 2-3 grey
-// it (set from the hidden rule); any bit of a pair counts.
-inline constexpr std::uint16_t kControlHiddenMask = 0x0003;
-inline constexpr std::uint16_t kControlDisabledMask = 0x000C;
+// State: kControlHideBits and kControlGreyBits (settings/ui_records.h).
 
 inline bool UiIsControlHidden(std::uint16_t state) {
-    return (state & kControlHiddenMask) != 0;
+    return (state & kControlHideBits) != 0;
 }
-inline bool UiIsControlDisabled(std::uint16_t state) {
-    return (state & kControlDisabledMask) != 0;
+inline bool UiIsControlGreyed(std::uint16_t state) {
+    return (state & kControlGreyBits) != 0;
 }
 
 // Flags of a control record.

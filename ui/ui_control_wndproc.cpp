@@ -97,7 +97,7 @@ bool Inside(const RECT& r, POINT p) {
 }
 
 bool Shown(const ControlRecord* c) {
-    return !UiIsControlHidden(c->state) && !UiIsControlDisabled(c->state);
+    return !UiIsControlHidden(c->state) && !UiIsControlGreyed(c->state);
 }
 
 bool NumericOf(const ControlRecord* control, NumericRecord* out) {
@@ -125,7 +125,7 @@ ControlRecord* FindOnPage(SettingContext* ctx, PageRecord* page, WORD controlId)
 }
 
 bool Greyed(const ControlRecord* c) {
-    return UiIsControlDisabled(c->state);
+    return UiIsControlGreyed(c->state);
 }
 
 // Whether a painted slider runs reversed (module event 58).
@@ -270,8 +270,9 @@ LRESULT HitTest(SettingContext* ctx, PageRecord* page, ControlRecord* control, H
         }
         if (hot && kind == 2 && control->buddyId != 0) {
             const ControlRecord* companion = PictureCompanion(ctx, control);
-            if (companion != nullptr && ((companion->state & kControlHiddenMask) == 1 ||
-                                         ((companion->state & kControlDisabledMask) >> 2) == 1)) {
+            if (companion != nullptr &&
+                ((companion->state & kControlHideBits) == 1 ||
+                 ((companion->state & kControlGreyBits) >> kControlGreyShift) == 1)) {
                 hot = false;
             }
         }

@@ -97,7 +97,7 @@ LRESULT Send(const ControlRecord* control, UINT message, WPARAM wParam, LPARAM l
 }
 
 bool Greyed(const ControlRecord* control) {
-    return UiIsControlDisabled(control->state);
+    return UiIsControlGreyed(control->state);
 }
 
 // 1 when an option whose hidden condition holds is drawn greyed and refused.

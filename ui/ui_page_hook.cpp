@@ -66,7 +66,7 @@ LRESULT UiBuiltinPageHook(SettingContext* ctx, PageRecord* page, ControlRecord* 
     }
     if (page->pageId == 1003) {
         const ControlRecord* mode = OnPage(ctx, page, 2407);
-        if (mode != nullptr && StgIsControlConstrained(ctx, mode->ruleNode, mode->controlId) == 0) {
+        if (mode != nullptr && StgComputeControlHide(ctx, mode->ruleNode, mode->controlId) == 0) {
             SetCaption(ctx, page, 2088, 563);
         }
         SetCaption(ctx, page, 2082, 13500);

@@ -435,15 +435,14 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
             UiOnControlCommand(ctx, page, &control, wParam, lParam) == 0) {
             continue;
         }
-        // A change of a saved setting makes the settings "modified" before
-        // the chosen preset could be reloaded over it.  In the interface mode
-        // that keeps a preset chosen through changes, the chosen preset is
-        // not reloaded over the user's change either.
+        // A change of a saved setting makes the settings "modified"; only a
+        // preset picked in the preset list loads its settings, never the
+        // change of another control of the page.
         UiKeepPresetHonest(ctx, page);
         ControlRecord* list = FindControl(ctx, page, kControlPresetList);
         const LONG_PTR n = StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption;
-        if (page->pageId == kPagePreset && list != nullptr && n >= 0 && n < kUiStoredPresetLimit &&
-            !UiSavedSettingMarked(ctx)) {
+        if (page->pageId == kPagePreset && list != nullptr && &control == list && n >= 0 &&
+            n < kUiStoredPresetLimit) {
             // The trays, media, output and colour stay as the user has them.
             const LONG_PTR source = StgGetItem(ctx, kItemDefaultSource);
             const LONG_PTR media = StgGetItem(ctx, kItemMediaType);
@@ -454,6 +453,9 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
             StgSetItem(ctx, kItemMediaType, media);
             StgSetItem(ctx, kItemOutputTray, output);
             StgSetItem(ctx, kItemColor, color);
+            // The preset's own settings are the chosen preset's, not a change
+            // away from it.
+            StgSetItemOption(ctx, kItemPresetNo, n + kFirstPresetOption);
             UiRunNodeTransacts(ctx, page, list->ruleNode, list->actionCode);
         }
         if (UiAnyItemChanged(ctx) != 0) {

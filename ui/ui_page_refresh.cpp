@@ -1,6 +1,6 @@
 // The page refresh: one pass over the page's controls that keeps the
 // chosen preset honest, refills what a change made stale, re-evaluates the
-// hidden and disabled states of what depends on a change, places the
+// hide and grey states of what depends on a change, places the
 // information icons and moves the focus off a control that became greyed.
 
 #include "ui/ui_page_refresh.h"
@@ -36,7 +36,6 @@ constexpr DWORD kItemCopyProtectOn = 79;     // zdmFuncSelectCopyProtect
 constexpr DWORD kItemOsKind = 707;           // ZPD_zdmOSKind
 constexpr DWORD kItemCallSource = 706;       // ZPD_zdmCallSrc
 constexpr DWORD kItemNoPermission = 711;     // ZPD_zdmNoPermission
-constexpr DWORD kItemPresentUiMode = 712;    // ZPD_zdmPresentUIMode
 constexpr DWORD kItemPresetName = 925;       // wdmPresetName
 constexpr DWORD kItemChapterNumber = 996;    // wdmChapterNum
 constexpr DWORD kItemLogCode = 10003;        // zdmLogCode
@@ -142,10 +141,15 @@ bool IsDialogButton(WORD controlId) {
            controlId == kCommandClose || controlId == IDHELP;
 }
 
-// A page of a property sheet (its parent has the sheet's tabs), not one
-// shown on its own.
+// A page of a property sheet (a child window whose parent has the sheet's
+// tabs), not a dialog shown on its own: a modal dialog opened from a sheet
+// page is a window of its own that the sheet only owns, and closes with its
+// own buttons.
 bool InPropertySheet(const PageRecord* page) {
-    HWND parent = page->hwnd != nullptr ? GetParent(page->hwnd) : nullptr;
+    if (page->hwnd == nullptr || (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0) {
+        return false;
+    }
+    HWND parent = GetAncestor(page->hwnd, GA_PARENT);
     return parent != nullptr && GetDlgItem(parent, ID_SHEET_TABCONTROL) != nullptr;
 }
 
@@ -157,8 +161,9 @@ void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
     }
     ItemRecord* presetRecord = nullptr;
     const LONG_PTR n = StgGetItemOption(ctx, kItemPresetNo, &presetRecord) - kFirstPresetOption;
-    if (presetRecord == nullptr || n < 0 || n >= kStoredPresets ||
-        StgGetItemOption(ctx, kItemPresentUiMode) != 0) {
+    // In either interface mode: a preset that no longer holds what the
+    // settings are is not named as the chosen one.
+    if (presetRecord == nullptr || n < 0 || n >= kStoredPresets) {
         return;
     }
     if (page->pageId == kPageOptions && !IsContextPage(ctx, GetParent(page->hwnd))) {
@@ -241,6 +246,12 @@ bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord&
             }
         }
     }
+    if (UiValueLabelItem(page->pageId, control.controlId) != 0 &&
+        std::any_of(Items(ctx).begin(), Items(ctx).end(), [](const ItemRecord& r) {
+            return Marked(&r) && UiValueLabelReads(static_cast<DWORD>(r.id));
+        })) {
+        return true;
+    }
     switch (page->pageId) {
     case kPageCustomSizes:
     case kPageCustomSizeInput:
@@ -289,7 +300,7 @@ void CreateIcon(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
 
 // The icon tells why a greyed control is greyed, or that it is locked.
 bool WantsReasonIcon(const ControlRecord& control) {
-    return UiIsControlDisabled(control.state) &&
+    return UiIsControlGreyed(control.state) &&
            (control.reasonId != 0 || (control.lockFlags & kControlLockShowsMessage) != 0);
 }
 
@@ -347,8 +358,8 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     if ((classes & changeWord) != 0) {
         UiFillControl(ctx, page, control);
         StgClearChangeFlags(ctx, classes & changeWord);
-    } else if (StgControlHiddenChanged(ctx, page, control) != 0 ||
-               StgControlConstraintChanged(ctx, control) != 0) {
+    } else if (StgControlGreyChanged(ctx, page, control) != 0 ||
+               StgControlHideChanged(ctx, control) != 0) {
         if (control->kind >= kFirstListKind && control->kind <= kLastListKind &&
             (control->flags & kControlKeepListOnState) == 0 &&
             (control->lockFlags & kControlLockKeepList) == 0) {
@@ -362,19 +373,18 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
 
     std::uint16_t state = control->state;
     if (control->ruleNode != nullptr) {
-        const DWORD hidden = StgIsControlConstrained(ctx, control->ruleNode, control->controlId);
-        state =
-            static_cast<std::uint16_t>((state & ~kControlHiddenMask) | std::min<DWORD>(hidden, 3));
+        const DWORD hide = StgComputeControlHide(ctx, control->ruleNode, control->controlId);
+        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | std::min<DWORD>(hide, 3));
     }
     if (control->controlId == kControlCancel && page->pageId == kPageOptions &&
         ctx->work->batchOptionDialog == 1) {
-        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
     }
     // A page shown in a property sheet leaves closing to the sheet's own
     // buttons: its dialog buttons stay hidden.
     if (control->kind == kKindPushButton && IsDialogButton(control->controlId) &&
         InPropertySheet(page)) {
-        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
     }
     // A stand-in shows only while the control whose place it takes is hidden.
     for (const StandIn& row : kStandIns) {
@@ -382,27 +392,27 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
             const ControlRecord* of = StgFindControl(
                 std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, row.of);
             if (of != nullptr && of->hwnd != nullptr && !UiIsControlHidden(of->state)) {
-                state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+                state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
             }
         }
     }
     if (IsPageWord(page->pageId, control->controlId)) {
-        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
     }
     // A tray label shows the row of the tray chosen now (and the set-up
     // page the trays the printer has).
     if (control->kind == kKindStatic && UiIsTrayLabelHidden(ctx, page, control)) {
-        state = static_cast<std::uint16_t>((state & ~kControlHiddenMask) | 1);
+        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
     }
     control->state = state;
-    DWORD disabled = 1;
+    DWORD grey = 1;
     if (!UiIsControlHidden(state)) {
-        disabled = std::min<DWORD>(StgComputeControlHidden(ctx, page, control), 3);
+        grey = std::min<DWORD>(StgComputeControlGrey(ctx, page, control), 3);
     }
-    control->state =
-        static_cast<std::uint16_t>((control->state & ~kControlDisabledMask) | (disabled << 2));
+    control->state = static_cast<std::uint16_t>((control->state & ~kControlGreyBits) |
+                                                (grey << kControlGreyShift));
 
-    const bool greyed = UiIsControlDisabled(control->state);
+    const bool greyed = UiIsControlGreyed(control->state);
     const bool enabled = IsWindowEnabled(window) != 0;
     if (enabled == greyed) {
         if (!(control->controlId == kControlNeverGreyed && greyed)) {

@@ -56,7 +56,7 @@ void Range(HWND window, INT* low, INT* high) {
 }
 
 void DisableWhenGreyed(const ControlRecord* control) {
-    if (UiIsControlDisabled(control->state) && IsWindowEnabled(control->hwnd))
+    if (UiIsControlGreyed(control->state) && IsWindowEnabled(control->hwnd))
         EnableWindow(control->hwnd, FALSE);
 }
 
@@ -137,7 +137,7 @@ LRESULT UiRefreshSpin(SettingContext* ctx, PageRecord*, ControlRecord* control) 
 LRESULT UiSpinMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
                       WPARAM wParam, LPARAM lParam) {
     if (message != WM_VSCROLL || reinterpret_cast<HWND>(lParam) != control->hwnd ||
-        control->hwnd == nullptr || UiIsControlDisabled(control->state) || control->item == nullptr)
+        control->hwnd == nullptr || UiIsControlGreyed(control->state) || control->item == nullptr)
         return 0;
     INT pos = static_cast<INT>(SendMessageW(control->hwnd, SBM_GETPOS, 0, 0));
     SliderData data;
@@ -245,7 +245,7 @@ LRESULT UiSliderMessage(SettingContext* ctx, PageRecord* page, ControlRecord* co
     if (control->hwnd == nullptr)
         return 0;
     if (message == WM_HSCROLL) {
-        if (reinterpret_cast<HWND>(lParam) != control->hwnd || UiIsControlDisabled(control->state))
+        if (reinterpret_cast<HWND>(lParam) != control->hwnd || UiIsControlGreyed(control->state))
             return 0;
         SliderData data;
         ReadSliderData(control, &data);

@@ -86,7 +86,7 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
         EndPaint(window, &paint);
         return;
     }
-    const bool greyed = (control->state & kControlDisabledMask) != 0;
+    const bool greyed = (control->state & kControlGreyBits) != 0;
     const COLORREF oldText =
         SetTextColor(dc, GetSysColor(greyed ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
     auto* font = page != nullptr && page->hwnd != nullptr
@@ -302,13 +302,13 @@ INT UiPaintTrayStatusByControl(SettingContext* ctx, PageRecord* page, ControlRec
     if (control == nullptr && message == WM_ERASEBKGND && page != nullptr) {
         for (const LabelRow* row = kLabels; row->controlId != 0; ++row) {
             ControlRecord* c = StgFindControl(Pages(ctx), page, row->controlId);
-            if (c != nullptr && (c->state & kControlHiddenMask) == 0) {
+            if (c != nullptr && (c->state & kControlHideBits) == 0) {
                 return UiPaintTrayStatusFull(ctx, page, c, WM_PAINT, row->tray);
             }
         }
         return 0;
     }
-    if (control == nullptr || (control->state & kControlHiddenMask) != 0) {
+    if (control == nullptr || (control->state & kControlHideBits) != 0) {
         return 0;
     }
     const INT tray = UiTrayLabelTray(control->controlId);

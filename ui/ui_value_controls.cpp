@@ -7,11 +7,39 @@
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
+#include "settings/paper_rules.h"
 #include "ui/ui_bitmap.h"
+#include "ui/ui_control_binding.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_strings.h"
 
-LRESULT UiRefreshValueText(SettingContext* ctx, PageRecord*, ControlRecord* control) {
+namespace {
+
+constexpr DWORD kItemPaperSize = 8;     // dmPaperSize
+constexpr DWORD kItemOutPaperSize = 46; // zdmOutPaperSize
+
+// The option a value label names: the print size "same as the paper" is
+// named by the paper it is the same as.
+LONG_PTR LabelOption(SettingContext* ctx, const ControlRecord* control) {
+    if (control->item->id == kItemOutPaperSize &&
+        StgGetItem(ctx, kItemOutPaperSize) == static_cast<LONG_PTR>(kOutPaperSameAsSource)) {
+        return StgGetItemOption(ctx, kItemPaperSize);
+    }
+    return StgReadOption(ctx, control->item);
+}
+
+} // namespace
+
+LRESULT UiRefreshValueText(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+    if (ctx != nullptr && control != nullptr && page != nullptr && control->ruleNode == nullptr &&
+        control->item != nullptr && control->hwnd != nullptr &&
+        UiValueLabelItem(page->pageId, control->controlId) != 0) {
+        std::array<WCHAR, kTextBufferChars> text{};
+        UiLoadString(ctx, static_cast<DWORD>(LabelOption(ctx, control)), text.data(),
+                     static_cast<INT>(text.size()), TRUE);
+        SetWindowTextW(control->hwnd, text.data());
+        return 0;
+    }
     if (ctx == nullptr || control == nullptr || control->ruleNode == nullptr) {
         return 0;
     }

@@ -1,5 +1,5 @@
-#include "build_paths.h"
 #include "fuzz/support/fuzz_machine.h"
+#include "build_paths.h"
 
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"

@@ -299,6 +299,9 @@ INT_PTR CancelAnswer(HWND dialog) {
 // and ended with its cancel answer when it does not close by itself.
 void Stall(HWND dialog) {
     ScriptStalled(dialog);
+    // The stall hook may have played the dialog to its end.
+    if (auto* rec = Find(dialog); rec == nullptr || rec->ended)
+        return;
     HWND cancel = GetDlgItem(dialog, IDCANCEL);
     if (cancel != nullptr && IsWindowEnabled(cancel) != FALSE) {
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),

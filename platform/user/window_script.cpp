@@ -504,6 +504,8 @@ bool ScriptIdle() {
 
 void ScriptStalled(HWND dialog) {
     RunStallHook(dialog);
+    if (auto* rec = Find(dialog); rec == nullptr || rec->ended)
+        return;
     WCHAR title[256];
     GetWindowTextW(dialog, title, 256);
     LogLine("nothing left to play in \"" + Utf8(title) + "\": it closes with its cancel answer");

@@ -19,7 +19,10 @@ TYPE_CODES = {"int8": 1, "int16": 2, "uint32c3": 3, "uint8": 4, "uint16": 5, "ui
               "ansi": 10, "utf16": 11}
 INT_SIZES = {"int8": 1, "int16": 2, "uint32c3": 4, "uint8": 1, "uint16": 2, "uint32": 4}
 AREA_SIZES = {1: 1236, 2: 5264, 3: 3576}
-GROUP_FLAGS = {"preset": 0x4, "quality": 0x10, "stamp": 0x40}
+GROUP_FLAGS = {"preset": 0x4, "quality": 0x10, "stamp": 0x40, "secret": 0x100}
+# A secret item (a password or key) is never written to a settings file:
+# it is text, and it belongs to no group of items a file carries.
+SECRET = "secret"
 FIRST_RUN = (1, 1554)
 SECOND_RUN = (10001, 10434)
 
@@ -125,10 +128,16 @@ def load_items(path):
         item["job_kind"] = to_int(path, line, row["job_kind"], "job_kind", 0, 13)
         flags = 0
         if row["groups"] != "-":
-            for group in row["groups"].split(","):
+            groups = row["groups"].split(",")
+            for group in groups:
                 if group not in GROUP_FLAGS:
                     fail(path, line, "unknown group %r" % group)
                 flags |= GROUP_FLAGS[group]
+            if SECRET in groups:
+                if kind not in ("ansi", "utf16"):
+                    fail(path, line, "a secret item is text")
+                if len(groups) > 1:
+                    fail(path, line, "a secret item belongs to no group a settings file carries")
         item["flags"] = flags
         item["value_map"] = to_int(path, line, row["value_map"], "value_map", 0, 2)
         item["allowed"] = to_int(path, line, row["allowed"], "allowed", 0, 1)
@@ -286,6 +295,13 @@ def emit(out_path, items, maps, allowed, bindings, have_controls):
     w("};")
     w("")
     w("const TableHeader<const ItemRecordStatic> kItemTableHeader = {kItemCount, kItemTable};")
+    w("")
+    w("// The bounds settings/item_table.h declares, as the data gives them.")
+    first_run = sum(1 for it in items if it["id"] <= FIRST_RUN[1])
+    w("static_assert(kItemCount == %d);" % len(items))
+    w("static_assert(kItemFirstRunCount == %d);" % first_run)
+    w("static_assert(kItemSecondRunFirstId == %d);" % SECOND_RUN[0])
+    w("static_assert(kItemLastId == %d);" % items[-1]["id"])
     w("")
     w("const ItemValueList kItemValueLists[kItemValueListCount + 1] = {")
     for iid, values in allowed:

@@ -64,8 +64,8 @@ BOOL FakeModule(SettingContext*, DWORD event, void* argument) {
     if (e->control->controlId != gDecideControl) {
         return FALSE;
     }
-    e->control->state = static_cast<WORD>((e->control->state & ~kControlHiddenBits) |
-                                          (gDecideBits << kControlHiddenShift));
+    e->control->state = static_cast<WORD>((e->control->state & ~kControlGreyBits) |
+                                          (gDecideBits << kControlGreyShift));
     if (gAnswer) {
         e->answered = 1;
     }
@@ -229,17 +229,17 @@ TEST_F(OptionLists, ItemAndControlConstraints) {
         WORD controlId;
         DWORD constrained;
     } cases[] = {
-        {nullptr, kControlAlwaysConstrained, 0},
+        {nullptr, kControlAlwaysHidden, 0},
         {nullptr, kSourceTray1, 0},
         {source, kSourceTray1, 1},  // option excluded for postcards
         {source, kSourceBypass, 0}, // option without a constraint
         {source, 2007, 0},          // no option with that value
-        {source, kControlAlwaysConstrained, 1},
+        {source, kControlAlwaysHidden, 1},
         {duplex, 2009, 1}, // the node itself: duplex on a postcard
         {f->Node(kPunchType), kPunchLeft4, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(StgIsControlConstrained(ctx, c.node, c.controlId), c.constrained) << c.controlId;
+        EXPECT_EQ(StgComputeControlHide(ctx, c.node, c.controlId), c.constrained) << c.controlId;
     }
     // Control 2478 asks no rule: a node whose rules would read a built-in
     // condition leaves it unread.
@@ -252,34 +252,34 @@ TEST_F(OptionLists, ItemAndControlConstraints) {
     };
     f->Set(38, 1200);
     const ItemNode* resolution = f->Node(38);
-    EXPECT_EQ(StgIsControlConstrained(ctx, resolution, kControlAlwaysConstrained), 1u);
+    EXPECT_EQ(StgComputeControlHide(ctx, resolution, kControlAlwaysHidden), 1u);
     EXPECT_EQ(reads, 0);
-    EXPECT_EQ(StgIsControlConstrained(ctx, resolution, 87), 1u); // 1200 dpi, page too large
+    EXPECT_EQ(StgComputeControlHide(ctx, resolution, 87), 1u); // 1200 dpi, page too large
     EXPECT_GT(reads, 0);
 }
 
 TEST_F(OptionLists, HiddenStateFromTheNodeAndTheOption) {
     ControlRecord booklet = Control(kDuplexType, kDuplexBooklet, 0x1);
     ControlRecord shortEdge = Control(kDuplexType, kDuplexShort, 0x1);
-    EXPECT_EQ(StgComputeControlHidden(ctx, &page, &booklet), 0u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, &page, &booklet), 0u);
     f->SetOption(kPaper, kA3); // large paper hides the booklet option only
-    EXPECT_EQ(StgComputeControlHidden(ctx, &page, &booklet), 1u);
-    EXPECT_EQ(StgComputeControlHidden(ctx, &page, &shortEdge), 0u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, &page, &booklet), 1u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, &page, &shortEdge), 0u);
     EXPECT_EQ(booklet.state, 0x1);
 
     // The punch type is hidden as a whole without the punch unit.
     ControlRecord punch = Control(kPunchType, 2102, 0);
-    EXPECT_EQ(StgComputeControlHidden(ctx, &page, &punch), 0u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, &page, &punch), 0u);
     f->Set(kPunchUnit, 0);
-    EXPECT_EQ(StgComputeControlHidden(ctx, &page, &punch), 1u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, &page, &punch), 1u);
 
     // A control without a node keeps its bits.
     ControlRecord plain{};
     plain.controlId = 2000;
     plain.state = 0x8 | 0x1;
-    EXPECT_EQ(StgComputeControlHidden(ctx, &page, &plain), 2u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, &page, &plain), 2u);
     EXPECT_EQ(plain.state, 0x9);
-    EXPECT_EQ(StgComputeControlHidden(ctx, &page, nullptr), 0u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, &page, nullptr), 0u);
 }
 
 TEST_F(OptionLists, ModuleEventDecidesTheHiddenState) {
@@ -290,7 +290,7 @@ TEST_F(OptionLists, ModuleEventDecidesTheHiddenState) {
     // A module answers "shown": the rules are not asked, the word comes back.
     gDecideControl = kDuplexBooklet;
     gDecideBits = 0;
-    EXPECT_EQ(StgComputeControlHidden(ctx, &page, &booklet), 0u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, &page, &booklet), 0u);
     EXPECT_EQ(booklet.state, 0x2);
     ASSERT_EQ(gCalls.size(), 1u);
     EXPECT_EQ(gCalls[0].seen.control, &booklet);
@@ -304,18 +304,18 @@ TEST_F(OptionLists, ModuleEventDecidesTheHiddenState) {
     gDecideControl = kDuplexShort;
     gDecideBits = 1;
     shortEdge.state = 0x1;
-    EXPECT_EQ(StgComputeControlHidden(ctx, &page, &shortEdge), 1u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, &page, &shortEdge), 1u);
     EXPECT_EQ(shortEdge.state, 0x1);
 
     // Bits written without an answer: the rules decide, the bits go back.
     gAnswer = false;
     gDecideBits = 3;
-    EXPECT_EQ(StgComputeControlHidden(ctx, &page, &shortEdge), 0u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, &page, &shortEdge), 0u);
     EXPECT_EQ(shortEdge.state, 0x1);
     // ...but a control without a node takes the bits as the module left them.
     ControlRecord plain{};
     plain.controlId = kDuplexShort;
-    EXPECT_EQ(StgComputeControlHidden(ctx, &page, &plain), 3u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, &page, &plain), 3u);
     EXPECT_EQ(plain.state, 0);
 
     // The changed test compares the module's decision with the stored bits.
@@ -323,9 +323,9 @@ TEST_F(OptionLists, ModuleEventDecidesTheHiddenState) {
     gDecideBits = 1;
     shortEdge.state = 0x4;
     f->Settle(); // the paper written above is read by the node's hidden codes
-    EXPECT_EQ(StgControlHiddenChanged(ctx, &page, &shortEdge), 0u);
+    EXPECT_EQ(StgControlGreyChanged(ctx, &page, &shortEdge), 0u);
     shortEdge.state = 0;
-    EXPECT_EQ(StgControlHiddenChanged(ctx, &page, &shortEdge), 1u);
+    EXPECT_EQ(StgControlGreyChanged(ctx, &page, &shortEdge), 1u);
     EXPECT_EQ(shortEdge.state, 0);
 }
 
@@ -348,54 +348,54 @@ TEST_F(OptionLists, RuleCodeReadsOfChangedItems) {
 
 TEST_F(OptionLists, HiddenChangedByResultOrByChangedReads) {
     ControlRecord punch = Control(kPunchType, kPunchLeft2, 0);
-    EXPECT_EQ(StgControlHiddenChanged(ctx, &page, &punch), 0u);
+    EXPECT_EQ(StgControlGreyChanged(ctx, &page, &punch), 0u);
     // The rule now holds while the stored bits say shown.
     f->Set(kPunchUnit, 0);
-    EXPECT_EQ(StgControlHiddenChanged(ctx, &page, &punch), 1u);
+    EXPECT_EQ(StgControlGreyChanged(ctx, &page, &punch), 1u);
     EXPECT_EQ(punch.state, 0);
     punch.state = 0x4;
     f->Settle();
-    EXPECT_EQ(StgControlHiddenChanged(ctx, &page, &punch), 0u);
+    EXPECT_EQ(StgControlGreyChanged(ctx, &page, &punch), 0u);
     // The same result, but an item that the hidden codes read was written.
     f->Set(kPunchUnit, 0);
-    EXPECT_EQ(StgControlHiddenChanged(ctx, &page, &punch), 1u);
+    EXPECT_EQ(StgControlGreyChanged(ctx, &page, &punch), 1u);
     // A write to an item only the constraint codes read is not a hidden change:
     // the binding list is refused in landscape and greyed without duplex.
     f->Settle();
     f->Set(kOrientation, 1);
     ControlRecord duplexType = Control(kDuplexType, kDuplexLong, 0);
-    EXPECT_EQ(StgControlHiddenChanged(ctx, &page, &duplexType), 0u);
+    EXPECT_EQ(StgControlGreyChanged(ctx, &page, &duplexType), 0u);
     // No node: never changed.
     ControlRecord plain{};
     plain.state = 0x4;
-    EXPECT_EQ(StgControlHiddenChanged(ctx, &page, &plain), 0u);
+    EXPECT_EQ(StgControlGreyChanged(ctx, &page, &plain), 0u);
 }
 
 TEST_F(OptionLists, ConstraintChangedByResultOrByChangedReads) {
     ControlRecord duplex = Control(kDuplex, 2009, 0);
-    EXPECT_EQ(StgControlConstraintChanged(ctx, &duplex), 0u);
+    EXPECT_EQ(StgControlHideChanged(ctx, &duplex), 0u);
     f->Set(kDuplexUnit, 0);
-    EXPECT_EQ(StgControlConstraintChanged(ctx, &duplex), 1u);
+    EXPECT_EQ(StgControlHideChanged(ctx, &duplex), 1u);
     duplex.state = 0x1;
     f->Settle();
-    EXPECT_EQ(StgControlConstraintChanged(ctx, &duplex), 0u);
+    EXPECT_EQ(StgControlHideChanged(ctx, &duplex), 0u);
 
     // The source tray's option rules read the paper: a write of the paper
     // that changes no result is still reported.
     ControlRecord tray = Control(kSource, kSourceTray1, 0);
-    EXPECT_EQ(StgControlConstraintChanged(ctx, &tray), 0u);
+    EXPECT_EQ(StgControlHideChanged(ctx, &tray), 0u);
     f->Set(kPaper, 9);
-    EXPECT_EQ(StgControlConstraintChanged(ctx, &tray), 1u);
+    EXPECT_EQ(StgControlHideChanged(ctx, &tray), 1u);
     // A node without rules and a control without node.
     f->Settle();
     ControlRecord colour{};
     colour.ruleNode = StgGetItemNode(ctx, kColourSymbol);
     colour.controlId = 2013;
     ASSERT_NE(colour.ruleNode, nullptr);
-    EXPECT_EQ(StgControlConstraintChanged(ctx, &colour), 0u);
+    EXPECT_EQ(StgControlHideChanged(ctx, &colour), 0u);
     ControlRecord plain{};
     plain.state = 0x1;
-    EXPECT_EQ(StgControlConstraintChanged(ctx, &plain), 0u);
+    EXPECT_EQ(StgControlHideChanged(ctx, &plain), 0u);
 }
 
 TEST_F(OptionLists, WalksAndStatesLeaveTheSettingsAsTheyWere) {
@@ -413,10 +413,10 @@ TEST_F(OptionLists, WalksAndStatesLeaveTheSettingsAsTheyWere) {
         values.push_back(0);
         for (DWORD v : values) {
             ControlRecord c = Control(item, static_cast<WORD>(v), 0x5);
-            StgIsControlConstrained(ctx, node, c.controlId);
-            StgComputeControlHidden(ctx, &page, &c);
-            StgControlHiddenChanged(ctx, &page, &c);
-            StgControlConstraintChanged(ctx, &c);
+            StgComputeControlHide(ctx, node, c.controlId);
+            StgComputeControlGrey(ctx, &page, &c);
+            StgControlGreyChanged(ctx, &page, &c);
+            StgControlHideChanged(ctx, &c);
             EXPECT_EQ(c.state, 0x5);
         }
     }

@@ -168,12 +168,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     EXPECT_EQ(reinterpret_cast<const FontTableOptionRecord*>(fonts->options)->pairCount, 5);
 
     // Rules (with the maintenance and dialog buttons', the chapter dialog's
-    // buttons, Z-fold, and the colour balance that follows the resolution).
+    // buttons, Z-fold, the colour balance that follows the resolution, and
+    // the finisher's notice that turns staple and punch off).
     EXPECT_EQ(Count(c.state->judges.head), 54);
     EXPECT_EQ(Count(c.state->itemLists.head), 15);
     EXPECT_EQ(Count(c.state->actionLists.head), 23);
-    EXPECT_EQ(Count(c.state->transactLists.head), 20);
-    EXPECT_EQ(Count(c.state->alertActionLists.head), 2);
+    EXPECT_EQ(Count(c.state->transactLists.head), 21);
+    EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
     EXPECT_EQ(Count(c.state->exclusives), 59);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)

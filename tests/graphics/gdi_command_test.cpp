@@ -73,11 +73,11 @@ TEST_F(GdiCommandTest, RefusesBadSettingsAndPrinters) {
         std::string message;
     } cases[] = {
         {{"gdi", kPrinter, "--set", "dmCopies"}, 2, "--set takes ITEM=VALUE"},
-        {{"gdi", kPrinter, "--set", "noSuchItem=1"}, 1, "no number item \"noSuchItem\""},
+        {{"gdi", kPrinter, "--set", "noSuchItem=1"}, 1, "no setting item \"noSuchItem\""},
         {{"gdi", kPrinter, "--set", "zdmDstResolutionW=IDS_NOPE"},
          1,
          "\"IDS_NOPE\" is not a value of zdmDstResolutionW; zdmDstResolutionW takes one of "
-         "IDS_DSTRESOLUTIONW_300, IDS_DSTRESOLUTIONW_600, IDS_DSTRESOLUTIONW_1200\n"},
+         "300, 600, 1200\n"},
         {{"gdi", kPrinter, "--set", "zdmDstResolutionW=700"}, 1, "refused:"},
         {{"gdi", "No Such Printer"}, 1, "cannot open printer"},
     };

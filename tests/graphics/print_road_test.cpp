@@ -169,6 +169,8 @@ TEST_F(PrintRoadTest, ThreePagesFollowTheGrammarAndTheModuleHearsOfEveryPage) {
         e.pdev->emfSpool = snapshot ? 0 : 1;
         ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"Quarterly \"report\""), jobId));
         e.pdev->coreHook = snapshot ? 1 : 0;
+        // A locked job's password: the snapshot carries it blank.
+        StgSetItemText(e.pdev->context, StgFindItem(e.pdev->context, 207), u"4711");
         ASSERT_TRUE(Pages(3));
         ASSERT_TRUE(DrvEndDoc(&so, 0));
         ASSERT_TRUE(EndDocPrinter(printer));
@@ -195,6 +197,9 @@ TEST_F(PrintRoadTest, ThreePagesFollowTheGrammarAndTheModuleHearsOfEveryPage) {
             DWORD length = 0;
             std::memcpy(&length, &stream[OffsetOf(listing, 247, 0) + 4], 4);
             EXPECT_EQ(length, StgDevmodeSize);
+            const auto body = stream.begin() + static_cast<long>(OffsetOf(listing, 247, 0)) + 8;
+            const std::string snapshotBytes(body, body + length);
+            EXPECT_EQ(snapshotBytes.find("4711"), std::string::npos);
         }
         // Page records: the page start (96) opens and the end-page (97) closes.
         int starts = 0, ends = 0;

@@ -71,6 +71,69 @@ TEST_F(ItemValueCommandTest, ARefusedValueNamesWhatTheItemTakesEverywhere) {
     EXPECT_NE(listed.err.find("(did you mean 'dmCopies'?)"), std::string::npos) << listed.err;
 }
 
+// The job's own word, the option's text in any case, its symbol and its
+// number all name one option, and the answer shows the option in words.
+TEST_F(ItemValueCommandTest, TheJobsWordAndTheOptionsTextNameAnOption) {
+    struct Case {
+        const char* item;
+        const char* value;
+        const char* answer; // the "set" line
+    };
+    const Case cases[] = {
+        {"dmOrientation", "LANDSCAPE", "dmOrientation                2 = LANDSCAPE \"Landscape\""},
+        {"dmOrientation", "landscape", "dmOrientation                2 = LANDSCAPE"},
+        {"dmOrientation", "Landscape", "dmOrientation                2 = LANDSCAPE"},
+        {"dmOrientation", "IDC_ORIENTATION_2", "dmOrientation                2 = LANDSCAPE"},
+        {"dmOrientation", "2", "dmOrientation                2 = LANDSCAPE"},
+        {"dmDefaultSource", "TRAY2", "dmDefaultSource              3 = TRAY2 \"Tray 2\""},
+        {"dmDefaultSource", "tray 2", "dmDefaultSource              3 = TRAY2"},
+        {"dmDefaultSource", "IDS_DEFAULTSOURCE_3", "dmDefaultSource              3 = TRAY2"},
+        {"dmPaperSize", "a4 (210 x 297 mm)", "dmPaperSize                  9 = A4"},
+    };
+    for (const Case& c : cases) {
+        const HostResult r =
+            RunHost({"devmode", kPrinter, "--set", std::string(c.item) + "=" + c.value});
+        ASSERT_EQ(r.status, 0) << c.value << "\n" << r.both();
+        EXPECT_NE(r.out.find(std::string("set      ") + c.answer), std::string::npos)
+            << c.value << "\n"
+            << r.out;
+    }
+    // settings shows the stored value in the same words.
+    const HostResult shown = RunHost({"settings", kPrinter, "dmDefaultSource"});
+    EXPECT_NE(shown.out.find("= TRAY2 \"Tray 2\""), std::string::npos) << shown.out;
+    // The words reach the job: the page is printed landscape from tray 2.
+    const HostResult printed =
+        RunHost({"print", kPrinter, "--set", "dmOrientation=landscape", "--set", "13=Tray 2"});
+    ASSERT_EQ(printed.status, 0) << printed.both();
+}
+
+// Every verb that names a setting takes its id, its name and its symbol.
+TEST_F(ItemValueCommandTest, EveryVerbNamesASettingByIdNameOrSymbol) {
+    for (const char* item :
+         {"12", "dmCopies", "ZPD_IDC_PRESET_EDIT_COPIES", "idc_preset_edit_copies"}) {
+        const std::string pair = std::string(item) + "=3";
+        const HostResult devmode = RunHost({"devmode", kPrinter, "--set", pair});
+        ASSERT_EQ(devmode.status, 0) << item << "\n" << devmode.both();
+        EXPECT_NE(devmode.out.find("set      dmCopies                     3"), std::string::npos)
+            << item << "\n"
+            << devmode.out;
+        const HostResult gdi = RunHost({"gdi", kPrinter, "--set", pair});
+        EXPECT_EQ(gdi.status, 0) << item << "\n" << gdi.both();
+        const HostResult settings = RunHost({"settings", kPrinter, item});
+        EXPECT_EQ(settings.status, 0) << item << "\n" << settings.both();
+    }
+    // ui picture takes a name and a word where it took ids and numbers only.
+    const HostResult picture = RunHost({"ui", "picture", kPrinter, "1002", "2039", "--png",
+                                        machine.root() + "/picture.png", "--set",
+                                        "dmOrientation=LANDSCAPE", "--set", "7=portrait"});
+    EXPECT_EQ(picture.status, 0) << picture.both();
+    const HostResult unknown = RunHost({"gdi", kPrinter, "--set", "dmCopiez=3"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("no setting item \"dmCopiez\" (did you mean 'dmCopies'?)"),
+              std::string::npos)
+        << unknown.err;
+}
+
 } // namespace
 
 } // namespace item_value_command_test

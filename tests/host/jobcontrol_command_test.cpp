@@ -64,7 +64,9 @@ TEST_F(JobControlCommandTest, ShowsTheFetchedValuesWithOrWithoutTheComponent) {
           "  2  zdmOwnerName                   \"Ann\""}},
         {"not installed",
          {},
-         {"job control:    none usable (error 126)", "  1  zdmUserCode                    \"\""}},
+         {"job control:    none usable (error 126: its library USACC64.DLL is not installed on "
+          "the machine)",
+          "  1  zdmUserCode                    \"\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

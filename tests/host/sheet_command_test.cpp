@@ -60,6 +60,13 @@ TEST_F(SheetCommandTest, DocumentSheetOkGivesTheChangedDevmode) {
     EXPECT_EQ(std::filesystem::file_size(out), 1236u);
 }
 
+TEST_F(SheetCommandTest, OkWithoutAChangeSaysNoItemChanged) {
+    const HostResult r = RunHost({"sheet", "document", kPrinter, "--script", Script("ok\n")});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("items changed: none\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("items changed:\n"), std::string::npos) << r.out;
+}
+
 TEST_F(SheetCommandTest, CancelAndAnEndedScriptAnswerCancel) {
     for (const char* text :
          {"set 2029 5\ncancel\n", "set 2029 4\n", "set 2029 3\napply\ncancel\n"}) {
@@ -78,10 +85,11 @@ TEST_F(SheetCommandTest, DeviceSheetOffersItsPagesAndAnswers) {
         << r.out;
     EXPECT_NE(r.out.find("4019 ZPD_IDD_ADVANCED"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("ZPD_IDD_BASIC"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("result FALSE"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("result 2 (Cancel)"), std::string::npos) << r.out;
     r = RunHost({"sheet", "device", kPrinter, "--script", Script("ok\n")});
     ASSERT_EQ(r.status, 0) << r.both();
-    EXPECT_NE(r.out.find("result TRUE"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("result 1 (OK, the printer's settings were kept)"), std::string::npos)
+        << r.out;
 }
 
 TEST_F(SheetCommandTest, BadStepsFailAndAMissingHostIsTold) {

@@ -58,12 +58,9 @@ TEST_F(UiPageCommandTest, HeldButtonsAndClicksOnPicturesPlay) {
                                   Script("hold 2003 450\nclickat 2025 1 1\ncancel\n")});
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_NE(r.out.find("> hold 2003 450\n"), std::string::npos) << r.out;
-    // The button's command ran on the release: it applies the preset (the
-    // sample's preset list now has a node, so the preset's rules run; preset
-    // 0, "Standard", holds the printer's defaults and writes nothing).
-    const std::size_t held = r.out.find("> hold 2003 450\n");
-    EXPECT_NE(r.out.find("transactions of ZPD_IDC_PRESET_ICONLIST ran", held), std::string::npos)
-        << r.out;
+    // The button's command ran on the release: it opens the sheet of the
+    // preset's settings (nobody plays it, so it is cancelled).
+    EXPECT_NE(r.out.find("> hold 2003 450\n  nothing left to play in"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("> clickat 2025 1 1\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
     const HostResult bad =

@@ -189,7 +189,8 @@ TEST_F(UiPictureCommandTest, TheCopyProtectionColourSampleAndATrayLabel) {
         RunHost({"ui", "picture", kPrinter, "1002", "2039", "--set", "x=1", "--png", png}).status,
         2);
     EXPECT_EQ(
-        RunHost({"ui", "picture", kPrinter, "1002", "2039", "--set", "60=on", "--png", png}).status,
+        RunHost({"ui", "picture", kPrinter, "1002", "2039", "--set", "60=sideways", "--png", png})
+            .status,
         2);
 }
 

@@ -81,8 +81,13 @@ class JobSettingsJourney : public JourneyTest {
     }
 
     // Prints the test document and answers the job stream's bytes.
-    std::string Print(const char* printer, const std::vector<std::string>& sets) {
+    std::string Print(const char* printer, const std::vector<std::string>& sets,
+                      const std::string& devmode = {}) {
         std::vector<std::string> args = {"print", printer};
+        if (!devmode.empty()) {
+            args.push_back("--devmode");
+            args.push_back(devmode);
+        }
         for (const std::string& set : sets) {
             args.push_back("--set");
             args.push_back(set);
@@ -121,18 +126,24 @@ TEST_F(JobSettingsJourney, EachSettingPrintsItsLines) {
     }
 }
 
-// Locked print chosen in the document sheet holds the printed job.
+// Locked print chosen in the document sheet, with the user id typed on the
+// setup page: the job printed with the sheet's output device mode is held
+// under that user.
 TEST_F(JobSettingsJourney, LockedPrintChosenInTheSheetHoldsTheJob) {
     const std::string script = machine.root() + "/c/locked.txt";
-    zelp::test::WriteHostFile(script, "set 2032 1\nok\n");
+    const std::string devmode = machine.root() + "/c/locked.dm";
+    zelp::test::WriteHostFile(script, "set 2032 1\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n");
     for (const char* printer : {kMono, kColour}) {
         SCOPED_TRACE(printer);
         EXPECT_EQ(Print(printer, {}).find("HOLD"), std::string::npos);
-        const HostResult sheet = RunHost({"sheet", "document", printer, "--script", script});
+        const HostResult sheet =
+            RunHost({"sheet", "document", printer, "--script", script, "--out", devmode});
         ASSERT_EQ(sheet.status, 0) << sheet.both();
         ASSERT_NE(sheet.out.find("result 1 (OK)"), std::string::npos) << sheet.out;
-        EXPECT_NE(Print(printer, {}).find("@PJL SET HOLD=ON\r\n@PJL SET HOLDTYPE=PRIVATE\r\n"),
-                  std::string::npos);
+        const std::string job = Print(printer, {}, devmode);
+        const std::size_t hold = job.find("@PJL SET HOLD=ON\r\n@PJL SET HOLDTYPE=PRIVATE\r\n");
+        EXPECT_NE(hold, std::string::npos);
+        EXPECT_NE(job.find("@PJL SET USERNAME = \"alice\" \r\n", hold), std::string::npos);
     }
 }
 

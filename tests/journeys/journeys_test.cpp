@@ -36,35 +36,36 @@ const Journey kJourneys[] = {
     // they leave what the page set and nothing of their own.
     {"DialogButtonsOpenTheirDialogs",
      {{DocumentSheet(),
-       "select 0x3020 4\nclick 2071\nclick 2814\nok\n",
-       {"nothing left to play in \"Covers\"", "result 1 (OK)", "zdmFuncSelectCover: 0 -> 1"},
+       "select 0x3020 4\nclick 2071\nclick 2814\ncancel\nok\n",
+       {"dialog 1030 ZPD_IDD_DIALOG_COVER shown", "the page closed cancelled", "result 1 (OK)",
+        "zdmFuncSelectCover: 0 -> 1"},
        {"zdmCoverType", "zdmCoverInputTray"}},
       {DocumentSheet(),
-       "select 0x3020 2\nclick 2103\nclick 2104\nok\n",
-       {"nothing left to play in \"Margins and Header/Footer\"", "result 1 (OK)",
+       "select 0x3020 2\nclick 2103\nclick 2104\ncancel\nok\n",
+       {"dialog 1024 ", "the page closed cancelled", "result 1 (OK)",
         "zdmFuncSelectMargin: 0 -> 1"},
        {"zdmShiftDir"}}}},
     // A copy count typed on the preset page is a change of the settings: the
     // chosen preset ("Two-sided", whose file turns duplex on) is not loaded
-    // over it, and this printer has no duplex unit.  The sample's interface
-    // mode (zdmUIModeChange 1) keeps the preset chosen.
+    // over it, and this printer has no duplex unit.  The settings are no
+    // longer the preset's: it is no longer named as the chosen one.
     {"PresetPageCopiesKeepTheSettings",
      {{DocumentSheet(),
        "type 2029 \"5\"\nok\n",
-       {"result 1 (OK)", "dmCopies         1 -> 5\n"},
-       {"dmDuplex", "zdmFuncSelectDuplex", "zdmPresetNo"}}}},
+       {"result 1 (OK)", "dmCopies         1 -> 5\n", "zdmPresetNo: 0 -> -1"},
+       {"dmDuplex", "zdmFuncSelectDuplex"}}}},
     // A tray's feed direction changed on the device sheet is stored, with
     // OK alone and with Apply first.
     {"DeviceSheetKeepsTheTrayFeedDirection",
      {{{"sheet", "device", kPrinter, "--script", "{script}"},
        "click 2175\nok\n",
-       {"sheet \"ZELP Sample 186 Properties\"", "wrote zdmTrayOrient0 = 1 (was 0)", "result TRUE"},
+       {"sheet \"ZELP Sample 186 Properties\"", "wrote zdmTrayOrient0 = 1 (was 0)", "result 1 (OK"},
        {}},
       {{"settings", kPrinter, "zdmTrayOrient0"}, "", {"zdmTrayOrient0                   1 "}, {}},
       {{"printer", "show", kPrinter}, "", {"Tray1Orient\tREG_BINARY\t4 bytes 01 00 00 00"}, {}},
       {{"sheet", "device", kPrinter, "--script", "{script}"},
        "click 2173\napply\nok\n",
-       {"wrote zdmTrayOrient0 = 0 (was 1)", "result TRUE"},
+       {"wrote zdmTrayOrient0 = 0 (was 1)", "result 1 (OK"},
        {}},
       {{"printer", "show", kPrinter}, "", {"Tray1Orient\tREG_BINARY\t4 bytes 00 00 00 00"}, {}}}},
     // A copy count of 0 typed on the basic page does not leave the sheet:
@@ -311,14 +312,94 @@ const Journey kJourneys[] = {
        "expect 2466 visible 1\nexpect 2087 visible 0\nexpect 2467 visible 1\nok\n",
        {"result 1 (OK)", "dmOrientation    1 -> 2"},
        {}}}},
+    // A dialog opened from a page of the sheet is a window of its own: it
+    // shows its own OK, which closes it and keeps what was set in it.
+    {"SheetDialogsCloseWithTheirOwnOk",
+     {{DocumentSheet(),
+       "select 0x3020 4\nclick 2071\nclick 2814\nexpect 1 visible 1\nclick 1\n"
+       "select 0x3020 2\nclick 2103\nclick 2104\nexpect 1 visible 1\nclick 1\nok\n",
+       {"dialog 1030 ZPD_IDD_DIALOG_COVER shown", "dialog 1024 ", "the page closed accepted",
+        "result 1 (OK)", "zdmFuncSelectCover: 0 -> 1", "zdmFuncSelectMargin: 0 -> 1"},
+       {"failed", "nothing left to play in", "the page closed cancelled"}}}},
+    // The layout page tells the paper size and the print size chosen on the
+    // basic page (the print size "same as the paper" by the paper's name).
+    {"LayoutPageTellsThePaperAndPrintSize",
+     {AddColourPrinter(),
+      {DocumentSheet(),
+       "select 0x3020 2\nexpect 2425 text \"Letter (8.5 x 11 in)\"\n"
+       "expect 2428 text \"Letter (8.5 x 11 in)\"\nselect 0x3020 1\nselect 2017 40\n"
+       "select 2053 41\nselect 0x3020 2\nexpect 2425 text \"A3 (297 x 420 mm)\"\n"
+       "expect 2428 text \"A4 (210 x 297 mm)\"\nok\n",
+       {"result 1 (OK)", "dmPaperSize: 1 -> 8"},
+       {"failed"}},
+      {ColourDocumentSheet(),
+       "select 0x3020 1\nselect 2017 41\nselect 0x3020 2\n"
+       "expect 2425 text \"A4 (210 x 297 mm)\"\nexpect 2428 text \"A4 (210 x 297 mm)\"\nok\n",
+       {"result 1 (OK)", "dmPaperSize: 1 -> 9"},
+       {"failed"}}}},
+    // A paper size or a source chosen on the preset page is the user's own
+    // change: no preset is loaded over it (the first preset turns two-sided
+    // on), and the settings are no longer the chosen preset's.  A preset
+    // picked in the list loads its settings and stays chosen.
+    {"PresetPageChoicesLoadNoPreset",
+     {AddColourPrinter(),
+      {DocumentSheet(),
+       "select 2017 41\nok\n",
+       {"result 1 (OK)", "dmPaperSize: 1 -> 9", "zdmPresetNo: 0 -> -1"},
+       {"zdmFuncSelectDuplex", "dmDuplex"}},
+      {ColourDocumentSheet(),
+       "select 2007 3\nok\n",
+       {"result 1 (OK)", "dmDefaultSource: 7 -> 3", "zdmPresetNo: 0 -> -1"},
+       {"zdmFuncSelectDuplex", "dmDuplex"}},
+      {DocumentSheet(),
+       "select 2001 120\nok\n",
+       {"result 1 (OK)", "zdmPresetNo: 0 -> 1", "zdmFuncSelectNup: 0 -> 1"},
+       {"zdmPresetNo: 0 -> -1"}}}},
+    // Settings changed in the preset's sheet (Change...) are saved as a new
+    // preset under a new name (the first preset is fixed: the sheet offers
+    // no overwrite of it), and a new sheet picks it again with its settings.
+    // The layout page's save button saves under the proposed name.
+    {"PresetSavedInTheSheetIsPickedAgain",
+     {{DocumentSheet(),
+       "click 2003\ndump\nclick 2082\nclick 11111\nfocus 2452\ntype 2452 \"Office N-up\"\n"
+       "click 1\nok\n",
+       {"dialog 1032 ZPD_IDD_DIALOG_SAVE_PRESET shown", "result 1 (OK)", "zdmPresetNo: 0 -> 3",
+        "zdmFuncSelectNup: 0 -> 1"},
+       {"Button 22222", "cannot be used", "failed"}},
+      {{"preset", "list", kPrinter}, "", {"4 presets", " 3  \"Office N-up\""}, {}},
+      {DocumentSheet(),
+       "select 2001 122\nok\n",
+       {"result 1 (OK)", "zdmPresetNo: 0 -> 3", "zdmFuncSelectNup: 0 -> 1"},
+       {"failed"}},
+      {DocumentSheet(),
+       "select 0x3020 2\nclick 2080\nclick 1\nok\n",
+       {"dialog 1032 ZPD_IDD_DIALOG_SAVE_PRESET shown", "result 1 (OK)", "zdmPresetNo: 0 -> 4"},
+       {"cannot be used", "failed"}},
+      {{"preset", "list", kPrinter}, "", {"5 presets"}, {}}}},
+    // A staple position the installed finisher cannot staple at with the
+    // paper as it is fed is answered with the notice that staple and punch
+    // are off, and they are: neither reaches the output device mode.  The
+    // position it can staple at keeps both on, without a word.
+    {"FinisherNoticeTurnsStapleAndPunchOff",
+     {AddColourPrinter(),
+      {ColourDocumentSheet(),
+       "select 2017 41\nselect 0x3020 3\nclick 2099\nclick 2101\nselect 2100 6357\n"
+       "answer \"turned off\" OK\nexpect 2099 checked 0\nexpect 2101 checked 0\nok\n",
+       {"\"Staple and punch have been turned off.\"", "wrote zdmFuncSelectStaple = 0 (was 1)",
+        "wrote zdmFuncSelectPunch = 0 (was 1)", "result 1 (OK)"},
+       {"zdmFuncSelectStaple: 0 -> 1", "zdmFuncSelectPunch: 0 -> 1", "failed"}},
+      {ColourDocumentSheet(),
+       "select 2017 41\nselect 0x3020 3\nclick 2099\nclick 2101\nok\n",
+       {"result 1 (OK)", "zdmFuncSelectStaple: 0 -> 1", "zdmFuncSelectPunch: 0 -> 1"},
+       {"turned off", "failed"}}}},
     // Locked print chosen on the preset page: Details... opens the print
-    // type's dialog, the user id typed on the setup page leaves in the
+    // type's dialog (closed here with Cancel), the user id typed on the setup page leaves in the
     // output device mode (no job-control component keeps it here), and the
     // job the printer gets is held.
     {"LockedPrintKeepsTheUserAndHoldsTheJob",
      {{DocumentSheet(),
-       "set 2032 1\nclick 2033\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
-       {"wrote zdmPrnMethod = 1", "nothing left to play in \"Print Type\"", "result 1 (OK)",
+       "set 2032 1\nclick 2033\ncancel\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
+       {"wrote zdmPrnMethod = 1", "the page closed cancelled", "result 1 (OK)",
         "zdmUserID: \"\" -> \"alice\""},
        {}},
       {{"job", "header", kPrinter},
@@ -328,8 +409,8 @@ const Journey kJourneys[] = {
     {"ColourLockedPrintKeepsTheUserAndHoldsTheJob",
      {AddColourPrinter(),
       {ColourDocumentSheet(),
-       "set 2032 1\nclick 2033\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
-       {"wrote zdmPrnMethod = 1", "nothing left to play in \"Print Type\"", "result 1 (OK)",
+       "set 2032 1\nclick 2033\ncancel\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
+       {"wrote zdmPrnMethod = 1", "the page closed cancelled", "result 1 (OK)",
         "zdmUserID: \"\" -> \"alice\""},
        {}},
       {{"job", "header", kColourPrinter},

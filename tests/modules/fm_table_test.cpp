@@ -203,11 +203,11 @@ TEST_F(FmListTest, ControlStateRaiserTakesTheFontModulesAnswer) {
     devices.controlId = 2384;
     devices.state = 0x0001;
     StgSetItem(ctx, 706, 0); // no call source: the device-font list is greyed
-    EXPECT_EQ(StgComputeControlHidden(ctx, nullptr, &devices), 1u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, nullptr, &devices), 1u);
     EXPECT_EQ(devices.state, 0x0001); // bits 2-3 put back as they were
     StgSetItem(ctx, 706, 1);
     devices.ruleNode = nullptr;
-    EXPECT_EQ(StgComputeControlHidden(ctx, nullptr, &devices), 0u);
+    EXPECT_EQ(StgComputeControlGrey(ctx, nullptr, &devices), 0u);
 }
 
 WORD lastAction = 0;

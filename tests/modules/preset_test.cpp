@@ -439,8 +439,8 @@ INT PickFromMenu(void* state, HMENU menu, HWND, POINT) {
 }
 
 void SetGreyed(ControlRecord* control, bool greyed) {
-    control->state = static_cast<WORD>((control->state & ~kControlHiddenBits) |
-                                       (greyed ? 1u << kControlHiddenShift : 0u));
+    control->state = static_cast<WORD>((control->state & ~kControlGreyBits) |
+                                       (greyed ? 1u << kControlGreyShift : 0u));
 }
 
 TEST_F(PresetPageTest, IconListMenuStandsForTheMaintenanceAndChangeButtons) {

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace item_table_test {
 
@@ -93,6 +96,8 @@ TEST(ItemTable, MatchesItemData) {
             flags |= kItemGroupQuality;
         if (groups.find("stamp") != std::string::npos)
             flags |= kItemGroupStamp;
+        if (groups.find("secret") != std::string::npos)
+            flags |= kItemSecret;
         EXPECT_EQ(s.flags, flags);
         EXPECT_EQ(s.valueMap != nullptr, r.at("value_map") != "0");
     }
@@ -169,9 +174,64 @@ TEST(ItemTable, AllowedValueListsMatchData) {
               (std::vector<INT>{150, 200, 300, 400, 600, 1200, 2400}));
 }
 
+// The secret items are the passwords and keys no settings file carries,
+// and the generator refuses a secret that could travel in one.
+TEST(ItemTable, SecretItemsComeFromTheData) {
+    std::set<DWORD> secret;
+    for (const ItemRecordStatic& s : kItemTable) {
+        if ((s.flags & kItemSecret) != 0) {
+            secret.insert(s.id);
+        }
+    }
+    EXPECT_EQ(secret, (std::set<DWORD>{207, 208, 610, 682, 1113, 1114, 1115, 1116}));
+
+    const std::string source = ZELP_SOURCE_DIR;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelp-items-" + std::to_string(getpid()));
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"207\tzdmJOBPassword\t-\t1\t714\t9\tansi\t-\t1\t-\t-\t0\tsecret\t",
+         "207\tzdmJOBPassword\t-\t1\t714\t9\tansi\t-\t1\t-\t-\t0\tsecret,preset\t",
+         "a secret item belongs to no group a settings file carries"},
+        {"12\tdmCopies\t-\t1\t86\t2\tint16\t-\t1\t-\t-\t0\t-\t",
+         "12\tdmCopies\t-\t1\t86\t2\tint16\t-\t1\t-\t-\t0\tsecret\t", "a secret item is text"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(source + "/settings/data", dir);
+        std::string items;
+        {
+            std::ifstream in(dir / "items.tsv");
+            items.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::size_t at = items.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        items.replace(at, std::string(c.from).size(), c.to);
+        std::ofstream(dir / "items.tsv") << items;
+        const std::string command = "python3 '" + source + "/settings/gen/items.py' --data '" +
+                                    dir.string() + "' --out '" + (dir / "out.cpp").string() +
+                                    "' 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string output;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p) != nullptr) {
+            output += buffer;
+        }
+        EXPECT_NE(pclose(p), 0) << c.message;
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_NE(output.find("items.tsv:"), std::string::npos) << output;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ItemTable, HoldsTheKnownCounts) {
     std::map<DWORD, int> perArea;
-    int preset = 0, quality = 0, stamp = 0, presetStamp = 0, sectionKey = 0, keyOnly = 0;
+    int preset = 0, quality = 0, stamp = 0, presetStamp = 0, secret = 0, sectionKey = 0,
+        keyOnly = 0;
     std::set<DWORD> codes;
     std::set<std::u16string> sections;
     int code3 = 0, utf16 = 0;
@@ -192,6 +252,9 @@ TEST(ItemTable, HoldsTheKnownCounts) {
             break;
         case 0x44:
             ++presetStamp;
+            break;
+        case kItemSecret:
+            ++secret;
             break;
         default:
             EXPECT_EQ(s.flags, 0u) << s.id;
@@ -223,6 +286,7 @@ TEST(ItemTable, HoldsTheKnownCounts) {
     EXPECT_EQ(quality, 28);
     EXPECT_EQ(stamp, 25);
     EXPECT_EQ(presetStamp, 1);
+    EXPECT_EQ(secret, 8);
     EXPECT_EQ(kItemTable[117].flags, 0x44u); // item 118
     EXPECT_EQ(sectionKey, 91);
     EXPECT_EQ(keyOnly, 40);

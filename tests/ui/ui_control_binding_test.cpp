@@ -30,7 +30,10 @@ TEST_F(UiBindingTest, BindsItemsNodesAndAlternativeIds) {
         for (SHORT c = 0; c < page.controlCount; ++c) {
             ControlRecord& control = page.controls[c];
             EXPECT_EQ(control.altId, control.controlId);
-            EXPECT_EQ(control.item, StgFindItemBySymbol(ctx, control.symbol));
+            // A label that tells a setting's choice is bound to that setting.
+            const DWORD told = UiValueLabelItem(page.pageId, control.controlId);
+            EXPECT_EQ(control.item, told != 0 ? StgFindItem(ctx, told)
+                                              : StgFindItemBySymbol(ctx, control.symbol));
             withNode += control.ruleNode != nullptr;
         }
     }

@@ -15,10 +15,10 @@
 #include "tests/support/test_machine.h"
 #include "ui/ui_entry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <algorithm>
 #include <vector>
 
 namespace zelp::ui_test {

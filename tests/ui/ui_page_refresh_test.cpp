@@ -141,7 +141,7 @@ TEST_F(UiRefreshTest, HiddenControlIsDisabledAndItsValueLeftAlone) {
     copies->flags &= ~kControlShowWhileHidden;
     UiRefreshPage(ctx, page, 1);
     EXPECT_TRUE(UiIsControlHidden(copies->state));
-    EXPECT_TRUE(UiIsControlDisabled(copies->state));
+    EXPECT_TRUE(UiIsControlGreyed(copies->state));
     EXPECT_FALSE(IsWindowEnabled(copies->hwnd));
     const int withoutFlag = gRefreshes;
     gRefreshes = 0;
@@ -182,13 +182,13 @@ TEST_F(UiRefreshTest, Control2164IsNeverDisabled) {
     UseRules(StateRules(SymbolOf(choice), false));
     StgSetItem(ctx, kItemCopies, 20);
     UiRefreshPage(ctx, page, 1);
-    EXPECT_TRUE(UiIsControlDisabled(choice->state));
+    EXPECT_TRUE(UiIsControlGreyed(choice->state));
     EXPECT_TRUE(IsWindowEnabled(choice->hwnd));
     // It can be enabled.
     EnableWindow(choice->hwnd, FALSE);
     StgSetItem(ctx, kItemCopies, 2);
     UiRefreshPage(ctx, page, 1);
-    EXPECT_FALSE(UiIsControlDisabled(choice->state));
+    EXPECT_FALSE(UiIsControlGreyed(choice->state));
     EXPECT_TRUE(IsWindowEnabled(choice->hwnd));
 }
 

@@ -486,10 +486,11 @@ constexpr WORD kMarginPosition = 2349;
 // The dialogs the buttons opened, by button, and the faults found in them.
 struct DialogWalk {
     bool played = false;
-    WORD pressing = 0;           // the button being pressed
-    std::map<WORD, WORD> opened; // button -> page of the dialog it opened
-    Walk checks;                 // the dialogs' controls, as a page's
-    int positions = -1;          // entries of the margin dialog's position list
+    WORD pressing = 0;            // the button being pressed
+    std::map<WORD, WORD> opened;  // button -> page of the dialog it opened
+    std::map<WORD, bool> okShown; // button -> its dialog shows its own OK, enabled
+    Walk checks;                  // the dialogs' controls, as a page's
+    int positions = -1;           // entries of the margin dialog's position list
 };
 
 // The page record of a dialog the engine runs.
@@ -517,6 +518,11 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
         if (page != nullptr) {
             walk.opened[walk.pressing] = page->pageId;
             Settle();
+            // A dialog of its own, though a sheet owns it: it closes with
+            // its own OK.
+            HWND ok = GetDlgItem(window, IDOK);
+            walk.okShown[walk.pressing] =
+                ok != nullptr && IsWindowVisible(ok) != 0 && IsWindowEnabled(ok) != 0;
             if (HWND position = GetDlgItem(window, kMarginPosition); position != nullptr)
                 walk.positions = static_cast<int>(SendMessageW(position, CB_GETCOUNT, 0, 0));
             CheckPage(walk.checks, ctx, page);
@@ -745,8 +751,10 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
         UiDocumentProperties(nullptr, printer, name.data(), Dm(out), nullptr,
                              DM_PROMPT | DM_OUT_BUFFER);
         zelp::platform::SetWindowStallHook({});
-        for (const DialogButton& row : kDialogButtons)
+        for (const DialogButton& row : kDialogButtons) {
             EXPECT_EQ(walk.opened[row.button], row.dialog) << "button " << row.button;
+            EXPECT_TRUE(walk.okShown[row.button]) << "the dialog of button " << row.button;
+        }
         EXPECT_TRUE(walk.checks.faults.empty()) << Faults(walk.checks);
         ExpectPagesInSight(walk.checks);
         EXPECT_EQ(walk.positions, 4); // the four edges

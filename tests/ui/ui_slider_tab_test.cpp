@@ -132,7 +132,7 @@ TEST_F(UiSliderTest, SpinScrollCodesAndPageStep) {
 TEST_F(UiSliderTest, GreyedSliderIgnoresScrollAndIsDisabled) {
     ControlRecord bar = Bar(82, u"ScrollBar", SBS_HORZ);
     StgWriteOption(ctx, bar.item, 50);
-    bar.state = kControlDisabledMask;
+    bar.state = kControlGreyBits;
     UiFillSlider(ctx, page, &bar);
     UiRefreshScrollSlider(ctx, page, &bar);
     EXPECT_FALSE(IsWindowEnabled(bar.hwnd));

@@ -148,14 +148,14 @@ TEST_F(TrayLabelTest, MessagesAndTheLabelTable) {
     EXPECT_EQ(UiTrayLabelTray(2811), 29);
     EXPECT_EQ(UiTrayLabelTray(2168), -1);
     EXPECT_EQ(UiPaintTrayStatusByControl(ctx, &page, &controls[2], WM_PAINT), 0);
-    controls[0].state = kControlHiddenMask;
+    controls[0].state = kControlHideBits;
     EXPECT_EQ(UiPaintTrayStatusByControl(ctx, &page, &controls[0], WM_PAINT), 0);
     EXPECT_EQ(UiPaintTrayStatusByControl(ctx, &page, nullptr, WM_PAINT), 0);
 }
 
 TEST_F(TrayLabelTest, APageEraseFillsOnlyTheFirstVisibleLabel) {
     Set(10176, kTypeString); // tray 1 holds another paper
-    controls[0].state = kControlHiddenMask;
+    controls[0].state = kControlHideBits;
     const auto direct = Paint(controls[1], 1, kTrayLabelFull);
     Canvas viaPage(kWidth, kHeight);
     ctx->work->keptDrawHandle = viaPage.dc;
