@@ -47,6 +47,9 @@ const std::set<WORD> kPictureButtons = {2002, 2037, 2038, 2079, 2080, 2096,
 // Lists bound to a setting that a description cannot give options (none:
 // every list of a setting must list options on both samples).
 const std::set<std::pair<WORD, WORD>> kUndescribedLists = {};
+// The density and sizes of the stamp dialogs: a stamp of size or density 0
+// prints nothing.
+const std::set<WORD> kNonZeroEdits = {2322, 2325, 2344};
 // The buttons of a dialog's own (OK, Cancel, Yes, No, Close, Help): a page of
 // a sheet shows none, the sheet has its own.
 const std::set<WORD> kDialogButtonIds = {1, 2, 6, 7, 8, 9};
@@ -361,6 +364,9 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
                                        std::to_string(Extent(c.hwnd, text)) + " px, has " +
                                        std::to_string(room));
         }
+        if (kNonZeroEdits.contains(c.controlId) &&
+            (text.empty() || text.find_first_not_of(u"0") == std::u16string::npos))
+            fault(c.controlId, "shows a size or density of \"" + Narrow(text) + "\"");
         if (kLists.contains(c.kind) && c.item != nullptr) {
             char16_t cls[32] = {};
             GetClassNameW(c.hwnd, cls, 31);
@@ -478,6 +484,9 @@ constexpr DialogButton kDialogButtons[] = {
     {1042, 2868, 2869, 4014}, // reverse cover
     {1042, 2726, 2727, 1044}, // chapters
     {1042, 2073, 2808, 1031}, // mark sheets
+    {1003, 2088, 2090, 1022}, // Edit...: the chosen stamp, a text stamp
+    {1003, 2088, 2091, 1022}, // a new text stamp
+    {1003, 2088, 2092, 1023}, // a new image stamp
 };
 
 // The margin dialog's list of the edge the binding margin keeps free.

@@ -247,7 +247,7 @@ FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
            2462: [2439, 2444, 2755, 2851, 2773]}
 # Lists of the machine's font families, whose names are known only when the
 # dialog opens: each takes the row below its label, as wide as the row.
-FACE_LISTS = {2647, 2948}
+FACE_LISTS = {2647, 2948, 2314}
 INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63, 105}
 # The buttons every dialog has: OK, Cancel, Yes, No, Close, Help.
 DIALOG_BUTTONS = {1, 2, 6, 7, 8, 9}
