@@ -131,8 +131,8 @@ TEST_P(SummarySamplesTest, EverySettingOfThePresetSummaryIsOffered) {
     EXPECT_EQ(lacking, GetParam().lacking) << GetParam().name;
 }
 
-// Settings of the summary that no printer describes: the stamp settings
-// (the watermark module's stamp list edits them), the font names (texts,
+// Settings of the summary that no printer describes: the stamp's switches
+// and text (the watermark module's stamp list edits them), the font names (texts,
 // shown as they are), the zoom (a number) and the anti-copy pattern's
 // masking pictures.
 const std::set<std::string> kNeverDescribed = {
@@ -140,18 +140,10 @@ const std::set<std::string> kNeverDescribed = {
     "ZPD_HFFontName",
     "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_TILING",
     "ZPD_IDC_PRESET_EDIT_SCALE",
-    "ZPD_IDC_STAMP_CHAR_CHOICE_COLOR",
-    "ZPD_IDC_STAMP_CHAR_CHOICE_EFFECT",
-    "ZPD_IDC_STAMP_CHAR_CHOICE_FONTSTYLE",
     "ZPD_IDC_STAMP_CHAR_CHOICE_OPAQUE",
     "ZPD_IDC_STAMP_CHAR_CHOICE_PAGE",
-    "ZPD_IDC_STAMP_CHAR_CHOICE_POSITION",
     "ZPD_IDC_STAMP_CHAR_CHOICE_TILING",
-    "ZPD_IDC_STAMP_CHAR_EDIT_ANGLE",
     "ZPD_IDC_STAMP_CHAR_EDIT_CHAR",
-    "ZPD_IDC_STAMP_CHAR_EDIT_DENSITY",
-    "ZPD_IDC_STAMP_CHAR_EDIT_SIZE",
-    "ZPD_IDC_STAMP_IMAGE_EDIT_SIZE",
     "ZPD_WmFontName",
 };
 
