@@ -203,9 +203,10 @@ PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805, 2621}
 # Labels of an input whose name differs from theirs: label -> input.  The
 # layout page's "Pages:" heads the pages-per-sheet choice, "Binding:" the
 # binding pictures, "Preset:" the preset choice (and the name edit that
-# takes its place while a preset is edited).
+# takes its place while a preset is edited), the presets dialog's "Settings:"
+# the settings summary.
 # The texts of a label's value stand beside it too: text -> label.
-LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470,
+LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470, 2149: 2148,
             2615: 2614, 2616: 2614, 2620: 2619, 2621: 2619, 3168: 3167}
 # Drop-down lists whose options the description gives when the page opens,
 # drawn with a picture of the measure table's width before each name: list
