@@ -78,6 +78,9 @@ struct RoadTask {
     int pages = 1;
     ExpectedJob expected;
     std::vector<FieldValue> devmode; // fields of the device mode that prints
+    // A secret the user typed (a PIN): nowhere in the device mode that
+    // prints, and in the job only in its one command line.
+    std::string secret;
     // A fault the row still meets, named; the row is skipped with it until
     // the fault is mended (then the name goes and the row runs).
     std::string fault;

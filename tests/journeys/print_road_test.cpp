@@ -7,6 +7,8 @@
 // of the job against the sample's untouched job.
 #include "tests/journeys/print_road.h"
 
+#include <filesystem>
+
 namespace print_road_test {
 
 namespace {
@@ -164,16 +166,18 @@ const RoadTask kTasks[] = {
                   .page = {{"PAPER", "@PJL SET PAPER=A4"}},
                   .pageStart = "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]"},
      .devmode = {{"dmPaperSize", 9}}},
-    // Locked print with its user and PIN typed in the print type's dialog.
+    // Locked print with its user and PIN typed in the print type's dialog:
+    // the PIN leaves the sheet sealed for the user, never in the device
+    // mode, and the printer gets it in the job's own line.
     {.name = "LockedPrintWithUserAndPin",
      .sheet =
-         Script({"set 2032 1\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2245 \"1234\"\n",
-                 "click 1\n", "type 2527 \"1234\"\n", "click 1\n", "ok\n"}),
+         Script({"set 2032 1\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2245 \"8642\"\n",
+                 "click 1\n", "type 2527 \"8642\"\n", "click 1\n", "ok\n"}),
      .expected = {.job = {{"+DUPLEX", "@PJL SET HOLD=ON"},
                           {"+HOLD", "@PJL SET HOLDTYPE=PRIVATE"},
                           {"+HOLDTYPE", "@PJL SET USERNAME = \"alice\" "},
-                          {"+USERNAME", "@PJL SET HOLDKEY = \"1234\" "}}},
-     .fault = "the PIN typed in the sheet does not reach the job: no HOLDKEY line"},
+                          {"+USERNAME", "@PJL SET HOLDKEY = \"8642\" "}}},
+     .secret = "8642"},
     // A front and a back cover, each confirmed in its dialog.
     {.name = "FrontAndBackCovers",
      .sheet = Script({kCoversPage, "click 2071\n", "click 2814\n", "click 1\n", "click 2724\n",
@@ -243,6 +247,31 @@ TEST_P(PrintRoad, WhatTheSheetShowsIsWhatPrints) {
         zelp::road_test::CheckHandedOut(task, run.devmode);
         for (const zelp::road_test::FieldValue& f : task.devmode)
             EXPECT_EQ(zelp::road_test::FieldOf(run.devmode, f.field), f.value) << f.field;
+        if (!task.secret.empty()) {
+            EXPECT_EQ(run.devmode.find(task.secret), std::string::npos)
+                << "the device mode carries the secret";
+            const std::size_t first = run.job.bytes.find(task.secret);
+            EXPECT_NE(first, std::string::npos);
+            EXPECT_EQ(run.job.bytes.find(task.secret, first + 1), std::string::npos)
+                << "the job carries the secret beyond its line";
+            // Nor does the machine keep it in the clear, in either text form.
+            std::string wide;
+            for (const char c : task.secret) {
+                wide += c;
+                wide += '\0';
+            }
+            for (const auto& entry :
+                 std::filesystem::recursive_directory_iterator(machine.root())) {
+                const std::string leaf = entry.path().filename().string();
+                const std::string kind = entry.path().extension().string();
+                if (!entry.is_regular_file() || leaf == "step.txt" || kind == ".SPL" ||
+                    kind == ".ttf" || kind == ".ttc" || kind == ".otf")
+                    continue; // the script typed, the job, the machine's fonts
+                const std::string bytes = zelp::test::ReadHostFile(entry.path().string());
+                EXPECT_EQ(bytes.find(task.secret), std::string::npos) << entry.path();
+                EXPECT_EQ(bytes.find(wide), std::string::npos) << entry.path();
+            }
+        }
         jobs[language == Language::kEnglish ? 0 : 1] = run.job.bytes;
     }
     EXPECT_FALSE(jobs[0].empty());
