@@ -132,14 +132,13 @@ TEST_P(SummarySamplesTest, EverySettingOfThePresetSummaryIsOffered) {
 }
 
 // Settings of the summary that no printer describes: the stamp's switches
-// and text (the watermark module's stamp list edits them), the font names (texts,
-// shown as they are), the zoom (a number) and the anti-copy pattern's
-// masking pictures.
+// and text (the watermark module's stamp list edits them), the font names
+// (texts, shown as they are) and the anti-copy pattern's masking pictures;
+// the zoom is the described horizontal zoom.
 const std::set<std::string> kNeverDescribed = {
     "ZPD_CopyProtectFontName",
     "ZPD_HFFontName",
     "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_TILING",
-    "ZPD_IDC_PRESET_EDIT_SCALE",
     "ZPD_IDC_STAMP_CHAR_CHOICE_OPAQUE",
     "ZPD_IDC_STAMP_CHAR_CHOICE_PAGE",
     "ZPD_IDC_STAMP_CHAR_CHOICE_TILING",
