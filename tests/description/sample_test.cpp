@@ -165,12 +165,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
 
     // Rules (with the maintenance and dialog buttons', the chapter dialog's
     // buttons, Z-fold, the colour balance that follows the resolution, and
-    // the finisher's notice that turns staple and punch off, the custom size
-    // and its dialogs).
-    EXPECT_EQ(Count(c.state->judges.head), 56);
+    // the finisher's notice that turns staple and punch off, the
+    // pages-per-sheet list that brings a layout of its kind, and the custom
+    // size and its dialogs).
+    EXPECT_EQ(Count(c.state->judges.head), 68);
     EXPECT_EQ(Count(c.state->itemLists.head), 15);
-    EXPECT_EQ(Count(c.state->actionLists.head), 25);
-    EXPECT_EQ(Count(c.state->transactLists.head), 23);
+    EXPECT_EQ(Count(c.state->actionLists.head), 28);
+    EXPECT_EQ(Count(c.state->transactLists.head), 24);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
     EXPECT_EQ(Count(c.state->exclusives), 85);
