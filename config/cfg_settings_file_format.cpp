@@ -14,6 +14,7 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
@@ -34,14 +35,14 @@ constexpr DWORD kLockValueChars = 260;
 constexpr INT kMissing = 0xFFFF;
 
 // Items the transfer treats by id.
-constexpr DWORD kPresetNoItem = 37;
-constexpr DWORD kLanguageItem = 169;
-constexpr DWORD kOsKindItem = 707;
-constexpr DWORD kNupKindItem = 91;
+constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
+constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
+constexpr DWORD kOsKindItem = ItemId(SettingItem::ZPD_zdmOSKind);
+constexpr DWORD kNupKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
 constexpr DWORD kNupKindAllLock = 10422;
-constexpr DWORD kLockSummaryItem = 10386;
-constexpr DWORD kAuthModeItem = 10354;
-constexpr DWORD kAuthSecureModeItem = 10355;
+constexpr DWORD kLockSummaryItem = ItemId(SettingItem::zdmLockInfoLockInfo);
+constexpr DWORD kAuthModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
+constexpr DWORD kAuthSecureModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
 
 // Record limits of the walk.
 constexpr DWORD kPlainRecordLimit = 1248;
@@ -527,7 +528,7 @@ BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* se
         const WCHAR* name = StgGetItemName(ctx, row.item);
         if (name == nullptr || !CfgIsLockedItemKept(ctx, path, section, name, row.item)) {
             Observe(section, StgFindItem(ctx, row.item), kCfgItemLocked);
-            UiShowWarningWithText(ctx, nullptr, kCfgWarnLockedItem, path);
+            UiShowWarningWithText(ctx, nullptr, kCfgWarnLockedText, path);
             return FALSE;
         }
     }

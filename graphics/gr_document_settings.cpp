@@ -10,6 +10,7 @@
 #include "platform/kernel/machine.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
@@ -26,9 +27,12 @@
 
 namespace {
 
-constexpr DWORD kPaperSizeItem = 8, kOutPaperSizeItem = 46, kScaleItem = 55, kNupItem = 56,
-                kDuplexItem = 58, kSortItem = 61, kScaleTypeItem = 87, kDuplexTypeItem = 94,
-                kFrontFuncItem = 348, kPreviewFlagItem = 561, kTelLineItem = 232;
+constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize),
+                kOutPaperSizeItem = ItemId(SettingItem::zdmOutPaperSize),
+                kScaleItem = ItemId(SettingItem::zdmFuncSelectScale),
+                kNupItem = ItemId(SettingItem::zdmFuncSelectNup), kDuplexItem = 58, kSortItem = 61,
+                kScaleTypeItem = 87, kDuplexTypeItem = 94, kFrontFuncItem = 348,
+                kPreviewFlagItem = 561, kTelLineItem = 232;
 constexpr DWORD kFrontFuncFit = 0x8, kFrontFuncZoom = 0x20;
 constexpr LONG kOutPaperFirst = 1024, kOutPaperLast = 1028;
 constexpr SHORT kCollateTrue = 1;

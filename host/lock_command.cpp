@@ -13,6 +13,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,10 +23,10 @@
 namespace zelp::host {
 namespace {
 
-constexpr DWORD kDefaultLockItem = 10418;
-constexpr DWORD kResolutionLockItem = 10425;
-constexpr DWORD kLockedResolutionItem = 10434;
-constexpr DWORD kResolutionItem = 152;
+constexpr DWORD kDefaultLockItem = ItemId(SettingItem::zdmLock000InfoBitDefault);
+constexpr DWORD kResolutionLockItem = ItemId(SettingItem::zdmLock000InfoBitResolution);
+constexpr DWORD kLockedResolutionItem = ItemId(SettingItem::zdmLockDstResolutionBoth);
+constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionBoth);
 
 std::string NameOf(SettingContext* ctx, DWORD id) {
     const ItemRecord* r = StgFindItem(ctx, id);

@@ -32,6 +32,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
@@ -58,7 +59,8 @@ constexpr DWORD kItemLockResolutionBoth = 10434;
 constexpr DWORD kDeviceCacheSectionChars = 30720;
 constexpr DWORD kPullSwitch = 7;
 constexpr DWORD kInstallTypeSetup = 1;
-constexpr DWORD kFirstDeviceItem = 10001, kLastDeviceItem = 10434;
+constexpr DWORD kFirstDeviceItem = ItemId(SettingItem::zdmServerLogCode),
+                kLastDeviceItem = ItemId(SettingItem::zdmLockDstResolutionBoth);
 constexpr WORD kSetupModeBase = kModeNoMutex | kModeNoAdminCheck;
 
 constexpr INT kInstInfoMigrate = 0; // the printer information with the stored lists
