@@ -39,7 +39,7 @@ constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
 constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 constexpr DWORD kOsKindItem = ItemId(SettingItem::ZPD_zdmOSKind);
 constexpr DWORD kNupKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
-constexpr DWORD kNupKindAllLock = 10422;
+constexpr DWORD kNupKindAllLock = ItemId(SettingItem::zdmLock000InfoBitNupKindAll);
 constexpr DWORD kLockSummaryItem = ItemId(SettingItem::zdmLockInfoLockInfo);
 constexpr DWORD kAuthModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
 constexpr DWORD kAuthSecureModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
@@ -348,41 +348,37 @@ struct TransferBuffers {
 
 // --- Predicates -----------------------------------------------------------------
 
+// The sets of items each selection names are data (settings/data/item_sets.tsv).
 BOOL CfgIsNotDevmodeHeaderItem(DWORD id) {
-    return id != 0 && !InRange(id, 1, 5);
+    return id != 0 && !ItemInSet(ItemSet::DevmodeHeader, id);
 }
 
 BOOL CfgIsPlainLoadItem(DWORD id) {
-    if (id == 0 || InRange(id, 1, 5) || id == 207 || id == 208 || InRange(id, 608, 610) ||
-        id == 682 || id == 683 || InRange(id, 697, 914) || InRange(id, 1249, 1542) ||
-        InRange(id, kItemSecondRunFirstId, kItemLastId)) {
-        return FALSE;
-    }
-    return TRUE;
+    return id != 0 && !ItemInSet(ItemSet::LoadSkipped, id);
 }
 
 BOOL CfgIsNotAuthenticationItem(DWORD id) {
-    return id != 0 && !InRange(id, 1113, 1116);
+    return id != 0 && !ItemInSet(ItemSet::Authentication, id);
 }
 
 BOOL CfgIsNotNotifySupportItem(DWORD id) {
-    return id != 0 && id != 562 && id != 563;
+    return id != 0 && !ItemInSet(ItemSet::NotifySupport, id);
 }
 
 BOOL CfgIsNotNotifyItem(DWORD id) {
-    return id != 0 && id != 530 && id != 531 && id != 562 && id != 563;
+    return id != 0 && !ItemInSet(ItemSet::Notify, id);
 }
 
 BOOL CfgIsNotLockInfoItem(DWORD id) {
-    return id != 0 && !InRange(id, 1201, 1216);
+    return id != 0 && !ItemInSet(ItemSet::LockInfo, id);
 }
 
 BOOL CfgIsPlainSaveItem(DWORD id) {
-    return id != 0 && id != 207 && id != 208 && !InRange(id, 608, 610) && !InRange(id, 681, 683);
+    return id != 0 && !ItemInSet(ItemSet::SaveSkipped, id);
 }
 
 BOOL CfgIsLockDeviceItem(DWORD id) {
-    return id == kLockSummaryItem || InRange(id, 10418, 10434);
+    return ItemInSet(ItemSet::LockDevice, id);
 }
 
 BOOL CfgIsNotSecretItem(DWORD id) {

@@ -150,7 +150,7 @@ void DriverIni(SettingContext* ctx, WCHAR (&path)[MAX_PATH + 1]) {
 } // namespace
 
 BOOL CfgIsStoredDeviceItem(DWORD id) {
-    return id >= 10001 && id <= 10434 && id > 10011 && id != 10354 && id != 10355 ? TRUE : FALSE;
+    return ItemInSet(ItemSet::DeviceStored, id) ? TRUE : FALSE;
 }
 
 BOOL CfgIsCustomMediaItemSaved(DWORD) {

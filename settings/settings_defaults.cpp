@@ -80,19 +80,19 @@ bool KeptByLock(SettingContext* ctx, DWORD item) {
         return false;
     }
     switch (item) {
-    case 13:
+    case ItemId(SettingItem::dmDefaultSource):
         return StgIsTrayLocked(ctx) != 0;
-    case 54:
+    case ItemId(SettingItem::zdmMediaType):
         return StgIsMediaLocked(ctx) != 0;
-    case 91:
+    case ItemId(SettingItem::zdmNUPPOSTKind):
         return StgIsNupKindLocked(ctx) != 0;
-    case 58:
+    case ItemId(SettingItem::zdmFuncSelectDuplex):
         return StgIsDuplexLocked(ctx) != 0;
-    case 689:
+    case ItemId(SettingItem::zdmLockPrnMethod):
         return StgIsPrintTypeLocked(ctx) != 0;
-    case 10434:
+    case ItemId(SettingItem::zdmLockDstResolutionBoth):
         return StgIsResolutionLocked(ctx) != 0;
-    case 15:
+    case ItemId(SettingItem::dmColor):
         return StgIsColorLocked(ctx) != 0;
     default:
         return false;

@@ -175,14 +175,16 @@ TEST(ItemTable, AllowedValueListsMatchData) {
               (std::vector<INT>{150, 200, 300, 400, 600, 1200, 2400}));
 }
 
-// Runs a generator of settings/gen on a copy of settings/data whose items.tsv
-// has one text replaced; the generator's exit code and what it printed.
+// Runs a generator of settings/gen on a copy of settings/data whose file (by
+// default items.tsv) has one text replaced; the generator's exit code and what
+// it printed.
 struct GeneratorRun {
     int status;
     std::string output;
 };
 
-GeneratorRun RunOnEditedItems(const char* script, const std::string& from, const std::string& to) {
+GeneratorRun RunOnEditedItems(const char* script, const std::string& from, const std::string& to,
+                              const char* file = "items.tsv") {
     const std::string source = ZELP_SOURCE_DIR;
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zelp-items-" + std::to_string(getpid()));
@@ -190,7 +192,7 @@ GeneratorRun RunOnEditedItems(const char* script, const std::string& from, const
     std::filesystem::copy(source + "/settings/data", dir);
     std::string items;
     {
-        std::ifstream in(dir / "items.tsv");
+        std::ifstream in(dir / file);
         items.assign(std::istreambuf_iterator<char>(in), {});
     }
     const std::size_t at = items.find(from);
@@ -198,7 +200,7 @@ GeneratorRun RunOnEditedItems(const char* script, const std::string& from, const
     if (at != std::string::npos) {
         items.replace(at, from.size(), to);
     }
-    std::ofstream(dir / "items.tsv") << items;
+    std::ofstream(dir / file) << items;
     const std::string command = "python3 '" + source + "/settings/gen/" + script + "' --data '" +
                                 dir.string() + "' --out '" + (dir / "out" / "generated").string() +
                                 "' 2>&1";
@@ -272,6 +274,47 @@ TEST(ItemTable, TypedIdsComeFromTheData) {
         EXPECT_NE(run.status, 0) << c.message;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("items.tsv:"), std::string::npos) << run.output;
+    }
+}
+
+// The sets of items a rule names are ranges of the item data: the set holds
+// its ranges' ends and nothing beside them, and the generator refuses a range
+// that is not one of item ids, in order and apart from the one before.
+TEST(ItemTable, ItemSetsComeFromTheData) {
+    struct Member {
+        ItemSet set;
+        DWORD id;
+        bool in;
+    } members[] = {
+        {ItemSet::LoadSkipped, 0, false},      {ItemSet::LoadSkipped, 5, true},
+        {ItemSet::LoadSkipped, 6, false},      {ItemSet::LoadSkipped, 681, false},
+        {ItemSet::LoadSkipped, 682, true},     {ItemSet::LoadSkipped, kItemLastId, true},
+        {ItemSet::SaveSkipped, 681, true},     {ItemSet::SaveSkipped, 684, false},
+        {ItemSet::LockDevice, 10386, true},    {ItemSet::LockDevice, 10387, false},
+        {ItemSet::LockDevice, 10417, false},   {ItemSet::LockDevice, kItemLastId, true},
+        {ItemSet::DeviceStored, 10011, false}, {ItemSet::DeviceStored, 10012, true},
+        {ItemSet::DeviceStored, 10354, false}, {ItemSet::DeviceStored, 10356, true},
+    };
+    for (const Member& m : members) {
+        EXPECT_EQ(ItemInSet(m.set, m.id), m.in) << m.id;
+    }
+
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"lock_info\t1201\t1216", "lock_info\t1201\t1555", "no item 1555"},
+        {"lock_info\t1201\t1216", "lock_info\t1216\t1201", "range 1216-1201 runs backwards"},
+        {"notify\t562\t563", "notify\t531\t563",
+         "range 531-563 is out of order or overlaps 530-531"},
+        {"lock_info\t", "Lock_info\t", "set name 'Lock_info' is not a lower-case word"},
+    };
+    for (const Case& c : cases) {
+        const GeneratorRun run = RunOnEditedItems("item_ids.py", c.from, c.to, "item_sets.tsv");
+        EXPECT_NE(run.status, 0) << c.message;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("item_sets.tsv:"), std::string::npos) << run.output;
     }
 }
 
