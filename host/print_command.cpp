@@ -9,6 +9,7 @@
 // the job stream to the spooler, which keeps it as the job's spool file.
 #include "host/host.h"
 #include "host/print_document.h"
+#include "host/set_replacements.h"
 
 #include "platform/gdi/gdi_engine.h"
 #include "platform/gdi/gdi_host.h"
@@ -213,6 +214,7 @@ int PrintRun(const HostArgs& args) {
     if (!given.empty()) {
         devmode = std::move(given);
     }
+    ReportReplacedPrintValues("print", printer, pairs, devmode);
     auto enableDriver =
         platform::ProcAs<PfnEnableDriver>(GetProcAddress(library, "DrvEnableDriver"));
     DRVENABLEDATA ded{};
