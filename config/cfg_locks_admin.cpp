@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr DWORD kLockDefaultBit = 10418;
-constexpr DWORD kLockColorBit = 10426;
+constexpr DWORD kLockDefaultBit = ItemId(SettingItem::zdmLock000InfoBitDefault);
+constexpr DWORD kLockColorBit = ItemId(SettingItem::zdmLock001InfoBitColor);
 constexpr DWORD kLockResolutionItem = ItemId(SettingItem::zdmLockDstResolutionBoth);
 constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionBoth);
 
