@@ -18,6 +18,8 @@ constexpr DWORD kOrientationItem = ItemId(SettingItem::dmOrientation);
 constexpr DWORD kPresetItem = ItemId(SettingItem::zdmPresetNo);
 constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
 constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
+constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
+constexpr LONG_PTR kScaleTypeOneZoom = 1; // one zoom for both axes
 constexpr DWORD kNupFunctionItem = ItemId(SettingItem::zdmFuncSelectNup);
 constexpr DWORD kNupKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
 constexpr DWORD kNupTypeItem = ItemId(SettingItem::zdmNUPType);
@@ -453,6 +455,13 @@ void StgValidateAllItems(SettingsBlock* block, SettingContext* ctx, INT passMode
         if (r == kValidateNoLink && next->item == item && next->validator != nullptr) {
             next->validator(item, value, record, next->defaultValue, passMode, ctx);
         }
+    }
+    // One zoom for both axes: the vertical zoom is the horizontal one, also
+    // when the type became a zoom after the horizontal zoom was written.
+    const LONG_PTR zoom = StgGetItem(ctx, kScaleHItem);
+    if (StgGetItem(ctx, kScaleTypeItem) == kScaleTypeOneZoom &&
+        StgGetItem(ctx, kScaleVItem) != zoom) {
+        StgSetItem(ctx, kScaleVItem, zoom);
     }
     ctx->settings = own;
 }

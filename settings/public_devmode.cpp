@@ -52,8 +52,12 @@ constexpr DWORD kDitherTypeItem = ItemId(SettingItem::dmDitherType);
 constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
 constexpr DWORD kResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);
 constexpr DWORD kMediaItem = ItemId(SettingItem::zdmMediaType);
+constexpr DWORD kScaleOnItem = ItemId(SettingItem::zdmFuncSelectScale);
 constexpr DWORD kDuplexOnItem = ItemId(SettingItem::zdmFuncSelectDuplex);
 constexpr DWORD kSortOnItem = ItemId(SettingItem::zdmFuncSelectSort);
+constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
+constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
+constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
 constexpr DWORD kDuplexTypeItem = ItemId(SettingItem::zdmDuplexType);
 constexpr DWORD kResolutionBothItem = ItemId(SettingItem::zdmDstResolutionBoth);
 constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
@@ -64,6 +68,9 @@ constexpr DWORD kPaperSizeFlagItem = ItemId(SettingItem::zdmHidden2Func24);
 constexpr DWORD kCustomFunc0Item = 1461;
 
 constexpr LONG_PTR kLandscape = 2;
+constexpr LONG_PTR kFullScale = 100;   // dmScale: the page as it is
+constexpr LONG_PTR kScaleTypeZoom = 1; // zdmScaleType: one zoom for both axes
+constexpr LONG_PTR kScaleTypeFit = 2;  // zdmScaleType: fitted to the print size
 constexpr DWORD kPublicSize = DM_PAPERLENGTH | DM_PAPERWIDTH;
 constexpr DWORD kPaperBits = DM_PAPERSIZE | kPublicSize;
 constexpr DWORD kMergeKeepExcluded = 0x4;        // prompt
@@ -123,6 +130,24 @@ LONG_PTR Get(SettingContext* ctx, DWORD id) {
 
 void Set(SettingContext* ctx, DWORD id, LONG_PTR value) {
     StgSetItem(ctx, id, value);
+}
+
+// Whether the pages print zoomed (not fitted to the print size).
+bool Zooming(SettingContext* ctx) {
+    return Get(ctx, kScaleOnItem) != 0 && Get(ctx, kScaleTypeItem) != kScaleTypeFit;
+}
+
+// The public scale an application asks for is this driver's zoom: another
+// scale than 100 % zooms the pages by it, 100 % ends a zoom.
+void ZoomFromPublicScale(SettingContext* ctx) {
+    const LONG_PTR scale = Get(ctx, kScaleItem);
+    if (scale != kFullScale) {
+        Set(ctx, kScaleOnItem, 1);
+        Set(ctx, kScaleTypeItem, kScaleTypeZoom);
+        Set(ctx, kScaleHItem, scale); // the vertical zoom follows with one zoom
+    } else if (Zooming(ctx)) {
+        Set(ctx, kScaleOnItem, 0);
+    }
 }
 
 DWORD Fields(SettingContext* ctx) {
@@ -744,6 +769,7 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
             InRangeOrDefault(ctx, kScaleItem, caller.value(kScaleItem), kModelSlotScaleMin,
                              kModelSlotScaleMax));
         settled |= DM_SCALE;
+        ZoomFromPublicScale(ctx);
     }
     ChangeFields(ctx, 0, DM_SCALE);
     if ((F & DM_COPIES) != 0) {
@@ -947,6 +973,13 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
         SetText(ctx, kDeviceNameItem, printer, CCHDEVICENAME);
     }
     StgSyncPublicDuplex(ctx->settings, ctx);
+    // The scale the pages print with: the zoom, else the page as it is; one
+    // zoom is both axes' also when the type became a zoom after it was typed.
+    if (Get(ctx, kScaleTypeItem) == kScaleTypeZoom &&
+        Get(ctx, kScaleVItem) != Get(ctx, kScaleHItem)) {
+        Set(ctx, kScaleVItem, Get(ctx, kScaleHItem));
+    }
+    Set(ctx, kScaleItem, Zooming(ctx) ? Get(ctx, kScaleHItem) : kFullScale);
     // The quality the resolution items print with, not a stale one.
     if (Get(ctx, kResolutionWItem) > 0 &&
         GovernanceOf(ctx, kResolutionWItem).type != kDscTypeNumeric) {

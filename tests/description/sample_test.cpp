@@ -170,14 +170,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // Rules (with the maintenance and dialog buttons', the chapter dialog's
     // buttons, Z-fold, the colour balance that follows the resolution, and
     // the finisher's notice that turns staple and punch off, and the
-    // pages-per-sheet list that brings a layout of its kind).
-    EXPECT_EQ(Count(c.state->judges.head), 66);
+    // pages-per-sheet list that brings a layout of its kind, and the zoom
+    // the basic page's scale boxes make).
+    EXPECT_EQ(Count(c.state->judges.head), 69);
     EXPECT_EQ(Count(c.state->itemLists.head), 15);
-    EXPECT_EQ(Count(c.state->actionLists.head), 26);
-    EXPECT_EQ(Count(c.state->transactLists.head), 22);
+    EXPECT_EQ(Count(c.state->actionLists.head), 27);
+    EXPECT_EQ(Count(c.state->transactLists.head), 23);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 59);
+    EXPECT_EQ(Count(c.state->exclusives), 60);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);
@@ -202,7 +203,7 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
         reinterpret_cast<const ConditionalCommandNode*>(ifCard->elseList)->block;
     EXPECT_EQ(ifDuplex->condition, 5u);
     EXPECT_NE(ifDuplex->elseList, nullptr);
-    EXPECT_EQ(Count(c.state->commandStrings.head), 11);
+    EXPECT_EQ(Count(c.state->commandStrings.head), 12);
     EXPECT_STREQ(c.state->commandStrings.head->text, "\x1b%-12345X@PJL\r\n");
     EXPECT_EQ(h->deviceFontCount, 8u);
     EXPECT_EQ(h->fontCartridgeCount, 3u);

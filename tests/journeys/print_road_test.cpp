@@ -28,6 +28,18 @@ std::string Script(std::initializer_list<const char*> lines) {
     return text;
 }
 
+// A zoom of 70 % as every page's header tells it.
+const std::vector<zelp::road_test::LineEdit> kZoom70 = {
+    {"+PAPER", "@PJL SET SCALETYPE=PAPERSCALE"},
+    {"+SCALETYPE", "@PJL SET PAPERSCALEW = 70 "},
+    {"+PAPERSCALEW", "@PJL SET PAPERSCALEH = 70 "}};
+// The pages printed on A5, fitted to it.
+const std::vector<zelp::road_test::LineEdit> kOnA5 = {
+    {"PAPER", "@PJL SET PAPER=A5"}, {"+PAPER", "@PJL SET SCALETYPE=PAPERDEFSCALE"}};
+// The A4 page the application draws on.
+constexpr const char* kA4PageStart =
+    "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]";
+
 // A row names only the fields it needs; the others keep their defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -119,9 +131,33 @@ const RoadTask kTasks[] = {
     // A zoom of 70 % typed on the basic page.
     {.name = "Zoom70",
      .sheet = Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", "ok\n"}),
-     .expected = {},
-     .devmode = {{"dmScale", 70}},
-     .fault = "the basic page's zoom is written back as 100 at OK"},
+     .expected = {.page = kZoom70},
+     .devmode = {{"dmScale", 70}}},
+    {.name = "Zoom70Colour",
+     .sample = Sample::kColour,
+     .sheet = Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", "ok\n"}),
+     .expected = {.page = kZoom70},
+     .devmode = {{"dmScale", 70}}},
+    // An application asks for a scale of 70 %: the sheet keeps it, and so
+    // does the job printed with the application's own device mode.
+    {.name = "ApplicationAsksForAScaleOf70",
+     .appFields = {{"dmScale", 70}},
+     .sheet = "ok\n",
+     .expected = {.page = kZoom70},
+     .devmode = {{"dmScale", 70}}},
+    {.name = "ApplicationPrintsAScaleOf70",
+     .appFields = {{"dmScale", 70}},
+     .expected = {.page = kZoom70}},
+    // An A4 document printed on A5: the printer fits the pages to it.
+    {.name = "A4DocumentOnA5",
+     .sheet = Script({kBasicPage, "set 2017 9\n", "set 2053 11\n", "ok\n"}),
+     .expected = {.page = kOnA5, .pageStart = kA4PageStart},
+     .devmode = {{"dmPaperSize", 9}}},
+    {.name = "A4DocumentOnA5Colour",
+     .sample = Sample::kColour,
+     .sheet = Script({kBasicPage, "set 2017 9\n", "set 2053 11\n", "ok\n"}),
+     .expected = {.page = kOnA5, .pageStart = kA4PageStart},
+     .devmode = {{"dmPaperSize", 9}}},
     // Cancel: the application prints with its own device mode.
     {.name = "CancelChangesNothing",
      .sheet = Script({kBasicPage, "type 2059 \"5\"\n", kLayoutPage, "click 2082\n", "cancel\n"}),
