@@ -16,6 +16,7 @@
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -77,6 +78,9 @@ struct RoadTask {
     int pages = 1;
     ExpectedJob expected;
     std::vector<FieldValue> devmode; // fields of the device mode that prints
+    // A secret the user typed (a PIN): nowhere in the device mode that
+    // prints, and in the job only in its one command line.
+    std::string secret;
     // A fault the row still meets, named; the row is skipped with it until
     // the fault is mended (then the name goes and the row runs).
     std::string fault;
@@ -196,6 +200,22 @@ inline std::vector<std::string> ExpectedCommands(const RoadTask& task) {
             lines.push_back(line);
     }
     return lines;
+}
+
+// The lines one job has and the other has not, as a failure names them.
+inline std::string LineDifference(const std::vector<std::string>& seen,
+                                  const std::vector<std::string>& expected) {
+    std::string text;
+    auto missing = [&](const std::vector<std::string>& from, const std::vector<std::string>& in,
+                       const char* mark) {
+        for (const std::string& line : from) {
+            if (std::find(in.begin(), in.end(), line) == in.end())
+                text += std::string(mark) + line + "\n";
+        }
+    };
+    missing(seen, expected, "printed, not expected: ");
+    missing(expected, seen, "expected, not printed: ");
+    return text;
 }
 
 // The public fields of a device mode by name: offset and width.
