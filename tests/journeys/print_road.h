@@ -418,17 +418,26 @@ inline RoadRun PlayTask(const RoadTask& task, const test::TempMachine& machine, 
     return run;
 }
 
+constexpr long kCustomPaper = 256;
+
 // Every device mode the driver hands out names its printer and the form of
-// its paper, with the paper's length and width when the paper has them.
+// its paper (a custom size is no form: it has none), with the paper's length
+// and width.
 inline void CheckHandedOut(const RoadTask& task, const std::string& devmode) {
     EXPECT_EQ(TextOf(devmode, 0, kDeviceNameChars), std::string(PrinterName(task.sample)));
     const long fields = FieldOf(devmode, "dmFields");
-    EXPECT_NE(fields & DM_FORMNAME, 0) << "dmFields 0x" << std::hex << fields;
+    EXPECT_NE(fields & DM_PAPERSIZE, 0) << "dmFields 0x" << std::hex << fields;
+    if (FieldOf(devmode, "dmPaperSize") == kCustomPaper) {
+        EXPECT_EQ(fields & DM_FORMNAME, 0) << "dmFields 0x" << std::hex << fields;
+        EXPECT_TRUE(TextOf(devmode, kFormNameOffset, kFormNameChars).empty());
+    } else {
+        EXPECT_NE(fields & DM_FORMNAME, 0) << "dmFields 0x" << std::hex << fields;
+        EXPECT_FALSE(TextOf(devmode, kFormNameOffset, kFormNameChars).empty());
+    }
     EXPECT_NE(fields & DM_PAPERLENGTH, 0) << "dmFields 0x" << std::hex << fields;
     EXPECT_NE(fields & DM_PAPERWIDTH, 0) << "dmFields 0x" << std::hex << fields;
     EXPECT_GT(FieldOf(devmode, "dmPaperLength"), 0);
     EXPECT_GT(FieldOf(devmode, "dmPaperWidth"), 0);
-    EXPECT_FALSE(TextOf(devmode, kFormNameOffset, kFormNameChars).empty());
 }
 
 } // namespace zelp::road_test

@@ -25,6 +25,16 @@ constexpr const char* kFinishingPage = "select 0x3020 3\n";
 constexpr const char* kCoversPage = "select 0x3020 4\n";
 constexpr const char* kQualityPage = "select 0x3020 6\n";
 
+// A custom size of 200 x 250 mm: its PAPER line, its width and length in
+// 1/720 inch, and its page with the standard margins.
+const ExpectedJob kCustom200x250 = {
+    .job = {},
+    .page = {{"PAPER", "@PJL SET PAPER=CUSTOM"},
+             {"+PAPER", "@PJL SET PAPERWIDTH=5668"},
+             {"+PAPERWIDTH", "@PJL SET PAPERLENGTH=7086"}},
+    .pageEnd = {},
+    .pageStart = "record 96 page start, 4526x5707 pixels, 600x600 dpi [16 bytes]"};
+
 std::string Script(std::initializer_list<const char*> lines) {
     std::string text;
     for (const char* line : lines)
@@ -128,10 +138,27 @@ const RoadTask kTasks[] = {
                    {"dmPaperLength", 2500},
                    {"dmPaperWidth", 2000}},
      .sheet = "ok\n",
-     .expected = {.page = {{"PAPER", "@PJL SET PAPER=CUSTOM"}},
-                  .pageStart = "record 96 page start, 4524x5706 pixels, 600x600 dpi [16 bytes]"},
-     .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 2000}},
-     .fault = "a custom size prints with no PAPER line"},
+     .expected = kCustom200x250,
+     .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 2000}}},
+    // The user picks the custom size on the basic page and gives 200 x 250 mm
+    // in the custom-size dialog it opens.
+    {.name = "CustomSizeTypedInTheSheet",
+     .sheet = Script({"unit mm\n", kBasicPage, "set 2017 256\n", "expect 2682 visible 1\n",
+                      "expect 2683 visible 0\n", "type 2689 \"200\"\n", "focus 2682\n",
+                      "type 2682 \"250\"\n", "focus 2689\n", "click IDOK\n", "ok\n"}),
+     .expected = kCustom200x250,
+     .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 2000}}},
+    // The same on the colour sample, with the dialog's sizes in inches.
+    {.name = "CustomSizeTypedInTheSheetColour",
+     .sample = Sample::kColour,
+     .sheet =
+         Script({"unit inch\n", kBasicPage, "set 2017 256\n", "type 2689 \"7.87\"\n",
+                 "focus 2682\n", "type 2682 \"9.84\"\n", "focus 2689\n", "click IDOK\n", "ok\n"}),
+     .expected = {.page = {{"PAPER", "@PJL SET PAPER=CUSTOM"},
+                           {"+PAPER", "@PJL SET PAPERWIDTH=5666"},
+                           {"+PAPERWIDTH", "@PJL SET PAPERLENGTH=7086"}},
+                  .pageStart = "record 96 page start, 4524x5707 pixels, 600x600 dpi [16 bytes]"},
+     .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 1999}}},
     // A zoom of 70 % typed on the basic page.
     {.name = "Zoom70",
      .sheet = Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", "ok\n"}),
