@@ -7,6 +7,8 @@
 // their header and the settings they hold.
 #include "host/host.h"
 
+#include "config/cfg_locks.h"
+
 #include "config/cfg_files.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_printer_info.h"
@@ -202,6 +204,9 @@ int LoadRun(const HostArgs& args) {
     if (MachinePath(args.operands[1], &path) && !CfgFileExists(path.c_str())) {
         return Fail("no file \"" + U(path) + "\"");
     }
+    // Read, changed and written back under the settings mutex every process
+    // of the machine shares, so that a change made meanwhile is not lost.
+    CfgGlobalMutexScope changing(nullptr);
     HANDLE h = nullptr;
     int exitCode = kExitOk;
     SettingContext* ctx = OpenForFile(args, &path, &h, &exitCode);
