@@ -137,7 +137,7 @@ std::string HeaderWords(const std::u16string& path, const std::u16string& sectio
     for (const WCHAR* key : {kCfgZstVersionKey, kCfgZstMachineKey, kCfgZstLanguageKey}) {
         WCHAR value[64] = {};
         CfgReadIniString(section.c_str(), key, u"(none)", value, 64, path.c_str());
-        out += (out.empty() ? "" : ", ") + U(key) + " " + U(value);
+        out += (out.empty() ? "" : ", ") + U(key) + " " + ShownText(value);
     }
     return out;
 }
@@ -161,7 +161,7 @@ void PrintSkippedKeys(SettingContext* ctx, const std::u16string& path, const Loa
             }
         }
         if (record == nullptr) {
-            std::printf("skipped  %-28s no such setting\n", U(key).c_str());
+            std::printf("skipped  %-28s no such setting\n", ShownText(key).c_str());
             continue;
         }
         bool seen = false;
@@ -178,12 +178,12 @@ void PrintSkippedKeys(SettingContext* ctx, const std::u16string& path, const Loa
         // An empty value of a setting that holds something leaves it as it is.
         const std::string kept = ItemValueText(ctx, record);
         if (failed && kept != "\"\"" && kept != "0") {
-            std::printf("skipped  %-28s no value in the file; kept %s\n", U(key).c_str(),
+            std::printf("skipped  %-28s no value in the file; kept %s\n", ShownText(key).c_str(),
                         kept.c_str());
         } else if (!seen && !failed) {
             std::printf("skipped  %-28s not taken from settings files (the printer or the "
                         "driver keeps it)\n",
-                        U(key).c_str());
+                        ShownText(key).c_str());
         }
     }
 }
@@ -255,7 +255,7 @@ int LoadRun(const HostArgs& args) {
         ClosePrinter(h);
         return rc;
     }
-    std::printf("loaded from section [%s]\n", U(log.section).c_str());
+    std::printf("loaded from section [%s]\n", ShownText(log.section).c_str());
     int changed = 0;
     for (const ItemRecord* record : log.read) {
         const std::string after = ItemValueText(ctx, record);
@@ -278,7 +278,8 @@ int LoadRun(const HostArgs& args) {
         WCHAR value[64] = {};
         CfgReadIniString(log.section.c_str(), record->side->name, u"", value, 64, path.c_str());
         std::printf("refused  %-28s %s: does not fit the setting; kept %s\n",
-                    ItemName(record).c_str(), U(value).c_str(), ItemValueText(ctx, record).c_str());
+                    ItemName(record).c_str(), ShownText(value).c_str(),
+                    ItemValueText(ctx, record).c_str());
     }
     PrintSkippedKeys(ctx, path, log);
     std::printf("%d setting%s changed\n", changed, changed == 1 ? "" : "s");
@@ -325,24 +326,26 @@ int ShowRun(const HostArgs& args) {
     }
     const std::vector<std::u16string> sections = ProfileList(nullptr, path);
     for (const std::u16string& section : sections) {
-        std::printf("[%s]\n", U(section).c_str());
+        std::printf("[%s]\n", ShownText(section).c_str());
         for (const std::u16string& line : ProfileList(section.c_str(), path)) {
             const std::size_t eq = line.find(u'=');
             const std::u16string key = line.substr(0, eq);
             const std::u16string value = eq == std::u16string::npos ? u"" : line.substr(eq + 1);
             if (IsHeaderKey(key)) {
-                std::printf("  %-30s %s  (header)\n", U(key).c_str(), U(value).c_str());
+                std::printf("  %-30s %s  (header)\n", ShownText(key).c_str(),
+                            ShownText(value).c_str());
                 continue;
             }
             const ItemRecordStatic* item = StaticItemNamed(key);
             if (item == nullptr) {
-                std::printf("  %-30s %s  (no such setting)\n", U(key).c_str(), U(value).c_str());
+                std::printf("  %-30s %s  (no such setting)\n", ShownText(key).c_str(),
+                            ShownText(value).c_str());
                 continue;
             }
             const auto id = static_cast<DWORD>(item->id);
-            std::printf("  %-30s %s  (item %u)\n", U(key).c_str(),
+            std::printf("  %-30s %s  (item %u)\n", ShownText(key).c_str(),
                         IsSecret(id) ? (value.empty() ? "\"\"" : "(set, not shown)")
-                                     : U(value).c_str(),
+                                     : ShownText(value).c_str(),
                         id);
         }
     }
