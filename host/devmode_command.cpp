@@ -11,6 +11,7 @@
 // device mode on request.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/set_replacements.h"
 
 #include "config/cfg_locks.h"
 #include "description/condition_dispatch.h"
@@ -210,12 +211,16 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     }
     StgValidateAllItems(block, ctx, kPassKeep);
     StgRefreshDerivedSettings(block, ctx, 1);
+    // What was asked; a value the rules replaced is told on stderr.
+    ctx->settings = asSet.get();
     for (const Assignment& a : assignments) {
         const std::string words = ItemValueWords(ctx, a.record);
         std::printf("set      %-28s %s%s%s\n", ItemName(a.record).c_str(),
                     ItemValueText(ctx, a.record).c_str(), words.empty() ? "" : " = ",
                     words.c_str());
     }
+    ctx->settings = block;
+    ReportReplacedValues("devmode", ctx, AskedValues(pairs));
     int changed = 0;
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];

@@ -10,6 +10,7 @@
 #include "host/description_file.h"
 #include "host/host.h"
 #include "host/print_document.h"
+#include "host/set_replacements.h"
 
 #include "platform/gdi/gdi_engine.h"
 #include "platform/gdi/gdi_host.h"
@@ -214,6 +215,7 @@ int PrintRun(const HostArgs& args) {
     if (!given.empty()) {
         devmode = std::move(given);
     }
+    ReportReplacedPrintValues("print", printer, pairs, devmode);
     auto enableDriver =
         platform::ProcAs<PfnEnableDriver>(GetProcAddress(library, "DrvEnableDriver"));
     DRVENABLEDATA ded{};

@@ -32,25 +32,46 @@ echo "== the job file, decoded"
 echo "== the document property sheet, opened as an application opens it, closed with OK"
 printf 'ok\n' > "$ZELP_MACHINE/sheet-ok.txt"
 "$host" sheet document "ZELP Sample 186" --script "$ZELP_MACHINE/sheet-ok.txt"
-echo "== a picture of every page of the document sheet"
-pictures="$ZELP_MACHINE/sheet-pages"
-mkdir -p "$pictures"
-{ for page in 1 2 3 4 5 6 7 8; do echo "select 0x3020 $page"; done; echo cancel; } \
-    > "$ZELP_MACHINE/sheet-walk.txt"
-"$host" sheet document "ZELP Sample 186" --script "$ZELP_MACHINE/sheet-walk.txt" --png "$pictures" |
-    grep "picture of page"
-echo "the pictures of the document sheet's pages are in $pictures"
-echo "== a Japanese machine: the colour sample's document sheet in Japanese"
-japanese="$build/demo-machine-ja"
+echo "== a picture of every page of both samples' sheets and of the dialogs their buttons open"
+# pictures MACHINE DIR: every tab of the document and the device sheet of
+# both samples, and each dialog a page's button opens, into DIR.
+pictures() {
+    local machine=$1 dir=$2 printer tag page
+    { for page in $(seq 1 12); do echo "select 0x3020 $page"; done; echo cancel; } > "$dir.walk"
+    printf '# the dialog as it opens\n' > "$dir.look"
+    for printer in "ZELP Sample 186" "ZELP Sample 186 C"; do
+        tag=mono
+        [ "$printer" = "ZELP Sample 186 C" ] && tag=colour
+        mkdir -p "$dir/$tag-document" "$dir/$tag-device" "$dir/$tag-dialogs"
+        # (the walk asks for more tabs than a sheet has: it ends at the last)
+        for sheet in document device; do
+            ZELP_MACHINE=$machine "$host" sheet "$sheet" "$printer" --script "$dir.walk" \
+                --png "$dir/$tag-$sheet" > "$dir.log" 2>&1 || true
+            echo "$tag $sheet sheet: $(grep -c "picture of page" "$dir.log") pages"
+        done
+        # margins, copy protection, covers, back and reverse covers,
+        # chapters, mark sheets, preset maintenance and saving, the stamps
+        for page in 1024 4017 1030 1043 4014 1044 1031 1007 1032 1022 1023; do
+            ZELP_MACHINE=$machine "$host" ui page "$printer" "$page" --script "$dir.look" \
+                --png "$dir/$tag-dialogs/page-$page.png" > /dev/null
+        done
+    done
+    rm -f "$dir.walk" "$dir.look" "$dir.log"
+}
+pictures "$ZELP_MACHINE" "$ZELP_MACHINE/sheet-pages"
+echo "the English pictures are in $ZELP_MACHINE/sheet-pages"
+echo "== the same in Japanese: a Japanese machine, the sheets in Japanese"
+japanese="$PWD/$build/demo-machine-ja"
 rm -rf "$japanese"
-"$host" machine init "$japanese" --locale ja-JP
-ZELP_MACHINE="$japanese" "$host" machine show
-ZELP_MACHINE="$japanese" "$host" printer add "ZELP Sample 186 C" --driver-dir data/sample-color
-pictures_ja="$japanese/sheet-pages"
-mkdir -p "$pictures_ja"
-ZELP_MACHINE="$japanese" "$host" sheet document "ZELP Sample 186 C" \
-    --script "$ZELP_MACHINE/sheet-walk.txt" --png "$pictures_ja" | grep "picture of page"
-echo "the pictures of the Japanese document sheet's pages are in $pictures_ja"
+"$host" machine init "$japanese" --locale ja-JP > /dev/null
+for printer in "ZELP Sample 186" "ZELP Sample 186 C"; do
+    folder=data/sample
+    [ "$printer" = "ZELP Sample 186 C" ] && folder=data/sample-color
+    ZELP_MACHINE=$japanese "$host" printer add "$printer" --driver-dir "$folder" > /dev/null
+    ZELP_MACHINE=$japanese "$host" devmode "$printer" --set zdmLanguageID=ZDMLANG_JAPANESE > /dev/null
+done
+pictures "$japanese" "$japanese/sheet-pages"
+echo "the Japanese pictures are in $japanese/sheet-pages"
 cat <<EXPLORE
 == go on exploring this machine root
     export ZELP_MACHINE="$ZELP_MACHINE"

@@ -169,11 +169,12 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
 
     // Rules (with the maintenance and dialog buttons', the chapter dialog's
     // buttons, Z-fold, the colour balance that follows the resolution, and
-    // the finisher's notice that turns staple and punch off).
-    EXPECT_EQ(Count(c.state->judges.head), 54);
+    // the finisher's notice that turns staple and punch off, and the
+    // pages-per-sheet list that brings a layout of its kind).
+    EXPECT_EQ(Count(c.state->judges.head), 66);
     EXPECT_EQ(Count(c.state->itemLists.head), 15);
-    EXPECT_EQ(Count(c.state->actionLists.head), 23);
-    EXPECT_EQ(Count(c.state->transactLists.head), 21);
+    EXPECT_EQ(Count(c.state->actionLists.head), 26);
+    EXPECT_EQ(Count(c.state->transactLists.head), 22);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
     EXPECT_EQ(Count(c.state->exclusives), 59);

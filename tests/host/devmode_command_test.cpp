@@ -104,6 +104,28 @@ TEST_F(DevmodeCommandTest, SetWritesThroughValidationAndStores) {
     EXPECT_TRUE(Has(shown, "identity               this driver's (exact)"));
 }
 
+// A value the printer's rules replace is not kept silently: "set" shows what
+// was asked, stderr says what replaced it; a value kept gets no such line.
+// The monochrome sample has no duplex unit.
+TEST_F(DevmodeCommandTest, AReplacedValueIsToldOnStderr) {
+    const std::string replaced = "dmDuplex=2 was replaced by 1";
+    for (const char* verb : {"devmode", "print"}) {
+        SCOPED_TRACE(verb);
+        const HostResult r =
+            RunHost({verb, kPrinter, "--set", "dmDuplex=2", "--set", "dmCopies=3"});
+        ASSERT_EQ(r.status, 0) << r.both();
+        EXPECT_TRUE(Has(r, std::string("zelphost: ") + verb + ": " + replaced)) << r.both();
+        EXPECT_NE(r.err.find(replaced), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("dmCopies"), std::string::npos) << r.err;
+    }
+    const HostResult set = Set({"dmDuplex=2"});
+    EXPECT_TRUE(Has(set, "set      dmDuplex                     2")) << set.both();
+    EXPECT_TRUE(Has(set, "changed  dmDuplex                     2 -> 1")) << set.both();
+    const HostResult kept = RunHost({"print", kPrinter, "--set", "dmCopies=3"});
+    ASSERT_EQ(kept.status, 0) << kept.both();
+    EXPECT_EQ(kept.err.find("replaced"), std::string::npos) << kept.err;
+}
+
 TEST_F(DevmodeCommandTest, WrongUsageChangesNothing) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"devmode", kPrinter, "--set", "dmCopies"},

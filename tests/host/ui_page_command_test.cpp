@@ -44,6 +44,18 @@ TEST_F(UiPageCommandTest, EachStepIsReportedByWhatItDid) {
     EXPECT_NE(r.out.find("the page closed accepted"), std::string::npos) << r.out;
 }
 
+// Tray 2 of a fresh sample holds A3 while the document is Letter: the
+// notice says that the tray lacks the paper, not that a size is wrong.
+TEST_F(UiPageCommandTest, ATrayWithoutThePaperSaysSo) {
+    const HostResult r =
+        RunHost({"ui", "page", kPrinter, "1001", "--script", Script("select 2007 3\nok\n")});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("message box \"ZELP Sample 186\": \"The chosen tray does not hold "
+                         "paper of this size."),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(UiPageCommandTest, SubDialogOpensAsADialogAndCancels) {
     const HostResult r = RunHost({"ui", "page", kPrinter, "ZPD_IDD_DIALOG_DENSITY", "--script",
                                   Script("expect 2 visible 1\nrclick 3031\ncancel\n")});

@@ -49,18 +49,24 @@ TEST_F(UiPictureCommandTest, ASingleChoiceShowsItsCurrentOptionsPicture) {
 TEST_F(UiPictureCommandTest, EveryNupLayoutOfTheSampleHasItsPicture) {
     const std::string png = machine.root() + "/nup.png";
     const struct {
+        const char* kind; // pages per sheet: a layout of another kind is hidden
         const char* layout;
         const char* bitmap;
-    } layouts[] = {{"1", "6245"},  {"2", "6246"},  {"3", "6291"},
-                   {"33", "6249"}, {"34", "6250"}, {"65", "6257"}};
+    } layouts[] = {{"1", "1", "6245"},  {"1", "2", "6246"},  {"1", "3", "6291"},
+                   {"2", "33", "6249"}, {"2", "34", "6250"}, {"3", "65", "6257"}};
     for (const auto& l : layouts) {
-        const std::string set = std::string("92=") + l.layout;
-        const HostResult r =
-            RunHost({"ui", "picture", kPrinter, "1003", "2085", "--set", set, "--png", png});
+        const HostResult r = RunHost({"ui", "picture", kPrinter, "1003", "2085", "--set",
+                                      std::string("91=") + l.kind, "--set",
+                                      std::string("92=") + l.layout, "--png", png});
         ASSERT_EQ(r.status, 0) << r.both();
         EXPECT_EQ(r.out,
                   std::string("control 2085 of page 1003: 77 x 78, bitmaps ") + l.bitmap + "\n");
     }
+    // A four-up layout while the list says two pages is not offered.
+    const HostResult other = RunHost({"ui", "picture", kPrinter, "1003", "2085", "--set", "91=1",
+                                      "--set", "92=33", "--png", png});
+    ASSERT_EQ(other.status, 0) << other.both();
+    EXPECT_EQ(other.out, "control 2085 of page 1003: 77 x 78, no option pictures\n");
 }
 
 TEST_F(UiPictureCommandTest, ControlsWithoutOptionPicturesAndWrongOperands) {

@@ -171,17 +171,24 @@ TEST_F(SampleOptionPreviewTest, AnExcludedOptionRemovesExactlyItsLayer) {
     nup.item = StgFindItem(sample, 92);
     nup.buddyId = 2084; // with a buddy every option is a layer
     f->Set(8, 9);       // A4
-    DWORD all[8] = {};
-    const INT count = UiListOptionPreviewLayers(sample, &nup, all, 8);
-    ASSERT_EQ(count, 6);
+    // The pages-per-sheet kind picks its layouts: 2-up three, 4-up two,
+    // 9-up one.
+    const struct {
+        LONG_PTR kind;
+        std::vector<DWORD> layers;
+    } kinds[] = {{1, {6245, 6246, 6291}}, {2, {6249, 6250}}, {3, {6257}}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        f->Set(91, k.kind);
+        DWORD layers[8] = {};
+        const INT count = UiListOptionPreviewLayers(sample, &nup, layers, 8);
+        EXPECT_EQ(std::vector<DWORD>(layers, layers + count), k.layers);
+    }
     f->Set(8, 8); // A3: no 9-up
     DWORD large[8] = {};
-    ASSERT_EQ(UiListOptionPreviewLayers(sample, &nup, large, 8), 5);
-    std::vector<DWORD> expected;
-    for (INT i = 0; i < count; ++i)
-        if (all[i] != 6257) // the 9-up layout 65
-            expected.push_back(all[i]);
-    EXPECT_EQ(std::vector<DWORD>(large, large + 5), expected);
+    EXPECT_EQ(UiListOptionPreviewLayers(sample, &nup, large, 8), 0);
+    f->Set(91, 2);
+    EXPECT_EQ(UiListOptionPreviewLayers(sample, &nup, large, 8), 2);
 }
 
 // The sample's preview: the sheet of paper the orientation turns, drawn

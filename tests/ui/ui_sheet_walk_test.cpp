@@ -347,9 +347,12 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
         if (kCaptionKinds.contains(c.kind)) {
             // Tray labels paint their own text; the others show their caption.
             // (owner-drawn picture buttons show pictures, not texts)
+            // (a picture button tells what it does in its tooltip)
             const bool picture = kPictureButtons.contains(c.controlId);
             if (text.empty() && c.kind != 1 && !picture)
                 fault(c.controlId, "shows no text");
+            if (text.empty() && picture && IsWindowEnabled(c.hwnd) != 0 && c.tooltipId == 0)
+                fault(c.controlId, "a picture button with neither text nor tooltip");
             LONG room = r.right - r.left;
             if (c.kind == 22 || c.kind == 41)
                 room -= kBoxRoom;

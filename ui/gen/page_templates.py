@@ -215,8 +215,9 @@ SAME_OPTIONS = {2168: 2017}
 # Rows that stay in one column with those after them: first control -> rows.
 # The layout page's paper size, the scaling arrow and the print size; the
 # basic page's paper size (its list below it), the arrow, the scaling (the
-# check and its percentage) and the print size (its list below it).
-TOGETHER = {2424: 3, 2046: 7}
+# check and its percentage) and the print size (its list below it); the
+# preset page's vertical and horizontal zoom, one under the other.
+TOGETHER = {2424: 3, 2046: 7, 2414: 2}
 # Pictures that point from the row above to the row below: at a row's start.
 ARROWS = {2426, 2068}
 # Group frames and the controls they hold where the names do not tell.

@@ -1,0 +1,77 @@
+// What became of the values asked for with --set (see set_replacements.h).
+#include "host/set_replacements.h"
+
+#include "settings/context_open.h"
+#include "settings/devmode_merge.h"
+#include "settings/item_access.h"
+
+#include <cstdio>
+
+namespace zelp::host {
+
+namespace {
+
+// The merge of a document's device mode when the job starts.
+constexpr DWORD kStartDocMerge = 0x20008;
+
+} // namespace
+
+std::vector<AskedValue> AskedValues(const std::vector<std::string>& pairs) {
+    std::vector<AskedValue> asked;
+    for (const std::string& pair : pairs) {
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        asked.push_back({pair.substr(0, eq), pair.substr(eq + 1)});
+    }
+    return asked;
+}
+
+int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
+                         const std::vector<AskedValue>& asked) {
+    int replaced = 0;
+    for (const AskedValue& a : asked) {
+        ItemRecord* record = FindSettingItem(ctx, a.name);
+        LONG_PTR value = 0;
+        std::string why;
+        if (record == nullptr || !ParseItemValue(ctx, record, a.name, a.text, &value, &why)) {
+            continue; // refused before anything was set
+        }
+        // The value as its storage holds it (a byte keeps its low bits).
+        const LONG_PTR held = StgReadRaw(ctx, record);
+        const LONG_PTR now = StgGetItem(ctx, static_cast<DWORD>(record->id));
+        if (now == value || held == value) {
+            continue;
+        }
+        const std::string words = ItemValueWords(ctx, record);
+        std::fprintf(stderr,
+                     "zelphost: %s: %s=%s was replaced by %s%s%s: the printer's rules do "
+                     "not keep it\n",
+                     verb.c_str(), a.name.c_str(), a.text.c_str(),
+                     ItemValueText(ctx, record).c_str(), words.empty() ? "" : " = ", words.c_str());
+        ++replaced;
+    }
+    return replaced;
+}
+
+int ReportReplacedPrintValues(const std::string& verb, HANDLE printer,
+                              const std::vector<std::string>& pairs,
+                              const std::vector<BYTE>& devmode) {
+    if (pairs.empty() || devmode.empty()) {
+        return 0;
+    }
+    SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindLegacy);
+    if (ctx == nullptr) {
+        return 0;
+    }
+    int replaced = 0;
+    if (StgMergeDevmode(ctx, devmode.data(), devmode.size(), kMergeGraphics) &&
+        StgMergeDevmode(ctx, devmode.data(), devmode.size(), kStartDocMerge)) {
+        replaced = ReportReplacedValues(verb, ctx, AskedValues(pairs));
+    }
+    StgFreeContext(ctx, kCloseFreeNow);
+    return replaced;
+}
+
+} // namespace zelp::host

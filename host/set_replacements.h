@@ -1,0 +1,37 @@
+// What became of the values asked for with --set: the printer's rules may
+// replace a value (a duplex unit the printer lacks, a resolution a page is
+// too large for).  The print and devmode verbs tell the user which asked
+// value was replaced by what, on stderr, instead of printing or storing
+// another value silently.
+#pragma once
+
+#include "host/host.h"
+
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+
+// One --set ITEM=VALUE as the user typed it.
+struct AskedValue {
+    std::string name;
+    std::string text;
+};
+
+// The pairs split at their first '=' (the form was checked before).
+std::vector<AskedValue> AskedValues(const std::vector<std::string>& pairs);
+
+// "dmDuplex=2 was replaced by 1 (Simplex)" for each asked value that ctx
+// no longer holds; one line each on stderr, prefixed by the verb.  Answers
+// the number of replaced values.
+int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
+                         const std::vector<AskedValue>& asked);
+
+// The same for a print: the device mode is merged as the graphics library
+// merges it when the document starts, and the values it prints with are
+// compared with the asked ones.
+int ReportReplacedPrintValues(const std::string& verb, HANDLE printer,
+                              const std::vector<std::string>& pairs,
+                              const std::vector<BYTE>& devmode);
+
+} // namespace zelp::host
