@@ -250,6 +250,9 @@ extern const HostVerb kMachineShowVerb;
 extern const HostVerb kPrinterAddVerb;
 extern const HostVerb kPrinterListVerb;
 extern const HostVerb kPrinterShowVerb;
+extern const HostVerb kPrinterDeleteVerb;
+extern const HostVerb kJobListVerb;
+extern const HostVerb kJobCancelVerb;
 extern const HostVerb kDescriptionCheckVerb;
 extern const HostVerb kDescriptionDumpVerb;
 extern const HostVerb kSettingsVerb;
@@ -310,8 +313,10 @@ extern const HostVerb kConvertVerb;
 bool RaiseDocumentStart(HANDLE printer, const std::string& name, const void* devmode,
                         const DRVENABLEDATA& ded, SURFOBJ* surface);
 // Any other document event of the job, raised where GDI raises it (surface
-// null: no device context yet); prints the interface library's answer.
-void RaiseDocumentEvent(HANDLE printer, const DRVENABLEDATA* ded, SURFOBJ* surface, INT event);
+// null: no device context yet); the interface library's answer, printed
+// unless shown is false.
+INT RaiseDocumentEvent(HANDLE printer, const DRVENABLEDATA* ded, SURFOBJ* surface, INT event,
+                       bool shown = true);
 extern const HostVerb kPrinterSetupVerb;
 extern const HostVerb kPrinterFirstUseVerb;
 extern const HostVerb kBatchShowVerb;

@@ -67,6 +67,9 @@ const std::vector<VerbGroup>& Groups() {
              "ZELP_MACHINE=\"$PWD/ts\" zelphost pull '\\\\SRV\\Hall'"},
             {&kJobControlVerb, "zelphost jobcontrol \"ZELP Sample 186\""},
             {&kPluginsVerb, "zelphost plugins iZELPFilter --printer \"ZELP Sample 186\""},
+            {&kPrinterDeleteVerb,
+             "zelphost printer add Spare --driver-dir \"$zelp/data/sample\"\n"
+             "zelphost printer delete Spare"},
         }},
         {"settings and device modes", {
             {&kSettingsVerb,
@@ -93,15 +96,20 @@ const std::vector<VerbGroup>& Groups() {
         }},
         {"printing and jobs", {
             {&kGdiVerb, "zelphost gdi \"ZELP Sample 186\""},
-            {&kJobHeaderVerb, "zelphost job header \"ZELP Sample 186\""},
             {&kPrintVerb,
              "zelphost print \"ZELP Sample 186\" --pages 3\n"
              "zelphost print \"ZELP Sample 186\" --devmode copies.dm"},
             {&kJobDecodeVerb,
-             "zelphost job decode 'C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL'"},
+             "zelphost job decode 'C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL'\n"
+             "zelphost job decode 'C:\\Windows\\System32\\spool\\PRINTERS\\00002.SPL' --codes"},
+            {&kJobHeaderVerb,
+             "zelphost job header \"ZELP Sample 186\"\n"
+             "zelphost job header 'C:\\Windows\\System32\\spool\\PRINTERS\\00002.SPL'"},
             {&kJobRenderVerb,
              "zelphost job render 'C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL' \\\n"
              "    --page 1 --out page.png"},
+            {&kJobListVerb, "zelphost job list\nzelphost job list \"ZELP Sample 186\""},
+            {&kJobCancelVerb, "zelphost job cancel 2"},
         }},
         {"interface", {
             {&kUiPagesVerb, "zelphost ui pages \"ZELP Sample 186\""},

@@ -36,12 +36,18 @@ int JobDecodeRun(const HostArgs& args) {
         return exitCode;
     }
     const jobdecode::JobListing listing = jobdecode::JobDecodeStream(bytes.data(), bytes.size());
+    jobdecode::JobFormatOptions options;
+    options.codes = args.Has("--codes");
     for (const jobdecode::JobItem& item : listing.items) {
-        std::printf("%s\n", jobdecode::JobFormatItem(item).c_str());
+        std::printf("%s\n", jobdecode::JobFormatItem(item, options).c_str());
     }
     std::printf("%s: %s\n", file.c_str(), jobdecode::JobFormatSummary(listing).c_str());
     return listing.ok ? kExitOk : kExitFailure;
 }
+
+const HostOption kDecodeOptions[] = {
+    {"--codes", nullptr, "show the character codes of every string record too"},
+};
 
 } // namespace
 
@@ -50,14 +56,17 @@ const HostVerb kJobDecodeVerb = {
     "FILE",
     1,
     1,
-    {},
+    kDecodeOptions,
     "list the packets and drawing records of a job stream",
     "Reads the job stream in FILE as the output module receives it and lists\n"
-    "every packet (offset, type, length; command text quoted) and every\n"
-    "drawing record (file offset, offset in its run of record packets, what\n"
-    "it says), one line each.  A record may continue in the next record\n"
-    "packet.  The last line counts packets and records, or says at which\n"
-    "byte and why the stream is malformed; then the exit status is 1.",
+    "every packet (offset, type, length) and every drawing record (file\n"
+    "offset, offset in its run of record packets, what it says), one line\n"
+    "each.  The command text of a header or trailer packet follows it, every\n"
+    "command line whole on an indented line of its own; a string record shows\n"
+    "its text (with --codes its character codes too).  A record may continue\n"
+    "in the next record packet.  The last line counts packets and records, or\n"
+    "says at which byte and why the stream is malformed; then the exit status\n"
+    "is 1.",
     JobDecodeRun};
 
 } // namespace zelp::host

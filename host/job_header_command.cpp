@@ -1,9 +1,12 @@
-// zelphost job header NAME: the job header, page header and page trailer
-// text that the printer's current settings produce, as the graphics
-// driver formats it from the description's command lists.  Bytes that are
-// not printable are shown in the description's <XX> notation, and a new
-// line follows every line feed.
+// zelphost job header NAME | FILE: the job header, page header and page
+// trailer text that the printer's current settings produce, as the graphics
+// driver formats it from the description's command lists, or that a job
+// file holds.  Bytes that are not printable are shown in the description's
+// <XX> notation, and a new line follows every line feed.
 #include "host/host.h"
+
+#include "graphics/gr_stream.h"
+#include "graphics/jobdecode/job_decode.h"
 
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
@@ -12,6 +15,7 @@
 #include "settings/context_open.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,7 +58,96 @@ bool Build(SettingContext* ctx, Builder builder, std::string& text) {
     return true;
 }
 
+std::string Trimmed(const std::string& text) {
+    std::string shown = Visible(text);
+    while (!shown.empty() && shown.back() == ' ') {
+        shown.pop_back();
+    }
+    return shown;
+}
+
+// The texts of a job file: its job header, and each page header and trailer
+// with the pages that carry it (runs of pages with one text shown once).
+int JobFileHeaderRun(const std::string& file) {
+    std::vector<std::uint8_t> bytes;
+    int exitCode = kExitOk;
+    if (!ReadJobFile(file, &bytes, &exitCode)) {
+        return exitCode;
+    }
+    const jobdecode::JobListing listing = jobdecode::JobDecodeStream(bytes.data(), bytes.size());
+    struct Run {
+        const char* label;
+        std::string text;
+        int first, last;
+    };
+    std::vector<Run> runs;
+    int page = 0;
+    for (const jobdecode::JobItem& item : listing.items) {
+        if (item.kind != jobdecode::JobItemKind::Packet) {
+            continue;
+        }
+        const char* label = item.code == kPacketJobHeader     ? "job header"
+                            : item.code == kPacketPageHeader  ? "page header"
+                            : item.code == kPacketPageTrailer ? "page trailer"
+                                                              : nullptr;
+        if (label == nullptr) {
+            continue;
+        }
+        page += item.code == kPacketPageHeader ? 1 : 0;
+        const int at = item.code == kPacketJobHeader ? 0 : page;
+        Run* same = nullptr;
+        for (Run& run : runs) {
+            if (run.label == label && run.last + 1 == at && run.text == item.command) {
+                same = &run;
+            }
+        }
+        if (same != nullptr && at > 0) {
+            same->last = at;
+        } else {
+            runs.push_back({label, item.command, at, at});
+        }
+    }
+    for (const Run& run : runs) {
+        std::string pages;
+        if (run.first > 0) {
+            pages = run.first == run.last
+                        ? " of page " + std::to_string(run.first)
+                        : " of pages " + std::to_string(run.first) + "-" + std::to_string(run.last);
+        }
+        std::printf("%s%s (%zu bytes)\n    %s\n", run.label, pages.c_str(), run.text.size(),
+                    Trimmed(run.text).c_str());
+    }
+    if (!listing.ok) {
+        return Fail(file + ": " + jobdecode::JobFormatSummary(listing));
+    }
+    if (runs.empty()) {
+        return Fail(file + ": the job has no header or page text");
+    }
+    return kExitOk;
+}
+
+// A job file rather than a printer: a path of the machine, or a file of
+// this host that no printer is named after.
+bool IsJobFile(const std::string& operand) {
+    if (IsMachinePath(operand)) {
+        return true;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(operand, ec)) {
+        return false;
+    }
+    for (const std::string& name : PrinterNames()) {
+        if (name == operand) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int JobHeaderRun(const HostArgs& args) {
+    if (IsJobFile(args.operands[0])) {
+        return JobFileHeaderRun(args.operands[0]);
+    }
     HANDLE printer = nullptr;
     int exitCode = kExitOk;
     DscSetHostLibrary(kDscHostGraphics);
@@ -80,11 +173,7 @@ int JobHeaderRun(const HostArgs& args) {
             rc = kExitFailure;
             continue;
         }
-        std::string shown = Visible(text);
-        while (!shown.empty() && shown.back() == ' ') {
-            shown.pop_back();
-        }
-        std::printf("%s (%zu bytes)\n    %s\n", t.label, text.size(), shown.c_str());
+        std::printf("%s (%zu bytes)\n    %s\n", t.label, text.size(), Trimmed(text).c_str());
     }
     StgFreeContext(ctx, kCloseFreeNow);
     ClosePrinter(printer);
@@ -95,17 +184,20 @@ int JobHeaderRun(const HostArgs& args) {
 
 const HostVerb kJobHeaderVerb = {
     "job header",
-    "NAME",
+    "NAME|FILE",
     1,
     1,
     {},
-    "show the job header and page header text of a printer's settings",
+    "show the job header and page header text of a printer's settings or a job",
     "Formats the job-start, page-start and page-end command lists of printer\n"
     "NAME's description for its current settings, as the graphics driver\n"
     "writes them into the job stream, and shows each text with its length.\n"
-    "Bytes that are not printable are shown as <XX> (hexadecimal), and a new\n"
-    "line follows every line feed.  A list that cannot be formatted is\n"
-    "reported and the command fails.",
+    "Given a job file (a spool file as print shows it, C:\\... or a path of\n"
+    "this host), shows the texts that job holds instead: its job header and\n"
+    "its page headers and trailers, with the pages that carry each.  Bytes\n"
+    "that are not printable are shown as <XX> (hexadecimal), and a new line\n"
+    "follows every line feed.  A list that cannot be formatted is reported\n"
+    "and the command fails.",
     JobHeaderRun};
 
 } // namespace zelp::host

@@ -42,14 +42,15 @@ const char* EventName(INT event) {
 
 } // namespace
 
-void RaiseDocumentEvent(HANDLE printer, const DRVENABLEDATA* ded, SURFOBJ* surface, INT code) {
+INT RaiseDocumentEvent(HANDLE printer, const DRVENABLEDATA* ded, SURFOBJ* surface, INT code,
+                       bool shown) {
     HMODULE library = platform::SpoolLoadDriverInterface(printer);
     auto event =
         library != nullptr
             ? platform::ProcAs<PFN_DrvDocumentEvent>(GetProcAddress(library, "DrvDocumentEvent"))
             : nullptr;
     if (event == nullptr) {
-        return;
+        return DOCUMENTEVENT_UNSUPPORTED;
     }
     HDC dc = nullptr;
     if (ded != nullptr && surface != nullptr) {
@@ -65,7 +66,10 @@ void RaiseDocumentEvent(HANDLE printer, const DRVENABLEDATA* ded, SURFOBJ* surfa
     if (dc != nullptr) {
         platform::DeleteEscapeDC(dc);
     }
-    std::printf("document event %s: %d\n", EventName(code), answer);
+    if (shown) {
+        std::printf("document event %s: %d\n", EventName(code), answer);
+    }
+    return answer;
 }
 
 bool RaiseDocumentStart(HANDLE printer, const std::string& name, const void* devmode,

@@ -39,30 +39,18 @@ const char* PacketName(std::uint8_t type) {
     }
 }
 
-// Command text with CR, LF and other control bytes shown as escapes, cut
-// after limit bytes.
-std::string QuotedText(const std::uint8_t* text, std::size_t length, std::size_t limit) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < length && i < limit; ++i) {
-        const std::uint8_t c = text[i];
-        if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
+// One command line with its control bytes shown as escapes.
+std::string CommandLineText(const std::string& line) {
+    std::string out;
+    for (const char ch : line) {
+        const auto c = static_cast<std::uint8_t>(ch);
+        if (c < 0x20 || c == 0x7F) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
             out += hex;
         } else {
-            out += static_cast<char>(c);
+            out += ch;
         }
-    }
-    out += '"';
-    if (length > limit) {
-        out += "...";
     }
     return out;
 }
@@ -155,13 +143,14 @@ class Decoder {
     }
 
     void AddPacket(std::size_t at, std::uint8_t type, std::uint32_t length, const char* name) {
-        JobItem item{JobItemKind::Packet, at, 0, type, length, {}};
+        JobItem item{JobItemKind::Packet, at, 0, type, length, {}, {}, {}};
         item.text = std::string("packet ") + std::to_string(type) + " " + name + ", " +
                     std::to_string(length) + " byte" + (length == 1 ? "" : "s");
         const std::uint8_t* payload = data_ + at + sizeof(PacketHeader);
         if (type == kPacketJobHeader || type == kPacketPageHeader || type == kPacketPageTrailer) {
             if (length > 0) {
-                item.text += ": " + QuotedText(payload, length, 160);
+                item.text += ":";
+                item.command.assign(reinterpret_cast<const char*>(payload), length);
             }
         }
         listing_.items.push_back(std::move(item));
@@ -183,8 +172,9 @@ class Decoder {
                                std::to_string(run_.parsed) + ": " + check.why);
                 return;
             }
-            JobItem item{JobItemKind::Record, file,         run_.parsed,
-                         record[0],           check.length, std::move(check.text)};
+            JobItem item{JobItemKind::Record,   file, run_.parsed, record[0], check.length,
+                         std::move(check.text), {},   {}};
+            item.codes = std::move(check.codes);
             listing_.items.push_back(std::move(item));
             ++listing_.records;
             run_.parsed += check.length;
@@ -224,7 +214,7 @@ JobListing JobDecodeStream(const std::uint8_t* data, std::size_t size) {
     return Decoder(data, size).Decode();
 }
 
-std::string JobFormatItem(const JobItem& item) {
+std::string JobFormatItem(const JobItem& item, const JobFormatOptions& options) {
     char head[48];
     if (item.kind == JobItemKind::Packet) {
         std::snprintf(head, sizeof head, "0x%08" PRIx64 " ", item.fileOffset);
@@ -232,7 +222,22 @@ std::string JobFormatItem(const JobItem& item) {
         std::snprintf(head, sizeof head, "0x%08" PRIx64 "   +0x%06" PRIx64 " ", item.fileOffset,
                       item.streamOffset);
     }
-    return head + item.text;
+    std::string out = head + item.text;
+    if (options.codes && !item.codes.empty()) {
+        const std::size_t size = out.rfind(" [");
+        out.insert(size == std::string::npos ? out.size() : size, ", codes " + item.codes);
+    }
+    // Command lines end in CR LF: each shown whole on a line of its own.
+    for (std::size_t at = 0; at < item.command.size();) {
+        std::size_t end = item.command.find('\n', at);
+        std::string line = item.command.substr(at, end == std::string::npos ? end : end - at);
+        at = end == std::string::npos ? item.command.size() : end + 1;
+        if (end != std::string::npos && !line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        out += "\n    " + CommandLineText(line);
+    }
+    return out;
 }
 
 std::string JobFormatSummary(const JobListing& listing) {

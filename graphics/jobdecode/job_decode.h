@@ -20,6 +20,8 @@ struct JobItem {
     std::uint8_t code;          // packet type or record opcode
     std::uint32_t length;       // payload length of a packet, total length of a record
     std::string text;           // what it says, readable
+    std::string command;        // a header or trailer packet: its command text, whole
+    std::string codes;          // a string record: its character codes in hex
 };
 
 struct JobListing {
@@ -34,9 +36,16 @@ struct JobListing {
 // Decodes a whole job stream of size bytes.
 JobListing JobDecodeStream(const std::uint8_t* data, std::size_t size);
 
+// How an item is shown: with the character codes of string records.
+struct JobFormatOptions {
+    bool codes = false;
+};
+
 // One line for an item: "0x0000002a packet 245 records, 64 bytes" or
-// "0x00000032   +0x0010 record 48 brush ...".
-std::string JobFormatItem(const JobItem& item);
+// "0x00000032   +0x0010 record 48 brush ...".  A header or trailer packet is
+// followed by its command lines, whole, one an indented line (control bytes
+// but the line ends as \xNN escapes).
+std::string JobFormatItem(const JobItem& item, const JobFormatOptions& options = {});
 // The closing line of a listing: counts, or where and why it is malformed.
 std::string JobFormatSummary(const JobListing& listing);
 

@@ -325,7 +325,47 @@ std::string TextBox(const std::uint8_t* r, std::uint32_t length, std::string* wh
     return text + Format(", path data of %u words", U32(r + 36));
 }
 
-std::string String(const std::uint8_t* r, std::uint32_t length, std::string* why) {
+// The UTF-16 character codes of a string record as text: quotes and
+// backslashes escaped, control characters and lone surrogates as \uXXXX.
+std::string StringText(const std::uint8_t* code, std::uint32_t count) {
+    std::string out = "\"";
+    auto put = [&out](std::uint32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t c = U16(code + 2 * i);
+        const std::uint32_t next = i + 1 < count ? U16(code + 2 * (i + 1)) : 0;
+        if (c >= 0xD800 && c < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+            put(0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00));
+            ++i;
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c < 0xE000)) {
+            out += Format("\\u%04x", c);
+        } else {
+            put(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string String(const std::uint8_t* r, std::uint32_t length, std::string* why,
+                   std::string* codesText) {
     const std::uint32_t codes = U16(r + 32);
     const std::uint32_t advances = (r[2] & 0x80) != 0 ? codes : 1;
     const std::uint64_t expected = Round4(kStringHeaderBytes + 2ull * advances + 2ull * codes);
@@ -334,22 +374,20 @@ std::string String(const std::uint8_t* r, std::uint32_t length, std::string* why
                       codes == 1 ? "" : "s", advances, advances == 1 ? "" : "s", expected, length);
         return {};
     }
-    std::string list;
     const std::uint8_t* code = r + kStringHeaderBytes + 2 * advances;
-    for (std::uint32_t i = 0; i < codes && i < 16; ++i) {
-        list += Format("%s%04x", i == 0 ? "" : " ", U16(code + 2 * i));
+    for (std::uint32_t i = 0; i < codes; ++i) {
+        *codesText += Format("%s%04x", i == 0 ? "" : " ", U16(code + 2 * i));
     }
-    if (codes > 16)
-        list += " ...";
     std::string adv;
     for (std::uint32_t i = 0; i < advances && i < 16; ++i) {
         adv += Format("%s%d", i == 0 ? "" : " ", I16(r + kStringHeaderBytes + 2 * i));
     }
     if (advances > 16)
         adv += " ...";
-    return Format("string, %u code%s at %s, background %s, advance%s %s, codes %s", codes,
-                  codes == 1 ? "" : "s", Point(r + 24).c_str(), Rect(r + 8).c_str(),
-                  advances == 1 ? "" : "s", adv.c_str(), list.c_str());
+    return Format("string %s, %u code%s at %s, background %s, advance%s %s",
+                  StringText(code, codes).c_str(), codes, codes == 1 ? "" : "s",
+                  Point(r + 24).c_str(), Rect(r + 8).c_str(), advances == 1 ? "" : "s",
+                  adv.c_str());
 }
 
 // The bitmap data of a glyph record against its size and compression kind.
@@ -418,7 +456,8 @@ std::string GlyphPositions(const std::uint8_t* r, std::uint32_t length, std::str
                   list.c_str());
 }
 
-std::string Describe(const std::uint8_t* r, std::uint32_t length, std::string* why) {
+std::string Describe(const std::uint8_t* r, std::uint32_t length, std::string* why,
+                     std::string* codes) {
     switch (r[0]) {
     case kRecRectangle: {
         const bool clip = r[2] == 5 || r[2] == 6;
@@ -481,7 +520,7 @@ std::string Describe(const std::uint8_t* r, std::uint32_t length, std::string* w
     case kRecTextBox:
         return TextBox(r, length, why);
     case kRecString:
-        return String(r, length, why);
+        return String(r, length, why, codes);
     case kRecCachedGlyph:
     case kRecUncachedGlyph:
         return Glyph(r, length, why);
@@ -527,7 +566,7 @@ RecordCheck JobCheckRecord(const std::uint8_t* record, std::size_t available) {
         return check;
     }
     std::string why;
-    std::string text = Describe(record, length, &why);
+    std::string text = Describe(record, length, &why, &check.codes);
     if (!why.empty()) {
         return Bad(length, why);
     }

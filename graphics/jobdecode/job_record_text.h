@@ -13,6 +13,7 @@ struct RecordCheck {
     std::uint32_t length = 0; // the record's total length once known
     std::string text;         // kOk: what the record says
     std::string why;          // kBad: what is wrong
+    std::string codes;        // kOk, a string record: its character codes in hex
 };
 
 // Reads the record at record, of which available bytes are present.

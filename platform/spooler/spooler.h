@@ -174,6 +174,10 @@ static_assert(sizeof(PRINTER_ENUM_VALUESW) == 32 && offsetof(PRINTER_ENUM_VALUES
 #define JOB_STATUS_SPOOLING 0x00000008u
 #define JOB_STATUS_COMPLETE 0x00001000u
 
+// SetJobW commands.
+#define JOB_CONTROL_CANCEL 3
+#define JOB_CONTROL_DELETE 5
+
 struct DOC_INFO_1W {
     LPWSTR pDocName;
     LPWSTR pOutputFile;
@@ -311,4 +315,13 @@ ZELP_PLATFORM_API BOOL AbortPrinter(HANDLE hPrinter);
 // Levels 1 and 2 of a job of the printer.
 ZELP_PLATFORM_API BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                                LPDWORD pcbNeeded);
+// Levels 1 and 2 of the printer's jobs in the order they were started,
+// NoJobs of them from the FirstJob-th (0 the first); size query as GetJobW.
+ZELP_PLATFORM_API BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level,
+                                 LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+// Level 0 with JOB_CONTROL_CANCEL or JOB_CONTROL_DELETE: the job's record
+// and its spool file go.  Only the user who started the job or an
+// administrator may; a job still being written is refused.
+ZELP_PLATFORM_API BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob,
+                               DWORD Command);
 }

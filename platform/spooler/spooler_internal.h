@@ -75,6 +75,13 @@ struct PrinterRecord {
 
 void ReadPrinter(Session& s, const OpenPrinterRec& h, PrinterRecord& r);
 
+// The ids of the printer's jobs, in the order they were started.
+std::vector<DWORD> PrinterJobIds(Session& s, const OpenPrinterRec& rec);
+// Whether a running process is writing a job of the printer.
+bool PrinterSpoolsNow(Session& s, const OpenPrinterRec& rec);
+// Removes the spool file of a job, or the part file of one being written.
+void RemoveJobFiles(DWORD jobId);
+
 // Lays out a structure (or an array of them) followed by its strings and
 // blocks in the caller's buffer, as the spooler's Get and Enum calls do.
 class Packer {

@@ -10,6 +10,7 @@
 #include "platform/spooler/spooler_hive.h"
 #include "platform/spooler/spooler_internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -328,6 +329,83 @@ void ClearOrphanedJobs() {
     ClearLeftoverPartFiles();
 }
 
+// The printer's jobs in the order they were started (by id), with their
+// record keys; names that are not job ids are passed over.
+std::vector<std::pair<DWORD, KeyId>> JobQueue(Session& s, const OpenPrinterRec& rec) {
+    std::vector<std::pair<DWORD, KeyId>> queue;
+    KeyId jobs = 0;
+    if (s.Find(rec.printer, kJobsKey, jobs) != ERROR_SUCCESS) {
+        return queue;
+    }
+    std::u16string name;
+    for (DWORD i = 0; s.SubKeyAt(jobs, i, name, nullptr) == ERROR_SUCCESS; ++i) {
+        if (name.empty() || name.size() > 10 ||
+            !std::all_of(name.begin(), name.end(),
+                         [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+            continue;
+        }
+        const std::string digits(name.begin(), name.end());
+        const unsigned long id = std::strtoul(digits.c_str(), nullptr, 10);
+        KeyId key = 0;
+        if (id != 0 && id <= 0xFFFFFFFFul && s.Find(jobs, name, key) == ERROR_SUCCESS) {
+            queue.emplace_back(static_cast<DWORD>(id), key);
+        }
+    }
+    std::sort(queue.begin(), queue.end());
+    return queue;
+}
+
+// Packs the record of job key at offset base of p (level 1 or 2); position
+// is its place in the printer's queue (1 the first).
+void PackJob(Session& s, const OpenPrinterRec& rec, KeyId key, DWORD JobId, DWORD position,
+             DWORD Level, Packer& p, size_t base) {
+    PrinterRecord printer;
+    ReadPrinter(s, rec, printer);
+    const std::u16string document = s.GetString(key, u"Document");
+    const std::u16string user = s.GetString(key, u"User");
+    const std::u16string datatype = s.GetString(key, u"Datatype");
+    const std::u16string machine = u"\\\\" + Facts().computerName;
+    const DWORD status = s.GetDword(key, u"Status");
+    const DWORD pages = s.GetDword(key, u"Pages");
+    const DWORD size = s.GetDword(key, u"Size");
+    SYSTEMTIME submitted{};
+    DWORD type = 0;
+    std::string bytes;
+    if (s.GetValue(key, u"Submitted", type, bytes) == ERROR_SUCCESS &&
+        bytes.size() == sizeof submitted) {
+        std::memcpy(&submitted, bytes.data(), sizeof submitted);
+    }
+    if (Level == 1) {
+        p.Put(ZELP_AT(JOB_INFO_1W, JobId), JobId);
+        p.String(ZELP_AT(JOB_INFO_1W, pPrinterName), printer.name);
+        p.String(ZELP_AT(JOB_INFO_1W, pMachineName), machine);
+        p.String(ZELP_AT(JOB_INFO_1W, pUserName), user);
+        p.String(ZELP_AT(JOB_INFO_1W, pDocument), document);
+        p.String(ZELP_AT(JOB_INFO_1W, pDatatype), datatype);
+        p.Put(ZELP_AT(JOB_INFO_1W, Status), status);
+        p.Put(ZELP_AT(JOB_INFO_1W, Priority), DWORD{1});
+        p.Put(ZELP_AT(JOB_INFO_1W, Position), position);
+        p.Put(ZELP_AT(JOB_INFO_1W, TotalPages), pages);
+        p.Put(ZELP_AT(JOB_INFO_1W, Submitted), submitted);
+        return;
+    }
+    p.Put(ZELP_AT(JOB_INFO_2W, JobId), JobId);
+    p.String(ZELP_AT(JOB_INFO_2W, pPrinterName), printer.name);
+    p.String(ZELP_AT(JOB_INFO_2W, pMachineName), machine);
+    p.String(ZELP_AT(JOB_INFO_2W, pUserName), user);
+    p.String(ZELP_AT(JOB_INFO_2W, pDocument), document);
+    p.String(ZELP_AT(JOB_INFO_2W, pNotifyName), user);
+    p.String(ZELP_AT(JOB_INFO_2W, pDatatype), datatype);
+    p.String(ZELP_AT(JOB_INFO_2W, pPrintProcessor), printer.processor);
+    p.String(ZELP_AT(JOB_INFO_2W, pDriverName), printer.driver);
+    p.Put(ZELP_AT(JOB_INFO_2W, Status), status);
+    p.Put(ZELP_AT(JOB_INFO_2W, Priority), DWORD{1});
+    p.Put(ZELP_AT(JOB_INFO_2W, Position), position);
+    p.Put(ZELP_AT(JOB_INFO_2W, TotalPages), pages);
+    p.Put(ZELP_AT(JOB_INFO_2W, Size), size);
+    p.Put(ZELP_AT(JOB_INFO_2W, Submitted), submitted);
+}
+
 std::mutex gStartLock;
 std::string gStartedRoot;
 pid_t gStartedIn = 0;
@@ -368,6 +446,36 @@ std::u16string JobSpoolFile(DWORD jobId) {
     return out;
 }
 } // namespace zelp::platform
+
+namespace zelp::platform::spool {
+std::vector<DWORD> PrinterJobIds(Session& s, const OpenPrinterRec& rec) {
+    std::vector<DWORD> ids;
+    for (const auto& job : JobQueue(s, rec)) {
+        ids.push_back(job.first);
+    }
+    return ids;
+}
+
+bool PrinterSpoolsNow(Session& s, const OpenPrinterRec& rec) {
+    for (const auto& [id, key] : JobQueue(s, rec)) {
+        if ((s.GetDword(key, u"Status") & JOB_STATUS_SPOOLING) != 0 && !SpoolerEnded(s, key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RemoveJobFiles(DWORD jobId) {
+    const std::u16string spool = JobSpoolFile(jobId);
+    std::string path;
+    if (MapPath(spool, path)) {
+        unlink(path.c_str());
+    }
+    if (MapPath(spool.substr(0, spool.size() - 3) + u"TMP", path)) {
+        unlink(path.c_str());
+    }
+}
+} // namespace zelp::platform::spool
 
 extern "C" {
 
@@ -536,6 +644,67 @@ BOOL AbortPrinter(HANDLE hPrinter) {
     return TRUE;
 }
 
+BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+               LPDWORD pcbNeeded, LPDWORD pcReturned) {
+    if (!pcbNeeded || !pcReturned || (!pJob && cbBuf)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (Level != 1 && Level != 2) {
+        return Fail(ERROR_INVALID_LEVEL);
+    }
+    *pcReturned = 0;
+    Session s;
+    OpenPrinterRec rec;
+    DWORD rc = Resolve(s, hPrinter, rec);
+    if (rc != ERROR_SUCCESS) {
+        return Fail(rc);
+    }
+    const std::vector<std::pair<DWORD, KeyId>> queue = JobQueue(s, rec);
+    const size_t first = std::min<size_t>(FirstJob, queue.size());
+    const size_t count = std::min<size_t>(NoJobs, queue.size() - first);
+    const size_t fixed = Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
+    Packer p(fixed * count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto& [id, key] = queue[first + i];
+        PackJob(s, rec, key, id, static_cast<DWORD>(first + i + 1), Level, p, fixed * i);
+    }
+    if (!p.Emit(pJob, cbBuf, pcbNeeded)) {
+        return FALSE;
+    }
+    *pcReturned = static_cast<DWORD>(count);
+    return TRUE;
+}
+
+BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
+    (void)pJob;
+    if (Level != 0) {
+        return Fail(ERROR_INVALID_LEVEL);
+    }
+    if (Command != JOB_CONTROL_CANCEL && Command != JOB_CONTROL_DELETE) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    DWORD rc =
+        ChangeJob(hPrinter, JobId, false, [&](Session& s, KeyId key, const OpenPrinterRec& rec) {
+            if ((s.GetDword(key, u"Status") & JOB_STATUS_SPOOLING) != 0 && !SpoolerEnded(s, key)) {
+                return static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE); // still being written
+            }
+            if (!Facts().administrator && s.GetString(key, u"User") != Facts().userName &&
+                !(rec.access & PRINTER_ACCESS_ADMINISTER)) {
+                return static_cast<DWORD>(ERROR_ACCESS_DENIED);
+            }
+            return static_cast<DWORD>(
+                s.DeleteKey(rec.printer, std::u16string(kJobsKey) + u"\\" + JobName(JobId)));
+        });
+    if (rc == ERROR_FILE_NOT_FOUND) {
+        rc = ERROR_INVALID_PARAMETER; // no such job
+    }
+    if (rc != ERROR_SUCCESS) {
+        return Fail(rc);
+    }
+    RemoveJobFiles(JobId);
+    return TRUE;
+}
+
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
              LPDWORD pcbNeeded) {
     if (!pcbNeeded || (!pJob && cbBuf)) {
@@ -550,57 +719,14 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
     if (rc != ERROR_SUCCESS) {
         return Fail(rc);
     }
-    KeyId key = 0;
-    if (s.Find(rec.printer, std::u16string(kJobsKey) + u"\\" + JobName(JobId), key) !=
-        ERROR_SUCCESS) {
+    const std::vector<std::pair<DWORD, KeyId>> queue = JobQueue(s, rec);
+    const auto at = std::find_if(queue.begin(), queue.end(),
+                                 [&](const auto& job) { return job.first == JobId; });
+    if (at == queue.end()) {
         return Fail(ERROR_INVALID_PARAMETER); // no such job
     }
-    PrinterRecord printer;
-    ReadPrinter(s, rec, printer);
-    const std::u16string document = s.GetString(key, u"Document");
-    const std::u16string user = s.GetString(key, u"User");
-    const std::u16string datatype = s.GetString(key, u"Datatype");
-    const std::u16string machine = u"\\\\" + Facts().computerName;
-    const DWORD status = s.GetDword(key, u"Status");
-    const DWORD pages = s.GetDword(key, u"Pages");
-    const DWORD size = s.GetDword(key, u"Size");
-    SYSTEMTIME submitted{};
-    DWORD type = 0;
-    std::string bytes;
-    if (s.GetValue(key, u"Submitted", type, bytes) == ERROR_SUCCESS &&
-        bytes.size() == sizeof submitted) {
-        std::memcpy(&submitted, bytes.data(), sizeof submitted);
-    }
-    const size_t base = 0;
-    if (Level == 1) {
-        Packer p(sizeof(JOB_INFO_1W));
-        p.Put(ZELP_AT(JOB_INFO_1W, JobId), JobId);
-        p.String(ZELP_AT(JOB_INFO_1W, pPrinterName), printer.name);
-        p.String(ZELP_AT(JOB_INFO_1W, pMachineName), machine);
-        p.String(ZELP_AT(JOB_INFO_1W, pUserName), user);
-        p.String(ZELP_AT(JOB_INFO_1W, pDocument), document);
-        p.String(ZELP_AT(JOB_INFO_1W, pDatatype), datatype);
-        p.Put(ZELP_AT(JOB_INFO_1W, Status), status);
-        p.Put(ZELP_AT(JOB_INFO_1W, Priority), DWORD{1});
-        p.Put(ZELP_AT(JOB_INFO_1W, TotalPages), pages);
-        p.Put(ZELP_AT(JOB_INFO_1W, Submitted), submitted);
-        return p.Emit(pJob, cbBuf, pcbNeeded);
-    }
-    Packer p(sizeof(JOB_INFO_2W));
-    p.Put(ZELP_AT(JOB_INFO_2W, JobId), JobId);
-    p.String(ZELP_AT(JOB_INFO_2W, pPrinterName), printer.name);
-    p.String(ZELP_AT(JOB_INFO_2W, pMachineName), machine);
-    p.String(ZELP_AT(JOB_INFO_2W, pUserName), user);
-    p.String(ZELP_AT(JOB_INFO_2W, pDocument), document);
-    p.String(ZELP_AT(JOB_INFO_2W, pNotifyName), user);
-    p.String(ZELP_AT(JOB_INFO_2W, pDatatype), datatype);
-    p.String(ZELP_AT(JOB_INFO_2W, pPrintProcessor), printer.processor);
-    p.String(ZELP_AT(JOB_INFO_2W, pDriverName), printer.driver);
-    p.Put(ZELP_AT(JOB_INFO_2W, Status), status);
-    p.Put(ZELP_AT(JOB_INFO_2W, Priority), DWORD{1});
-    p.Put(ZELP_AT(JOB_INFO_2W, TotalPages), pages);
-    p.Put(ZELP_AT(JOB_INFO_2W, Size), size);
-    p.Put(ZELP_AT(JOB_INFO_2W, Submitted), submitted);
+    Packer p(Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W));
+    PackJob(s, rec, at->second, JobId, static_cast<DWORD>(at - queue.begin() + 1), Level, p, 0);
     return p.Emit(pJob, cbBuf, pcbNeeded);
 }
 }

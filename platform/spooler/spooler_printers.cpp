@@ -757,6 +757,9 @@ BOOL DeletePrinter(HANDLE hPrinter) {
         if (!(rec.access & PRINTER_ACCESS_ADMINISTER)) {
             return Fail(ERROR_ACCESS_DENIED);
         }
+        if (PrinterSpoolsNow(s, rec)) {
+            return Fail(ERROR_INVALID_PRINTER_STATE); // a job is being written
+        }
         const std::u16string name = s.GetString(rec.printer, u"Name");
         shown = rec.server.empty() ? name : rec.server + u"\\" + name;
     }
@@ -765,10 +768,19 @@ BOOL DeletePrinter(HANDLE hPrinter) {
     Session s;
     OpenPrinterRec rec;
     DWORD rc = Resolve(s, hPrinter, rec);
+    std::vector<DWORD> jobs;
     if (rc == ERROR_SUCCESS) {
+        jobs = PrinterJobIds(s, rec);
         rc = s.DeleteTree(rec.printer); // commits its own change
     }
-    return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+    if (rc != ERROR_SUCCESS) {
+        return Fail(rc);
+    }
+    // The printer's jobs go with it, files and all.
+    for (DWORD job : jobs) {
+        RemoveJobFiles(job);
+    }
+    return TRUE;
 }
 
 BOOL DeletePrinterConnectionW(LPWSTR pName) {

@@ -69,7 +69,7 @@ TEST_F(StreamTest, EveryWriterReadsBack) {
     ASSERT_TRUE(GrWriteTextPacket(channel, nullptr, kPacketPageTrailer, PageText));
 
     const std::vector<std::string> expected = {
-        R"(0x00000000 packet 244 page header, 20 bytes: "@PJL SET PAGE = 1 \r\n")",
+        "0x00000000 packet 244 page header, 20 bytes:\n    @PJL SET PAGE = 1 ",
         "0x0000001c packet 245 records, 688 bytes",
         "0x00000024   +0x000000 record 96 page start, 4960x7016 pixels, 600x600 dpi [16 bytes]",
         "0x00000034   +0x000010 record 16 rectangle, kind 1 (filled), (1,2)-(30,40), second "
@@ -100,8 +100,8 @@ TEST_F(StreamTest, EveryWriterReadsBack) {
         "bytes]",
         "0x000001a0   +0x00017c record 81 text box, code 0x0042 at (3,4), box (1,2)-(30,40), path "
         "data of 0 words [40 bytes]",
-        "0x000001c8   +0x0001a4 record 82 string, 2 codes at (3,4), background (1,2)-(30,40), "
-        "advances 12 13, codes 0048 0069 [44 bytes]",
+        "0x000001c8   +0x0001a4 record 82 string \"Hi\", 2 codes at (3,4), background "
+        "(1,2)-(30,40), advances 12 13 [44 bytes]",
         "0x000001f4   +0x0001d0 record 83 cached glyph, code 0x0041, flags 0x02, box "
         "(1,2)-(30,40), anchor (1,2), bitmap 8x5 at (3,4), 5 data bytes, compression 1 [72 "
         "bytes]",
@@ -113,7 +113,7 @@ TEST_F(StreamTest, EveryWriterReadsBack) {
         "0x000002a0   +0x00027c record 85 glyph positions, 2 entries from (3,4), flags 0x01, "
         "background (1,2)-(30,40): (0,0) 0041, (9,-1) 0043 [48 bytes]",
         "0x000002d0   +0x0002ac record 97 page end [4 bytes]",
-        R"(0x000002d4 packet 241 page trailer, 20 bytes: "@PJL SET PAGE = 1 \r\n")",
+        "0x000002d4 packet 241 page trailer, 20 bytes:\n    @PJL SET PAGE = 1 ",
         "3 packets, 24 records",
     };
     EXPECT_EQ(Decode(Take()), expected);

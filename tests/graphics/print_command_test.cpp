@@ -121,7 +121,7 @@ TEST_F(PrintCommandTest, EveryDrawingOfTheDocumentReachesTheJob) {
         {80, "\"DejaVu Sans Mono\""},
         {80, "\"IPAMincho\", charset 128"},
         {80, "escapement 90"},
-        {82, "codes 65e5 672c 8a9e"},
+        {82, "string \"日本語\", 3 codes"},
         {51, "dash mask 0xffffff00"}, // dashed
         {51, "dash mask 0xfff00f00"}, // dash-dot
         {51, "width 10"},             // the wide pen
@@ -219,10 +219,10 @@ TEST_F(PrintCommandTest, AnApplicationsDeviceModeIsWhatPrints) {
     ASSERT_EQ(plain.status, 0) << plain.both();
     auto header = [&](int id) {
         const zelp::jobdecode::JobListing listing = Decoded(id);
-        return listing.items.empty() ? std::string() : listing.items.front().text;
+        return listing.items.empty() ? std::string() : listing.items.front().command;
     };
-    EXPECT_NE(header(1).find("@PJL SET COPIES = 3 \\r\\n"), std::string::npos) << header(1);
-    EXPECT_NE(header(2).find("@PJL SET COPIES = 1 \\r\\n"), std::string::npos) << header(2);
+    EXPECT_NE(header(1).find("@PJL SET COPIES = 3 \r\n"), std::string::npos) << header(1);
+    EXPECT_NE(header(2).find("@PJL SET COPIES = 1 \r\n"), std::string::npos) << header(2);
 
     zelp::test::WriteHostFile(file, std::string(40, '\0'));
     const HostResult torn = RunHost({"print", kPrinter, "--devmode", file});
@@ -241,5 +241,49 @@ TEST_F(PrintCommandTest, WrongUsageAndUnknownPrintersAreRefused) {
 }
 
 } // namespace
+
+// job decode shows a job's command lines whole, one a line (the header's
+// last lines, DUPLEX and the font lists, were cut before), and text records
+// as the text they print, their codes on request; job header FILE shows the
+// job's own header, not the printer's settings of now.
+TEST_F(PrintCommandTest, JobDecodeAndHeaderShowTheJobAsItWasPrinted) {
+    const HostResult r = RunHost({"print", kPrinter, "--set", "dmCopies=4"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    const std::string job = "C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL";
+    const HostResult decoded = RunHost({"job", "decode", job});
+    ASSERT_EQ(decoded.status, 0) << decoded.both();
+    for (const char* line :
+         {"packet 243 job header, 535 bytes:\n    \\x1b%-12345X@PJL\n",
+          "\n    @PJL SET COPIES = 4 \n", "\n    @PJL SET DUPLEX=OFF\n",
+          "\n    @PJL SET DEVFONTID = \"1+Courier/2+Letter Gothic/3+Prestige "
+          "Elite/4+Helvetica/5+Helvetica Narrow/6+Times/7+Symbol/8+ZELP "
+          "Gothic\" \n    @PJL ENTER LANGUAGE=ZELP\n",
+          "\n    @ZELP PAGE BEGIN\n", " record 82 string \"日本語\", 3 codes at ",
+          " record 82 string \"ZELP test document - page 1 of 1\", 32 codes "}) {
+        EXPECT_NE(decoded.out.find(line), std::string::npos) << line << "\n" << decoded.out;
+    }
+    EXPECT_EQ(decoded.out.find("codes 65e5"), std::string::npos);
+    const HostResult codes = RunHost({"job", "decode", job, "--codes"});
+    EXPECT_NE(codes.out.find(", advances 133 133 0, codes 65e5 672c 8a9e [48 bytes]\n"),
+              std::string::npos)
+        << codes.out;
+
+    const HostResult header = RunHost({"job", "header", job});
+    ASSERT_EQ(header.status, 0) << header.both();
+    EXPECT_NE(header.out.find("job header (535 bytes)\n"), std::string::npos) << header.out;
+    EXPECT_NE(header.out.find("\n    @PJL SET COPIES = 4 <0D><0A>\n"), std::string::npos)
+        << header.out;
+    EXPECT_NE(header.out.find("page header of page 1 (99 bytes)\n"), std::string::npos)
+        << header.out;
+    EXPECT_NE(header.out.find("page trailer of page 1 (16 bytes)\n"), std::string::npos)
+        << header.out;
+    const HostResult now = RunHost({"job", "header", kPrinter});
+    ASSERT_EQ(now.status, 0) << now.both();
+    EXPECT_NE(now.out.find("@PJL SET COPIES = 1 <0D><0A>"), std::string::npos) << now.out;
+    const HostResult missing =
+        RunHost({"job", "header", "C:\\Windows\\System32\\spool\\PRINTERS\\00009.SPL"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+}
 
 } // namespace print_command_test

@@ -381,10 +381,10 @@ TEST_F(PrintDocumentRenderTest, DeviceFontStringsAreDrawn) {
     std::vector<std::uint8_t> grey(PNG_IMAGE_SIZE(image));
     ASSERT_NE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr), 0) << image.message;
     ASSERT_EQ(image.width, printed.width);
-    // Each horizontal string: "string, N codes at (x,y), background (l,t)-(r,b)".
+    // Each horizontal string: "string "TEXT", N codes at (x,y), background (l,t)-(r,b)".
     unsigned strings = 0;
-    for (std::size_t at = decoded.out.find("string, "); at != std::string::npos;
-         at = decoded.out.find("string, ", at + 1)) {
+    for (std::size_t at = decoded.out.find(" record 82 string "); at != std::string::npos;
+         at = decoded.out.find(" record 82 string ", at + 1)) {
         const std::size_t box = decoded.out.find("background (", at);
         const std::size_t line = decoded.out.find('\n', at);
         const std::size_t select = decoded.out.rfind("font select ", at);

@@ -738,4 +738,198 @@ TEST_F(SpoolerTest, ALinkPlantedAtASpoolNameRefusesThatJobOnly) {
     ClosePrinter(h);
 }
 
+// The job records EnumJobsW and GetJobW lay out, field by field as a
+// program compiled for 64-bit Windows reads them.
+TEST(JobRecordLayout, FieldsSitWhere64BitWindowsPutsThem) {
+    struct Field {
+        const char* name;
+        size_t at, expected;
+    };
+    const Field fields[] = {
+        {"1 JobId", offsetof(JOB_INFO_1W, JobId), 0},
+        {"1 pPrinterName", offsetof(JOB_INFO_1W, pPrinterName), 8},
+        {"1 pMachineName", offsetof(JOB_INFO_1W, pMachineName), 16},
+        {"1 pUserName", offsetof(JOB_INFO_1W, pUserName), 24},
+        {"1 pDocument", offsetof(JOB_INFO_1W, pDocument), 32},
+        {"1 pDatatype", offsetof(JOB_INFO_1W, pDatatype), 40},
+        {"1 pStatus", offsetof(JOB_INFO_1W, pStatus), 48},
+        {"1 Status", offsetof(JOB_INFO_1W, Status), 56},
+        {"1 Priority", offsetof(JOB_INFO_1W, Priority), 60},
+        {"1 Position", offsetof(JOB_INFO_1W, Position), 64},
+        {"1 TotalPages", offsetof(JOB_INFO_1W, TotalPages), 68},
+        {"1 PagesPrinted", offsetof(JOB_INFO_1W, PagesPrinted), 72},
+        {"1 Submitted", offsetof(JOB_INFO_1W, Submitted), 76},
+        {"1 size", sizeof(JOB_INFO_1W), 96},
+        {"2 JobId", offsetof(JOB_INFO_2W, JobId), 0},
+        {"2 pPrinterName", offsetof(JOB_INFO_2W, pPrinterName), 8},
+        {"2 pNotifyName", offsetof(JOB_INFO_2W, pNotifyName), 40},
+        {"2 pDatatype", offsetof(JOB_INFO_2W, pDatatype), 48},
+        {"2 pPrintProcessor", offsetof(JOB_INFO_2W, pPrintProcessor), 56},
+        {"2 pParameters", offsetof(JOB_INFO_2W, pParameters), 64},
+        {"2 pDriverName", offsetof(JOB_INFO_2W, pDriverName), 72},
+        {"2 pDevMode", offsetof(JOB_INFO_2W, pDevMode), 80},
+        {"2 pStatus", offsetof(JOB_INFO_2W, pStatus), 88},
+        {"2 pSecurityDescriptor", offsetof(JOB_INFO_2W, pSecurityDescriptor), 96},
+        {"2 Status", offsetof(JOB_INFO_2W, Status), 104},
+        {"2 Priority", offsetof(JOB_INFO_2W, Priority), 108},
+        {"2 Position", offsetof(JOB_INFO_2W, Position), 112},
+        {"2 StartTime", offsetof(JOB_INFO_2W, StartTime), 116},
+        {"2 UntilTime", offsetof(JOB_INFO_2W, UntilTime), 120},
+        {"2 TotalPages", offsetof(JOB_INFO_2W, TotalPages), 124},
+        {"2 Size", offsetof(JOB_INFO_2W, Size), 128},
+        {"2 Submitted", offsetof(JOB_INFO_2W, Submitted), 132},
+        {"2 Time", offsetof(JOB_INFO_2W, Time), 148},
+        {"2 PagesPrinted", offsetof(JOB_INFO_2W, PagesPrinted), 152},
+        {"2 size", sizeof(JOB_INFO_2W), 160},
+    };
+    for (const Field& f : fields) {
+        EXPECT_EQ(f.at, f.expected) << f.name;
+    }
+}
+
+namespace {
+
+// A whole job of pages pages and bytes bytes.
+DWORD PrintJob(HANDLE h, const char16_t* document, DWORD pages, DWORD bytes) {
+    std::u16string doc = document, type = u"RAW";
+    DOC_INFO_1W info{doc.data(), nullptr, type.data()};
+    const DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info));
+    std::string data(bytes, 'x');
+    for (DWORD p = 0; p < pages; ++p) {
+        StartPagePrinter(h);
+        DWORD written = 0;
+        WritePrinter(h, data.data(), bytes / pages, &written);
+        EndPagePrinter(h);
+    }
+    return id != 0 && EndDocPrinter(h) ? id : 0;
+}
+
+// EnumJobsW into a buffer of its own asking; the records and how many.
+std::vector<BYTE> EnumJobs(HANDLE h, DWORD first, DWORD count, DWORD level, DWORD& returned) {
+    DWORD needed = 0;
+    returned = 0;
+    EXPECT_FALSE(EnumJobsW(h, first, count, level, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    std::vector<BYTE> buffer(needed);
+    EXPECT_FALSE(EnumJobsW(h, first, count, level, buffer.data(), needed - 1, &needed, &returned));
+    EXPECT_TRUE(EnumJobsW(h, first, count, level, buffer.data(), needed, &needed, &returned));
+    return buffer;
+}
+
+} // namespace
+
+// Every record of an enumeration is whole: its own id, position, counts and
+// strings (inside the caller's buffer), not the first record's or zeros.
+TEST_F(SpoolerTest, EnumJobsListsEachJobOfThePrinterInTheOrderStarted) {
+    HANDLE office = AddPrinter(u"Office");
+    HANDLE hall = AddPrinter(u"Hall");
+    ASSERT_NE(office, nullptr);
+    ASSERT_NE(hall, nullptr);
+    const DWORD a = PrintJob(office, u"Letter", 1, 100);
+    const DWORD other = PrintJob(hall, u"Poster", 1, 10);
+    const DWORD b = PrintJob(office, u"Report with a longer name", 3, 300);
+    const DWORD c = PrintJob(office, u"Memo", 2, 40);
+    ASSERT_TRUE(a && other && b && c);
+    struct Want {
+        DWORD id;
+        const char16_t* document;
+        DWORD pages, size, position;
+    };
+    const Want want[] = {{a, u"Letter", 1, 100, 1},
+                         {b, u"Report with a longer name", 3, 300, 2},
+                         {c, u"Memo", 2, 40, 3}};
+    DWORD returned = 0;
+    const std::vector<BYTE> two = EnumJobs(office, 0, 10, 2, returned);
+    ASSERT_EQ(returned, 3u);
+    const auto* jobs2 = reinterpret_cast<const JOB_INFO_2W*>(two.data());
+    const std::vector<BYTE> one = EnumJobs(office, 0, 10, 1, returned);
+    ASSERT_EQ(returned, 3u);
+    const auto* jobs1 = reinterpret_cast<const JOB_INFO_1W*>(one.data());
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(jobs2[i].JobId, want[i].id);
+        EXPECT_EQ(Str(jobs2[i].pDocument), want[i].document);
+        EXPECT_EQ(Str(jobs2[i].pPrinterName), u"Office");
+        EXPECT_EQ(Str(jobs2[i].pDriverName), u"ZELP Fixture");
+        EXPECT_EQ(Str(jobs2[i].pDatatype), u"RAW");
+        EXPECT_TRUE(Inside(two, jobs2[i].pDocument) && Inside(two, jobs2[i].pUserName));
+        EXPECT_EQ(jobs2[i].TotalPages, want[i].pages);
+        EXPECT_EQ(jobs2[i].Size, want[i].size);
+        EXPECT_EQ(jobs2[i].Position, want[i].position);
+        EXPECT_EQ(jobs2[i].Status, static_cast<DWORD>(JOB_STATUS_COMPLETE));
+        EXPECT_NE(jobs2[i].Submitted.wYear, 0);
+        EXPECT_EQ(jobs1[i].JobId, want[i].id);
+        EXPECT_EQ(Str(jobs1[i].pDocument), want[i].document);
+        EXPECT_EQ(Str(jobs1[i].pUserName), u"User");
+        EXPECT_TRUE(Inside(one, jobs1[i].pDocument));
+        EXPECT_EQ(jobs1[i].TotalPages, want[i].pages);
+        EXPECT_EQ(jobs1[i].Position, want[i].position);
+    }
+    // A window of the queue; past its end, none.
+    const std::vector<BYTE> window = EnumJobs(office, 1, 1, 1, returned);
+    ASSERT_EQ(returned, 1u);
+    EXPECT_EQ(reinterpret_cast<const JOB_INFO_1W*>(window.data())->JobId, b);
+    DWORD needed = 0;
+    EXPECT_TRUE(EnumJobsW(office, 3, 5, 1, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(returned, 0u);
+    EXPECT_FALSE(EnumJobsW(office, 0, 1, 3, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+    ClosePrinter(hall);
+    ClosePrinter(office);
+}
+
+// Cancelling takes the job's record and spool file; only its owner or an
+// administrator may, and a job still being written is refused.
+TEST_F(SpoolerTest, SetJobCancelsAJobWithItsSpoolFile) {
+    HANDLE h = AddPrinter(u"Office");
+    ASSERT_NE(h, nullptr);
+    const DWORD done = PrintJob(h, u"Letter", 1, 10);
+    const DWORD kept = PrintJob(h, u"Memo", 1, 10);
+    ASSERT_TRUE(done && kept);
+    ASSERT_TRUE(std::filesystem::exists(machine.Host(JobSpoolFile(done))));
+
+    MachineFacts bob;
+    bob.userName = u"Bob";
+    bob.administrator = false;
+    machine.SetFacts(bob);
+    HANDLE his = nullptr;
+    std::u16string name = u"Office";
+    ASSERT_TRUE(OpenPrinterW(name.data(), &his, nullptr));
+    EXPECT_FALSE(SetJobW(his, done, 0, nullptr, JOB_CONTROL_DELETE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    const DWORD bobs = PrintJob(his, u"Bob's", 1, 10);
+    ASSERT_NE(bobs, 0u);
+    EXPECT_TRUE(SetJobW(his, bobs, 0, nullptr, JOB_CONTROL_CANCEL)); // his own
+    ClosePrinter(his);
+    machine.SetFacts({});
+
+    EXPECT_TRUE(SetJobW(h, done, 0, nullptr, JOB_CONTROL_DELETE));
+    EXPECT_EQ(JobStatus(h, done), 0xFFFFFFFFu);
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(JobSpoolFile(done))));
+    EXPECT_EQ(JobStatus(h, kept), static_cast<DWORD>(JOB_STATUS_COMPLETE));
+    EXPECT_TRUE(std::filesystem::exists(machine.Host(JobSpoolFile(kept))));
+    EXPECT_FALSE(SetJobW(h, done, 0, nullptr, JOB_CONTROL_DELETE)); // gone already
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(SetJobW(h, kept, 0, nullptr, 1)); // pausing is not offered
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    const DWORD writing = StartJob(h);
+    ASSERT_NE(writing, 0u);
+    EXPECT_FALSE(SetJobW(h, writing, 0, nullptr, JOB_CONTROL_DELETE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE));
+    // Nor does the printer go while the job is written.
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &all));
+    EXPECT_FALSE(DeletePrinter(admin));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE));
+    ASSERT_TRUE(EndDocPrinter(h));
+    // Once it is whole the printer goes with its jobs' files.
+    EXPECT_TRUE(DeletePrinter(admin));
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(JobSpoolFile(kept))));
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(JobSpoolFile(writing))));
+    ClosePrinter(admin);
+    ClosePrinter(h);
+}
+
 } // namespace spooler_test

@@ -1,0 +1,201 @@
+// zelphost job list | cancel: the spooler's job records, as lpstat and
+// cancel show and remove them.
+#include "host/host.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+namespace {
+
+// The job states a person reads, most telling first.
+std::string JobStatusText(DWORD status) {
+    static const std::pair<DWORD, const char*> kStates[] = {
+        {JOB_STATUS_ERROR, "error"},         {JOB_STATUS_DELETING, "deleting"},
+        {JOB_STATUS_SPOOLING, "spooling"},   {JOB_STATUS_PAUSED, "paused"},
+        {JOB_STATUS_COMPLETE, "complete"},
+    };
+    std::string out;
+    for (const auto& [bit, word] : kStates) {
+        if ((status & bit) != 0) {
+            out += (out.empty() ? "" : ",") + std::string(word);
+        }
+    }
+    return out.empty() ? "waiting" : out;
+}
+
+std::string SubmittedText(const SYSTEMTIME& t) {
+    if (t.wYear == 0) {
+        return "-";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute, t.wSecond);
+    return text;
+}
+
+// The level-2 records of an open printer's jobs; false with the error.
+bool PrinterJobs(HANDLE printer, std::vector<BYTE>& buffer, DWORD& count, DWORD& error) {
+    DWORD needed = 0;
+    count = 0;
+    if (EnumJobsW(printer, 0, 0xFFFFFFFFu, 2, nullptr, 0, &needed, &count)) {
+        return true; // no jobs
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        error = GetLastError();
+        return false;
+    }
+    buffer.resize(needed);
+    if (!EnumJobsW(printer, 0, 0xFFFFFFFFu, 2, buffer.data(), needed, &needed, &count)) {
+        error = GetLastError();
+        return false;
+    }
+    return true;
+}
+
+int JobListRun(const HostArgs& args) {
+    int rc = kExitOk;
+    if (!NeedMachineRoot(&rc)) {
+        return rc;
+    }
+    const std::vector<std::string> printers =
+        args.operands.empty() ? PrinterNames() : args.operands;
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& name : printers) {
+        HANDLE h = nullptr;
+        if (!OpenNamedPrinter(name, &h, &rc)) {
+            return rc;
+        }
+        std::vector<BYTE> buffer;
+        DWORD count = 0, error = 0;
+        const bool listed = PrinterJobs(h, buffer, count, error);
+        ClosePrinter(h);
+        if (!listed) {
+            return Fail("cannot list the jobs of printer \"" + name + "\": " + ErrorText(error));
+        }
+        const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+        for (DWORD i = 0; i < count; ++i) {
+            const JOB_INFO_2W& j = jobs[i];
+            rows.push_back({std::to_string(j.JobId), name, U(j.pUserName),
+                            std::to_string(j.TotalPages), std::to_string(j.Size),
+                            SubmittedText(j.Submitted), JobStatusText(j.Status),
+                            U(j.pDocument)});
+        }
+    }
+    // Job numbers are the machine's: in the order the jobs were started.
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return std::stoul(a[0]) < std::stoul(b[0]);
+    });
+    if (rows.empty()) {
+        std::printf(args.operands.empty() ? "no jobs\n" : "no jobs on printer \"%s\"\n",
+                    args.operands.empty() ? "" : args.operands[0].c_str());
+        return kExitOk;
+    }
+    const std::vector<std::string> head = {"JOB",  "PRINTER",   "USER",   "PAGES",
+                                           "SIZE", "SUBMITTED", "STATUS", "DOCUMENT"};
+    std::vector<size_t> width(head.size());
+    for (size_t c = 0; c < head.size(); ++c) {
+        width[c] = head[c].size();
+        for (const auto& row : rows) {
+            width[c] = std::max(width[c], row[c].size());
+        }
+    }
+    auto print = [&](const std::vector<std::string>& row) {
+        std::string line;
+        for (size_t c = 0; c < row.size(); ++c) {
+            line += row[c];
+            if (c + 1 < row.size()) {
+                line += std::string(width[c] - row[c].size() + 2, ' ');
+            }
+        }
+        std::printf("%s\n", line.c_str());
+    };
+    print(head);
+    for (const auto& row : rows) {
+        print(row);
+    }
+    return kExitOk;
+}
+
+int JobCancelRun(const HostArgs& args) {
+    const std::string& text = args.operands[0];
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long id = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || text[0] < '0' || text[0] > '9' || *end != 0 || errno != 0 || id == 0 ||
+        id > 0xFFFFFFFFul) {
+        return UsageError(*args.verb, "ID is a job number as job list shows it, not '" + text + "'");
+    }
+    const DWORD jobId = static_cast<DWORD>(id);
+    int rc = kExitOk;
+    if (!NeedMachineRoot(&rc)) {
+        return rc;
+    }
+    // Job numbers are the machine's: the printer is the one that has it.
+    for (const std::string& name : PrinterNames()) {
+        HANDLE h = nullptr;
+        if (!OpenNamedPrinter(name, &h, &rc)) {
+            return rc;
+        }
+        DWORD needed = 0;
+        GetJobW(h, jobId, 1, nullptr, 0, &needed);
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            ClosePrinter(h);
+            continue;
+        }
+        const BOOL done = SetJobW(h, jobId, 0, nullptr, JOB_CONTROL_DELETE);
+        const DWORD error = GetLastError();
+        ClosePrinter(h);
+        if (!done) {
+            const std::string why = error == ERROR_INVALID_PRINTER_STATE
+                                        ? "it is still being printed"
+                                        : error == ERROR_ACCESS_DENIED
+                                              ? "only its owner or an administrator may cancel it"
+                                              : ErrorText(error);
+            return Fail("cannot cancel job " + text + " of printer \"" + name + "\": " + why);
+        }
+        std::printf("job %u of printer \"%s\" cancelled; its spool file is removed\n", jobId,
+                    name.c_str());
+        return kExitOk;
+    }
+    return Fail("no job " + text + " on this machine (zelphost job list shows the jobs there are)");
+}
+
+} // namespace
+
+const HostVerb kJobListVerb = {
+    "job list",
+    "[NAME]",
+    0,
+    1,
+    {},
+    "list the spooler's jobs, of every printer or of printer NAME",
+    "Lists the jobs the spooler keeps, as lpstat -o does: the job number\n"
+    "(what job cancel takes), the printer, the user who printed it, its pages\n"
+    "and bytes, when it was started, its state (spooling while it is being\n"
+    "written, complete once its spool file is whole) and the document's name.\n"
+    "Without NAME, the jobs of every printer of the machine; \"no jobs\" when\n"
+    "there are none.",
+    JobListRun};
+
+const HostVerb kJobCancelVerb = {
+    "job cancel",
+    "ID",
+    1,
+    1,
+    {},
+    "cancel a job: its record and spool file go",
+    "Cancels job ID (its number as job list shows it), as cancel does: the\n"
+    "spooler's record of the job and its spool file are removed.  Only the\n"
+    "user who printed the job or an administrator may cancel it; a job that\n"
+    "is still being written is refused.",
+    JobCancelRun};
+
+} // namespace zelp::host

@@ -1,0 +1,184 @@
+// zelphost printer delete NAME: removes a printer as lpadmin -x does; the
+// driver hears of it first, and the printer's jobs and its data in the
+// driver's work folder go with it.  The driver files stay: other printers
+// may use them.
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "host/host.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+namespace {
+
+// Where the print-notification library keeps the printers it serves.
+constexpr char16_t kNotifyPrintersKey[] = u"SOFTWARE\\KAVOL\\JobDone\\Printers";
+// The files of the work folder that keep a section per printer: the driver's
+// ini files and the list files of its settings files.
+constexpr const char16_t* kSectionFilePatterns[] = {u"*.ini", u"*.zsr"};
+constexpr DWORD kSectionNamesSize = 1 << 16;
+
+// The section names of an ini file.
+std::vector<std::u16string> SectionNames(const std::u16string& file) {
+    std::vector<char16_t> buffer(kSectionNamesSize);
+    const DWORD n =
+        GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+    std::vector<std::u16string> names;
+    for (DWORD at = 0; at < n && buffer[at] != 0;) {
+        names.emplace_back(buffer.data() + at);
+        at += static_cast<DWORD>(names.back().size()) + 1;
+    }
+    return names;
+}
+
+std::vector<std::u16string> FolderFiles(const std::u16string& folder, const char16_t* pattern) {
+    std::vector<std::u16string> files;
+    WIN32_FIND_DATAW found{};
+    const std::u16string wanted = folder + u"\\" + pattern;
+    HANDLE search = FindFirstFileW(wanted.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return files;
+    }
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            files.push_back(folder + u"\\" + found.cFileName);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return files;
+}
+
+// Removes the sections named after the printer from the work folder's ini
+// and list files.  A list file left without a section is no printer's any
+// more: it goes with the settings files of its name.  What other printers
+// still name stays.
+struct Removed {
+    std::vector<std::string> sections, files;
+};
+
+Removed RemovePrinterData(const std::u16string& folder, const std::u16string& printer) {
+    Removed removed;
+    const CfgGlobalMutexScope mutex(nullptr);
+    for (const char16_t* pattern : kSectionFilePatterns) {
+        for (const std::u16string& file : FolderFiles(folder, pattern)) {
+            const std::vector<std::u16string> sections = SectionNames(file);
+            bool had = false;
+            for (const std::u16string& section : sections) {
+                had = had || section == printer;
+            }
+            if (!had || !WritePrivateProfileStringW(printer.c_str(), nullptr, nullptr, file.c_str())) {
+                continue;
+            }
+            removed.sections.push_back("[" + U(printer) + "] of " + U(file));
+            const bool listFile = file.size() > 4 && file.compare(file.size() - 4, 4, u".zsr") == 0;
+            if (!listFile || sections.size() != 1) {
+                continue;
+            }
+            const std::u16string base = file.substr(0, file.size() - 4);
+            for (const std::u16string& own : FolderFiles(folder, (base.substr(folder.size() + 1) + u".*").c_str())) {
+                if (DeleteFileW(own.c_str())) {
+                    removed.files.push_back(U(own));
+                }
+            }
+        }
+    }
+    return removed;
+}
+
+void ForgetNotification(const std::u16string& printer) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kNotifyPrintersKey, 0, KEY_SET_VALUE, &key) ==
+        ERROR_SUCCESS) {
+        RegDeleteValueW(key, printer.c_str());
+        RegCloseKey(key);
+    }
+}
+
+int PrinterDeleteRun(const HostArgs& args) {
+    const std::string& name = args.operands[0];
+    int rc = kExitOk;
+    if (!NeedMachineRoot(&rc)) {
+        return rc;
+    }
+    const std::string cannot = "cannot delete printer \"" + name + "\": ";
+    if (!platform::Facts().administrator) {
+        return Fail(cannot + ErrorText(ERROR_ACCESS_DENIED));
+    }
+    std::u16string wide = W(name);
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(wide.data(), &h, &all)) {
+        const DWORD error = GetLastError();
+        const bool missing =
+            error == ERROR_INVALID_PRINTER_NAME || error == ERROR_PRINTER_NOT_FOUND;
+        return Fail(cannot + (missing ? PrinterNotFoundText(name) : ErrorText(error)));
+    }
+    // What goes with the printer, found while it is there.
+    DWORD jobs = 0, needed = 0;
+    EnumJobsW(h, 0, 0xFFFFFFFFu, 1, nullptr, 0, &needed, &jobs);
+    if (needed > 0) {
+        std::vector<BYTE> buffer(needed);
+        EnumJobsW(h, 0, 0xFFFFFFFFu, 1, buffer.data(), needed, &needed, &jobs);
+    }
+    WCHAR folder[MAX_PATH] = {};
+    const DWORD folderLength = CfgGetWorkFolderByHandle(folder, MAX_PATH, h);
+    const bool connection = name.rfind("\\\\", 0) == 0;
+    // The driver hears of the deletion while the printer is still there.
+    const BOOL deleted = connection ? DeletePrinterConnectionW(wide.data()) : DeletePrinter(h);
+    const DWORD error = GetLastError();
+    ClosePrinter(h);
+    if (!deleted) {
+        return Fail(cannot + (error == ERROR_INVALID_PRINTER_STATE
+                                  ? "a job of it is being printed now"
+                                  : ErrorText(error)));
+    }
+    Removed removed;
+    if (!connection) {
+        ForgetNotification(wide);
+        if (folderLength > 0) {
+            std::u16string work(folder, folderLength);
+            while (!work.empty() && work.back() == u'\\') {
+                work.pop_back();
+            }
+            removed = RemovePrinterData(work, wide);
+        }
+    }
+    std::printf("%s deleted: %s (%u job%s removed)\n", connection ? "connection" : "printer",
+                name.c_str(), jobs, jobs == 1 ? "" : "s");
+    for (const std::string& section : removed.sections) {
+        std::printf("removed section %s\n", section.c_str());
+    }
+    for (const std::string& file : removed.files) {
+        std::printf("removed file %s\n", file.c_str());
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+const HostVerb kPrinterDeleteVerb = {
+    "printer delete",
+    "NAME",
+    1,
+    1,
+    {},
+    "delete a printer with its jobs and its data",
+    "Deletes printer NAME (or the connection \\\\SERVER\\NAME), as lpadmin -x\n"
+    "does.  The driver hears of it first (its printer event for a deleted\n"
+    "printer or connection); then the spooler's records of the printer and its\n"
+    "jobs go with the jobs' spool files, and the printer's sections of the\n"
+    "driver's ini files and settings lists in its work folder, with the\n"
+    "settings files no other printer names.  The driver files stay: other\n"
+    "printers may use them.  A printer with a job being printed now is\n"
+    "refused.  Needs an administrator.",
+    PrinterDeleteRun};
+
+} // namespace zelp::host

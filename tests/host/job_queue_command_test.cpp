@@ -1,0 +1,184 @@
+// zelphost job list | cancel and printer delete: the spooler's jobs as a
+// user sees and removes them, and a printer removed with what it left.
+#include "platform/kernel/machine.h"
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::ReadHostFile;
+using zelp::test::RunHost;
+
+namespace job_queue_command_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPrinter = "ZELP Sample 186";
+const std::string kSpare = "Spare";
+
+class JobQueueTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = zelp::test::AddSamplePrinter();
+        ASSERT_EQ(add.status, 0) << add.both();
+        const HostResult spare =
+            RunHost({"printer", "add", kSpare, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                     "--libs", ZELP_BINARY_DIR "/lib"});
+        ASSERT_EQ(spare.status, 0) << spare.both();
+    }
+    void Print(const std::string& printer, const char* pages) {
+        const HostResult r = RunHost({"print", printer, "--pages", pages});
+        ASSERT_EQ(r.status, 0) << r.both();
+    }
+    void BecomeBob() {
+        zelp::platform::MachineFacts bob;
+        bob.userName = u"Bob";
+        bob.administrator = false;
+        machine.SetFacts(bob);
+    }
+    void BecomeAdministrator() { machine.SetFacts({}); }
+    std::string Spool(int job) const {
+        char name[16];
+        std::snprintf(name, sizeof name, "/%05d.SPL", job);
+        return machine.Host(u"C:\\Windows\\System32\\spool\\PRINTERS") + name;
+    }
+    std::string WorkFile(const char* name) const {
+        return machine.Host(u"C:\\_zelp") + "/" + name;
+    }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(JobQueueTest, ListShowsEveryJobAndCancelRemovesOne) {
+    const HostResult none = RunHost({"job", "list"});
+    EXPECT_EQ(none.status, 0) << none.both();
+    EXPECT_EQ(none.out, "no jobs\n");
+    Print(kPrinter, "2");
+    Print(kSpare, "1");
+    Print(kPrinter, "3");
+
+    const HostResult all = RunHost({"job", "list"});
+    ASSERT_EQ(all.status, 0) << all.both();
+    const std::vector<std::string> lines = Lines(all.out);
+    ASSERT_EQ(lines.size(), 4u) << all.out;
+    EXPECT_EQ(lines[0].rfind("JOB  PRINTER          USER  PAGES  SIZE", 0), 0u) << all.out;
+    // One row a job, in the order printed, with its own printer and pages.
+    const struct {
+        const char* start;
+        const char* pages;
+    } rows[] = {{"1    ZELP Sample 186  User  2 ", "2"},
+                {"2    Spare            User  1 ", "1"},
+                {"3    ZELP Sample 186  User  3 ", "3"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i + 1].rfind(rows[i].start, 0), 0u) << lines[i + 1];
+        EXPECT_NE(lines[i + 1].find("  complete  ZELP test document"), std::string::npos)
+            << lines[i + 1];
+    }
+    const HostResult spare = RunHost({"job", "list", kSpare});
+    ASSERT_EQ(spare.status, 0) << spare.both();
+    EXPECT_EQ(Lines(spare.out).size(), 2u) << spare.out;
+
+    // Another user may not cancel the administrator's job.
+    BecomeBob();
+    const HostResult refused = RunHost({"job", "cancel", "3"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("cannot cancel job 3 of printer \"ZELP Sample 186\": only its "
+                               "owner or an administrator may cancel it"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(fs::exists(Spool(3)));
+    BecomeAdministrator();
+
+    const HostResult cancel = RunHost({"job", "cancel", "3"});
+    ASSERT_EQ(cancel.status, 0) << cancel.both();
+    EXPECT_EQ(cancel.out, "job 3 of printer \"ZELP Sample 186\" cancelled; its spool file is "
+                          "removed\n");
+    EXPECT_FALSE(fs::exists(Spool(3)));
+    EXPECT_TRUE(fs::exists(Spool(1)));
+    EXPECT_EQ(RunHost({"job", "list", kPrinter}).out.find("\n3 "), std::string::npos);
+
+    const struct {
+        const char* id;
+        int status;
+        const char* says;
+    } bad[] = {
+        {"3", 1, "no job 3 on this machine (zelphost job list shows the jobs there are)"},
+        {"x", 2, "ID is a job number as job list shows it, not 'x'"},
+        {"-1", 2, "unknown option '-1'"},
+        {"0", 2, "not '0'"},
+        {"99999999999", 2, "not '99999999999'"},
+    };
+    for (const auto& c : bad) {
+        const HostResult r = RunHost({"job", "cancel", c.id});
+        EXPECT_EQ(r.status, c.status) << c.id;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.id << ": " << r.err;
+    }
+}
+
+TEST_F(JobQueueTest, PrinterDeleteTakesItsJobsAndDataAndLeavesTheOthers) {
+    Print(kSpare, "1");
+    Print(kPrinter, "1");
+    ASSERT_NE(ReadHostFile(WorkFile("ZLSETTNG.ini")).find("[Spare]"), std::string::npos);
+
+    BecomeBob();
+    const HostResult refused = RunHost({"printer", "delete", kSpare});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("cannot delete printer \"Spare\": access denied"),
+              std::string::npos)
+        << refused.err;
+    BecomeAdministrator();
+
+    const HostResult del = RunHost({"printer", "delete", kSpare});
+    ASSERT_EQ(del.status, 0) << del.both();
+    EXPECT_EQ(del.out.rfind("printer deleted: Spare (1 job removed)\n", 0), 0u) << del.out;
+    EXPECT_NE(del.out.find("removed section [Spare] of C:\\_zelp\\ZLSETTNG.ini\n"),
+              std::string::npos)
+        << del.out;
+    EXPECT_FALSE(fs::exists(Spool(1)));
+    EXPECT_TRUE(fs::exists(Spool(2)));
+    // Its sections are gone from every ini and list file; the other
+    // printer's stay, and so do the settings files it still names.
+    for (const char* file : {"ZLSETTNG.ini", "KVUSERCD.ini", "ZLPRE1.zsr", "ZLQUA1.zsr"}) {
+        const std::string text = ReadHostFile(WorkFile(file));
+        EXPECT_EQ(text.find("[Spare]"), std::string::npos) << file;
+        EXPECT_NE(text.find("[ZELP Sample 186]"), std::string::npos) << file;
+    }
+    EXPECT_TRUE(fs::exists(WorkFile("ZLPRE1.zsd")));
+    const HostResult list = RunHost({"printer", "list"});
+    EXPECT_EQ(list.out.find("Spare"), std::string::npos) << list.out;
+    const HostResult gone = RunHost({"printer", "delete", kSpare});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_NE(gone.err.find("cannot delete printer \"Spare\": no such printer"), std::string::npos)
+        << gone.err;
+
+    // The last printer takes the settings files no printer names any more.
+    const HostResult last = RunHost({"printer", "delete", kPrinter});
+    ASSERT_EQ(last.status, 0) << last.both();
+    EXPECT_NE(last.out.find("removed file C:\\_zelp\\ZLPRE1.zsd\n"), std::string::npos)
+        << last.out;
+    EXPECT_FALSE(fs::exists(WorkFile("ZLPRE1.zsd")));
+    EXPECT_FALSE(fs::exists(WorkFile("ZLPRE1.zsr")));
+    EXPECT_EQ(ReadHostFile(WorkFile("ZLSETTNG.ini")).find("[ZELP Sample 186]"), std::string::npos);
+    // The driver files stay for the next printer.
+    const HostResult again = zelp::test::AddSamplePrinter();
+    EXPECT_EQ(again.status, 0) << again.both();
+}
+
+} // namespace job_queue_command_test
