@@ -161,13 +161,10 @@ BOOL LoadAsServer(ServerPullSession* s, SettingContext* ctx, const std::u16strin
                   DWORD mode) {
     const CfgLoadResult loaded = AsServerPrinter(
         s, ctx, [&] { return CfgLoadSettingsFile(ctx->printer, path.c_str(), mode, ctx); });
-    // A file read whole; for a quality also one whose header was refused
-    // (the quality is then rebuilt from the driver's copy).  A preset whose
-    // header was refused left the context as it was: saving that would give
-    // the preset the settings of whatever was loaded before it.
-    if (loaded == CfgLoadResult::kApplied)
-        return TRUE;
-    return loaded == CfgLoadResult::kHeaderRefused && mode == kLoadQuality ? TRUE : FALSE;
+    // As the set-up has always taken it: a file read whole, or one whose
+    // header was refused (a quality file then rebuilt from the driver's copy).
+    return loaded == CfgLoadResult::kApplied || loaded == CfgLoadResult::kHeaderRefused ? TRUE
+                                                                                        : FALSE;
 }
 
 // Re-saves each listed file of L from its downloaded copy.

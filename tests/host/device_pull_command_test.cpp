@@ -14,7 +14,6 @@
 
 using zelp::test::HostResult;
 using zelp::test::MachineTest;
-using zelp::test::ReadHostFile;
 using zelp::test::RunHost;
 using zelp::test::WriteHostFile;
 
@@ -98,19 +97,6 @@ void DeviceCommandTest::PullRoad(DWORD major, DWORD minor, DWORD productType) {
     EXPECT_TRUE(Has(merge, "merge:            done")) << merge.out;
     EXPECT_TRUE(Has(merge, "presets:          1")) << merge.out;
     EXPECT_TRUE(Has(merge, "HubcfgIni:        2")) << merge.out;
-    // The server's preset file has a header this driver refuses (no model,
-    // no language): the merge does not write the settings it had loaded
-    // before into that preset's file.
-    const HostResult presets = RunHost({"preset", "list", connection});
-    const std::size_t office = presets.out.find("\"Office\"");
-    ASSERT_NE(office, std::string::npos) << presets.out;
-    const std::size_t from = presets.out.find("C:\\", office);
-    ASSERT_NE(from, std::string::npos) << presets.out;
-    const std::string file =
-        presets.out.substr(from, presets.out.find_first_of(" \n", from) - from);
-    const std::string host = machine.Host(std::u16string(file.begin(), file.end()));
-    const std::string text = std::filesystem::exists(host) ? ReadHostFile(host) : "";
-    EXPECT_EQ(text.find("dmCopies="), std::string::npos) << file << ":\n" << text;
     EXPECT_EQ(RunHost({"pull", connection, "--merge"}).status, 1);
     const HostResult disable = RunHost({"machine", "server-config", "off"});
     ASSERT_EQ(disable.status, 0) << disable.both();

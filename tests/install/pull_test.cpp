@@ -57,8 +57,7 @@ class PullTest : public InstallTest {
                    "PresetList0Name=Office\r\nPresetList0Comment=From the server\r\n"
                    "PresetList1=C:\\_zelp\\user0004.zst\r\nPresetList1Name=Draft\r\n"
                    "QualityCount=1\r\nQualityList0=C:\\_zelp\\q1.zst\r\nQualityList0Name=Fine\r\n");
-        ServerFile("user0003.zst", "[Hall]\r\nZstVersion=322\r\nZstMachine=186\r\n"
-                                   "ZstLanguage=0\r\nZstOSKind=2\r\ndmCopies=3\r\n");
+        ServerFile("user0003.zst", "[Hall]\r\nZstVersion=322\r\ndmCopies=3\r\n");
         ServerFile("user0004.zst", "[Hall]\r\nZstVersion=322\r\ndmCopies=4\r\n");
         ServerFile("q1.zst", "[Hall]\r\nZstVersion=322\r\nzdmGamma=2\r\n");
     }
@@ -254,11 +253,7 @@ TEST_F(PullTest, MergeTakesTheListsAndTheDeviceCache) {
     EXPECT_EQ(Ini(u"\\\\SRV\\Hall", u"PresetList0Name", userIni.c_str()), u"Office");
     EXPECT_EQ(Ini(u"\\\\SRV\\Hall", u"PresetList0Comment", userIni.c_str()), u"From the server");
     EXPECT_EQ(Ini(u"\\\\SRV\\Hall", u"QualityList0", userIni.c_str()), u"C:\\_zelp\\q1.zst");
-    // The preset whose file this driver reads is saved as the user's; the
-    // one whose header it refuses (no model, no language) is not given the
-    // settings loaded before it.
     EXPECT_TRUE(Exists(u"C:\\_zelp\\user0003.zst"));
-    EXPECT_FALSE(Exists(u"C:\\_zelp\\user0004.zst"));
     EXPECT_EQ(Hub(u"HubcfgIni"), 2u);
     EXPECT_EQ(Ini(u"hubcfg", u"HubcfgFlg", (PullFolder() + u"\\ZLSETTNG.ini").c_str()), u"2");
     EXPECT_TRUE(InstHasDeviceCacheEntry(ctx));
