@@ -2,6 +2,7 @@
 #include "config/cfg_job_secrets.h"
 
 #include "config/cfg_job_control.h"
+#include "config/cfg_printer_info.h"
 #include "platform/kernel/crypt_protect.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/memory.h"
@@ -123,4 +124,132 @@ void CfgDropSealedJobItems(SettingContext* ctx, DWORD mask) {
             DeletePrinterDataW(ctx->printer, name);
         }
     }
+}
+
+// --- Passwords held for the user who typed them -------------------------
+
+namespace {
+
+constexpr DWORD kItemJobPassword = 207;    // zdmJOBPassword: locked print
+constexpr DWORD kItemStoredPassword = 208; // zdmStoredPassword: the other held types
+constexpr DWORD kItemPrintType = 209;      // zdmPrnMethod
+constexpr LONG_PTR kPrintTypeNormal = 0;
+constexpr LONG_PTR kPrintTypeLocked = 1;
+constexpr const WCHAR* kHeldKey = u"SOFTWARE\\ZELP\\DRIVER\\HELDPASSWORDS";
+constexpr DWORD kHeldNameChars = 512;
+
+// The password item the print type uses, or 0 for a normal print.
+DWORD PrintTypePasswordItem(SettingContext* ctx) {
+    const LONG_PTR type = StgGetItem(ctx, kItemPrintType);
+    if (type == kPrintTypeNormal) {
+        return 0;
+    }
+    return type == kPrintTypeLocked ? kItemJobPassword : kItemStoredPassword;
+}
+
+// "<item name>:<printer name>", the held value's name and its entropy.
+bool HeldValueName(SettingContext* ctx, DWORD itemId, WCHAR* buffer) {
+    const WCHAR* item = StgGetItemName(ctx, itemId);
+    const WCHAR* printer = CfgGetPrinterName(ctx);
+    if (item == nullptr || item[0] == 0 || printer == nullptr || printer[0] == 0) {
+        return false;
+    }
+    const DWORD n = Length(item);
+    const DWORD p = Length(printer);
+    if (n + 1 + p + 1 > kHeldNameChars) {
+        return false;
+    }
+    std::memcpy(buffer, item, n * sizeof(WCHAR));
+    buffer[n] = u':';
+    std::memcpy(buffer + n + 1, printer, (p + 1) * sizeof(WCHAR));
+    return true;
+}
+
+} // namespace
+
+BOOL CfgHoldJobPassword(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    const DWORD itemId = PrintTypePasswordItem(ctx);
+    ItemRecord* record = itemId != 0 ? StgFindItem(ctx, itemId) : nullptr;
+    WCHAR name[kHeldNameChars];
+    if (record == nullptr || !HeldValueName(ctx, itemId, name)) {
+        return FALSE;
+    }
+    WCHAR text[kTextChars] = {};
+    StgGetItemText(ctx, record, text);
+    text[kTextChars - 1] = 0;
+    if (text[0] == 0) {
+        return FALSE;
+    }
+    DATA_BLOB in{Length(text) * static_cast<DWORD>(sizeof(WCHAR)), reinterpret_cast<BYTE*>(text)};
+    const DATA_BLOB entropy = NameBlob(name);
+    DATA_BLOB out{};
+    const BOOL sealed =
+        CryptProtectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
+    std::memset(text, 0, sizeof(text));
+    if (!sealed) {
+        return FALSE;
+    }
+    HKEY key = nullptr;
+    LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, kHeldKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_WRITE, nullptr, &key, nullptr);
+    if (rc == ERROR_SUCCESS) {
+        rc = RegSetValueExW(key, name, 0, REG_BINARY, out.pbData, out.cbData);
+        RegCloseKey(key);
+    }
+    LocalFree(out.pbData);
+    return rc == ERROR_SUCCESS ? TRUE : FALSE;
+}
+
+BOOL CfgTakeHeldJobPassword(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    const DWORD itemId = PrintTypePasswordItem(ctx);
+    ItemRecord* record = itemId != 0 ? StgFindItem(ctx, itemId) : nullptr;
+    WCHAR name[kHeldNameChars];
+    if (record == nullptr || !HeldValueName(ctx, itemId, name)) {
+        return FALSE;
+    }
+    WCHAR current[kTextChars] = {};
+    StgGetItemText(ctx, record, current);
+    if (current[0] != 0) {
+        std::memset(current, 0, sizeof(current));
+        return FALSE;
+    }
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kHeldKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return FALSE;
+    }
+    BYTE* bytes = static_cast<BYTE*>(LocalAlloc(LPTR, kMaxSealedBytes));
+    if (bytes == nullptr) {
+        RegCloseKey(key);
+        return FALSE;
+    }
+    DWORD type = 0;
+    DWORD size = kMaxSealedBytes;
+    const LSTATUS rc = RegQueryValueExW(key, name, nullptr, &type, bytes, &size);
+    RegCloseKey(key);
+    BOOL result = FALSE;
+    if (rc == ERROR_SUCCESS && type == REG_BINARY && size <= kMaxSealedBytes) {
+        const DATA_BLOB in{size, bytes};
+        const DATA_BLOB entropy = NameBlob(name);
+        DATA_BLOB out{};
+        if (CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, 0, &out)) {
+            WCHAR text[kTextChars] = {};
+            const DWORD chars = out.cbData / sizeof(WCHAR);
+            if (chars < kTextChars) {
+                std::memcpy(text, out.pbData, chars * sizeof(WCHAR));
+                StgSetItemText(ctx, record, text);
+                result = TRUE;
+            }
+            std::memset(text, 0, sizeof(text));
+            std::memset(out.pbData, 0, out.cbData);
+            LocalFree(out.pbData);
+        }
+    }
+    LocalFree(bytes);
+    return result;
 }

@@ -20,3 +20,18 @@ BOOL CfgSealJobItem(SettingContext* ctx, DWORD itemId);
 BOOL CfgUnsealJobItem(SettingContext* ctx, DWORD itemId);
 // Deletes the sealed values of the secret rows of the mask.
 void CfgDropSealedJobItems(SettingContext* ctx, DWORD mask);
+
+// The password of a locked or stored job typed in a document sheet, held
+// for the user who typed it until that user prints: a device mode never
+// carries it, so without a job-control component the sheet's OK seals it
+// into the user's own registry (HKEY_CURRENT_USER, one value per printer
+// and password item, bound to both), and the job's settings take it back
+// when the job's password is empty.  Only the password the print type
+// uses is held or taken.
+//
+// At the sheet's OK, before the passwords leave the settings: holds the
+// print type's password when one was typed; 1 when one was held.
+BOOL CfgHoldJobPassword(SettingContext* ctx);
+// At the start of a job: an empty password of the print type takes the
+// one held for the user; 1 when it did.
+BOOL CfgTakeHeldJobPassword(SettingContext* ctx);

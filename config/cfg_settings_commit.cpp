@@ -4,6 +4,7 @@
 
 #include "config/cfg_device_config.h"
 #include "config/cfg_job_control.h"
+#include "config/cfg_job_secrets.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_stored_items.h"
 #include "platform/spooler/spooler.h"
@@ -215,9 +216,12 @@ BOOL CfgUpdateOutputDevmode(SettingContext* ctx) {
     // job-control component keeps the job values they leave with it;
     // without one the device mode is all that carries the user id, owner
     // and document name the user typed to the job.
+    // The password of a held job stays with the user who typed it, sealed,
+    // until that user prints.
     if (CfgCanOpenJobControl(ctx)) {
         CfgClearJobItems(ctx, kCfgJobItemsMask);
     } else {
+        CfgHoldJobPassword(ctx);
         CfgClearSecretJobItems(ctx, kCfgJobItemsMask);
     }
     StgWriteRaw(ctx, StgFindItem(ctx, kItemSavePrintPassword), 0);

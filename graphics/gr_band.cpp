@@ -13,9 +13,53 @@
 
 namespace {
 
+constexpr BYTE kWhite = 0xFF;
+constexpr SIZE_T kBandPixelBytes = 3;
+
 void Whiten(SURFOBJ* band) {
     if (band->pvBits != nullptr) {
-        std::memset(band->pvBits, 0xFF, band->cjBits);
+        std::memset(band->pvBits, kWhite, band->cjBits);
+    }
+}
+
+// Room for the ink of every row of the band (pool memory, kept for the
+// next bands); false when there is none.
+bool MakeInkRoom(Pdev* pdev, DWORD rows) {
+    GrImageInk& ink = pdev->bandInk;
+    if (ink.capacity >= rows) {
+        return true;
+    }
+    auto* spans = static_cast<DWORD*>(GrPoolAlloc(pdev->pool, 2 * sizeof(DWORD) * rows));
+    if (spans == nullptr) {
+        return false;
+    }
+    if (ink.spans != nullptr) {
+        GrPoolFree(pdev->pool, ink.spans);
+    }
+    ink.spans = spans;
+    ink.capacity = rows;
+    return true;
+}
+
+// Whitens what the sent band holds: only the pixels of each row the image
+// writer saw other than white when it noted them all, else the whole band.
+void WhitenSent(SURFOBJ* band, const GrImageInk& ink) {
+    const auto rows = static_cast<DWORD>(band->sizlBitmap.cy);
+    const bool noted = band->iBitmapFormat == BMF_24BPP && band->pvScan0 != nullptr &&
+                       ink.spans != nullptr && ink.rows == rows &&
+                       ink.width == static_cast<DWORD>(band->sizlBitmap.cx);
+    if (!noted) {
+        Whiten(band);
+        return;
+    }
+    auto* scan0 = static_cast<BYTE*>(band->pvScan0);
+    for (DWORD y = 0; y < rows; ++y) {
+        const DWORD first = ink.spans[2 * y], end = ink.spans[2 * y + 1];
+        if (first < end) {
+            std::memset(scan0 + static_cast<std::ptrdiff_t>(y) * band->lDelta +
+                            kBandPixelBytes * first,
+                        kWhite, kBandPixelBytes * (end - first));
+        }
     }
 }
 
@@ -44,16 +88,20 @@ BOOL GrNextBand(Pdev* pdev, SURFOBJ* band, POINTL* origin, BOOL* pageDone) {
     }
     // A band that starts below the page (a page whose height is a multiple
     // of the band's) is white and not sent.
+    *pageDone = next.x == -1 && next.y == -1;
+    GrImageInk& ink = pdev->bandInk;
+    ink.rows = ink.width = 0;
+    ink.wanted = !*pageDone && height > 0 && MakeInkRoom(pdev, static_cast<DWORD>(height));
     BOOL sent = TRUE;
     if (pdev->bandY < pdev->surfaceHeight) {
         POINTL from{pdev->bandX, pdev->bandY};
         sent = GrCopyImage(pdev, nullptr, band, &from, &rect);
     }
+    ink.wanted = FALSE;
     // The next band starts white; after the last one the next page's first
     // band is whitened when it starts.
-    *pageDone = next.x == -1 && next.y == -1;
     if (!*pageDone) {
-        Whiten(band);
+        WhitenSent(band, ink);
     }
     pdev->bandX = next.x;
     pdev->bandY = next.y;

@@ -3,6 +3,7 @@
 #include "graphics/gr_document_settings.h"
 
 #include "config/cfg_device_config.h"
+#include "config/cfg_job_secrets.h"
 #include "config/cfg_stored_items.h"
 #include "graphics/gr_job_identity.h"
 #include "graphics/gr_pool.h"
@@ -380,6 +381,9 @@ BOOL GrPrepareDocSettings(SettingContext* ctx, const DEVMODEW* devmode, DWORD me
     StgSetItem(ctx, kTelLineItem, telLine);
     // 8, 9.
     const BOOL identity = GrLoadJobIdentity(ctx, printer, jobId);
+    // A held job's password the user typed in the sheet, which no device
+    // mode carries.
+    CfgTakeHeldJobPassword(ctx);
     StgSetItem(ctx, kPreviewFlagItem, 1);
     return merged && identity ? TRUE : FALSE;
 }

@@ -93,6 +93,10 @@ struct Pdev {
     DrawStateCache drawState; // ROP, background mode, pattern and brush last written
     LONG bandX, bandY;
     LONG bandCount;
+    // While a band is sent in grey, the image writer notes where each of its
+    // rows holds other than white (GrImageInk), so that only those pixels are
+    // whitened for the next band; pool memory, grown to the band's height.
+    GrImageInk bandInk;
     LONG surfaceWidth, surfaceHeight;
     const WCHAR* outputModuleName;
     void* colorTransforms[2];

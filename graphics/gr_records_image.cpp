@@ -152,8 +152,12 @@ bool HasSsse3() {
 // One grey row from a row of blue, green, red pixels, zero-padded.  Most of
 // a page is blank: a block of pixels whose bytes are all one value (white,
 // black, any plain grey) is that value in grey, written in one store; any
-// other block is weighed 16 pixels at once where the processor can.
-void GreyRow(BYTE* out, const BYTE* source, DWORD pixels, DWORD row) {
+// other block is weighed 16 pixels at once where the processor can.  With
+// ink, ink[0] and ink[1] receive the first and the end pixel of the part of
+// the row that is not white (a block at a time; equal for a white row).
+void GreyRow(BYTE* out, const BYTE* source, DWORD pixels, DWORD row, DWORD* ink) {
+    constexpr BYTE kWhite = 0xFF;
+    DWORD first = pixels, end = 0;
     DWORD p = 0;
 #if defined(__SSE2__)
     const bool blocks = HasSsse3();
@@ -166,21 +170,32 @@ void GreyRow(BYTE* out, const BYTE* source, DWORD pixels, DWORD row) {
                           _mm_cmpeq_epi8(_mm_loadu_si128(bytes + 2), value));
         if (_mm_movemask_epi8(same) == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), value);
-            continue;
-        }
-        if (blocks) {
+            if (source[0] == kWhite) {
+                continue;
+            }
+        } else if (blocks) {
             GreyBlock(out + p, source);
-            continue;
+        } else {
+            for (DWORD i = 0; i < kGreyBlockPixels; ++i) {
+                out[p + i] = GreyPixel(source + 3 * i);
+            }
         }
-        for (DWORD i = 0; i < kGreyBlockPixels; ++i) {
-            out[p + i] = GreyPixel(source + 3 * i);
-        }
+        first = std::min(first, p);
+        end = p + kGreyBlockPixels;
     }
 #endif
     for (; p < pixels; ++p, source += 3) {
         out[p] = GreyPixel(source);
+        if ((source[0] & source[1] & source[2]) != kWhite) {
+            first = std::min(first, p);
+            end = p + 1;
+        }
     }
     std::memset(out + pixels, 0, row - pixels);
+    if (ink != nullptr) {
+        ink[0] = first < end ? first : 0;
+        ink[1] = first < end ? end : 0;
+    }
 }
 
 // When a later part of the record cannot be reserved: take the record back
@@ -282,6 +297,11 @@ BYTE* GrWriteImageRecord(OutputChannel* channel, LONG x, LONG y, LONG width, LON
             std::memset(r + headBytes - 2, 0, 2);
         }
     }
+    // The owner of the rows asked where they are not white (the band loop).
+    GrImageInk* ink =
+        pdev != nullptr && grey && pdev->bandInk.wanted && pdev->bandInk.capacity >= sourceHeight
+            ? &channel->pdev->bandInk
+            : nullptr;
     const DWORD perBatch = std::max<DWORD>(1, kRecordFlushThreshold / layout.row);
     const BYTE* source = rows;
     auto next = [&](const BYTE* row) {
@@ -296,7 +316,8 @@ BYTE* GrWriteImageRecord(OutputChannel* channel, LONG x, LONG y, LONG width, LON
         for (DWORD i = 0; i < batch; ++i, ++done, at += layout.row) {
             const BYTE* following = done + 1 < sourceHeight ? next(source) : nullptr;
             if (grey) {
-                GreyRow(at, source, sourceWidth, layout.row);
+                GreyRow(at, source, sourceWidth, layout.row,
+                        ink != nullptr ? ink->spans + 2 * static_cast<SIZE_T>(done) : nullptr);
             } else if (shifted) {
                 std::memcpy(at, source + 2, layout.row - 2);
                 if (following != nullptr) {
@@ -309,6 +330,10 @@ BYTE* GrWriteImageRecord(OutputChannel* channel, LONG x, LONG y, LONG width, LON
             }
             source = following;
         }
+    }
+    if (ink != nullptr) {
+        ink->rows = sourceHeight;
+        ink->width = sourceWidth;
     }
     return r;
 }

@@ -69,6 +69,18 @@ struct OutputChannel {
     DWORD flushCount;
 };
 
+// Where the rows of an image that went out in grey hold other than white:
+// for row y, pixels [spans[2y], spans[2y + 1]) (an empty range for a white
+// row).  The owner asks for it with wanted set and capacity rows of spans;
+// the image writer sets rows and width once every row is noted.
+struct GrImageInk {
+    DWORD* spans;
+    DWORD capacity;
+    DWORD rows;
+    DWORD width;
+    BOOL wanted;
+};
+
 // A command-text builder: with a null buffer it reports the length it
 // needs; with a buffer of capacity bytes it writes the text.  Negative on
 // failure.

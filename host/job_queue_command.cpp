@@ -18,8 +18,8 @@ namespace {
 // The job states a person reads, most telling first.
 std::string JobStatusText(DWORD status) {
     static const std::pair<DWORD, const char*> kStates[] = {
-        {JOB_STATUS_ERROR, "error"},         {JOB_STATUS_DELETING, "deleting"},
-        {JOB_STATUS_SPOOLING, "spooling"},   {JOB_STATUS_PAUSED, "paused"},
+        {JOB_STATUS_ERROR, "error"},       {JOB_STATUS_DELETING, "deleting"},
+        {JOB_STATUS_SPOOLING, "spooling"}, {JOB_STATUS_PAUSED, "paused"},
         {JOB_STATUS_COMPLETE, "complete"},
     };
     std::string out;
@@ -85,8 +85,7 @@ int JobListRun(const HostArgs& args) {
             const JOB_INFO_2W& j = jobs[i];
             rows.push_back({std::to_string(j.JobId), name, U(j.pUserName),
                             std::to_string(j.TotalPages), std::to_string(j.Size),
-                            SubmittedText(j.Submitted), JobStatusText(j.Status),
-                            U(j.pDocument)});
+                            SubmittedText(j.Submitted), JobStatusText(j.Status), U(j.pDocument)});
         }
     }
     // Job numbers are the machine's: in the order the jobs were started.
@@ -131,7 +130,8 @@ int JobCancelRun(const HostArgs& args) {
     const unsigned long id = std::strtoul(text.c_str(), &end, 10);
     if (text.empty() || text[0] < '0' || text[0] > '9' || *end != 0 || errno != 0 || id == 0 ||
         id > 0xFFFFFFFFul) {
-        return UsageError(*args.verb, "ID is a job number as job list shows it, not '" + text + "'");
+        return UsageError(*args.verb,
+                          "ID is a job number as job list shows it, not '" + text + "'");
     }
     const DWORD jobId = static_cast<DWORD>(id);
     int rc = kExitOk;
@@ -154,11 +154,10 @@ int JobCancelRun(const HostArgs& args) {
         const DWORD error = GetLastError();
         ClosePrinter(h);
         if (!done) {
-            const std::string why = error == ERROR_INVALID_PRINTER_STATE
-                                        ? "it is still being printed"
-                                        : error == ERROR_ACCESS_DENIED
-                                              ? "only its owner or an administrator may cancel it"
-                                              : ErrorText(error);
+            const std::string why =
+                error == ERROR_INVALID_PRINTER_STATE ? "it is still being printed"
+                : error == ERROR_ACCESS_DENIED ? "only its owner or an administrator may cancel it"
+                                               : ErrorText(error);
             return Fail("cannot cancel job " + text + " of printer \"" + name + "\": " + why);
         }
         std::printf("job %u of printer \"%s\" cancelled; its spool file is removed\n", jobId,

@@ -29,6 +29,7 @@
 #include <signal.h>
 #include <string>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 namespace zelp::host {
@@ -294,6 +295,8 @@ int PrintRun(const HostArgs& args) {
     std::u16string title = W(document->Title()), datatype = u"RAW";
     DOC_INFO_1W doc{title.data(), nullptr, datatype.data()};
     const InterruptCatch interrupt;
+    const bool quiet = args.Has("--quiet");
+    const bool onTerminal = isatty(STDERR_FILENO) != 0;
     const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
     int rc = kExitOk;
     if (jobId == 0) {
@@ -331,12 +334,21 @@ int PrintRun(const HostArgs& args) {
             PageDrawing drawing;
             std::string why;
             int bands = 0;
-            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_STARTPAGE);
+            if (quiet && onTerminal) {
+                std::fprintf(stderr, "\rzelphost: page %d of %d", n, pages);
+                std::fflush(stderr);
+            }
+            const INT startAnswer =
+                RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_STARTPAGE, false);
             if (!PlayPage(hooks, draw, banding, page, n, pages, *document, drawing, bands, why)) {
                 rc = Fail("page " + std::to_string(n) + ": " + why);
                 break;
             }
-            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDPAGE);
+            const INT endAnswer =
+                RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDPAGE, false);
+            if (quiet) {
+                continue;
+            }
             std::string refused;
             for (const PageDrawing::Refusal& r : drawing.refused) {
                 refused += (refused.empty() ? "" : ", ") + r.what + " (" +
@@ -347,9 +359,21 @@ int PrintRun(const HostArgs& args) {
             }
             const std::string inBands =
                 banding ? " in " + std::to_string(bands) + " band" + (bands == 1 ? "" : "s") : "";
-            std::printf("page %d of %d sent%s: %d of %d drawings made%s%s\n", n, pages,
+            // One line a page, with the driver's answers to the page's events
+            // (none when it has no event hook).
+            std::string events;
+            if (startAnswer != DOCUMENTEVENT_UNSUPPORTED ||
+                endAnswer != DOCUMENTEVENT_UNSUPPORTED) {
+                events = "; document events STARTPAGE " + std::to_string(startAnswer) +
+                         ", ENDPAGE " + std::to_string(endAnswer);
+            }
+            std::printf("page %d of %d sent%s: %d of %d drawings made%s%s%s\n", n, pages,
                         inBands.c_str(), drawing.drawn, drawing.asked,
-                        refused.empty() ? "" : "; refused: ", refused.c_str());
+                        refused.empty() ? "" : "; refused: ", refused.c_str(), events.c_str());
+        }
+        if (quiet && onTerminal) {
+            std::fprintf(stderr, "\r\033[K");
+            std::fflush(stderr);
         }
         if (rc == kExitOk) {
             RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDDOC);
@@ -401,6 +425,8 @@ const HostOption kPrintOptions[] = {
      false, true},
     {"--devmode", "FILE",
      "print with the device mode in FILE, as an application hands it to CreateDC"},
+    {"--quiet", nullptr,
+     "no line a page (on a terminal, one progress line instead); the job's lines stay"},
 };
 
 } // namespace
@@ -424,8 +450,10 @@ const HostVerb kPrintVerb = {
     "image-print mode (--set zdmImagePrint=1) each page is drawn band by band\n"
     "into the driver's banding bitmap, and the driver sends every band.  The\n"
     "driver's output module hands the job stream to the spooler, which\n"
-    "keeps it as the job's spool file.  Shows each page as it is sent (with\n"
-    "the drawings the driver refused) and where the job file is; read it back\n"
+    "keeps it as the job's spool file.  Shows each page as it is sent, one\n"
+    "line a page with the drawings the driver refused and its answers to the\n"
+    "page's document events (with --quiet none; on a terminal a progress\n"
+    "line instead), and where the job file is; read it back\n"
     "with \"zelphost job decode FILE\".  With --set (one ITEM=VALUE each,\n"
     "repeatable) the job is printed with those values.  With --devmode FILE\n"
     "the job is printed with the device mode an application hands to CreateDC\n"

@@ -76,6 +76,35 @@ std::string ValueText(DWORD type, const BYTE* data, DWORD size) {
             return std::string(h);
         }() + ")";
     }
+    // Binary values the driver keeps: small numbers, and UTF-16 names in
+    // fixed-size fields (the rest of the field zeros); the rest are bytes.
+    if (type == REG_BINARY && (size == 1 || size == 2 || size == 4)) {
+        DWORD v = 0;
+        std::memcpy(&v, data, size);
+        return std::to_string(v);
+    }
+    if (type == REG_BINARY && size >= 4 && size % 2 == 0) {
+        std::u16string text;
+        DWORD at = 0;
+        for (; at + 1 < size; at += 2) {
+            const char16_t c = static_cast<char16_t>(data[at] | (data[at + 1] << 8));
+            if (c == 0) {
+                break;
+            }
+            if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c < 0xE000) || c == 0xFFFF) {
+                text.clear();
+                break;
+            }
+            text.push_back(c);
+        }
+        bool zeros = !text.empty() && at < size;
+        for (DWORD i = at; zeros && i < size; ++i) {
+            zeros = data[i] == 0;
+        }
+        if (zeros) {
+            return "\"" + U(text) + "\"";
+        }
+    }
     std::string out = std::to_string(size) + " bytes";
     for (DWORD i = 0; i < size && i < 16; ++i) {
         char h[4];
@@ -213,7 +242,8 @@ const HostVerb kPrinterShowVerb = {
     "show a printer, its driver files, printer data, stored items and locks",
     "Shows what the spooler knows of printer NAME (\\\\SERVER\\NAME for a\n"
     "connection): its driver, port and attributes, the driver's files and the\n"
-    "printer data under PrinterDriverData; then every setting item kept in\n"
+    "printer data under PrinterDriverData (texts as text, numbers as numbers,\n"
+    "bytes where the value is bytes); then every setting item kept in\n"
     "printer data or the driver ini with where it is kept and its value, and\n"
     "the administrator locks with the settings they hold.",
     PrinterShow};

@@ -29,8 +29,8 @@ constexpr DWORD kSectionNamesSize = 1 << 16;
 // The section names of an ini file.
 std::vector<std::u16string> SectionNames(const std::u16string& file) {
     std::vector<char16_t> buffer(kSectionNamesSize);
-    const DWORD n =
-        GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+    const DWORD n = GetPrivateProfileSectionNamesW(buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                   file.c_str());
     std::vector<std::u16string> names;
     for (DWORD at = 0; at < n && buffer[at] != 0;) {
         names.emplace_back(buffer.data() + at);
@@ -74,7 +74,8 @@ Removed RemovePrinterData(const std::u16string& folder, const std::u16string& pr
             for (const std::u16string& section : sections) {
                 had = had || section == printer;
             }
-            if (!had || !WritePrivateProfileStringW(printer.c_str(), nullptr, nullptr, file.c_str())) {
+            if (!had ||
+                !WritePrivateProfileStringW(printer.c_str(), nullptr, nullptr, file.c_str())) {
                 continue;
             }
             removed.sections.push_back("[" + U(printer) + "] of " + U(file));
@@ -83,7 +84,8 @@ Removed RemovePrinterData(const std::u16string& folder, const std::u16string& pr
                 continue;
             }
             const std::u16string base = file.substr(0, file.size() - 4);
-            for (const std::u16string& own : FolderFiles(folder, (base.substr(folder.size() + 1) + u".*").c_str())) {
+            for (const std::u16string& own :
+                 FolderFiles(folder, (base.substr(folder.size() + 1) + u".*").c_str())) {
                 if (DeleteFileW(own.c_str())) {
                     removed.files.push_back(U(own));
                 }

@@ -143,10 +143,14 @@ std::string HeaderWords(const std::u16string& path, const std::u16string& sectio
 }
 
 // Keys of the section that no loaded item took, with the reason.
-void PrintSkippedKeys(SettingContext* ctx, const std::u16string& path, const LoadLog& log) {
+// The keys the printer or the driver keeps are counted in one line, listed
+// one a line when verbose.
+void PrintSkippedKeys(SettingContext* ctx, const std::u16string& path, const LoadLog& log,
+                      bool verbose) {
     if (log.section.empty()) {
         return;
     }
+    std::vector<std::string> keptKeys;
     for (const std::u16string& line : ProfileList(log.section.c_str(), path)) {
         const std::u16string key = line.substr(0, line.find(u'='));
         if (key.empty() || IsHeaderKey(key)) {
@@ -181,10 +185,22 @@ void PrintSkippedKeys(SettingContext* ctx, const std::u16string& path, const Loa
             std::printf("skipped  %-28s no value in the file; kept %s\n", ShownText(key).c_str(),
                         kept.c_str());
         } else if (!seen && !failed) {
-            std::printf("skipped  %-28s not taken from settings files (the printer or the "
-                        "driver keeps it)\n",
-                        ShownText(key).c_str());
+            keptKeys.push_back(ShownText(key));
         }
+    }
+    if (keptKeys.empty()) {
+        return;
+    }
+    if (!verbose) {
+        std::printf("skipped  %zu setting%s the printer or the driver keeps (not taken from "
+                    "settings files; --verbose lists them)\n",
+                    keptKeys.size(), keptKeys.size() == 1 ? "" : "s");
+        return;
+    }
+    for (const std::string& key : keptKeys) {
+        std::printf("skipped  %-28s not taken from settings files (the printer or the driver "
+                    "keeps it)\n",
+                    key.c_str());
     }
 }
 
@@ -281,7 +297,7 @@ int LoadRun(const HostArgs& args) {
                     ItemName(record).c_str(), ShownText(value).c_str(),
                     ItemValueText(ctx, record).c_str());
     }
-    PrintSkippedKeys(ctx, path, log);
+    PrintSkippedKeys(ctx, path, log, args.Has("--verbose"));
     std::printf("%d setting%s changed\n", changed, changed == 1 ? "" : "s");
     rc = StoreDefaultDevmode(ctx, ctx->settings->bytes);
     if (rc == kExitOk) {
@@ -372,19 +388,24 @@ const HostVerb kSettingsFileSaveVerb = {
     "save that fails leaves the file as it was (exit status 1).",
     SaveRun};
 
+const HostOption kLoadOptions[] = {
+    {"--verbose", nullptr, "list every setting the printer or the driver keeps, one a line"},
+};
+
 const HostVerb kSettingsFileLoadVerb = {
     "settings-file load",
     "NAME FILE",
     2,
     2,
-    {},
+    kLoadOptions,
     "load a settings file into a printer's settings",
     "Loads the settings file FILE into the settings of printer NAME as the\n"
     "driver's settings-file dialog does, then validates them.  Prints every\n"
     "setting that changed, every value the printer's rules refused (with the\n"
-    "value it has now) and every key that was skipped (no value, no such\n"
-    "setting, or one the file may not change), and stores the result as the\n"
-    "printer's default device mode.  A file of another build, model or\n"
+    "value it has now) and every key that was skipped (no value or no such\n"
+    "setting; the settings the printer or the driver keeps, which a file may\n"
+    "not change, in one line, listed with --verbose), and stores the result\n"
+    "as the printer's default device mode.  A file of another build, model or\n"
     "language, or one that differs from a setting an administrator locked,\n"
     "is refused whole (exit status 1, nothing applied).",
     LoadRun};

@@ -55,9 +55,12 @@ std::string Bytes(DWORD type, const BYTE* data, DWORD size) {
         }
         return "\"" + U(text) + "\"";
     }
-    if ((type == REG_DWORD || type == REG_BINARY) && size == 4) {
-        const DWORD v = static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 |
-                        static_cast<DWORD>(data[2]) << 16 | static_cast<DWORD>(data[3]) << 24;
+    if ((type == REG_DWORD && size == 4) ||
+        (type == REG_BINARY && (size == 1 || size == 2 || size == 4))) {
+        DWORD v = 0;
+        for (DWORD i = 0; i < size; ++i) {
+            v |= static_cast<DWORD>(data[i]) << (8 * i);
+        }
         return std::to_string(v);
     }
     return std::to_string(size) + " bytes";

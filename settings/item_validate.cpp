@@ -17,6 +17,8 @@ constexpr DWORD kOrientationItem = 7;
 constexpr DWORD kPresetItem = 37;
 constexpr DWORD kScaleHItem = 89;
 constexpr DWORD kScaleVItem = 90;
+constexpr DWORD kScaleTypeItem = 87;
+constexpr LONG_PTR kScaleTypeOneZoom = 1; // one zoom for both axes
 constexpr DWORD kNupFunctionItem = 56;
 constexpr DWORD kNupKindItem = 91;
 constexpr DWORD kNupTypeItem = 92;
@@ -452,6 +454,13 @@ void StgValidateAllItems(SettingsBlock* block, SettingContext* ctx, INT passMode
         if (r == kValidateNoLink && next->item == item && next->validator != nullptr) {
             next->validator(item, value, record, next->defaultValue, passMode, ctx);
         }
+    }
+    // One zoom for both axes: the vertical zoom is the horizontal one, also
+    // when the type became a zoom after the horizontal zoom was written.
+    const LONG_PTR zoom = StgGetItem(ctx, kScaleHItem);
+    if (StgGetItem(ctx, kScaleTypeItem) == kScaleTypeOneZoom &&
+        StgGetItem(ctx, kScaleVItem) != zoom) {
+        StgSetItem(ctx, kScaleVItem, zoom);
     }
     ctx->settings = own;
 }

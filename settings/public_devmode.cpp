@@ -51,8 +51,12 @@ constexpr DWORD kDitherTypeItem = 30;
 constexpr DWORD kResolutionWItem = 38;
 constexpr DWORD kResolutionHItem = 39;
 constexpr DWORD kMediaItem = 54;
+constexpr DWORD kScaleOnItem = 55; // zdmFuncSelectScale
 constexpr DWORD kDuplexOnItem = 58;
 constexpr DWORD kSortOnItem = 61;
+constexpr DWORD kScaleTypeItem = 87;
+constexpr DWORD kScaleHItem = 89;
+constexpr DWORD kScaleVItem = 90;
 constexpr DWORD kDuplexTypeItem = 94;
 constexpr DWORD kResolutionBothItem = 152;
 constexpr DWORD kUseUserMacroItem = 176;
@@ -63,6 +67,9 @@ constexpr DWORD kPaperSizeFlagItem = 471; // zdmHidden2Func24
 constexpr DWORD kCustomFunc0Item = 1461;
 
 constexpr LONG_PTR kLandscape = 2;
+constexpr LONG_PTR kFullScale = 100;   // dmScale: the page as it is
+constexpr LONG_PTR kScaleTypeZoom = 1; // zdmScaleType: one zoom for both axes
+constexpr LONG_PTR kScaleTypeFit = 2;  // zdmScaleType: fitted to the print size
 constexpr DWORD kPublicSize = DM_PAPERLENGTH | DM_PAPERWIDTH;
 constexpr DWORD kPaperBits = DM_PAPERSIZE | kPublicSize;
 constexpr DWORD kMergeKeepExcluded = 0x4;        // prompt
@@ -122,6 +129,24 @@ LONG_PTR Get(SettingContext* ctx, DWORD id) {
 
 void Set(SettingContext* ctx, DWORD id, LONG_PTR value) {
     StgSetItem(ctx, id, value);
+}
+
+// Whether the pages print zoomed (not fitted to the print size).
+bool Zooming(SettingContext* ctx) {
+    return Get(ctx, kScaleOnItem) != 0 && Get(ctx, kScaleTypeItem) != kScaleTypeFit;
+}
+
+// The public scale an application asks for is this driver's zoom: another
+// scale than 100 % zooms the pages by it, 100 % ends a zoom.
+void ZoomFromPublicScale(SettingContext* ctx) {
+    const LONG_PTR scale = Get(ctx, kScaleItem);
+    if (scale != kFullScale) {
+        Set(ctx, kScaleOnItem, 1);
+        Set(ctx, kScaleTypeItem, kScaleTypeZoom);
+        Set(ctx, kScaleHItem, scale); // the vertical zoom follows with one zoom
+    } else if (Zooming(ctx)) {
+        Set(ctx, kScaleOnItem, 0);
+    }
 }
 
 DWORD Fields(SettingContext* ctx) {
@@ -743,6 +768,7 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
             InRangeOrDefault(ctx, kScaleItem, caller.value(kScaleItem), kModelSlotScaleMin,
                              kModelSlotScaleMax));
         settled |= DM_SCALE;
+        ZoomFromPublicScale(ctx);
     }
     ChangeFields(ctx, 0, DM_SCALE);
     if ((F & DM_COPIES) != 0) {
@@ -946,6 +972,13 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
         SetText(ctx, kDeviceNameItem, printer, CCHDEVICENAME);
     }
     StgSyncPublicDuplex(ctx->settings, ctx);
+    // The scale the pages print with: the zoom, else the page as it is; one
+    // zoom is both axes' also when the type became a zoom after it was typed.
+    if (Get(ctx, kScaleTypeItem) == kScaleTypeZoom &&
+        Get(ctx, kScaleVItem) != Get(ctx, kScaleHItem)) {
+        Set(ctx, kScaleVItem, Get(ctx, kScaleHItem));
+    }
+    Set(ctx, kScaleItem, Zooming(ctx) ? Get(ctx, kScaleHItem) : kFullScale);
     // The quality the resolution items print with, not a stale one.
     if (Get(ctx, kResolutionWItem) > 0 &&
         GovernanceOf(ctx, kResolutionWItem).type != kDscTypeNumeric) {

@@ -553,28 +553,35 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
         return true;
     ULONG fmtMask = FormatMask(pso->iBitmapFormat);
     RECTL area{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
-    // One colour copied onto 32-bit pixels: whole runs are written at once.
+    // One colour copied onto 8-, 24- or 32-bit pixels: whole runs are
+    // written at once.
     ULONG solid = 0;
-    bool fill =
-        rop == 0xF0 && backRop == 0xF0 && brush.Solid(solid) && pso->iBitmapFormat == BMF_32BPP;
+    const ULONG format = pso->iBitmapFormat;
+    const bool fill = rop == 0xF0 && backRop == 0xF0 && brush.Solid(solid) &&
+                      (format == BMF_32BPP || format == BMF_24BPP || format == BMF_8BPP);
     // The background operation applies only where a hatch brush shows its
     // background.
     const bool hatched = backRop != rop;
     const bool solidBrush = !hatched && brush.Solid(solid);
+    // Sixteen pixels of the colour in the surface's layout.
     constexpr std::ptrdiff_t kFillBlock = 16;
-    ULONG fillBlock[kFillBlock];
-    std::fill(std::begin(fillBlock), std::end(fillBlock), solid);
+    const std::ptrdiff_t pixelBytes = fill ? BitsPerPixel(format) / 8 : 0;
+    const ULONG colour = solid & FormatMask(format);
+    BYTE fillBlock[kFillBlock * 4];
+    for (std::ptrdiff_t i = 0; fill && i < kFillBlock; ++i)
+        std::memcpy(fillBlock + i * pixelBytes, &colour, static_cast<size_t>(pixelBytes));
     RopRow row(pso);
     auto paint = [&](LONG y, const RECTL& r) {
         if (fill) {
             // Sixteen pixels a store, the rest one by one.
-            BYTE* p = RowOf(pso, y) + 4 * static_cast<std::ptrdiff_t>(r.left);
+            BYTE* p = RowOf(pso, y) + pixelBytes * static_cast<std::ptrdiff_t>(r.left);
             const std::ptrdiff_t n = r.right - r.left;
+            const std::ptrdiff_t block = kFillBlock * pixelBytes;
             std::ptrdiff_t i = 0;
             for (; i + kFillBlock <= n; i += kFillBlock)
-                std::memcpy(p + 4 * i, fillBlock, sizeof fillBlock);
+                std::memcpy(p + pixelBytes * i, fillBlock, static_cast<size_t>(block));
             for (; i < n; ++i)
-                std::memcpy(p + 4 * i, &solid, 4);
+                std::memcpy(p + pixelBytes * i, &colour, static_cast<size_t>(pixelBytes));
             return;
         }
         row.Start(y, r.left, r.right);

@@ -410,15 +410,21 @@ TEST_F(ApiStatusTest, StandardPaperSize) {
     EXPECT_EQ(Item(8), 8);
 }
 
-TEST_F(ApiStatusTest, CustomPaperRefusedWithoutCustomRange) {
-    // The sample offers no custom paper: refused before anything is written,
-    // the caller's record as it was.
-    Record custom{1, 256, 2970, 2100};
-    EXPECT_EQ(Set(7, custom), -1);
+TEST_F(ApiStatusTest, CustomPaperWithinTheSampleRange) {
+    // The sample takes custom sizes from 100 x 139.7 mm to 305 x 600 mm: one
+    // outside is refused before anything is written, the caller's record as
+    // it was.
+    Record narrow{1, 256, 500, 2970};
+    EXPECT_EQ(Set(7, narrow), -1);
     EXPECT_EQ(LastError(), 7);
-    EXPECT_EQ(custom[2], 2970u);
+    EXPECT_EQ(narrow[2], 500u);
     EXPECT_EQ(Item(8), 9);
     EXPECT_FALSE(ApiIsCustomSizeInRange(session, 2970, 0));
+    EXPECT_FALSE(ApiIsCustomSizeInRange(session, 2100, 6100));
+    Record custom{1, 256, 2000, 2500};
+    ASSERT_EQ(Set(7, custom), 0) << LastError();
+    EXPECT_EQ(Item(8), 256);
+    EXPECT_TRUE(ApiIsCustomSizeInRange(session, 2000, 2500));
 }
 
 TEST_F(ApiStatusTest, CustomSizeLimitsBelowVersionSixteen) {

@@ -51,33 +51,29 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // buttons that open a dialog; the printer pictures, the icons and the
     // pictures of the cover, mark and chapter dialogs.
     std::set<int> pictures;
-    for (const char* name : {"ZPD_IDC_BASIC_STATIC_PREVIEW",
-                             "ZPD_IDC_PRESET_BUTTON_MAINTENANCE",
-                             "ZPD_IDC_BASIC_BUTTON_MAINTENANCE",
-                             "ZPD_IDC_EDIT_BUTTON_MAINTENANCE",
-                             "ZPD_IDC_FINISH_BUTTON_MAINTENANCE",
-                             "ZPD_IDC_OTHERS_BUTTON_MAINTENANCE",
-                             "ZPD_IDC_CVRMARK_BUTTON_MAINTENANCE",
-                             "ZPD_IDC_MASTERPRINT_BUTTON_MAINTENANCE",
-                             "ZPD_IDC_MASTERPRINT2_BUTTON_MAINTENANCE",
-                             "ZPD_IDC_BASIC_BUTTON_PRESETSAVE",
-                             "ZPD_IDC_EDIT_BUTTON_PRESETSAVE",
-                             "ZPD_IDC_FINISH_BUTTON_PRESETSAVE",
-                             "ZPD_IDC_OTHERS_BUTTON_PRESETSAVE",
-                             "ZPD_IDC_CVRMARK_BUTTON_PRESETSAVE",
-                             "ZPD_IDC_PRESET_BMP_ORIENTATION",
-                             "ZPD_IDC_BASIC_BMP_ORIENTATION",
-                             "ZPD_IDC_FINISH_BUTTON_MARGIN",
-                             "ZPD_IDC_PRESET_BUTTON_PRINTTYPE",
-                             "ZPD_IDC_EDIT_BUTTON_ILLEGALCOPY_PROTECT",
-                             "ZPD_IDC_CVRMARK_BUTTON_COVER",
-                             "ZPD_IDC_CVRMARK_BUTTON_BACKCOVER",
-                             "ZPD_IDC_CVRMARK_BUTTON_REVERSECOVER",
-                             "ZPD_IDC_CVRMARK_BUTTON_CHAPTER",
-                             "ZPD_IDC_CVRMARK_BUTTON_MARKPAPER",
-                             "ZPD_IDC_CHAPTER_BUTTON_ADD",
-                             "ZPD_IDC_CHAPTER_BUTTON_DELL",
-                             "ZPD_IDC_CHAPTER_BUTTON_DELLALL"}) {
+    for (const char* name :
+         {"ZPD_IDC_BASIC_STATIC_PREVIEW", "ZPD_IDC_PRESET_BUTTON_MAINTENANCE",
+          "ZPD_IDC_BASIC_BUTTON_MAINTENANCE", "ZPD_IDC_EDIT_BUTTON_MAINTENANCE",
+          "ZPD_IDC_FINISH_BUTTON_MAINTENANCE", "ZPD_IDC_OTHERS_BUTTON_MAINTENANCE",
+          "ZPD_IDC_CVRMARK_BUTTON_MAINTENANCE", "ZPD_IDC_MASTERPRINT_BUTTON_MAINTENANCE",
+          "ZPD_IDC_MASTERPRINT2_BUTTON_MAINTENANCE", "ZPD_IDC_BASIC_BUTTON_PRESETSAVE",
+          "ZPD_IDC_EDIT_BUTTON_PRESETSAVE", "ZPD_IDC_FINISH_BUTTON_PRESETSAVE",
+          "ZPD_IDC_OTHERS_BUTTON_PRESETSAVE", "ZPD_IDC_CVRMARK_BUTTON_PRESETSAVE",
+          "ZPD_IDC_PRESET_BMP_ORIENTATION", "ZPD_IDC_BASIC_BMP_ORIENTATION",
+          "ZPD_IDC_FINISH_BUTTON_MARGIN", "ZPD_IDC_PRESET_BUTTON_PRINTTYPE",
+          "ZPD_IDC_EDIT_BUTTON_ILLEGALCOPY_PROTECT", "ZPD_IDC_CVRMARK_BUTTON_COVER",
+          "ZPD_IDC_CVRMARK_BUTTON_BACKCOVER", "ZPD_IDC_CVRMARK_BUTTON_REVERSECOVER",
+          "ZPD_IDC_CVRMARK_BUTTON_CHAPTER", "ZPD_IDC_CVRMARK_BUTTON_MARKPAPER",
+          "ZPD_IDC_CHAPTER_BUTTON_ADD", "ZPD_IDC_CHAPTER_BUTTON_DELL",
+          "ZPD_IDC_CHAPTER_BUTTON_DELLALL", "ZPD_IDC_INIT_BUTTON_FREESIZE",
+          "ZPD_IDC_FREE_BUTTON_FREESIZE",
+          // The custom size dialog's tray and feed
+          // controls, which this model hides.
+          "ZPD_IDC_FREE_STATIC_SOURCETRAY", "ZPD_IDC_FREE_GROUP_ORIENTATION",
+          "ZPD_IDC_FREE_BMP_PORTLAIT", "ZPD_IDC_FREE_BMP_LANDSCAPE",
+          "ZPD_IDC_FREE_BMP_PORTRAIT_ROLL1", "ZPD_IDC_FREE_BMP_LANDSCAPE_ROLL1",
+          "ZPD_IDC_FREE_BMP_LANDSCAPE_ROLL2", "ZPD_IDC_FREE_BMP_PORTRAIT_ROLL2", "ZPD_RADIOLIST_28",
+          "ZPD_RADIOLIST_29"}) {
         const SymbolRecord* picture = StgFindSymbolByName(name);
         ASSERT_NE(picture, nullptr) << name;
         pictures.insert(picture->number);
@@ -169,15 +165,16 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
 
     // Rules (with the maintenance and dialog buttons', the chapter dialog's
     // buttons, Z-fold, the colour balance that follows the resolution, and
-    // the finisher's notice that turns staple and punch off, and the
-    // pages-per-sheet list that brings a layout of its kind).
-    EXPECT_EQ(Count(c.state->judges.head), 66);
+    // the finisher's notice that turns staple and punch off, the
+    // pages-per-sheet list that brings a layout of its kind, the zoom the
+    // basic page's scale boxes make, and the custom size and its dialogs).
+    EXPECT_EQ(Count(c.state->judges.head), 71);
     EXPECT_EQ(Count(c.state->itemLists.head), 15);
-    EXPECT_EQ(Count(c.state->actionLists.head), 26);
-    EXPECT_EQ(Count(c.state->transactLists.head), 22);
+    EXPECT_EQ(Count(c.state->actionLists.head), 29);
+    EXPECT_EQ(Count(c.state->transactLists.head), 25);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 59);
+    EXPECT_EQ(Count(c.state->exclusives), 86);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);
@@ -202,7 +199,7 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
         reinterpret_cast<const ConditionalCommandNode*>(ifCard->elseList)->block;
     EXPECT_EQ(ifDuplex->condition, 5u);
     EXPECT_NE(ifDuplex->elseList, nullptr);
-    EXPECT_EQ(Count(c.state->commandStrings.head), 11);
+    EXPECT_EQ(Count(c.state->commandStrings.head), 12);
     EXPECT_STREQ(c.state->commandStrings.head->text, "\x1b%-12345X@PJL\r\n");
     EXPECT_EQ(h->deviceFontCount, 8u);
     EXPECT_EQ(h->fontCartridgeCount, 3u);

@@ -2,6 +2,9 @@
 #include "graphics/gr_band.h"
 #include "tests/graphics/raster_fixture.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace band_test {
 
 namespace {
@@ -117,6 +120,72 @@ TEST_F(BandTest, LostBandFailsTheLoop) {
     pdev->pool = saved;
     EXPECT_NE(pdev->flags & kPdevOutputFailed, 0u);
     pdev->flags &= ~kPdevOutputFailed;
+}
+
+// A 24-bit band sent in grey is whitened where it was drawn on before the
+// next band: ink in a block of sixteen pixels, a plain grey block, one
+// channel of one pixel a shade off white, the last pixels of a row (beyond
+// the last whole block) and a whole row.  Every byte of the band is white
+// again and the next band goes out white.
+TEST_F(BandTest, SentGreyBandIsWhiteAgain) {
+    pdev->colorProcess = 2;
+    pdev->color = 1;              // a 24-bit band sent as 8-bit grey
+    constexpr LONG kWidth = 4950; // six pixels beyond the last block of sixteen
+    SURFOBJ* band = Enable(kWidth, 1100);
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(band->iBitmapFormat, BMF_24BPP);
+    POINTL origin{};
+    ASSERT_TRUE(GrStartBands(pdev, band, &origin));
+    struct Ink {
+        LONG x, y;
+        BYTE blue, green, red;
+        BYTE grey; // as sent
+    };
+    const Ink inks[] = {
+        {37, 0, 0, 0, 0, 0},                     // black inside a block
+        {kWidth - 1, 5, 0x80, 0x80, 0x80, 0x80}, // the row's last pixel
+        {kWidth - 6, 6, 0xFF, 0xFF, 0xFE, 0xFE}, // red a shade off white
+        {2000, 511, 0x40, 0x40, 0x40, 0x40},     // the band's last row
+    };
+    auto pixel = [band](LONG x, LONG y) {
+        return static_cast<BYTE*>(band->pvScan0) + static_cast<std::ptrdiff_t>(y) * band->lDelta +
+               3 * static_cast<std::ptrdiff_t>(x);
+    };
+    for (const Ink& ink : inks) {
+        BYTE* p = pixel(ink.x, ink.y);
+        p[0] = ink.blue, p[1] = ink.green, p[2] = ink.red;
+    }
+    // A plain grey block of sixteen pixels, and a whole row.
+    std::memset(pixel(160, 100), 0x55, 3 * 16);
+    std::memset(pixel(0, 200), 0x00, 3 * kWidth);
+    BOOL done = FALSE;
+    ASSERT_TRUE(GrNextBand(pdev, band, &origin, &done));
+    ASSERT_FALSE(done);
+    const auto* bits = static_cast<const BYTE*>(band->pvBits);
+    EXPECT_EQ(std::count(bits, bits + band->cjBits, BYTE{0xFF}),
+              static_cast<std::ptrdiff_t>(band->cjBits));
+    ASSERT_TRUE(GrNextBand(pdev, band, &origin, &done));
+    std::vector<StreamRecord> images;
+    for (StreamRecord& r : Records()) {
+        if (r.code == kRecImage) {
+            images.push_back(std::move(r));
+        }
+    }
+    ASSERT_EQ(images.size(), 2u);
+    const DWORD row = (kWidth + 3) / 4 * 4;
+    auto sent = [&](size_t image, LONG x, LONG y) {
+        return images[image].bytes[kImageHeaderBytes + static_cast<size_t>(y) * row + x];
+    };
+    for (const Ink& ink : inks) {
+        EXPECT_EQ(sent(0, ink.x, ink.y), ink.grey) << ink.x << ", " << ink.y;
+    }
+    EXPECT_EQ(sent(0, 170, 100), 0x55);
+    EXPECT_EQ(sent(0, 4000, 200), 0x00);
+    for (LONG y = 0; y < 512; ++y) {
+        for (LONG x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(sent(1, x, y), 0xFF) << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(BandTest, SurfaceKinds) {

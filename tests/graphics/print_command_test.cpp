@@ -100,7 +100,11 @@ TEST_F(PrintCommandTest, ThreePagesLandInTheJobsSpoolFile) {
 TEST_F(PrintCommandTest, EveryDrawingOfTheDocumentReachesTheJob) {
     const HostResult r = RunHost({"print", kPrinter});
     ASSERT_EQ(r.status, 0) << r.both();
-    EXPECT_NE(r.out.find("page 1 of 1 sent: 16 of 16 drawings made\n"), std::string::npos) << r.out;
+    EXPECT_NE(
+        r.out.find(
+            "page 1 of 1 sent: 16 of 16 drawings made; document events STARTPAGE 1, ENDPAGE 0\n"),
+        std::string::npos)
+        << r.out;
     EXPECT_EQ(r.out.find("refused"), std::string::npos) << r.out;
     const auto listing = Decoded(1);
     ASSERT_TRUE(listing.ok) << listing.fault;
@@ -144,7 +148,7 @@ TEST_F(PrintCommandTest, EveryDrawingOfTheDocumentReachesTheJob) {
 TEST_F(PrintCommandTest, TextAsBitmapsDownloadsGlyphs) {
     const HostResult r = RunHost({"print", kPrinter, "--set", "zdmHiddenFunc26=1"});
     ASSERT_EQ(r.status, 0) << r.both();
-    EXPECT_NE(r.out.find("16 of 16 drawings made\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("16 of 16 drawings made; document events"), std::string::npos) << r.out;
     const auto listing = Decoded(1);
     ASSERT_TRUE(listing.ok) << listing.fault;
     const std::set<int> codes = Opcodes(listing);
@@ -284,6 +288,32 @@ TEST_F(PrintCommandTest, JobDecodeAndHeaderShowTheJobAsItWasPrinted) {
         RunHost({"job", "header", "C:\\Windows\\System32\\spool\\PRINTERS\\00009.SPL"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+}
+
+// One line a page (its document events' answers on it), none with --quiet:
+// a long job's output stays readable.
+TEST_F(PrintCommandTest, EachPageIsOneLineAndQuietLeavesThemOut) {
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    const HostResult r = RunHost({"print", kPrinter, "--pages", "3"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_EQ(count(r.out, " of 3 sent: 16 of 16 drawings made; document events STARTPAGE 1, "
+                           "ENDPAGE 0\n"),
+              3u)
+        << r.out;
+    EXPECT_EQ(count(r.out, "STARTPAGE"), 3u) << r.out;
+    EXPECT_EQ(count(r.out, "\n"), 15u) << r.out;
+    const HostResult quiet = RunHost({"print", kPrinter, "--pages", "3", "--quiet"});
+    ASSERT_EQ(quiet.status, 0) << quiet.both();
+    EXPECT_EQ(count(quiet.out, " sent: "), 0u) << quiet.out;
+    EXPECT_EQ(count(quiet.out, "\n"), 12u) << quiet.out;
+    EXPECT_NE(quiet.out.find("job 2 spooled: 3 pages, "), std::string::npos) << quiet.out;
+    EXPECT_EQ(quiet.err, "");
 }
 
 } // namespace print_command_test

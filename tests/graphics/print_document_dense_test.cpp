@@ -118,7 +118,8 @@ TEST_F(PrintDocumentDenseTest, PrintsDecodesAndRendersInBothModes) {
         EXPECT_NE(r.out.find("\"ZELP report document\""), std::string::npos) << r.out;
         // Every drawing of every page is made.
         EXPECT_NE(r.out.find("page 2 of 2 sent"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(": 9 of 9 drawings made\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(": 9 of 9 drawings made; document events"), std::string::npos)
+            << r.out;
         EXPECT_EQ(r.out.find("refused"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("spooled: 2 pages"), std::string::npos) << r.out;
         char name[64];

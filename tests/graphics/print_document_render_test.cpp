@@ -192,7 +192,8 @@ class PrintDocumentRenderTest : public MachineTest {
         Printed p;
         const HostResult r = RunHost({"print", kPrinter, "--set", set});
         EXPECT_EQ(r.status, 0) << r.both();
-        EXPECT_NE(r.out.find("16 of 16 drawings made\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("16 of 16 drawings made; document events"), std::string::npos)
+            << r.out;
         p.out = r.out;
         p.width = NumberAfter(r.out, " page, ");
         p.height = NumberAfter(r.out, std::to_string(p.width) + " x ");

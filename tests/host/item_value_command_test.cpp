@@ -50,7 +50,8 @@ TEST_F(ItemValueCommandTest, KeywordSymbolAndNumberNameTheSameOption) {
 
 TEST_F(ItemValueCommandTest, ARefusedValueNamesWhatTheItemTakesEverywhere) {
     const std::string said = "\"A7\" is not a value of dmPaperSize; dmPaperSize takes one of A3, "
-                             "A4, A5, A6, B4, B5, LETTER, LEGAL, EXECUTIVE, LEDGER, POSTCARD\n";
+                             "A4, A5, A6, B4, B5, LETTER, LEGAL, EXECUTIVE, LEDGER, POSTCARD, "
+                             "CUSTOM\n";
     const std::vector<std::vector<std::string>> commands = {
         {"devmode", kPrinter, "--set", "dmPaperSize=A7"},
         {"print", kPrinter, "--set", "dmPaperSize=A7"},

@@ -49,9 +49,7 @@ class JobQueueTest : public MachineTest {
         std::snprintf(name, sizeof name, "/%05d.SPL", job);
         return machine.Host(u"C:\\Windows\\System32\\spool\\PRINTERS") + name;
     }
-    std::string WorkFile(const char* name) const {
-        return machine.Host(u"C:\\_zelp") + "/" + name;
-    }
+    std::string WorkFile(const char* name) const { return machine.Host(u"C:\\_zelp") + "/" + name; }
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -140,8 +138,7 @@ TEST_F(JobQueueTest, PrinterDeleteTakesItsJobsAndDataAndLeavesTheOthers) {
     BecomeBob();
     const HostResult refused = RunHost({"printer", "delete", kSpare});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("cannot delete printer \"Spare\": access denied"),
-              std::string::npos)
+    EXPECT_NE(refused.err.find("cannot delete printer \"Spare\": access denied"), std::string::npos)
         << refused.err;
     BecomeAdministrator();
 
@@ -171,8 +168,7 @@ TEST_F(JobQueueTest, PrinterDeleteTakesItsJobsAndDataAndLeavesTheOthers) {
     // The last printer takes the settings files no printer names any more.
     const HostResult last = RunHost({"printer", "delete", kPrinter});
     ASSERT_EQ(last.status, 0) << last.both();
-    EXPECT_NE(last.out.find("removed file C:\\_zelp\\ZLPRE1.zsd\n"), std::string::npos)
-        << last.out;
+    EXPECT_NE(last.out.find("removed file C:\\_zelp\\ZLPRE1.zsd\n"), std::string::npos) << last.out;
     EXPECT_FALSE(fs::exists(WorkFile("ZLPRE1.zsd")));
     EXPECT_FALSE(fs::exists(WorkFile("ZLPRE1.zsr")));
     EXPECT_EQ(ReadHostFile(WorkFile("ZLSETTNG.ini")).find("[ZELP Sample 186]"), std::string::npos);

@@ -78,6 +78,15 @@ TEST_F(MachineTest, PrinterAddInstallsTheSamplePrinter) {
                                "zelpgr.dll"),
               std::string::npos)
         << show.both();
+    // Printer data as what it means: names as text, counts as numbers,
+    // bytes only where the value is bytes.
+    for (const char* value :
+         {"  TTFontDefTable1\tREG_BINARY\t\"Arial\"\n",
+          "  DevFontDefTable2\tREG_BINARY\t\"Times\"\n", "  DeviceFontNum\tREG_BINARY\t8\n",
+          "  BatchInstallDone\tREG_BINARY\t1\n", "  Tray1\tREG_BINARY\t17 bytes 00 00 "}) {
+        EXPECT_NE(show.out.find(value), std::string::npos) << value << show.out;
+    }
+    EXPECT_EQ(show.out.find("41 00 72 00"), std::string::npos) << show.out;
 
     HostResult again = RunHost(AddSample());
     EXPECT_EQ(again.status, 1);

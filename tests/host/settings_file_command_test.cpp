@@ -61,10 +61,18 @@ TEST_F(SettingsFileCommandTest, SaveShowAndLoadBack) {
           "skipped  zdmHFFontName                no value in the file; kept \"Arial\"",
           "refused  dmOrientation                70000: does not fit the setting; kept 1",
           "skipped  noSuchKey                    no such setting",
-          "skipped  dmSize                       not taken from settings files",
+          "settings the printer or the driver keeps (not taken from settings files; "
+          "--verbose lists them)\n",
           "stored as the printer's default device mode"}) {
         EXPECT_TRUE(Has(r, line)) << line << "\n" << r.both();
     }
+    // One line for the settings a file may not change; the list on request.
+    EXPECT_FALSE(Has(r, "skipped  dmSize ")) << r.out;
+    const HostResult verbose = RunHost({"settings-file", "load", kPrinter, kFile, "--verbose"});
+    ASSERT_EQ(verbose.status, 0) << verbose.both();
+    EXPECT_TRUE(Has(verbose, "skipped  dmSize                       not taken from settings files"))
+        << verbose.out;
+    EXPECT_FALSE(Has(verbose, "--verbose lists them")) << verbose.out;
     r = RunHost({"devmode", kPrinter});
     EXPECT_TRUE(Has(r, "dmCopies               4")) << r.both();
 }

@@ -85,6 +85,10 @@ TEST_P(SetupTypeTest, WritesWhatItsTypeAsks) {
     EXPECT_EQ(Has(r, "printer data  BidiFlag = 0"), c.printerNames);
     EXPECT_TRUE(Has(r, "printer data  BatchInstallDone = ") || !c.printerNames);
     EXPECT_TRUE(Has(r, "file copied   C:\\_zelp\\ZLPRE1.zsd"));
+    // Small binary values show their numbers, not their sizes.
+    for (const char* size : {" = 1 bytes\n", " = 2 bytes\n", " = 4 bytes\n"}) {
+        EXPECT_FALSE(Has(r, size)) << size << r.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, SetupTypeTest,

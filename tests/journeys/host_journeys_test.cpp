@@ -57,8 +57,8 @@ const Road kRoads[] = {
        0,
        {"document event CREATEDCPRE: 1", "document event CREATEDCPOST: 1",
         "document event STARTDOC: 1", "document event STARTDOCPOST: 1",
-        "document event STARTPAGE: 1", "document event ENDPAGE: ", "page 1 of 2 sent",
-        "document event STARTPAGE: 1", "document event ENDPAGE: ", "page 2 of 2 sent",
+        "page 1 of 2 sent: ", "; document events STARTPAGE 1, ENDPAGE ",
+        "page 2 of 2 sent: ", "; document events STARTPAGE 1, ENDPAGE ",
         "document event ENDDOC: ", "document event ENDDOCPOST: ", "document event DELETEDC: "}}}},
 };
 

@@ -36,7 +36,8 @@ struct Case {
 
 const Case kCases[] = {
     {"toner_saving", {"zdmFuncSelectTonerSave=1"}, {"@PJL SET ECONOMODE=ON\r\n"}, {"ECONOMODE"}},
-    {"photo_quality", {"zdmPrintMacro=2"}, {"@PJL SET PRINTMACRO=PHOTO\r\n"}, {"PRINTMACRO"}},
+    {"photo_quality", {"zdmPrintMacro=1"}, {"@PJL SET PRINTMACRO=PHOTO\r\n"}, {"PRINTMACRO"}},
+    {"dtp_quality", {"zdmPrintMacro=2"}, {"@PJL SET PRINTMACRO=DTP\r\n"}, {"PRINTMACRO"}},
     {"front_and_back_covers",
      {"zdmFuncSelectCover=1", "zdmFuncSelectBack=1"},
      {"@PJL SET COVER=BLANK\r\n", "@PJL SET COVERTRAY=BYPASS\r\n",

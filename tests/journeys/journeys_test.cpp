@@ -62,12 +62,12 @@ const Journey kJourneys[] = {
        {"sheet \"ZELP Sample 186 Properties\"", "wrote zdmTrayOrient0 = 1 (was 0)", "result 1 (OK"},
        {}},
       {{"settings", kPrinter, "zdmTrayOrient0"}, "", {"zdmTrayOrient0                   1 "}, {}},
-      {{"printer", "show", kPrinter}, "", {"Tray1Orient\tREG_BINARY\t4 bytes 01 00 00 00"}, {}},
+      {{"printer", "show", kPrinter}, "", {"Tray1Orient\tREG_BINARY\t1\n"}, {}},
       {{"sheet", "device", kPrinter, "--script", "{script}"},
        "click 2173\napply\nok\n",
        {"wrote zdmTrayOrient0 = 0 (was 1)", "result 1 (OK"},
        {}},
-      {{"printer", "show", kPrinter}, "", {"Tray1Orient\tREG_BINARY\t4 bytes 00 00 00 00"}, {}}}},
+      {{"printer", "show", kPrinter}, "", {"Tray1Orient\tREG_BINARY\t0\n"}, {}}}},
     // A copy count of 0 typed on the basic page does not leave the sheet:
     // the output device mode holds what a merge would make of it.
     {"DocumentSheetCopiesZeroLeavesAsAMergeMakesIt",

@@ -16,6 +16,7 @@
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -77,6 +78,9 @@ struct RoadTask {
     int pages = 1;
     ExpectedJob expected;
     std::vector<FieldValue> devmode; // fields of the device mode that prints
+    // A secret the user typed (a PIN): nowhere in the device mode that
+    // prints, and in the job only in its one command line.
+    std::string secret;
     // A fault the row still meets, named; the row is skipped with it until
     // the fault is mended (then the name goes and the row runs).
     std::string fault;
@@ -196,6 +200,22 @@ inline std::vector<std::string> ExpectedCommands(const RoadTask& task) {
             lines.push_back(line);
     }
     return lines;
+}
+
+// The lines one job has and the other has not, as a failure names them.
+inline std::string LineDifference(const std::vector<std::string>& seen,
+                                  const std::vector<std::string>& expected) {
+    std::string text;
+    auto missing = [&](const std::vector<std::string>& from, const std::vector<std::string>& in,
+                       const char* mark) {
+        for (const std::string& line : from) {
+            if (std::find(in.begin(), in.end(), line) == in.end())
+                text += std::string(mark) + line + "\n";
+        }
+    };
+    missing(seen, expected, "printed, not expected: ");
+    missing(expected, seen, "expected, not printed: ");
+    return text;
 }
 
 // The public fields of a device mode by name: offset and width.
@@ -398,17 +418,26 @@ inline RoadRun PlayTask(const RoadTask& task, const test::TempMachine& machine, 
     return run;
 }
 
+constexpr long kCustomPaper = 256;
+
 // Every device mode the driver hands out names its printer and the form of
-// its paper, with the paper's length and width when the paper has them.
+// its paper (a custom size is no form: it has none), with the paper's length
+// and width.
 inline void CheckHandedOut(const RoadTask& task, const std::string& devmode) {
     EXPECT_EQ(TextOf(devmode, 0, kDeviceNameChars), std::string(PrinterName(task.sample)));
     const long fields = FieldOf(devmode, "dmFields");
-    EXPECT_NE(fields & DM_FORMNAME, 0) << "dmFields 0x" << std::hex << fields;
+    EXPECT_NE(fields & DM_PAPERSIZE, 0) << "dmFields 0x" << std::hex << fields;
+    if (FieldOf(devmode, "dmPaperSize") == kCustomPaper) {
+        EXPECT_EQ(fields & DM_FORMNAME, 0) << "dmFields 0x" << std::hex << fields;
+        EXPECT_TRUE(TextOf(devmode, kFormNameOffset, kFormNameChars).empty());
+    } else {
+        EXPECT_NE(fields & DM_FORMNAME, 0) << "dmFields 0x" << std::hex << fields;
+        EXPECT_FALSE(TextOf(devmode, kFormNameOffset, kFormNameChars).empty());
+    }
     EXPECT_NE(fields & DM_PAPERLENGTH, 0) << "dmFields 0x" << std::hex << fields;
     EXPECT_NE(fields & DM_PAPERWIDTH, 0) << "dmFields 0x" << std::hex << fields;
     EXPECT_GT(FieldOf(devmode, "dmPaperLength"), 0);
     EXPECT_GT(FieldOf(devmode, "dmPaperWidth"), 0);
-    EXPECT_FALSE(TextOf(devmode, kFormNameOffset, kFormNameChars).empty());
 }
 
 } // namespace zelp::road_test

@@ -7,6 +7,8 @@
 // of the job against the sample's untouched job.
 #include "tests/journeys/print_road.h"
 
+#include <filesystem>
+
 namespace print_road_test {
 
 namespace {
@@ -20,6 +22,18 @@ using zelp::road_test::Sample;
 constexpr const char* kBasicPage = "select 0x3020 1\n";
 constexpr const char* kLayoutPage = "select 0x3020 2\n";
 constexpr const char* kFinishingPage = "select 0x3020 3\n";
+constexpr const char* kCoversPage = "select 0x3020 4\n";
+constexpr const char* kQualityPage = "select 0x3020 6\n";
+
+// A custom size of 200 x 250 mm: its PAPER line, its width and length in
+// 1/720 inch, and its page with the standard margins.
+const ExpectedJob kCustom200x250 = {
+    .job = {},
+    .page = {{"PAPER", "@PJL SET PAPER=CUSTOM"},
+             {"+PAPER", "@PJL SET PAPERWIDTH=5668"},
+             {"+PAPERWIDTH", "@PJL SET PAPERLENGTH=7086"}},
+    .pageEnd = {},
+    .pageStart = "record 96 page start, 4526x5707 pixels, 600x600 dpi [16 bytes]"};
 
 std::string Script(std::initializer_list<const char*> lines) {
     std::string text;
@@ -27,6 +41,18 @@ std::string Script(std::initializer_list<const char*> lines) {
         text += line;
     return text;
 }
+
+// A zoom of 70 % as every page's header tells it.
+const std::vector<zelp::road_test::LineEdit> kZoom70 = {
+    {"+PAPER", "@PJL SET SCALETYPE=PAPERSCALE"},
+    {"+SCALETYPE", "@PJL SET PAPERSCALEW = 70 "},
+    {"+PAPERSCALEW", "@PJL SET PAPERSCALEH = 70 "}};
+// The pages printed on A5, fitted to it.
+const std::vector<zelp::road_test::LineEdit> kOnA5 = {
+    {"PAPER", "@PJL SET PAPER=A5"}, {"+PAPER", "@PJL SET SCALETYPE=PAPERDEFSCALE"}};
+// The A4 page the application draws on.
+constexpr const char* kA4PageStart =
+    "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]";
 
 // A row names only the fields it needs; the others keep their defaults.
 #pragma GCC diagnostic push
@@ -112,16 +138,57 @@ const RoadTask kTasks[] = {
                    {"dmPaperLength", 2500},
                    {"dmPaperWidth", 2000}},
      .sheet = "ok\n",
-     .expected = {.page = {{"PAPER", "@PJL SET PAPER=CUSTOM"}},
-                  .pageStart = "record 96 page start, 4524x5706 pixels, 600x600 dpi [16 bytes]"},
-     .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 2000}},
-     .fault = "a custom size prints with no PAPER line"},
+     .expected = kCustom200x250,
+     .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 2000}}},
+    // The user picks the custom size on the basic page and gives 200 x 250 mm
+    // in the custom-size dialog it opens.
+    {.name = "CustomSizeTypedInTheSheet",
+     .sheet = Script({"unit mm\n", kBasicPage, "set 2017 256\n", "expect 2682 visible 1\n",
+                      "expect 2683 visible 0\n", "type 2689 \"200\"\n", "focus 2682\n",
+                      "type 2682 \"250\"\n", "focus 2689\n", "click IDOK\n", "ok\n"}),
+     .expected = kCustom200x250,
+     .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 2000}}},
+    // The same on the colour sample, with the dialog's sizes in inches.
+    {.name = "CustomSizeTypedInTheSheetColour",
+     .sample = Sample::kColour,
+     .sheet =
+         Script({"unit inch\n", kBasicPage, "set 2017 256\n", "type 2689 \"7.87\"\n",
+                 "focus 2682\n", "type 2682 \"9.84\"\n", "focus 2689\n", "click IDOK\n", "ok\n"}),
+     .expected = {.page = {{"PAPER", "@PJL SET PAPER=CUSTOM"},
+                           {"+PAPER", "@PJL SET PAPERWIDTH=5666"},
+                           {"+PAPERWIDTH", "@PJL SET PAPERLENGTH=7086"}},
+                  .pageStart = "record 96 page start, 4524x5707 pixels, 600x600 dpi [16 bytes]"},
+     .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 1999}}},
     // A zoom of 70 % typed on the basic page.
     {.name = "Zoom70",
      .sheet = Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", "ok\n"}),
-     .expected = {},
-     .devmode = {{"dmScale", 70}},
-     .fault = "the basic page's zoom is written back as 100 at OK"},
+     .expected = {.page = kZoom70},
+     .devmode = {{"dmScale", 70}}},
+    {.name = "Zoom70Colour",
+     .sample = Sample::kColour,
+     .sheet = Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", "ok\n"}),
+     .expected = {.page = kZoom70},
+     .devmode = {{"dmScale", 70}}},
+    // An application asks for a scale of 70 %: the sheet keeps it, and so
+    // does the job printed with the application's own device mode.
+    {.name = "ApplicationAsksForAScaleOf70",
+     .appFields = {{"dmScale", 70}},
+     .sheet = "ok\n",
+     .expected = {.page = kZoom70},
+     .devmode = {{"dmScale", 70}}},
+    {.name = "ApplicationPrintsAScaleOf70",
+     .appFields = {{"dmScale", 70}},
+     .expected = {.page = kZoom70}},
+    // An A4 document printed on A5: the printer fits the pages to it.
+    {.name = "A4DocumentOnA5",
+     .sheet = Script({kBasicPage, "set 2017 9\n", "set 2053 11\n", "ok\n"}),
+     .expected = {.page = kOnA5, .pageStart = kA4PageStart},
+     .devmode = {{"dmPaperSize", 9}}},
+    {.name = "A4DocumentOnA5Colour",
+     .sample = Sample::kColour,
+     .sheet = Script({kBasicPage, "set 2017 9\n", "set 2053 11\n", "ok\n"}),
+     .expected = {.page = kOnA5, .pageStart = kA4PageStart},
+     .devmode = {{"dmPaperSize", 9}}},
     // Cancel: the application prints with its own device mode.
     {.name = "CancelChangesNothing",
      .sheet = Script({kBasicPage, "type 2059 \"5\"\n", kLayoutPage, "click 2082\n", "cancel\n"}),
@@ -136,6 +203,89 @@ const RoadTask kTasks[] = {
      .expected = {.job = {{"RESOLUTION", "@PJL SET RESOLUTION=1200"}},
                   .pageStart = "record 96 page start, 9804x12804 pixels, 1200x1200 dpi [16 bytes]"},
      .devmode = {{"dmPrintQuality", 1200}}},
+    // A3 and two copies saved as the preset "Office A3" in one sheet, then
+    // picked again in the presets list of a new application's sheet.
+    {.name = "PresetSavedAndPickedAgain",
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
+     .setUpScript = Script({kBasicPage, "set 2017 8\n", "type 2059 \"2\"\n", "click 2038\n",
+                            "focus 2452\n", "type 2452 \"Office A3\"\n", "click 1\n", "ok\n"}),
+     .sheet = Script({"select 2001 122\n", "ok\n"}),
+     .expected = {.job = {{"COPIES", "@PJL SET COPIES = 2 "}},
+                  .page = {{"PAPER", "@PJL SET PAPER=A3"}},
+                  .pageStart = "record 96 page start, 6818x9723 pixels, 600x600 dpi [16 bytes]"},
+     .devmode = {{"dmPaperSize", 8}, {"dmCopies", 2}},
+     .fault = "a preset loads only its preset settings: the paper size and copies saved with it "
+              "are not loaded back"},
+    // A4 stapled twice on the left and punched on the left on the colour
+    // sample, its finisher kept by the device sheet's OK.
+    {.name = "StapleAndPunch",
+     .sample = Sample::kColour,
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = "ok\n",
+     .sheet = Script({kBasicPage, "select 2017 41\n", kFinishingPage, "click 2099\n",
+                      "set 2100 49\n", "click 2101\n", "ok\n"}),
+     .expected = {.job = {{"+DUPLEX", "@PJL SET STAPLE=LEFTDOUBLE"},
+                          {"+STAPLE", "@PJL SET PUNCH=LEFT2"}},
+                  .page = {{"PAPER", "@PJL SET PAPER=A4"}},
+                  .pageStart = "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]"},
+     .devmode = {{"dmPaperSize", 9}}},
+    // Locked print with its user and PIN typed in the print type's dialog:
+    // the PIN leaves the sheet sealed for the user, never in the device
+    // mode, and the printer gets it in the job's own line.
+    {.name = "LockedPrintWithUserAndPin",
+     .sheet =
+         Script({"set 2032 1\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2245 \"8642\"\n",
+                 "click 1\n", "type 2527 \"8642\"\n", "click 1\n", "ok\n"}),
+     .expected = {.job = {{"+DUPLEX", "@PJL SET HOLD=ON"},
+                          {"+HOLD", "@PJL SET HOLDTYPE=PRIVATE"},
+                          {"+HOLDTYPE", "@PJL SET USERNAME = \"alice\" "},
+                          {"+USERNAME", "@PJL SET HOLDKEY = \"8642\" "}}},
+     .secret = "8642"},
+    // A front and a back cover, each confirmed in its dialog.
+    {.name = "FrontAndBackCovers",
+     .sheet = Script({kCoversPage, "click 2071\n", "click 2814\n", "click 1\n", "click 2724\n",
+                      "click 2725\n", "click 1\n", "ok\n"}),
+     .expected = {.job = {{"+DUPLEX", "@PJL SET COVER=BLANK"},
+                          {"+COVER", "@PJL SET COVERTRAY=BYPASS"},
+                          {"+COVERTRAY", "@PJL SET COVERMEDIATYPE=THICK"},
+                          {"+COVERMEDIATYPE", "@PJL SET BACKCOVER=BLANK"},
+                          {"+BACKCOVER", "@PJL SET BACKCOVERTRAY=BYPASS"},
+                          {"+BACKCOVERTRAY", "@PJL SET BACKCOVERMEDIATYPE=THICK"}}}},
+    // Chapters beginning on page 3, added in the chapter dialog.
+    {.name = "ChaptersFromPageThree",
+     .sheet = Script({kCoversPage, "click 2726\n", "click 2727\n", "type 2776 \"3\"\n",
+                      "click 2792\n", "click 1\n", "ok\n"}),
+     .pages = 4,
+     .expected = {.job = {{"+DUPLEX", "@PJL SET CHAPTER=ON"},
+                          {"+CHAPTER", "@PJL SET CHAPTERPRINTTRAY1 = BYPASS "},
+                          {"+CHAPTERPRINTTRAY1", "@PJL SET CHAPTERPRINTDUPLEX1 = OFF "},
+                          {"+CHAPTERPRINTDUPLEX1", "@PJL SET CHAPTERPAGENUMBER1 = 3 "},
+                          {"+CHAPTERPAGENUMBER1", "@PJL SET CHAPTERPAGE1 = BLANK "},
+                          {"+CHAPTERPAGE1", "@PJL SET CHAPTERPAGETRAY1 = CHAPTERPRINTTRAY1 "}}}},
+    // Toner saving ticked on the quality page.
+    {.name = "TonerSaving",
+     .sheet = Script({kQualityPage, "click 2405\n", "ok\n"}),
+     .expected = {.job = {{"+DUPLEX", "@PJL SET ECONOMODE=ON"}}}},
+    // A binding margin of half an inch typed on the layout page.
+    {.name = "BindingMarginHalfInch",
+     .sheet = Script({kLayoutPage, "unit inch\n", "click 2103\n", "type 2470 \"0.5\"\n",
+                      "focus 2082\n", "ok\n"}),
+     .expected = {.job = {{"+DUPLEX", "@PJL SET SHIFTX = 300 "},
+                          {"+SHIFTX", "@PJL SET SHIFTY = 0 "}}}},
+    // The copy-protection pattern ticked on the layout page.
+    {.name = "CopyProtectionPattern",
+     .sheet = Script({kLayoutPage, "click 2928\n", "ok\n"}),
+     .expected = {.job = {{"+DUPLEX", "@PJL SET COPYGUARD=ON"},
+                          {"+COPYGUARD", "@PJL SET COPYGUARDDENSITY = 3 "},
+                          {"+COPYGUARDDENSITY", "@PJL SET COPYGUARDPOSITION=CENTER"},
+                          {"+COPYGUARDPOSITION", "@PJL SET COPYGUARDSTYLE=REGULAR"},
+                          {"+COPYGUARDSTYLE", "@PJL SET COPYGUARDSIZE = 36 "},
+                          {"+COPYGUARDSIZE", "@PJL SET COPYGUARDANGLE = 45 "},
+                          {"+COPYGUARDANGLE", "@PJL SET COPYGUARDSPACING = 10 "}}}},
+    // Photo chosen as the print quality.
+    {.name = "PhotoQuality",
+     .sheet = Script({kQualityPage, "click 2126\n", "ok\n"}),
+     .expected = {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=PHOTO"}}}},
 };
 #pragma GCC diagnostic pop
 
@@ -150,7 +300,9 @@ TEST_P(PrintRoad, WhatTheSheetShowsIsWhatPrints) {
         SCOPED_TRACE(language == Language::kEnglish ? "English" : "Japanese");
         const zelp::test::TempMachine machine(zelp::road_test::FactsOf(language));
         const zelp::road_test::RoadRun run = zelp::road_test::PlayTask(task, machine, language);
-        EXPECT_EQ(run.job.commands, zelp::road_test::ExpectedCommands(task));
+        const std::vector<std::string> expected = zelp::road_test::ExpectedCommands(task);
+        EXPECT_EQ(run.job.commands, expected)
+            << zelp::road_test::LineDifference(run.job.commands, expected);
         const std::string start = task.expected.pageStart.empty()
                                       ? zelp::road_test::kLetterPageStart
                                       : task.expected.pageStart;
@@ -158,6 +310,31 @@ TEST_P(PrintRoad, WhatTheSheetShowsIsWhatPrints) {
         zelp::road_test::CheckHandedOut(task, run.devmode);
         for (const zelp::road_test::FieldValue& f : task.devmode)
             EXPECT_EQ(zelp::road_test::FieldOf(run.devmode, f.field), f.value) << f.field;
+        if (!task.secret.empty()) {
+            EXPECT_EQ(run.devmode.find(task.secret), std::string::npos)
+                << "the device mode carries the secret";
+            const std::size_t first = run.job.bytes.find(task.secret);
+            EXPECT_NE(first, std::string::npos);
+            EXPECT_EQ(run.job.bytes.find(task.secret, first + 1), std::string::npos)
+                << "the job carries the secret beyond its line";
+            // Nor does the machine keep it in the clear, in either text form.
+            std::string wide;
+            for (const char c : task.secret) {
+                wide += c;
+                wide += '\0';
+            }
+            for (const auto& entry :
+                 std::filesystem::recursive_directory_iterator(machine.root())) {
+                const std::string leaf = entry.path().filename().string();
+                const std::string kind = entry.path().extension().string();
+                if (!entry.is_regular_file() || leaf == "step.txt" || kind == ".SPL" ||
+                    kind == ".ttf" || kind == ".ttc" || kind == ".otf")
+                    continue; // the script typed, the job, the machine's fonts
+                const std::string bytes = zelp::test::ReadHostFile(entry.path().string());
+                EXPECT_EQ(bytes.find(task.secret), std::string::npos) << entry.path();
+                EXPECT_EQ(bytes.find(wide), std::string::npos) << entry.path();
+            }
+        }
         jobs[language == Language::kEnglish ? 0 : 1] = run.job.bytes;
     }
     EXPECT_FALSE(jobs[0].empty());

@@ -133,13 +133,12 @@ TEST_P(SummarySamplesTest, EverySettingOfThePresetSummaryIsOffered) {
 
 // Settings of the summary that no printer describes: the stamp settings
 // (the watermark module's stamp list edits them), the font names (texts,
-// shown as they are), the zoom (a number) and the anti-copy pattern's
-// masking pictures.
+// shown as they are) and the anti-copy pattern's masking pictures; the
+// zoom is the described horizontal zoom.
 const std::set<std::string> kNeverDescribed = {
     "ZPD_CopyProtectFontName",
     "ZPD_HFFontName",
     "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_TILING",
-    "ZPD_IDC_PRESET_EDIT_SCALE",
     "ZPD_IDC_STAMP_CHAR_CHOICE_COLOR",
     "ZPD_IDC_STAMP_CHAR_CHOICE_EFFECT",
     "ZPD_IDC_STAMP_CHAR_CHOICE_FONTSTYLE",

@@ -6,6 +6,7 @@
 #include "settings/units.h"
 #include "tests/settings/sample_settings_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace paper_geometry_test {
@@ -298,6 +299,9 @@ TEST_F(PaperGeometry, GraphicsSourceAlwaysFollowsTheOrientation) {
 }
 
 TEST_F(PaperGeometry, SourceFromThePublicUserSize) {
+    // The printable part keeps the custom paper's margins (99 dots at the
+    // sample's 600 dpi).
+    constexpr LONG_PTR kMargin = 99;
     struct Case {
         LONG_PTR length, width, quality;
         LONG_PTR length40, width41;
@@ -306,6 +310,7 @@ TEST_F(PaperGeometry, SourceFromThePublicUserSize) {
         {2970, 2100, 300, 3507, 2480}, {-5, 2100, 600, 0, 4960}, // nothing negative becomes dots
         {2970, 2100, -2, 0, 0},
     };
+    const auto printable = [](LONG_PTR dots) { return std::max<LONG_PTR>(dots - 2 * kMargin, 0); };
     for (const Case& c : cases) {
         Set(9, c.length);
         Set(10, c.width);
@@ -313,7 +318,8 @@ TEST_F(PaperGeometry, SourceFromThePublicUserSize) {
         Items(40, {9, 9, 9, 9, 9, 9});
         StgSetSourceGeometryFromPublic(nullptr, ctx);
         EXPECT_EQ(ItemsOf(40, 6),
-                  (std::vector<LONG_PTR>{c.length40, c.width41, c.length40, c.width41, 0, 0}))
+                  (std::vector<LONG_PTR>{c.length40, c.width41, printable(c.length40),
+                                         printable(c.width41), kMargin, kMargin}))
             << c.length << " " << c.quality;
     }
 }

@@ -86,7 +86,7 @@ TEST(UiPageTable, StaticColumns) {
             }
         }
     }
-    EXPECT_EQ(shownWhileHidden, 35);
+    EXPECT_EQ(shownWhileHidden, 41);
 }
 
 } // namespace

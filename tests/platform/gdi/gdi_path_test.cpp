@@ -170,6 +170,40 @@ TEST(GdiPath, MixAndClipApplyToFills) {
     GdiDeleteBrush(brush);
 }
 
+// A solid colour copied (R2_COPYPEN) onto whole runs of 8-, 24- and 32-bit
+// pixels: every pixel of a run longer than a block of sixteen and its last
+// few pixels take the colour in the surface's layout, and no byte beside the
+// run changes.
+TEST(GdiPath, CopyPenFillsRunsInEveryByteLayout) {
+    struct Case {
+        ULONG format;
+        ULONG colour; // as the surface holds it
+        ULONG background;
+    };
+    const Case cases[] = {
+        {BMF_8BPP, 0x56, 0xA5},
+        {BMF_24BPP, 0x123456, 0xA5A5A5},
+        {BMF_32BPP, 0x00123456, 0xA5A5A5A5},
+    };
+    constexpr LONG kWidth = 45, kLeft = 3, kRight = 41; // 38 pixels: two blocks and six
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EngBitmap bm(kWidth, 3, c.format);
+        RECTL all{0, 0, kWidth, 3};
+        ASSERT_TRUE(EngEraseSurface(bm.so(), &all, c.background));
+        BRUSHOBJ* brush = GdiCreateSolidBrush(c.colour, 0);
+        PATHOBJ* path = Polygon({Fx(kLeft, 1), Fx(kRight, 1), Fx(kRight, 2), Fx(kLeft, 2)});
+        ASSERT_TRUE(
+            EngFillPath(bm.so(), path, nullptr, brush, nullptr, R2_COPYPEN, FP_ALTERNATEMODE));
+        Rows expected(3, std::vector<ULONG>(kWidth, c.background));
+        for (LONG x = kLeft; x < kRight; ++x)
+            expected[1][static_cast<size_t>(x)] = c.colour;
+        EXPECT_EQ(bm.Rows(), expected);
+        EngDeletePath(path);
+        GdiDeleteBrush(brush);
+    }
+}
+
 TEST(GdiPath, EveryBinaryOperationOfTheForegroundMix) {
     // Pen 0xF0 on target 0xCC: each ROP2 as its Boolean function of P and D.
     const ULONG p = 0xF0, d = 0xCC;
