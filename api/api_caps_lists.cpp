@@ -10,6 +10,7 @@
 #include "description/rule_evaluator.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/neighbour_services.h"
 #include "settings/units.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr DWORD kOutputTrayItem = 53; // zdmOutputTrayID
+constexpr DWORD kOutputTrayItem = ItemId(SettingItem::zdmOutputTrayID);
 constexpr DWORD kUnknownNameString = 204;
 constexpr WORD kPickOne = 1;
 

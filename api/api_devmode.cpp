@@ -20,6 +20,7 @@
 #include "settings/device_caps.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
 #include "settings/predicates_lock.h"
@@ -36,21 +37,22 @@
 
 namespace {
 
-constexpr DWORD kUiModeChangeItem = 36;    // zdmUIModeChange
-constexpr DWORD kPaperSizeItem = 8;        // dmPaperSize
-constexpr DWORD kCollateItem = 19;         // dmCollate
-constexpr DWORD kMediaTypeItem = 54;       // zdmMediaType
-constexpr DWORD kSortItem = 61;            // zdmFuncSelectSort
-constexpr DWORD kSelectMarginItem = 67;    // zdmFuncSelectMargin
-constexpr DWORD kAdjustModeItem = 128;     // zdmAdjustMode
-constexpr DWORD kResolutionWItem = 38;     // zdmDstResolutionW
-constexpr DWORD kResolutionHItem = 39;     // zdmDstResolutionH
-constexpr DWORD kResolutionBothItem = 152; // zdmDstResolutionBoth
-constexpr DWORD kUseUserMacroItem = 176;   // zdmUseUserMacro
-constexpr DWORD kPrintMacroItem = 177;     // zdmPrintMacro
-constexpr DWORD kBalanceMacroItem = 178;   // zdmBalanceMacro
-constexpr DWORD kUserPrintMacroItem = 179; // zdmUserPrintMacro
-constexpr DWORD kFirstPlaneItem = 144;     // zdmPlaneUseCMYKCyan .. Black (147)
+constexpr DWORD kUiModeChangeItem = ItemId(SettingItem::zdmUIModeChange);
+constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kCollateItem = ItemId(SettingItem::dmCollate);
+constexpr DWORD kMediaTypeItem = ItemId(SettingItem::zdmMediaType);
+constexpr DWORD kSortItem = ItemId(SettingItem::zdmFuncSelectSort);
+constexpr DWORD kSelectMarginItem = ItemId(SettingItem::zdmFuncSelectMargin);
+constexpr DWORD kAdjustModeItem = ItemId(SettingItem::zdmAdjustMode);
+constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr DWORD kResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);
+constexpr DWORD kResolutionBothItem = ItemId(SettingItem::zdmDstResolutionBoth);
+constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
+constexpr DWORD kPrintMacroItem = ItemId(SettingItem::zdmPrintMacro);
+constexpr DWORD kBalanceMacroItem = ItemId(SettingItem::zdmBalanceMacro);
+constexpr DWORD kUserPrintMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr DWORD kFirstPlaneItem =
+    ItemId(SettingItem::zdmPlaneUseCMYKCyan); // zdmPlaneUseCMYKCyan .. Black (147)
 constexpr DWORD kPendingPresentChange = 0x4000000;
 constexpr LONG_PTR kUserMacroQualitySlot = 160;
 constexpr SHORT kPaperLetter = 1;

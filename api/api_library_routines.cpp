@@ -16,6 +16,7 @@
 #include "platform/kernel/text.h"
 #include "settings/device_caps.h"
 #include "settings/devmode_merge.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr DWORD kCopiesItem = 12; // dmCopies
+constexpr DWORD kCopiesItem = ItemId(SettingItem::dmCopies);
 constexpr DWORD kScaleH = 89, kScaleV = 90;
 constexpr DWORD kMarginOdd = 98, kMarginEven = 99;
 constexpr DWORD kShiftX = 96, kShiftY = 97;

@@ -19,6 +19,7 @@
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_build.h"
 #include "settings/settings_history.h"
@@ -37,9 +38,9 @@ ApiVersionBlock versionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
 ApiSession* sessions = nullptr;
 DWORD lastHandle = 0;
 
-constexpr DWORD kChapterMaxItem = 994; // wdmChapterMax
-constexpr DWORD kPresetNoItem = 37;    // zdmPresetNo
-constexpr DWORD kStampCharNameItem = 931;
+constexpr DWORD kChapterMaxItem = ItemId(SettingItem::wdmChapterMax);
+constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
+constexpr DWORD kStampCharNameItem = ItemId(SettingItem::wdmWmCharName);
 constexpr INT kSessionStampSlot = 256;
 constexpr DWORD kSessionQualityName = 922;
 constexpr DWORD kSlotPathChars = 260;

@@ -20,6 +20,7 @@
 #include "settings/context_snapshot.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/predicates_lock.h"
 #include "settings/settings_build.h"
 
@@ -30,48 +31,48 @@
 namespace {
 
 // --- Settings ------------------------------------------------------------------------
-constexpr DWORD kPaperLengthItem = 9;   // dmPaperLength
-constexpr DWORD kPaperWidthItem = 10;   // dmPaperWidth
-constexpr DWORD kPaperSizeItem = 8;     // dmPaperSize
-constexpr DWORD kOversizeItem = 85;     // zdmFuncSelectFreeShortOver
-constexpr DWORD kUiModeChangeItem = 36; // zdmUIModeChange
-constexpr DWORD kPresetNoItem = 37;     // zdmPresetNo
+constexpr DWORD kPaperLengthItem = ItemId(SettingItem::dmPaperLength);
+constexpr DWORD kPaperWidthItem = ItemId(SettingItem::dmPaperWidth);
+constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kOversizeItem = ItemId(SettingItem::zdmFuncSelectFreeShortOver);
+constexpr DWORD kUiModeChangeItem = ItemId(SettingItem::zdmUIModeChange);
+constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
 constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kNoPreset = 255;
-constexpr DWORD kMediaTypeItem = 54;
-constexpr DWORD kScaleTypeItem = 87;
-constexpr DWORD kScaleHItem = 89;
-constexpr DWORD kScaleVItem = 90;
-constexpr DWORD kNupKindItem = 91;
-constexpr DWORD kNupTypeItem = 92;
-constexpr DWORD kDuplexTypeItem = 94;
-constexpr DWORD kSortTypeItem = 119;
-constexpr DWORD kPunchTypeItem = 120;
-constexpr DWORD kStapleTypeItem = 121;
-constexpr DWORD kMarkPaperTypeItem = 122;
-constexpr DWORD kCoverTypeItem = 124;
-constexpr DWORD kUseUserMacroItem = 176;
-constexpr DWORD kChapterSelectItem = 69; // zdmFuncSelectChapter
-constexpr DWORD kMarginSwitchItem = 67;  // zdmFuncSelectMargin
-constexpr DWORD kPrnMethodItem = 209;
-constexpr DWORD kReverseCoverItem = 387;
-constexpr DWORD kSeparationSheetItem = 388;
-constexpr DWORD kSeparationCycleItem = 411;
-constexpr DWORD kRotationModeItem = 602;
-constexpr DWORD kNupLayoutItem = 679;
-constexpr DWORD kBookLayoutItem = 680;
-constexpr DWORD kFoldTypeItem = 511;
-constexpr DWORD kUiStartItem = 989;     // wdmUIStart
-constexpr DWORD kChapterNumItem = 996;  // wdmChapterNum
-constexpr DWORD kWorkPromptItem = 1010; // wdmCtrlWorkPrompt
-constexpr DWORD kUserIdItem = 202;
-constexpr DWORD kOwnerNameItem = 204;
-constexpr DWORD kMergeFileItem = 205;
-constexpr DWORD kDocumentNameItem = 206;
-constexpr DWORD kJobPasswordItem = 207;
-constexpr DWORD kStoredPasswordItem = 208;
-constexpr DWORD kSharedPrnDataItem = 607;
-constexpr DWORD kOverlayPathItem = 953;
+constexpr DWORD kMediaTypeItem = ItemId(SettingItem::zdmMediaType);
+constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
+constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
+constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
+constexpr DWORD kNupKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
+constexpr DWORD kNupTypeItem = ItemId(SettingItem::zdmNUPType);
+constexpr DWORD kDuplexTypeItem = ItemId(SettingItem::zdmDuplexType);
+constexpr DWORD kSortTypeItem = ItemId(SettingItem::zdmSortType);
+constexpr DWORD kPunchTypeItem = ItemId(SettingItem::zdmPunchType);
+constexpr DWORD kStapleTypeItem = ItemId(SettingItem::zdmStapleType);
+constexpr DWORD kMarkPaperTypeItem = ItemId(SettingItem::zdmMarkPaperType);
+constexpr DWORD kCoverTypeItem = ItemId(SettingItem::zdmCoverType);
+constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
+constexpr DWORD kChapterSelectItem = ItemId(SettingItem::zdmFuncSelectChapter);
+constexpr DWORD kMarginSwitchItem = ItemId(SettingItem::zdmFuncSelectMargin);
+constexpr DWORD kPrnMethodItem = ItemId(SettingItem::zdmPrnMethod);
+constexpr DWORD kReverseCoverItem = ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside);
+constexpr DWORD kSeparationSheetItem = ItemId(SettingItem::zdmExtOutput2SeparationSheet);
+constexpr DWORD kSeparationCycleItem = ItemId(SettingItem::zdmSeparationSheetCycle);
+constexpr DWORD kRotationModeItem = ItemId(SettingItem::zdmRotationMode);
+constexpr DWORD kNupLayoutItem = ItemId(SettingItem::zdmNupLayout);
+constexpr DWORD kBookLayoutItem = ItemId(SettingItem::zdmBookLayout);
+constexpr DWORD kFoldTypeItem = ItemId(SettingItem::zdmFoldType);
+constexpr DWORD kUiStartItem = ItemId(SettingItem::wdmUIStart);
+constexpr DWORD kChapterNumItem = ItemId(SettingItem::wdmChapterNum);
+constexpr DWORD kWorkPromptItem = ItemId(SettingItem::wdmCtrlWorkPrompt);
+constexpr DWORD kUserIdItem = ItemId(SettingItem::zdmUserID);
+constexpr DWORD kOwnerNameItem = ItemId(SettingItem::zdmOwnerName);
+constexpr DWORD kMergeFileItem = ItemId(SettingItem::zdmMergeFileName);
+constexpr DWORD kDocumentNameItem = ItemId(SettingItem::zdmDocumentName);
+constexpr DWORD kJobPasswordItem = ItemId(SettingItem::zdmJOBPassword);
+constexpr DWORD kStoredPasswordItem = ItemId(SettingItem::zdmStoredPassword);
+constexpr DWORD kSharedPrnDataItem = ItemId(SettingItem::zdmSharedPrnData);
+constexpr DWORD kOverlayPathItem = ItemId(SettingItem::wdmOvlPath);
 
 constexpr DWORD kDmPaperSize = 0x2;
 constexpr DWORD kDmPaperLength = 0x4;

@@ -12,6 +12,23 @@
 // record is newer than the item.
 constexpr DWORD kApiStatusLevelOnly = 2;
 
+// --- Status items that code names --------------------------------------------------
+// A status item is a number of the status interface, not a setting item: code
+// that names one says StatusItem, and StatusItemId() is the one conversion to
+// the number the exported calls take.
+enum class StatusItem : DWORD {
+    MarginSwitch = 18, // the switch that gates the margins
+    Preview = 57,
+    LoadShare = 61,
+    CoverMedia = 66,
+    ChapterList = 67,
+    PageSeparation = 73,
+    IcmType = 266,
+};
+constexpr DWORD StatusItemId(StatusItem item) {
+    return static_cast<DWORD>(item);
+}
+
 // --- The exported calls ------------------------------------------------------------
 // -1 on failure (the last error says why), 0 when set, the item's level
 // when set with a newer record than the item knows (or, in mode 2, without

@@ -10,21 +10,22 @@
 #include "config/cfg_quality_list.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 namespace {
 
-constexpr DWORD kAdjustModeItem = 128;
-constexpr DWORD kAdjustObjectItem = 129;
-constexpr DWORD kColorMatchingItem = 130;
-constexpr DWORD kColorModeItem = 134;
-constexpr DWORD kBalanceRedItem = 141; // then green and blue
-constexpr DWORD kMediaTypeItem = 54;
-constexpr DWORD kUseUserMacroItem = 176;
-constexpr DWORD kPrintMacroItem = 177;
-constexpr DWORD kBalanceMacroItem = 178;
-constexpr DWORD kUserPrintMacroItem = 179;
-constexpr DWORD kTonerSaveItem = 200;
-constexpr DWORD kUiStartItem = 989;
+constexpr DWORD kAdjustModeItem = ItemId(SettingItem::zdmAdjustMode);
+constexpr DWORD kAdjustObjectItem = ItemId(SettingItem::zdmAdjustObject);
+constexpr DWORD kColorMatchingItem = ItemId(SettingItem::zdmColorMatching);
+constexpr DWORD kColorModeItem = ItemId(SettingItem::zdmColorMode);
+constexpr DWORD kBalanceRedItem = ItemId(SettingItem::zdmColorBalanceR); // then green and blue
+constexpr DWORD kMediaTypeItem = ItemId(SettingItem::zdmMediaType);
+constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
+constexpr DWORD kPrintMacroItem = ItemId(SettingItem::zdmPrintMacro);
+constexpr DWORD kBalanceMacroItem = ItemId(SettingItem::zdmBalanceMacro);
+constexpr DWORD kUserPrintMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr DWORD kTonerSaveItem = ItemId(SettingItem::zdmTonerSave);
+constexpr DWORD kUiStartItem = ItemId(SettingItem::wdmUIStart);
 
 constexpr DWORD kColorModeCaps = 61;
 constexpr DWORD kPrintMacroCaps = 266;

@@ -3,18 +3,15 @@
 #include "api/api_status_fields.h"
 
 #include "api/api_item_tables.h"
+#include "api/api_status.h"
 #include "api/api_support.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 
-namespace {
-
-constexpr DWORD kMarginShiftItem = 18; // the status item whose switch is the margin's
-
-} // namespace
+namespace {} // namespace
 
 ApiMarginSwitch ApiGetMarginSwitch(SettingContext* ctx) {
-    const WORD margin = ApiFindItemSwitchSetting(kMarginShiftItem, nullptr);
+    const WORD margin = ApiFindItemSwitchSetting(StatusItemId(StatusItem::MarginSwitch), nullptr);
     if (margin == 0) {
         return ApiMarginSwitch::kNone;
     }
@@ -27,7 +24,8 @@ ApiMarginSwitch ApiGetMarginSwitch(SettingContext* ctx) {
 }
 
 void ApiSetMarginSwitchOn(SettingContext* ctx) {
-    if (const WORD margin = ApiFindItemSwitchSetting(kMarginShiftItem, nullptr)) {
+    if (const WORD margin =
+            ApiFindItemSwitchSetting(StatusItemId(StatusItem::MarginSwitch), nullptr)) {
         StgSetItem(ctx, margin, 1);
     }
 }

@@ -11,6 +11,7 @@
 #include "config/cfg_stored_items.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/predicates_input.h"
 #include "settings/predicates_lock.h"
 #include "settings/settings_history.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr DWORD kPrnMethodItem = 209;
-constexpr DWORD kMarginOnItem = 67;
+constexpr DWORD kPrnMethodItem = ItemId(SettingItem::zdmPrnMethod);
+constexpr DWORD kMarginOnItem = ItemId(SettingItem::zdmFuncSelectMargin);
 constexpr DWORD kPathChars = 260;
 
 // Job-control masks: the user code is fetched, the identity texts pushed.

@@ -6,6 +6,7 @@
 #include "api/api_status_item_records.h"
 
 #include "api/api_library_routines.h"
+#include "api/api_status.h"
 #include "api/api_support.h"
 #include "settings/item_access.h"
 #include "settings/units.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr DWORD kDuplexSwitch = 58;      // zdmFuncSelectDuplex
 constexpr DWORD kMediaType = 54;         // zdmMediaType
 constexpr DWORD kIndexPaper = 272;       // zdmMediaType of index paper
-constexpr DWORD kMarginSwitchItem = 18;  // the status item whose switch gates the margins
 constexpr DWORD kFoldType = 511;         // zdmFoldType
 constexpr DWORD kManualTrayOn = 386;     // zdmExtOutput2OrientationManualTray
 constexpr DWORD kManualTrayOrient = 403; // zdmOrientationManualTray
@@ -400,7 +400,8 @@ INT ApiStatusCreepMarginVerify(SettingContext* ctx, DWORD, void* record, BYTE*, 
 
 INT ApiStatusCreepMarginGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
-        const WORD margin = ApiFindItemSwitchSetting(kMarginSwitchItem, nullptr);
+        const WORD margin =
+            ApiFindItemSwitchSetting(StatusItemId(StatusItem::MarginSwitch), nullptr);
         const bool on = margin != 0 && Read(ctx, margin) != 0;
         r->value =
             on ? StgDotsToDisplay(kUnitTenthMm, Read(ctx, kCreepInside), kCreepResolution) : 0;

@@ -11,6 +11,7 @@
 #include "config/cfg_stored_items.h"
 #include "description/desc_value_text.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 
 #include <cstring>
@@ -20,18 +21,18 @@ namespace {
 constexpr StatusRevisionRow kRevisions[] = {{0, 0}, {392, 1}, {408, 10}, {484, 14}};
 constexpr DWORD kRevisionCount = 4;
 
-constexpr DWORD kPaperSizeItem = 8;
-constexpr DWORD kOutPaperSizeItem = 46;
-constexpr DWORD kWatermarkOnItem = 60;
-constexpr DWORD kUserIdItem = 202;
-constexpr DWORD kOwnerNameItem = 204;
-constexpr DWORD kMergeFileItem = 205;
-constexpr DWORD kDocumentNameItem = 206;
-constexpr DWORD kJobPasswordItem = 207;
-constexpr DWORD kStoredPasswordItem = 208;
-constexpr DWORD kPrnMethodItem = 209;
-constexpr DWORD kSharedDataItem = 607;
-constexpr DWORD kOverlayPathItem = 953;
+constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kOutPaperSizeItem = ItemId(SettingItem::zdmOutPaperSize);
+constexpr DWORD kWatermarkOnItem = ItemId(SettingItem::zdmFuncSelectWaterMark);
+constexpr DWORD kUserIdItem = ItemId(SettingItem::zdmUserID);
+constexpr DWORD kOwnerNameItem = ItemId(SettingItem::zdmOwnerName);
+constexpr DWORD kMergeFileItem = ItemId(SettingItem::zdmMergeFileName);
+constexpr DWORD kDocumentNameItem = ItemId(SettingItem::zdmDocumentName);
+constexpr DWORD kJobPasswordItem = ItemId(SettingItem::zdmJOBPassword);
+constexpr DWORD kStoredPasswordItem = ItemId(SettingItem::zdmStoredPassword);
+constexpr DWORD kPrnMethodItem = ItemId(SettingItem::zdmPrnMethod);
+constexpr DWORD kSharedDataItem = ItemId(SettingItem::zdmSharedPrnData);
+constexpr DWORD kOverlayPathItem = ItemId(SettingItem::wdmOvlPath);
 
 // Job-control masks.
 constexpr DWORD kPushOwner = 2;

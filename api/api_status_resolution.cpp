@@ -6,14 +6,15 @@
 
 #include "api/api_support.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/public_devmode.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_types.h"
 
 namespace {
 
-constexpr DWORD kResolutionWItem = 38;
-constexpr DWORD kResolutionBothItem = 152;
+constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr DWORD kResolutionBothItem = ItemId(SettingItem::zdmDstResolutionBoth);
 constexpr DWORD kPlaneItems[] = {144, 145, 146, 147}; // cyan, magenta, yellow, black
 
 DWORD ColorPlanesStatusRecord::*const kPlaneFields[] = {

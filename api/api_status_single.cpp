@@ -1,6 +1,7 @@
 // Status items that carry one value of one setting (or of one setting and
 // a fixed group of companions), with the few that add a gate, a store write
 // or a table of public values.
+#include "api/api_status.h"
 #include "api/api_status_handlers.h"
 #include "api/api_status_layouts.h"
 
@@ -39,11 +40,6 @@ constexpr SingleItem kSingleItems[] = {
     {268, 196, 280, 0}, // zdmExtOutputprinterSide
 };
 
-constexpr DWORD kPreviewItem = 57;
-constexpr DWORD kLoadShareItem = 61;
-constexpr DWORD kCoverMediaItem = 66;
-constexpr DWORD kPageSeparationItem = 73;
-constexpr DWORD kIcmTypeItem = 266;
 constexpr DWORD kColorMatchingSetting = 130;
 constexpr DWORD kLoadShareSetting = 227;
 // The cover, back cover, inserter, chapter and reverse cover media types;
@@ -97,9 +93,9 @@ INT ApiSetSingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
     }
     const DWORD value = Value(record);
     switch (item) {
-    case kLoadShareItem:
+    case StatusItemId(StatusItem::LoadShare):
         return SetLoadShare(ctx, value);
-    case kCoverMediaItem:
+    case StatusItemId(StatusItem::CoverMedia):
         if (!ApiStatusValueAllowed(ctx, kCoverMediaSettings[0], value)) {
             return -1;
         }
@@ -107,13 +103,13 @@ INT ApiSetSingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
             StgSetItem(ctx, setting, value);
         }
         return 1;
-    case kPageSeparationItem:
+    case StatusItemId(StatusItem::PageSeparation):
         if (value > 1) {
             return -1;
         }
         StgSetItem(ctx, s->setting, value);
         return 1;
-    case kIcmTypeItem:
+    case StatusItemId(StatusItem::IcmType):
         if (StgGetItem(ctx, kColorMatchingSetting) == 0) {
             return -1; // the type applies only to colour matching
         }
@@ -125,7 +121,7 @@ INT ApiSetSingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
         return -1;
     }
     StgSetItem(ctx, s->setting, value);
-    if (item == kPreviewItem) {
+    if (item == StatusItemId(StatusItem::Preview)) {
         CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, s->setting), CfgGetDriverIniPath(ctx));
     }
     return 1;
@@ -138,7 +134,7 @@ INT ApiVerifySingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*,
     }
     const DWORD value = Value(record);
     const auto now = static_cast<DWORD>(StgGetItem(ctx, s->setting));
-    if (item != kLoadShareItem) {
+    if (item != StatusItemId(StatusItem::LoadShare)) {
         return now == value ? 1 : -1;
     }
     // Several stored values share a public value: any of the usable ones.
@@ -161,7 +157,7 @@ INT ApiGetSingleSetting(SettingContext* ctx, DWORD item, void* record, DWORD) {
     if (s == nullptr || !GateOpen(ctx, *s)) {
         return -1;
     }
-    if (item == kPreviewItem) {
+    if (item == StatusItemId(StatusItem::Preview)) {
         CfgReadItemFromIni(ctx, StgFindItem(ctx, s->setting), CfgGetDriverIniPath(ctx), nullptr,
                            nullptr);
     }
@@ -170,7 +166,7 @@ INT ApiGetSingleSetting(SettingContext* ctx, DWORD item, void* record, DWORD) {
     }
     auto* r = static_cast<StatusValueRecord*>(record);
     const auto now = static_cast<DWORD>(StgGetItem(ctx, s->setting));
-    if (item != kLoadShareItem) {
+    if (item != StatusItemId(StatusItem::LoadShare)) {
         r->value = now;
         return sizeof(StatusValueRecord);
     }

@@ -11,6 +11,7 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 #include "settings/vocab_lookup.h"
@@ -31,35 +32,35 @@ constexpr DWORD kOverlay = 3;
 constexpr DWORD kPattern = 128;
 
 // Settings.
-constexpr DWORD kKindItem = 117;
-constexpr DWORD kCharItem = 929;
-constexpr DWORD kImageItem = 930;
-constexpr DWORD kOpaqueItem = 935;
-constexpr DWORD kUnitItem = 936;
-constexpr DWORD kDensityItem = 937;
-constexpr DWORD kEffectItem = 938;
-constexpr DWORD kPositionItem = 939;
-constexpr DWORD kPageItem = 941;
-constexpr DWORD kStartPageItem = 942;
-constexpr DWORD kEndPageItem = 943;
-constexpr DWORD kAngleItem = 944;
-constexpr DWORD kFontNameItem = 945;
-constexpr DWORD kFontPointItem = 946;
-constexpr DWORD kColorItem = 947;
-constexpr DWORD kColorRedItem = 948; // then green and blue
-constexpr DWORD kFontStyleItem = 951;
-constexpr DWORD kFontScaleItem = 952;
-constexpr DWORD kLinePitchItem = 1022;
-constexpr DWORD kTextPatternItem = 1023;
-constexpr DWORD kTilePatternItem = 1024;
-constexpr DWORD kTileColorItem = 1025;
-constexpr DWORD kTileRedItem = 1026; // then green and blue
-constexpr DWORD kTileDensityItem = 1029;
-constexpr DWORD kTileMaskItem = 1030;
-constexpr DWORD kTileRotateItem = 1031;
-constexpr DWORD kSecretPatternItem = 1032;
-constexpr DWORD kTwoPlaneItem = 1081;
-constexpr DWORD kPrintOrderItem = 1098;
+constexpr DWORD kKindItem = ItemId(SettingItem::zdmWmKind);
+constexpr DWORD kCharItem = ItemId(SettingItem::wdmWmChar);
+constexpr DWORD kImageItem = ItemId(SettingItem::wdmWmImage);
+constexpr DWORD kOpaqueItem = ItemId(SettingItem::wdmWmOpaque);
+constexpr DWORD kUnitItem = ItemId(SettingItem::wdmWmUnit);
+constexpr DWORD kDensityItem = ItemId(SettingItem::wdmWmDensity);
+constexpr DWORD kEffectItem = ItemId(SettingItem::wdmWmEffect);
+constexpr DWORD kPositionItem = ItemId(SettingItem::wdmWmPosi);
+constexpr DWORD kPageItem = ItemId(SettingItem::wdmWmPage);
+constexpr DWORD kStartPageItem = ItemId(SettingItem::wdmWmStartPage);
+constexpr DWORD kEndPageItem = ItemId(SettingItem::wdmWmEndPage);
+constexpr DWORD kAngleItem = ItemId(SettingItem::wdmWmAngle);
+constexpr DWORD kFontNameItem = ItemId(SettingItem::wdmWmFontName);
+constexpr DWORD kFontPointItem = ItemId(SettingItem::wdmWmFontPoint);
+constexpr DWORD kColorItem = ItemId(SettingItem::wdmWmColor);
+constexpr DWORD kColorRedItem = ItemId(SettingItem::wdmWmColorR); // then green and blue
+constexpr DWORD kFontStyleItem = ItemId(SettingItem::wdmWmFontStyle);
+constexpr DWORD kFontScaleItem = ItemId(SettingItem::wdmWmFontScale);
+constexpr DWORD kLinePitchItem = ItemId(SettingItem::wdmWmLinePitch);
+constexpr DWORD kTextPatternItem = ItemId(SettingItem::wdmWmTextPattern);
+constexpr DWORD kTilePatternItem = ItemId(SettingItem::wdmWmTilePattern);
+constexpr DWORD kTileColorItem = ItemId(SettingItem::wdmWmTileColor);
+constexpr DWORD kTileRedItem = ItemId(SettingItem::wdmWmTileColorR); // then green and blue
+constexpr DWORD kTileDensityItem = ItemId(SettingItem::wdmWmTileDensity);
+constexpr DWORD kTileMaskItem = ItemId(SettingItem::wdmWmTileMask);
+constexpr DWORD kTileRotateItem = ItemId(SettingItem::wdmWmTileRotate);
+constexpr DWORD kSecretPatternItem = ItemId(SettingItem::wdmWmSecretPattern);
+constexpr DWORD kTwoPlaneItem = ItemId(SettingItem::wdmWMPrinterStamp2PlanePrint);
+constexpr DWORD kPrintOrderItem = ItemId(SettingItem::wdmWMFuncSelectOrder);
 
 constexpr DWORD kTwoPlaneCaps = 77;
 constexpr DWORD kPrintOrderCaps = 78;

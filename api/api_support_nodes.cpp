@@ -9,6 +9,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/predicates_input.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr DWORD kResolutionItem = 38; // zdmDstResolutionW
+constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
 
 std::span<PageRecord> Pages(SettingContext* ctx) {
     if (ctx == nullptr || ctx->pages.first == nullptr) {

@@ -22,6 +22,7 @@
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
 #include "settings/item_access_saved.h"
+#include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/paper_rules.h"
 #include "settings/predicates_input.h"
@@ -35,23 +36,23 @@
 
 namespace {
 
-constexpr DWORD kPaperSizeItem = 8;
-constexpr DWORD kPaperLengthItem = 9;
-constexpr DWORD kPaperWidthItem = 10;
-constexpr DWORD kPrintQualityItem = 14;
-constexpr DWORD kMachineIdItem = 35;
-constexpr DWORD kOutPaperSizeItem = 46;
-constexpr DWORD kDuplexOnItem = 58;
-constexpr DWORD kMarginOnItem = 67;
-constexpr DWORD kShiftDirItem = 95;
-constexpr DWORD kStampKindItem = 117;
-constexpr DWORD kResolutionBothItem = 152;
-constexpr DWORD kUseUserMacroItem = 176;
-constexpr DWORD kUserPrintMacroItem = 179;
-constexpr DWORD kCfUnitSupportItem = 293;
-constexpr DWORD kWorkPromptItem = 1010;
-constexpr DWORD kPrinterMemoryItem = 10012;
-constexpr DWORD kCfUnitTypeItem = 10063;
+constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kPaperLengthItem = ItemId(SettingItem::dmPaperLength);
+constexpr DWORD kPaperWidthItem = ItemId(SettingItem::dmPaperWidth);
+constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
+constexpr DWORD kMachineIdItem = ItemId(SettingItem::zdmMachineID);
+constexpr DWORD kOutPaperSizeItem = ItemId(SettingItem::zdmOutPaperSize);
+constexpr DWORD kDuplexOnItem = ItemId(SettingItem::zdmFuncSelectDuplex);
+constexpr DWORD kMarginOnItem = ItemId(SettingItem::zdmFuncSelectMargin);
+constexpr DWORD kShiftDirItem = ItemId(SettingItem::zdmShiftDir);
+constexpr DWORD kStampKindItem = ItemId(SettingItem::zdmWmKind);
+constexpr DWORD kResolutionBothItem = ItemId(SettingItem::zdmDstResolutionBoth);
+constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
+constexpr DWORD kUserPrintMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr DWORD kCfUnitSupportItem = ItemId(SettingItem::zdmOutOptionSupportCFUnit);
+constexpr DWORD kWorkPromptItem = ItemId(SettingItem::wdmCtrlWorkPrompt);
+constexpr DWORD kPrinterMemoryItem = ItemId(SettingItem::zdmPrinterMemory);
+constexpr DWORD kCfUnitTypeItem = ItemId(SettingItem::zdmOutputOptionTypeCFUnit);
 constexpr DWORD kLoadShareCondition = 863;
 constexpr DWORD kFallbackModel = 130;
 constexpr DWORD kSessionStampSlot = 256;

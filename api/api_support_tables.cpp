@@ -6,6 +6,7 @@
 #include "api/api_support.h"
 
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 #include <iterator>
 
@@ -47,9 +48,9 @@ constexpr struct {
     WORD option;
 } kLoadShareOptions[] = {{0, 2669}, {1, 2670}, {2, 2671}, {16, 2672}, {17, 2673}, {18, 2674}};
 
-constexpr DWORD kLoadShareItem = 227;
-constexpr DWORD kAdjustModeItem = 128;
-constexpr DWORD kAdjustObjectItem = 129;
+constexpr DWORD kLoadShareItem = ItemId(SettingItem::zdmLoadShare);
+constexpr DWORD kAdjustModeItem = ItemId(SettingItem::zdmAdjustMode);
+constexpr DWORD kAdjustObjectItem = ItemId(SettingItem::zdmAdjustObject);
 
 template <typename T, std::size_t N> const T* Table(const T (&table)[N], DWORD* count) {
     if (count != nullptr) {

@@ -5,6 +5,7 @@
 #include "description/desc_records.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/text_convert.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr DWORD kResolutionItem = 38;    // zdmDstResolutionW
+constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
 constexpr DWORD64 kJobCommandMargin = 2; // margins: scaled by the resolution
 constexpr LONGLONG kScaleResolution = 1200;
 constexpr DWORD kTextChars = 1025;

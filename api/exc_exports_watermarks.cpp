@@ -11,14 +11,15 @@
 #include "platform/kernel/memory.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/settings_block.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr DWORD kStampKindItem = 117; // zdmWmKind: 1 text, 2 image
-constexpr INT kStampPageItem = 941;   // wdmWmPage
+constexpr DWORD kStampKindItem = ItemId(SettingItem::zdmWmKind); // zdmWmKind: 1 text, 2 image
+constexpr INT kStampPageItem = 941;                              // wdmWmPage
 constexpr DWORD kBothKinds = 0xF0;
 
 // The prefix of the node's command pair, without a closing double quote

@@ -13,6 +13,7 @@
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/text_convert.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr DWORD kUserCodeItem = 203; // zdmUserCode, ANSI of 9 bytes
+constexpr DWORD kUserCodeItem = ItemId(SettingItem::zdmUserCode); // zdmUserCode, ANSI of 9 bytes
 constexpr DWORD kUserCodeSlot = 1;
 constexpr DWORD kJobControlNoValue = 13;
 

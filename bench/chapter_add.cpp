@@ -44,7 +44,6 @@ namespace {
 
 constexpr const char* kPrinterAnsi = "ZELP Sample 186";
 constexpr const char16_t* kPrinter = u"ZELP Sample 186";
-constexpr DWORD kChapterItem = 67;
 constexpr DWORD kAdds = 500;
 constexpr DWORD kWindow = 50; // entries per window of the early and late figures
 constexpr DWORD kBreak = 1;
@@ -192,7 +191,7 @@ void BM_ChapterAdds(benchmark::State& state) {
         ChapterStatusRecord clear{};
         clear.revision = 2;
         clear.operation = 3; // delete all
-        ApiSetStatus(handle, kChapterItem, &clear, nullptr, 0);
+        ApiSetStatus(handle, StatusItemId(StatusItem::ChapterList), &clear, nullptr, 0);
         state.ResumeTiming();
         const auto start = Clock::now();
         for (DWORD page = 1; page <= adds; ++page) {
@@ -203,7 +202,7 @@ void BM_ChapterAdds(benchmark::State& state) {
             add.page = page;
             add.kind = kBreak;
             const auto before = Clock::now();
-            if (ApiSetStatus(handle, kChapterItem, &add, nullptr, 0) < 0) {
+            if (ApiSetStatus(handle, StatusItemId(StatusItem::ChapterList), &add, nullptr, 0) < 0) {
                 const std::string why = "chapter " + std::to_string(page) +
                                         " was refused, last error " +
                                         std::to_string(ApiGetLastError(handle));
@@ -216,7 +215,7 @@ void BM_ChapterAdds(benchmark::State& state) {
         total += Microseconds(Clock::now() - start);
         state.PauseTiming();
         ChapterStatusRecord count{};
-        const INT size = ApiGetStatus(handle, kChapterItem, &count, 2);
+        const INT size = ApiGetStatus(handle, StatusItemId(StatusItem::ChapterList), &count, 2);
         ApiDisable(handle);
         if (size <= 0 || count.count != adds) {
             state.SkipWithError(

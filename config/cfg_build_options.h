@@ -2,13 +2,14 @@
 // the custom-function items and the setter of values learned from the device.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // Options of the build-option table (1 to 8); only option 1 is on.
 constexpr DWORD kCfgBuildOptionCount = 8;
 // The custom-function items wdmCustomFunc0 to wdmCustomFunc31.
-constexpr DWORD kCfgFirstCustomFuncItem = 1461;
-constexpr DWORD kCfgLastCustomFuncItem = 1492;
+constexpr DWORD kCfgFirstCustomFuncItem = ItemId(SettingItem::wdmCustomFunc0);
+constexpr DWORD kCfgLastCustomFuncItem = ItemId(SettingItem::wdmCustomFunc31);
 
 // Sets the item to a value the device reported (the kind is not used).
 void CfgSetDeviceItemValue(DWORD kind, DWORD item, LONG_PTR value, SettingContext* ctx);

@@ -6,6 +6,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/settings_block.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@
 
 namespace {
 
-constexpr DWORD kCapacityItem = 1493; // wdmCustomMediaMaxNum
-constexpr DWORD kCountItem = 1494;    // wdmCustomMediaDataNum
+constexpr DWORD kCapacityItem = ItemId(SettingItem::wdmCustomMediaMaxNum);
+constexpr DWORD kCountItem = ItemId(SettingItem::wdmCustomMediaDataNum);
 constexpr WORD kFirstOption = 13708;
 constexpr DWORD kNameChars = 256;
 constexpr DWORD kNameField = 260;

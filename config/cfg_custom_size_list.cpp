@@ -8,6 +8,7 @@
 #include "config/cfg_stored_lists.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
@@ -17,9 +18,11 @@
 
 namespace {
 
-constexpr DWORD kNameItem = 915;   // wdmFreeSizeName .. wdmFreeSizeOrient
-constexpr DWORD kSourceItem = 920; // wdmSrcFreeSizeName .. wdmSrcFreeSizeOrient
-constexpr DWORD kPaperSizeItem = 8;
+constexpr DWORD kNameItem =
+    ItemId(SettingItem::wdmFreeSizeName); // wdmFreeSizeName .. wdmFreeSizeOrient
+constexpr DWORD kSourceItem =
+    ItemId(SettingItem::wdmSrcFreeSizeName); // wdmSrcFreeSizeName .. wdmSrcFreeSizeOrient
+constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
 constexpr DWORD kFirstSlotString = 109;
 constexpr const WCHAR* kCountKey = u"FreeSizeCount";
 

@@ -10,6 +10,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 
 #include <string>
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr DWORD kUserEnableSwitch = 1;
-constexpr DWORD kUserEnableItem = 1170;
+constexpr DWORD kUserEnableItem = ItemId(SettingItem::wdmSpecial2);
 constexpr DWORD kUserNameChars = 257;
 
 bool SameText(const WCHAR* a, const WCHAR* b) {

@@ -19,6 +19,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/language.h"
 #include "settings/neighbour_services.h"
 
@@ -47,10 +48,10 @@ const JobControlRequest kJobControlRequests[kJobControlRequestCount] = {
 namespace {
 
 constexpr DWORD kTelLineValue = 7;
-constexpr DWORD kTelLineItem = 232;
-constexpr DWORD kUserCodeGetItem = 716;
-constexpr DWORD kUserCodeDllItem = 719;
-constexpr DWORD kLanguageItem = 169;
+constexpr DWORD kTelLineItem = ItemId(SettingItem::zdmTelLine);
+constexpr DWORD kUserCodeGetItem = ItemId(SettingItem::ZPD_zdmUserCodeGet);
+constexpr DWORD kUserCodeDllItem = ItemId(SettingItem::ZPD_zdmUserCodeDLL);
+constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 constexpr DWORD kWriteModeReset = 0x400;
 // A component asking for more than this for one value is not believed.
 constexpr DWORD kLargestAnswer = 64 * 1024;

@@ -9,6 +9,7 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr DWORD kPathCapacity = MAX_PATH + 1;
-constexpr DWORD kFreeSizeFirstItem = 915;
+constexpr DWORD kFreeSizeFirstItem = ItemId(SettingItem::wdmFreeSizeName);
 constexpr DWORD kFreeSizeItems = 5;
 // At most this many watermark entries are carried or repaired (the entry
 // numbers the watermark id can name).

@@ -7,6 +7,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_block.h"
 
@@ -16,10 +17,10 @@
 
 namespace {
 
-constexpr DWORD kLockDefaultBit = 10418;
-constexpr DWORD kLockColorBit = 10426;
-constexpr DWORD kLockResolutionItem = 10434;
-constexpr DWORD kResolutionItem = 152;
+constexpr DWORD kLockDefaultBit = ItemId(SettingItem::zdmLock000InfoBitDefault);
+constexpr DWORD kLockColorBit = ItemId(SettingItem::zdmLock001InfoBitColor);
+constexpr DWORD kLockResolutionItem = ItemId(SettingItem::zdmLockDstResolutionBoth);
+constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionBoth);
 
 const CfgAdminLockRow kRows[] = {
     {10419, "tray", {u"LockTrayData", nullptr}, {{13, 0}, {0, 0}}, 0, {13, 0}},

@@ -3,11 +3,12 @@
 #include "config/cfg_peer_stubs.h"
 
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/language.h"
 
 namespace {
 const WCHAR* gLanguageCode = nullptr;
-constexpr DWORD kLanguageItem = 169; // zdmLanguageID
+constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 } // namespace
 
 void CfgSetPeerStubValuesForTest(const WCHAR* languageCode) {

@@ -7,11 +7,14 @@
 // mode changed.  Slot 0 is the default preset the others fall back to.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 constexpr INT kCfgPresetSlots = static_cast<INT>(kPresetSlotCount);
-constexpr DWORD kCfgPresetNameItem = 925;    // wdmPresetName, ANSI of 37 bytes
-constexpr DWORD kCfgPresetCommentItem = 926; // wdmPresetComment, ANSI of 513 bytes
+constexpr DWORD kCfgPresetNameItem =
+    ItemId(SettingItem::wdmPresetName); // wdmPresetName, ANSI of 37 bytes
+constexpr DWORD kCfgPresetCommentItem =
+    ItemId(SettingItem::wdmPresetComment); // wdmPresetComment, ANSI of 513 bytes
 // The warning shown when a preset's file cannot be loaded.
 constexpr DWORD kCfgPresetLoadWarning = 10023;
 

@@ -5,9 +5,11 @@
 // items in the language-code section.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-constexpr DWORD kCfgQualityNameItem = 927; // wdmUserSetName, ANSI of 33 bytes
+constexpr DWORD kCfgQualityNameItem =
+    ItemId(SettingItem::wdmUserSetName); // wdmUserSetName, ANSI of 33 bytes
 
 INT CfgGetQualityCount(SettingContext* ctx);
 // "QualityList<n>" into a buffer of kCfgListNameChars characters.

@@ -64,7 +64,7 @@ inline constexpr const WCHAR* kCfgSettingsExportFile = u"KVSETEXP.txt";
 
 // Warnings shown by the interface library (strings of the resource DLL).
 constexpr DWORD kCfgWarnForeignHeader = 10023;
-constexpr DWORD kCfgWarnLockedItem = 12041;
+constexpr DWORD kCfgWarnLockedText = 12041;
 
 // --- Load and save (under the global settings mutex) ---------------------------
 // What a load did.  The context's file status (StgGetFileLoadStatus) keeps

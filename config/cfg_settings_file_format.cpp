@@ -14,6 +14,7 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
@@ -34,14 +35,14 @@ constexpr DWORD kLockValueChars = 260;
 constexpr INT kMissing = 0xFFFF;
 
 // Items the transfer treats by id.
-constexpr DWORD kPresetNoItem = 37;
-constexpr DWORD kLanguageItem = 169;
-constexpr DWORD kOsKindItem = 707;
-constexpr DWORD kNupKindItem = 91;
-constexpr DWORD kNupKindAllLock = 10422;
-constexpr DWORD kLockSummaryItem = 10386;
-constexpr DWORD kAuthModeItem = 10354;
-constexpr DWORD kAuthSecureModeItem = 10355;
+constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
+constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
+constexpr DWORD kOsKindItem = ItemId(SettingItem::ZPD_zdmOSKind);
+constexpr DWORD kNupKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
+constexpr DWORD kNupKindAllLock = ItemId(SettingItem::zdmLock000InfoBitNupKindAll);
+constexpr DWORD kLockSummaryItem = ItemId(SettingItem::zdmLockInfoLockInfo);
+constexpr DWORD kAuthModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
+constexpr DWORD kAuthSecureModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
 
 // Record limits of the walk.
 constexpr DWORD kPlainRecordLimit = 1248;
@@ -347,41 +348,37 @@ struct TransferBuffers {
 
 // --- Predicates -----------------------------------------------------------------
 
+// The sets of items each selection names are data (settings/data/item_sets.tsv).
 BOOL CfgIsNotDevmodeHeaderItem(DWORD id) {
-    return id != 0 && !InRange(id, 1, 5);
+    return id != 0 && !ItemInSet(ItemSet::DevmodeHeader, id);
 }
 
 BOOL CfgIsPlainLoadItem(DWORD id) {
-    if (id == 0 || InRange(id, 1, 5) || id == 207 || id == 208 || InRange(id, 608, 610) ||
-        id == 682 || id == 683 || InRange(id, 697, 914) || InRange(id, 1249, 1542) ||
-        InRange(id, kItemSecondRunFirstId, kItemLastId)) {
-        return FALSE;
-    }
-    return TRUE;
+    return id != 0 && !ItemInSet(ItemSet::LoadSkipped, id);
 }
 
 BOOL CfgIsNotAuthenticationItem(DWORD id) {
-    return id != 0 && !InRange(id, 1113, 1116);
+    return id != 0 && !ItemInSet(ItemSet::Authentication, id);
 }
 
 BOOL CfgIsNotNotifySupportItem(DWORD id) {
-    return id != 0 && id != 562 && id != 563;
+    return id != 0 && !ItemInSet(ItemSet::NotifySupport, id);
 }
 
 BOOL CfgIsNotNotifyItem(DWORD id) {
-    return id != 0 && id != 530 && id != 531 && id != 562 && id != 563;
+    return id != 0 && !ItemInSet(ItemSet::Notify, id);
 }
 
 BOOL CfgIsNotLockInfoItem(DWORD id) {
-    return id != 0 && !InRange(id, 1201, 1216);
+    return id != 0 && !ItemInSet(ItemSet::LockInfo, id);
 }
 
 BOOL CfgIsPlainSaveItem(DWORD id) {
-    return id != 0 && id != 207 && id != 208 && !InRange(id, 608, 610) && !InRange(id, 681, 683);
+    return id != 0 && !ItemInSet(ItemSet::SaveSkipped, id);
 }
 
 BOOL CfgIsLockDeviceItem(DWORD id) {
-    return id == kLockSummaryItem || InRange(id, 10418, 10434);
+    return ItemInSet(ItemSet::LockDevice, id);
 }
 
 BOOL CfgIsNotSecretItem(DWORD id) {
@@ -527,7 +524,7 @@ BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* se
         const WCHAR* name = StgGetItemName(ctx, row.item);
         if (name == nullptr || !CfgIsLockedItemKept(ctx, path, section, name, row.item)) {
             Observe(section, StgFindItem(ctx, row.item), kCfgItemLocked);
-            UiShowWarningWithText(ctx, nullptr, kCfgWarnLockedItem, path);
+            UiShowWarningWithText(ctx, nullptr, kCfgWarnLockedText, path);
             return FALSE;
         }
     }

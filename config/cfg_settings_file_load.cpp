@@ -22,6 +22,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/item_validate.h"
 #include "settings/pending_description_queries.h"
@@ -34,17 +35,17 @@
 namespace {
 
 constexpr DWORD kVersionChars = 261;
-constexpr DWORD kFieldsItem = 6;
-constexpr DWORD kIcmMethodItem = 27;
-constexpr DWORD kIcmIntentItem = 28;
-constexpr DWORD kUiModeChangeItem = 36;
-constexpr DWORD kPresetNoItem = 37;
-constexpr DWORD kWatermarkIdItem = 118;
-constexpr DWORD kColorMatchingItem = 130;
-constexpr DWORD kIcmTypeItem = 131;
-constexpr DWORD kIcmIntentChoiceItem = 132;
-constexpr DWORD kOsKindItem = 707;
-constexpr DWORD kFirstSpecialItem = 1169;
+constexpr DWORD kFieldsItem = ItemId(SettingItem::dmFields);
+constexpr DWORD kIcmMethodItem = ItemId(SettingItem::dmICMMethod);
+constexpr DWORD kIcmIntentItem = ItemId(SettingItem::dmICMIntent);
+constexpr DWORD kUiModeChangeItem = ItemId(SettingItem::zdmUIModeChange);
+constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
+constexpr DWORD kWatermarkIdItem = ItemId(SettingItem::zdmWmID);
+constexpr DWORD kColorMatchingItem = ItemId(SettingItem::zdmColorMatching);
+constexpr DWORD kIcmTypeItem = ItemId(SettingItem::zdmICMType);
+constexpr DWORD kIcmIntentChoiceItem = ItemId(SettingItem::zdmICMIntent);
+constexpr DWORD kOsKindItem = ItemId(SettingItem::ZPD_zdmOSKind);
+constexpr DWORD kFirstSpecialItem = ItemId(SettingItem::wdmSpecial1);
 constexpr DWORD kSpecialCount = 16;
 constexpr WORD kFirstDeviceItem = kItemSecondRunFirstId;
 constexpr WORD kLastDeviceItem = kItemLastId;

@@ -15,6 +15,7 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
@@ -30,8 +31,8 @@ namespace {
 
 constexpr DWORD kLineChars = 260;
 constexpr DWORD kSectionBufferChars = 30720;
-constexpr DWORD kTintBlockItem = 540;
-constexpr DWORD kWatermarkItem = 60;
+constexpr DWORD kTintBlockItem = ItemId(SettingItem::zdmFunc2SelectTintBlockUI);
+constexpr DWORD kWatermarkItem = ItemId(SettingItem::zdmFuncSelectWaterMark);
 constexpr const WCHAR* kConditionSection = u"condition";
 constexpr const WCHAR* kDisableSection = u"disable";
 constexpr const WCHAR* kNoName = u"NoName";

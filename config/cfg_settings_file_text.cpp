@@ -13,6 +13,7 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
@@ -23,14 +24,14 @@
 namespace {
 
 constexpr DWORD kNameChars = 261;
-constexpr DWORD kFirstFontItem = 10004;
-constexpr DWORD kLastFontItem = 10009;
+constexpr DWORD kFirstFontItem = ItemId(SettingItem::zdmFontTableNum);
+constexpr DWORD kLastFontItem = ItemId(SettingItem::zdmOptionFont);
 constexpr DWORD kFontItemCount = kLastFontItem - kFirstFontItem + 1;
-constexpr DWORD kLockSummaryItem = 10386;
+constexpr DWORD kLockSummaryItem = ItemId(SettingItem::zdmLockInfoLockInfo);
 constexpr WORD kFirstDeviceItem = kItemSecondRunFirstId;
 constexpr WORD kLastDeviceItem = kItemLastId;
-constexpr WORD kFirstTrayNameItem = 1452;
-constexpr WORD kLastTrayNameItem = 1542;
+constexpr WORD kFirstTrayNameItem = ItemId(SettingItem::wdmPrintPostTray1Name);
+constexpr WORD kLastTrayNameItem = ItemId(SettingItem::wdmMedia16NameCharSet);
 
 // The stored bytes of the font-table items, kept across a range transfer
 // (the reference items hold handles of heap blocks, which a file never

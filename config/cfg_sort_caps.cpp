@@ -2,11 +2,12 @@
 #include "config/cfg_sort_caps.h"
 
 #include "description/command_table.h"
+#include "settings/item_ids.h"
 
 #include <vector>
 
 namespace {
-constexpr DWORD kSortTypeItem = 119; // zdmSortType
+constexpr DWORD kSortTypeItem = ItemId(SettingItem::zdmSortType);
 }
 
 BOOL CfgIsSortAvailable(SettingContext* ctx) {

@@ -4,14 +4,15 @@
 // ini file.  Entries are numbered densely from 0.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // The entry number that saves without touching the count.
 constexpr INT kCfgStampUncounted = 256;
 // Items of the watermark selection.
-constexpr DWORD kCfgWatermarkOnItem = 60; // zdmFuncSelectWaterMark
-constexpr DWORD kCfgStampKindItem = 117;  // zdmWmKind
-constexpr DWORD kCfgStampIdItem = 118;    // zdmWmID
+constexpr DWORD kCfgWatermarkOnItem = ItemId(SettingItem::zdmFuncSelectWaterMark);
+constexpr DWORD kCfgStampKindItem = ItemId(SettingItem::zdmWmKind);
+constexpr DWORD kCfgStampIdItem = ItemId(SettingItem::zdmWmID);
 // The items copied and checked for each entry when lists are migrated or
 // repaired, in this order.
 constexpr DWORD kCfgStampListItemCount = 27;

@@ -11,6 +11,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_document.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr DWORD kFirstWalkedItem = 35;
+constexpr DWORD kFirstWalkedItem = ItemId(SettingItem::zdmMachineID);
 constexpr DWORD kDevmodeTailFirst = 697; // header strings, common block, environment
 constexpr DWORD kDevmodeTailLast = 722;
 constexpr DWORD kActionFirst = 211; // zdmActionSecurity .. zdmAction15
@@ -36,12 +37,12 @@ constexpr DWORD kCustomMediaFirst = 1494; // wdmCustomMediaDataNum .. wdmMedia16
 constexpr DWORD kCustomMediaLast = 1542;
 constexpr DWORD kFontListFirst = 10004;
 constexpr DWORD kFontListLast = 10009;
-constexpr DWORD kServerLogCodeItem = 10001;
-constexpr DWORD kLogCodeUseItem = 10002;
-constexpr DWORD kLogCodeItem = 10003;
-constexpr DWORD kLockResolutionItem = 10434;
-constexpr DWORD kChapterMaxItem = 994;
-constexpr DWORD kChapterTrayMaxItem = 995;
+constexpr DWORD kServerLogCodeItem = ItemId(SettingItem::zdmServerLogCode);
+constexpr DWORD kLogCodeUseItem = ItemId(SettingItem::zdmLogCodeUse);
+constexpr DWORD kLogCodeItem = ItemId(SettingItem::zdmLogCode);
+constexpr DWORD kLockResolutionItem = ItemId(SettingItem::zdmLockDstResolutionBoth);
+constexpr DWORD kChapterMaxItem = ItemId(SettingItem::wdmChapterMax);
+constexpr DWORD kChapterTrayMaxItem = ItemId(SettingItem::wdmChapterTrayMax);
 
 constexpr DWORD kContextKindsWithoutIni = kKindDeviceCaps | kKindDocProps | kKindLegacy;
 
@@ -149,7 +150,7 @@ void DriverIni(SettingContext* ctx, WCHAR (&path)[MAX_PATH + 1]) {
 } // namespace
 
 BOOL CfgIsStoredDeviceItem(DWORD id) {
-    return id >= 10001 && id <= 10434 && id > 10011 && id != 10354 && id != 10355 ? TRUE : FALSE;
+    return ItemInSet(ItemSet::DeviceStored, id) ? TRUE : FALSE;
 }
 
 BOOL CfgIsCustomMediaItemSaved(DWORD) {

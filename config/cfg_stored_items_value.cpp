@@ -9,6 +9,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
 
@@ -21,9 +22,9 @@
 
 namespace {
 
-constexpr DWORD kLoggingItem = 10275; // stored as REG_DWORD
-constexpr DWORD kNumberChars = 16;    // ini numbers: at most 15 characters
-constexpr DWORD kSentinelExtra = 9;   // '*' characters beyond the size of a blankable text
+constexpr DWORD kLoggingItem = ItemId(SettingItem::zdmLogging); // stored as REG_DWORD
+constexpr DWORD kNumberChars = 16;  // ini numbers: at most 15 characters
+constexpr DWORD kSentinelExtra = 9; // '*' characters beyond the size of a blankable text
 
 bool IsTextType(DWORD type) {
     return type >= 7 && type <= 12;

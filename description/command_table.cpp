@@ -6,6 +6,7 @@
 #include "description/desc_memory.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/predicates_lock.h"
 #include "settings/public_devmode.h"
@@ -16,12 +17,12 @@
 
 namespace {
 
-constexpr DWORD kPaperItem = 8;
-constexpr DWORD kPrintQualityItem = 14;
-constexpr DWORD kOutPaperItem = 46;
-constexpr DWORD kNupTypeItem = 92;
-constexpr DWORD kNupKindSavedItem = 1204; // wdmLock003Info
-constexpr DWORD kLastDevmodeItem = 722;
+constexpr DWORD kPaperItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
+constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
+constexpr DWORD kNupTypeItem = ItemId(SettingItem::zdmNUPType);
+constexpr DWORD kNupKindSavedItem = ItemId(SettingItem::wdmLock003Info);
+constexpr DWORD kLastDevmodeItem = ItemId(SettingItem::ZPD_zdmBidiFunc);
 constexpr DWORD kFieldPrintQuality = 0x400;
 constexpr std::size_t kTrialNotes = 20;
 

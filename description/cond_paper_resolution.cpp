@@ -4,6 +4,7 @@
 
 #include "description/cond_readers.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/pending_description_queries.h"
 #include "settings/predicates_lock.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr DWORD kFieldsItem = 6;             // dmFields
+constexpr DWORD kFieldsItem = ItemId(SettingItem::dmFields);
 constexpr DWORD kPublicLengthAndWidth = 0xC; // DM_PAPERLENGTH | DM_PAPERWIDTH
 constexpr DWORD kOutPaperSameAsSource = 1024;
 constexpr DWORD kScaleTypeFit = 2;

@@ -2,6 +2,7 @@
 // to fall back to (condition 835, and the settings core after changes).
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 constexpr DWORD kDscHighResThreshold = 600;   // dpi; above it the page limits apply
@@ -9,8 +10,8 @@ constexpr DWORD kDscHighResPageLimit = 30708; // 1200-dpi dots
 constexpr DWORD kDscHighResPageLimitAlt = 32124;
 
 // Modes of the check: which item carries the resolution asked for.
-constexpr DWORD kDscResolutionFromQuality = 0; // dmPrintQuality
-constexpr DWORD kDscResolutionFromItem = 1;    // zdmDstResolutionW
+constexpr DWORD kDscResolutionFromQuality = 0;                              // dmPrintQuality
+constexpr DWORD kDscResolutionFromItem = ItemId(SettingItem::dmDeviceName); // zdmDstResolutionW
 
 // The resolution to fall back to (600, or the locked resolution), 0 when
 // the page fits.  It re-derives resolution, quality and the source and

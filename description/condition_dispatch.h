@@ -4,10 +4,11 @@
 // DscGetConditionValue, which answers through one predicate per condition.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-constexpr DWORD kConditionFirstItem = 723;
-constexpr DWORD kConditionLastItem = 914;
+constexpr DWORD kConditionFirstItem = ItemId(SettingItem::Item723);
+constexpr DWORD kConditionLastItem = ItemId(SettingItem::Item914);
 
 constexpr bool DscIsConditionItem(DWORD id) {
     return id >= kConditionFirstItem && id <= kConditionLastItem;

@@ -72,7 +72,7 @@ static_assert(sizeof(DescImageHeader) == kDscImageHeaderSize);
 inline constexpr DWORD DscSlotOffset(DWORD itemId) {
     if (itemId >= 1 && itemId <= 696)
         return 40 + 8 * itemId;
-    if (itemId >= 10001 && itemId <= 10434)
+    if (itemId >= kItemSecondRunFirstId && itemId <= kItemLastId)
         return 8 * itemId - 74392;
     if (itemId >= 697 && itemId <= 1542)
         return 3512 + 8 * itemId;

@@ -262,7 +262,7 @@ template <bool kRelocate> class ImageChecker {
         NodeList(Plain(kDscHeaderNodeList));
         // The slots in item id order, one range at a time.
         for (DWORD first : {1u, 697u, 10001u}) {
-            DWORD last = first == 1 ? 696 : first == 697 ? 1542 : 10434;
+            DWORD last = first == 1 ? 696 : first == 697 ? 1542 : kItemLastId;
             for (DWORD id = first, slot = DscSlotOffset(first); id <= last; ++id, slot += 8)
                 Slot(slot, id);
         }

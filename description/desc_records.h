@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/kernel/types.h"
+#include "settings/item_table.h"
 
 #include <cstddef>
 
@@ -336,9 +337,9 @@ struct DeviceFontEntry {
 // ---------------------------------------------------------------------------
 // Image header
 
-inline constexpr int kDscSlotsLow = 696;    // ids 1 to 696
-inline constexpr int kDscSlotsHigh = 434;   // ids 10001 to 10434
-inline constexpr int kDscSlotsMid = 846;    // ids 697 to 1542
+inline constexpr int kDscSlotsLow = 696;                                      // ids 1 to 696
+inline constexpr int kDscSlotsHigh = kItemLastId - kItemSecondRunFirstId + 1; // ids 10001 to 10434
+inline constexpr int kDscSlotsMid = 846;                                      // ids 697 to 1542
 inline constexpr int kDscVersionChars = 16; // 14 characters, a NUL, padding
 
 struct DescImageHeader {
@@ -363,8 +364,8 @@ struct DescImageHeader {
 inline ItemNode** DscItemSlot(DescImageHeader* header, DWORD itemId) {
     if (itemId >= 1 && itemId <= 696)
         return &header->slotsLow[itemId - 1];
-    if (itemId >= 10001 && itemId <= 10434)
-        return &header->slotsHigh[itemId - 10001];
+    if (itemId >= kItemSecondRunFirstId && itemId <= kItemLastId)
+        return &header->slotsHigh[itemId - kItemSecondRunFirstId];
     if (itemId >= 697 && itemId <= 1542)
         return &header->slotsMid[itemId - 697];
     return nullptr;

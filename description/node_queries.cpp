@@ -5,6 +5,7 @@
 #include "description/node_queries_peer_stubs.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/paper_rules.h"
 #include "settings/pending_description_queries.h"
 #include "settings/text_convert.h"
@@ -15,17 +16,17 @@
 
 namespace {
 
-constexpr DWORD kOrientationItem = 7;
-constexpr DWORD kPaperItem = 8;
-constexpr DWORD kPaperLengthItem = 9;
-constexpr DWORD kPaperWidthItem = 10;
-constexpr DWORD kFieldsItem = 6;
-constexpr DWORD kResolutionItem = 38;
-constexpr DWORD kOutPaperItem = 46;
-constexpr DWORD kOversizeItem = 85;
-constexpr DWORD kFreeSizeWidthItem = 916;
-constexpr DWORD kFreeSizeLengthItem = 917;
-constexpr DWORD kInputFreeSizeTypeItem = 1019;
+constexpr DWORD kOrientationItem = ItemId(SettingItem::dmOrientation);
+constexpr DWORD kPaperItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kPaperLengthItem = ItemId(SettingItem::dmPaperLength);
+constexpr DWORD kPaperWidthItem = ItemId(SettingItem::dmPaperWidth);
+constexpr DWORD kFieldsItem = ItemId(SettingItem::dmFields);
+constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
+constexpr DWORD kOversizeItem = ItemId(SettingItem::zdmFuncSelectFreeShortOver);
+constexpr DWORD kFreeSizeWidthItem = ItemId(SettingItem::wdmFreeSizeWidth);
+constexpr DWORD kFreeSizeLengthItem = ItemId(SettingItem::wdmFreeSizeLength);
+constexpr DWORD kInputFreeSizeTypeItem = ItemId(SettingItem::wdmInputFreeSizeType);
 constexpr DWORD kFreeSizeWidth = 340;
 constexpr DWORD kFreeSizeLength = 341;
 constexpr LONG_PTR kLandscape = 2;

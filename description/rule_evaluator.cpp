@@ -4,6 +4,7 @@
 #include "description/desc_memory.h"
 #include "description/rule_compiler.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
 
@@ -21,7 +22,7 @@ constexpr DWORD kLastModuleHook = 1418;
 constexpr DWORD kFirstCoreHook = 1419;
 constexpr DWORD kLastCoreHook = 1450;
 constexpr DWORD kPreviewPrintHook = 1419;
-constexpr DWORD kBuiltInFuncItem = 1018;
+constexpr DWORD kBuiltInFuncItem = ItemId(SettingItem::wdmBuiltInFunc);
 
 // Text items whose value in a rule is their length in characters.
 constexpr bool IsTextType(DWORD type) {

@@ -22,6 +22,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/settings_block.h"
 
 #include <cstring>
@@ -33,7 +34,7 @@ constexpr DWORD kMergeFlags = 0x20008;
 constexpr DWORD kItemPrnMethod = 209;
 constexpr DWORD kItemApiUse = 243;
 constexpr DWORD kItemFrontFunc = 348;
-constexpr DWORD kCoreHookItem = 1419;
+constexpr DWORD kCoreHookItem = ItemId(SettingItem::wdmJudgeHookCore00);
 // The passwords a device mode holds: the snapshot carries them blank.
 constexpr DWORD kSecretDevmodeItems[] = {207, 208}; // zdmJOBPassword, zdmStoredPassword
 constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";

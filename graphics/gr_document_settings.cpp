@@ -11,6 +11,7 @@
 #include "platform/kernel/machine.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
@@ -27,9 +28,17 @@
 
 namespace {
 
-constexpr DWORD kPaperSizeItem = 8, kOutPaperSizeItem = 46, kScaleItem = 55, kNupItem = 56,
-                kDuplexItem = 58, kSortItem = 61, kScaleTypeItem = 87, kDuplexTypeItem = 94,
-                kFrontFuncItem = 348, kPreviewFlagItem = 561, kTelLineItem = 232;
+constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kOutPaperSizeItem = ItemId(SettingItem::zdmOutPaperSize);
+constexpr DWORD kScaleItem = ItemId(SettingItem::zdmFuncSelectScale);
+constexpr DWORD kNupItem = ItemId(SettingItem::zdmFuncSelectNup);
+constexpr DWORD kDuplexItem = ItemId(SettingItem::zdmFuncSelectDuplex);
+constexpr DWORD kSortItem = ItemId(SettingItem::zdmFuncSelectSort);
+constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
+constexpr DWORD kDuplexTypeItem = ItemId(SettingItem::zdmDuplexType);
+constexpr DWORD kFrontFuncItem = ItemId(SettingItem::zdmFrontFunc);
+constexpr DWORD kPreviewFlagItem = ItemId(SettingItem::zdmFunc2SelectPreviewFlag);
+constexpr DWORD kTelLineItem = ItemId(SettingItem::zdmTelLine);
 constexpr DWORD kFrontFuncFit = 0x8, kFrontFuncZoom = 0x20;
 constexpr LONG kOutPaperFirst = 1024, kOutPaperLast = 1028;
 constexpr SHORT kCollateTrue = 1;

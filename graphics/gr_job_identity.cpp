@@ -14,6 +14,7 @@
 #include "platform/kernel/system_info.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/text_convert.h"
 
 #include <cstring>
@@ -22,8 +23,8 @@
 
 namespace {
 
-constexpr DWORD kAuthModeItem = 10354;
-constexpr DWORD kAuthPasswordItem = 1113;
+constexpr DWORD kAuthModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
+constexpr DWORD kAuthPasswordItem = ItemId(SettingItem::wdmAuthenticationPassword);
 constexpr DWORD kAuthUserValue = 9;
 constexpr DWORD kAuthPasswordValue = 10;
 constexpr DWORD kNetworkKeyValue = 11;

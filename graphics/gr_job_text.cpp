@@ -6,6 +6,7 @@
 #include "graphics/gr_special_items.h"
 #include "platform/gdi/gdi_engine.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/text_convert.h"
 
 #include <cstdio>
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr DWORD kDeviceFontNumItem = 10006;
-constexpr DWORD kFontTableNumItem = 10004;
+constexpr DWORD kDeviceFontNumItem = ItemId(SettingItem::zdmDeviceFontNum);
+constexpr DWORD kFontTableNumItem = ItemId(SettingItem::zdmFontTableNum);
 constexpr WORD kTypeValueTextWide = 13; // the wide text code of the stored items
 constexpr std::size_t kFontNameBytes = 32;
 

@@ -7,6 +7,7 @@
 #include "config/cfg_setup_values.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 
 #include <cstdio>
@@ -23,12 +24,12 @@ const GrEscapeStringRecord kGrEscapeStrings[4] = {
 
 namespace {
 
-constexpr DWORD kResolutionItem = 38;
-constexpr DWORD kShiftDirItem = 95;
-constexpr DWORD kDuplexItem = 58;
-constexpr DWORD kChapterTrayMaxItem = 995;
-constexpr DWORD kChapterNumItem = 996;
-constexpr DWORD kChapterTrayItem = 1003;
+constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr DWORD kShiftDirItem = ItemId(SettingItem::zdmShiftDir);
+constexpr DWORD kDuplexItem = ItemId(SettingItem::zdmFuncSelectDuplex);
+constexpr DWORD kChapterTrayMaxItem = ItemId(SettingItem::wdmChapterTrayMax);
+constexpr DWORD kChapterNumItem = ItemId(SettingItem::wdmChapterNum);
+constexpr DWORD kChapterTrayItem = ItemId(SettingItem::wdmChapterTray);
 constexpr std::size_t kPathBytes = 262;
 constexpr INT kPathChars = 260;
 

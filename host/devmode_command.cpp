@@ -25,6 +25,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
@@ -47,8 +48,8 @@
 namespace zelp::host {
 namespace {
 
-constexpr DWORD kLastPublicItem = 34;
-constexpr DWORD kPrintQualityItem = 14; // dmPrintQuality
+constexpr DWORD kLastPublicItem = ItemId(SettingItem::dmPanningHeight);
+constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 
 std::string ItemName(const ItemRecord* record) {
     return U(record->side != nullptr ? record->side->name : nullptr);

@@ -15,6 +15,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/public_devmode.h"
 #include "settings/settings_build.h"
@@ -37,7 +38,7 @@ using PfnDisablePdev = void (*)(DHPDEV);
 
 constexpr ULONG kEngineVersion = 0x30101;
 constexpr ULONG kPatternHandles = 6;
-constexpr DWORD kPrintQualityItem = 14; // dmPrintQuality
+constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 
 } // namespace
 

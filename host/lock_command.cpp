@@ -15,6 +15,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,10 +25,11 @@
 namespace zelp::host {
 namespace {
 
-constexpr DWORD kDefaultLockItem = 10418;
-constexpr DWORD kResolutionLockItem = 10425;
-constexpr DWORD kLockedResolutionItem = 10434;
-constexpr DWORD kResolutionItem = 152;
+constexpr DWORD kDefaultLockItem = ItemId(SettingItem::zdmLock000InfoBitDefault);
+constexpr DWORD kResolutionLockItem = ItemId(SettingItem::zdmLock000InfoBitResolution);
+constexpr DWORD kColorLockItem = ItemId(SettingItem::zdmLock001InfoBitColor);
+constexpr DWORD kLockedResolutionItem = ItemId(SettingItem::zdmLockDstResolutionBoth);
+constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionBoth);
 
 std::string NameOf(SettingContext* ctx, DWORD id) {
     const ItemRecord* r = StgFindItem(ctx, id);
@@ -178,10 +180,11 @@ int LockRun(const HostArgs& args) {
         }
         CfgWriteStoredItems(h, ctx, 2, 0);
         BYTE bits[2] = {};
-        if (!stored || !CfgReadLockInfoBits(h, &bits[0], 10418) ||
-            !CfgReadLockInfoBits(h, &bits[1], 10426) ||
-            (((bits[lock->lockItem >= 10426 ? 1 : 0] >> ((lock->lockItem - 10418) % 8)) & 1) !=
-             0) != on) {
+        const bool read = stored && CfgReadLockInfoBits(h, &bits[0], kDefaultLockItem) &&
+                          CfgReadLockInfoBits(h, &bits[1], kColorLockItem);
+        // The lock items are the bits of the two bytes, the first from the default lock.
+        const DWORD bit = lock->lockItem - kDefaultLockItem;
+        if (!read || (((bits[bit / 8] >> (bit % 8)) & 1) != 0) != on) {
             rc = Fail("cannot store " + LockTitle(ctx, *lock) + " of printer \"" + printer + "\"");
         } else {
             std::printf("%s %s of printer \"%s\"\n",

@@ -19,6 +19,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/predicates_input.h"
 #include "settings/private_devmode.h"
@@ -36,11 +37,11 @@ namespace zelp::host {
 namespace {
 
 constexpr DWORD kListChars = 65536;
-constexpr DWORD kLanguageItem = 169;
+constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 constexpr DWORD kModelSlotSettingsFileVersion = 58;
 // Set by the load itself whatever the file holds.
-constexpr DWORD kFieldsItem = 6;
-constexpr DWORD kPresetNoItem = 37;
+constexpr DWORD kFieldsItem = ItemId(SettingItem::dmFields);
+constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
 
 // FILE as a Windows path of the machine: "C:\..." as it stands, a host
 // path inside the machine root translated.

@@ -13,6 +13,7 @@
 #include "platform/user/propsheet.h"
 #include "platform/user/window_script.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_block.h"
 #include "settings/text_convert.h"
@@ -397,7 +398,7 @@ bool PlayUnit(PageSession& s, const PageScriptStep& step, const std::vector<Page
 // a point (English) or a comma (German).
 bool PlayDecimal(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
                  std::string& why) {
-    constexpr DWORD kLanguageItem = 169;
+    constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
     return SetByWord(s, step.args[0], kLanguageItem, "separator", "point", 1, "comma", 4, why);
 }
 

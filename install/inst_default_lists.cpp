@@ -20,6 +20,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
 #include "settings/private_fields.h"
@@ -37,7 +38,7 @@ constexpr DWORD kPathChars = MAX_PATH;
 constexpr DWORD kNameChars = 513;
 constexpr UINT kMissingCount = 0xFFFF;
 constexpr UINT kMaxListed = 65534;
-constexpr DWORD kPresetNoItem = 37; // zdmPresetNo
+constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
 constexpr WORD kRefreshNotice = 7004;
 constexpr WORD kRefreshDialog = 1011;
 constexpr WORD kRefreshDialogKind = 4;

@@ -10,6 +10,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/item_validate.h"
 
@@ -20,14 +21,14 @@
 
 namespace {
 
-constexpr DWORD kMachineIdItem = 35; // zdmMachineID
+constexpr DWORD kMachineIdItem = ItemId(SettingItem::zdmMachineID);
 constexpr DWORD kKeyChars = 1025;
 constexpr WORD kFirstDeviceItem = kItemSecondRunFirstId;
 constexpr WORD kLastDeviceItem = kItemLastId;
-constexpr WORD kFirstTrayNameItem = 1452;
-constexpr WORD kLastTrayNameItem = 1542;
-constexpr WORD kFirstLockedItem = 35;
-constexpr WORD kLastLockedItem = 696;
+constexpr WORD kFirstTrayNameItem = ItemId(SettingItem::wdmPrintPostTray1Name);
+constexpr WORD kLastTrayNameItem = ItemId(SettingItem::wdmMedia16NameCharSet);
+constexpr WORD kFirstLockedItem = ItemId(SettingItem::zdmMachineID);
+constexpr WORD kLastLockedItem = ItemId(SettingItem::zdmFoldingProgramType);
 // Range transfers with items 10001-10003 skipped: read 9, write 10.
 constexpr DWORD kRangeRead = kCfgSfRead | kCfgSfDefaults;
 constexpr DWORD kRangeWrite = kCfgSfWrite | kCfgSfDefaults;

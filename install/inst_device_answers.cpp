@@ -9,6 +9,7 @@
 #include "platform/kernel/memory.h"
 #include "settings/device_code_maps.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_model.h"
@@ -27,7 +28,7 @@ constexpr DWORD kPrinterMemory = 10012, kMemoryType = 10013, kSystemVersion = 10
                 kEmulationVersion = 10272, kOther = 10274, kMediaType = 54;
 constexpr DWORD kCoverDefTray = 10276, kMarkDefTray = 10277, kReverseCoverDefTray = 10288;
 constexpr DWORD kChapterSep1 = 10285;
-constexpr DWORD kFirstLockItem = 10239;
+constexpr DWORD kFirstLockItem = ItemId(SettingItem::zdmTrayLock0);
 // The device tells its memory in KiB; the memory item holds megabytes.
 constexpr DWORD kKibPerMibShift = 10;
 constexpr DWORD kNoPaper = 2048, kNoPaperToo = 2049, kNoMedia = 2048;

@@ -8,6 +8,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/language.h"
 
 #include <algorithm>
@@ -15,9 +16,9 @@
 
 namespace {
 
-constexpr DWORD kChapterMaxItem = 994;     // wdmChapterMax
-constexpr DWORD kChapterTrayMaxItem = 995; // wdmChapterTrayMax
-constexpr DWORD kLanguageItem = 169;       // zdmLanguageID
+constexpr DWORD kChapterMaxItem = ItemId(SettingItem::wdmChapterMax);
+constexpr DWORD kChapterTrayMaxItem = ItemId(SettingItem::wdmChapterTrayMax);
+constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 constexpr INT kMissing = -1;
 constexpr INT kNumberChars = 16;
 

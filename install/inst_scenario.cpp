@@ -19,6 +19,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "settings/context_open.h"
+#include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
@@ -44,8 +45,8 @@ constexpr DWORD kCodeChars = 6;
 constexpr int kModelSlotDriverVersionText = 57;
 constexpr WORD kFirstDeviceItem = kItemSecondRunFirstId;
 constexpr WORD kLastDeviceItem = kItemLastId;
-constexpr WORD kFirstTrayNameItem = 1452;
-constexpr WORD kLastTrayNameItem = 1542;
+constexpr WORD kFirstTrayNameItem = ItemId(SettingItem::wdmPrintPostTray1Name);
+constexpr WORD kLastTrayNameItem = ItemId(SettingItem::wdmMedia16NameCharSet);
 constexpr DWORD kRangeWrite = kCfgSfWrite | kCfgSfDefaults; // 10: items 10001-10003 skipped
 
 const char16_t kDigits[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";

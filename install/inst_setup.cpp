@@ -32,6 +32,8 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
+#include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
@@ -50,15 +52,15 @@ constexpr INT kStoredClass = 2;
 constexpr DWORD kStoredCustomFuncOnly = 4;
 constexpr DWORD kJobMaskConnectionReset = 0x9E;
 constexpr DWORD kJobItemsMask = 0x389F;
-constexpr DWORD kFirstLockBits0 = 10418;
-constexpr DWORD kLastLockBits0 = 10425;
-constexpr DWORD kFirstLockBits1 = 10426;
-constexpr DWORD kLastLockBits1 = 10433;
-constexpr DWORD kItemLockResolutionBoth = 10434;
+constexpr DWORD kFirstLockBits0 = ItemId(SettingItem::zdmLock000InfoBitDefault);
+constexpr DWORD kLastLockBits0 = ItemId(SettingItem::zdmLock000InfoBitResolution);
+constexpr DWORD kFirstLockBits1 = ItemId(SettingItem::zdmLock001InfoBitColor);
+constexpr DWORD kLastLockBits1 = ItemId(SettingItem::zdmLock001InfoBit7);
+constexpr DWORD kItemLockResolutionBoth = ItemId(SettingItem::zdmLockDstResolutionBoth);
 constexpr DWORD kDeviceCacheSectionChars = 30720;
 constexpr DWORD kPullSwitch = 7;
 constexpr DWORD kInstallTypeSetup = 1;
-constexpr DWORD kFirstDeviceItem = 10001, kLastDeviceItem = 10434;
+constexpr DWORD kFirstDeviceItem = kItemSecondRunFirstId, kLastDeviceItem = kItemLastId;
 constexpr WORD kSetupModeBase = kModeNoMutex | kModeNoAdminCheck;
 
 constexpr INT kInstInfoMigrate = 0; // the printer information with the stored lists

@@ -15,6 +15,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 
 #include <algorithm>
@@ -29,8 +30,8 @@
 
 namespace {
 
-constexpr WORD kCoverSwitchItem = 65; // zdmFuncSelectCover
-constexpr WORD kCoverTypeItem = 124;  // zdmCoverType: 1 not printed
+constexpr WORD kCoverSwitchItem = ItemId(SettingItem::zdmFuncSelectCover);
+constexpr WORD kCoverTypeItem = ItemId(SettingItem::zdmCoverType); // zdmCoverType: 1 not printed
 constexpr LONG kChapterKindRange = 3;
 constexpr LONG kMaxChapterTrays = 8;
 constexpr INT kPageListLimit = kPageListValues - 1;

@@ -7,6 +7,7 @@
 // merged into it; a refused request leaves the list as it was.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
@@ -26,15 +27,15 @@ static_assert(offsetof(ChapterEntry, print) == 5);
 static_assert(offsetof(ChapterEntry, pageRange) == 6);
 
 // Setting items of the chapter list.
-constexpr WORD kFmChapterMaxItem = 994;      // wdmChapterMax
-constexpr WORD kFmChapterTrayMaxItem = 995;  // wdmChapterTrayMax
-constexpr WORD kFmChapterNumItem = 996;      // wdmChapterNum
-constexpr WORD kFmChapterTrayNumItem = 1000; // wdmChapterTrayNum
-constexpr WORD kFmChapterPageItem = 1001;    // wdmChapterPage
-constexpr WORD kFmChapterKindItem = 1002;    // wdmChapterKind
-constexpr WORD kFmChapterTrayItem = 1003;    // wdmChapterTray
-constexpr WORD kFmChapterPrintItem = 1004;   // wdmChapterPrint
-constexpr WORD kFmChapterSwitchItem = 69;    // zdmFuncSelectChapter
+constexpr WORD kFmChapterMaxItem = ItemId(SettingItem::wdmChapterMax);
+constexpr WORD kFmChapterTrayMaxItem = ItemId(SettingItem::wdmChapterTrayMax);
+constexpr WORD kFmChapterNumItem = ItemId(SettingItem::wdmChapterNum);
+constexpr WORD kFmChapterTrayNumItem = ItemId(SettingItem::wdmChapterTrayNum);
+constexpr WORD kFmChapterPageItem = ItemId(SettingItem::wdmChapterPage);
+constexpr WORD kFmChapterKindItem = ItemId(SettingItem::wdmChapterKind);
+constexpr WORD kFmChapterTrayItem = ItemId(SettingItem::wdmChapterTray);
+constexpr WORD kFmChapterPrintItem = ItemId(SettingItem::wdmChapterPrint);
+constexpr WORD kFmChapterSwitchItem = ItemId(SettingItem::zdmFuncSelectChapter);
 // wdmChapterUseTray1 to 8.
 constexpr WORD kFmChapterUseTrayItems[8] = {997, 998, 999, 1005, 1006, 1007, 1008, 1009};
 constexpr INT kFmChapterUseTrayCount = 8;

@@ -13,6 +13,7 @@
 #include "platform/kernel/file.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
@@ -45,8 +46,8 @@ constexpr WORD kActionCmmAddOk = 123;
 constexpr WORD kActionCmmGetData = 124;
 
 // Items.
-constexpr DWORD kAdjustModeItem = 128;
-constexpr DWORD kAdjustObjectItem = 129;
+constexpr DWORD kAdjustModeItem = ItemId(SettingItem::zdmAdjustMode);
+constexpr DWORD kAdjustObjectItem = ItemId(SettingItem::zdmAdjustObject);
 constexpr DWORD kMatchingItems[4] = {133, 961, 962, 963}; // all, text, line, photo
 
 // Rule conditions.

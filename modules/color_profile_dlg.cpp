@@ -15,6 +15,7 @@
 #include "platform/gdi/gdi_user.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -56,13 +57,13 @@ constexpr DWORD kEventColorAdjustChanged = 36;
 constexpr UINT kMessageFocusBack = 0x8007; // WM_APP + 7
 
 // Items.
-constexpr DWORD kAdjustModeItem = 128;
-constexpr DWORD kAdjustObjectItem = 129;
-constexpr DWORD kIcmTypeItem = 131;
-constexpr DWORD kIntentItem = 132;
+constexpr DWORD kAdjustModeItem = ItemId(SettingItem::zdmAdjustMode);
+constexpr DWORD kAdjustObjectItem = ItemId(SettingItem::zdmAdjustObject);
+constexpr DWORD kIcmTypeItem = ItemId(SettingItem::zdmICMType);
+constexpr DWORD kIntentItem = ItemId(SettingItem::zdmICMIntent);
 constexpr DWORD kIntentObjectItems[3] = {958, 959, 960};
-constexpr DWORD kUseUserMacroItem = 176;
-constexpr DWORD kUserMacroItem = 179;
+constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
+constexpr DWORD kUserMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
 constexpr LONG_PTR kFirstSlotValue = 32;
 constexpr LONG_PTR kLastSlotValue = 39;
 

@@ -8,22 +8,24 @@
 
 #include "modules/chapter_list.h"
 #include "platform/user/window.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // Cover and sheet settings.
-constexpr WORD kFmCoverSwitchItem = 65;            // zdmFuncSelectCover
-constexpr WORD kFmDefaultSourceItem = 13;          // dmDefaultSource
-constexpr WORD kFmCoverMediaTypeItem = 404;        // zdmCoverMediaType
-constexpr WORD kFmBackCoverMediaTypeItem = 405;    // zdmBackCoverMediaType
-constexpr WORD kFmMarkMediaTypeItem = 406;         // zdmMPInputMediaType
-constexpr WORD kFmChapterMediaTypeItem = 407;      // zdmChapterMediaType
-constexpr WORD kFmReverseCoverMediaTypeItem = 409; // zdmReverseCoverMediaType
-constexpr WORD kFmBidiFuncItem = 722;              // zdmBidiFunc
-constexpr WORD kFmCoverDefTrayItem = 10276;        // zdmCoverDefTray (back cover too)
-constexpr WORD kFmMarkDefTrayItem = 10277;         // zdmMPDefTray
+constexpr WORD kFmCoverSwitchItem = ItemId(SettingItem::zdmFuncSelectCover);
+constexpr WORD kFmDefaultSourceItem = ItemId(SettingItem::dmDefaultSource);
+constexpr WORD kFmCoverMediaTypeItem = ItemId(SettingItem::zdmCoverMediaType);
+constexpr WORD kFmBackCoverMediaTypeItem = ItemId(SettingItem::zdmBackCoverMediaType);
+constexpr WORD kFmMarkMediaTypeItem = ItemId(SettingItem::zdmMPInputMediaType);
+constexpr WORD kFmChapterMediaTypeItem = ItemId(SettingItem::zdmChapterMediaType);
+constexpr WORD kFmReverseCoverMediaTypeItem = ItemId(SettingItem::zdmReverseCoverMediaType);
+constexpr WORD kFmBidiFuncItem = ItemId(SettingItem::ZPD_zdmBidiFunc); // zdmBidiFunc
+constexpr WORD kFmCoverDefTrayItem =
+    ItemId(SettingItem::zdmCoverDefTray); // zdmCoverDefTray (back cover too)
+constexpr WORD kFmMarkDefTrayItem = ItemId(SettingItem::zdmMPDefTray);
 constexpr WORD kFmChapterDefTrayItems[3] = {10278, 10279, 10280}; // zdmChapterDefTray1-3
 constexpr WORD kFmTrayChapterSepItems[3] = {10285, 10286, 10287}; // zdmTrayChapterSep1-3
-constexpr WORD kFmReverseCoverDefTrayItem = 10288;                // zdmReverseCoverDefTray
+constexpr WORD kFmReverseCoverDefTrayItem = ItemId(SettingItem::zdmReverseCoverDefTray);
 
 // Bits of zdmBidiFunc: which designations came from the device.
 constexpr BYTE kFmBidiCoverTray = 0x01;

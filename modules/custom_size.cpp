@@ -8,6 +8,7 @@
 #include "description/desc_image.h"
 #include "modules/fm_events.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/paper_rules.h"
 #include "settings/units.h"
@@ -21,15 +22,19 @@
 namespace {
 
 // Items.
-constexpr DWORD kPaperItem = 8;
-constexpr DWORD kOutPaperItem = 46;
+constexpr DWORD kPaperItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
 constexpr DWORD kDspUnit = 171;
-constexpr DWORD kPaperWidthItem = 340, kPaperLengthItem = 341;
-constexpr DWORD kInchLengthItem = 594, kInchWidthItem = 595;
-constexpr DWORD kSlotWidthItem = 916, kSlotLengthItem = 917;
-constexpr DWORD kPrintWidthItem = 344, kPrintLengthItem = 345;
-constexpr DWORD kInputTypeItem = 1019;
-constexpr DWORD kUnitBeforeItem = 1117; // wdmDspUnit
+constexpr DWORD kPaperWidthItem = ItemId(SettingItem::zdmPaperFreeSizeWidth),
+                kPaperLengthItem = ItemId(SettingItem::zdmPaperFreeSizeLength);
+constexpr DWORD kInchLengthItem = ItemId(SettingItem::zdmPaperINCHLength),
+                kInchWidthItem = ItemId(SettingItem::zdmPaperINCHWidth);
+constexpr DWORD kSlotWidthItem = ItemId(SettingItem::wdmFreeSizeWidth),
+                kSlotLengthItem = ItemId(SettingItem::wdmFreeSizeLength);
+constexpr DWORD kPrintWidthItem = ItemId(SettingItem::zdmPrintFreeSizeWidth),
+                kPrintLengthItem = ItemId(SettingItem::zdmPrintFreeSizeLength);
+constexpr DWORD kInputTypeItem = ItemId(SettingItem::wdmInputFreeSizeType);
+constexpr DWORD kUnitBeforeItem = ItemId(SettingItem::wdmDspUnit);
 
 // Action codes (BuiltInFuncCode of item 1018).
 constexpr WORD BUILT_IN_FUNC_PAPER = 200;

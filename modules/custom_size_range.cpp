@@ -8,6 +8,7 @@
 #include "description/node_queries.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
 
@@ -16,12 +17,18 @@
 
 namespace {
 
-constexpr DWORD kPaperWidthItem = 340, kPaperLengthItem = 341;
-constexpr DWORD kPaperTrayItem = 342, kPaperDirectionItem = 343;
-constexpr DWORD kPrintTrayItem = 346, kPrintDirectionItem = 347;
-constexpr DWORD kInchLengthItem = 594, kInchWidthItem = 595;
-constexpr DWORD kSlotTrayItem = 918, kSlotDirectionItem = 919;
-constexpr DWORD kInputTypeItem = 1019; // 1: page 1041 edits the paper size
+constexpr DWORD kPaperWidthItem = ItemId(SettingItem::zdmPaperFreeSizeWidth),
+                kPaperLengthItem = ItemId(SettingItem::zdmPaperFreeSizeLength);
+constexpr DWORD kPaperTrayItem = ItemId(SettingItem::zdmPaperFreeSizeTray),
+                kPaperDirectionItem = ItemId(SettingItem::zdmPaperFreeSizeOrient);
+constexpr DWORD kPrintTrayItem = ItemId(SettingItem::zdmPrintFreeSizeTray),
+                kPrintDirectionItem = ItemId(SettingItem::zdmPrintFreeSizeOrient);
+constexpr DWORD kInchLengthItem = ItemId(SettingItem::zdmPaperINCHLength),
+                kInchWidthItem = ItemId(SettingItem::zdmPaperINCHWidth);
+constexpr DWORD kSlotTrayItem = ItemId(SettingItem::wdmFreeSizeTray),
+                kSlotDirectionItem = ItemId(SettingItem::wdmFreeSizeOrient);
+constexpr DWORD kInputTypeItem =
+    ItemId(SettingItem::wdmInputFreeSizeType); // 1: page 1041 edits the paper size
 
 // Length and width controls of the two size pages.
 constexpr WORD kLengthControls[] = {2220, 2221, 2392, 2393, 2400, 2401,

@@ -6,19 +6,20 @@
 #include "modules/fm_callbacks.h"
 #include "modules/fm_events.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/settings_history.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr DWORD kTableCountItem = 10004;
-constexpr DWORD kTableItem = 10005;
-constexpr DWORD kDeviceCountItem = 10006;
-constexpr DWORD kDeviceItem = 10007;
-constexpr DWORD kOptionCountItem = 10008;
-constexpr DWORD kOptionItem = 10009;
-constexpr DWORD kCallSourceItem = 706;
+constexpr DWORD kTableCountItem = ItemId(SettingItem::zdmFontTableNum);
+constexpr DWORD kTableItem = ItemId(SettingItem::zdmFontTable);
+constexpr DWORD kDeviceCountItem = ItemId(SettingItem::zdmDeviceFontNum);
+constexpr DWORD kDeviceItem = ItemId(SettingItem::zdmDeviceFont);
+constexpr DWORD kOptionCountItem = ItemId(SettingItem::zdmOptionFontNum);
+constexpr DWORD kOptionItem = ItemId(SettingItem::zdmOptionFont);
+constexpr DWORD kCallSourceItem = ItemId(SettingItem::ZPD_zdmCallSrc);
 constexpr WORD kDeviceFontList = 2384;
 constexpr WORD kUserFontPage = 4004;
 constexpr std::uint16_t kGreyedBits = 0x000C;

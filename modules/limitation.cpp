@@ -20,6 +20,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
 #include "settings/settings_history.h"
@@ -35,8 +36,8 @@ namespace {
 
 // Values read from the files: at most 259 characters.
 constexpr DWORD kValueChars = 260;
-constexpr DWORD kBiDirectItem = 710; // zdmBiDirect
-constexpr DWORD kBidiFuncItem = 722; // zdmBidiFunc
+constexpr DWORD kBiDirectItem = ItemId(SettingItem::ZPD_zdmBiDirect); // zdmBiDirect
+constexpr DWORD kBidiFuncItem = ItemId(SettingItem::ZPD_zdmBidiFunc); // zdmBidiFunc
 constexpr INT kFixedLockedStamps = 5;
 
 bool IsInterface() {

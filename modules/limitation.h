@@ -18,6 +18,7 @@
 
 #include "modules/fm_events.h"
 #include "platform/user/window.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 #include <string>
@@ -42,39 +43,40 @@ constexpr WORD kFmNupKindCombo = 2083;
 constexpr WORD kFmMessageConfirmLocks = 12034;
 
 // Lock bits (area 2).
-constexpr DWORD kFmLockDefaultItem = 10418;
-constexpr DWORD kFmLockTrayItem = 10419;
-constexpr DWORD kFmLockMediaItem = 10420;
-constexpr DWORD kFmLockNupKindItem = 10421;
-constexpr DWORD kFmLockNupKindAllItem = 10422;
-constexpr DWORD kFmLockDuplexItem = 10423;
-constexpr DWORD kFmLockPrintTypeItem = 10424;
-constexpr DWORD kFmLockResolutionItem = 10425;
-constexpr DWORD kFmLockColorItem = 10426;
-constexpr DWORD kFmLockResolutionValueItem = 10434; // zdmLockDstResolutionBoth (u16)
+constexpr DWORD kFmLockDefaultItem = ItemId(SettingItem::zdmLock000InfoBitDefault);
+constexpr DWORD kFmLockTrayItem = ItemId(SettingItem::zdmLock000InfoBitTray);
+constexpr DWORD kFmLockMediaItem = ItemId(SettingItem::zdmLock000InfoBitMedia);
+constexpr DWORD kFmLockNupKindItem = ItemId(SettingItem::zdmLock000InfoBitNupKind);
+constexpr DWORD kFmLockNupKindAllItem = ItemId(SettingItem::zdmLock000InfoBitNupKindAll);
+constexpr DWORD kFmLockDuplexItem = ItemId(SettingItem::zdmLock000InfoBitDuplex);
+constexpr DWORD kFmLockPrintTypeItem = ItemId(SettingItem::zdmLock000InfoBitPrintType);
+constexpr DWORD kFmLockResolutionItem = ItemId(SettingItem::zdmLock000InfoBitResolution);
+constexpr DWORD kFmLockColorItem = ItemId(SettingItem::zdmLock001InfoBitColor);
+constexpr DWORD kFmLockResolutionValueItem =
+    ItemId(SettingItem::zdmLockDstResolutionBoth); // zdmLockDstResolutionBoth (u16)
 
 // Lockable items.
-constexpr DWORD kFmDefaultSourceItem = 13;   // dmDefaultSource
-constexpr DWORD kFmColorItem = 15;           // dmColor
-constexpr DWORD kFmResolutionWItem = 38;     // zdmDstResolutionW
-constexpr DWORD kFmResolutionHItem = 39;     // zdmDstResolutionH
-constexpr DWORD kFmMediaTypeItem = 54;       // zdmMediaType
-constexpr DWORD kFmNupSelectItem = 56;       // zdmFuncSelectNup
-constexpr DWORD kFmDuplexSelectItem = 58;    // zdmFuncSelectDuplex
-constexpr DWORD kFmNupPostKindItem = 91;     // zdmNUPPOSTKind
-constexpr DWORD kFmNupTypeItem = 92;         // zdmNUPType
-constexpr DWORD kFmDuplexTypeItem = 94;      // zdmDuplexType
-constexpr DWORD kFmResolutionBothItem = 152; // zdmDstResolutionBoth
-constexpr DWORD kFmPrnMethodItem = 209;      // zdmPrnMethod
-constexpr DWORD kFmLockPrnMethodItem = 689;  // zdmLockPrnMethod
+constexpr DWORD kFmDefaultSourceItem = ItemId(SettingItem::dmDefaultSource);
+constexpr DWORD kFmColorItem = ItemId(SettingItem::dmColor);
+constexpr DWORD kFmResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr DWORD kFmResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);
+constexpr DWORD kFmMediaTypeItem = ItemId(SettingItem::zdmMediaType);
+constexpr DWORD kFmNupSelectItem = ItemId(SettingItem::zdmFuncSelectNup);
+constexpr DWORD kFmDuplexSelectItem = ItemId(SettingItem::zdmFuncSelectDuplex);
+constexpr DWORD kFmNupPostKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
+constexpr DWORD kFmNupTypeItem = ItemId(SettingItem::zdmNUPType);
+constexpr DWORD kFmDuplexTypeItem = ItemId(SettingItem::zdmDuplexType);
+constexpr DWORD kFmResolutionBothItem = ItemId(SettingItem::zdmDstResolutionBoth);
+constexpr DWORD kFmPrnMethodItem = ItemId(SettingItem::zdmPrnMethod);
+constexpr DWORD kFmLockPrnMethodItem = ItemId(SettingItem::zdmLockPrnMethod);
 
 // Saved locked values (area 3, u32), filled by action 312.
-constexpr DWORD kFmSavedTrayItem = 1202;       // wdmLock001Info
-constexpr DWORD kFmSavedMediaItem = 1203;      // wdmLock002Info
-constexpr DWORD kFmSavedNupItem = 1204;        // wdmLock003Info
-constexpr DWORD kFmSavedPrintTypeItem = 1207;  // wdmLock006Info
-constexpr DWORD kFmSavedResolutionItem = 1208; // wdmLock007Info
-constexpr DWORD kFmSavedColorItem = 1209;      // wdmLock008Info
+constexpr DWORD kFmSavedTrayItem = ItemId(SettingItem::wdmLock001Info);
+constexpr DWORD kFmSavedMediaItem = ItemId(SettingItem::wdmLock002Info);
+constexpr DWORD kFmSavedNupItem = ItemId(SettingItem::wdmLock003Info);
+constexpr DWORD kFmSavedPrintTypeItem = ItemId(SettingItem::wdmLock006Info);
+constexpr DWORD kFmSavedResolutionItem = ItemId(SettingItem::wdmLock007Info);
+constexpr DWORD kFmSavedColorItem = ItemId(SettingItem::wdmLock008Info);
 
 // The suffix of a lock key and of a stamp's lock section.
 inline constexpr const WCHAR* kFmLockSuffix = u"Lock";

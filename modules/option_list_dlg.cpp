@@ -8,6 +8,7 @@
 #include "platform/user/propsheet.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/predicates_model.h"
@@ -42,8 +43,8 @@ constexpr WORD kColumnCaptions[kTrayColumns] = {6001, 6002, 6003, 6004};
 // Pixels a column keeps after its widest text.
 constexpr LONG kColumnPad = 6;
 
-constexpr DWORD kMachineTypeFeedItem = 235; // zdmMachineTypeFeed
-constexpr DWORD kRemoteOutputItem = 10062;  // zdmOutputOptionTypeRemote
+constexpr DWORD kMachineTypeFeedItem = ItemId(SettingItem::zdmMachineTypeFeed);
+constexpr DWORD kRemoteOutputItem = ItemId(SettingItem::zdmOutputOptionTypeRemote);
 constexpr DWORD kPictureFlags = 9;
 constexpr UINT kSpace = 0x20;
 

@@ -11,6 +11,7 @@
 
 #include "platform/user/window.h"
 #include "settings/fm_services.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // Pages and the preset-list controls of the module.
@@ -25,10 +26,10 @@ constexpr WORD kFmSavePresetName = 2452;
 
 // Items: the current preset (option 118 unsaved, 119 + n preset n), the
 // maintenance list's selection, the name and the comment.
-constexpr DWORD kFmPresetNoItem = 37;
-constexpr DWORD kFmMaintenanceRowItem = 1544;
-constexpr DWORD kFmPresetNameItem = 925;
-constexpr DWORD kFmPresetCommentItem = 926;
+constexpr DWORD kFmPresetNoItem = ItemId(SettingItem::zdmPresetNo);
+constexpr DWORD kFmMaintenanceRowItem = ItemId(SettingItem::ZPD_IDC_MAINTENANCE_ICONLIST);
+constexpr DWORD kFmPresetNameItem = ItemId(SettingItem::wdmPresetName);
+constexpr DWORD kFmPresetCommentItem = ItemId(SettingItem::wdmPresetComment);
 constexpr LONG_PTR kFmUnsavedPresetOption = 118;
 constexpr LONG_PTR kFmFirstPresetOption = 119;
 constexpr INT kFmPresetLimit = 16;

@@ -14,11 +14,13 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
+#include "modules/fm_events.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
@@ -38,54 +40,13 @@ constexpr WORD kActionVersion = 250;
 constexpr WORD kActionCallAlert = 324;
 constexpr WORD kActionCopiesToSeparationCycle = 901;
 
-// Module events answered here, with the layouts of their argument records
-// (8-byte slots owned by the raiser).
-constexpr DWORD kEventHiddenFunctions = 14;     // {page, control}
-constexpr DWORD kEventDeviceQueryAsked = 17;    // {owner window, result}
-constexpr DWORD kEventExtendedTrayInfo = 21;    // {answer}
-constexpr DWORD kEventListAllResolutions = 30;  // {answer}
-constexpr DWORD kEventPrintQualityUnknown = 32; // {settings block, item record, value}
-constexpr DWORD kEventSubDialogCancelled = 34;  // {page}
-constexpr DWORD kEventSubDialogAccepted = 35;   // {page}
-constexpr DWORD kEventColorAdjustChanged = 36;  // none
-constexpr DWORD kEventRegionalPaper = 54;       // {answer}
-constexpr DWORD kEventComboChanged = 67;        // {control, value}
-
-using Slot = std::int64_t;
-struct PageControlArgs {
-    PageRecord* page;
-    ControlRecord* control;
-};
-struct QueryRequestArgs {
-    HWND owner;
-    Slot result;
-};
-struct AnswerArgs {
-    Slot result;
-};
-struct PrintQualityArgs {
-    SettingsBlock* block;
-    ItemRecord* record;
-    Slot value;
-};
-struct PageArgs {
-    PageRecord* page;
-};
-struct ControlValueArgs {
-    ControlRecord* control;
-    Slot value;
-};
-static_assert(sizeof(PageControlArgs) == 16 && sizeof(QueryRequestArgs) == 16 &&
-              sizeof(AnswerArgs) == 8 && sizeof(PrintQualityArgs) == 24 && sizeof(PageArgs) == 8 &&
-              sizeof(ControlValueArgs) == 16);
-
 // Items.
-constexpr DWORD kCopiesItem = 12;
-constexpr DWORD kSeparationCycleItem = 411;
-constexpr DWORD kCallSourceItem = 706;
-constexpr DWORD kColorMatchingModeItem = 133;
+constexpr DWORD kCopiesItem = ItemId(SettingItem::dmCopies);
+constexpr DWORD kSeparationCycleItem = ItemId(SettingItem::zdmSeparationSheetCycle);
+constexpr DWORD kCallSourceItem = ItemId(SettingItem::ZPD_zdmCallSrc);
+constexpr DWORD kColorMatchingModeItem = ItemId(SettingItem::zdmColorMatchingMode);
 constexpr DWORD kColorMatchingItems[4] = {kColorMatchingModeItem, 961, 962, 963};
-constexpr DWORD kDriverVersionItem = 1249;
+constexpr DWORD kDriverVersionItem = ItemId(SettingItem::wdmDriverVersion);
 
 constexpr DWORD kConditionCopiesBelowCycle = 1403;
 constexpr WORD kSubSheetPageFlag = 0x20;
@@ -137,10 +98,10 @@ bool Answers(DWORD event) {
     case kDscHostInterface:
         return true;
     case kDscHostConstraint:
-        return event != kEventHiddenFunctions;
+        return event != kFmEventHiddenFunctions;
     default:
-        return event != kEventHiddenFunctions && event != kEventDeviceQueryAsked &&
-               event != kEventExtendedTrayInfo;
+        return event != kFmEventHiddenFunctions && event != kFmEventRequestQuery &&
+               event != kFmEventTrayDetails;
     }
 }
 
@@ -182,13 +143,13 @@ void FmRestoreColorMatchingChoice(SettingContext* ctx, const PageRecord* page) {
             StgSetItem(ctx, kColorMatchingItems[n], ctx->work->savedColorMatching[n]);
         }
     }
-    FmRaiseModuleEvent(ctx, kEventColorAdjustChanged, nullptr);
+    FmRaiseModuleEvent(ctx, kFmEventColourAdjusted, nullptr);
     const LONG_PTR slot = StgGetUserMacroSlot(ctx);
     if (slot != -1) {
         CfgSaveQuality(ctx, static_cast<INT>(slot));
     }
-    PageArgs accepted{const_cast<PageRecord*>(page)};
-    FmRaiseModuleEvent(ctx, kEventSubDialogAccepted, &accepted);
+    FmPageArgs accepted{const_cast<PageRecord*>(page)};
+    FmRaiseModuleEvent(ctx, kFmEventSubDialogAccepted, &accepted);
 }
 
 // --- Callbacks ------------------------------------------------------------------------
@@ -225,49 +186,49 @@ INT FmPrintTypeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) 
         return 0;
     }
     switch (event) {
-    case kEventHiddenFunctions:
+    case kFmEventHiddenFunctions:
         if (argument != nullptr) {
-            RunHiddenFunctions(ctx, static_cast<PageControlArgs*>(argument)->page);
+            RunHiddenFunctions(ctx, static_cast<FmPageControlArgs*>(argument)->page);
         }
         return 1;
-    case kEventDeviceQueryAsked:
+    case kFmEventRequestQuery:
         if (argument != nullptr) {
-            auto* args = static_cast<QueryRequestArgs*>(argument);
+            auto* args = static_cast<FmQueryRequestArgs*>(argument);
             args->result = InstQueryDeviceWithProgress(ctx, args->owner) != FALSE ? 1 : 0;
         }
         return 1;
-    case kEventExtendedTrayInfo:
-    case kEventRegionalPaper:
+    case kFmEventTrayDetails:
+    case kFmEventRegionalPaper:
         if (argument != nullptr) {
-            static_cast<AnswerArgs*>(argument)->result = 1;
+            static_cast<FmAnswerArgs*>(argument)->result = 1;
         }
         return 1;
-    case kEventListAllResolutions:
+    case kFmEventListAllResolutions:
         if (argument != nullptr) {
-            static_cast<AnswerArgs*>(argument)->result = 0;
+            static_cast<FmAnswerArgs*>(argument)->result = 0;
         }
         return 1;
-    case kEventPrintQualityUnknown:
+    case kFmEventPrintQualityUnknown:
         if (argument != nullptr) {
-            auto* args = static_cast<PrintQualityArgs*>(argument);
+            auto* args = static_cast<FmPrintQualityArgs*>(argument);
             if (args->record != nullptr) {
                 args->value = DefaultQuality(ctx, args->record);
             }
         }
         return 1;
-    case kEventSubDialogCancelled:
+    case kFmEventSubDialogCancelled:
         if (argument != nullptr) {
-            FmRestoreColorMatchingChoice(ctx, static_cast<PageArgs*>(argument)->page);
+            FmRestoreColorMatchingChoice(ctx, static_cast<FmPageArgs*>(argument)->page);
         }
         return 1;
-    case kEventSubDialogAccepted:
+    case kFmEventSubDialogAccepted:
         if (argument != nullptr) {
-            StgClearSavedItemMask(ctx, static_cast<PageArgs*>(argument)->page);
+            StgClearSavedItemMask(ctx, static_cast<FmPageArgs*>(argument)->page);
         }
         return 1;
-    case kEventComboChanged:
+    case kFmEventComboChanged:
         if (argument != nullptr) {
-            ControlRecord* control = static_cast<ControlValueArgs*>(argument)->control;
+            ControlRecord* control = static_cast<FmControlValueArgs*>(argument)->control;
             if (control != nullptr) {
                 control->lockFlags |= kControlLockKeepList;
             }

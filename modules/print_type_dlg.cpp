@@ -14,6 +14,7 @@
 #include "platform/user/propsheet.h"
 #include "settings/charset.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/predicates_input.h"
@@ -31,20 +32,20 @@
 namespace {
 
 // Items.
-constexpr DWORD kPrintMethodItem = 209;
-constexpr DWORD kCharSetItem = 686;
-constexpr DWORD kRepeatedPasswordItem = 1551;
-constexpr DWORD kAuthUserItem = 1112;
-constexpr DWORD kAuthPasswordItem = 1113;
-constexpr DWORD kNetworkKeyItem = 1114;
-constexpr DWORD kRepeatedAuthPasswordItem = 1115;
-constexpr DWORD kRepeatedNetworkKeyItem = 1116;
-constexpr DWORD kAuthModeItem = 10354;
-constexpr DWORD kAuthSecureModeItem = 10355;
+constexpr DWORD kPrintMethodItem = ItemId(SettingItem::zdmPrnMethod);
+constexpr DWORD kCharSetItem = ItemId(SettingItem::zdmCharSet);
+constexpr DWORD kRepeatedPasswordItem = ItemId(SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD);
+constexpr DWORD kAuthUserItem = ItemId(SettingItem::wdmAuthenticationUserName);
+constexpr DWORD kAuthPasswordItem = ItemId(SettingItem::wdmAuthenticationPassword);
+constexpr DWORD kNetworkKeyItem = ItemId(SettingItem::wdmAuthenticationNetworkKey);
+constexpr DWORD kRepeatedAuthPasswordItem = ItemId(SettingItem::wdmChkAuthenticationPassword);
+constexpr DWORD kRepeatedNetworkKeyItem = ItemId(SettingItem::wdmChkAuthenticationNetworkKey);
+constexpr DWORD kAuthModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
+constexpr DWORD kAuthSecureModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
 constexpr DWORD kHiddenFunc3Item = 450;
 constexpr DWORD kHiddenFunc4Item = 451;
 constexpr DWORD kHiddenFunc5Item = 452;
-constexpr DWORD kDiskSpaceItem = 681;
+constexpr DWORD kDiskSpaceItem = ItemId(SettingItem::zdmDiskSpace);
 constexpr DWORD kNoDiskSpace = 0xFFFFFFFF;
 
 // Controls of the print-type dialog.

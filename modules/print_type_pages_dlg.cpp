@@ -12,6 +12,7 @@
 #include "install/inst_device_query.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_rules.h"
 #include "settings/predicates_lock.h"
@@ -38,8 +39,8 @@ constexpr WORD kPaperDropDowns[] = {2007, 2017, 2023, 2053, 2070};
 constexpr WORD kFinishDefaultButton = 2107;
 constexpr WORD kStapleList = 2100;
 constexpr WORD kPunchList = 2102;
-constexpr DWORD kPunchOnItem = 62;
-constexpr DWORD kStapleOnItem = 63;
+constexpr DWORD kPunchOnItem = ItemId(SettingItem::zdmFuncSelectPunch);
+constexpr DWORD kStapleOnItem = ItemId(SettingItem::zdmFuncSelectStaple);
 // Initial-settings dialog.
 constexpr WORD kOptionButton = 2160;
 constexpr WORD kVersionButton = 2112;
@@ -49,14 +50,14 @@ constexpr WORD kUserIdEdit = 2241;
 constexpr WORD kUserCodeButton = 2570;
 constexpr WORD kA4FitCheck = 2877;
 constexpr WORD kTrayLabels[] = {2410, 2411, 2412, 2413, 2538, 2566, 2770, 2539, 2540};
-constexpr DWORD kBiDirectItem = 710;
+constexpr DWORD kBiDirectItem = ItemId(SettingItem::ZPD_zdmBiDirect);
 constexpr LONG_PTR kBiDirectOff = 0;
 constexpr DWORD kA4FitMetricString = 10100;
 constexpr DWORD kA4FitInchString = 10101;
 // Post-print tray names: edits 2193, 2195, ... 2209.
 constexpr WORD kFirstTrayNameEdit = 2193;
 constexpr WORD kTrayNameCount = 9;
-constexpr DWORD kTrayNoItem = 1021;
+constexpr DWORD kTrayNoItem = ItemId(SettingItem::wdmPrintPostTrayNo);
 // Version dialogs.
 constexpr WORD kVersionStatusList = 3086;
 

@@ -9,6 +9,7 @@
 #include "modules/fm_events.h"
 
 #include "platform/user/window.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // Pages.
@@ -37,9 +38,9 @@ constexpr WORD kFmMarginFace = 2647;
 constexpr WORD kFmMarginDefaults = 2357;
 constexpr WORD kFmCopyProtectFace = 2948;
 constexpr WORD kFmCopyProtectDefaults = 2973;
-constexpr DWORD kFmStampFaceItem = 945;       // wdmWmFontName
-constexpr DWORD kFmMarginFaceItem = 115;      // zdmHFFontName
-constexpr DWORD kFmCopyProtectFaceItem = 525; // zdmCopyProtectFontName
+constexpr DWORD kFmStampFaceItem = ItemId(SettingItem::wdmWmFontName);
+constexpr DWORD kFmMarginFaceItem = ItemId(SettingItem::zdmHFFontName);
+constexpr DWORD kFmCopyProtectFaceItem = ItemId(SettingItem::zdmCopyProtectFontName);
 
 // The first five stamps are fixed; at most 32 are offered.
 constexpr INT kFmFixedStamps = 5;

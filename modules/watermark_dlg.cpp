@@ -10,6 +10,7 @@
 #include "modules/font_subst.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/settings_history.h"
@@ -33,15 +34,15 @@ std::span<PageRecord> PagesOf(SettingContext* ctx) {
 
 constexpr DWORD kNewStampDefaults = 0x20000000;
 constexpr DWORD kDialogCaption = 0x2000000;
-constexpr DWORD kStampKindItem = 117;      // zdmWmKind
-constexpr DWORD kStampTextNameItem = 931;  // wdmWmCharName
-constexpr DWORD kStampImageNameItem = 932; // wdmWmImageName
-constexpr DWORD kStampFontNameItem = 945;  // wdmWmFontName
-constexpr DWORD kEditingStampItem = 1217;  // wdmWorkFuncValidDefaultStamp
+constexpr DWORD kStampKindItem = ItemId(SettingItem::zdmWmKind);
+constexpr DWORD kStampTextNameItem = ItemId(SettingItem::wdmWmCharName);
+constexpr DWORD kStampImageNameItem = ItemId(SettingItem::wdmWmImageName);
+constexpr DWORD kStampFontNameItem = ItemId(SettingItem::wdmWmFontName);
+constexpr DWORD kEditingStampItem = ItemId(SettingItem::wdmWorkFuncValidDefaultStamp);
 constexpr WORD kClearedFields[] = {2310, 2339, 2584, 2312, 2341, 2586};
 constexpr WORD kMarginEdits[] = {2352, 2355, 2396, 2605};
 constexpr INT kEntryChars = 64;
-constexpr DWORD kDefaultLockItem = 10418; // zdmLock000InfoBitDefault
+constexpr DWORD kDefaultLockItem = ItemId(SettingItem::zdmLock000InfoBitDefault);
 
 // A face combo, the item of its face name and the item of its index.
 struct FaceCombo {

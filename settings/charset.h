@@ -1,11 +1,12 @@
 // Charset settings that follow the system's ANSI code page.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-constexpr DWORD kAuthUserNameCharsetItem = 613;
-constexpr DWORD kAuthPasswordCharsetItem = 614;
-constexpr DWORD kCharsetItem = 686;
+constexpr DWORD kAuthUserNameCharsetItem = ItemId(SettingItem::zdmAuthUserNameCharSet);
+constexpr DWORD kAuthPasswordCharsetItem = ItemId(SettingItem::zdmAuthPasswordCharSet);
+constexpr DWORD kCharsetItem = ItemId(SettingItem::zdmCharSet);
 
 // The driver charset code of a Windows character set; 0 when not listed.
 DWORD StgCharsetToDriverCode(DWORD charset);

@@ -5,6 +5,7 @@
 #include "settings/context_open.h"
 #include "settings/context_steps.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 #include <atomic>
 #include <cstring>
@@ -28,7 +29,7 @@ std::atomic<DWORD> gParked[2];
 constexpr DWORD kDeviceCapsCache = 1;
 constexpr DWORD kGeneralCache = 2;
 constexpr WORD kModeReuseBits = kModeReuseAnyMode | kModeReuseSameName;
-constexpr DWORD kWorkStackItem = 704;
+constexpr DWORD kWorkStackItem = ItemId(SettingItem::ZPD_zdmWorkStack);
 
 CacheSlot* SlotsOf(DWORD cache) {
     return gCaches[cache - 1];

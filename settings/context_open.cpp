@@ -11,6 +11,7 @@
 #include "settings/context_template.h"
 #include "settings/context_test_hooks.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_tables.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 std::atomic<long> gAllocationsLeft{-1};
 
-constexpr DWORD kUserCodeItem = 203;
+constexpr DWORD kUserCodeItem = ItemId(SettingItem::zdmUserCode);
 constexpr DWORD kInstallJobItemsMask = 0x389E;
 constexpr DWORD kUserCodeJobMask = 1;
 

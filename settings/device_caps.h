@@ -8,15 +8,17 @@
 #pragma once
 
 #include "modules/fm_events.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // Items of the lists.
-constexpr DWORD kCapsPaperItem = 8;         // dmPaperSize
-constexpr DWORD kCapsSourceItem = 13;       // dmDefaultSource
-constexpr DWORD kCapsResolutionItem = 38;   // zdmDstResolutionW
-constexpr DWORD kCapsResolutionBoth = 152;  // zdmDstResolutionBoth
-constexpr DWORD kCapsCustomWidthItem = 916; // the custom-size width
-constexpr DWORD kCapsCustomLengthItem = 917;
+constexpr DWORD kCapsPaperItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kCapsSourceItem = ItemId(SettingItem::dmDefaultSource);
+constexpr DWORD kCapsResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr DWORD kCapsResolutionBoth = 152; // zdmDstResolutionBoth
+constexpr DWORD kCapsCustomWidthItem =
+    ItemId(SettingItem::wdmFreeSizeWidth); // the custom-size width
+constexpr DWORD kCapsCustomLengthItem = ItemId(SettingItem::wdmFreeSizeLength);
 
 // Entry lengths (UTF-16 characters, zero-filled) of the name lists.
 constexpr INT kCapsPaperNameChars = 64;

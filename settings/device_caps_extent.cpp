@@ -3,6 +3,7 @@
 
 #include "settings/context_template.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/private_fields.h"
 #include "settings/units.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD kDuplexUnitItem = 10014; // zdmSourceOptionTypeDuplex
+constexpr DWORD kDuplexUnitItem = ItemId(SettingItem::zdmSourceOptionTypeDuplex);
 constexpr SHORT kMonochrome = 1;
 
 } // namespace

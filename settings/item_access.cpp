@@ -2,15 +2,16 @@
 // copies, and the side effects of a write.
 #include "settings/item_access.h"
 #include "settings/item_access_saved.h"
+#include "settings/item_ids.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr DWORD kScaleTypeItem = 87;
-constexpr DWORD kScaleHItem = 89;
-constexpr DWORD kScaleVItem = 90;
+constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
+constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
+constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
 
 // Bytes that a value reaches from its offset (a bit item's byte may lie
 // beyond a field narrower than its code says).

@@ -6,6 +6,7 @@
 // give 0 (null for addresses and texts), writes do nothing.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/setting_context.h"
 
@@ -86,9 +87,9 @@ DWORD StgGetChangeFlags(SettingContext* ctx);
 void StgClearChangeFlags(SettingContext* ctx, DWORD classes);
 
 // --- Heap blocks of the reference items (10005, 10007, 10009) -----------------
-constexpr DWORD kFontTableItem = 10005;
-constexpr DWORD kDeviceFontItem = 10007;
-constexpr DWORD kOptionFontItem = 10009;
+constexpr DWORD kFontTableItem = ItemId(SettingItem::zdmFontTable);
+constexpr DWORD kDeviceFontItem = ItemId(SettingItem::zdmDeviceFont);
+constexpr DWORD kOptionFontItem = ItemId(SettingItem::zdmOptionFont);
 bool StgIsReferenceItem(DWORD id);
 // The handle that stands for a block in the 32-bit slots (0 for null or when
 // the table is full), and the block a handle stands for (null when unknown).

@@ -2,6 +2,7 @@
 #include "settings/item_format.h"
 
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/pending_description_queries.h"
@@ -12,9 +13,9 @@
 
 namespace {
 
-constexpr DWORD kLanguageItem = 169;
-constexpr DWORD kStampKindItem = 117;
-constexpr DWORD kStampIdItem = 118;
+constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
+constexpr DWORD kStampKindItem = ItemId(SettingItem::zdmWmKind);
+constexpr DWORD kStampIdItem = ItemId(SettingItem::zdmWmID);
 
 constexpr WORD kNodePickOne = 0x01;
 constexpr WORD kNodePickMany = 0x02;

@@ -4,13 +4,14 @@
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 
 #include <iterator>
 
 namespace {
 
-constexpr DWORD kOrientationItem = 7;
+constexpr DWORD kOrientationItem = ItemId(SettingItem::dmOrientation);
 constexpr SHORT kLandscape = 2;
 
 bool Holds(const ValueMapEntry* list, WORD option) {

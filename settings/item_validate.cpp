@@ -7,21 +7,22 @@
 #include "description/node_queries_peer_stubs.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 namespace {
 
-constexpr DWORD kFirstPassItem = 35;
-constexpr DWORD kLastPassItem = 696;
+constexpr DWORD kFirstPassItem = ItemId(SettingItem::zdmMachineID);
+constexpr DWORD kLastPassItem = ItemId(SettingItem::zdmFoldingProgramType);
 
-constexpr DWORD kOrientationItem = 7;
-constexpr DWORD kPresetItem = 37;
-constexpr DWORD kScaleHItem = 89;
-constexpr DWORD kScaleVItem = 90;
-constexpr DWORD kScaleTypeItem = 87;
+constexpr DWORD kOrientationItem = ItemId(SettingItem::dmOrientation);
+constexpr DWORD kPresetItem = ItemId(SettingItem::zdmPresetNo);
+constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
+constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
+constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
 constexpr LONG_PTR kScaleTypeOneZoom = 1; // one zoom for both axes
-constexpr DWORD kNupFunctionItem = 56;
-constexpr DWORD kNupKindItem = 91;
-constexpr DWORD kNupTypeItem = 92;
+constexpr DWORD kNupFunctionItem = ItemId(SettingItem::zdmFuncSelectNup);
+constexpr DWORD kNupKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
+constexpr DWORD kNupTypeItem = ItemId(SettingItem::zdmNUPType);
 constexpr LONG_PTR kPortrait = 1;
 
 // Type items that an on/off function item governs.

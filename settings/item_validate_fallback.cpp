@@ -1,6 +1,7 @@
 // The built-in validators of the private items that have no description
 // link.  The table that names each item's validator and default is
 // generated from settings/data/validators.tsv.
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 
 #include "settings/item_access.h"
@@ -10,9 +11,9 @@
 
 namespace {
 
-constexpr DWORD kDefaultSourceItem = 13;
-constexpr DWORD kPrintQualityItem = 14;
-constexpr DWORD kResolutionWItem = 38;
+constexpr DWORD kDefaultSourceItem = ItemId(SettingItem::dmDefaultSource);
+constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
+constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
 constexpr DWORD kMarginTenthMm = 500; // 50 mm
 
 LONG_PTR SlotValue(SettingContext* ctx, INT slot) {

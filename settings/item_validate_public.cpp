@@ -1,5 +1,6 @@
 // The public-value tests of the public device-mode fields, the small value
 // tests and the small getters of validation.
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 
 #include "description/node_queries_peer_stubs.h"
@@ -10,22 +11,22 @@
 
 namespace {
 
-constexpr DWORD kOrientationItem = 7;
-constexpr DWORD kPaperSizeItem = 8;
-constexpr DWORD kDefaultSourceItem = 13;
-constexpr DWORD kPrintQualityItem = 14;
-constexpr DWORD kColorItem = 15;
-constexpr DWORD kDuplexItem = 16;
-constexpr DWORD kTTOptionItem = 18;
-constexpr DWORD kICMMethodItem = 27;
-constexpr DWORD kICMIntentItem = 28;
-constexpr DWORD kMediaTypeItem = 29;
-constexpr DWORD kDitherTypeItem = 30;
-constexpr DWORD kOutPaperItem = 46;
-constexpr DWORD kWatermarkOnItem = 60;
-constexpr DWORD kWatermarkIdItem = 118;
-constexpr DWORD kUseUserMacroItem = 176;
-constexpr DWORD kUserPrintMacroItem = 179;
+constexpr DWORD kOrientationItem = ItemId(SettingItem::dmOrientation);
+constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kDefaultSourceItem = ItemId(SettingItem::dmDefaultSource);
+constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
+constexpr DWORD kColorItem = ItemId(SettingItem::dmColor);
+constexpr DWORD kDuplexItem = ItemId(SettingItem::dmDuplex);
+constexpr DWORD kTTOptionItem = ItemId(SettingItem::dmTTOption);
+constexpr DWORD kICMMethodItem = ItemId(SettingItem::dmICMMethod);
+constexpr DWORD kICMIntentItem = ItemId(SettingItem::dmICMIntent);
+constexpr DWORD kMediaTypeItem = ItemId(SettingItem::dmMediaType);
+constexpr DWORD kDitherTypeItem = ItemId(SettingItem::dmDitherType);
+constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
+constexpr DWORD kWatermarkOnItem = ItemId(SettingItem::zdmFuncSelectWaterMark);
+constexpr DWORD kWatermarkIdItem = ItemId(SettingItem::zdmWmID);
+constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
+constexpr DWORD kUserPrintMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
 constexpr LONG_PTR kSameAsSourcePaper = 1024;
 
 LONG_PTR Short(LONG_PTR value) {

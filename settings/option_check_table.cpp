@@ -1,9 +1,11 @@
 // The installable-option check table of this build.
 #include "settings/option_check_table.h"
 
+#include "settings/item_ids.h"
+
 namespace {
 
-constexpr WORD kOptionListItem = 1545;
+constexpr WORD kOptionListItem = ItemId(SettingItem::ZPD_IDC_OPTION_CHOICE_OPTION);
 
 // Items of the installable options.
 constexpr WORD kMemory = 10012;

@@ -5,6 +5,7 @@
 #include "description/node_queries_peer_stubs.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/pending_description_queries.h"
@@ -22,8 +23,8 @@ constexpr DWORD kOrientationItem = kPublicOrientationItem;
 constexpr DWORD kPaperItem = kPublicPaperItem;
 constexpr DWORD kPaperLengthItem = kPublicPaperLengthItem;
 constexpr DWORD kPaperWidthItem = kPublicPaperWidthItem;
-constexpr DWORD kResolutionWItem = 38;
-constexpr DWORD kResolutionHItem = 39;
+constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr DWORD kResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);
 constexpr DWORD kSameAsSource = 1024;
 constexpr LONG_PTR kLandscape = 2;
 constexpr DWORD kPublicSize = DM_PAPERLENGTH | DM_PAPERWIDTH;

@@ -8,24 +8,25 @@
 #pragma once
 
 #include "modules/fm_events.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // Items of the geometry.
-constexpr DWORD kGeomSrcLengthItem = 40;
-constexpr DWORD kGeomSrcWidthItem = 41;
-constexpr DWORD kGeomSrcPrnLengthItem = 42;
-constexpr DWORD kGeomSrcPrnWidthItem = 43;
-constexpr DWORD kGeomSrcXOffsetItem = 44;
-constexpr DWORD kGeomSrcYOffsetItem = 45;
-constexpr DWORD kGeomDstLengthItem = 47;
-constexpr DWORD kGeomDstWidthItem = 48;
-constexpr DWORD kGeomDstPrnLengthItem = 49;
-constexpr DWORD kGeomDstPrnWidthItem = 50;
-constexpr DWORD kGeomDstXOffsetItem = 51;
-constexpr DWORD kGeomDstYOffsetItem = 52;
-constexpr DWORD kGeomDstLengthMmItem = 596;
-constexpr DWORD kGeomDstWidthMmItem = 597;
-constexpr DWORD kGeomOversizeItem = 85; // zdmFuncSelectFreeShortOver
+constexpr DWORD kGeomSrcLengthItem = ItemId(SettingItem::zdmSrcPaperLengthDot);
+constexpr DWORD kGeomSrcWidthItem = ItemId(SettingItem::zdmSrcPaperWidthDot);
+constexpr DWORD kGeomSrcPrnLengthItem = ItemId(SettingItem::zdmSrcPaperPrnLengthDot);
+constexpr DWORD kGeomSrcPrnWidthItem = ItemId(SettingItem::zdmSrcPaperPrnWidthDot);
+constexpr DWORD kGeomSrcXOffsetItem = ItemId(SettingItem::zdmSrcXOffset);
+constexpr DWORD kGeomSrcYOffsetItem = ItemId(SettingItem::zdmSrcYOffset);
+constexpr DWORD kGeomDstLengthItem = ItemId(SettingItem::zdmDstPaperLengthDot);
+constexpr DWORD kGeomDstWidthItem = ItemId(SettingItem::zdmDstPaperWidthDot);
+constexpr DWORD kGeomDstPrnLengthItem = ItemId(SettingItem::zdmDstPaperPrnLengthDot);
+constexpr DWORD kGeomDstPrnWidthItem = ItemId(SettingItem::zdmDstPaperPrnWidthDot);
+constexpr DWORD kGeomDstXOffsetItem = ItemId(SettingItem::zdmDstXOffset);
+constexpr DWORD kGeomDstYOffsetItem = ItemId(SettingItem::zdmDstYOffset);
+constexpr DWORD kGeomDstLengthMmItem = ItemId(SettingItem::zdmDstPaperLengthMM);
+constexpr DWORD kGeomDstWidthMmItem = ItemId(SettingItem::zdmDstPaperWidthMM);
+constexpr DWORD kGeomOversizeItem = ItemId(SettingItem::zdmFuncSelectFreeShortOver);
 
 // Model record slots of the custom size limits (1/1200 inch).
 constexpr DWORD kModelSlotCustomWidthMin = 59;

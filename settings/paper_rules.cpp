@@ -3,6 +3,7 @@
 
 #include "config/cfg_custom_size_list.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/pending_description_queries.h"
 #include "settings/predicates_paper.h"
@@ -10,21 +11,21 @@
 
 namespace {
 
-constexpr DWORD kSourcePaperItem = 8;
-constexpr DWORD kSrcLengthItem = 40;
-constexpr DWORD kSrcWidthItem = 41;
-constexpr DWORD kOutPaperItem = 46;
-constexpr DWORD kDstLengthItem = 47;
-constexpr DWORD kDstWidthItem = 48;
-constexpr DWORD kScaleSelectItem = 55;
-constexpr DWORD kScaleTypeItem = 87;
-constexpr DWORD kScaleHItem = 89;
-constexpr DWORD kScaleVItem = 90;
-constexpr DWORD kPrnMethodItem = 209;
-constexpr DWORD kDriverTypeItem = 242;
-constexpr DWORD kLocaleItem = 172;
+constexpr DWORD kSourcePaperItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kSrcLengthItem = ItemId(SettingItem::zdmSrcPaperLengthDot);
+constexpr DWORD kSrcWidthItem = ItemId(SettingItem::zdmSrcPaperWidthDot);
+constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
+constexpr DWORD kDstLengthItem = ItemId(SettingItem::zdmDstPaperLengthDot);
+constexpr DWORD kDstWidthItem = ItemId(SettingItem::zdmDstPaperWidthDot);
+constexpr DWORD kScaleSelectItem = ItemId(SettingItem::zdmFuncSelectScale);
+constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
+constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
+constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
+constexpr DWORD kPrnMethodItem = ItemId(SettingItem::zdmPrnMethod);
+constexpr DWORD kDriverTypeItem = ItemId(SettingItem::zdmDriverType);
+constexpr DWORD kLocaleItem = ItemId(SettingItem::zdmLocaleID);
 constexpr DWORD kHiddenFunc16Item = 365;
-constexpr DWORD kFrontFuncItem = 348;
+constexpr DWORD kFrontFuncItem = ItemId(SettingItem::zdmFrontFunc);
 constexpr DWORD kA4FitItem = 383;
 
 constexpr LONG_PTR kScaleFitToPaper = 2;

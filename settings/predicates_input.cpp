@@ -2,16 +2,17 @@
 #include "settings/predicates_input.h"
 
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 
 namespace {
 
 constexpr WCHAR kBackspace = 0x08;
-constexpr DWORD kAuthModeItem = 10354;
-constexpr DWORD kAuthSecureModeItem = 10355;
-constexpr DWORD kAuthUserItem = 1112;
-constexpr DWORD kAuthPasswordItem = 1113;
-constexpr DWORD kAuthNetworkKeyItem = 1114;
+constexpr DWORD kAuthModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
+constexpr DWORD kAuthSecureModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
+constexpr DWORD kAuthUserItem = ItemId(SettingItem::wdmAuthenticationUserName);
+constexpr DWORD kAuthPasswordItem = ItemId(SettingItem::wdmAuthenticationPassword);
+constexpr DWORD kAuthNetworkKeyItem = ItemId(SettingItem::wdmAuthenticationNetworkKey);
 
 // 1 when the ANSI text item holds at least one character.
 bool HasText(SettingContext* ctx, DWORD item) {

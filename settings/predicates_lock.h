@@ -1,10 +1,11 @@
 // Administrator lock predicates over the lock items of area 2.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-constexpr DWORD kLockInfoItem = 10386; // zdmLockInfoLockInfo
-constexpr DWORD kLockSmallPaperTrayItem = 10417;
+constexpr DWORD kLockInfoItem = ItemId(SettingItem::zdmLockInfoLockInfo);
+constexpr DWORD kLockSmallPaperTrayItem = ItemId(SettingItem::zdmLockInfoLockSmallPaperTray);
 constexpr DWORD kLockBitFirst = 10418; // zdmLock000InfoBitDefault
 constexpr DWORD kLockBitLast = 10433;  // zdmLock001InfoBit7
 

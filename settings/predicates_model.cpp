@@ -5,20 +5,21 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/pending_description_queries.h"
 #include "settings/vocab_tables.h"
 
 namespace {
 
-constexpr DWORD kLanguageItem = 169;
-constexpr DWORD kUseUserMacroItem = 176;
-constexpr DWORD kBalanceMacroItem = 178;
-constexpr DWORD kDriverTypeItem = 242;
-constexpr DWORD kDriverIdItem = 684;
-constexpr DWORD kOneStepItem = 10023;
-constexpr DWORD kOneStepCountItem = 10110;
-constexpr DWORD kOtherItem = 10274;
-constexpr DWORD kResolutionLockItem = 10425;
+constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
+constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
+constexpr DWORD kBalanceMacroItem = ItemId(SettingItem::zdmBalanceMacro);
+constexpr DWORD kDriverTypeItem = ItemId(SettingItem::zdmDriverType);
+constexpr DWORD kDriverIdItem = ItemId(SettingItem::zdmDriverID);
+constexpr DWORD kOneStepItem = ItemId(SettingItem::zdmSourceOptionType1Step);
+constexpr DWORD kOneStepCountItem = ItemId(SettingItem::zdm1StepOptionNum);
+constexpr DWORD kOtherItem = ItemId(SettingItem::zdmOther);
+constexpr DWORD kResolutionLockItem = ItemId(SettingItem::zdmLock000InfoBitResolution);
 
 // Identification texts of the two driver types (14 characters each).
 constexpr const WCHAR* kOtherTextStandard = u"ZELP-STD-DRV01";

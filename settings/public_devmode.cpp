@@ -11,6 +11,7 @@
 #include "platform/spooler/spooler_driver.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
@@ -34,36 +35,36 @@ constexpr DWORD kOrientationItem = kPublicOrientationItem;
 constexpr DWORD kPaperItem = kPublicPaperItem;
 constexpr DWORD kPaperLengthItem = kPublicPaperLengthItem;
 constexpr DWORD kPaperWidthItem = kPublicPaperWidthItem;
-constexpr DWORD kScaleItem = 11;
-constexpr DWORD kCopiesItem = 12;
+constexpr DWORD kScaleItem = ItemId(SettingItem::dmScale);
+constexpr DWORD kCopiesItem = ItemId(SettingItem::dmCopies);
 constexpr DWORD kDefaultSourceItem = kPublicDefaultSourceItem;
 constexpr DWORD kPrintQualityItem = kPublicPrintQualityItem;
-constexpr DWORD kColorItem = 15;
-constexpr DWORD kDuplexItem = 16;
-constexpr DWORD kYResolutionItem = 17;
-constexpr DWORD kTTOptionItem = 18;
-constexpr DWORD kCollateItem = 19;
-constexpr DWORD kFormNameItem = 20;
-constexpr DWORD kICMMethodItem = 27;
-constexpr DWORD kICMIntentItem = 28;
-constexpr DWORD kMediaTypeItem = 29;
-constexpr DWORD kDitherTypeItem = 30;
-constexpr DWORD kResolutionWItem = 38;
-constexpr DWORD kResolutionHItem = 39;
-constexpr DWORD kMediaItem = 54;
-constexpr DWORD kScaleOnItem = 55; // zdmFuncSelectScale
-constexpr DWORD kDuplexOnItem = 58;
-constexpr DWORD kSortOnItem = 61;
-constexpr DWORD kScaleTypeItem = 87;
-constexpr DWORD kScaleHItem = 89;
-constexpr DWORD kScaleVItem = 90;
-constexpr DWORD kDuplexTypeItem = 94;
-constexpr DWORD kResolutionBothItem = 152;
-constexpr DWORD kUseUserMacroItem = 176;
-constexpr DWORD kUserPrintMacroItem = 179;
-constexpr DWORD kFreeSizeWidthItem = 340;
-constexpr DWORD kFreeSizeLengthItem = 341;
-constexpr DWORD kPaperSizeFlagItem = 471; // zdmHidden2Func24
+constexpr DWORD kColorItem = ItemId(SettingItem::dmColor);
+constexpr DWORD kDuplexItem = ItemId(SettingItem::dmDuplex);
+constexpr DWORD kYResolutionItem = ItemId(SettingItem::dmYResolution);
+constexpr DWORD kTTOptionItem = ItemId(SettingItem::dmTTOption);
+constexpr DWORD kCollateItem = ItemId(SettingItem::dmCollate);
+constexpr DWORD kFormNameItem = ItemId(SettingItem::dmFormName);
+constexpr DWORD kICMMethodItem = ItemId(SettingItem::dmICMMethod);
+constexpr DWORD kICMIntentItem = ItemId(SettingItem::dmICMIntent);
+constexpr DWORD kMediaTypeItem = ItemId(SettingItem::dmMediaType);
+constexpr DWORD kDitherTypeItem = ItemId(SettingItem::dmDitherType);
+constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr DWORD kResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);
+constexpr DWORD kMediaItem = ItemId(SettingItem::zdmMediaType);
+constexpr DWORD kScaleOnItem = ItemId(SettingItem::zdmFuncSelectScale);
+constexpr DWORD kDuplexOnItem = ItemId(SettingItem::zdmFuncSelectDuplex);
+constexpr DWORD kSortOnItem = ItemId(SettingItem::zdmFuncSelectSort);
+constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
+constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
+constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
+constexpr DWORD kDuplexTypeItem = ItemId(SettingItem::zdmDuplexType);
+constexpr DWORD kResolutionBothItem = ItemId(SettingItem::zdmDstResolutionBoth);
+constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
+constexpr DWORD kUserPrintMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr DWORD kFreeSizeWidthItem = ItemId(SettingItem::zdmPaperFreeSizeWidth);
+constexpr DWORD kFreeSizeLengthItem = ItemId(SettingItem::zdmPaperFreeSizeLength);
+constexpr DWORD kPaperSizeFlagItem = ItemId(SettingItem::zdmHidden2Func24);
 constexpr DWORD kCustomFunc0Item = 1461;
 
 constexpr LONG_PTR kLandscape = 2;
@@ -934,7 +935,7 @@ void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx) {
 
 namespace {
 
-constexpr DWORD kDeviceNameItem = 1;
+constexpr DWORD kDeviceNameItem = ItemId(SettingItem::dmDeviceName);
 
 // The name of the printer's form of a standard paper number (the forms
 // are numbered as the papers); empty when there is no such form.

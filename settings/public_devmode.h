@@ -6,17 +6,18 @@
 #pragma once
 
 #include "modules/fm_events.h"
+#include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/setting_context.h"
 
 // Items of the public fields that other steps of the settings core write.
-constexpr DWORD kPublicFieldsItem = 6; // dmFields
-constexpr DWORD kPublicOrientationItem = 7;
-constexpr DWORD kPublicPaperItem = 8;
-constexpr DWORD kPublicPaperLengthItem = 9; // 0.1 mm
-constexpr DWORD kPublicPaperWidthItem = 10; // 0.1 mm
-constexpr DWORD kPublicDefaultSourceItem = 13;
-constexpr DWORD kPublicPrintQualityItem = 14;
+constexpr DWORD kPublicFieldsItem = ItemId(SettingItem::dmFields);
+constexpr DWORD kPublicOrientationItem = ItemId(SettingItem::dmOrientation);
+constexpr DWORD kPublicPaperItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kPublicPaperLengthItem = ItemId(SettingItem::dmPaperLength); // 0.1 mm
+constexpr DWORD kPublicPaperWidthItem = ItemId(SettingItem::dmPaperWidth);   // 0.1 mm
+constexpr DWORD kPublicDefaultSourceItem = ItemId(SettingItem::dmDefaultSource);
+constexpr DWORD kPublicPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 
 // Sets and clears bits of the context's dmFields.
 void StgChangePublicFields(SettingContext* ctx, DWORD set, DWORD clear);

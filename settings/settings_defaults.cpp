@@ -1,4 +1,5 @@
 // The built-in defaults of a settings block and the derived settings.
+#include "settings/item_ids.h"
 #include "settings/settings_build.h"
 
 #include "config/cfg_locks.h"
@@ -26,31 +27,31 @@
 
 namespace {
 
-constexpr DWORD kPaperItem = 8;
-constexpr DWORD kPrintQualityItem = 14; // dmPrintQuality
-constexpr DWORD kPresetItem = 37;
-constexpr DWORD kOutPaperItem = 46;
-constexpr DWORD kUIModeChangeItem = 36;
-constexpr DWORD kHFFontNameItem = 115;
-constexpr DWORD kLanguageItem = 169;
-constexpr DWORD kDspLanguageItem = 170;
-constexpr DWORD kEmfSpoolItem = 193;
-constexpr DWORD kCopyProtectFontNameItem = 525;
-constexpr DWORD kAuthUserCharSetItem = 613;
-constexpr DWORD kAuthPasswordCharSetItem = 614;
-constexpr DWORD kCharSetItem = 686;
-constexpr DWORD kIniFileNameItem = 697;
-constexpr DWORD kCdcVersionItem = 698;
-constexpr DWORD kZpjlVersionItem = 699;
-constexpr DWORD kCommonMarkItem = 700;
-constexpr DWORD kCommonVersionItem = 701;
-constexpr DWORD kCommonMemberItem = 702;
-constexpr DWORD kCommonCapsItem = 703;
-constexpr DWORD kLastDevmodeItem = 722;
-constexpr DWORD kUIStartItem = 989;
-constexpr DWORD kDriverVersionItem = 1249;
-constexpr DWORD kLogCodeUseItem = 10002;
-constexpr DWORD kOtherItem = 10274;
+constexpr DWORD kPaperItem = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
+constexpr DWORD kPresetItem = ItemId(SettingItem::zdmPresetNo);
+constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
+constexpr DWORD kUIModeChangeItem = ItemId(SettingItem::zdmUIModeChange);
+constexpr DWORD kHFFontNameItem = ItemId(SettingItem::zdmHFFontName);
+constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
+constexpr DWORD kDspLanguageItem = ItemId(SettingItem::zdmDspLanguageID);
+constexpr DWORD kEmfSpoolItem = ItemId(SettingItem::zdmExtOutputEMFSpool);
+constexpr DWORD kCopyProtectFontNameItem = ItemId(SettingItem::zdmCopyProtectFontName);
+constexpr DWORD kAuthUserCharSetItem = ItemId(SettingItem::zdmAuthUserNameCharSet);
+constexpr DWORD kAuthPasswordCharSetItem = ItemId(SettingItem::zdmAuthPasswordCharSet);
+constexpr DWORD kCharSetItem = ItemId(SettingItem::zdmCharSet);
+constexpr DWORD kIniFileNameItem = ItemId(SettingItem::zdmIniFileName);
+constexpr DWORD kCdcVersionItem = ItemId(SettingItem::zdmiCDCVerStr);
+constexpr DWORD kZpjlVersionItem = ItemId(SettingItem::zdmiZPJLVerStr);
+constexpr DWORD kCommonMarkItem = ItemId(SettingItem::zdmZcomMark);
+constexpr DWORD kCommonVersionItem = ItemId(SettingItem::zdmZcomVersion);
+constexpr DWORD kCommonMemberItem = ItemId(SettingItem::zdmZcomMember);
+constexpr DWORD kCommonCapsItem = ItemId(SettingItem::zdmZcomCaps);
+constexpr DWORD kLastDevmodeItem = ItemId(SettingItem::ZPD_zdmBidiFunc);
+constexpr DWORD kUIStartItem = ItemId(SettingItem::wdmUIStart);
+constexpr DWORD kDriverVersionItem = ItemId(SettingItem::wdmDriverVersion);
+constexpr DWORD kLogCodeUseItem = ItemId(SettingItem::zdmLogCodeUse);
+constexpr DWORD kOtherItem = ItemId(SettingItem::zdmOther);
 constexpr LONG_PTR kFirstPresetOption = 119;
 constexpr INT kFontListItems = 2; // item-id list 2: the font lists, 10004 to 10009
 
@@ -79,19 +80,19 @@ bool KeptByLock(SettingContext* ctx, DWORD item) {
         return false;
     }
     switch (item) {
-    case 13:
+    case ItemId(SettingItem::dmDefaultSource):
         return StgIsTrayLocked(ctx) != 0;
-    case 54:
+    case ItemId(SettingItem::zdmMediaType):
         return StgIsMediaLocked(ctx) != 0;
-    case 91:
+    case ItemId(SettingItem::zdmNUPPOSTKind):
         return StgIsNupKindLocked(ctx) != 0;
-    case 58:
+    case ItemId(SettingItem::zdmFuncSelectDuplex):
         return StgIsDuplexLocked(ctx) != 0;
-    case 689:
+    case ItemId(SettingItem::zdmLockPrnMethod):
         return StgIsPrintTypeLocked(ctx) != 0;
-    case 10434:
+    case ItemId(SettingItem::zdmLockDstResolutionBoth):
         return StgIsResolutionLocked(ctx) != 0;
-    case 15:
+    case ItemId(SettingItem::dmColor):
         return StgIsColorLocked(ctx) != 0;
     default:
         return false;

@@ -4,13 +4,15 @@
 // 0xFFFFFFFF, dots at 0xFFFFFFFE, the largest even count.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // Unit flags of the conversions.
 constexpr DWORD kUnitTenthMm = 1;
 constexpr DWORD kUnitHundredthInch = 2;
 
-constexpr DWORD kDspUnitItem = 171; // zdmDspUnit: 0 millimetres, otherwise inches
+constexpr DWORD kDspUnitItem =
+    ItemId(SettingItem::zdmDspUnit); // zdmDspUnit: 0 millimetres, otherwise inches
 
 // 1 when the display unit is millimetres.
 BOOL StgIsMetricDisplay(SettingContext* ctx);

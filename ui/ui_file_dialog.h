@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/user/filedialog.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
@@ -34,8 +35,8 @@ constexpr WORD kAllPrintersCheck = 2897;
 constexpr WORD kColorProfileControl = 2825;
 constexpr WORD kBitmapControl = 2341;
 constexpr WORD kOverlayReferControl = 2586;
-constexpr DWORD kOverlayPathItem = 953;     // wdmOvlPath
-constexpr DWORD kSpoolFolderAllItem = 1106; // wdmSpoolDirectoryAll
+constexpr DWORD kOverlayPathItem = ItemId(SettingItem::wdmOvlPath);
+constexpr DWORD kSpoolFolderAllItem = ItemId(SettingItem::wdmSpoolDirectoryAll);
 
 // One row of the kind table.
 struct FileDialogKind {

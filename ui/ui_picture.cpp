@@ -7,6 +7,7 @@
 #include "platform/resources/resource_image.h"
 #include "platform/user/window.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/picture_tables.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_draw.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr DWORD kMachineTypeColorItem = 234; // zdmMachineTypeColor
+constexpr DWORD kMachineTypeColorItem = ItemId(SettingItem::zdmMachineTypeColor);
 constexpr INT kTabPanePart = 9;
 
 using zelp::platform::DibImage;

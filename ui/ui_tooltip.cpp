@@ -19,6 +19,7 @@
 #include "platform/user/window_paint.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
 #include "settings/vocab_lookup.h"
@@ -122,7 +123,7 @@ void PresetCommentText(SettingContext* ctx, ControlRecord* control, HWND page, I
 // the short-edge caption as the machine's feed type says (the built-in page
 // hook swaps them for a machine of the other feed); their tooltips follow.
 constexpr WORD kFeedLongFirst = 2173, kFeedShortFirst = 2175;
-constexpr DWORD kMachineTypeFeedItem = 235;
+constexpr DWORD kMachineTypeFeedItem = ItemId(SettingItem::zdmMachineTypeFeed);
 DWORD FeedTooltipId(SettingContext* ctx, const ControlRecord* control) {
     const WORD id = control->controlId;
     if ((id != kFeedLongFirst && id != kFeedShortFirst) ||

@@ -2,6 +2,7 @@
 // is known to hold.
 #include "build_paths.h"
 #include "item_fixture.h"
+#include "settings/item_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,47 @@ TEST(ItemTable, AllowedValueListsMatchData) {
               (std::vector<INT>{150, 200, 300, 400, 600, 1200, 2400}));
 }
 
+// Runs a generator of settings/gen on a copy of settings/data whose file (by
+// default items.tsv) has one text replaced; the generator's exit code and what
+// it printed.
+struct GeneratorRun {
+    int status;
+    std::string output;
+};
+
+GeneratorRun RunOnEditedItems(const char* script, const std::string& from, const std::string& to,
+                              const char* file = "items.tsv") {
+    const std::string source = ZELP_SOURCE_DIR;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelp-items-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(source + "/settings/data", dir);
+    std::string items;
+    {
+        std::ifstream in(dir / file);
+        items.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t at = items.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) {
+        items.replace(at, from.size(), to);
+    }
+    std::ofstream(dir / file) << items;
+    const std::string command = "python3 '" + source + "/settings/gen/" + script + "' --data '" +
+                                dir.string() + "' --out '" + (dir / "out" / "generated").string() +
+                                "' 2>&1";
+    GeneratorRun run{-1, {}};
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p) != nullptr) {
+            run.output += buffer;
+        }
+        run.status = pclose(p);
+    }
+    std::filesystem::remove_all(dir);
+    return run;
+}
+
 // The secret items are the passwords and keys no settings file carries,
 // and the generator refuses a secret that could travel in one.
 TEST(ItemTable, SecretItemsComeFromTheData) {
@@ -185,9 +227,6 @@ TEST(ItemTable, SecretItemsComeFromTheData) {
     }
     EXPECT_EQ(secret, (std::set<DWORD>{207, 208, 610, 682, 1113, 1114, 1115, 1116}));
 
-    const std::string source = ZELP_SOURCE_DIR;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("zelp-items-" + std::to_string(getpid()));
     struct Case {
         const char* from;
         const char* to;
@@ -200,32 +239,83 @@ TEST(ItemTable, SecretItemsComeFromTheData) {
          "12\tdmCopies\t-\t1\t86\t2\tint16\t-\t1\t-\t-\t0\tsecret\t", "a secret item is text"},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(source + "/settings/data", dir);
-        std::string items;
-        {
-            std::ifstream in(dir / "items.tsv");
-            items.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        const std::size_t at = items.find(c.from);
-        ASSERT_NE(at, std::string::npos) << c.from;
-        items.replace(at, std::string(c.from).size(), c.to);
-        std::ofstream(dir / "items.tsv") << items;
-        const std::string command = "python3 '" + source + "/settings/gen/items.py' --data '" +
-                                    dir.string() + "' --out '" + (dir / "out.cpp").string() +
-                                    "' 2>&1";
-        FILE* p = popen(command.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string output;
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, p) != nullptr) {
-            output += buffer;
-        }
-        EXPECT_NE(pclose(p), 0) << c.message;
-        EXPECT_NE(output.find(c.message), std::string::npos) << output;
-        EXPECT_NE(output.find("items.tsv:"), std::string::npos) << output;
+        const GeneratorRun run = RunOnEditedItems("items.py", c.from, c.to);
+        EXPECT_NE(run.status, 0) << c.message;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("items.tsv:"), std::string::npos) << run.output;
     }
-    std::filesystem::remove_all(dir);
+}
+
+// Code names an item by the enumerator the item data gives it; the ids are the
+// table's, and the generator refuses a name that is not a C++ name or that two
+// items share.
+TEST(ItemTable, TypedIdsComeFromTheData) {
+    for (const ItemRecordStatic& s : kItemTable) {
+        if (s.id == ItemId(SettingItem::dmDuplex)) {
+            EXPECT_EQ(std::u16string(s.name), u"dmDuplex");
+        }
+        if (s.id == ItemId(SettingItem::zdmFuncSelectDuplex)) {
+            EXPECT_EQ(std::u16string(s.name), u"zdmFuncSelectDuplex");
+        }
+    }
+    static_assert(ItemId(SettingItem::dmPaperSize) == 8 && ItemId(SettingItem::Item723) == 723 &&
+                  ItemId(SettingItem::zdmLockDstResolutionBoth) == kItemLastId);
+
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"12\tdmCopies\t", "12\tdmPaperSize\t", "'dmPaperSize' names items 8 and 12"},
+        {"12\tdmCopies\t", "12\tdm-Copies\t", "'dm-Copies' is not a C++ name"},
+    };
+    for (const Case& c : cases) {
+        const GeneratorRun run = RunOnEditedItems("item_ids.py", c.from, c.to);
+        EXPECT_NE(run.status, 0) << c.message;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("items.tsv:"), std::string::npos) << run.output;
+    }
+}
+
+// The sets of items a rule names are ranges of the item data: the set holds
+// its ranges' ends and nothing beside them, and the generator refuses a range
+// that is not one of item ids, in order and apart from the one before.
+TEST(ItemTable, ItemSetsComeFromTheData) {
+    struct Member {
+        ItemSet set;
+        DWORD id;
+        bool in;
+    } members[] = {
+        {ItemSet::LoadSkipped, 0, false},      {ItemSet::LoadSkipped, 5, true},
+        {ItemSet::LoadSkipped, 6, false},      {ItemSet::LoadSkipped, 681, false},
+        {ItemSet::LoadSkipped, 682, true},     {ItemSet::LoadSkipped, kItemLastId, true},
+        {ItemSet::SaveSkipped, 681, true},     {ItemSet::SaveSkipped, 684, false},
+        {ItemSet::LockDevice, 10386, true},    {ItemSet::LockDevice, 10387, false},
+        {ItemSet::LockDevice, 10417, false},   {ItemSet::LockDevice, kItemLastId, true},
+        {ItemSet::DeviceStored, 10011, false}, {ItemSet::DeviceStored, 10012, true},
+        {ItemSet::DeviceStored, 10354, false}, {ItemSet::DeviceStored, 10356, true},
+    };
+    for (const Member& m : members) {
+        EXPECT_EQ(ItemInSet(m.set, m.id), m.in) << m.id;
+    }
+
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"lock_info\t1201\t1216", "lock_info\t1201\t1555", "no item 1555"},
+        {"lock_info\t1201\t1216", "lock_info\t1216\t1201", "range 1216-1201 runs backwards"},
+        {"notify\t562\t563", "notify\t531\t563",
+         "range 531-563 is out of order or overlaps 530-531"},
+        {"lock_info\t", "Lock_info\t", "set name 'Lock_info' is not a lower-case word"},
+    };
+    for (const Case& c : cases) {
+        const GeneratorRun run = RunOnEditedItems("item_ids.py", c.from, c.to, "item_sets.tsv");
+        EXPECT_NE(run.status, 0) << c.message;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("item_sets.tsv:"), std::string::npos) << run.output;
+    }
 }
 
 TEST(ItemTable, HoldsTheKnownCounts) {
