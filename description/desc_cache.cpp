@@ -6,6 +6,7 @@
 #include "description/desc_compile.h"
 #include "description/desc_compiled_file.h"
 #include "description/desc_memory.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
@@ -187,7 +188,19 @@ DescImage* DscCompileImage(SettingContext* ctx, LPCWSTR dataPath, BOOL writeAllo
     if (dataPath == nullptr)
         return nullptr;
     DWORD size = 0;
-    void* image = DscBuildImage(DscCompileDescription(dataPath), &size);
+    DscCompileListing listing{};
+    DescParseState* state = DscCompileDescription(dataPath, nullptr, &listing);
+    if (state != nullptr && (listing.refused != 0 || listing.unclosedLine != 0)) {
+        // A description with a statement the compiler refused (cut short,
+        // damaged or written wrong) is not used: printing with it would
+        // lose what the refused statements carry, and the compiled file of
+        // the good description stays as it was.
+        DscFreeParseState(state);
+        ++g_counters.descriptionsRefused;
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    void* image = DscBuildImage(state, &size);
     if (image == nullptr)
         return nullptr;
     ++g_counters.compiles;

@@ -39,6 +39,7 @@ struct DscLoadCounters {
     DWORD fileLoads;
     DWORD compiles;
     DWORD filesWritten;
-    DWORD filesRefused; // compiled files read but refused by the checks
+    DWORD filesRefused;        // compiled files read but refused by the checks
+    DWORD descriptionsRefused; // descriptions with refused statements, not used
 };
 DscLoadCounters DscGetLoadCounters();

@@ -6,6 +6,8 @@
 // device mode as the printer's default.  Prints what was stored.
 #include "host/host.h"
 
+#include "config/cfg_locks.h"
+
 #include "config/cfg_settings_commit.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -24,6 +26,9 @@ namespace {
 int CommitRun(const HostArgs& args) {
     const std::string& printer = args.operands[0];
     const bool device = args.Has("--device");
+    // Read, changed and written back under the settings mutex every process
+    // of the machine shares, so that a change made meanwhile is not lost.
+    CfgGlobalMutexScope changing(nullptr);
     HANDLE h = nullptr;
     int exitCode = kExitOk;
     SettingContext* ctx = nullptr;

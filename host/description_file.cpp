@@ -162,8 +162,35 @@ std::string PrinterDescriptionTrouble(HANDLE printer) {
         return "its description file " + windowsPath + " is not a path of the machine";
     DescriptionCheck check;
     std::string why;
-    if (!CheckDescription(hostPath, check, why))
+    if (!CheckDescription(hostPath, check, why)) {
+        // Named as the machine names it.
+        for (std::size_t at = why.find(hostPath); at != std::string::npos;
+             at = why.find(hostPath, at + windowsPath.size()))
+            why.replace(at, hostPath.size(), windowsPath);
         return why;
+    }
+    const DscCompileListing& l = check.listing;
+    if (l.refused != 0 || l.unclosedLine != 0) {
+        // The driver does not use a description with refused statements.
+        std::string first;
+        if (l.unclosedLine != 0) {
+            first = "a " + std::string(l.unclosedWhat != nullptr ? l.unclosedWhat : "quote") +
+                    " opened on line " + std::to_string(l.unclosedLine) + " is never closed";
+        } else {
+            for (const DescriptionCheck::Diagnostic& d : check.shown) {
+                if (!d.warning) {
+                    first = "line " + std::to_string(d.line) + ", *" + ShownBytes(d.keyword) +
+                            ": " + ShownBytes(d.reason);
+                    break;
+                }
+            }
+        }
+        const unsigned refused = static_cast<unsigned>(l.refused);
+        return "its description " + windowsPath + " is damaged or cut short (" +
+               std::to_string(refused) + (refused == 1 ? " statement" : " statements") +
+               " refused" + (first.empty() ? "" : "; " + first) +
+               "); the driver does not use it and leaves its compiled file as it was";
+    }
     return "its description " + windowsPath + " compiles, but the settings cannot be opened";
 }
 

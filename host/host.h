@@ -93,6 +93,14 @@ void PrintHostDoc(std::FILE* out);
 // first line starts at firstColumn; the lines after it indented by indent.
 std::string WrapText(const std::string& text, std::size_t indent, std::size_t firstColumn);
 
+// Bytes read from a file, as a message may show them: printable text and
+// whole UTF-8 characters as they are, every other byte (control bytes, C1
+// controls, broken or stray UTF-8) as \xNN, so a damaged file cannot drive the
+// terminal or hide what it holds.
+std::string ShownBytes(std::string_view bytes);
+// The same for a text read from a file through the platform.
+std::string ShownText(std::u16string_view text);
+
 // " (did you mean 'x'?)" when one of the candidates is a near miss of word
 // (a letter or two wrong, missing, extra or swapped), else "".
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelp::host {
@@ -39,6 +40,52 @@ std::string Wrap(const std::string& text, std::size_t indent, std::size_t firstR
 }
 
 } // namespace
+
+std::string ShownBytes(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        // The length of the UTF-8 character a lead byte starts, 0 for none.
+        const std::size_t length = b >= 0xC2 && b <= 0xDF   ? 2
+                                   : b >= 0xE0 && b <= 0xEF ? 3
+                                   : b >= 0xF0 && b <= 0xF4 ? 4
+                                                            : 0;
+        bool whole = length != 0 && i + length <= bytes.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+        // Overlong three-byte forms and surrogates are not characters.
+        // The C1 control characters (U+0080 to U+009F) drive terminals too.
+        if (whole && length == 2 && b == 0xC2)
+            whole = static_cast<unsigned char>(bytes[i + 1]) >= 0xA0;
+        if (whole && length == 3) {
+            const auto second = static_cast<unsigned char>(bytes[i + 1]);
+            whole = !(b == 0xE0 && second < 0xA0) && !(b == 0xED && second >= 0xA0);
+        }
+        if (whole && length == 4) {
+            const auto second = static_cast<unsigned char>(bytes[i + 1]);
+            whole = !(b == 0xF0 && second < 0x90) && !(b == 0xF4 && second >= 0x90);
+        }
+        if (whole) {
+            out.append(bytes.substr(i, length));
+            i += length;
+        } else if (b >= 0x20 && b < 0x7F) {
+            out += static_cast<char>(b);
+            ++i;
+        } else {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string ShownText(std::u16string_view text) {
+    return ShownBytes(U(text));
+}
 
 std::string WrapText(const std::string& text, std::size_t indent, std::size_t firstColumn) {
     return Wrap(text, indent, kColumns > firstColumn ? kColumns - firstColumn : 1);

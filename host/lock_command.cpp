@@ -6,6 +6,8 @@
 // default lock stores the whole current settings as the locked defaults.
 #include "host/host.h"
 
+#include "config/cfg_locks.h"
+
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_stored_items.h"
 #include "platform/kernel/errors.h"
@@ -134,6 +136,9 @@ int LockRun(const HostArgs& args) {
     if (!platform::Facts().administrator) {
         return Fail("only an administrator may lock the settings of printer \"" + printer + "\"");
     }
+    // Read, changed and written back under the settings mutex every process
+    // of the machine shares, so that a change made meanwhile is not lost.
+    CfgGlobalMutexScope changing(nullptr);
     std::u16string name;
     if (!platform::Utf8ToUtf16(printer, name)) {
         return Fail("cannot open printer \"" + printer + "\": the name is not valid UTF-8");

@@ -4,6 +4,8 @@
 // name), load makes a preset's settings the printer's default device mode.
 #include "host/host.h"
 
+#include "config/cfg_locks.h"
+
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
@@ -84,6 +86,9 @@ int SaveRun(const HostArgs& args) {
     if (!NameFits(preset)) {
         return UsageError(*args.verb, "a preset name has 1 to 36 characters");
     }
+    // Read, changed and written back under the settings mutex every process
+    // of the machine shares, so that a change made meanwhile is not lost.
+    CfgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         CfgCreateWorkFolderForContext(ctx);
         const std::u16string name = W(preset);
@@ -123,6 +128,9 @@ int SaveRun(const HostArgs& args) {
 
 int LoadRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
+    // Read, changed and written back under the settings mutex every process
+    // of the machine shares, so that a change made meanwhile is not lost.
+    CfgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         INT n = -1;
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
@@ -157,6 +165,9 @@ int RenameRun(const HostArgs& args) {
     if (!NameFits(renamed)) {
         return UsageError(*args.verb, "a preset name has 1 to 36 characters");
     }
+    // Read, changed and written back under the settings mutex every process
+    // of the machine shares, so that a change made meanwhile is not lost.
+    CfgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         INT n = -1;
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
@@ -176,6 +187,9 @@ int RenameRun(const HostArgs& args) {
 
 int DeleteRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
+    // Read, changed and written back under the settings mutex every process
+    // of the machine shares, so that a change made meanwhile is not lost.
+    CfgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         INT n = -1;
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {

@@ -7,6 +7,7 @@
 // driver's hook when it hooked it, else to the engine; a banding surface
 // band by band) and sent, and the job is ended.  The driver's output module hands
 // the job stream to the spooler, which keeps it as the job's spool file.
+#include "host/description_file.h"
 #include "host/host.h"
 #include "host/print_document.h"
 #include "host/set_replacements.h"
@@ -253,9 +254,12 @@ int PrintRun(const HostArgs& args) {
                    &di, nullptr, device.data(), printer);
     if (pdev == nullptr) {
         const DWORD error = GetLastError();
+        // A description the driver does not use is named with the reason.
+        const std::string why =
+            error == ERROR_INVALID_DATA ? PrinterDescriptionTrouble(printer) : ErrorText(error);
         FreeLibrary(library);
         ClosePrinter(printer);
-        return Fail("the driver refuses the device: " + ErrorText(error));
+        return Fail("the driver refuses the device: " + why);
     }
     HDEV hdev = platform::GdiCreateDevice(&ded, pdev, &gi);
     completePdev(pdev, hdev);

@@ -8,6 +8,8 @@
 // default settings kept in the driver ini.
 #include "host/host.h"
 
+#include "config/cfg_locks.h"
+
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
@@ -214,6 +216,9 @@ int DefaultSectionRun(const HostArgs& args) {
     if (action != "show" && action != "save" && action != "load") {
         return UsageError(*args.verb, "the action is show, save or load, not \"" + action + "\"");
     }
+    // Read, changed and written back under the settings mutex every process
+    // of the machine shares, so that a change made meanwhile is not lost.
+    CfgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         const std::u16string section =
             std::u16string(CfgGetPrinterName(ctx)) + kInstDefaultSectionSuffix;

@@ -7,6 +7,8 @@
 // their header and the settings they hold.
 #include "host/host.h"
 
+#include "config/cfg_locks.h"
+
 #include "config/cfg_files.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_printer_info.h"
@@ -136,7 +138,7 @@ std::string HeaderWords(const std::u16string& path, const std::u16string& sectio
     for (const WCHAR* key : {kCfgZstVersionKey, kCfgZstMachineKey, kCfgZstLanguageKey}) {
         WCHAR value[64] = {};
         CfgReadIniString(section.c_str(), key, u"(none)", value, 64, path.c_str());
-        out += (out.empty() ? "" : ", ") + U(key) + " " + U(value);
+        out += (out.empty() ? "" : ", ") + U(key) + " " + ShownText(value);
     }
     return out;
 }
@@ -164,7 +166,7 @@ void PrintSkippedKeys(SettingContext* ctx, const std::u16string& path, const Loa
             }
         }
         if (record == nullptr) {
-            std::printf("skipped  %-28s no such setting\n", U(key).c_str());
+            std::printf("skipped  %-28s no such setting\n", ShownText(key).c_str());
             continue;
         }
         bool seen = false;
@@ -181,10 +183,10 @@ void PrintSkippedKeys(SettingContext* ctx, const std::u16string& path, const Loa
         // An empty value of a setting that holds something leaves it as it is.
         const std::string kept = ItemValueText(ctx, record);
         if (failed && kept != "\"\"" && kept != "0") {
-            std::printf("skipped  %-28s no value in the file; kept %s\n", U(key).c_str(),
+            std::printf("skipped  %-28s no value in the file; kept %s\n", ShownText(key).c_str(),
                         kept.c_str());
         } else if (!seen && !failed) {
-            keptKeys.push_back(U(key));
+            keptKeys.push_back(ShownText(key));
         }
     }
     if (keptKeys.empty()) {
@@ -219,6 +221,9 @@ int LoadRun(const HostArgs& args) {
     if (MachinePath(args.operands[1], &path) && !CfgFileExists(path.c_str())) {
         return Fail("no file \"" + U(path) + "\"");
     }
+    // Read, changed and written back under the settings mutex every process
+    // of the machine shares, so that a change made meanwhile is not lost.
+    CfgGlobalMutexScope changing(nullptr);
     HANDLE h = nullptr;
     int exitCode = kExitOk;
     SettingContext* ctx = OpenForFile(args, &path, &h, &exitCode);
@@ -267,7 +272,7 @@ int LoadRun(const HostArgs& args) {
         ClosePrinter(h);
         return rc;
     }
-    std::printf("loaded from section [%s]\n", U(log.section).c_str());
+    std::printf("loaded from section [%s]\n", ShownText(log.section).c_str());
     int changed = 0;
     for (const ItemRecord* record : log.read) {
         const std::string after = ItemValueText(ctx, record);
@@ -290,7 +295,8 @@ int LoadRun(const HostArgs& args) {
         WCHAR value[64] = {};
         CfgReadIniString(log.section.c_str(), record->side->name, u"", value, 64, path.c_str());
         std::printf("refused  %-28s %s: does not fit the setting; kept %s\n",
-                    ItemName(record).c_str(), U(value).c_str(), ItemValueText(ctx, record).c_str());
+                    ItemName(record).c_str(), ShownText(value).c_str(),
+                    ItemValueText(ctx, record).c_str());
     }
     PrintSkippedKeys(ctx, path, log, args.Has("--verbose"));
     std::printf("%d setting%s changed\n", changed, changed == 1 ? "" : "s");
@@ -337,24 +343,26 @@ int ShowRun(const HostArgs& args) {
     }
     const std::vector<std::u16string> sections = ProfileList(nullptr, path);
     for (const std::u16string& section : sections) {
-        std::printf("[%s]\n", U(section).c_str());
+        std::printf("[%s]\n", ShownText(section).c_str());
         for (const std::u16string& line : ProfileList(section.c_str(), path)) {
             const std::size_t eq = line.find(u'=');
             const std::u16string key = line.substr(0, eq);
             const std::u16string value = eq == std::u16string::npos ? u"" : line.substr(eq + 1);
             if (IsHeaderKey(key)) {
-                std::printf("  %-30s %s  (header)\n", U(key).c_str(), U(value).c_str());
+                std::printf("  %-30s %s  (header)\n", ShownText(key).c_str(),
+                            ShownText(value).c_str());
                 continue;
             }
             const ItemRecordStatic* item = StaticItemNamed(key);
             if (item == nullptr) {
-                std::printf("  %-30s %s  (no such setting)\n", U(key).c_str(), U(value).c_str());
+                std::printf("  %-30s %s  (no such setting)\n", ShownText(key).c_str(),
+                            ShownText(value).c_str());
                 continue;
             }
             const auto id = static_cast<DWORD>(item->id);
-            std::printf("  %-30s %s  (item %u)\n", U(key).c_str(),
+            std::printf("  %-30s %s  (item %u)\n", ShownText(key).c_str(),
                         IsSecret(id) ? (value.empty() ? "\"\"" : "(set, not shown)")
-                                     : U(value).c_str(),
+                                     : ShownText(value).c_str(),
                         id);
         }
     }

@@ -357,14 +357,14 @@ const char* CheckWord(INT check) {
 void ShowSection(const std::u16string& ini, const std::u16string& section) {
     BatchInstallSection s{};
     InstReadBatchSection(ini.c_str(), section.c_str(), &s);
-    std::printf("[%s] install keys: %s\n", U(section).c_str(),
+    std::printf("[%s] install keys: %s\n", ShownText(section).c_str(),
                 InstHasInstallKeys(&s) ? "yes" : "no");
     auto line = [](const char16_t* key, const BatchKeyValue& v, INT check, bool secret) {
         if (!v.present) {
             return;
         }
-        const std::string shown = secret ? "(not shown)" : "\"" + U(v.value) + "\"";
-        std::printf("  %-28s %s  %s\n", U(key).c_str(), shown.c_str(), CheckWord(check));
+        const std::string shown = secret ? "(not shown)" : "\"" + ShownText(v.value) + "\"";
+        std::printf("  %-28s %s  %s\n", ShownText(key).c_str(), shown.c_str(), CheckWord(check));
     };
     const INT present = kBatchKeyAccepted;
     line(kBatchDefaultZst, s.defaultZst, present, false);

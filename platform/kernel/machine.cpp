@@ -255,6 +255,28 @@ std::u16string Utf16Shown(std::string_view in) {
     return out;
 }
 
+namespace {
+
+// A key of the facts file as an error shows it: printable ASCII as it is,
+// every other byte as \\xNN, so a damaged file cannot drive the terminal.
+std::string ShownKey(std::string_view key) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : key) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 bool ReadFacts(const std::string& root, MachineFacts& facts, std::string* why) {
     std::ifstream in(root + "/" + kFactsFile);
     if (!in) {
@@ -343,7 +365,7 @@ bool ReadFacts(const std::string& root, MachineFacts& facts, std::string* why) {
         if (!ok) {
             if (why) {
                 *why = root + "/" + kFactsFile + ":" + std::to_string(lineNo) +
-                       ": bad value for '" + key + "'";
+                       ": bad value for '" + ShownKey(key) + "'";
             }
             return false;
         }

@@ -130,6 +130,18 @@ void DropConnection(Store& s, bool close) {
     s.root.clear();
 }
 
+// Whether the database holds any table.
+bool HasTables(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    bool any = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master LIMIT 1", -1, &st, nullptr) ==
+        SQLITE_OK) {
+        any = sqlite3_step(st) == SQLITE_ROW;
+    }
+    sqlite3_finalize(st);
+    return any;
+}
+
 LONG OpenStore(Store& s) {
     const std::string& root = MachineRoot();
     const std::string previous = s.db ? s.root : std::string();
@@ -147,6 +159,16 @@ LONG OpenStore(Store& s) {
         return ERROR_CANTOPEN;
     }
     std::string path = root + "/" + kDatabaseFile;
+    // A machine whose store was used has its change count beside it: a
+    // store file that is there but holds no tables then lost its contents
+    // (emptied or cut off), and is not taken for a new, empty machine.
+    struct stat store {
+    }, changes{};
+    const bool wasUsed = lstat(path.c_str(), &store) == 0 &&
+                         lstat((root + "/" + kChangesFile).c_str(), &changes) == 0;
+    if (wasUsed && store.st_size == 0) {
+        return ERROR_REGISTRY_CORRUPT; // left as it is, for a person to look at
+    }
     sqlite3* db = nullptr;
     // The connection is only used under the store's own lock: SQLite's
     // per-connection mutex would be taken for nothing on every call.
@@ -171,6 +193,11 @@ LONG OpenStore(Store& s) {
                           "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                           "BEGIN IMMEDIATE;",
                           nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && wasUsed && !HasTables(db)) {
+            sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+            rc = SQLITE_CORRUPT;
+            break;
+        }
         if (rc == SQLITE_OK) {
             int schema = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
             int end = sqlite3_exec(db, schema == SQLITE_OK ? "COMMIT;" : "ROLLBACK;", nullptr,

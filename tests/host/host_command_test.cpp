@@ -349,17 +349,31 @@ TEST_F(MachineTest, ADamagedRegistryIsReportedInWords) {
     const std::string db = machine.root() + "/registry.db";
     for (const char* log : {"-wal", "-shm"})
         fs::remove(db + log);
-    WriteHostFile(db, std::string(4096, '\x5A'));
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"printer", "list"},
-          {"printer", "show", "P"},
-          {"settings", "P"},
-          {"printer", "add", "Q", "--driver-dir", kSample}}) {
-        HostResult r = RunHost(args);
-        EXPECT_EQ(r.status, 1) << args[0];
-        EXPECT_NE(r.err.find("registry database (registry.db) is damaged"), std::string::npos)
-            << r.err;
+    // Random bytes, and a store emptied to 0 bytes: neither is taken for a
+    // new machine without printers.
+    for (const std::string& damaged : {std::string(4096, '\x5A'), std::string()}) {
+        WriteHostFile(db, damaged);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"printer", "list"},
+              {"printer", "show", "P"},
+              {"settings", "P"},
+              {"printer", "add", "Q", "--driver-dir", kSample}}) {
+            HostResult r = RunHost(args);
+            EXPECT_EQ(r.status, 1) << args[0] << ", " << damaged.size() << " bytes";
+            EXPECT_NE(r.err.find("registry database (registry.db) is damaged"), std::string::npos)
+                << r.err;
+        }
+        EXPECT_EQ(ReadHostFile(db), damaged) << "the damaged store is left for a person to see";
     }
+}
+
+TEST_F(MachineTest, ARemovedRegistryStartsAnEmptyOne) {
+    ASSERT_EQ(RunHost({"printer", "add", "P", "--driver-dir", kSample}).status, 0);
+    const std::string db = machine.root() + "/registry.db";
+    for (const char* file : {"", "-wal", "-shm"})
+        fs::remove(db + file);
+    const HostResult r = RunHost({"printer", "list"});
+    EXPECT_EQ(r.status, 0) << r.both();
 }
 
 } // namespace
