@@ -59,7 +59,7 @@ TEST_F(NodeQueries, NodesTypesAndDefaultsOfTheSample) {
         INT options;
     } cases[] = {
         {8, kDscTypePickPage, 41, 12},   // A4 (and the custom size)
-        {13, kDscTypePickSlot, 1, 5},    // automatic source
+        {13, kDscTypePickSlot, 1, 6},    // automatic source (and the large tray)
         {7, kDscTypePickOne, 2026, 2},   // portrait
         {38, kDscTypePickOne, 86, 3},    // 600 dpi
         {54, kDscTypePickOne, 10, 17},   // plain paper (the base node, not the Identity)

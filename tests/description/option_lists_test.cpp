@@ -25,6 +25,7 @@ constexpr WORD kSourceTray1 = 2;
 constexpr WORD kSourceTray2 = 3;
 constexpr WORD kSourceTray3 = 5;
 constexpr WORD kSourceBypass = 4;
+constexpr WORD kSourceLargeTray = 7;
 constexpr WORD kPostcard = 13481;
 constexpr WORD kA3 = 40;
 constexpr WORD kDuplexLong = 6329;
@@ -154,10 +155,10 @@ TEST_F(OptionLists, NodesBySymbol) {
 
 TEST_F(OptionLists, WalksOptionsInListOrderWithTheirRules) {
     std::vector<bool> rules;
-    EXPECT_EQ(
-        Walk(f->Node(kSource), &rules),
-        (std::vector<DWORD>{kSourceAuto, kSourceTray1, kSourceTray2, kSourceTray3, kSourceBypass}));
-    EXPECT_EQ(rules, std::vector<bool>(5, true)); // the node has an option-rule list
+    EXPECT_EQ(Walk(f->Node(kSource), &rules),
+              (std::vector<DWORD>{kSourceAuto, kSourceTray1, kSourceTray2, kSourceTray3,
+                                  kSourceBypass, kSourceLargeTray}));
+    EXPECT_EQ(rules, std::vector<bool>(6, true)); // the node has an option-rule list
     EXPECT_EQ(Walk(f->Node(kDuplexType)),
               (std::vector<DWORD>{kDuplexLong, kDuplexShort, kDuplexBooklet}));
 

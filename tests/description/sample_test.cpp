@@ -168,7 +168,7 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // the finisher's notice that turns staple and punch off, the
     // pages-per-sheet list that brings a layout of its kind, the zoom the
     // basic page's scale boxes make, and the custom size and its dialogs).
-    EXPECT_EQ(Count(c.state->judges.head), 71);
+    EXPECT_EQ(Count(c.state->judges.head), 72);
     EXPECT_EQ(Count(c.state->itemLists.head), 15);
     EXPECT_EQ(Count(c.state->actionLists.head), 29);
     EXPECT_EQ(Count(c.state->transactLists.head), 25);

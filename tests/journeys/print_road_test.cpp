@@ -159,6 +159,14 @@ const RoadTask kTasks[] = {
                            {"+PAPERWIDTH", "@PJL SET PAPERLENGTH=7086"}},
                   .pageStart = "record 96 page start, 4524x5707 pixels, 600x600 dpi [16 bytes]"},
      .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 1999}}},
+    // The administrator installs the large-capacity tray in the device sheet
+    // (the options list's only row); the next application's user picks it.
+    {.name = "LargeCapacityTrayInstalled",
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = "click 2164\nok\n",
+     .sheet = Script({kBasicPage, "set 2007 11\n", "ok\n"}),
+     .expected = {.page = {{"MEDIASOURCE", "@PJL SET MEDIASOURCE=LCT"}}},
+     .devmode = {{"dmDefaultSource", 11}}},
     // A zoom of 70 % typed on the basic page.
     {.name = "Zoom70",
      .sheet = Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", "ok\n"}),

@@ -77,8 +77,8 @@ TEST_F(DeviceCapsTest, SampleBinsFollowTheSourceRules) {
         std::vector<WORD> bins;
     } cases[] = {
         {9, false, {7, 1, 3, 2, 4}},
-        {43, false, {4}},            // a postcard feeds from the bypass only
-        {43, true, {7, 1, 3, 2, 4}}, // a module that answers lists every bin
+        {43, false, {4}},                // a postcard feeds from the bypass only
+        {43, true, {7, 1, 3, 2, 4, 11}}, // a module that answers lists every bin
     };
     for (const Case& c : cases) {
         Set(kCapsPaperItem, c.paper);
