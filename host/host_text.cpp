@@ -1,6 +1,7 @@
 // Texts of the host's messages and help: lines kept within 80 columns, and
 // the near miss of a word the user mistyped.
 #include "host/host.h"
+#include "platform/kernel/utf.h"
 
 #include <algorithm>
 #include <cctype>
@@ -84,7 +85,7 @@ std::string ShownBytes(std::string_view bytes) {
 }
 
 std::string ShownText(std::u16string_view text) {
-    return ShownBytes(U(text));
+    return ShownBytes(platform::Utf8Shown(text));
 }
 
 std::string WrapText(const std::string& text, std::size_t indent, std::size_t firstColumn) {

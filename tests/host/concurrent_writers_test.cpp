@@ -140,8 +140,9 @@ TEST_F(ConcurrentWritersTest, AWholeStoreKeepsAConcurrentSet) {
         {"settings-file load", {"settings-file", "load", kPrinter, kFile}},
         {"default-section load", {"default-section", kPrinter, "load"}},
     };
-    for (const auto& [name, command] : stores) {
-        Run({name, [&](int) { return command; }, SetCopies, CopiesLost, {}});
+    for (const auto& store : stores) {
+        const std::vector<std::string>& command = store.second;
+        Run({store.first, [&](int) { return command; }, SetCopies, CopiesLost, {}});
     }
 }
 
