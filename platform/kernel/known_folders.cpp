@@ -25,14 +25,16 @@ struct BuiltinModule {
 };
 
 std::mutex& ModulesLock() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex; // outlives the libraries unloaded at exit
+    return *m;
 }
 
-// Modules are never removed, so their addresses serve as handles.
+// Modules are never removed, so their addresses serve as handles.  The list
+// is never destroyed: a library unloaded after the program's static
+// destructors still frees its modules through it.
 std::vector<std::unique_ptr<BuiltinModule>>& Modules() {
-    static std::vector<std::unique_ptr<BuiltinModule>> modules;
-    return modules;
+    static auto* modules = new std::vector<std::unique_ptr<BuiltinModule>>;
+    return *modules;
 }
 
 std::u16string LeafName(std::u16string_view nameOrPath) {
