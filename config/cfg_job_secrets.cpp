@@ -34,6 +34,30 @@ DATA_BLOB NameBlob(const WCHAR* name) {
             reinterpret_cast<BYTE*>(const_cast<WCHAR*>(name))};
 }
 
+// Unseals SIZE sealed bytes stored under NAME into RECORD's text, wiping the
+// clear copies; FALSE when they do not unseal or do not fit the item.
+BOOL UnsealIntoItem(SettingContext* ctx, ItemRecord* record, const WCHAR* name, BYTE* bytes,
+                    DWORD size) {
+    const DATA_BLOB in{size, bytes};
+    const DATA_BLOB entropy = NameBlob(name);
+    DATA_BLOB out{};
+    if (!CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, 0, &out)) {
+        return FALSE;
+    }
+    BOOL result = FALSE;
+    WCHAR text[kTextChars] = {};
+    const DWORD chars = out.cbData / sizeof(WCHAR);
+    if (chars < kTextChars) {
+        std::memcpy(text, out.pbData, chars * sizeof(WCHAR));
+        StgSetItemText(ctx, record, text);
+        result = TRUE;
+    }
+    std::memset(text, 0, sizeof(text));
+    std::memset(out.pbData, 0, out.cbData);
+    LocalFree(out.pbData);
+    return result;
+}
+
 } // namespace
 
 bool CfgMakeSealedValueName(SettingContext* ctx, DWORD itemId, WCHAR* buffer, DWORD capacity) {
@@ -93,21 +117,7 @@ BOOL CfgUnsealJobItem(SettingContext* ctx, DWORD itemId) {
     const DWORD rc = GetPrinterDataW(ctx->printer, name, &type, bytes, kMaxSealedBytes, &size);
     BOOL result = FALSE;
     if (rc == ERROR_SUCCESS && type == REG_BINARY && size <= kMaxSealedBytes) {
-        const DATA_BLOB in{size, bytes};
-        const DATA_BLOB entropy = NameBlob(name);
-        DATA_BLOB out{};
-        if (CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, 0, &out)) {
-            WCHAR text[kTextChars] = {};
-            const DWORD chars = out.cbData / sizeof(WCHAR);
-            if (chars < kTextChars) {
-                std::memcpy(text, out.pbData, chars * sizeof(WCHAR));
-                StgSetItemText(ctx, record, text);
-                result = TRUE;
-            }
-            std::memset(text, 0, sizeof(text));
-            std::memset(out.pbData, 0, out.cbData);
-            LocalFree(out.pbData);
-        }
+        result = UnsealIntoItem(ctx, record, name, bytes, size);
     }
     LocalFree(bytes);
     return result;
@@ -234,21 +244,7 @@ BOOL CfgTakeHeldJobPassword(SettingContext* ctx) {
     RegCloseKey(key);
     BOOL result = FALSE;
     if (rc == ERROR_SUCCESS && type == REG_BINARY && size <= kMaxSealedBytes) {
-        const DATA_BLOB in{size, bytes};
-        const DATA_BLOB entropy = NameBlob(name);
-        DATA_BLOB out{};
-        if (CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, 0, &out)) {
-            WCHAR text[kTextChars] = {};
-            const DWORD chars = out.cbData / sizeof(WCHAR);
-            if (chars < kTextChars) {
-                std::memcpy(text, out.pbData, chars * sizeof(WCHAR));
-                StgSetItemText(ctx, record, text);
-                result = TRUE;
-            }
-            std::memset(text, 0, sizeof(text));
-            std::memset(out.pbData, 0, out.cbData);
-            LocalFree(out.pbData);
-        }
+        result = UnsealIntoItem(ctx, record, name, bytes, size);
     }
     LocalFree(bytes);
     return result;
