@@ -62,6 +62,16 @@ constexpr const char* kShippedPresetsInSetUpLanguage =
     "the shipped presets' files are in the set-up's language, which a Japanese user's load "
     "refuses";
 
+// Binding margins of 0.5 in on odd pages and 0.25 in on even pages, in
+// dots of 600 dpi, after the margin shift the switch also sends.
+const ExpectedJob kMarginsOddAndEven = {.job = {{"+DUPLEX", "@PJL SET SHIFTX = 0 "},
+                                                {"+SHIFTX", "@PJL SET SHIFTY = 0 "},
+                                                {"+SHIFTY", "@PJL SET MARGINODD = 300 "},
+                                                {"+MARGINODD", "@PJL SET MARGINEVEN = 150 "}},
+                                        .page = {},
+                                        .pageEnd = {},
+                                        .pageStart = {}};
+
 // A row names only the fields it needs; the others keep their defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -315,7 +325,22 @@ const RoadTask kTasks[] = {
      .sheet = Script({kLayoutPage, "unit inch\n", "click 2103\n", "type 2470 \"0.5\"\n",
                       "focus 2082\n", "ok\n"}),
      .expected = {.job = {{"+DUPLEX", "@PJL SET SHIFTX = 300 "},
-                          {"+SHIFTX", "@PJL SET SHIFTY = 0 "}}}},
+                          {"+SHIFTX", "@PJL SET SHIFTY = 0 "},
+                          {"+SHIFTY", "@PJL SET MARGINODD = 0 "},
+                          {"+MARGINODD", "@PJL SET MARGINEVEN = 0 "}}}},
+    // Binding margins of half an inch on odd pages and a quarter inch on
+    // even pages, typed on the layout page: the printer gets them in dots.
+    {.name = "BindingMarginsOddAndEven",
+     .sheet = Script({kLayoutPage, "unit inch\n", "click 2103\n", "type 2468 \"0.5\"\n",
+                      "focus 2469\n", "type 2469 \"0.25\"\n", "focus 2082\n", "ok\n"}),
+     .pages = 2,
+     .expected = kMarginsOddAndEven},
+    {.name = "BindingMarginsOddAndEvenColour",
+     .sample = Sample::kColour,
+     .sheet = Script({kLayoutPage, "unit inch\n", "click 2103\n", "type 2468 \"0.5\"\n",
+                      "focus 2469\n", "type 2469 \"0.25\"\n", "focus 2082\n", "ok\n"}),
+     .pages = 2,
+     .expected = kMarginsOddAndEven},
     // The copy-protection pattern ticked on the layout page.
     {.name = "CopyProtectionPattern",
      .sheet = Script({kLayoutPage, "click 2928\n", "ok\n"}),
