@@ -82,23 +82,31 @@ bool OwnedBySystem(const WCHAR* path) {
 } // namespace
 
 void* CfgBuildEveryoneSecurityDescriptor() {
-    // One local block: descriptor, ACL, then the three SIDs.
+    // One local block: descriptor, ACL, then the four SIDs.
+    constexpr DWORD kSids = 4;
     const DWORD aclOffset = SECURITY_DESCRIPTOR_MIN_LENGTH;
-    const DWORD aclSize = sizeof(ACL) + 3 * (8 + SECURITY_MAX_SID_SIZE);
+    const DWORD aclSize = sizeof(ACL) + kSids * (8 + SECURITY_MAX_SID_SIZE);
     const DWORD sidOffset = aclOffset + aclSize;
-    auto* block = static_cast<BYTE*>(LocalAlloc(LPTR, sidOffset + 3 * SECURITY_MAX_SID_SIZE));
+    auto* block = static_cast<BYTE*>(LocalAlloc(LPTR, sidOffset + kSids * SECURITY_MAX_SID_SIZE));
     if (!block) {
         return nullptr;
     }
     BYTE* system = block + sidOffset;
     BYTE* admins = system + SECURITY_MAX_SID_SIZE;
     BYTE* everyone = admins + SECURITY_MAX_SID_SIZE;
+    BYTE* creator = everyone + SECURITY_MAX_SID_SIZE;
     auto* acl = reinterpret_cast<PACL>(block + aclOffset);
+    // CREATOR OWNER makes whoever creates a file in the folder its owner,
+    // which the preset list and the settings-file verbs ask before a user
+    // who is no administrator changes a file of the shared folder.
     if (!PutSid(WinLocalSystemSid, system) || !PutSid(WinBuiltinAdministratorsSid, admins) ||
-        !PutSid(WinWorldSid, everyone) || !InitializeAcl(acl, aclSize, ACL_REVISION) ||
+        !PutSid(WinWorldSid, everyone) || !PutSid(WinCreatorOwnerSid, creator) ||
+        !InitializeAcl(acl, aclSize, ACL_REVISION) ||
         !AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit, FILE_ALL_ACCESS, system) ||
         !AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit, FILE_ALL_ACCESS, admins) ||
         !AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit, kEveryoneRights, everyone) ||
+        !AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit | INHERIT_ONLY_ACE, FILE_ALL_ACCESS,
+                               creator) ||
         !InitializeSecurityDescriptor(block, SECURITY_DESCRIPTOR_REVISION) ||
         !SetSecurityDescriptorDacl(block, TRUE, acl, FALSE)) {
         LocalFree(block);
@@ -129,6 +137,36 @@ void* CfgBuildAdministratorsOwnerDescriptor() {
 
 void CfgFreeOwnerDescriptor(void* descriptor) {
     GlobalFree(descriptor);
+}
+
+BOOL CfgUserMayChangeFile(const WCHAR* path) {
+    if (path == nullptr || path[0] == 0 || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES ||
+        CfgIsUserAdministrator()) {
+        return TRUE;
+    }
+    BOOL mine = FALSE;
+    HANDLE token = nullptr;
+    DWORD need = 0;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return FALSE;
+    }
+    GetTokenInformation(token, TokenUser, nullptr, 0, &need);
+    void* user = need != 0 ? LocalAlloc(LPTR, need) : nullptr;
+    DWORD sdNeed = 0;
+    GetFileSecurityW(path, OWNER_SECURITY_INFORMATION, nullptr, 0, &sdNeed);
+    void* sd = sdNeed != 0 ? LocalAlloc(LPTR, sdNeed) : nullptr;
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (user != nullptr && sd != nullptr &&
+        GetTokenInformation(token, TokenUser, user, need, &need) &&
+        GetFileSecurityW(path, OWNER_SECURITY_INFORMATION, sd, sdNeed, &sdNeed) &&
+        GetSecurityDescriptorOwner(sd, &owner, &defaulted) && owner != nullptr) {
+        mine = EqualSid(owner, static_cast<TOKEN_USER*>(user)->User.Sid) ? TRUE : FALSE;
+    }
+    LocalFree(sd);
+    LocalFree(user);
+    CloseHandle(token);
+    return mine;
 }
 
 BOOL CfgApplyEveryoneDacl(const WCHAR* path, DWORD flags) {

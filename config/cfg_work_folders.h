@@ -39,6 +39,12 @@ void CfgFreeSecurityDescriptor(void* descriptor);
 void* CfgBuildAdministratorsOwnerDescriptor();
 void CfgFreeOwnerDescriptor(void* descriptor);
 
+// Whether the calling user may change (rewrite, rename in a list, delete)
+// an existing file of the shared work folder: an administrator may, anybody
+// else only a file they created (its owner).  A missing file or path is one
+// the user would create.
+BOOL CfgUserMayChangeFile(const WCHAR* path);
+
 // Deletes the default work folder (never the configured one) and everything
 // in it; the result of the final folder removal.
 BOOL CfgRemoveDefaultWorkFolder(HANDLE printer);

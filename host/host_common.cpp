@@ -2,6 +2,11 @@
 // machine root check, opening a printer by name, text conversion.
 #include "host/description_file.h"
 #include "host/host.h"
+
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_work_folders.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
@@ -321,6 +326,30 @@ bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size
 
 std::string U(const char16_t* s) {
     return s != nullptr ? U(std::u16string_view(s)) : std::string();
+}
+
+std::string SharedFileRefusal(SettingContext* ctx, const std::u16string& file) {
+    if (CfgIsUserAdministrator()) {
+        return {};
+    }
+    WCHAR folder[MAX_PATH + 1] = {};
+    const DWORD length = CfgGetWorkFolder(ctx, folder, MAX_PATH + 1);
+    const std::u16string shared(folder, length);
+    if (shared.empty() || file.size() <= shared.size() ||
+        !platform::EqualNoCase(std::u16string_view(file).substr(0, shared.size()), shared) ||
+        file[shared.size()] != u'\\') {
+        return {}; // not in the shared folder: its own rights decide
+    }
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    if (ini != nullptr && platform::EqualNoCase(file, ini)) {
+        return U(file) + " is the driver's ini, which every user of the printer shares: only an "
+                         "administrator may replace it";
+    }
+    if (!CfgUserMayChangeFile(file.c_str())) {
+        return U(file) + " is not yours (another user or an administrator made it): only its "
+                         "owner or an administrator may replace it";
+    }
+    return {};
 }
 
 int WithPrinterSettings(const std::string& printer,

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zelp::host {
 namespace {
@@ -84,8 +85,16 @@ int PullRun(const HostArgs& args) {
                 }
             }
         } else {
-            result = InstMergeServerConfig(ctx);
+            std::vector<std::u16string> refused;
+            result = InstMergeServerConfig(ctx, &refused);
             std::printf("merge:            %s\n", result ? "done" : "nothing merged");
+            for (const std::u16string& file : refused) {
+                std::fprintf(stderr,
+                             "zelphost: warning: the server's file %s was not taken (damaged, cut "
+                             "short, or made for another model or language): the local file is "
+                             "left as it is\n",
+                             U(file).c_str());
+            }
             if (result) {
                 std::printf("presets:          %d\n", CfgGetPresetCount(ctx));
                 std::printf("qualities:        %d\n", CfgGetQualityCount(ctx));

@@ -97,6 +97,9 @@ int ExportRun(const HostArgs& args) {
     }
     Progress("opening the settings of printer " + args.operands[0]);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE h) -> int {
+        if (const std::string refused = SharedFileRefusal(ctx, chosen); !refused.empty()) {
+            return Fail("cannot export to " + refused + "; nothing written");
+        }
         WCHAR main[MAX_PATH + 1] = {};
         Progress("making the scenario's folder");
         const BOOL folders = InstMakeScenarioPath(chosen.c_str(), main, ctx);

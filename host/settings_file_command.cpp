@@ -317,6 +317,11 @@ int SaveRun(const HostArgs& args) {
     if (ctx == nullptr) {
         return exitCode;
     }
+    if (const std::string refused = SharedFileRefusal(ctx, path); !refused.empty()) {
+        StgFreeContext(ctx, kCloseFreeNow);
+        ClosePrinter(h);
+        return Fail("cannot save to " + refused + "; nothing written");
+    }
     const BOOL saved = CfgSaveSettingsFile(h, path.c_str(), 0, ctx);
     const INT status = StgGetFileLoadStatus(ctx);
     const std::string section = U(CfgGetDriverName(ctx));
