@@ -12,6 +12,7 @@
 #include "settings/neighbour_services.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -167,6 +168,33 @@ BOOL CfgUserMayChangeFile(const WCHAR* path) {
     LocalFree(user);
     CloseHandle(token);
     return mine;
+}
+
+CfgSharedFileRight CfgSharedFileRightOf(SettingContext* ctx, const WCHAR* path) {
+    if (ctx == nullptr || path == nullptr || CfgIsUserAdministrator()) {
+        return CfgSharedFileRight::kFree;
+    }
+    const auto full = [](const WCHAR* p) {
+        WCHAR buffer[kPathChars + 1] = {};
+        const DWORD n =
+            p != nullptr && p[0] != 0 ? GetFullPathNameW(p, kPathChars + 1, buffer, nullptr) : 0;
+        return n > 0 && n <= kPathChars ? std::u16string(buffer, n) : std::u16string();
+    };
+    WCHAR folder[kPathChars + 1] = {};
+    CfgGetWorkFolder(ctx, folder, kPathChars + 1);
+    const std::u16string file = full(path);
+    const std::u16string shared = full(folder);
+    if (file.empty() || shared.empty() || file.size() <= shared.size() ||
+        lstrcmpiW(file.substr(0, shared.size()).c_str(), shared.c_str()) != 0 ||
+        file[shared.size()] != u'\\') {
+        return CfgSharedFileRight::kFree;
+    }
+    const std::u16string ini = full(CfgGetDriverIniPath(ctx));
+    if (!ini.empty() && lstrcmpiW(file.c_str(), ini.c_str()) == 0) {
+        return CfgSharedFileRight::kDriverIni;
+    }
+    return CfgUserMayChangeFile(file.c_str()) ? CfgSharedFileRight::kFree
+                                              : CfgSharedFileRight::kNotOwned;
 }
 
 BOOL CfgApplyEveryoneDacl(const WCHAR* path, DWORD flags) {

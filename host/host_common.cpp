@@ -3,9 +3,6 @@
 #include "host/description_file.h"
 #include "host/host.h"
 
-#include "config/cfg_locks.h"
-#include "config/cfg_paths.h"
-#include "config/cfg_printer_info.h"
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
@@ -329,25 +326,15 @@ std::string U(const char16_t* s) {
 }
 
 std::string SharedFileRefusal(SettingContext* ctx, const std::u16string& file) {
-    if (CfgIsUserAdministrator()) {
-        return {};
-    }
-    WCHAR folder[MAX_PATH + 1] = {};
-    const DWORD length = CfgGetWorkFolder(ctx, folder, MAX_PATH + 1);
-    const std::u16string shared(folder, length);
-    if (shared.empty() || file.size() <= shared.size() ||
-        !platform::EqualNoCase(std::u16string_view(file).substr(0, shared.size()), shared) ||
-        file[shared.size()] != u'\\') {
-        return {}; // not in the shared folder: its own rights decide
-    }
-    const WCHAR* ini = CfgGetDriverIniPath(ctx);
-    if (ini != nullptr && platform::EqualNoCase(file, ini)) {
+    switch (CfgSharedFileRightOf(ctx, file.c_str())) {
+    case CfgSharedFileRight::kDriverIni:
         return U(file) + " is the driver's ini, which every user of the printer shares: only an "
                          "administrator may replace it";
-    }
-    if (!CfgUserMayChangeFile(file.c_str())) {
+    case CfgSharedFileRight::kNotOwned:
         return U(file) + " is not yours (another user or an administrator made it): only its "
                          "owner or an administrator may replace it";
+    case CfgSharedFileRight::kFree:
+        break;
     }
     return {};
 }

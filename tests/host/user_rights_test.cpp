@@ -221,6 +221,7 @@ TEST_F(UserRightsTest, AUserChangesOnlyTheirOwnFilesOfTheSharedFolder) {
         {{"preset", "rename", kPrinter, "Office", "Mine"}, "is not yours"},
         {{"preset", "delete", kPrinter, "Office"}, "is not yours"},
         {{"settings-file", "save", kPrinter, "C:\\_zelp\\ZLSETTNG.ini"}, "the driver's ini"},
+        {{"settings-file", "save", kPrinter, "c:/_zelp/./zlsettng.ini"}, "the driver's ini"},
         {{"settings-file", "save", kPrinter, officeFile}, "is not yours"},
         {{"scenario", "export", kPrinter, "C:\\_zelp\\ZLPRE1.zsd"}, "is not yours"},
     };
