@@ -250,7 +250,8 @@ const HostVerb kPresetSaveVerb = {
     "Saves the current settings of printer NAME as the preset PRESET: the\n"
     "preset of that name is rewritten (unless it is read-only), otherwise a\n"
     "new preset is added with a settings file of its own.  A printer keeps\n"
-    "at most 16 presets.",
+    "at most 16 presets.  A user who is no administrator changes only the\n"
+    "presets they made (exit status 1 for another's, nothing changed).",
     SaveRun};
 
 const HostVerb kPresetLoadVerb = {
@@ -274,7 +275,8 @@ const HostVerb kPresetRenameVerb = {
     {},
     "rename a preset",
     "Gives the preset PRESET of printer NAME the name NEWNAME (a name no other\n"
-    "preset has).",
+    "preset has).  A user who is no administrator renames only the presets\n"
+    "they made.",
     RenameRun};
 
 const HostVerb kPresetDeleteVerb = {
@@ -285,7 +287,8 @@ const HostVerb kPresetDeleteVerb = {
     {},
     "remove a preset",
     "Removes the preset PRESET of printer NAME; the presets after it move up\n"
-    "one slot.  The default preset (slot 0) and read-only presets stay.",
+    "one slot.  The default preset (slot 0), read-only presets and, for a\n"
+    "user who is no administrator, the presets other users made stay.",
     DeleteRun};
 
 } // namespace zelp::host

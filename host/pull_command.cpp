@@ -192,7 +192,10 @@ const HostVerb kPullVerb = {
     "into the printer's pull folder, and the stored device settings from the\n"
     "server's printer data.  Prints the files fetched and the pull state.  With\n"
     "--merge, merges a pulled configuration into the user's driver ini,\n"
-    "presets, qualities and device cache, as opening a property sheet does.",
+    "presets, qualities and device cache, as opening a property sheet does.\n"
+    "A pulled preset or quality file that is damaged or made for another\n"
+    "model or language is named in a warning and not taken: the local file\n"
+    "stays as it was.",
     PullRun};
 
 const HostVerb kMachineServerConfigVerb = {

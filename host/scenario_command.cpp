@@ -272,7 +272,9 @@ const HostVerb kScenarioExportVerb = {
     "file per preset (.zsd) and per quality (.zsq), and a list file beside\n"
     "FILE (its extension replaced by \"lst\") that names them.  When the\n"
     "scenario cannot be written its folder is removed (exit status 1); FILE\n"
-    "is saved in any case.",
+    "is saved in any case.  A FILE of the printer's shared work folder that\n"
+    "another user or an administrator made, or the driver ini, is refused\n"
+    "to a user who is no administrator, with nothing written.",
     ExportRun};
 
 const HostVerb kScenarioDeleteVerb = {

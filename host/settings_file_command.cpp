@@ -391,7 +391,9 @@ const HostVerb kSettingsFileSaveVerb = {
     "path of the machine (C:\\...) or a host path inside the machine root, in\n"
     "the section named by the printer's driver, after the header keys that\n"
     "name the build, model and language.  Passwords are never written.  A\n"
-    "save that fails leaves the file as it was (exit status 1).",
+    "save that fails leaves the file as it was (exit status 1).  In the\n"
+    "printer's shared work folder a user who is no administrator replaces\n"
+    "only the files they made, never the driver ini.",
     SaveRun};
 
 const HostOption kLoadOptions[] = {
