@@ -614,6 +614,7 @@ struct ButtonWalk {
     int opened = 0; // windows a press opened
     int pressed = 0;
     std::vector<std::string> silent;
+    std::vector<std::string> unexplained; // greyed, and no reason to tell
 };
 
 // On the sheet: clicks each tab, presses each push button in sight and
@@ -641,6 +642,14 @@ void PressEveryButton(ButtonWalk& walk, HWND window) {
         std::vector<WORD> buttons;
         for (std::int16_t k = 0; k < page->controlCount; ++k) {
             const ControlRecord& c = page->controls[k];
+            // (a button that acts in place is greyed while there is nothing
+            // to act on: a stamp's Delete with no stamp chosen)
+            if ((c.kind == 21 || c.kind == 24) && !kInPlaceButtons.contains(c.controlId) &&
+                c.hwnd != nullptr && IsWindowVisible(c.hwnd) != 0 && IsWindowEnabled(c.hwnd) == 0 &&
+                c.reasonId == 0 && c.lockMessageId == 0)
+                walk.unexplained.push_back("page " + std::to_string(pageId) + " button " +
+                                           std::to_string(c.controlId) + " \"" +
+                                           Narrow(TextOf(c.hwnd)) + "\"");
             if ((c.kind == 21 || c.kind == 24) && !kInPlaceButtons.contains(c.controlId) &&
                 !kDialogButtonIds.contains(c.controlId) && c.controlId != kSettingsFileButton)
                 buttons.push_back(c.controlId);
@@ -884,7 +893,8 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
 
 // Every push button in sight and enabled on both sheets of both samples,
 // in both languages, opens a window: its dialog, or a message that says why
-// not.  One that the printer offers nothing behind is hidden or greyed.
+// not.  One that the printer offers nothing behind is hidden, or greyed with
+// the reason its information icon tells.
 TEST_F(SheetWalkTest, EveryButtonInSightOpensAWindow) {
     for (bool colour : {false, true}) {
         SCOPED_TRACE(colour ? "colour sample" : "sample");
@@ -914,6 +924,12 @@ TEST_F(SheetWalkTest, EveryButtonInSightOpensAWindow) {
             for (const std::string& s : dev.silent)
                 silent += "device sheet " + s + "\n";
             EXPECT_TRUE(silent.empty()) << "buttons that open nothing:\n" << silent;
+            std::string unexplained;
+            for (const std::string& s : doc.unexplained)
+                unexplained += "document sheet " + s + "\n";
+            for (const std::string& s : dev.unexplained)
+                unexplained += "device sheet " + s + "\n";
+            EXPECT_TRUE(unexplained.empty()) << "greyed buttons with no reason:\n" << unexplained;
         }
     }
 }
