@@ -54,6 +54,24 @@ const std::vector<zelp::road_test::LineEdit> kOnA5 = {
 constexpr const char* kA4PageStart =
     "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]";
 
+// The shipped presets are registered in the language set-up ran in, and
+// a printer added on a Japanese machine sets up in English (the samples
+// ship only the English help file): a Japanese user's load refuses their
+// files as another language's.
+constexpr const char* kShippedPresetsInSetUpLanguage =
+    "the shipped presets' files are in the set-up's language, which a Japanese user's load "
+    "refuses";
+
+// Binding margins of 0.5 in on odd pages and 0.25 in on even pages, in
+// dots of 600 dpi, after the margin shift the switch also sends.
+const ExpectedJob kMarginsOddAndEven = {.job = {{"+DUPLEX", "@PJL SET SHIFTX = 0 "},
+                                                {"+SHIFTX", "@PJL SET SHIFTY = 0 "},
+                                                {"+SHIFTY", "@PJL SET MARGINODD = 300 "},
+                                                {"+MARGINODD", "@PJL SET MARGINEVEN = 150 "}},
+                                        .page = {},
+                                        .pageEnd = {},
+                                        .pageStart = {}};
+
 // A row names only the fields it needs; the others keep their defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -211,19 +229,47 @@ const RoadTask kTasks[] = {
      .expected = {.job = {{"RESOLUTION", "@PJL SET RESOLUTION=1200"}},
                   .pageStart = "record 96 page start, 9804x12804 pixels, 1200x1200 dpi [16 bytes]"},
      .devmode = {{"dmPrintQuality", 1200}}},
-    // A3 and two copies saved as the preset "Office A3" in one sheet, then
-    // picked again in the presets list of a new application's sheet.
+    // Two pages per sheet from tray 2 saved as the preset "Office" in one
+    // sheet, then picked again in the presets list of a new application's
+    // sheet.  A preset holds the layout, finishing, tray and media settings;
+    // the paper, orientation and copies stay the application's, so the A3
+    // and the two copies chosen with it do not come back.
     {.name = "PresetSavedAndPickedAgain",
      .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
-     .setUpScript = Script({kBasicPage, "set 2017 8\n", "type 2059 \"2\"\n", "click 2038\n",
-                            "focus 2452\n", "type 2452 \"Office A3\"\n", "click 1\n", "ok\n"}),
-     .sheet = Script({"select 2001 122\n", "ok\n"}),
-     .expected = {.job = {{"COPIES", "@PJL SET COPIES = 2 "}},
-                  .page = {{"PAPER", "@PJL SET PAPER=A3"}},
-                  .pageStart = "record 96 page start, 6818x9723 pixels, 600x600 dpi [16 bytes]"},
-     .devmode = {{"dmPaperSize", 8}, {"dmCopies", 2}},
-     .fault = "a preset loads only its preset settings: the paper size and copies saved with it "
-              "are not loaded back"},
+     .setUpScript = Script({kBasicPage, "set 2017 8\n", "type 2059 \"2\"\n", "set 2007 3\n",
+                            kLayoutPage, "click 2082\n", "click 2080\n", "focus 2452\n",
+                            "type 2452 \"Office\"\n", "click 1\n", "ok\n"}),
+     .sheet = Script({"select 2001 122\n", "expect 2001 cursel 3\n", "ok\n"}),
+     .pages = 2,
+     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2"}},
+                  .page = {{"MEDIASOURCE", "@PJL SET MEDIASOURCE=TRAY2"}}},
+     .devmode = {{"dmPaperSize", 1}, {"dmCopies", 1}, {"dmDefaultSource", 3}}},
+    {.name = "PresetSavedAndPickedAgainColour",
+     .sample = Sample::kColour,
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
+     .setUpScript = Script({kBasicPage, "set 2017 8\n", "type 2059 \"2\"\n", "set 2007 3\n",
+                            kLayoutPage, "click 2082\n", "click 2080\n", "focus 2452\n",
+                            "type 2452 \"Office\"\n", "click 1\n", "ok\n"}),
+     .sheet = Script({"select 2001 122\n", "expect 2001 cursel 3\n", "ok\n"}),
+     .pages = 2,
+     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2"}},
+                  .page = {{"MEDIASOURCE", "@PJL SET MEDIASOURCE=TRAY2"}}},
+     .devmode = {{"dmPaperSize", 1}, {"dmCopies", 1}, {"dmDefaultSource", 3}}},
+    // The shipped "4 in 1" preset picked in the presets list: four pages on
+    // each sheet, on the application's paper and orientation.
+    {.name = "ShippedFourInOnePreset",
+     .sheet = Script({"select 2001 121\n", "ok\n"}),
+     .pages = 4,
+     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
+     .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}},
+     .fault = kShippedPresetsInSetUpLanguage},
+    {.name = "ShippedFourInOnePresetColour",
+     .sample = Sample::kColour,
+     .sheet = Script({"select 2001 121\n", "ok\n"}),
+     .pages = 4,
+     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
+     .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}},
+     .fault = kShippedPresetsInSetUpLanguage},
     // A4 stapled twice on the left and punched on the left on the colour
     // sample, its finisher kept by the device sheet's OK.
     {.name = "StapleAndPunch",
@@ -279,7 +325,22 @@ const RoadTask kTasks[] = {
      .sheet = Script({kLayoutPage, "unit inch\n", "click 2103\n", "type 2470 \"0.5\"\n",
                       "focus 2082\n", "ok\n"}),
      .expected = {.job = {{"+DUPLEX", "@PJL SET SHIFTX = 300 "},
-                          {"+SHIFTX", "@PJL SET SHIFTY = 0 "}}}},
+                          {"+SHIFTX", "@PJL SET SHIFTY = 0 "},
+                          {"+SHIFTY", "@PJL SET MARGINODD = 0 "},
+                          {"+MARGINODD", "@PJL SET MARGINEVEN = 0 "}}}},
+    // Binding margins of half an inch on odd pages and a quarter inch on
+    // even pages, typed on the layout page: the printer gets them in dots.
+    {.name = "BindingMarginsOddAndEven",
+     .sheet = Script({kLayoutPage, "unit inch\n", "click 2103\n", "type 2468 \"0.5\"\n",
+                      "focus 2469\n", "type 2469 \"0.25\"\n", "focus 2082\n", "ok\n"}),
+     .pages = 2,
+     .expected = kMarginsOddAndEven},
+    {.name = "BindingMarginsOddAndEvenColour",
+     .sample = Sample::kColour,
+     .sheet = Script({kLayoutPage, "unit inch\n", "click 2103\n", "type 2468 \"0.5\"\n",
+                      "focus 2469\n", "type 2469 \"0.25\"\n", "focus 2082\n", "ok\n"}),
+     .pages = 2,
+     .expected = kMarginsOddAndEven},
     // The copy-protection pattern ticked on the layout page.
     {.name = "CopyProtectionPattern",
      .sheet = Script({kLayoutPage, "click 2928\n", "ok\n"}),
