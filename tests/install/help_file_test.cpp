@@ -11,8 +11,7 @@ TEST(HelpFileTest, TheMachinesLanguageChoosesAmongThePackagesHelpFiles) {
     const std::vector<const WCHAR*> sample = {u"ZLP186US.HLP", u"ZLP186JP.HLP"};
     const std::vector<const WCHAR*> japaneseFirst = {u"zlp186jp.hlp", u"zlp186us.hlp"};
     const std::vector<const WCHAR*> noEnglish = {u"ZLP186GM.HLP", u"ZLP186FR.HLP"};
-    const std::vector<const WCHAR*> chinese = {u"ZLP186US.HLP", u"ZLP186CS.HLP",
-                                               u"ZLP186CT.HLP"};
+    const std::vector<const WCHAR*> chinese = {u"ZLP186US.HLP", u"ZLP186CS.HLP", u"ZLP186CT.HLP"};
     struct Case {
         const std::vector<const WCHAR*>* names;
         LANGID language;
@@ -32,9 +31,9 @@ TEST(HelpFileTest, TheMachinesLanguageChoosesAmongThePackagesHelpFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "language 0x" << std::hex << c.language);
-        EXPECT_EQ(InstChooseHelpFile(c.names->data(), static_cast<INT>(c.names->size()),
-                                     c.language),
-                  c.chosen);
+        EXPECT_EQ(
+            InstChooseHelpFile(c.names->data(), static_cast<INT>(c.names->size()), c.language),
+            c.chosen);
     }
     EXPECT_EQ(InstChooseHelpFile(sample.data(), 0, 0x0411), -1);
     EXPECT_EQ(InstChooseHelpFile(nullptr, 2, 0x0411), -1);

@@ -4,6 +4,7 @@
 // user starts on, the names of the presets and qualities the driver ships
 // and its stamp texts follow it.  Names the user types stay as typed.
 #include "build_paths.h"
+#include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/propsheet_host.h"
 #include "tests/host/host_run.h"
@@ -31,18 +32,15 @@ struct MachineLanguage {
     std::uint32_t codePage;
     std::uint16_t language;
     const char* help;
-    const char* title;   // the document sheet's title after the printer's name
-    const char* tabs;    // the sheet's script lines checking the presets page
-    const char* layout;  // and the layout page
-    std::vector<std::string> presets;
-    std::vector<std::u16string> qualities;
+    const char* title;    // the document sheet's title after the printer's name
+    const char* tabs;     // the sheet's script lines checking the presets page
+    const char* layout;   // and the layout page
+    const char* section;  // the language section of the driver's files
+    const char* standard; // preset 0
 };
 
 const MachineLanguage kLanguages[] = {
-    {"Japanese",
-     932,
-     0x0411,
-     "ZLP186JP.HLP",
+    {"Japanese", 932, 0x0411, "ZLP186JP.HLP",
      "\xE3\x81\xAE\xE3\x83\x97\xE3\x83\xAD\xE3\x83\x91\xE3\x83\x86\xE3\x82\xA3", // のプロパティ
      // 用紙サイズ: / A4 / 標準
      "expect 2016 text \"\xE7\x94\xA8\xE7\xB4\x99\xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA:\"\n"
@@ -51,20 +49,14 @@ const MachineLanguage kLanguages[] = {
      // a margin in millimetres, the first stamp 社外秘
      "expect 2470 text \"0.0 mm\"\n"
      "expect 2089 text \"\xE7\xA4\xBE\xE5\xA4\x96\xE7\xA7\x98\"\n",
-     {"\"\xE6\xA8\x99\xE6\xBA\x96\"", "\"2in1\"", "\"\xE6\xA8\xAA\xE5\x90\x91\xE3\x81\x8D\""},
-     {u"\u9AD8\u7CBE\u7D30\u6587\u5B57", u"\u5199\u771F"}},
-    {"English",
-     1252,
-     0x0409,
-     "ZLP186US.HLP",
-     " Properties",
+     "jp", "\xE6\xA8\x99\xE6\xBA\x96"},
+    {"English", 1252, 0x0409, "ZLP186US.HLP", " Properties",
      "expect 2016 text \"Paper size:\"\n"
      "expect 2017 text \"Letter (8.5 x 11 in)\"\n"
      "expect 2408 text \"Standard\"\n",
      "expect 2470 text \"0.00 in\"\n"
      "expect 2089 text \"Confidential\"\n",
-     {"\"Standard\"", "\"2 in 1\"", "\"Landscape\""},
-     {u"Fine text", u"Photo"}},
+     "us", "Standard"},
 };
 
 struct Sample {
@@ -73,6 +65,26 @@ struct Sample {
 };
 const Sample kSamples[] = {{"ZELP Sample 186", "/data/sample"},
                            {"ZELP Sample 186 C", "/data/sample-color"}};
+
+// The names a sample folder's preset or quality files give in a language
+// section: the value of key in [section] of each <prefix><n><extension>.
+std::vector<std::string> ShippedNames(const std::string& folder, const std::string& prefix,
+                                      const std::string& extension, const std::string& key,
+                                      const std::string& section) {
+    std::vector<std::string> names;
+    for (int n = 1;; ++n) {
+        const std::string path = folder + "/" + prefix + std::to_string(n) + extension;
+        if (!std::filesystem::exists(path))
+            return names;
+        const std::string text = zelp::test::ReadHostFile(path);
+        std::size_t at = text.find("[" + section + "]");
+        at = at == std::string::npos ? at : text.find("\n" + key + "=", at);
+        if (at == std::string::npos)
+            continue;
+        at += key.size() + 2;
+        names.push_back(text.substr(at, text.find_first_of("\r\n", at) - at));
+    }
+}
 
 zelp::platform::MachineFacts FactsOf(const MachineLanguage& l) {
     zelp::platform::MachineFacts facts;
@@ -95,8 +107,7 @@ TEST(MachineLanguageJourney, APrinterAddedSpeaksTheMachinesLanguage) {
                                     std::string(ZELP_SOURCE_DIR) + s.folder, "--libs",
                                     ZELP_BINARY_DIR "/lib"});
             ASSERT_EQ(r.status, 0) << r.both();
-            EXPECT_NE(r.out.find(std::string("help file: ") + l.help), std::string::npos)
-                << r.out;
+            EXPECT_NE(r.out.find(std::string("help file: ") + l.help), std::string::npos) << r.out;
 
             // The document sheet as the user sees it, with its pictures.
             const std::string script = machine.root() + "/look.txt";
@@ -112,16 +123,27 @@ TEST(MachineLanguageJourney, APrinterAddedSpeaksTheMachinesLanguage) {
 
             // The presets and qualities the driver ships, in the language.
             r = RunHost({"preset", "list", s.printer});
-            for (const std::string& name : l.presets)
-                EXPECT_NE(r.out.find(name), std::string::npos) << name << " in\n" << r.out;
-            const std::string ini = machine.Host(kDriverIni);
+            EXPECT_NE(r.out.find(std::string(" 0  \"") + l.standard + "\""), std::string::npos)
+                << r.out;
+            const std::string folder = std::string(ZELP_SOURCE_DIR) + s.folder;
+            const std::vector<std::string> shipped =
+                ShippedNames(folder, "ZLPRE", ".zsd", "setname", l.section);
+            EXPECT_GE(shipped.size(), 2u);
+            for (const std::string& name : shipped)
+                EXPECT_NE(r.out.find("\"" + name + "\""), std::string::npos) << name << " in\n"
+                                                                             << r.out;
             const std::u16string section(s.printer, s.printer + std::strlen(s.printer));
-            for (std::size_t i = 0; i < l.qualities.size(); ++i) {
+            const std::vector<std::string> qualities =
+                ShippedNames(folder, "ZLQUA", ".zsq", "qualityname", l.section);
+            EXPECT_GE(qualities.size(), 1u);
+            for (std::size_t i = 0; i < qualities.size(); ++i) {
                 char16_t value[64] = {};
                 const std::string key = "QualityList" + std::to_string(i) + "Name";
                 const std::u16string wkey(key.begin(), key.end());
                 GetPrivateProfileStringW(section.c_str(), wkey.c_str(), u"", value, 64, kDriverIni);
-                EXPECT_EQ(std::u16string(value), l.qualities[i]) << key;
+                std::u16string expected;
+                ASSERT_TRUE(zelp::platform::Utf8ToUtf16(qualities[i], expected));
+                EXPECT_EQ(std::u16string(value), expected) << key;
             }
         }
     }
