@@ -4,10 +4,13 @@
 // the spooler's records are committed together.  A failure changes nothing.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "install/inst_help_file.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/system_info.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
+#include "settings/language.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,10 +45,12 @@ constexpr char16_t kDriverKeys[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\";
 
 // The manifest of a driver folder (driver.conf): which file is which, and
-// which files come from the build's libraries.
+// which files come from the build's libraries.  A package may ship a help
+// file per interface language ("help" lines); the machine's language
+// chooses the one installed.
 struct Manifest {
-    std::string name, driver, config, data, help, datatype;
-    std::vector<std::string> dependent;
+    std::string name, driver, config, data, datatype;
+    std::vector<std::string> help, dependent;
     std::map<std::string, std::string> libraries; // Windows name -> build file name
 };
 
@@ -145,7 +150,7 @@ bool ReadManifest(const std::string& path, Manifest& m, std::string& why) {
             } else if (key == "data") {
                 m.data = value;
             } else if (key == "help") {
-                m.help = value;
+                m.help.push_back(value);
             } else if (key == "dependent") {
                 m.dependent.push_back(value);
             } else {
@@ -416,6 +421,7 @@ int ReadAddRequest(const HostArgs& args, AddRequest& request) {
 struct AddPlan {
     Manifest m;
     std::string driverName, versionDir;
+    std::string help; // the help file installed: the machine's language's
     std::vector<DriverFile> files;
     std::size_t driverFiles = 0, notifyFile = 0, jobControlFile = 0;
 };
@@ -442,9 +448,27 @@ bool PlanDriverFiles(const HostArgs& args, const AddRequest& request, AddPlan& p
         why = "invalid driver name \"" + plan.driverName + "\" in the manifest";
         return false;
     }
+    // The help file of the machine's interface language; every one the
+    // package lists must be there, whichever this machine installs.
+    if (!m.help.empty()) {
+        std::vector<std::u16string> wide;
+        std::vector<const char16_t*> leaves;
+        for (const std::string& h : m.help)
+            wide.push_back(W(h));
+        for (const std::u16string& h : wide)
+            leaves.push_back(h.c_str());
+        plan.help = m.help[static_cast<std::size_t>(InstChooseHelpFile(
+            leaves.data(), static_cast<INT>(leaves.size()), GetSystemDefaultUILanguage()))];
+        for (const std::string& h : m.help) {
+            DriverFile f;
+            f.source = (fs::path(request.driverDir) / h).string();
+            if (h != plan.help && !OpenSource(f, why))
+                return false;
+        }
+    }
     std::vector<std::string> names = {m.driver, m.config, m.data};
-    if (!m.help.empty())
-        names.push_back(m.help);
+    if (!plan.help.empty())
+        names.push_back(plan.help);
     names.insert(names.end(), m.dependent.begin(), m.dependent.end());
     if (!platform::MapPath(kVersionDir, plan.versionDir)) {
         why = "the machine root has no spooler driver folder";
@@ -635,7 +659,7 @@ std::string AddRecords(const AddRequest& request, const AddPlan& plan) {
                    wType = W(m.datatype);
     auto full = [](const std::string& n) { return std::u16string(kVersionDir) + u"\\" + W(n); };
     std::u16string wPath = full(m.driver), wData = full(m.data), wConfig = full(m.config),
-                   wHelp = full(m.help), deps;
+                   wHelp = full(plan.help), deps;
     for (const auto& d : m.dependent) {
         deps += full(d);
         deps += u'\0';
@@ -648,7 +672,7 @@ std::string AddRecords(const AddRequest& request, const AddPlan& plan) {
     info.pDriverPath = wPath.data();
     info.pDataFile = wData.data();
     info.pConfigFile = wConfig.data();
-    info.pHelpFile = m.help.empty() ? nullptr : wHelp.data();
+    info.pHelpFile = plan.help.empty() ? nullptr : wHelp.data();
     info.pDependentFiles = deps.data();
     info.pDefaultDataType = m.datatype.empty() ? nullptr : wType.data();
     RecordCommit records(wDriver, W(request.shown));
@@ -671,6 +695,14 @@ void ShowAdded(const AddRequest& request, const AddPlan& plan) {
     std::printf("printer added: %s (driver \"%s\", %zu files in %s, %zu changed)\n",
                 request.shown.c_str(), plan.driverName.c_str(), plan.driverFiles,
                 plan.versionDir.c_str(), changed);
+    if (plan.m.help.size() > 1) {
+        const LANGID language = GetSystemDefaultUILanguage();
+        const bool own =
+            StgLanguageFromFileName(W(plan.help).c_str()) == InstDriverLanguageOf(language);
+        std::printf("help file: %s, %s interface language 0x%04X\n", plan.help.c_str(),
+                    own ? "of the machine's" : "the package has none of the machine's",
+                    static_cast<unsigned>(language));
+    }
     if (request.notify)
         std::printf("print notification: %s %s\n", U(kNotifyLibrary).c_str(),
                     files[plan.notifyFile].unchanged ? "(unchanged)" : "installed");
@@ -749,8 +781,13 @@ const HostVerb kPrinterAddVerb = {
     "install a driver folder as a printer",
     "Installs the driver folder DIR as printer NAME: its manifest driver.conf\n"
     "names the driver, configuration, data (the printer description), help and\n"
-    "dependent files, and which of them are the build's libraries.  Everything\n"
-    "is checked first (the manifest, every file, the description, the name);\n"
+    "dependent files, and which of them are the build's libraries.  A package\n"
+    "with a help file per language (the language's two letters before the\n"
+    "extension: ZLP186US.HLP, ZLP186JP.HLP) installs the one of the machine's\n"
+    "interface language, or the English (US) one when it has none; the\n"
+    "driver's sheets, presets and stamps speak that language, and a new user\n"
+    "of a Japanese printer starts on A4 and millimetres.  Everything is\n"
+    "checked first (the manifest, every file, the description, the name);\n"
     "then the files are staged beside the spooler's driver folder and moved into\n"
     "place together with the spooler's records.  With --notify the\n"
     "print-notification library (the build's libjobdone.so) is installed as\n"
