@@ -224,6 +224,8 @@ TEST_F(UserRightsTest, AUserChangesOnlyTheirOwnFilesOfTheSharedFolder) {
         {{"settings-file", "save", kPrinter, "c:/_zelp/./zlsettng.ini"}, "the driver's ini"},
         {{"settings-file", "save", kPrinter, officeFile}, "is not yours"},
         {{"scenario", "export", kPrinter, "C:\\_zelp\\ZLPRE1.zsd"}, "is not yours"},
+        // Nor through a command's output file, which would make it Bob's.
+        {{"docprops", kPrinter, "--out", officeFile}, "is not yours"},
     };
     for (const Refused& r : refused) {
         const HostResult result = RunHost(r.args);
