@@ -72,7 +72,6 @@ for printer in "ZELP Sample 186" "ZELP Sample 186 C"; do
     folder=data/sample
     [ "$printer" = "ZELP Sample 186 C" ] && folder=data/sample-color
     ZELP_MACHINE=$japanese "$host" printer add "$printer" --driver-dir "$folder" > /dev/null
-    ZELP_MACHINE=$japanese "$host" devmode "$printer" --set zdmLanguageID=ZDMLANG_JAPANESE > /dev/null
 done
 pictures "$japanese" "$japanese/sheet-pages"
 echo "the Japanese pictures are in $japanese/sheet-pages"
