@@ -126,7 +126,7 @@ constexpr ApiCapsHandler ApiCapsHandlerFor(DWORD id) {
             return ApiCapsJob;
         }
     }
-    if (id == kApiSpecialCapsItem) {
+    if (id == CapsItemId(CapsItem::Special)) {
         return ApiCapsJob;
     }
     return nullptr;

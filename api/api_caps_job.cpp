@@ -349,7 +349,7 @@ INT ApiCapsJob(SettingContext* ctx, DWORD item, void* buffer) {
         return AuthenticationModes(ctx, values);
     case 93:
         return LoadShareValues(ctx, values);
-    case kApiSpecialCapsItem:
+    case CapsItemId(CapsItem::Special):
         return static_cast<INT>(StgGetItem(ctx, kMachineColor));
     default:
         return 0;

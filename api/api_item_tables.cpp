@@ -6,6 +6,7 @@
 #include "api/api_session.h"
 #include "api/api_status_handlers.h"
 #include "api/api_support.h"
+#include "settings/item_ids.h"
 
 #include <array>
 #include <cstring>
@@ -14,109 +15,13 @@
 namespace {
 
 // --- Status items ----------------------------------------------------------------
-// Rows that differ from {level 1, no guard, no related settings}: the
-// level, the guard setting and the related settings.
-struct StatusRowData {
-    WORD id;
-    WORD level;
-    WORD guard;
-    WORD related[8];
-};
-constexpr StatusRowData kStatusRows[] = {
-    {1, 1, 0, {}},
-    {2, 1, 13, {13}},
-    {3, 1, 54, {54}},
-    {4, 1, 53, {53}},
-    {5, 1, 15, {15}},
-    {6, 1, 7, {7}},
-    {7, 2, 8, {8, 10, 9}},
-    {8, 3, 46, {46}},
-    {9, 1, 12, {12}},
-    {10, 3, 209, {209, 202, 207, 208, 204, 206, 205, 953}},
-    {11, 2, 55, {55, 87, 89, 90}},
-    {12, 1, 65, {65, 124, 125}},
-    {13, 1, 64, {64, 122, 123}},
-    {14, 2, 56, {56, 91, 92}},
-    {15, 1, 58, {58, 94}},
-    {16, 3, 117, {}},
-    {17, 1, 60, {60, 118}},
-    {18, 1, 67, {67, 95}},
-    {19, 2, 61, {61, 119, 388, 411}},
-    {20, 1, 63, {63, 121}},
-    {21, 1, 62, {62, 120}},
-    {22, 1, 183, {183}},
-    {23, 1, 184, {184}},
-    {24, 1, 187, {187}},
-    {25, 1, 201, {201}},
-    {26, 1, 202, {202}},
-    {27, 1, 173, {173}},
-    {28, 3, 194, {194, 602, 679, 680}},
-    {29, 1, 215, {215}},
-    {30, 1, 212, {212}},
-    {31, 1, 211, {211}},
-    {32, 1, 213, {213}},
-    {33, 1, 217, {217}},
-    {34, 1, 38, {38, 152}},
-    {35, 1, 144, {144, 145, 146, 147}},
-    {38, 1, 128, {128}},
-    {39, 1, 134, {134}},
-    {40, 1, 138, {138}},
-    {41, 1, 139, {139}},
-    {42, 1, 140, {140}},
-    {43, 1, 141, {141, 142, 143}},
-    {45, 1, 383, {383}},
-    {46, 1, 163, {163}},
-    {47, 2, 100, {100, 101, 102, 108, 110, 112, 103, 114}},
-    {48, 1, 193, {193}},
-    {49, 1, 174, {174}},
-    {51, 1, 78, {78, 511}},
-    {52, 1, 530, {530}},
-    {53, 1, 531, {531}},
-    {54, 1, 10354, {10354, 10355}},
-    {55, 1, 79, {79}},
-    {57, 1, 601, {601}},
-    {58, 1, 386, {386, 403}},
-    {59, 1, 10354, {10354, 10355, 1112, 1113}},
-    {60, 1, 10354, {10354, 10355, 1114}},
-    {61, 1, 227, {227}},
-    {62, 1, 197, {197, 195}},
-    {64, 1, 66, {66, 126, 127}},
-    {65, 1, 70, {70, 410, 408}},
-    {66, 1, 0, {404, 405, 406, 407, 409}},
-    {67, 2, 69, {69, 997, 998, 999, 1005, 1006, 1007, 1008}},
-    {68, 1, 537, {537, 690}},
-    {69, 1, 80, {80}},
-    {70, 1, 81, {81, 82}},
-    {71, 1, 691, {691, 692}},
-    {72, 1, 393, {393}},
-    {73, 1, 539, {539}},
-    {74, 1, 394, {394}},
-    {75, 1, 10358, {10358}},
-    {76, 1, 218, {218}},
-    {77, 1, 219, {219}},
-    {78, 1, 220, {220}},
-    {79, 1, 543, {543, 544, 545, 693, 694, 695, 696}},
-    {257, 1, 129, {129}},
-    {258, 1, 176, {}},
-    {259, 1, 177, {}},
-    {260, 1, 178, {}},
-    {261, 1, 179, {}},
-    {262, 1, 0, {176, 177, 178, 179}},
-    {263, 1, 154, {154}},
-    {264, 1, 68, {68, 200}},
-    {265, 1, 130, {130}},
-    {266, 1, 131, {131}},
-    {267, 1, 132, {132}},
-    {268, 1, 196, {196}},
-    {269, 1, 133, {133}},
-    {56, 2, 0, {}},
-};
-constexpr WORD kDisabledStatusItems[] = {37, 44};
-
-constexpr DWORD kStatusBaseCount = 79;
-constexpr DWORD kStatusExtendedLast = 269;
+// The rows are data (settings/data/status_items.tsv, made into
+// status_items::kRows by settings/gen/item_ids.py).
+constexpr DWORD kStatusBaseCount = status_items::kBaseCount;
+constexpr DWORD kStatusExtendedLast = status_items::kExtendedLast;
 constexpr DWORD kStatusRecordCount =
     kStatusBaseCount + (kStatusExtendedLast - kApiFirstExtendedId + 1);
+static_assert(std::size(status_items::kRows) == kStatusRecordCount);
 
 template <typename T, std::size_t N> constexpr bool Holds(const T (&list)[N], DWORD id) {
     for (const T& x : list) {
@@ -136,18 +41,14 @@ constexpr DWORD IdOfRecord(DWORD n, DWORD baseCount) {
 constexpr std::array<StatusItemRecord, kStatusRecordCount> MakeStatusTable() {
     std::array<StatusItemRecord, kStatusRecordCount> table{};
     for (DWORD n = 0; n < kStatusRecordCount; ++n) {
+        const StatusItemRow& row = status_items::kRows[n];
         StatusItemRecord& r = table[n];
         r.id = IdOfRecord(n, kStatusBaseCount);
-        r.enabled = Holds(kDisabledStatusItems, r.id) ? 0 : 1;
-        r.level = 1;
-        for (const StatusRowData& row : kStatusRows) {
-            if (row.id == r.id) {
-                r.level = row.level;
-                r.guardSetting = row.guard;
-                for (int i = 0; i < 8; ++i) {
-                    r.relatedSettings[i] = row.related[i];
-                }
-            }
+        r.enabled = row.enabled;
+        r.level = row.level;
+        r.guardSetting = row.guard;
+        for (int i = 0; i < 8; ++i) {
+            r.relatedSettings[i] = row.related[i];
         }
     }
     return table;
@@ -209,7 +110,7 @@ constexpr std::array<CapsItemRecord, kCapsRecordCount> MakeCapsTable() {
 }
 constexpr std::array<CapsItemRecord, kCapsRecordCount> kCapsTable = MakeCapsTable();
 constexpr CapsItemRecord kSpecialCapsTable[] = {
-    {kApiSpecialCapsItem, 1, 1, 0, ApiCapsHandlerFor(kApiSpecialCapsItem)}};
+    {CapsItemId(CapsItem::Special), 1, 1, 0, ApiCapsHandlerFor(CapsItemId(CapsItem::Special))}};
 
 // --- Per-version counts ------------------------------------------------------------
 constexpr ItemCountRow kItemCounts[] = {
@@ -444,11 +345,11 @@ INT ApiGetCaps(DWORD handle, DWORD item, void* buffer) {
         return -1;
     }
     switch (item) {
-    case 0:
+    case CapsItemId(CapsItem::StatusItems):
         return ApiGetStatusItemBitmap(static_cast<BYTE*>(buffer));
-    case kApiAllCapsItem:
+    case CapsItemId(CapsItem::All):
         return ApiGetAllCaps(handle, item, buffer);
-    case kApiFreeAllCapsItem:
+    case CapsItemId(CapsItem::FreeAll):
         return ApiFreeAllCaps(handle, item, buffer);
     default:
         return ApiIsItemAvailable(kApiCapsItems, item) ? ApiGetCapsCore(handle, item, buffer) : 0;

@@ -5,6 +5,7 @@
 // handler.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
@@ -65,9 +66,18 @@ constexpr DWORD kSwitchReportsOnlyWhenUsable = 0x1;
 constexpr DWORD kSwitchHidesPaperTypes = 0x2;
 
 constexpr DWORD kApiFirstExtendedId = 257;
-constexpr DWORD kApiSpecialCapsItem = 0x30000;
-constexpr DWORD kApiAllCapsItem = 0x80000001;
-constexpr DWORD kApiFreeAllCapsItem = 0x80000002;
+// The caps items that code names beside the numbered runs: a caps item is a
+// number of the caps interface, neither a setting nor a status item, and
+// CapsItemId() is the one conversion to the number ZELPDrvGetCaps takes.
+enum class CapsItem : DWORD {
+    StatusItems = 0,      // the bitmap of the available status items
+    Special = 0x30000,    // whether the printer prints in colour
+    All = 0x80000001,     // every capability in one block
+    FreeAll = 0x80000002, // the release of that block
+};
+constexpr DWORD CapsItemId(CapsItem item) {
+    return static_cast<DWORD>(item);
+}
 constexpr DWORD kApiItemBitmapBytes = 64;
 
 // Kinds of ApiBuildSupportedItems and ApiIsItemAvailable.
@@ -88,6 +98,9 @@ const CapsItemRecord* ApiFindSpecialCapsItem(DWORD id);
 DWORD ApiGetCapsItemLimit(DWORD which);
 // The item's on/off setting (and its row), 0 when the item has none.
 WORD ApiFindItemSwitchSetting(DWORD statusItem, const SwitchSettingRecord** row);
+inline WORD ApiFindItemSwitchSetting(StatusItem item, const SwitchSettingRecord** row) {
+    return ApiFindItemSwitchSetting(StatusItemId(item), row);
+}
 
 // --- Bitmaps ---------------------------------------------------------------------------
 // Byte (id - 1) / 8, mask 0x80 >> (id - 1) % 8; ids 1 to 512.
@@ -103,6 +116,11 @@ INT ApiGetStatusItemBitmap(BYTE* buffer);
 
 // --- Caps calls ------------------------------------------------------------------------
 INT ApiGetCaps(DWORD handle, DWORD item, void* buffer);
+// The same for a caps item the code names: a setting or status item does not
+// compile here.
+inline INT ApiGetCaps(DWORD handle, CapsItem item, void* buffer) {
+    return ApiGetCaps(handle, CapsItemId(item), buffer);
+}
 INT ApiGetCapsCore(DWORD handle, DWORD item, void* buffer);
 // The aggregate of every capability and its release (built with the caps
 // items; until then they answer -1).

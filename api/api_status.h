@@ -7,6 +7,7 @@
 #pragma once
 
 #include "api/api_item_tables.h"
+#include "settings/item_ids.h"
 
 // Mode of ZELPDrvSetStatus that only asks for the item's level when the
 // record is newer than the item.
@@ -14,20 +15,9 @@ constexpr DWORD kApiStatusLevelOnly = 2;
 
 // --- Status items that code names --------------------------------------------------
 // A status item is a number of the status interface, not a setting item: code
-// that names one says StatusItem, and StatusItemId() is the one conversion to
-// the number the exported calls take.
-enum class StatusItem : DWORD {
-    MarginSwitch = 18, // the switch that gates the margins
-    Preview = 57,
-    LoadShare = 61,
-    CoverMedia = 66,
-    ChapterList = 67,
-    PageSeparation = 73,
-    IcmType = 266,
-};
-constexpr DWORD StatusItemId(StatusItem item) {
-    return static_cast<DWORD>(item);
-}
+// that names one says StatusItem (settings/item_ids.h, generated from
+// settings/data/status_items.tsv); the calls below take it, and
+// StatusItemId() is the one conversion to the number the exported calls take.
 
 // --- The exported calls ------------------------------------------------------------
 // -1 on failure (the last error says why), 0 when set, the item's level
@@ -37,6 +27,14 @@ INT ApiSetStatus(DWORD handle, DWORD item, void* record, BYTE* changed, DWORD mo
 // The getter's answer (a record size), or -1.
 INT ApiGetStatus(DWORD handle, DWORD item, void* record, DWORD revision);
 INT ApiSetStatusCore(DWORD handle, DWORD item, void* record, BYTE* changed, DWORD mode);
+// The same calls for a status item the code names: a setting item or any
+// other kind of id does not compile here.
+inline INT ApiSetStatus(DWORD handle, StatusItem item, void* record, BYTE* changed, DWORD mode) {
+    return ApiSetStatus(handle, StatusItemId(item), record, changed, mode);
+}
+inline INT ApiGetStatus(DWORD handle, StatusItem item, void* record, DWORD revision) {
+    return ApiGetStatus(handle, StatusItemId(item), record, revision);
+}
 INT ApiGetStatusCore(DWORD handle, DWORD item, void* record, DWORD revision);
 
 // --- Revision tests ----------------------------------------------------------------

@@ -11,7 +11,7 @@
 namespace {} // namespace
 
 ApiMarginSwitch ApiGetMarginSwitch(SettingContext* ctx) {
-    const WORD margin = ApiFindItemSwitchSetting(StatusItemId(StatusItem::MarginSwitch), nullptr);
+    const WORD margin = ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr);
     if (margin == 0) {
         return ApiMarginSwitch::kNone;
     }
@@ -24,8 +24,7 @@ ApiMarginSwitch ApiGetMarginSwitch(SettingContext* ctx) {
 }
 
 void ApiSetMarginSwitchOn(SettingContext* ctx) {
-    if (const WORD margin =
-            ApiFindItemSwitchSetting(StatusItemId(StatusItem::MarginSwitch), nullptr)) {
+    if (const WORD margin = ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr)) {
         StgSetItem(ctx, margin, 1);
     }
 }

@@ -400,8 +400,7 @@ INT ApiStatusCreepMarginVerify(SettingContext* ctx, DWORD, void* record, BYTE*, 
 
 INT ApiStatusCreepMarginGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
-        const WORD margin =
-            ApiFindItemSwitchSetting(StatusItemId(StatusItem::MarginSwitch), nullptr);
+        const WORD margin = ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr);
         const bool on = margin != 0 && Read(ctx, margin) != 0;
         r->value =
             on ? StgDotsToDisplay(kUnitTenthMm, Read(ctx, kCreepInside), kCreepResolution) : 0;

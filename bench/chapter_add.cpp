@@ -191,7 +191,7 @@ void BM_ChapterAdds(benchmark::State& state) {
         ChapterStatusRecord clear{};
         clear.revision = 2;
         clear.operation = 3; // delete all
-        ApiSetStatus(handle, StatusItemId(StatusItem::ChapterList), &clear, nullptr, 0);
+        ApiSetStatus(handle, StatusItem::ChapterList, &clear, nullptr, 0);
         state.ResumeTiming();
         const auto start = Clock::now();
         for (DWORD page = 1; page <= adds; ++page) {
@@ -202,7 +202,7 @@ void BM_ChapterAdds(benchmark::State& state) {
             add.page = page;
             add.kind = kBreak;
             const auto before = Clock::now();
-            if (ApiSetStatus(handle, StatusItemId(StatusItem::ChapterList), &add, nullptr, 0) < 0) {
+            if (ApiSetStatus(handle, StatusItem::ChapterList, &add, nullptr, 0) < 0) {
                 const std::string why = "chapter " + std::to_string(page) +
                                         " was refused, last error " +
                                         std::to_string(ApiGetLastError(handle));
@@ -215,7 +215,7 @@ void BM_ChapterAdds(benchmark::State& state) {
         total += Microseconds(Clock::now() - start);
         state.PauseTiming();
         ChapterStatusRecord count{};
-        const INT size = ApiGetStatus(handle, StatusItemId(StatusItem::ChapterList), &count, 2);
+        const INT size = ApiGetStatus(handle, StatusItem::ChapterList, &count, 2);
         ApiDisable(handle);
         if (size <= 0 || count.count != adds) {
             state.SkipWithError(

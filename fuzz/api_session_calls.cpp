@@ -60,13 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DWORD handle = (flags & 2) != 0 ? given : session;
     ApiGetLastError(handle);
     const INT needed = ApiGetCaps(handle, item, nullptr);
-    if (item == kApiAllCapsItem) {
+    if (item == CapsItemId(CapsItem::All)) {
         // The program hands a built aggregate (a positive answer) back.
         if (needed > 0 &&
-            ApiGetCaps(handle, kApiFreeAllCapsItem, ApiAllCapsFromAnswer(needed)) != 1) {
+            ApiGetCaps(handle, CapsItem::FreeAll, ApiAllCapsFromAnswer(needed)) != 1) {
             __builtin_trap();
         }
-    } else if (needed > 0 && needed < (1 << 20) && item != kApiFreeAllCapsItem) {
+    } else if (needed > 0 && needed < (1 << 20) && item != CapsItemId(CapsItem::FreeAll)) {
         // A program sizes the buffer by the item's element: bytes for the
         // status bitmap, count times the element for a list, the pair.
         const std::size_t elements = ApiCapsBufferSize(item, needed);

@@ -115,11 +115,11 @@ int ApiCapsRun(const HostArgs& args) {
             }
         }
         std::printf("\n");
-    } else if (code == kApiAllCapsItem) {
+    } else if (code == CapsItemId(CapsItem::All)) {
         // The program's copy of every capability, handed back at once.
         if (needed != 0) {
             std::printf("aggregate built, freed %d\n",
-                        ApiGetCaps(handle, kApiFreeAllCapsItem, ApiAllCapsFromAnswer(needed)));
+                        ApiGetCaps(handle, CapsItem::FreeAll, ApiAllCapsFromAnswer(needed)));
         }
     } else if (code != 0) {
         PrintCapsElements(handle, code, needed);
@@ -129,7 +129,7 @@ int ApiCapsRun(const HostArgs& args) {
         std::printf("last error %d\n", lastError);
     }
     ApiDisable(handle);
-    const bool failed = needed < 0 || (code == kApiAllCapsItem && needed == 0);
+    const bool failed = needed < 0 || (code == CapsItemId(CapsItem::All) && needed == 0);
     return failed ? kExitFailure : kExitOk;
 }
 

@@ -49,6 +49,14 @@ void StgWriteRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value);
 // The same store into the baseline copy, without side effects.
 void StgWriteBaselineRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value);
 void StgSetItem(SettingContext* ctx, DWORD id, LONG_PTR value);
+// The same for a setting item the code names: a status item or any other
+// kind of id does not compile here.
+inline LONG_PTR StgGetItem(SettingContext* ctx, SettingItem item, ItemRecord** record = nullptr) {
+    return StgGetItem(ctx, ItemId(item), record);
+}
+inline void StgSetItem(SettingContext* ctx, SettingItem item, LONG_PTR value) {
+    StgSetItem(ctx, ItemId(item), value);
+}
 void StgSetBaselineItem(SettingContext* ctx, DWORD id, LONG_PTR value);
 
 // --- Option values ---------------------------------------------------------

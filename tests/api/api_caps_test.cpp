@@ -4,6 +4,7 @@
 #include "api/api_caps.h"
 #include "api/api_caps_aggregate.h"
 #include "api/api_session.h"
+#include "api/api_status.h"
 #include "api/api_support.h"
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
@@ -34,6 +35,21 @@
 namespace api_caps_test {
 
 namespace {
+
+// The calls that take a named caps or status item refuse every other kind of
+// id at compile time; the numbered runs still go as numbers.
+template <typename Id>
+concept AsksCaps = requires(Id id) {
+    ApiGetCaps(1u, id, nullptr);
+};
+template <typename Id>
+concept SetsStatus = requires(Id id) {
+    ApiSetStatus(1u, id, nullptr, nullptr, 0u);
+};
+static_assert(AsksCaps<CapsItem> && AsksCaps<DWORD>);
+static_assert(!AsksCaps<StatusItem> && !AsksCaps<SettingItem>);
+static_assert(SetsStatus<StatusItem> && SetsStatus<DWORD>);
+static_assert(!SetsStatus<SettingItem> && !SetsStatus<CapsItem>);
 
 TEST(ApiCapsTableTest, OptionStringRows) {
     DWORD count = 0;
@@ -68,8 +84,8 @@ TEST(ApiCapsTableTest, HandlersOfTheBuiltFamilies) {
     EXPECT_EQ(built.size(), std::size(kApiCapsPaperIds) + std::size(kApiCapsFinishingIds) +
                                 std::size(kApiCapsLayoutIds) + std::size(kApiCapsColorIds) +
                                 std::size(kApiCapsJobIds));
-    ASSERT_NE(ApiFindSpecialCapsItem(kApiSpecialCapsItem), nullptr);
-    EXPECT_EQ(ApiFindSpecialCapsItem(kApiSpecialCapsItem)->handler, ApiCapsJob);
+    ASSERT_NE(ApiFindSpecialCapsItem(CapsItemId(CapsItem::Special)), nullptr);
+    EXPECT_EQ(ApiFindSpecialCapsItem(CapsItemId(CapsItem::Special))->handler, ApiCapsJob);
     const struct {
         DWORD item;
         ApiCapsKind kind;
@@ -364,7 +380,7 @@ TEST_F(ApiCapsNodeTest, FixedJobAnswers) {
     ASSERT_TRUE(Load(kScaleText));
     EXPECT_EQ(ApiCapsJob(ctx, 1, nullptr), 1);
     f.Set(234, 1);
-    EXPECT_EQ(ApiCapsJob(ctx, kApiSpecialCapsItem, nullptr), 1);
+    EXPECT_EQ(ApiCapsJob(ctx, CapsItemId(CapsItem::Special), nullptr), 1);
     f.Set(10070, 0);
     EXPECT_EQ(ApiCapsJob(ctx, 50, nullptr), 0);
     f.Set(10070, 1);
@@ -626,16 +642,16 @@ TEST_F(ApiCapsNoOutputSizeTest, AggregateFailsWithoutARequiredList) {
     std::vector<BYTE> names;
     ASSERT_EQ(Ask(16, &names), -1);
     ApiSetLastError(handle, 0);
-    EXPECT_EQ(ApiGetCaps(handle, kApiAllCapsItem, nullptr), 0);
+    EXPECT_EQ(ApiGetCaps(handle, CapsItem::All, nullptr), 0);
     EXPECT_EQ(ApiGetLastError(handle), 100);
 }
 
 TEST_F(ApiCapsSessionTest, FreeTakesOnlyAggregatesItHandedOut) {
-    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, nullptr), 1);
+    EXPECT_EQ(ApiGetCaps(handle, CapsItem::FreeAll, nullptr), 1);
     std::vector<BYTE> foreign(kApiAllCapsSize, 0x5A);
-    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, foreign.data()), 1);
+    EXPECT_EQ(ApiGetCaps(handle, CapsItem::FreeAll, foreign.data()), 1);
     EXPECT_EQ(foreign[0], 0x5A); // left alone
-    EXPECT_EQ(ApiGetCaps(0, kApiFreeAllCapsItem, nullptr), -1);
+    EXPECT_EQ(ApiGetCaps(0, CapsItem::FreeAll, nullptr), -1);
 }
 
 // The aggregate of the sample printer as it ships.
@@ -656,7 +672,7 @@ class ApiAggregateTest : public ApiCapsSessionTest {
 TEST_F(ApiAggregateTest, HoldsEveryAnswerAtItsOffset) {
     std::vector<BYTE> names;
     ASSERT_GT(Ask(16, &names), 0);
-    const INT answer = ApiGetCaps(handle, kApiAllCapsItem, nullptr);
+    const INT answer = ApiGetCaps(handle, CapsItem::All, nullptr);
     ASSERT_NE(answer, 0);
     const BYTE* block = ApiAllCapsFromAnswer(answer);
     // The bitmap: a block of its own equal to what item 0 answers.
@@ -707,11 +723,11 @@ TEST_F(ApiAggregateTest, HoldsEveryAnswerAtItsOffset) {
     ApiGetCaps(handle, 124, pair);
     EXPECT_EQ(std::memcmp(block + 1112, pair, 8), 0);
     EXPECT_EQ(I32At(block, 668), 0); // status 263 is never available
-    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, const_cast<BYTE*>(block)), 1);
+    EXPECT_EQ(ApiGetCaps(handle, CapsItem::FreeAll, const_cast<BYTE*>(block)), 1);
 }
 
 TEST_F(ApiAggregateTest, TheSampleOffersItsJobTypesSizesAndLayouts) {
-    const INT answer = ApiGetCaps(handle, kApiAllCapsItem, nullptr);
+    const INT answer = ApiGetCaps(handle, CapsItem::All, nullptr);
     ASSERT_NE(answer, 0) << ApiGetLastError(handle);
     const BYTE* block = ApiAllCapsFromAnswer(answer);
     const auto list = [&](std::size_t count, std::size_t pointer) {
@@ -732,14 +748,14 @@ TEST_F(ApiAggregateTest, TheSampleOffersItsJobTypesSizesAndLayouts) {
     EXPECT_EQ(list(396, 400), (std::vector<DWORD>{0, 1}));    // print areas
     EXPECT_EQ(list(324, 328), (std::vector<DWORD>{1, 6, 0})); // sort types and off
     EXPECT_EQ(I32At(block, 380), 0); // emulations: none on a model of variant 1
-    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, const_cast<BYTE*>(block)), 1);
+    EXPECT_EQ(ApiGetCaps(handle, CapsItem::FreeAll, const_cast<BYTE*>(block)), 1);
 }
 
 TEST_F(ApiAggregateTest, AnOlderProgramGetsTheSmallBitmapAndNoNewerFields) {
     const ApiInitRecord record{0, 5};
     ApiInit(1, &record);
     ASSERT_EQ(ApiGetVersion(), 5);
-    const INT answer = ApiGetCaps(handle, kApiAllCapsItem, nullptr);
+    const INT answer = ApiGetCaps(handle, CapsItem::All, nullptr);
     ASSERT_NE(answer, 0);
     const BYTE* block = ApiAllCapsFromAnswer(answer);
     BYTE bitmap[32] = {};
@@ -749,15 +765,15 @@ TEST_F(ApiAggregateTest, AnOlderProgramGetsTheSmallBitmapAndNoNewerFields) {
     for (std::size_t offset = 468; offset < kApiAllCapsSize; ++offset) {
         ASSERT_EQ(block[offset], 0) << offset;
     }
-    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, const_cast<BYTE*>(block)), 1);
+    EXPECT_EQ(ApiGetCaps(handle, CapsItem::FreeAll, const_cast<BYTE*>(block)), 1);
 }
 
 TEST_F(ApiAggregateTest, ABlockIsFreedOnce) {
-    const INT answer = ApiGetCaps(handle, kApiAllCapsItem, nullptr);
+    const INT answer = ApiGetCaps(handle, CapsItem::All, nullptr);
     ASSERT_NE(answer, 0);
     BYTE* block = ApiAllCapsFromAnswer(answer);
-    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, block), 1);
-    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, block), 1); // nothing freed twice
+    EXPECT_EQ(ApiGetCaps(handle, CapsItem::FreeAll, block), 1);
+    EXPECT_EQ(ApiGetCaps(handle, CapsItem::FreeAll, block), 1); // nothing freed twice
 }
 
 } // namespace

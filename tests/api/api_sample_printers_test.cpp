@@ -386,10 +386,10 @@ TEST_P(SamplePrinterApiTest, EveryCapsItemAndTheAggregateAnswer) {
             ASSERT_EQ(buffer[i], 0xA5) << "caps item " << id << " wrote past its size";
         }
     }
-    const INT all = ApiGetCaps(handle, kApiAllCapsItem, nullptr);
+    const INT all = ApiGetCaps(handle, CapsItem::All, nullptr);
     ASSERT_NE(all, 0);
     ASSERT_NE(all, -1);
-    EXPECT_EQ(ApiGetCaps(handle, kApiFreeAllCapsItem, ApiAllCapsFromAnswer(all)), 1);
+    EXPECT_EQ(ApiGetCaps(handle, CapsItem::FreeAll, ApiAllCapsFromAnswer(all)), 1);
 }
 
 // The values a choice node offers: its options, or off and on.

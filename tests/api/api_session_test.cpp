@@ -251,7 +251,7 @@ TEST(ApiItemTableTest, RecordsAndSwitches) {
     EXPECT_EQ(ApiFindStatusItem(270), nullptr);
     EXPECT_EQ(ApiFindCapsItem(68)->enabled, 0u);
     EXPECT_EQ(ApiFindCapsItem(85)->guardSetting, 37u);
-    EXPECT_EQ(ApiFindCapsItem(kApiSpecialCapsItem)->id, kApiSpecialCapsItem);
+    EXPECT_EQ(ApiFindCapsItem(CapsItemId(CapsItem::Special))->id, CapsItemId(CapsItem::Special));
     EXPECT_EQ(ApiGetCapsItemLimit(2), 1u);
     const SwitchSettingRecord* row = nullptr;
     EXPECT_EQ(ApiFindItemSwitchSetting(12, &row), 65);
@@ -277,7 +277,7 @@ TEST_F(ApiSessionTest, StatusBitmapByVersion) {
     EXPECT_FALSE(ApiIsItemAvailable(kApiStatusItems, 263));
     EXPECT_TRUE(ApiIsItemAvailable(kApiStatusItems, 262));
     EXPECT_FALSE(ApiIsItemAvailable(kApiCapsItems, 273));
-    EXPECT_TRUE(ApiIsItemAvailable(kApiCapsItems, kApiSpecialCapsItem));
+    EXPECT_TRUE(ApiIsItemAvailable(kApiCapsItems, CapsItemId(CapsItem::Special)));
 
     ApiInitRecord record{0, 5};
     ApiInit(1, &record);
@@ -313,7 +313,7 @@ TEST(ApiItemTableTest, NothingIsAvailableBeforeAnyOpening) {
     *ApiGetVersionBlock() = ApiVersionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
     EXPECT_FALSE(ApiIsItemAvailable(kApiStatusItems, 2));
     EXPECT_FALSE(ApiIsItemAvailable(kApiCapsItems, 1));
-    EXPECT_TRUE(ApiIsItemAvailable(kApiCapsItems, kApiSpecialCapsItem));
+    EXPECT_TRUE(ApiIsItemAvailable(kApiCapsItems, CapsItemId(CapsItem::Special)));
     BYTE supported[64] = {};
     ApiBuildSupportedItems(kApiStatusItems, supported);
     EXPECT_TRUE(ApiTestItemBit(supported, 36));

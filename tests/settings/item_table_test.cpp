@@ -318,6 +318,50 @@ TEST(ItemTable, ItemSetsComeFromTheData) {
     }
 }
 
+template <typename Id>
+concept ReadsASetting = requires(SettingContext* ctx, Id id) {
+    StgGetItem(ctx, id);
+};
+
+// A status item is named by the status data, apart from the setting items:
+// a call that takes a setting item refuses it at compile time, and the
+// generator refuses a gap in a run of ids, a name given twice, a level out of
+// range, a guard that is no setting item and more than 8 related settings.
+TEST(ItemTable, StatusItemsComeFromTheData) {
+    static_assert(ReadsASetting<SettingItem> && ReadsASetting<DWORD>);
+    static_assert(!ReadsASetting<StatusItem>);
+    static_assert(StatusItemId(StatusItem::ChapterList) == 67 &&
+                  StatusItemId(StatusItem::IcmType) == 266);
+    static_assert(status_items::kBaseCount == 79 && status_items::kExtendedLast == 269);
+    const StatusItemRow& chapters = status_items::kRows[66];
+    EXPECT_EQ(chapters.id, 67);
+    EXPECT_EQ(chapters.level, 2);
+    EXPECT_EQ(chapters.guard, 69);
+    EXPECT_EQ(chapters.related[7], 1008);
+    EXPECT_EQ(status_items::kRows[36].enabled, 0); // item 37
+    EXPECT_EQ(status_items::kRows[79].id, 257);
+
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"\n4\tOutputTrayID\t", "\n5\tOutputTrayID\t", "id 5 where 4 comes next"},
+        {"\n4\tOutputTrayID\t", "\n4\tMediaType\t", "'MediaType' names two status items"},
+        {"\n3\tMediaType\t1\t1\t", "\n3\tMediaType\t1\t4\t", "level 4 out of range"},
+        {"\n3\tMediaType\t1\t1\t54\t", "\n3\tMediaType\t1\t1\t1555\t",
+         "guard 1555 is no setting item"},
+        {"69,997,998,999,1005,1006,1007,1008", "69,997,998,999,1005,1006,1007,1008,8",
+         "9 related settings, at most 8"},
+    };
+    for (const Case& c : cases) {
+        const GeneratorRun run = RunOnEditedItems("item_ids.py", c.from, c.to, "status_items.tsv");
+        EXPECT_NE(run.status, 0) << c.message;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("status_items.tsv:"), std::string::npos) << run.output;
+    }
+}
+
 TEST(ItemTable, HoldsTheKnownCounts) {
     std::map<DWORD, int> perArea;
     int preset = 0, quality = 0, stamp = 0, presetStamp = 0, secret = 0, sectionKey = 0,
