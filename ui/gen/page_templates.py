@@ -198,16 +198,18 @@ TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
          2459: 2458, 2463: 2462, 2519: 2518, 2760: 2754, 2848: 2847, 2782: 2772}
 # Words a page keeps to compose its texts from, and texts that label
 # nothing the page shows (the colons of the chapter lists, the chapter
-# dialog's duplex and N-up headers: its rows paint no such cells): they take
+# dialog's duplex and N-up headers: its rows paint no such cells; the margin
+# dialog's "pt", which its header and footer size label names): they take
 # no place and never show (the page's refresh keeps them hidden).
-PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805, 2621}
+PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805, 2621, 3199}
 # Labels of an input whose name differs from theirs: label -> input.  The
 # layout page's "Pages:" heads the pages-per-sheet choice, "Binding:" the
 # binding pictures, "Preset:" the preset choice (and the name edit that
 # takes its place while a preset is edited), the presets dialog's "Settings:"
-# the settings summary.
+# the settings summary; the basic page's "Scale" check box its scaling
+# list, beside it.
 # The texts of a label's value stand beside it too: text -> label.
-LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470, 2149: 2148,
+LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470, 2149: 2148, 2069: 2070,
             2615: 2614, 2616: 2614, 2620: 2619, 2621: 2619, 3168: 3167}
 # Drop-down lists whose options the description gives when the page opens,
 # drawn with a picture of the measure table's width before each name: list
