@@ -118,10 +118,10 @@ FILE_LIST = ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0
 OWN_CLASSES = {2164: ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0050")}
 # So are the chapter lists of the chapter dialog and the cover-and-mark tab.
 OWN_CLASSES.update({c: OWN_CLASSES[2164] for c in (2800, 2813)})
-# The settings summaries of a preset and of the limitations are read-only
-# edits of several lines (ES_MULTILINE|ES_AUTOVSCROLL|ES_READONLY).
+# The settings summaries of a preset, of the limitations and of the quality
+# page's status are read-only edits of several lines (ES_MULTILINE|ES_AUTOVSCROLL|ES_READONLY).
 SUMMARY = ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|WS_VSCROLL|0x0844")
-OWN_CLASSES.update({2148: SUMMARY, 3164: SUMMARY})
+OWN_CLASSES.update({2148: SUMMARY, 3164: SUMMARY, 2248: SUMMARY})
 # The preset buttons beside the preset lists show a picture and no caption
 # (the feature modules' button-label table gives them no text): the page
 # draws them.
@@ -145,6 +145,7 @@ BLOCKS = {
     2139: (COLUMN_CX, 80),  # the stored presets of the presets dialog
     2800: (COLUMN_CX, 60),  # the chapters of the chapter dialog
     2148: (COLUMN_CX, 60), 3164: (COLUMN_CX, 80),  # the settings summaries
+    2248: (COLUMN_CX, 80),  # the quality page's status
     2931: (80, 50), 2943: (80, 50),  # the anti-copy previews
     2385: (COLUMN_CX, 60), 2384: (COLUMN_CX, 40),  # the font substitutions, the printer's fonts
 }
