@@ -67,6 +67,8 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_CHAPTER_BUTTON_ADD", "ZPD_IDC_CHAPTER_BUTTON_DELL",
           "ZPD_IDC_CHAPTER_BUTTON_DELLALL", "ZPD_IDC_INIT_BUTTON_FREESIZE",
           "ZPD_IDC_FREE_BUTTON_FREESIZE",
+          // The output page's settings-file button.
+          "ZPD_IDC_OTHERS_BUTTON_SAVE_RESTORE",
           // The custom size dialog's tray and feed
           // controls, which this model hides.
           "ZPD_IDC_FREE_STATIC_SOURCETRAY", "ZPD_IDC_FREE_GROUP_ORIENTATION",
@@ -167,14 +169,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // buttons, Z-fold, the colour balance that follows the resolution, and
     // the finisher's notice that turns staple and punch off, the
     // pages-per-sheet list that brings a layout of its kind, the zoom the
-    // basic page's scale boxes make, and the custom size and its dialogs).
+    // basic page's scale boxes make, the custom size and its dialogs, and
+    // the settings-file dialog of the output page's button).
     EXPECT_EQ(Count(c.state->judges.head), 72);
     EXPECT_EQ(Count(c.state->itemLists.head), 15);
-    EXPECT_EQ(Count(c.state->actionLists.head), 29);
-    EXPECT_EQ(Count(c.state->transactLists.head), 25);
+    EXPECT_EQ(Count(c.state->actionLists.head), 30);
+    EXPECT_EQ(Count(c.state->transactLists.head), 26);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 86);
+    EXPECT_EQ(Count(c.state->exclusives), 87);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -23,6 +23,7 @@ constexpr const char* kBasicPage = "select 0x3020 1\n";
 constexpr const char* kLayoutPage = "select 0x3020 2\n";
 constexpr const char* kFinishingPage = "select 0x3020 3\n";
 constexpr const char* kCoversPage = "select 0x3020 4\n";
+constexpr const char* kOutputPage = "select 0x3020 5\n";
 constexpr const char* kQualityPage = "select 0x3020 6\n";
 
 // A custom size of 200 x 250 mm: its PAPER line, its width and length in
@@ -71,6 +72,22 @@ const ExpectedJob kMarginsOddAndEven = {.job = {{"+DUPLEX", "@PJL SET SHIFTX = 0
                                         .page = {},
                                         .pageEnd = {},
                                         .pageStart = {}};
+
+// The presets page's paper (A4) and source (tray 2), then the settings saved
+// to "office.zst" in the settings-file dialog the output page's
+// Save/Restore... button opens (its New button saves).
+const std::string kSavedSettingsFile =
+    Script({"set 2017 9\n", "set 2007 3\n", kOutputPage, "click 2113\n",
+            "type 1152 \"office.zst\"\n", "click 5001\n", "ok\n"});
+// The same dialog in another sheet: its Read button reads "office.zst" back.
+const std::string kReadSettingsFile =
+    Script({kOutputPage, "click 2113\n", "type 1152 \"office.zst\"\n", "click 5002\n", "ok\n"});
+// A4 from tray 2, one-sided.
+const ExpectedJob kA4FromTrayTwo = {
+    .job = {},
+    .page = {{"PAPER", "@PJL SET PAPER=A4"}, {"MEDIASOURCE", "@PJL SET MEDIASOURCE=TRAY2"}},
+    .pageEnd = {},
+    .pageStart = kA4PageStart};
 
 // A row names only the fields it needs; the others keep their defaults.
 #pragma GCC diagnostic push
@@ -270,6 +287,32 @@ const RoadTask kTasks[] = {
      .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
      .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}},
      .fault = kShippedPresetsInSetUpLanguage},
+    // A4 from tray 2 chosen on the presets page, saved to a settings file
+    // with the output page's Save/Restore... button, printed; then read
+    // back from that file in another application's sheet and printed:
+    // the two jobs are the same, one-sided.
+    {.name = "SettingsFileSavedFromTheSheet",
+     .sheet = kSavedSettingsFile,
+     .expected = kA4FromTrayTwo,
+     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 3}, {"dmDuplex", 1}}},
+    {.name = "SettingsFileReadInAnotherSheet",
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
+     .setUpScript = kSavedSettingsFile,
+     .sheet = kReadSettingsFile,
+     .expected = kA4FromTrayTwo,
+     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 3}, {"dmDuplex", 1}}},
+    {.name = "SettingsFileSavedFromTheSheetColour",
+     .sample = Sample::kColour,
+     .sheet = kSavedSettingsFile,
+     .expected = kA4FromTrayTwo,
+     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 3}, {"dmDuplex", 1}}},
+    {.name = "SettingsFileReadInAnotherSheetColour",
+     .sample = Sample::kColour,
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
+     .setUpScript = kSavedSettingsFile,
+     .sheet = kReadSettingsFile,
+     .expected = kA4FromTrayTwo,
+     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 3}, {"dmDuplex", 1}}},
     // A4 stapled twice on the left and punched on the left on the colour
     // sample, its finisher kept by the device sheet's OK.
     {.name = "StapleAndPunch",
