@@ -48,6 +48,12 @@ const std::vector<zelp::road_test::LineEdit> kZoom70 = {
     {"+PAPER", "@PJL SET SCALETYPE=PAPERSCALE"},
     {"+SCALETYPE", "@PJL SET PAPERSCALEW = 70 "},
     {"+PAPERSCALEW", "@PJL SET PAPERSCALEH = 70 "}};
+// A zoom of 70 % typed on the basic page before the zoom type is chosen:
+// once the page shows the settings again, both axes' boxes show it before
+// OK, as the device mode hands it out.
+const std::string kZoom70Typed =
+    Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", kLayoutPage,
+            kBasicPage, "expect 2421 text \"70\"\n", "expect 2419 text \"70\"\n", "ok\n"});
 // The pages printed on A5, fitted to it.
 const std::vector<zelp::road_test::LineEdit> kOnA5 = {
     {"PAPER", "@PJL SET PAPER=A5"}, {"+PAPER", "@PJL SET SCALETYPE=PAPERDEFSCALE"}};
@@ -204,12 +210,12 @@ const RoadTask kTasks[] = {
      .devmode = {{"dmDefaultSource", 11}}},
     // A zoom of 70 % typed on the basic page.
     {.name = "Zoom70",
-     .sheet = Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", "ok\n"}),
+     .sheet = kZoom70Typed,
      .expected = {.page = kZoom70},
      .devmode = {{"dmScale", 70}}},
     {.name = "Zoom70Colour",
      .sample = Sample::kColour,
-     .sheet = Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", "ok\n"}),
+     .sheet = kZoom70Typed,
      .expected = {.page = kZoom70},
      .devmode = {{"dmScale", 70}}},
     // An application asks for a scale of 70 %: the sheet keeps it, and so
