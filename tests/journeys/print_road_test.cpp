@@ -95,6 +95,12 @@ const ExpectedJob kA4FromTrayTwo = {
     .pageEnd = {},
     .pageStart = kA4PageStart};
 
+// Staple and punch ticked on the finishing page, each answered with the
+// notice that staple and punch are off, and both stay off.
+const std::string kFinishingOnLetter =
+    Script({kFinishingPage, "click 2099\n", "expect 2099 checked 0\n", "click 2101\n",
+            "expect 2101 checked 0\n", "ok\n"});
+
 // A row names only the fields it needs; the others keep their defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -332,6 +338,20 @@ const RoadTask kTasks[] = {
                   .page = {{"PAPER", "@PJL SET PAPER=A4"}},
                   .pageStart = "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]"},
      .devmode = {{"dmPaperSize", 9}}},
+    // Staple and punch ticked on Letter, which no tray of the colour sample
+    // holds (its trays hold A4 and A3): the finisher cannot take the paper,
+    // so each is turned off with the notice that says so, as choosing a
+    // staple position there does, and the job asks for neither.
+    {.name = "StapleAndPunchOnLetterTurnedOff",
+     .sample = Sample::kColour,
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = "ok\n",
+     .sheet = kFinishingOnLetter,
+     .devmode = {{"dmPaperSize", 1}}},
+    // The monochrome sample has no finisher installed: the same.
+    {.name = "StapleAndPunchWithoutAFinisherTurnedOff",
+     .sheet = kFinishingOnLetter,
+     .devmode = {{"dmPaperSize", 1}}},
     // Locked print with its user and PIN typed in the print type's dialog:
     // the PIN leaves the sheet sealed for the user, never in the device
     // mode, and the printer gets it in the job's own line.
