@@ -7,6 +7,7 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
+#include "config/cfg_work_folders.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
@@ -366,7 +367,8 @@ BOOL CfgIsPresetEditable(SettingContext* ctx, INT n) {
     }
     WCHAR path[kPathCapacity] = {};
     ReadSlotPath(ctx, n, path);
-    return CfgIsSettingsFileEditable(ctx, path);
+    // Another user's preset is theirs to change, not this user's.
+    return CfgIsSettingsFileEditable(ctx, path) && CfgUserMayChangeFile(path) ? TRUE : FALSE;
 }
 
 BOOL CfgIsSettingsFileEditable(SettingContext* ctx, const WCHAR* path) {

@@ -12,6 +12,7 @@
 #include "settings/neighbour_services.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -82,23 +83,31 @@ bool OwnedBySystem(const WCHAR* path) {
 } // namespace
 
 void* CfgBuildEveryoneSecurityDescriptor() {
-    // One local block: descriptor, ACL, then the three SIDs.
+    // One local block: descriptor, ACL, then the four SIDs.
+    constexpr DWORD kSids = 4;
     const DWORD aclOffset = SECURITY_DESCRIPTOR_MIN_LENGTH;
-    const DWORD aclSize = sizeof(ACL) + 3 * (8 + SECURITY_MAX_SID_SIZE);
+    const DWORD aclSize = sizeof(ACL) + kSids * (8 + SECURITY_MAX_SID_SIZE);
     const DWORD sidOffset = aclOffset + aclSize;
-    auto* block = static_cast<BYTE*>(LocalAlloc(LPTR, sidOffset + 3 * SECURITY_MAX_SID_SIZE));
+    auto* block = static_cast<BYTE*>(LocalAlloc(LPTR, sidOffset + kSids * SECURITY_MAX_SID_SIZE));
     if (!block) {
         return nullptr;
     }
     BYTE* system = block + sidOffset;
     BYTE* admins = system + SECURITY_MAX_SID_SIZE;
     BYTE* everyone = admins + SECURITY_MAX_SID_SIZE;
+    BYTE* creator = everyone + SECURITY_MAX_SID_SIZE;
     auto* acl = reinterpret_cast<PACL>(block + aclOffset);
+    // CREATOR OWNER makes whoever creates a file in the folder its owner,
+    // which the preset list and the settings-file verbs ask before a user
+    // who is no administrator changes a file of the shared folder.
     if (!PutSid(WinLocalSystemSid, system) || !PutSid(WinBuiltinAdministratorsSid, admins) ||
-        !PutSid(WinWorldSid, everyone) || !InitializeAcl(acl, aclSize, ACL_REVISION) ||
+        !PutSid(WinWorldSid, everyone) || !PutSid(WinCreatorOwnerSid, creator) ||
+        !InitializeAcl(acl, aclSize, ACL_REVISION) ||
         !AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit, FILE_ALL_ACCESS, system) ||
         !AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit, FILE_ALL_ACCESS, admins) ||
         !AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit, kEveryoneRights, everyone) ||
+        !AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit | INHERIT_ONLY_ACE, FILE_ALL_ACCESS,
+                               creator) ||
         !InitializeSecurityDescriptor(block, SECURITY_DESCRIPTOR_REVISION) ||
         !SetSecurityDescriptorDacl(block, TRUE, acl, FALSE)) {
         LocalFree(block);
@@ -129,6 +138,63 @@ void* CfgBuildAdministratorsOwnerDescriptor() {
 
 void CfgFreeOwnerDescriptor(void* descriptor) {
     GlobalFree(descriptor);
+}
+
+BOOL CfgUserMayChangeFile(const WCHAR* path) {
+    if (path == nullptr || path[0] == 0 || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES ||
+        CfgIsUserAdministrator()) {
+        return TRUE;
+    }
+    BOOL mine = FALSE;
+    HANDLE token = nullptr;
+    DWORD need = 0;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return FALSE;
+    }
+    GetTokenInformation(token, TokenUser, nullptr, 0, &need);
+    void* user = need != 0 ? LocalAlloc(LPTR, need) : nullptr;
+    DWORD sdNeed = 0;
+    GetFileSecurityW(path, OWNER_SECURITY_INFORMATION, nullptr, 0, &sdNeed);
+    void* sd = sdNeed != 0 ? LocalAlloc(LPTR, sdNeed) : nullptr;
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (user != nullptr && sd != nullptr &&
+        GetTokenInformation(token, TokenUser, user, need, &need) &&
+        GetFileSecurityW(path, OWNER_SECURITY_INFORMATION, sd, sdNeed, &sdNeed) &&
+        GetSecurityDescriptorOwner(sd, &owner, &defaulted) && owner != nullptr) {
+        mine = EqualSid(owner, static_cast<TOKEN_USER*>(user)->User.Sid) ? TRUE : FALSE;
+    }
+    LocalFree(sd);
+    LocalFree(user);
+    CloseHandle(token);
+    return mine;
+}
+
+CfgSharedFileRight CfgSharedFileRightOf(SettingContext* ctx, const WCHAR* path) {
+    if (ctx == nullptr || path == nullptr || CfgIsUserAdministrator()) {
+        return CfgSharedFileRight::kFree;
+    }
+    const auto full = [](const WCHAR* p) {
+        WCHAR buffer[kPathChars + 1] = {};
+        const DWORD n =
+            p != nullptr && p[0] != 0 ? GetFullPathNameW(p, kPathChars + 1, buffer, nullptr) : 0;
+        return n > 0 && n <= kPathChars ? std::u16string(buffer, n) : std::u16string();
+    };
+    WCHAR folder[kPathChars + 1] = {};
+    CfgGetWorkFolder(ctx, folder, kPathChars + 1);
+    const std::u16string file = full(path);
+    const std::u16string shared = full(folder);
+    if (file.empty() || shared.empty() || file.size() <= shared.size() ||
+        lstrcmpiW(file.substr(0, shared.size()).c_str(), shared.c_str()) != 0 ||
+        file[shared.size()] != u'\\') {
+        return CfgSharedFileRight::kFree;
+    }
+    const std::u16string ini = full(CfgGetDriverIniPath(ctx));
+    if (!ini.empty() && lstrcmpiW(file.c_str(), ini.c_str()) == 0) {
+        return CfgSharedFileRight::kDriverIni;
+    }
+    return CfgUserMayChangeFile(file.c_str()) ? CfgSharedFileRight::kFree
+                                              : CfgSharedFileRight::kNotOwned;
 }
 
 BOOL CfgApplyEveryoneDacl(const WCHAR* path, DWORD flags) {

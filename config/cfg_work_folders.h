@@ -39,6 +39,22 @@ void CfgFreeSecurityDescriptor(void* descriptor);
 void* CfgBuildAdministratorsOwnerDescriptor();
 void CfgFreeOwnerDescriptor(void* descriptor);
 
+// Whether the calling user may change (rewrite, rename in a list, delete)
+// an existing file of the shared work folder: an administrator may, anybody
+// else only a file they created (its owner).  A missing file or path is one
+// the user would create.
+BOOL CfgUserMayChangeFile(const WCHAR* path);
+
+// What the calling user may do with PATH when a save would replace it or a
+// delete remove it: any file outside the printer's shared work folder (its
+// own rights decide), a new file, the user's own or anything for an
+// administrator is free; the driver ini, which every user of the printer
+// shares, only an administrator replaces whole; another user's file (or an
+// administrator's) is not the user's.  The path is compared in full form, so
+// "c:/_zelp/./ZLSETTNG.ini" is the driver ini too.
+enum class CfgSharedFileRight { kFree, kDriverIni, kNotOwned };
+CfgSharedFileRight CfgSharedFileRightOf(SettingContext* ctx, const WCHAR* path);
+
 // Deletes the default work folder (never the configured one) and everything
 // in it; the result of the final folder removal.
 BOOL CfgRemoveDefaultWorkFolder(HANDLE printer);

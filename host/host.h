@@ -109,6 +109,11 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
 // person waiting sees what slow work is doing; nothing otherwise.
 void Progress(const std::string& step);
 
+// Why a user who is no administrator may not replace FILE of the printer's
+// shared work folder (the driver ini, or another user's file), or empty
+// when the file may be written.
+std::string SharedFileRefusal(SettingContext* ctx, const std::u16string& file);
+
 // Prints "zelphost: message" to standard error and returns kExitFailure.
 int Fail(const std::string& message);
 // Prints "zelphost WORDS: message" and the help hint; returns kExitUsage.

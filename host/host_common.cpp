@@ -2,6 +2,8 @@
 // machine root check, opening a printer by name, text conversion.
 #include "host/description_file.h"
 #include "host/host.h"
+
+#include "config/cfg_work_folders.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
@@ -321,6 +323,20 @@ bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size
 
 std::string U(const char16_t* s) {
     return s != nullptr ? U(std::u16string_view(s)) : std::string();
+}
+
+std::string SharedFileRefusal(SettingContext* ctx, const std::u16string& file) {
+    switch (CfgSharedFileRightOf(ctx, file.c_str())) {
+    case CfgSharedFileRight::kDriverIni:
+        return U(file) + " is the driver's ini, which every user of the printer shares: only an "
+                         "administrator may replace it";
+    case CfgSharedFileRight::kNotOwned:
+        return U(file) + " is not yours (another user or an administrator made it): only its "
+                         "owner or an administrator may replace it";
+    case CfgSharedFileRight::kFree:
+        break;
+    }
+    return {};
 }
 
 int WithPrinterSettings(const std::string& printer,

@@ -47,6 +47,17 @@ int FindOrFail(SettingContext* ctx, const std::string& preset, INT* slot) {
     return kExitOk;
 }
 
+// Why preset n may not be changed by this user.
+std::string NotEditable(SettingContext* ctx, INT n, const std::string& preset) {
+    const std::string path = Entry(ctx, n, kCfgPresetKeyPath);
+    if (CfgIsSettingsFileEditable(ctx, W(path).c_str()) && !CfgUserMayChangeFile(W(path).c_str())) {
+        return "preset \"" + preset + "\" is not yours (its file " + path +
+               " was made by another user or an administrator): only its owner or an "
+               "administrator may change it; nothing changed";
+    }
+    return "preset \"" + preset + "\" is read-only";
+}
+
 bool NameFits(const std::string& name) {
     char ansi[kMaxPresetName + 2] = {};
     StgWideToAnsi(ansi, W(name).c_str(), sizeof ansi);
@@ -107,7 +118,7 @@ int SaveRun(const HostArgs& args) {
                         "(warning " + std::to_string(kWarningNameTaken) + ")");
         } else {
             if (!CfgIsPresetEditable(ctx, n)) {
-                return Fail("preset \"" + preset + "\" is read-only");
+                return Fail(NotEditable(ctx, n, preset));
             }
             StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), name.c_str());
             if (args.Has("--comment")) {
@@ -177,8 +188,11 @@ int RenameRun(const HostArgs& args) {
             return Fail("printer \"" + U(CfgGetPrinterName(ctx)) + "\" has a preset \"" + renamed +
                         "\" already");
         }
+        if (!CfgIsPresetEditable(ctx, n)) {
+            return Fail(NotEditable(ctx, n, preset));
+        }
         if (!CfgRenamePreset(ctx, n, W(renamed).c_str())) {
-            return Fail("preset \"" + preset + "\" cannot be renamed (read-only)");
+            return Fail("preset \"" + preset + "\" cannot be renamed");
         }
         std::printf("renamed preset \"%s\" to \"%s\"\n", preset.c_str(), renamed.c_str());
         return kExitOk;
@@ -198,8 +212,11 @@ int DeleteRun(const HostArgs& args) {
         if (n == 0) {
             return Fail("preset \"" + preset + "\" is the default preset and stays");
         }
+        if (!CfgIsPresetEditable(ctx, n)) {
+            return Fail(NotEditable(ctx, n, preset));
+        }
         if (!CfgDeletePreset(ctx, n)) {
-            return Fail("preset \"" + preset + "\" cannot be deleted (read-only)");
+            return Fail("preset \"" + preset + "\" cannot be deleted");
         }
         std::printf("deleted preset \"%s\"\n", preset.c_str());
         return kExitOk;
@@ -233,7 +250,8 @@ const HostVerb kPresetSaveVerb = {
     "Saves the current settings of printer NAME as the preset PRESET: the\n"
     "preset of that name is rewritten (unless it is read-only), otherwise a\n"
     "new preset is added with a settings file of its own.  A printer keeps\n"
-    "at most 16 presets.",
+    "at most 16 presets.  A user who is no administrator changes only the\n"
+    "presets they made (exit status 1 for another's, nothing changed).",
     SaveRun};
 
 const HostVerb kPresetLoadVerb = {
@@ -257,7 +275,8 @@ const HostVerb kPresetRenameVerb = {
     {},
     "rename a preset",
     "Gives the preset PRESET of printer NAME the name NEWNAME (a name no other\n"
-    "preset has).",
+    "preset has).  A user who is no administrator renames only the presets\n"
+    "they made.",
     RenameRun};
 
 const HostVerb kPresetDeleteVerb = {
@@ -268,7 +287,8 @@ const HostVerb kPresetDeleteVerb = {
     {},
     "remove a preset",
     "Removes the preset PRESET of printer NAME; the presets after it move up\n"
-    "one slot.  The default preset (slot 0) and read-only presets stay.",
+    "one slot.  The default preset (slot 0), read-only presets and, for a\n"
+    "user who is no administrator, the presets other users made stay.",
     DeleteRun};
 
 } // namespace zelp::host

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zelp::host {
 namespace {
@@ -84,8 +85,16 @@ int PullRun(const HostArgs& args) {
                 }
             }
         } else {
-            result = InstMergeServerConfig(ctx);
+            std::vector<std::u16string> refused;
+            result = InstMergeServerConfig(ctx, &refused);
             std::printf("merge:            %s\n", result ? "done" : "nothing merged");
+            for (const std::u16string& file : refused) {
+                std::fprintf(stderr,
+                             "zelphost: warning: the server's file %s was not taken (damaged, cut "
+                             "short, or made for another model or language): the local file is "
+                             "left as it is\n",
+                             U(file).c_str());
+            }
             if (result) {
                 std::printf("presets:          %d\n", CfgGetPresetCount(ctx));
                 std::printf("qualities:        %d\n", CfgGetQualityCount(ctx));
@@ -183,7 +192,10 @@ const HostVerb kPullVerb = {
     "into the printer's pull folder, and the stored device settings from the\n"
     "server's printer data.  Prints the files fetched and the pull state.  With\n"
     "--merge, merges a pulled configuration into the user's driver ini,\n"
-    "presets, qualities and device cache, as opening a property sheet does.",
+    "presets, qualities and device cache, as opening a property sheet does.\n"
+    "A pulled preset or quality file that is damaged or made for another\n"
+    "model or language is named in a warning and not taken: the local file\n"
+    "stays as it was.",
     PullRun};
 
 const HostVerb kMachineServerConfigVerb = {

@@ -97,6 +97,9 @@ int ExportRun(const HostArgs& args) {
     }
     Progress("opening the settings of printer " + args.operands[0]);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE h) -> int {
+        if (const std::string refused = SharedFileRefusal(ctx, chosen); !refused.empty()) {
+            return Fail("cannot export to " + refused + "; nothing written");
+        }
         WCHAR main[MAX_PATH + 1] = {};
         Progress("making the scenario's folder");
         const BOOL folders = InstMakeScenarioPath(chosen.c_str(), main, ctx);
@@ -269,7 +272,9 @@ const HostVerb kScenarioExportVerb = {
     "file per preset (.zsd) and per quality (.zsq), and a list file beside\n"
     "FILE (its extension replaced by \"lst\") that names them.  When the\n"
     "scenario cannot be written its folder is removed (exit status 1); FILE\n"
-    "is saved in any case.",
+    "is saved in any case.  A FILE of the printer's shared work folder that\n"
+    "another user or an administrator made, or the driver ini, is refused\n"
+    "to a user who is no administrator, with nothing written.",
     ExportRun};
 
 const HostVerb kScenarioDeleteVerb = {

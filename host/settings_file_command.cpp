@@ -317,6 +317,11 @@ int SaveRun(const HostArgs& args) {
     if (ctx == nullptr) {
         return exitCode;
     }
+    if (const std::string refused = SharedFileRefusal(ctx, path); !refused.empty()) {
+        StgFreeContext(ctx, kCloseFreeNow);
+        ClosePrinter(h);
+        return Fail("cannot save to " + refused + "; nothing written");
+    }
     const BOOL saved = CfgSaveSettingsFile(h, path.c_str(), 0, ctx);
     const INT status = StgGetFileLoadStatus(ctx);
     const std::string section = U(CfgGetDriverName(ctx));
@@ -386,7 +391,9 @@ const HostVerb kSettingsFileSaveVerb = {
     "path of the machine (C:\\...) or a host path inside the machine root, in\n"
     "the section named by the printer's driver, after the header keys that\n"
     "name the build, model and language.  Passwords are never written.  A\n"
-    "save that fails leaves the file as it was (exit status 1).",
+    "save that fails leaves the file as it was (exit status 1).  In the\n"
+    "printer's shared work folder a user who is no administrator replaces\n"
+    "only the files they made, never the driver ini.",
     SaveRun};
 
 const HostOption kLoadOptions[] = {

@@ -7,6 +7,9 @@
 #include "install/inst_server_library.h"
 #include "settings/setting_context.h"
 
+#include <string>
+#include <vector>
+
 inline constexpr DWORD kPullPathChars = 260;
 
 struct ServerPullSession {
@@ -64,8 +67,12 @@ BOOL InstDownloadServerFile(ServerPullSession* session, const WCHAR* serverPath,
                             const WCHAR* localPath, const WCHAR* fileName, SettingContext* ctx);
 BOOL InstCreateEmptyLocalFile(const WCHAR* path);
 BOOL InstReloadPulledSettings(ServerPullSession* session, SettingContext* ctx);
-BOOL InstMergeServerConfig(SettingContext* ctx);
-BOOL InstMergeDownloadedLists(ServerPullSession* session, SettingContext* ctx);
+// The merge of a done pull; refused, when given, receives the downloaded
+// preset and quality files that were refused (a damaged file, a header that
+// does not fit): their local files are left as they are.
+BOOL InstMergeServerConfig(SettingContext* ctx, std::vector<std::u16string>* refused = nullptr);
+BOOL InstMergeDownloadedLists(ServerPullSession* session, SettingContext* ctx,
+                              std::vector<std::u16string>* refused = nullptr);
 BOOL InstMergeServerDeviceCache(ServerPullSession* session, SettingContext* ctx);
 BOOL InstMergeDownloadedDeviceCache(const WCHAR* path, ServerPullSession* session,
                                     SettingContext* ctx);

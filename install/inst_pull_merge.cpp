@@ -34,7 +34,7 @@ constexpr DWORD kFreeSizeItems[] = {915, 916, 917, 918, 919};
 constexpr DWORD kStampItems[] = {117, 935, 936, 937, 938, 939, 940, 941,  942,
                                  943, 944, 118, 945, 946, 947, 948, 949,  950,
                                  951, 952, 929, 930, 931, 932, 933, 1081, 1098};
-constexpr DWORD kLoadPreset = 0x8004, kLoadQuality = 16;
+constexpr DWORD kLoadPreset = kCfgSfPresetFileQuiet, kLoadQuality = kCfgSfQualityFile;
 
 std::u16string Read(const WCHAR* section, const std::u16string& key, const std::u16string& ini) {
     std::u16string value(kValueChars, u'\0');
@@ -156,29 +156,39 @@ template <class Read> auto AsServerPrinter(ServerPullSession* s, SettingContext*
 }
 
 // Loads a downloaded settings file into the context as the server printer
-// would read it.
+// would read it: TRUE only when the file was read whole, for a file is
+// re-saved as the user's own only from what it holds.  A quality file whose
+// header no longer fits is rebuilt from the driver's copy by the load and
+// read again; any other refused or short file is not taken.
 BOOL LoadAsServer(ServerPullSession* s, SettingContext* ctx, const std::u16string& path,
                   DWORD mode) {
-    const CfgLoadResult loaded = AsServerPrinter(
-        s, ctx, [&] { return CfgLoadSettingsFile(ctx->printer, path.c_str(), mode, ctx); });
-    // As the set-up has always taken it: a file read whole, or one whose
-    // header was refused (a quality file then rebuilt from the driver's copy).
-    return loaded == CfgLoadResult::kApplied || loaded == CfgLoadResult::kHeaderRefused ? TRUE
-                                                                                        : FALSE;
+    const auto load = [&] {
+        return AsServerPrinter(
+            s, ctx, [&] { return CfgLoadSettingsFile(ctx->printer, path.c_str(), mode, ctx); });
+    };
+    CfgLoadResult loaded = load();
+    if (loaded == CfgLoadResult::kHeaderRefused && (mode & kCfgSfQuality) != 0) {
+        loaded = load();
+    }
+    return loaded == CfgLoadResult::kApplied ? TRUE : FALSE;
 }
 
-// Re-saves each listed file of L from its downloaded copy.
+// Re-saves each listed file of L from its downloaded copy; a downloaded file
+// that is not taken leaves the local file as it is and is named in refused.
 void ResaveFiles(ServerPullSession* s, SettingContext* ctx, const std::u16string& l,
                  const std::u16string& folder, INT count, const char* entryPrefix, DWORD mode,
-                 BOOL (*write)(SettingContext*, INT)) {
+                 BOOL (*write)(SettingContext*, INT), std::vector<std::u16string>* refused) {
     FmPushSettingsHistory(ctx);
     for (INT i = 0; i < count && i < 0x10000; ++i) {
         const std::u16string leaf = Leaf(Read(CfgGetPrinterName(ctx), Key(entryPrefix, i), l));
         if (!InstIsSafeServerFileName(leaf.c_str())) {
             continue;
         }
-        if (LoadAsServer(s, ctx, folder + u"\\" + leaf, mode)) {
+        const std::u16string downloaded = folder + u"\\" + leaf;
+        if (LoadAsServer(s, ctx, downloaded, mode)) {
             write(ctx, i);
+        } else if (refused != nullptr) {
+            refused->push_back(downloaded);
         }
     }
     FmPopSettingsHistory(ctx, 1);
@@ -192,7 +202,8 @@ void SetPresetRefresh(SettingContext* ctx) {
 
 } // namespace
 
-BOOL InstMergeDownloadedLists(ServerPullSession* s, SettingContext* ctx) {
+BOOL InstMergeDownloadedLists(ServerPullSession* s, SettingContext* ctx,
+                              std::vector<std::u16string>* refused) {
     const WCHAR* driverIni = CfgGetDriverIniPath(ctx);
     WCHAR folderBuffer[kPullPathChars + 1] = {};
     const std::u16string work = WorkFolder(ctx);
@@ -215,9 +226,9 @@ BOOL InstMergeDownloadedLists(ServerPullSession* s, SettingContext* ctx) {
     CopyList(s, ctx, d, l, work, u"QualityCount", "QualityList", false);
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     ResaveFiles(s, ctx, l, folder, CfgGetPresetCount(ctx), "PresetList", kLoadPreset,
-                CfgWritePresetFile);
+                CfgWritePresetFile, refused);
     ResaveFiles(s, ctx, l, folder, CfgGetQualityCount(ctx), "QualityList", kLoadQuality,
-                CfgWriteQualityFile);
+                CfgWriteQualityFile, refused);
     return TRUE;
 }
 
@@ -244,7 +255,7 @@ BOOL InstMergeServerDeviceCache(ServerPullSession* s, SettingContext* ctx) {
     return InstMergeDownloadedDeviceCache(path.c_str(), s, ctx);
 }
 
-BOOL InstMergeServerConfig(SettingContext* ctx) {
+BOOL InstMergeServerConfig(SettingContext* ctx, std::vector<std::u16string>* refused) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
@@ -279,7 +290,7 @@ BOOL InstMergeServerConfig(SettingContext* ctx) {
     if (InstGetPrinterPullFolder(folder, kPullPathChars + 1, ctx) && driverIni != nullptr) {
         const std::u16string d = std::u16string(folder) + u"\\" + Leaf(driverIni);
         if (CfgReadIniInt(u"hubcfg", u"HubcfgFlg", 0, d.c_str()) == 1 &&
-            InstMergeDownloadedLists(s, ctx)) {
+            InstMergeDownloadedLists(s, ctx, refused)) {
             InstMergeServerDeviceCache(s, ctx);
             InstWriteHubcfgIni(ctx->printer, 2);
             CfgWriteIniString(u"hubcfg", u"HubcfgFlg", u"2", d.c_str());

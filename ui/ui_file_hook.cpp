@@ -9,6 +9,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_work_folders.h"
 #include "platform/kernel/file.h"
 #include "platform/registry/registry.h"
 #include "settings/item_access.h"
@@ -380,7 +381,11 @@ UINT_PTR OnButton(const Dialog& d, WORD button) {
             continue;
         }
         if (exists && d.kind != kFileKindOverlaySave) {
-            if (!CfgIsSettingsFileEditable(ctx, path.c_str())) {
+            // A file of the shared work folder that is not the user's (the
+            // driver ini, another user's file) is theirs to keep.
+            if (!CfgIsSettingsFileEditable(ctx, path.c_str()) ||
+                (button != kLoadButton &&
+                 CfgSharedFileRightOf(ctx, path.c_str()) != CfgSharedFileRight::kFree)) {
                 d.Warn(kMsgReadOnly);
                 return stop(0);
             }

@@ -528,7 +528,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     }
     if (created || (exists && !directory && disposition == CREATE_ALWAYS)) {
         fstat(fd, &st);
-        if (!StoreAttributes(host, st, requested | FILE_ATTRIBUTE_ARCHIVE)) {
+        if (!StoreAttributes(host, st, requested | FILE_ATTRIBUTE_ARCHIVE) ||
+            (created && !ApplyCreatorOwner(host, false))) {
             object->deleteOnClose = created;
             return INVALID_HANDLE_VALUE;
         }

@@ -395,6 +395,12 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
                                        : WinErrorFromErrno(errno));
         return FALSE;
     }
+    if (!ApplyCreatorOwner(host, true)) {
+        const DWORD error = GetLastError();
+        unlinkat(name.dir(), name.leaf(), AT_REMOVEDIR);
+        SetLastError(error);
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -581,6 +581,15 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
         ok = false;
         saved = errno;
     }
+    // The new file takes the old one's stored owner and access list, as a
+    // replaced file keeps them; a first one gets its creator as owner.
+    if (ok) {
+        const std::string written = folder + "/" + temp;
+        ok = exists ? KeepStoredSecurity(path, written) : ApplyCreatorOwner(written, false);
+        if (!ok) {
+            saved = EACCES;
+        }
+    }
     std::int64_t writtenAt = NowNs();
     if (ok && renameat(lock.fd(), temp.c_str(), lock.fd(), leaf.c_str()) != 0) {
         ok = false;

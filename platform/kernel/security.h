@@ -471,6 +471,17 @@ ZELP_PLATFORM_API bool IsTokenHandle(HANDLE h);
 // a symbolic link.  false with the last error set.
 ZELP_PLATFORM_API bool ApplyCreationSecurity(const std::string& hostPath, PSECURITY_DESCRIPTOR sd);
 
+// Records the creator of a new host file or folder as its owner when its
+// folder's access list names CREATOR OWNER: the new object keeps the ACEs it
+// inherits, those of CREATOR OWNER given to the creator (BUILTIN\Administrators
+// for an administrator, else the user).  Nothing is stored (and true is
+// returned) in a folder whose list does not name CREATOR OWNER.
+ZELP_PLATFORM_API bool ApplyCreatorOwner(const std::string& hostPath, bool folder);
+// Gives the host file `to` the security stored with the host file `from`
+// (none when from has none of its own), as a file that replaces another
+// keeps the replaced one's owner and access list.
+ZELP_PLATFORM_API bool KeepStoredSecurity(const std::string& from, const std::string& to);
+
 // File access of the machine's current user, from the stored security of a
 // host file or folder (or what it inherits, or the machine's defaults: only
 // SYSTEM and Administrators change the system drive; the user owns the

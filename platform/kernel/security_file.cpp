@@ -507,6 +507,50 @@ bool ApplyCreationSecurity(const std::string& hostPath, PSECURITY_DESCRIPTOR sd)
     return StoreSecurity(hostPath, next);
 }
 
+bool ApplyCreatorOwner(const std::string& hostPath, bool folder) {
+    static const SidValue creator = MakeSid(3, {SECURITY_CREATOR_OWNER_RID});
+    static const SidValue admins =
+        MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS});
+    const SdValue parent = EffectiveSecurity(ParentOf(hostPath));
+    if (!(parent.control & SE_DACL_PRESENT) || parent.dacl.empty()) {
+        return true;
+    }
+    const BYTE inherits =
+        folder ? (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE) : OBJECT_INHERIT_ACE;
+    bool named = false;
+    for (const AceView& a : AcesOf(reinterpret_cast<const ACL*>(parent.dacl.data()))) {
+        named = named || (SameSid(a.sid, creator.get()) && (a.flags & inherits));
+    }
+    if (!named) {
+        return true;
+    }
+    const SidValue owner = Facts().administrator ? admins : TokenSids().front();
+    const std::vector<BYTE> inherited = InheritAcl(parent.dacl, folder);
+    std::vector<AceView> aces;
+    for (const AceView& a : AcesOf(reinterpret_cast<const ACL*>(inherited.data()))) {
+        if (!SameSid(a.sid, creator.get()) || (a.flags & INHERIT_ONLY_ACE)) {
+            aces.push_back(a);
+            continue;
+        }
+        // The creator's own ACE; a folder passes CREATOR OWNER on as well.
+        aces.push_back({a.type, INHERITED_ACE, a.mask, owner.get()});
+        if (folder && (a.flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE))) {
+            aces.push_back({a.type, static_cast<BYTE>(a.flags | INHERIT_ONLY_ACE), a.mask, a.sid});
+        }
+    }
+    SdValue record;
+    record.control = SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED;
+    record.owner = owner.bytes;
+    record.group = parent.group;
+    record.dacl = BuildAcl(aces);
+    return StoreSecurity(hostPath, record);
+}
+
+bool KeepStoredSecurity(const std::string& from, const std::string& to) {
+    SdValue own;
+    return !ReadRecord(from, own) || StoreSecurity(to, own);
+}
+
 namespace {
 
 ACCESS_MASK GrantedOn(const std::string& host, const std::vector<SidValue>& sids,

@@ -1,10 +1,13 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
 #include "platform/kernel/security.h"
 #include "tests/config/config_fixture.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace work_folders_test {
@@ -133,6 +136,45 @@ TEST_F(ConfigTest, FolderNotOwnedByAdministratorsIsLeftAlone) {
     EXPECT_EQ(Security(u"C:\\_zelp"), before);
     EXPECT_TRUE(CfgCreatePrinterWorkFolder(local)); // present, but security untouched
     EXPECT_EQ(Security(u"C:\\_zelp"), before);
+}
+
+TEST_F(ConfigTest, AUserMayReplaceOnlyTheirOwnFilesOfTheSharedFolder) {
+    ASSERT_TRUE(CfgCreatePrinterWorkFolder(local));
+    SettingContext* ctx = Context(local);
+    const std::u16string ini = CfgGetDriverIniPath(ctx);
+    ASSERT_EQ(ini, u"C:\\_zelp\\ZLSETTNG.ini");
+    // The administrator's files, then the user Bob's.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"x", u"k", u"1", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"x", u"k", u"1", u"C:\\_zelp\\theirs.zst"));
+    zelp::platform::MachineFacts bob;
+    bob.administrator = false;
+    bob.userName = u"Bob";
+    machine.SetFacts(bob);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"x", u"k", u"1", u"C:\\_zelp\\mine.zst"));
+    // Bob rewrites both (the folder lets every user write): each keeps its owner.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"x", u"k", u"2", u"C:\\_zelp\\theirs.zst"));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"x", u"k", u"2", u"C:\\_zelp\\mine.zst"));
+    struct Case {
+        const char16_t* path;
+        CfgSharedFileRight bob;
+    } cases[] = {
+        {u"C:\\_zelp\\ZLSETTNG.ini", CfgSharedFileRight::kDriverIni},
+        {u"c:/_zelp/./zlsettng.INI", CfgSharedFileRight::kDriverIni},
+        {u"C:\\_zelp\\sub\\..\\ZLSETTNG.ini", CfgSharedFileRight::kDriverIni},
+        {u"C:\\_zelp\\theirs.zst", CfgSharedFileRight::kNotOwned},
+        {u"C:\\_zelp\\mine.zst", CfgSharedFileRight::kFree},
+        {u"C:\\_zelp\\new.zst", CfgSharedFileRight::kFree},
+        {u"C:\\Users\\Bob\\theirs.zst", CfgSharedFileRight::kFree},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CfgSharedFileRightOf(ctx, c.path), c.bob)
+            << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+    }
+    machine.SetFacts(zelp::platform::MachineFacts{});
+    for (const Case& c : cases) {
+        EXPECT_EQ(CfgSharedFileRightOf(ctx, c.path), CfgSharedFileRight::kFree)
+            << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+    }
 }
 
 TEST_F(ConfigTest, RemovingTheDefaultFolderStopsAtAReadOnlyFile) {

@@ -97,6 +97,9 @@ void DeviceCommandTest::PullRoad(DWORD major, DWORD minor, DWORD productType) {
     EXPECT_TRUE(Has(merge, "merge:            done")) << merge.out;
     EXPECT_TRUE(Has(merge, "presets:          1")) << merge.out;
     EXPECT_TRUE(Has(merge, "HubcfgIni:        2")) << merge.out;
+    // The server's preset file has no header that fits: it is named, not taken.
+    EXPECT_NE(merge.err.find("p1.zst was not taken"), std::string::npos) << merge.err;
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(u"C:\\_zelp\\p1.zst")));
     EXPECT_EQ(RunHost({"pull", connection, "--merge"}).status, 1);
     const HostResult disable = RunHost({"machine", "server-config", "off"});
     ASSERT_EQ(disable.status, 0) << disable.both();

@@ -199,6 +199,61 @@ TEST_F(UserRightsTest, PrinterWideSetUpNeedsAnAdministratorAndKeepsUserPresets) 
     }
 }
 
+TEST_F(UserRightsTest, AUserChangesOnlyTheirOwnFilesOfTheSharedFolder) {
+    // The administrator's preset, made before Bob comes.
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Office", "--comment", "theirs"}).status, 0);
+    const std::string listed = RunHost({"preset", "list", kPrinter}).out;
+    const std::size_t at = listed.find("C:\\_zelp\\user", listed.find("\"Office\""));
+    ASSERT_NE(at, std::string::npos) << listed;
+    const std::string officeFile = listed.substr(at, listed.find_first_of(" \n", at) - at);
+    const std::u16string office(officeFile.begin(), officeFile.end());
+    const std::u16string ini = u"C:\\_zelp\\ZLSETTNG.ini";
+    const std::u16string preset = u"C:\\_zelp\\ZLPRE1.zsd";
+    BecomeBob();
+    const std::string iniBefore = Bytes(ini), officeBefore = Bytes(office),
+                      presetBefore = Bytes(preset);
+    struct Refused {
+        std::vector<std::string> args;
+        const char* why;
+    };
+    const std::vector<Refused> refused = {
+        {{"preset", "save", kPrinter, "Office"}, "is not yours"},
+        {{"preset", "rename", kPrinter, "Office", "Mine"}, "is not yours"},
+        {{"preset", "delete", kPrinter, "Office"}, "is not yours"},
+        {{"settings-file", "save", kPrinter, "C:\\_zelp\\ZLSETTNG.ini"}, "the driver's ini"},
+        {{"settings-file", "save", kPrinter, "c:/_zelp/./zlsettng.ini"}, "the driver's ini"},
+        {{"settings-file", "save", kPrinter, officeFile}, "is not yours"},
+        {{"scenario", "export", kPrinter, "C:\\_zelp\\ZLPRE1.zsd"}, "is not yours"},
+    };
+    for (const Refused& r : refused) {
+        const HostResult result = RunHost(r.args);
+        EXPECT_EQ(result.status, 1) << r.args[0] << " " << r.args[1] << "\n" << result.both();
+        EXPECT_NE(result.err.find(r.why), std::string::npos) << result.both();
+        // Nothing half-done: the list, the preset's file and the default
+        // preset's file are as they were, and no scenario folder was left.
+        EXPECT_EQ(Bytes(ini), iniBefore) << r.args[0] << " " << r.args[1];
+        EXPECT_EQ(Bytes(office), officeBefore) << r.args[0] << " " << r.args[1];
+        EXPECT_EQ(Bytes(preset), presetBefore) << r.args[0] << " " << r.args[1];
+        EXPECT_EQ(ScenarioFolders(machine), std::vector<std::string>{});
+    }
+    // Bob's own preset is his to save, rename and delete.
+    for (const std::vector<std::string>& own :
+         {std::vector<std::string>{"preset", "save", kPrinter, "Bobs"},
+          {"preset", "save", kPrinter, "Bobs", "--comment", "again"},
+          {"preset", "rename", kPrinter, "Bobs", "Bobs2"},
+          {"preset", "delete", kPrinter, "Bobs2"}}) {
+        const HostResult r = RunHost(own);
+        EXPECT_EQ(r.status, 0) << own[1] << "\n" << r.both();
+    }
+    const std::string after = RunHost({"preset", "list", kPrinter}).out;
+    EXPECT_NE(after.find("\"Office\""), std::string::npos) << after;
+    EXPECT_EQ(after.find("Bobs"), std::string::npos) << after;
+    // The administrator may change every preset.
+    machine.SetFacts(zelp::platform::MachineFacts{});
+    const HostResult admin = RunHost({"preset", "rename", kPrinter, "Office", "Shared"});
+    EXPECT_EQ(admin.status, 0) << admin.both();
+}
+
 } // namespace
 
 } // namespace user_rights_test

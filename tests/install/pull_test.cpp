@@ -7,6 +7,7 @@
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_settings_file.h"
 #include "install/inst_device_query.h"
 #include "install/inst_pull.h"
 #include "platform/kernel/machine.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -57,8 +59,8 @@ class PullTest : public InstallTest {
                    "PresetList0Name=Office\r\nPresetList0Comment=From the server\r\n"
                    "PresetList1=C:\\_zelp\\user0004.zst\r\nPresetList1Name=Draft\r\n"
                    "QualityCount=1\r\nQualityList0=C:\\_zelp\\q1.zst\r\nQualityList0Name=Fine\r\n");
-        ServerFile("user0003.zst", "[Hall]\r\nZstVersion=322\r\ndmCopies=3\r\n");
-        ServerFile("user0004.zst", "[Hall]\r\nZstVersion=322\r\ndmCopies=4\r\n");
+        ServerPreset("user0003.zst");
+        ServerPreset("user0004.zst");
         ServerFile("q1.zst", "[Hall]\r\nZstVersion=322\r\nzdmGamma=2\r\n");
     }
     void Enable(DWORD value) {
@@ -73,6 +75,17 @@ class PullTest : public InstallTest {
     void Server(const std::string& keys) { Plant(kServerIni, "[Server]\r\n" + keys); }
     void ServerFile(const std::string& name, const std::string& bytes) {
         Plant((std::u16string(kServerZelp) + W(name)).c_str(), bytes);
+    }
+    // A preset file as the server's driver saves it for its printer Hall:
+    // every key of a preset under its header.
+    void ServerPreset(const std::string& name) {
+        WCHAR saved[kPrinterNameChars] = {};
+        std::memcpy(saved, ctx->work->printerName, sizeof saved);
+        std::memset(ctx->work->printerName, 0, sizeof ctx->work->printerName);
+        std::char_traits<WCHAR>::copy(ctx->work->printerName, u"Hall", 4);
+        const std::u16string path = std::u16string(kServerZelp) + W(name);
+        EXPECT_TRUE(CfgSaveSettingsFile(ctx->printer, path.c_str(), kCfgSfPresetFile, ctx));
+        std::memcpy(ctx->work->printerName, saved, sizeof saved);
     }
     std::u16string PullFolder() {
         WCHAR folder[kPullPathChars + 1] = {};
@@ -259,6 +272,41 @@ TEST_F(PullTest, MergeTakesTheListsAndTheDeviceCache) {
     EXPECT_TRUE(InstHasDeviceCacheEntry(ctx));
     // Once merged, not again.
     EXPECT_FALSE(InstMergeServerConfig(ctx));
+}
+
+TEST_F(PullTest, AServerPresetThatIsRefusedIsLeftAsItIsAndReported) {
+    const std::u16string userIni = CfgGetDriverIniPath(ctx);
+    Plant(userIni.c_str(), "[\\\\SRV\\Hall]\r\nDrvInstTime=20261213120000\r\n");
+    ASSERT_TRUE(InstPullServerConfigFull(ctx));
+    const std::u16string pulled = PullFolder() + u"\\user0004.zst";
+    const std::string good = ReadHostFile(machine.Host(pulled));
+    const std::string local = "[\\\\SRV\\Hall]\r\nthe user's own copy\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"random bytes", std::string("\x9c\x01\xfe\x00\x7f[Hall\x00=\x13\xff", 14)},
+        {"another model's header",
+         "[Hall]\r\nZstVersion=322\r\nZstMachine=999\r\nZstLanguage=0\r\n"},
+        {"first bytes flipped",
+         std::string(64, '\xff') + good.substr(std::min<std::size_t>(64, good.size()))},
+    };
+    ServerPullSession session{};
+    std::char_traits<WCHAR>::copy(session.serverPrinter, u"Hall", 5);
+    for (const Case& c : cases) {
+        Plant(pulled.c_str(), c.bytes);
+        Plant(u"C:\\_zelp\\user0004.zst", local);
+        std::remove(machine.Host(u"C:\\_zelp\\user0003.zst").c_str());
+        std::vector<std::u16string> refused;
+        ASSERT_TRUE(InstMergeDownloadedLists(&session, ctx, &refused)) << c.what;
+        // The good preset is taken, the refused one left as it was and named.
+        EXPECT_TRUE(Exists(u"C:\\_zelp\\user0003.zst")) << c.what;
+        EXPECT_EQ(ReadHostFile(machine.Host(u"C:\\_zelp\\user0004.zst")), local) << c.what;
+        EXPECT_EQ(std::count(refused.begin(), refused.end(), pulled), 1) << c.what;
+        EXPECT_EQ(std::count(refused.begin(), refused.end(), PullFolder() + u"\\user0003.zst"), 0)
+            << c.what;
+    }
 }
 
 TEST_F(PullTest, ServerCacheWithoutBidiFlagClearsTheLocalSection) {
