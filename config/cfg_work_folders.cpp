@@ -170,6 +170,51 @@ BOOL CfgUserMayChangeFile(const WCHAR* path) {
     return mine;
 }
 
+namespace {
+
+// Whether the access list of FOLDER names CREATOR OWNER.
+bool NamesCreatorOwner(const WCHAR* folder) {
+    DWORD need = 0;
+    GetFileSecurityW(folder, DACL_SECURITY_INFORMATION, nullptr, 0, &need);
+    if (need == 0) {
+        return false;
+    }
+    void* sd = LocalAlloc(LPTR, need);
+    BYTE creator[SECURITY_MAX_SID_SIZE];
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    bool named = false;
+    if (sd != nullptr && PutSid(WinCreatorOwnerSid, creator) &&
+        GetFileSecurityW(folder, DACL_SECURITY_INFORMATION, sd, need, &need) &&
+        GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present && dacl) {
+        for (DWORD i = 0; i < dacl->AceCount && !named; ++i) {
+            LPVOID ace = nullptr;
+            named = GetAce(dacl, i, &ace) &&
+                    EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, creator);
+        }
+    }
+    LocalFree(sd);
+    return named;
+}
+
+} // namespace
+
+BOOL CfgUserMayReplaceFile(const WCHAR* path) {
+    if (path == nullptr || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES ||
+        CfgIsUserAdministrator()) {
+        return TRUE;
+    }
+    WCHAR full[kPathChars + 1] = {};
+    WCHAR* leaf = nullptr;
+    const DWORD n = GetFullPathNameW(path, kPathChars + 1, full, &leaf);
+    if (n == 0 || n > kPathChars || leaf == nullptr || leaf == full) {
+        return TRUE;
+    }
+    leaf[-1] = 0; // the folder
+    return !NamesCreatorOwner(full) || CfgUserMayChangeFile(path) ? TRUE : FALSE;
+}
+
 CfgSharedFileRight CfgSharedFileRightOf(SettingContext* ctx, const WCHAR* path) {
     if (ctx == nullptr || path == nullptr || CfgIsUserAdministrator()) {
         return CfgSharedFileRight::kFree;

@@ -44,6 +44,11 @@ void CfgFreeOwnerDescriptor(void* descriptor);
 // else only a file they created (its owner).  A missing file or path is one
 // the user would create.
 BOOL CfgUserMayChangeFile(const WCHAR* path);
+// Whether the calling user may replace or delete PATH: the test above for a
+// file of a folder that gives the creators of its files their rights (one
+// whose access list names CREATOR OWNER, as the shared work folder does);
+// elsewhere the file's own rights decide (TRUE here).
+BOOL CfgUserMayReplaceFile(const WCHAR* path);
 
 // What the calling user may do with PATH when a save would replace it or a
 // delete remove it: any file outside the printer's shared work folder (its

@@ -7,6 +7,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/security.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/utf.h"
 #include "platform/spooler/spooler.h"
@@ -267,6 +268,12 @@ bool WriteMachineFile(const std::string& shown, const std::u16string& target, co
         why = "cannot write " + shown + ": it would be larger than 4 GB";
         return false;
     }
+    if (!CfgUserMayReplaceFile(target.c_str())) {
+        why = "cannot write " + shown +
+              ": it is not yours (another user or an administrator made it in a shared "
+              "folder): only its owner or an administrator may replace it";
+        return false;
+    }
     const std::u16string part = target + u"." + W(std::to_string(getpid())) + u".part";
     HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -279,6 +286,13 @@ bool WriteMachineFile(const std::string& shown, const std::u16string& target, co
               written == size && FlushFileBuffers(file) != FALSE;
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     ok = CloseHandle(file) != FALSE && ok;
+    // A replaced file keeps its owner and access list, as a rewrite keeps them.
+    std::string hostTarget, hostPart;
+    if (ok && attributes != INVALID_FILE_ATTRIBUTES && platform::MapPath(target, hostTarget) &&
+        platform::MapPath(part, hostPart) && !platform::KeepStoredSecurity(hostTarget, hostPart)) {
+        ok = false;
+        error = ERROR_ACCESS_DENIED;
+    }
     if (ok && MoveFileExW(part.c_str(), target.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE) {
         ok = false;

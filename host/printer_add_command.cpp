@@ -4,10 +4,13 @@
 // the spooler's records are committed together.  A failure changes nothing.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "install/inst_help_file.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/system_info.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
+#include "settings/language.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,10 +45,12 @@ constexpr char16_t kDriverKeys[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\";
 
 // The manifest of a driver folder (driver.conf): which file is which, and
-// which files come from the build's libraries.
+// which files come from the build's libraries.  A package may ship a help
+// file per interface language ("help" lines); the machine's language
+// chooses the one installed.
 struct Manifest {
-    std::string name, driver, config, data, help, datatype;
-    std::vector<std::string> dependent;
+    std::string name, driver, config, data, datatype;
+    std::vector<std::string> help, dependent;
     std::map<std::string, std::string> libraries; // Windows name -> build file name
 };
 
@@ -145,7 +150,7 @@ bool ReadManifest(const std::string& path, Manifest& m, std::string& why) {
             } else if (key == "data") {
                 m.data = value;
             } else if (key == "help") {
-                m.help = value;
+                m.help.push_back(value);
             } else if (key == "dependent") {
                 m.dependent.push_back(value);
             } else {
@@ -410,9 +415,28 @@ int PrinterAddRun(const HostArgs& args) {
     if (!libsGiven)
         libs = OwnLibraryFolder();
 
+    // The help file of the machine's interface language; every one the
+    // package lists must be there, whichever this machine installs.
+    std::string help;
+    if (!m.help.empty()) {
+        std::vector<std::u16string> wide;
+        std::vector<const char16_t*> leaves;
+        for (const std::string& h : m.help)
+            wide.push_back(W(h));
+        for (const std::u16string& h : wide)
+            leaves.push_back(h.c_str());
+        help = m.help[static_cast<std::size_t>(InstChooseHelpFile(
+            leaves.data(), static_cast<INT>(leaves.size()), GetSystemDefaultUILanguage()))];
+        for (const std::string& h : m.help) {
+            DriverFile f;
+            f.source = (fs::path(driverDir) / h).string();
+            if (h != help && !OpenSource(f, why))
+                return Fail(cannot + why);
+        }
+    }
     std::vector<std::string> names = {m.driver, m.config, m.data};
-    if (!m.help.empty())
-        names.push_back(m.help);
+    if (!help.empty())
+        names.push_back(help);
     names.insert(names.end(), m.dependent.begin(), m.dependent.end());
     std::string versionDir;
     if (!platform::MapPath(kVersionDir, versionDir))
@@ -501,7 +525,7 @@ int PrinterAddRun(const HostArgs& args) {
     std::u16string wDriver = W(driverName), wEnv = ZELP_SPOOL_ENVIRONMENT, wType = W(m.datatype);
     auto full = [](const std::string& n) { return std::u16string(kVersionDir) + u"\\" + W(n); };
     std::u16string wPath = full(m.driver), wData = full(m.data), wConfig = full(m.config),
-                   wHelp = full(m.help), deps;
+                   wHelp = full(help), deps;
     for (const auto& d : m.dependent) {
         deps += full(d);
         deps += u'\0';
@@ -514,7 +538,7 @@ int PrinterAddRun(const HostArgs& args) {
     info.pDriverPath = wPath.data();
     info.pDataFile = wData.data();
     info.pConfigFile = wConfig.data();
-    info.pHelpFile = m.help.empty() ? nullptr : wHelp.data();
+    info.pHelpFile = help.empty() ? nullptr : wHelp.data();
     info.pDependentFiles = deps.data();
     info.pDefaultDataType = m.datatype.empty() ? nullptr : wType.data();
     const bool driverWasThere = DriverRegistered(wDriver);
@@ -590,6 +614,13 @@ int PrinterAddRun(const HostArgs& args) {
         changed += files[i].unchanged ? 0 : 1;
     std::printf("printer added: %s (driver \"%s\", %zu files in %s, %zu changed)\n", shown.c_str(),
                 driverName.c_str(), driverFiles, versionDir.c_str(), changed);
+    if (m.help.size() > 1) {
+        const LANGID language = GetSystemDefaultUILanguage();
+        const bool own = StgLanguageFromFileName(W(help).c_str()) == InstDriverLanguageOf(language);
+        std::printf("help file: %s, %s interface language 0x%04X\n", help.c_str(),
+                    own ? "of the machine's" : "the package has none of the machine's",
+                    static_cast<unsigned>(language));
+    }
     if (notify)
         std::printf("print notification: %s %s\n", U(kNotifyLibrary).c_str(),
                     files[notifyFile].unchanged ? "(unchanged)" : "installed");
@@ -626,8 +657,13 @@ const HostVerb kPrinterAddVerb = {
     "install a driver folder as a printer",
     "Installs the driver folder DIR as printer NAME: its manifest driver.conf\n"
     "names the driver, configuration, data (the printer description), help and\n"
-    "dependent files, and which of them are the build's libraries.  Everything\n"
-    "is checked first (the manifest, every file, the description, the name);\n"
+    "dependent files, and which of them are the build's libraries.  A package\n"
+    "with a help file per language (the language's two letters before the\n"
+    "extension: ZLP186US.HLP, ZLP186JP.HLP) installs the one of the machine's\n"
+    "interface language, or the English (US) one when it has none; the\n"
+    "driver's sheets, presets and stamps speak that language, and a new user\n"
+    "of a Japanese printer starts on A4 and millimetres.  Everything is\n"
+    "checked first (the manifest, every file, the description, the name);\n"
     "then the files are staged beside the spooler's driver folder and moved into\n"
     "place together with the spooler's records.  With --notify the\n"
     "print-notification library (the build's libjobdone.so) is installed as\n"

@@ -4,15 +4,21 @@
 
 #include "config/cfg_files.h"
 #include "config/cfg_list_migration.h"
+#include "config/cfg_locks.h"
 #include "config/cfg_model_ini.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_stamp_list.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/language.h"
+#include "settings/settings_history.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +27,10 @@ constexpr DWORD kChapterTrayMaxItem = ItemId(SettingItem::wdmChapterTrayMax);
 constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 constexpr INT kMissing = -1;
 constexpr INT kNumberChars = 16;
+// Room for one stamp section of the model ini (its keys and values).
+constexpr DWORD kSectionChars = 4096;
+// The stamp sections a list may name.
+constexpr INT kMaxStamps = 64;
 
 // Applies one limit; true when the model gives it.
 bool ApplyLimit(SettingContext* ctx, const WCHAR* modelSection, const WCHAR* key, DWORD item,
@@ -36,6 +46,54 @@ bool ApplyLimit(SettingContext* ctx, const WCHAR* modelSection, const WCHAR* key
     std::copy(digits.begin(), digits.end(), text);
     CfgWriteIniString(printer, key, text, driverIni);
     return true;
+}
+
+// Whether every text of the model's stamp sections of a language survives
+// the machine's ANSI code page, which the stored lists and the stamp items
+// are kept in.
+bool StampsFitTheCodePage(const WCHAR* model, const WCHAR* code2, INT stamps) {
+    std::vector<WCHAR> text(kSectionChars);
+    for (INT i = 0; i < std::min(stamps, kMaxStamps); ++i) {
+        std::u16string section = u"Stamp";
+        for (const char digit : std::to_string(i))
+            section += static_cast<char16_t>(digit);
+        section += code2;
+        const DWORD n =
+            GetPrivateProfileSectionW(section.c_str(), text.data(), kSectionChars, model);
+        BOOL lost = FALSE;
+        if (n > 0 && WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                                         static_cast<int>(n), nullptr, 0, nullptr, &lost) <= 0) {
+            return false;
+        }
+        if (lost) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Fills the empty stamp list of the context's language from the model's
+// English stamps, the language the driver falls back to.
+void FillWithEnglishStamps(SettingContext* ctx, LONG_PTR language) {
+    if (CfgGetStampCount(ctx) > 0) {
+        return;
+    }
+    const LONG_PTR english = kLanguageDefault;
+    StgSetItem(ctx, kLanguageItem, english);
+    CfgGetLanguageSection(ctx);
+    const INT stamps = std::min(CfgGetModelStampCount(ctx), kMaxStamps);
+    FmPushSettingsHistory(ctx);
+    for (INT i = 0; i < stamps; ++i) {
+        StgSetItem(ctx, kLanguageItem, english);
+        CfgGetLanguageSection(ctx);
+        CfgLoadModelStamp(ctx, i);
+        StgSetItem(ctx, kLanguageItem, language);
+        CfgGetLanguageSection(ctx);
+        CfgSaveStamp(ctx, i);
+    }
+    FmPopSettingsHistory(ctx, 1);
+    StgSetItem(ctx, kLanguageItem, language);
+    CfgGetLanguageSection(ctx);
 }
 
 } // namespace
@@ -78,10 +136,18 @@ INT InstRepairListsOfOtherLanguages(SettingContext* ctx) {
             continue;
         }
         StgSetItem(ctx, kLanguageItem, r->code);
-        if (std::u16string(CfgGetLanguageSection(ctx)) == r->code2) {
-            CfgRepairStoredLists(ctx);
-            ++repaired;
+        if (std::u16string(CfgGetLanguageSection(ctx)) != r->code2) {
+            continue;
         }
+        if (StampsFitTheCodePage(model, r->code2, stamps)) {
+            CfgRepairStoredLists(ctx);
+        } else {
+            // This machine cannot keep the language's own stamp texts: the
+            // English ones stand in for them.
+            CfgGlobalMutexScope lock(ctx);
+            FillWithEnglishStamps(ctx, r->code);
+        }
+        ++repaired;
     }
     StgSetItem(ctx, kLanguageItem, static_cast<INT>(language));
     CfgGetLanguageSection(ctx);

@@ -21,7 +21,9 @@ BOOL InstApplyChapterLimits(SettingContext* ctx);
 // The stored lists of every language whose section of the model ini lists
 // stamps ("StampCount" above 0), other than the context's own language, are
 // repaired as a set-up in that language repairs them: a missing or broken
-// list is filled from the model's defaults, a complete one is kept.  The
-// context's language is the same afterwards.  The number of languages
-// repaired.
+// list is filled from the model's defaults, a complete one is kept.  A
+// language whose stamp texts the machine's ANSI code page cannot hold (the
+// stored lists and the stamp items are kept in it) gets the model's English
+// stamps in an empty list instead.  The context's language is the same
+// afterwards.  The number of languages repaired.
 INT InstRepairListsOfOtherLanguages(SettingContext* ctx);

@@ -50,8 +50,12 @@ pictures() {
             echo "$tag $sheet sheet: $(grep -c "picture of page" "$dir.log") pages"
         done
         # margins, copy protection, covers, back and reverse covers,
-        # chapters, mark sheets, preset maintenance and saving, the stamps
-        for page in 1024 4017 1030 1043 4014 1044 1031 1007 1032 1022 1023; do
+        # chapters, mark sheets, preset maintenance and saving, the stamps;
+        # print type, version, status, the Setup page's dialogs, the image
+        # overlay, and the device sheet's user code, fonts and limitations
+        for page in 1024 4017 1030 1043 4014 1044 1031 1007 1032 1022 1023 \
+            1019 1025 1020 1027 4022 4028 1040 1014 1015 4013 4018 1016 4025 \
+            1026 1009 4031; do
             ZELP_MACHINE=$machine "$host" ui page "$printer" "$page" --script "$dir.look" \
                 --png "$dir/$tag-dialogs/page-$page.png" > /dev/null
         done
@@ -68,7 +72,6 @@ for printer in "ZELP Sample 186" "ZELP Sample 186 C"; do
     folder=data/sample
     [ "$printer" = "ZELP Sample 186 C" ] && folder=data/sample-color
     ZELP_MACHINE=$japanese "$host" printer add "$printer" --driver-dir "$folder" > /dev/null
-    ZELP_MACHINE=$japanese "$host" devmode "$printer" --set zdmLanguageID=ZDMLANG_JAPANESE > /dev/null
 done
 pictures "$japanese" "$japanese/sheet-pages"
 echo "the Japanese pictures are in $japanese/sheet-pages"

@@ -127,7 +127,11 @@ constexpr PageWord kPageWords[] = {{1003, 2522},
                                    {1044, 2804},
                                    {1044, 2805},
                                    // the option memory's unit: no size shows, "None" alone
-                                   {1011, 2621}};
+                                   {1011, 2621},
+                                   // the rotation dialog's captions of illustrations
+                                   // it draws none of
+                                   {4028, 3092},
+                                   {4028, 3093}};
 
 bool IsPageWord(WORD page, WORD control) {
     return std::any_of(std::begin(kPageWords), std::end(kPageWords),

@@ -170,7 +170,12 @@ TEST_F(ConfigTest, AUserMayReplaceOnlyTheirOwnFilesOfTheSharedFolder) {
         EXPECT_EQ(CfgSharedFileRightOf(ctx, c.path), c.bob)
             << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
     }
+    // Any writer asks the same of the files of a folder run by these rules.
+    EXPECT_FALSE(CfgUserMayReplaceFile(u"C:\\_zelp\\theirs.zst"));
+    EXPECT_TRUE(CfgUserMayReplaceFile(u"C:\\_zelp\\mine.zst"));
+    EXPECT_TRUE(CfgUserMayReplaceFile(u"C:\\_zelp\\new.zst"));
     machine.SetFacts(zelp::platform::MachineFacts{});
+    EXPECT_TRUE(CfgUserMayReplaceFile(u"C:\\_zelp\\theirs.zst"));
     for (const Case& c : cases) {
         EXPECT_EQ(CfgSharedFileRightOf(ctx, c.path), CfgSharedFileRight::kFree)
             << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));

@@ -67,6 +67,24 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_CHAPTER_BUTTON_ADD", "ZPD_IDC_CHAPTER_BUTTON_DELL",
           "ZPD_IDC_CHAPTER_BUTTON_DELLALL", "ZPD_IDC_INIT_BUTTON_FREESIZE",
           "ZPD_IDC_FREE_BUTTON_FREESIZE",
+          // The version, status and print type buttons, the Setup page's and
+          // the device sheet's dialog buttons, and those the samples grey or
+          // hide.
+          "ZPD_IDC_PRESET_BUTTON_VERSION", "ZPD_IDC_BASIC_BUTTON_VERSION",
+          "ZPD_IDC_OTHERS_BUTTON_VERSION", "ZPD_IDC_OPTION_BUTTON_VERSION",
+          "ZPD_IDC_BASIC_BUTTON_PRINT_TYPE", "ZPD_IDC_BASIC_BUTTON_COVER",
+          "ZPD_IDC_BASIC_BUTTON_MARKPAPER", "ZPD_IDC_PRINTQUALITY_BUTTON_STATUS",
+          "ZPD_IDC_INIT_BUTTON_USERCODE", "ZPD_IDC_INIT_BUTTON_AUTHENTICATION",
+          "ZPD_IDC_INIT_BUTTON_ROTATION", "ZPD_IDC_INIT_BUTTON_COMMAND", "ZPD_IDC_INIT_BUTTON_SORT",
+          "ZPD_IDC_INIT_BUTTON_PRINTPOST", "ZPD_IDC_ADVANCED_BUTTON_PRINTPOST",
+          "ZPD_IDC_INIT_BUTTON_MULTITRAY_ORIENTATION", "ZPD_IDC_INIT_BUTTON_PAPER_POS",
+          "ZPD_IDC_INIT_BUTTON_ACTION", "ZPD_IDC_USERCODE_BUTTON_CHANGE",
+          "ZPD_IDC_ADVANCED_BUTTON_TTFMOD", "ZPD_IDC_ADVANCED_CHOICE_LIMITATION_SETTING",
+          "ZPD_IDC_UTILITY_BUTTON_IMAGEOVERLAY", "ZPD_IDC_FINISH_BUTTON_FOLDING",
+          "ZPD_IDC_PRINTQUALITY_BUTTON_USER", "ZPD_IDC_INIT_BUTTON_MIDFILES",
+          "ZPD_IDC_BASIC_BUTTON_EXTENSIONS", "ZPD_IDC_INIT_BUTTON_EXTENSIONS",
+          "ZPD_IDC_OPTION_BUTTON_EXTENSIONS", "ZPD_IDC_PRESET_BUTTON_INIT",
+          "ZPD_IDC_PRESET_BUTTON_UTILITY",
           // The output page's settings-file button.
           "ZPD_IDC_OTHERS_BUTTON_SAVE_RESTORE",
           // The custom size dialog's tray and feed
@@ -170,14 +188,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // the finisher's notice that turns staple and punch off, the
     // pages-per-sheet list that brings a layout of its kind, the zoom the
     // basic page's scale boxes make, the custom size and its dialogs, and
+    // the dialogs of the Setup page's and the device sheet's buttons and
     // the settings-file dialog of the output page's button).
-    EXPECT_EQ(Count(c.state->judges.head), 72);
+    EXPECT_EQ(Count(c.state->judges.head), 74);
     EXPECT_EQ(Count(c.state->itemLists.head), 15);
-    EXPECT_EQ(Count(c.state->actionLists.head), 30);
-    EXPECT_EQ(Count(c.state->transactLists.head), 26);
+    EXPECT_EQ(Count(c.state->actionLists.head), 44);
+    EXPECT_EQ(Count(c.state->transactLists.head), 40);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 87);
+    EXPECT_EQ(Count(c.state->exclusives), 117);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

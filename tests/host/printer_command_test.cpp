@@ -7,6 +7,7 @@
 #include "tests/support/test_machine.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +92,93 @@ TEST_F(MachineTest, PrinterAddInstallsTheSamplePrinter) {
     HostResult again = RunHost(AddSample());
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.both().find("exists already"), std::string::npos) << again.both();
+}
+
+// The line "settings" prints for an item, or "" when it prints none.
+std::string SettingLine(const std::string& out, const std::string& item) {
+    const std::size_t at = out.find("  " + item + " ");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t begin = out.rfind('\n', at) + 1;
+    return out.substr(begin, out.find('\n', at) - begin);
+}
+
+// The sample ships a help file per language; the machine's interface
+// language chooses the one installed, and with it the language of the
+// sheets and the paper and unit a new user starts on.
+TEST(PrinterAddLanguageTest, InstallsTheHelpFileOfTheMachinesLanguage) {
+    struct Case {
+        const char* locale;
+        std::uint32_t codePage;
+        std::uint16_t language;
+        const char* help;
+        const char* other;      // the package's help file this machine does not get
+        const char* languageId; // zdmLanguageID
+        const char* paper;      // dmPaperSize
+        const char* unit;       // zdmDspUnit
+    } const cases[] = {
+        {"en-US", 1252, 0x0409, "ZLP186US.HLP", "ZLP186JP.HLP", "ZDMLANG_ENGLISH", "LETTER",
+         "IDC_DSPUNIT_1"},
+        {"ja-JP", 932, 0x0411, "ZLP186JP.HLP", "ZLP186US.HLP", "ZDMLANG_JAPANESE", "A4",
+         "IDC_DSPUNIT_0"},
+        // No help file of German in the package: the English one.
+        {"de-DE", 1252, 0x0407, "ZLP186US.HLP", "ZLP186JP.HLP", "ZDMLANG_ENGLISH", nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        zelp::platform::MachineFacts facts;
+        facts.codePage = c.codePage;
+        facts.userLcid = facts.systemLcid = facts.uiLanguage = c.language;
+        const zelp::test::TempMachine machine(facts);
+        const HostResult add = RunHost(AddSample());
+        ASSERT_EQ(add.status, 0) << add.both();
+        EXPECT_NE(add.out.find(std::string("help file: ") + c.help), std::string::npos) << add.out;
+        const std::u16string dir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+        EXPECT_TRUE(std::filesystem::exists(
+            machine.Host(dir + std::u16string(c.help, c.help + std::strlen(c.help)))));
+        EXPECT_FALSE(std::filesystem::exists(
+            machine.Host(dir + std::u16string(c.other, c.other + std::strlen(c.other)))));
+        const HostResult show = RunHost({"printer", "show", "ZELP Sample 186"});
+        EXPECT_NE(show.out.find(std::string("help file:        C:\\Windows\\System32\\spool\\"
+                                            "drivers\\x64\\3\\") +
+                                c.help + "\n"),
+                  std::string::npos)
+            << show.out;
+        EXPECT_NE(show.out.find(std::string("HelpFileName\tREG_SZ\t\"") + c.help + "\""),
+                  std::string::npos)
+            << show.out;
+        const HostResult items = RunHost({"settings", "ZELP Sample 186", "zdmLanguageID",
+                                          "zdmDspLanguageID", "dmPaperSize", "zdmDspUnit"});
+        ASSERT_EQ(items.status, 0) << items.both();
+        for (const char* item : {"zdmLanguageID", "zdmDspLanguageID"})
+            EXPECT_NE(SettingLine(items.out, item).find(c.languageId), std::string::npos)
+                << items.out;
+        if (c.paper != nullptr) {
+            EXPECT_NE(SettingLine(items.out, "dmPaperSize").find(std::string("= ") + c.paper + " "),
+                      std::string::npos)
+                << items.out;
+        }
+        if (c.unit != nullptr) {
+            EXPECT_NE(SettingLine(items.out, "zdmDspUnit").find(c.unit), std::string::npos)
+                << items.out;
+        }
+    }
+}
+
+// A package that lists a help file it does not carry is refused on every
+// machine, whichever help file that machine would install.
+TEST_F(MachineTest, PrinterAddRefusesAPackageWithoutOneOfItsHelpFiles) {
+    const std::string folder = machine.root() + "/driver-folder";
+    std::filesystem::create_directories(folder);
+    for (const auto& e : std::filesystem::directory_iterator(kSample))
+        std::filesystem::copy_file(e.path(), folder + "/" + e.path().filename().string());
+    std::filesystem::remove(folder + "/ZLP186JP.HLP");
+    const HostResult add =
+        RunHost({"printer", "add", "ZELP Sample 186", "--driver-dir", folder, "--libs", kLibs});
+    EXPECT_EQ(add.status, 1) << add.both();
+    EXPECT_NE(add.err.find("ZLP186JP.HLP: No such file or directory"), std::string::npos)
+        << add.err;
 }
 
 TEST_F(MachineTest, PrinterAddConnectsToAServersPrinter) {

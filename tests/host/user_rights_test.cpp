@@ -224,6 +224,8 @@ TEST_F(UserRightsTest, AUserChangesOnlyTheirOwnFilesOfTheSharedFolder) {
         {{"settings-file", "save", kPrinter, "c:/_zelp/./zlsettng.ini"}, "the driver's ini"},
         {{"settings-file", "save", kPrinter, officeFile}, "is not yours"},
         {{"scenario", "export", kPrinter, "C:\\_zelp\\ZLPRE1.zsd"}, "is not yours"},
+        // Nor through a command's output file, which would make it Bob's.
+        {{"docprops", kPrinter, "--out", officeFile}, "is not yours"},
     };
     for (const Refused& r : refused) {
         const HostResult result = RunHost(r.args);
@@ -236,22 +238,35 @@ TEST_F(UserRightsTest, AUserChangesOnlyTheirOwnFilesOfTheSharedFolder) {
         EXPECT_EQ(Bytes(preset), presetBefore) << r.args[0] << " " << r.args[1];
         EXPECT_EQ(ScenarioFolders(machine), std::vector<std::string>{});
     }
-    // Bob's own preset is his to save, rename and delete.
-    for (const std::vector<std::string>& own :
-         {std::vector<std::string>{"preset", "save", kPrinter, "Bobs"},
-          {"preset", "save", kPrinter, "Bobs", "--comment", "again"},
-          {"preset", "rename", kPrinter, "Bobs", "Bobs2"},
-          {"preset", "delete", kPrinter, "Bobs2"}}) {
-        const HostResult r = RunHost(own);
-        EXPECT_EQ(r.status, 0) << own[1] << "\n" << r.both();
-    }
+    // Bob's own presets and files are his to make, change and delete.
+    const std::string bobsFile = "C:\\_zelp\\bobs.zst", bobsDevmode = "C:\\_zelp\\bobs.dev";
+    const auto allowed = [&](const std::vector<std::vector<std::string>>& commands) {
+        for (const std::vector<std::string>& command : commands) {
+            const HostResult r = RunHost(command);
+            EXPECT_EQ(r.status, 0) << command[0] << " " << command[1] << "\n" << r.both();
+        }
+    };
+    allowed({{"preset", "save", kPrinter, "Bobs"},
+             {"preset", "save", kPrinter, "Bobs", "--comment", "again"},
+             {"preset", "rename", kPrinter, "Bobs", "Bobs2"},
+             {"preset", "delete", kPrinter, "Bobs2"},
+             {"settings-file", "save", kPrinter, bobsFile},
+             {"settings-file", "save", kPrinter, bobsFile},
+             {"docprops", kPrinter, "--out", bobsDevmode},
+             {"docprops", kPrinter, "--out", bobsDevmode}});
     const std::string after = RunHost({"preset", "list", kPrinter}).out;
     EXPECT_NE(after.find("\"Office\""), std::string::npos) << after;
     EXPECT_EQ(after.find("Bobs"), std::string::npos) << after;
-    // The administrator may change every preset.
+    // The administrator may change every preset and file; Bob's files stay his.
     machine.SetFacts(zelp::platform::MachineFacts{});
-    const HostResult admin = RunHost({"preset", "rename", kPrinter, "Office", "Shared"});
-    EXPECT_EQ(admin.status, 0) << admin.both();
+    allowed({{"preset", "save", kPrinter, "Office"},
+             {"preset", "rename", kPrinter, "Office", "Shared"},
+             {"settings-file", "save", kPrinter, bobsFile},
+             {"docprops", kPrinter, "--out", bobsDevmode}});
+    BecomeBob();
+    allowed({{"settings-file", "save", kPrinter, bobsFile},
+             {"docprops", kPrinter, "--out", bobsDevmode}});
+    EXPECT_EQ(RunHost({"preset", "delete", kPrinter, "Shared"}).status, 1);
 }
 
 } // namespace

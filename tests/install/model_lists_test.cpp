@@ -117,6 +117,34 @@ TEST_F(ModelListsTest, AStoredEntryOfAnotherLanguageIsKept) {
     EXPECT_EQ(Ini(u"Stamp1jp", u"wdmWmChar"), u"B");
 }
 
+// A stamp of the model's list of a language, in a model ini of UTF-8.
+std::string ModelStamp(int i, const std::string& language, const std::string& text,
+                       const std::string& font) {
+    return "[Stamp" + std::to_string(i) + language +
+           "]\r\nzdmWmKind=1\r\nzdmWmID=" + std::to_string(i) + "\r\nwdmWmChar=" + text +
+           "\r\nwdmWmCharName=" + text + "\r\nwdmWmFontName=" + font + "\r\n";
+}
+
+// An English machine's code page cannot hold the Japanese stamps of a model
+// ini in UTF-8: its Japanese list gets the English stamps instead of texts
+// it would garble.  (A Japanese machine keeps them as they are: the
+// Japanese machine's journey.)
+TEST_F(ModelListsTest, StampTextsTheCodePageCannotHoldGiveWayToTheEnglishOnes) {
+    Plant(kModelIni, "\xEF\xBB\xBF[Models]\r\n" + driver + "=ZLP186\r\n[us]\r\nStampCount=2\r\n" +
+                         ModelStamp(0, "us", "CONFIDENTIAL", "Arial") +
+                         ModelStamp(1, "us", "DRAFT", "Arial") + "[jp]\r\nStampCount=2\r\n" +
+                         ModelStamp(0, "jp", "\xE7\xA4\xBE\xE5\xA4\x96\xE7\xA7\x98", "Gothic") +
+                         ModelStamp(1, "jp", "\xE4\xB8\x8B\xE6\x9B\xB8\xE3\x81\x8D", "Gothic"));
+    Plant(kDriverIni, "[Office]\r\n");
+    EXPECT_EQ(InstRepairListsOfOtherLanguages(ctx), 1);
+    EXPECT_EQ(Ini(u"jp", u"StampCount"), u"2");
+    EXPECT_EQ(Ini(u"Stamp0jp", u"wdmWmChar"), u"CONFIDENTIAL");
+    EXPECT_EQ(Ini(u"Stamp1jp", u"wdmWmCharName"), u"DRAFT");
+    EXPECT_EQ(Ini(u"Stamp1jp", u"wdmWmFontName"), u"Arial");
+    EXPECT_EQ(Get(kLanguage), kEnglish);
+    EXPECT_EQ(std::u16string(CfgGetLanguageSection(ctx)), u"us");
+}
+
 TEST_F(ModelListsTest, TheOwnLanguageIsLeftToTheSetUp) {
     Set(kLanguage, kJapanese);
     PlantModel("[jp]\r\nStampCount=1\r\n" + JapaneseStamp(0, "A"));

@@ -376,10 +376,13 @@ inline RoadRun PlayTask(const RoadTask& task, const test::TempMachine& machine, 
                   "--libs", ZELP_BINARY_DIR "/lib"});
     EXPECT_EQ(r.status, 0) << r.both();
     if (language == Language::kJapanese) {
-        // The Japanese user's sheets; the printer holds the same paper as
-        // the English one's, so that only the sheets' language differs.
-        r = road.Run({"devmode", printer, "--set", "zdmLanguageID=ZDMLANG_JAPANESE", "--set",
-                      "dmPaperSize=LETTER"});
+        // The Japanese machine's set-up gave the printer Japanese sheets and
+        // A4; it is given the English machine's Letter, so that only the
+        // sheets' language differs.
+        r = road.Run({"settings", printer, "zdmLanguageID", "dmPaperSize"});
+        EXPECT_NE(r.out.find("ZDMLANG_JAPANESE"), std::string::npos) << r.both();
+        EXPECT_NE(r.out.find("= A4 "), std::string::npos) << r.both();
+        r = road.Run({"devmode", printer, "--set", "dmPaperSize=LETTER"});
         EXPECT_EQ(r.status, 0) << r.both();
     }
     if (!task.setUpScript.empty())

@@ -61,14 +61,6 @@ const std::vector<zelp::road_test::LineEdit> kOnA5 = {
 constexpr const char* kA4PageStart =
     "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]";
 
-// The shipped presets are registered in the language set-up ran in, and
-// a printer added on a Japanese machine sets up in English (the samples
-// ship only the English help file): a Japanese user's load refuses their
-// files as another language's.
-constexpr const char* kShippedPresetsInSetUpLanguage =
-    "the shipped presets' files are in the set-up's language, which a Japanese user's load "
-    "refuses";
-
 // Binding margins of 0.5 in on odd pages and 0.25 in on even pages, in
 // dots of 600 dpi, after the margin shift the switch also sends.
 const ExpectedJob kMarginsOddAndEven = {.job = {{"+DUPLEX", "@PJL SET SHIFTX = 0 "},
@@ -290,15 +282,13 @@ const RoadTask kTasks[] = {
      .sheet = Script({"select 2001 121\n", "ok\n"}),
      .pages = 4,
      .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
-     .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}},
-     .fault = kShippedPresetsInSetUpLanguage},
+     .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}}},
     {.name = "ShippedFourInOnePresetColour",
      .sample = Sample::kColour,
      .sheet = Script({"select 2001 121\n", "ok\n"}),
      .pages = 4,
      .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
-     .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}},
-     .fault = kShippedPresetsInSetUpLanguage},
+     .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}}},
     // A4 from tray 2 chosen on the presets page, saved to a settings file
     // with the output page's Save/Restore... button, printed; then read
     // back from that file in another application's sheet and printed:

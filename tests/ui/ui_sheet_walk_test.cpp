@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -487,6 +488,30 @@ constexpr DialogButton kDialogButtons[] = {
     {1003, 2088, 2090, 1022}, // Edit...: the chosen stamp, a text stamp
     {1003, 2088, 2091, 1022}, // a new text stamp
     {1003, 2088, 2092, 1023}, // a new image stamp
+    {1001, 0, 3016, 1025},    // About...: the version dialog
+    {1002, 0, 2042, 1019},    // the print type's Details...
+    {1002, 2071, 2072, 1030}, // the basic page's cover Settings...
+    {1002, 2073, 2074, 1031}, // the basic page's mark sheet Settings...
+    {1006, 0, 2137, 1020},    // the quality's Status...
+    {1010, 0, 2570, 1027},    // the set-up page's User Code...
+    {1010, 0, 3009, 4022},    // Authentication...
+    {1010, 0, 2153, 4028},    // Rotation...
+    {1010, 0, 2154, 1040},    // Printer Commands...
+    {1010, 0, 2155, 1014},    // Sort...
+    {1010, 0, 2156, 1015},    // Output Trays...
+    {1010, 0, 2835, 4013},    // Bypass Tray Orientation...
+    {1010, 0, 2915, 4018},    // Paper Position...
+    {1010, 0, 2157, 1016},    // Printer Actions...
+    {1010, 0, 2112, 1025},    // About...
+    {4023, 0, 3045, 4025},    // the image overlay's Settings...
+};
+// The buttons of the device sheet's pages.
+constexpr DialogButton kDeviceDialogButtons[] = {
+    {1011, 0, 2706, 1025}, // About...
+    {1008, 0, 2371, 1027}, // the user code's Change...
+    {4019, 0, 2991, 1009}, // TrueType Fonts...
+    {4019, 0, 2992, 1015}, // Output Tray Names...
+    {4019, 0, 3140, 4031}, // Limitations...
 };
 
 // The margin dialog's list of the edge the binding margin keeps free.
@@ -494,6 +519,7 @@ constexpr WORD kMarginPosition = 2349;
 
 // The dialogs the buttons opened, by button, and the faults found in them.
 struct DialogWalk {
+    std::span<const DialogButton> rows = kDialogButtons;
     bool played = false;
     WORD pressing = 0;            // the button being pressed
     std::map<WORD, WORD> opened;  // button -> page of the dialog it opened
@@ -542,7 +568,7 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
         return;
     walk.played = true;
     const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-    for (const DialogButton& row : kDialogButtons) {
+    for (const DialogButton& row : walk.rows) {
         SettingContext* ctx = nullptr;
         PageRecord* page = nullptr;
         for (int i = 0; i < tabs; ++i) {
@@ -568,6 +594,90 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
         ClickAt(button, r.right / 2, r.bottom / 2);
         walk.pressing = 0;
         Settle();
+    }
+}
+
+// Push buttons of the sheets that act in place and open nothing: the
+// restore-defaults buttons, a stamp's Delete and the utility page's refresh
+// of the printer's information.
+const std::set<WORD> kInPlaceButtons = {2034, 2076, 2093, 2107, 2119, 2138, 2161,
+                                        2176, 2386, 2406, 2721, 2993, 3013, 3020};
+// The Output page's Save/Restore... opens the settings-file dialogs; their
+// journey walks it.
+constexpr WORD kSettingsFileButton = 2113;
+
+// Every push button a walk of a sheet's tabs found in sight and enabled,
+// and the ones among them a press opened no window for.
+struct ButtonWalk {
+    bool played = false;
+    bool pressing = false;
+    int opened = 0; // windows a press opened
+    int pressed = 0;
+    std::vector<std::string> silent;
+    std::vector<std::string> unexplained; // greyed, and no reason to tell
+};
+
+// On the sheet: clicks each tab, presses each push button in sight and
+// enabled (but those that act in place) and notes those that open no
+// window.  A window a press opens closes with its cancel answer.
+void PressEveryButton(ButtonWalk& walk, HWND window) {
+    if (walk.pressing) {
+        ++walk.opened;
+        return;
+    }
+    HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    if (tab == nullptr || walk.played)
+        return;
+    walk.played = true;
+    const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < tabs; ++i) {
+        SettingContext* ctx = nullptr;
+        PageRecord* page = nullptr;
+        if (!ClickTab(tab, i))
+            continue;
+        Settle();
+        if (ShownPage(window, &ctx, &page) == nullptr)
+            continue;
+        const WORD pageId = page->pageId;
+        std::vector<WORD> buttons;
+        for (std::int16_t k = 0; k < page->controlCount; ++k) {
+            const ControlRecord& c = page->controls[k];
+            // (a button that acts in place is greyed while there is nothing
+            // to act on: a stamp's Delete with no stamp chosen)
+            if ((c.kind == 21 || c.kind == 24) && !kInPlaceButtons.contains(c.controlId) &&
+                c.hwnd != nullptr && IsWindowVisible(c.hwnd) != 0 && IsWindowEnabled(c.hwnd) == 0 &&
+                c.reasonId == 0 && c.lockMessageId == 0)
+                walk.unexplained.push_back("page " + std::to_string(pageId) + " button " +
+                                           std::to_string(c.controlId) + " \"" +
+                                           Narrow(TextOf(c.hwnd)) + "\"");
+            if ((c.kind == 21 || c.kind == 24) && !kInPlaceButtons.contains(c.controlId) &&
+                !kDialogButtonIds.contains(c.controlId) && c.controlId != kSettingsFileButton)
+                buttons.push_back(c.controlId);
+        }
+        for (WORD id : buttons) {
+            // a dialog may have left another page in sight
+            if (ShownPage(window, &ctx, &page) == nullptr || page->pageId != pageId) {
+                ClickTab(tab, i);
+                Settle();
+                if (ShownPage(window, &ctx, &page) == nullptr || page->pageId != pageId)
+                    break;
+            }
+            HWND button = GetDlgItem(page->hwnd, id);
+            if (button == nullptr || IsWindowVisible(button) == 0 || IsWindowEnabled(button) == 0)
+                continue;
+            const std::u16string text = TextOf(button);
+            RECT r{};
+            GetClientRect(button, &r);
+            walk.opened = 0;
+            walk.pressing = true;
+            ClickAt(button, r.right / 2, r.bottom / 2);
+            Settle();
+            walk.pressing = false;
+            ++walk.pressed;
+            if (walk.opened == 0)
+                walk.silent.push_back("page " + std::to_string(pageId) + " button " +
+                                      std::to_string(id) + " \"" + Narrow(text) + "\"");
+        }
     }
 }
 
@@ -745,8 +855,8 @@ TEST_F(SheetWalkTest, EveryPageOfTheColourSampleReadsInBothLanguages) {
     }
 }
 
-// Each button of the layout and cover pages that names a dialog opens it,
-// with its lists filled and its texts fitting, in both languages.
+// Each button of the sheets' pages that names a dialog opens it, with its
+// lists filled and its texts fitting, in both languages.
 TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
     UseSamplePrinter();
     if (HasFatalFailure())
@@ -767,6 +877,60 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
         EXPECT_TRUE(walk.checks.faults.empty()) << Faults(walk.checks);
         ExpectPagesInSight(walk.checks);
         EXPECT_EQ(walk.positions, 4); // the four edges
+        DialogWalk device;
+        device.rows = kDeviceDialogButtons;
+        zelp::platform::SetWindowStallHook([&](HWND w) { PressDialogButtons(device, w); });
+        UiPrinterProperties(nullptr, printer);
+        zelp::platform::SetWindowStallHook({});
+        for (const DialogButton& row : kDeviceDialogButtons) {
+            EXPECT_EQ(device.opened[row.button], row.dialog) << "button " << row.button;
+            EXPECT_TRUE(device.okShown[row.button]) << "the dialog of button " << row.button;
+        }
+        EXPECT_TRUE(device.checks.faults.empty()) << Faults(device.checks);
+        ExpectPagesInSight(device.checks);
+    }
+}
+
+// Every push button in sight and enabled on both sheets of both samples,
+// in both languages, opens a window: its dialog, or a message that says why
+// not.  One that the printer offers nothing behind is hidden, or greyed with
+// the reason its information icon tells.
+TEST_F(SheetWalkTest, EveryButtonInSightOpensAWindow) {
+    for (bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "colour sample" : "sample");
+        if (colour)
+            UseColourPrinter();
+        else
+            UseSamplePrinter();
+        if (HasFatalFailure())
+            return;
+        for (const char16_t* language : {u"us", u"jp"}) {
+            SCOPED_TRACE(Narrow(language));
+            RepairListsIn(language);
+            ButtonWalk doc;
+            zelp::platform::SetWindowStallHook([&](HWND w) { PressEveryButton(doc, w); });
+            std::vector<BYTE> out(StgDevmodeSize, 0);
+            UiDocumentProperties(nullptr, printer, name.data(), Dm(out), nullptr,
+                                 DM_PROMPT | DM_OUT_BUFFER);
+            ButtonWalk dev;
+            zelp::platform::SetWindowStallHook([&](HWND w) { PressEveryButton(dev, w); });
+            UiPrinterProperties(nullptr, printer);
+            zelp::platform::SetWindowStallHook({});
+            EXPECT_GT(doc.pressed, 0);
+            EXPECT_GT(dev.pressed, 0);
+            std::string silent;
+            for (const std::string& s : doc.silent)
+                silent += "document sheet " + s + "\n";
+            for (const std::string& s : dev.silent)
+                silent += "device sheet " + s + "\n";
+            EXPECT_TRUE(silent.empty()) << "buttons that open nothing:\n" << silent;
+            std::string unexplained;
+            for (const std::string& s : doc.unexplained)
+                unexplained += "document sheet " + s + "\n";
+            for (const std::string& s : dev.unexplained)
+                unexplained += "device sheet " + s + "\n";
+            EXPECT_TRUE(unexplained.empty()) << "greyed buttons with no reason:\n" << unexplained;
+        }
     }
 }
 

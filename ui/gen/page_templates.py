@@ -146,6 +146,7 @@ BLOCKS = {
     2800: (COLUMN_CX, 60),  # the chapters of the chapter dialog
     2148: (COLUMN_CX, 60), 3164: (COLUMN_CX, 80),  # the settings summaries
     2931: (80, 50), 2943: (80, 50),  # the anti-copy previews
+    2385: (COLUMN_CX, 60), 2384: (COLUMN_CX, 40),  # the font substitutions, the printer's fonts
 }
 # Lists under a row of column headers.
 HEADERS = {2800: [2794, 2795, 2796, 2797, 2798, 2804, 2805],
@@ -245,7 +246,10 @@ LABEL_BLOCKS = {3018: [2410, 2412, 2413, 2540, 2538, 2770, 2539]}
 # A tray label stands under the tray choice it tells about: label -> the
 # controls it may follow (the first on the page is taken).
 FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
-           2462: [2439, 2444, 2755, 2851, 2773]}
+           2462: [2439, 2444, 2755, 2851, 2773],
+           # the font dialog: "TrueType font:" heads the chosen font under the
+           # heading, "Printer font:" the printer's fonts under the table
+           2382: [2380], 2381: [2385]}
 # Lists of the machine's font families, whose names are known only when the
 # dialog opens: each takes the row below its label, as wide as the row.
 FACE_LISTS = {2647, 2948, 2314}
