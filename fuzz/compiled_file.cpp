@@ -9,6 +9,7 @@
 #include "description/desc_image.h"
 #include "description/desc_image_dump.h"
 #include "fuzz/support/fuzz_machine.h"
+#include "settings/item_table.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     work.useMutex = 1;
     if (const DescImage* image = DscLoadDescription(&ctx)) {
         (void)DscDumpImage(image);
-        for (DWORD id = 0; id <= 10434; ++id) {
+        for (DWORD id = 0; id <= kItemLastId; ++id) {
             if (DscNodeView node = DscImageSlot(image, id)) {
                 for (DscOptionView o = node.options(); o; o = o.next()) {
                     (void)o.command();

@@ -3,6 +3,7 @@
 #include "description/desc_image.h"
 #include "description/desc_image_dump.h"
 #include "description/desc_memory.h"
+#include "settings/item_table.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DscApplyRelocation(block, &plan);
         // Every record the readers can reach, through the views.
         std::string dump = DscDumpImage(static_cast<const DescImage*>(block));
-        for (DWORD id = 0; id <= 10434; ++id)
+        for (DWORD id = 0; id <= kItemLastId; ++id)
             if (DscNodeView node = DscImageSlot(static_cast<const DescImage*>(block), id))
                 for (DscOptionView o = node.options(); o; o = o.next())
                     (void)o.command();

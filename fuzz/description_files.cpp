@@ -12,6 +12,7 @@
 #include "description/desc_image_dump.h"
 #include "description/desc_memory.h"
 #include "fuzz/support/fuzz_machine.h"
+#include "settings/item_table.h"
 #include "tests/description/test_vocabulary.h"
 
 #include <cstddef>
@@ -45,7 +46,7 @@ void CompileFile(const std::u16string& path, const DscVocabulary* vocabulary) {
     DscApplyRelocation(image, &plan);
     const auto* relocated = static_cast<const DescImage*>(image);
     (void)DscDumpImage(relocated);
-    for (DWORD id = 0; id <= 10434; ++id) {
+    for (DWORD id = 0; id <= kItemLastId; ++id) {
         if (DscNodeView node = DscImageSlot(relocated, id)) {
             for (DscOptionView o = node.options(); o; o = o.next()) {
                 (void)o.command();

@@ -8,6 +8,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_table.h"
 #include "settings/private_devmode.h"
 #include "tests/settings/item_fixture.h"
 
@@ -34,7 +35,7 @@ void StoredBlocks(HANDLE printer, const std::uint8_t* data, std::size_t size) {
     auto f = MakeItemFixture();
     f->ctx.printer = f->ctx.driverPrinter = printer;
     if (CfgGetPrinterData(printer, &f->block, sizeof f->block, lock.c_str())) {
-        for (DWORD id = 1; id <= 10434; ++id) {
+        for (DWORD id = 1; id <= kItemLastId; ++id) {
             (void)StgGetItem(&f->ctx, id);
             (void)StgGetItemOption(&f->ctx, id);
         }

@@ -91,14 +91,14 @@ BYTE* WriteFontSelect(OutputChannel* channel, const FontSelection* font, bool do
         r[2] = font->charSet;
         r[3] = font->pitchAndFamily;
     }
-    GrPut16(r + 4, FontFlags(font));
-    GrPut16(r + 6, font->weight);
-    GrPut16(r + 8, static_cast<WORD>(font->escapement));
-    GrPut16(r + 10, font->emWidth);
-    GrPut16(r + 12, font->emHeight);
-    GrPut16(r + 14, length);
-    GrPut16(r + 20, static_cast<WORD>(font->internalLeading));
-    GrPut16(r + 22, font->defaultChar);
+    GrPut16(r + kFontFlagsAt, FontFlags(font));
+    GrPut16(r + kFontWeightAt, font->weight);
+    GrPut16(r + kFontEscapementAt, static_cast<WORD>(font->escapement));
+    GrPut16(r + kFontEmWidthAt, font->emWidth);
+    GrPut16(r + kFontEmHeightAt, font->emHeight);
+    GrPut16(r + kFontLengthAt, length);
+    GrPut16(r + kFontLeadingAt, static_cast<WORD>(font->internalLeading));
+    GrPut16(r + kFontDefaultCharAt, font->defaultChar);
     std::memcpy(r + nameOffset, font->faceName, nameBytes); // the zero byte after is cleared
     return r;
 }
@@ -121,10 +121,10 @@ BYTE* GrWriteRectRecord(OutputChannel* channel, const RECTL* rect, const RECTL* 
         return nullptr;
     }
     r[2] = kind;
-    GrPut32(r + 4, clipForm ? kClipRectRecordBytes : kRectRecordBytes);
-    GrPutRect(r + 8, *rect);
+    GrPut32(r + kRecLengthAt, clipForm ? kClipRectRecordBytes : kRectRecordBytes);
+    GrPutRect(r + kRecBoxAt, *rect);
     if (!clipForm) {
-        GrPutRect(r + 24, *second);
+        GrPutRect(r + kRectSecondAt, *second);
     }
     return r;
 }
@@ -144,8 +144,8 @@ BYTE* GrWriteClipRectsRecord(OutputChannel* channel, DWORD spanBytes, BYTE spanF
         return nullptr;
     }
     r[2] = spanFlags;
-    GrPut32(r + 4, length);
-    GrPutRect(r + 8, *target);
+    GrPut32(r + kRecLengthAt, length);
+    GrPutRect(r + kRecBoxAt, *target);
     std::memcpy(r + kClipSpansHeaderBytes, spans, spanBytes);
     return r;
 }
@@ -172,7 +172,7 @@ BYTE* GrWriteBrushRecord(OutputChannel* channel, const BrushState* brush) {
     }
     r[1] = static_cast<BYTE>(length);
     r[2] = flags;
-    BYTE* colour = r + 4;
+    BYTE* colour = r + kBrushColoursAt;
     GrPutColour(colour, brush->foreground);
     colour += 3;
     if ((flags & kBrushFlagBackground) != 0) {
@@ -197,8 +197,8 @@ BYTE* GrWritePenRecord(OutputChannel* channel, WORD width, DWORD dashMask, BYTE 
     BYTE* r = Reserve(channel, kRecPen, 8);
     if (r != nullptr) {
         r[1] = styleUnit;
-        GrPut16(r + 2, width);
-        GrPut32(r + 4, dashMask);
+        GrPut16(r + kPenWidthAt, width);
+        GrPut32(r + kPenDashMaskAt, dashMask);
     }
     return r;
 }
@@ -215,7 +215,7 @@ BYTE* GrWriteLineJoinRecord(OutputChannel* channel, BYTE join, DWORD miterLimit)
     BYTE* r = Reserve(channel, kRecLineJoin, 8);
     if (r != nullptr) {
         r[1] = join;
-        GrPut32(r + 4, miterLimit);
+        GrPut32(r + kLineJoinMiterAt, miterLimit);
     }
     return r;
 }
@@ -255,7 +255,7 @@ BYTE* GrWritePatternBrushRecord(OutputChannel* channel, const RealizedBrush* bru
         flags |= kPatternFlagPattern;
     if (brush->hostIcm != 0)
         flags |= kPatternFlagHostIcm;
-    const DWORD length = GrRound4(6 + dataLength);
+    const DWORD length = GrRound4(kPatternDataAt + dataLength);
     BYTE* r = Reserve(channel, kRecPattern, length);
     if (r == nullptr) {
         return nullptr;
@@ -263,8 +263,8 @@ BYTE* GrWritePatternBrushRecord(OutputChannel* channel, const RealizedBrush* bru
     r[1] = flags;
     r[2] = static_cast<BYTE>(side);
     r[3] = 1;
-    GrPut16(r + 4, dataLength);
-    std::memcpy(r + 6, GrBrushBits(brush), dataLength);
+    GrPut16(r + kPatternDataBytesAt, dataLength);
+    std::memcpy(r + kPatternDataAt, GrBrushBits(brush), dataLength);
     return r;
 }
 
@@ -292,11 +292,11 @@ BYTE* GrWriteTextBoxDataRecord(OutputChannel* channel, const RECTL* box, LONG x,
         return nullptr;
     }
     r[2] = withData ? 1 : 0;
-    GrPut32(r + 4, length);
-    GrPutRect(r + 8, *box);
-    GrPut32(r + 24, static_cast<DWORD>(x));
-    GrPut32(r + 28, static_cast<DWORD>(y));
-    GrPut16(r + 32, code);
+    GrPut32(r + kRecLengthAt, length);
+    GrPutRect(r + kRecBoxAt, *box);
+    GrPut32(r + kRecPointAt, static_cast<DWORD>(x));
+    GrPut32(r + kRecPointAt + 4, static_cast<DWORD>(y));
+    GrPut16(r + kTextCountAt, code);
     if (withData) {
         std::memcpy(r + kTextBoxRecordBytes, data, dataLength);
     }
@@ -318,11 +318,11 @@ BYTE* GrWriteStringRecord(OutputChannel* channel, const RECTL* background, LONG 
         return nullptr;
     }
     r[2] = advanceCount > 1 ? 0x80 : 0;
-    GrPut32(r + 4, length);
-    GrPutRect(r + 8, *background);
-    GrPut32(r + 24, static_cast<DWORD>(x));
-    GrPut32(r + 28, static_cast<DWORD>(y));
-    GrPut16(r + 32, codeCount);
+    GrPut32(r + kRecLengthAt, length);
+    GrPutRect(r + kRecBoxAt, *background);
+    GrPut32(r + kRecPointAt, static_cast<DWORD>(x));
+    GrPut32(r + kRecPointAt + 4, static_cast<DWORD>(y));
+    GrPut16(r + kTextCountAt, codeCount);
     if (advanceCount != 0) {
         GrPut16Array(r + kStringHeaderBytes, advances, advanceCount);
     }
@@ -346,18 +346,18 @@ BYTE* GrWriteGlyphRecord(OutputChannel* channel, BOOL cacheInUse, const RECTL* b
         return nullptr;
     }
     r[2] = flags;
-    GrPut32(r + 4, length);
-    GrPutRect(r + 8, *box);
-    GrPut32(r + 24, static_cast<DWORD>(anchorX));
-    GrPut32(r + 28, static_cast<DWORD>(anchorY));
-    GrPut32(r + 32, withData ? kGlyphHeaderBytes : 0);
-    GrPut32(r + 36, static_cast<DWORD>(originX));
-    GrPut32(r + 40, static_cast<DWORD>(originY));
-    GrPut32(r + 44, width);
-    GrPut32(r + 48, height);
-    GrPut32(r + 52, withData ? dataLength : 0);
-    GrPut16(r + 60, code);
-    r[62] = compression;
+    GrPut32(r + kRecLengthAt, length);
+    GrPutRect(r + kRecBoxAt, *box);
+    GrPut32(r + kRecPointAt, static_cast<DWORD>(anchorX));
+    GrPut32(r + kRecPointAt + 4, static_cast<DWORD>(anchorY));
+    GrPut32(r + kGlyphBitmapAt, withData ? kGlyphHeaderBytes : 0);
+    GrPut32(r + kGlyphOriginAt, static_cast<DWORD>(originX));
+    GrPut32(r + kGlyphOriginAt + 4, static_cast<DWORD>(originY));
+    GrPut32(r + kGlyphWidthAt, width);
+    GrPut32(r + kGlyphHeightAt, height);
+    GrPut32(r + kGlyphDataBytesAt, withData ? dataLength : 0);
+    GrPut16(r + kGlyphCodeAt, code);
+    r[kGlyphCompressionAt] = compression;
     if (withData) {
         std::memcpy(r + kGlyphHeaderBytes, data, dataLength);
     }
@@ -379,12 +379,12 @@ BYTE* GrWriteGlyphDataRecord(OutputChannel* channel, BYTE flags, WORD code, DWOR
         return nullptr;
     }
     r[2] = flags;
-    GrPut32(r + 4, length);
-    GrPut32(r + 8, dataLength);
-    GrPut32(r + 12, width);
-    GrPut32(r + 16, height);
-    GrPut16(r + 24, code);
-    r[26] = compression;
+    GrPut32(r + kRecLengthAt, length);
+    GrPut32(r + kGlyphDefDataBytesAt, dataLength);
+    GrPut32(r + kGlyphDefWidthAt, width);
+    GrPut32(r + kGlyphDefHeightAt, height);
+    GrPut16(r + kGlyphDefCodeAt, code);
+    r[kGlyphDefCompressionAt] = compression;
     std::memcpy(r + kGlyphDataHeaderBytes, data, dataLength);
     return r;
 }
@@ -400,11 +400,11 @@ BYTE* GrWriteGlyphPositionsRecord(OutputChannel* channel, const RECTL* backgroun
         return nullptr;
     }
     r[2] = flags;
-    GrPut32(r + 4, length);
-    GrPutRect(r + 8, *background);
-    GrPut32(r + 24, static_cast<DWORD>(x));
-    GrPut32(r + 28, static_cast<DWORD>(y));
-    GrPut16(r + 32, count);
+    GrPut32(r + kRecLengthAt, length);
+    GrPutRect(r + kRecBoxAt, *background);
+    GrPut32(r + kRecPointAt, static_cast<DWORD>(x));
+    GrPut32(r + kRecPointAt + 4, static_cast<DWORD>(y));
+    GrPut16(r + kTextCountAt, count);
     BYTE* at = r + kGlyphPositionsHeaderBytes;
     for (DWORD i = 0; i < count; ++i, at += 6) {
         GrPut16(at, static_cast<WORD>(entries[i].dx));
@@ -418,10 +418,10 @@ BYTE* GrWritePageStartRecord(OutputChannel* channel, DWORD width, DWORD height, 
                              WORD yResolution) {
     BYTE* r = Reserve(channel, kRecPageStart, kPageStartRecordBytes);
     if (r != nullptr) {
-        GrPut32(r + 4, width);
-        GrPut32(r + 8, height);
-        GrPut16(r + 12, xResolution);
-        GrPut16(r + 14, yResolution);
+        GrPut32(r + kPageWidthAt, width);
+        GrPut32(r + kPageHeightAt, height);
+        GrPut16(r + kPageXResolutionAt, xResolution);
+        GrPut16(r + kPageYResolutionAt, yResolution);
     }
     return r;
 }

@@ -62,6 +62,67 @@ constexpr DWORD kGlyphDataHeaderBytes = 28;
 constexpr DWORD kGlyphPositionsHeaderBytes = 36;
 constexpr DWORD kPageStartRecordBytes = 16;
 
+// Field offsets, the writers' and the job decoder's one layout.  Every
+// record with a 32-bit length keeps it at byte 4; the drawing records keep
+// their box or background rectangle (left, top, right, bottom, 32 bits
+// each) at byte 8 and their point (x, y) at byte 24.
+constexpr DWORD kRecLengthAt = 4;
+constexpr DWORD kRecBoxAt = 8;
+constexpr DWORD kRecPointAt = 24;
+// Record 16: the second rectangle of a filled or framed rectangle.
+constexpr DWORD kRectSecondAt = 24;
+// Records 17 and 18: the count of data words, then the subpaths.
+constexpr DWORD kPathDataWordsAt = 24;
+constexpr DWORD kPathSubpathsAt = 28;
+// Record 32: the source's x, y, width and height.
+constexpr DWORD kImageSourceAt = 24;
+constexpr DWORD kImageSourceWidthAt = 32;
+constexpr DWORD kImageSourceHeightAt = 36;
+// Record 48: the colours, 3 bytes each.
+constexpr DWORD kBrushColoursAt = 4;
+// Record 51: the width (16 bits) and the dash mask (32 bits).
+constexpr DWORD kPenWidthAt = 2;
+constexpr DWORD kPenDashMaskAt = 4;
+// Record 54: the miter limit in 1/256.
+constexpr DWORD kLineJoinMiterAt = 4;
+// Record 64: the count of data bytes (16 bits), then the data.
+constexpr DWORD kPatternDataBytesAt = 4;
+constexpr DWORD kPatternDataAt = 6;
+// Records 80 and 86 (16 bits each; the face name follows the header).
+constexpr DWORD kFontFlagsAt = 4;
+constexpr DWORD kFontWeightAt = 6;
+constexpr DWORD kFontEscapementAt = 8;
+constexpr DWORD kFontEmWidthAt = 10;
+constexpr DWORD kFontEmHeightAt = 12;
+constexpr DWORD kFontLengthAt = 14;
+constexpr DWORD kFontLeadingAt = 20;
+constexpr DWORD kFontDefaultCharAt = 22;
+// Records 81, 82 and 85: the code of a text box, the count of codes of a
+// string, the count of entries of glyph positions (16 bits); a text box's
+// path data begins with its count of words.
+constexpr DWORD kTextCountAt = 32;
+constexpr DWORD kTextBoxWordsAt = 36;
+// Records 83 and 87: the bitmap's offset, origin (x, y), width and height,
+// data bytes, the glyph's code (16 bits) and the compression (8 bits).
+constexpr DWORD kGlyphBitmapAt = 32;
+constexpr DWORD kGlyphOriginAt = 36;
+constexpr DWORD kGlyphWidthAt = 44;
+constexpr DWORD kGlyphHeightAt = 48;
+constexpr DWORD kGlyphDataBytesAt = 52;
+constexpr DWORD kGlyphCodeAt = 60;
+constexpr DWORD kGlyphCompressionAt = 62;
+// Record 84: data bytes, width, height, the code and the compression.
+constexpr DWORD kGlyphDefDataBytesAt = 8;
+constexpr DWORD kGlyphDefWidthAt = 12;
+constexpr DWORD kGlyphDefHeightAt = 16;
+constexpr DWORD kGlyphDefCodeAt = 24;
+constexpr DWORD kGlyphDefCompressionAt = 26;
+// Record 96: width and height in pixels (32 bits), resolutions (16 bits).
+constexpr DWORD kPageWidthAt = 4;
+constexpr DWORD kPageHeightAt = 8;
+constexpr DWORD kPageXResolutionAt = 12;
+constexpr DWORD kPageYResolutionAt = 14;
+
 // Brush record flags.
 constexpr BYTE kBrushFlagBase = 0x01;
 constexpr BYTE kBrushFlagBackground = 0x08;

@@ -223,12 +223,12 @@ void GrPutImageHeader(BYTE* r, BYTE byte1, BYTE byte2, BYTE byte3, DWORD length,
     r[1] = byte1;
     r[2] = byte2;
     r[3] = byte3;
-    GrPut32(r + 4, length);
-    GrPutRect(r + 8, RECTL{x, y, x + width, y + height});
-    GrPut32(r + 24, sourceX);
-    GrPut32(r + 28, sourceY);
-    GrPut32(r + 32, sourceWidth);
-    GrPut32(r + 36, sourceHeight);
+    GrPut32(r + kRecLengthAt, length);
+    GrPutRect(r + kRecBoxAt, RECTL{x, y, x + width, y + height});
+    GrPut32(r + kImageSourceAt, sourceX);
+    GrPut32(r + kImageSourceAt + 4, sourceY);
+    GrPut32(r + kImageSourceWidthAt, sourceWidth);
+    GrPut32(r + kImageSourceHeightAt, sourceHeight);
     GrPut32(r + 40, static_cast<DWORD>(x));
     GrPut32(r + 44, static_cast<DWORD>(y));
     GrPut32(r + 48, static_cast<DWORD>(width));

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <signal.h>
 #include <string>
 #include <type_traits>
@@ -168,16 +169,27 @@ bool PlayPage(const DocumentHooks& hooks, const DrawFunctions& draw, bool bandin
     return false;
 }
 
-int PrintRun(const HostArgs& args) {
-    const std::string& name = args.operands[0];
-    const std::vector<std::string> pairs = args.Values("--set");
-    for (const std::string& pair : pairs) {
+// What the command line asks of a print.
+struct PrintRequest {
+    std::string name;
+    std::vector<std::string> pairs;
+    int pages = 1;
+    std::unique_ptr<PrintDocument> document;
+    std::vector<BYTE> given; // the application's device mode, as it hands it to CreateDC
+    bool quiet = false;
+};
+
+// Reads and checks the command line: kExitOk, or the exit code of the
+// usage error or of the device-mode file that cannot be read.
+int ReadPrintRequest(const HostArgs& args, PrintRequest& request) {
+    request.name = args.operands[0];
+    request.pairs = args.Values("--set");
+    for (const std::string& pair : request.pairs) {
         const size_t eq = pair.find('=');
         if (eq == std::string::npos || eq == 0) {
             return UsageError(*args.verb, "--set takes ITEM=VALUE, not '" + pair + "'");
         }
     }
-    int pages = 1;
     if (args.Has("--pages")) {
         const std::string text = args.Value("--pages");
         char* end = nullptr;
@@ -187,231 +199,310 @@ int PrintRun(const HostArgs& args) {
             return UsageError(*args.verb,
                               "--pages takes a number from 1 to 9999, not '" + text + "'");
         }
-        pages = static_cast<int>(n);
+        request.pages = static_cast<int>(n);
     }
     const std::string documentName =
         args.Has("--document") ? args.Value("--document") : kDocumentNames[0];
-    std::unique_ptr<PrintDocument> document = MakePrintDocument(documentName);
-    if (document == nullptr) {
+    request.document = MakePrintDocument(documentName);
+    if (request.document == nullptr) {
         return UsageError(*args.verb, "--document takes test or dense, not '" + documentName + "'");
     }
-    if (args.Has("--devmode") && !pairs.empty()) {
+    if (args.Has("--devmode") && !request.pairs.empty()) {
         return UsageError(*args.verb, "--devmode and --set cannot be given together (set the "
                                       "values in the device mode first: devmode --merge FILE, "
                                       "docprops or sheet document)");
     }
-    // The application's device mode, as it hands it to CreateDC.
-    std::vector<BYTE> given;
     int readCode = kExitOk;
-    if (args.Has("--devmode") && !ReadDevmodeFile(args.Value("--devmode"), given, &readCode)) {
+    if (args.Has("--devmode") &&
+        !ReadDevmodeFile(args.Value("--devmode"), request.given, &readCode)) {
         return readCode;
     }
+    request.quiet = args.Has("--quiet");
+    return kExitOk;
+}
+
+// The printer's graphics driver enabled on a device with its drawing
+// surface, as GDI holds them for a printer DC.  Whatever was taken is given
+// back when it goes, in the reverse order: the device (the DC's DELETEDC
+// event, the surface, the device), then the library and the printer.
+struct EnabledDevice {
     HANDLE printer = nullptr;
     HMODULE library = nullptr;
     std::vector<BYTE> devmode;
-    const int opened = OpenPrinterDriver(name, pairs, &printer, devmode, &library);
+    DRVENABLEDATA ded{};
+    PfnDisablePdev disablePdev = nullptr;
+    PfnDisableSurface disableSurface = nullptr;
+    DocumentHooks hooks{};
+    GDIINFO gi{};
+    DHPDEV pdev = nullptr;
+    HDEV hdev = nullptr;
+    SURFOBJ* so = nullptr;
+    bool banding = false; // a banding surface is drawn band by band through the band hooks
+
+    EnabledDevice() = default;
+    EnabledDevice(const EnabledDevice&) = delete;
+    EnabledDevice& operator=(const EnabledDevice&) = delete;
+    ~EnabledDevice() {
+        if (pdev != nullptr) {
+            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_DELETEDC);
+            if (so != nullptr) {
+                EngUnlockSurface(so);
+            }
+            disableSurface(pdev);
+            disablePdev(pdev);
+            platform::GdiDeleteDevice(hdev);
+        }
+        if (library != nullptr) {
+            FreeLibrary(library);
+        }
+        if (printer != nullptr) {
+            ClosePrinter(printer);
+        }
+    }
+    BYTE* Devmode() { return devmode.empty() ? nullptr : devmode.data(); }
+};
+
+// Opens the printer and its graphics library and enables the device as
+// CreateDC does, with the request's device mode: kExitOk, or the exit code
+// of why not (what was taken is given back by the device).
+int EnableDevice(PrintRequest& request, EnabledDevice& device) {
+    HANDLE printer = nullptr;
+    HMODULE library = nullptr;
+    const int opened =
+        OpenPrinterDriver(request.name, request.pairs, &printer, device.devmode, &library);
     if (opened != kExitOk) {
         return opened;
     }
-    if (!given.empty()) {
-        devmode = std::move(given);
+    device.printer = printer;
+    device.library = library;
+    if (!request.given.empty()) {
+        device.devmode = std::move(request.given);
     }
-    ReportReplacedPrintValues("print", printer, pairs, devmode);
+    ReportReplacedPrintValues("print", printer, request.pairs, device.devmode);
     auto enableDriver =
         platform::ProcAs<PfnEnableDriver>(GetProcAddress(library, "DrvEnableDriver"));
-    DRVENABLEDATA ded{};
+    DRVENABLEDATA& ded = device.ded;
     if (enableDriver == nullptr || !enableDriver(kEngineVersion, sizeof ded, &ded)) {
-        const DWORD error = GetLastError();
-        FreeLibrary(library);
-        ClosePrinter(printer);
-        return Fail("the graphics library refuses to be enabled: " + ErrorText(error));
+        return Fail("the graphics library refuses to be enabled: " + ErrorText(GetLastError()));
     }
     auto enablePdev = As<PfnEnablePdev>(FindHook(ded, INDEX_DrvEnablePDEV));
     auto completePdev = As<PfnCompletePdev>(FindHook(ded, INDEX_DrvCompletePDEV));
-    auto disablePdev = As<PfnDisablePdev>(FindHook(ded, INDEX_DrvDisablePDEV));
     auto enableSurface = As<PfnEnableSurface>(FindHook(ded, INDEX_DrvEnableSurface));
-    auto disableSurface = As<PfnDisableSurface>(FindHook(ded, INDEX_DrvDisableSurface));
-    const DocumentHooks hooks{As<PfnStartDoc>(FindHook(ded, INDEX_DrvStartDoc)),
-                              As<PfnSurfaceCall>(FindHook(ded, INDEX_DrvStartPage)),
-                              As<PfnSurfaceCall>(FindHook(ded, INDEX_DrvSendPage)),
-                              As<PfnEndDoc>(FindHook(ded, INDEX_DrvEndDoc)),
-                              As<PfnBanding>(FindHook(ded, INDEX_DrvStartBanding)),
-                              As<PfnBanding>(FindHook(ded, INDEX_DrvNextBand))};
-    if (!enablePdev || !completePdev || !disablePdev || !enableSurface || !disableSurface ||
-        !hooks.startDoc || !hooks.startPage || !hooks.sendPage || !hooks.endDoc) {
-        FreeLibrary(library);
-        ClosePrinter(printer);
+    device.disablePdev = As<PfnDisablePdev>(FindHook(ded, INDEX_DrvDisablePDEV));
+    device.disableSurface = As<PfnDisableSurface>(FindHook(ded, INDEX_DrvDisableSurface));
+    device.hooks = DocumentHooks{As<PfnStartDoc>(FindHook(ded, INDEX_DrvStartDoc)),
+                                 As<PfnSurfaceCall>(FindHook(ded, INDEX_DrvStartPage)),
+                                 As<PfnSurfaceCall>(FindHook(ded, INDEX_DrvSendPage)),
+                                 As<PfnEndDoc>(FindHook(ded, INDEX_DrvEndDoc)),
+                                 As<PfnBanding>(FindHook(ded, INDEX_DrvStartBanding)),
+                                 As<PfnBanding>(FindHook(ded, INDEX_DrvNextBand))};
+    const DocumentHooks& hooks = device.hooks;
+    if (!enablePdev || !completePdev || !device.disablePdev || !enableSurface ||
+        !device.disableSurface || !hooks.startDoc || !hooks.startPage || !hooks.sendPage ||
+        !hooks.endDoc) {
         return Fail("the graphics library lacks a hook of the document road");
     }
     RaiseDocumentEvent(printer, nullptr, nullptr, DOCUMENTEVENT_CREATEDCPRE);
-    GDIINFO gi{};
     DEVINFO di{};
     HSURF patterns[kPatternHandles] = {};
-    std::u16string device = W(name);
+    std::u16string deviceName = W(request.name);
     DHPDEV pdev =
-        enablePdev(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr,
-                   kPatternHandles, patterns, sizeof gi, reinterpret_cast<ULONG*>(&gi), sizeof di,
-                   &di, nullptr, device.data(), printer);
+        enablePdev(reinterpret_cast<DEVMODEW*>(device.Devmode()), nullptr, kPatternHandles,
+                   patterns, sizeof device.gi, reinterpret_cast<ULONG*>(&device.gi), sizeof di, &di,
+                   nullptr, deviceName.data(), printer);
     if (pdev == nullptr) {
         const DWORD error = GetLastError();
         // A description the driver does not use is named with the reason.
         const std::string why =
             error == ERROR_INVALID_DATA ? PrinterDescriptionTrouble(printer) : ErrorText(error);
-        FreeLibrary(library);
-        ClosePrinter(printer);
         return Fail("the driver refuses the device: " + why);
     }
-    HDEV hdev = platform::GdiCreateDevice(&ded, pdev, &gi);
-    completePdev(pdev, hdev);
+    device.hdev = platform::GdiCreateDevice(&ded, pdev, &device.gi);
+    device.pdev = pdev;
+    completePdev(pdev, device.hdev);
     // GDI draws on the surface the driver makes for the device.
     SetLastError(ERROR_SUCCESS);
     const HSURF surface = enableSurface(pdev);
-    SURFOBJ* so = surface != nullptr ? EngLockSurface(surface) : nullptr;
-    auto release = [&] {
-        RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_DELETEDC);
-        if (so != nullptr) {
-            EngUnlockSurface(so);
-        }
-        disableSurface(pdev);
-        disablePdev(pdev);
-        platform::GdiDeleteDevice(hdev);
-        FreeLibrary(library);
-        ClosePrinter(printer);
-    };
-    // A banding surface is drawn band by band through the driver's band hooks.
-    bool banding = false;
-    if (so == nullptr) {
-        const DWORD error = GetLastError();
-        release();
-        return Fail("the driver makes no drawing surface: " + ErrorText(error));
+    device.so = surface != nullptr ? EngLockSurface(surface) : nullptr;
+    if (device.so == nullptr) {
+        return Fail("the driver makes no drawing surface: " + ErrorText(GetLastError()));
     }
-    platform::GdiSurfaceHooks(so, &banding);
-    RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_CREATEDCPOST);
-    if (banding && (hooks.startBanding == nullptr || hooks.nextBand == nullptr)) {
-        release();
+    platform::GdiSurfaceHooks(device.so, &device.banding);
+    RaiseDocumentEvent(printer, &ded, device.so, DOCUMENTEVENT_CREATEDCPOST);
+    if (device.banding && (hooks.startBanding == nullptr || hooks.nextBand == nullptr)) {
         return Fail("the driver makes a banding surface but lacks its band hooks");
     }
+    return kExitOk;
+}
 
-    std::u16string title = W(document->Title()), datatype = u"RAW";
+// Starts the spooler's job and the driver's document: kExitOk, or the exit
+// code of the step that refused (jobId stays 0 when the spooler refused).
+int StartJob(const PrintRequest& request, EnabledDevice& device, DWORD& jobId) {
+    std::u16string title = W(request.document->Title()), datatype = u"RAW";
     DOC_INFO_1W doc{title.data(), nullptr, datatype.data()};
-    const InterruptCatch interrupt;
-    const bool quiet = args.Has("--quiet");
-    const bool onTerminal = isatty(STDERR_FILENO) != 0;
-    const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-    int rc = kExitOk;
+    jobId = StartDocPrinterW(device.printer, 1, reinterpret_cast<LPBYTE>(&doc));
     if (jobId == 0) {
-        rc = Fail("the spooler refuses the job: " + ErrorText(GetLastError()));
+        return Fail("the spooler refuses the job: " + ErrorText(GetLastError()));
     }
-    if (rc == kExitOk &&
-        !RaiseDocumentStart(printer, name, devmode.empty() ? nullptr : devmode.data(), ded, so)) {
-        rc = Fail("the driver refuses the job");
+    if (!RaiseDocumentStart(device.printer, request.name, device.Devmode(), device.ded,
+                            device.so)) {
+        return Fail("the driver refuses the job");
     }
     SetLastError(ERROR_SUCCESS);
-    if (rc == kExitOk && !hooks.startDoc(so, title.data(), jobId)) {
-        rc = Fail("the driver cannot start the document: " + ErrorText(GetLastError()));
+    if (!device.hooks.startDoc(device.so, title.data(), jobId)) {
+        return Fail("the driver cannot start the document: " + ErrorText(GetLastError()));
     }
-    const bool started = rc == kExitOk;
-    if (started) {
-        RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_STARTDOCPOST);
-        std::printf("job %u: \"%s\" on %s, %d page%s, %u x %u pixels at %u dpi\n", jobId,
-                    document->Title(), name.c_str(), pages, pages == 1 ? "" : "s", gi.ulHorzRes,
-                    gi.ulVertRes, gi.ulLogPixelsX);
-        if (banding) {
-            std::printf("image print: pages drawn in bands of %d rows\n", so->sizlBitmap.cy);
+    return kExitOk;
+}
+
+// The line shown for a sent page: its bands, the drawings made and refused,
+// and the driver's answers to the page's events (none when it has no event
+// hook).
+void ShowPageSent(int n, int pages, bool banding, int bands, const PageDrawing& drawing,
+                  INT startAnswer, INT endAnswer) {
+    std::string refused;
+    for (const PageDrawing::Refusal& r : drawing.refused) {
+        refused += (refused.empty() ? "" : ", ") + r.what + " (" +
+                   (r.error == ERROR_SUCCESS         ? std::string("no reason given")
+                    : r.error == ERROR_NOT_SUPPORTED ? std::string("not supported yet")
+                                                     : ErrorText(r.error)) +
+                   ")";
+    }
+    const std::string inBands =
+        banding ? " in " + std::to_string(bands) + " band" + (bands == 1 ? "" : "s") : "";
+    std::string events;
+    if (startAnswer != DOCUMENTEVENT_UNSUPPORTED || endAnswer != DOCUMENTEVENT_UNSUPPORTED) {
+        events = "; document events STARTPAGE " + std::to_string(startAnswer) + ", ENDPAGE " +
+                 std::to_string(endAnswer);
+    }
+    std::printf("page %d of %d sent%s: %d of %d drawings made%s%s%s\n", n, pages, inBands.c_str(),
+                drawing.drawn, drawing.asked, refused.empty() ? "" : "; refused: ", refused.c_str(),
+                events.c_str());
+}
+
+// Draws and sends the request's pages in the started document and ends the
+// document (aborted when a page failed or Ctrl-C came): kExitOk, or the exit
+// code of what stopped it.
+int PrintPages(const PrintRequest& request, EnabledDevice& device, DWORD jobId,
+               const InterruptCatch& interrupt) {
+    HANDLE printer = device.printer;
+    SURFOBJ* so = device.so;
+    const int pages = request.pages;
+    const bool onTerminal = isatty(STDERR_FILENO) != 0;
+    RaiseDocumentEvent(printer, &device.ded, so, DOCUMENTEVENT_STARTDOCPOST);
+    std::printf("job %u: \"%s\" on %s, %d page%s, %u x %u pixels at %u dpi\n", jobId,
+                request.document->Title(), request.name.c_str(), pages, pages == 1 ? "" : "s",
+                device.gi.ulHorzRes, device.gi.ulVertRes, device.gi.ulLogPixelsX);
+    if (device.banding) {
+        std::printf("image print: pages drawn in bands of %d rows\n", so->sizlBitmap.cy);
+    }
+    const DrawFunctions draw = SurfaceDrawFunctions(device.ded, so);
+    const PageTarget page{so, POINTL{0, 0}, static_cast<LONG>(device.gi.ulHorzRes),
+                          static_cast<LONG>(device.gi.ulVertRes),
+                          static_cast<LONG>(device.gi.ulLogPixelsX)};
+    int rc = kExitOk;
+    for (int n = 1; n <= pages; ++n) {
+        if (interrupt.caught()) {
+            std::fprintf(stderr,
+                         "zelphost: interrupted: job %u ended before page %d, "
+                         "nothing of it is kept\n",
+                         jobId, n);
+            rc = kExitInterrupted;
+            break;
         }
-        const DrawFunctions draw = SurfaceDrawFunctions(ded, so);
-        const PageTarget page{so, POINTL{0, 0}, static_cast<LONG>(gi.ulHorzRes),
-                              static_cast<LONG>(gi.ulVertRes), static_cast<LONG>(gi.ulLogPixelsX)};
-        for (int n = 1; n <= pages && rc == kExitOk; ++n) {
-            if (interrupt.caught()) {
-                std::fprintf(stderr,
-                             "zelphost: interrupted: job %u ended before page %d, "
-                             "nothing of it is kept\n",
-                             jobId, n);
-                rc = kExitInterrupted;
-                break;
-            }
-            PageDrawing drawing;
-            std::string why;
-            int bands = 0;
-            if (quiet && onTerminal) {
-                std::fprintf(stderr, "\rzelphost: page %d of %d", n, pages);
-                std::fflush(stderr);
-            }
-            const INT startAnswer =
-                RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_STARTPAGE, false);
-            if (!PlayPage(hooks, draw, banding, page, n, pages, *document, drawing, bands, why)) {
-                rc = Fail("page " + std::to_string(n) + ": " + why);
-                break;
-            }
-            const INT endAnswer =
-                RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDPAGE, false);
-            if (quiet) {
-                continue;
-            }
-            std::string refused;
-            for (const PageDrawing::Refusal& r : drawing.refused) {
-                refused += (refused.empty() ? "" : ", ") + r.what + " (" +
-                           (r.error == ERROR_SUCCESS         ? std::string("no reason given")
-                            : r.error == ERROR_NOT_SUPPORTED ? std::string("not supported yet")
-                                                             : ErrorText(r.error)) +
-                           ")";
-            }
-            const std::string inBands =
-                banding ? " in " + std::to_string(bands) + " band" + (bands == 1 ? "" : "s") : "";
-            // One line a page, with the driver's answers to the page's events
-            // (none when it has no event hook).
-            std::string events;
-            if (startAnswer != DOCUMENTEVENT_UNSUPPORTED ||
-                endAnswer != DOCUMENTEVENT_UNSUPPORTED) {
-                events = "; document events STARTPAGE " + std::to_string(startAnswer) +
-                         ", ENDPAGE " + std::to_string(endAnswer);
-            }
-            std::printf("page %d of %d sent%s: %d of %d drawings made%s%s%s\n", n, pages,
-                        inBands.c_str(), drawing.drawn, drawing.asked,
-                        refused.empty() ? "" : "; refused: ", refused.c_str(), events.c_str());
-        }
-        if (quiet && onTerminal) {
-            std::fprintf(stderr, "\r\033[K");
+        PageDrawing drawing;
+        std::string why;
+        int bands = 0;
+        if (request.quiet && onTerminal) {
+            std::fprintf(stderr, "\rzelphost: page %d of %d", n, pages);
             std::fflush(stderr);
         }
-        if (rc == kExitOk) {
-            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDDOC);
+        const INT startAnswer =
+            RaiseDocumentEvent(printer, &device.ded, so, DOCUMENTEVENT_STARTPAGE, false);
+        if (!PlayPage(device.hooks, draw, device.banding, page, n, pages, *request.document,
+                      drawing, bands, why)) {
+            rc = Fail("page " + std::to_string(n) + ": " + why);
+            break;
         }
-        hooks.endDoc(so, rc == kExitOk ? 0 : kEndDocAbort);
+        const INT endAnswer =
+            RaiseDocumentEvent(printer, &device.ded, so, DOCUMENTEVENT_ENDPAGE, false);
+        if (!request.quiet) {
+            ShowPageSent(n, pages, device.banding, bands, drawing, startAnswer, endAnswer);
+        }
     }
-    if (rc == kExitOk && interrupt.caught()) {
+    if (request.quiet && onTerminal) {
+        std::fprintf(stderr, "\r\033[K");
+        std::fflush(stderr);
+    }
+    if (rc == kExitOk) {
+        RaiseDocumentEvent(printer, &device.ded, so, DOCUMENTEVENT_ENDDOC);
+    }
+    device.hooks.endDoc(so, rc == kExitOk ? 0 : kEndDocAbort);
+    return rc;
+}
+
+// Ends the spooler's job when all went well, else aborts it so that nothing
+// of it is kept: the exit code, rc or the spooler's failure to keep the job.
+int EndJob(EnabledDevice& device, DWORD jobId, int rc) {
+    if (jobId == 0) {
+        return rc;
+    }
+    if (rc == kExitOk && !EndDocPrinter(device.printer)) {
+        return Fail("the spooler could not keep the job: " + ErrorText(GetLastError()));
+    }
+    if (rc != kExitOk) {
+        RaiseDocumentEvent(device.printer, &device.ded, device.so, DOCUMENTEVENT_ABORTDOC);
+        AbortPrinter(device.printer); // nothing of a failed job is kept
+    } else {
+        RaiseDocumentEvent(device.printer, &device.ded, device.so, DOCUMENTEVENT_ENDDOCPOST);
+    }
+    return rc;
+}
+
+// Says what the spooler kept of the job and where its spool file is.
+void ShowSpooledJob(HANDLE printer, DWORD jobId) {
+    DWORD needed = 0;
+    GetJobW(printer, jobId, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed + sizeof(JOB_INFO_2W));
+    const std::u16string spool = platform::JobSpoolFile(jobId);
+    std::string host;
+    platform::MapPath(spool, host);
+    if (GetJobW(printer, jobId, 2, info.data(), static_cast<DWORD>(info.size()), &needed)) {
+        const auto* job = reinterpret_cast<const JOB_INFO_2W*>(info.data());
+        std::printf("job %u spooled: %u page%s, %u bytes\n", jobId, job->TotalPages,
+                    job->TotalPages == 1 ? "" : "s", job->Size);
+    }
+    std::printf("job file: %s\n          %s\n", U(spool).c_str(), host.c_str());
+}
+
+int PrintRun(const HostArgs& args) {
+    PrintRequest request;
+    if (const int rc = ReadPrintRequest(args, request); rc != kExitOk) {
+        return rc;
+    }
+    // Ctrl-C is caught from the job's start until the device is given back.
+    std::optional<InterruptCatch> interrupt;
+    EnabledDevice device;
+    if (const int rc = EnableDevice(request, device); rc != kExitOk) {
+        return rc;
+    }
+    interrupt.emplace();
+    DWORD jobId = 0;
+    int rc = StartJob(request, device, jobId);
+    if (rc == kExitOk) {
+        rc = PrintPages(request, device, jobId, *interrupt);
+    }
+    if (rc == kExitOk && interrupt->caught()) {
         std::fprintf(stderr,
                      "zelphost: interrupted: job %u ended after its last page, "
                      "nothing of it is kept\n",
                      jobId);
         rc = kExitInterrupted;
     }
-    if (jobId != 0) {
-        if (rc == kExitOk && !EndDocPrinter(printer)) {
-            rc = Fail("the spooler could not keep the job: " + ErrorText(GetLastError()));
-        } else if (rc != kExitOk) {
-            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ABORTDOC);
-            AbortPrinter(printer); // nothing of a failed job is kept
-        } else {
-            RaiseDocumentEvent(printer, &ded, so, DOCUMENTEVENT_ENDDOCPOST);
-        }
-    }
+    rc = EndJob(device, jobId, rc);
     if (rc == kExitOk) {
-        DWORD needed = 0;
-        GetJobW(printer, jobId, 2, nullptr, 0, &needed);
-        std::vector<BYTE> info(needed + sizeof(JOB_INFO_2W));
-        const std::u16string spool = platform::JobSpoolFile(jobId);
-        std::string host;
-        platform::MapPath(spool, host);
-        if (GetJobW(printer, jobId, 2, info.data(), static_cast<DWORD>(info.size()), &needed)) {
-            const auto* job = reinterpret_cast<const JOB_INFO_2W*>(info.data());
-            std::printf("job %u spooled: %u page%s, %u bytes\n", jobId, job->TotalPages,
-                        job->TotalPages == 1 ? "" : "s", job->Size);
-        }
-        std::printf("job file: %s\n          %s\n", U(spool).c_str(), host.c_str());
+        ShowSpooledJob(device.printer, jobId);
     }
-    release();
     return rc;
 }
 

@@ -371,15 +371,35 @@ void ForgetDriver(const std::u16string& driver) {
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
 }
 
-int PrinterAddRun(const HostArgs& args) {
+void ForgetNotify(const std::u16string& shown) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kNotifyPrintersKey, 0, KEY_SET_VALUE, &key) ==
+        ERROR_SUCCESS) {
+        RegDeleteValueW(key, shown.c_str());
+        RegCloseKey(key);
+    }
+}
+
+// What the command line asks: the printer, where its driver comes from and
+// the companions to install with it.
+struct AddRequest {
+    std::string name, driverDir, server, port, shown, libs;
+    bool bidi = false, notify = false, jobControl = false, libsGiven = false;
+};
+
+// Reads and checks the command line's names: kExitOk or the usage error's
+// exit code.
+int ReadAddRequest(const HostArgs& args, AddRequest& request) {
     const HostVerb& verb = *args.verb;
-    const std::string name = args.operands[0];
-    const std::string driverDir = args.Value("--driver-dir");
-    const std::string server = args.Value("--server");
-    const std::string port = args.Value("--port", "FILE:");
-    const bool bidi = args.Has("--bidi");
-    const bool notify = args.Has("--notify");
-    const bool jobControl = args.Has("--job-control");
+    request.name = args.operands[0];
+    request.driverDir = args.Value("--driver-dir");
+    request.server = args.Value("--server");
+    request.port = args.Value("--port", "FILE:");
+    request.bidi = args.Has("--bidi");
+    request.notify = args.Has("--notify");
+    request.jobControl = args.Has("--job-control");
+    const std::string& name = request.name;
+    const std::string& server = request.server;
     if (const std::string problem = PrinterNameProblem(name); !problem.empty())
         return UsageError(verb, "invalid printer name \"" + name + "\": " + problem);
     if (!server.empty() &&
@@ -387,37 +407,49 @@ int PrinterAddRun(const HostArgs& args) {
         return UsageError(verb, "invalid server name \"" + server + "\" (expected \\\\SERVER)");
     if (args.Has("--driver") && !IsObjectName(args.Value("--driver"), 255))
         return UsageError(verb, "invalid driver name \"" + args.Value("--driver") + "\"");
+    request.shown = server.empty() ? name : server + "\\" + name;
+    request.libs = args.Value("--libs");
+    request.libsGiven = !request.libs.empty();
+    if (!request.libsGiven)
+        request.libs = OwnLibraryFolder();
+    return kExitOk;
+}
 
-    // 1. Check everything.
-    Progress("checking the driver folder " + driverDir);
-    int rc = kExitOk;
-    if (!NeedMachineRoot(&rc))
-        return rc;
-    const std::string shown = server.empty() ? name : server + "\\" + name;
-    const std::string cannot = "cannot add printer \"" + shown + "\": ";
-    if (!platform::Facts().administrator)
-        return Fail(cannot + ErrorText(ERROR_ACCESS_DENIED));
-    std::error_code ec;
-    const fs::file_status dirStatus = fs::status(driverDir, ec);
-    if (!fs::exists(dirStatus))
-        return Fail(cannot + "the driver folder " + driverDir + " does not exist");
-    if (!fs::is_directory(dirStatus))
-        return Fail(cannot + driverDir + " is a file, not a driver folder");
+// A checked install: the manifest, the driver's name and folder, and the
+// files in the order they are placed (the driver files, then the companions
+// asked for).
+struct AddPlan {
     Manifest m;
-    std::string why;
-    if (!ReadManifest((fs::path(driverDir) / "driver.conf").string(), m, why))
-        return Fail(cannot + why);
-    const std::string driverName = args.Value("--driver", m.name);
-    if (!IsObjectName(driverName, 255))
-        return Fail(cannot + "invalid driver name \"" + driverName + "\" in the manifest");
-    std::string libs = args.Value("--libs");
-    const bool libsGiven = !libs.empty();
-    if (!libsGiven)
-        libs = OwnLibraryFolder();
+    std::string driverName, versionDir;
+    std::string help; // the help file installed: the machine's language's
+    std::vector<DriverFile> files;
+    std::size_t driverFiles = 0, notifyFile = 0, jobControlFile = 0;
+};
 
+// Reads the manifest and opens every driver file it names, noting which the
+// machine has already.
+bool PlanDriverFiles(const HostArgs& args, const AddRequest& request, AddPlan& plan,
+                     std::string& why) {
+    std::error_code ec;
+    const fs::file_status dirStatus = fs::status(request.driverDir, ec);
+    if (!fs::exists(dirStatus)) {
+        why = "the driver folder " + request.driverDir + " does not exist";
+        return false;
+    }
+    if (!fs::is_directory(dirStatus)) {
+        why = request.driverDir + " is a file, not a driver folder";
+        return false;
+    }
+    Manifest& m = plan.m;
+    if (!ReadManifest((fs::path(request.driverDir) / "driver.conf").string(), m, why))
+        return false;
+    plan.driverName = args.Value("--driver", m.name);
+    if (!IsObjectName(plan.driverName, 255)) {
+        why = "invalid driver name \"" + plan.driverName + "\" in the manifest";
+        return false;
+    }
     // The help file of the machine's interface language; every one the
     // package lists must be there, whichever this machine installs.
-    std::string help;
     if (!m.help.empty()) {
         std::vector<std::u16string> wide;
         std::vector<const char16_t*> leaves;
@@ -425,107 +457,209 @@ int PrinterAddRun(const HostArgs& args) {
             wide.push_back(W(h));
         for (const std::u16string& h : wide)
             leaves.push_back(h.c_str());
-        help = m.help[static_cast<std::size_t>(InstChooseHelpFile(
+        plan.help = m.help[static_cast<std::size_t>(InstChooseHelpFile(
             leaves.data(), static_cast<INT>(leaves.size()), GetSystemDefaultUILanguage()))];
         for (const std::string& h : m.help) {
             DriverFile f;
-            f.source = (fs::path(driverDir) / h).string();
-            if (h != help && !OpenSource(f, why))
-                return Fail(cannot + why);
+            f.source = (fs::path(request.driverDir) / h).string();
+            if (h != plan.help && !OpenSource(f, why))
+                return false;
         }
     }
     std::vector<std::string> names = {m.driver, m.config, m.data};
-    if (!help.empty())
-        names.push_back(help);
+    if (!plan.help.empty())
+        names.push_back(plan.help);
     names.insert(names.end(), m.dependent.begin(), m.dependent.end());
-    std::string versionDir;
-    if (!platform::MapPath(kVersionDir, versionDir))
-        return Fail(cannot + "the machine root has no spooler driver folder");
-    std::vector<DriverFile> files;
+    if (!platform::MapPath(kVersionDir, plan.versionDir)) {
+        why = "the machine root has no spooler driver folder";
+        return false;
+    }
     for (const std::string& n : names) {
         DriverFile f;
         f.name = n;
         auto lib = m.libraries.find(n);
-        f.source = lib != m.libraries.end() ? (fs::path(libs) / lib->second).string()
-                                            : (fs::path(driverDir) / n).string();
+        f.source = lib != m.libraries.end() ? (fs::path(request.libs) / lib->second).string()
+                                            : (fs::path(request.driverDir) / n).string();
         if (!OpenSource(f, why)) {
-            if (lib != m.libraries.end() && !libsGiven)
+            if (lib != m.libraries.end() && !request.libsGiven)
                 why += " (the build's library folder; give --libs DIR)";
-            return Fail(cannot + why);
+            return false;
         }
         // The installed file, spelled as it is on the machine.
-        if (!platform::MapPath(std::u16string(kVersionDir) + u"\\" + W(n), f.target))
-            return Fail(cannot + "\"" + n + "\" cannot be a file of the spooler's driver folder");
-        if (!CompareInstalled(f, why))
-            return Fail(cannot + why);
-        files.push_back(std::move(f));
-    }
-    // The companions asked for follow the driver files: the build's file,
-    // installed under its Windows name.
-    const std::size_t driverFiles = files.size();
-    auto addCompanion = [&](const char* winName, const char* buildFile, const char16_t* winPath,
-                            const char* folder) {
-        DriverFile f;
-        f.name = winName;
-        f.source = (fs::path(libs) / buildFile).string();
-        if (!OpenSource(f, why)) {
-            why += libsGiven ? "" : " (the build's library folder; give --libs DIR)";
-            return false;
-        }
-        if (!platform::MapPath(winPath, f.target)) {
-            why = std::string("the machine root has no ") + folder;
+        if (!platform::MapPath(std::u16string(kVersionDir) + u"\\" + W(n), f.target)) {
+            why = "\"" + n + "\" cannot be a file of the spooler's driver folder";
             return false;
         }
         if (!CompareInstalled(f, why))
             return false;
-        files.push_back(std::move(f));
-        return true;
-    };
-    if (notify && !addCompanion("JOBDONE.dll", kNotifyBuildFile, kNotifyLibrary, "system folder"))
-        return Fail(cannot + why);
-    const std::size_t notifyFile = files.size() - 1;
-    if (jobControl && !addCompanion("USACC64.DLL", kJobControlBuildFile, kJobControlLibrary,
-                                    "spooler driver folder"))
-        return Fail(cannot + why);
-    const std::size_t jobControlFile = files.size() - 1;
-    if (bidi &&
-        !addCompanion("bdlib464.dll", kBidiBuildFile, kBidiLibrary, "spooler driver folder"))
-        return Fail(cannot + why);
-    {
-        Progress("checking the description " + m.data);
-        DescriptionCheck check;
-        if (!CheckDescription((fs::path(driverDir) / m.data).string(), check, why))
-            return Fail(cannot + why);
-        const std::string unclosed = UnclosedText(check);
-        if (!unclosed.empty())
-            std::fprintf(stderr, "zelphost: warning: %s\n", unclosed.c_str());
+        plan.files.push_back(std::move(f));
     }
-    std::u16string wName = W(name), wServer = W(server), wShown = W(shown);
+    plan.driverFiles = plan.files.size();
+    return true;
+}
+
+// Adds a companion asked for after the driver files: the build's file,
+// installed under its Windows name.
+bool PlanCompanion(const AddRequest& request, const char* winName, const char* buildFile,
+                   const char16_t* winPath, const char* folder, AddPlan& plan, std::string& why) {
+    DriverFile f;
+    f.name = winName;
+    f.source = (fs::path(request.libs) / buildFile).string();
+    if (!OpenSource(f, why)) {
+        why += request.libsGiven ? "" : " (the build's library folder; give --libs DIR)";
+        return false;
+    }
+    if (!platform::MapPath(winPath, f.target)) {
+        why = std::string("the machine root has no ") + folder;
+        return false;
+    }
+    if (!CompareInstalled(f, why))
+        return false;
+    plan.files.push_back(std::move(f));
+    return true;
+}
+
+bool PlanCompanions(const AddRequest& request, AddPlan& plan, std::string& why) {
+    if (request.notify && !PlanCompanion(request, "JOBDONE.dll", kNotifyBuildFile, kNotifyLibrary,
+                                         "system folder", plan, why))
+        return false;
+    plan.notifyFile = plan.files.size() - 1;
+    if (request.jobControl &&
+        !PlanCompanion(request, "USACC64.DLL", kJobControlBuildFile, kJobControlLibrary,
+                       "spooler driver folder", plan, why))
+        return false;
+    plan.jobControlFile = plan.files.size() - 1;
+    return !request.bidi || PlanCompanion(request, "bdlib464.dll", kBidiBuildFile, kBidiLibrary,
+                                          "spooler driver folder", plan, why);
+}
+
+// Checks the printer description the driver folder brings (a warning for
+// a text left open).
+bool CheckPlannedDescription(const AddRequest& request, const AddPlan& plan, std::string& why) {
+    Progress("checking the description " + plan.m.data);
+    DescriptionCheck check;
+    if (!CheckDescription((fs::path(request.driverDir) / plan.m.data).string(), check, why))
+        return false;
+    const std::string unclosed = UnclosedText(check);
+    if (!unclosed.empty())
+        std::fprintf(stderr, "zelphost: warning: %s\n", unclosed.c_str());
+    return true;
+}
+
+// True when the machine has no printer of that name; anything but "no such
+// printer" (a damaged registry, say) stops the install.
+bool CheckPrinterIsNew(const std::u16string& shown, std::string& why) {
+    std::u16string wShown = shown;
     HANDLE existing = nullptr;
     if (OpenPrinterW(wShown.data(), &existing, nullptr)) {
         ClosePrinter(existing);
-        return Fail(cannot + ErrorText(ERROR_PRINTER_ALREADY_EXISTS));
+        why = ErrorText(ERROR_PRINTER_ALREADY_EXISTS);
+        return false;
     }
-    // Anything but "no such printer" (a damaged registry, say) stops here.
     const DWORD lookup = GetLastError();
     if (lookup != ERROR_INVALID_PRINTER_NAME && lookup != ERROR_PRINTER_NOT_FOUND &&
-        lookup != ERROR_FILE_NOT_FOUND && lookup != ERROR_INVALID_NAME)
-        return Fail(cannot + ErrorText(lookup));
+        lookup != ERROR_FILE_NOT_FOUND && lookup != ERROR_INVALID_NAME) {
+        why = ErrorText(lookup);
+        return false;
+    }
+    return true;
+}
 
-    // 2. Stage the files beside their place.
-    Progress("staging " + std::to_string(files.size()) + " files");
-    FileCommit commit(versionDir, versionDir + "/.zelphost-stage-" + std::to_string(getpid()));
-    if (!commit.Stage(files, why))
-        return Fail(cannot + why);
+// The spooler's records an install writes: the driver (here and on the
+// server) and the notification library's entry for the printer.  Unless
+// kept, they are put back as they were when it goes: the entry forgotten, a
+// driver that was not there before removed.
+class RecordCommit {
+  public:
+    RecordCommit(std::u16string driver, std::u16string shown)
+        : driver_(std::move(driver)), shown_(std::move(shown)),
+          driverWasThere_(DriverRegistered(driver_)) {}
+    RecordCommit(const RecordCommit&) = delete;
+    RecordCommit& operator=(const RecordCommit&) = delete;
+    ~RecordCommit() {
+        if (kept_)
+            return;
+        if (notified_)
+            ForgetNotify(shown_);
+        if (driverAdded_ && !driverWasThere_)
+            ForgetDriver(driver_);
+    }
 
-    // 3. Commit the files and the spooler's records together.
-    Progress("installing the driver files and the driver");
-    if (!commit.Place(files, why))
-        return Fail(cannot + why);
-    std::u16string wDriver = W(driverName), wEnv = ZELP_SPOOL_ENVIRONMENT, wType = W(m.datatype);
+    // Installs the driver on this machine, then on the server if one is
+    // named; "" or why not.
+    std::string AddDriver(DRIVER_INFO_3W& info, const std::string& driverName,
+                          const std::string& server) {
+        if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
+            return "cannot install driver \"" + driverName + "\": " + ErrorText(GetLastError());
+        driverAdded_ = true;
+        std::u16string wServer = W(server);
+        if (!server.empty() &&
+            !AddPrinterDriverExW(wServer.data(), 3, reinterpret_cast<LPBYTE>(&info), 0))
+            return "cannot install driver \"" + driverName + "\" on " + server + ": " +
+                   ErrorText(GetLastError());
+        return {};
+    }
+
+    // The notification library learns that it serves the printer (both job
+    // events) before the printer exists; "" or why not.
+    std::string RegisterNotify() {
+        HKEY key = nullptr;
+        const DWORD events = kNotifyBothJobEvents;
+        LSTATUS done = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kNotifyPrintersKey, 0, nullptr, 0,
+                                       KEY_SET_VALUE, nullptr, &key, nullptr);
+        if (done == ERROR_SUCCESS) {
+            done = RegSetValueExW(key, shown_.c_str(), 0, REG_DWORD,
+                                  reinterpret_cast<const BYTE*>(&events), sizeof events);
+            RegCloseKey(key);
+        }
+        if (done != ERROR_SUCCESS)
+            return "cannot register the printer with the print-notification library: " +
+                   ErrorText(static_cast<DWORD>(done));
+        notified_ = true;
+        return {};
+    }
+
+    void Keep() { kept_ = true; }
+
+  private:
+    std::u16string driver_, shown_;
+    bool driverWasThere_;
+    bool driverAdded_ = false, notified_ = false, kept_ = false;
+};
+
+// Adds the printer with the installed driver; "" or why not.
+std::string AddPlannedPrinter(const AddRequest& request, const AddPlan& plan) {
+    std::u16string wName = W(request.name), wServer = W(request.server), wPort = W(request.port),
+                   wDriver = W(plan.driverName), wType = W(plan.m.datatype),
+                   wProcessor = u"winprint";
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = wName.data();
+    printer.pPortName = wPort.data();
+    printer.pDriverName = wDriver.data();
+    printer.pPrintProcessor = wProcessor.data();
+    printer.pDatatype = plan.m.datatype.empty() ? nullptr : wType.data();
+    printer.Attributes =
+        PRINTER_ATTRIBUTE_QUEUED | (request.bidi ? PRINTER_ATTRIBUTE_ENABLE_BIDI : 0);
+    printer.Priority = 1;
+    Progress("adding the printer (the driver sets it up)");
+    HANDLE h = AddPrinterW(request.server.empty() ? nullptr : wServer.data(), 2,
+                           reinterpret_cast<LPBYTE>(&printer));
+    if (h == nullptr)
+        return ErrorText(GetLastError());
+    ClosePrinter(h);
+    return {};
+}
+
+// Installs the planned files' driver and adds the printer, with the
+// notification library's entry when asked; "" or why not (and then the
+// records are as they were).
+std::string AddRecords(const AddRequest& request, const AddPlan& plan) {
+    const Manifest& m = plan.m;
+    std::u16string wDriver = W(plan.driverName), wEnv = ZELP_SPOOL_ENVIRONMENT,
+                   wType = W(m.datatype);
     auto full = [](const std::string& n) { return std::u16string(kVersionDir) + u"\\" + W(n); };
     std::u16string wPath = full(m.driver), wData = full(m.data), wConfig = full(m.config),
-                   wHelp = full(help), deps;
+                   wHelp = full(plan.help), deps;
     for (const auto& d : m.dependent) {
         deps += full(d);
         deps += u'\0';
@@ -538,98 +672,88 @@ int PrinterAddRun(const HostArgs& args) {
     info.pDriverPath = wPath.data();
     info.pDataFile = wData.data();
     info.pConfigFile = wConfig.data();
-    info.pHelpFile = help.empty() ? nullptr : wHelp.data();
+    info.pHelpFile = plan.help.empty() ? nullptr : wHelp.data();
     info.pDependentFiles = deps.data();
     info.pDefaultDataType = m.datatype.empty() ? nullptr : wType.data();
-    const bool driverWasThere = DriverRegistered(wDriver);
-    auto undoDriver = [&] {
-        if (!driverWasThere)
-            ForgetDriver(wDriver);
-    };
-    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
-        return Fail(cannot + "cannot install driver \"" + driverName +
-                    "\": " + ErrorText(GetLastError()));
-    if (!server.empty() &&
-        !AddPrinterDriverExW(wServer.data(), 3, reinterpret_cast<LPBYTE>(&info), 0)) {
-        const DWORD error = GetLastError();
-        undoDriver();
-        return Fail(cannot + "cannot install driver \"" + driverName + "\" on " + server + ": " +
-                    ErrorText(error));
-    }
-    std::u16string wPort = W(port), wProcessor = u"winprint";
-    PRINTER_INFO_2W printer{};
-    printer.pPrinterName = wName.data();
-    printer.pPortName = wPort.data();
-    printer.pDriverName = wDriver.data();
-    printer.pPrintProcessor = wProcessor.data();
-    printer.pDatatype = m.datatype.empty() ? nullptr : wType.data();
-    printer.Attributes = PRINTER_ATTRIBUTE_QUEUED | (bidi ? PRINTER_ATTRIBUTE_ENABLE_BIDI : 0);
-    printer.Priority = 1;
-    // The notification library learns that it serves this printer (both
-    // job events) before the printer exists, and forgets it again on failure.
-    auto forgetNotify = [&] {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kNotifyPrintersKey, 0, KEY_SET_VALUE, &key) ==
-            ERROR_SUCCESS) {
-            RegDeleteValueW(key, wShown.c_str());
-            RegCloseKey(key);
-        }
-    };
-    if (notify) {
-        HKEY key = nullptr;
-        const DWORD events = kNotifyBothJobEvents;
-        LSTATUS done = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kNotifyPrintersKey, 0, nullptr, 0,
-                                       KEY_SET_VALUE, nullptr, &key, nullptr);
-        if (done == ERROR_SUCCESS) {
-            done = RegSetValueExW(key, wShown.c_str(), 0, REG_DWORD,
-                                  reinterpret_cast<const BYTE*>(&events), sizeof events);
-            RegCloseKey(key);
-        }
-        if (done != ERROR_SUCCESS) {
-            undoDriver();
-            return Fail(cannot +
-                        "cannot register the printer with the print-notification "
-                        "library: " +
-                        ErrorText(static_cast<DWORD>(done)));
-        }
-    }
-    Progress("adding the printer (the driver sets it up)");
-    HANDLE h = AddPrinterW(server.empty() ? nullptr : wServer.data(), 2,
-                           reinterpret_cast<LPBYTE>(&printer));
-    if (h == nullptr) {
-        const DWORD error = GetLastError();
-        if (notify)
-            forgetNotify();
-        undoDriver();
-        return Fail(cannot + ErrorText(error));
-    }
-    ClosePrinter(h);
-    if (!server.empty() && !AddPrinterConnectionW(wShown.data())) {
-        return Fail("printer \"" + name + "\" was added on " + server +
-                    ", but the connection to it failed: " + ErrorText(GetLastError()));
-    }
-    commit.Keep();
+    RecordCommit records(wDriver, W(request.shown));
+    std::string why = records.AddDriver(info, plan.driverName, request.server);
+    if (why.empty() && request.notify)
+        why = records.RegisterNotify();
+    if (why.empty())
+        why = AddPlannedPrinter(request, plan);
+    if (why.empty())
+        records.Keep();
+    return why;
+}
+
+// Says what was installed and which files changed.
+void ShowAdded(const AddRequest& request, const AddPlan& plan) {
+    const std::vector<DriverFile>& files = plan.files;
     std::size_t changed = 0;
-    for (std::size_t i = 0; i < driverFiles; ++i)
+    for (std::size_t i = 0; i < plan.driverFiles; ++i)
         changed += files[i].unchanged ? 0 : 1;
-    std::printf("printer added: %s (driver \"%s\", %zu files in %s, %zu changed)\n", shown.c_str(),
-                driverName.c_str(), driverFiles, versionDir.c_str(), changed);
-    if (m.help.size() > 1) {
+    std::printf("printer added: %s (driver \"%s\", %zu files in %s, %zu changed)\n",
+                request.shown.c_str(), plan.driverName.c_str(), plan.driverFiles,
+                plan.versionDir.c_str(), changed);
+    if (plan.m.help.size() > 1) {
         const LANGID language = GetSystemDefaultUILanguage();
-        const bool own = StgLanguageFromFileName(W(help).c_str()) == InstDriverLanguageOf(language);
-        std::printf("help file: %s, %s interface language 0x%04X\n", help.c_str(),
+        const bool own =
+            StgLanguageFromFileName(W(plan.help).c_str()) == InstDriverLanguageOf(language);
+        std::printf("help file: %s, %s interface language 0x%04X\n", plan.help.c_str(),
                     own ? "of the machine's" : "the package has none of the machine's",
                     static_cast<unsigned>(language));
     }
-    if (notify)
+    if (request.notify)
         std::printf("print notification: %s %s\n", U(kNotifyLibrary).c_str(),
-                    files[notifyFile].unchanged ? "(unchanged)" : "installed");
-    if (jobControl)
-        std::printf("job control: USACC64.DLL in %s %s\n", versionDir.c_str(),
-                    files[jobControlFile].unchanged ? "(unchanged)" : "installed");
-    if (bidi)
-        std::printf("bidirectional library: bdlib464.dll in %s %s\n", versionDir.c_str(),
+                    files[plan.notifyFile].unchanged ? "(unchanged)" : "installed");
+    if (request.jobControl)
+        std::printf("job control: USACC64.DLL in %s %s\n", plan.versionDir.c_str(),
+                    files[plan.jobControlFile].unchanged ? "(unchanged)" : "installed");
+    if (request.bidi)
+        std::printf("bidirectional library: bdlib464.dll in %s %s\n", plan.versionDir.c_str(),
                     files.back().unchanged ? "(unchanged)" : "installed");
+}
+
+int PrinterAddRun(const HostArgs& args) {
+    AddRequest request;
+    if (const int rc = ReadAddRequest(args, request); rc != kExitOk)
+        return rc;
+
+    // 1. Check everything.
+    Progress("checking the driver folder " + request.driverDir);
+    int rc = kExitOk;
+    if (!NeedMachineRoot(&rc))
+        return rc;
+    const std::string cannot = "cannot add printer \"" + request.shown + "\": ";
+    if (!platform::Facts().administrator)
+        return Fail(cannot + ErrorText(ERROR_ACCESS_DENIED));
+    AddPlan plan;
+    std::string why;
+    if (!PlanDriverFiles(args, request, plan, why) || !PlanCompanions(request, plan, why) ||
+        !CheckPlannedDescription(request, plan, why) || !CheckPrinterIsNew(W(request.shown), why))
+        return Fail(cannot + why);
+
+    // 2. Stage the files beside their place.
+    Progress("staging " + std::to_string(plan.files.size()) + " files");
+    FileCommit commit(plan.versionDir,
+                      plan.versionDir + "/.zelphost-stage-" + std::to_string(getpid()));
+    if (!commit.Stage(plan.files, why))
+        return Fail(cannot + why);
+
+    // 3. Commit the files and the spooler's records together.
+    Progress("installing the driver files and the driver");
+    if (!commit.Place(plan.files, why))
+        return Fail(cannot + why);
+    why = AddRecords(request, plan);
+    if (!why.empty())
+        return Fail(cannot + why);
+    std::u16string wShown = W(request.shown);
+    if (!request.server.empty() && !AddPrinterConnectionW(wShown.data())) {
+        return Fail("printer \"" + request.name + "\" was added on " + request.server +
+                    ", but the connection to it failed: " + ErrorText(GetLastError()));
+    }
+    commit.Keep();
+    ShowAdded(request, plan);
     return kExitOk;
 }
 

@@ -26,69 +26,6 @@ constexpr std::uint16_t kTrayRangeLast = 10206;  // ... zdmTray32PaperExt3
 constexpr std::uint16_t kLengthItems[] = {96, 97, 98, 99, 691, 692};
 constexpr std::uint16_t kPrintMethodItems[] = {10062, 10070};
 
-struct FlagRow {
-    std::uint16_t control;
-    std::uint16_t page; // 0: on every page
-    std::uint32_t flag;
-    bool replace;
-};
-// Assignments first, then additions.
-constexpr FlagRow kFlagRows[] = {
-    {2100, 0, 0x10000, true},
-    {2102, 0, 0x20000, true},
-    {2032, 0, 0x100000, true},
-    {2041, 0, 0x100000, true},
-    {2895, 0, 0x1000000, true},
-    {2263, 0, 0x200000, false},
-    {2266, 0, 0x200000, false},
-    {2269, 0, 0x200000, false},
-    {2272, 0, 0x200000, false},
-    {2274, 0, 0x200000, false},
-    {2276, 0, 0x200000, false},
-    {2322, 0, 0x200000, false},
-    {2325, 0, 0x200000, false},
-    {2328, 0, 0x200000, false},
-    {2344, 0, 0x200000, false},
-    {2419, 0, 0x200000, false},
-    {2421, 0, 0x200000, false},
-    {2470, 0, 0x200000, false},
-    {2602, 0, 0x200000, false},
-    {2649, 0, 0x200000, false},
-    {2935, 0, 0x200000, false},
-    {2953, 0, 0x200000, false},
-    {2956, 0, 0x200000, false},
-    {2965, 0, 0x200000, false},
-    {3031, 0, 0x200000, false},
-    {3034, 0, 0x200000, false},
-    {3037, 0, 0x200000, false},
-    {2341, 0, 0x400000, false},
-    {2586, 0, 0x400000, false},
-    {2243, 0, 0x800000, false},
-    {2423, 0, 0x800000, false},
-    {2532, 0, 0x800000, false},
-    {2988, 0, 0x800000, false},
-    {2996, 0, 0x800000, false},
-    {2999, 0, 0x800000, false},
-    {3003, 0, 0x800000, false},
-    {3006, 0, 0x800000, false},
-    {3058, 0, 0x800000, false},
-    {3059, 0, 0x800000, false},
-    {3107, 0, 0x800000, false},
-    {2667, 1039, 0x800000, false},
-    {2038, 0, kControlSavesNewPreset, false},
-    {2080, 0, kControlSavesNewPreset, false},
-    {2097, 0, kControlSavesNewPreset, false},
-    {2115, 0, kControlSavesNewPreset, false},
-    {2715, 0, kControlSavesNewPreset, false},
-    {2923, 0, kControlSavesNewPreset, false},
-    {3115, 0, kControlSavesNewPreset, false},
-};
-// The landscape twins (2466, 2467, 2476, 2477) stand in the portrait lists'
-// place in landscape and show the same pictures.
-constexpr std::uint16_t kPictureLists[] = {2085, 2087, 2100, 2102, 2895, 2941,
-                                           2457, 2466, 2467, 2476, 2477};
-constexpr std::uint16_t kKeepListControls[] = {2164, 2036, 2078, 2095, 2921,
-                                               3112, 2109, 2713, 2134, 2384};
 constexpr DWORD kItemPropertyType = 718; // ZPD_zdmPropertyType
 
 // Stored -1 is option 118 (changed since chosen), stored n option 119 + n.
@@ -189,29 +126,12 @@ void FixNotifyMasks(SettingContext* ctx) {
     }
 }
 
+// The control flags the pages always carry are data (settings/data/
+// control_extras.tsv); those that depend on the context are set here.
 void FixControlFlags(SettingContext* ctx) {
-    for (const FlagRow& row : kFlagRows) {
-        ForEachControl(ctx, row.page, row.control, [&row](ControlRecord& c) {
-            c.flags = row.replace ? row.flag : (c.flags | row.flag);
-        });
-    }
     if (StgGetItem(ctx, kItemPropertyType) == 0) {
         ForEachControl(ctx, 1025, 2361, [](ControlRecord& c) { c.flags |= kControlNoPopupHelp; });
         ForEachControl(ctx, 4027, 3085, [](ControlRecord& c) { c.flags |= kControlNoPopupHelp; });
-    }
-    for (std::uint16_t id : kPictureLists) {
-        ForEachControl(ctx, 0, id, [](ControlRecord& c) {
-            if (c.kind == 47) {
-                c.flags |= kControlKindBehaviour;
-            }
-        });
-    }
-    for (std::uint16_t id : kKeepListControls) {
-        ForEachControl(ctx, 0, id, [](ControlRecord& c) {
-            if (c.kind >= 42 && c.kind <= 49) {
-                c.flags |= kControlKeepListOnState;
-            }
-        });
     }
     if (PageRecord* limits =
             StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count), 4031)) {

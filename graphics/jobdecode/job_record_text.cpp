@@ -92,18 +92,18 @@ std::uint32_t OwnLength(const std::uint8_t* r, std::size_t available, std::size_
     case kRecBrush:
         return r[1];
     case kRecPattern:
-        if (available < 6) {
-            *need = 6;
+        if (available < kPatternDataAt) {
+            *need = kPatternDataAt;
             return 0;
         }
-        return static_cast<std::uint32_t>(Round4(6 + U16(r + 4)));
+        return static_cast<std::uint32_t>(Round4(kPatternDataAt + U16(r + kPatternDataBytesAt)));
     case kRecFontSelect:
     case kRecFontSelectEx:
-        if (available < 16) {
-            *need = 16;
+        if (available < kFontLengthAt + 2) {
+            *need = kFontLengthAt + 2;
             return 0;
         }
-        return U16(r + 14);
+        return U16(r + kFontLengthAt);
     case kRecRectangle:
     case kRecCurvePath:
     case kRecLinePath:
@@ -115,11 +115,11 @@ std::uint32_t OwnLength(const std::uint8_t* r, std::size_t available, std::size_
     case kRecGlyphData:
     case kRecGlyphPositions:
     case kRecUncachedGlyph:
-        if (available < 8) {
-            *need = 8;
+        if (available < kRecLengthAt + 4) {
+            *need = kRecLengthAt + 4;
             return 0;
         }
-        return U32(r + 4);
+        return U32(r + kRecLengthAt);
     default:
         return 0;
     }
@@ -128,11 +128,12 @@ std::uint32_t OwnLength(const std::uint8_t* r, std::size_t available, std::size_
 std::uint32_t MinimumLength(std::uint8_t opcode) {
     switch (opcode) {
     case kRecRectangle:
+        return kClipRectRecordBytes;
     case kRecClipSpans:
-        return 24;
+        return kClipSpansHeaderBytes;
     case kRecCurvePath:
     case kRecLinePath:
-        return 28;
+        return kPathSubpathsAt;
     case kRecImage:
         return kImageHeaderBytes;
     case kRecBrush:
@@ -143,9 +144,11 @@ std::uint32_t MinimumLength(std::uint8_t opcode) {
     case kRecFontSelectEx:
         return kFontSelectExHeaderBytes + 4;
     case kRecTextBox:
+        return kTextBoxRecordBytes;
     case kRecString:
+        return kStringHeaderBytes;
     case kRecGlyphPositions:
-        return 36;
+        return kGlyphPositionsHeaderBytes;
     case kRecCachedGlyph:
     case kRecUncachedGlyph:
         return kGlyphHeaderBytes;
@@ -169,7 +172,7 @@ const char* PathUse(std::uint8_t use) {
 // Records 17 and 18: the subpaths, their counts against the data-word field.
 std::string Path(const std::uint8_t* r, std::uint32_t length, std::string* why) {
     std::uint64_t lines = 0, curves = 0, subpaths = 0;
-    std::size_t at = 28;
+    std::size_t at = kPathSubpathsAt;
     while (at < length) {
         if (length - at < 12) {
             *why = Format("%u bytes after the last subpath", length - static_cast<unsigned>(at));
@@ -202,8 +205,9 @@ std::string Path(const std::uint8_t* r, std::uint32_t length, std::string* why) 
         }
     }
     const std::uint64_t words = 3 * lines + 7 * curves + 3 * subpaths + (subpaths > 1 ? 1 : 0);
-    if (words != U32(r + 24)) {
-        *why = Format("%u data words announced, the subpaths hold %" PRIu64, U32(r + 24), words);
+    if (words != U32(r + kPathDataWordsAt)) {
+        *why = Format("%u data words announced, the subpaths hold %" PRIu64,
+                      U32(r + kPathDataWordsAt), words);
         return {};
     }
     const std::uint8_t use = r[2];
@@ -212,7 +216,7 @@ std::string Path(const std::uint8_t* r, std::uint32_t length, std::string* why) 
                   r[0] == kRecCurvePath ? "path with curves" : "path of lines", PathUse(use & 7),
                   (use & 0x08) != 0 ? ", closed" : "", (use & 0x10) != 0 ? ", several" : "",
                   subpaths, subpaths == 1 ? "" : "s", lines, lines == 1 ? "" : "s", curves,
-                  curves == 1 ? "" : "s", Rect(r + 8).c_str());
+                  curves == 1 ? "" : "s", Rect(r + kRecBoxAt).c_str());
 }
 
 std::string Image(const std::uint8_t* r, std::uint32_t length, std::string* why) {
@@ -221,7 +225,8 @@ std::string Image(const std::uint8_t* r, std::uint32_t length, std::string* why)
     const std::uint32_t bpp = GrImageBitsPerPixel(r[2]);
     const bool noPalette = (r[2] & kImageNoPalette) != 0;
     const std::uint32_t palette = noPalette ? 0 : bpp == 1 ? 6 : bpp == 4 ? 48 : bpp == 8 ? 768 : 0;
-    const std::uint32_t width = U32(r + 32), height = U32(r + 36);
+    const std::uint32_t width = U32(r + kImageSourceWidthAt),
+                        height = U32(r + kImageSourceHeightAt);
     const std::uint64_t row = (static_cast<std::uint64_t>(width) * bpp + 31) / 32 * 4;
     const std::uint64_t expected = Round4(kImageHeaderBytes + palette + row * height);
     if (expected != length) {
@@ -233,8 +238,8 @@ std::string Image(const std::uint8_t* r, std::uint32_t length, std::string* why)
     return Format("image %u bit%s%s, %ux%u source at (%u,%u), destination %s, palette %u "
                   "bytes, rows of %" PRIu64 " bytes, format 0x%06x%s",
                   bpp, bpp == 1 ? "" : "s", (r[2] & 0x10) != 0 ? " grey" : "", width, height,
-                  U32(r + 24), U32(r + 28), Rect(r + 8).c_str(), palette, row, format,
-                  (r[3] & kImagePrintMode) != 0 ? ", image-print" : "");
+                  U32(r + kImageSourceAt), U32(r + kImageSourceAt + 4), Rect(r + kRecBoxAt).c_str(),
+                  palette, row, format, (r[3] & kImagePrintMode) != 0 ? ", image-print" : "");
 }
 
 std::string Brush(const std::uint8_t* r, std::uint32_t length, std::string* why) {
@@ -245,14 +250,14 @@ std::string Brush(const std::uint8_t* r, std::uint32_t length, std::string* why)
         *why = Format("flags 0x%02x lack 0x01", flags);
         return {};
     }
-    if (Round4(4 + 3 * colours) != length) {
+    if (Round4(kBrushColoursAt + 3 * colours) != length) {
         *why = Format("%u colour%s need%s %u bytes, the record has %u", colours,
                       colours == 1 ? "" : "s", colours == 1 ? "s" : "",
-                      static_cast<unsigned>(Round4(4 + 3 * colours)), length);
+                      static_cast<unsigned>(Round4(kBrushColoursAt + 3 * colours)), length);
         return {};
     }
-    std::string text = Format("brush, foreground 0x%06x", Colour(r + 4));
-    const std::uint8_t* colour = r + 7;
+    std::string text = Format("brush, foreground 0x%06x", Colour(r + kBrushColoursAt));
+    const std::uint8_t* colour = r + kBrushColoursAt + 3;
     if ((flags & kBrushFlagBackground) != 0) {
         text += Format(", background 0x%06x", Colour(colour));
         colour += 3;
@@ -269,7 +274,7 @@ std::string Brush(const std::uint8_t* r, std::uint32_t length, std::string* why)
 
 std::string Pattern(const std::uint8_t* r, std::string* why) {
     const std::uint8_t flags = r[1], side = r[2];
-    const std::uint32_t data = U16(r + 4);
+    const std::uint32_t data = U16(r + kPatternDataBytesAt);
     if (side != 0 && side != 16 && side != 32 && side != 64) {
         *why = Format("side %u is none of 16, 32, 64", side);
         return {};
@@ -304,13 +309,14 @@ std::string FontSelect(const std::uint8_t* r, std::uint32_t length, std::string*
                   "escapement %u, em %ux%u, internal leading %d, default char 0x%04x",
                   ex ? "font select for glyphs" : "font select",
                   Name(r + nameAt, end - nameAt).c_str(), ex ? r[1] : r[2], ex ? r[2] : r[3],
-                  U16(r + 4), U16(r + 6), U16(r + 8), U16(r + 10), U16(r + 12), I16(r + 20),
-                  U16(r + 22));
+                  U16(r + kFontFlagsAt), U16(r + kFontWeightAt), U16(r + kFontEscapementAt),
+                  U16(r + kFontEmWidthAt), U16(r + kFontEmHeightAt), I16(r + kFontLeadingAt),
+                  U16(r + kFontDefaultCharAt));
 }
 
 std::string TextBox(const std::uint8_t* r, std::uint32_t length, std::string* why) {
-    std::string text = Format("text box, code 0x%04x at %s, box %s", U16(r + 32),
-                              Point(r + 24).c_str(), Rect(r + 8).c_str());
+    std::string text = Format("text box, code 0x%04x at %s, box %s", U16(r + kTextCountAt),
+                              Point(r + kRecPointAt).c_str(), Rect(r + kRecBoxAt).c_str());
     if (r[2] == 0) {
         if (length != kTextBoxRecordBytes) {
             *why = Format("%u bytes without path data", length);
@@ -322,7 +328,7 @@ std::string TextBox(const std::uint8_t* r, std::uint32_t length, std::string* wh
         *why = r[2] != 1 ? Format("data flag %u", r[2]) : "path data without its word count";
         return {};
     }
-    return text + Format(", path data of %u words", U32(r + 36));
+    return text + Format(", path data of %u words", U32(r + kTextBoxWordsAt));
 }
 
 // The UTF-16 character codes of a string record as text: quotes and
@@ -366,7 +372,7 @@ std::string StringText(const std::uint8_t* code, std::uint32_t count) {
 
 std::string String(const std::uint8_t* r, std::uint32_t length, std::string* why,
                    std::string* codesText) {
-    const std::uint32_t codes = U16(r + 32);
+    const std::uint32_t codes = U16(r + kTextCountAt);
     const std::uint32_t advances = (r[2] & 0x80) != 0 ? codes : 1;
     const std::uint64_t expected = Round4(kStringHeaderBytes + 2ull * advances + 2ull * codes);
     if (expected != length) {
@@ -386,8 +392,8 @@ std::string String(const std::uint8_t* r, std::uint32_t length, std::string* why
         adv += " ...";
     return Format("string %s, %u code%s at %s, background %s, advance%s %s",
                   StringText(code, codes).c_str(), codes, codes == 1 ? "" : "s",
-                  Point(r + 24).c_str(), Rect(r + 8).c_str(), advances == 1 ? "" : "s",
-                  adv.c_str());
+                  Point(r + kRecPointAt).c_str(), Rect(r + kRecBoxAt).c_str(),
+                  advances == 1 ? "" : "s", adv.c_str());
 }
 
 // The bitmap data of a glyph record against its size and compression kind.
@@ -406,38 +412,42 @@ bool GlyphBitmap(const std::uint8_t* bits, std::uint32_t data, std::uint32_t cx,
 }
 
 std::string Glyph(const std::uint8_t* r, std::uint32_t length, std::string* why) {
-    const std::uint32_t offset = U32(r + 32), data = U32(r + 52);
+    const std::uint32_t offset = U32(r + kGlyphBitmapAt), data = U32(r + kGlyphDataBytesAt);
     if ((offset != 0 && offset != kGlyphHeaderBytes) || (offset == 0 && data != 0) ||
         data > length - kGlyphHeaderBytes) {
         *why = Format("bitmap at %u with %u data bytes in a record of %u", offset, data, length);
         return {};
     }
-    if (offset != 0 && !GlyphBitmap(r + offset, data, U32(r + 44), U32(r + 48), r[62], why)) {
+    if (offset != 0 && !GlyphBitmap(r + offset, data, U32(r + kGlyphWidthAt),
+                                    U32(r + kGlyphHeightAt), r[kGlyphCompressionAt], why)) {
         return {};
     }
     return Format("%s, code 0x%04x, flags 0x%02x, box %s, anchor %s, bitmap %ux%u at %s, %u "
                   "data bytes, compression %u",
-                  r[0] == kRecCachedGlyph ? "cached glyph" : "uncached glyph", U16(r + 60), r[2],
-                  Rect(r + 8).c_str(), Point(r + 24).c_str(), U32(r + 44), U32(r + 48),
-                  Point(r + 36).c_str(), data, r[62]);
+                  r[0] == kRecCachedGlyph ? "cached glyph" : "uncached glyph",
+                  U16(r + kGlyphCodeAt), r[2], Rect(r + kRecBoxAt).c_str(),
+                  Point(r + kRecPointAt).c_str(), U32(r + kGlyphWidthAt), U32(r + kGlyphHeightAt),
+                  Point(r + kGlyphOriginAt).c_str(), data, r[kGlyphCompressionAt]);
 }
 
 std::string GlyphData(const std::uint8_t* r, std::uint32_t length, std::string* why) {
-    const std::uint32_t data = U32(r + 8);
+    const std::uint32_t data = U32(r + kGlyphDefDataBytesAt);
     if (data == 0 || data > length - kGlyphDataHeaderBytes) {
         *why = Format("%u data bytes in a record of %u", data, length);
         return {};
     }
-    if (!GlyphBitmap(r + kGlyphDataHeaderBytes, data, U32(r + 12), U32(r + 16), r[26], why)) {
+    if (!GlyphBitmap(r + kGlyphDataHeaderBytes, data, U32(r + kGlyphDefWidthAt),
+                     U32(r + kGlyphDefHeightAt), r[kGlyphDefCompressionAt], why)) {
         return {};
     }
     return Format("glyph definition, code 0x%04x, flags 0x%02x, bitmap %ux%u, %u data bytes, "
                   "compression %u",
-                  U16(r + 24), r[2], U32(r + 12), U32(r + 16), data, r[26]);
+                  U16(r + kGlyphDefCodeAt), r[2], U32(r + kGlyphDefWidthAt),
+                  U32(r + kGlyphDefHeightAt), data, r[kGlyphDefCompressionAt]);
 }
 
 std::string GlyphPositions(const std::uint8_t* r, std::uint32_t length, std::string* why) {
-    const std::uint32_t count = U16(r + 32);
+    const std::uint32_t count = U16(r + kTextCountAt);
     if (Round4(kGlyphPositionsHeaderBytes + 6ull * count) != length) {
         *why = Format("%u entries need %u bytes, the record has %u", count,
                       static_cast<unsigned>(Round4(kGlyphPositionsHeaderBytes + 6ull * count)),
@@ -452,8 +462,8 @@ std::string GlyphPositions(const std::uint8_t* r, std::uint32_t length, std::str
     if (count > 8)
         list += ", ...";
     return Format("glyph positions, %u entr%s from %s, flags 0x%02x, background %s: %s", count,
-                  count == 1 ? "y" : "ies", Point(r + 24).c_str(), r[2], Rect(r + 8).c_str(),
-                  list.c_str());
+                  count == 1 ? "y" : "ies", Point(r + kRecPointAt).c_str(), r[2],
+                  Rect(r + kRecBoxAt).c_str(), list.c_str());
 }
 
 std::string Describe(const std::uint8_t* r, std::uint32_t length, std::string* why,
@@ -466,21 +476,21 @@ std::string Describe(const std::uint8_t* r, std::uint32_t length, std::string* w
             return {};
         }
         if (clip) {
-            return Format("rectangle, kind %u (clip), %s", r[2], Rect(r + 8).c_str());
+            return Format("rectangle, kind %u (clip), %s", r[2], Rect(r + kRecBoxAt).c_str());
         }
         return Format("rectangle, kind %u%s, %s, second %s", r[2], r[2] == 1 ? " (filled)" : "",
-                      Rect(r + 8).c_str(), Rect(r + 24).c_str());
+                      Rect(r + kRecBoxAt).c_str(), Rect(r + kRectSecondAt).c_str());
     }
     case kRecCurvePath:
     case kRecLinePath:
         return Path(r, length, why);
     case kRecClipSpans:
-        if (length == 24) {
+        if (length == kClipSpansHeaderBytes) {
             *why = "no span bytes";
             return {};
         }
         return Format("clip spans, flags 0x%02x, target %s, %u bytes of spans and padding", r[2],
-                      Rect(r + 8).c_str(), length - 24);
+                      Rect(r + kRecBoxAt).c_str(), length - kClipSpansHeaderBytes);
     case kRecImage:
         return Image(r, length, why);
     case kRecBrush:
@@ -493,8 +503,9 @@ std::string Describe(const std::uint8_t* r, std::uint32_t length, std::string* w
                       : r[1] == 2 ? " (opaque)"
                                   : "");
     case kRecPen:
-        return Format("pen, width %u, dash mask 0x%08x%s, style unit %u", U16(r + 2), U32(r + 4),
-                      U32(r + 4) == 0xFFFFFFFFu ? " (solid)" : "", r[1]);
+        return Format("pen, width %u, dash mask 0x%08x%s, style unit %u", U16(r + kPenWidthAt),
+                      U32(r + kPenDashMaskAt),
+                      U32(r + kPenDashMaskAt) == 0xFFFFFFFFu ? " (solid)" : "", r[1]);
     case kRecLineStyle:
         return Format("line-style offset %u/32", r[1]);
     case kRecLineCap:
@@ -509,7 +520,7 @@ std::string Describe(const std::uint8_t* r, std::uint32_t length, std::string* w
                       : r[1] == 1 ? " (bevel)"
                       : r[1] == 2 ? " (miter)"
                                   : "",
-                      U32(r + 4));
+                      U32(r + kLineJoinMiterAt));
     case kRecClipReset:
         return "clip reset";
     case kRecPattern:
@@ -529,8 +540,9 @@ std::string Describe(const std::uint8_t* r, std::uint32_t length, std::string* w
     case kRecGlyphPositions:
         return GlyphPositions(r, length, why);
     case kRecPageStart:
-        return Format("page start, %ux%u pixels, %ux%u dpi", U32(r + 4), U32(r + 8), U16(r + 12),
-                      U16(r + 14));
+        return Format("page start, %ux%u pixels, %ux%u dpi", U32(r + kPageWidthAt),
+                      U32(r + kPageHeightAt), U16(r + kPageXResolutionAt),
+                      U16(r + kPageYResolutionAt));
     case kRecPageEnd:
         return "page end";
     default:

@@ -12,6 +12,11 @@ class DataError(Exception):
     pass
 
 
+# The bits of a control's flags the data may set (ui/ui_control_state.h and
+# the control kinds; control_extras.tsv names each).
+CONTROL_FLAG_BITS = 0x8FFF0000
+
+
 def read_tsv(path, columns):
     """Rows of a tab-separated file as dicts; '#' lines are comments, the first
     other line is the header and must name exactly `columns`."""
@@ -142,6 +147,9 @@ def generate(data):
             raise DataError(f"control_extras.tsv:{r['_line']}: page {key[0]} has "
                             f"{'no' if not matches else 'more than one'} control {key[1]}")
         vals = {k: num(r, k, "control_extras.tsv", 0, 0xFFFFFFFF if k == "flags" else 65535) for k in extra_cols}
+        if vals["flags"] & ~CONTROL_FLAG_BITS:
+            raise DataError(f"control_extras.tsv:{r['_line']}: flags 0x{vals['flags']:08X} hold bits "
+                            f"0x{vals['flags'] & ~CONTROL_FLAG_BITS:08X} no control flag names")
         if vals["buddy"] and not any(c[1] == vals["buddy"] for c in page_controls[key[0]]):
             raise DataError(f"control_extras.tsv:{r['_line']}: companion {vals['buddy']} is not on page {key[0]}")
         extras[key] = vals

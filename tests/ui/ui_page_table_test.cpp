@@ -67,8 +67,10 @@ TEST(UiPageTable, StaticColumns) {
         for (std::int16_t c = 0; c < page.controlCount; ++c) {
             const ControlRecord& control = page.controls[c];
             SCOPED_TRACE(control.controlId);
-            // Only the show-while-hidden bit is static; the rest comes from the fix-up.
-            EXPECT_EQ(control.flags & ~kControlShowWhileHidden, 0u);
+            // The table sets only the behaviour and refill bits; the bits that
+            // depend on the context come from the fix-up.
+            EXPECT_EQ(control.flags & ~0x8FFF0000u, 0u);
+            EXPECT_EQ(control.flags & kControlNoPopupHelp, 0u);
             if ((control.flags & kControlShowWhileHidden) != 0) {
                 ++shownWhileHidden;
                 EXPECT_TRUE(control.kind == 63 || control.kind == 23);
@@ -117,6 +119,8 @@ TEST(UiPageTable, GeneratorChecksControlColumns) {
         {"1001\t2030\t70000\t0\t0\t0\t0\t0\t0\t0\n",
          "control_extras.tsv:2: help 70000 out of range"},
         {"1001\t2030\t0\t0\n", "control_extras.tsv:2: expected 10 fields, found 4"},
+        {"1001\t2030\t0\t0\t0\t0\t0\t0x80000001\t0\t0\n",
+         "control_extras.tsv:2: flags 0x80000001 hold bits 0x00000001 no control flag names"},
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "control_extras.tsv") << header << c.rows;
