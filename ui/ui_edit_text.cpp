@@ -83,11 +83,25 @@ std::u16string CutToAnsiBytes(const std::u16string& text, INT size) {
     return text.substr(0, kept);
 }
 
+// A text edit bound to a number that the description gives a numeric range
+// (the page table gives a few numeric settings a text edit with an up-down
+// beside it) shows and takes the number as a numeric edit does: a number
+// has no text of its own.
+bool BindsNumber(ControlRecord* control) {
+    if (control->item == nullptr || !UiHasStorage(control->item))
+        return false;
+    const DWORD type = UiItemType(control->item);
+    NumericRecord option{};
+    return (StgIsIntegerType(type) || StgIsBitType(type)) && UiNumericOption(control, &option);
+}
+
 } // namespace
 
-LRESULT UiFillTextEdit(SettingContext*, PageRecord*, ControlRecord* control) {
+LRESULT UiFillTextEdit(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     if (control->item == nullptr)
         return 0;
+    if (BindsNumber(control))
+        return UiFillNumericEdit(ctx, page, control);
     StringRecord option{};
     if (UiStringOption(control, &option)) {
         INT limit = option.maxLength;
@@ -105,9 +119,11 @@ LRESULT UiFillTextEdit(SettingContext*, PageRecord*, ControlRecord* control) {
     return 0;
 }
 
-LRESULT UiRefreshTextEdit(SettingContext* ctx, PageRecord*, ControlRecord* control) {
+LRESULT UiRefreshTextEdit(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     if (control->hwnd == nullptr || UiGetControlExtra(control, kKindDataList) != nullptr)
         return 0;
+    if (BindsNumber(control))
+        return UiRefreshNumericEdit(ctx, page, control);
     const std::u16string now = WindowText(control->hwnd, kTextChars);
     std::u16string next = UiHasStorage(control->item) ? ItemText(ctx, control->item) : now;
     if (IsMultiLine(control->hwnd))
@@ -119,10 +135,12 @@ LRESULT UiRefreshTextEdit(SettingContext* ctx, PageRecord*, ControlRecord* contr
     return 0;
 }
 
-LRESULT UiTextEditCommand(SettingContext* ctx, PageRecord*, ControlRecord* control, WPARAM wParam,
-                          LPARAM lParam) {
+LRESULT UiTextEditCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                          WPARAM wParam, LPARAM lParam) {
     if (!UiHasStorage(control->item))
         return 0;
+    if (BindsNumber(control))
+        return UiNumericEditCommand(ctx, page, control, wParam, lParam);
     const WORD code = UiGetNotifyCode(wParam, lParam);
     const DWORD size = UiItemSize(control->item);
     const bool multiLine = IsMultiLine(control->hwnd);

@@ -112,7 +112,7 @@ constexpr StandIn kStandIns[] = {{1010, 3204, 2160}};
 // pages per sheet and two-sided printing, of the finisher's staple, punch
 // and Z-fold), and texts that label nothing the page shows (the colons of
 // the chapter lists, the chapter dialog's duplex and N-up headers: its rows
-// paint no such cells): they never show.
+// paint no such cells; the margin dialog's point unit): they never show.
 struct PageWord {
     WORD page;
     WORD control;
@@ -131,7 +131,9 @@ constexpr PageWord kPageWords[] = {{1003, 2522},
                                    // the rotation dialog's captions of illustrations
                                    // it draws none of
                                    {4028, 3092},
-                                   {4028, 3093}};
+                                   {4028, 3093},
+                                   // the header and footer size's unit: its label names it
+                                   {1024, 3199}};
 
 bool IsPageWord(WORD page, WORD control) {
     return std::any_of(std::begin(kPageWords), std::end(kPageWords),

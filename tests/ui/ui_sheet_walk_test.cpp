@@ -7,6 +7,7 @@
 #include "config/cfg_list_migration.h"
 #include "config/cfg_peer_stubs.h"
 #include "config/cfg_preset_list.h"
+#include "modules/preset.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/kernel/module.h"
 #include "platform/user/propsheet.h"
@@ -18,6 +19,7 @@
 #include "tests/host/host_run.h"
 #include "tests/ui/ui_entry_fixture.h"
 #include "ui/ui_control_state.h"
+#include "ui/ui_numeric_option.h"
 #include "ui/ui_property_pages.h"
 #include "ui/ui_tray_labels.h"
 
@@ -35,6 +37,8 @@ namespace ui_sheet_walk_test {
 namespace {
 
 constexpr WORD kPresetPictures = 2001;
+// The kind of the preset picture lists.
+constexpr std::uint16_t kPresetPictureKind = 50;
 // The preset drop-downs of the settings pages.
 const std::set<WORD> kPresetChoices = {2036, 2078, 2095, 2109, 2713, 2921, 3112};
 // Kinds that show a caption of their own, and lists of a setting's options.
@@ -110,7 +114,9 @@ struct Seen {
 };
 
 struct Walk {
-    bool sheet = false; // the pages of a property sheet, not dialogs
+    bool sheet = false;                 // the pages of a property sheet, not dialogs
+    bool japanese = false;              // the interface language is Japanese
+    std::map<DWORD, int> functionShown; // controls in sight of a function the printer has
     std::map<WORD, Seen> twins;
     std::set<WORD> pagesSeen;
     std::map<WORD, int> shown; // controls in sight on each page when checked
@@ -146,12 +152,36 @@ struct Shown {
     std::uint16_t kind;
     RECT place;
     std::u16string text;
+    LONG textEnd = 0; // where its text ends, on the screen
 };
 
 // Pixels at least that a heading's rows stand indented under it.
 constexpr LONG kHeadingIndent = 8;
 // Pixels at most between a label and what it labels beside it.
 constexpr LONG kLabelGap = 6;
+// Characters at most of a unit ("pt", "mm", "%").
+constexpr std::size_t kUnitChars = 3;
+// Lists and edits, which a label names, and the controls whose text does:
+// static texts, check boxes and radio buttons.
+const std::set<std::uint16_t> kLabelledKinds = {42, 43, 47, 48, 61, 62, 63};
+const std::set<std::uint16_t> kLabellerKinds = {1, 22, 41};
+// The first of the edit kinds (text, text and number edits).
+constexpr std::uint16_t kFirstEditKind = 61;
+// Pixels at most from a label's text to the list or edit it names on its
+// row (a form's labels share one column, their inputs the next).
+constexpr LONG kLabelReach = 140;
+// A list or edit known to stand unlabelled, left to its dialog's rework: the
+// font substitution dialog's edit of the chosen pair.
+const std::set<std::pair<WORD, WORD>> kUnlabelledKnown = {{1009, 2383}};
+// Rows at most between a label and the list or edit under it.
+constexpr LONG kLabelRows = 3;
+// The lists of the machine's fonts: their names are the fonts' own.
+// The lists of names stored with the printer when it was set up, in the
+// language of the machine that set it up (English here), as names a user
+// gives: the preset drop-downs and the stamp list.
+constexpr WORD kStampList = 2089;
+const std::set<WORD> kStoredNameLists = {2036, 2078, 2095, 2109, 2713, 2921, 3112, kStampList};
+const std::set<WORD> kFontLists = {2647, 2948, 2314};
 
 bool EndsAsLabel(const std::u16string& t) {
     return !t.empty() && (t.back() == u':' || t.back() == u'\uFF1A');
@@ -163,6 +193,14 @@ bool EndsAsLabel(const std::u16string& t) {
 // (the check box says it).
 template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
     std::vector<Shown> shown;
+    std::vector<RECT> frames; // group frames in sight, whose caption heads what they hold
+    for (std::int16_t i = 0; i < page->controlCount; ++i) {
+        const ControlRecord& c = page->controls[i];
+        RECT r{};
+        if (c.kind == 4 && c.hwnd != nullptr && IsWindowVisible(c.hwnd) != 0 &&
+            !TextOf(c.hwnd).empty() && GetWindowRect(c.hwnd, &r) != 0)
+            frames.push_back(r);
+    }
     for (std::int16_t i = 0; i < page->controlCount; ++i) {
         const ControlRecord& c = page->controls[i];
         if (c.hwnd == nullptr || IsWindowVisible(c.hwnd) == 0 || c.kind == 4)
@@ -171,6 +209,7 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
         while (!s.text.empty() && s.text.back() == u' ')
             s.text.pop_back();
         GetWindowRect(c.hwnd, &s.place);
+        s.textEnd = s.place.left + Extent(c.hwnd, s.text) + (c.kind == 1 ? 0 : kBoxRoom);
         shown.push_back(s);
     }
     std::set<std::u16string> checks;
@@ -211,6 +250,67 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
         });
         if (!labels)
             fault(label.id, "the label \"" + Narrow(label.text) + "\" labels nothing in sight");
+    }
+    // A unit ("pt", "mm") stands right after what it is the unit of, on its row.
+    for (const Shown& unit : shown) {
+        if (unit.kind != 1 || UiTrayLabelTray(unit.id) >= 0 || unit.text.empty() ||
+            unit.text.size() > kUnitChars ||
+            std::any_of(unit.text.begin(), unit.text.end(), [](char16_t c) {
+                return c <= u' ' || c >= 0x80 || c == u':' || c == u'.';
+            }))
+            continue;
+        const bool after = std::any_of(shown.begin(), shown.end(), [&](const Shown& o) {
+            return o.id != unit.id && o.place.right <= unit.place.left + 2 &&
+                   o.place.right >= unit.place.left - kLabelGap - 2 &&
+                   o.place.top < unit.place.bottom && o.place.bottom > unit.place.top;
+        });
+        if (!after)
+            fault(unit.id, "the text \"" + Narrow(unit.text) + "\" stands after nothing");
+    }
+    // Every list and edit in sight has a label: a text, a check box or a
+    // radio button before it on its row, or right above it.
+    for (const Shown& input : shown) {
+        if (!kLabelledKinds.contains(input.kind) ||
+            kUnlabelledKnown.contains({page->pageId, input.id}))
+            continue;
+        // the first control a captioned frame holds: the caption names it
+        const bool framed = std::any_of(frames.begin(), frames.end(), [&](const RECT& f) {
+            const auto inside = [&](const RECT& r) {
+                return r.left >= f.left && r.right <= f.right && r.top >= f.top &&
+                       r.bottom <= f.bottom;
+            };
+            return inside(input.place) &&
+                   std::none_of(shown.begin(), shown.end(), [&](const Shown& x) {
+                       return x.id != input.id && x.kind != 2 && inside(x.place) &&
+                              x.place.top < input.place.top;
+                   });
+        });
+        if (framed)
+            continue;
+        const bool labelled = std::any_of(shown.begin(), shown.end(), [&](const Shown& o) {
+            if (o.id == input.id || !kLabellerKinds.contains(o.kind) || o.text.empty() ||
+                UiTrayLabelTray(o.id) >= 0)
+                return false;
+            const bool before = o.place.right <= input.place.left + 2 &&
+                                o.textEnd >= input.place.left - kLabelReach &&
+                                o.place.top < input.place.bottom &&
+                                o.place.bottom > input.place.top;
+            // above it, with nothing but pictures and frames between
+            const LONG row = o.place.bottom - o.place.top;
+            const auto between = [&](const Shown& x) {
+                return x.id != o.id && x.id != input.id && x.kind != 2 &&
+                       x.place.top >= o.place.bottom - 2 && x.place.bottom <= input.place.top + 2 &&
+                       x.place.left < input.place.right && x.place.right > input.place.left;
+            };
+            const bool above = o.place.bottom <= input.place.top + 2 &&
+                               o.place.bottom >= input.place.top - kLabelRows * row &&
+                               o.place.left < input.place.right &&
+                               o.place.right > input.place.left &&
+                               std::none_of(shown.begin(), shown.end(), between);
+            return before || above;
+        });
+        if (!labelled)
+            fault(input.id, "a list or edit without a label");
     }
 }
 
@@ -264,6 +364,140 @@ void CheckTrayColumns(SettingContext* ctx, PageRecord* page, Fault fault) {
         total += static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
     if (total > client.right - client.left)
         fault(kTrayList, "its columns are wider than the list");
+}
+
+// The controls of functions a printer may lack, by the setting that says
+// whether it has them (0: it has not): the colour engine's colour balance and
+// ink saving, the duplex unit's margins, the punch unit's positions, the
+// folding finisher's fold.
+struct FunctionControls {
+    DWORD item;
+    const char* what;
+    WORD page;
+    std::vector<WORD> controls;
+};
+constexpr DWORD kColourEngine = 234;
+constexpr DWORD kDuplexUnit = 10014;
+constexpr DWORD kPunchUnit = 10072;
+constexpr DWORD kFoldingFinisher = 10102;
+const FunctionControls kFunctions[] = {
+    {kColourEngine, "colour", 1006, {2130, 2131, 2132, 3197, 3172}},
+    {kDuplexUnit, "duplex", 1024, {2510, 2507, 2351, 2352, 2353, 2508, 2354, 2355, 2356, 2509}},
+    {kPunchUnit, "punch", 1004, {2101, 2475, 2102, 2477}},
+    {kFoldingFinisher, "fold", 1004, {2894, 2899, 2895}},
+};
+
+// A function's controls are hidden, or greyed with their reason, on a
+// printer that lacks it; the walk counts those in sight on one that has it.
+template <typename Fault>
+void CheckFunctions(Walk& walk, SettingContext* ctx, PageRecord* page, Fault fault) {
+    for (const FunctionControls& f : kFunctions) {
+        if (f.page != page->pageId)
+            continue;
+        const bool has = StgGetItem(ctx, f.item) != 0;
+        for (std::int16_t i = 0; i < page->controlCount; ++i) {
+            const ControlRecord& c = page->controls[i];
+            if (std::find(f.controls.begin(), f.controls.end(), c.controlId) == f.controls.end() ||
+                c.hwnd == nullptr || IsWindowVisible(c.hwnd) == 0)
+                continue;
+            if (has)
+                ++walk.functionShown[f.item];
+            else if (IsWindowEnabled(c.hwnd) != 0 || c.reasonId == 0)
+                fault(c.controlId, std::string("a ") + f.what +
+                                       " control on a printer whose description cannot do it");
+        }
+    }
+}
+
+// Runs of Latin letters that a Japanese page may show: product and font
+// names, units, paper names (tests/ui/resources/latin_words.txt).
+const std::set<std::u16string>& LatinWords() {
+    static const std::set<std::u16string> words = [] {
+        std::set<std::u16string> out;
+        std::istringstream lines(
+            test::ReadHostFile(ZELP_SOURCE_DIR "/tests/ui/resources/latin_words.txt"));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] != '#')
+                out.insert(std::u16string(line.begin(), line.end()));
+        return out;
+    }();
+    return words;
+}
+
+bool IsLatinLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// The English words of a text: runs of two Latin letters or more that the
+// list of Latin words does not name.
+std::vector<std::u16string> EnglishWords(const std::u16string& text) {
+    std::vector<std::u16string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t end = i;
+        while (end < text.size() && IsLatinLetter(text[end]))
+            ++end;
+        if (end - i >= 2 && !LatinWords().contains(text.substr(i, end - i)))
+            out.push_back(text.substr(i, end - i));
+        i = end == i ? i + 1 : end;
+    }
+    return out;
+}
+
+// A Japanese page shows no English: its captions and the entries of its
+// drop-down lists.
+template <typename Fault> void CheckJapanese(PageRecord* page, Fault fault) {
+    for (std::int16_t i = 0; i < page->controlCount; ++i) {
+        const ControlRecord& c = page->controls[i];
+        if (c.hwnd == nullptr || IsWindowVisible(c.hwnd) == 0)
+            continue;
+        std::vector<std::u16string> texts;
+        if (kFontLists.contains(c.controlId) || kStoredNameLists.contains(c.controlId))
+            continue;
+        if (kCaptionKinds.contains(c.kind) || c.kind == 4)
+            texts.push_back(TextOf(c.hwnd));
+        char16_t cls[32] = {};
+        GetClassNameW(c.hwnd, cls, 31);
+        if (std::u16string(cls) == u"ComboBox") {
+            const auto count = SendMessageW(c.hwnd, CB_GETCOUNT, 0, 0);
+            for (LRESULT e = 0; e < count; ++e) {
+                char16_t entry[256] = {};
+                if (SendMessageW(c.hwnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(e), 0) < 255)
+                    SendMessageW(c.hwnd, CB_GETLBTEXT, static_cast<WPARAM>(e),
+                                 reinterpret_cast<LPARAM>(entry));
+                texts.push_back(entry);
+            }
+        }
+        for (const std::u16string& t : texts)
+            for (const std::u16string& word : EnglishWords(t))
+                fault(c.controlId, "English \"" + Narrow(word) + "\" in \"" + Narrow(t) +
+                                       "\" on a Japanese page");
+    }
+}
+
+// The names under the preset pictures show whole in their columns, in the
+// page's font.
+template <typename Fault>
+void CheckPresetNames(SettingContext* ctx, PageRecord* page, const ControlRecord& list,
+                      Fault fault) {
+    HDC dc = GetDC(list.hwnd);
+    auto* font = reinterpret_cast<HFONT>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    const auto rows = static_cast<INT>(SendMessageW(list.hwnd, LB_GETCOUNT, 0, 0));
+    for (INT r = 0; r < rows; ++r) {
+        WCHAR name[kFmPresetTextChars]{};
+        RECT cell{};
+        if (FmReadPresetRowValue(ctx, &list, r, 1, name) == FALSE ||
+            SendMessageW(list.hwnd, LB_GETITEMRECT, static_cast<WPARAM>(r),
+                         reinterpret_cast<LPARAM>(&cell)) == LB_ERR)
+            continue;
+        SIZE size{};
+        GetTextExtentPoint32W(dc, name, static_cast<INT>(std::u16string(name).size()), &size);
+        if (size.cx > cell.right - cell.left)
+            fault(list.controlId, "the preset name \"" + Narrow(name) + "\" is cut");
+    }
+    if (old != nullptr)
+        SelectObject(dc, old);
+    ReleaseDC(list.hwnd, dc);
 }
 
 void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
@@ -365,6 +599,10 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
                                        std::to_string(Extent(c.hwnd, text)) + " px, has " +
                                        std::to_string(room));
         }
+        // An edit of a number shows the number it holds.
+        if (kLabelledKinds.contains(c.kind) && c.kind >= kFirstEditKind && c.item != nullptr &&
+            c.ruleNode != nullptr && StgIsIntegerType(UiItemType(c.item)) && text.empty())
+            fault(c.controlId, "an edit of a number that shows none");
         if (kNonZeroEdits.contains(c.controlId) &&
             (text.empty() || text.find_first_not_of(u"0") == std::u16string::npos))
             fault(c.controlId, "shows a size or density of \"" + Narrow(text) + "\"");
@@ -393,6 +631,8 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
         }
         if (c.controlId == kPresetPictures)
             walk.presetRows = static_cast<LONG>(SendMessageW(c.hwnd, LB_GETCOUNT, 0, 0));
+        if (c.kind == kPresetPictureKind)
+            CheckPresetNames(ctx, page, c, fault);
         if (kPresetChoices.contains(c.controlId))
             walk.presetChoices[c.controlId] =
                 static_cast<LONG>(SendMessageW(c.hwnd, CB_GETCOUNT, 0, 0));
@@ -405,6 +645,9 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
             fault(full, "not one of the two rows of the tray label in sight");
     }
     CheckLabels(page, fault);
+    CheckFunctions(walk, ctx, page, fault);
+    if (walk.japanese)
+        CheckJapanese(page, fault);
     if (page->pageId == kOptionsPage)
         CheckTrayColumns(ctx, page, fault);
     (void)ctx;
@@ -750,6 +993,7 @@ class SheetWalkTest : public EntryTest {
         RepairListsIn(language);
         Walk walk;
         walk.sheet = true;
+        walk.japanese = std::u16string(language) == u"jp";
         // The application's device mode, turned when an orientation is given.
         std::vector<BYTE> in(StgDevmodeSize, 0);
         UiDocumentProperties(nullptr, printer, name.data(), Dm(in), nullptr, DM_OUT_BUFFER);
@@ -769,6 +1013,7 @@ class SheetWalkTest : public EntryTest {
         CfgSetPeerStubValuesForTest(language);
         Walk walk;
         walk.sheet = true;
+        walk.japanese = std::u16string(language) == u"jp";
         zelp::platform::SetWindowStallHook([&](HWND sheet) { WalkSheet(walk, sheet); });
         UiPrinterProperties(nullptr, printer);
         zelp::platform::SetWindowStallHook({});
@@ -844,6 +1089,10 @@ TEST_F(SheetWalkTest, EveryPageOfTheColourSampleReadsInBothLanguages) {
         EXPECT_GE(doc.tabs, 9);
         EXPECT_EQ(doc.tabsReached, doc.tabs);
         EXPECT_TRUE(doc.faults.empty()) << Faults(doc);
+        // its colour engine keeps the colour balance, its units their controls
+        EXPECT_GT(doc.functionShown[kColourEngine], 0);
+        EXPECT_GT(doc.functionShown[kPunchUnit], 0);
+        EXPECT_GT(doc.functionShown[kFoldingFinisher], 0);
         ExpectPagesInSight(doc);
         EXPECT_EQ(doc.presetRows, presets);
         ExpectPresetChoices(doc, presets);
@@ -856,38 +1105,48 @@ TEST_F(SheetWalkTest, EveryPageOfTheColourSampleReadsInBothLanguages) {
 }
 
 // Each button of the sheets' pages that names a dialog opens it, with its
-// lists filled and its texts fitting, in both languages.
+// lists filled and its texts fitting, in both languages, on both samples;
+// the colour sample's margin dialog keeps its duplex margins.
 TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
-    UseSamplePrinter();
-    if (HasFatalFailure())
-        return;
-    for (const char16_t* language : {u"us", u"jp"}) {
-        SCOPED_TRACE(Narrow(language));
-        RepairListsIn(language);
-        DialogWalk walk;
-        zelp::platform::SetWindowStallHook([&](HWND w) { PressDialogButtons(walk, w); });
-        std::vector<BYTE> out(StgDevmodeSize, 0);
-        UiDocumentProperties(nullptr, printer, name.data(), Dm(out), nullptr,
-                             DM_PROMPT | DM_OUT_BUFFER);
-        zelp::platform::SetWindowStallHook({});
-        for (const DialogButton& row : kDialogButtons) {
-            EXPECT_EQ(walk.opened[row.button], row.dialog) << "button " << row.button;
-            EXPECT_TRUE(walk.okShown[row.button]) << "the dialog of button " << row.button;
+    for (const bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "colour" : "monochrome");
+        if (colour)
+            UseColourPrinter();
+        else
+            UseSamplePrinter();
+        if (HasFatalFailure())
+            return;
+        for (const char16_t* language : {u"us", u"jp"}) {
+            SCOPED_TRACE(Narrow(language));
+            RepairListsIn(language);
+            DialogWalk walk;
+            walk.checks.japanese = std::u16string(language) == u"jp";
+            zelp::platform::SetWindowStallHook([&](HWND w) { PressDialogButtons(walk, w); });
+            std::vector<BYTE> out(StgDevmodeSize, 0);
+            UiDocumentProperties(nullptr, printer, name.data(), Dm(out), nullptr,
+                                 DM_PROMPT | DM_OUT_BUFFER);
+            zelp::platform::SetWindowStallHook({});
+            for (const DialogButton& row : kDialogButtons) {
+                EXPECT_EQ(walk.opened[row.button], row.dialog) << "button " << row.button;
+                EXPECT_TRUE(walk.okShown[row.button]) << "the dialog of button " << row.button;
+            }
+            EXPECT_TRUE(walk.checks.faults.empty()) << Faults(walk.checks);
+            ExpectPagesInSight(walk.checks);
+            EXPECT_EQ(walk.positions, 4); // the four edges
+            EXPECT_EQ(walk.checks.functionShown[kDuplexUnit] > 0, colour);
+            DialogWalk device;
+            device.rows = kDeviceDialogButtons;
+            device.checks.japanese = walk.checks.japanese;
+            zelp::platform::SetWindowStallHook([&](HWND w) { PressDialogButtons(device, w); });
+            UiPrinterProperties(nullptr, printer);
+            zelp::platform::SetWindowStallHook({});
+            for (const DialogButton& row : kDeviceDialogButtons) {
+                EXPECT_EQ(device.opened[row.button], row.dialog) << "button " << row.button;
+                EXPECT_TRUE(device.okShown[row.button]) << "the dialog of button " << row.button;
+            }
+            EXPECT_TRUE(device.checks.faults.empty()) << Faults(device.checks);
+            ExpectPagesInSight(device.checks);
         }
-        EXPECT_TRUE(walk.checks.faults.empty()) << Faults(walk.checks);
-        ExpectPagesInSight(walk.checks);
-        EXPECT_EQ(walk.positions, 4); // the four edges
-        DialogWalk device;
-        device.rows = kDeviceDialogButtons;
-        zelp::platform::SetWindowStallHook([&](HWND w) { PressDialogButtons(device, w); });
-        UiPrinterProperties(nullptr, printer);
-        zelp::platform::SetWindowStallHook({});
-        for (const DialogButton& row : kDeviceDialogButtons) {
-            EXPECT_EQ(device.opened[row.button], row.dialog) << "button " << row.button;
-            EXPECT_TRUE(device.okShown[row.button]) << "the dialog of button " << row.button;
-        }
-        EXPECT_TRUE(device.checks.faults.empty()) << Faults(device.checks);
-        ExpectPagesInSight(device.checks);
     }
 }
 

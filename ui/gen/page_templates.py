@@ -118,10 +118,10 @@ FILE_LIST = ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0
 OWN_CLASSES = {2164: ("LISTBOX", CHILD + "|WS_TABSTOP|WS_VSCROLL|WS_BORDER|LBS_NOTIFY|0x0050")}
 # So are the chapter lists of the chapter dialog and the cover-and-mark tab.
 OWN_CLASSES.update({c: OWN_CLASSES[2164] for c in (2800, 2813)})
-# The settings summaries of a preset and of the limitations are read-only
-# edits of several lines (ES_MULTILINE|ES_AUTOVSCROLL|ES_READONLY).
+# The settings summaries of a preset, of the limitations and of the quality
+# page's status are read-only edits of several lines (ES_MULTILINE|ES_AUTOVSCROLL|ES_READONLY).
 SUMMARY = ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|WS_VSCROLL|0x0844")
-OWN_CLASSES.update({2148: SUMMARY, 3164: SUMMARY})
+OWN_CLASSES.update({2148: SUMMARY, 3164: SUMMARY, 2248: SUMMARY})
 # The preset buttons beside the preset lists show a picture and no caption
 # (the feature modules' button-label table gives them no text): the page
 # draws them.
@@ -145,6 +145,7 @@ BLOCKS = {
     2139: (COLUMN_CX, 80),  # the stored presets of the presets dialog
     2800: (COLUMN_CX, 60),  # the chapters of the chapter dialog
     2148: (COLUMN_CX, 60), 3164: (COLUMN_CX, 80),  # the settings summaries
+    2248: (COLUMN_CX, 80),  # the quality page's status
     2931: (80, 50), 2943: (80, 50),  # the anti-copy previews
     2385: (COLUMN_CX, 60), 2384: (COLUMN_CX, 40),  # the font substitutions, the printer's fonts
 }
@@ -198,16 +199,18 @@ TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
          2459: 2458, 2463: 2462, 2519: 2518, 2760: 2754, 2848: 2847, 2782: 2772}
 # Words a page keeps to compose its texts from, and texts that label
 # nothing the page shows (the colons of the chapter lists, the chapter
-# dialog's duplex and N-up headers: its rows paint no such cells): they take
+# dialog's duplex and N-up headers: its rows paint no such cells; the margin
+# dialog's "pt", which its header and footer size label names): they take
 # no place and never show (the page's refresh keeps them hidden).
-PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805, 2621}
+PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805, 2621, 3199}
 # Labels of an input whose name differs from theirs: label -> input.  The
 # layout page's "Pages:" heads the pages-per-sheet choice, "Binding:" the
 # binding pictures, "Preset:" the preset choice (and the name edit that
 # takes its place while a preset is edited), the presets dialog's "Settings:"
-# the settings summary.
+# the settings summary; the basic page's "Scale" check box its scaling
+# list, beside it.
 # The texts of a label's value stand beside it too: text -> label.
-LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470, 2149: 2148,
+LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470, 2149: 2148, 2069: 2070,
             2615: 2614, 2616: 2614, 2620: 2619, 2621: 2619, 3168: 3167}
 # Drop-down lists whose options the description gives when the page opens,
 # drawn with a picture of the measure table's width before each name: list
