@@ -12,6 +12,8 @@ namespace {
 constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
 constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
 constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
+// The scale type of one zoom for both axes.
+constexpr LONG_PTR kScaleTypeOneZoom = 1;
 
 // Bytes that a value reaches from its offset (a bit item's byte may lie
 // beyond a field narrower than its code says).
@@ -210,8 +212,14 @@ void StgWriteRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
     if (ctx->work != nullptr) {
         ctx->work->settingsDirty = 1;
     }
-    if (record->id == kScaleHItem && StgGetItem(ctx, kScaleTypeItem) == 1) {
+    // One zoom for both axes: the vertical zoom follows the horizontal one
+    // while the type is the one zoom, also when the type becomes it after
+    // the zoom was typed, so that a page shows the zoom that prints.
+    if (record->id == kScaleHItem && StgGetItem(ctx, kScaleTypeItem) == kScaleTypeOneZoom) {
         StgSetItem(ctx, kScaleVItem, value);
+    } else if (record->id == kScaleTypeItem && value == kScaleTypeOneZoom &&
+               StgGetItem(ctx, kScaleVItem) != StgGetItem(ctx, kScaleHItem)) {
+        StgSetItem(ctx, kScaleVItem, StgGetItem(ctx, kScaleHItem));
     }
     const DWORD classes = static_cast<DWORD>(record->notifyMask) & kNotifyChangeClasses;
     if (classes != 0) {

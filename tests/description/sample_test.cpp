@@ -85,6 +85,8 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_BASIC_BUTTON_EXTENSIONS", "ZPD_IDC_INIT_BUTTON_EXTENSIONS",
           "ZPD_IDC_OPTION_BUTTON_EXTENSIONS", "ZPD_IDC_PRESET_BUTTON_INIT",
           "ZPD_IDC_PRESET_BUTTON_UTILITY",
+          // The output page's settings-file button.
+          "ZPD_IDC_OTHERS_BUTTON_SAVE_RESTORE",
           // The custom size dialog's tray and feed
           // controls, which this model hides.
           "ZPD_IDC_FREE_STATIC_SOURCETRAY", "ZPD_IDC_FREE_GROUP_ORIENTATION",
@@ -193,15 +195,16 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // the finisher's notice that turns staple and punch off, the
     // pages-per-sheet list that brings a layout of its kind, the zoom the
     // basic page's scale boxes make, the custom size and its dialogs, and
-    // the dialogs of the Setup page's and the device sheet's buttons, and
-    // the controls of functions the printer lacks hidden).
+    // the dialogs of the Setup page's and the device sheet's buttons, the
+    // settings-file dialog of the output page's button, and the controls of
+    // functions the printer lacks hidden).
     EXPECT_EQ(Count(c.state->judges.head), 77);
     EXPECT_EQ(Count(c.state->itemLists.head), 15);
-    EXPECT_EQ(Count(c.state->actionLists.head), 43);
-    EXPECT_EQ(Count(c.state->transactLists.head), 39);
+    EXPECT_EQ(Count(c.state->actionLists.head), 44);
+    EXPECT_EQ(Count(c.state->transactLists.head), 40);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 128);
+    EXPECT_EQ(Count(c.state->exclusives), 129);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

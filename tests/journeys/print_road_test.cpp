@@ -23,6 +23,7 @@ constexpr const char* kBasicPage = "select 0x3020 1\n";
 constexpr const char* kLayoutPage = "select 0x3020 2\n";
 constexpr const char* kFinishingPage = "select 0x3020 3\n";
 constexpr const char* kCoversPage = "select 0x3020 4\n";
+constexpr const char* kOutputPage = "select 0x3020 5\n";
 constexpr const char* kQualityPage = "select 0x3020 6\n";
 
 // A custom size of 200 x 250 mm: its PAPER line, its width and length in
@@ -47,6 +48,12 @@ const std::vector<zelp::road_test::LineEdit> kZoom70 = {
     {"+PAPER", "@PJL SET SCALETYPE=PAPERSCALE"},
     {"+SCALETYPE", "@PJL SET PAPERSCALEW = 70 "},
     {"+PAPERSCALEW", "@PJL SET PAPERSCALEH = 70 "}};
+// A zoom of 70 % typed on the basic page before the zoom type is chosen:
+// once the page shows the settings again, both axes' boxes show it before
+// OK, as the device mode hands it out.
+const std::string kZoom70Typed =
+    Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", kLayoutPage,
+            kBasicPage, "expect 2421 text \"70\"\n", "expect 2419 text \"70\"\n", "ok\n"});
 // The pages printed on A5, fitted to it.
 const std::vector<zelp::road_test::LineEdit> kOnA5 = {
     {"PAPER", "@PJL SET PAPER=A5"}, {"+PAPER", "@PJL SET SCALETYPE=PAPERDEFSCALE"}};
@@ -63,6 +70,28 @@ const ExpectedJob kMarginsOddAndEven = {.job = {{"+DUPLEX", "@PJL SET SHIFTX = 0
                                         .page = {},
                                         .pageEnd = {},
                                         .pageStart = {}};
+
+// The presets page's paper (A4) and source (tray 2), then the settings saved
+// to "office.zst" in the settings-file dialog the output page's
+// Save/Restore... button opens (its New button saves).
+const std::string kSavedSettingsFile =
+    Script({"set 2017 9\n", "set 2007 3\n", kOutputPage, "click 2113\n",
+            "type 1152 \"office.zst\"\n", "click 5001\n", "ok\n"});
+// The same dialog in another sheet: its Read button reads "office.zst" back.
+const std::string kReadSettingsFile =
+    Script({kOutputPage, "click 2113\n", "type 1152 \"office.zst\"\n", "click 5002\n", "ok\n"});
+// A4 from tray 2, one-sided.
+const ExpectedJob kA4FromTrayTwo = {
+    .job = {},
+    .page = {{"PAPER", "@PJL SET PAPER=A4"}, {"MEDIASOURCE", "@PJL SET MEDIASOURCE=TRAY2"}},
+    .pageEnd = {},
+    .pageStart = kA4PageStart};
+
+// Staple and punch ticked on the finishing page, each answered with the
+// notice that staple and punch are off, and both stay off.
+const std::string kFinishingOnLetter =
+    Script({kFinishingPage, "click 2099\n", "expect 2099 checked 0\n", "click 2101\n",
+            "expect 2101 checked 0\n", "ok\n"});
 
 // A row names only the fields it needs; the others keep their defaults.
 #pragma GCC diagnostic push
@@ -179,12 +208,12 @@ const RoadTask kTasks[] = {
      .devmode = {{"dmDefaultSource", 11}}},
     // A zoom of 70 % typed on the basic page.
     {.name = "Zoom70",
-     .sheet = Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", "ok\n"}),
+     .sheet = kZoom70Typed,
      .expected = {.page = kZoom70},
      .devmode = {{"dmScale", 70}}},
     {.name = "Zoom70Colour",
      .sample = Sample::kColour,
-     .sheet = Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", "ok\n"}),
+     .sheet = kZoom70Typed,
      .expected = {.page = kZoom70},
      .devmode = {{"dmScale", 70}}},
     // An application asks for a scale of 70 %: the sheet keeps it, and so
@@ -260,6 +289,32 @@ const RoadTask kTasks[] = {
      .pages = 4,
      .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
      .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}}},
+    // A4 from tray 2 chosen on the presets page, saved to a settings file
+    // with the output page's Save/Restore... button, printed; then read
+    // back from that file in another application's sheet and printed:
+    // the two jobs are the same, one-sided.
+    {.name = "SettingsFileSavedFromTheSheet",
+     .sheet = kSavedSettingsFile,
+     .expected = kA4FromTrayTwo,
+     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 3}, {"dmDuplex", 1}}},
+    {.name = "SettingsFileReadInAnotherSheet",
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
+     .setUpScript = kSavedSettingsFile,
+     .sheet = kReadSettingsFile,
+     .expected = kA4FromTrayTwo,
+     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 3}, {"dmDuplex", 1}}},
+    {.name = "SettingsFileSavedFromTheSheetColour",
+     .sample = Sample::kColour,
+     .sheet = kSavedSettingsFile,
+     .expected = kA4FromTrayTwo,
+     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 3}, {"dmDuplex", 1}}},
+    {.name = "SettingsFileReadInAnotherSheetColour",
+     .sample = Sample::kColour,
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
+     .setUpScript = kSavedSettingsFile,
+     .sheet = kReadSettingsFile,
+     .expected = kA4FromTrayTwo,
+     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 3}, {"dmDuplex", 1}}},
     // A4 stapled twice on the left and punched on the left on the colour
     // sample, its finisher kept by the device sheet's OK.
     {.name = "StapleAndPunch",
@@ -273,6 +328,20 @@ const RoadTask kTasks[] = {
                   .page = {{"PAPER", "@PJL SET PAPER=A4"}},
                   .pageStart = "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]"},
      .devmode = {{"dmPaperSize", 9}}},
+    // Staple and punch ticked on Letter, which no tray of the colour sample
+    // holds (its trays hold A4 and A3): the finisher cannot take the paper,
+    // so each is turned off with the notice that says so, as choosing a
+    // staple position there does, and the job asks for neither.
+    {.name = "StapleAndPunchOnLetterTurnedOff",
+     .sample = Sample::kColour,
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = "ok\n",
+     .sheet = kFinishingOnLetter,
+     .devmode = {{"dmPaperSize", 1}}},
+    // The monochrome sample has no finisher installed: the same.
+    {.name = "StapleAndPunchWithoutAFinisherTurnedOff",
+     .sheet = kFinishingOnLetter,
+     .devmode = {{"dmPaperSize", 1}}},
     // Locked print with its user and PIN typed in the print type's dialog:
     // the PIN leaves the sheet sealed for the user, never in the device
     // mode, and the printer gets it in the job's own line.
