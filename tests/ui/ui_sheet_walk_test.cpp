@@ -845,10 +845,6 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
 // of the printer's information.
 const std::set<WORD> kInPlaceButtons = {2034, 2076, 2093, 2107, 2119, 2138, 2161,
                                         2176, 2386, 2406, 2721, 2993, 3013, 3020};
-// The Output page's Save/Restore... opens the settings-file dialogs; their
-// journey walks it.
-constexpr WORD kSettingsFileButton = 2113;
-
 // Every push button a walk of a sheet's tabs found in sight and enabled,
 // and the ones among them a press opened no window for.
 struct ButtonWalk {
@@ -894,7 +890,7 @@ void PressEveryButton(ButtonWalk& walk, HWND window) {
                                            std::to_string(c.controlId) + " \"" +
                                            Narrow(TextOf(c.hwnd)) + "\"");
             if ((c.kind == 21 || c.kind == 24) && !kInPlaceButtons.contains(c.controlId) &&
-                !kDialogButtonIds.contains(c.controlId) && c.controlId != kSettingsFileButton)
+                !kDialogButtonIds.contains(c.controlId))
                 buttons.push_back(c.controlId);
         }
         for (WORD id : buttons) {
