@@ -31,6 +31,8 @@ constexpr DWORD kIconFeedB = 6194;
 constexpr INT kTextChars = 1025;
 constexpr INT kNameChars = 128; // a set-up page label's own text
 constexpr INT kTrayCount = 32;
+constexpr BYTE kTrayLargeCapacity = 25;
+constexpr DWORD kItemLargeCapacityInstalled = 10018; // zdmSourceOptionTypeLCT1
 
 struct LabelRow {
     WORD controlId;
@@ -182,6 +184,12 @@ bool Described(SettingContext* ctx, DWORD itemId) {
            StgGetItemNode(ctx, static_cast<DWORD>(item->symbolId)) != nullptr;
 }
 
+// Whether the tray is on the printer: the large-capacity tray is an option
+// the device settings install; the others are part of the engine.
+bool Installed(SettingContext* ctx, BYTE tray) {
+    return tray != kTrayLargeCapacity || StgGetItem(ctx, kItemLargeCapacityInstalled) != 0;
+}
+
 // The set-up page names a tray the description tells the paper of, with
 // the first label of the table that names it (by tray or by name): the
 // labels are taken in table order, each against those shown before it.
@@ -198,7 +206,7 @@ bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, WORD controlId) {
         if (label == nullptr || label->hwnd == nullptr) {
             continue;
         }
-        bool hidden = !Described(ctx, kItemPaper0 + row->tray);
+        bool hidden = !Described(ctx, kItemPaper0 + row->tray) || !Installed(ctx, row->tray);
         WCHAR name[kNameChars]{};
         GetWindowTextW(label->hwnd, name, kNameChars);
         for (std::size_t i = 0; i < count && !hidden; ++i) {

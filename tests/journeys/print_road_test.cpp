@@ -20,6 +20,7 @@ using zelp::road_test::Sample;
 
 // Page indexes of the document sheet ("select 0x3020 N").
 constexpr const char* kBasicPage = "select 0x3020 1\n";
+constexpr const char* kSetupPage = "select 0x3020 7\n";
 constexpr const char* kLayoutPage = "select 0x3020 2\n";
 constexpr const char* kFinishingPage = "select 0x3020 3\n";
 constexpr const char* kCoversPage = "select 0x3020 4\n";
@@ -203,9 +204,14 @@ const RoadTask kTasks[] = {
     {.name = "LargeCapacityTrayInstalled",
      .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
      .setUpScript = "click 2164\nok\n",
-     .sheet = Script({kBasicPage, "set 2007 11\n", "ok\n"}),
+     .sheet = Script({kSetupPage, "expect 2539 visible 1\n", kBasicPage, "set 2007 11\n", "ok\n"}),
      .expected = {.page = {{"MEDIASOURCE", "@PJL SET MEDIASOURCE=LCT"}}},
      .devmode = {{"dmDefaultSource", 11}}},
+    // Until it is installed, the set-up page has no label for it.
+    {.name = "LargeCapacityTrayNotInstalled",
+     .sheet = Script({kSetupPage, "expect 2539 visible 0\n", "ok\n"}),
+     .expected = {},
+     .devmode = {{"dmDefaultSource", 7}}},
     // A zoom of 70 % typed on the basic page.
     {.name = "Zoom70",
      .sheet = kZoom70Typed,
