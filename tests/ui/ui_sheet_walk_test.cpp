@@ -410,12 +410,11 @@ void CheckFunctions(Walk& walk, SettingContext* ctx, PageRecord* page, Fault fau
 }
 
 // Runs of Latin letters that a Japanese page may show: product and font
-// names, units, paper names (tests/ui/resources/latin_words.txt).
+// names, units, paper names (tests/ui/latin_words.txt).
 const std::set<std::u16string>& LatinWords() {
     static const std::set<std::u16string> words = [] {
         std::set<std::u16string> out;
-        std::istringstream lines(
-            test::ReadHostFile(ZELP_SOURCE_DIR "/tests/ui/resources/latin_words.txt"));
+        std::istringstream lines(test::ReadHostFile(ZELP_SOURCE_DIR "/tests/ui/latin_words.txt"));
         for (std::string line; std::getline(lines, line);)
             if (!line.empty() && line[0] != '#')
                 out.insert(std::u16string(line.begin(), line.end()));
