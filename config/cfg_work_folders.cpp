@@ -58,19 +58,26 @@ BOOL Apply(const WCHAR* path, DWORD flags, void* descriptor, DWORD information) 
     return TRUE;
 }
 
+// The part WHAT of a file's security descriptor, in memory the caller
+// gives back with LocalFree; nullptr when it cannot be read.
+void* ReadFileSecurity(const WCHAR* path, DWORD what) {
+    DWORD need = 0;
+    GetFileSecurityW(path, what, nullptr, 0, &need);
+    void* sd = need != 0 ? LocalAlloc(LPTR, need) : nullptr;
+    if (sd != nullptr && !GetFileSecurityW(path, what, sd, need, &need)) {
+        LocalFree(sd);
+        sd = nullptr;
+    }
+    return sd;
+}
+
 // Whether the owner of a folder is BUILTIN\Administrators or SYSTEM.
 bool OwnedBySystem(const WCHAR* path) {
-    DWORD need = 0;
-    GetFileSecurityW(path, OWNER_SECURITY_INFORMATION, nullptr, 0, &need);
-    if (need == 0) {
-        return false;
-    }
-    void* sd = LocalAlloc(LPTR, need);
+    void* sd = ReadFileSecurity(path, OWNER_SECURITY_INFORMATION);
     bool ok = false;
     PSID owner = nullptr;
     BOOL defaulted = FALSE;
-    if (sd && GetFileSecurityW(path, OWNER_SECURITY_INFORMATION, sd, need, &need) &&
-        GetSecurityDescriptorOwner(sd, &owner, &defaulted) && owner) {
+    if (sd && GetSecurityDescriptorOwner(sd, &owner, &defaulted) && owner) {
         BYTE admins[SECURITY_MAX_SID_SIZE];
         BYTE system[SECURITY_MAX_SID_SIZE];
         ok = (PutSid(WinBuiltinAdministratorsSid, admins) && EqualSid(owner, admins)) ||
@@ -153,14 +160,11 @@ BOOL CfgUserMayChangeFile(const WCHAR* path) {
     }
     GetTokenInformation(token, TokenUser, nullptr, 0, &need);
     void* user = need != 0 ? LocalAlloc(LPTR, need) : nullptr;
-    DWORD sdNeed = 0;
-    GetFileSecurityW(path, OWNER_SECURITY_INFORMATION, nullptr, 0, &sdNeed);
-    void* sd = sdNeed != 0 ? LocalAlloc(LPTR, sdNeed) : nullptr;
+    void* sd = ReadFileSecurity(path, OWNER_SECURITY_INFORMATION);
     PSID owner = nullptr;
     BOOL defaulted = FALSE;
     if (user != nullptr && sd != nullptr &&
         GetTokenInformation(token, TokenUser, user, need, &need) &&
-        GetFileSecurityW(path, OWNER_SECURITY_INFORMATION, sd, sdNeed, &sdNeed) &&
         GetSecurityDescriptorOwner(sd, &owner, &defaulted) && owner != nullptr) {
         mine = EqualSid(owner, static_cast<TOKEN_USER*>(user)->User.Sid) ? TRUE : FALSE;
     }
@@ -174,19 +178,13 @@ namespace {
 
 // Whether the access list of FOLDER names CREATOR OWNER.
 bool NamesCreatorOwner(const WCHAR* folder) {
-    DWORD need = 0;
-    GetFileSecurityW(folder, DACL_SECURITY_INFORMATION, nullptr, 0, &need);
-    if (need == 0) {
-        return false;
-    }
-    void* sd = LocalAlloc(LPTR, need);
+    void* sd = ReadFileSecurity(folder, DACL_SECURITY_INFORMATION);
     BYTE creator[SECURITY_MAX_SID_SIZE];
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
     PACL dacl = nullptr;
     bool named = false;
     if (sd != nullptr && PutSid(WinCreatorOwnerSid, creator) &&
-        GetFileSecurityW(folder, DACL_SECURITY_INFORMATION, sd, need, &need) &&
         GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present && dacl) {
         for (DWORD i = 0; i < dacl->AceCount && !named; ++i) {
             LPVOID ace = nullptr;
