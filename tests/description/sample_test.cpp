@@ -196,9 +196,10 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // pages-per-sheet list that brings a layout of its kind, the zoom the
     // basic page's scale boxes make, the custom size and its dialogs, and
     // the dialogs of the Setup page's and the device sheet's buttons, the
-    // settings-file dialog of the output page's button, and the controls of
-    // functions the printer lacks hidden).
-    EXPECT_EQ(Count(c.state->judges.head), 77);
+    // settings-file dialog of the output page's button, the controls of
+    // functions the printer lacks hidden, and the job lines of rotated
+    // sorting, paper turned by the printer and the authenticating user).
+    EXPECT_EQ(Count(c.state->judges.head), 80);
     EXPECT_EQ(Count(c.state->itemLists.head), 15);
     EXPECT_EQ(Count(c.state->actionLists.head), 44);
     EXPECT_EQ(Count(c.state->transactLists.head), 40);
