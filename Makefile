@@ -29,6 +29,8 @@ asan: setup
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 
+# The generator tests and the room check run Python scripts, nothing of the
+# sanitized build: the asan test preset leaves them to `make test`.
 asan-test: asan
 	ctest --preset asan -j $(JOBS)
 
