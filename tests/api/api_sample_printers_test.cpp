@@ -7,6 +7,7 @@
 // interface disagree.
 #include "api/api_caps.h"
 #include "api/api_caps_aggregate.h"
+#include "api/api_devmode.h"
 #include "api/api_item_tables.h"
 #include "api/api_session.h"
 #include "api/api_status.h"
@@ -209,9 +210,14 @@ class SamplePrinterApiTest : public zelp::test::MachineTest,
 // file (1), the stored custom watermark (16), a stored preset (56), a tray
 // (63).
 const std::set<DWORD> kNeedsInput = {1, 16, 56, 63};
-// The quality macros read the user macro's record value before the first
-// set and its default after it (a fault of the interface, not of the data).
-constexpr DWORD kUserMacroItem = 262;
+// The quality macros and their settings: print quality, colour balance,
+// the user quality (32 to 39 the saved ones) and whether it is used.
+constexpr DWORD kQualityMacroItem = 262;
+constexpr DWORD kPrintMacro = ItemId(SettingItem::zdmPrintMacro);
+constexpr DWORD kBalanceMacro = ItemId(SettingItem::zdmBalanceMacro);
+constexpr DWORD kUserPrintMacro = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr DWORD kUseUserMacro = ItemId(SettingItem::zdmUseUserMacro);
+constexpr DWORD kFirstUserQuality = 32;
 
 // Every status item reads, and what it reads it takes back unchanged; an
 // item of a function the printer lacks refuses the set (or, without a
@@ -244,9 +250,7 @@ TEST_P(SamplePrinterApiTest, EveryStatusItemReadsAndTakesBackWhatItRead) {
                            << ApiGetLastError(handle);
         std::vector<BYTE> after;
         ASSERT_GT(Get(id, after), 0) << id;
-        if (id != kUserMacroItem) {
-            EXPECT_EQ(after, record) << "status item " << id << " changed by its own record";
-        }
+        EXPECT_EQ(after, record) << "status item " << id << " changed by its own record";
     }
 }
 
@@ -283,10 +287,10 @@ constexpr ValueWalk kValueWalks[] = {
 };
 
 // Every value a caps list offers that the printer's description offers too
-// is taken by its status item and read back.  (The output tray, sort,
-// staple and punch lists come from the built-in value lists of the
-// settings, which also name values a printer's description need not offer:
-// those the setters refuse.)
+// is taken by its status item and read back.  (The lists other than paper
+// source, media, output size and duplex type come from the built-in value
+// lists of the settings, which may also name values a printer's
+// description does not offer: those the setters refuse.)
 TEST_P(SamplePrinterApiTest, EveryOfferedValueIsTakenAndReadBack) {
     SettingContext* ctx = ApiGetSessionContext(handle);
     int taken = 0;
@@ -477,7 +481,9 @@ TEST_P(SamplePrinterApiTest, EveryChoiceAloneLeavesSettingsTheRulesAccept) {
     EXPECT_GT(made, 100);
 }
 
-// A value list of the caps items and the status item that sets its values:
+// A value list of the caps items and the status item that sets its values
+// (the punch list is left out: without a punch unit it names the off value
+// that the punch status item refuses with the rest):
 // the record word the value goes in, the setting it is stored in and
 // whether the record has a switch word at 28 (a switched list's 0 is the
 // function switched off).
@@ -490,10 +496,10 @@ struct ListAgreement {
     bool switched;
 };
 constexpr ListAgreement kListAgreements[] = {
-    {"paper source", 2, 4, 2, 13, false},
-    {"media type", 3, 4, 4, 54, false},
-    {"output paper size", 8, 4, 15, 46, false},
-    {"duplex type", 15, 4, 103, 94, true},
+    {"paper source", 2, 4, 2, 13, false},       {"media type", 3, 4, 4, 54, false},
+    {"output paper size", 8, 4, 15, 46, false}, {"duplex type", 15, 4, 103, 94, true},
+    {"output tray", 4, 4, 6, 53, false},        {"sort", 19, 4, 39, 119, true},
+    {"staple", 20, 4, 40, 121, true},
 };
 
 // The values a program could try for a list: what the list offers, what
@@ -575,6 +581,34 @@ std::string SamplePrinterApiTest::ListDisagreements() {
 // A program that sets a value a caps list offered has it taken, and every
 // value it can set is offered: on the printer as installed, and after an
 // administrator changed its installed options in the device settings.
+// The quality macros read, before any set, what the printer's settings
+// hold: the user quality a sheet opened on the printer shows and a job
+// printed with its device mode carries.
+TEST_P(SamplePrinterApiTest, QualityMacrosReadTheSettingsBeforeAnySet) {
+    std::vector<BYTE> read;
+    ASSERT_GT(Get(kQualityMacroItem, read), 0);
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
+    SettingContext* sheet = StgOpenContext(printer, printer, nullptr, kKindGeneral);
+    ASSERT_NE(sheet, nullptr);
+    const DWORD settings[] = {kPrintMacro, kBalanceMacro, kUserPrintMacro, kUseUserMacro};
+    const std::size_t offsets[] = {4, 8, 12, 28};
+    for (std::size_t n = 0; n < std::size(settings); ++n) {
+        EXPECT_EQ(Word(read, offsets[n]), static_cast<DWORD>(StgGetItem(sheet, settings[n])))
+            << "setting " << settings[n];
+    }
+    EXPECT_GE(Word(read, 12), kFirstUserQuality) << "the user quality";
+    StgCloseContext(sheet);
+    ClosePrinter(printer);
+    std::vector<BYTE> devmode(StgDevmodeSize);
+    ASSERT_EQ(ApiGetDevmode(handle, kApiDevmodeFresh, devmode.data()),
+              static_cast<INT>(StgDevmodeSize));
+    const ItemRecord* user = StgFindItem(ApiGetSessionContext(handle), kUserPrintMacro);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(devmode[user->offset], Word(read, 12)) << "the device mode a job prints with";
+}
+
 TEST_P(SamplePrinterApiTest, CapsListsNameWhatTheStatusItemsTake) {
     EXPECT_EQ(ListDisagreements(), "") << "as installed";
     ASSERT_NE(CapsValues(2).size(), 0u);
