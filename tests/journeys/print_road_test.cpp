@@ -94,6 +94,10 @@ const std::string kFinishingOnLetter =
     Script({kFinishingPage, "click 2099\n", "expect 2099 checked 0\n", "click 2101\n",
             "expect 2101 checked 0\n", "ok\n"});
 
+// The presets page's paper-size label as a Japanese sheet shows it (用紙サイズ:).
+constexpr const char* kJapanesePaperLabel =
+    "expect 2016 text \"\xE7\x94\xA8\xE7\xB4\x99\xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA:\"\n";
+
 // A row names only the fields it needs; the others keep their defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -420,6 +424,22 @@ const RoadTask kTasks[] = {
     {.name = "PhotoQuality",
      .sheet = Script({kQualityPage, "click 2126\n", "ok\n"}),
      .expected = {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=PHOTO"}}}},
+    // A user who reads the sheet in Japanese picks the shipped "4 in 1"
+    // preset of a printer set up in English (on the Japanese machine the
+    // printer was set up in Japanese already): four pages on each sheet.
+    {.name = "ShippedFourInOnePresetInAJapaneseSheet",
+     .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}},
+     .sheet = Script({kJapanesePaperLabel, "select 2001 121\n", "ok\n"}),
+     .pages = 4,
+     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
+     .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}}},
+    {.name = "ShippedFourInOnePresetInAJapaneseSheetColour",
+     .sample = Sample::kColour,
+     .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}},
+     .sheet = Script({kJapanesePaperLabel, "select 2001 121\n", "ok\n"}),
+     .pages = 4,
+     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
+     .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}}},
 };
 #pragma GCC diagnostic pop
 
