@@ -197,14 +197,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // basic page's scale boxes make, the custom size and its dialogs, and
     // the dialogs of the Setup page's and the device sheet's buttons, the
     // settings-file dialog of the output page's button, and the controls of
-    // functions the printer lacks hidden).
+    // functions the printer lacks hidden, and the device sheet's tray list
+    // that lists the large-capacity tray only while it is installed).
     EXPECT_EQ(Count(c.state->judges.head), 77);
-    EXPECT_EQ(Count(c.state->itemLists.head), 15);
+    EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 44);
     EXPECT_EQ(Count(c.state->transactLists.head), 40);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 129);
+    EXPECT_EQ(Count(c.state->exclusives), 130);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);
