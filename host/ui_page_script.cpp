@@ -530,8 +530,8 @@ const std::vector<PageScriptAction>& Actions() {
         {"rclick", 1, 1, "rclick TARGET: right click (pop-up help)", PlayPlatform},
         {"move", 1, 1, "move TARGET: the mouse moves over a control", PlayPlatform},
         {"select", 2, 2,
-         "select TARGET DATA: pick the entry with that item data in a list, combo box, tab or "
-         "tree",
+         "select TARGET DATA: pick the entry with that item data in a list, combo box, list "
+         "view, tab or tree",
          PlayPlatform},
         {"type", 2, 2, "type TARGET \"TEXT\": keys into a control", PlayPlatform},
         {"key", 1, 1,

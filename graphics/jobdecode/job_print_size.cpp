@@ -16,9 +16,9 @@ struct NamedPaper {
     std::uint32_t width, length;
 };
 constexpr NamedPaper kPapers[] = {
-    {"A3", 2970, 4200},        {"A4", 2100, 2970},     {"A5", 1480, 2100},
-    {"A6", 1050, 1480},        {"B4", 2570, 3640},     {"B5", 1820, 2570},
-    {"LETTER", 2159, 2794},    {"LEGAL", 2159, 3556},  {"EXECUTIVE", 1841, 2667},
+    {"A3", 2970, 4200},     {"A4", 2100, 2970},    {"A5", 1480, 2100},
+    {"A6", 1050, 1480},     {"B4", 2570, 3640},    {"B5", 1820, 2570},
+    {"LETTER", 2159, 2794}, {"LEGAL", 2159, 3556}, {"EXECUTIVE", 1841, 2667},
     {"LEDGER", 2794, 4318},
 };
 constexpr std::uint32_t kTenthsMmPerInch = 254;
@@ -80,15 +80,16 @@ void JobReadPageSetup(const std::uint8_t* text, std::size_t size, JobPageSetup* 
     }
 }
 
-bool JobPrintablePage(const JobPageSetup& setup, unsigned dpiX, unsigned dpiY,
-                      std::uint32_t* width, std::uint32_t* height) {
+bool JobPrintablePage(const JobPageSetup& setup, unsigned dpiX, unsigned dpiY, std::uint32_t* width,
+                      std::uint32_t* height) {
     std::uint64_t w = 0, h = 0;
     if (setup.paper == "CUSTOM") {
         w = Pixels(setup.customWidth, kCustomUnitsPerInch, dpiX);
         h = Pixels(setup.customLength, kCustomUnitsPerInch, dpiY);
     } else {
-        const auto* paper = std::find_if(std::begin(kPapers), std::end(kPapers),
-                                         [&](const NamedPaper& p) { return p.name == setup.paper; });
+        const auto* paper =
+            std::find_if(std::begin(kPapers), std::end(kPapers),
+                         [&](const NamedPaper& p) { return p.name == setup.paper; });
         if (paper == std::end(kPapers)) {
             return false;
         }

@@ -15,8 +15,8 @@
 namespace zelp::jobdecode {
 
 struct JobPageSetup {
-    std::string paper;     // the PAPER value, empty when the header has none
-    bool fit = false;      // SCALETYPE=PAPERDEFSCALE
+    std::string paper; // the PAPER value, empty when the header has none
+    bool fit = false;  // SCALETYPE=PAPERDEFSCALE
     std::uint32_t customWidth = 0, customLength = 0; // 1/720 inch, PAPER=CUSTOM
 };
 
@@ -26,8 +26,8 @@ void JobReadPageSetup(const std::uint8_t* text, std::size_t size, JobPageSetup* 
 
 // The printer's page of a paper at a resolution: the sheet less the margin
 // the printer cannot print on, each side; false for a paper it does not know.
-bool JobPrintablePage(const JobPageSetup& setup, unsigned dpiX, unsigned dpiY,
-                      std::uint32_t* width, std::uint32_t* height);
+bool JobPrintablePage(const JobPageSetup& setup, unsigned dpiX, unsigned dpiY, std::uint32_t* width,
+                      std::uint32_t* height);
 
 // The page drawn as the printer prints it with setup: with the fit on and a
 // known paper whose page (turned as the drawn page is) differs from the

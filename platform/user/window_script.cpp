@@ -159,7 +159,7 @@ void FocusAsTab(HWND w) {
 long long Property(HWND w, const std::string& name, std::string& text) {
     bool combo = IsClass(w, u"ComboBox"), list = IsClass(w, u"ListBox");
     bool tab = IsClass(w, WC_TABCONTROLW), track = IsClass(w, TRACKBAR_CLASSW),
-         tree = IsClass(w, WC_TREEVIEWW);
+         tree = IsClass(w, WC_TREEVIEWW), view = IsClass(w, WC_LISTVIEWW);
     if (name == "text") {
         WCHAR buffer[1025];
         GetWindowTextW(w, buffer, 1025);
@@ -176,6 +176,7 @@ long long Property(HWND w, const std::string& name, std::string& text) {
         return combo  ? SendMessageW(w, CB_GETCURSEL, 0, 0)
                : list ? SendMessageW(w, LB_GETCURSEL, 0, 0)
                : tab  ? SendMessageW(w, TCM_GETCURSEL, 0, 0)
+               : view ? SendMessageW(w, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)
                       : -1;
     }
     if (name == "data") {
@@ -200,6 +201,15 @@ long long Property(HWND w, const std::string& name, std::string& text) {
             SendMessageW(w, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
             return item.lParam;
         }
+        if (view) {
+            LVITEMW item{};
+            item.mask = LVIF_PARAM;
+            item.iItem = static_cast<INT>(
+                SendMessageW(w, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+            return SendMessageW(w, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != FALSE
+                       ? item.lParam
+                       : -1;
+        }
         return -1;
     }
     if (name == "count") {
@@ -207,6 +217,7 @@ long long Property(HWND w, const std::string& name, std::string& text) {
                : list ? SendMessageW(w, LB_GETCOUNT, 0, 0)
                : tab  ? SendMessageW(w, TCM_GETITEMCOUNT, 0, 0)
                : tree ? SendMessageW(w, TVM_GETCOUNT, 0, 0)
+               : view ? SendMessageW(w, LVM_GETITEMCOUNT, 0, 0)
                       : -1;
     }
     if (name == "pos")
@@ -296,7 +307,26 @@ void Select(const WindowScriptStep& step, HWND w, long long data) {
         TreeSelect(w, item, TVC_BYMOUSE);
         return;
     }
-    Fail(step, "select needs a list, combo box, tab or tree control");
+    if (IsClass(w, WC_LISTVIEWW)) {
+        // The user clicks the row whose parameter is the data.
+        auto n = static_cast<INT>(SendMessageW(w, LVM_GETITEMCOUNT, 0, 0));
+        for (INT i = 0; i < n; ++i) {
+            LVITEMW item{};
+            item.mask = LVIF_PARAM;
+            item.iItem = i;
+            SendMessageW(w, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            if (item.lParam == data) {
+                RECT r{};
+                SendMessageW(w, LVM_GETITEMRECT, static_cast<WPARAM>(i),
+                             reinterpret_cast<LPARAM>(&r));
+                Press(w, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, WM_LBUTTONDOWN,
+                      WM_LBUTTONUP, MK_LBUTTON);
+                return;
+            }
+        }
+        return Fail(step, "no row with data " + std::to_string(data));
+    }
+    Fail(step, "select needs a list, combo box, list view, tab or tree control");
 }
 
 void Play(const WindowScriptStep& step) {

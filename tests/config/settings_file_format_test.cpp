@@ -35,7 +35,16 @@ TEST_F(SettingsFileFormatTest, HeaderAcceptanceTable) {
         {"ZstVersion=322\r\nZstMachine=186\r\n", 0x1, kCfgSfHeaderRefused, false},
         {"", 0x1, kCfgSfHeaderRefused, false},
         {Header(322, 186, 4), 0x8001, kCfgSfHeaderRefused, false}, // no warning, still refused
-        {Header(322, 187, 4), 0x21, kCfgSfApplied, true},          // stamps: version only
+        // A preset is read whatever the language of the sheet that wrote it;
+        // a file of another machine or series stays refused.
+        {Header(322, 186, 4), 0x8005, kCfgSfApplied, true},
+        {Header(322, 186, 0), 0x5, kCfgSfApplied, true},
+        {Header(322, 186, 4), 0x20005, kCfgSfApplied, true},
+        {Header(322, 187, 4), 0x8005, kCfgSfHeaderRefused, false},
+        {Header(400, 186, 0), 0x8005, kCfgSfHeaderRefused, false},
+        {"ZstVersion=322\r\nZstMachine=186\r\n", 0x8005, kCfgSfHeaderRefused, false},
+        {Header(322, 186, 4), 0x11, kCfgSfHeaderRefused, false}, // quality: the language counts
+        {Header(322, 187, 4), 0x21, kCfgSfApplied, true},        // stamps: version only
         {"", 0x21, kCfgSfApplied, true},
         {"", 0x201, kCfgSfApplied, true}, // source custom sizes: no header
     };

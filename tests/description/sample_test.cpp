@@ -199,9 +199,10 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // the dialogs of the Setup page's and the device sheet's buttons, the
     // settings-file dialog of the output page's button, and the controls of
     // functions the printer lacks hidden, staple and punch without a
-    // finisher among them).
+    // finisher among them, and the device sheet's tray list that lists the
+    // large-capacity tray only while it is installed).
     EXPECT_EQ(Count(c.state->judges.head), 81);
-    EXPECT_EQ(Count(c.state->itemLists.head), 15);
+    EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 44);
     EXPECT_EQ(Count(c.state->transactLists.head), 40);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);

@@ -38,8 +38,8 @@ void Packet(std::vector<std::uint8_t>& out, std::uint8_t type, const std::vector
 }
 
 // A black filled rectangle, left, top, right and bottom in pixels.
-void BlackBox(std::vector<std::uint8_t>& records, std::uint32_t l, std::uint32_t t,
-              std::uint32_t r, std::uint32_t b) {
+void BlackBox(std::vector<std::uint8_t>& records, std::uint32_t l, std::uint32_t t, std::uint32_t r,
+              std::uint32_t b) {
     records.insert(records.end(), {kRecRectangle, 0, kRectFilled, 0});
     Put32(records, kRectRecordBytes);
     for (std::uint32_t v : {l, t, r, b, l, t, r, b}) {
@@ -174,8 +174,8 @@ TEST(RenderPrintSize, PrintSizesAreThePrintersPages) {
         {"@PJL SET PAPER=A3\r\n", 6818, 9723},
         {"@PJL SET PAPER=LETTER\r\n", 4902, 6402},
         {"@PJL SET PAPER=LEDGER\r\n", 6402, 10002},
-        {"@PJL SET PAPER=CUSTOM\r\n@PJL SET PAPERWIDTH=5668\r\n@PJL SET PAPERLENGTH=7086\r\n",
-         4525, 5707},
+        {"@PJL SET PAPER=CUSTOM\r\n@PJL SET PAPERWIDTH=5668\r\n@PJL SET PAPERLENGTH=7086\r\n", 4525,
+         5707},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);

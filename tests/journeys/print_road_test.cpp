@@ -101,6 +101,35 @@ const std::string kFinishingWithoutAFinisher =
             "expect 2100 visible 0\n", "expect 2101 visible 0\n", "expect 2475 visible 0\n",
             "expect 2102 visible 0\n", "ok\n"});
 
+// The device sheet's tray list (2166): trays 1 to 3 and the bypass tray,
+// and the large-capacity tray (row 7) once the options list (2164) installs
+// it; its paper (2168) and paper type (2170) are the selected tray's.
+const std::string kLargeTrayAbsent =
+    Script({"expect 2166 count 4\n", "select 2166 4\n", "expect 2166 data 4\n", "ok\n"});
+const std::string kLargeTrayInstalled =
+    Script({"click 2164\n", "expect 2166 count 5\n", "select 2166 7\n", "expect 2166 data 7\n",
+            "expect 2168 data 41\n", "expect 2170 data 10\n", "ok\n"});
+// Installed, then Letter and the second paper type loaded in it: tray 1
+// keeps its own A4 and plain paper, and the large-capacity tray shows its
+// own again when it is picked once more.
+const std::string kLargeTrayLoadedWithLetter =
+    Script({"click 2164\n", "expect 2166 count 5\n", "select 2166 7\n", "expect 2168 data 41\n",
+            "select 2168 48\n", "select 2170 11\n", "select 2166 2\n", "expect 2168 data 41\n",
+            "expect 2170 data 10\n", "select 2166 7\n", "expect 2168 data 48\n",
+            "expect 2170 data 11\n", "ok\n"});
+// The set-up page labels the tray; the basic page's source picks it for
+// the application's Letter document.
+const std::string kLargeTrayPicked =
+    Script({kSetupPage, "expect 2539 visible 1\n", kBasicPage, "set 2007 11\n", "ok\n"});
+// The same while the tray holds A4: the notice that the tray lacks the paper.
+const std::string kLargeTrayLacksLetter =
+    Script({kSetupPage, "expect 2539 visible 1\n", kBasicPage, "set 2007 11\n",
+            "answer \"#10002\" OK\n", "ok\n"});
+
+// The presets page's paper-size label as a Japanese sheet shows it (用紙サイズ:).
+constexpr const char* kJapanesePaperLabel =
+    "expect 2016 text \"\xE7\x94\xA8\xE7\xB4\x99\xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA:\"\n";
+
 // A row names only the fields it needs; the others keep their defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -207,15 +236,49 @@ const RoadTask kTasks[] = {
                   .pageStart = "record 96 page start, 4524x5707 pixels, 600x600 dpi [16 bytes]"},
      .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 1999}}},
     // The administrator installs the large-capacity tray in the device sheet
-    // (the options list's only row); the next application's user picks it.
+    // (the options list's only row), finds it in the tray list and loads it
+    // with Letter; the next application's user sees its label on the set-up
+    // page and picks it for a Letter document without a notice.
     {.name = "LargeCapacityTrayInstalled",
      .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
-     .setUpScript = "click 2164\nok\n",
-     .sheet = Script({kSetupPage, "expect 2539 visible 1\n", kBasicPage, "set 2007 11\n", "ok\n"}),
+     .setUpScript = kLargeTrayLoadedWithLetter,
+     .sheet = kLargeTrayPicked,
      .expected = {.page = {{"MEDIASOURCE", "@PJL SET MEDIASOURCE=LCT"}}},
      .devmode = {{"dmDefaultSource", 11}}},
-    // Until it is installed, the set-up page has no label for it.
+    {.name = "LargeCapacityTrayInstalledColour",
+     .sample = Sample::kColour,
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = kLargeTrayLoadedWithLetter,
+     .sheet = kLargeTrayPicked,
+     .expected = {.page = {{"MEDIASOURCE", "@PJL SET MEDIASOURCE=LCT"}}},
+     .devmode = {{"dmDefaultSource", 11}}},
+    // Installed but left with its A4: picked for a Letter document, it
+    // answers with the notice the other trays give for a paper they lack.
+    {.name = "LargeCapacityTrayWithoutThePaper",
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = kLargeTrayInstalled,
+     .sheet = kLargeTrayLacksLetter,
+     .expected = {.page = {{"MEDIASOURCE", "@PJL SET MEDIASOURCE=LCT"}}},
+     .devmode = {{"dmDefaultSource", 11}}},
+    {.name = "LargeCapacityTrayWithoutThePaperColour",
+     .sample = Sample::kColour,
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = kLargeTrayInstalled,
+     .sheet = kLargeTrayLacksLetter,
+     .expected = {.page = {{"MEDIASOURCE", "@PJL SET MEDIASOURCE=LCT"}}},
+     .devmode = {{"dmDefaultSource", 11}}},
+    // Until it is installed, neither the device sheet's tray list nor the
+    // set-up page has a place for it.
     {.name = "LargeCapacityTrayNotInstalled",
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = kLargeTrayAbsent,
+     .sheet = Script({kSetupPage, "expect 2539 visible 0\n", "ok\n"}),
+     .expected = {},
+     .devmode = {{"dmDefaultSource", 7}}},
+    {.name = "LargeCapacityTrayNotInstalledColour",
+     .sample = Sample::kColour,
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = kLargeTrayAbsent,
      .sheet = Script({kSetupPage, "expect 2539 visible 0\n", "ok\n"}),
      .expected = {},
      .devmode = {{"dmDefaultSource", 7}}},
@@ -428,6 +491,22 @@ const RoadTask kTasks[] = {
     {.name = "PhotoQuality",
      .sheet = Script({kQualityPage, "click 2126\n", "ok\n"}),
      .expected = {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=PHOTO"}}}},
+    // A user who reads the sheet in Japanese picks the shipped "4 in 1"
+    // preset of a printer set up in English (on the Japanese machine the
+    // printer was set up in Japanese already): four pages on each sheet.
+    {.name = "ShippedFourInOnePresetInAJapaneseSheet",
+     .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}},
+     .sheet = Script({kJapanesePaperLabel, "select 2001 121\n", "ok\n"}),
+     .pages = 4,
+     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
+     .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}}},
+    {.name = "ShippedFourInOnePresetInAJapaneseSheetColour",
+     .sample = Sample::kColour,
+     .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}},
+     .sheet = Script({kJapanesePaperLabel, "select 2001 121\n", "ok\n"}),
+     .pages = 4,
+     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
+     .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}}},
 };
 #pragma GCC diagnostic pop
 
