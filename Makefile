@@ -2,6 +2,8 @@
 #   make demo   build, then run the host's demonstration on a fresh machine root
 #   make test   build, then run every test
 JOBS ?= $(shell nproc)
+# Tests spend part of their time waiting on files and child processes.
+TEST_JOBS ?= $(JOBS)
 
 .PHONY: all setup configure build test demo asan asan-test fuzz clean format format-check
 
@@ -17,7 +19,7 @@ build: configure
 	cmake --build --preset default -j $(JOBS)
 
 test: build
-	ctest --preset default -j $(JOBS)
+	ctest --preset default -j $(TEST_JOBS)
 
 # Only what the demonstration runs is built; the tests and benchmarks wait
 # for `make test`.
@@ -29,8 +31,10 @@ asan: setup
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 
+# The generator tests and the room check run Python scripts, nothing of the
+# sanitized build: the asan test preset leaves them to `make test`.
 asan-test: asan
-	ctest --preset asan -j $(JOBS)
+	ctest --preset asan -j $(TEST_JOBS)
 
 # The fuzz targets live in the sanitizer tree; this builds them and what
 # they link, not the tests.

@@ -72,6 +72,11 @@ struct Kind {
     bool textPattern; // a pattern with a text: also the text and tile fields
     bool text() const { return code == kText || textPattern; } // T or PT
     bool placed() const { return code == kText || code == kImage || textPattern; }
+    bool opaque() const {
+        return code == kText || code == kImage || code == kOverlay || textPattern;
+    }
+    // Two-plane printing and the print order (record revision 3 on) apply.
+    bool planes(DWORD revision) const { return revision >= 3 && (code == kText || code == kImage); }
 };
 
 std::u16string Decimal(LONG_PTR value) {
@@ -134,6 +139,14 @@ void LoadExtraStampItems(SettingContext* ctx) {
 
 constexpr auto Get = ApiReadStatusSetting;
 
+// The custom watermark is built or read in the session's settings, from
+// empty texts; FmPopSettingsHistory(ctx, 1) puts the settings back.
+void BeginStampWork(SettingContext* ctx) {
+    FmPushSettingsHistory(ctx);
+    ApiSetSettingAnsi(ctx, kCharItem, "");
+    ApiSetSettingAnsi(ctx, kImageItem, "");
+}
+
 // The tests of the setter (the record's texts end within their fields).
 // -1 refuses (a code already set where it has one).
 INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revision,
@@ -142,10 +155,8 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
     if (kind.placed() && !InList(kPositionItem, r->position)) {
         return -1;
     }
-    if (k == kText || k == kImage || k == kOverlay || kind.textPattern) {
-        if (r->opaque > 1) {
-            return -1;
-        }
+    if (kind.opaque() && r->opaque > 1) {
+        return -1;
     }
     if (r->pages > 1) {
         return -1;
@@ -203,10 +214,9 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
     if (k == kPattern && !InList(kSecretPatternItem, r->secretPattern)) {
         return -1;
     }
-    if (revision >= 3 && (k == kText || k == kImage)) {
-        if ((twoPlane == 1 && r->twoPlane > 1) || (order && r->printOrder > 1)) {
-            return -1;
-        }
+    if (kind.planes(revision) &&
+        ((twoPlane == 1 && r->twoPlane > 1) || (order && r->printOrder > 1))) {
+        return -1;
     }
     return 1;
 }
@@ -255,7 +265,7 @@ void WriteRecord(SettingContext* ctx, const CustomWatermarkStatusRecord* r, DWOR
         ApiSetSettingAnsi(ctx, kCharItem, r->text);
         ApiWriteStatusSetting(ctx, kSecretPatternItem, r->secretPattern);
     }
-    if (revision >= 3 && (k == kText || k == kImage)) {
+    if (kind.planes(revision)) {
         if (twoPlane == 1) {
             ApiWriteStatusSetting(ctx, kTwoPlaneItem, r->twoPlane);
         }
@@ -296,16 +306,13 @@ INT ApiSetCustomWatermark(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
         (ApiGetVersion() < 3 || revision < 2 || !ApiIsApiFunction1Enabled(ctx))) {
         return -1;
     }
-    const bool order = revision >= 3 && (r->kind == kText || r->kind == kImage) &&
-                       ApiIsSessionCapsOffered(ctx, kPrintOrderCaps);
+    const bool order = kind.planes(revision) && ApiIsSessionCapsOffered(ctx, kPrintOrderCaps);
     if (CheckRecord(ctx, r, revision, kind, twoPlane, order) != 1) {
         return -1;
     }
 
     // Built in the session's settings, stored, and the settings put back.
-    FmPushSettingsHistory(ctx);
-    ApiSetSettingAnsi(ctx, kCharItem, "");
-    ApiSetSettingAnsi(ctx, kImageItem, "");
+    BeginStampWork(ctx);
     WriteRecord(ctx, r, revision, kind, twoPlane, order);
     const BOOL saved = CfgSaveStamp(ctx, kCfgStampUncounted);
     if (saved) {
@@ -326,9 +333,7 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
         return -1;
     }
     auto* r = static_cast<CustomWatermarkStatusRecord*>(record);
-    FmPushSettingsHistory(ctx);
-    ApiSetSettingAnsi(ctx, kCharItem, "");
-    ApiSetSettingAnsi(ctx, kImageItem, "");
+    BeginStampWork(ctx);
     CfgLoadStamp(ctx, kCfgStampUncounted);
     LoadExtraStampItems(ctx);
 
@@ -344,8 +349,7 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
 
     r->kind = k;
     r->position = kind.placed() ? Get(ctx, kPositionItem) : 0;
-    r->opaque =
-        k == kText || k == kImage || k == kOverlay || kind.textPattern ? Get(ctx, kOpaqueItem) : 0;
+    r->opaque = kind.opaque() ? Get(ctx, kOpaqueItem) : 0;
     r->pages = Get(ctx, kPageItem);
     r->fontStyle = kind.text() ? Get(ctx, kFontStyleItem) : 0;
     r->effect = kind.text() ? Get(ctx, kEffectItem) : 0;
@@ -386,7 +390,7 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
     if (revision >= 3) {
         r->twoPlane = 0;
         r->printOrder = 0;
-        if (k == kText || k == kImage) {
+        if (kind.planes(revision)) {
             const INT twoPlane = TwoPlaneApplies(ctx, k);
             if (twoPlane < 0) {
                 answer = -1; // no memory for the list (last error 100)

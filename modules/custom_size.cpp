@@ -25,15 +25,10 @@ namespace {
 constexpr DWORD kPaperItem = ItemId(SettingItem::dmPaperSize);
 constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
 constexpr DWORD kDspUnit = 171;
-constexpr DWORD kPaperWidthItem = ItemId(SettingItem::zdmPaperFreeSizeWidth),
-                kPaperLengthItem = ItemId(SettingItem::zdmPaperFreeSizeLength);
-constexpr DWORD kInchLengthItem = ItemId(SettingItem::zdmPaperINCHLength),
-                kInchWidthItem = ItemId(SettingItem::zdmPaperINCHWidth);
 constexpr DWORD kSlotWidthItem = ItemId(SettingItem::wdmFreeSizeWidth),
                 kSlotLengthItem = ItemId(SettingItem::wdmFreeSizeLength);
 constexpr DWORD kPrintWidthItem = ItemId(SettingItem::zdmPrintFreeSizeWidth),
                 kPrintLengthItem = ItemId(SettingItem::zdmPrintFreeSizeLength);
-constexpr DWORD kInputTypeItem = ItemId(SettingItem::wdmInputFreeSizeType);
 constexpr DWORD kUnitBeforeItem = ItemId(SettingItem::wdmDspUnit);
 
 // Action codes (BuiltInFuncCode of item 1018).
@@ -85,14 +80,10 @@ struct SizePair {
 };
 constexpr SizePair kSizePairs[] = {
     {kSlotLengthItem, kSlotWidthItem},
-    {kPaperLengthItem, kPaperWidthItem},
+    {kFmPaperLengthItem, kFmPaperWidthItem},
     {kPrintLengthItem, kPrintWidthItem},
 };
 
-constexpr WORD kLengthEdits[] = {2682, 2683, 2684};
-constexpr WORD kWidthEdits[] = {2689, 2690, 2691};
-constexpr WORD kLengthSpins[] = {2685, 2686, 2687};
-constexpr WORD kWidthSpins[] = {2692, 2693, 2694};
 // Numeric edits whose text typed in inches stays while it equals the value.
 constexpr WORD kPreciseEdits[] = {2220, 2224, 2392, 2394, 2398, 2400,
                                   2682, 2683, 2684, 2689, 2690, 2691};
@@ -136,11 +127,11 @@ void ExchangeLongerFirst(SettingContext* ctx) {
         CfgStoreFreeSizeSlot(ctx, FmCurrentFreeSizeSlot(ctx));
     }
     if (FmIsInchCondition(ctx)) {
-        const LONG_PTR length = StgGetItem(ctx, kInchLengthItem);
-        const LONG_PTR width = StgGetItem(ctx, kInchWidthItem);
+        const LONG_PTR length = StgGetItem(ctx, kFmInchLengthItem);
+        const LONG_PTR width = StgGetItem(ctx, kFmInchWidthItem);
         if (static_cast<DWORD>(length) < static_cast<DWORD>(width)) {
-            StgSetItem(ctx, kInchLengthItem, width);
-            StgSetItem(ctx, kInchWidthItem, length);
+            StgSetItem(ctx, kFmInchLengthItem, width);
+            StgSetItem(ctx, kFmInchWidthItem, length);
         }
     }
 }
@@ -167,10 +158,10 @@ DWORD InchItemOf(const ControlRecord* control, const WORD (&lengths)[3], const W
         return 0;
     }
     if (FmIsOneOf(lengths, control->controlId)) {
-        return kInchLengthItem;
+        return kFmInchLengthItem;
     }
     if (FmIsOneOf(widths, control->controlId)) {
-        return kInchWidthItem;
+        return kFmInchWidthItem;
     }
     return 0;
 }
@@ -208,8 +199,8 @@ bool EditRange(SettingContext* ctx, BOOL isLength, LONG* low, LONG* high) {
 
 // The new inch value of a length or width when the unit became inches.
 void ToInch(SettingContext* ctx, BOOL isLength) {
-    const DWORD sizeItem = isLength ? kPaperLengthItem : kPaperWidthItem;
-    const DWORD inchItem = isLength ? kInchLengthItem : kInchWidthItem;
+    const DWORD sizeItem = isLength ? kFmPaperLengthItem : kFmPaperWidthItem;
+    const DWORD inchItem = isLength ? kFmInchLengthItem : kFmInchWidthItem;
     const LONG_PTR size = StgGetItemOption(ctx, sizeItem);
     if (FmIsSizeEditDefault(ctx, static_cast<LONG>(size), isLength)) {
         StgSetItem(ctx, inchItem, StgItemToDisplay(ctx, 0, static_cast<LONG>(size)));
@@ -228,8 +219,8 @@ void ToInch(SettingContext* ctx, BOOL isLength) {
 
 // The new size of a length or width when the unit became millimetres.
 void ToMm(SettingContext* ctx, BOOL isLength) {
-    const DWORD sizeItem = isLength ? kPaperLengthItem : kPaperWidthItem;
-    const DWORD inchItem = isLength ? kInchLengthItem : kInchWidthItem;
+    const DWORD sizeItem = isLength ? kFmPaperLengthItem : kFmPaperWidthItem;
+    const DWORD inchItem = isLength ? kFmInchLengthItem : kFmInchWidthItem;
     if (FmIsSizeEditDefault(ctx, static_cast<LONG>(StgGetItemOption(ctx, sizeItem)), isLength)) {
         return;
     }
@@ -258,7 +249,7 @@ INT FmApplyUnitChange(SettingContext* ctx) {
     if (FmIsInchCondition(ctx)) {
         ToInch(ctx, TRUE);
         ToInch(ctx, FALSE);
-    } else if (CfgIsCustomPaperMm(ctx) && StgGetItem(ctx, kInputTypeItem) == 1) {
+    } else if (CfgIsCustomPaperMm(ctx) && StgGetItem(ctx, kFmInputTypeItem) == 1) {
         ToMm(ctx, TRUE);
         ToMm(ctx, FALSE);
     }
@@ -346,7 +337,9 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
     case kEventNumericEditFilled:
     case kEventNumericEditLeft:
         if (auto* arg = static_cast<ControlValueArg*>(argument); arg != nullptr) {
-            if (const DWORD item = InchItemOf(arg->control, kLengthEdits, kWidthEdits); item != 0) {
+            if (const DWORD item =
+                    InchItemOf(arg->control, kFmInputLengthEdits, kFmInputWidthEdits);
+                item != 0) {
                 arg->value = StgGetItem(ctx, item);
             }
         }
@@ -354,9 +347,10 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
     case kEventNumericEditCommitted:
     case kEventScrollBarMoved:
         if (const auto* arg = static_cast<const ControlValueArg*>(argument); arg != nullptr) {
-            const DWORD item = event == kEventScrollBarMoved
-                                   ? InchItemOf(arg->control, kLengthSpins, kWidthSpins)
-                                   : InchItemOf(arg->control, kLengthEdits, kWidthEdits);
+            const DWORD item =
+                event == kEventScrollBarMoved
+                    ? InchItemOf(arg->control, kFmInputLengthSpins, kFmInputWidthSpins)
+                    : InchItemOf(arg->control, kFmInputLengthEdits, kFmInputWidthEdits);
             if (item != 0) {
                 StgSetItem(ctx, item, static_cast<INT>(arg->value));
             }
@@ -365,9 +359,9 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
     case kEventNumericEditChanged:
     case kEventSpinStep:
         if (const auto* arg = static_cast<const ControlValueArg*>(argument); arg != nullptr) {
-            DWORD item = InchItemOf(arg->control, kLengthEdits, kWidthEdits);
+            DWORD item = InchItemOf(arg->control, kFmInputLengthEdits, kFmInputWidthEdits);
             if (item == 0) {
-                item = InchItemOf(arg->control, kLengthSpins, kWidthSpins);
+                item = InchItemOf(arg->control, kFmInputLengthSpins, kFmInputWidthSpins);
             }
             if (item != 0) {
                 StgSetItem(ctx, item, StgItemToDisplay(ctx, 0, static_cast<INT>(arg->value)));
@@ -382,16 +376,17 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
             arg != nullptr && arg->block != nullptr) {
             const SHORT length = ReadPublicShort(arg->block, kPaperLengthOffset);
             const SHORT width = ReadPublicShort(arg->block, kPaperWidthOffset);
-            StgSetItem(ctx, kInchLengthItem,
+            StgSetItem(ctx, kFmInchLengthItem,
                        CfgMmToInch(length > 0 ? static_cast<DWORD>(length) : 0));
-            StgSetItem(ctx, kInchWidthItem, CfgMmToInch(width > 0 ? static_cast<DWORD>(width) : 0));
+            StgSetItem(ctx, kFmInchWidthItem,
+                       CfgMmToInch(width > 0 ? static_cast<DWORD>(width) : 0));
         }
         break;
     case kEventCustomSizeSwap:
         if (auto* arg = static_cast<CustomSizeArg*>(argument);
             arg != nullptr && arg->block != nullptr) {
-            const auto length = static_cast<DWORD>(StgGetItem(ctx, kInchLengthItem));
-            const auto width = static_cast<DWORD>(StgGetItem(ctx, kInchWidthItem));
+            const auto length = static_cast<DWORD>(StgGetItem(ctx, kFmInchLengthItem));
+            const auto width = static_cast<DWORD>(StgGetItem(ctx, kFmInchWidthItem));
             WritePublicShort(arg->block, kPaperLengthOffset, ClampShort(CfgInchToMm(length)));
             WritePublicShort(arg->block, kPaperWidthOffset, ClampShort(CfgInchToMm(width)));
             arg->handled = 1;

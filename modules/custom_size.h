@@ -7,6 +7,7 @@
 
 #include "platform/user/window.h"
 #include "settings/custom_size_limits.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
@@ -16,6 +17,22 @@
 constexpr WORD kFmUnitPage = 1013;          // display-unit dialog
 constexpr WORD kFmFreeSizeListPage = 1017;  // the ten named custom sizes
 constexpr WORD kFmFreeSizeInputPage = 1041; // custom paper or print size input
+
+// The custom paper's length and width, the exact-inch pair that follows
+// them while the size is typed in inches, and which size page 1041 edits
+// (1: the paper).
+constexpr DWORD kFmPaperLengthItem = ItemId(SettingItem::zdmPaperFreeSizeLength);
+constexpr DWORD kFmPaperWidthItem = ItemId(SettingItem::zdmPaperFreeSizeWidth);
+constexpr DWORD kFmInchLengthItem = ItemId(SettingItem::zdmPaperINCHLength);
+constexpr DWORD kFmInchWidthItem = ItemId(SettingItem::zdmPaperINCHWidth);
+constexpr DWORD kFmInputTypeItem = ItemId(SettingItem::wdmInputFreeSizeType);
+
+// The length and width edits of page 1041 (the unit and the precision
+// choose the one that shows) and their spins.
+constexpr WORD kFmInputLengthEdits[] = {2682, 2683, 2684};
+constexpr WORD kFmInputWidthEdits[] = {2689, 2690, 2691};
+constexpr WORD kFmInputLengthSpins[] = {2685, 2686, 2687};
+constexpr WORD kFmInputWidthSpins[] = {2692, 2693, 2694};
 
 // Stored tray and feed-direction values of the custom sizes.
 constexpr SHORT kFmTrayManual = 4;

@@ -17,27 +17,18 @@
 
 namespace {
 
-constexpr DWORD kPaperWidthItem = ItemId(SettingItem::zdmPaperFreeSizeWidth),
-                kPaperLengthItem = ItemId(SettingItem::zdmPaperFreeSizeLength);
 constexpr DWORD kPaperTrayItem = ItemId(SettingItem::zdmPaperFreeSizeTray),
                 kPaperDirectionItem = ItemId(SettingItem::zdmPaperFreeSizeOrient);
 constexpr DWORD kPrintTrayItem = ItemId(SettingItem::zdmPrintFreeSizeTray),
                 kPrintDirectionItem = ItemId(SettingItem::zdmPrintFreeSizeOrient);
-constexpr DWORD kInchLengthItem = ItemId(SettingItem::zdmPaperINCHLength),
-                kInchWidthItem = ItemId(SettingItem::zdmPaperINCHWidth);
 constexpr DWORD kSlotTrayItem = ItemId(SettingItem::wdmFreeSizeTray),
                 kSlotDirectionItem = ItemId(SettingItem::wdmFreeSizeOrient);
-constexpr DWORD kInputTypeItem =
-    ItemId(SettingItem::wdmInputFreeSizeType); // 1: page 1041 edits the paper size
 
 // Length and width controls of the two size pages.
 constexpr WORD kLengthControls[] = {2220, 2221, 2392, 2393, 2400, 2401,
                                     2682, 2683, 2684, 2685, 2686, 2687};
 constexpr WORD kWidthControls[] = {2224, 2225, 2394, 2395, 2398, 2399,
                                    2689, 2690, 2691, 2692, 2693, 2694};
-// The three length and three width edits of the input page.
-constexpr WORD kInputLengthEdits[] = {2682, 2683, 2684};
-constexpr WORD kInputWidthEdits[] = {2689, 2690, 2691};
 
 // No model has its own range table in this build.
 constexpr FmModelFreeSizeTable kModelFreeSizeTables[] = {{0, nullptr}};
@@ -64,7 +55,7 @@ BOOL RangeOnPage(SettingContext* ctx, DWORD pageId, const ControlRecord* control
         trayItem = kSlotTrayItem;
         directionItem = kSlotDirectionItem;
     } else if (pageId == kFmFreeSizeInputPage) {
-        const bool paper = StgGetItem(ctx, kInputTypeItem) == 1;
+        const bool paper = StgGetItem(ctx, kFmInputTypeItem) == 1;
         trayItem = paper ? kPaperTrayItem : kPrintTrayItem;
         directionItem = paper ? kPaperDirectionItem : kPrintDirectionItem;
     } else {
@@ -227,7 +218,7 @@ ControlRecord* FmGetShownSizeEdit(SettingContext* ctx, const PageRecord* page, B
     if (page == nullptr) {
         return nullptr;
     }
-    for (WORD id : isLength ? kInputLengthEdits : kInputWidthEdits) {
+    for (WORD id : isLength ? kFmInputLengthEdits : kFmInputWidthEdits) {
         if (!FmIsControlHidden(ctx, page, id)) {
             std::span<const PageRecord> pages(FmPagesOf(ctx));
             return StgFindControl(pages, page, id);
@@ -245,7 +236,7 @@ BOOL FmIsSizeEditDefault(SettingContext* ctx, LONG value, BOOL isLength) {
 }
 
 BOOL FmIsInchCondition(SettingContext* ctx) {
-    return ctx != nullptr && CfgIsCustomPaperInch(ctx) && StgGetItem(ctx, kInputTypeItem) == 1
+    return ctx != nullptr && CfgIsCustomPaperInch(ctx) && StgGetItem(ctx, kFmInputTypeItem) == 1
                ? TRUE
                : FALSE;
 }
@@ -276,10 +267,10 @@ void FmSyncInchSize(SettingContext* ctx) {
     if (!FmIsInchCondition(ctx)) {
         return;
     }
-    const LONG_PTR inchLength = StgGetItem(ctx, kInchLengthItem);
-    const LONG_PTR inchWidth = StgGetItem(ctx, kInchWidthItem);
-    const LONG_PTR length = StgGetItemOption(ctx, kPaperLengthItem);
-    const LONG_PTR width = StgGetItemOption(ctx, kPaperWidthItem);
+    const LONG_PTR inchLength = StgGetItem(ctx, kFmInchLengthItem);
+    const LONG_PTR inchWidth = StgGetItem(ctx, kFmInchWidthItem);
+    const LONG_PTR length = StgGetItemOption(ctx, kFmPaperLengthItem);
+    const LONG_PTR width = StgGetItemOption(ctx, kFmPaperWidthItem);
     const ControlRecord* lengthEdit = FmGetShownSizeEdit(ctx, nullptr, TRUE);
     const ControlRecord* widthEdit = FmGetShownSizeEdit(ctx, nullptr, FALSE);
     if (lengthEdit == nullptr || widthEdit == nullptr) {
@@ -292,10 +283,10 @@ void FmSyncInchSize(SettingContext* ctx) {
         ClampShown(ctx, widthEdit, width,
                    static_cast<LONG>(StgItemToDisplay(ctx, 0, static_cast<LONG>(width))));
     if (shownLength != inchLength) {
-        StgSetItem(ctx, kInchLengthItem, shownLength);
+        StgSetItem(ctx, kFmInchLengthItem, shownLength);
     }
     if (shownWidth != inchWidth) {
-        StgSetItem(ctx, kInchWidthItem, shownWidth);
+        StgSetItem(ctx, kFmInchWidthItem, shownWidth);
     }
 }
 

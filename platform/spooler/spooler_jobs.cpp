@@ -406,6 +406,41 @@ void PackJob(Session& s, const OpenPrinterRec& rec, KeyId key, DWORD JobId, DWOR
     p.Put(ZELP_AT(JOB_INFO_2W, Submitted), submitted);
 }
 
+// The size of a job record of level 1 or 2.
+size_t JobInfoSize(DWORD level) {
+    return level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
+}
+
+// A job query (EnumJobsW, GetJobW): the printer the handle names and its
+// queue.
+struct JobQuery {
+    Session s;
+    OpenPrinterRec rec;
+    std::vector<std::pair<DWORD, KeyId>> queue;
+};
+
+// The checks a job query makes of its caller's arguments (the size
+// pointer, a buffer whose size is given, level 1 or 2), then the count it
+// returns set to 0 (when it returns one), then the printer and its queue.
+// ERROR_SUCCESS, or the error the query fails with.
+DWORD StartJobQuery(JobQuery& q, HANDLE printer, DWORD level, LPBYTE buffer, DWORD size,
+                    LPDWORD needed, LPDWORD returned) {
+    if (!needed || (!buffer && size)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    if (level != 1 && level != 2) {
+        return ERROR_INVALID_LEVEL;
+    }
+    if (returned != nullptr) {
+        *returned = 0;
+    }
+    const DWORD rc = Resolve(q.s, printer, q.rec);
+    if (rc == ERROR_SUCCESS) {
+        q.queue = JobQueue(q.s, q.rec);
+    }
+    return rc;
+}
+
 std::mutex gStartLock;
 std::string gStartedRoot;
 pid_t gStartedIn = 0;
@@ -646,27 +681,21 @@ BOOL AbortPrinter(HANDLE hPrinter) {
 
 BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                LPDWORD pcbNeeded, LPDWORD pcReturned) {
-    if (!pcbNeeded || !pcReturned || (!pJob && cbBuf)) {
+    if (!pcReturned) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    if (Level != 1 && Level != 2) {
-        return Fail(ERROR_INVALID_LEVEL);
-    }
-    *pcReturned = 0;
-    Session s;
-    OpenPrinterRec rec;
-    DWORD rc = Resolve(s, hPrinter, rec);
+    JobQuery q;
+    const DWORD rc = StartJobQuery(q, hPrinter, Level, pJob, cbBuf, pcbNeeded, pcReturned);
     if (rc != ERROR_SUCCESS) {
         return Fail(rc);
     }
-    const std::vector<std::pair<DWORD, KeyId>> queue = JobQueue(s, rec);
-    const size_t first = std::min<size_t>(FirstJob, queue.size());
-    const size_t count = std::min<size_t>(NoJobs, queue.size() - first);
-    const size_t fixed = Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
+    const size_t first = std::min<size_t>(FirstJob, q.queue.size());
+    const size_t count = std::min<size_t>(NoJobs, q.queue.size() - first);
+    const size_t fixed = JobInfoSize(Level);
     Packer p(fixed * count);
     for (size_t i = 0; i < count; ++i) {
-        const auto& [id, key] = queue[first + i];
-        PackJob(s, rec, key, id, static_cast<DWORD>(first + i + 1), Level, p, fixed * i);
+        const auto& [id, key] = q.queue[first + i];
+        PackJob(q.s, q.rec, key, id, static_cast<DWORD>(first + i + 1), Level, p, fixed * i);
     }
     if (!p.Emit(pJob, cbBuf, pcbNeeded)) {
         return FALSE;
@@ -707,26 +736,19 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
 
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
              LPDWORD pcbNeeded) {
-    if (!pcbNeeded || (!pJob && cbBuf)) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    if (Level != 1 && Level != 2) {
-        return Fail(ERROR_INVALID_LEVEL);
-    }
-    Session s;
-    OpenPrinterRec rec;
-    DWORD rc = Resolve(s, hPrinter, rec);
+    JobQuery q;
+    const DWORD rc = StartJobQuery(q, hPrinter, Level, pJob, cbBuf, pcbNeeded, nullptr);
     if (rc != ERROR_SUCCESS) {
         return Fail(rc);
     }
-    const std::vector<std::pair<DWORD, KeyId>> queue = JobQueue(s, rec);
-    const auto at = std::find_if(queue.begin(), queue.end(),
+    const auto at = std::find_if(q.queue.begin(), q.queue.end(),
                                  [&](const auto& job) { return job.first == JobId; });
-    if (at == queue.end()) {
+    if (at == q.queue.end()) {
         return Fail(ERROR_INVALID_PARAMETER); // no such job
     }
-    Packer p(Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W));
-    PackJob(s, rec, at->second, JobId, static_cast<DWORD>(at - queue.begin() + 1), Level, p, 0);
+    Packer p(JobInfoSize(Level));
+    PackJob(q.s, q.rec, at->second, JobId, static_cast<DWORD>(at - q.queue.begin() + 1), Level, p,
+            0);
     return p.Emit(pJob, cbBuf, pcbNeeded);
 }
 }

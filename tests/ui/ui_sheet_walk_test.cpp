@@ -170,9 +170,6 @@ constexpr std::uint16_t kFirstEditKind = 61;
 // Pixels at most from a label's text to the list or edit it names on its
 // row (a form's labels share one column, their inputs the next).
 constexpr LONG kLabelReach = 140;
-// A list or edit known to stand unlabelled, left to its dialog's rework: the
-// font substitution dialog's edit of the chosen pair.
-const std::set<std::pair<WORD, WORD>> kUnlabelledKnown = {{1009, 2383}};
 // Rows at most between a label and the list or edit under it.
 constexpr LONG kLabelRows = 3;
 // The lists of the machine's fonts: their names are the fonts' own.
@@ -270,8 +267,7 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
     // Every list and edit in sight has a label: a text, a check box or a
     // radio button before it on its row, or right above it.
     for (const Shown& input : shown) {
-        if (!kLabelledKinds.contains(input.kind) ||
-            kUnlabelledKnown.contains({page->pageId, input.id}))
+        if (!kLabelledKinds.contains(input.kind))
             continue;
         // the first control a captioned frame holds: the caption names it
         const bool framed = std::any_of(frames.begin(), frames.end(), [&](const RECT& f) {

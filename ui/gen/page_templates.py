@@ -122,6 +122,9 @@ OWN_CLASSES.update({c: OWN_CLASSES[2164] for c in (2800, 2813)})
 # page's status are read-only edits of several lines (ES_MULTILINE|ES_AUTOVSCROLL|ES_READONLY).
 SUMMARY = ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|WS_VSCROLL|0x0844")
 OWN_CLASSES.update({2148: SUMMARY, 3164: SUMMARY, 2248: SUMMARY})
+# The font dialogs' face chosen in the table of substitutions: shown, not
+# typed.
+OWN_CLASSES.update({c: ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL|ES_READONLY") for c in (2383, 2291)})
 # The preset buttons beside the preset lists show a picture and no caption
 # (the feature modules' button-label table gives them no text): the page
 # draws them.
@@ -152,7 +155,10 @@ BLOCKS = {
 # Lists under a row of column headers.
 HEADERS = {2800: [2794, 2795, 2796, 2797, 2798, 2804, 2805],
            # the chapter sheets of the covers and marks page
-           2813: [2732, 2735, 2736, 2737, 2739, 2740]}
+           2813: [2732, 2735, 2736, 2737, 2739, 2740],
+           # the font dialog's substitutions under "Font substitution:" (a
+           # page without that heading lays the list out by its name)
+           2385: [2380]}
 # Where the rows of the chapter lists start their cells (row number, page,
 # kind, tray, print), in CELL_SCALE parts of the row's width, as their
 # painter draws them.
@@ -250,9 +256,10 @@ LABEL_BLOCKS = {3018: [2410, 2412, 2413, 2540, 2538, 2770, 2539]}
 # controls it may follow (the first on the page is taken).
 FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
            2462: [2439, 2444, 2755, 2851, 2773],
-           # the font dialog: "TrueType font:" heads the chosen font under the
-           # heading, "Printer font:" the printer's fonts under the table
-           2382: [2380], 2381: [2385]}
+           # the font dialog: under the table of substitutions, "TrueType
+           # font:" and the face chosen in it, then "Printer font:" and the
+           # printer's fonts
+           2383: [2385], 2382: [2385], 2381: [2383]}
 # Lists of the machine's font families, whose names are known only when the
 # dialog opens: each takes the row below its label, as wide as the row.
 FACE_LISTS = {2647, 2948, 2314}
@@ -389,7 +396,10 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
     # a face list needs more than any row beside its label has
     wide = {c: SHEET_CX for c in FACE_LISTS if c in kinds}
     # a list under headers and its headers join no row by their names
-    keys = {c: (n, "") if c in HEADERS or any(c in h for h in HEADERS.values()) else row_key(n, dialog)
+    # the lists whose headers the page shows
+    shown_ids = {c for c, _, _ in rows}
+    headers = {c: heads for c, heads in HEADERS.items() if c in shown_ids and any(h in shown_ids for h in heads)}
+    keys = {c: (n, "") if c in headers or any(c in h for h in headers.values()) else row_key(n, dialog)
             for c, n, _ in rows}
     if dialog:
         for (c, n, k), (d, _, dk) in zip(rows, rows[1:]):
@@ -618,7 +628,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         whose painter starts its cells at fixed parts of the row's width
         (CELL_STARTS) have their headers over those cells: the list is made
         as wide as its headers need, two columns at most."""
-        heads = [h for h in HEADERS[c] if h in kinds and h not in PAGE_WORDS]
+        heads = [h for h in headers[c] if h in kinds and h not in PAGE_WORDS]
         bw, bh = BLOCKS[c]
         starts = CELL_STARTS.get(c)
         if starts:
@@ -674,7 +684,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             place_row([m], 6, COLUMN_CX - 6)
 
     wide_lists = []
-    headed = {h for c, heads in HEADERS.items() if c in kinds for h in heads}
+    headed = {h for heads in headers.values() for h in heads}
     block_of = {m: h for h, members in LABEL_BLOCKS.items() if h in kinds for m in members}
     bar = []
     done.update(c for c in PAGE_WORDS if c in kinds)
@@ -687,7 +697,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         if kind == 4:
             place_frame(c)
             continue
-        if c in HEADERS:
+        if c in headers:
             place_headed(c)
             continue
         if c in framed or c in headed:
