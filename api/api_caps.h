@@ -50,7 +50,9 @@ using ApiNameListRoutine = INT (*)(SettingContext* ctx, WCHAR* out, INT slotChar
 INT ApiListPublicValues(SettingContext* ctx, DWORD* out, DWORD item);
 // The stored values the built-in value lists allow now; the output tray
 // list starts with 0 and lists its trays only when two or more are
-// allowed.  0 when none, -1 out of memory.
+// allowed; the paper source, media type, output size and duplex type lists
+// keep only the values the printer's description lets a set take.  0 when
+// none, -1 out of memory.
 INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD caps, DWORD* out, DWORD item);
 // A list of 16-bit values zero-extended into u32.
 INT ApiWidenList(SettingContext* ctx, DWORD caps, DWORD* out, DWORD item,

@@ -12,6 +12,7 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
+#include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
@@ -40,6 +41,26 @@ constexpr OptionStringRow kOptionStrings[] = {
     {3224, 13650}, {3226, 13651}, {3228, 13652}, {0, 0},
 };
 static_assert(std::size(kOptionStrings) == 58);
+
+// The settings whose lists offer only what their status items take: the
+// built-in value lists name paper sources, media types, output sizes and
+// duplex types a printer's description need not offer (trays not
+// installed, no duplex unit, papers of other models).
+constexpr DWORD kSettableOnly[] = {
+    ItemId(SettingItem::dmDefaultSource),
+    ItemId(SettingItem::zdmMediaType),
+    ItemId(SettingItem::zdmOutPaperSize),
+    ItemId(SettingItem::zdmDuplexType),
+};
+
+bool SettableOnly(DWORD item) {
+    for (const DWORD setting : kSettableOnly) {
+        if (setting == item) {
+            return true;
+        }
+    }
+    return false;
+}
 
 template <typename T> std::unique_ptr<T[]> Allocate(std::size_t count) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[count == 0 ? 1 : count]());
@@ -117,7 +138,7 @@ INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item)
     if (query != 1 || count == 0) {
         return 0;
     }
-    if (item != kOutputTrayItem) {
+    if (item != kOutputTrayItem && !SettableOnly(item)) {
         if (out == nullptr) {
             return static_cast<INT>(count);
         }
@@ -127,6 +148,29 @@ INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item)
             return -1;
         }
         return static_cast<INT>(fetched < count ? fetched : count);
+    }
+    if (item != kOutputTrayItem) {
+        // The values the printer's description lets a set take, in the
+        // order of the built-in list.
+        auto listed = Allocate<INT>(count);
+        if (listed == nullptr) {
+            return -1;
+        }
+        DWORD fetched = 0;
+        if (DscListAllowedValues(ctx, item, count, listed.get(), &fetched) == -1) {
+            return -1;
+        }
+        INT kept = 0;
+        for (DWORD i = 0; i < fetched && i < count; ++i) {
+            if (StgIsItemValueAllowed(item, listed[i], ctx) != 1) {
+                continue;
+            }
+            if (out != nullptr) {
+                out[kept] = static_cast<DWORD>(listed[i]);
+            }
+            ++kept;
+        }
+        return kept;
     }
     // The output trays: 0 first, then the non-zero trays when two or more.
     INT answer = static_cast<INT>(count) + 1;

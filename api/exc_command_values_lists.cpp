@@ -169,6 +169,22 @@ INT ExcTestValueChange(ExcSession* session, const CommandRecord* command,
     if (key == nullptr || value == nullptr) {
         return 0;
     }
+    // A value an update would not take as it is is not allowed either: one
+    // the printer's description does not offer keeps the present value,
+    // which is allowed only when it is that value.
+    char corrected[kExcTokenSize] = {};
+    switch (ExcJudgeUpdateValue(session, command, key, value, corrected)) {
+    case ExcUpdateVerdict::kTake:
+        break;
+    case ExcUpdateVerdict::kKeep:
+        if (static_cast<INT>(StgGetItem(session->context, static_cast<DWORD>(command->item))) !=
+            code) {
+            return 0;
+        }
+        break;
+    default:
+        return 0;
+    }
     TrialCopies copies(session);
     if (!copies.ok()) {
         return 0;

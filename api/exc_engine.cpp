@@ -16,6 +16,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_validate.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -576,6 +577,12 @@ LONGLONG ClampNumber(LONGLONG stored, LONGLONG minimum, LONGLONG maximum) {
     return stored < minimum ? minimum : stored > maximum ? maximum : stored;
 }
 
+// A setting the printer's description has a node for judges the value;
+// one it has no node for takes what the command writes.
+bool SettingTakes(SettingContext* ctx, DWORD slot, DWORD value) {
+    return StgIsItemValueAllowed(slot, ApiSignedStatusValue(value), ctx) != kValidateRefused;
+}
+
 void WriteNumberText(char* out, LONGLONG number) {
     std::snprintf(out, kExcTokenSize, "%lld", static_cast<long long>(number));
 }
@@ -604,7 +611,7 @@ ExcUpdateVerdict ExcJudgeUpdateValue(ExcSession* session, const CommandRecord* c
             }
             const auto stored = static_cast<LONGLONG>(
                 static_cast<DWORD>(ExcParseNodeValue(ctx, node, slot, type, value)));
-            if (!setting || ApiStatusValueAllowed(ctx, slot, static_cast<DWORD>(stored))) {
+            if (!setting || SettingTakes(ctx, slot, static_cast<DWORD>(stored))) {
                 return ExcUpdateVerdict::kTake;
             }
             INT minimum = 0;
@@ -616,8 +623,7 @@ ExcUpdateVerdict ExcJudgeUpdateValue(ExcSession* session, const CommandRecord* c
                 return ExcUpdateVerdict::kKeep;
             }
             const LONGLONG nearest = ClampNumber(stored, minimum, maximum);
-            if (nearest == stored ||
-                !ApiStatusValueAllowed(ctx, slot, static_cast<DWORD>(nearest))) {
+            if (nearest == stored || !SettingTakes(ctx, slot, static_cast<DWORD>(nearest))) {
                 return ExcUpdateVerdict::kKeep;
             }
             WriteNumberText(corrected, ExcScaleNumber(nearest, times, by));
@@ -637,11 +643,11 @@ ExcUpdateVerdict ExcJudgeUpdateValue(ExcSession* session, const CommandRecord* c
             return ExcUpdateVerdict::kIgnore;
         }
         const LONGLONG stored = ExcScaleNumber(number, range->denominator, range->numerator);
-        if (!setting || ApiStatusValueAllowed(ctx, slot, static_cast<DWORD>(stored))) {
+        if (!setting || SettingTakes(ctx, slot, static_cast<DWORD>(stored))) {
             return ExcUpdateVerdict::kTake;
         }
         const LONGLONG nearest = ClampNumber(stored, range->minimum, range->maximum);
-        if (nearest == stored || !ApiStatusValueAllowed(ctx, slot, static_cast<DWORD>(nearest))) {
+        if (nearest == stored || !SettingTakes(ctx, slot, static_cast<DWORD>(nearest))) {
             return ExcUpdateVerdict::kKeep;
         }
         WriteNumberText(corrected, ExcScaleNumber(nearest, range->numerator, range->denominator));
@@ -656,9 +662,8 @@ ExcUpdateVerdict ExcJudgeUpdateValue(ExcSession* session, const CommandRecord* c
     if (!setting || (record->flags & kCommandValueOff) != 0 || (command->flags & special) != 0) {
         return ExcUpdateVerdict::kTake;
     }
-    return ApiStatusValueAllowed(ctx, slot, static_cast<DWORD>(record->value))
-               ? ExcUpdateVerdict::kTake
-               : ExcUpdateVerdict::kKeep;
+    return SettingTakes(ctx, slot, static_cast<DWORD>(record->value)) ? ExcUpdateVerdict::kTake
+                                                                      : ExcUpdateVerdict::kKeep;
 }
 
 // --- Texts -------------------------------------------------------------------------------------

@@ -88,6 +88,34 @@ DWORD LineEnd(const char* text, DWORD textLength, DWORD off) {
     return off < textLength ? off + 1 : textLength;
 }
 
+// Offset of the first line that begins with '[' (textLength when none).
+DWORD FirstHeader(const char* text, DWORD textLength) {
+    for (DWORD off = 0; off < textLength; off = LineEnd(text, textLength, off)) {
+        if (text[off] == '[') {
+            return off;
+        }
+    }
+    return textLength;
+}
+
+// The length of a section's text without the blank lines that end it.
+DWORD BodyLengthWithoutBlankTail(const char* section, DWORD length) {
+    DWORD kept = 0;
+    for (DWORD off = 0; off < length;) {
+        const DWORD end = LineEnd(section, length, off);
+        bool blank = true;
+        for (DWORD i = off; i < end && blank; ++i) {
+            blank =
+                section[i] == '\r' || section[i] == '\n' || section[i] == ' ' || section[i] == '\t';
+        }
+        if (!blank || off == 0) {
+            kept = end;
+        }
+        off = end;
+    }
+    return kept;
+}
+
 } // namespace
 
 char* CfgOpenIniImage(const WCHAR* path, BOOL largeOnly) {
@@ -365,13 +393,29 @@ BOOL CfgRewriteIniSection(SettingContext* ctx, const WCHAR* path, const WCHAR* s
     const DWORD oldSize = static_cast<DWORD>(old.size());
     DWORD sectionLength = 0;
     const char* oldSection = CfgLocateSectionText(name, old.data(), oldSize, &sectionLength);
-    const DWORD before = oldSection ? static_cast<DWORD>(oldSection - old.data()) : oldSize;
-    const DWORD afterStart = oldSection ? before + sectionLength : oldSize;
-
-    // The whole new file replaces the old one in one step.
-    std::string image(text, textLength);
-    image.append(old, 0, before);
-    image.append(old, afterStart, std::string::npos);
+    std::string image;
+    if (oldSection != nullptr) {
+        // The section is replaced where it stands; blank lines that end it
+        // stay, so that what separates it from the next one is kept too.
+        const DWORD start = static_cast<DWORD>(oldSection - old.data());
+        const DWORD end = start + BodyLengthWithoutBlankTail(oldSection, sectionLength);
+        if (end - start == textLength && std::memcmp(oldSection, text, textLength) == 0) {
+            return TRUE; // nothing changes: the file is left as it is
+        }
+        image.assign(old, 0, start);
+        image.append(text, textLength);
+        image.append(old, end, std::string::npos);
+    } else {
+        // A new section goes in front of the first one; lines that belong
+        // to no section stay before it, and so still belong to none.
+        const DWORD first = FirstHeader(old.data(), oldSize);
+        image.assign(old, 0, first);
+        if (first > 0 && old[first - 1] != '\n') {
+            image.append("\r\n");
+        }
+        image.append(text, textLength);
+        image.append(old, first, std::string::npos);
+    }
     if (!zelp::platform::ProfileWriteFileText(path, image)) {
         const DWORD error = GetLastError();
         StgSetFileLoadStatus(ctx, error ? error : ERROR_WRITE_FAULT);

@@ -39,8 +39,11 @@ BOOL CfgIniBufferAddKey(DWORD* length, const WCHAR* key, const WCHAR* value, cha
 const char* CfgLocateSectionText(const char* name, const char* text, DWORD textLength,
                                  DWORD* length);
 
-// Writes the section text at the top of the file followed by the old content
-// without the old section.  The new content goes to a temporary file beside
+// Writes the section text in place of the old section, where it stands (the
+// blank lines that ended the old one stay after it); a section new to the
+// file goes in front of the first section, after any lines that belong to
+// none.  A section whose text is already the file's leaves the file as it
+// is, byte for byte.  The new content goes to a temporary file beside
 // the target that then replaces it, so a failure leaves the old file whole;
 // inside a deferred-writes scope the new text is held with the thread's
 // other writes of the file and replaces it once, at the end of the scope.

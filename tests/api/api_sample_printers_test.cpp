@@ -7,16 +7,21 @@
 // interface disagree.
 #include "api/api_caps.h"
 #include "api/api_caps_aggregate.h"
+#include "api/api_devmode.h"
 #include "api/api_item_tables.h"
 #include "api/api_session.h"
 #include "api/api_status.h"
 #include "api/api_status_records.h"
 #include "api/api_support.h"
 #include "build_paths.h"
+#include "config/cfg_device_config.h"
+#include "description/command_table.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/option_lists.h"
 #include "settings/settings_block.h"
 #include "settings/vocab_lookup.h"
@@ -45,6 +50,8 @@ struct SamplePrinter {
     std::set<DWORD> refusedStatus;
     // Caps items that answer -1 on this printer by design.
     std::set<DWORD> failingCaps;
+    // Installed options an administrator changes in the device settings.
+    std::vector<std::pair<DWORD, LONG_PTR>> installedChanges;
 };
 void PrintTo(const SamplePrinter& p, std::ostream* out) {
     *out << p.folder;
@@ -191,6 +198,7 @@ class SamplePrinterApiTest : public zelp::test::MachineTest,
         std::memcpy(record.data() + offset, &v, sizeof v);
     }
     bool Refused(DWORD item) const { return GetParam().refusedStatus.count(item) != 0; }
+    std::string ListDisagreements();
 
     static constexpr std::size_t kRecordBytes = 1024;
     Manifest manifest;
@@ -202,9 +210,14 @@ class SamplePrinterApiTest : public zelp::test::MachineTest,
 // file (1), the stored custom watermark (16), a stored preset (56), a tray
 // (63).
 const std::set<DWORD> kNeedsInput = {1, 16, 56, 63};
-// The quality macros read the user macro's record value before the first
-// set and its default after it (a fault of the interface, not of the data).
-constexpr DWORD kUserMacroItem = 262;
+// The quality macros and their settings: print quality, colour balance,
+// the user quality (32 to 39 the saved ones) and whether it is used.
+constexpr DWORD kQualityMacroItem = 262;
+constexpr DWORD kPrintMacro = ItemId(SettingItem::zdmPrintMacro);
+constexpr DWORD kBalanceMacro = ItemId(SettingItem::zdmBalanceMacro);
+constexpr DWORD kUserPrintMacro = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr DWORD kUseUserMacro = ItemId(SettingItem::zdmUseUserMacro);
+constexpr DWORD kFirstUserQuality = 32;
 
 // Every status item reads, and what it reads it takes back unchanged; an
 // item of a function the printer lacks refuses the set (or, without a
@@ -237,9 +250,7 @@ TEST_P(SamplePrinterApiTest, EveryStatusItemReadsAndTakesBackWhatItRead) {
                            << ApiGetLastError(handle);
         std::vector<BYTE> after;
         ASSERT_GT(Get(id, after), 0) << id;
-        if (id != kUserMacroItem) {
-            EXPECT_EQ(after, record) << "status item " << id << " changed by its own record";
-        }
+        EXPECT_EQ(after, record) << "status item " << id << " changed by its own record";
     }
 }
 
@@ -276,9 +287,10 @@ constexpr ValueWalk kValueWalks[] = {
 };
 
 // Every value a caps list offers that the printer's description offers too
-// is taken by its status item and read back.  (The caps lists come from the
-// built-in value lists of the settings, which also name values a printer's
-// description need not offer: those the setters refuse.)
+// is taken by its status item and read back.  (The lists other than paper
+// source, media, output size and duplex type come from the built-in value
+// lists of the settings, which may also name values a printer's
+// description does not offer: those the setters refuse.)
 TEST_P(SamplePrinterApiTest, EveryOfferedValueIsTakenAndReadBack) {
     SettingContext* ctx = ApiGetSessionContext(handle);
     int taken = 0;
@@ -469,6 +481,179 @@ TEST_P(SamplePrinterApiTest, EveryChoiceAloneLeavesSettingsTheRulesAccept) {
     EXPECT_GT(made, 100);
 }
 
+// A value list of the caps items and the status item that sets its values
+// (the punch list is left out: without a punch unit it names the off value
+// that the punch status item refuses with the rest):
+// the record word the value goes in, the setting it is stored in and
+// whether the record has a switch word at 28 (a switched list's 0 is the
+// function switched off).
+struct ListAgreement {
+    const char* what;
+    DWORD status;
+    std::size_t offset;
+    DWORD caps;
+    DWORD setting;
+    bool switched;
+};
+constexpr ListAgreement kListAgreements[] = {
+    {"paper source", 2, 4, 2, 13, false},       {"media type", 3, 4, 4, 54, false},
+    {"output paper size", 8, 4, 15, 46, false}, {"duplex type", 15, 4, 103, 94, true},
+    {"output tray", 4, 4, 6, 53, false},        {"sort", 19, 4, 39, 119, true},
+    {"staple", 20, 4, 40, 121, true},
+};
+
+// The values a program could try for a list: what the list offers, what
+// the setting's description node offers and what the built-in value lists
+// name.
+std::set<DWORD> CandidateValues(SettingContext* ctx, const ListAgreement& row,
+                                const std::vector<DWORD>& offered) {
+    const ApiSessionPrinter open(ctx);
+    std::set<DWORD> values(offered.begin(), offered.end());
+    if (const ItemNode* node = DscFindEffectiveItemNode(ctx, row.setting)) {
+        for (const DWORD v : NodeChoices(node)) {
+            values.insert(v);
+        }
+    }
+    DWORD count = 0;
+    if (DscListAllowedValues(ctx, row.setting, 0, nullptr, &count) == 1 && count > 0) {
+        std::vector<INT> listed(count);
+        DWORD fetched = 0;
+        DscListAllowedValues(ctx, row.setting, count, listed.data(), &fetched);
+        for (DWORD n = 0; n < fetched && n < count; ++n) {
+            values.insert(static_cast<DWORD>(listed[n]));
+        }
+    }
+    if (row.switched) {
+        values.insert(0);
+    }
+    return values;
+}
+
+// Each list against its status item: the values the list names that the
+// item refuses or does not read back, the values the item takes that the
+// list does not name, and values named twice.  Empty when they agree.
+std::string SamplePrinterApiTest::ListDisagreements() {
+    std::ostringstream out;
+    SettingContext* ctx = ApiGetSessionContext(handle);
+    for (const ListAgreement& row : kListAgreements) {
+        const std::vector<DWORD> offered = CapsValues(row.caps);
+        const std::set<DWORD> named(offered.begin(), offered.end());
+        if (named.size() != offered.size()) {
+            out << " " << row.what << ": a value named twice;";
+        }
+        std::vector<BYTE> base;
+        const bool readable = Get(row.status, base) > 0;
+        for (const DWORD value : CandidateValues(ctx, row, offered)) {
+            bool taken = false;
+            if (readable) {
+                std::vector<BYTE> record = base;
+                if (row.switched && value == 0) {
+                    PutWord(record, 28, 0);
+                } else {
+                    PutWord(record, row.offset, value);
+                    if (row.switched) {
+                        PutWord(record, 28, 1);
+                    }
+                }
+                taken = Set(row.status, record) != -1;
+                std::vector<BYTE> after;
+                if (taken && Get(row.status, after) > 0) {
+                    const bool off = row.switched && Word(after, 28) == 0;
+                    const DWORD read = off ? 0 : Word(after, row.offset);
+                    if (read != value) {
+                        out << " " << row.what << " " << value << " reads back as " << read << ";";
+                    }
+                }
+                std::vector<BYTE> restore = base;
+                Set(row.status, restore);
+            }
+            if (taken && named.count(value) == 0) {
+                out << " " << row.what << " " << value << " taken but not named;";
+            }
+            if (!taken && named.count(value) != 0) {
+                out << " " << row.what << " " << value << " named but refused;";
+            }
+        }
+    }
+    return out.str();
+}
+
+// A program that sets a value a caps list offered has it taken, and every
+// value it can set is offered: on the printer as installed, and after an
+// administrator changed its installed options in the device settings.
+// The quality macros read, before any set, what the printer's settings
+// hold: the user quality a sheet opened on the printer shows and a job
+// printed with its device mode carries.
+TEST_P(SamplePrinterApiTest, QualityMacrosReadTheSettingsBeforeAnySet) {
+    std::vector<BYTE> read;
+    ASSERT_GT(Get(kQualityMacroItem, read), 0);
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
+    SettingContext* sheet = StgOpenContext(printer, printer, nullptr, kKindGeneral);
+    ASSERT_NE(sheet, nullptr);
+    const DWORD settings[] = {kPrintMacro, kBalanceMacro, kUserPrintMacro, kUseUserMacro};
+    const std::size_t offsets[] = {4, 8, 12, 28};
+    for (std::size_t n = 0; n < std::size(settings); ++n) {
+        EXPECT_EQ(Word(read, offsets[n]), static_cast<DWORD>(StgGetItem(sheet, settings[n])))
+            << "setting " << settings[n];
+    }
+    EXPECT_GE(Word(read, 12), kFirstUserQuality) << "the user quality";
+    StgCloseContext(sheet);
+    ClosePrinter(printer);
+    std::vector<BYTE> devmode(StgDevmodeSize);
+    ASSERT_EQ(ApiGetDevmode(handle, kApiDevmodeFresh, devmode.data()),
+              static_cast<INT>(StgDevmodeSize));
+    const ItemRecord* user = StgFindItem(ApiGetSessionContext(handle), kUserPrintMacro);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(devmode[user->offset], Word(read, 12)) << "the device mode a job prints with";
+}
+
+TEST_P(SamplePrinterApiTest, CapsListsNameWhatTheStatusItemsTake) {
+    EXPECT_EQ(ListDisagreements(), "") << "as installed";
+    ASSERT_NE(CapsValues(2).size(), 0u);
+    auto lists = [this] {
+        std::vector<std::vector<DWORD>> all;
+        for (const ListAgreement& row : kListAgreements) {
+            all.push_back(CapsValues(row.caps));
+        }
+        return all;
+    };
+    const std::vector<std::vector<DWORD>> installed = lists();
+    // The device settings store the installed options; a program's next
+    // session finds them.
+    ApiDisable(handle);
+    handle = 0;
+    StgFlushContextCaches(TRUE);
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
+    SettingContext* device = StgOpenContext(printer, printer, nullptr, kKindGeneral);
+    ASSERT_NE(device, nullptr);
+    std::string changed;
+    for (const auto& [item, value] : GetParam().installedChanges) {
+        StgSetItem(device, item, value);
+        changed += " " + std::to_string(item) + "=" + std::to_string(value);
+    }
+    EXPECT_TRUE(CfgSaveDeviceItemsAndFonts(printer, device));
+    StgCloseContext(device);
+    ClosePrinter(printer);
+    StgFlushContextCaches(TRUE);
+    handle = ApiEnable(manifest.name.c_str());
+    ASSERT_NE(handle, 0u);
+    const ApiInitRecord record{0, 16};
+    ApiInit(1, &record);
+    SettingContext* ctx = ApiGetSessionContext(handle);
+    for (const auto& [item, value] : GetParam().installedChanges) {
+        EXPECT_EQ(StgGetItem(ctx, item), value) << "installed option " << item;
+    }
+    EXPECT_NE(lists(), installed) << "the lists do not follow" << changed;
+    EXPECT_EQ(ListDisagreements(), "") << "with" << changed;
+}
+
+constexpr DWORD kDuplexUnit = ItemId(SettingItem::zdmSourceOptionTypeDuplex);
+constexpr DWORD kLargeCapacityTray = ItemId(SettingItem::zdmSourceOptionTypeLCT1);
+
 const SamplePrinter kSamplePrinters[] = {
     // The monochrome office printer: no duplex or punch unit or multi-folding
     // finisher installed, no stored custom watermark, no colour settings, no
@@ -478,13 +663,19 @@ const SamplePrinter kSamplePrinters[] = {
     {"sample",
      {15, 21, 29, 35, 38, 39, 40,  41,  42,  43,  46,  49,
       51, 59, 61, 62, 69, 79, 257, 265, 266, 267, 268, 269},
-     {45}},
+     {45},
+     // The duplex unit and the large-capacity tray added.
+     {{kDuplexUnit, 1}, {kLargeCapacityTray, 1}}},
     // The colour multifunction printer: Z-fold, edge, corner and crop marks
     // and creep margins, but no folding unit's folds, margin overlap or
     // merge jobs; the colour modes and the colour-matching mode, type and
     // intent have no option constants in this build's vocabulary; user
     // authentication is off.
-    {"sample-color", {29, 39, 59, 61, 62, 69, 79, 266, 267, 269}, {45}},
+    {"sample-color",
+     {29, 39, 59, 61, 62, 69, 79, 266, 267, 269},
+     {45},
+     // The duplex unit taken out, the large-capacity tray added.
+     {{kDuplexUnit, 0}, {kLargeCapacityTray, 1}}},
 };
 
 // Both driver folders install into the one driver directory of the

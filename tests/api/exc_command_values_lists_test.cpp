@@ -10,6 +10,7 @@
 #include "tests/api/api_desc_fixture.h"
 #include "tests/api/api_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -149,6 +150,35 @@ TEST_F(ExcValueListTest, OnlyAllowedLeavesOutValuesTheRulesWouldCorrect) {
     EXPECT_EQ(List("FORCEFEED", 1), Values{"ALL"});
     const Values layouts = List("APLPAGELAYOUT", 1);
     EXPECT_NE(std::find(layouts.begin(), layouts.end(), "PORTRAIT"), layouts.end());
+}
+
+// A value the allowed list names is taken by an update as it is, changing
+// no other line; a value it leaves out is not (the printer lacks it, or
+// the rules would correct it or another line).
+TEST_F(ExcValueListTest, AllowedValuesAreThoseAnUpdateTakesAsTheyAre) {
+    const std::string base = kRequired + "@PJL SET DUPLEX = OFF \r\n@PJL SET COLLATE = OFF \r\n" +
+                             "@PJL SET STAPLE = OFF \r\n@PJL SET OUTBIN = MANUAL \r\n" +
+                             "@PJL SET SRCRESOLUTIONW = 600 \r\n";
+    int offered = 0;
+    for (const char* key : {"TRAY", "APLPAGESIZE", "PAPER", "APLPAGELAYOUT", "DUPLEX", "COLLATE",
+                            "STAPLE", "SRCRESOLUTIONW"}) {
+        SetBase(base);
+        const Values allowed = List(key, 1);
+        for (const std::string& value : List(key, 0)) {
+            SetBase(base);
+            const std::string line = "@PJL SET " + std::string(key) + " = " + value + " \r\n";
+            INT length = 0;
+            const INT answer = ExcApplyUpdateLine(session, line.c_str(), &length);
+            const bool taken =
+                answer == 0 && std::string(session->baseText).find(line) != std::string::npos;
+            const bool named = std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+            EXPECT_EQ(named, taken)
+                << key << " = " << value << ": update answer " << answer << ", base now\n"
+                << session->baseText;
+            offered += named ? 1 : 0;
+        }
+    }
+    EXPECT_GT(offered, 10);
 }
 
 TEST_F(ExcValueListTest, TrialsLeaveTheSessionAsItWas) {

@@ -170,12 +170,37 @@ class IniFileTest : public zelp::test::ConfigTest {
 TEST_F(IniFileTest, RewriteKeepsTheRestByteForByte) {
     const std::string doc = "[A]\r\na=1\r\n[B]\r\nb=2\r\n[C]\r\nc=3\r\n";
     const std::string next = "[B]\r\nb=9\r\n";
-    EXPECT_EQ(Rewrite(doc, u"b", next), next + "[A]\r\na=1\r\n[C]\r\nc=3\r\n");
-    EXPECT_EQ(Rewrite(doc, u"A", "[A]\r\n"), "[A]\r\n[B]\r\nb=2\r\n[C]\r\nc=3\r\n");
-    EXPECT_EQ(Rewrite(doc, u"Z", "[Z]\r\nz=0\r\n"), "[Z]\r\nz=0\r\n" + doc);
-    EXPECT_EQ(Rewrite("", u"Z", "[Z]\r\n"), "[Z]\r\n");
-    // Lines before the first header follow the new section.
-    EXPECT_EQ(Rewrite("pre\r\n[B]\r\nb=1\r\n", u"B", next), next + "pre\r\n");
+    struct Case {
+        const char* what;
+        std::string before;
+        const char16_t* section;
+        std::string text;
+        std::string after;
+    };
+    const Case cases[] = {
+        // A changed section is replaced where it stands (the name is matched
+        // without regard to case); the others keep their places.
+        {"changed, in the middle", doc, u"b", next, "[A]\r\na=1\r\n" + next + "[C]\r\nc=3\r\n"},
+        {"changed, first", doc, u"A", "[A]\r\n", "[A]\r\n[B]\r\nb=2\r\n[C]\r\nc=3\r\n"},
+        {"changed, last without a line end", "[A]\r\na=1\r\n[B]\r\nb=2", u"B", next,
+         "[A]\r\na=1\r\n" + next},
+        // The blank lines that end a section stay after it.
+        {"changed, blank lines after", "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n", u"A", "[A]\r\na=5\r\n",
+         "[A]\r\na=5\r\n\r\n[B]\r\nb=2\r\n"},
+        // A new section goes in front of the first one.
+        {"new", doc, u"Z", "[Z]\r\nz=0\r\n", "[Z]\r\nz=0\r\n" + doc},
+        {"new, empty file", "", u"Z", "[Z]\r\n", "[Z]\r\n"},
+        // Lines before the first header belong to no section, before and after.
+        {"new, lines before the first header", "pre\r\n[B]\r\nb=1\r\n", u"Z", "[Z]\r\n",
+         "pre\r\n[Z]\r\n[B]\r\nb=1\r\n"},
+        {"new, only a line without end", "pre", u"Z", "[Z]\r\n", "pre\r\n[Z]\r\n"},
+        {"changed, lines before the first header", "pre\r\n[B]\r\nb=1\r\n", u"B", next,
+         "pre\r\n" + next},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Rewrite(c.before, c.section, c.text), c.after) << c.what;
+    }
+    EXPECT_EQ(Rewrite(doc, u"b", next), "[A]\r\na=1\r\n" + next + "[C]\r\nc=3\r\n");
 
     // Reading the file back through the image.
     char* image = CfgOpenIniImage(u"C:\\ini\\s.zst", FALSE);

@@ -340,14 +340,16 @@ TEST_F(SettingsFileFormatTest, LockedItemsRefuseAFileWhole) {
     EXPECT_EQ(Get(91), 4);
 }
 
-TEST_F(SettingsFileFormatTest, SavesKeepOneSectionOnTopAndFailuresKeepTheFile) {
-    Plant(kFile, "[Other]\r\nkey=1\r\n[Office]\r\nold=1\r\n");
+TEST_F(SettingsFileFormatTest, SavesKeepOneSectionInItsPlaceAndFailuresKeepTheFile) {
+    const std::string other = "[Other]\r\nkey=1\r\n";
+    Plant(kFile, other + "[Office]\r\nold=1\r\n");
     ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x22, ctx));
+    const std::string once = Bytes(kFile);
     ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x22, ctx));
     const std::string text = Bytes(kFile);
-    EXPECT_EQ(text.rfind("[Office]\r\nZstVersion=322\r\n", 0), 0u);
-    EXPECT_EQ(text.find("[Office]", 1), std::string::npos);
-    EXPECT_NE(text.find("[Other]\r\nkey=1\r\n"), std::string::npos);
+    EXPECT_EQ(text, once); // the same save again changes nothing
+    EXPECT_EQ(text.rfind(other + "[Office]\r\nZstVersion=322\r\n", 0), 0u);
+    EXPECT_EQ(text.find("[Office]", other.size() + 1), std::string::npos);
     EXPECT_EQ(text.find("old=1"), std::string::npos);
 
     // A file that cannot be replaced stays as it was, device items too.

@@ -3,6 +3,11 @@
 #include "config/cfg_stamp_list.h"
 #include "tests/config/lists_fixture.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace zelp::test {
 namespace stamp_list_test {
 namespace {
@@ -98,6 +103,47 @@ TEST_F(StampListTest, TheCountStaysWholeWhileEntriesMove) {
     FmSetModuleEventHook(nullptr);
     EXPECT_EQ(seen, u"3");
     EXPECT_EQ(CfgGetStampCount(ctx), 2);
+}
+
+// The sections of an ini text, each from its header to the next one.
+std::vector<std::string> Sections(const std::string& text) {
+    std::vector<std::string> sections;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t next = text.find("\n[", at);
+        next = next == std::string::npos ? text.size() : next + 1;
+        sections.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    return sections;
+}
+
+TEST_F(StampListTest, RewritingTheEntriesKeepsTheFileAsItWasArranged) {
+    for (INT n = 0; n < 3; ++n) {
+        SaveEntry(n, static_cast<WORD>(40 + n));
+    }
+    // The driver ini as an administrator or another program arranged it:
+    // the count's section last, the entries in their order, a blank line
+    // between two of them.
+    std::vector<std::string> sections = Sections(ReadHostFile(machine.Host(kDriverIni)));
+    std::sort(sections.begin(), sections.end());
+    ASSERT_EQ(sections.size(), 4u);
+    ASSERT_EQ(sections[0].rfind("[Stamp0us]", 0), 0u);
+    ASSERT_EQ(sections[3].rfind("[us]", 0), 0u);
+    const std::string arranged = sections[0] + "\r\n" + sections[1] + sections[2] + sections[3];
+    Plant(kDriverIni, arranged);
+
+    // Loading and saving every entry again changes nothing: not a byte.
+    ASSERT_TRUE(CfgRebuildStamps(ctx));
+    EXPECT_EQ(ReadHostFile(machine.Host(kDriverIni)), arranged);
+
+    // A changed entry changes its own line where it stands.
+    ASSERT_TRUE(CfgLoadStamp(ctx, 1));
+    SaveEntry(1, 77);
+    std::string expected = arranged;
+    const std::size_t line = expected.find("wdmWmFont=41\r\n");
+    ASSERT_NE(line, std::string::npos);
+    expected.replace(line, std::strlen("wdmWmFont=41"), "wdmWmFont=77");
+    EXPECT_EQ(ReadHostFile(machine.Host(kDriverIni)), expected);
 }
 
 TEST_F(StampListTest, TheSelectedEntryIsAppliedWhileTheWatermarkIsOn) {

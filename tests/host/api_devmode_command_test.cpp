@@ -50,8 +50,8 @@ TEST_F(ApiDevmodeCommandTest, IniPathAndACommandBase) {
     EXPECT_TRUE(Has(ini, ":\\")) << ini.out;
     EXPECT_EQ(RunHost({"exc", "ini", "No Such Printer"}).status, 1);
 
-    const std::string file =
-        (std::filesystem::temp_directory_path() / "zelp_exc_base.txt").string();
+    // The program's file lies in this test's own machine root.
+    const std::string file = machine.root() + "/exc_base.txt";
     {
         std::ofstream out(file, std::ios::binary);
         out << "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n"

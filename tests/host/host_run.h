@@ -3,8 +3,10 @@
 #pragma once
 
 #include "build_paths.h"
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
@@ -76,11 +78,24 @@ inline HostResult RunHost(const std::vector<std::string>& args,
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     pid_t pid = -1;
-    if (outFd >= 0 && errFd >= 0 &&
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    // Why the program gave no exit code, told after what it wrote.
+    std::string why;
+    const int spawned = outFd < 0 || errFd < 0 ? errno
+                                               : posix_spawn(&pid, program.c_str(), &actions,
+                                                             nullptr, argv.data(), envp.data());
+    if (spawned != 0) {
+        why = "cannot run " + program + ": " + std::strerror(spawned);
+    } else {
         int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        pid_t waited = -1;
+        while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (waited == pid && WIFEXITED(status))
             r.status = WEXITSTATUS(status);
+        else if (waited == pid && WIFSIGNALED(status))
+            why = program + " ended by signal " + std::to_string(WTERMSIG(status));
+        else
+            why = "cannot wait for " + program + ": " + std::strerror(errno);
     }
     posix_spawn_file_actions_destroy(&actions);
     if (outFd >= 0)
@@ -89,6 +104,8 @@ inline HostResult RunHost(const std::vector<std::string>& args,
         close(errFd);
     r.out = SlurpAndRemove(outPath);
     r.err = SlurpAndRemove(errPath);
+    if (!why.empty())
+        r.err += "[test] " + why + "\n";
     return r;
 }
 
