@@ -20,6 +20,7 @@
 #include "settings/predicates_input.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_devmode.h"
+#include "settings/text_convert.h"
 #include "settings/vocab_tables.h"
 #include "ui/ui_message_box.h"
 
@@ -100,12 +101,6 @@ void ChooseSection(SettingContext* ctx, DWORD mode, WCHAR* out) {
         CopySection(out, CfgGetPrinterName(ctx));
     }
     CfgSanitizeSectionName(out);
-}
-
-std::u16string Decimal(long long value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%lld", value);
-    return std::u16string(text, text + std::strlen(text));
 }
 
 // The leading signed decimal number of a text (at most 15 characters).
@@ -419,7 +414,7 @@ BOOL CfgWriteSettingsFileHeader(const WCHAR* path, char* buffer, SettingContext*
     };
     BOOL result = FALSE;
     for (const Key& key : keys) {
-        const std::u16string value = Decimal(key.value);
+        const std::u16string value = StgDecimalText(key.value);
         result = buffer != nullptr
                      ? CfgIniBufferAddKey(bufferLength, key.name, value.c_str(), buffer)
                      : CfgWriteIniString(section, key.name, value.c_str(), path);
