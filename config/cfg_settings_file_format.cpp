@@ -472,12 +472,14 @@ BOOL CfgCheckSettingsFileHeader(const WCHAR* path, const WCHAR* section, DWORD m
     const bool versionOk = sameSeries ? CfgIsSameVersionSeries(static_cast<WORD>(fileVersion),
                                                                static_cast<WORD>(version)) != 0
                                       : static_cast<DWORD>(fileVersion) == version;
-    // A preset holds settings, not texts of the sheet's language: the
-    // printer's presets serve every user of it, whatever language the sheet
-    // that wrote them (or the user reading them) speaks.  The key must be
-    // there all the same, as every preset file has it.
+    // A preset or a quality holds settings, not texts of the sheet's
+    // language: the printer's presets and qualities serve every user of it,
+    // whatever language the sheet that wrote them (or the user reading them)
+    // speaks.  (Refused, a quality file would be rebuilt from the driver's
+    // copy, and the next save would put that over what its users stored.)
+    // The key must be there all the same, as every such file has it.
     const bool languageOk =
-        (mode & kCfgSfPreset) != 0 ||
+        (mode & (kCfgSfPreset | kCfgSfQuality)) != 0 ||
         static_cast<WORD>(language) == static_cast<WORD>(StgGetItem(ctx, kLanguageItem));
     const bool accepted = fileVersion != kMissing && machine != kMissing && language != kMissing &&
                           static_cast<DWORD>(machine) == ModelNumber(ctx, kModelSlotModelCode) &&
