@@ -47,6 +47,8 @@ constexpr DWORD kNupKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
 constexpr DWORD kNupTypeItem = ItemId(SettingItem::zdmNUPType);
 constexpr DWORD kDuplexTypeItem = ItemId(SettingItem::zdmDuplexType);
 constexpr DWORD kSortTypeItem = ItemId(SettingItem::zdmSortType);
+constexpr DWORD kStatusPunch = 21;      // the punch status item
+constexpr DWORD kRecordEnabledWord = 7; // a switched record's enabled word, at offset 28
 constexpr DWORD kPunchTypeItem = ItemId(SettingItem::zdmPunchType);
 constexpr DWORD kStapleTypeItem = ItemId(SettingItem::zdmStapleType);
 constexpr DWORD kMarkPaperTypeItem = ItemId(SettingItem::zdmMarkPaperType);
@@ -275,6 +277,11 @@ DWORD GuardCode(SettingContext* ctx, const StatusItemRecord& item, const void* r
         return 0;
     }
     if (id == 28 && hidden) {
+        return 0;
+    }
+    // Punching switched off is what the punch list's 0 names; a printer
+    // without a punch unit is already there, so the switch-off is taken.
+    if (id == kStatusPunch && RecordWord(record, kRecordEnabledWord) == 0) {
         return 0;
     }
     if (id == 19 && hidden && RecordWord(record, 7) != 0) {
