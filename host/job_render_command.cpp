@@ -122,8 +122,10 @@ int JobRenderRun(const HostArgs& args) {
     if (!WritePicturePng(picture, out, why)) {
         return Fail(why);
     }
-    std::printf("%s: page %lu, %u x %u pixels, written to %s\n", file.c_str(), page, raster.width,
-                raster.height, out.c_str());
+    const std::string fitted =
+        raster.fittedTo.empty() ? "" : ", the page fitted to " + raster.fittedTo;
+    std::printf("%s: page %lu, %u x %u pixels%s, written to %s\n", file.c_str(), page, raster.width,
+                raster.height, fitted.c_str(), out.c_str());
     return kExitOk;
 }
 
@@ -148,8 +150,11 @@ const HostVerb kJobRenderVerb = {
     "dashes), downloaded glyph bitmaps, strings of device-font codes in the\n"
     "machine's face of the font (the TrueType face the job's font\n"
     "substitution table pairs with a device font), and the raster operation\n"
-    "of each.  A malformed stream, or a page that is not there, is an error;\n"
-    "nothing is written then.",
+    "of each.  A page whose header names another paper with the printer's fit\n"
+    "(a print size: SCALETYPE=PAPERDEFSCALE) is then drawn as the printer\n"
+    "prints it: on that paper's page, less the printer's margins, the\n"
+    "drawing scaled by one factor to fit and centred.  A malformed stream,\n"
+    "or a page that is not there, is an error; nothing is written then.",
     JobRenderRun};
 
 } // namespace zelp::host

@@ -16,6 +16,7 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_picture.h"
+#include "ui/ui_tray_labels.h"
 
 #include <algorithm>
 #include <string>
@@ -218,8 +219,11 @@ const WCHAR* TrayCellText(SettingContext* ctx, PageRecord* page, LONG tray, INT 
 // The columns under their headers, each as wide as the widest text it
 // shows, its header's or a row's, in the page's font (the orientation
 // column's picture is as wide as a row is high), with a little room after
-// the text.
-void InsertTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
+// the text; sized again whenever the rows or a tray's paper change.  When
+// the whole paper names would make the columns wider than the list, the
+// paper column holds the names without their sizes, as its rows then draw
+// them.
+void SizeTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
     HDC dc = GetDC(list);
     if (dc == nullptr) {
         return;
@@ -237,6 +241,7 @@ void InsertTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
         UiLoadString(ctx, kColumnCaptions[i], captions[i], kTextBufferChars, TRUE);
         widths[i] = extent(captions[i]).cx;
     }
+    LONG shortPapers = widths[1];
     const INT rows = static_cast<INT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (INT r = 0; r < rows; ++r) {
         WCHAR name[kTextBufferChars]{};
@@ -250,14 +255,33 @@ void InsertTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
         const SIZE named = extent(name);
         widths[0] = std::max(widths[0], named.cx);
         widths[2] = std::max(widths[2], named.cy);
-        widths[1] = std::max(widths[1], extent(TrayCellText(ctx, page, t, 1)).cx);
+        const WCHAR* paper = TrayCellText(ctx, page, t, 1);
+        widths[1] = std::max(widths[1], extent(paper).cx);
+        WCHAR shortName[kTextBufferChars]{};
+        UiShortPaperName(paper, shortName, kTextBufferChars);
+        shortPapers = std::max(shortPapers, extent(shortName).cx);
         widths[3] = std::max(widths[3], extent(TrayCellText(ctx, page, t, 3)).cx);
     }
     if (oldFont != nullptr) {
         SelectObject(dc, oldFont);
     }
     ReleaseDC(list, dc);
+    RECT client{};
+    GetClientRect(list, &client);
+    LONG total = 0;
+    for (const LONG w : widths) {
+        total += w + kColumnPad;
+    }
+    if (total > client.right - client.left) {
+        widths[1] = shortPapers;
+    }
+    const bool columns = SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) != 0;
     for (INT i = 0; i < kTrayColumns; ++i) {
+        if (columns) {
+            SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
+                         MAKELPARAM(widths[i] + kColumnPad, 0));
+            continue;
+        }
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
         column.cx = widths[i] + kColumnPad;
@@ -310,9 +334,7 @@ LRESULT FillTrays(SettingContext* ctx, PageRecord* page, ControlRecord* control)
             }
         }
     }
-    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) == 0) {
-        InsertTrayColumns(ctx, page, list);
-    }
+    SizeTrayColumns(ctx, page, list);
     ShowTray(ctx, page);
     return 1;
 }
@@ -357,6 +379,11 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
                 UiDrawImage(ctx, page, control, item->hDC, &cell, 0, 0,
                             reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)),
                             kPictureFlags, FALSE);
+            } else if (column == 1) {
+                WCHAR paper[kTextBufferChars]{};
+                UiFitPaperName(item->hDC, TrayCellText(ctx, page, t, column),
+                               cell.right - cell.left, paper, kTextBufferChars);
+                DrawCell(item->hDC, cell, paper);
             } else {
                 DrawCell(item->hDC, cell, TrayCellText(ctx, page, t, column));
             }
@@ -396,6 +423,11 @@ LRESULT TrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control,
     UiSendControlCommand(ctx, page, control, wParam, lParam);
     const WORD first = control->controlId == kPaperCombo ? kTrayPaperFirst : kTrayMediaFirst;
     SetTrayOption(ctx, first, TrayOfList(ctx, page), StgGetControlOption(ctx, control));
+    // The tray's new paper or paper type may be wider than its column.
+    if (const ControlRecord* trays = ControlOf(page, kTrayList);
+        trays != nullptr && trays->hwnd != nullptr) {
+        SizeTrayColumns(ctx, page, trays->hwnd);
+    }
     Repaint(ControlOf(page, kTrayList));
     return 1;
 }

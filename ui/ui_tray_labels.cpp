@@ -14,6 +14,7 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_picture.h"
 
+#include <algorithm>
 #include <span>
 
 namespace {
@@ -142,8 +143,11 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
                     reserve += typeSize.cx;
                 }
             }
+            WCHAR full[kTextChars]{};
+            LoadMapped(ctx, sizeRef, kItemPaper0 + static_cast<DWORD>(tray), full);
+            // A name too long for the room left is shown without its size.
             WCHAR paper[kTextChars]{};
-            LoadMapped(ctx, sizeRef, kItemPaper0 + static_cast<DWORD>(tray), paper);
+            UiFitPaperName(dc, full, r.right - r.left - reserve, paper, kTextChars);
             SIZE paperSize{};
             UiMeasureText(dc, paper, &paperSize);
             if (paperSize.cx < r.right - r.left - reserve) {
@@ -226,6 +230,39 @@ bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, WORD controlId) {
 }
 
 } // namespace
+
+void UiShortPaperName(const WCHAR* name, WCHAR* out, INT chars) {
+    if (out == nullptr || chars <= 0) {
+        return;
+    }
+    out[0] = 0;
+    if (name == nullptr) {
+        return;
+    }
+    INT length = lstrlenW(name);
+    if (length > 0 && name[length - 1] == u')') {
+        for (INT i = length - 1; i > 0; --i) {
+            if (name[i] == u'(' && name[i - 1] == u' ') {
+                length = i - 1;
+                break;
+            }
+        }
+    }
+    lstrcpynW(out, name, std::min(length + 1, chars));
+}
+
+void UiFitPaperName(HDC dc, const WCHAR* name, LONG room, WCHAR* out, INT chars) {
+    if (out == nullptr || chars <= 0) {
+        return;
+    }
+    SIZE size{};
+    UiMeasureText(dc, name != nullptr ? name : u"", &size);
+    if (size.cx <= room) {
+        lstrcpynW(out, name != nullptr ? name : u"", chars);
+        return;
+    }
+    UiShortPaperName(name, out, chars);
+}
 
 BOOL UiTrayLabelShowsPaperType(SettingContext* ctx, LONG_PTR trayOption) {
     if (ctx == nullptr || trayOption <= 0 || trayOption > 0xFFFF) {

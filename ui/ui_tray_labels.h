@@ -39,3 +39,10 @@ BOOL UiTrayLabelShowsPaperType(SettingContext* ctx, LONG_PTR trayOption);
 // shows a tray's label when the description tells the tray's paper, and
 // only the first label of the table for a tray or a name.
 BOOL UiIsTrayLabelHidden(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+// A paper's name without its size: the words before the blank and opening
+// parenthesis of a name that ends with the closing one ("Letter (8.5 x 11
+// in)" gives "Letter"); any other name whole.  Cut to chars - 1 characters.
+void UiShortPaperName(const WCHAR* name, WCHAR* out, INT chars);
+// A paper's name as a label or a list cell of `room` pixels shows it in the
+// font selected into dc: the whole name when it fits, else its short form.
+void UiFitPaperName(HDC dc, const WCHAR* name, LONG room, WCHAR* out, INT chars);

@@ -7,6 +7,7 @@
 #include "graphics/gr_records.h"
 #include "graphics/gr_stream.h"
 #include "graphics/jobdecode/job_glyph.h"
+#include "graphics/jobdecode/job_print_size.h"
 #include "graphics/jobdecode/job_record_text.h"
 
 #include <png.h>
@@ -876,6 +877,10 @@ bool JobRenderPage(const std::uint8_t* data, std::size_t size, unsigned page, Jo
     bool drawing = false;
     bool finished = false;
     std::unique_ptr<Painter> painter;
+    // The page header before the records of a page, and the page's own.
+    JobPageSetup header, pageSetup;
+    bool inHeader = false;
+    unsigned dpiX = 0, dpiY = 0;
     auto readRun = [&]() -> bool {
         std::size_t at = 0;
         while (at < run.size() && !finished) {
@@ -898,6 +903,9 @@ bool JobRenderPage(const std::uint8_t* data, std::size_t size, unsigned page, Jo
                     }
                     out->width = static_cast<std::uint32_t>(w);
                     out->height = static_cast<std::uint32_t>(h);
+                    dpiX = U16(r + 12);
+                    dpiY = U16(r + 14);
+                    pageSetup = header;
                     out->rgb.assign(static_cast<std::size_t>(w * h * 3), 0xFF);
                     painter = std::make_unique<Painter>();
                     painter->raster = out;
@@ -933,6 +941,13 @@ bool JobRenderPage(const std::uint8_t* data, std::size_t size, unsigned page, Jo
         } else if (!run.empty() && !readRun()) {
             return false;
         }
+        if (data[at] == kPacketPageHeader) {
+            if (!inHeader) {
+                header = JobPageSetup{};
+            }
+            JobReadPageSetup(payload, length, &header);
+        }
+        inHeader = data[at] == kPacketPageHeader || (inHeader && data[at] == kPacketEmpty);
         at += sizeof(PacketHeader) + length;
     }
     if (!finished && !run.empty() && !readRun()) {
@@ -942,6 +957,9 @@ bool JobRenderPage(const std::uint8_t* data, std::size_t size, unsigned page, Jo
         *why = "the stream has " + std::to_string(seen) + " page" + (seen == 1 ? "" : "s") +
                ", no page " + std::to_string(page);
         return false;
+    }
+    if (JobFitToPrintSize(pageSetup, dpiX, dpiY, out, maxPixels)) {
+        out->fittedTo = pageSetup.paper;
     }
     return true;
 }

@@ -18,6 +18,9 @@ struct JobRaster {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::vector<std::uint8_t> rgb; // rows of red, green, blue, top row first
+    // The paper the page header fits the page onto (its print size), when
+    // the picture is that paper's page; empty when it is the drawn page.
+    std::string fittedTo;
 };
 
 // A string of device-font codes as its records give it: the face to draw
@@ -50,7 +53,9 @@ constexpr std::uint64_t kJobRenderMaxPixels = 200ull * 1000 * 1000;
 
 // Draws page (counted from 1: the page-th page-start record) of the stream
 // into out, white first; strings of device-font codes are drawn by text
-// when it is given, else left out.  False with why when the stream is
+// when it is given, else left out.  A page whose header names another paper
+// with the printer's fit is then fitted onto that paper's page, as the
+// printer prints it (job_print_size.h).  False with why when the stream is
 // malformed before the page ends, the page does not exist or has more than
 // maxPixels.
 bool JobRenderPage(const std::uint8_t* data, std::size_t size, unsigned page, JobRaster* out,

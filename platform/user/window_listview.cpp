@@ -105,6 +105,13 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case LVM_GETCOLUMNWIDTH:
         return wParam < s->columns.size() ? s->columns[wParam].width : 0;
+    case LVM_SETCOLUMNWIDTH:
+        // The width in the low word of lParam, as a signed 16-bit count.
+        if (wParam >= s->columns.size())
+            return FALSE;
+        s->columns[wParam].width = std::max<INT>(static_cast<SHORT>(LOWORD(lParam)), 0);
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
     case LVM_INSERTITEMW: {
         const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
         if (item == nullptr || item->iItem < 0)

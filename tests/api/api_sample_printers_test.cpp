@@ -659,13 +659,14 @@ constexpr DWORD kDuplexUnit = ItemId(SettingItem::zdmSourceOptionTypeDuplex);
 constexpr DWORD kLargeCapacityTray = ItemId(SettingItem::zdmSourceOptionTypeLCT1);
 
 const SamplePrinter kSamplePrinters[] = {
-    // The monochrome office printer: no duplex or punch unit or multi-folding
-    // finisher installed, no stored custom watermark, no colour settings, no
-    // merge jobs, index paper or load sharing; user authentication is off.
-    // Caps items that answer -1 by design: the emulation list of the model
-    // variant this build's model record names (45).
+    // The monochrome office printer: no duplex or punch unit or finisher
+    // installed (so no staple either), no stored custom watermark, no colour
+    // settings, no merge jobs, index paper or load sharing; user
+    // authentication is off.  Caps items that answer -1 by design: the
+    // emulation list of the model variant this build's model record names
+    // (45).
     {"sample",
-     {15, 21, 29, 35, 38, 39, 40,  41,  42,  43,  46,  49,
+     {15, 20, 21, 29, 35, 38, 39,  40,  41,  42,  43,  46, 49,
       51, 59, 61, 62, 69, 79, 257, 265, 266, 267, 268, 269},
      {45},
      // The duplex unit and the large-capacity tray added.

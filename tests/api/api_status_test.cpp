@@ -34,6 +34,7 @@ constexpr DWORD kStapleType = 121; // zdmStapleType
 constexpr DWORD kDuplexOn = 58;    // zdmFuncSelectDuplex
 constexpr DWORD kDuplexUnit = 10014;
 constexpr DWORD kPunchUnit = 10072;  // without it the sample's rules switch finishing off
+constexpr DWORD kFinisher = 10102;   // the multi-folding finisher: staples and punches
 constexpr DWORD kSource = 13;        // dmDefaultSource
 constexpr DWORD kPostcard = 43;      // a paper code
 constexpr DWORD kOutPaper = 46;      // zdmOutPaperSize
@@ -278,6 +279,7 @@ TEST_F(ApiStatusTest, RevisionHandshakeOfGetStatus) {
 TEST_F(ApiStatusTest, NewerRecordInModeTwoOnlyAsksTheLevel) {
     // Staple (level 1) with a revision-5 record.
     StgSetItem(session, kPunchUnit, 1);
+    StgSetItem(session, kFinisher, 1);
     const std::vector<BYTE> before = Block();
     Record r{5, 34, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(Set(20, r, nullptr, kApiStatusLevelOnly), 1);
@@ -289,6 +291,7 @@ TEST_F(ApiStatusTest, NewerRecordInModeTwoOnlyAsksTheLevel) {
 
 TEST_F(ApiStatusTest, StapleSwitchedOnAndOff) {
     StgSetItem(session, kPunchUnit, 1);
+    StgSetItem(session, kFinisher, 1);
     Record on{1, 34, 0, 0, 0, 0, 0, 1};
     std::array<BYTE, 64> changed{};
     EXPECT_EQ(Set(20, on, changed.data()), 0);
@@ -310,13 +313,18 @@ TEST_F(ApiStatusTest, StapleSwitchedOnAndOff) {
 
 TEST_F(ApiStatusTest, GuardSettingConstrainedRefuses) {
     // Without a duplex unit the duplex switch is constrained; punching is
-    // constrained and hidden without a punch unit.
+    // constrained and hidden without a punch unit, stapling without a
+    // finisher.
     Record duplex{1, 2, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(Set(15, duplex), -1);
     EXPECT_EQ(LastError(), 7);
     Record punch{1, 1, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(Set(21, punch), -1);
     EXPECT_EQ(LastError(), 7);
+    Record staple{1, 34, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(Set(20, staple), -1);
+    EXPECT_EQ(LastError(), 7);
+    EXPECT_EQ(Item(kStapleOn), 0);
     EXPECT_EQ(Item(kDuplexOn), 0);
 }
 
@@ -515,8 +523,10 @@ TEST_F(ApiStatusTest, RotationRevisionsAndVersions) {
 
 TEST_F(ApiStatusTest, ChangedBitmapReportsWhatTheRulesChanged) {
     StgSetItem(session, kPunchUnit, 1);
+    StgSetItem(session, kFinisher, 1);
     Record staple{1, 34, 0, 0, 0, 0, 0, 1};
     ASSERT_EQ(Set(20, staple), 0);
+    EXPECT_EQ(Item(kStapleOn), 1);
     const LONG_PTR source = Item(kSource);
     // A postcard from a tray: the rules take the bypass and switch finishing off.
     std::array<BYTE, 64> changed{};
@@ -524,8 +534,11 @@ TEST_F(ApiStatusTest, ChangedBitmapReportsWhatTheRulesChanged) {
     ASSERT_EQ(Set(7, postcard, changed.data()), 0) << LastError();
     EXPECT_NE(Item(kSource), source);
     EXPECT_EQ(Item(kStapleOn), 0);
-    EXPECT_TRUE(ApiTestItemBit(changed.data(), 2));   // paper source
-    EXPECT_TRUE(ApiTestItemBit(changed.data(), 20));  // staple
+    EXPECT_TRUE(ApiTestItemBit(changed.data(), 2)); // paper source
+    // Staple went off too, but the finisher cannot staple a postcard: the
+    // switch is not offered there, and a change of a switch not offered is
+    // not reported.
+    EXPECT_FALSE(ApiTestItemBit(changed.data(), 20));
     EXPECT_FALSE(ApiTestItemBit(changed.data(), 7));  // kept as asked
     EXPECT_FALSE(ApiTestItemBit(changed.data(), 9));  // copies did not change
     EXPECT_FALSE(ApiTestItemBit(changed.data(), 21)); // punch was already off
@@ -533,6 +546,7 @@ TEST_F(ApiStatusTest, ChangedBitmapReportsWhatTheRulesChanged) {
 
 TEST_F(ApiStatusTest, VerifierRejectionRollsBack) {
     StgSetItem(session, kPunchUnit, 1);
+    StgSetItem(session, kFinisher, 1);
     Record postcard{1, kPostcard};
     ASSERT_EQ(Set(7, postcard), 0);
     // The switch already reads on, so the trial is skipped; the device-mode

@@ -285,10 +285,16 @@ TEST_F(SampleRulesOnConditions, FinisherSizesAndPositions) {
     f->SetAll({{kDscItemTray1Paper, 9}, {8, 9}});
     EXPECT_EQ(DscIsOptionExcluded(staple, 0, ctx), 0u);
 
-    // Without a finisher item the size rule does not apply.
+    // Without a finisher staple is not offered on any paper, and the
+    // finishing Transact turns staple and punch off.
     f->Set(10083, 0);
+    EXPECT_NE(DscIsOptionExcluded(staple, 0, ctx), 0u);
     f->Set(8, 11);
-    EXPECT_EQ(DscIsOptionExcluded(staple, 0, ctx), 0u);
+    EXPECT_NE(DscIsOptionExcluded(staple, 0, ctx), 0u);
+    f->SetAll({{63, 1}, {62, 1}});
+    EXPECT_EQ(DscRunNodeTransacts(staple, ctx), 0u);
+    EXPECT_EQ(f->Get(63), 0);
+    EXPECT_EQ(f->Get(62), 0);
     f->SetAll({{10083, 1}, {8, 9}});
 
     // Staple top-left on A4 upright in tray 1: possible.  A turned sheet

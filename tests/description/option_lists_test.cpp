@@ -43,6 +43,7 @@ constexpr DWORD kPunchType = 120;
 constexpr DWORD kCopies = 12;
 constexpr DWORD kDuplexUnit = 10014;
 constexpr DWORD kPunchUnit = 10072;
+constexpr DWORD kFinisher = 10102;  // the multi-folding finisher
 constexpr DWORD kOrientation = 7;   // dmOrientation
 constexpr WORD kColourSymbol = 592; // a PickOne without rules
 
@@ -94,6 +95,7 @@ class OptionLists : public ::testing::Test {
         f->Set(54, 1);          // plain paper
         f->Set(kDuplexUnit, 1); // installed
         f->Set(kPunchUnit, 1);  // installed
+        f->Set(kFinisher, 1);   // installed
         f->Settle();
     }
 
@@ -268,10 +270,14 @@ TEST_F(OptionLists, HiddenStateFromTheNodeAndTheOption) {
     EXPECT_EQ(StgComputeControlGrey(ctx, &page, &shortEdge), 0u);
     EXPECT_EQ(booklet.state, 0x1);
 
-    // The punch type is hidden as a whole without the punch unit.
+    // The punch type is hidden as a whole without the punch unit, and
+    // without a finisher to carry it.
     ControlRecord punch = Control(kPunchType, 2102, 0);
     EXPECT_EQ(StgComputeControlGrey(ctx, &page, &punch), 0u);
     f->Set(kPunchUnit, 0);
+    EXPECT_EQ(StgComputeControlGrey(ctx, &page, &punch), 1u);
+    f->Set(kPunchUnit, 1);
+    f->Set(kFinisher, 0);
     EXPECT_EQ(StgComputeControlGrey(ctx, &page, &punch), 1u);
 
     // A control without a node keeps its bits.

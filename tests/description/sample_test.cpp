@@ -97,10 +97,11 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           // The frames, texts and switches of functions a printer may lack,
           // which the rules hide where it lacks them.
           "ZPD_IDC_PRINTQUALITY_GROUP_BALANCE", "ZPD_IDC_PRINTQUALITY_CHOICE_INKSAVE_MODE",
-          "ZPD_IDC_FINISH_STATIC_PUNCH", "ZPD_IDC_FINISH_STATIC_Z_FOLD",
-          "ZPD_IDC_MARGIN_GROUP_DUPLEX_MARGIN", "ZPD_IDC_MARGIN_BMP_DUPLEX",
-          "ZPD_IDC_MARGIN_STATIC_FACE", "ZPD_IDC_MARGIN_STATIC_MARGIN_FACERANGE",
-          "ZPD_IDC_MARGIN_STATIC_BACK", "ZPD_IDC_MARGIN_STATIC_MARGIN_BACKRANGE"}) {
+          "ZPD_IDC_FINISH_STATIC_STAPLE", "ZPD_IDC_FINISH_STATIC_PUNCH",
+          "ZPD_IDC_FINISH_STATIC_Z_FOLD", "ZPD_IDC_MARGIN_GROUP_DUPLEX_MARGIN",
+          "ZPD_IDC_MARGIN_BMP_DUPLEX", "ZPD_IDC_MARGIN_STATIC_FACE",
+          "ZPD_IDC_MARGIN_STATIC_MARGIN_FACERANGE", "ZPD_IDC_MARGIN_STATIC_BACK",
+          "ZPD_IDC_MARGIN_STATIC_MARGIN_BACKRANGE"}) {
         const SymbolRecord* picture = StgFindSymbolByName(name);
         ASSERT_NE(picture, nullptr) << name;
         pictures.insert(picture->number);
@@ -197,15 +198,16 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // basic page's scale boxes make, the custom size and its dialogs, and
     // the dialogs of the Setup page's and the device sheet's buttons, the
     // settings-file dialog of the output page's button, and the controls of
-    // functions the printer lacks hidden, and the device sheet's tray list
-    // that lists the large-capacity tray only while it is installed).
-    EXPECT_EQ(Count(c.state->judges.head), 77);
+    // functions the printer lacks hidden, staple and punch without a
+    // finisher among them, and the device sheet's tray list that lists the
+    // large-capacity tray only while it is installed).
+    EXPECT_EQ(Count(c.state->judges.head), 81);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 44);
     EXPECT_EQ(Count(c.state->transactLists.head), 40);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 130);
+    EXPECT_EQ(Count(c.state->exclusives), 131);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

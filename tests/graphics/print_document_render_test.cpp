@@ -188,9 +188,15 @@ class PrintDocumentRenderTest : public MachineTest {
     }
 
     // Prints the document with one item set as job number id.
-    Printed Print(const std::string& set, int id) {
+    Printed Print(const std::string& set, int id) { return Print(std::vector{set}, id); }
+    // ... or with items set.
+    Printed Print(const std::vector<std::string>& sets, int id) {
         Printed p;
-        const HostResult r = RunHost({"print", kPrinter, "--set", set});
+        std::vector<std::string> print = {"print", kPrinter};
+        for (const std::string& set : sets) {
+            print.insert(print.end(), {"--set", set});
+        }
+        const HostResult r = RunHost(print);
         EXPECT_EQ(r.status, 0) << r.both();
         EXPECT_NE(r.out.find("16 of 16 drawings made; document events"), std::string::npos)
             << r.out;
@@ -199,7 +205,8 @@ class PrintDocumentRenderTest : public MachineTest {
         p.height = NumberAfter(r.out, std::to_string(p.width) + " x ");
         p.dpi = NumberAfter(r.out, " pixels at ");
         // The style steps the device gives GDI ("style steps X Y / DEN").
-        const HostResult gdi = RunHost({"gdi", kPrinter, "--set", set});
+        print[0] = "gdi";
+        const HostResult gdi = RunHost(print);
         EXPECT_EQ(gdi.status, 0) << gdi.both();
         const std::size_t at = gdi.out.find("style steps");
         EXPECT_NE(at, std::string::npos) << gdi.out;
@@ -411,6 +418,55 @@ TEST_F(PrintDocumentRenderTest, DeviceFontStringsAreDrawn) {
         ++strings;
     }
     EXPECT_GE(strings, 3u) << decoded.out;
+}
+
+// The box that holds the picture's ink (every pixel darker than mid grey).
+struct InkBox {
+    long left = -1, top = -1, right = -1, bottom = -1;
+};
+InkBox InkOf(const JobRaster& raster) {
+    InkBox box;
+    for (std::uint32_t y = 0; y < raster.height; ++y) {
+        for (std::uint32_t x = 0; x < raster.width; ++x) {
+            const std::uint8_t* p =
+                raster.rgb.data() + (static_cast<std::size_t>(y) * raster.width + x) * 3;
+            if (p[0] + p[1] + p[2] >= 3 * 128) {
+                continue;
+            }
+            box.left = box.left < 0 ? x : std::min<long>(box.left, x);
+            box.top = box.top < 0 ? y : box.top;
+            box.right = std::max<long>(box.right, x + 1);
+            box.bottom = y + 1;
+        }
+    }
+    return box;
+}
+
+// An A4 document printed with print size A5: the job draws the A4 page and
+// leaves the fit to the printer; its picture is the A5 page (less the
+// printer's margins) with the A4 page's drawing scaled by 3298/4763 and
+// centred, as the printer prints it.
+TEST_F(PrintDocumentRenderTest, APrintSizePagePicturesTheDocumentFittedOntoIt) {
+    const Printed onA4 = Print(std::vector<std::string>{"dmPaperSize=9"}, 1);
+    const Printed onA5 = Print(std::vector<std::string>{"dmPaperSize=9", "zdmOutPaperSize=11"}, 2);
+    ASSERT_EQ(onA5.width, onA4.width); // the application draws on A4 either way
+    ASSERT_EQ(onA5.height, onA4.height);
+    const JobRaster a4 = Render(onA4);
+    const JobRaster a5 = Render(onA5);
+    EXPECT_EQ(a4.fittedTo, "");
+    EXPECT_EQ(a5.fittedTo, "A5");
+    ASSERT_EQ(a4.width, 4763u);
+    ASSERT_EQ(a4.height, 6818u);
+    ASSERT_EQ(a5.width, 3298u);
+    ASSERT_EQ(a5.height, 4763u);
+    const double scale = 3298.0 / 4763.0;
+    const double top = (4763.0 - 6818.0 * scale) / 2;
+    const InkBox big = InkOf(a4), small = InkOf(a5);
+    ASSERT_GE(big.left, 0);
+    EXPECT_NEAR(small.left, big.left * scale, 2);
+    EXPECT_NEAR(small.right, big.right * scale, 2);
+    EXPECT_NEAR(small.top, top + big.top * scale, 2);
+    EXPECT_NEAR(small.bottom, top + big.bottom * scale, 2);
 }
 
 } // namespace

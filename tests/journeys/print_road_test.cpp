@@ -94,6 +94,13 @@ const std::string kFinishingOnLetter =
     Script({kFinishingPage, "click 2099\n", "expect 2099 checked 0\n", "click 2101\n",
             "expect 2101 checked 0\n", "ok\n"});
 
+// The finishing page of a printer without a finisher: the staple and punch
+// switches, their position lists and labels are not in sight.
+const std::string kFinishingWithoutAFinisher =
+    Script({kFinishingPage, "expect 2099 visible 0\n", "expect 2474 visible 0\n",
+            "expect 2100 visible 0\n", "expect 2101 visible 0\n", "expect 2475 visible 0\n",
+            "expect 2102 visible 0\n", "ok\n"});
+
 // The device sheet's tray list (2166): trays 1 to 3 and the bypass tray,
 // and the large-capacity tray (row 7) once the options list (2164) installs
 // it; its paper (2168) and paper type (2170) are the selected tray's.
@@ -407,9 +414,10 @@ const RoadTask kTasks[] = {
      .setUpScript = "ok\n",
      .sheet = kFinishingOnLetter,
      .devmode = {{"dmPaperSize", 1}}},
-    // The monochrome sample has no finisher installed: the same.
-    {.name = "StapleAndPunchWithoutAFinisherTurnedOff",
-     .sheet = kFinishingOnLetter,
+    // The monochrome sample has no finisher installed: the finishing page
+    // offers neither staple nor punch, and the job asks for neither.
+    {.name = "StapleAndPunchNotOfferedWithoutAFinisher",
+     .sheet = kFinishingWithoutAFinisher,
      .devmode = {{"dmPaperSize", 1}}},
     // Locked print with its user and PIN typed in the print type's dialog:
     // the PIN leaves the sheet sealed for the user, never in the device

@@ -180,9 +180,16 @@ TEST_F(SampleListsTest, TheTrayRowsShowTheTraysPaperAndPaperType) {
               1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
-        const std::u16string text = Text(c.option);
+        std::u16string text = Text(c.option);
         ASSERT_NE(text, u"") << "the tray's option names a text";
         RowPicture expected;
+        if (c.column == 1) {
+            // A paper name too wide for its column is shown without its size.
+            SIZE whole{};
+            GetTextExtentPoint32W(expected.dc, text.c_str(), static_cast<INT>(text.size()), &whole);
+            if (whole.cx > kColumn)
+                text = text.substr(0, text.find(u" ("));
+        }
         SetBkColor(expected.dc, GetSysColor(COLOR_WINDOW));
         SetTextColor(expected.dc, GetSysColor(COLOR_MENUTEXT));
         TEXTMETRICW tm{};

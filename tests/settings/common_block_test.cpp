@@ -22,6 +22,7 @@ using zelp::test::SettingsSnapshot;
 
 constexpr DWORD kDuplexUnit = 10014;
 constexpr DWORD kPunchUnit = 10072;
+constexpr DWORD kFoldingFinisher = 10102; // staples, and punches with the punch unit
 constexpr char kMark[8] = "ZCOMMON";
 
 struct ItemValue {
@@ -35,6 +36,7 @@ class CommonBlockTest : public SampleSettingsTest {
         SampleSettingsTest::SetUp();
         Set(kDuplexUnit, 1);
         Set(kPunchUnit, 1);
+        Set(kFoldingFinisher, 1);
         StgWriteU16(f->block.bytes + kDevmodeSizeOffset, StgPublicDevmodeSize);
         StgWriteU16(f->block.bytes + kDevmodeDriverExtraOffset, StgPrivateDevmodeSize);
         std::memcpy(f->block.bytes + kDevmodeCommonMarkOffset, kMark, sizeof kMark);
@@ -255,6 +257,7 @@ TEST_F(CommonBlockTest, CapabilitiesOfTheSamplePrinter) {
         Set(kDuplexUnit, c.duplexUnit);
         Set(kPunchUnit, c.punchUnit);
         Set(kFinisherFin3, c.finisher);
+        Set(kFoldingFinisher, 0);
         std::memset(f->block.bytes + kDevmodeCommonMemberOffset, 0x11, kCommonMemberSize);
         std::memset(f->block.bytes + kDevmodeCommonCapsOffset, 0xEE, kCommonCapsSize);
         ASSERT_EQ(StgBuildCommonCaps(ctx), 1);

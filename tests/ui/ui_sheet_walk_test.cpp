@@ -362,12 +362,14 @@ void CheckTrayColumns(SettingContext* ctx, PageRecord* page, Fault fault) {
         fault(kTrayList, "its columns are wider than the list");
 }
 
-// The controls of functions a printer may lack, by the setting that says
-// whether it has them (0: it has not): the colour engine's colour balance and
-// ink saving, the duplex unit's margins, the punch unit's positions, the
-// folding finisher's fold.
+// The controls of functions a printer may lack, by the settings that say
+// whether it has them (it has them when each group has one setting that is
+// not 0): the colour engine's colour balance and ink saving, the duplex
+// unit's margins, a finisher's staple, the punch unit's positions on a
+// finisher, the folding finisher's fold.
 struct FunctionControls {
-    DWORD item;
+    DWORD item; // the function, for the count of its controls in sight
+    std::vector<std::vector<DWORD>> needs;
     const char* what;
     WORD page;
     std::vector<WORD> controls;
@@ -376,11 +378,20 @@ constexpr DWORD kColourEngine = 234;
 constexpr DWORD kDuplexUnit = 10014;
 constexpr DWORD kPunchUnit = 10072;
 constexpr DWORD kFoldingFinisher = 10102;
+// The 50-sheet, the multi-folding and the 100-sheet finisher.
+constexpr DWORD kFinisher50 = 10083;
+constexpr DWORD kFinisher100 = 10084;
+const std::vector<DWORD> kFinishers = {kFinisher50, kFoldingFinisher, kFinisher100};
 const FunctionControls kFunctions[] = {
-    {kColourEngine, "colour", 1006, {2130, 2131, 2132, 3197, 3172}},
-    {kDuplexUnit, "duplex", 1024, {2510, 2507, 2351, 2352, 2353, 2508, 2354, 2355, 2356, 2509}},
-    {kPunchUnit, "punch", 1004, {2101, 2475, 2102, 2477}},
-    {kFoldingFinisher, "fold", 1004, {2894, 2899, 2895}},
+    {kColourEngine, {{kColourEngine}}, "colour", 1006, {2130, 2131, 2132, 3197, 3172}},
+    {kDuplexUnit,
+     {{kDuplexUnit}},
+     "duplex",
+     1024,
+     {2510, 2507, 2351, 2352, 2353, 2508, 2354, 2355, 2356, 2509}},
+    {kFinisher50, {kFinishers}, "staple", 1004, {2099, 2474, 2100, 2476}},
+    {kPunchUnit, {{kPunchUnit}, kFinishers}, "punch", 1004, {2101, 2475, 2102, 2477}},
+    {kFoldingFinisher, {{kFoldingFinisher}}, "fold", 1004, {2894, 2899, 2895}},
 };
 
 // A function's controls are hidden, or greyed with their reason, on a
@@ -390,7 +401,10 @@ void CheckFunctions(Walk& walk, SettingContext* ctx, PageRecord* page, Fault fau
     for (const FunctionControls& f : kFunctions) {
         if (f.page != page->pageId)
             continue;
-        const bool has = StgGetItem(ctx, f.item) != 0;
+        const bool has = std::ranges::all_of(f.needs, [ctx](const std::vector<DWORD>& group) {
+            return std::ranges::any_of(group,
+                                       [ctx](DWORD item) { return StgGetItem(ctx, item) != 0; });
+        });
         for (std::int16_t i = 0; i < page->controlCount; ++i) {
             const ControlRecord& c = page->controls[i];
             if (std::find(f.controls.begin(), f.controls.end(), c.controlId) == f.controls.end() ||
@@ -1082,6 +1096,7 @@ TEST_F(SheetWalkTest, EveryPageOfTheColourSampleReadsInBothLanguages) {
         EXPECT_TRUE(doc.faults.empty()) << Faults(doc);
         // its colour engine keeps the colour balance, its units their controls
         EXPECT_GT(doc.functionShown[kColourEngine], 0);
+        EXPECT_GT(doc.functionShown[kFinisher50], 0);
         EXPECT_GT(doc.functionShown[kPunchUnit], 0);
         EXPECT_GT(doc.functionShown[kFoldingFinisher], 0);
         ExpectPagesInSight(doc);

@@ -166,6 +166,53 @@ TEST_F(TrayLabelTest, APageEraseFillsOnlyTheFirstVisibleLabel) {
     EXPECT_FALSE(Same(*first, viaPage));
 }
 
+// A label too narrow for the paper's whole name shows the name without its
+// size, with the icon and the paper type right after it, all readable.
+TEST_F(TrayLabelTest, APaperNameTooLongForTheLabelLosesItsSize) {
+    constexpr DWORD kLetter = 48; // "Letter (8.5 x 11 in)"
+    const std::u16string whole = LoadText(kLetter);
+    ASSERT_NE(whole.find(u" ("), std::u16string::npos) << "a name with its size";
+    const std::u16string shortName = whole.substr(0, whole.find(u" ("));
+    Set(10175, kLetter);
+    const LONG before = TextWidth(Name() + Separator());
+    const LONG room = TextWidth(shortName + u"/" + Type()) + kHeight + 4;
+    ASSERT_LT(room, TextWidth(whole + u"/" + Type()) + kHeight) << "the whole name does not fit";
+    const LONG width = before + room;
+    MoveWindow(controls[0].hwnd, 0, 0, width, kHeight, FALSE);
+    const auto painted = Paint(controls[0], 0, kTrayLabelFull);
+    LONG ink = -1; // the rightmost ink inside the label
+    for (LONG x = 0; x < width; ++x)
+        for (LONG y = 0; y < kHeight; ++y)
+            if (painted->At(x, y) != GetSysColor(COLOR_BTNFACE))
+                ink = x;
+    // Name, short paper, icon and "/type" one after the other.
+    EXPECT_LE(ink, before + TextWidth(shortName + u"/" + Type()) + kHeight + 1);
+    EXPECT_GT(ink, before + TextWidth(shortName + u"/" + Type()));
+}
+
+TEST(TrayPaperName, TheShortFormDropsTheSizeInParentheses) {
+    struct Case {
+        const char16_t* name;
+        INT chars;
+        const char16_t* expected;
+    } cases[] = {
+        {u"Letter (8.5 x 11 in)", 64, u"Letter"},
+        {u"A4 (210 x 297 mm)", 64, u"A4"},
+        {u"\u30EC\u30BF\u30FC (8.5 x 11 in)", 64, u"\u30EC\u30BF\u30FC"},
+        {u"Custom Size", 64, u"Custom Size"},
+        {u"12 x 18 in", 64, u"12 x 18 in"},
+        {u"(210 x 297 mm)", 64, u"(210 x 297 mm)"}, // nothing before the size
+        {u"Letter (8.5 x 11 in)", 4, u"Let"},       // cut to the buffer
+        {u"", 64, u""},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        WCHAR out[64]{};
+        UiShortPaperName(cases[i].name, out, cases[i].chars);
+        EXPECT_EQ(std::u16string(out), std::u16string(cases[i].expected));
+    }
+}
+
 } // namespace
 
 } // namespace ui_tray_labels_test

@@ -42,6 +42,12 @@ TEST(ListView, RowsColumnsAndStateChangesReachTheParent) {
     EXPECT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 50);
     EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 3, 0), 0);
+    // A column's width set again; a column that is not there keeps none.
+    EXPECT_EQ(SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(72, 0)), TRUE);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 72);
+    EXPECT_EQ(SendMessageW(list, LVM_SETCOLUMNWIDTH, 3, MAKELPARAM(72, 0)), FALSE);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 3, 0), 0);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(50, 0));
 
     for (INT i = 0; i < 3; ++i) {
         std::u16string text = u"Tray " + std::u16string(1, static_cast<char16_t>(u'1' + i));
