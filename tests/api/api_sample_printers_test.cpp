@@ -222,6 +222,7 @@ constexpr DWORD kFirstUserQuality = 32;
 // Every status item reads, and what it reads it takes back unchanged; an
 // item of a function the printer lacks refuses the set (or, without a
 // setter, the read).
+constexpr DWORD kStapleStatusItem = 20;
 constexpr DWORD kPunchStatusItem = 21;
 
 TEST_P(SamplePrinterApiTest, EveryStatusItemReadsAndTakesBackWhatItRead) {
@@ -245,8 +246,10 @@ TEST_P(SamplePrinterApiTest, EveryStatusItemReadsAndTakesBackWhatItRead) {
         std::vector<BYTE> again = record;
         const INT set = Set(id, again);
         if (Refused(id)) {
-            // Punching switched off is taken also where punching is not.
-            const bool off = id == kPunchStatusItem && Word(record, 28) == 0;
+            // Stapling or punching switched off is taken also where the
+            // printer cannot staple or punch.
+            const bool off =
+                (id == kStapleStatusItem || id == kPunchStatusItem) && Word(record, 28) == 0;
             EXPECT_EQ(set != -1, off) << "status item " << id << " is offered on this printer";
             continue;
         }
