@@ -79,12 +79,6 @@ struct Kind {
     bool planes(DWORD revision) const { return revision >= 3 && (code == kText || code == kImage); }
 };
 
-std::u16string Decimal(LONG_PTR value) {
-    char digits[24] = {};
-    std::snprintf(digits, sizeof(digits), "%lld", static_cast<long long>(value));
-    return std::u16string(digits, digits + std::strlen(digits));
-}
-
 bool InList(DWORD item, DWORD value) {
     return StgIsExtraAllowedValue(item, static_cast<std::int32_t>(value)) != 0;
 }
@@ -119,7 +113,7 @@ void SaveExtraStampItems(SettingContext* ctx) {
     for (DWORD item : kExtraStampItems) {
         const WCHAR* key = StgGetItemName(ctx, item);
         if (key != nullptr) {
-            const std::u16string value = Decimal(StgGetItem(ctx, item));
+            const std::u16string value = StgDecimalText(StgGetItem(ctx, item));
             CfgWriteIniString(section, key, value.c_str(), CfgGetDriverIniPath(ctx));
         }
     }

@@ -20,6 +20,7 @@
 #include "settings/predicates_input.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_devmode.h"
+#include "settings/text_convert.h"
 #include "settings/vocab_tables.h"
 #include "ui/ui_message_box.h"
 
@@ -100,12 +101,6 @@ void ChooseSection(SettingContext* ctx, DWORD mode, WCHAR* out) {
         CopySection(out, CfgGetPrinterName(ctx));
     }
     CfgSanitizeSectionName(out);
-}
-
-std::u16string Decimal(long long value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%lld", value);
-    return std::u16string(text, text + std::strlen(text));
 }
 
 // The leading signed decimal number of a text (at most 15 characters).
@@ -419,7 +414,7 @@ BOOL CfgWriteSettingsFileHeader(const WCHAR* path, char* buffer, SettingContext*
     };
     BOOL result = FALSE;
     for (const Key& key : keys) {
-        const std::u16string value = Decimal(key.value);
+        const std::u16string value = StgDecimalText(key.value);
         result = buffer != nullptr
                      ? CfgIniBufferAddKey(bufferLength, key.name, value.c_str(), buffer)
                      : CfgWriteIniString(section, key.name, value.c_str(), path);
@@ -477,12 +472,14 @@ BOOL CfgCheckSettingsFileHeader(const WCHAR* path, const WCHAR* section, DWORD m
     const bool versionOk = sameSeries ? CfgIsSameVersionSeries(static_cast<WORD>(fileVersion),
                                                                static_cast<WORD>(version)) != 0
                                       : static_cast<DWORD>(fileVersion) == version;
-    // A preset holds settings, not texts of the sheet's language: the
-    // printer's presets serve every user of it, whatever language the sheet
-    // that wrote them (or the user reading them) speaks.  The key must be
-    // there all the same, as every preset file has it.
+    // A preset or a quality holds settings, not texts of the sheet's
+    // language: the printer's presets and qualities serve every user of it,
+    // whatever language the sheet that wrote them (or the user reading them)
+    // speaks.  (Refused, a quality file would be rebuilt from the driver's
+    // copy, and the next save would put that over what its users stored.)
+    // The key must be there all the same, as every such file has it.
     const bool languageOk =
-        (mode & kCfgSfPreset) != 0 ||
+        (mode & (kCfgSfPreset | kCfgSfQuality)) != 0 ||
         static_cast<WORD>(language) == static_cast<WORD>(StgGetItem(ctx, kLanguageItem));
     const bool accepted = fileVersion != kMissing && machine != kMissing && language != kMissing &&
                           static_cast<DWORD>(machine) == ModelNumber(ctx, kModelSlotModelCode) &&

@@ -50,12 +50,6 @@ bool IsEmpty(const WCHAR* text) {
     return text == nullptr || text[0] == 0;
 }
 
-std::u16string Decimal(long long value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%lld", value);
-    return std::u16string(text, text + std::strlen(text));
-}
-
 // One condition line: 1 true, 0 false; r carries the running result.
 INT EvalConditionLine(SettingContext* ctx, const ItemNode* node, const char* line, INT r) {
     INT previousAnd = 1;
@@ -251,7 +245,7 @@ BOOL CfgAppendQualityFile(SettingContext* ctx, const WCHAR* path, const WCHAR* n
     CfgWriteIniString(section, CfgFormatQualityListKey(key, count, 0), path, ini);
     CfgWriteIniString(section, CfgFormatQualityListKey(key, count, 1), name, ini);
     const BOOL result =
-        CfgWriteIniString(section, kQualityCountKey, Decimal(count + 1LL).c_str(), ini);
+        CfgWriteIniString(section, kQualityCountKey, StgDecimalText(count + 1LL).c_str(), ini);
     if (held) {
         CfgUnlockGlobalMutex(ctx);
     }

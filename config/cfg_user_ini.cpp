@@ -11,6 +11,7 @@
 #include "settings/language.h"
 #include "settings/paper_rules.h"
 #include "settings/private_fields.h"
+#include "settings/text_convert.h"
 #include "settings/vocab_tables.h"
 
 #include <string>
@@ -41,16 +42,8 @@ CountryDefaults LocaleCountry() {
     }
 }
 
-std::u16string Decimal(LONG_PTR value) {
-    std::u16string text;
-    for (char c : std::to_string(value)) {
-        text.push_back(static_cast<char16_t>(c));
-    }
-    return text;
-}
-
 void WriteNumber(const WCHAR* key, LONG_PTR value, const WCHAR* file, SettingContext* ctx) {
-    CfgWriteIniString(ctx->work->printerName, key, Decimal(value).c_str(), file);
+    CfgWriteIniString(ctx->work->printerName, key, StgDecimalText(value).c_str(), file);
 }
 
 // The name of the server's form of a standard paper number (forms 1 to n

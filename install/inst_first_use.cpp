@@ -21,6 +21,7 @@
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_devmode.h"
+#include "settings/text_convert.h"
 
 #include <string>
 
@@ -60,11 +61,6 @@ struct CheckContext {
     CheckContext& operator=(const CheckContext&) = delete;
     bool ok() const { return ctx != nullptr && ctx->work != nullptr; }
 };
-
-std::u16string Decimal(DWORD value) {
-    const std::string digits = std::to_string(value);
-    return {digits.begin(), digits.end()};
-}
 
 void ReadVersion(const WCHAR* ini, const WCHAR* section, WCHAR* out) {
     out[0] = 0;
@@ -324,7 +320,8 @@ BOOL InstSyncClientDataFolder(HANDLE printer, const WCHAR* driverIni, const WCHA
     }
     if (ran) {
         InstMutableFirstUseReport()->clientFolderSynced = TRUE;
-        CfgWriteIniString(name, kInstZstVersion, Decimal(InstBuildVersionNumber()).c_str(), ini);
+        CfgWriteIniString(name, kInstZstVersion, StgDecimalText(InstBuildVersionNumber()).c_str(),
+                          ini);
         CfgWriteIniString(name, kInstRecordVersion, InstBuildVersionText(), ini);
     }
     return TRUE;

@@ -127,3 +127,8 @@ char* StgWideToAnsiN(char* destination, INT size, const WCHAR* text, INT sourceL
     const INT length = text != nullptr ? WideLength(text, sourceLength) : 0;
     return WideToAnsi(destination, size, text, length);
 }
+
+std::u16string StgDecimalText(long long value) {
+    const std::string digits = std::to_string(value);
+    return {digits.begin(), digits.end()};
+}

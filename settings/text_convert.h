@@ -4,6 +4,8 @@
 
 #include "platform/kernel/types.h"
 
+#include <string>
+
 // Converts text (ANSI, up to its terminator) into at most count UTF-16
 // characters, the last of them a terminator; a count below 1 means the
 // text's length plus one.  Returns destination.
@@ -19,3 +21,7 @@ char* StgWideToAnsi(char* destination, const WCHAR* text, INT size);
 // source need not be terminated within them).
 WCHAR* StgAnsiToWideN(WCHAR* destination, INT count, const char* text, INT sourceLength);
 char* StgWideToAnsiN(char* destination, INT size, const WCHAR* text, INT sourceLength);
+
+// The decimal digits of a number, with a leading '-' when it is negative
+// ("-42"), as UTF-16 text.
+std::u16string StgDecimalText(long long value);

@@ -550,6 +550,18 @@ std::string SamplePrinterApiTest::ListDisagreements() {
         }
         std::vector<BYTE> base;
         const bool readable = Get(row.status, base) > 0;
+        // A printer that lacks the function (staple without a finisher)
+        // refuses its item whole, off included; its list names no more
+        // than the off value.
+        if (readable && Refused(row.status)) {
+            std::vector<BYTE> same = base;
+            if (Set(row.status, same) == -1) {
+                if (offered.size() > 1 || (offered.size() == 1 && offered[0] != 0)) {
+                    out << " " << row.what << ": values named for a function the printer lacks;";
+                }
+                continue;
+            }
+        }
         for (const DWORD value : CandidateValues(ctx, row, offered)) {
             bool taken = false;
             if (readable) {

@@ -283,6 +283,41 @@ TEST_F(PresetListTest, QualitySavedAndLoadedWithItsName) {
     EXPECT_EQ(Ini(u"Office", u"zdmBrightness", u"C:\\_zelp\\q0.zst"), u"5");
 }
 
+// An English and a Japanese user of one printer take turns with its
+// qualities: each reads what the other stored, and neither's reading, nor
+// the rebuild of the lists a set-up runs for either, puts anything over it
+// (not even the driver's copy of a shipped quality).
+TEST_F(PresetListTest, QualitiesServeUsersOfEitherLanguageInTurn) {
+    constexpr DWORD kLanguageItem = 169; // zdmLanguageID
+    constexpr SHORT kJapanese = 0, kEnglish = 1;
+    Plant(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\q0.zsq",
+          "[us]\r\nzdmBrightness=-9\r\n[jp]\r\nzdmBrightness=-9\r\n");
+    PutIni(u"Office", u"QualityCount", u"1");
+    PutIni(u"Office", u"QualityList0", u"C:\\_zelp\\q0.zst");
+    Set(kLanguageItem, kEnglish);
+    Set(kBrightnessItem, 5);
+    SetText(kCfgQualityNameItem, u"Bright");
+    ASSERT_TRUE(CfgSaveQuality(ctx, 0));
+
+    Set(kLanguageItem, kJapanese);
+    Set(kBrightnessItem, 0);
+    ASSERT_TRUE(CfgLoadQuality(ctx, 0));
+    EXPECT_EQ(Get(kBrightnessItem), 5);
+    Set(kBrightnessItem, 2);
+    ASSERT_TRUE(CfgRebuildQualityFiles(ctx));
+    EXPECT_EQ(Ini(u"Office", u"zdmBrightness", u"C:\\_zelp\\q0.zst"), u"5");
+    Set(kBrightnessItem, 7);
+    ASSERT_TRUE(CfgSaveQuality(ctx, 0));
+
+    Set(kLanguageItem, kEnglish);
+    Set(kBrightnessItem, 0);
+    ASSERT_TRUE(CfgLoadQuality(ctx, 0));
+    EXPECT_EQ(Get(kBrightnessItem), 7);
+    ASSERT_TRUE(CfgRebuildQualityFiles(ctx));
+    EXPECT_EQ(Ini(u"Office", u"zdmBrightness", u"C:\\_zelp\\q0.zst"), u"7");
+    EXPECT_EQ(Ini(u"Office", u"QualityList0Name"), u"Bright");
+}
+
 // The driver ini can be written by every user: a damaged count must not
 // make the rebuild walk billions of slots or fill the file with empty names.
 TEST_F(PresetListTest, DamagedCountsAreBoundedAndEmptySlotsStayUnwritten) {

@@ -43,8 +43,12 @@ TEST_F(SettingsFileFormatTest, HeaderAcceptanceTable) {
         {Header(322, 187, 4), 0x8005, kCfgSfHeaderRefused, false},
         {Header(400, 186, 0), 0x8005, kCfgSfHeaderRefused, false},
         {"ZstVersion=322\r\nZstMachine=186\r\n", 0x8005, kCfgSfHeaderRefused, false},
-        {Header(322, 186, 4), 0x11, kCfgSfHeaderRefused, false}, // quality: the language counts
-        {Header(322, 187, 4), 0x21, kCfgSfApplied, true},        // stamps: version only
+        // So is a quality (which moves quality items only, not this one).
+        {Header(322, 186, 4), 0x11, kCfgSfApplied, false},
+        {Header(322, 186, 0), 0x8011, kCfgSfApplied, false},
+        {Header(322, 187, 4), 0x11, kCfgSfHeaderRefused, false},
+        {Header(400, 186, 1), 0x11, kCfgSfHeaderRefused, false},
+        {Header(322, 187, 4), 0x21, kCfgSfApplied, true}, // stamps: version only
         {"", 0x21, kCfgSfApplied, true},
         {"", 0x201, kCfgSfApplied, true}, // source custom sizes: no header
     };
@@ -64,7 +68,8 @@ TEST_F(SettingsFileFormatTest, HeaderAcceptanceTable) {
 
 TEST_F(SettingsFileFormatTest, QualityHeaderAndUnreadableFiles) {
     Set(138, 2);
-    Plant(kFile, "[Office]\r\n" + Header(322, 186, 4) + "zdmBrightness=-7\r\n");
+    // (a quality of another machine; another language is read, see above)
+    Plant(kFile, "[Office]\r\n" + Header(322, 187, 1) + "zdmBrightness=-7\r\n");
     EXPECT_TRUE(CfgTransferSettingsFile(local, kFile, 0x11, ctx));
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfHeaderRefused);
     EXPECT_EQ(Get(138), 2);

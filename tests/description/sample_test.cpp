@@ -197,11 +197,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // pages-per-sheet list that brings a layout of its kind, the zoom the
     // basic page's scale boxes make, the custom size and its dialogs, and
     // the dialogs of the Setup page's and the device sheet's buttons, the
-    // settings-file dialog of the output page's button, and the controls of
+    // settings-file dialog of the output page's button, the controls of
     // functions the printer lacks hidden, staple and punch without a
-    // finisher among them, and the device sheet's tray list that lists the
-    // large-capacity tray only while it is installed).
-    EXPECT_EQ(Count(c.state->judges.head), 81);
+    // finisher among them, the device sheet's tray list that lists the
+    // large-capacity tray only while it is installed, and the job lines of
+    // rotated sorting, paper turned by the printer and the authenticating
+    // user).
+    EXPECT_EQ(Count(c.state->judges.head), 84);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 44);
     EXPECT_EQ(Count(c.state->transactLists.head), 40);

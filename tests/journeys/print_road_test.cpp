@@ -567,6 +567,84 @@ INSTANTIATE_TEST_SUITE_P(Tasks, PrintRoad, ::testing::ValuesIn(kTasks),
                              return info.param.name;
                          });
 
+// The dialogs the Setup page's buttons open: each setting the printer acts
+// on, changed in its dialog and kept with the dialog's OK, is told in the
+// job header.  Every case runs on both samples.
+struct DialogCase {
+    const char* name;
+    // The printer's defaults before the application starts ("devmode
+    // {printer} --set ..." arguments), and whether the device sheet turns
+    // on user authentication first (with the job-control component that
+    // keeps the user for the job).
+    std::vector<std::string> defaults;
+    bool authentication;
+    const char* sheet; // the actions on the Setup page, before its OK
+    const char* line;  // the job-header line that tells the printer
+};
+
+const DialogCase kDialogCases[] = {
+    // Sets turned by turns: the Sort... button's "Rotated".
+    {"SortRotated", {}, false, "click 2155\nclick 2186\nclick 1\n", "@PJL SET COLLATE=ROTATEALL"},
+    // The bypass tray's paper lying in landscape: its Orientation... dialog.
+    {"BypassTrayLandscape",
+     {},
+     false,
+     "click 2835\nclick 2840\nclick 1\n",
+     "@PJL SET MANUALPAPERORIENT=LANDSCAPE"},
+    // Output turned (the printer's default device mode turns it, left to the
+    // driver); the Rotation... dialog gives the turn to the printer.
+    {"PaperTurnedByThePrinter",
+     {"--set", "ZPD_zdmExtOutputPaperRotation=1", "--set",
+      "ZPD_IDC_ROTATION_CHOICE_DIRECTION=IDC_ROTATIONMODE_2"},
+     false,
+     "click 2153\nexpect 3088 checked 1\nclick 3087\nclick 1\n",
+     "@PJL SET PAPERROTATION=ON"},
+    // The user of an authenticating printer, typed with the password (twice)
+    // in the User Authentication... dialog: the user is told, the password
+    // is not.
+    {"AuthenticationUser",
+     {},
+     true,
+     "click 3009\ntype 3003 \"alice\"\ntype 3006 \"s3cret\"\nclick 1\ntype 2996 \"s3cret\"\n"
+     "click 1\n",
+     "@PJL SET AUTHUSER = \"alice\" "},
+};
+
+std::vector<RoadTask> DialogTasks() {
+    std::vector<RoadTask> tasks;
+    for (const DialogCase& c : kDialogCases) {
+        for (const Sample sample : {Sample::kMono, Sample::kColour}) {
+            RoadTask task;
+            task.name = std::string(c.name) + (sample == Sample::kColour ? "Colour" : "");
+            task.sample = sample;
+            if (!c.defaults.empty()) {
+                std::vector<std::string> step = {"devmode", "{printer}"};
+                step.insert(step.end(), c.defaults.begin(), c.defaults.end());
+                task.setUp.push_back(step);
+            }
+            if (c.authentication) {
+                const char* dir = sample == Sample::kMono ? "/data/sample" : "/data/sample-color";
+                // A second printer of the same driver brings the job-control
+                // component into the driver's folder.
+                task.setUp.push_back({"printer", "add", "Job Control", "--driver-dir",
+                                      std::string(ZELP_SOURCE_DIR) + dir, "--libs",
+                                      ZELP_BINARY_DIR "/lib", "--job-control"});
+                task.setUp.push_back({"sheet", "device", "{printer}", "--script", "{script}"});
+                task.setUpScript = "select 0x3020 2\nclick 2985\nok\n";
+            }
+            task.sheet = std::string(kSetupPage) + c.sheet + "ok\n";
+            task.expected.job = {{"+DUPLEX", c.line}};
+            tasks.push_back(task);
+        }
+    }
+    return tasks;
+}
+
+INSTANTIATE_TEST_SUITE_P(SetupDialogs, PrintRoad, ::testing::ValuesIn(DialogTasks()),
+                         [](const ::testing::TestParamInfo<RoadTask>& info) {
+                             return info.param.name;
+                         });
+
 } // namespace
 
 } // namespace print_road_test

@@ -87,6 +87,22 @@ TEST(TextConvert, BoundedSources) {
     EXPECT_EQ(std::string(narrow), "xyz");
 }
 
+// Numbers as the stored files write them: plain decimal digits, a '-' before
+// a negative one, the whole range of the writers' types.
+TEST(TextConvert, DecimalText) {
+    const struct {
+        long long value;
+        std::u16string text;
+    } cases[] = {{0, u"0"},
+                 {7, u"7"},
+                 {-42, u"-42"},
+                 {4294967295LL, u"4294967295"},
+                 {-9223372036854775807LL - 1, u"-9223372036854775808"},
+                 {9223372036854775807LL, u"9223372036854775807"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StgDecimalText(c.value), c.text) << c.value;
+}
+
 } // namespace
 
 } // namespace text_convert_test

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -387,6 +388,120 @@ TEST_F(UiTest, TheChapterTrayPictureStandsBesideItsHeader) {
         EXPECT_GT(picture.bottom, header.top);
         EXPECT_LE(picture.bottom, place(kChapterList).top);
         DestroyWindow(window);
+    }
+    DestroyWindow(parent);
+}
+
+// No two controls a page shows overlap, in either language: a group frame
+// holds what stands inside it, and a control that stands in for another in
+// another mode of the page takes that one's place exactly (the page shows
+// one of the two) and says what that one says: two texts in one place
+// would read as one on top of the other.
+TEST_F(UiTest, NoTwoControlsOfAPageOverlap) {
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    auto meets = [](const RECT& a, const RECT& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    auto holds = [](const RECT& f, const RECT& r) {
+        return r.left >= f.left && r.right <= f.right && r.top >= f.top && r.bottom <= f.bottom;
+    };
+    for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
+        SCOPED_TRACE(std::string(module[6] == u'U' ? "us" : "jp"));
+        HMODULE dll = UseBuiltModule(module);
+        ASSERT_NE(dll, nullptr);
+        for (const PageRecord& page : StgStaticPages()) {
+            HWND window =
+                CreateDialogParamW(dll, MAKEINTRESOURCEW(page.pageId), parent, QuietProc, 0);
+            ASSERT_NE(window, nullptr);
+            struct Placed {
+                WORD id;
+                bool frame;
+                RECT place;
+                std::u16string text;
+            };
+            std::vector<Placed> shown;
+            for (std::int16_t c = 0; c < page.controlCount; ++c) {
+                HWND control = GetDlgItem(window, page.controls[c].controlId);
+                if (control == nullptr || (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) == 0)
+                    continue;
+                Placed p{page.controls[c].controlId, page.controls[c].kind == 4, {}, {}};
+                GetWindowRect(control, &p.place);
+                char16_t text[256] = {};
+                p.text = std::u16string(
+                    text, static_cast<std::size_t>(GetWindowTextW(control, text, 255)));
+                if (p.place.right > p.place.left && p.place.bottom > p.place.top)
+                    shown.push_back(p);
+            }
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                    const Placed& a = shown[i];
+                    const Placed& b = shown[j];
+                    if (a.id == b.id || !meets(a.place, b.place) ||
+                        (a.place.left == b.place.left && a.place.top == b.place.top &&
+                         a.place.right == b.place.right && a.place.bottom == b.place.bottom &&
+                         a.text == b.text) ||
+                        (a.frame && holds(a.place, b.place)) ||
+                        (b.frame && holds(b.place, a.place)))
+                        continue;
+                    ADD_FAILURE() << page.name << ": control " << a.id << " overlaps control "
+                                  << b.id;
+                }
+            }
+            DestroyWindow(window);
+        }
+    }
+    DestroyWindow(parent);
+}
+
+// The TrueType font dialogs, the printer's and the user's: "Font
+// substitution:" heads the table of substitutions, right above it; "TrueType
+// font:" stands before the face chosen in it and "Printer font:" before the
+// printer's fonts, each on its input's row, in both languages.
+TEST_F(UiTest, TheFontDialogsLabelWhatTheyName) {
+    enum class At { Above, Before };
+    struct Label {
+        WORD page, label, input;
+        At at;
+    };
+    constexpr Label kLabels[] = {
+        {1009, 2380, 2385, At::Above},  {1009, 2382, 2383, At::Before},
+        {1009, 2381, 2384, At::Before}, {4004, 2288, 2385, At::Above},
+        {4004, 2290, 2291, At::Before}, {4004, 2289, 2384, At::Before},
+    };
+    // Pixels at most between a label and what it names.
+    constexpr LONG kLabelGap = 8;
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
+        SCOPED_TRACE(std::string(module[6] == u'U' ? "us" : "jp"));
+        HMODULE dll = UseBuiltModule(module);
+        ASSERT_NE(dll, nullptr);
+        for (const Label& l : kLabels) {
+            SCOPED_TRACE(testing::Message() << "page " << l.page << " label " << l.label);
+            HWND window = CreateDialogParamW(dll, MAKEINTRESOURCEW(l.page), parent, QuietProc, 0);
+            ASSERT_NE(window, nullptr);
+            HWND label = GetDlgItem(window, l.label);
+            HWND input = GetDlgItem(window, l.input);
+            ASSERT_NE(label, nullptr);
+            ASSERT_NE(input, nullptr);
+            RECT a{}, b{};
+            GetWindowRect(label, &a);
+            GetWindowRect(input, &b);
+            if (l.at == At::Above) {
+                EXPECT_LE(a.bottom, b.top);
+                EXPECT_GE(a.bottom, b.top - kLabelGap);
+                EXPECT_EQ(a.left, b.left);
+            } else {
+                EXPECT_LE(a.right, b.left);
+                EXPECT_GE(a.right, b.left - kLabelGap);
+                EXPECT_GE(a.bottom, b.top);
+                EXPECT_LE(a.top - b.top, kLabelGap);
+            }
+            DestroyWindow(window);
+        }
     }
     DestroyWindow(parent);
 }

@@ -98,6 +98,48 @@ TEST(ListView, RowsColumnsAndStateChangesReachTheParent) {
     DestroyWindow(dialog);
 }
 
+// A script picks a row by its parameter, as the user's click on it, and
+// reads the rows' count, the selected row and its parameter.
+TEST(ListView, AScriptPicksARowByItsParameterAndReadsTheSelection) {
+    gSeen.clear();
+    TemplateBuilder t(WS_POPUP | WS_VISIBLE, u"Trays", 200, 200);
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, Parent, 0);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"",
+                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, 0, 0, 200,
+                                100, dialog, reinterpret_cast<HMENU>(80), nullptr, nullptr);
+    for (INT i = 0; i < 3; ++i) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = i;
+        item.pszText = const_cast<LPWSTR>(u"Tray");
+        item.lParam = 10 + i;
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    WindowScript script;
+    std::string why;
+    ASSERT_TRUE(ParseWindowScript("expect 80 count 3\nexpect 80 cursel -1\nselect 80 12\n"
+                                  "expect 80 cursel 2\nexpect 80 data 12\n",
+                                  script, &why))
+        << why;
+    StartWindowScript(script);
+    for (int i = 0; i < 200 && !WindowScriptFinished(); ++i) {
+        PumpWindowScript();
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    EXPECT_TRUE(WindowScriptFinished());
+    const auto failures = WindowScriptFailures();
+    EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
+    std::vector<std::string> notes;
+    for (const std::string& seen : gSeen)
+        if (seen.rfind("notify", 0) == 0)
+            notes.push_back(seen);
+    EXPECT_EQ(notes, std::vector<std::string>{"notify -101 row 2 0>3 param 12"});
+    StopWindowScript();
+    DestroyWindow(dialog);
+}
+
 } // namespace
 } // namespace window_listview_test
 } // namespace zelp::window_test

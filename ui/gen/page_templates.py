@@ -156,9 +156,9 @@ BLOCKS = {
 HEADERS = {2800: [2794, 2795, 2796, 2797, 2798, 2804, 2805],
            # the chapter sheets of the covers and marks page
            2813: [2732, 2735, 2736, 2737, 2739, 2740],
-           # the font dialog's substitutions under "Font substitution:" (a
-           # page without that heading lays the list out by its name)
-           2385: [2380]}
+           # the font dialogs' substitutions under "Font substitution:" (the
+           # printer's dialog and the user's)
+           2385: [2380, 2288]}
 # Where the rows of the chapter lists start their cells (row number, page,
 # kind, tray, print), in CELL_SCALE parts of the row's width, as their
 # painter draws them.
@@ -217,7 +217,9 @@ PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805, 2621, 3199}
 # list, beside it.
 # The texts of a label's value stand beside it too: text -> label.
 LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470, 2149: 2148, 2069: 2070,
-            2615: 2614, 2616: 2614, 2620: 2619, 2621: 2619, 3168: 3167}
+            2615: 2614, 2616: 2614, 2620: 2619, 2621: 2619, 3168: 3167,
+            # the user font dialog's "Printer font:" heads the printer's fonts
+            2289: 2384}
 # Drop-down lists whose options the description gives when the page opens,
 # drawn with a picture of the measure table's width before each name: list
 # -> a list of the same names.  The tray's paper sizes of the options page
@@ -256,10 +258,11 @@ LABEL_BLOCKS = {3018: [2410, 2412, 2413, 2540, 2538, 2770, 2539]}
 # controls it may follow (the first on the page is taken).
 FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
            2462: [2439, 2444, 2755, 2851, 2773],
-           # the font dialog: under the table of substitutions, "TrueType
+           # the font dialogs: under the table of substitutions, "TrueType
            # font:" and the face chosen in it, then "Printer font:" and the
-           # printer's fonts
-           2383: [2385], 2382: [2385], 2381: [2383]}
+           # printer's fonts (the printer's dialog, then the user's)
+           2383: [2385], 2382: [2385], 2381: [2383],
+           2291: [2385], 2290: [2385], 2289: [2291]}
 # Lists of the machine's font families, whose names are known only when the
 # dialog opens: each takes the row below its label, as wide as the row.
 FACE_LISTS = {2647, 2948, 2314}
