@@ -201,9 +201,9 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // functions the printer lacks hidden, staple and punch without a
     // finisher among them, the device sheet's tray list that lists the
     // large-capacity tray only while it is installed, and the job lines of
-    // rotated sorting, paper turned by the printer and the authenticating
-    // user).
-    EXPECT_EQ(Count(c.state->judges.head), 84);
+    // rotated sorting, paper turned by the printer, the authenticating user
+    // and the bypass tray's own orientation).
+    EXPECT_EQ(Count(c.state->judges.head), 85);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 44);
     EXPECT_EQ(Count(c.state->transactLists.head), 40);

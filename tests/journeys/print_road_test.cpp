@@ -569,7 +569,11 @@ INSTANTIATE_TEST_SUITE_P(Tasks, PrintRoad, ::testing::ValuesIn(kTasks),
 
 // The dialogs the Setup page's buttons open: each setting the printer acts
 // on, changed in its dialog and kept with the dialog's OK, is told in the
-// job header.  Every case runs on both samples.
+// job header.  Where a case names the dialog reopened, the change is made in
+// one sheet and kept with its OK; a second sheet started from the device
+// mode it handed back must show the change in the dialog, and the job is
+// printed with that second sheet's device mode.  Every case runs on both
+// samples.
 struct DialogCase {
     const char* name;
     // The printer's defaults before the application starts ("devmode
@@ -578,25 +582,33 @@ struct DialogCase {
     // keeps the user for the job).
     std::vector<std::string> defaults;
     bool authentication;
-    const char* sheet; // the actions on the Setup page, before its OK
-    const char* line;  // the job-header line that tells the printer
+    const char* sheet;  // the actions on the Setup page, before its OK
+    const char* reopen; // the dialog opened again in the second sheet ("": none)
+    const char* line;   // the job-header line that tells the printer
 };
 
 const DialogCase kDialogCases[] = {
     // Sets turned by turns: the Sort... button's "Rotated".
-    {"SortRotated", {}, false, "click 2155\nclick 2186\nclick 1\n", "@PJL SET COLLATE=ROTATEALL"},
-    // The bypass tray's paper lying in landscape: its Orientation... dialog.
+    {"SortRotated",
+     {},
+     false,
+     "click 2155\nclick 2186\nclick 1\n",
+     "click 2155\nexpect 2186 checked 1\nclick 1\n",
+     "@PJL SET COLLATE=ROTATEALL"},
+    // The bypass tray's paper set to lie in landscape: its Orientation...
+    // dialog's "Set the orientation" box and "Landscape".
     {"BypassTrayLandscape",
      {},
      false,
-     "click 2835\nclick 2840\nclick 1\n",
+     "click 2835\nexpect 2836 checked 0\nclick 2836\nclick 2840\nclick 1\n",
+     "click 2835\nexpect 2836 checked 1\nexpect 2840 checked 1\nclick 1\n",
      "@PJL SET MANUALPAPERORIENT=LANDSCAPE"},
-    // The Rotation... dialog's "Rotate the paper" ticked, the turn given to
-    // the printer; the dialog opened again shows both kept.
+    // The Rotation... dialog's "Rotate the paper" ticked and the turn given
+    // to the printer.
     {"PaperTurnedByThePrinter",
      {},
      false,
-     "click 2153\nexpect 3090 checked 0\nclick 3090\nclick 3087\nclick 1\n"
+     "click 2153\nexpect 3090 checked 0\nclick 3090\nclick 3087\nclick 1\n",
      "click 2153\nexpect 3090 checked 1\nexpect 3087 checked 1\nclick 1\n",
      "@PJL SET PAPERROTATION=ON"},
     // The user of an authenticating printer, typed with the password (twice)
@@ -607,6 +619,7 @@ const DialogCase kDialogCases[] = {
      true,
      "click 3009\ntype 3003 \"alice\"\ntype 3006 \"s3cret\"\nclick 1\ntype 2996 \"s3cret\"\n"
      "click 1\n",
+     "",
      "@PJL SET AUTHUSER = \"alice\" "},
 };
 
@@ -632,7 +645,15 @@ std::vector<RoadTask> DialogTasks() {
                 task.setUp.push_back({"sheet", "device", "{printer}", "--script", "{script}"});
                 task.setUpScript = "select 0x3020 2\nclick 2985\nok\n";
             }
-            task.sheet = std::string(kSetupPage) + c.sheet + "ok\n";
+            if (*c.reopen != '\0') {
+                // The first sheet's OK hands the application its device mode.
+                task.setUpScript = std::string(kSetupPage) + c.sheet + "ok\n";
+                task.application = {"sheet",    "document", "{printer}", "--script",
+                                    "{script}", "--out",    "{app}"};
+                task.sheet = std::string(kSetupPage) + c.reopen + "ok\n";
+            } else {
+                task.sheet = std::string(kSetupPage) + c.sheet + "ok\n";
+            }
             task.expected.job = {{"+DUPLEX", c.line}};
             tasks.push_back(task);
         }
