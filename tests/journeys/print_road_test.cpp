@@ -107,13 +107,13 @@ const std::string kFinishingWithoutAFinisher =
 const std::string kLargeTrayAbsent =
     Script({"expect 2166 count 4\n", "select 2166 4\n", "expect 2166 data 4\n", "ok\n"});
 const std::string kLargeTrayInstalled =
-    Script({"select 2164 274\n", "click 2164\n", "expect 2166 count 5\n", "select 2166 7\n",
-            "expect 2166 data 7\n", "expect 2168 data 41\n", "expect 2170 data 10\n", "ok\n"});
+    Script({"select 2164 274\n", "expect 2166 count 5\n", "select 2166 7\n", "expect 2166 data 7\n",
+            "expect 2168 data 41\n", "expect 2170 data 10\n", "ok\n"});
 // Installed, then Letter and the second paper type loaded in it: tray 1
 // keeps its own A4 and plain paper, and the large-capacity tray shows its
 // own again when it is picked once more.
 const std::string kLargeTrayLoadedWithLetter =
-    Script({"select 2164 274\n", "click 2164\n", "expect 2166 count 5\n", "select 2166 7\n",
+    Script({"select 2164 274\n", "expect 2166 count 5\n", "select 2166 7\n",
             "expect 2168 data 41\n", "select 2168 48\n", "select 2170 11\n", "select 2166 2\n",
             "expect 2168 data 41\n", "expect 2170 data 10\n", "select 2166 7\n",
             "expect 2168 data 48\n", "expect 2170 data 11\n", "ok\n"});
@@ -126,11 +126,12 @@ const std::string kLargeTrayLacksLetter =
     Script({kSetupPage, "expect 2539 visible 1\n", kBasicPage, "set 2007 11\n",
             "answer \"#10002\" OK\n", "ok\n"});
 
-// The device sheet's installed-options list (2164): the multi-folding
-// finisher and its punch unit ticked, or the duplex unit, each by its row.
+// The device sheet's installed-options list (2164): a click on a row
+// (picking it) ticks it; the multi-folding finisher and its punch unit,
+// or the duplex unit.
 const std::string kFinisherAndPunchUnitInstalled =
-    Script({"select 2164 13607\n", "click 2164\n", "select 2164 13608\n", "click 2164\n", "ok\n"});
-const std::string kDuplexUnitInstalled = Script({"select 2164 13606\n", "click 2164\n", "ok\n"});
+    Script({"select 2164 13607\n", "select 2164 13608\n", "ok\n"});
+const std::string kDuplexUnitInstalled = Script({"select 2164 13606\n", "ok\n"});
 
 // The presets page's paper-size label as a Japanese sheet shows it (用紙サイズ:).
 constexpr const char* kJapanesePaperLabel =
