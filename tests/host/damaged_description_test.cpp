@@ -75,7 +75,11 @@ TEST_F(DamagedDescriptionTest, ADamagedDescriptionIsRefusedAndTheCompiledFileSta
     const std::string goodCompiled = ReadHostFile(compiled);
     ASSERT_FALSE(goodCompiled.empty());
     const std::vector<Damage> damages = {
-        {"cut to half", [](const std::string& t) { return t.substr(0, t.size() / 2); },
+        // Cut half-way, inside the quoted value that stands there: a cut
+        // that falls between two statements leaves a shorter description
+        // that is whole.
+        {"cut to half",
+         [](const std::string& t) { return t.substr(0, t.find('"', t.size() / 2) + 1); },
          "is damaged or cut short"},
         {"8 bits flipped in statements' keywords",
          [](const std::string& t) {
