@@ -431,6 +431,22 @@ const RoadTask kTasks[] = {
                           {"+HOLDTYPE", "@PJL SET USERNAME = \"alice\" "},
                           {"+USERNAME", "@PJL SET HOLDKEY = \"8642\" "}}},
      .secret = "8642"},
+    // Letterhead, then recycled paper picked in the basic page's paper-type
+    // list: the printer is told the paper the list showed.
+    {.name = "LetterheadPaper",
+     .sheet = Script({kBasicPage, "set 2064 265\n", "ok\n"}),
+     .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=LETTERHEAD"}}}},
+    {.name = "LetterheadPaperColour",
+     .sample = Sample::kColour,
+     .sheet = Script({kBasicPage, "set 2064 265\n", "ok\n"}),
+     .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=LETTERHEAD"}}}},
+    {.name = "RecycledPaper",
+     .sheet = Script({kBasicPage, "set 2064 260\n", "ok\n"}),
+     .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=RECYCLED"}}}},
+    {.name = "RecycledPaperColour",
+     .sample = Sample::kColour,
+     .sheet = Script({kBasicPage, "set 2064 260\n", "ok\n"}),
+     .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=RECYCLED"}}}},
     // A front and a back cover, each confirmed in its dialog.
     {.name = "FrontAndBackCovers",
      .sheet = Script({kCoversPage, "click 2071\n", "click 2814\n", "click 1\n", "click 2724\n",
