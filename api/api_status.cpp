@@ -47,6 +47,9 @@ constexpr DWORD kNupKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
 constexpr DWORD kNupTypeItem = ItemId(SettingItem::zdmNUPType);
 constexpr DWORD kDuplexTypeItem = ItemId(SettingItem::zdmDuplexType);
 constexpr DWORD kSortTypeItem = ItemId(SettingItem::zdmSortType);
+constexpr DWORD kStatusStaple = 20;     // the staple status item
+constexpr DWORD kStatusPunch = 21;      // the punch status item
+constexpr DWORD kRecordEnabledWord = 7; // a switched record's enabled word, at offset 28
 constexpr DWORD kPunchTypeItem = ItemId(SettingItem::zdmPunchType);
 constexpr DWORD kStapleTypeItem = ItemId(SettingItem::zdmStapleType);
 constexpr DWORD kMarkPaperTypeItem = ItemId(SettingItem::zdmMarkPaperType);
@@ -275,6 +278,13 @@ DWORD GuardCode(SettingContext* ctx, const StatusItemRecord& item, const void* r
         return 0;
     }
     if (id == 28 && hidden) {
+        return 0;
+    }
+    // Stapling or punching switched off is what the finishing lists' 0
+    // names; a printer without the unit is already there, so the switch-off
+    // is taken.
+    if ((id == kStatusStaple || id == kStatusPunch) &&
+        RecordWord(record, kRecordEnabledWord) == 0) {
         return 0;
     }
     if (id == 19 && hidden && RecordWord(record, 7) != 0) {

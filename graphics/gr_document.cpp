@@ -5,6 +5,7 @@
 #include "graphics/gr_document.h"
 
 #include "config/cfg_files.h"
+#include "config/cfg_job_control.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "description/rule_evaluator.h"
@@ -35,8 +36,6 @@ constexpr DWORD kItemPrnMethod = 209;
 constexpr DWORD kItemApiUse = 243;
 constexpr DWORD kItemFrontFunc = 348;
 constexpr DWORD kCoreHookItem = ItemId(SettingItem::wdmJudgeHookCore00);
-// The passwords a device mode holds: the snapshot carries them blank.
-constexpr DWORD kSecretDevmodeItems[] = {207, 208}; // zdmJOBPassword, zdmStoredPassword
 constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";
 static_assert(sizeof kJobNamePrefix - 1 == kGrJobNamePrefixBytes);
 
@@ -189,10 +188,15 @@ BOOL GrWriteDevmodeSnapshot(Pdev* pdev) {
     if (set2) {
         GrRestorePaperSet2(ctx);
     }
-    // A password goes to the printer in the job header's own line only.
+    // A password or key, whether typed in the sheet or handed over by an
+    // application's escape, goes to the printer in the job header's own
+    // line only: the snapshot carries every secret item blank.
     std::vector<BYTE> copy(ctx->settings->bytes, ctx->settings->bytes + length);
-    for (const DWORD item : kSecretDevmodeItems) {
-        const ItemRecord* record = StgFindItem(ctx, item);
+    for (const JobControlRequest& row : kJobControlRequests) {
+        if (!row.secret) {
+            continue;
+        }
+        const ItemRecord* record = StgFindItem(ctx, row.item);
         const BYTE* at = record != nullptr ? StgItemStorage(ctx, record) : nullptr;
         const DWORD size = record != nullptr ? StgDescriptorSize(StgItemDescriptor(record)) : 0;
         if (at != nullptr && at >= ctx->settings->bytes &&

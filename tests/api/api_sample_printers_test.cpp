@@ -222,6 +222,9 @@ constexpr DWORD kFirstUserQuality = 32;
 // Every status item reads, and what it reads it takes back unchanged; an
 // item of a function the printer lacks refuses the set (or, without a
 // setter, the read).
+constexpr DWORD kStapleStatusItem = 20;
+constexpr DWORD kPunchStatusItem = 21;
+
 TEST_P(SamplePrinterApiTest, EveryStatusItemReadsAndTakesBackWhatItRead) {
     for (const DWORD id : AvailableStatusItems()) {
         const StatusItemRecord* row = ApiFindStatusItem(id);
@@ -243,7 +246,11 @@ TEST_P(SamplePrinterApiTest, EveryStatusItemReadsAndTakesBackWhatItRead) {
         std::vector<BYTE> again = record;
         const INT set = Set(id, again);
         if (Refused(id)) {
-            EXPECT_EQ(set, -1) << "status item " << id << " is offered on this printer";
+            // Stapling or punching switched off is taken also where the
+            // printer cannot staple or punch.
+            const bool off =
+                (id == kStapleStatusItem || id == kPunchStatusItem) && Word(record, 28) == 0;
+            EXPECT_EQ(set != -1, off) << "status item " << id << " is offered on this printer";
             continue;
         }
         EXPECT_NE(set, -1) << "status item " << id << " refuses what it read, last error "
@@ -482,8 +489,8 @@ TEST_P(SamplePrinterApiTest, EveryChoiceAloneLeavesSettingsTheRulesAccept) {
 }
 
 // A value list of the caps items and the status item that sets its values
-// (the punch list is left out: without a punch unit it names the off value
-// that the punch status item refuses with the rest):
+// (without a punch unit the punch list names only its 0, punching off,
+// which the punch status item takes while it refuses every punch type):
 // the record word the value goes in, the setting it is stored in and
 // whether the record has a switch word at 28 (a switched list's 0 is the
 // function switched off).
@@ -499,7 +506,7 @@ constexpr ListAgreement kListAgreements[] = {
     {"paper source", 2, 4, 2, 13, false},       {"media type", 3, 4, 4, 54, false},
     {"output paper size", 8, 4, 15, 46, false}, {"duplex type", 15, 4, 103, 94, true},
     {"output tray", 4, 4, 6, 53, false},        {"sort", 19, 4, 39, 119, true},
-    {"staple", 20, 4, 40, 121, true},
+    {"staple", 20, 4, 40, 121, true},           {"punch", 21, 4, 41, 120, true},
 };
 
 // The values a program could try for a list: what the list offers, what

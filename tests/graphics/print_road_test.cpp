@@ -5,6 +5,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 #include "graphics/gr_document.h"
+#include "graphics/gr_escape.h"
 #include "graphics/gr_job_identity.h"
 #include "graphics/gr_output_module.h"
 #include "graphics/gr_records.h"
@@ -250,6 +251,60 @@ TEST_F(PrintRoadTest, ThreePagesFollowTheGrammarAndTheModuleHearsOfEveryPage) {
         e.pdev = nullptr;
         FreeLibrary(module);
         module = nullptr;
+    }
+}
+
+// The passwords and the key an application hands over through its escapes
+// serve the job they were handed to: the job's settings hold them for its
+// header, but neither the job's copy of the device mode nor any file the
+// job leaves in the machine holds them in the clear.
+TEST_F(PrintRoadTest, EscapedSecretsStayOutOfTheSnapshotAndTheFiles) {
+    struct Case {
+        ULONG escape;
+        DWORD item;
+        const char* secret;
+    };
+    const Case cases[] = {
+        {113, 207, "Lk7q2w"},          // locked print's password
+        {118, 208, "St9x4v"},          // a stored job's password
+        {124, 1114, "NetKey-5r8t"},    // the authentication network key
+        {125, 1113, "Auth-Pw-3m6n1b"}, // the authentication password
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.escape);
+        EnableDevice();
+        const DWORD jobId = StartJob();
+        ASSERT_NE(jobId, 0u);
+        ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"Report"), jobId));
+        e.pdev->coreHook = 1;
+        const std::string secret = c.secret;
+        ASSERT_EQ(DrvEscape(&so, c.escape, static_cast<ULONG>(secret.size() + 1),
+                            const_cast<char*>(secret.c_str()), 0, nullptr),
+                  1u);
+        ASSERT_TRUE(Pages(1));
+        // The job's header still finds the value in the job's settings.
+        const BYTE* held = StgItemStorage(e.pdev->context, StgFindItem(e.pdev->context, c.item));
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(held)), secret);
+        ASSERT_TRUE(DrvEndDoc(&so, 0));
+        ASSERT_TRUE(EndDocPrinter(printer));
+
+        const std::vector<BYTE> stream = SpoolFile(jobId);
+        const auto listing = zelp::jobdecode::JobDecodeStream(stream.data(), stream.size());
+        ASSERT_TRUE(listing.ok) << listing.fault;
+        ASSERT_NE(OffsetOf(listing, 247, 0), ~0ull) << "the job carries its device mode";
+        DrvDisablePDEV(reinterpret_cast<DHPDEV>(e.pdev));
+        e.pdev = nullptr;
+        // Every file of the machine, the spooled job among them.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.root())) {
+            if (!entry.is_regular_file()) {
+                continue;
+            }
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path();
+        }
     }
 }
 
