@@ -607,13 +607,13 @@ const DialogCase kDialogCases[] = {
      false,
      "click 2835\nclick 2840\nclick 1\n",
      "@PJL SET MANUALPAPERORIENT=LANDSCAPE"},
-    // Output turned (the printer's default device mode turns it, left to the
-    // driver); the Rotation... dialog gives the turn to the printer.
+    // The Rotation... dialog's "Rotate the paper" ticked, the turn given to
+    // the printer; the dialog opened again shows both kept.
     {"PaperTurnedByThePrinter",
-     {"--set", "ZPD_zdmExtOutputPaperRotation=1", "--set",
-      "ZPD_IDC_ROTATION_CHOICE_DIRECTION=IDC_ROTATIONMODE_2"},
+     {},
      false,
-     "click 2153\nexpect 3088 checked 1\nclick 3087\nclick 1\n",
+     "click 2153\nexpect 3090 checked 0\nclick 3090\nclick 3087\nclick 1\n"
+     "click 2153\nexpect 3090 checked 1\nexpect 3087 checked 1\nclick 1\n",
      "@PJL SET PAPERROTATION=ON"},
     // The user of an authenticating printer, typed with the password (twice)
     // in the User Authentication... dialog: the user is told, the password
