@@ -75,11 +75,10 @@ TEST_F(DamagedDescriptionTest, ADamagedDescriptionIsRefusedAndTheCompiledFileSta
     const std::string goodCompiled = ReadHostFile(compiled);
     ASSERT_FALSE(goodCompiled.empty());
     const std::vector<Damage> damages = {
-        // Cut half-way, inside the quoted value that stands there: a cut
-        // that falls between two statements leaves a shorter description
-        // that is whole.
+        // Cut inside the statement past the middle (a cut that ends a
+        // comment or a whole statement leaves a description that compiles).
         {"cut to half",
-         [](const std::string& t) { return t.substr(0, t.find('"', t.size() / 2) + 1); },
+         [](const std::string& t) { return t.substr(0, t.find("\n*OpenUI", t.size() / 2) + 5); },
          "is damaged or cut short"},
         {"8 bits flipped in statements' keywords",
          [](const std::string& t) {

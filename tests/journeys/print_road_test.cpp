@@ -462,6 +462,22 @@ const RoadTask kTasks[] = {
                           {"+HOLDTYPE", "@PJL SET USERNAME = \"alice\" "},
                           {"+USERNAME", "@PJL SET HOLDKEY = \"8642\" "}}},
      .secret = "8642"},
+    // Letterhead, then recycled paper picked in the basic page's paper-type
+    // list: the printer is told the paper the list showed.
+    {.name = "LetterheadPaper",
+     .sheet = Script({kBasicPage, "set 2064 265\n", "ok\n"}),
+     .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=LETTERHEAD"}}}},
+    {.name = "LetterheadPaperColour",
+     .sample = Sample::kColour,
+     .sheet = Script({kBasicPage, "set 2064 265\n", "ok\n"}),
+     .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=LETTERHEAD"}}}},
+    {.name = "RecycledPaper",
+     .sheet = Script({kBasicPage, "set 2064 260\n", "ok\n"}),
+     .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=RECYCLED"}}}},
+    {.name = "RecycledPaperColour",
+     .sample = Sample::kColour,
+     .sheet = Script({kBasicPage, "set 2064 260\n", "ok\n"}),
+     .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=RECYCLED"}}}},
     // A front and a back cover, each confirmed in its dialog.
     {.name = "FrontAndBackCovers",
      .sheet = Script({kCoversPage, "click 2071\n", "click 2814\n", "click 1\n", "click 2724\n",
@@ -622,13 +638,13 @@ const DialogCase kDialogCases[] = {
      false,
      "click 2835\nclick 2840\nclick 1\n",
      "@PJL SET MANUALPAPERORIENT=LANDSCAPE"},
-    // Output turned (the printer's default device mode turns it, left to the
-    // driver); the Rotation... dialog gives the turn to the printer.
+    // The Rotation... dialog's "Rotate the paper" ticked, the turn given to
+    // the printer; the dialog opened again shows both kept.
     {"PaperTurnedByThePrinter",
-     {"--set", "ZPD_zdmExtOutputPaperRotation=1", "--set",
-      "ZPD_IDC_ROTATION_CHOICE_DIRECTION=IDC_ROTATIONMODE_2"},
+     {},
      false,
-     "click 2153\nexpect 3088 checked 1\nclick 3087\nclick 1\n",
+     "click 2153\nexpect 3090 checked 0\nclick 3090\nclick 3087\nclick 1\n"
+     "click 2153\nexpect 3090 checked 1\nexpect 3087 checked 1\nclick 1\n",
      "@PJL SET PAPERROTATION=ON"},
     // The user of an authenticating printer, typed with the password (twice)
     // in the User Authentication... dialog: the user is told, the password
