@@ -9,10 +9,14 @@ constexpr WORD kOptionListItem = ItemId(SettingItem::ZPD_IDC_OPTION_CHOICE_OPTIO
 
 // Items of the installable options.
 constexpr WORD kMemory = 10012;
+constexpr WORD kDuplexUnit = 10014;
 constexpr WORD kLct = 10018;
 constexpr WORD kOutside = 10047;
 constexpr WORD kFin1000 = 10049;
 constexpr WORD kFinBf = 10059;
+constexpr WORD kPunchUnit = 10072;
+constexpr WORD kFin50 = 10083;
+constexpr WORD kFin100 = 10084;
 constexpr WORD kFin3000 = 10078;
 constexpr WORD kCoverFeeder = 10085;
 constexpr WORD kFin2Na = 10090;
@@ -27,6 +31,7 @@ constexpr WORD kFin4Na = 10098;
 constexpr WORD kFin4Eu = 10099;
 constexpr WORD kFin4Ne = 10100;
 constexpr WORD kFin4NoPunch = 10101;
+constexpr WORD kFinMultiFold = 10102;
 constexpr WORD kFolding = 10290;
 
 constexpr OptionItemValue kOutsideOn[] = {
@@ -109,6 +114,10 @@ constexpr OptionItemValue kPunchLockOn[] = {
     {kOutside, 0}, {kFin1000, 0}, {kFin4Na, 0}, {kFin4Eu, 0},      {kFin4Ne, 0}, {kFin4NoPunch, 0},
     {kFin2Na, 0},  {kFin2Eu, 0},  {kFin2Ne, 0}, {kFin2NoPunch, 0}, {0, 0}};
 
+// The units the sample descriptions install: the duplex unit, the
+// multi-folding finisher (one finisher at a time) and the punch unit.
+constexpr OptionItemValue kFinMultiFoldOn[] = {{kFin50, 0}, {kFin100, 0}, {0, 0}};
+
 constexpr OptionRowRef kNeedsFinisher[] = {
     {kOptionListItem, 13597}, {kOptionListItem, 13598}, {kOptionListItem, 13599},
     {kOptionListItem, 13600}, {kOptionListItem, 13593}, {kOptionListItem, 13594},
@@ -154,6 +163,9 @@ constexpr OptionCheckRow kTable[] = {
     Row(13603, kFin3Eu, 1, kFin3EuOn, kFin3Off, nullptr, 0),
     Row(13604, kFin3Ne, 1, kFin3NeOn, kFin3Off, nullptr, 0),
     Row(842, kFinBf, 1, kPunchLockOn, nullptr, kPunchLockNeeds, 0),
+    Row(13606, kDuplexUnit, 1, nullptr, nullptr, nullptr, 0),
+    Row(13607, kFinMultiFold, 1, kFinMultiFoldOn, nullptr, nullptr, 0),
+    Row(13608, kPunchUnit, 1, nullptr, nullptr, nullptr, 0),
     {},
 };
 

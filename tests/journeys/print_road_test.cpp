@@ -107,16 +107,16 @@ const std::string kFinishingWithoutAFinisher =
 const std::string kLargeTrayAbsent =
     Script({"expect 2166 count 4\n", "select 2166 4\n", "expect 2166 data 4\n", "ok\n"});
 const std::string kLargeTrayInstalled =
-    Script({"click 2164\n", "expect 2166 count 5\n", "select 2166 7\n", "expect 2166 data 7\n",
+    Script({"select 2164 274\n", "expect 2166 count 5\n", "select 2166 7\n", "expect 2166 data 7\n",
             "expect 2168 data 41\n", "expect 2170 data 10\n", "ok\n"});
 // Installed, then Letter and the second paper type loaded in it: tray 1
 // keeps its own A4 and plain paper, and the large-capacity tray shows its
 // own again when it is picked once more.
 const std::string kLargeTrayLoadedWithLetter =
-    Script({"click 2164\n", "expect 2166 count 5\n", "select 2166 7\n", "expect 2168 data 41\n",
-            "select 2168 48\n", "select 2170 11\n", "select 2166 2\n", "expect 2168 data 41\n",
-            "expect 2170 data 10\n", "select 2166 7\n", "expect 2168 data 48\n",
-            "expect 2170 data 11\n", "ok\n"});
+    Script({"select 2164 274\n", "expect 2166 count 5\n", "select 2166 7\n",
+            "expect 2168 data 41\n", "select 2168 48\n", "select 2170 11\n", "select 2166 2\n",
+            "expect 2168 data 41\n", "expect 2170 data 10\n", "select 2166 7\n",
+            "expect 2168 data 48\n", "expect 2170 data 11\n", "ok\n"});
 // The set-up page labels the tray; the basic page's source picks it for
 // the application's Letter document.
 const std::string kLargeTrayPicked =
@@ -125,6 +125,13 @@ const std::string kLargeTrayPicked =
 const std::string kLargeTrayLacksLetter =
     Script({kSetupPage, "expect 2539 visible 1\n", kBasicPage, "set 2007 11\n",
             "answer \"#10002\" OK\n", "ok\n"});
+
+// The device sheet's installed-options list (2164): a click on a row
+// (picking it) ticks it; the multi-folding finisher and its punch unit,
+// or the duplex unit.
+const std::string kFinisherAndPunchUnitInstalled =
+    Script({"select 2164 13607\n", "select 2164 13608\n", "ok\n"});
+const std::string kDuplexUnitInstalled = Script({"select 2164 13606\n", "ok\n"});
 
 // The presets page's paper-size label as a Japanese sheet shows it (用紙サイズ:).
 constexpr const char* kJapanesePaperLabel =
@@ -414,6 +421,30 @@ const RoadTask kTasks[] = {
      .setUpScript = "ok\n",
      .sheet = kFinishingOnLetter,
      .devmode = {{"dmPaperSize", 1}}},
+    // The monochrome sample once its finisher and punch unit are ticked in
+    // the device sheet's options list: the finishing page offers staple and
+    // punch, and the job staples and punches the A4 pages.
+    {.name = "StapleAndPunchOnceTheFinisherIsInstalled",
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = kFinisherAndPunchUnitInstalled,
+     .sheet = Script({kBasicPage, "select 2017 41\n", kFinishingPage, "expect 2099 visible 1\n",
+                      "expect 2101 visible 1\n", "click 2099\n", "set 2100 49\n", "click 2101\n",
+                      "ok\n"}),
+     .expected = {.job = {{"+DUPLEX", "@PJL SET STAPLE=LEFTDOUBLE"},
+                          {"+STAPLE", "@PJL SET PUNCH=LEFT2"}},
+                  .page = {{"PAPER", "@PJL SET PAPER=A4"}},
+                  .pageStart = "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]"},
+     .devmode = {{"dmPaperSize", 9}}},
+    // The monochrome sample once its duplex unit is ticked in the options
+    // list: the layout page offers two-sided printing and the job prints so.
+    {.name = "TwoSidedOnceTheDuplexUnitIsInstalled",
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = kDuplexUnitInstalled,
+     .sheet =
+         Script({kLayoutPage, "expect 2086 visible 1\n", "click 2086\n", "set 2087 1\n", "ok\n"}),
+     .expected = {.job = {{"DUPLEX", "@PJL SET BINDING=LONGEDGE"}},
+                  .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}}},
+     .devmode = {{"dmDuplex", 3}}},
     // The monochrome sample has no finisher installed: the finishing page
     // offers neither staple nor punch, and the job asks for neither.
     {.name = "StapleAndPunchNotOfferedWithoutAFinisher",
@@ -431,6 +462,22 @@ const RoadTask kTasks[] = {
                           {"+HOLDTYPE", "@PJL SET USERNAME = \"alice\" "},
                           {"+USERNAME", "@PJL SET HOLDKEY = \"8642\" "}}},
      .secret = "8642"},
+    // Letterhead, then recycled paper picked in the basic page's paper-type
+    // list: the printer is told the paper the list showed.
+    {.name = "LetterheadPaper",
+     .sheet = Script({kBasicPage, "set 2064 265\n", "ok\n"}),
+     .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=LETTERHEAD"}}}},
+    {.name = "LetterheadPaperColour",
+     .sample = Sample::kColour,
+     .sheet = Script({kBasicPage, "set 2064 265\n", "ok\n"}),
+     .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=LETTERHEAD"}}}},
+    {.name = "RecycledPaper",
+     .sheet = Script({kBasicPage, "set 2064 260\n", "ok\n"}),
+     .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=RECYCLED"}}}},
+    {.name = "RecycledPaperColour",
+     .sample = Sample::kColour,
+     .sheet = Script({kBasicPage, "set 2064 260\n", "ok\n"}),
+     .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=RECYCLED"}}}},
     // A front and a back cover, each confirmed in its dialog.
     {.name = "FrontAndBackCovers",
      .sheet = Script({kCoversPage, "click 2071\n", "click 2814\n", "click 1\n", "click 2724\n",

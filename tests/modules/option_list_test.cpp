@@ -46,7 +46,7 @@ TEST_F(OptionListTest, EveryRowAndEveryListedRequirementIsKnown) {
             EXPECT_NE(StgFindItem(ctx, s->item), nullptr) << row->key << " sets " << s->item;
         }
     }
-    EXPECT_EQ(rows, 19);
+    EXPECT_EQ(rows, 22) << "the option table and the three units the samples install";
     EXPECT_EQ(Row(13605), nullptr) << "listed as a requirement, but has no row";
 }
 
