@@ -417,6 +417,37 @@ const Journey kJourneys[] = {
        "",
        {"@PJL SET HOLD=ON<0D><0A>\n    @PJL SET HOLDTYPE=PRIVATE<0D><0A>"},
        {}}}},
+    // The Save Preset dialog on its own saves the current settings as a new
+    // preset under the name it proposes, and under a name typed there.
+    {"SavePresetDialogSavesANewPreset",
+     {{{"ui", "subdialog", kPrinter, "1032", "--script", "{script}"},
+       "expect 2452 text \"Copy of Standard\"\nclick IDOK\n",
+       {"result 1"},
+       {"cannot be used", "rolled back"}},
+      {{"ui", "subdialog", kPrinter, "1032", "--script", "{script}"},
+       "type 2452 \"Office\"\nclick IDOK\n",
+       {"result 1"},
+       {"cannot be used", "rolled back"}}}},
+    // A box takes only the characters its description allows and says why
+    // it refuses one: the user ID takes letters and digits, the PIN digits.
+    {"TextBoxesRefuseWhatTheirDescriptionDoesNotAllow",
+     {{{"ui", "page", kPrinter, "1019", "--script", "{script}"},
+       "type 2241 \"\u5C71\u7530\"\nexpect 2241 text \"\"\ntype 2241 \"ab12\"\n"
+       "expect 2241 text \"ab12\"\ntype 2245 \"1a2\u4E09\"\nexpect 2245 text \"12\"\nok\n",
+       {"tooltip \"Only letters (A-Z, a-z) and digits (0-9) can be entered here.\" shown",
+        "tooltip \"Only digits (0-9) can be entered here.\" shown", "wrote zdmUserID = \"ab12\"",
+        "the page closed accepted"},
+       {"failed"}}}},
+    // Japanese typed past the end of a full box: the box keeps what fitted,
+    // in order, and takes nothing more.
+    {"FullTextBoxKeepsItsTextInOrder",
+     {{{"ui", "page", kPrinter, "1022", "--script", "{script}"},
+       "type 2310 \"\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051\u3053"
+       "\u3055\u3057\u3059\u305B\u305D\u305F\u3061\u3064\u3066\"\n"
+       "expect 2310 text \"\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051\u3053"
+       "\u3055\u3057\u3059\u305B\"\nok\n",
+       {"the page closed accepted"},
+       {"failed"}}}},
 };
 
 TEST_P(JourneyTest, Plays) {

@@ -299,6 +299,17 @@ const RoadTask kTasks[] = {
      .sheet = kZoom70Typed,
      .expected = {.page = kZoom70},
      .devmode = {{"dmScale", 70}}},
+    // The same zoom typed on the presets page.
+    {.name = "Zoom70OnThePresetsPage",
+     .sheet = Script({"type 2020 \"70\"\n", "focus 2029\n", "ok\n"}),
+     .expected = {.page = kZoom70},
+     .devmode = {{"dmScale", 70}}},
+    // Each arrow of the copies spin moves the count by one.
+    {.name = "CopiesSpinStepsByOne",
+     .sheet = Script({kBasicPage, "scroll 2060 LINEUP\n", "scroll 2060 LINEUP\n",
+                      "scroll 2060 LINEDOWN\n", "expect 2059 text \"2\"\n", "ok\n"}),
+     .expected = {.job = {{"COPIES", "@PJL SET COPIES = 2 "}}},
+     .devmode = {{"dmCopies", 2}}},
     // An application asks for a scale of 70 %: the sheet keeps it, and so
     // does the job printed with the application's own device mode.
     {.name = "ApplicationAsksForAScaleOf70",
