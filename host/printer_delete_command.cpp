@@ -137,18 +137,32 @@ void RemoveSections(const std::u16string& folder, const std::vector<std::u16stri
     }
 }
 
-// The user preset files of the folder whose only section is the printer's
-// and that no remaining printer's list names.
+// The printer's sections of the users' preset files of the folder (a
+// preset saved under one name for several printers shares one file); a
+// file left with no other printer's section that no remaining printer's
+// list names goes.
 void RemoveUserPresets(const std::u16string& folder, const std::u16string& printer,
+                       const std::vector<std::u16string>& others,
                        const std::vector<std::u16string>& stillListed, Removed& removed) {
     for (const std::u16string& file : FolderFiles(folder, u"user*.zst")) {
-        const std::vector<std::u16string> sections = SectionNames(file);
-        bool listed = false;
-        for (const std::u16string& other : stillListed) {
-            listed = listed || SameName(other, file);
+        if (!CfgIsUserPresetFile(file.c_str())) {
+            continue;
         }
-        if (CfgIsUserPresetFile(file.c_str()) && sections.size() == 1 && sections[0] == printer &&
-            !listed && DeleteFileW(file.c_str())) {
+        bool otherPrinters = false;
+        for (const std::u16string& section : SectionNames(file)) {
+            if (section == printer &&
+                WritePrivateProfileStringW(printer.c_str(), nullptr, nullptr, file.c_str())) {
+                removed.sections.push_back("[" + U(printer) + "] of " + U(file));
+            }
+            for (const std::u16string& other : others) {
+                otherPrinters = otherPrinters || section == other;
+            }
+        }
+        bool listed = false;
+        for (const std::u16string& name : stillListed) {
+            listed = listed || SameName(name, file);
+        }
+        if (!otherPrinters && !listed && DeleteFileW(file.c_str())) {
             removed.files.push_back(U(file));
         }
     }
@@ -197,10 +211,11 @@ Removed RemovePrinterData(const std::u16string& folder, const std::u16string& pr
     const CfgGlobalMutexScope mutex(nullptr);
     // What the remaining printers' sections of the folder's ini files name,
     // and whether any printer still uses the folder.
-    std::vector<std::u16string> stillListed;
+    std::vector<std::u16string> stillListed, others;
     bool folderInUse = false;
     for (const std::string& other : PrinterNames()) {
         const std::u16string name = W(other);
+        others.push_back(name);
         for (const std::u16string& file : FolderFiles(folder, u"*.ini")) {
             for (const std::u16string& section : SectionNames(file)) {
                 if (section == name) {
@@ -212,7 +227,7 @@ Removed RemovePrinterData(const std::u16string& folder, const std::u16string& pr
         }
     }
     RemoveSections(folder, {printer, printer + kInstDefaultSectionSuffix}, removed);
-    RemoveUserPresets(folder, printer, stillListed, removed);
+    RemoveUserPresets(folder, printer, others, stillListed, removed);
     RemoveDeviceSection(printer, removed);
     if (!folderInUse) {
         RemoveScenarioFolders(folder, removed);

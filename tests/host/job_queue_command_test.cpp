@@ -193,16 +193,25 @@ bool HasSection(const std::string& text, const std::string& section) {
     return std::find(all.begin(), all.end(), section) != all.end();
 }
 
-// The user preset files of the work folder whose only section is the printer's.
+// The users' preset files of the work folder with a section of the printer
+// (a preset saved under one name for two printers shares one file).
 std::vector<std::string> PresetFilesOf(const std::string& folder, const std::string& printer) {
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(folder)) {
         const std::string leaf = e.path().filename().string();
-        if (leaf.rfind("user", 0) == 0 && Sections(ReadHostFile(e.path().string())) ==
-                                              std::vector<std::string>{"[" + printer + "]"})
+        if (leaf.rfind("user", 0) == 0 &&
+            HasSection(ReadHostFile(e.path().string()), "[" + printer + "]"))
             files.push_back(leaf);
     }
     return files;
+}
+
+// The users' preset files of the work folder.
+std::size_t PresetFiles(const std::string& folder) {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        n += e.path().filename().string().rfind("user", 0) == 0 ? 1 : 0;
+    return n;
 }
 
 TEST_F(JobQueueTest, PrinterDeleteTakesEverythingOfThePrinterAndOnlyThat) {
@@ -262,7 +271,7 @@ TEST_F(JobQueueTest, PrinterDeleteTakesEverythingOfThePrinterAndOnlyThat) {
     const HostResult last = RunHost({"printer", "delete", kPrinter});
     ASSERT_EQ(last.status, 0) << last.both();
     EXPECT_FALSE(fs::exists(folder + "/zelp")) << last.out;
-    EXPECT_EQ(PresetFilesOf(folder, kPrinter), std::vector<std::string>{}) << last.out;
+    EXPECT_EQ(PresetFiles(folder), 0u) << last.out;
 }
 
 } // namespace job_queue_command_test
