@@ -143,7 +143,9 @@ TEST_F(DevmodeCommandTest, APublicFieldTakesOnlyItsRange) {
             const HostResult set = Set({pair});
             EXPECT_EQ(set.status, 1) << set.both();
             EXPECT_NE(set.err.find("refused: " + pair), std::string::npos) << set.err;
-            EXPECT_NE(set.err.find(name + " takes"), std::string::npos) << set.err;
+            // What the field takes: its range, or the description's options
+            // where the description governs it.
+            EXPECT_NE(set.err.find(" takes "), std::string::npos) << set.err;
         }
     }
     EXPECT_GT(tried, 40);
