@@ -170,7 +170,7 @@ TEST_F(UiSliderTest, LengthSpinFollowsTheUnitSwitch) {
 
 // A spin steps its edit's value in the edit's own unit: every spin of the
 // page table is a length exactly when its edit is one, and the arrows of a
-// count (copies, zoom) move it by one.
+// count (copies, zoom) move it by one, however the press ends.
 TEST_F(UiSliderTest, EverySpinStepsInItsEditsUnit) {
     int spins = 0;
     for (PageRecord& p : Pages()) {
@@ -192,6 +192,10 @@ TEST_F(UiSliderTest, EverySpinStepsInItsEditsUnit) {
                 StgWriteOption(ctx, bar.item, 50);
                 UiFillSpin(ctx, page, &bar);
                 UiSpinMessage(ctx, page, &bar, WM_VSCROLL, code,
+                              reinterpret_cast<LPARAM>(bar.hwnd));
+                // The release ends the press before the page refresh has
+                // moved the bar: it must not write the old position back.
+                UiSpinMessage(ctx, page, &bar, WM_VSCROLL, SB_ENDSCROLL,
                               reinterpret_cast<LPARAM>(bar.hwnd));
                 EXPECT_EQ(Option(bar), code == SB_LINEUP ? 51 : 49)
                     << "page " << p.pageId << " spin " << spin.controlId;
