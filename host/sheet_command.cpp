@@ -77,6 +77,17 @@ void PlayStep(SheetRun& run, PageSession& session, const PageScriptStep& step,
     }
 }
 
+// Steps left when the sheet closed on its own (a preset saved by a page's
+// save button presses the sheet's OK, as the driver does) were never
+// played: the run fails and names the first of them.
+void ReportUnplayed(SheetRun& run) {
+    if (run.next >= run.steps.size())
+        return;
+    std::printf("  failed: line %d: the sheet closed before this step was played\n",
+                run.steps[run.next].line);
+    run.rc = kExitFailure;
+}
+
 // The page the sheet shows now: its window and record.
 HWND CurrentPage(HWND sheet, SettingContext** ctx, PageRecord** page) {
     *ctx = nullptr;
@@ -378,6 +389,7 @@ int SheetDocumentRun(const HostArgs& args) {
     platform::StopWindowScript();
     DestroyWindow(run.owner);
     ClosePrinter(h);
+    ReportUnplayed(run);
     std::printf("result %d (%s)\n", answer,
                 answer == IDOK       ? "OK"
                 : answer == IDCANCEL ? "Cancel"
@@ -464,6 +476,7 @@ int SheetDeviceRun(const HostArgs& args) {
     DestroyWindow(run.owner);
     FreeLibrary(host);
     ClosePrinter(h);
+    ReportUnplayed(run);
     // In the numbers the document sheet answers with: 1 OK, 2 Cancel.
     std::printf("result %s\n", shown < 0 ? "-1 (failed)"
                                : answer  ? "1 (OK, the printer's settings were kept)"
@@ -499,8 +512,10 @@ const HostVerb kSheetDocumentVerb = {
     "actions of 'ui page'; \"select 0x3020 N\" shows page N, \"ok\" presses\n"
     "OK); a dialog a step opens (a button's dialog, the sheet of a preset's\n"
     "settings) takes the steps that follow until it closes.  When the script\n"
-    "ends the sheet is cancelled.  Shows the pages offered, each action's\n"
-    "effect, the result and what changed in the output device mode.\n"
+    "ends the sheet is cancelled; when the sheet closes first (a preset saved\n"
+    "with a page's save button presses OK) the steps left fail the run.\n"
+    "Shows the pages offered, each action's effect, the result and what\n"
+    "changed in the output device mode.\n"
     "With --in FILE the sheet starts from the device mode an application\n"
     "hands in (DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER; the file docprops\n"
     "--out, devmode --out or an earlier sheet's --out wrote); --out FILE\n"

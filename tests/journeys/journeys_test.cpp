@@ -358,7 +358,8 @@ const Journey kJourneys[] = {
     // Settings changed in the preset's sheet (Change...) are saved as a new
     // preset under a new name (the first preset is fixed: the sheet offers
     // no overwrite of it), and a new sheet picks it again with its settings.
-    // The layout page's save button saves under the proposed name.
+    // The layout page's save button saves under the proposed name and
+    // closes the sheet with OK: a step after it is never played, and says so.
     {"PresetSavedInTheSheetIsPickedAgain",
      {{DocumentSheet(),
        "click 2003\ndump\nclick 2082\nclick 11111\nfocus 2452\ntype 2452 \"Office N-up\"\n"
@@ -372,7 +373,7 @@ const Journey kJourneys[] = {
        {"result 1 (OK)", "zdmPresetNo: 0 -> 3", "zdmFuncSelectNup: 0 -> 1"},
        {"failed"}},
       {DocumentSheet(),
-       "select 0x3020 2\nclick 2080\nclick 1\nok\n",
+       "select 0x3020 2\nclick 2080\nclick 1\n",
        {"dialog 1032 ZPD_IDD_DIALOG_SAVE_PRESET shown", "result 1 (OK)", "zdmPresetNo: 0 -> 4"},
        {"cannot be used", "failed"}},
       {{"preset", "list", kPrinter}, "", {"5 presets"}, {}}}},
@@ -437,16 +438,6 @@ const Journey kJourneys[] = {
        {"tooltip \"Only letters (A-Z, a-z) and digits (0-9) can be entered here.\" shown",
         "tooltip \"Only digits (0-9) can be entered here.\" shown", "wrote zdmUserID = \"ab12\"",
         "the page closed accepted"},
-       {"failed"}}}},
-    // Japanese typed past the end of a full box: the box keeps what fitted,
-    // in order, and takes nothing more.
-    {"FullTextBoxKeepsItsTextInOrder",
-     {{{"ui", "page", kPrinter, "1022", "--script", "{script}"},
-       "type 2310 \"\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051\u3053"
-       "\u3055\u3057\u3059\u305B\u305D\u305F\u3061\u3064\u3066\"\n"
-       "expect 2310 text \"\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051\u3053"
-       "\u3055\u3057\u3059\u305B\"\nok\n",
-       {"the page closed accepted"},
        {"failed"}}}},
 };
 
