@@ -290,7 +290,7 @@ void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x
     ClientToScreen(page, &p);
     p = UiPlaceTooltip(UiTooltipArea(), p, size.cx, size.cy);
     HWND tip =
-        CreateWindowExW(0, u"STATIC", work->workText, WS_POPUP | WS_BORDER, p.x, p.y,
+        CreateWindowExW(WS_EX_NOACTIVATE, u"STATIC", work->workText, WS_POPUP | WS_BORDER, p.x, p.y,
                         size.cx + kPadX, size.cy + kPadY, page, nullptr, ctx->resourceDll, nullptr);
     if (tip == nullptr) {
         return;
@@ -324,7 +324,7 @@ void UiShowNoticeTooltip(SettingContext* ctx, ControlRecord* control, HWND page,
     ClientToScreen(page, &p);
     p = UiPlaceTooltip(UiTooltipArea(), p, size.cx, size.cy);
     HWND tip =
-        CreateWindowExW(0, u"STATIC", work->workText, WS_POPUP | WS_BORDER, p.x, p.y,
+        CreateWindowExW(WS_EX_NOACTIVATE, u"STATIC", work->workText, WS_POPUP | WS_BORDER, p.x, p.y,
                         size.cx + kPadX, size.cy + kPadY, page, nullptr, ctx->resourceDll, nullptr);
     if (tip == nullptr) {
         return;

@@ -58,7 +58,10 @@ HWND Active() {
     auto tops = TopLevelWindows();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         auto* rec = Find(*it);
-        if (rec != nullptr && rec->thread == CurrentThread() && (rec->style & WS_VISIBLE) != 0)
+        // A window that never takes the activation (a tooltip, a notice
+        // below a control) leaves the script on the window beneath it.
+        if (rec != nullptr && rec->thread == CurrentThread() && (rec->style & WS_VISIBLE) != 0 &&
+            (rec->exStyle & WS_EX_NOACTIVATE) == 0)
             return *it;
     }
     return nullptr;
