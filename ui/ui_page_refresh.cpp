@@ -379,7 +379,7 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
 
     std::uint16_t state = control->state;
     if (control->ruleNode != nullptr) {
-        const DWORD hide = StgComputeControlHide(ctx, control->ruleNode, control->controlId);
+        const DWORD hide = StgComputeControlRecordHide(ctx, control);
         state = static_cast<std::uint16_t>((state & ~kControlHideBits) | std::min<DWORD>(hide, 3));
     }
     if (control->controlId == kControlCancel && page->pageId == kPageOptions &&

@@ -385,7 +385,7 @@ const Journey kJourneys[] = {
       {ColourDocumentSheet(),
        "select 2017 41\nselect 0x3020 3\nclick 2099\nclick 2101\nselect 2100 6357\n"
        "answer \"turned off\" OK\nexpect 2099 checked 0\nexpect 2101 checked 0\nok\n",
-       {"\"Staple and punch have been turned off.\"", "wrote zdmFuncSelectStaple = 0 (was 1)",
+       {"\"Staple and punch have been turned off: ", "wrote zdmFuncSelectStaple = 0 (was 1)",
         "wrote zdmFuncSelectPunch = 0 (was 1)", "result 1 (OK)"},
        {"zdmFuncSelectStaple: 0 -> 1", "zdmFuncSelectPunch: 0 -> 1", "failed"}},
       {ColourDocumentSheet(),
