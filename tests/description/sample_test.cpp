@@ -202,14 +202,16 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // finisher among them, the device sheet's tray list that lists the
     // large-capacity tray only while it is installed, and the job lines of
     // rotated sorting, paper turned by the printer, the authenticating user
-    // and the bypass tray's own orientation).
-    EXPECT_EQ(Count(c.state->judges.head), 85);
+    // and the bypass tray's own orientation, the output order, face and
+    // separation sheets; the print balance and the header and footer not
+    // offered).
+    EXPECT_EQ(Count(c.state->judges.head), 88);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 44);
     EXPECT_EQ(Count(c.state->transactLists.head), 40);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 131);
+    EXPECT_EQ(Count(c.state->exclusives), 159);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);
