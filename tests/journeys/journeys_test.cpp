@@ -224,16 +224,16 @@ const Journey kJourneys[] = {
     {"BindingPictureIsTheBinding",
      {AddColourPrinter(),
       {ColourDocumentSheet(),
-       "select 0x3020 2\nexpect 2087 count 3\nselect 2087 6328\nok\n",
-       {"result 1 (OK)", "zdmDuplexType: 1 -> 2\n"},
+       "select 0x3020 2\nexpect 2087 count 3\nselect 2087 6329\nok\n",
+       {"result 1 (OK)", "zdmDuplexType: 3 -> 1\n"},
        {}}}},
     // On A3 paper the booklet stays in the binding list, but picking it is
-    // answered with the reason and the long-edge binding stays.
+    // answered with the reason and the binding on the left stays.
     {"BookletOnLargePaperIsRefusedWithItsReason",
      {AddColourPrinter(),
       {ColourDocumentSheet(),
-       "select 2017 40\nselect 0x3020 2\nselect 2087 6327\n"
-       "answer \"smaller paper\" OK\nexpect 2087 data 6329\nok\n",
+       "select 2017 40\nselect 0x3020 2\nselect 2087 6332\n"
+       "answer \"smaller paper\" OK\nexpect 2087 data 6327\nok\n",
        {"result 1 (OK)", "dmPaperSize      1 -> 8",
         "message box \"Information\": \"This binding cannot be used with the paper size chosen."},
        {"zdmDuplexType"}}}},
