@@ -11,6 +11,7 @@
 // device mode on request.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/item_range.h"
 #include "host/set_replacements.h"
 
 #include "config/cfg_locks.h"
@@ -195,6 +196,11 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         if (!rule.empty()) {
             *block = *saved;
             return Fail("refused: " + name + "=" + a.text + " breaks " + rule + "; nothing stored");
+        }
+        const std::string range = PublicFieldRangeRefusal(ctx, a.record, stored);
+        if (!range.empty()) {
+            *block = *saved;
+            return Fail("refused: " + name + "=" + a.text + ": " + range + "; nothing stored");
         }
     }
     // What the user set, then what the rules make of it.
