@@ -266,6 +266,18 @@ const RoadTask kTasks[] = {
          Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n", "set 2467 3\n", "ok\n"}),
      .expected = kLandscapeShortEdge,
      .devmode = {{"dmDuplex", 3}, {"dmOrientation", 2}}},
+    // Bound on the right: the long edge upright, the short edge turned.
+    {.name = "TwoSidedBoundOnTheRight",
+     .sample = Sample::kColour,
+     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 2\n", "ok\n"}),
+     .expected = kLongEdge,
+     .devmode = {{"dmDuplex", 2}}},
+    {.name = "TwoSidedLandscapeBoundOnTheRight",
+     .sample = Sample::kColour,
+     .sheet =
+         Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n", "set 2467 2\n", "ok\n"}),
+     .expected = kLandscapeShortEdge,
+     .devmode = {{"dmDuplex", 3}, {"dmOrientation", 2}}},
     // A booklet: the binding list's booklet, opened to the left.
     {.name = "Booklet",
      .sample = Sample::kColour,
