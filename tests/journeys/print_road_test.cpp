@@ -887,6 +887,10 @@ struct SameJobCase {
     const char* line;              // a command line the job must carry
 };
 
+inline std::ostream& operator<<(std::ostream& os, const SameJobCase& c) {
+    return os << c.name;
+}
+
 const SameJobCase kSameJobCases[] = {
     {"LongEdgeByDmDuplex",
      Sample::kColour,
