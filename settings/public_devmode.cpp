@@ -922,6 +922,9 @@ void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx) {
     if (Get(ctx, kCustomFunc0Item) != 0 && d != 2 && d != 3) {
         return;
     }
+    // A top binding (item list 0) turns the sheet at its short edge upright
+    // (DMDUP_HORIZONTAL, 3) and at its long edge turned (DMDUP_VERTICAL, 2);
+    // a side binding the other way round.
     const LONG_PTR t = Get(ctx, kDuplexTypeItem);
     const bool landscape = Get(ctx, kOrientationItem) == kLandscape;
     if (t == 0) {

@@ -172,8 +172,8 @@ const Journey kJourneys[] = {
     // not the public duplex field, under the description's rules: unchecked
     // while the printer prints one side (dmDuplex 1), not offered on the
     // printer without a duplex unit, and on the colour printer a click turns
-    // two-sided on, running its rules, which OK hands out as dmDuplex 3 (the
-    // default binding, long edge, in portrait).
+    // two-sided on, running its rules, which OK hands out as dmDuplex 2 (the
+    // default binding on the left: the long edge in portrait).
     {"TwoSidedBoxFollowsTwoSidedPrinting",
      {AddColourPrinter(),
       {{"ui", "page", kPrinter, "1003", "--script", "{script}"},
@@ -183,7 +183,7 @@ const Journey kJourneys[] = {
       {{"ui", "page", kColourPrinter, "1003", "--script", "{script}"},
        "expect 2086 checked 0\nclick 2086\nok\n",
        {"wrote zdmFuncSelectDuplex = 1 (was 0)", "transactions of ZPD_IDC_EDIT_CHOICE_DUPLEX ran",
-        "wrote dmDuplex = 3 (was 1)"},
+        "wrote dmDuplex = 2 (was 1)"},
        {"failed"}}}},
     // Set-up takes the user's region paper (Letter on this machine) with
     // what follows from it: the paper's dots and sizes and its form name.
@@ -252,16 +252,16 @@ const Journey kJourneys[] = {
     {"BindingPictureIsTheBinding",
      {AddColourPrinter(),
       {ColourDocumentSheet(),
-       "select 0x3020 2\nexpect 2087 count 3\nselect 2087 6328\nok\n",
-       {"result 1 (OK)", "zdmDuplexType: 1 -> 2\n"},
+       "select 0x3020 2\nexpect 2087 count 4\nselect 2087 6329\nok\n",
+       {"result 1 (OK)", "zdmDuplexType: 3 -> 1\n"},
        {}}}},
     // On A3 paper the booklet stays in the binding list, but picking it is
-    // answered with the reason and the long-edge binding stays.
+    // answered with the reason and the binding on the left stays.
     {"BookletOnLargePaperIsRefusedWithItsReason",
      {AddColourPrinter(),
       {ColourDocumentSheet(),
-       "select 2017 40\nselect 0x3020 2\nselect 2087 6327\n"
-       "answer \"smaller paper\" OK\nexpect 2087 data 6329\nok\n",
+       "select 2017 40\nselect 0x3020 2\nselect 2087 6332\n"
+       "answer \"smaller paper\" OK\nexpect 2087 data 6327\nok\n",
        {"result 1 (OK)", "dmPaperSize      1 -> 8",
         "message box \"Information\": \"This binding cannot be used with the paper size chosen."},
        {"zdmDuplexType"}}}},
