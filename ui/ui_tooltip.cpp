@@ -210,6 +210,29 @@ void DropTooltip(WorkArea* work) {
 
 } // namespace
 
+namespace {
+
+// The tooltip's window with workText at the page point, kept as the work
+// area's tooltip of the control; it never takes the activation.
+HWND OpenTooltipWindow(SettingContext* ctx, ControlRecord* control, HWND page, POINT at,
+                       SIZE size) {
+    WorkArea* work = ctx->work;
+    ClientToScreen(page, &at);
+    at = UiPlaceTooltip(UiTooltipArea(), at, size.cx, size.cy);
+    HWND tip = CreateWindowExW(WS_EX_NOACTIVATE, u"STATIC", work->workText, WS_POPUP | WS_BORDER,
+                               at.x, at.y, size.cx + kPadX, size.cy + kPadY, page, nullptr,
+                               ctx->resourceDll, nullptr);
+    if (tip == nullptr) {
+        return nullptr;
+    }
+    SendMessageW(tip, WM_SETFONT, SendMessageW(page, WM_GETFONT, 0, 0), 0);
+    work->tooltipWindow = tip;
+    work->tooltipControlId = control->controlId;
+    return tip;
+}
+
+} // namespace
+
 RECT UiTooltipArea() {
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const LONG midX = area.right / 2;
@@ -286,18 +309,10 @@ void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x
     if (!BuildText(ctx, control, page, x, y, index, size)) {
         return;
     }
-    POINT p{x, y};
-    ClientToScreen(page, &p);
-    p = UiPlaceTooltip(UiTooltipArea(), p, size.cx, size.cy);
-    HWND tip =
-        CreateWindowExW(WS_EX_NOACTIVATE, u"STATIC", work->workText, WS_POPUP | WS_BORDER, p.x, p.y,
-                        size.cx + kPadX, size.cy + kPadY, page, nullptr, ctx->resourceDll, nullptr);
+    HWND tip = OpenTooltipWindow(ctx, control, page, {x, y}, size);
     if (tip == nullptr) {
         return;
     }
-    SendMessageW(tip, WM_SETFONT, SendMessageW(page, WM_GETFONT, 0, 0), 0);
-    work->tooltipWindow = tip;
-    work->tooltipControlId = control->controlId;
     work->tooltipKey = key;
     work->tooltipTimer = SetTimer(page, kUiTooltipTimer, kUiTooltipDelay, nullptr);
     work->tooltipTarget = control->hwnd;
@@ -320,18 +335,10 @@ void UiShowNoticeTooltip(SettingContext* ctx, ControlRecord* control, HWND page,
     if (!BuildText(ctx, control, page, x, y, -1, size, noticeId)) {
         return;
     }
-    p = {x, y};
-    ClientToScreen(page, &p);
-    p = UiPlaceTooltip(UiTooltipArea(), p, size.cx, size.cy);
-    HWND tip =
-        CreateWindowExW(WS_EX_NOACTIVATE, u"STATIC", work->workText, WS_POPUP | WS_BORDER, p.x, p.y,
-                        size.cx + kPadX, size.cy + kPadY, page, nullptr, ctx->resourceDll, nullptr);
+    HWND tip = OpenTooltipWindow(ctx, control, page, {x, y}, size);
     if (tip == nullptr) {
         return;
     }
-    SendMessageW(tip, WM_SETFONT, SendMessageW(page, WM_GETFONT, 0, 0), 0);
-    work->tooltipWindow = tip;
-    work->tooltipControlId = control->controlId;
     work->tooltipKey = -static_cast<INT>(noticeId);
     work->tooltipTarget = control->hwnd;
     ShowWindow(tip, SW_SHOWNOACTIVATE);

@@ -149,17 +149,23 @@ TEST(MachineLanguageJourney, APrinterAddedSpeaksTheMachinesLanguage) {
     }
 }
 
+// The first sample added on the machine, with the host that plays its sheets.
+void AddFirstSample(const zelp::test::TempMachine& machine) {
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    const HostResult r = RunHost({"printer", "add", kSamples[0].printer, "--driver-dir",
+                                  std::string(ZELP_SOURCE_DIR) + kSamples[0].folder, "--libs",
+                                  ZELP_BINARY_DIR "/lib"});
+    ASSERT_EQ(r.status, 0) << r.both();
+}
+
 // A preset the user saves in the Japanese sheet keeps the name typed, beside
 // the driver's presets named in Japanese.
 TEST(MachineLanguageJourney, ANameTypedInTheJapaneseSheetStaysAsTyped) {
     const zelp::test::TempMachine machine(FactsOf(kLanguages[0]));
-    std::string why;
-    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    ASSERT_NO_FATAL_FAILURE(AddFirstSample(machine));
     const char* printer = kSamples[0].printer;
-    HostResult r = RunHost({"printer", "add", printer, "--driver-dir",
-                            std::string(ZELP_SOURCE_DIR) + kSamples[0].folder, "--libs",
-                            ZELP_BINARY_DIR "/lib"});
-    ASSERT_EQ(r.status, 0) << r.both();
+    HostResult r;
     const std::string script = machine.root() + "/save.txt";
     WriteHostFile(script, std::string(kLayoutTab) +
                               "click 2080\nfocus 2452\ntype 2452 \"Office A3\"\nclick 1\n");
@@ -176,13 +182,9 @@ TEST(MachineLanguageJourney, ANameTypedInTheJapaneseSheetStaysAsTyped) {
 // keeps what fitted, in order, and takes nothing more.
 TEST(MachineLanguageJourney, AFullBoxKeepsTheJapaneseTypedInOrder) {
     const zelp::test::TempMachine machine(FactsOf(kLanguages[0]));
-    std::string why;
-    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    ASSERT_NO_FATAL_FAILURE(AddFirstSample(machine));
     const char* printer = kSamples[0].printer;
-    HostResult r = RunHost({"printer", "add", printer, "--driver-dir",
-                            std::string(ZELP_SOURCE_DIR) + kSamples[0].folder, "--libs",
-                            ZELP_BINARY_DIR "/lib"});
-    ASSERT_EQ(r.status, 0) << r.both();
+    HostResult r;
     const std::string script = machine.root() + "/stamp.txt";
     // あいうえお... to て: nineteen characters into the stamp name's 32 bytes.
     const std::string fits = "\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051\u3053"
