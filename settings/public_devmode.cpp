@@ -1002,16 +1002,26 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
             Set(ctx, kPaperWidthItem, width);
             ChangeFields(ctx, kPublicSize, 0);
         }
-        SetText(ctx, kFormNameItem, u"", kFormNameChars);
-        ChangeFields(ctx, 0, DM_FORMNAME);
+        StgSyncFormName(ctx);
         return;
     }
     if (Get(ctx, kGeomOversizeItem) != 1 && TakePaperDimensions(ctx)) {
         ChangeFields(ctx, kPublicSize, 0);
     }
-    const std::u16string form = FormOfPaper(ctx->printer, paper);
-    if (!form.empty()) {
-        SetText(ctx, kFormNameItem, form, kFormNameChars);
+    StgSyncFormName(ctx);
+}
+
+void StgSyncFormName(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return;
+    }
+    const LONG_PTR paper = Get(ctx, kPaperItem);
+    const bool custom = paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx);
+    const std::u16string form = custom ? std::u16string() : FormOfPaper(ctx->printer, paper);
+    SetText(ctx, kFormNameItem, form, kFormNameChars);
+    if (form.empty()) {
+        ChangeFields(ctx, 0, DM_FORMNAME);
+    } else {
         ChangeFields(ctx, DM_FORMNAME, 0);
     }
 }

@@ -30,7 +30,35 @@ std::vector<std::string> ColourDocumentSheet() {
     return {"sheet", "document", kColourPrinter, "--script", "{script}", "--out", "{out}"};
 }
 
+// The margin dialog's header and footer, which neither sample prints: its
+// frame, texts, face list, size, "On original pages only" box and the date,
+// page number and text rows.
+constexpr int kHeaderFooterControls[] = {2645, 2646, 2647, 2648, 2649, 2650, 2893, 2651,
+                                         2652, 2653, 2654, 2655, 2656, 2657, 2658, 2659,
+                                         2660, 2661, 2662, 2663, 2664, 2665};
+
+// A script that finds none of the header and footer in sight, and the
+// margin edit that the dialog does offer, then cancels.
+std::string NoHeaderOrFooterScript() {
+    std::string script = "expect 2396 visible 1\n";
+    for (const int control : kHeaderFooterControls)
+        script += "expect " + std::to_string(control) + " visible 0\n";
+    return script + "cancel\n";
+}
+
 const Journey kJourneys[] = {
+    // The margin dialog offers no header or footer on either sample: not a
+    // control of it shows.
+    {"MarginDialogShowsNoHeaderOrFooter",
+     {AddColourPrinter(),
+      {{"ui", "page", kPrinter, "1024", "--script", "{script}"},
+       NoHeaderOrFooterScript(),
+       {"the page closed"},
+       {"failed"}},
+      {{"ui", "page", kColourPrinter, "1024", "--script", "{script}"},
+       NoHeaderOrFooterScript(),
+       {"the page closed"},
+       {"failed"}}}},
     // The cover page's Settings... button opens the front-cover dialog and
     // the layout page's Margins... the margin dialog; closed with Cancel,
     // they leave what the page set and nothing of their own.
@@ -395,7 +423,7 @@ const Journey kJourneys[] = {
       {ColourDocumentSheet(),
        "select 2017 41\nselect 0x3020 3\nclick 2099\nclick 2101\nselect 2100 6357\n"
        "answer \"turned off\" OK\nexpect 2099 checked 0\nexpect 2101 checked 0\nok\n",
-       {"\"Staple and punch have been turned off.\"", "wrote zdmFuncSelectStaple = 0 (was 1)",
+       {"\"Staple and punch have been turned off: ", "wrote zdmFuncSelectStaple = 0 (was 1)",
         "wrote zdmFuncSelectPunch = 0 (was 1)", "result 1 (OK)"},
        {"zdmFuncSelectStaple: 0 -> 1", "zdmFuncSelectPunch: 0 -> 1", "failed"}},
       {ColourDocumentSheet(),

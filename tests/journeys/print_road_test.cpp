@@ -890,6 +890,120 @@ INSTANTIATE_TEST_SUITE_P(SetupDialogs, PrintRoad, ::testing::ValuesIn(DialogTask
                              return info.param.name;
                          });
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// Settings that tell the printer in the job header, each chosen in the
+// sheet and kept with its OK; every case runs on both samples.
+struct SampleCase {
+    const char* name;
+    std::string sheet;
+    ExpectedJob expected;
+    int pages;
+};
+
+const SampleCase kSampleCases[] = {
+    // The output page's "Reverse page order": the printer stacks the last
+    // page first.
+    {"ReversePageOrder",
+     Script({kOutputPage, "click 2111\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET OUTPUTORDER=REVERSE"}}},
+     2},
+    // The output page's "Face down".
+    {"FaceDown",
+     Script({kOutputPage, "click 3196\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET OUTPUTFACE=DOWN"}}},
+     1},
+    // A separation sheet after every third set, on the finishing page.
+    {"SeparationSheetEveryThirdSet",
+     Script({kFinishingPage, "click 2871\n", "type 2873 \"3\"\n", "focus 2106\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET SEPARATIONSHEET=ON"},
+              {"+SEPARATIONSHEET", "@PJL SET SEPARATIONCYCLE = 3 "}}},
+     1},
+    // Both reversed and face down.
+    {"ReversedFaceDown",
+     Script({kOutputPage, "click 2111\n", "click 3196\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET OUTPUTORDER=REVERSE"},
+              {"+OUTPUTORDER", "@PJL SET OUTPUTFACE=DOWN"}}},
+     1},
+    // Cardstock covers, front and back, each picked in its dialog's paper
+    // type list.
+    {"CardstockCovers",
+     Script({kCoversPage, "click 2071\n", "click 2814\n", "set 2861 269\n", "click 1\n",
+             "click 2724\n", "click 2725\n", "set 2865 269\n", "click 1\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET COVER=BLANK"},
+              {"+COVER", "@PJL SET COVERTRAY=BYPASS"},
+              {"+COVERTRAY", "@PJL SET COVERMEDIATYPE=CARDSTOCK"},
+              {"+COVERMEDIATYPE", "@PJL SET BACKCOVER=BLANK"},
+              {"+BACKCOVER", "@PJL SET BACKCOVERTRAY=BYPASS"},
+              {"+BACKCOVERTRAY", "@PJL SET BACKCOVERMEDIATYPE=CARDSTOCK"}}},
+     1},
+    // The quality page offers the print modes the printer has a command for
+    // and no print balance, which no setting of these printers keeps.
+    {"QualityPageOffersWhatPrints",
+     Script({kQualityPage, "expect 2122 visible 1\n", "expect 2126 visible 1\n",
+             "expect 2127 visible 1\n", "expect 2128 visible 1\n", "expect 2977 visible 0\n",
+             "expect 2481 visible 0\n", "expect 2565 visible 0\n", "expect 2883 visible 0\n",
+             "expect 3165 visible 0\n", "expect 3169 visible 0\n", "expect 3170 visible 0\n",
+             "expect 3171 visible 0\n", "click 2127\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=DTP"}}},
+     1},
+};
+
+// Stored print with its user, file name and password typed in the print
+// type's dialog: the printer keeps the job under that name.
+const std::string kStoredPrintNamed =
+    Script({"set 2032 3\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2243 \"report\"\n",
+            "type 2533 \"5927\"\n", "click 1\n", "type 2527 \"5927\"\n", "click 1\n", "ok\n"});
+const ExpectedJob kStoredAsReport = {.job = {{"+DUPLEX", "@PJL SET HOLD=STORE"},
+                                             {"+HOLD", "@PJL SET USERNAME = \"alice\" "},
+                                             {"+USERNAME", "@PJL SET HOLDKEY = \"5927\" "},
+                                             {"+HOLDKEY", "@PJL SET FILENAME = \"report\" "}}};
+// A postcard picked on the basic page: it comes from the bypass tray, and
+// the device mode names its form.
+const std::string kPostcard = Script({kBasicPage, "select 2017 13481\n", "ok\n"});
+const ExpectedJob kOnPostcard = {
+    .page = {{"PAPER", "@PJL SET PAPER=POSTCARD"}, {"MEDIASOURCE", "@PJL SET MEDIASOURCE=BYPASS"}},
+    .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END CARD"}},
+    .pageStart = "record 96 page start, 2126x3260 pixels, 600x600 dpi [16 bytes]"};
+
+std::vector<RoadTask> SampleTasks() {
+    std::vector<RoadTask> tasks;
+    for (const Sample sample : {Sample::kMono, Sample::kColour}) {
+        const std::string colour = sample == Sample::kColour ? "Colour" : "";
+        RoadTask stored{.name = "StoredPrintNamed" + colour,
+                        .sample = sample,
+                        .sheet = kStoredPrintNamed,
+                        .expected = kStoredAsReport,
+                        .secret = "5927"};
+        tasks.push_back(stored);
+        RoadTask postcard{.name = "Postcard" + colour,
+                          .sample = sample,
+                          .sheet = kPostcard,
+                          .expected = kOnPostcard,
+                          .devmode = {{"dmPaperSize", 43}}};
+        tasks.push_back(postcard);
+    }
+    for (const SampleCase& c : kSampleCases) {
+        for (const Sample sample : {Sample::kMono, Sample::kColour}) {
+            RoadTask task;
+            task.name = std::string(c.name) + (sample == Sample::kColour ? "Colour" : "");
+            task.sample = sample;
+            task.sheet = c.sheet;
+            task.expected = c.expected;
+            task.pages = c.pages;
+            tasks.push_back(task);
+        }
+    }
+    return tasks;
+}
+
+#pragma GCC diagnostic pop
+
+INSTANTIATE_TEST_SUITE_P(BothSamples, PrintRoad, ::testing::ValuesIn(SampleTasks()),
+                         [](const ::testing::TestParamInfo<RoadTask>& info) {
+                             return info.param.name;
+                         });
+
 // The same settings by the three roads to a job: asked for with print's
 // --set, set in a device mode with devmode --set --out and printed with it,
 // and made in the document sheet.  The three jobs must be the same, and
