@@ -31,7 +31,7 @@ void Progress(const std::string& step) {
 }
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "zelphost: %s\n", message.c_str());
+    std::fprintf(stderr, "zelphost: %s\n", ShownMessage(message).c_str());
     return kExitFailure;
 }
 
@@ -307,6 +307,33 @@ bool WriteMachineFile(const std::string& shown, const std::u16string& target, co
 }
 
 } // namespace
+
+int OpenMachineFileForRead(const std::string& path, std::string& why) {
+    std::u16string target;
+    why.clear();
+    if (!MachineTarget(path, &target, &why))
+        return why.empty() ? -2 : -1;
+    std::string mapped;
+    if (!platform::MapPathEx(target, mapped, platform::kMapFollowLeaf))
+        return -2; // not inside the machine: told as the host's own open tells it
+    HANDLE file = CreateFileW(target.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        why = "cannot read " + path +
+              ": access denied (only its owner, an administrator or the system may read it)";
+        return -1;
+    }
+    if (file == INVALID_HANDLE_VALUE)
+        return -2; // missing, a folder, ...: told as the host's own open tells it
+    int fd = -1;
+    bool readable = false, writable = false;
+    const int own = platform::FileHandleInfo(file, fd, readable, writable) ? ::dup(fd) : -1;
+    CloseHandle(file);
+    if (own < 0)
+        why = "cannot read " + path + ": " + SystemErrorText(errno);
+    return own;
+}
 
 bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size,
                     std::string& why) {
