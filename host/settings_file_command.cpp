@@ -97,10 +97,6 @@ DWORD ModelNumber(SettingContext* ctx, DWORD slot) {
     return static_cast<DWORD>(model[slot].number);
 }
 
-bool IsSecret(DWORD id) {
-    return !CfgIsNotSecretItem(id) || CfgIsSecretJobItem(id);
-}
-
 std::string ItemName(const ItemRecord* record) {
     return U(record->side != nullptr ? record->side->name : nullptr);
 }
@@ -366,8 +362,8 @@ int ShowRun(const HostArgs& args) {
             }
             const auto id = static_cast<DWORD>(item->id);
             std::printf("  %-30s %s  (item %u)\n", ShownText(key).c_str(),
-                        IsSecret(id) ? (value.empty() ? "\"\"" : "(set, not shown)")
-                                     : ShownText(value).c_str(),
+                        IsSecretItem(id) ? ShownSecret(value.empty()).c_str()
+                                         : ShownText(value).c_str(),
                         id);
         }
     }
