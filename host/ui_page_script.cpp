@@ -156,7 +156,8 @@ void ReportChanges(SettingContext* ctx, PageRecord* page, const PageLook& before
         ctx->settings = before.block.get();
         const std::string was = ValueOf(ctx, record);
         ctx->settings = now;
-        if (was != after)
+        // A secret shows as **** before and after: its change is still told.
+        if (was != after || IsSecretItem(static_cast<DWORD>(record.id)))
             report += "  wrote " + ItemName(ctx, record) + " = " + after + " (was " + was + ")\n";
     }
     for (const std::string& line : platform::WindowLog())
