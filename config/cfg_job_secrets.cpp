@@ -5,6 +5,7 @@
 #include "config/cfg_printer_info.h"
 #include "platform/kernel/crypt_protect.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
