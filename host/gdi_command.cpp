@@ -4,6 +4,7 @@
 // values), and shows the GDIINFO, DEVINFO and default palette it answered.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/item_range.h"
 
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
@@ -76,6 +77,11 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
             why = "refused: " + ShownBytes(name) + "=" + ShownBytes(text) +
                   " is not allowed for this printer; " + ShownBytes(name) + " takes " +
                   ItemAllowedText(ctx, record);
+            break;
+        }
+        why = PublicFieldRangeRefusal(ctx, record, value);
+        if (!why.empty()) {
+            why = "refused: " + name + "=" + text + ": " + why;
             break;
         }
         written.push_back(record);
