@@ -178,6 +178,10 @@ bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size
 // not read it, -2 when FILE is no machine file or cannot be opened for
 // another reason (the host's own open then tells why).
 int OpenMachineFileForRead(const std::string& path, std::string& why);
+// Why a machine file that CfgFileExists did not find (the last error as it
+// left it) cannot be had: "cannot read \"FILE\": access denied" when the
+// user may not read it, else "no file \"FILE\"".
+std::string MissingFileText(const std::u16string& path);
 
 // FILE as a Windows path of the machine: "C:\..." as it stands, a host path
 // inside the machine root translated; false otherwise.

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -328,11 +329,25 @@ int OpenMachineFileForRead(const std::string& path, std::string& why) {
         return -2; // missing, a folder, ...: told as the host's own open tells it
     int fd = -1;
     bool readable = false, writable = false;
-    const int own = platform::FileHandleInfo(file, fd, readable, writable) ? ::dup(fd) : -1;
+    if (!platform::FileHandleInfo(file, fd, readable, writable)) {
+        CloseHandle(file);
+        return -2; // a folder: told as the host's own open tells it
+    }
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     CloseHandle(file);
-    if (own < 0)
+    if (own < 0) {
         why = "cannot read " + path + ": " + SystemErrorText(errno);
+        return -1;
+    }
+    // Not blocking: a pipe or device named by mistake must not hang the host.
+    ::fcntl(own, F_SETFL, ::fcntl(own, F_GETFL) | O_NONBLOCK);
     return own;
+}
+
+std::string MissingFileText(const std::u16string& path) {
+    if (GetLastError() == ERROR_ACCESS_DENIED)
+        return "cannot read \"" + U(path) + "\": access denied";
+    return "no file \"" + U(path) + "\"";
 }
 
 bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size,

@@ -215,7 +215,7 @@ SettingContext* OpenForFile(const HostArgs& args, std::u16string* path, HANDLE* 
 int LoadRun(const HostArgs& args) {
     std::u16string path;
     if (MachinePath(args.operands[1], &path) && !CfgFileExists(path.c_str())) {
-        return Fail("no file \"" + U(path) + "\"");
+        return Fail(MissingFileText(path));
     }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
@@ -340,7 +340,7 @@ int ShowRun(const HostArgs& args) {
         return Fail("\"" + args.operands[0] + "\" is not a path of the machine (C:\\...)");
     }
     if (!CfgFileExists(path.c_str())) {
-        return Fail("no file \"" + U(path) + "\"");
+        return Fail(MissingFileText(path));
     }
     const std::vector<std::u16string> sections = ProfileList(nullptr, path);
     for (const std::u16string& section : sections) {

@@ -3,6 +3,7 @@
 // driver's files, another user's files and the system folder stay as they
 // were, while Bob's own folder takes what he writes.
 #include "build_paths.h"
+#include "platform/user/propsheet_host.h"
 #include "tests/host/host_run.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/test_machine.h"
@@ -295,6 +296,8 @@ constexpr const char* kLockedPrint = "set 2032 1\n"
 // first user's files.  Nothing of them is shown: each read is refused with
 // access denied.  The typed PIN shows as **** in every trace.
 TEST_F(UserRightsTest, AnotherUsersJobAndProfileAreNotReadable) {
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
     const std::string script = "C:\\Users\\User\\locked.txt";
     const std::string devmode = "C:\\Users\\User\\locked.dm";
     zelp::test::WriteHostFile(machine.Host(u"C:\\Users\\User\\locked.txt"), kLockedPrint);
