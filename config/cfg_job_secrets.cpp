@@ -122,16 +122,10 @@ BOOL CfgUnsealJobItem(SettingContext* ctx, DWORD itemId) {
     DWORD size = 0;
     const DWORD rc = GetPrinterDataW(ctx->printer, name, &type, bytes, kMaxSealedBytes, &size);
     BOOL result = FALSE;
-    bool reseal = false;
     if (rc == ERROR_SUCCESS && type == REG_BINARY && size <= kMaxSealedBytes) {
-        result = UnsealIntoItem(ctx, record, name, bytes, size, &reseal);
+        result = UnsealIntoItem(ctx, record, name, bytes, size);
     }
     LocalFree(bytes);
-    // A password an older version sealed with the machine's key is sealed
-    // again with the user's own.
-    if (result && reseal) {
-        CfgHoldJobPassword(ctx);
-    }
     return result;
 }
 
@@ -255,9 +249,15 @@ BOOL CfgTakeHeldJobPassword(SettingContext* ctx) {
     const LSTATUS rc = RegQueryValueExW(key, name, nullptr, &type, bytes, &size);
     RegCloseKey(key);
     BOOL result = FALSE;
+    bool reseal = false;
     if (rc == ERROR_SUCCESS && type == REG_BINARY && size <= kMaxSealedBytes) {
-        result = UnsealIntoItem(ctx, record, name, bytes, size);
+        result = UnsealIntoItem(ctx, record, name, bytes, size, &reseal);
     }
     LocalFree(bytes);
+    // A password an older version sealed with the machine's secret is
+    // sealed again with the user's own, in place of the older value.
+    if (result && reseal) {
+        CfgHoldJobPassword(ctx);
+    }
     return result;
 }

@@ -3,8 +3,11 @@
 // driver's files, another user's files and the system folder stay as they
 // were, while Bob's own folder takes what he writes.
 #include "build_paths.h"
+#include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
 #include "platform/user/propsheet_host.h"
 #include "tests/host/host_run.h"
+#include "tests/support/older_sealed_value.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/test_machine.h"
 
@@ -357,6 +360,57 @@ TEST_F(UserRightsTest, AJobIsCancelledByItsUserInAnyLetterCase) {
     const std::string id = std::to_string(std::stoi(file.substr(file.rfind('\\') + 1)));
     const HostResult cancelled = RunHost({"job", "cancel", id});
     EXPECT_EQ(cancelled.status, 0) << cancelled.both();
+}
+
+// The held passwords of the machine's current user, as a value of the
+// user's registry: the sealed bytes, or "" when there is none.
+std::string HeldValue(std::u16string_view name, const std::string* put = nullptr) {
+    const std::u16string valueName(name);
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\ZELP\\DRIVER\\HELDPASSWORDS", 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return {};
+    if (put != nullptr)
+        RegSetValueExW(key, valueName.c_str(), 0, REG_BINARY,
+                       reinterpret_cast<const BYTE*>(put->data()), static_cast<DWORD>(put->size()));
+    std::string bytes(4096, '\0');
+    DWORD type = 0;
+    DWORD size = static_cast<DWORD>(bytes.size());
+    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type,
+                         reinterpret_cast<BYTE*>(bytes.data()), &size) != ERROR_SUCCESS)
+        size = 0;
+    RegCloseKey(key);
+    bytes.resize(size);
+    return bytes;
+}
+
+// A locked job's password an older version held (sealed with the machine's
+// secret) prints once as it was typed and is then sealed again with the
+// user's own secret, in place of the older value.
+TEST_F(UserRightsTest, AnOlderHeldPasswordPrintsAndIsSealedAgainForItsUser) {
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    const std::string script = "C:\\Users\\User\\locked.txt";
+    const std::string locked = "C:\\Users\\User\\locked.dm";
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Users\\User\\locked.txt"), kLockedPrint);
+    const HostResult sheet =
+        RunHost({"sheet", "document", kPrinter, "--script", script, "--out", locked});
+    ASSERT_EQ(sheet.status, 0) << sheet.both();
+    // What an older version held in its place.
+    ASSERT_TRUE(zelp::test::PutOlderMachineSecret(machine.root()));
+    const std::string older(zelp::test::kOlderSealedValue);
+    ASSERT_EQ(HeldValue(zelp::test::kOlderSealedName, &older), older);
+    for (int print = 0; print < 2; ++print) {
+        const HostResult printed = RunHost({"print", kPrinter, "--devmode", locked});
+        ASSERT_EQ(printed.status, 0) << printed.both();
+        const std::string header = RunHost({"job", "header", JobFileOf(printed.out)}).out;
+        EXPECT_NE(header.find("HOLDKEY = \"4829\""), std::string::npos) << print << "\n" << header;
+        const std::string now = HeldValue(zelp::test::kOlderSealedName);
+        ASSERT_GT(now.size(), zelp::test::kSealedFlagsOffset + 4) << print;
+        EXPECT_EQ(now.substr(zelp::test::kSealedFlagsOffset, 4), std::string("\0\0\0\x80", 4))
+            << print;
+    }
 }
 
 // What an administrator locked holds for another user on every road a job

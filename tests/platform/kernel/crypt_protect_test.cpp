@@ -5,6 +5,7 @@
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"
+#include "tests/support/older_sealed_value.h"
 #include "tests/support/test_machine.h"
 
 #include <cstring>
@@ -147,6 +148,52 @@ TEST_F(CryptProtectTest, AUserScopeBlobOpensForItsUserOnly) {
     // Account names are not case-sensitive: "ALICE" is Alice.
     BecomeUser(machine, u"ALICE", false);
     EXPECT_EQ(Unprotect(alices), text);
+}
+
+// Opens a held password with the check that asks whether it should be sealed
+// again: its text, or "<refused:N>"; again is set when it should.
+std::u16string OpenHeld(std::string_view sealed, bool& again) {
+    std::string bytes(sealed);
+    DATA_BLOB in{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(bytes.data())};
+    std::u16string name(kOlderSealedName);
+    DATA_BLOB entropy{static_cast<DWORD>(name.size() * sizeof(char16_t)),
+                      reinterpret_cast<BYTE*>(name.data())};
+    DATA_BLOB out{};
+    if (!CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr,
+                            CRYPTPROTECT_VERIFY_PROTECTION, &out)) {
+        const std::string why = "<refused:" + std::to_string(::GetLastError()) + ">";
+        return std::u16string(why.begin(), why.end());
+    }
+    again = ::GetLastError() == CRYPT_I_NEW_PROTECTION_REQUIRED;
+    std::u16string text(reinterpret_cast<char16_t*>(out.pbData), out.cbData / sizeof(char16_t));
+    LocalFree(out.pbData);
+    return text;
+}
+
+// A password an older version sealed for its user (with the machine secret
+// and flag word 0) still opens, and says it should be sealed again; one
+// sealed now is its user's (flag word 0x80000000) and says nothing.
+TEST_F(CryptProtectTest, AnOlderUserBlobOpensAndAsksToBeSealedAgain) {
+    ASSERT_TRUE(PutOlderMachineSecret(machine.root()));
+    bool again = false;
+    EXPECT_EQ(OpenHeld(kOlderSealedValue, again), kOlderSealedText);
+    EXPECT_TRUE(again);
+
+    std::u16string text(kOlderSealedText);
+    std::u16string name(kOlderSealedName);
+    DATA_BLOB in{static_cast<DWORD>(text.size() * sizeof(char16_t)),
+                 reinterpret_cast<BYTE*>(text.data())};
+    DATA_BLOB entropy{static_cast<DWORD>(name.size() * sizeof(char16_t)),
+                      reinterpret_cast<BYTE*>(name.data())};
+    DATA_BLOB out{};
+    ASSERT_TRUE(CryptProtectData(&in, nullptr, &entropy, nullptr, nullptr,
+                                 CRYPTPROTECT_UI_FORBIDDEN, &out));
+    const std::string sealed(reinterpret_cast<char*>(out.pbData), out.cbData);
+    LocalFree(out.pbData);
+    EXPECT_EQ(sealed.substr(kSealedFlagsOffset, 4), std::string("\x00\x00\x00\x80", 4));
+    again = true;
+    EXPECT_EQ(OpenHeld(sealed, again), kOlderSealedText);
+    EXPECT_FALSE(again);
 }
 
 } // namespace
