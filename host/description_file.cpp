@@ -25,13 +25,6 @@ void Collect(void* user, DWORD line, const char* keyword, const char* reason, bo
     }
 }
 
-// Bytes a text never holds: controls (and DEL) other than tab, line ends,
-// form feed and the old end-of-file mark.
-bool IsTextByte(unsigned char b) {
-    return (b >= 0x20 && b != 0x7F) || b == '\t' || b == '\n' || b == '\r' || b == '\f' ||
-           b == 0x1A;
-}
-
 } // namespace
 
 DescriptionCheck::~DescriptionCheck() {
@@ -106,18 +99,14 @@ bool CheckDescription(const std::string& path, DescriptionCheck& check, std::str
         why = prefix + "the file is empty";
         return false;
     }
-    DWORD line = 1;
-    for (std::size_t i = 0; i < check.bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(check.bytes[i]);
-        if (!IsTextByte(b)) {
-            char text[96];
-            std::snprintf(text, sizeof text, "it is not text (byte 0x%02X on line %u)", b,
-                          static_cast<unsigned>(line));
-            why = prefix + text;
-            return false;
-        }
-        if (b == '\n' || (b == '\r' && (i + 1 == check.bytes.size() || check.bytes[i + 1] != '\n')))
-            ++line;
+    DWORD line = 0;
+    BYTE b = 0;
+    if (DscFindNotText(check.bytes.data(), check.bytes.size(), &line, &b)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "it is not text (byte 0x%02X on line %u)", b,
+                      static_cast<unsigned>(line));
+        why = prefix + text;
+        return false;
     }
     check.listing.report = Collect;
     check.listing.user = &check;
