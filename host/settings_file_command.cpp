@@ -245,8 +245,8 @@ int LoadRun(const HostArgs& args) {
         break;
     case CfgLoadResult::kHeaderRefused: {
         const DWORD series = ModelNumber(ctx, kModelSlotSettingsFileVersion) / 100 * 100;
-        rc = Fail("refused: the file was not written by this driver for this model and "
-                  "language (" +
+        rc = Fail("refused: \"" + U(path) +
+                  "\" was not written by this driver for this model and language (" +
                   HeaderWords(path, log.section.empty() ? CfgGetDriverName(ctx) : log.section) +
                   "; this driver reads ZstVersion " + std::to_string(series) + " to " +
                   std::to_string(series + 99) + ", ZstMachine " +
