@@ -10,6 +10,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_settings_file_check.h"
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/errors.h"
@@ -154,11 +155,16 @@ int LoadRun(const HostArgs& args) {
             WCHAR text[256] = {};
             const INT chars =
                 LoadStringW(UiGetLanguageResources(ctx), kCfgPresetLoadWarning, text, 256);
-            return Fail("cannot load preset \"" + preset + "\": its file " + path +
-                        (CfgFileExists(W(path).c_str()) ? " is damaged or holds no preset"
-                                                        : " cannot be read") +
-                        ": " + (chars > 0 ? U(std::u16string(text, chars)) + " " : "") +
-                        "(warning " + std::to_string(kCfgPresetLoadWarning) + "); nothing stored");
+            const CfgSectionCheck check =
+                CfgCheckSettingsFileSection(W(path).c_str(), CfgGetPrinterName(ctx));
+            const std::string why =
+                CfgSectionDamaged(check)
+                    ? std::string(" is damaged: its settings section ") + CfgSectionCheckText(check)
+                : CfgFileExists(W(path).c_str()) ? " is damaged or holds no preset"
+                                                 : " cannot be read";
+            return Fail("cannot load preset \"" + preset + "\": its file " + path + why + ": " +
+                        (chars > 0 ? U(std::u16string(text, chars)) + " " : "") + "(warning " +
+                        std::to_string(kCfgPresetLoadWarning) + "); nothing stored");
         }
         CfgLoadPreset(ctx, n);
         const int rc = StoreDefaultDevmode(ctx, reinterpret_cast<const BYTE*>(ctx->settings));
