@@ -26,7 +26,8 @@ namespace {
 constexpr DWORD kWorkArea = 3;
 
 bool IsSetting(const ItemRecord* record) {
-    return StgDescriptorArea(StgItemDescriptor(record)) != kWorkArea;
+    const std::string name = SettingItemName(record);
+    return StgDescriptorArea(StgItemDescriptor(record)) != kWorkArea && name.rfind("wdm", 0) != 0;
 }
 
 std::vector<std::string> AllValues(SettingContext* ctx) {

@@ -74,7 +74,7 @@ TEST_F(OptionsCommandTest, ListsWhatTheSheetsLetAUserSet) {
         EXPECT_NE(shown.out.find(offered), std::string::npos) << offered << "\n" << shown.out;
     const HostResult all = RunHost({"options", kPrinter, "--all"});
     ASSERT_EQ(all.status, 0) << all.both();
-    for (const char* internal : {"zdmLockPrnMethod", "zdmPresetNo", "zdmMachineID:"})
+    for (const char* internal : {"zdmLock000InfoBitDuplex", "zdmPresetNo", "zdmMachineID:"})
         EXPECT_NE(all.out.find(internal), std::string::npos) << internal;
     // A setting without choices is refused with its value; an unknown one
     // with a near miss.
