@@ -21,6 +21,15 @@ namespace zelp::host {
 
 namespace {
 
+// The settings a dialog may change: the device mode's and the device's,
+// not the work items it keeps while it is open.
+constexpr DWORD kWorkArea = 3;
+
+bool IsSetting(const ItemRecord* record) {
+    const std::string name = SettingItemName(record);
+    return StgDescriptorArea(StgItemDescriptor(record)) != kWorkArea && name.rfind("wdm", 0) != 0;
+}
+
 std::vector<std::string> AllValues(SettingContext* ctx) {
     std::vector<std::string> values;
     values.reserve(ctx->items.count);
@@ -66,7 +75,7 @@ int RunSubDialogAndReport(SettingContext* ctx, WORD mode, WORD pageId, HWND owne
     const std::vector<std::string> after = AllValues(ctx);
     int changed = 0;
     for (DWORD i = 0; i < ctx->items.count && i < before.size(); ++i) {
-        if (before[i] != after[i]) {
+        if (before[i] != after[i] && IsSetting(&ctx->items.first[i])) {
             const ItemRecord& item = ctx->items.first[i];
             const std::string name = U(item.side != nullptr ? item.side->name : nullptr);
             std::printf("  %llu %s: %s -> %s\n", static_cast<unsigned long long>(item.id),
@@ -75,9 +84,11 @@ int RunSubDialogAndReport(SettingContext* ctx, WORD mode, WORD pageId, HWND owne
         }
     }
     if (page != nullptr && result != -1) {
-        std::printf("%s (%d setting%s changed)\n",
-                    ctx->work->acceptFlag != 0 ? "kept" : "rolled back", changed,
-                    changed == 1 ? "" : "s");
+        const char* outcome = ctx->work->acceptFlag != 0 ? "kept" : "rolled back";
+        if (changed == 0)
+            std::printf("%s: nothing was changed\n", outcome);
+        else
+            std::printf("%s (%d setting%s changed)\n", outcome, changed, changed == 1 ? "" : "s");
     }
     return result;
 }
