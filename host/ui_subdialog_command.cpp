@@ -21,13 +21,11 @@ namespace zelp::host {
 
 namespace {
 
-// The settings a dialog may change: the device mode's and the device's,
-// not the work items it keeps while it is open.
-constexpr DWORD kWorkArea = 3;
-
+// The settings a dialog may change: the device mode's, the device's and
+// the work items a preset keeps (the chapters), not the work items
+// ("wdm…") it only uses while it is open.
 bool IsSetting(const ItemRecord* record) {
-    const std::string name = SettingItemName(record);
-    return StgDescriptorArea(StgItemDescriptor(record)) != kWorkArea && name.rfind("wdm", 0) != 0;
+    return (record->flags & kItemGroupPreset) != 0 || SettingItemName(record).rfind("wdm", 0) != 0;
 }
 
 std::vector<std::string> AllValues(SettingContext* ctx) {
