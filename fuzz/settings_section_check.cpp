@@ -63,8 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(CfgCheckSectionText(sealed.c_str()) == CfgSectionCheck::kWhole, "sealed text is whole");
     const std::size_t cut = data[0] % sealed.size();
     const std::string shorter = sealed.substr(0, cut);
-    if (shorter.find("ZstCheck=") != std::string::npos &&
-        shorter.find('\n', shorter.find("ZstCheck=")) != std::string::npos)
+    // The check line is the one after the first line: a key may hold the
+    // same letters elsewhere in a line.
+    const std::size_t checkLine = sealed.find('\n') + 1;
+    if (shorter.size() > checkLine && shorter.compare(checkLine, 9, "ZstCheck=") == 0 &&
+        shorter.find('\n', checkLine) != std::string::npos)
         Check(CfgCheckSectionText(shorter.c_str()) == CfgSectionCheck::kCut, "a cut text is cut");
     return 0;
 }
