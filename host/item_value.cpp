@@ -208,8 +208,10 @@ struct CupsWord {
     const char* here;
 };
 constexpr CupsWord kCupsWords[] = {
-    {"sides", "zdmFuncSelectDuplex=on with zdmDuplexType=LONGEDGE or SHORTEDGE"},
-    {"Duplex", "zdmFuncSelectDuplex=on with zdmDuplexType=LONGEDGE or SHORTEDGE"},
+    {"sides",
+     "zdmFuncSelectDuplex=on with zdmDuplexType=LEFT (the long edge) or TOP (the short edge)"},
+    {"Duplex",
+     "zdmFuncSelectDuplex=on with zdmDuplexType=LEFT (the long edge) or TOP (the short edge)"},
     {"media", "dmPaperSize=A4 (the paper), dmMediaType=PLAIN (its type), "
               "dmDefaultSource=TRAY1 (its tray)"},
     {"PageSize", "dmPaperSize=A4"},

@@ -43,7 +43,7 @@ TEST_F(ShellUserTest, CupsWordsAreAnsweredWithTheSettingsThatDoTheSame) {
         {{"devmode", kPrinter, "--set", "sides=two-sided-long-edge"}, "zdmFuncSelectDuplex=on"},
         {{"print", kPrinter, "--set", "media=A3"}, "dmPaperSize=A4"},
         {{"devmode", kPrinter, "--set", "number-up=2"}, "zdmNUPType=UP2"},
-        {{"options", kPrinter, "sides"}, "zdmDuplexType=LONGEDGE"},
+        {{"options", kPrinter, "sides"}, "zdmDuplexType=LEFT"},
         {{"printer", "remove", kPrinter}, "(did you mean 'printer delete'?)"},
         {{"printer", "rm", kPrinter}, "(did you mean 'printer delete'?)"},
         {{"printer", "del", kPrinter}, "(did you mean 'printer delete'?)"},
@@ -131,12 +131,13 @@ TEST_F(ShellUserTest, ThreeCopiesTwoSidedA3TwoUpByWordsAlone) {
     ASSERT_EQ(RunHost({"device", "set", kPrinter, "Duplex=on"}).status, 0);
     const HostResult print =
         RunHost({"print", kPrinter, "--set", "dmCopies=3", "--set", "dmPaperSize=A3", "--set",
-                 "zdmFuncSelectDuplex=on", "--set", "zdmDuplexType=LONGEDGE", "--set",
+                 "zdmFuncSelectDuplex=on", "--set", "zdmDuplexType=LEFT", "--set",
                  "zdmFuncSelectNup=on", "--set", "zdmNUPType=UP2"});
     ASSERT_EQ(print.status, 0) << print.both();
     const HostResult header = RunHost({"job", "header", "1"});
     ASSERT_EQ(header.status, 0) << header.both();
-    for (const char* line : {"@PJL SET COPIES = 3 ", "@PJL SET PAPER=A3", "@PJL SET NUP=2"})
+    for (const char* line : {"@PJL SET COPIES = 3 ", "@PJL SET PAPER=A3", "@PJL SET NUP=2",
+                             "@PJL SET BINDING=LONGEDGE"})
         EXPECT_NE(header.out.find(line), std::string::npos) << line << "\n" << header.out;
 }
 
