@@ -85,8 +85,11 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_BASIC_BUTTON_EXTENSIONS", "ZPD_IDC_INIT_BUTTON_EXTENSIONS",
           "ZPD_IDC_OPTION_BUTTON_EXTENSIONS", "ZPD_IDC_PRESET_BUTTON_INIT",
           "ZPD_IDC_PRESET_BUTTON_UTILITY",
-          // The output page's settings-file button.
-          "ZPD_IDC_OTHERS_BUTTON_SAVE_RESTORE",
+          // The output page's settings-file button, and the Restore
+          // Defaults buttons of the basic, layout, finishing and output pages.
+          "ZPD_IDC_OTHERS_BUTTON_SAVE_RESTORE", "ZPD_IDC_BASIC_BUTTON_DEFAULT",
+          "ZPD_IDC_EDIT_BUTTON_DEFAULT", "ZPD_IDC_FINISH_BUTTON_DEFAULT",
+          "ZPD_IDC_OTHERS_BUTTON_DEFAULT",
           // The custom size dialog's tray and feed
           // controls, which this model hides.
           "ZPD_IDC_FREE_STATIC_SOURCETRAY", "ZPD_IDC_FREE_GROUP_ORIENTATION",
@@ -215,11 +218,11 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // offered).
     EXPECT_EQ(Count(c.state->judges.head), 88);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
-    EXPECT_EQ(Count(c.state->actionLists.head), 44);
-    EXPECT_EQ(Count(c.state->transactLists.head), 40);
+    EXPECT_EQ(Count(c.state->actionLists.head), 48);
+    EXPECT_EQ(Count(c.state->transactLists.head), 44);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 157);
+    EXPECT_EQ(Count(c.state->exclusives), 161);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

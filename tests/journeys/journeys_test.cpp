@@ -255,6 +255,16 @@ const Journey kJourneys[] = {
        "select 0x3020 2\nexpect 2087 count 4\nselect 2087 6329\nok\n",
        {"result 1 (OK)", "zdmDuplexType: 3 -> 1\n"},
        {}}}},
+    // The output page's Restore Defaults puts its settings back: the last
+    // page first and white on black are off again, and the sheet hands out
+    // the device mode it started from.
+    {"OutputPageRestoresItsDefaults",
+     {AddColourPrinter(),
+      {ColourDocumentSheet(),
+       "select 0x3020 5\nclick 2111\nclick 2479\nclick 2119\nok\n",
+       {"result 1 (OK)", "wrote zdmExtOutputOrderly = 0 (was 1)",
+        "wrote zdmExtOutputReversal = 0 (was 1)"},
+       {"zdmExtOutputOrderly:", "zdmExtOutputReversal:"}}}},
     // On A3 paper the booklet stays in the binding list, but picking it is
     // answered with the reason and the binding on the left stays.
     {"BookletOnLargePaperIsRefusedWithItsReason",

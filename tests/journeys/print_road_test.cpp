@@ -609,6 +609,21 @@ const RoadTask kTasks[] = {
      .sheet = Script({"set 2032 2\n", kJapaneseProofPrint, "click 2033\n", "type 2241 \"alice\"\n",
                       "click 1\n", "ok\n"}),
      .expected = kProofForAlice},
+    // Restore Defaults puts a page's settings back to their defaults: after
+    // changes on the page and a press of its button, the job is the untouched
+    // one.
+    {.name = "RestoreDefaultsOnTheBasicPage",
+     .sheet =
+         Script({kBasicPage, "click 2027\n", "type 2059 \"3\"\n", "set 2007 3\n", "set 2053 11\n",
+                 "click 2069\n", "type 2049 \"70\"\n", "click 2076\n", "ok\n"})},
+    {.name = "RestoreDefaultsOnTheLayoutPage",
+     .sample = Sample::kColour,
+     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 1\n", "click 2082\n", "click 2084\n",
+                      "click 2093\n", "ok\n"})},
+    {.name = "RestoreDefaultsOnTheFinishingPage",
+     .sample = Sample::kColour,
+     .sheet = Script(
+         {kFinishingPage, "click 2106\n", "click 2099\n", "click 2101\n", "click 2107\n", "ok\n"})},
     // Secure print picked in one application's sheet is that document's: the
     // next application's own device mode prints as it says, closed in its
     // sheet untouched or printed directly, and holds no job nobody can
