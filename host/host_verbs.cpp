@@ -104,7 +104,7 @@ const std::vector<VerbGroup>& Groups() {
              "zelphost print \"ZELP Sample 186\" --pages 3\n"
              "zelphost print \"ZELP Sample 186\" --devmode copies.dm\n"
              "zelphost print \"ZELP Sample 186\" --set dmCopies=3 --set dmPaperSize=A3 \\\n"
-             "    --set zdmFuncSelectDuplex=on --set zdmDuplexType=LEFT \\\n"
+             "    --set zdmFuncSelectDuplex=on \\\n"
              "    --set zdmFuncSelectNup=on --set zdmNUPType=UP2"},
             {&kJobDecodeVerb,
              "zelphost job decode 'C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL'\n"
