@@ -48,11 +48,16 @@ DescriptionCheck::~DescriptionCheck() {
 
 int OpenWholeFile(const std::string& path, std::size_t& size, std::string& why) {
     size = 0;
+    // A file of the machine is read under the user's rights.
+    int fd = OpenMachineFileForRead(path, why);
+    if (fd == -1)
+        return -1;
     std::string host;
-    if (!HostFilePath(path, &host, &why))
+    if (fd == -2 && !HostFilePath(path, &host, &why))
         return -1;
     // Not blocking: a pipe or device named by mistake must not hang the host.
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -2)
+        fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         why = "cannot read " + path + ": " + SystemErrorText(errno);
         if (errno == ENOENT && LostBackslashes(path))

@@ -189,7 +189,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         const std::string lock = LockHolding(ctx, a.record);
         if (!lock.empty() && !platform::Facts().administrator) {
             *block = *saved;
-            return Fail("refused: " + name + "=" + a.text + ": " + name +
+            return Fail("refused: " + name + "=" + ShownBytes(a.text) + ": " + name +
                         " is locked by the administrator: " + lock + "; nothing stored");
         }
         StgWriteRaw(ctx, a.record, value);
@@ -199,7 +199,8 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
                                : RefusalRule(ctx, a.record, stored);
         if (!rule.empty()) {
             *block = *saved;
-            return Fail("refused: " + name + "=" + a.text + " breaks " + rule + "; nothing stored");
+            return Fail("refused: " + name + "=" + ShownBytes(a.text) + " breaks " + rule +
+                        "; nothing stored");
         }
         const std::string range = PublicFieldRangeRefusal(ctx, a.record, stored);
         if (!range.empty()) {
@@ -349,6 +350,8 @@ const char* StepReason(StgMergeStep step, bool converted) {
         return "job control";
     case kMergeStepStoredItems:
         return "stored item of the printer";
+    case kMergeStepLocalLocks:
+        return "lock: the administrator's locks of the printer";
     case kMergeStepValidate:
         return "validation";
     case kMergeStepFinish:

@@ -77,8 +77,9 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
         StgWriteRaw(ctx, record, value);
         if (StgReadRaw(ctx, record) != value ||
             StgIsItemValueAllowed(static_cast<DWORD>(record->id), value, ctx) == 0) {
-            why = "refused: " + name + "=" + text + " is not allowed for this printer; " + name +
-                  " takes " + ItemAllowedText(ctx, record);
+            why = "refused: " + ShownBytes(name) + "=" + ShownBytes(text) +
+                  " is not allowed for this printer; " + ShownBytes(name) + " takes " +
+                  ItemAllowedText(ctx, record);
             break;
         }
         why = PublicFieldRangeRefusal(ctx, record, value);

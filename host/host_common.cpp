@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ void Progress(const std::string& step) {
 }
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "zelphost: %s\n", message.c_str());
+    std::fprintf(stderr, "zelphost: %s\n", ShownMessage(message).c_str());
     return kExitFailure;
 }
 
@@ -320,6 +321,47 @@ bool WriteMachineFile(const std::string& shown, const std::u16string& target, co
 }
 
 } // namespace
+
+int OpenMachineFileForRead(const std::string& path, std::string& why) {
+    std::u16string target;
+    why.clear();
+    if (!MachineTarget(path, &target, &why))
+        return why.empty() ? -2 : -1;
+    std::string mapped;
+    if (!platform::MapPathEx(target, mapped, platform::kMapFollowLeaf))
+        return -2; // not inside the machine: told as the host's own open tells it
+    HANDLE file = CreateFileW(target.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        why = "cannot read " + path +
+              ": access denied (only its owner, an administrator or the system may read it)";
+        return -1;
+    }
+    if (file == INVALID_HANDLE_VALUE)
+        return -2; // missing, a folder, ...: told as the host's own open tells it
+    int fd = -1;
+    bool readable = false, writable = false;
+    if (!platform::FileHandleInfo(file, fd, readable, writable)) {
+        CloseHandle(file);
+        return -2; // a folder: told as the host's own open tells it
+    }
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    CloseHandle(file);
+    if (own < 0) {
+        why = "cannot read " + path + ": " + SystemErrorText(errno);
+        return -1;
+    }
+    // Not blocking: a pipe or device named by mistake must not hang the host.
+    ::fcntl(own, F_SETFL, ::fcntl(own, F_GETFL) | O_NONBLOCK);
+    return own;
+}
+
+std::string MissingFileText(const std::u16string& path) {
+    if (GetLastError() == ERROR_ACCESS_DENIED)
+        return "cannot read \"" + U(path) + "\": access denied";
+    return "no file \"" + U(path) + "\"";
+}
 
 bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size,
                     std::string& why) {

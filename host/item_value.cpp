@@ -246,7 +246,7 @@ std::string NoSettingItemText(SettingContext* ctx, const std::string& word) {
         if (SymbolNameOf(known) != nullptr)
             names.push_back(SymbolNameOf(known));
     }
-    return "no setting item \"" + word + "\"" + DidYouMean(word, names) +
+    return "no setting item \"" + ShownBytes(word) + "\"" + DidYouMean(word, names) +
            " (give an item id, an item name such as dmCopies or its ZPD_ symbol)";
 }
 
@@ -366,8 +366,9 @@ bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::st
         for (const std::string* name : {&o.keyword, &o.jobWord, &o.symbol, &o.text})
             if (!name->empty())
                 names.push_back(*name);
-    *why = "\"" + text + "\" is not a value of " + name + DidYouMean(text, names) + "; " + name +
-           " takes " + ItemAllowedText(ctx, record);
+    *why = "\"" + ShownBytes(text) + "\" is not a value of " + ShownBytes(name) +
+           DidYouMean(text, names) + "; " + ShownBytes(name) + " takes " +
+           ItemAllowedText(ctx, record);
     return false;
 }
 

@@ -58,12 +58,13 @@ int JobDecodeRun(const HostArgs& args) {
     if (!ReadJobFile(file, &bytes, &exitCode)) {
         return exitCode;
     }
-    const jobdecode::JobListing listing = jobdecode::JobDecodeStream(bytes.data(), bytes.size());
     jobdecode::JobFormatOptions options;
     options.codes = args.Has("--codes");
-    for (const jobdecode::JobItem& item : listing.items) {
-        std::printf("%s\n", jobdecode::JobFormatItem(item, options).c_str());
-    }
+    // Each item is shown as it is read: a long stream is never held listed.
+    const jobdecode::JobListing listing =
+        jobdecode::JobDecodeStream(bytes.data(), bytes.size(), [&](const jobdecode::JobItem& item) {
+            std::printf("%s\n", jobdecode::JobFormatItem(item, options).c_str());
+        });
     std::printf("%s: %s\n", file.c_str(), jobdecode::JobFormatSummary(listing).c_str());
     return listing.ok ? kExitOk : kExitFailure;
 }

@@ -3,6 +3,7 @@
 #include "host/host.h"
 #include "host/ui_sheet.h"
 
+#include "graphics/jobdecode/job_decode.h"
 #include "graphics/jobdecode/job_render.h"
 #include "platform/gdi/gdi_user.h"
 
@@ -103,6 +104,12 @@ int JobRenderRun(const HostArgs& args) {
     int exitCode = kExitOk;
     if (!ReadJobFile(file, &bytes, &exitCode)) {
         return exitCode;
+    }
+    // A stream job decode calls malformed is not drawn.
+    const jobdecode::JobListing listing =
+        jobdecode::JobDecodeStream(bytes.data(), bytes.size(), [](const jobdecode::JobItem&) {});
+    if (!listing.ok) {
+        return Fail(file + ": " + jobdecode::JobFormatSummary(listing) + "; nothing written");
     }
     jobdecode::JobRaster raster;
     std::string why;

@@ -66,8 +66,8 @@ std::string ItemValueText(SettingContext* ctx, const ItemRecord* record) {
             StgGetItemText(ctx, record, text) == nullptr) {
             return "\"\"";
         }
-        if (CfgIsSecretJobItem(static_cast<DWORD>(record->id))) {
-            return text[0] != 0 ? "(set, not shown)" : "\"\"";
+        if (IsSecretItem(static_cast<DWORD>(record->id))) {
+            return ShownSecret(text[0] == 0);
         }
         return "\"" + U(text) + "\"";
     }

@@ -98,10 +98,6 @@ DWORD ModelNumber(SettingContext* ctx, DWORD slot) {
     return static_cast<DWORD>(model[slot].number);
 }
 
-bool IsSecret(DWORD id) {
-    return !CfgIsNotSecretItem(id) || CfgIsSecretJobItem(id);
-}
-
 std::string ItemName(const ItemRecord* record) {
     return U(record->side != nullptr ? record->side->name : nullptr);
 }
@@ -220,7 +216,7 @@ SettingContext* OpenForFile(const HostArgs& args, std::u16string* path, HANDLE* 
 int LoadRun(const HostArgs& args) {
     std::u16string path;
     if (MachinePath(args.operands[1], &path) && !CfgFileExists(path.c_str())) {
-        return Fail("no file \"" + U(path) + "\"");
+        return Fail(MissingFileText(path));
     }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
@@ -352,7 +348,7 @@ int ShowRun(const HostArgs& args) {
         return Fail("\"" + args.operands[0] + "\" is not a path of the machine (C:\\...)");
     }
     if (!CfgFileExists(path.c_str())) {
-        return Fail("no file \"" + U(path) + "\"");
+        return Fail(MissingFileText(path));
     }
     const std::vector<std::u16string> sections = ProfileList(nullptr, path);
     for (const std::u16string& section : sections) {
@@ -374,8 +370,8 @@ int ShowRun(const HostArgs& args) {
             }
             const auto id = static_cast<DWORD>(item->id);
             std::printf("  %-30s %s  (item %u)\n", ShownText(key).c_str(),
-                        IsSecret(id) ? (value.empty() ? "\"\"" : "(set, not shown)")
-                                     : ShownText(value).c_str(),
+                        IsSecretItem(id) ? ShownSecret(value.empty()).c_str()
+                                         : ShownText(value).c_str(),
                         id);
         }
     }

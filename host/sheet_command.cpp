@@ -53,20 +53,27 @@ struct SheetRun {
 };
 SheetRun* gRun = nullptr;
 
-// Takes the script's next step with the answers that follow it, echoing them.
+// Takes the script's next step with the answers that follow it.
 const PageScriptStep& TakeStep(SheetRun& run, std::vector<PageScriptStep>& answers) {
     const PageScriptStep& step = run.steps[run.next++];
     while (run.next < run.steps.size() && run.steps[run.next].verb == "answer")
         answers.push_back(run.steps[run.next++]);
-    std::printf("> %s\n", step.text.c_str());
+    return step;
+}
+
+// Echoes a step and its answers as the trace shows them (a secret typed or
+// expected as "****").
+void EchoStep(const PageScriptStep& step, const std::vector<PageScriptStep>& answers,
+              const PageSession* session) {
+    std::printf("> %s\n", ShownStep(step, session).c_str());
     for (const PageScriptStep& a : answers)
         std::printf("> %s\n", a.text.c_str());
-    return step;
 }
 
 // Plays a step on a page session; a step that fails ends the script.
 void PlayStep(SheetRun& run, PageSession& session, const PageScriptStep& step,
               const std::vector<PageScriptStep>& answers) {
+    EchoStep(step, answers, &session);
     std::string report, why;
     const bool played = session.Play(step, answers, report, why);
     std::fputs(report.c_str(), stdout);
@@ -212,6 +219,7 @@ void PlayNext(SheetRun& run) {
     std::vector<PageScriptStep> answers;
     const PageScriptStep& step = TakeStep(run, answers);
     if (page == nullptr) {
+        EchoStep(step, answers, nullptr);
         std::printf("  failed: line %d: the sheet shows no page of the printer\n", step.line);
         run.rc = kExitFailure;
         run.next = run.steps.size();

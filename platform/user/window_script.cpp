@@ -445,7 +445,13 @@ void Play(const WindowScriptStep& step) {
             return;
         }
         if (a[1] == "text") {
-            if (text != a[2])
+            // A password edit's text is never shown, nor the one expected of it.
+            const bool secret =
+                IsClass(w, u"Edit") && (GetWindowLongW(w, GWL_STYLE) & ES_PASSWORD) != 0;
+            if (text != a[2] && secret)
+                Fail(step,
+                     "expect " + a[0] + " text \"****\": the password edit holds another text");
+            else if (text != a[2])
                 Fail(step, "expect " + a[0] + " text \"" + a[2] + "\": is \"" + text + "\"");
             return;
         }
