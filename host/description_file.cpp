@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "platform/kernel/machine.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -23,6 +24,13 @@ void Collect(void* user, DWORD line, const char* keyword, const char* reason, bo
     } else {
         ++check->hidden;
     }
+}
+
+// "C:WindowsSystem32..." : a path of the machine whose backslashes the
+// shell took, as it takes them from an unquoted word.
+bool LostBackslashes(const std::string& path) {
+    return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) != 0 &&
+           path[1] == ':' && path.find_first_of("\\/") == std::string::npos;
 }
 
 } // namespace
@@ -45,6 +53,9 @@ int OpenWholeFile(const std::string& path, std::size_t& size, std::string& why) 
         fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         why = "cannot read " + path + ": " + SystemErrorText(errno);
+        if (errno == ENOENT && LostBackslashes(path))
+            why += " (a path of the machine written unquoted loses its backslashes to the "
+                   "shell: quote it, as in 'C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL')";
         return -1;
     }
     struct stat st {};
