@@ -13,6 +13,7 @@
 #include "host/host.h"
 #include "host/item_range.h"
 #include "host/set_replacements.h"
+#include "host/sheet_settings.h"
 
 #include "config/cfg_locks.h"
 #include "description/condition_dispatch.h"
@@ -169,6 +170,9 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         }
         if (!IsNumberItem(record)) {
             return Fail("item " + name + " holds a text; only number items can be set here");
+        }
+        if (const std::string apart = NotInDevmodeText(ctx, record, name); !apart.empty()) {
+            return Fail("refused: " + apart + "; nothing stored");
         }
         assignments.push_back({record, pair.substr(eq + 1)});
     }

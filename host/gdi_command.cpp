@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "host/item_range.h"
 #include "host/set_replacements.h"
+#include "host/sheet_settings.h"
 
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
@@ -68,6 +69,8 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
             why = "item " + name + " holds a text; only number items can be set here";
             break;
         }
+        if (why = NotInDevmodeText(ctx, record, name); !why.empty())
+            break;
         LONG_PTR value = 0;
         if (!ParseItemValue(ctx, record, name, text, &value, &why))
             break;

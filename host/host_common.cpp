@@ -2,6 +2,7 @@
 // machine root check, opening a printer by name, text conversion.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/host_shell.h"
 
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/errors.h"
@@ -144,13 +145,11 @@ std::vector<std::string> PrinterNames() {
     return names;
 }
 
-std::string PrinterNotFoundText(const std::string& name) {
-    const std::vector<std::string> names = PrinterNames();
-    if (names.empty())
-        return "no printers on this machine (add one with 'zelphost printer add')";
+std::string UnquotedPrinterName(const std::string& name) {
     // The words after the name on the command line may complete a printer's
     // name that was not quoted.
     const std::vector<std::string>& words = CommandOperands();
+    const std::vector<std::string> names = PrinterNames();
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (words[i] != name)
             continue;
@@ -159,13 +158,23 @@ std::string PrinterNotFoundText(const std::string& name) {
             joined += " " + words[j];
             for (const std::string& known : names)
                 if (joined == known)
-                    return "no such printer; \"" + known +
-                           "\" is a printer: quote a name with blanks (\"" + known + "\")";
+                    return known;
         }
     }
+    return {};
+}
+
+std::string PrinterNotFoundText(const std::string& name) {
+    const std::vector<std::string> names = PrinterNames();
+    if (names.empty())
+        return "no printers on this machine (add one with 'zelphost printer add')";
+    const std::string known = UnquotedPrinterName(name);
+    if (!known.empty())
+        return "no such printer; \"" + known + "\" is a printer: quote a name with blanks (\"" +
+               known + "\")";
     std::string list;
-    for (const std::string& known : names)
-        list += (list.empty() ? "" : ", ") + ("\"" + known + "\"");
+    for (const std::string& each : names)
+        list += (list.empty() ? "" : ", ") + ("\"" + each + "\"");
     std::string hint = DidYouMean(name, names);
     return "no such printer" + hint + "; the printers are " + list;
 }
@@ -185,6 +194,10 @@ bool OpenNamedPrinter(const std::string& name, void** printer, int* exitCode) {
             error == ERROR_INVALID_PRINTER_NAME || error == ERROR_PRINTER_NOT_FOUND;
         *exitCode = Fail("cannot open printer \"" + name +
                          "\": " + (missing ? PrinterNotFoundText(name) : ErrorText(error)));
+        // An unquoted name is a mistake of the command line, as every
+        // command that sees more words than it takes says.
+        if (missing && !UnquotedPrinterName(name).empty())
+            *exitCode = kExitUsage;
         return false;
     }
     return true;

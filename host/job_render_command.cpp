@@ -145,14 +145,15 @@ const HostOption kJobRenderOptions[] = {
 
 const HostVerb kJobRenderVerb = {
     "job render",
-    "FILE",
+    "FILE|JOB",
     1,
     1,
     kJobRenderOptions,
     "draw a page of a job stream as a PNG picture",
-    "Reads the job stream in FILE, finds the page's start record and draws\n"
-    "its records on a white page of the size the record gives: filled\n"
-    "rectangles in the brush colour, images scaled to their destination,\n"
+    "Reads the job stream in FILE (or of job number JOB, as job list shows\n"
+    "it), finds the page's start record and draws its records on a white page\n"
+    "of the size the record gives: filled rectangles in the brush colour,\n"
+    "images scaled to their destination,\n"
     "rectangle, span and path clips, filled and stroked paths (pen width and\n"
     "dashes), downloaded glyph bitmaps, strings of device-font codes in the\n"
     "machine's face of the font (the TrueType face the job's font\n"

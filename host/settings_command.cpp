@@ -76,6 +76,11 @@ std::string ItemValueText(SettingContext* ctx, const ItemRecord* record) {
         const DWORD id = static_cast<DWORD>(record->id);
         return std::to_string(DscGetConditionValueOnRoad(ctx, id, FALSE)) + "  (computed)";
     }
+    if (StgIsReferenceItem(static_cast<DWORD>(record->id))) {
+        // The slot refers to a font list the context holds in memory: its
+        // number differs from run to run and says nothing of the list.
+        return StgReadRaw(ctx, record) != 0 ? "(a list held in memory)" : "(none)";
+    }
     if (StgIsBitType(type) || StgIsIntegerType(type)) {
         const LONG_PTR raw = StgReadRaw(ctx, record);
         // Signed items come back sign-extended, others as they are stored.

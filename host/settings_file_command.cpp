@@ -13,6 +13,7 @@
 #include "config/cfg_job_control.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_settings_file_check.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
@@ -240,8 +241,8 @@ int LoadRun(const HostArgs& args) {
         break;
     case CfgLoadResult::kHeaderRefused: {
         const DWORD series = ModelNumber(ctx, kModelSlotSettingsFileVersion) / 100 * 100;
-        rc = Fail("refused: the file was not written by this driver for this model and "
-                  "language (" +
+        rc = Fail("refused: \"" + U(path) +
+                  "\" was not written by this driver for this model and language (" +
                   HeaderWords(path, log.section.empty() ? CfgGetDriverName(ctx) : log.section) +
                   "; this driver reads ZstVersion " + std::to_string(series) + " to " +
                   std::to_string(series + 99) + ", ZstMachine " +
@@ -250,7 +251,10 @@ int LoadRun(const HostArgs& args) {
         break;
     }
     case CfgLoadResult::kUnreadable:
-        rc = Fail("cannot read \"" + U(path) + "\"; nothing applied");
+        rc = CfgSectionDamaged(CfgLastSectionCheck())
+                 ? Fail("refused: \"" + U(path) + "\" is damaged: its settings section " +
+                        CfgSectionCheckText(CfgLastSectionCheck()) + "; nothing applied")
+                 : Fail("cannot read \"" + U(path) + "\"; nothing applied");
         break;
     case CfgLoadResult::kLockRefused: {
         const std::string item = log.failed.empty() ? "a setting" : ItemName(log.failed.back());
@@ -267,6 +271,10 @@ int LoadRun(const HostArgs& args) {
         StgFreeContext(ctx, kCloseFreeNow);
         ClosePrinter(h);
         return rc;
+    }
+    if (CfgLastSectionCheck() == CfgSectionCheck::kUnsealed) {
+        std::printf("note: \"%s\" %s; read as it is\n", U(path).c_str(),
+                    CfgSectionCheckText(CfgSectionCheck::kUnsealed));
     }
     std::printf("loaded from section [%s]\n", ShownText(log.section).c_str());
     int changed = 0;

@@ -1078,7 +1078,8 @@ class SameJobByEveryRoad : public ::testing::TestWithParam<SameJobCase> {
   protected:
     // Prints with the arguments given after the printer's name and reads
     // the job the print spooled.
-    zelp::road_test::JobSeen Print(const zelp::road_test::Road& road,
+    zelp::road_test::JobSeen Print(const zelp::test::TempMachine& machine,
+                                   const zelp::road_test::Road& road,
                                    std::vector<std::string> args) {
         args.insert(args.begin(), {"print", "{printer}"});
         const zelp::test::HostResult r = road.Run(args);
@@ -1090,11 +1091,10 @@ class SameJobByEveryRoad : public ::testing::TestWithParam<SameJobCase> {
             ADD_FAILURE() << r.both();
             return {};
         }
-        // The job's Windows name, then its host path on the next line.
-        const std::size_t next = r.out.find('\n', at) + 1;
-        std::string path = r.out.substr(next, r.out.find('\n', next) - next);
-        path.erase(0, path.find_first_not_of(' '));
-        return zelp::road_test::ReadJob(path);
+        // The job's Windows name, as the print line gives it.
+        const std::size_t from = at + tag.size();
+        const std::string name = r.out.substr(from, r.out.find('\n', from) - from);
+        return zelp::road_test::ReadJob(machine.Host(std::u16string(name.begin(), name.end())));
     }
 };
 
@@ -1115,7 +1115,7 @@ TEST_P(SameJobByEveryRoad, PrintsTheSameJob) {
         setArgs.push_back("--set");
         setArgs.push_back(set);
     }
-    const zelp::road_test::JobSeen bySet = Print(road, setArgs);
+    const zelp::road_test::JobSeen bySet = Print(machine, road, setArgs);
 
     std::vector<std::string> devmode = {"devmode", "{printer}"};
     devmode.insert(devmode.end(), setArgs.begin(), setArgs.end());
@@ -1123,13 +1123,13 @@ TEST_P(SameJobByEveryRoad, PrintsTheSameJob) {
     r = road.Run(devmode);
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_EQ(r.err.find("was replaced"), std::string::npos) << r.err;
-    const zelp::road_test::JobSeen byDevmode = Print(road, {"--devmode", "{app}"});
+    const zelp::road_test::JobSeen byDevmode = Print(machine, road, {"--devmode", "{app}"});
 
     zelp::test::WriteHostFile(road.Path("step.txt"), c.sheet + "ok\n");
     r = road.Run({"sheet", "document", "{printer}", "--script", "{script}", "--out", "{out}"});
     ASSERT_EQ(r.status, 0) << r.both();
     ASSERT_NE(r.out.find("result 1 (OK)"), std::string::npos) << r.both();
-    const zelp::road_test::JobSeen bySheet = Print(road, {"--devmode", "{out}"});
+    const zelp::road_test::JobSeen bySheet = Print(machine, road, {"--devmode", "{out}"});
 
     EXPECT_NE(std::find(bySet.commands.begin(), bySet.commands.end(), c.line), bySet.commands.end())
         << c.line;
