@@ -37,15 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string body;
     bool lineStart = true;
     for (const char c : text) {
+        if (c == '\n') {
+            body += "\r\n";
+            lineStart = true;
+            continue;
+        }
+        if (c == 0 || c == '[' || c == '\r')
+            continue; // dropped: the line has not started yet
         if (lineStart && (c == 'z' || c == 'Z'))
             body.push_back('x');
         lineStart = false;
-        if (c != 0 && c != '[' && c != '\r' && c != '\n') {
-            body.push_back(c);
-        } else if (c == '\n') {
-            body += "\r\n";
-            lineStart = true;
-        }
+        body.push_back(c);
     }
     if (body.empty() || body.size() > kCfgIniWriteBufferSize / 2)
         return 0;
