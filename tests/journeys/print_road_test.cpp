@@ -835,8 +835,8 @@ const DialogCase kDialogCases[] = {
     {"BypassTrayLandscape",
      {},
      false,
-     "click 2835\nexpect 2836 checked 0\nclick 2836\nclick 2840\nclick 1\n",
-     "click 2835\nexpect 2836 checked 1\nexpect 2840 checked 1\nclick 1\n",
+     "click 2835\nexpect 2836 checked 0\nclick 2836\nclick 2841\nclick 1\n",
+     "click 2835\nexpect 2836 checked 1\nexpect 2841 checked 1\nclick 1\n",
      "@PJL SET MANUALPAPERORIENT=LANDSCAPE"},
     // The Rotation... dialog's "Rotate the paper" ticked and the turn given
     // to the printer.
