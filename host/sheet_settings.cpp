@@ -73,9 +73,19 @@ bool ReadPageTemplate(SettingContext* ctx, WORD pageId, platform::DialogSpec& sp
                                         SizeofResource(module, found), spec, &why);
 }
 
+ItemRecord* BoundItem(SettingContext* ctx, const ControlRecord& control) {
+    return StgFindItemBySymbol(ctx, control.symbol);
+}
+
+// A check box that turns a function on (zdmFuncSelectWaterMark and the like).
+bool IsFunctionSwitch(SettingContext* ctx, const ControlRecord& box) {
+    const ItemRecord* record = BoundItem(ctx, box);
+    return record != nullptr && SettingItemName(record).find("FuncSelect") != std::string::npos;
+}
+
 // The text a page labels a control with: a check box its own, a radio
-// button the frame around its group, anything else the text or frame
-// before it in the page's order.
+// button the frame around its group, a list the function switch right
+// before it, anything else the text or frame before it in the page's order.
 std::string LabelOf(SettingContext* ctx, const PageRecord& page, const platform::DialogSpec& spec,
                     const ControlRecord& control) {
     std::size_t at = 0;
@@ -85,19 +95,20 @@ std::string LabelOf(SettingContext* ctx, const PageRecord& page, const platform:
     if (control.kind == kCheckKind)
         return LabelText(item->title.text);
     const std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
-    while (at-- > 0) {
+    for (const std::size_t next = at; at-- > 0;) {
         const ControlRecord* before = StgFindControl(pages, &page, spec.items[at].id);
         const WORD kind = before != nullptr ? before->kind : 0;
         const std::string text = LabelText(spec.items[at].title.text);
+        // A function's switch right before a list is the list's label
+        // ("Stamp" and the stamp list).
+        if (at + 1 == next && kind == kCheckKind && control.kind != kRadioKind &&
+            control.kind != kCheckKind && !text.empty() && IsFunctionSwitch(ctx, *before))
+            return text;
         if ((kind == kGroupKind || (kind == kStaticKind && control.kind != kRadioKind)) &&
             !text.empty())
             return text;
     }
     return {};
-}
-
-ItemRecord* BoundItem(SettingContext* ctx, const ControlRecord& control) {
-    return StgFindItemBySymbol(ctx, control.symbol);
 }
 
 // Every value control of the pages of a kind with the item it sets.

@@ -69,8 +69,9 @@ TEST_F(OptionsCommandTest, ListsWhatTheSheetsLetAUserSet) {
     for (const char* hidden : {"IDS_", "IDC_", "IDB_", "ZPD_IDC_", "zdmLock", "zdmPresetNo",
                                "zdmMachineID", "PresetList0"})
         EXPECT_EQ(shown.out.find(hidden), std::string::npos) << hidden << "\n" << shown.out;
+    // A list takes the label of the function switch right before it.
     for (const char* offered : {"dmPaperSize/", "zdmFuncSelectDuplex/", "zdmNUPType/",
-                                "\nInstalled options (", "\nDuplex/"})
+                                "\nzdmWmID/Stamp: ", "\nInstalled options (", "\nDuplex/"})
         EXPECT_NE(shown.out.find(offered), std::string::npos) << offered << "\n" << shown.out;
     const HostResult all = RunHost({"options", kPrinter, "--all"});
     ASSERT_EQ(all.status, 0) << all.both();
