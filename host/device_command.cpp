@@ -112,8 +112,10 @@ std::string QueryTrouble(const std::string& name) {
 // device sheet's OK stores them, or why not.
 int StoreQueried(SettingContext* ctx, const std::string& name, bool mayChange) {
     if (!mayChange) {
-        std::printf("stored:     nothing (storing the installed options needs an administrator; "
-                    "the printer keeps what it had)\n");
+        std::printf("stored:     in the printer's device cache, which every user's settings "
+                    "read at once; the printer's own data takes it when an administrator next "
+                    "opens the printer (or runs 'zelphost device query \"%s\"')\n",
+                    name.c_str());
         return kExitOk;
     }
     if (!CommitDeviceSheet(ctx))
@@ -230,8 +232,10 @@ const HostVerb kDeviceQueryVerb = {
     "memory and the device information.  Prints each device setting that\n"
     "changed (old and new value) and the stored flags of the query, and\n"
     "stores the changed items as the printer's installed options, as the\n"
-    "device sheet's OK does (for an administrator; anybody else is told that\n"
-    "nothing was stored).  With --quick only the device information and\n"
+    "device sheet's OK does (for an administrator; for anybody else the\n"
+    "answer waits in the printer's device cache, which the settings read\n"
+    "until an administrator opens the printer and stores it).  With --quick\n"
+    "only the device information and\n"
     "emulation version are asked and nothing is stored.  Fails when the\n"
     "device did not answer.",
     DeviceQueryRun};

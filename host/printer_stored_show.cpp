@@ -6,6 +6,7 @@
 #include "platform/kernel/machine.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/neighbour_services.h"
 
 #include <cstdio>
 #include <string>
@@ -38,6 +39,9 @@ void PrintStoredItems(HANDLE printer) {
         return;
     }
     std::printf("stored items:\n");
+    if (InstIsDeviceCacheValid(ctx))
+        std::printf("  (a device query's answer waits in the device cache: the device items "
+                    "below show it until an administrator stores it in the printer data)\n");
     for (WORD i = 0; i < ctx->items.count; ++i) {
         const ItemRecord* r = &ctx->items.first[i];
         const auto id = static_cast<DWORD>(r->id);

@@ -63,6 +63,29 @@ TEST_F(DeviceCommandTest, QueryShowsWhatTheDeviceChanged) {
     EXPECT_TRUE(Has(refused, "query:      full failed")) << refused.out;
 }
 
+// A user who is no administrator cannot store what the device answers in the
+// printer data; the answer waits in the device cache, which the settings of
+// every user read at once, and both the query and printer show say so.
+TEST_F(DeviceCommandTest, AQueryOfAUserWhoIsNoAdministratorSaysWhereItsAnswerWaits) {
+    ASSERT_EQ(
+        RunHost({"printer", "add", kPrinter, "--driver-dir", kSample, "--libs", kLibs, "--bidi"})
+            .status,
+        0);
+    const std::string device = machine.root() + "/device.ini";
+    WriteHostFile(device, "[Device]\nModel=ZLP186\nTrays=3,5\nMemory=524288\n");
+    ASSERT_EQ(RunHost({"device", "attach", kPrinter, device}).status, 0);
+    zelp::platform::MachineFacts user;
+    user.administrator = false;
+    machine.SetFacts(user);
+    const HostResult query = RunHost({"device", "query", kPrinter});
+    ASSERT_EQ(query.status, 0) << query.both();
+    EXPECT_TRUE(Has(query, "-> 512")) << query.out;
+    EXPECT_TRUE(Has(query, "stored:     in the printer's device cache")) << query.out;
+    const HostResult show = RunHost({"printer", "show", kPrinter});
+    EXPECT_TRUE(Has(show, "a device query's answer waits in the device cache")) << show.out;
+    EXPECT_TRUE(Has(RunHost({"settings", kPrinter, "zdmPrinterMemory"}), "= RAM512"));
+}
+
 // The pull road on a terminal server of the given system: on XP x64 the
 // platform's suite answers, on later systems the driver's test library.
 void DeviceCommandTest::PullRoad(DWORD major, DWORD minor, DWORD productType) {
