@@ -128,6 +128,10 @@ constexpr PageWord kPageWords[] = {{1003, 2522},
                                    {1044, 2805},
                                    // the option memory's unit: no size shows, "None" alone
                                    {1011, 2621},
+                                   {1010, 2616},
+                                   // the back cover's outside check box: its radio
+                                   // buttons say where it prints
+                                   {1043, 2898},
                                    // the rotation dialog's captions of illustrations
                                    // it draws none of
                                    {4028, 3092},
