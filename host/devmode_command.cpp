@@ -11,6 +11,7 @@
 // device mode on request.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/item_range.h"
 #include "host/set_replacements.h"
 
 #include "config/cfg_locks.h"
@@ -196,6 +197,11 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         if (!rule.empty()) {
             *block = *saved;
             return Fail("refused: " + name + "=" + a.text + " breaks " + rule + "; nothing stored");
+        }
+        const std::string range = PublicFieldRangeRefusal(ctx, a.record, stored);
+        if (!range.empty()) {
+            *block = *saved;
+            return Fail("refused: " + name + "=" + a.text + ": " + range + "; nothing stored");
         }
     }
     // A print quality asked for brings its resolution items along, as a

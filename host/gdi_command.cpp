@@ -4,6 +4,7 @@
 // values), and shows the GDIINFO, DEVINFO and default palette it answered.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/item_range.h"
 
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
@@ -75,6 +76,11 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
             StgIsItemValueAllowed(static_cast<DWORD>(record->id), value, ctx) == 0) {
             why = "refused: " + name + "=" + text + " is not allowed for this printer; " + name +
                   " takes " + ItemAllowedText(ctx, record);
+            break;
+        }
+        why = PublicFieldRangeRefusal(ctx, record, value);
+        if (!why.empty()) {
+            why = "refused: " + name + "=" + text + ": " + why;
             break;
         }
         written.push_back(record);

@@ -79,7 +79,7 @@ std::string ErrorText(DWORD code) {
         return "the machine's registry database is locked by another process";
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return "the disk is full";
+        return "no space left on the disk: the disk is full";
     case ERROR_SHARING_VIOLATION:
         return "the file is in use by another process";
     case ERROR_INVALID_HANDLE:

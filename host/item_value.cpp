@@ -1,6 +1,7 @@
 // The value of a number item as users give it on the command line, and
 // what an item allows, in the same words for every command that sets one.
 #include "host/host.h"
+#include "host/item_range.h"
 
 #include "description/desc_image.h"
 #include "description/node_queries.h"
@@ -8,6 +9,7 @@
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
+#include "settings/public_field_ranges.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
 #include "ui/ui_strings.h"
@@ -249,6 +251,24 @@ bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::st
     *why = "\"" + text + "\" is not a value of " + name + DidYouMean(text, names) + "; " + name +
            " takes " + ItemAllowedText(ctx, record);
     return false;
+}
+
+std::string PublicFieldRangeRefusal(SettingContext* ctx, const ItemRecord* record, LONG_PTR value) {
+    const auto item = static_cast<DWORD>(record->id);
+    StgPublicFieldRange r;
+    if (StgIsInPublicFieldRange(ctx, item, value) || !StgGetPublicFieldRange(ctx, item, &r))
+        return "";
+    std::string text = r.low == r.high ? "only " + std::to_string(r.low)
+                                       : "a number from " + std::to_string(r.low) + " to " +
+                                             std::to_string(r.high);
+    if (r.secondLow <= r.secondHigh)
+        text += r.secondLow == r.secondHigh ? " or " + std::to_string(r.secondLow)
+                                            : " or from " + std::to_string(r.secondLow) + " to " +
+                                                  std::to_string(r.secondHigh);
+    if (r.extraValues)
+        text += " or one of the driver's own codes";
+    const std::string name = SettingItemName(record);
+    return name + " takes " + text;
 }
 
 } // namespace zelp::host

@@ -222,6 +222,8 @@ TEST_F(UserRightsTest, AUserChangesOnlyTheirOwnFilesOfTheSharedFolder) {
         {{"preset", "delete", kPrinter, "Office"}, "is not yours"},
         {{"settings-file", "save", kPrinter, "C:\\_zelp\\ZLSETTNG.ini"}, "the driver's ini"},
         {{"settings-file", "save", kPrinter, "c:/_zelp/./zlsettng.ini"}, "the driver's ini"},
+        // The default section is a part of the same shared file.
+        {{"default-section", kPrinter, "save"}, "the driver's ini"},
         {{"settings-file", "save", kPrinter, officeFile}, "is not yours"},
         {{"scenario", "export", kPrinter, "C:\\_zelp\\ZLPRE1.zsd"}, "is not yours"},
         // Nor through a command's output file, which would make it Bob's.
