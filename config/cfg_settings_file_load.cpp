@@ -27,6 +27,7 @@
 #include "settings/item_validate.h"
 #include "settings/pending_description_queries.h"
 #include "settings/predicates_input.h"
+#include "settings/public_devmode.h"
 #include "settings/settings_build.h"
 
 #include <memory>
@@ -263,6 +264,8 @@ BOOL CfgSaveSettingsFileCore(HANDLE printer, const WCHAR* path, DWORD mode, Sett
         }
         CfgEnsureDeferredSettingsLoaded(ctx);
         StgRefreshDerivedSettings(ctx->settings, ctx, 0);
+        // The form name the file keeps names its paper.
+        StgSyncFormName(ctx);
     }
     // The section and the device items are held and replace the file once,
     // whole: a save interrupted anywhere leaves the old file or the new one.

@@ -50,7 +50,6 @@ namespace zelp::host {
 namespace {
 
 constexpr DWORD kLastPublicItem = ItemId(SettingItem::dmPanningHeight);
-constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 
 std::string ItemName(const ItemRecord* record) {
     return U(record->side != nullptr ? record->side->name : nullptr);
@@ -204,18 +203,13 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
             return Fail("refused: " + name + "=" + a.text + ": " + range + "; nothing stored");
         }
     }
-    // A print quality asked for brings its resolution items along, as a
-    // merge of it does.
-    for (const Assignment& a : assignments) {
-        if (a.record->id == kPrintQualityItem) {
-            StgSyncResolutionFromQuality(block, ctx);
-        }
-    }
     // What the user set, then what the rules make of it.
     const auto asSet = std::make_unique<SettingsBlock>(*block);
+    std::vector<ItemRecord*> written;
     for (const Assignment& a : assignments) {
-        DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, static_cast<DWORD>(a.record->id)), ctx);
+        written.push_back(a.record);
     }
+    FollowAskedValues(ctx, written);
     StgValidateAllItems(block, ctx, kPassKeep);
     StgRefreshDerivedSettings(block, ctx, 1);
     // What was asked; a value the rules replaced is told on stderr.

@@ -5,6 +5,7 @@
 #include "host/description_file.h"
 #include "host/host.h"
 #include "host/item_range.h"
+#include "host/set_replacements.h"
 
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
@@ -39,7 +40,6 @@ using PfnDisablePdev = void (*)(DHPDEV);
 
 constexpr ULONG kEngineVersion = 0x30101;
 constexpr ULONG kPatternHandles = 6;
-constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 
 } // namespace
 
@@ -47,8 +47,8 @@ constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 // rules; "" when it was built, else why not.
 std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
                          std::vector<BYTE>& devmode) {
-    SettingContext* ctx =
-        StgOpenContextLoadMode(printer, printer, nullptr, kLoadSettings, kKindGeneral);
+    SettingContext* ctx = StgOpenContextLoadMode(printer, printer, nullptr,
+                                                 kLoadSettings | kModeDeviceConfig, kKindGeneral);
     if (ctx == nullptr || ctx->settings == nullptr) {
         StgFreeContext(ctx, kCloseFreeNow);
         return "cannot open the printer's settings: " + PrinterDescriptionTrouble(printer);
@@ -86,15 +86,7 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
         written.push_back(record);
     }
     if (why.empty()) {
-        // A print quality asked for brings its resolution items along, as a
-        // merge of it does.
-        for (ItemRecord* record : written) {
-            if (record->id == kPrintQualityItem)
-                StgSyncResolutionFromQuality(ctx->settings, ctx);
-        }
-        for (ItemRecord* record : written) {
-            DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id)), ctx);
-        }
+        FollowAskedValues(ctx, written);
         StgValidateAllItems(ctx->settings, ctx, kPassKeep);
         StgRefreshDerivedSettings(ctx->settings, ctx, 1);
         devmode.assign(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);

@@ -101,7 +101,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_FINISH_STATIC_Z_FOLD", "ZPD_IDC_MARGIN_GROUP_DUPLEX_MARGIN",
           "ZPD_IDC_MARGIN_BMP_DUPLEX", "ZPD_IDC_MARGIN_STATIC_FACE",
           "ZPD_IDC_MARGIN_STATIC_MARGIN_FACERANGE", "ZPD_IDC_MARGIN_STATIC_BACK",
-          "ZPD_IDC_MARGIN_STATIC_MARGIN_BACKRANGE"}) {
+          "ZPD_IDC_MARGIN_STATIC_MARGIN_BACKRANGE",
+          // the print balance and the header and footer, not offered
+          "ZPD_IDC_PRINTQUALITY_GROUP_PRINT_BALANCE", "ZPD_IDC_PRINTQUALITY_BMP_PRINT_BALANCE",
+          "ZPD_IDC_PRINTQUALITY_STATIC_MEDIATYPE", "ZPD_IDC_PRINTQUALITY_STATIC_MEDIATYPE_TYPE",
+          "ZPD_RADIOLIST_30", "ZPD_IDC_PRINTQUALITY_HELP_PRINT_BALANCE", "ZPD_IDC_HF_GROUP_TITLE",
+          "ZPD_IDC_HF_STATIC_FONT", "ZPD_IDC_HF_STATIC_SIZE", "ZPD_IDC_HF_STATIC_DATE_POS",
+          "ZPD_IDC_HF_STATIC_DATE_FORM", "ZPD_IDC_HF_STATIC_PAGE_POS",
+          "ZPD_IDC_HF_STATIC_PAGE_FORM", "ZPD_IDC_HF_STATIC_STR_POS",
+          "ZPD_IDC_HF_STATIC_STR_FORM"}) {
         const SymbolRecord* picture = StgFindSymbolByName(name);
         ASSERT_NE(picture, nullptr) << name;
         pictures.insert(picture->number);
@@ -202,14 +210,16 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // finisher among them, the device sheet's tray list that lists the
     // large-capacity tray only while it is installed, and the job lines of
     // rotated sorting, paper turned by the printer, the authenticating user
-    // and the bypass tray's own orientation).
-    EXPECT_EQ(Count(c.state->judges.head), 85);
+    // and the bypass tray's own orientation, the output order, face and
+    // separation sheets; the print balance and the header and footer not
+    // offered).
+    EXPECT_EQ(Count(c.state->judges.head), 88);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 44);
     EXPECT_EQ(Count(c.state->transactLists.head), 40);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 131);
+    EXPECT_EQ(Count(c.state->exclusives), 157);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);
