@@ -237,11 +237,13 @@ SAME_OPTIONS = {2168: 2017}
 TOGETHER = {2424: 3, 2046: 7, 2414: 2}
 # Pictures that point from the row above to the row below: at a row's start.
 ARROWS = {2426, 2068}
-# Group frames and the controls they hold where the names do not tell.
+# Group frames and the controls they hold where the names do not tell (in
+# the order they stand: the print mode's hint heads its modes, which a
+# printer may offer only some of).
 FRAMES = {
     2517: [2512, 2513, 2514, 2515],
     2159: [2150, 3205, 2160, 2516, 2613, 2614, 2615, 2616],
-    2120: [2121, 2123, 2480, 2124, 2125, 2890, 2122, 2126, 2977, 2481, 2127, 2128, 2565, 2883, 2129],
+    2120: [2121, 2123, 2480, 2124, 2125, 2890, 2129, 2122, 2126, 2977, 2481, 2127, 2128, 2565, 2883],
     3165: [3166, 3167, 3168, 3169, 3170, 3171, 3174],
     2130: [2131, 2132, 3197],
     2024: [2025, 2026, 2027], 2054: [2055, 2026, 2027],
