@@ -11,6 +11,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_settings_file_check.h"
 #include "config/cfg_settings_file_slot.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_items.h"
@@ -196,8 +197,13 @@ CfgLoadResult CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode,
         kept.Take(ctx);
     }
     DWORD lacking = 0;
+    CfgNoteSectionCheck(CfgSectionCheck::kNotLooked);
     BOOL result = CfgTransferSettingsFile(printer, path, mode | kCfgSfRead, ctx, &lacking);
     const INT status = StgGetFileLoadStatus(ctx);
+    if (CfgSectionDamaged(CfgLastSectionCheck())) {
+        // Cut short or changed: nothing of it reaches the settings.
+        return CfgLoadResult::kUnreadable;
+    }
     if (status == kCfgSfLockRefused ||
         !CfgTransferDeviceItems(path, mode | kCfgSfRead, ctx, kFirstDeviceItem, kLastDeviceItem)) {
         result = FALSE;

@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "host/item_range.h"
 #include "host/set_replacements.h"
+#include "host/sheet_settings.h"
 
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
@@ -68,14 +69,17 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
             why = "item " + name + " holds a text; only number items can be set here";
             break;
         }
+        if (why = NotInDevmodeText(ctx, record, name); !why.empty())
+            break;
         LONG_PTR value = 0;
         if (!ParseItemValue(ctx, record, name, text, &value, &why))
             break;
         StgWriteRaw(ctx, record, value);
         if (StgReadRaw(ctx, record) != value ||
             StgIsItemValueAllowed(static_cast<DWORD>(record->id), value, ctx) == 0) {
-            why = "refused: " + name + "=" + text + " is not allowed for this printer; " + name +
-                  " takes " + ItemAllowedText(ctx, record);
+            why = "refused: " + ShownBytes(name) + "=" + ShownBytes(text) +
+                  " is not allowed for this printer; " + ShownBytes(name) + " takes " +
+                  ItemAllowedText(ctx, record);
             break;
         }
         why = PublicFieldRangeRefusal(ctx, record, value);

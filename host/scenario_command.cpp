@@ -173,15 +173,18 @@ int DeleteRun(const HostArgs& args) {
         return exitCode;
     }
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
-        if (!CfgFileExists(chosen.c_str())) {
-            return Fail("no file \"" + U(chosen) + "\"");
-        }
         // Only a file saved with one of this printer's own scenarios is
         // deleted: its list file beside it names the scenario's main file,
         // and that main file names it back.
         const std::string refused = "deleted nothing: \"" + U(chosen) +
                                     "\" is not a scenario file of printer \"" + args.operands[0] +
                                     "\"";
+        if (!CfgFileExists(chosen.c_str())) {
+            if (GetLastError() == ERROR_ACCESS_DENIED) {
+                return Fail(refused + " (access denied)");
+            }
+            return Fail(MissingFileText(chosen));
+        }
         WCHAR list[MAX_PATH + 1] = {};
         if (!InstMakeScenarioListPath(list, chosen.c_str(), MAX_PATH) || !CfgFileExists(list)) {
             return Fail(refused + " (no list file beside it)");

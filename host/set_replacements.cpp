@@ -80,7 +80,7 @@ int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
         std::fprintf(stderr,
                      "zelphost: %s: %s=%s was replaced by %s%s%s: the printer's rules do "
                      "not keep it\n",
-                     verb.c_str(), a.name.c_str(), a.text.c_str(),
+                     verb.c_str(), ShownBytes(a.name).c_str(), ShownBytes(a.text).c_str(),
                      ItemValueText(ctx, record).c_str(), words.empty() ? "" : " = ", words.c_str());
         ++replaced;
     }

@@ -296,6 +296,15 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
         }
         told(kMergeStepStoredItems);
     }
+    // What an administrator locked on a local printer holds for every other
+    // user on the roads a job takes, as on a connection: a device mode or a
+    // value handed in does not step around it.  The lock bits are the
+    // printer's own, read from its data, not from the device mode.
+    if ((flags & kMergeSettingsFile) == 0 && (flags & kMergeStoredStepMask) != 0 && !serverLocks &&
+        !CfgMayWriteLocks(ctx)) {
+        CfgApplyPrinterAdminLocks(ctx->printer, ctx);
+        told(kMergeStepLocalLocks);
+    }
     // 17, 18. The user-code ini and the interface-control plug-ins are
     // switched off in this build.
     // 19. The check of every value.

@@ -63,6 +63,7 @@ enum StgMergeStep : DWORD {
     kMergeStepCompanions = 13,
     kMergeStepJobControl = 15,
     kMergeStepStoredItems = 16,
+    kMergeStepLocalLocks = 17, // a local printer's administrator locks, for other users
     kMergeStepValidate = 19,
     kMergeStepFinish = 21,
     kMergeStepTransacts = 22,

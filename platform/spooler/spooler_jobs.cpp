@@ -3,6 +3,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/security.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
 #include "platform/spooler/spooler.h"
@@ -68,6 +69,8 @@ std::u16string ProcessStartText(pid_t pid) {
 
 // Creates the part file of a new job: never through a link and never over a
 // file of another job.  A link planted at the name refuses this job alone.
+// The file is its job owner's (with the system's and the administrators'):
+// a job may carry a password, so no other user may read it.
 DWORD CreateSpoolFile(const std::string& path, int& fd) {
     fd = OpenBeneath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -78,6 +81,11 @@ DWORD CreateSpoolFile(const std::string& path, int& fd) {
         // A leftover of a job whose record is gone: job ids only grow.
         unlink(path.c_str());
         fd = OpenBeneath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    }
+    if (fd >= 0 && !GiveToCurrentUser(path)) {
+        close(fd);
+        unlink(path.c_str());
+        return ERROR_ACCESS_DENIED;
     }
     if (fd >= 0) {
         // Held while the job spools: a part file nobody holds is a leftover.
@@ -826,7 +834,8 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
             if ((s.GetDword(key, u"Status") & JOB_STATUS_SPOOLING) != 0 && !SpoolerEnded(s, key)) {
                 return static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE); // still being written
             }
-            if (!Facts().administrator && s.GetString(key, u"User") != Facts().userName &&
+            if (!Facts().administrator &&
+                !EqualNoCase(s.GetString(key, u"User"), Facts().userName) &&
                 !(rec.access & PRINTER_ACCESS_ADMINISTER)) {
                 return static_cast<DWORD>(ERROR_ACCESS_DENIED);
             }

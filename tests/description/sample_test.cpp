@@ -85,8 +85,11 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_BASIC_BUTTON_EXTENSIONS", "ZPD_IDC_INIT_BUTTON_EXTENSIONS",
           "ZPD_IDC_OPTION_BUTTON_EXTENSIONS", "ZPD_IDC_PRESET_BUTTON_INIT",
           "ZPD_IDC_PRESET_BUTTON_UTILITY",
-          // The output page's settings-file button.
-          "ZPD_IDC_OTHERS_BUTTON_SAVE_RESTORE",
+          // The output page's settings-file button, and the Restore
+          // Defaults buttons of the basic, layout, finishing and output pages.
+          "ZPD_IDC_OTHERS_BUTTON_SAVE_RESTORE", "ZPD_IDC_BASIC_BUTTON_DEFAULT",
+          "ZPD_IDC_EDIT_BUTTON_DEFAULT", "ZPD_IDC_FINISH_BUTTON_DEFAULT",
+          "ZPD_IDC_OTHERS_BUTTON_DEFAULT",
           // The custom size dialog's tray and feed
           // controls, which this model hides.
           "ZPD_IDC_FREE_STATIC_SOURCETRAY", "ZPD_IDC_FREE_GROUP_ORIENTATION",
@@ -208,7 +211,7 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // buttons, Z-fold, the colour balance that follows the resolution, and
     // the finisher's notice that turns staple and punch off, the
     // pages-per-sheet list that brings a layout of its kind, the zoom the
-    // basic page's scale boxes make, the custom size and its dialogs, and
+    // basic and presets pages' scale boxes make, the custom size and its dialogs, and
     // the dialogs of the Setup page's and the device sheet's buttons, the
     // settings-file dialog of the output page's button, the controls of
     // functions the printer lacks hidden, staple and punch without a
@@ -221,11 +224,11 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // the colour choices and their labels with no colour engine).
     EXPECT_EQ(Count(c.state->judges.head), 90);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
-    EXPECT_EQ(Count(c.state->actionLists.head), 44);
-    EXPECT_EQ(Count(c.state->transactLists.head), 40);
+    EXPECT_EQ(Count(c.state->actionLists.head), 48);
+    EXPECT_EQ(Count(c.state->transactLists.head), 44);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 169);
+    EXPECT_EQ(Count(c.state->exclusives), 174);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

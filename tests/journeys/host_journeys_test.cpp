@@ -53,7 +53,7 @@ const Road kRoads[] = {
       {{"preset", "save", kPrinter, "Mine"}, 0, {"saved preset \"Mine\""}}}},
     // The interface library hears every document event GDI raises, in GDI's order.
     {"print_raises_every_document_event",
-     {{{"print", kPrinter, "--pages", "2"},
+     {{{"print", kPrinter, "--pages", "2", "--verbose"},
        0,
        {"document event CREATEDCPRE: 1", "document event CREATEDCPOST: 1",
         "document event STARTDOC: 1", "document event STARTDOCPOST: 1",

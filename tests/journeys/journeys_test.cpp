@@ -255,6 +255,16 @@ const Journey kJourneys[] = {
        "select 0x3020 2\nexpect 2087 count 4\nselect 2087 6329\nok\n",
        {"result 1 (OK)", "zdmDuplexType: 3 -> 1\n"},
        {}}}},
+    // The output page's Restore Defaults puts its settings back: the last
+    // page first and white on black are off again, and the sheet hands out
+    // the device mode it started from.
+    {"OutputPageRestoresItsDefaults",
+     {AddColourPrinter(),
+      {ColourDocumentSheet(),
+       "select 0x3020 5\nclick 2111\nclick 2479\nclick 2119\nok\n",
+       {"result 1 (OK)", "wrote zdmExtOutputOrderly = 0 (was 1)",
+        "wrote zdmExtOutputReversal = 0 (was 1)"},
+       {"zdmExtOutputOrderly:", "zdmExtOutputReversal:"}}}},
     // On A3 paper the booklet stays in the binding list, but picking it is
     // answered with the reason and the binding on the left stays.
     {"BookletOnLargePaperIsRefusedWithItsReason",
@@ -386,7 +396,8 @@ const Journey kJourneys[] = {
     // Settings changed in the preset's sheet (Change...) are saved as a new
     // preset under a new name (the first preset is fixed: the sheet offers
     // no overwrite of it), and a new sheet picks it again with its settings.
-    // The layout page's save button saves under the proposed name.
+    // The layout page's save button saves under the proposed name and
+    // closes the sheet with OK: a step after it is never played, and says so.
     {"PresetSavedInTheSheetIsPickedAgain",
      {{DocumentSheet(),
        "click 2003\ndump\nclick 2082\nclick 11111\nfocus 2452\ntype 2452 \"Office N-up\"\n"
@@ -400,7 +411,7 @@ const Journey kJourneys[] = {
        {"result 1 (OK)", "zdmPresetNo: 0 -> 3", "zdmFuncSelectNup: 0 -> 1"},
        {"failed"}},
       {DocumentSheet(),
-       "select 0x3020 2\nclick 2080\nclick 1\nok\n",
+       "select 0x3020 2\nclick 2080\nclick 1\n",
        {"dialog 1032 ZPD_IDD_DIALOG_SAVE_PRESET shown", "result 1 (OK)", "zdmPresetNo: 0 -> 4"},
        {"cannot be used", "failed"}},
       {{"preset", "list", kPrinter}, "", {"5 presets"}, {}}}},
@@ -445,6 +456,27 @@ const Journey kJourneys[] = {
        "",
        {"@PJL SET HOLD=ON<0D><0A>\n    @PJL SET HOLDTYPE=PRIVATE<0D><0A>"},
        {}}}},
+    // The Save Preset dialog on its own saves the current settings as a new
+    // preset under the name it proposes, and under a name typed there.
+    {"SavePresetDialogSavesANewPreset",
+     {{{"ui", "subdialog", kPrinter, "1032", "--script", "{script}"},
+       "expect 2452 text \"Copy of Standard\"\nclick IDOK\n",
+       {"result 1"},
+       {"cannot be used", "rolled back"}},
+      {{"ui", "subdialog", kPrinter, "1032", "--script", "{script}"},
+       "type 2452 \"Office\"\nclick IDOK\n",
+       {"result 1"},
+       {"cannot be used", "rolled back"}}}},
+    // A box takes only the characters its description allows and says why
+    // it refuses one: the user ID takes letters and digits, the PIN digits.
+    {"TextBoxesRefuseWhatTheirDescriptionDoesNotAllow",
+     {{{"ui", "page", kPrinter, "1019", "--script", "{script}"},
+       "type 2241 \"\u5C71\u7530\"\nexpect 2241 text \"\"\ntype 2241 \"ab12\"\n"
+       "expect 2241 text \"ab12\"\ntype 2245 \"1a2\u4E09\"\nexpect 2245 text \"12\"\nok\n",
+       {"tooltip \"Only letters (A-Z, a-z) and digits (0-9) can be entered here.\" shown",
+        "tooltip \"Only digits (0-9) can be entered here.\" shown", "wrote zdmUserID = \"ab12\"",
+        "the page closed accepted"},
+       {"failed"}}}},
 };
 
 TEST_P(JourneyTest, Plays) {

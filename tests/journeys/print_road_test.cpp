@@ -420,6 +420,17 @@ const RoadTask kTasks[] = {
      .sheet = kZoom70Typed,
      .expected = {.page = kZoom70},
      .devmode = {{"dmScale", 70}}},
+    // The same zoom typed on the presets page.
+    {.name = "Zoom70OnThePresetsPage",
+     .sheet = Script({"type 2020 \"70\"\n", "focus 2029\n", "ok\n"}),
+     .expected = {.page = kZoom70},
+     .devmode = {{"dmScale", 70}}},
+    // Each arrow of the copies spin moves the count by one.
+    {.name = "CopiesSpinStepsByOne",
+     .sheet = Script({kBasicPage, "scroll 2060 LINEUP\n", "scroll 2060 LINEUP\n",
+                      "scroll 2060 LINEDOWN\n", "expect 2059 text \"2\"\n", "ok\n"}),
+     .expected = {.job = {{"COPIES", "@PJL SET COPIES = 2 "}}},
+     .devmode = {{"dmCopies", 2}}},
     // An application asks for a scale of 70 %: the sheet keeps it, and so
     // does the job printed with the application's own device mode.
     {.name = "ApplicationAsksForAScaleOf70",
@@ -463,7 +474,7 @@ const RoadTask kTasks[] = {
      .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
      .setUpScript = Script({kBasicPage, "set 2017 8\n", "type 2059 \"2\"\n", "set 2007 3\n",
                             kLayoutPage, "click 2082\n", "click 2080\n", "focus 2452\n",
-                            "type 2452 \"Office\"\n", "click 1\n", "ok\n"}),
+                            "type 2452 \"Office\"\n", "click 1\n"}),
      .sheet = Script({"select 2001 122\n", "expect 2001 cursel 3\n", "ok\n"}),
      .pages = 2,
      .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2"}},
@@ -474,7 +485,7 @@ const RoadTask kTasks[] = {
      .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
      .setUpScript = Script({kBasicPage, "set 2017 8\n", "type 2059 \"2\"\n", "set 2007 3\n",
                             kLayoutPage, "click 2082\n", "click 2080\n", "focus 2452\n",
-                            "type 2452 \"Office\"\n", "click 1\n", "ok\n"}),
+                            "type 2452 \"Office\"\n", "click 1\n"}),
      .sheet = Script({"select 2001 122\n", "expect 2001 cursel 3\n", "ok\n"}),
      .pages = 2,
      .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2"}},
@@ -609,6 +620,21 @@ const RoadTask kTasks[] = {
      .sheet = Script({"set 2032 2\n", kJapaneseProofPrint, "click 2033\n", "type 2241 \"alice\"\n",
                       "click 1\n", "ok\n"}),
      .expected = kProofForAlice},
+    // Restore Defaults puts a page's settings back to their defaults: after
+    // changes on the page and a press of its button, the job is the untouched
+    // one.
+    {.name = "RestoreDefaultsOnTheBasicPage",
+     .sheet =
+         Script({kBasicPage, "click 2027\n", "type 2059 \"3\"\n", "set 2007 3\n", "set 2053 11\n",
+                 "click 2069\n", "type 2049 \"70\"\n", "click 2076\n", "ok\n"})},
+    {.name = "RestoreDefaultsOnTheLayoutPage",
+     .sample = Sample::kColour,
+     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 1\n", "click 2082\n", "click 2084\n",
+                      "click 2093\n", "ok\n"})},
+    {.name = "RestoreDefaultsOnTheFinishingPage",
+     .sample = Sample::kColour,
+     .sheet = Script(
+         {kFinishingPage, "click 2106\n", "click 2099\n", "click 2101\n", "click 2107\n", "ok\n"})},
     // Secure print picked in one application's sheet is that document's: the
     // next application's own device mode prints as it says, closed in its
     // sheet untouched or printed directly, and holds no job nobody can
@@ -1052,7 +1078,8 @@ class SameJobByEveryRoad : public ::testing::TestWithParam<SameJobCase> {
   protected:
     // Prints with the arguments given after the printer's name and reads
     // the job the print spooled.
-    zelp::road_test::JobSeen Print(const zelp::road_test::Road& road,
+    zelp::road_test::JobSeen Print(const zelp::test::TempMachine& machine,
+                                   const zelp::road_test::Road& road,
                                    std::vector<std::string> args) {
         args.insert(args.begin(), {"print", "{printer}"});
         const zelp::test::HostResult r = road.Run(args);
@@ -1064,11 +1091,10 @@ class SameJobByEveryRoad : public ::testing::TestWithParam<SameJobCase> {
             ADD_FAILURE() << r.both();
             return {};
         }
-        // The job's Windows name, then its host path on the next line.
-        const std::size_t next = r.out.find('\n', at) + 1;
-        std::string path = r.out.substr(next, r.out.find('\n', next) - next);
-        path.erase(0, path.find_first_not_of(' '));
-        return zelp::road_test::ReadJob(path);
+        // The job's Windows name, as the print line gives it.
+        const std::size_t from = at + tag.size();
+        const std::string name = r.out.substr(from, r.out.find('\n', from) - from);
+        return zelp::road_test::ReadJob(machine.Host(std::u16string(name.begin(), name.end())));
     }
 };
 
@@ -1089,7 +1115,7 @@ TEST_P(SameJobByEveryRoad, PrintsTheSameJob) {
         setArgs.push_back("--set");
         setArgs.push_back(set);
     }
-    const zelp::road_test::JobSeen bySet = Print(road, setArgs);
+    const zelp::road_test::JobSeen bySet = Print(machine, road, setArgs);
 
     std::vector<std::string> devmode = {"devmode", "{printer}"};
     devmode.insert(devmode.end(), setArgs.begin(), setArgs.end());
@@ -1097,13 +1123,13 @@ TEST_P(SameJobByEveryRoad, PrintsTheSameJob) {
     r = road.Run(devmode);
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_EQ(r.err.find("was replaced"), std::string::npos) << r.err;
-    const zelp::road_test::JobSeen byDevmode = Print(road, {"--devmode", "{app}"});
+    const zelp::road_test::JobSeen byDevmode = Print(machine, road, {"--devmode", "{app}"});
 
     zelp::test::WriteHostFile(road.Path("step.txt"), c.sheet + "ok\n");
     r = road.Run({"sheet", "document", "{printer}", "--script", "{script}", "--out", "{out}"});
     ASSERT_EQ(r.status, 0) << r.both();
     ASSERT_NE(r.out.find("result 1 (OK)"), std::string::npos) << r.both();
-    const zelp::road_test::JobSeen bySheet = Print(road, {"--devmode", "{out}"});
+    const zelp::road_test::JobSeen bySheet = Print(machine, road, {"--devmode", "{out}"});
 
     EXPECT_NE(std::find(bySet.commands.begin(), bySet.commands.end(), c.line), bySet.commands.end())
         << c.line;
