@@ -15,6 +15,7 @@
 #include "ui/ui_control_binding.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_control_state.h"
+#include "ui/ui_page_refresh.h"
 #include "ui/ui_strings.h"
 
 #include <cstdio>
@@ -112,7 +113,8 @@ int UiControlsRun(const HostArgs& args) {
         std::printf("id\tsymbol\tkind\titem\tnode\tvalue\thidden\tdisabled\n");
         for (SHORT c = 0; c < page->controlCount; ++c) {
             ControlRecord& control = page->controls[c];
-            bool hidden = StgComputeControlHide(ctx, control.ruleNode, control.controlId) != 0;
+            bool hidden = StgComputeControlHide(ctx, control.ruleNode, control.controlId) != 0 ||
+                          UiIsControlKeptFromSight(ctx, page, &control);
             const bool greyed =
                 control.ruleNode != nullptr && StgComputeControlGrey(ctx, page, &control) != 0;
             // The picture shows the states the table tells: what the rules
