@@ -243,7 +243,7 @@ const Journey kJourneys[] = {
        "dump\n",
        {"Edit 2148 \"Paper source: Auto Select\r\nMedia type: Plain\r\n"
         "Output tray: Printer Default\r\nPrint type: Normal print\r\nScaling: Off\r\n",
-        "\r\nN-up: On\r\n  Layout: 2 pages\r\n  Layout: Right to left\r\n"
+        "\r\nN-up: On\r\n  Layout: 2 pages\r\n  Layout: New page\r\n"
         "  Border lines: On\r\nTwo-sided: Off\r\nStamp: Off\r\n",
         "\r\nCollate: Off\r\nStaple: Off\r\n"},
        {"N-up: Off", "Collate: On"}}}},

@@ -6,6 +6,7 @@
 // modules against it.  A list the table does not know fails, and so does a
 // row no sample uses.
 #include "build_paths.h"
+#include "platform/kernel/utf.h"
 #include "settings/item_access.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
@@ -33,6 +34,7 @@ constexpr char kTable[] = "/tests/ui/data/option_meanings.tsv";
 constexpr char kCaptions[] = "/ui/resources/texts/captions.tsv";
 constexpr std::size_t kColumns = 8;
 constexpr std::int32_t kFirstControlId = 2000; // below: tray and media codes
+constexpr int kTextChars = 256;
 
 // One option statement of a description: "*LIST OPTION KEYWORD: "SENT"".
 struct Statement {
@@ -139,21 +141,7 @@ std::vector<std::string> ListNames() {
 }
 
 std::string Utf8(const WCHAR* s) {
-    std::string out;
-    for (; s != nullptr && *s != 0; ++s) {
-        const char16_t c = *s;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
+    return s != nullptr ? zelp::platform::Utf8Shown(s) : std::string();
 }
 
 // The text the sheet shows for an option, its accelerator mark gone: the
@@ -169,8 +157,8 @@ std::string ShownText(HMODULE dll, const ConstantRecord& constant) {
         }
     if (!named)
         return {};
-    WCHAR buffer[256] = {};
-    if (LoadStringW(dll, id, buffer, 256) <= 0)
+    WCHAR buffer[kTextChars] = {};
+    if (LoadStringW(dll, id, buffer, kTextChars) <= 0)
         return {};
     std::u16string shown;
     for (const WCHAR* c = buffer; *c != 0; ++c)
