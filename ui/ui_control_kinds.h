@@ -3,8 +3,8 @@
 #pragma once
 
 #include "description/desc_records.h"
-#include "modules/fm_events.h"
 #include "platform/user/window.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 #include "ui/ui_control_dispatch.h"
 
