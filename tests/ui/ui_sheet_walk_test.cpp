@@ -479,8 +479,13 @@ template <typename Fault> void CheckPictures(PageRecord* page, Fault fault) {
     zelp::platform::WindowPicture picture;
     if (top == nullptr || !zelp::platform::PictureOfWindow(top, picture))
         return;
+    // The picture holds the window's frame and caption around its surface:
+    // where the surface's top left corner stands in it.
     RECT frame{};
     GetWindowRect(top, &frame);
+    const LONG border = (picture.width - (frame.right - frame.left)) / 2;
+    frame.left -= border;
+    frame.top -= picture.height - (frame.bottom - frame.top) - border;
     for (const InSight& c : ControlsInSight(page)) {
         const LONG width = c.place.right - c.place.left;
         const LONG height = c.place.bottom - c.place.top;
