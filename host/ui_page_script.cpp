@@ -18,14 +18,14 @@
 #include "settings/neighbour_services.h"
 #include "settings/settings_block.h"
 #include "settings/text_convert.h"
+#include "settings/ui_control_state.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
-#include "ui/ui_strings.h"
 #include "ui/ui_tooltip.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <cstdlib>

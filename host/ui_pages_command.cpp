@@ -11,12 +11,12 @@
 #include "settings/item_record.h"
 #include "settings/option_lists.h"
 #include "settings/setting_context.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_dispatch.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_page_refresh.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstdio>
 #include <cstdlib>

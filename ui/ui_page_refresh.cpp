@@ -16,14 +16,14 @@
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/predicates_lock.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_dispatch.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_info_icon.h"
 #include "ui/ui_page_hook.h"
 #include "ui/ui_range_text.h"
 #include "ui/ui_tray_labels.h"
+#include "uicommon/ui_control_binding.h"
 
 namespace {
 

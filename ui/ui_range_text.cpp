@@ -7,7 +7,7 @@
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_numeric_option.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <span>
 
