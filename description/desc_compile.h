@@ -6,6 +6,7 @@
 #include "description/desc_vocabulary.h"
 
 struct StatementText;
+struct DscCursor;
 
 #include <cstddef>
 
@@ -126,6 +127,13 @@ int DscReject(DescParseState* state, const char* reason); // returns 0
 // Reports an ignored part of the statement being handled.
 void DscNote(DescParseState* state, const char* reason);
 void DscNoteName(DescParseState* state, const char* reason, const char* name, std::size_t length);
+// The description's line where a cursor over the statement's value stands
+// (an entry of a braced list is on a line of its own).
+DWORD DscLineAt(const DescParseState* state, const DscCursor& cursor);
+// Refuses one entry of the statement being handled, at the entry's own line;
+// the rest of the statement stands.
+void DscRefuseEntry(DescParseState* state, const DscCursor& cursor, const char* reason,
+                    const char* name, std::size_t length);
 
 // Frees one command tree, a font list and the records hanging off a node.
 void DscFreeCommandBlock(CommandBlock* block);

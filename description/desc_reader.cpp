@@ -223,6 +223,26 @@ void DscNoteName(DescParseState* s, const char* reason, const char* name, std::s
     DscNote(s, s->noteText);
 }
 
+DWORD DscLineAt(const DescParseState* s, const DscCursor& c) {
+    const StatementText* t = s->statement;
+    if (t == nullptr)
+        return 0;
+    DWORD line = t->line;
+    if (c.text == t->value.text) {
+        for (DWORD i = 0; i < c.pos && i < t->value.length; ++i)
+            line += c.text[i] == '\n' ? 1 : 0;
+    }
+    return line;
+}
+
+void DscRefuseEntry(DescParseState* s, const DscCursor& c, const char* reason, const char* name,
+                    std::size_t length) {
+    int n = length > 120 ? 120 : static_cast<int>(length);
+    std::snprintf(s->noteText, sizeof(s->noteText), "%s '%.*s'", reason, n, name);
+    const StatementText* t = s->statement;
+    Report(s->listing, DscLineAt(s, c), t != nullptr ? t->keyword.text : "", s->noteText, false);
+}
+
 DescParseState* DscCompileBuffer(const void* bytes, std::size_t size,
                                  const DscVocabulary* vocabulary, DscCompileListing* listing) {
     if (size > 0xFFFFFFFFu) {
