@@ -84,6 +84,7 @@ struct DescParseState {
     const char* rejectReason; // why the last statement was refused
     DscCompileListing* listing;
     const StatementText* statement; // the statement being handled
+    DWORD entryLine; // line of the row of a braced list being read; 0 = the statement's
     char noteText[200];
 };
 
@@ -130,8 +131,10 @@ void DscNoteName(DescParseState* state, const char* reason, const char* name, st
 // The description's line where a cursor over the statement's value stands
 // (an entry of a braced list is on a line of its own).
 DWORD DscLineAt(const DescParseState* state, const DscCursor& cursor);
-// Refuses one entry of the statement being handled, at the entry's own line;
-// the rest of the statement stands.
+// Refuses one entry of the statement being handled, at the given line; the
+// rest of the statement stands.
+void DscRefuseLine(DescParseState* state, DWORD line, const char* reason);
+// The same at the entry's own line, with its name.
 void DscRefuseEntry(DescParseState* state, const DscCursor& cursor, const char* reason,
                     const char* name, std::size_t length);
 
