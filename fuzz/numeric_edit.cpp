@@ -16,7 +16,7 @@
 #include "settings/option_lists.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_kinds2_impl.h"
+#include "ui/ui_control_kind_handlers.h"
 
 #include <cstdint>
 #include <cstdlib>

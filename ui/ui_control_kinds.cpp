@@ -8,7 +8,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/option_lists.h"
-#include "ui/ui_control_kinds2_impl.h"
+#include "ui/ui_control_kind_handlers.h"
 #include "uicommon/ui_control_binding.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "settings/neighbour_services.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
-#include "ui/ui_control_kinds2_impl.h"
+#include "ui/ui_control_kind_handlers.h"
 #include "ui/ui_numeric_option.h"
 #include "uicommon/ui_strings.h"
 

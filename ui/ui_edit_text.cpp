@@ -5,7 +5,7 @@
 
 #include "settings/text_convert.h"
 #include "ui/ui_control_dispatch.h"
-#include "ui/ui_control_kinds2_impl.h"
+#include "ui/ui_control_kind_handlers.h"
 #include "ui/ui_numeric_option.h"
 #include "uicommon/ui_control_binding.h"
 

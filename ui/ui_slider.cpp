@@ -8,7 +8,7 @@
 #include "ui/ui_bitmap.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
-#include "ui/ui_control_kinds2_impl.h"
+#include "ui/ui_control_kind_handlers.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_numeric_option.h"
 #include "ui/ui_page_refresh.h"

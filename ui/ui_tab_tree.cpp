@@ -6,7 +6,7 @@
 #include "settings/text_convert.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_kinds2_impl.h"
+#include "ui/ui_control_kind_handlers.h"
 #include "uicommon/ui_control_binding.h"
 #include "uicommon/ui_strings.h"
 

@@ -7,7 +7,7 @@
 #include "settings/ui_control_state.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
-#include "ui/ui_control_kinds2_impl.h"
+#include "ui/ui_control_kind_handlers.h"
 #include "ui/ui_info_icon.h"
 
 #include <gtest/gtest.h>
