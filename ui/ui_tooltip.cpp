@@ -44,6 +44,9 @@ constexpr INT kPadX = 8;
 constexpr INT kPadY = 6;
 constexpr INT kPresetComment = 2;
 constexpr INT kNoticeGap = 4; // a notice stands this far below its control
+// The keys of a closed drop-down's tooltips: its chosen entry, then the
+// place within it (places stay below the stride).
+constexpr INT kClosedEntryKeyStride = 0x10000;
 
 bool IsDropDown(WORD kind) {
     return kind == kKindImageCombo || kind == kKindCombo;
@@ -275,11 +278,15 @@ void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x
             control->controlId == kControlExtensionsPicture) {
             key = y;
         }
+        // A drop-down's tooltip names an entry: the one under the cursor,
+        // or the chosen one while the list is closed, whose key holds the
+        // entry beside the place, so that another choice brings its text.
         if (IsDropDown(control->kind)) {
             if (index < 0) {
                 index = control->hwnd != nullptr
                             ? static_cast<INT>(SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0))
                             : -1;
+                key = (index + 1) * kClosedEntryKeyStride + x;
             } else {
                 key = index;
             }

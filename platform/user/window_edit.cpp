@@ -4,6 +4,8 @@
 // does not.
 #include "platform/user/window_internal.h"
 
+#include "platform/gdi/gdi_user.h"
+
 #include <algorithm>
 
 namespace zelp::platform::win {
@@ -21,10 +23,42 @@ struct EditState : ControlState {
     size_t limit = 0x7FFFFFFE;
     WCHAR password = 0;
     bool modified = false;
+    INT firstLine = 0; // the first line a multi-line edit shows
 };
 
 bool Multi(WindowRecord* rec) {
     return (rec->style & ES_MULTILINE) != 0;
+}
+
+// Pixels of the sunken border inside an edit's frame, and of the margin
+// before and after its text.
+constexpr LONG kBorderInset = 2;
+constexpr LONG kTextMargin = 2;
+
+LONG Inset(WindowRecord* rec) {
+    return (rec->style & WS_BORDER) || (rec->exStyle & WS_EX_CLIENTEDGE) ? kBorderInset : 0;
+}
+
+// The lines of a multi-line edit's text wrapped in a width, in its font.
+INT WrappedLines(HWND window, WindowRecord* rec, LONG width, LONG* lineHeight) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old =
+        SelectObject(dc, rec->font != nullptr ? rec->font : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    *lineHeight = std::max<LONG>(metrics.tmHeight, 1);
+    RECT calc{0, 0, std::max<LONG>(width, 1), 0};
+    if (!rec->text.empty())
+        DrawTextW(dc, rec->text.c_str(), static_cast<INT>(rec->text.size()), &calc,
+                  DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return static_cast<INT>((calc.bottom - calc.top + *lineHeight - 1) / *lineHeight);
+}
+
+// The first line that can be at the top: the last lines show full.
+INT MaxFirstLine(const EditScroll& scroll) {
+    return std::max(scroll.lines - scroll.shown, 0);
 }
 
 void Changed(HWND window) {
@@ -75,7 +109,61 @@ void Replace(HWND window, std::u16string text, bool user) {
         NotifyParent(window, EN_MAXTEXT);
 }
 
+// Scrolls a multi-line edit so that line `first` is at its top.
+void ScrollTo(HWND window, EditState* s, INT first) {
+    const EditScroll scroll = EditScrollOf(window);
+    const INT to = std::clamp(first, 0, MaxFirstLine(scroll));
+    if (to != s->firstLine) {
+        s->firstLine = to;
+        InvalidateRect(window, nullptr, TRUE);
+    }
+}
+
+// A click on the scroll bar: an arrow scrolls a line, the track beside the
+// thumb a page.
+void BarClick(HWND window, EditState* s, const EditScroll& scroll, POINT at) {
+    const ScrollBarParts parts = ScrollBarLayout(scroll.bar, true, scroll.info);
+    const auto inside = [&](const RECT& r) {
+        return at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom;
+    };
+    if (inside(parts.first))
+        ScrollTo(window, s, s->firstLine - 1);
+    else if (inside(parts.last))
+        ScrollTo(window, s, s->firstLine + 1);
+    else if (parts.hasThumb && at.y < parts.thumb.top)
+        ScrollTo(window, s, s->firstLine - scroll.shown);
+    else if (parts.hasThumb && at.y >= parts.thumb.bottom)
+        ScrollTo(window, s, s->firstLine + scroll.shown);
+}
+
 } // namespace
+
+EditScroll EditScrollOf(HWND window) {
+    EditScroll out;
+    auto* rec = Find(window);
+    auto* s = rec != nullptr ? dynamic_cast<EditState*>(rec->control.get()) : nullptr;
+    if (s == nullptr || !Multi(rec))
+        return out;
+    RECT client{};
+    GetClientRect(window, &client);
+    const LONG inset = Inset(rec);
+    const LONG bar = (rec->style & WS_VSCROLL) != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const LONG height = client.bottom - client.top - 2 * inset;
+    const LONG width = client.right - client.left - 2 * inset - 2 * kTextMargin - bar;
+    out.lines = WrappedLines(window, rec, width, &out.lineHeight);
+    out.shown = std::max<INT>(static_cast<INT>(height / out.lineHeight), 1);
+    out.first = std::min(s->firstLine, MaxFirstLine(out));
+    out.hasBar = bar != 0 && out.lines > out.shown;
+    if (out.hasBar) {
+        const LONG left = std::max(inset, client.right - inset - bar);
+        out.bar = {left, inset, std::max(left, client.right - inset),
+                   std::max(inset, client.bottom - inset)};
+        out.info = {
+            sizeof out.info, SIF_ALL,  0, std::max(out.lines - 1, 0), static_cast<UINT>(out.shown),
+            out.first,       out.first};
+    }
+    return out;
+}
 
 LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = StateOf<EditState>(window);
@@ -98,6 +186,7 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         rec->text = lParam != 0 ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : u"";
         s->selStart = s->selEnd = 0;
         s->modified = false;
+        s->firstLine = 0;
         InvalidateRect(window, nullptr, TRUE);
         if (!Multi(rec))
             Changed(window);
@@ -245,9 +334,53 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return lines;
     }
-    case WM_LBUTTONDOWN:
-        SetFocus(window);
+    case EM_GETFIRSTVISIBLELINE:
+        return Multi(rec) ? EditScrollOf(window).first : 0;
+    case EM_LINESCROLL:
+        if (!Multi(rec))
+            return FALSE;
+        ScrollTo(window, s, s->firstLine + static_cast<INT>(lParam));
+        return TRUE;
+    case WM_VSCROLL: {
+        const EditScroll scroll = EditScrollOf(window);
+        switch (static_cast<INT>(LOWORD(wParam))) {
+        case SB_LINEUP:
+            ScrollTo(window, s, s->firstLine - 1);
+            break;
+        case SB_LINEDOWN:
+            ScrollTo(window, s, s->firstLine + 1);
+            break;
+        case SB_PAGEUP:
+            ScrollTo(window, s, s->firstLine - scroll.shown);
+            break;
+        case SB_PAGEDOWN:
+            ScrollTo(window, s, s->firstLine + scroll.shown);
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            ScrollTo(window, s, static_cast<INT>(HIWORD(wParam)));
+            break;
+        case SB_TOP:
+            ScrollTo(window, s, 0);
+            break;
+        case SB_BOTTOM:
+            ScrollTo(window, s, scroll.lines);
+            break;
+        default:
+            break;
+        }
         return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        SetFocus(window);
+        if ((s = StateOf<EditState>(window)) == nullptr)
+            return 0;
+        const EditScroll scroll = EditScrollOf(window);
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (scroll.hasBar && at.x >= scroll.bar.left && at.x < scroll.bar.right)
+            BarClick(window, s, scroll, at);
+        return 0;
+    }
     case WM_SETFOCUS:
         NotifyParent(window, EN_SETFOCUS);
         return 0;

@@ -174,6 +174,20 @@ void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const SCROLLINFO& si, b
 // it has more rows than show; false when it shows none.
 bool ListBarRect(HWND listBox, RECT* bar);
 
+// How a multi-line edit scrolls its text: its lines wrapped in its width,
+// how many show, the first shown and a line's height; with WS_VSCROLL and
+// more lines than show, the scroll bar inside its border at the right.
+struct EditScroll {
+    INT lines = 0;
+    INT shown = 1;
+    INT first = 0;
+    LONG lineHeight = 1;
+    bool hasBar = false;
+    RECT bar{};
+    SCROLLINFO info{};
+};
+EditScroll EditScrollOf(HWND edit);
+
 // A visible child control of a dialog built in code (dialog units).
 DialogItemSpec ControlItem(WORD id, const char16_t* className, DWORD style, const char16_t* text,
                            SHORT x, SHORT y, SHORT cx, SHORT cy);

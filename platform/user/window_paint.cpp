@@ -269,9 +269,21 @@ void PaintEdit(HWND window, WindowRecord* rec, HDC dc, HBRUSH brush) {
     SetBkMode(dc, TRANSPARENT);
     UINT format = DT_NOPREFIX | DT_EXPANDTABS |
                   ((rec->style & ES_MULTILINE) ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);
-    if ((rec->style & WS_DISABLED) != 0)
+    const bool enabled = (rec->style & WS_DISABLED) == 0;
+    if (!enabled)
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    // A multi-line edit draws from its first shown line, its scroll bar
+    // beside the lines when they do not all show.
+    const EditScroll scroll = EditScrollOf(window);
+    if (scroll.hasBar) {
+        DrawScrollBar(dc, scroll.bar, true, scroll.info, enabled, 0);
+        t.right = scroll.bar.left - 2;
+    }
+    t.top -= scroll.first * scroll.lineHeight;
+    const INT saved = SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, scroll.hasBar ? scroll.bar.left : r.right, r.bottom);
     DrawTextW(dc, text.c_str(), static_cast<INT>(text.size()), &t, format);
+    RestoreDC(dc, saved);
 }
 
 void PaintList(HWND window, WindowRecord* rec, HDC dc, HBRUSH brush) {

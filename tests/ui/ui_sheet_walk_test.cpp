@@ -188,6 +188,9 @@ const std::set<WORD> kFontLists = {2647, 2948, 2314, 2384, 2385};
 // The chapter lists: they paint their cells, their strings are not shown.
 const std::set<WORD> kChapterLists = {2800, 2813};
 
+// The id of a text that a page's template holds with no control record.
+constexpr WORD kTemplateTextId = 0xFFFF;
+
 bool EndsAsLabel(const std::u16string& t) {
     return !t.empty() && (t.back() == u':' || t.back() == u'\uFF1A');
 }
@@ -215,6 +218,18 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
             s.text.pop_back();
         GetWindowRect(c.hwnd, &s.place);
         s.textEnd = s.place.left + Extent(c.hwnd, s.text) + (c.kind == 1 ? 0 : kBoxRoom);
+        shown.push_back(s);
+    }
+    // the texts of the template alone (no control record) label too
+    for (HWND w = GetWindow(page->hwnd, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+        char16_t cls[32] = {};
+        GetClassNameW(w, cls, 31);
+        if (GetDlgCtrlID(w) != kTemplateTextId || std::u16string(cls) != u"Static" ||
+            IsWindowVisible(w) == 0)
+            continue;
+        Shown s{kTemplateTextId, 1, {}, TextOf(w)};
+        GetWindowRect(w, &s.place);
+        s.textEnd = s.place.left + Extent(w, s.text);
         shown.push_back(s);
     }
     std::set<std::u16string> checks;
@@ -472,6 +487,65 @@ template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
             fault(col.second, "column " + std::to_string(column) + " ends at " +
                                   std::to_string(col.first) + " px, the dialog at " +
                                   std::to_string(lowest));
+}
+
+// Pixels of an edit's border and margins around its text, and lines far
+// enough to scroll a text to its end.
+constexpr LONG kEditChrome = 4;
+constexpr LPARAM kFarLines = 1000;
+// Rows at least that a list of text rows shows.
+constexpr LRESULT kListRows = 3;
+
+// A list box of text rows in sight shows a few rows at once (a list of
+// pictures may show one, and scrolls).
+template <typename Fault> void CheckListRows(PageRecord* page, Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        char16_t cls[32] = {};
+        GetClassNameW(c.record->hwnd, cls, 31);
+        const LONG style = GetWindowLongW(c.record->hwnd, GWL_STYLE);
+        if (std::u16string(cls) != u"ListBox" ||
+            (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0)
+            continue;
+        const LRESULT row = SendMessageW(c.record->hwnd, LB_GETITEMHEIGHT, 0, 0);
+        const LONG height = c.place.bottom - c.place.top;
+        if (row > 0 && height < kListRows * row)
+            fault(c.record->controlId, "a list of " + std::to_string(height) +
+                                           " px that shows less than " + std::to_string(kListRows) +
+                                           " rows");
+    }
+}
+
+// A text of several lines in sight shows them all, or scrolls to the rest.
+template <typename Fault> void CheckTextLines(PageRecord* page, Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        HWND w = c.record->hwnd;
+        char16_t cls[32] = {};
+        GetClassNameW(w, cls, 31);
+        const LONG style = GetWindowLongW(w, GWL_STYLE);
+        if (std::u16string(cls) != u"Edit" || (style & ES_MULTILINE) == 0 || c.text.empty())
+            continue;
+        RECT client{};
+        GetClientRect(w, &client);
+        HDC dc = GetDC(w);
+        auto* font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+        HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+        const LONG bar = (style & WS_VSCROLL) != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+        RECT text{0, 0, client.right - kEditChrome - bar, 0};
+        DrawTextW(dc, c.text.c_str(), static_cast<INT>(c.text.size()), &text,
+                  DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+        if (old != nullptr)
+            SelectObject(dc, old);
+        ReleaseDC(w, dc);
+        if (text.bottom <= client.bottom - kEditChrome)
+            continue;
+        SendMessageW(w, EM_LINESCROLL, 0, kFarLines);
+        const LRESULT first = SendMessageW(w, EM_GETFIRSTVISIBLELINE, 0, 0);
+        SendMessageW(w, EM_LINESCROLL, 0, -kFarLines);
+        if (first <= 0)
+            fault(c.record->controlId, "a text of " + std::to_string(text.bottom) + " px in " +
+                                           std::to_string(client.bottom) +
+                                           " px, cut at the bottom with no way to scroll");
+    }
 }
 
 // A picture area in sight draws something: not one colour throughout.
@@ -962,8 +1036,14 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckLabels(page, fault);
     CheckPlaces(page, fault);
     CheckPictures(page, fault);
-    if (!walk.sheet)
+    CheckListRows(page, fault);
+    CheckTextLines(page, fault);
+    if (!walk.sheet) {
         CheckColumns(page, fault);
+        // a dialog says what it is in its caption
+        if ((GetWindowLongW(page->hwnd, GWL_STYLE) & WS_CAPTION) != WS_CAPTION)
+            fault(0, "a dialog without a caption");
+    }
     CheckFunctions(walk, ctx, page, fault);
     if (walk.japanese)
         CheckJapanese(page, fault);
@@ -1051,6 +1131,7 @@ constexpr DialogButton kDialogButtons[] = {
     {1003, 2088, 2091, 1022}, // a new text stamp
     {1003, 2088, 2092, 1023}, // a new image stamp
     {1001, 0, 3016, 1025},    // About...: the version dialog
+    {1001, 0, 2002, 1007},    // the presets and settings files
     {1002, 0, 2042, 1019},    // the print type's Details...
     {1002, 2071, 2072, 1030}, // the basic page's cover Settings...
     {1002, 2073, 2074, 1031}, // the basic page's mark sheet Settings...
@@ -1091,6 +1172,9 @@ struct DialogWalk {
     int positions = -1;           // entries of the margin dialog's position list
 };
 
+// The close button of a dialog that edits nothing of its own.
+constexpr WORD kCloseCommand = 8;
+
 // The page record of a dialog the engine runs.
 PageRecord* DialogPage(HWND dialog, SettingContext** ctx) {
     auto* context = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
@@ -1119,6 +1203,8 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
             // A dialog of its own, though a sheet owns it: it closes with
             // its own OK.
             HWND ok = GetDlgItem(window, IDOK);
+            if (ok == nullptr)
+                ok = GetDlgItem(window, kCloseCommand); // a dialog that only shows closes
             walk.okShown[walk.pressing] =
                 ok != nullptr && IsWindowVisible(ok) != 0 && IsWindowEnabled(ok) != 0;
             if (HWND position = GetDlgItem(window, kMarginPosition); position != nullptr)

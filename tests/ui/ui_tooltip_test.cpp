@@ -18,6 +18,7 @@ namespace {
 
 constexpr WORD kPagePreset = 1001;
 constexpr WORD kCopiesEdit = 2029;
+constexpr WORD kMediaList = 2009;
 
 class UiTooltipTest : public UiPageTest {
   protected:
@@ -150,6 +151,32 @@ TEST_F(UiTooltipTest, PlacedInsideTheScreenLessTheTaskBar) {
         EXPECT_EQ(q.x, got.right - 56);
         EXPECT_EQ(q.y, got.bottom - 28);
     }
+}
+
+// A closed drop-down's tooltip names its chosen entry: after another choice
+// the mouse resting at the same place brings the new entry's text.
+TEST_F(UiTooltipTest, ADropDownNamesTheEntryChosenNow) {
+    ControlRecord* media = Control(kPagePreset, kMediaList);
+    ASSERT_NE(media, nullptr);
+    media->tooltipId = 0; // a list that names its entries
+    ASSERT_GT(SendMessageW(media->hwnd, CB_GETCOUNT, 0, 0), 1);
+    POINT p = Middle(media->hwnd);
+    SetCursorPos(p.x, p.y);
+    ScreenToClient(page->hwnd, &p);
+    auto shown = [&](LRESULT entry) {
+        SendMessageW(media->hwnd, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+        UiShowControlTooltip(ctx, media, page->hwnd, p.x, p.y);
+        WCHAR text[128]{};
+        if (ctx->work->tooltipWindow != nullptr)
+            GetWindowTextW(ctx->work->tooltipWindow, text, 128);
+        WCHAR entryText[128]{};
+        SendMessageW(media->hwnd, CB_GETLBTEXT, static_cast<WPARAM>(entry),
+                     reinterpret_cast<LPARAM>(entryText));
+        EXPECT_EQ(std::u16string(text), std::u16string(entryText)) << "entry " << entry;
+        Pump();
+    };
+    shown(0);
+    shown(1);
 }
 
 TEST_F(UiTooltipTest, PopUpHelpOfAControlUnlessItRefusesIt) {

@@ -291,6 +291,45 @@ TEST(WindowControls, EditLimitSelectionPasswordAndPaste) {
     DestroyWindow(dialog);
 }
 
+// A read-only text of more lines than its box shows scrolls with its scroll
+// bar, a line or a page at a time, and shows its first lines again when its
+// text is set.
+TEST(WindowControls, MultiLineTextScrollsToItsLastLines) {
+    TemplateBuilder t(WS_POPUP | WS_VISIBLE | WS_CAPTION, u"Summary", 200, 120);
+    t.Item(kEdit, 31, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER, u"", 5, 5, 90, 40);
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, ParentProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND edit = GetDlgItem(dialog, 31);
+    std::u16string text;
+    for (int i = 1; i <= 20; ++i)
+        text += u"Line " + std::u16string(1, static_cast<char16_t>(u'A' + i)) + u"\r\n";
+    SetWindowTextW(edit, text.c_str());
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    SendMessageW(edit, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+    SendMessageW(edit, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    const LRESULT last = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    EXPECT_GT(last, 10) << "the last lines show full";
+    EXPECT_LT(last, 20);
+    SendMessageW(edit, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), last) << "no further than the end";
+    SendMessageW(edit, WM_VSCROLL, MAKEWPARAM(SB_PAGEUP, 0), 0);
+    EXPECT_LT(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), last - 1);
+    // a click on the lower arrow of the bar at the right scrolls a line
+    SendMessageW(edit, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    RECT box{};
+    GetClientRect(edit, &box);
+    SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.right - 5, box.bottom - 5));
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+    SetWindowTextW(edit, text.c_str());
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    // a text that fits does not scroll
+    SetWindowTextW(edit, u"One line");
+    SendMessageW(edit, EM_LINESCROLL, 0, 5);
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    DestroyWindow(dialog);
+}
+
 INT_PTR OwnerParent(HWND dialog, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_MEASUREITEM) {
         auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);

@@ -203,6 +203,14 @@ TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
          # the second row of a dialog's tray label (without the paper type)
          # in the place of the first: one of the two shows
          2459: 2458, 2463: 2462, 2519: 2518, 2760: 2754, 2848: 2847, 2782: 2772}
+# Inputs the control table gives no label of their own, and the caption of
+# another page's label that names the same thing: the presets dialog's
+# comment of the chosen preset is the save dialog's "Comment:".  The label
+# stands before the input on its row, in the input's place (a text of the
+# template alone, with no control record: id 65535).
+TEMPLATE_LABELS = {1007: [(2146, 2451)]}
+TEMPLATE_LABEL_ID = 65535
+TEMPLATE_LABEL_CX, TEMPLATE_LABEL_GAP = 70, 2
 # Words a page keeps to compose its texts from, and texts that label
 # nothing the page shows (the colons of the chapter lists, the chapter
 # dialog's duplex and N-up headers: its rows paint no such cells; the margin
@@ -840,6 +848,14 @@ def templates(data, folder, skip, texts):
             for i, (control, _, _) in enumerate(rows):
                 placed.setdefault(control, (MARGIN + (i // lines) * cell_cx, MARGIN + (i % lines) * cell_cy,
                                             cell_cx - 2, min(cell_cy - 2, CONTROL_CY)))
+        placed = dict(placed)
+        for control, caption in TEMPLATE_LABELS.get(page, []):
+            x, y, cx, cy = placed[control]
+            shift = TEMPLATE_LABEL_CX + TEMPLATE_LABEL_GAP
+            placed[control] = (x + shift, y, cx - shift, cy)
+            text = texts.captions[caption][lang]
+            out.append(f'  control {TEMPLATE_LABEL_ID} {STATIC[0]} {x} {y + 2} {TEMPLATE_LABEL_CX} 10 '
+                       f'{STATIC[1]} {quoted(text)}')
         for control, _, kind in rows:
             cls, style = KINDS.get(kind, STATIC)
             if flags & FILE_PAGE and control in FILE_LISTS:
