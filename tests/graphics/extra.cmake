@@ -26,3 +26,7 @@ target_sources(zelp_graphics_tests PRIVATE ${PROJECT_SOURCE_DIR}/host/print_docu
                                           ${PROJECT_SOURCE_DIR}/host/print_document_dense.cpp)
 # The sample printer brings the terminal-server test library.
 add_dependencies(zelp_graphics_tests kvtstest)
+# These suites play zelphost processes: the default build runs them, the
+# sanitizer build leaves them out with the host tests.
+set(ZELP_TEST_HOST_SUITES PrintCommandTest GdiCommandTest JobCommandTest JobHeaderCommandTest
+    PrintDocumentRenderTest PrintDocumentDenseTest PrintDocumentFontsTest)
