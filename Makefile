@@ -32,10 +32,10 @@ asan: setup
 	cmake --build --preset asan -j $(JOBS)
 
 # The generator tests and the room check run Python scripts, nothing of the
-# sanitized build; the journeys (label "road": whole print roads played
-# through zelphost) and the host tests (label "host": zelphost's commands,
-# a process each) replay what `make test` already runs: the asan test preset
-# leaves them to `make test` and keeps the unit tests.
+# sanitized build (the asan test preset leaves them out).  The tests that
+# play zelphost processes (labels "road" and "host") are not built there
+# (ZELP_PROCESS_TESTS off): `make test` runs them; the sanitizer build keeps
+# the unit tests.
 asan-test: asan
 	ctest --preset asan -j $(TEST_JOBS)
 

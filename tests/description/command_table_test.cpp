@@ -259,10 +259,10 @@ std::pair<int, std::string> RunGenerator(const std::filesystem::path& dir,
                                          const std::string& text) {
     const std::string source = ZELP_SOURCE_DIR;
     std::ofstream(dir / "command_table.tsv") << text;
-    const std::string command = "python3 '" + source + "/settings/gen/command_table.py' --table '" +
-                                (dir / "command_table.tsv").string() + "' --items '" + source +
-                                "/settings/data/items.tsv' --out '" + (dir / "out.cpp").string() +
-                                "' 2>&1";
+    const std::string command =
+        std::string(ZELP_PYTHON) + " '" + source + "/settings/gen/command_table.py' --table '" +
+        (dir / "command_table.tsv").string() + "' --items '" + source +
+        "/settings/data/items.tsv' --out '" + (dir / "out.cpp").string() + "' 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (p == nullptr)
         return {-1, "popen failed"};

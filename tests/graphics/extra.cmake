@@ -1,7 +1,10 @@
 # The graphics tests link the driver's own objects, and run the host program
 # with the driver libraries installed.
 target_sources(zelp_graphics_tests PRIVATE $<TARGET_OBJECTS:zelpgrobjects>)
-add_dependencies(zelp_graphics_tests zelphost zelpui zelpgr zelpexc jobdone)
+add_dependencies(zelp_graphics_tests zelpui zelpgr zelpexc jobdone)
+if(ZELP_PROCESS_TESTS)
+  add_dependencies(zelp_graphics_tests zelphost)
+endif()
 # The job-identity tests install the job-control stand-in as "USACC64.DLL".
 add_dependencies(zelp_graphics_tests usacc)
 target_link_libraries(zelp_graphics_tests PRIVATE zelpjobdecode)
@@ -26,3 +29,7 @@ target_sources(zelp_graphics_tests PRIVATE ${PROJECT_SOURCE_DIR}/host/print_docu
                                           ${PROJECT_SOURCE_DIR}/host/print_document_dense.cpp)
 # The sample printer brings the terminal-server test library.
 add_dependencies(zelp_graphics_tests kvtstest)
+# These suites play zelphost processes: the default build runs them, the
+# sanitizer build leaves them out with the host tests.
+set(ZELP_TEST_HOST_SUITES PrintCommandTest GdiCommandTest JobCommandTest JobHeaderCommandTest
+    PrintDocumentRenderTest PrintDocumentDenseTest PrintDocumentFontsTest)

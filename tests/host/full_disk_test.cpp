@@ -62,13 +62,23 @@ std::string Script(long free) {
            "\" printer list\necho \"list: $?\"\n" + add + "\necho \"again: $?\"\n";
 }
 
+// Half the size of the three driver libraries: room for some of the
+// driver's files but not for all of them, however the build made them.
+long HalfTheDriverLibraries() {
+    std::uintmax_t total = 0;
+    for (const char* name : {"libzelpui.so", "libzelpgr.so", "libzelpexc.so"})
+        total += fs::file_size(fs::path(ZELP_BINARY_DIR) / "lib" / name);
+    return static_cast<long>(total / 2);
+}
+
 TEST(FullDiskTest, APrinterAddOnAFullDiskSaysSoAndLeavesNothingBehind) {
     std::string probe;
     if (RunInOwnMounts("mount -t tmpfs -o size=1m zelpfull \"$D\" || exit 97\n", probe) != 0)
         GTEST_SKIP() << "no mount namespace of the test's own here: " << probe;
     // Free space: none, a few pages, the size of the registry's first
     // writes, and enough for some of the driver's files but not all.
-    for (const long free : {0L, 16L << 10, 64L << 10, 256L << 10, 1L << 20, 24L << 20}) {
+    for (const long free :
+         {0L, 16L << 10, 64L << 10, 256L << 10, 1L << 20, HalfTheDriverLibraries()}) {
         SCOPED_TRACE("free " + std::to_string(free));
         std::string out;
         ASSERT_EQ(RunInOwnMounts(Script(free), out), 0) << out;

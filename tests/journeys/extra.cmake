@@ -5,6 +5,6 @@ add_dependencies(zelp_journeys_tests zelphost zelpui zelpgr zelpexc jobdone usac
 # The road's journeys read the jobs they print back.
 target_link_libraries(zelp_journeys_tests PRIVATE zelpjobdecode)
 # The journeys play whole roads through the zelphost program: the default
-# build runs them; the sanitizer build leaves them out (CMakePresets.json),
-# its tests are the units and the fuzz targets.
+# build runs them; the sanitizer build (ZELP_PROCESS_TESTS off) leaves them
+# out, its tests are the units and the fuzz targets.
 set(ZELP_TEST_LABELS road)

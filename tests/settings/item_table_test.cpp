@@ -201,9 +201,9 @@ GeneratorRun RunOnEditedItems(const char* script, const std::string& from, const
         items.replace(at, from.size(), to);
     }
     std::ofstream(dir / file) << items;
-    const std::string command = "python3 '" + source + "/settings/gen/" + script + "' --data '" +
-                                dir.string() + "' --out '" + (dir / "out" / "generated").string() +
-                                "' 2>&1";
+    const std::string command = std::string(ZELP_PYTHON) + " '" + source + "/settings/gen/" +
+                                script + "' --data '" + dir.string() + "' --out '" +
+                                (dir / "out" / "generated").string() + "' 2>&1";
     GeneratorRun run{-1, {}};
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[512];

@@ -647,9 +647,9 @@ TEST(ValidatorGenerator, RefusesBadRowsWithFileAndLine) {
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "validators.tsv") << header << c.rows;
-        const std::string command = "python3 '" + source + "/settings/gen/validators.py' --data '" +
-                                    dir.string() + "' --out '" + (dir / "out.cpp").string() +
-                                    "' 2>&1";
+        const std::string command = std::string(ZELP_PYTHON) + " '" + source +
+                                    "/settings/gen/validators.py' --data '" + dir.string() +
+                                    "' --out '" + (dir / "out.cpp").string() + "' 2>&1";
         FILE* p = popen(command.c_str(), "r");
         ASSERT_NE(p, nullptr);
         std::string output;

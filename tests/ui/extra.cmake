@@ -17,3 +17,6 @@ add_custom_command(
   VERBATIM)
 add_custom_target(zelp_ui_test_pictures DEPENDS ${ZELP_UI_TEST_PICTURES})
 add_dependencies(zelp_ui_tests zelp_ui_test_pictures)
+# The sheet walk plays zelphost processes: the default build runs it, the
+# sanitizer build leaves it out with the host tests.
+set(ZELP_TEST_HOST_SUITES SheetWalkTest)

@@ -349,9 +349,9 @@ TEST(UiKindDataTable, GeneratorChecksTheRows) {
         std::filesystem::copy(source + "/ui/data", dir);
         const bool steps = std::string(c.table) == "kind_steps.tsv";
         std::ofstream(dir / c.table) << headers[steps ? 0 : 1] << c.rows;
-        const std::string command = "python3 '" + source + "/uicommon/gen/kind_data.py' '" +
-                                    source + "/settings/data' '" + dir.string() + "' '" +
-                                    (dir / "out.cpp").string() + "' 2>&1";
+        const std::string command = std::string(ZELP_PYTHON) + " '" + source +
+                                    "/uicommon/gen/kind_data.py' '" + source + "/settings/data' '" +
+                                    dir.string() + "' '" + (dir / "out.cpp").string() + "' 2>&1";
         FILE* p = popen(command.c_str(), "r");
         ASSERT_NE(p, nullptr);
         std::string output;

@@ -126,8 +126,9 @@ TEST(UiPageTable, GeneratorChecksControlColumns) {
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "control_extras.tsv") << header << c.rows;
-        const std::string command = "python3 '" + source + "/settings/gen/vocab.py' '" +
-                                    dir.string() + "' '" + (dir / "out.cpp").string() + "' 2>&1";
+        const std::string command = std::string(ZELP_PYTHON) + " '" + source +
+                                    "/settings/gen/vocab.py' '" + dir.string() + "' '" +
+                                    (dir / "out.cpp").string() + "' 2>&1";
         FILE* p = popen(command.c_str(), "r");
         ASSERT_NE(p, nullptr);
         std::string output;

@@ -9,6 +9,7 @@
 #include "platform/kernel/security.h"
 #include "tests/support/test_machine.h"
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -175,40 +176,54 @@ void Install(zelp::test::TempMachine& machine) {
 
 } // namespace
 
-TEST(FileAccessTest, UserKindFolderAndOperationDecideAccess) {
-    for (bool administrator : {true, false}) {
-        for (const Place& place : kPlaces) {
-            for (const Operation& op : kOperations) {
-                zelp::test::TempMachine machine;
-                Install(machine);
-                MachineFacts facts;
-                facts.administrator = administrator;
-                machine.SetFacts(facts);
-                std::u16string file = place.folder + u"\\t.ini";
-                std::string folderHost = machine.Host(place.folder);
-                auto before = Snapshot(folderHost);
-                bool allowed = administrator ||
-                               (op.createsInside ? place.userCreatesInside : place.userChangesFile);
-                SetLastError(0);
-                bool ok = op.run(place.folder, file);
-                DWORD error = GetLastError();
-                std::string what = std::string(administrator ? "administrator" : "user") + " / " +
-                                   place.name + " / " + op.name;
-                EXPECT_EQ(ok, allowed) << what << " error " << error;
-                if (!allowed) {
-                    EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED)) << what;
-                    EXPECT_EQ(Snapshot(folderHost), before) << what;
-                    EXPECT_EQ(ReadHostFile(machine.Host(kScratch)), "scratch") << what;
-                    EXPECT_FALSE(fs::exists(machine.Host(u"C:\\Users\\User\\moved.ini"))) << what;
-                }
-                // Reading stays open to every user.
-                EXPECT_TRUE(!fs::exists(machine.Host(file)) ||
-                            Open(file, GENERIC_READ, OPEN_EXISTING))
-                    << what;
-            }
+// One case a user kind and a place; every operation on a fresh machine.
+class FileAccessTest : public ::testing::TestWithParam<std::tuple<bool, int>> {};
+
+TEST_P(FileAccessTest, UserKindFolderAndOperationDecideAccess) {
+    const bool administrator = std::get<0>(GetParam());
+    const Place& place = kPlaces[std::get<1>(GetParam())];
+    for (const Operation& op : kOperations) {
+        zelp::test::TempMachine machine;
+        Install(machine);
+        MachineFacts facts;
+        facts.administrator = administrator;
+        machine.SetFacts(facts);
+        std::u16string file = place.folder + u"\\t.ini";
+        std::string folderHost = machine.Host(place.folder);
+        auto before = Snapshot(folderHost);
+        bool allowed =
+            administrator || (op.createsInside ? place.userCreatesInside : place.userChangesFile);
+        SetLastError(0);
+        bool ok = op.run(place.folder, file);
+        DWORD error = GetLastError();
+        std::string what = std::string(administrator ? "administrator" : "user") + " / " +
+                           place.name + " / " + op.name;
+        EXPECT_EQ(ok, allowed) << what << " error " << error;
+        if (!allowed) {
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED)) << what;
+            EXPECT_EQ(Snapshot(folderHost), before) << what;
+            EXPECT_EQ(ReadHostFile(machine.Host(kScratch)), "scratch") << what;
+            EXPECT_FALSE(fs::exists(machine.Host(u"C:\\Users\\User\\moved.ini"))) << what;
         }
+        // Reading stays open to every user.
+        EXPECT_TRUE(!fs::exists(machine.Host(file)) || Open(file, GENERIC_READ, OPEN_EXISTING))
+            << what;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(UsersAndPlaces, FileAccessTest,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Range(0,
+                                                             static_cast<int>(std::size(kPlaces)))),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+                             std::string name =
+                                 std::string(std::get<0>(info.param) ? "administrator_" : "user_") +
+                                 kPlaces[std::get<1>(info.param)].name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 TEST_F(MachineTest, AFileThatGrantsNothingCannotBeReadOrSearched) {
     Write(u"C:\\Users\\User\\secret.ini", "[s]\nk=v\n");
