@@ -32,7 +32,9 @@ asan: setup
 	cmake --build --preset asan -j $(JOBS)
 
 # The generator tests and the room check run Python scripts, nothing of the
-# sanitized build: the asan test preset leaves them to `make test`.
+# sanitized build, and the journeys (label "road": the print road's rows, the
+# control matrix) replay through zelphost what `make test` already runs: the
+# asan test preset leaves them to `make test` and keeps the unit tests.
 asan-test: asan
 	ctest --preset asan -j $(TEST_JOBS)
 
