@@ -37,9 +37,9 @@ inline std::string DescriptionPath(Sample sample) {
 // A choice's command in the description: the lines it sends (an option's
 // text with its node's affix, line ends cut) and the affix alone.
 struct NodeCommands {
-    std::string prefix, suffix;          // *OptionCommand
+    std::string prefix, suffix;                  // *OptionCommand
     std::map<std::string, std::string> bySymbol; // option symbol (or True/False) -> text
-    std::string identity;                // the node whose options it shows
+    std::string identity;                        // the node whose options it shows
 };
 
 // "<0D0A>" and the like as bytes, as the description writes them.
@@ -180,8 +180,8 @@ struct SilentRow {
     int line = 0;
 };
 
-inline constexpr const char* kReasons[] = {"preview only", "told by another setting",
-                                           "no command", "known fault"};
+inline constexpr const char* kReasons[] = {"preview only", "told by another setting", "no command",
+                                           "known fault"};
 
 inline std::string MatrixDataPath() {
     return std::string(ZELP_SOURCE_DIR) + "/tests/journeys/data/unprinted_choices.tsv";

@@ -44,8 +44,8 @@ const std::set<int> kTextEdits = {61, 62};
 const std::set<int> kButtons = {21, 24};
 // Buttons that act on the page in place and open no dialog (restore
 // defaults, a stamp's Delete, refreshes), and the sheet's own buttons.
-const std::set<int> kInPlaceButtons = {1,    2,    2034, 2076, 2093, 2107, 2119, 2138, 2161,
-                                       2176, 2386, 2406, 2721, 2993, 3013, 3020};
+const std::set<int> kInPlaceButtons = {1,    2,    2034, 2076, 2093, 2107, 2119, 2138,
+                                       2161, 2176, 2386, 2406, 2721, 2993, 3013, 3020};
 // What a text box is given: digits, which every text box takes.
 constexpr const char* kTypedText = "1234";
 // Cases of each page that run again on a Japanese machine.
@@ -75,13 +75,13 @@ std::vector<Shard> Shards() {
 
 // One case: the steps that make the change, what it must send.
 struct Case {
-    std::string key;   // sample, page, control, choice (the data file's first cells)
-    std::string steps; // the change, after the page is shown and before OK
-    std::string opener; // a dialog's button, clicked first
-    bool current = false; // the choice the untouched sheet already shows
+    std::string key;                // sample, page, control, choice (the data file's first cells)
+    std::string steps;              // the change, after the page is shown and before OK
+    std::string opener;             // a dialog's button, clicked first
+    bool current = false;           // the choice the untouched sheet already shows
     std::vector<std::string> lines; // command lines it sends (empty: none known)
-    std::string prefix; // a numeric setting's line, without its value
-    std::string text;   // typed text the job must carry
+    std::string prefix;             // a numeric setting's line, without its value
+    std::string text;               // typed text the job must carry
 };
 
 // The value maps (settings/data/item_value_maps.tsv), first lists: each
@@ -229,7 +229,8 @@ class Matrix {
     JobSeen Play(const Case& c, std::string* why) {
         snapshot_.Restore();
         const std::string select = "select 0x3020 " + std::to_string(pageIndex_) + "\n";
-        std::string script = select + c.opener + c.steps + (c.opener.empty() ? "" : "ok\n") + "ok\n";
+        std::string script =
+            select + c.opener + c.steps + (c.opener.empty() ? "" : "ok\n") + "ok\n";
         zelp::test::WriteHostFile(Path("step.txt"), script);
         if (shard_.device) {
             zelp::test::HostResult r =
@@ -265,8 +266,8 @@ class Matrix {
         if (!c.text.empty())
             return job.bytes.find(c.text) != std::string::npos;
         if (!c.prefix.empty()) {
-            const std::string head = CommandLines(c.prefix).empty() ? c.prefix
-                                                                    : CommandLines(c.prefix)[0];
+            const std::string head =
+                CommandLines(c.prefix).empty() ? c.prefix : CommandLines(c.prefix)[0];
             for (const std::string& line : got) {
                 if (line.rfind(head, 0) == 0 &&
                     std::find(base_.commands.begin(), base_.commands.end(), line) ==
@@ -343,8 +344,8 @@ class Matrix {
                                                         (opener.empty() ? "" : "cancel\n"));
         const zelp::test::HostResult r =
             shard_.device ? Run({"sheet", "device", printer_, "--script", Path("step.txt")})
-                          : Run({"sheet", "document", printer_, "--in", Path("app.dm"),
-                                 "--script", Path("step.txt")});
+                          : Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
+                                 Path("step.txt")});
         Surveyed seen;
         const std::regex shown(R"re(\ndialog (\d+) \S+ shown)re");
         std::smatch m;
@@ -449,8 +450,9 @@ class Matrix {
                     Case k;
                     k.key = key + std::to_string(ch.value);
                     k.current = ch.current;
-                    k.steps = k.current ? "" : "set " + std::to_string(c.id) + " " +
-                                                   std::to_string(ch.value) + "\n";
+                    k.steps = k.current ? ""
+                                        : "set " + std::to_string(c.id) + " " +
+                                              std::to_string(ch.value) + "\n";
                     add(k);
                 }
             } else if (kListKinds.contains(c.kind) && s != nullptr) {
@@ -480,11 +482,11 @@ class Matrix {
                 Case k;
                 k.key = key + "step";
                 const bool up = s->value < s->maximum;
-                k.steps = kSpinKinds.contains(c.kind)
-                              ? "scroll " + std::to_string(c.id) + (up ? " LINEUP" : " LINEDOWN") +
-                                    "\n"
-                              : "scroll " + std::to_string(c.id) + " THUMB " +
-                                    std::to_string((s->minimum + s->maximum) / 2) + "\n";
+                k.steps =
+                    kSpinKinds.contains(c.kind)
+                        ? "scroll " + std::to_string(c.id) + (up ? " LINEUP" : " LINEDOWN") + "\n"
+                        : "scroll " + std::to_string(c.id) + " THUMB " +
+                              std::to_string((s->minimum + s->maximum) / 2) + "\n";
                 const NodeCommands* n = Node(s->node);
                 k.prefix = n != nullptr ? n->prefix : "";
                 add(k);
@@ -564,7 +566,8 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         const std::vector<int>& sheetPages =
             std::vector<int>(shard.device ? std::begin(kDevicePages) : std::begin(kDocumentPages),
                              shard.device ? std::end(kDevicePages) : std::end(kDocumentPages));
-        EXPECT_EQ(matrix.Offered(), sheetPages) << "the sheet offers pages the matrix has no shard of";
+        EXPECT_EQ(matrix.Offered(), sheetPages)
+            << "the sheet offers pages the matrix has no shard of";
         const std::vector<Case> cases = matrix.Cases();
         controls = matrix.controlCount;
         total = cases.size();
@@ -601,8 +604,8 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         }
     }
     // Rows of this shard's page that name no choice the page offers.
-    const std::string mine = std::string(SampleName(shard.sample)) + "\t" +
-                             std::to_string(shard.page);
+    const std::string mine =
+        std::string(SampleName(shard.sample)) + "\t" + std::to_string(shard.page);
     for (const SilentRow& row : rows) {
         if ((row.key.rfind(mine + "\t", 0) == 0 || row.key.rfind(mine + "/", 0) == 0) &&
             !met.contains(row.key))
@@ -618,15 +621,15 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
             std::string why;
             const JobSeen job = matrix.Play(c, &why);
             EXPECT_TRUE(job.bytes == bytes)
-                << "the Japanese sheet's job differs from the English one's: " << c.key << " " << why;
+                << "the Japanese sheet's job differs from the English one's: " << c.key << " "
+                << why;
         }
     }
     std::string silent;
     for (const auto& [reason, n] : silentBy)
         silent += ", " + std::to_string(n) + " " + reason;
     std::printf("matrix %s: %d controls, %zu choices, %zu played, %zu in Japanese%s\n",
-                ShardName(shard).c_str(), controls, total, played, sampled.size(),
-                silent.c_str());
+                ShardName(shard).c_str(), controls, total, played, sampled.size(), silent.c_str());
     std::string text;
     for (const std::string& f : faults)
         text += f + "\n";
