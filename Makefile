@@ -32,9 +32,10 @@ asan: setup
 	cmake --build --preset asan -j $(JOBS)
 
 # The generator tests and the room check run Python scripts, nothing of the
-# sanitized build, and the journeys (label "road": the print road's rows, the
-# control matrix) replay through zelphost what `make test` already runs: the
-# asan test preset leaves them to `make test` and keeps the unit tests.
+# sanitized build; the journeys (label "road": whole print roads played
+# through zelphost) and the host tests (label "host": zelphost's commands,
+# a process each) replay what `make test` already runs: the asan test preset
+# leaves them to `make test` and keeps the unit tests.
 asan-test: asan
 	ctest --preset asan -j $(TEST_JOBS)
 

@@ -5,6 +5,7 @@
 #include "config/cfg_printer_info.h"
 #include "platform/kernel/crypt_protect.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
@@ -36,13 +37,18 @@ DATA_BLOB NameBlob(const WCHAR* name) {
 
 // Unseals SIZE sealed bytes stored under NAME into RECORD's text, wiping the
 // clear copies; FALSE when they do not unseal or do not fit the item.
+// resealNeeded (optional) tells a value sealed the way older versions did.
 BOOL UnsealIntoItem(SettingContext* ctx, ItemRecord* record, const WCHAR* name, BYTE* bytes,
-                    DWORD size) {
+                    DWORD size, bool* resealNeeded = nullptr) {
     const DATA_BLOB in{size, bytes};
     const DATA_BLOB entropy = NameBlob(name);
     DATA_BLOB out{};
-    if (!CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, 0, &out)) {
+    if (!CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr,
+                            resealNeeded != nullptr ? CRYPTPROTECT_VERIFY_PROTECTION : 0, &out)) {
         return FALSE;
+    }
+    if (resealNeeded != nullptr) {
+        *resealNeeded = GetLastError() == CRYPT_I_NEW_PROTECTION_REQUIRED;
     }
     BOOL result = FALSE;
     WCHAR text[kTextChars] = {};
@@ -243,9 +249,15 @@ BOOL CfgTakeHeldJobPassword(SettingContext* ctx) {
     const LSTATUS rc = RegQueryValueExW(key, name, nullptr, &type, bytes, &size);
     RegCloseKey(key);
     BOOL result = FALSE;
+    bool reseal = false;
     if (rc == ERROR_SUCCESS && type == REG_BINARY && size <= kMaxSealedBytes) {
-        result = UnsealIntoItem(ctx, record, name, bytes, size);
+        result = UnsealIntoItem(ctx, record, name, bytes, size, &reseal);
     }
     LocalFree(bytes);
+    // A password an older version sealed with the machine's secret is
+    // sealed again with the user's own, in place of the older value.
+    if (result && reseal) {
+        CfgHoldJobPassword(ctx);
+    }
     return result;
 }

@@ -24,10 +24,13 @@ void CfgDropSealedJobItems(SettingContext* ctx, DWORD mask);
 // The password of a locked or stored job typed in a document sheet, held
 // for the user who typed it until that user prints: a device mode never
 // carries it, so without a job-control component the sheet's OK seals it
-// into the user's own registry (HKEY_CURRENT_USER, one value per printer
-// and password item, bound to both), and the job's settings take it back
-// when the job's password is empty.  Only the password the print type
-// uses is held or taken.
+// with the user's own data-protection secret (user scope: a file of the
+// user's profile only that user may read) into the user's own registry
+// (HKEY_CURRENT_USER, one value per printer and password item, bound to
+// both), and the job's settings take it back when the job's password is
+// empty.  A value an older version sealed with the machine's secret is
+// taken once and sealed again for the user.  Only the password the print
+// type uses is held or taken.
 //
 // At the sheet's OK, before the passwords leave the settings: holds the
 // print type's password when one was typed; 1 when one was held.

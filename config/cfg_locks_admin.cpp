@@ -146,6 +146,25 @@ BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
     return all;
 }
 
+BOOL CfgApplyPrinterAdminLocks(HANDLE printer, SettingContext* ctx) {
+    if (ctx == nullptr) {
+        return FALSE;
+    }
+    constexpr DWORD kGroup0Bits = 8; // 10418 to 10425, bits 0 to 7
+    BYTE bits = 0;
+    if (!CfgReadLockInfoBits(printer, &bits, kLockDefaultBit)) {
+        bits = 0;
+    }
+    for (DWORD b = 0; b < kGroup0Bits; ++b) {
+        StgSetItem(ctx, kLockDefaultBit + b, (bits >> b) & 1);
+    }
+    if (!CfgReadLockInfoBits(printer, &bits, kLockColorBit)) {
+        bits = 0;
+    }
+    StgSetItem(ctx, kLockColorBit, bits & 1);
+    return CfgApplyAdminLocks(printer, ctx);
+}
+
 BOOL CfgSaveAdminLocks(HANDLE printer, SettingContext* ctx) {
     if (ctx == nullptr || !CfgMayWriteLocks(ctx)) {
         return FALSE;

@@ -37,6 +37,12 @@ BOOL CfgReadLockInfoBits(HANDLE printer, BYTE* bits, DWORD itemId);
 // cannot be read leaves its row unapplied and the others applied.  1 when
 // every needed value was read.
 BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx);
+// The printer's own locks, whatever a device mode handed in says: the lock
+// bits are read from printer data into their items (10418 to 10425 from
+// "zdmLock000InfoBit", 10426 from "zdmLock001InfoBit"; a byte that cannot
+// be read leaves its locks off), then CfgApplyAdminLocks.  1 when every
+// needed value was read.
+BOOL CfgApplyPrinterAdminLocks(HANDLE printer, SettingContext* ctx);
 // Writes the locked values of every set lock from their items; stops with 0
 // at the first refused write, and writes nothing for a user who is not an
 // administrator.

@@ -1,4 +1,5 @@
 #include "config/cfg_preset_list.h"
+#include "config/cfg_settings_file_check.h"
 
 #include "config/cfg_files.h"
 #include "config/cfg_locks.h"
@@ -136,7 +137,9 @@ BOOL CfgIsPresetFileLoadable(SettingContext* ctx, const WCHAR* path) {
     // holds no preset, and loading it would take nothing but defaults.
     WCHAR version[kVersionTextChars] = {};
     CfgReadIniString(Section(ctx), kCfgZstVersionKey, u"", version, kVersionTextChars, path);
-    return version[0] != 0 ? TRUE : FALSE;
+    return version[0] != 0 && !CfgSectionDamaged(CfgCheckSettingsFileSection(path, Section(ctx)))
+               ? TRUE
+               : FALSE;
 }
 
 BOOL CfgIsUserPresetFile(const WCHAR* path) {

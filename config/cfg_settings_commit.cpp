@@ -6,6 +6,7 @@
 #include "config/cfg_job_control.h"
 #include "config/cfg_job_secrets.h"
 #include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
 #include "config/cfg_stored_items.h"
 #include "platform/spooler/spooler.h"
 #include "platform/user/propsheet_host.h"
@@ -27,6 +28,7 @@ enum : DWORD {
     kItemFields = 6,
     kItemCollate = 19,
     kItemSortOn = 61,
+    kItemPrnMethod = 209,
     kItemSavePrintPassword = 610,
     kItemPrintAndSavePassword = 682,
     kItemPresentUiMode = 712,
@@ -119,7 +121,19 @@ BOOL CommitDocumentSheet(SettingContext* ctx) {
     CfgWriteJobControlValues(ctx, kJobMaskDocument);
     CfgReadJobControlValues(ctx, kJobMaskUserCode);
     CfgCloseJobControl(ctx);
-    return CfgRefreshAndSaveSettings(ctx, kDerivedDocument);
+    StgRefreshDerivedSettings(ctx->settings, ctx, kDerivedDocument);
+    CfgUpdateOutputDevmode(ctx);
+    // The print type picked here is the document's: its device mode carries
+    // it, and the one the printer keeps for the next documents stays.
+    ItemRecord* printType = StgFindItem(ctx, kItemPrnMethod);
+    if (printType == nullptr) {
+        return CfgSaveWorkAndDevmodeItems(ctx->printer, ctx);
+    }
+    const LONG_PTR picked = StgReadRaw(ctx, printType);
+    CfgReadItemFromIni(ctx, printType, CfgGetDriverIniPath(ctx), nullptr, nullptr);
+    const BOOL stored = CfgSaveWorkAndDevmodeItems(ctx->printer, ctx);
+    StgWriteRaw(ctx, printType, picked);
+    return stored;
 }
 
 bool Usable(SettingContext* ctx) {

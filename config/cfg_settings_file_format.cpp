@@ -6,6 +6,7 @@
 #include "config/cfg_ini_image.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_settings_file_check.h"
 #include "config/cfg_stored_items.h"
 #include "modules/fm_events.h"
 #include "platform/kernel/errors.h"
@@ -44,6 +45,10 @@ constexpr DWORD kNupKindAllLock = ItemId(SettingItem::zdmLock000InfoBitNupKindAl
 constexpr DWORD kLockSummaryItem = ItemId(SettingItem::zdmLockInfoLockInfo);
 constexpr DWORD kAuthModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
 constexpr DWORD kAuthSecureModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
+
+// Modes whose sections carry "ZstVersion" alone or no header.
+constexpr DWORD kCfgSfShortHeaderModes =
+    kCfgSfStamp | kCfgSfFreeSize | kCfgSfSourceFreeSize | kCfgSfDefaults;
 
 // Record limits of the walk.
 constexpr DWORD kPlainRecordLimit = 1248;
@@ -564,6 +569,13 @@ BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, Sett
             return FALSE;
         }
         body = CfgIniImageFindSection(section, held.image);
+        // A section that says it was cut short or changed is not read at all.
+        const CfgSectionCheck check = CfgCheckSectionText(body);
+        CfgNoteSectionCheck(check);
+        if (CfgSectionDamaged(check)) {
+            StgSetFileLoadStatus(ctx, kCfgSfUnreadable);
+            return FALSE;
+        }
     } else {
         held.buffer = static_cast<char*>(GlobalAlloc(GPTR, kCfgIniWriteBufferSize));
         if (held.buffer == nullptr || !CfgIniBufferAddSection(&length, section, held.buffer)) {
@@ -571,6 +583,7 @@ BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, Sett
         }
     }
     const BOOL warn = (mode & kCfgSfNoWarning) == 0 ? TRUE : FALSE;
+    const DWORD bodyStart = length;
     if (!CfgCheckSettingsFileHeader(path, section, mode, warn, ctx, body, held.buffer, &length,
                                     TRUE)) {
         StgSetFileLoadStatus(ctx, kCfgSfHeaderRefused);
@@ -582,6 +595,7 @@ BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, Sett
         return FALSE;
     }
 
+    const DWORD headerEnd = length;
     BOOL result = TRUE;
     DWORD offset = 0;
     const DWORD limit = RecordLimit(ctx, mode);
@@ -624,6 +638,11 @@ BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, Sett
         }
         // A section that could not be built whole is not written: the old
         // file stays as it was.
+        // A section with the whole header also carries its check line.
+        if (result && (mode & kCfgSfShortHeaderModes) == 0) {
+            result = CfgSealSectionText(held.buffer, kCfgIniWriteBufferSize, &length, bodyStart,
+                                        headerEnd);
+        }
         if (result) {
             WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
             result = CfgRewriteIniSection(ctx, path, section, held.buffer, length);

@@ -11,6 +11,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_settings_file_check.h"
 #include "config/cfg_settings_file_slot.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_items.h"
@@ -27,6 +28,7 @@
 #include "settings/item_validate.h"
 #include "settings/pending_description_queries.h"
 #include "settings/predicates_input.h"
+#include "settings/public_devmode.h"
 #include "settings/settings_build.h"
 
 #include <memory>
@@ -195,8 +197,13 @@ CfgLoadResult CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode,
         kept.Take(ctx);
     }
     DWORD lacking = 0;
+    CfgNoteSectionCheck(CfgSectionCheck::kNotLooked);
     BOOL result = CfgTransferSettingsFile(printer, path, mode | kCfgSfRead, ctx, &lacking);
     const INT status = StgGetFileLoadStatus(ctx);
+    if (CfgSectionDamaged(CfgLastSectionCheck())) {
+        // Cut short or changed: nothing of it reaches the settings.
+        return CfgLoadResult::kUnreadable;
+    }
     if (status == kCfgSfLockRefused ||
         !CfgTransferDeviceItems(path, mode | kCfgSfRead, ctx, kFirstDeviceItem, kLastDeviceItem)) {
         result = FALSE;
@@ -263,6 +270,8 @@ BOOL CfgSaveSettingsFileCore(HANDLE printer, const WCHAR* path, DWORD mode, Sett
         }
         CfgEnsureDeferredSettingsLoaded(ctx);
         StgRefreshDerivedSettings(ctx->settings, ctx, 0);
+        // The form name the file keeps names its paper.
+        StgSyncFormName(ctx);
     }
     // The section and the device items are held and replace the file once,
     // whole: a save interrupted anywhere leaves the old file or the new one.

@@ -190,11 +190,12 @@ DescImage* DscCompileImage(SettingContext* ctx, LPCWSTR dataPath, BOOL writeAllo
     DWORD size = 0;
     DscCompileListing listing{};
     DescParseState* state = DscCompileDescription(dataPath, nullptr, &listing);
-    if (state != nullptr && (listing.refused != 0 || listing.unclosedLine != 0)) {
+    if (state != nullptr &&
+        (listing.refused != 0 || listing.unclosedLine != 0 || listing.notTextLine != 0)) {
         // A description with a statement the compiler refused (cut short,
-        // damaged or written wrong) is not used: printing with it would
-        // lose what the refused statements carry, and the compiled file of
-        // the good description stays as it was.
+        // damaged or written wrong) or a byte no text holds is not used:
+        // printing with it would lose what the refused statements carry,
+        // and the compiled file of the good description stays as it was.
         DscFreeParseState(state);
         ++g_counters.descriptionsRefused;
         SetLastError(ERROR_INVALID_DATA);

@@ -35,7 +35,17 @@ struct DscCompileListing {
     DWORD unclosedLines;         // lines it swallowed, from that line to the end
     DWORD unclosedStatementLine; // line of the lost statement's "*"
     const char* unclosedWhat;    // "quote", "parenthesis" or "brace"
+    // The first byte no text holds (DscFindNotText): its line (0: every
+    // byte is text) and its value.  The driver does not use such a file.
+    DWORD notTextLine;
+    BYTE notTextByte;
 };
+
+// Finds the first byte of a text that no text holds: a control byte or DEL
+// other than tab, the line ends, form feed and the old end-of-file mark.
+// Its line into *line and the byte into *byte; false when every byte is
+// text (both left as they were).
+bool DscFindNotText(const void* bytes, std::size_t size, DWORD* line, BYTE* byte);
 
 struct DscRuleIndex;
 struct DscNodeIndex;

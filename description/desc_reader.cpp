@@ -135,6 +135,8 @@ DescParseState* CompileFromReader(DescReader* reader, const DscVocabulary* vocab
         return nullptr;
     }
     DscResetRuleNames(s);
+    if (listing != nullptr && reader != nullptr)
+        DscFindNotText(reader->base, reader->left, &listing->notTextLine, &listing->notTextByte);
     int code = kDscEndOfFile;
     while (reader != nullptr) {
         code = DscReadStatement(text, reader);

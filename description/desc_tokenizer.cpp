@@ -331,6 +331,34 @@ void DscFreeStatementText(StatementText* t) {
     DscFreeMemory(t);
 }
 
+namespace {
+
+// The old end-of-file mark some editors leave at a text's end.
+constexpr BYTE kEndOfFileMark = 0x1A;
+constexpr BYTE kDelete = 0x7F;
+
+bool IsTextByte(BYTE b) {
+    return (b >= 0x20 && b != kDelete) || b == '\t' || b == '\n' || b == '\r' || b == '\f' ||
+           b == kEndOfFileMark;
+}
+
+} // namespace
+
+bool DscFindNotText(const void* bytes, std::size_t size, DWORD* line, BYTE* byte) {
+    const auto* b = static_cast<const BYTE*>(bytes);
+    DWORD at = 1;
+    for (std::size_t i = 0; b != nullptr && i < size; ++i) {
+        if (!IsTextByte(b[i])) {
+            *line = at;
+            *byte = b[i];
+            return true;
+        }
+        if (b[i] == '\n' || (b[i] == '\r' && (i + 1 == size || b[i + 1] != '\n')))
+            ++at;
+    }
+    return false;
+}
+
 DescReader* DscOpenReaderOnBuffer(const void* bytes, DWORD size) {
     auto* r = static_cast<DescReader*>(DscAllocZeroed(sizeof(DescReader)));
     if (r == nullptr)

@@ -32,7 +32,6 @@
 namespace {
 
 constexpr DWORD kMergeFlags = 0x20008;
-constexpr DWORD kItemPrnMethod = 209;
 constexpr DWORD kItemApiUse = 243;
 constexpr DWORD kItemFrontFunc = 348;
 constexpr DWORD kCoreHookItem = ItemId(SettingItem::wdmJudgeHookCore00);
@@ -104,17 +103,6 @@ BYTE* SpoolerJob(Pdev* pdev, DWORD jobId, const WCHAR** document) {
         }
     }
     return block;
-}
-
-// zdmPrnMethod as the driver ini keeps it for the printer.
-LONG StoredPrintMethod(SettingContext* ctx) {
-    const WCHAR* name = StgGetItemName(ctx, kItemPrnMethod);
-    const WCHAR* section = CfgGetPrinterName(ctx);
-    const WCHAR* path = CfgGetDriverIniPath(ctx);
-    if (name == nullptr || section == nullptr || path == nullptr) {
-        return 0;
-    }
-    return static_cast<LONG>(CfgReadIniInt(section, name, 0, path));
 }
 
 } // namespace
@@ -234,10 +222,6 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId) {
     pdev->coreHook = DscEvalCoreHook(ctx, kCoreHookItem);
     if (pdev->imageReduction != 0 && (pdev->apiUse != 0 || pdev->coreHook != 0)) {
         pdev->imageReduction = 0;
-    }
-    if (static_cast<LONG>(StgGetItem(ctx, kItemPrnMethod)) != StoredPrintMethod(ctx) &&
-        !StgMergeDevmode(ctx, nullptr, 0, kMergeFlags)) {
-        return FALSE;
     }
     const bool continued = (pdev->flags & kPdevContinued) != 0;
     if (!continued && !GrBindOutput(pdev, jobId)) {

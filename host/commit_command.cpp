@@ -5,6 +5,7 @@
 // is filled; for the document sheets the host, as the spooler, keeps that
 // device mode as the printer's default.  Prints what was stored.
 #include "host/host.h"
+#include "host/host_shell.h"
 
 #include "config/cfg_locks.h"
 
@@ -31,29 +32,10 @@ int CommitRun(const HostArgs& args) {
     CfgGlobalMutexScope changing(nullptr);
     HANDLE h = nullptr;
     int exitCode = kExitOk;
-    SettingContext* ctx = nullptr;
-    if (device) {
-        // The device sheets run on a handle that may change the printer.
-        if (!NeedMachineRoot(&exitCode)) {
-            return exitCode;
-        }
-        std::u16string name = W(printer);
-        PRINTER_DEFAULTSW access{};
-        access.DesiredAccess = PRINTER_ALL_ACCESS;
-        if (!OpenPrinterW(name.data(), &h, &access)) {
-            return Fail("cannot open printer \"" + printer +
-                        "\" to change it: " + ErrorText(GetLastError()));
-        }
-        ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadFull, kKindGeneral);
-        if (ctx == nullptr) {
-            ClosePrinter(h);
-            return Fail("cannot open the settings of printer \"" + printer + "\"");
-        }
-    } else {
-        ctx = OpenPrinterSettings(printer, &h, &exitCode);
-        if (ctx == nullptr) {
-            return exitCode;
-        }
+    SettingContext* ctx = device ? OpenPrinterToChange(printer, &h, &exitCode)
+                                 : OpenPrinterSettings(printer, &h, &exitCode);
+    if (ctx == nullptr) {
+        return exitCode;
     }
     // The sheet as the interface leaves it when the user presses OK: the
     // caller asks for the printer's default and a copy.
@@ -92,6 +74,41 @@ const HostOption kCommitOptions[] = {
 };
 
 } // namespace
+
+SettingContext* OpenPrinterToChange(const std::string& printer, HANDLE* h, int* exitCode) {
+    // The device sheets run on a handle that may change the printer.
+    if (!NeedMachineRoot(exitCode)) {
+        return nullptr;
+    }
+    std::u16string name = W(printer);
+    PRINTER_DEFAULTSW access{};
+    access.DesiredAccess = PRINTER_ALL_ACCESS;
+    if (!OpenPrinterW(name.data(), h, &access)) {
+        const DWORD error = GetLastError();
+        const bool missing = error == ERROR_INVALID_PRINTER_NAME;
+        *exitCode =
+            Fail("cannot open printer \"" + printer + "\" to change it: " +
+                 (missing ? PrinterNotFoundText(printer) : ErrorText(error)) + "; nothing stored");
+        if (missing && !UnquotedPrinterName(printer).empty())
+            *exitCode = kExitUsage;
+        return nullptr;
+    }
+    SettingContext* ctx = StgOpenContextLoadMode(*h, *h, nullptr, kLoadFull, kKindGeneral);
+    if (ctx == nullptr) {
+        ClosePrinter(*h);
+        *exitCode = Fail("cannot open the settings of printer \"" + printer + "\"");
+    }
+    return ctx;
+}
+
+bool CommitDeviceSheet(SettingContext* ctx) {
+    PropertySheetState& sheet = ctx->work->sheet;
+    sheet.kind = kSheetDevice;
+    sheet.callerMode = 0;
+    sheet.output = nullptr;
+    sheet.outputHeld = 0;
+    return CfgCommitDeviceSettingsPage(ctx) != FALSE;
+}
 
 const HostVerb kCommitVerb = {
     "commit",

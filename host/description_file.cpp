@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "platform/kernel/machine.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -25,11 +26,11 @@ void Collect(void* user, DWORD line, const char* keyword, const char* reason, bo
     }
 }
 
-// Bytes a text never holds: controls (and DEL) other than tab, line ends,
-// form feed and the old end-of-file mark.
-bool IsTextByte(unsigned char b) {
-    return (b >= 0x20 && b != 0x7F) || b == '\t' || b == '\n' || b == '\r' || b == '\f' ||
-           b == 0x1A;
+// "C:WindowsSystem32..." : a path of the machine whose backslashes the
+// shell took, as it takes them from an unquoted word.
+bool LostBackslashes(const std::string& path) {
+    return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) != 0 &&
+           path[1] == ':' && path.find_first_of("\\/") == std::string::npos;
 }
 
 } // namespace
@@ -40,13 +41,21 @@ DescriptionCheck::~DescriptionCheck() {
 
 int OpenWholeFile(const std::string& path, std::size_t& size, std::string& why) {
     size = 0;
+    // A file of the machine is read under the user's rights.
+    int fd = OpenMachineFileForRead(path, why);
+    if (fd == -1)
+        return -1;
     std::string host;
-    if (!HostFilePath(path, &host, &why))
+    if (fd == -2 && !HostFilePath(path, &host, &why))
         return -1;
     // Not blocking: a pipe or device named by mistake must not hang the host.
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -2)
+        fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         why = "cannot read " + path + ": " + SystemErrorText(errno);
+        if (errno == ENOENT && LostBackslashes(path))
+            why += " (a path of the machine written unquoted loses its backslashes to the "
+                   "shell: quote it, as in 'C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL')";
         return -1;
     }
     struct stat st {};
@@ -101,18 +110,14 @@ bool CheckDescription(const std::string& path, DescriptionCheck& check, std::str
         why = prefix + "the file is empty";
         return false;
     }
-    DWORD line = 1;
-    for (std::size_t i = 0; i < check.bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(check.bytes[i]);
-        if (!IsTextByte(b)) {
-            char text[96];
-            std::snprintf(text, sizeof text, "it is not text (byte 0x%02X on line %u)", b,
-                          static_cast<unsigned>(line));
-            why = prefix + text;
-            return false;
-        }
-        if (b == '\n' || (b == '\r' && (i + 1 == check.bytes.size() || check.bytes[i + 1] != '\n')))
-            ++line;
+    DWORD line = 0;
+    BYTE b = 0;
+    if (DscFindNotText(check.bytes.data(), check.bytes.size(), &line, &b)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "it is not text (byte 0x%02X on line %u)", b,
+                      static_cast<unsigned>(line));
+        why = prefix + text;
+        return false;
     }
     check.listing.report = Collect;
     check.listing.user = &check;

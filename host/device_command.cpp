@@ -2,11 +2,14 @@
 // the device a printer talks to over the bidirectional channel (for the
 // stand-in library), and asks it what is installed as the driver does.
 #include "config/cfg_device_config.h"
+#include "config/cfg_locks.h"
 #include "host/host.h"
+#include "host/host_shell.h"
 #include "install/inst_device_query.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
+#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
@@ -105,10 +108,46 @@ std::string QueryTrouble(const std::string& name) {
     return "the device did not answer (see the Fail keys of 'zelphost device attach')";
 }
 
+// After a full query that changed the device settings: stored as the
+// device sheet's OK stores them, or why not.
+int StoreQueried(SettingContext* ctx, const std::string& name, bool mayChange) {
+    if (!mayChange) {
+        std::printf("stored:     nothing (storing the installed options needs an administrator; "
+                    "the printer keeps what it had)\n");
+        return kExitOk;
+    }
+    if (!CommitDeviceSheet(ctx))
+        return Fail("the installed options the device reported were not stored: the store of "
+                    "printer \"" +
+                    name + "\" refused them");
+    std::printf("stored:     the changed items, as the printer's installed options\n");
+    return kExitOk;
+}
+
 int DeviceQueryRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     const bool quick = args.Has("--quick");
-    return WithPrinterSettings(name, [&](SettingContext* ctx, HANDLE printer) {
+    // A query stores what it finds when the user may change the printer, as
+    // the device sheet's OK does after its query.
+    HANDLE changing = nullptr;
+    int exitCode = kExitOk;
+    const std::u16string wide = W(name);
+    PRINTER_DEFAULTSW access{};
+    access.DesiredAccess = PRINTER_ALL_ACCESS;
+    const bool mayChange = NeedMachineRoot(&exitCode) &&
+                           OpenPrinterW(const_cast<WCHAR*>(wide.c_str()), &changing, &access);
+    if (mayChange)
+        ClosePrinter(changing);
+    if (exitCode != kExitOk)
+        return exitCode;
+    CfgGlobalMutexScope storing(nullptr);
+    SettingContext* ctx = nullptr;
+    HANDLE printer = nullptr;
+    ctx = mayChange ? OpenPrinterToChange(name, &printer, &exitCode)
+                    : OpenPrinterSettings(name, &printer, &exitCode);
+    if (ctx == nullptr)
+        return exitCode;
+    const int rc = [&]() -> int {
         std::vector<std::string> before;
         for (DWORD id = kFirstDeviceItem; id <= kLastDeviceItem; ++id) {
             const ItemRecord* record = StgFindItem(ctx, id);
@@ -147,8 +186,13 @@ int DeviceQueryRun(const HostArgs& args) {
         std::printf("cache:      %s\n", !InstHasDeviceCacheEntry(ctx) ? "no entry"
                                         : InstIsDeviceCacheValid(ctx) ? "valid entry"
                                                                       : "entry not valid");
-        return result ? kExitOk : kExitFailure;
-    });
+        if (!result)
+            return kExitFailure;
+        return quick || changed == 0 ? kExitOk : StoreQueried(ctx, name, mayChange);
+    }();
+    StgFreeContext(ctx, kCloseFreeNow);
+    ClosePrinter(printer);
+    return rc;
 }
 
 const HostOption kQueryOptions[] = {
@@ -184,9 +228,12 @@ const HostVerb kDeviceQueryVerb = {
     "Opens the settings of printer NAME and asks its device, as the driver\n"
     "does, what is installed: trays and their paper and media, options,\n"
     "memory and the device information.  Prints each device setting that\n"
-    "changed (old and new value) and the stored flags of the query.  With\n"
-    "--quick only the device information and emulation version are asked and\n"
-    "nothing is stored.  Fails when the device did not answer.",
+    "changed (old and new value) and the stored flags of the query, and\n"
+    "stores the changed items as the printer's installed options, as the\n"
+    "device sheet's OK does (for an administrator; anybody else is told that\n"
+    "nothing was stored).  With --quick only the device information and\n"
+    "emulation version are asked and nothing is stored.  Fails when the\n"
+    "device did not answer.",
     DeviceQueryRun};
 
 } // namespace zelp::host

@@ -11,7 +11,9 @@
 // device mode on request.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/item_range.h"
 #include "host/set_replacements.h"
+#include "host/sheet_settings.h"
 
 #include "config/cfg_locks.h"
 #include "description/condition_dispatch.h"
@@ -49,7 +51,6 @@ namespace zelp::host {
 namespace {
 
 constexpr DWORD kLastPublicItem = ItemId(SettingItem::dmPanningHeight);
-constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 
 std::string ItemName(const ItemRecord* record) {
     return U(record->side != nullptr ? record->side->name : nullptr);
@@ -170,6 +171,9 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         if (!IsNumberItem(record)) {
             return Fail("item " + name + " holds a text; only number items can be set here");
         }
+        if (const std::string apart = NotInDevmodeText(ctx, record, name); !apart.empty()) {
+            return Fail("refused: " + apart + "; nothing stored");
+        }
         assignments.push_back({record, pair.substr(eq + 1)});
     }
     SettingsBlock* block = ctx->settings;
@@ -185,7 +189,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         const std::string lock = LockHolding(ctx, a.record);
         if (!lock.empty() && !platform::Facts().administrator) {
             *block = *saved;
-            return Fail("refused: " + name + "=" + a.text + ": " + name +
+            return Fail("refused: " + name + "=" + ShownBytes(a.text) + ": " + name +
                         " is locked by the administrator: " + lock + "; nothing stored");
         }
         StgWriteRaw(ctx, a.record, value);
@@ -195,21 +199,22 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
                                : RefusalRule(ctx, a.record, stored);
         if (!rule.empty()) {
             *block = *saved;
-            return Fail("refused: " + name + "=" + a.text + " breaks " + rule + "; nothing stored");
+            return Fail("refused: " + name + "=" + ShownBytes(a.text) + " breaks " + rule +
+                        "; nothing stored");
         }
-    }
-    // A print quality asked for brings its resolution items along, as a
-    // merge of it does.
-    for (const Assignment& a : assignments) {
-        if (a.record->id == kPrintQualityItem) {
-            StgSyncResolutionFromQuality(block, ctx);
+        const std::string range = PublicFieldRangeRefusal(ctx, a.record, stored);
+        if (!range.empty()) {
+            *block = *saved;
+            return Fail("refused: " + name + "=" + a.text + ": " + range + "; nothing stored");
         }
     }
     // What the user set, then what the rules make of it.
     const auto asSet = std::make_unique<SettingsBlock>(*block);
+    std::vector<ItemRecord*> written;
     for (const Assignment& a : assignments) {
-        DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, static_cast<DWORD>(a.record->id)), ctx);
+        written.push_back(a.record);
     }
+    FollowAskedValues(ctx, written);
     StgValidateAllItems(block, ctx, kPassKeep);
     StgRefreshDerivedSettings(block, ctx, 1);
     // What was asked; a value the rules replaced is told on stderr.
@@ -345,6 +350,8 @@ const char* StepReason(StgMergeStep step, bool converted) {
         return "job control";
     case kMergeStepStoredItems:
         return "stored item of the printer";
+    case kMergeStepLocalLocks:
+        return "lock: the administrator's locks of the printer";
     case kMergeStepValidate:
         return "validation";
     case kMergeStepFinish:

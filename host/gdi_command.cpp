@@ -4,6 +4,9 @@
 // values), and shows the GDIINFO, DEVINFO and default palette it answered.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/item_range.h"
+#include "host/set_replacements.h"
+#include "host/sheet_settings.h"
 
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
@@ -38,7 +41,6 @@ using PfnDisablePdev = void (*)(DHPDEV);
 
 constexpr ULONG kEngineVersion = 0x30101;
 constexpr ULONG kPatternHandles = 6;
-constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 
 } // namespace
 
@@ -46,8 +48,8 @@ constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 // rules; "" when it was built, else why not.
 std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
                          std::vector<BYTE>& devmode) {
-    SettingContext* ctx =
-        StgOpenContextLoadMode(printer, printer, nullptr, kLoadSettings, kKindGeneral);
+    SettingContext* ctx = StgOpenContextLoadMode(printer, printer, nullptr,
+                                                 kLoadSettings | kModeDeviceConfig, kKindGeneral);
     if (ctx == nullptr || ctx->settings == nullptr) {
         StgFreeContext(ctx, kCloseFreeNow);
         return "cannot open the printer's settings: " + PrinterDescriptionTrouble(printer);
@@ -67,28 +69,28 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
             why = "item " + name + " holds a text; only number items can be set here";
             break;
         }
+        if (why = NotInDevmodeText(ctx, record, name); !why.empty())
+            break;
         LONG_PTR value = 0;
         if (!ParseItemValue(ctx, record, name, text, &value, &why))
             break;
         StgWriteRaw(ctx, record, value);
         if (StgReadRaw(ctx, record) != value ||
             StgIsItemValueAllowed(static_cast<DWORD>(record->id), value, ctx) == 0) {
-            why = "refused: " + name + "=" + text + " is not allowed for this printer; " + name +
-                  " takes " + ItemAllowedText(ctx, record);
+            why = "refused: " + ShownBytes(name) + "=" + ShownBytes(text) +
+                  " is not allowed for this printer; " + ShownBytes(name) + " takes " +
+                  ItemAllowedText(ctx, record);
+            break;
+        }
+        why = PublicFieldRangeRefusal(ctx, record, value);
+        if (!why.empty()) {
+            why = "refused: " + name + "=" + text + ": " + why;
             break;
         }
         written.push_back(record);
     }
     if (why.empty()) {
-        // A print quality asked for brings its resolution items along, as a
-        // merge of it does.
-        for (ItemRecord* record : written) {
-            if (record->id == kPrintQualityItem)
-                StgSyncResolutionFromQuality(ctx->settings, ctx);
-        }
-        for (ItemRecord* record : written) {
-            DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id)), ctx);
-        }
+        FollowAskedValues(ctx, written);
         StgValidateAllItems(ctx->settings, ctx, kPassKeep);
         StgRefreshDerivedSettings(ctx->settings, ctx, 1);
         devmode.assign(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);

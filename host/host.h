@@ -93,6 +93,14 @@ void PrintHostDoc(std::FILE* out);
 // first line starts at firstColumn; the lines after it indented by indent.
 std::string WrapText(const std::string& text, std::size_t indent, std::size_t firstColumn);
 
+// What every listing, trace and message shows of a secret: a password or
+// key of the item table (items marked secret there), a secret of the
+// job-control component, or a text typed into a password edit.
+inline constexpr const char* kSecretShown = "****";
+bool IsSecretItem(DWORD id);
+// A secret as shown: "" when empty (nothing is set), else kSecretShown.
+std::string ShownSecret(bool empty);
+
 // Bytes read from a file, as a message may show them: printable text and
 // whole UTF-8 characters as they are, every other byte (control bytes, C1
 // controls, broken or stray UTF-8) as \xNN, so a damaged file cannot drive the
@@ -100,6 +108,10 @@ std::string WrapText(const std::string& text, std::size_t indent, std::size_t fi
 std::string ShownBytes(std::string_view bytes);
 // The same for a text read from a file through the platform.
 std::string ShownText(std::u16string_view text);
+// A message as the host prints it: ShownBytes of each line, its line breaks
+// and tabs kept, so that a value echoed from a command line or a file
+// cannot drive the terminal.
+std::string ShownMessage(std::string_view message);
 
 // " (did you mean 'x'?)" when one of the candidates is a near miss of word
 // (a letter or two wrong, missing, extra or swapped), else "".
@@ -160,6 +172,16 @@ bool HostFilePath(const std::string& file, std::string* hostPath, std::string* w
 // "cannot read FILE: reason" in why.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why);
 bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string& why);
+// Opens a machine file (a machine path or a host path inside the machine
+// root) for reading under the calling user's rights: a host descriptor the
+// caller closes, -1 with "cannot read FILE: reason" in why when the user may
+// not read it, -2 when FILE is no machine file or cannot be opened for
+// another reason (the host's own open then tells why).
+int OpenMachineFileForRead(const std::string& path, std::string& why);
+// Why a machine file that CfgFileExists did not find (the last error as it
+// left it) cannot be had: "cannot read \"FILE\": access denied" when the
+// user may not read it, else "no file \"FILE\"".
+std::string MissingFileText(const std::u16string& path);
 
 // FILE as a Windows path of the machine: "C:\..." as it stands, a host path
 // inside the machine root translated; false otherwise.

@@ -38,7 +38,7 @@ std::vector<std::string> HostArgs::Values(std::string_view name) const {
 
 int UsageError(const HostVerb& verb, const std::string& message) {
     std::fprintf(stderr, "zelphost %s: %s\nTry 'zelphost %s --help'.\n", verb.words,
-                 message.c_str(), verb.words);
+                 ShownMessage(message).c_str(), verb.words);
     return kExitUsage;
 }
 

@@ -2,6 +2,7 @@
 // machine root check, opening a printer by name, text conversion.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/host_shell.h"
 
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/errors.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -31,7 +33,7 @@ void Progress(const std::string& step) {
 }
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "zelphost: %s\n", message.c_str());
+    std::fprintf(stderr, "zelphost: %s\n", ShownMessage(message).c_str());
     return kExitFailure;
 }
 
@@ -79,7 +81,7 @@ std::string ErrorText(DWORD code) {
         return "the machine's registry database is locked by another process";
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return "the disk is full";
+        return "no space left on the disk: the disk is full";
     case ERROR_SHARING_VIOLATION:
         return "the file is in use by another process";
     case ERROR_INVALID_HANDLE:
@@ -143,13 +145,11 @@ std::vector<std::string> PrinterNames() {
     return names;
 }
 
-std::string PrinterNotFoundText(const std::string& name) {
-    const std::vector<std::string> names = PrinterNames();
-    if (names.empty())
-        return "no printers on this machine (add one with 'zelphost printer add')";
+std::string UnquotedPrinterName(const std::string& name) {
     // The words after the name on the command line may complete a printer's
     // name that was not quoted.
     const std::vector<std::string>& words = CommandOperands();
+    const std::vector<std::string> names = PrinterNames();
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (words[i] != name)
             continue;
@@ -158,13 +158,23 @@ std::string PrinterNotFoundText(const std::string& name) {
             joined += " " + words[j];
             for (const std::string& known : names)
                 if (joined == known)
-                    return "no such printer; \"" + known +
-                           "\" is a printer: quote a name with blanks (\"" + known + "\")";
+                    return known;
         }
     }
+    return {};
+}
+
+std::string PrinterNotFoundText(const std::string& name) {
+    const std::vector<std::string> names = PrinterNames();
+    if (names.empty())
+        return "no printers on this machine (add one with 'zelphost printer add')";
+    const std::string known = UnquotedPrinterName(name);
+    if (!known.empty())
+        return "no such printer; \"" + known + "\" is a printer: quote a name with blanks (\"" +
+               known + "\")";
     std::string list;
-    for (const std::string& known : names)
-        list += (list.empty() ? "" : ", ") + ("\"" + known + "\"");
+    for (const std::string& each : names)
+        list += (list.empty() ? "" : ", ") + ("\"" + each + "\"");
     std::string hint = DidYouMean(name, names);
     return "no such printer" + hint + "; the printers are " + list;
 }
@@ -184,6 +194,10 @@ bool OpenNamedPrinter(const std::string& name, void** printer, int* exitCode) {
             error == ERROR_INVALID_PRINTER_NAME || error == ERROR_PRINTER_NOT_FOUND;
         *exitCode = Fail("cannot open printer \"" + name +
                          "\": " + (missing ? PrinterNotFoundText(name) : ErrorText(error)));
+        // An unquoted name is a mistake of the command line, as every
+        // command that sees more words than it takes says.
+        if (missing && !UnquotedPrinterName(name).empty())
+            *exitCode = kExitUsage;
         return false;
     }
     return true;
@@ -307,6 +321,47 @@ bool WriteMachineFile(const std::string& shown, const std::u16string& target, co
 }
 
 } // namespace
+
+int OpenMachineFileForRead(const std::string& path, std::string& why) {
+    std::u16string target;
+    why.clear();
+    if (!MachineTarget(path, &target, &why))
+        return why.empty() ? -2 : -1;
+    std::string mapped;
+    if (!platform::MapPathEx(target, mapped, platform::kMapFollowLeaf))
+        return -2; // not inside the machine: told as the host's own open tells it
+    HANDLE file = CreateFileW(target.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        why = "cannot read " + path +
+              ": access denied (only its owner, an administrator or the system may read it)";
+        return -1;
+    }
+    if (file == INVALID_HANDLE_VALUE)
+        return -2; // missing, a folder, ...: told as the host's own open tells it
+    int fd = -1;
+    bool readable = false, writable = false;
+    if (!platform::FileHandleInfo(file, fd, readable, writable)) {
+        CloseHandle(file);
+        return -2; // a folder: told as the host's own open tells it
+    }
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    CloseHandle(file);
+    if (own < 0) {
+        why = "cannot read " + path + ": " + SystemErrorText(errno);
+        return -1;
+    }
+    // Not blocking: a pipe or device named by mistake must not hang the host.
+    ::fcntl(own, F_SETFL, ::fcntl(own, F_GETFL) | O_NONBLOCK);
+    return own;
+}
+
+std::string MissingFileText(const std::u16string& path) {
+    if (GetLastError() == ERROR_ACCESS_DENIED)
+        return "cannot read \"" + U(path) + "\": access denied";
+    return "no file \"" + U(path) + "\"";
+}
 
 bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size,
                     std::string& why) {

@@ -1,6 +1,9 @@
 // Texts of the host's messages and help: lines kept within 80 columns, and
 // the near miss of a word the user mistyped.
 #include "host/host.h"
+
+#include "config/cfg_job_control.h"
+#include "config/cfg_settings_file.h"
 #include "platform/kernel/utf.h"
 
 #include <algorithm>
@@ -80,6 +83,28 @@ std::string ShownBytes(std::string_view bytes) {
             out += kHex[b & 0xF];
             ++i;
         }
+    }
+    return out;
+}
+
+bool IsSecretItem(DWORD id) {
+    return id != 0 && (!CfgIsNotSecretItem(id) || CfgIsSecretJobItem(id));
+}
+
+std::string ShownSecret(bool empty) {
+    return empty ? std::string("\"\"") : std::string(kSecretShown);
+}
+
+std::string ShownMessage(std::string_view message) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= message.size(); ++i) {
+        if (i < message.size() && message[i] != '\n' && message[i] != '\t')
+            continue;
+        out += ShownBytes(message.substr(start, i - start));
+        if (i < message.size())
+            out += message[i];
+        start = i + 1;
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // help ends with.  The usage, each command's help and docs/host.md are all
 // printed from this one table, so that none of them can drift.
 #include "host/host.h"
+#include "host/host_shell.h"
 #include "host/ui_page_script.h"
 
 #include <algorithm>
@@ -59,6 +60,8 @@ const std::vector<VerbGroup>& Groups() {
              "printf '[Device]\\nModel=ZLP186\\nTrays=3,5\\nMemory=262144\\n' > device.ini\n"
              "zelphost device attach \"ZELP Bidi\" device.ini"},
             {&kDeviceQueryVerb, "zelphost device query \"ZELP Bidi\""},
+            {&kDeviceSetVerb,
+             "zelphost device set \"ZELP Sample 186\" Duplex=on zdmPrinterMemory=RAM512"},
             {&kPullVerb,
              "zelphost machine init \"$PWD/ts\" --terminal-server\n"
              "ZELP_MACHINE=\"$PWD/ts\" zelphost printer add Hall --server '\\\\SRV' \\\n"
@@ -76,6 +79,7 @@ const std::vector<VerbGroup>& Groups() {
              "zelphost settings \"ZELP Sample 186\"\n"
              "zelphost settings \"ZELP Sample 186\" dmCopies ZPD_zdmTSE 723"},
             {&kOptionsVerb,
+             "zelphost options \"ZELP Sample 186\"\n"
              "zelphost options \"ZELP Sample 186\" dmOrientation dmDefaultSource\n"
              "zelphost options \"ZELP Sample 186\" 8 --json"},
             {&kDocpropsVerb,
@@ -98,13 +102,17 @@ const std::vector<VerbGroup>& Groups() {
             {&kGdiVerb, "zelphost gdi \"ZELP Sample 186\""},
             {&kPrintVerb,
              "zelphost print \"ZELP Sample 186\" --pages 3\n"
-             "zelphost print \"ZELP Sample 186\" --devmode copies.dm"},
+             "zelphost print \"ZELP Sample 186\" --devmode copies.dm\n"
+             "zelphost print \"ZELP Sample 186\" --set dmCopies=3 --set dmPaperSize=A3 \\\n"
+             "    --set zdmFuncSelectDuplex=on \\\n"
+             "    --set zdmFuncSelectNup=on --set zdmNUPType=UP2"},
             {&kJobDecodeVerb,
              "zelphost job decode 'C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL'\n"
              "zelphost job decode 'C:\\Windows\\System32\\spool\\PRINTERS\\00002.SPL' --codes"},
             {&kJobHeaderVerb,
              "zelphost job header \"ZELP Sample 186\"\n"
-             "zelphost job header 'C:\\Windows\\System32\\spool\\PRINTERS\\00002.SPL'"},
+             "zelphost job header 'C:\\Windows\\System32\\spool\\PRINTERS\\00002.SPL'\n"
+             "zelphost job header 3"},
             {&kJobRenderVerb,
              "zelphost job render 'C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL' \\\n"
              "    --page 1 --out page.png"},

@@ -1,6 +1,8 @@
 // The value of a number item as users give it on the command line, and
 // what an item allows, in the same words for every command that sets one.
 #include "host/host.h"
+#include "host/host_shell.h"
+#include "host/item_range.h"
 
 #include "description/desc_image.h"
 #include "description/node_queries.h"
@@ -8,6 +10,7 @@
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
+#include "settings/public_field_ranges.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
 #include "ui/ui_strings.h"
@@ -15,6 +18,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace zelp::host {
@@ -24,6 +28,7 @@ constexpr int kOptionTextChars = 256;
 constexpr std::size_t kListedOptions = 24; // more are summed up as "..."
 constexpr std::size_t kLongestItemId = 5;  // ids run to 10434
 constexpr char kCommandPrefix[] = "@PJL SET ";
+constexpr char kStringIdPrefix[] = "ID"; // IDS_, IDC_: a string id, or a control's
 
 std::string Unquoted(const char* text) {
     std::string word = text != nullptr ? text : "";
@@ -59,15 +64,26 @@ std::string KeywordOf(const char* command) {
     return IsWord(word) ? word : "";
 }
 
-// The option's text as the interface shows it, its accelerator mark gone.
-std::string OptionTextOf(SettingContext* ctx, LONG_PTR option) {
-    DWORD id = static_cast<DWORD>(option);
+// The string id of the option's text: a string-id option's own value, a
+// control-id option's string; 0 for an option that is a plain value (a
+// kind number such as the watermark kind's 1), which names no text.
+DWORD OptionTextId(LONG_PTR option, const char* constant) {
+    const DWORD id = static_cast<DWORD>(option);
     for (const OptionTextRecord* pair = StgGetOptionTextTable(); pair->option != 0; ++pair)
         if (pair->option == id)
-            id = pair->stringId;
+            return pair->stringId;
+    return constant != nullptr &&
+                   std::strncmp(constant, kStringIdPrefix, sizeof kStringIdPrefix - 1) == 0
+               ? id
+               : 0;
+}
+
+// The option's text as the interface shows it, its accelerator mark gone.
+std::string OptionTextOf(SettingContext* ctx, LONG_PTR option, const char* constant) {
+    const DWORD id = OptionTextId(option, constant);
     HMODULE module = UiGetLanguageResources(ctx);
     WCHAR text[kOptionTextChars] = {};
-    if (module == nullptr ||
+    if (id == 0 || module == nullptr ||
         LoadStringW(module, static_cast<UINT>(id), text, kOptionTextChars) <= 0)
         return {};
     std::u16string shown;
@@ -96,27 +112,49 @@ const char* SymbolNameOf(const ItemRecord* record) {
     return symbol != nullptr ? symbol->name : nullptr;
 }
 
+// A word no other option of the setting has (as its own word or as the
+// word its job sends) keeps it; a shared one names none of them.
+void KeepUniqueKeywords(std::vector<WordedOption>& options) {
+    for (WordedOption& o : options) {
+        if (!o.keyword.empty())
+            continue;
+        int sharing = 0;
+        for (const WordedOption& other : options)
+            sharing += Same(other.jobWord, o.jobWord) || Same(other.keyword, o.jobWord);
+        if (sharing == 1)
+            o.keyword = o.jobWord;
+    }
+}
+
 } // namespace
 
-std::vector<NamedOption> OptionsOf(SettingContext* ctx, const ItemRecord* record) {
-    std::vector<NamedOption> options;
+std::vector<WordedOption> WordedOptionsOf(SettingContext* ctx, const ItemRecord* record) {
+    std::vector<WordedOption> options;
     const ItemNode* node = NodeOf(ctx, record);
     if (node == nullptr)
         return options;
     const DscNodeView view{reinterpret_cast<const BYTE*>(node)};
     for (DscOptionView o = view.options(); o; o = o.next()) {
-        NamedOption named;
+        WordedOption named;
         named.optionValue = static_cast<LONG_PTR>(o.value());
         named.raw = StgOptionToRaw(ctx, record, named.optionValue);
-        named.keyword = KeywordOf(o.command());
+        named.jobWord = KeywordOf(o.command());
         const ConstantRecord* constant = StgFindConstantByValue(
             static_cast<std::uint32_t>(record->id), static_cast<std::int32_t>(o.value()));
-        if (constant != nullptr && constant->name != nullptr)
-            named.symbol = constant->name;
-        named.text = OptionTextOf(ctx, named.optionValue);
+        const char* name = constant != nullptr ? constant->name : nullptr;
+        if (name != nullptr)
+            named.symbol = name;
+        named.keyword = DescriptionOptionWord(ctx, node, name);
+        named.text = OptionTextOf(ctx, named.optionValue, name);
         options.push_back(std::move(named));
     }
+    KeepUniqueKeywords(options);
     return options;
+}
+
+std::vector<NamedOption> OptionsOf(SettingContext* ctx, const ItemRecord* record) {
+    const std::vector<WordedOption> worded = WordedOptionsOf(ctx, record);
+    return std::vector<NamedOption>(worded.begin(), worded.end());
 }
 
 std::string OptionWords(const NamedOption& option) {
@@ -160,7 +198,47 @@ ItemRecord* FindSettingItem(SettingContext* ctx, const std::string& word) {
     return nullptr;
 }
 
+namespace {
+
+// The words of lp -o and of PostScript printer descriptions a user brings
+// along, with this printer's settings for the same thing.  They are told,
+// not taken: the settings keep one name each.
+struct CupsWord {
+    const char* word;
+    const char* here;
+};
+constexpr CupsWord kCupsWords[] = {
+    {"sides",
+     "zdmFuncSelectDuplex=on with zdmDuplexType=LEFT (the long edge) or TOP (the short edge)"},
+    {"Duplex",
+     "zdmFuncSelectDuplex=on with zdmDuplexType=LEFT (the long edge) or TOP (the short edge)"},
+    {"media", "dmPaperSize=A4 (the paper), dmMediaType=PLAIN (its type), "
+              "dmDefaultSource=TRAY1 (its tray)"},
+    {"PageSize", "dmPaperSize=A4"},
+    {"media-type", "dmMediaType=PLAIN"},
+    {"MediaType", "dmMediaType=PLAIN"},
+    {"media-source", "dmDefaultSource=TRAY1"},
+    {"InputSlot", "dmDefaultSource=TRAY1"},
+    {"number-up", "zdmFuncSelectNup=on with zdmNUPType=UP2, UP4 or UP9"},
+    {"copies", "dmCopies=3"},
+    {"orientation-requested", "dmOrientation=PORTRAIT or LANDSCAPE"},
+    {"landscape", "dmOrientation=LANDSCAPE"},
+    {"print-color-mode", "dmColor"},
+    {"ColorModel", "dmColor"},
+    {"collate", "dmCollate=on"},
+    {"output-bin", "zdmOutputTrayID"},
+    {"OutputBin", "zdmOutputTrayID"},
+    {"Resolution", "zdmDstResolutionW"},
+    {"fit-to-page", "zdmFuncSelectScale=on with zdmScaleType=FIT"},
+};
+
+} // namespace
+
 std::string NoSettingItemText(SettingContext* ctx, const std::string& word) {
+    for (const CupsWord& cups : kCupsWords)
+        if (Same(word, cups.word))
+            return "no setting item \"" + word + "\": what lp -o " + cups.word +
+                   " sets is here --set " + cups.here + " ('zelphost options' lists the settings)";
     std::vector<std::string> names;
     for (WORD n = 0; n < ctx->items.count; ++n) {
         const ItemRecord* known = &ctx->items.first[n];
@@ -168,7 +246,7 @@ std::string NoSettingItemText(SettingContext* ctx, const std::string& word) {
         if (SymbolNameOf(known) != nullptr)
             names.push_back(SymbolNameOf(known));
     }
-    return "no setting item \"" + word + "\"" + DidYouMean(word, names) +
+    return "no setting item \"" + ShownBytes(word) + "\"" + DidYouMean(word, names) +
            " (give an item id, an item name such as dmCopies or its ZPD_ symbol)";
 }
 
@@ -205,36 +283,78 @@ std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
     return "a number";
 }
 
-bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::string& name,
-                    const std::string& text, LONG_PTR* value, std::string* why) {
+namespace {
+
+// The options the word names by their words: its own (unique within the
+// setting), else the word their job sends (which several may share).
+std::vector<const WordedOption*> NamedByWord(const std::vector<WordedOption>& options,
+                                             const std::string& text) {
+    std::vector<const WordedOption*> named;
+    for (const WordedOption& o : options)
+        if (Same(text, o.keyword))
+            return {&o};
+    for (const WordedOption& o : options)
+        if (Same(text, o.jobWord))
+            named.push_back(&o);
+    return named;
+}
+
+bool ParseBoolean(const std::string& text, LONG_PTR* value) {
+    for (const char* on : {"on", "true", "yes"})
+        if (Same(text, on)) {
+            *value = 1;
+            return true;
+        }
+    for (const char* off : {"off", "false", "no"})
+        if (Same(text, off)) {
+            *value = 0;
+            return true;
+        }
+    return false;
+}
+
+bool ParseNumber(const std::string& text, LONG_PTR* value) {
     errno = 0;
     char* end = nullptr;
     const long long n = std::strtoll(text.c_str(), &end, 0);
-    if (!text.empty() && end != nullptr && *end == 0 && errno == 0) {
-        *value = static_cast<LONG_PTR>(n);
+    if (text.empty() || end == nullptr || *end != 0 || errno != 0)
+        return false;
+    *value = static_cast<LONG_PTR>(n);
+    return true;
+}
+
+} // namespace
+
+bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::string& name,
+                    const std::string& text, LONG_PTR* value, std::string* why) {
+    const ItemNode* node = NodeOf(ctx, record);
+    if (node != nullptr && NodeType(node) == kDscTypeBoolean && ParseBoolean(text, value))
+        return true;
+    // A word first (a word beats a number: "4" is the word of four pages a
+    // sheet, not the stored value 4), then the option's text, its string-id
+    // symbol, and a stored number last.
+    const std::vector<WordedOption> options = WordedOptionsOf(ctx, record);
+    const std::vector<const WordedOption*> named = NamedByWord(options, text);
+    if (named.size() > 1) {
+        std::string words;
+        for (const WordedOption* o : named)
+            words += (words.empty() ? "" : " or ") + (!o->keyword.empty() ? o->keyword : o->symbol);
+        *why = "\"" + text + "\" is the job's word of more than one value of " + name + ": give " +
+               words;
+        return false;
+    }
+    if (named.size() == 1) {
+        *value = named[0]->raw;
         return true;
     }
-    const ItemNode* node = NodeOf(ctx, record);
-    if (node != nullptr && NodeType(node) == kDscTypeBoolean) {
-        for (const char* on : {"on", "true", "yes"})
-            if (Same(text, on)) {
-                *value = 1;
-                return true;
-            }
-        for (const char* off : {"off", "false", "no"})
-            if (Same(text, off)) {
-                *value = 0;
-                return true;
-            }
-    }
-    // The option's keyword, its text, then its string-id symbol.
-    const std::vector<NamedOption> options = OptionsOf(ctx, record);
-    for (const NamedOption& o : options) {
-        if (Same(text, o.keyword) || Same(text, o.text) || Same(text, o.symbol)) {
+    for (const WordedOption& o : options) {
+        if (Same(text, o.text) || Same(text, o.symbol)) {
             *value = o.raw;
             return true;
         }
     }
+    if (ParseNumber(text, value))
+        return true;
     // A string-id symbol of the item that its node does not offer.
     const ConstantRecord* constant = StgFindConstantByName(text.c_str());
     if (constant != nullptr && constant->itemId == record->id) {
@@ -242,13 +362,32 @@ bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::st
         return true;
     }
     std::vector<std::string> names;
-    for (const NamedOption& o : options)
-        for (const std::string* name : {&o.keyword, &o.symbol, &o.text})
+    for (const WordedOption& o : options)
+        for (const std::string* name : {&o.keyword, &o.jobWord, &o.symbol, &o.text})
             if (!name->empty())
                 names.push_back(*name);
-    *why = "\"" + text + "\" is not a value of " + name + DidYouMean(text, names) + "; " + name +
-           " takes " + ItemAllowedText(ctx, record);
+    *why = "\"" + ShownBytes(text) + "\" is not a value of " + ShownBytes(name) +
+           DidYouMean(text, names) + "; " + ShownBytes(name) + " takes " +
+           ItemAllowedText(ctx, record);
     return false;
+}
+
+std::string PublicFieldRangeRefusal(SettingContext* ctx, const ItemRecord* record, LONG_PTR value) {
+    const auto item = static_cast<DWORD>(record->id);
+    StgPublicFieldRange r;
+    if (StgIsInPublicFieldRange(ctx, item, value) || !StgGetPublicFieldRange(ctx, item, &r))
+        return "";
+    std::string text = r.low == r.high ? "only " + std::to_string(r.low)
+                                       : "a number from " + std::to_string(r.low) + " to " +
+                                             std::to_string(r.high);
+    if (r.secondLow <= r.secondHigh)
+        text += r.secondLow == r.secondHigh ? " or " + std::to_string(r.secondLow)
+                                            : " or from " + std::to_string(r.secondLow) + " to " +
+                                                  std::to_string(r.secondHigh);
+    if (r.extraValues)
+        text += " or one of the driver's own codes";
+    const std::string name = SettingItemName(record);
+    return name + " takes " + text;
 }
 
 } // namespace zelp::host

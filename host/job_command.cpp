@@ -1,20 +1,43 @@
 // zelphost job decode FILE: lists the packets and drawing records of a job
 // stream one line each, and where and why the stream is malformed.
 #include "host/host.h"
+#include "host/host_shell.h"
 
 #include "graphics/jobdecode/job_decode.h"
+#include "platform/spooler/spooler.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace zelp::host {
 
-bool ReadJobFile(const std::string& file, std::vector<std::uint8_t>* bytes, int* exitCode) {
+namespace {
+
+constexpr std::size_t kLongestJobId = 10; // a 32-bit number
+
+} // namespace
+
+bool IsJobId(const std::string& operand) {
+    if (operand.empty() || operand.size() > kLongestJobId ||
+        operand.find_first_not_of("0123456789") != std::string::npos || std::stoull(operand) == 0 ||
+        std::stoull(operand) > 0xFFFFFFFFull)
+        return false;
+    std::error_code ec;
+    return !std::filesystem::exists(operand, ec); // a file of that name is the file
+}
+
+bool ReadJobFile(const std::string& operand, std::vector<std::uint8_t>* bytes, int* exitCode) {
+    const bool id = IsJobId(operand);
+    const std::string file =
+        id ? U(platform::JobSpoolFile(static_cast<DWORD>(std::stoul(operand)))) : operand;
     std::string text, why;
     if (!ReadWholeFile(file, text, why)) {
-        *exitCode = Fail(why);
+        *exitCode = Fail(id ? "no job " + operand + " (its spool file " + file +
+                                  " is not there); 'zelphost job list' shows the jobs"
+                            : why);
         return false;
     }
     if (text.empty()) {
@@ -35,12 +58,13 @@ int JobDecodeRun(const HostArgs& args) {
     if (!ReadJobFile(file, &bytes, &exitCode)) {
         return exitCode;
     }
-    const jobdecode::JobListing listing = jobdecode::JobDecodeStream(bytes.data(), bytes.size());
     jobdecode::JobFormatOptions options;
     options.codes = args.Has("--codes");
-    for (const jobdecode::JobItem& item : listing.items) {
-        std::printf("%s\n", jobdecode::JobFormatItem(item, options).c_str());
-    }
+    // Each item is shown as it is read: a long stream is never held listed.
+    const jobdecode::JobListing listing =
+        jobdecode::JobDecodeStream(bytes.data(), bytes.size(), [&](const jobdecode::JobItem& item) {
+            std::printf("%s\n", jobdecode::JobFormatItem(item, options).c_str());
+        });
     std::printf("%s: %s\n", file.c_str(), jobdecode::JobFormatSummary(listing).c_str());
     return listing.ok ? kExitOk : kExitFailure;
 }
@@ -53,13 +77,14 @@ const HostOption kDecodeOptions[] = {
 
 const HostVerb kJobDecodeVerb = {
     "job decode",
-    "FILE",
+    "FILE|JOB",
     1,
     1,
     kDecodeOptions,
     "list the packets and drawing records of a job stream",
-    "Reads the job stream in FILE as the output module receives it and lists\n"
-    "every packet (offset, type, length) and every drawing record (file\n"
+    "Reads the job stream in FILE (or of job number JOB, as job list shows\n"
+    "it) as the output module receives it and lists every packet (offset,\n"
+    "type, length) and every drawing record (file\n"
     "offset, offset in its run of record packets, what it says), one line\n"
     "each.  The command text of a header or trailer packet follows it, every\n"
     "command line whole on an indented line of its own; a string record shows\n"

@@ -4,6 +4,7 @@
 // file holds.  Bytes that are not printable are shown in the description's
 // <XX> notation, and a new line follows every line feed.
 #include "host/host.h"
+#include "host/host_shell.h"
 
 #include "graphics/gr_stream.h"
 #include "graphics/jobdecode/job_decode.h"
@@ -133,7 +134,7 @@ bool IsJobFile(const std::string& operand) {
         return true;
     }
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(operand, ec)) {
+    if (!IsJobId(operand) && !std::filesystem::is_regular_file(operand, ec)) {
         return false;
     }
     for (const std::string& name : PrinterNames()) {
@@ -184,7 +185,7 @@ int JobHeaderRun(const HostArgs& args) {
 
 const HostVerb kJobHeaderVerb = {
     "job header",
-    "NAME|FILE",
+    "NAME|FILE|JOB",
     1,
     1,
     {},
@@ -193,11 +194,11 @@ const HostVerb kJobHeaderVerb = {
     "NAME's description for its current settings, as the graphics driver\n"
     "writes them into the job stream, and shows each text with its length.\n"
     "Given a job file (a spool file as print shows it, C:\\... or a path of\n"
-    "this host), shows the texts that job holds instead: its job header and\n"
-    "its page headers and trailers, with the pages that carry each.  Bytes\n"
-    "that are not printable are shown as <XX> (hexadecimal), and a new line\n"
-    "follows every line feed.  A list that cannot be formatted is reported\n"
-    "and the command fails.",
+    "this host) or a job number as job list shows it, shows the texts that\n"
+    "job holds instead: its job header and its page headers and trailers,\n"
+    "with the pages that carry each.  Bytes that are not printable are shown\n"
+    "as <XX> (hexadecimal), and a new line follows every line feed.  A list\n"
+    "that cannot be formatted is reported and the command fails.",
     JobHeaderRun};
 
 } // namespace zelp::host

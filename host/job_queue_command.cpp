@@ -1,6 +1,7 @@
 // zelphost job list | cancel: the spooler's job records, as lpstat and
 // cancel show and remove them.
 #include "host/host.h"
+#include "host/text_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
@@ -97,29 +98,8 @@ int JobListRun(const HostArgs& args) {
                     args.operands.empty() ? "" : args.operands[0].c_str());
         return kExitOk;
     }
-    const std::vector<std::string> head = {"JOB",  "PRINTER",   "USER",   "PAGES",
-                                           "SIZE", "SUBMITTED", "STATUS", "DOCUMENT"};
-    std::vector<size_t> width(head.size());
-    for (size_t c = 0; c < head.size(); ++c) {
-        width[c] = head[c].size();
-        for (const auto& row : rows) {
-            width[c] = std::max(width[c], row[c].size());
-        }
-    }
-    auto print = [&](const std::vector<std::string>& row) {
-        std::string line;
-        for (size_t c = 0; c < row.size(); ++c) {
-            line += row[c];
-            if (c + 1 < row.size()) {
-                line += std::string(width[c] - row[c].size() + 2, ' ');
-            }
-        }
-        std::printf("%s\n", line.c_str());
-    };
-    print(head);
-    for (const auto& row : rows) {
-        print(row);
-    }
+    PrintTable({"JOB", "PRINTER", "USER", "PAGES", "SIZE", "SUBMITTED", "STATUS", "DOCUMENT"},
+               rows);
     return kExitOk;
 }
 

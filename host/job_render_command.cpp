@@ -3,6 +3,7 @@
 #include "host/host.h"
 #include "host/ui_sheet.h"
 
+#include "graphics/jobdecode/job_decode.h"
 #include "graphics/jobdecode/job_render.h"
 #include "platform/gdi/gdi_user.h"
 
@@ -104,6 +105,12 @@ int JobRenderRun(const HostArgs& args) {
     if (!ReadJobFile(file, &bytes, &exitCode)) {
         return exitCode;
     }
+    // A stream job decode calls malformed is not drawn.
+    const jobdecode::JobListing listing =
+        jobdecode::JobDecodeStream(bytes.data(), bytes.size(), [](const jobdecode::JobItem&) {});
+    if (!listing.ok) {
+        return Fail(file + ": " + jobdecode::JobFormatSummary(listing) + "; nothing written");
+    }
     jobdecode::JobRaster raster;
     std::string why;
     if (!jobdecode::JobRenderPage(bytes.data(), bytes.size(), static_cast<unsigned>(page), &raster,
@@ -138,14 +145,15 @@ const HostOption kJobRenderOptions[] = {
 
 const HostVerb kJobRenderVerb = {
     "job render",
-    "FILE",
+    "FILE|JOB",
     1,
     1,
     kJobRenderOptions,
     "draw a page of a job stream as a PNG picture",
-    "Reads the job stream in FILE, finds the page's start record and draws\n"
-    "its records on a white page of the size the record gives: filled\n"
-    "rectangles in the brush colour, images scaled to their destination,\n"
+    "Reads the job stream in FILE (or of job number JOB, as job list shows\n"
+    "it), finds the page's start record and draws its records on a white page\n"
+    "of the size the record gives: filled rectangles in the brush colour,\n"
+    "images scaled to their destination,\n"
     "rectangle, span and path clips, filled and stroked paths (pen width and\n"
     "dashes), downloaded glyph bitmaps, strings of device-font codes in the\n"
     "machine's face of the font (the TrueType face the job's font\n"

@@ -107,9 +107,11 @@ int MachineInit(const HostArgs& args) {
         return Fail("cannot create machine root " + dir + ": the folder is not empty and holds " +
                     "no machine root (no " + platform::kFactsFile + ")");
     }
+    if (args.Has("--admin") && args.Has("--no-admin"))
+        return UsageError(*args.verb, "--admin and --no-admin cannot be given together");
     const bool changes = args.Has("--codepage") || args.Has("--locale") || args.Has("--user") ||
-                         args.Has("--no-admin") || args.Has("--terminal-server") ||
-                         args.Has("--visual-styles");
+                         args.Has("--no-admin") || args.Has("--admin") ||
+                         args.Has("--terminal-server") || args.Has("--visual-styles");
     if (existing) {
         std::string why;
         if (!platform::ReadFacts(dir, facts, &why))
@@ -125,8 +127,10 @@ int MachineInit(const HostArgs& args) {
     }
     if (args.Has("--user") && !platform::Utf8ToUtf16(args.Value("--user"), facts.userName))
         return UsageError(*args.verb, "the user name is not valid UTF-8");
-    if (args.Has("--no-admin"))
-        facts.administrator = false;
+    // A user named anew is an administrator unless --no-admin says not, as a
+    // new machine's user is; --admin makes the root's user one again.
+    if (args.Has("--user") || args.Has("--admin") || args.Has("--no-admin"))
+        facts.administrator = !args.Has("--no-admin");
     if (args.Has("--terminal-server"))
         facts.terminalServer = true;
     if (args.Has("--visual-styles"))
@@ -150,8 +154,10 @@ int MachineInit(const HostArgs& args) {
             std::string(existing ? "cannot update machine root " : "cannot create machine root ") +
             dir + ": " + why);
     }
-    std::printf("%s: %s\n", existing ? "machine root found, facts updated" : "machine root created",
-                dir.c_str());
+    std::printf("%s: %s (user %s%s)\n",
+                existing ? "machine root found, facts updated" : "machine root created",
+                dir.c_str(), U(facts.userName).c_str(),
+                facts.administrator ? ", an administrator" : ", no administrator");
     return kExitOk;
 }
 
@@ -183,6 +189,8 @@ const HostOption kInitOptions[] = {
      "system (ANSI) code page, one the platform converts (default: the locale's)"},
     {"--user", "NAME", "the machine's user (default User)"},
     {"--no-admin", nullptr, "the user is no administrator"},
+    {"--admin", nullptr,
+     "the user is an administrator again (a user named with --user is one unless --no-admin)"},
     {"--terminal-server", nullptr, "the machine is a terminal server"},
     {"--visual-styles", nullptr,
      "visual styles are on: small stand-ins of uxtheme.dll and comctl32.dll's version"},

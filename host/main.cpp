@@ -42,6 +42,20 @@ int RunVerb(const HostVerb& verb, const std::vector<std::string>& rest) {
     return verb.run(args);
 }
 
+// The words other tools use for a command (lpadmin -x, rm, ls), with the
+// command they stand for here; told as a near miss, not taken.
+struct OtherWord {
+    const char* group;
+    const char* word;
+    const char* command;
+};
+constexpr OtherWord kOtherWords[] = {
+    {"printer", "remove", "delete"}, {"printer", "rm", "delete"},  {"printer", "del", "delete"},
+    {"printer", "ls", "list"},       {"printer", "create", "add"}, {"printer", "info", "show"},
+    {"job", "rm", "cancel"},         {"job", "remove", "cancel"},  {"job", "delete", "cancel"},
+    {"job", "ls", "list"},
+};
+
 bool IsHelp(const std::string& a) {
     return a == "--help" || a == "-h" || a == "help";
 }
@@ -129,8 +143,12 @@ int Main(const std::vector<std::string>& args) {
     for (const HostVerb* v : verbs)
         if (FirstWord(v->words) == words[0])
             known.push_back(SecondWord(v->words));
+    std::string hint = DidYouMean(words[1], known);
+    for (const OtherWord& other : kOtherWords)
+        if (words[0] == other.group && words[1] == other.word)
+            hint = std::string(" (did you mean '") + other.group + " " + other.command + "'?)";
     std::fprintf(stderr, "zelphost %s: unknown command '%s'%s\n", words[0].c_str(),
-                 words[1].c_str(), DidYouMean(words[1], known).c_str());
+                 words[1].c_str(), hint.c_str());
     PrintUsage(stderr, words[0]);
     return kExitUsage;
 }

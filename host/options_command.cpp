@@ -1,47 +1,57 @@
-// zelphost options NAME [ITEM...] [--json]: every setting of a printer with
-// its choices in words, as lpoptions -l lists a queue's options: the current
-// choice starred, the choices the rules forbid now marked.
+// zelphost options NAME [ITEM...] [--all] [--json]: what the sheets of a
+// printer let a user set, as lpoptions -l lists a queue's options: each
+// setting with the sheet's label, its choices by their words with the
+// sheet's texts, the current choice starred, the choices the printer's
+// rules would replace now marked with what makes them possible; then the
+// device sheet's installed options under their own heading.
 #include "host/host.h"
+#include "host/sheet_settings.h"
 
 #include "description/desc_records.h"
 #include "description/node_queries.h"
+#include "description/rule_evaluator.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
+#include "settings/item_validate.h"
+#include "settings/settings_block.h"
 #include "settings/vocab_lookup.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zelp::host {
 namespace {
 
-constexpr char kForbiddenMark[] = " (not allowed now)";
+constexpr char kForbiddenMark[] = "not allowed now";
+constexpr std::size_t kNamedEnablers = 4; // more are summed up as "..."
+constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
 
 // One choice of a setting as both forms show it.
 struct Choice {
     LONG_PTR value = 0;   // as stored
-    std::string keyword;  // the job's word, or ""
+    std::string keyword;  // its word, unique within the setting, or ""
     std::string symbol;   // the option's string-id symbol, or ""
     std::string text;     // the interface's text, or ""
     bool current = false; // the setting holds it
-    bool allowed = true;  // the rules allow it now
+    bool allowed = true;  // the rules keep it now
+    std::string needs;    // what makes it possible when it is not allowed, or ""
 };
 
 // A setting with its choices; a number setting has a range instead.
 struct Setting {
     const ItemRecord* record = nullptr;
     std::string name;
+    std::string label;
     std::string symbol;
+    std::string group = "document"; // or "installed"
     LONG_PTR value = 0;
     bool numeric = false;
     INT minimum = 0, maximum = 0;
     std::vector<Choice> choices;
 };
-
-const ItemNode* NodeOf(SettingContext* ctx, const ItemRecord* record) {
-    return DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id));
-}
 
 WORD NodeType(const ItemNode* node) {
     return static_cast<WORD>(DscGetNodeTypeWord(node) & ~kDscTypeFlagBits);
@@ -52,10 +62,79 @@ bool IsNumberItem(const ItemRecord* record) {
     return StgIsBitType(type) || StgIsIntegerType(type);
 }
 
+// Whether the printer's rules keep the value once it is set, as a --set of
+// it runs them: the value checked, the setting's rules run, every setting
+// validated.  The settings are left as they were.
+bool RulesKeep(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
+    SettingsBlock* own = ctx->settings;
+    const auto trial = std::make_unique<SettingsBlock>(*own);
+    ctx->settings = trial.get();
+    StgWriteRaw(ctx, record, value);
+    bool kept = StgReadRaw(ctx, record) == value && IsOptionAllowedNow(ctx, record, value);
+    if (kept) {
+        DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id)), ctx);
+        StgValidateAllItems(trial.get(), ctx, kPassKeep);
+        kept = StgReadRaw(ctx, record) == value;
+    }
+    ctx->settings = own;
+    return kept;
+}
+
+// One change that may make a choice possible: an installed option, or a
+// paper.
+struct Enabler {
+    std::string words; // "Duplex installed", "paper A3"
+    std::vector<std::pair<ItemRecord*, LONG_PTR>> writes;
+};
+
+std::vector<Enabler> EnablersOf(SettingContext* ctx) {
+    std::vector<Enabler> enablers;
+    for (const InstalledOption& o : InstalledOptions(ctx)) {
+        if (o.row != nullptr && !IsRowInstalled(ctx, o.row)) {
+            Enabler e{o.name + " installed", {}};
+            for (const auto& [item, value] :
+                 {std::pair{o.row->itemA, o.row->valueA}, std::pair{o.row->itemB, o.row->valueB}})
+                if (ItemRecord* r = item != 0 ? StgFindItem(ctx, item) : nullptr)
+                    e.writes.push_back({r, StgOptionToRaw(ctx, r, value)});
+            enablers.push_back(e);
+        }
+    }
+    if (ItemRecord* paper = StgFindItem(ctx, kPaperSizeItem)) {
+        for (const NamedOption& o : OptionsOf(ctx, paper))
+            if (o.raw != StgReadRaw(ctx, paper) && !o.keyword.empty())
+                enablers.push_back({"paper " + o.keyword, {{paper, o.raw}}});
+    }
+    return enablers;
+}
+
+// What makes the value possible: the enablers under which the rules keep it.
+std::string NeedsOf(SettingContext* ctx, ItemRecord* record, LONG_PTR value,
+                    const std::vector<Enabler>& enablers) {
+    std::vector<std::string> found;
+    for (const Enabler& e : enablers) {
+        SettingsBlock* own = ctx->settings;
+        const auto trial = std::make_unique<SettingsBlock>(*own);
+        ctx->settings = trial.get();
+        for (const auto& [item, raw] : e.writes)
+            StgWriteRaw(ctx, item, raw);
+        const bool kept = RulesKeep(ctx, record, value);
+        ctx->settings = own;
+        if (kept)
+            found.push_back(e.words);
+    }
+    std::string words;
+    for (std::size_t i = 0; i < found.size() && i < kNamedEnablers; ++i)
+        words += (i == 0 ? "" : ", ") + found[i];
+    if (found.size() > kNamedEnablers)
+        words += ", ...";
+    return words.empty() ? "" : "possible with " + words;
+}
+
 // The setting's choices; false when it offers none (no description node, or
 // a text).
-bool Describe(SettingContext* ctx, const ItemRecord* record, Setting* setting) {
-    const ItemNode* node = NodeOf(ctx, record);
+bool Describe(SettingContext* ctx, ItemRecord* record, Setting* setting,
+              const std::vector<Enabler>& enablers) {
+    const ItemNode* node = DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id));
     if (node == nullptr || !IsNumberItem(record))
         return false;
     setting->record = record;
@@ -72,27 +151,33 @@ bool Describe(SettingContext* ctx, const ItemRecord* record, Setting* setting) {
         return true;
     }
     if (type == kDscTypeBoolean) {
-        for (const char* word : {"off", "on"}) {
-            Choice c;
-            c.value = static_cast<LONG_PTR>(setting->choices.size());
-            c.keyword = word;
-            setting->choices.push_back(c);
-        }
+        for (const char* word : {"off", "on"})
+            setting->choices.push_back(
+                {static_cast<LONG_PTR>(setting->choices.size()), word, "", "", false, true, ""});
     } else {
-        for (const NamedOption& o : OptionsOf(ctx, record)) {
-            Choice c;
-            c.value = o.raw;
-            c.keyword = o.keyword;
-            c.symbol = o.symbol;
-            c.text = o.text;
-            setting->choices.push_back(c);
-        }
+        for (const NamedOption& o : OptionsOf(ctx, record))
+            setting->choices.push_back({o.raw, o.keyword, o.symbol, o.text, false, true, ""});
     }
     for (Choice& c : setting->choices) {
         c.current = c.value == setting->value;
-        c.allowed = c.current || IsOptionAllowedNow(ctx, record, c.value);
+        c.allowed = c.current || RulesKeep(ctx, record, c.value);
+        if (!c.allowed)
+            c.needs = NeedsOf(ctx, record, c.value, enablers);
     }
     return !setting->choices.empty();
+}
+
+// An installed option of the option list: off or on.
+Setting DescribeRow(SettingContext* ctx, const InstalledOption& o) {
+    Setting s;
+    s.name = o.name;
+    s.label = o.label;
+    s.group = "installed";
+    s.value = IsRowInstalled(ctx, o.row) ? 1 : 0;
+    for (const char* word : {"off", "on"})
+        s.choices.push_back({static_cast<LONG_PTR>(s.choices.size()), word, "", "",
+                             s.choices.size() == static_cast<std::size_t>(s.value), true, ""});
+    return s;
 }
 
 // A choice as a user types it back: its word, else its symbol, else its value.
@@ -102,22 +187,36 @@ std::string ChoiceWord(const Choice& c) {
                                : std::to_string(static_cast<long long>(c.value));
 }
 
+std::string Mark(const Choice& c) {
+    return c.allowed
+               ? ""
+               : "(" + std::string(kForbiddenMark) + (c.needs.empty() ? "" : "; ") + c.needs + ")";
+}
+
+// "Name/Label: choice *current ...", then a line for each choice that has
+// a text of its own or a mark.
 void PrintSetting(const Setting& s) {
     std::string line = s.name.empty() ? s.symbol : s.name;
-    line += " (" + std::to_string(s.record->id) + "):";
+    if (!s.label.empty())
+        line += "/" + s.label;
+    line += ":";
     if (s.numeric) {
-        line += " *" + std::to_string(static_cast<long long>(s.value)) + " (a number from " +
-                std::to_string(s.minimum) + " to " + std::to_string(s.maximum) + ")";
-        std::printf("%s\n", line.c_str());
+        std::printf("%s *%lld (a number from %d to %d)\n", line.c_str(),
+                    static_cast<long long>(s.value), s.minimum, s.maximum);
         return;
     }
+    for (const Choice& c : s.choices)
+        line += std::string(" ") + (c.current ? "*" : "") + ChoiceWord(c);
     std::printf("%s\n", line.c_str());
     for (const Choice& c : s.choices) {
-        std::string choice = std::string("  ") + (c.current ? "*" : " ") + ChoiceWord(c);
-        if (!c.text.empty() && c.text != c.keyword)
+        const bool ownText = !c.text.empty() && c.text != ChoiceWord(c);
+        if (!ownText && c.allowed)
+            continue;
+        std::string choice = "    " + ChoiceWord(c);
+        if (ownText)
             choice += " \"" + c.text + "\"";
         if (!c.allowed)
-            choice += kForbiddenMark;
+            choice += " " + Mark(c);
         std::printf("%s\n", choice.c_str());
     }
 }
@@ -143,9 +242,12 @@ void PrintJson(const std::vector<Setting>& settings) {
     std::printf("[");
     for (std::size_t i = 0; i < settings.size(); ++i) {
         const Setting& s = settings[i];
-        std::printf("%s\n  {\"id\": %llu, \"name\": %s, \"symbol\": %s, \"value\": %lld",
-                    i ? "," : "", static_cast<unsigned long long>(s.record->id),
-                    Json(s.name).c_str(), Json(s.symbol).c_str(), static_cast<long long>(s.value));
+        std::printf("%s\n  {\"id\": %llu, \"name\": %s, \"label\": %s, \"group\": %s, "
+                    "\"symbol\": %s, \"value\": %lld",
+                    i ? "," : "",
+                    static_cast<unsigned long long>(s.record != nullptr ? s.record->id : 0),
+                    Json(s.name).c_str(), Json(s.label).c_str(), Json(s.group).c_str(),
+                    Json(s.symbol).c_str(), static_cast<long long>(s.value));
         if (s.numeric) {
             std::printf(", \"minimum\": %d, \"maximum\": %d}", s.minimum, s.maximum);
             continue;
@@ -154,14 +256,61 @@ void PrintJson(const std::vector<Setting>& settings) {
         for (std::size_t n = 0; n < s.choices.size(); ++n) {
             const Choice& c = s.choices[n];
             std::printf("%s\n    {\"value\": %lld, \"keyword\": %s, \"symbol\": %s, \"text\": %s, "
-                        "\"current\": %s, \"allowed\": %s}",
+                        "\"current\": %s, \"allowed\": %s, \"needs\": %s}",
                         n ? "," : "", static_cast<long long>(c.value), Json(c.keyword).c_str(),
                         Json(c.symbol).c_str(), Json(c.text).c_str(), c.current ? "true" : "false",
-                        c.allowed ? "true" : "false");
+                        c.allowed ? "true" : "false", Json(c.needs).c_str());
         }
         std::printf("]}");
     }
     std::printf("\n]\n");
+}
+
+// What the sheets offer: the document sheet's settings, then the installed
+// options; with all, every setting that offers choices.
+std::vector<Setting> Listed(SettingContext* ctx, bool all, const std::vector<Enabler>& enablers) {
+    std::vector<Setting> settings;
+    std::vector<SheetSetting> sheet = DocumentSheetSettings(ctx);
+    if (all) {
+        std::vector<SheetSetting> every;
+        for (WORD i = 0; i < ctx->items.count; ++i) {
+            SheetSetting s{&ctx->items.first[i], 0, 0, ""};
+            for (const SheetSetting& shown : sheet)
+                if (shown.record == s.record)
+                    s.label = shown.label;
+            every.push_back(s);
+        }
+        sheet = every;
+    }
+    for (const SheetSetting& shown : sheet) {
+        Setting s;
+        s.label = shown.label;
+        if (Describe(ctx, shown.record, &s, enablers))
+            settings.push_back(s);
+    }
+    for (const InstalledOption& o : InstalledOptions(ctx)) {
+        Setting s;
+        if (o.row != nullptr)
+            s = DescribeRow(ctx, o);
+        else if (!Describe(ctx, o.record, &s, {}))
+            continue;
+        s.label = o.label;
+        s.group = "installed";
+        settings.push_back(s);
+    }
+    return settings;
+}
+
+void PrintListing(const std::vector<Setting>& settings, const std::string& printer) {
+    bool headed = false;
+    for (const Setting& s : settings) {
+        if (s.group == "installed" && !headed) {
+            std::printf("\nInstalled options (zelphost device set \"%s\" OPTION=VALUE):\n",
+                        printer.c_str());
+            headed = true;
+        }
+        PrintSetting(s);
+    }
 }
 
 int OptionsRun(const HostArgs& args) {
@@ -170,30 +319,36 @@ int OptionsRun(const HostArgs& args) {
     SettingContext* ctx = OpenPrinterSettings(args.operands[0], &h, &exitCode);
     if (ctx == nullptr)
         return exitCode;
+    const std::vector<Enabler> enablers = EnablersOf(ctx);
     std::vector<Setting> settings;
     std::string why;
+    const std::vector<InstalledOption> installed = InstalledOptions(ctx);
+    const std::vector<SheetSetting> sheet = DocumentSheetSettings(ctx);
     for (std::size_t i = 1; i < args.operands.size() && why.empty(); ++i) {
-        const ItemRecord* record = FindSettingItem(ctx, args.operands[i]);
+        const std::string& word = args.operands[i];
+        ItemRecord* record = FindSettingItem(ctx, word);
+        const InstalledOption* option = FindInstalledOption(installed, word);
         Setting s;
-        if (record == nullptr)
-            why = NoSettingItemText(ctx, args.operands[i]);
-        else if (!Describe(ctx, record, &s))
-            why = "setting " + args.operands[i] + " offers no choices (its value is " +
+        for (const SheetSetting& shown : sheet)
+            if (shown.record == record)
+                s.label = shown.label;
+        if (record == nullptr && option != nullptr)
+            settings.push_back(DescribeRow(ctx, *option));
+        else if (record == nullptr)
+            why = NoSettingItemText(ctx, word);
+        else if (!Describe(ctx, record, &s, enablers))
+            why = "setting " + word + " offers no choices (its value is " +
                   ItemValueText(ctx, record) + ")";
         else
             settings.push_back(s);
     }
-    for (WORD i = 0; args.operands.size() == 1 && i < ctx->items.count; ++i) {
-        Setting s;
-        if (Describe(ctx, &ctx->items.first[i], &s))
-            settings.push_back(s);
-    }
+    if (args.operands.size() == 1)
+        settings = Listed(ctx, args.Has("--all"), enablers);
     if (why.empty()) {
         if (args.Has("--json"))
             PrintJson(settings);
         else
-            for (const Setting& s : settings)
-                PrintSetting(s);
+            PrintListing(settings, args.operands[0]);
     }
     StgCloseContext(ctx);
     ClosePrinter(h);
@@ -201,6 +356,7 @@ int OptionsRun(const HostArgs& args) {
 }
 
 const HostOption kOptionsOptions[] = {
+    {"--all", nullptr, "every setting that offers choices, the internal ones too"},
     {"--json", nullptr, "the same as one JSON array, for programs"},
 };
 
@@ -212,18 +368,22 @@ const HostVerb kOptionsVerb = {
     1,
     -1,
     kOptionsOptions,
-    "list a printer's settings with their choices, the current one starred",
-    "Lists every setting of printer NAME that offers choices, or the ITEMs\n"
-    "named (an id, an item name such as dmOrientation, or a ZPD_ symbol), as\n"
-    "lpoptions -l does: the setting's name and id, then one choice a line in\n"
-    "the words every command takes for it (the word the job uses, such as\n"
-    "LANDSCAPE, TRAY2 or A4, else its string-id symbol, and its text in the\n"
-    "interface's language), the current choice starred and those the\n"
-    "printer's rules do not allow under the current settings marked \"(not\n"
-    "allowed now)\".  A number setting shows its value and range.  --json\n"
-    "writes the same as a JSON array of {id, name, symbol, value, choices:\n"
-    "[{value, keyword, symbol, text, current, allowed}]} (minimum and maximum\n"
-    "for a number setting).",
+    "list what a printer's sheets let a user set, the current choices starred",
+    "Lists what the property sheets of printer NAME let a user set, as\n"
+    "lpoptions -l does: a line a setting, \"Name/Label: choice *current ...\",\n"
+    "with the setting's name (as every command takes it), the sheet's label\n"
+    "for it and its choices by their words, the current one starred; under it\n"
+    "a line for each choice whose text in the sheet differs from its word,\n"
+    "and for each choice the printer's rules would replace now, marked \"(not\n"
+    "allowed now)\" with what makes it possible (an installed option, a\n"
+    "paper).  A number setting shows its value and range.  The device sheet's\n"
+    "installed options follow under their own heading; 'zelphost device set'\n"
+    "sets them.  Given ITEMs (an id, an item name such as dmOrientation, a\n"
+    "ZPD_ symbol or an installed option), lists only those; --all lists every\n"
+    "setting that offers choices, internal ones too.  --json writes the same\n"
+    "as a JSON array of {id, name, label, group, symbol, value, choices:\n"
+    "[{value, keyword, symbol, text, current, allowed, needs}]} (minimum and\n"
+    "maximum for a number setting).",
     OptionsRun};
 
 } // namespace zelp::host

@@ -10,6 +10,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_settings_file_check.h"
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/errors.h"
@@ -92,6 +93,18 @@ std::string NameTakenText(SettingContext* ctx) {
     return n > 0 ? U(std::u16string(text, static_cast<std::size_t>(n))) + " " : std::string();
 }
 
+// Why a preset could not be added: the user's copy of a connection's
+// settings that its first use makes is missing, or the store's error.
+std::string UnsavedWhy(SettingContext* ctx, const std::string& printer) {
+    const DWORD error = GetLastError();
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    if (ini == nullptr || ini[0] == 0 || !CfgFileExists(ini))
+        return "the user's copy of the printer's settings (its driver ini) is not made yet; "
+               "'zelphost printer first-use \"" +
+               printer + "\"' makes it, as the driver's first use does";
+    return error != ERROR_SUCCESS ? ErrorText(error) : "the preset list refused the entry";
+}
+
 int SaveRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
     if (!NameFits(preset)) {
@@ -110,7 +123,8 @@ int SaveRun(const HostArgs& args) {
             if (n < 0) {
                 return Fail(CfgGetPresetCount(ctx) >= kCfgPresetSlots
                                 ? "the preset list is full (16 presets)"
-                                : "cannot save preset \"" + preset + "\": nothing written");
+                                : "cannot save preset \"" + preset +
+                                      "\": nothing written: " + UnsavedWhy(ctx, args.operands[0]));
             }
         } else if (n == 0) {
             // The default preset's name: its file is never written.
@@ -154,11 +168,16 @@ int LoadRun(const HostArgs& args) {
             WCHAR text[256] = {};
             const INT chars =
                 LoadStringW(UiGetLanguageResources(ctx), kCfgPresetLoadWarning, text, 256);
-            return Fail("cannot load preset \"" + preset + "\": its file " + path +
-                        (CfgFileExists(W(path).c_str()) ? " is damaged or holds no preset"
-                                                        : " cannot be read") +
-                        ": " + (chars > 0 ? U(std::u16string(text, chars)) + " " : "") +
-                        "(warning " + std::to_string(kCfgPresetLoadWarning) + "); nothing stored");
+            const CfgSectionCheck check =
+                CfgCheckSettingsFileSection(W(path).c_str(), CfgGetPrinterName(ctx));
+            const std::string why =
+                CfgSectionDamaged(check)
+                    ? std::string(" is damaged: its settings section ") + CfgSectionCheckText(check)
+                : CfgFileExists(W(path).c_str()) ? " is damaged or holds no preset"
+                                                 : " cannot be read";
+            return Fail("cannot load preset \"" + preset + "\": its file " + path + why + ": " +
+                        (chars > 0 ? U(std::u16string(text, chars)) + " " : "") + "(warning " +
+                        std::to_string(kCfgPresetLoadWarning) + "); nothing stored");
         }
         CfgLoadPreset(ctx, n);
         const int rc = StoreDefaultDevmode(ctx, reinterpret_cast<const BYTE*>(ctx->settings));

@@ -9,6 +9,7 @@
 // the job stream to the spooler, which keeps it as the job's spool file.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/host_shell.h"
 #include "host/print_document.h"
 #include "host/set_replacements.h"
 
@@ -176,7 +177,8 @@ struct PrintRequest {
     int pages = 1;
     std::unique_ptr<PrintDocument> document;
     std::vector<BYTE> given; // the application's device mode, as it hands it to CreateDC
-    bool quiet = false;
+    bool quiet = false;      // nothing but errors
+    bool verbose = false;    // every page and document event
 };
 
 // Reads and checks the command line: kExitOk, or the exit code of the
@@ -218,6 +220,10 @@ int ReadPrintRequest(const HostArgs& args, PrintRequest& request) {
         return readCode;
     }
     request.quiet = args.Has("--quiet");
+    request.verbose = args.Has("--verbose");
+    if (request.quiet && request.verbose) {
+        return UsageError(*args.verb, "--quiet and --verbose cannot be given together");
+    }
     return kExitOk;
 }
 
@@ -388,12 +394,15 @@ int PrintPages(const PrintRequest& request, EnabledDevice& device, DWORD jobId,
     HANDLE printer = device.printer;
     SURFOBJ* so = device.so;
     const int pages = request.pages;
-    const bool onTerminal = isatty(STDERR_FILENO) != 0;
+    // Without the page lines, a person at a terminal sees a progress line.
+    const bool progress = !request.verbose && !request.quiet && isatty(STDERR_FILENO) != 0;
     RaiseDocumentEvent(printer, &device.ded, so, DOCUMENTEVENT_STARTDOCPOST);
-    std::printf("job %u: \"%s\" on %s, %d page%s, %u x %u pixels at %u dpi\n", jobId,
-                request.document->Title(), request.name.c_str(), pages, pages == 1 ? "" : "s",
-                device.gi.ulHorzRes, device.gi.ulVertRes, device.gi.ulLogPixelsX);
-    if (device.banding) {
+    if (request.verbose) {
+        std::printf("job %u: \"%s\" on %s, %d page%s, %u x %u pixels at %u dpi\n", jobId,
+                    request.document->Title(), request.name.c_str(), pages, pages == 1 ? "" : "s",
+                    device.gi.ulHorzRes, device.gi.ulVertRes, device.gi.ulLogPixelsX);
+    }
+    if (device.banding && request.verbose) {
         std::printf("image print: pages drawn in bands of %d rows\n", so->sizlBitmap.cy);
     }
     const DrawFunctions draw = SurfaceDrawFunctions(device.ded, so);
@@ -413,7 +422,7 @@ int PrintPages(const PrintRequest& request, EnabledDevice& device, DWORD jobId,
         PageDrawing drawing;
         std::string why;
         int bands = 0;
-        if (request.quiet && onTerminal) {
+        if (progress) {
             std::fprintf(stderr, "\rzelphost: page %d of %d", n, pages);
             std::fflush(stderr);
         }
@@ -426,11 +435,11 @@ int PrintPages(const PrintRequest& request, EnabledDevice& device, DWORD jobId,
         }
         const INT endAnswer =
             RaiseDocumentEvent(printer, &device.ded, so, DOCUMENTEVENT_ENDPAGE, false);
-        if (!request.quiet) {
+        if (request.verbose) {
             ShowPageSent(n, pages, device.banding, bands, drawing, startAnswer, endAnswer);
         }
     }
-    if (request.quiet && onTerminal) {
+    if (progress) {
         std::fprintf(stderr, "\r\033[K");
         std::fflush(stderr);
     }
@@ -459,8 +468,9 @@ int EndJob(EnabledDevice& device, DWORD jobId, int rc) {
     return rc;
 }
 
-// Says what the spooler kept of the job and where its spool file is.
-void ShowSpooledJob(HANDLE printer, DWORD jobId) {
+// Says what the spooler kept of the job and where its spool file is: one
+// line, as lp does; with verbose the host path of the file on its own.
+void ShowSpooledJob(HANDLE printer, const std::string& name, DWORD jobId, bool verbose) {
     DWORD needed = 0;
     GetJobW(printer, jobId, 2, nullptr, 0, &needed);
     std::vector<BYTE> info(needed + sizeof(JOB_INFO_2W));
@@ -469,10 +479,14 @@ void ShowSpooledJob(HANDLE printer, DWORD jobId) {
     platform::MapPath(spool, host);
     if (GetJobW(printer, jobId, 2, info.data(), static_cast<DWORD>(info.size()), &needed)) {
         const auto* job = reinterpret_cast<const JOB_INFO_2W*>(info.data());
-        std::printf("job %u spooled: %u page%s, %u bytes\n", jobId, job->TotalPages,
-                    job->TotalPages == 1 ? "" : "s", job->Size);
+        std::printf("job %u spooled: %u page%s, %u bytes, on \"%s\"%s", jobId, job->TotalPages,
+                    job->TotalPages == 1 ? "" : "s", job->Size, name.c_str(),
+                    verbose ? "\n" : "; ");
     }
-    std::printf("job file: %s\n          %s\n", U(spool).c_str(), host.c_str());
+    std::printf("job file: %s\n", U(spool).c_str());
+    if (verbose) {
+        std::printf("          %s\n", host.c_str());
+    }
 }
 
 int PrintRun(const HostArgs& args) {
@@ -480,6 +494,7 @@ int PrintRun(const HostArgs& args) {
     if (const int rc = ReadPrintRequest(args, request); rc != kExitOk) {
         return rc;
     }
+    ShowDocumentEvents(request.verbose);
     // Ctrl-C is caught from the job's start until the device is given back.
     std::optional<InterruptCatch> interrupt;
     EnabledDevice device;
@@ -501,7 +516,9 @@ int PrintRun(const HostArgs& args) {
     }
     rc = EndJob(device, jobId, rc);
     if (rc == kExitOk) {
-        ShowSpooledJob(device.printer, jobId);
+        if (!request.quiet) {
+            ShowSpooledJob(device.printer, request.name, jobId, request.verbose);
+        }
     }
     return rc;
 }
@@ -516,8 +533,9 @@ const HostOption kPrintOptions[] = {
      false, true},
     {"--devmode", "FILE",
      "print with the device mode in FILE, as an application hands it to CreateDC"},
-    {"--quiet", nullptr,
-     "no line a page (on a terminal, one progress line instead); the job's lines stay"},
+    {"--verbose", nullptr,
+     "a line a page, every document event and the interface library's answers"},
+    {"--quiet", nullptr, "nothing but errors"},
 };
 
 } // namespace
@@ -541,14 +559,16 @@ const HostVerb kPrintVerb = {
     "image-print mode (--set zdmImagePrint=1) each page is drawn band by band\n"
     "into the driver's banding bitmap, and the driver sends every band.  The\n"
     "driver's output module hands the job stream to the spooler, which\n"
-    "keeps it as the job's spool file.  Shows each page as it is sent, one\n"
-    "line a page with the drawings the driver refused and its answers to the\n"
-    "page's document events (with --quiet none; on a terminal a progress\n"
-    "line instead), and where the job file is; read it back\n"
-    "with \"zelphost job decode FILE\".  With --set (one ITEM=VALUE each,\n"
-    "repeatable) the job is printed with those values.  With --devmode FILE\n"
-    "the job is printed with the device mode an application hands to CreateDC\n"
-    "(the file sheet document --out, docprops --out and devmode --out write):\n"
+    "keeps it as the job's spool file.  Prints one line a job, as lp does:\n"
+    "its number, pages and size, the printer and where its job file is; read\n"
+    "it back with \"zelphost job decode JOB\" (on a terminal a progress line\n"
+    "shows the pages while they are sent).  With --verbose also each page as\n"
+    "it is sent, with the drawings the driver refused, and every document\n"
+    "event with the interface library's answer; with --quiet nothing but\n"
+    "errors.  With --set (one ITEM=VALUE each, repeatable) the job is\n"
+    "printed with those values.  With --devmode FILE the job is printed with\n"
+    "the device mode an application hands to CreateDC (the file sheet\n"
+    "document --out, docprops --out and devmode --out write):\n"
     "the driver merges it into the printer's settings as it enables the\n"
     "device, as it does for every application.  A job that fails leaves no\n"
     "spool file.",

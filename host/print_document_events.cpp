@@ -2,6 +2,7 @@
 // it: the job check before printing and the document-start event, whose
 // escape goes to the graphics driver.
 #include "host/host.h"
+#include "host/host_shell.h"
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/module.h"
@@ -12,6 +13,8 @@
 
 namespace zelp::host {
 namespace {
+
+bool gEventsShown = true;
 
 const char* EventName(INT event) {
     switch (event) {
@@ -42,6 +45,10 @@ const char* EventName(INT event) {
 
 } // namespace
 
+void ShowDocumentEvents(bool shown) {
+    gEventsShown = shown;
+}
+
 INT RaiseDocumentEvent(HANDLE printer, const DRVENABLEDATA* ded, SURFOBJ* surface, INT code,
                        bool shown) {
     HMODULE library = platform::SpoolLoadDriverInterface(printer);
@@ -66,7 +73,7 @@ INT RaiseDocumentEvent(HANDLE printer, const DRVENABLEDATA* ded, SURFOBJ* surfac
     if (dc != nullptr) {
         platform::DeleteEscapeDC(dc);
     }
-    if (shown) {
+    if (shown && gEventsShown) {
         std::printf("document event %s: %d\n", EventName(code), answer);
     }
     return answer;
@@ -76,7 +83,8 @@ bool RaiseDocumentStart(HANDLE printer, const std::string& name, const void* dev
                         const DRVENABLEDATA& ded, SURFOBJ* surface) {
     HMODULE library = platform::SpoolLoadDriverInterface(printer);
     if (library == nullptr) {
-        std::printf("document events: no interface library for \"%s\"\n", name.c_str());
+        if (gEventsShown)
+            std::printf("document events: no interface library for \"%s\"\n", name.c_str());
         return true;
     }
     auto query = platform::ProcAs<PFN_DevQueryPrintEx>(GetProcAddress(library, "DevQueryPrintEx"));
@@ -100,7 +108,8 @@ bool RaiseDocumentStart(HANDLE printer, const std::string& name, const void* dev
         info.hPrinter = printer;
         info.pDevMode = const_cast<DEVMODEW*>(static_cast<const DEVMODEW*>(devmode));
         const BOOL accepted = query(&info);
-        std::printf("DevQueryPrintEx: %s\n", accepted ? "the job may print" : "refused");
+        if (gEventsShown || !accepted)
+            std::printf("DevQueryPrintEx: %s\n", accepted ? "the job may print" : "refused");
         if (!accepted)
             return false;
     }

@@ -391,8 +391,17 @@ struct AddRequest {
 // exit code.
 int ReadAddRequest(const HostArgs& args, AddRequest& request) {
     const HostVerb& verb = *args.verb;
-    request.name = args.operands[0];
     request.driverDir = args.Value("--driver-dir");
+    if (args.operands.empty()) {
+        // The printer takes the name the driver folder's manifest gives.
+        Manifest m;
+        std::string why;
+        if (!ReadManifest((fs::path(request.driverDir) / "driver.conf").string(), m, why))
+            return Fail(why + "; give the printer's NAME");
+        request.name = m.name;
+    } else {
+        request.name = args.operands[0];
+    }
     request.server = args.Value("--server");
     request.port = args.Value("--port", "FILE:");
     request.bidi = args.Has("--bidi");
@@ -774,13 +783,14 @@ const HostOption kAddOptions[] = {
 
 const HostVerb kPrinterAddVerb = {
     "printer add",
-    "NAME",
-    1,
+    "[NAME]",
+    0,
     1,
     kAddOptions,
     "install a driver folder as a printer",
-    "Installs the driver folder DIR as printer NAME: its manifest driver.conf\n"
-    "names the driver, configuration, data (the printer description), help and\n"
+    "Installs the driver folder DIR as printer NAME (when NAME is left out,\n"
+    "the name its manifest gives): its manifest driver.conf names the\n"
+    "driver, configuration, data (the printer description), help and\n"
     "dependent files, and which of them are the build's libraries.  A package\n"
     "with a help file per language (the language's two letters before the\n"
     "extension: ZLP186US.HLP, ZLP186JP.HLP) installs the one of the machine's\n"

@@ -1,5 +1,6 @@
 // zelphost printer list | show: what the spooler knows about printers.
 #include "host/host.h"
+#include "host/text_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/registry/registry.h"
@@ -13,7 +14,8 @@
 namespace zelp::host {
 namespace {
 
-std::string AttributeText(DWORD a) {
+// The attributes in words ("local, bidi"), "-" for none.
+std::string AttributeWords(DWORD a) {
     static const std::pair<DWORD, const char*> names[] = {
         {PRINTER_ATTRIBUTE_QUEUED, "queued"},     {PRINTER_ATTRIBUTE_DIRECT, "direct"},
         {PRINTER_ATTRIBUTE_DEFAULT, "default"},   {PRINTER_ATTRIBUTE_SHARED, "shared"},
@@ -22,16 +24,20 @@ std::string AttributeText(DWORD a) {
         {PRINTER_ATTRIBUTE_ENABLE_BIDI, "bidi"},  {PRINTER_ATTRIBUTE_WORK_OFFLINE, "offline"},
         {PRINTER_ATTRIBUTE_RAW_ONLY, "raw-only"}, {PRINTER_ATTRIBUTE_PUBLISHED, "published"},
     };
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08X", a);
-    std::string out = hex;
+    std::string out;
     for (const auto& [bit, name] : names) {
         if (a & bit) {
-            out += " ";
-            out += name;
+            out += (out.empty() ? "" : ", ") + std::string(name);
         }
     }
-    return out;
+    return out.empty() ? "-" : out;
+}
+
+// The attributes as the spooler keeps them, and in words.
+std::string AttributeText(DWORD a) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", a);
+    return std::string(hex) + " " + AttributeWords(a);
 }
 
 std::string TypeName(DWORD type) {
@@ -149,11 +155,12 @@ int PrinterList(const HostArgs&) {
         return 0;
     }
     const auto* list = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    std::vector<std::vector<std::string>> rows;
     for (DWORD i = 0; i < count; ++i) {
-        std::printf("%s\tdriver \"%s\"\tport %s\t%s\n", U(list[i].pPrinterName).c_str(),
-                    U(list[i].pDriverName).c_str(), U(list[i].pPortName).c_str(),
-                    AttributeText(list[i].Attributes).c_str());
+        rows.push_back({U(list[i].pPrinterName), U(list[i].pDriverName), U(list[i].pPortName),
+                        AttributeWords(list[i].Attributes)});
     }
+    PrintTable({"PRINTER", "DRIVER", "PORT", "ATTRIBUTES"}, rows);
     return 0;
 }
 
@@ -230,7 +237,8 @@ const HostVerb kPrinterListVerb = {
     {},
     "list the printers and connections of the machine",
     "Lists the machine's printers and its user's connections to printers of\n"
-    "print servers: name, driver, port and attributes.",
+    "print servers as a table, as lpstat -v does: name, driver, port and\n"
+    "attributes in words (local, bidi, network, ...).",
     PrinterList};
 
 const HostVerb kPrinterShowVerb = {

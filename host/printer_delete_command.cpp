@@ -4,7 +4,10 @@
 // may use them.
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
+#include "config/cfg_work_folders.h"
 #include "host/host.h"
+#include "install/inst_default_section.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
@@ -25,6 +28,8 @@ constexpr char16_t kNotifyPrintersKey[] = u"SOFTWARE\\KAVOL\\JobDone\\Printers";
 // ini files and the list files of its settings files.
 constexpr const char16_t* kSectionFilePatterns[] = {u"*.ini", u"*.zsr"};
 constexpr DWORD kSectionNamesSize = 1 << 16;
+// The bidirectional library's answers, one section per printer.
+constexpr const char16_t* kDeviceIni = u"C:\\Windows\\KVBIDDEV.ini";
 
 // The section names of an ini file.
 std::vector<std::u16string> SectionNames(const std::u16string& file) {
@@ -56,31 +61,69 @@ std::vector<std::u16string> FolderFiles(const std::u16string& folder, const char
     return files;
 }
 
-// Removes the sections named after the printer from the work folder's ini
-// and list files.  A list file left without a section is no printer's any
-// more: it goes with the settings files of its name.  What other printers
-// still name stays.
+// The lines of an ini file's section.
+std::vector<std::u16string> SectionLines(const std::u16string& file,
+                                         const std::u16string& section) {
+    std::vector<char16_t> buffer(kSectionNamesSize);
+    const DWORD n = GetPrivateProfileSectionW(section.c_str(), buffer.data(),
+                                              static_cast<DWORD>(buffer.size()), file.c_str());
+    std::vector<std::u16string> lines;
+    for (DWORD at = 0; at < n && buffer[at] != 0;) {
+        lines.emplace_back(buffer.data() + at);
+        at += static_cast<DWORD>(lines.back().size()) + 1;
+    }
+    return lines;
+}
+
+// The files a section's preset and quality lists name ("PresetList3=...").
+std::vector<std::u16string> ListedFiles(const std::u16string& file, const std::u16string& section) {
+    std::vector<std::u16string> files;
+    for (const std::u16string& line : SectionLines(file, section)) {
+        const std::size_t eq = line.find(u'=');
+        for (const std::u16string_view list : {u"PresetList", u"QualityList"}) {
+            if (eq != std::u16string::npos && eq > list.size() &&
+                line.compare(0, list.size(), list) == 0 &&
+                line.find_first_not_of(u"0123456789", list.size()) == eq) {
+                files.push_back(line.substr(eq + 1));
+            }
+        }
+    }
+    return files;
+}
+
+bool SameName(const std::u16string& a, const std::u16string& b) {
+    return platform::EqualNoCase(a, b);
+}
+
+// Removes the sections named after the printer (its own and its default
+// section) from the work folder's ini and list files.  A list file left
+// without a section is no printer's any more: it goes with the settings
+// files of its name; so does a user's preset file whose only section is
+// the printer's and that no other printer's list names.  What other
+// printers still name stays.  The settings mutex is held throughout: a
+// preset saved meanwhile was saved before the printer's data went, and goes
+// with it.
 struct Removed {
     std::vector<std::string> sections, files;
 };
 
-Removed RemovePrinterData(const std::u16string& folder, const std::u16string& printer) {
-    Removed removed;
-    const CfgGlobalMutexScope mutex(nullptr);
+void RemoveSections(const std::u16string& folder, const std::vector<std::u16string>& owned,
+                    Removed& removed) {
     for (const char16_t* pattern : kSectionFilePatterns) {
         for (const std::u16string& file : FolderFiles(folder, pattern)) {
             const std::vector<std::u16string> sections = SectionNames(file);
-            bool had = false;
+            std::size_t had = 0;
             for (const std::u16string& section : sections) {
-                had = had || section == printer;
+                for (const std::u16string& own : owned) {
+                    if (section == own &&
+                        WritePrivateProfileStringW(own.c_str(), nullptr, nullptr, file.c_str())) {
+                        removed.sections.push_back("[" + U(own) + "] of " + U(file));
+                        ++had;
+                    }
+                }
             }
-            if (!had ||
-                !WritePrivateProfileStringW(printer.c_str(), nullptr, nullptr, file.c_str())) {
-                continue;
-            }
-            removed.sections.push_back("[" + U(printer) + "] of " + U(file));
             const bool listFile = file.size() > 4 && file.compare(file.size() - 4, 4, u".zsr") == 0;
-            if (!listFile || sections.size() != 1) {
+            if (had == 0 || !listFile || sections.size() != had) {
                 continue;
             }
             const std::u16string base = file.substr(0, file.size() - 4);
@@ -91,6 +134,103 @@ Removed RemovePrinterData(const std::u16string& folder, const std::u16string& pr
                 }
             }
         }
+    }
+}
+
+// The printer's sections of the users' preset files of the folder (a
+// preset saved under one name for several printers shares one file); a
+// file left with no other printer's section that no remaining printer's
+// list names goes.
+void RemoveUserPresets(const std::u16string& folder, const std::u16string& printer,
+                       const std::vector<std::u16string>& others,
+                       const std::vector<std::u16string>& stillListed, Removed& removed) {
+    for (const std::u16string& file : FolderFiles(folder, u"user*.zst")) {
+        if (!CfgIsUserPresetFile(file.c_str())) {
+            continue;
+        }
+        bool otherPrinters = false;
+        for (const std::u16string& section : SectionNames(file)) {
+            if (section == printer &&
+                WritePrivateProfileStringW(printer.c_str(), nullptr, nullptr, file.c_str())) {
+                removed.sections.push_back("[" + U(printer) + "] of " + U(file));
+            }
+            for (const std::u16string& other : others) {
+                otherPrinters = otherPrinters || section == other;
+            }
+        }
+        bool listed = false;
+        for (const std::u16string& name : stillListed) {
+            listed = listed || SameName(name, file);
+        }
+        if (!otherPrinters && !listed && DeleteFileW(file.c_str())) {
+            removed.files.push_back(U(file));
+        }
+    }
+}
+
+// The scenario folders of the work folder (<work>\zelp\<time><name>): a
+// scenario is not marked with the printer it was saved from, so they go
+// with the last printer that uses the work folder.
+void RemoveScenarioFolders(const std::u16string& folder, Removed& removed) {
+    const std::u16string scenarios = folder + u"\\zelp";
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((scenarios + u"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    std::vector<std::u16string> folders;
+    do {
+        const std::u16string leaf = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && leaf != u"." &&
+            leaf != u"..") {
+            folders.push_back(scenarios + u"\\" + leaf);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    for (const std::u16string& one : folders) {
+        CfgDeleteFolderContents(one.c_str());
+        if (RemoveDirectoryW(one.c_str())) {
+            removed.files.push_back(U(one) + "\\ (scenario folder)");
+        }
+    }
+    RemoveDirectoryW(scenarios.c_str());
+}
+
+// The printer's section of the bidirectional library's device ini.
+void RemoveDeviceSection(const std::u16string& printer, Removed& removed) {
+    for (const std::u16string& section : SectionNames(kDeviceIni)) {
+        if (section == printer &&
+            WritePrivateProfileStringW(printer.c_str(), nullptr, nullptr, kDeviceIni)) {
+            removed.sections.push_back("[" + U(printer) + "] of " + U(kDeviceIni));
+        }
+    }
+}
+
+Removed RemovePrinterData(const std::u16string& folder, const std::u16string& printer) {
+    Removed removed;
+    const CfgGlobalMutexScope mutex(nullptr);
+    // What the remaining printers' sections of the folder's ini files name,
+    // and whether any printer still uses the folder.
+    std::vector<std::u16string> stillListed, others;
+    bool folderInUse = false;
+    for (const std::string& other : PrinterNames()) {
+        const std::u16string name = W(other);
+        others.push_back(name);
+        for (const std::u16string& file : FolderFiles(folder, u"*.ini")) {
+            for (const std::u16string& section : SectionNames(file)) {
+                if (section == name) {
+                    folderInUse = true;
+                    const std::vector<std::u16string> listed = ListedFiles(file, section);
+                    stillListed.insert(stillListed.end(), listed.begin(), listed.end());
+                }
+            }
+        }
+    }
+    RemoveSections(folder, {printer, printer + kInstDefaultSectionSuffix}, removed);
+    RemoveUserPresets(folder, printer, others, stillListed, removed);
+    RemoveDeviceSection(printer, removed);
+    if (!folderInUse) {
+        RemoveScenarioFolders(folder, removed);
     }
     return removed;
 }
@@ -177,8 +317,10 @@ const HostVerb kPrinterDeleteVerb = {
     "does.  The driver hears of it first (its printer event for a deleted\n"
     "printer or connection); then the spooler's records of the printer and its\n"
     "jobs go with the jobs' spool files, and the printer's sections of the\n"
-    "driver's ini files and settings lists in its work folder, with the\n"
-    "settings files no other printer names.  The driver files stay: other\n"
+    "driver's ini files and settings lists in its work folder (its default\n"
+    "section too) and of C:\\Windows\\KVBIDDEV.ini, with the settings files\n"
+    "and users' preset files no other printer names; the last printer of a\n"
+    "work folder takes its scenario folders.  The driver files stay: other\n"
     "printers may use them.  A printer with a job being printed now is\n"
     "refused.  Needs an administrator.",
     PrinterDeleteRun};

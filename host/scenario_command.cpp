@@ -173,15 +173,18 @@ int DeleteRun(const HostArgs& args) {
         return exitCode;
     }
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
-        if (!CfgFileExists(chosen.c_str())) {
-            return Fail("no file \"" + U(chosen) + "\"");
-        }
         // Only a file saved with one of this printer's own scenarios is
         // deleted: its list file beside it names the scenario's main file,
         // and that main file names it back.
         const std::string refused = "deleted nothing: \"" + U(chosen) +
                                     "\" is not a scenario file of printer \"" + args.operands[0] +
                                     "\"";
+        if (!CfgFileExists(chosen.c_str())) {
+            if (GetLastError() == ERROR_ACCESS_DENIED) {
+                return Fail(refused + " (access denied)");
+            }
+            return Fail(MissingFileText(chosen));
+        }
         WCHAR list[MAX_PATH + 1] = {};
         if (!InstMakeScenarioListPath(list, chosen.c_str(), MAX_PATH) || !CfgFileExists(list)) {
             return Fail(refused + " (no list file beside it)");
@@ -227,6 +230,12 @@ int DefaultSectionRun(const HostArgs& args) {
             std::u16string(CfgGetPrinterName(ctx)) + kInstDefaultSectionSuffix;
         const WCHAR* ini = CfgGetDriverIniPath(ctx);
         if (action == "save") {
+            // The driver ini is every user's of the printer: the same rule as
+            // a settings file saved over it.
+            const std::string refused = SharedFileRefusal(ctx, ini);
+            if (!refused.empty()) {
+                return Fail("cannot write [" + U(section) + "]: " + refused);
+            }
             // The driver ini lives in the work folder the set-up creates.
             CfgCreateWorkFolderForContext(ctx);
             if (!InstSaveDefaultSection(ctx)) {
@@ -301,8 +310,9 @@ const HostVerb kDefaultSectionVerb = {
     "The default section is the copy of printer NAME's default settings in\n"
     "the driver ini, section [<NAME>.DefaultSection].  show lists it and\n"
     "tells whether it counts as present (it has a value of zdmMachineID);\n"
-    "save writes the printer's settings into it; load reads it into the\n"
-    "settings and stores them as the printer's default device mode (exit\n"
+    "save writes the printer's settings into it (an administrator only: the\n"
+    "driver ini is shared by every user of the printer); load reads it into\n"
+    "the settings and stores them as the printer's default device mode (exit\n"
     "status 1 when it is absent).",
     DefaultSectionRun};
 

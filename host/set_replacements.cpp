@@ -1,9 +1,13 @@
 // What became of the values asked for with --set (see set_replacements.h).
 #include "host/set_replacements.h"
 
+#include "description/node_queries.h"
+#include "description/rule_evaluator.h"
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
+#include "settings/public_devmode.h"
 
 #include <cstdio>
 
@@ -13,8 +17,36 @@ namespace {
 
 // The merge of a document's device mode when the job starts.
 constexpr DWORD kStartDocMerge = 0x20008;
+constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
+constexpr DWORD kDuplexItem = ItemId(SettingItem::dmDuplex);
+constexpr DWORD kDuplexSettings[] = {ItemId(SettingItem::zdmFuncSelectDuplex),
+                                     ItemId(SettingItem::zdmDuplexType)};
+
+void RunTransacts(SettingContext* ctx, DWORD item) {
+    DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, item), ctx);
+}
 
 } // namespace
+
+void FollowAskedValues(SettingContext* ctx, const std::vector<ItemRecord*>& written) {
+    bool duplex = false;
+    for (const ItemRecord* record : written) {
+        if (record->id == kPrintQualityItem) {
+            StgSyncResolutionFromQuality(ctx->settings, ctx);
+        } else if (record->id == kDuplexItem) {
+            StgApplyPublicDuplex(ctx);
+            duplex = true;
+        }
+    }
+    for (const ItemRecord* record : written) {
+        RunTransacts(ctx, static_cast<DWORD>(record->id));
+    }
+    if (duplex) {
+        for (const DWORD item : kDuplexSettings) {
+            RunTransacts(ctx, item);
+        }
+    }
+}
 
 std::vector<AskedValue> AskedValues(const std::vector<std::string>& pairs) {
     std::vector<AskedValue> asked;
@@ -48,7 +80,7 @@ int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
         std::fprintf(stderr,
                      "zelphost: %s: %s=%s was replaced by %s%s%s: the printer's rules do "
                      "not keep it\n",
-                     verb.c_str(), a.name.c_str(), a.text.c_str(),
+                     verb.c_str(), ShownBytes(a.name).c_str(), ShownBytes(a.text).c_str(),
                      ItemValueText(ctx, record).c_str(), words.empty() ? "" : " = ", words.c_str());
         ++replaced;
     }

@@ -21,6 +21,12 @@ struct AskedValue {
 // The pairs split at their first '=' (the form was checked before).
 std::vector<AskedValue> AskedValues(const std::vector<std::string>& pairs);
 
+// What the values written for --set bring along, as a device mode handed in
+// with them would: a print quality its resolution items, a dmDuplex the
+// duplex switch and binding; then the rules of each setting written, and
+// of the duplex settings when dmDuplex was one.
+void FollowAskedValues(SettingContext* ctx, const std::vector<ItemRecord*>& written);
+
 // "dmDuplex=2 was replaced by 1 (Simplex)" for each asked value that ctx
 // no longer holds; one line each on stderr, prefixed by the verb.  Answers
 // the number of replaced values.

@@ -66,8 +66,8 @@ std::string ItemValueText(SettingContext* ctx, const ItemRecord* record) {
             StgGetItemText(ctx, record, text) == nullptr) {
             return "\"\"";
         }
-        if (CfgIsSecretJobItem(static_cast<DWORD>(record->id))) {
-            return text[0] != 0 ? "(set, not shown)" : "\"\"";
+        if (IsSecretItem(static_cast<DWORD>(record->id))) {
+            return ShownSecret(text[0] == 0);
         }
         return "\"" + U(text) + "\"";
     }
@@ -75,6 +75,11 @@ std::string ItemValueText(SettingContext* ctx, const ItemRecord* record) {
         // Never stored: computed from the other settings on every read.
         const DWORD id = static_cast<DWORD>(record->id);
         return std::to_string(DscGetConditionValueOnRoad(ctx, id, FALSE)) + "  (computed)";
+    }
+    if (StgIsReferenceItem(static_cast<DWORD>(record->id))) {
+        // The slot refers to a font list the context holds in memory: its
+        // number differs from run to run and says nothing of the list.
+        return StgReadRaw(ctx, record) != 0 ? "(a list held in memory)" : "(none)";
     }
     if (StgIsBitType(type) || StgIsIntegerType(type)) {
         const LONG_PTR raw = StgReadRaw(ctx, record);

@@ -13,6 +13,7 @@
 #include "config/cfg_job_control.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_settings_file_check.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
@@ -95,10 +96,6 @@ DWORD ModelNumber(SettingContext* ctx, DWORD slot) {
     const ModelSlot* model =
         StgModelSlots(ctx) != nullptr ? StgModelSlots(ctx) : StgGetModelTemplate();
     return static_cast<DWORD>(model[slot].number);
-}
-
-bool IsSecret(DWORD id) {
-    return !CfgIsNotSecretItem(id) || CfgIsSecretJobItem(id);
 }
 
 std::string ItemName(const ItemRecord* record) {
@@ -219,7 +216,7 @@ SettingContext* OpenForFile(const HostArgs& args, std::u16string* path, HANDLE* 
 int LoadRun(const HostArgs& args) {
     std::u16string path;
     if (MachinePath(args.operands[1], &path) && !CfgFileExists(path.c_str())) {
-        return Fail("no file \"" + U(path) + "\"");
+        return Fail(MissingFileText(path));
     }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
@@ -244,8 +241,8 @@ int LoadRun(const HostArgs& args) {
         break;
     case CfgLoadResult::kHeaderRefused: {
         const DWORD series = ModelNumber(ctx, kModelSlotSettingsFileVersion) / 100 * 100;
-        rc = Fail("refused: the file was not written by this driver for this model and "
-                  "language (" +
+        rc = Fail("refused: \"" + U(path) +
+                  "\" was not written by this driver for this model and language (" +
                   HeaderWords(path, log.section.empty() ? CfgGetDriverName(ctx) : log.section) +
                   "; this driver reads ZstVersion " + std::to_string(series) + " to " +
                   std::to_string(series + 99) + ", ZstMachine " +
@@ -254,7 +251,10 @@ int LoadRun(const HostArgs& args) {
         break;
     }
     case CfgLoadResult::kUnreadable:
-        rc = Fail("cannot read \"" + U(path) + "\"; nothing applied");
+        rc = CfgSectionDamaged(CfgLastSectionCheck())
+                 ? Fail("refused: \"" + U(path) + "\" is damaged: its settings section " +
+                        CfgSectionCheckText(CfgLastSectionCheck()) + "; nothing applied")
+                 : Fail("cannot read \"" + U(path) + "\"; nothing applied");
         break;
     case CfgLoadResult::kLockRefused: {
         const std::string item = log.failed.empty() ? "a setting" : ItemName(log.failed.back());
@@ -271,6 +271,10 @@ int LoadRun(const HostArgs& args) {
         StgFreeContext(ctx, kCloseFreeNow);
         ClosePrinter(h);
         return rc;
+    }
+    if (CfgLastSectionCheck() == CfgSectionCheck::kUnsealed) {
+        std::printf("note: \"%s\" %s; read as it is\n", U(path).c_str(),
+                    CfgSectionCheckText(CfgSectionCheck::kUnsealed));
     }
     std::printf("loaded from section [%s]\n", ShownText(log.section).c_str());
     int changed = 0;
@@ -344,7 +348,7 @@ int ShowRun(const HostArgs& args) {
         return Fail("\"" + args.operands[0] + "\" is not a path of the machine (C:\\...)");
     }
     if (!CfgFileExists(path.c_str())) {
-        return Fail("no file \"" + U(path) + "\"");
+        return Fail(MissingFileText(path));
     }
     const std::vector<std::u16string> sections = ProfileList(nullptr, path);
     for (const std::u16string& section : sections) {
@@ -366,8 +370,8 @@ int ShowRun(const HostArgs& args) {
             }
             const auto id = static_cast<DWORD>(item->id);
             std::printf("  %-30s %s  (item %u)\n", ShownText(key).c_str(),
-                        IsSecret(id) ? (value.empty() ? "\"\"" : "(set, not shown)")
-                                     : ShownText(value).c_str(),
+                        IsSecretItem(id) ? ShownSecret(value.empty()).c_str()
+                                         : ShownText(value).c_str(),
                         id);
         }
     }

@@ -153,7 +153,7 @@ void DiffIni(const char* where, const IniMap& before, const IniMap& after) {
         if (old != before.end() && old->second == value) {
             continue;
         }
-        const std::string shown = IsSecretName(key.second) ? "(not shown)" : U(value);
+        const std::string shown = IsSecretName(key.second) ? kSecretShown : U(value);
         std::printf("%-13s [%s] %s = %s\n", where, U(key.first).c_str(), U(key.second).c_str(),
                     shown.c_str());
     }
@@ -363,7 +363,7 @@ void ShowSection(const std::u16string& ini, const std::u16string& section) {
         if (!v.present) {
             return;
         }
-        const std::string shown = secret ? "(not shown)" : "\"" + ShownText(v.value) + "\"";
+        const std::string shown = secret ? kSecretShown : "\"" + ShownText(v.value) + "\"";
         std::printf("  %-28s %s  %s\n", ShownText(key).c_str(), shown.c_str(), CheckWord(check));
     };
     const INT present = kBatchKeyAccepted;

@@ -53,20 +53,27 @@ struct SheetRun {
 };
 SheetRun* gRun = nullptr;
 
-// Takes the script's next step with the answers that follow it, echoing them.
+// Takes the script's next step with the answers that follow it.
 const PageScriptStep& TakeStep(SheetRun& run, std::vector<PageScriptStep>& answers) {
     const PageScriptStep& step = run.steps[run.next++];
     while (run.next < run.steps.size() && run.steps[run.next].verb == "answer")
         answers.push_back(run.steps[run.next++]);
-    std::printf("> %s\n", step.text.c_str());
+    return step;
+}
+
+// Echoes a step and its answers as the trace shows them (a secret typed or
+// expected as "****").
+void EchoStep(const PageScriptStep& step, const std::vector<PageScriptStep>& answers,
+              const PageSession* session) {
+    std::printf("> %s\n", ShownStep(step, session).c_str());
     for (const PageScriptStep& a : answers)
         std::printf("> %s\n", a.text.c_str());
-    return step;
 }
 
 // Plays a step on a page session; a step that fails ends the script.
 void PlayStep(SheetRun& run, PageSession& session, const PageScriptStep& step,
               const std::vector<PageScriptStep>& answers) {
+    EchoStep(step, answers, &session);
     std::string report, why;
     const bool played = session.Play(step, answers, report, why);
     std::fputs(report.c_str(), stdout);
@@ -75,6 +82,17 @@ void PlayStep(SheetRun& run, PageSession& session, const PageScriptStep& step,
         run.rc = kExitFailure;
         run.next = run.steps.size();
     }
+}
+
+// Steps left when the sheet closed on its own (a preset saved by a page's
+// save button presses the sheet's OK, as the driver does) were never
+// played: the run fails and names the first of them.
+void ReportUnplayed(SheetRun& run) {
+    if (run.next >= run.steps.size())
+        return;
+    std::printf("  failed: line %d: the sheet closed before this step was played\n",
+                run.steps[run.next].line);
+    run.rc = kExitFailure;
 }
 
 // The page the sheet shows now: its window and record.
@@ -212,6 +230,7 @@ void PlayNext(SheetRun& run) {
     std::vector<PageScriptStep> answers;
     const PageScriptStep& step = TakeStep(run, answers);
     if (page == nullptr) {
+        EchoStep(step, answers, nullptr);
         std::printf("  failed: line %d: the sheet shows no page of the printer\n", step.line);
         run.rc = kExitFailure;
         run.next = run.steps.size();
@@ -378,6 +397,7 @@ int SheetDocumentRun(const HostArgs& args) {
     platform::StopWindowScript();
     DestroyWindow(run.owner);
     ClosePrinter(h);
+    ReportUnplayed(run);
     std::printf("result %d (%s)\n", answer,
                 answer == IDOK       ? "OK"
                 : answer == IDCANCEL ? "Cancel"
@@ -464,6 +484,7 @@ int SheetDeviceRun(const HostArgs& args) {
     DestroyWindow(run.owner);
     FreeLibrary(host);
     ClosePrinter(h);
+    ReportUnplayed(run);
     // In the numbers the document sheet answers with: 1 OK, 2 Cancel.
     std::printf("result %s\n", shown < 0 ? "-1 (failed)"
                                : answer  ? "1 (OK, the printer's settings were kept)"
@@ -499,8 +520,10 @@ const HostVerb kSheetDocumentVerb = {
     "actions of 'ui page'; \"select 0x3020 N\" shows page N, \"ok\" presses\n"
     "OK); a dialog a step opens (a button's dialog, the sheet of a preset's\n"
     "settings) takes the steps that follow until it closes.  When the script\n"
-    "ends the sheet is cancelled.  Shows the pages offered, each action's\n"
-    "effect, the result and what changed in the output device mode.\n"
+    "ends the sheet is cancelled; when the sheet closes first (a preset saved\n"
+    "with a page's save button presses OK) the steps left fail the run.\n"
+    "Shows the pages offered, each action's effect, the result and what\n"
+    "changed in the output device mode.\n"
     "With --in FILE the sheet starts from the device mode an application\n"
     "hands in (DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER; the file docprops\n"
     "--out, devmode --out or an earlier sheet's --out wrote); --out FILE\n"

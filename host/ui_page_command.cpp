@@ -41,7 +41,7 @@ int UiPageRun(const HostArgs& args) {
             while (i + 1 < steps.size() && steps[i + 1].verb == "answer")
                 answers.push_back(steps[++i]);
             std::string report, why;
-            std::printf("> %s\n", step.text.c_str());
+            std::printf("> %s\n", session.Shown(step).c_str());
             for (const PageScriptStep& a : answers)
                 std::printf("> %s\n", a.text.c_str());
             const bool played = session.Play(step, answers, report, why);

@@ -11,6 +11,7 @@
 #include "platform/resources/module_resource.h"
 #include "platform/user/menu.h"
 #include "platform/user/propsheet.h"
+#include "platform/user/window_controls.h"
 #include "platform/user/window_script.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
@@ -109,6 +110,8 @@ std::string ValueOf(SettingContext* ctx, const ItemRecord& record) {
     if (IsText(record)) {
         std::u16string text(StgDescriptorSize(StgItemDescriptor(&record)) + 1, u'\0');
         StgGetItemText(ctx, &record, text.data());
+        if (IsSecretItem(static_cast<DWORD>(record.id)))
+            return ShownSecret(text[0] == 0);
         return "\"" + Utf8(text.c_str()) + "\"";
     }
     return std::to_string(static_cast<long long>(StgReadRaw(ctx, &record)));
@@ -153,7 +156,8 @@ void ReportChanges(SettingContext* ctx, PageRecord* page, const PageLook& before
         ctx->settings = before.block.get();
         const std::string was = ValueOf(ctx, record);
         ctx->settings = now;
-        if (was != after)
+        // A secret shows as **** before and after: its change is still told.
+        if (was != after || IsSecretItem(static_cast<DWORD>(record.id)))
             report += "  wrote " + ItemName(ctx, record) + " = " + after + " (was " + was + ")\n";
     }
     for (const std::string& line : platform::WindowLog())
@@ -422,6 +426,7 @@ bool PlayKeys(PageSession& s, const PageScriptStep& step, const std::vector<Page
                             keys.data(), units);
     SetFocus(control->hwnd);
     SendMessageW(control->hwnd, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+    const bool secret = s.SecretTarget(step.args[0]);
     for (char16_t key : keys) {
         WCHAR before[kTextBufferChars]{};
         GetWindowTextW(control->hwnd, before, kTextBufferChars);
@@ -432,11 +437,14 @@ bool PlayKeys(PageSession& s, const PageScriptStep& step, const std::vector<Page
         s.Pump();
         WCHAR after[kTextBufferChars]{};
         GetWindowTextW(control->hwnd, after, kTextBufferChars);
-        std::string line = "key '" + Utf8(std::u16string(1, key).c_str()) + "' ";
+        std::string line =
+            "key '" + (secret ? std::string("*") : Utf8(std::u16string(1, key).c_str())) + "' ";
         if (undone)
             line += "undone";
         else if (std::u16string(before) == after)
             line += "dropped";
+        else if (secret)
+            line += "\"" + std::string(kSecretShown) + "\"";
         else
             line +=
                 "\"" + Utf8(after) + "\" value " +
@@ -746,6 +754,43 @@ PageSession::~PageSession() {
     FmSetModuleEventHook(nullptr);
     platform::StopWindowScript();
     platform::SetMenuChooser(nullptr, nullptr);
+}
+
+bool PageSession::SecretTarget(const std::string& target) const {
+    long long id = 0;
+    if (!ParseNumber(target, id) || id <= 0 || id > 0xFFFF)
+        return false;
+    const ControlRecord* control = Control(static_cast<WORD>(id));
+    if (control != nullptr && control->item != nullptr &&
+        IsSecretItem(static_cast<DWORD>(control->item->id)))
+        return true;
+    HWND w = control != nullptr && control->hwnd != nullptr
+                 ? control->hwnd
+                 : GetDlgItem(window_, static_cast<INT>(id));
+    WCHAR kind[16] = {};
+    return w != nullptr && GetClassNameW(w, kind, 16) > 0 && std::u16string_view(kind) == u"Edit" &&
+           (GetWindowLongW(w, GWL_STYLE) & ES_PASSWORD) != 0;
+}
+
+std::string PageSession::Shown(const PageScriptStep& step) const {
+    return ShownStep(step, this);
+}
+
+std::string ShownStep(const PageScriptStep& step, const PageSession* session) {
+    // The operand that carries text: type, paste and keys TARGET "TEXT";
+    // expect TARGET text "TEXT".
+    const std::vector<std::string>& a = step.args;
+    std::size_t at = a.size();
+    if ((step.verb == "type" || step.verb == "paste" || step.verb == "keys") && a.size() == 2)
+        at = 1;
+    else if (step.verb == "expect" && a.size() == 3 && a[1] == "text")
+        at = 2;
+    if (at == a.size() || a[at].empty() || (session != nullptr && !session->SecretTarget(a[0])))
+        return step.text;
+    std::string shown = step.verb;
+    for (std::size_t i = 0; i < at; ++i)
+        shown += " " + a[i];
+    return shown + " \"" + kSecretShown + "\"";
 }
 
 ControlRecord* PageSession::Control(WORD id) const {

@@ -41,6 +41,10 @@ std::string ScriptActionsHelp(bool pageActions);
 // the window layer (dialogs and file dialogs take these steps too).
 bool IsWindowScriptAction(const PageScriptAction& action);
 
+// A step as a trace shows it (ShownStep of a session); without a session
+// every text a step types or expects is shown as kSecretShown.
+std::string ShownStep(const PageScriptStep& step, const PageSession* session);
+
 // The script's steps, each "answer" line kept with the step before it;
 // false with "line N: reason" on the first bad line.
 bool ParsePageScript(std::string_view text, std::vector<PageScriptStep>& steps, std::string* why);
@@ -81,6 +85,11 @@ class PageSession {
     bool sheet() const { return frame_ != nullptr; }
     bool attached() const { return attached_; }
     ControlRecord* Control(WORD id) const;
+    // Whether a step's target is a password edit or a control of a secret.
+    bool SecretTarget(const std::string& target) const;
+    // The step as the trace shows it: a text typed into or expected of a
+    // secret target as kSecretShown.
+    std::string Shown(const PageScriptStep& step) const;
     // Runs platform script steps (with their answers) until they played;
     // with pump false only attaches them, for the message boxes the next
     // call opens, and FinishScript checks them afterwards.

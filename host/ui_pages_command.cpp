@@ -126,7 +126,9 @@ int UiControlsRun(const HostArgs& args) {
                     std::u16string text(StgDescriptorSize(StgItemDescriptor(control.item)) + 1,
                                         u'\0');
                     StgGetItemText(ctx, control.item, text.data());
-                    value = "\"" + U(text.c_str()) + "\"";
+                    value = IsSecretItem(static_cast<DWORD>(control.item->id))
+                                ? ShownSecret(text[0] == 0)
+                                : "\"" + U(text.c_str()) + "\"";
                 } else {
                     value =
                         std::to_string(static_cast<long long>(StgGetControlOption(ctx, &control)));

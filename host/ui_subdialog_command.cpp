@@ -21,6 +21,13 @@ namespace zelp::host {
 
 namespace {
 
+// The settings a dialog may change: the device mode's, the device's and
+// the work items a preset keeps (the chapters), not the work items
+// ("wdm…") it only uses while it is open.
+bool IsSetting(const ItemRecord* record) {
+    return (record->flags & kItemGroupPreset) != 0 || SettingItemName(record).rfind("wdm", 0) != 0;
+}
+
 std::vector<std::string> AllValues(SettingContext* ctx) {
     std::vector<std::string> values;
     values.reserve(ctx->items.count);
@@ -66,7 +73,7 @@ int RunSubDialogAndReport(SettingContext* ctx, WORD mode, WORD pageId, HWND owne
     const std::vector<std::string> after = AllValues(ctx);
     int changed = 0;
     for (DWORD i = 0; i < ctx->items.count && i < before.size(); ++i) {
-        if (before[i] != after[i]) {
+        if (before[i] != after[i] && IsSetting(&ctx->items.first[i])) {
             const ItemRecord& item = ctx->items.first[i];
             const std::string name = U(item.side != nullptr ? item.side->name : nullptr);
             std::printf("  %llu %s: %s -> %s\n", static_cast<unsigned long long>(item.id),
@@ -75,9 +82,11 @@ int RunSubDialogAndReport(SettingContext* ctx, WORD mode, WORD pageId, HWND owne
         }
     }
     if (page != nullptr && result != -1) {
-        std::printf("%s (%d setting%s changed)\n",
-                    ctx->work->acceptFlag != 0 ? "kept" : "rolled back", changed,
-                    changed == 1 ? "" : "s");
+        const char* outcome = ctx->work->acceptFlag != 0 ? "kept" : "rolled back";
+        if (changed == 0)
+            std::printf("%s: nothing was changed\n", outcome);
+        else
+            std::printf("%s (%d setting%s changed)\n", outcome, changed, changed == 1 ? "" : "s");
     }
     return result;
 }

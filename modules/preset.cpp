@@ -335,13 +335,12 @@ WORD FmCheckPresetSave(SettingContext* ctx, FmPresetQuestion ask, void* state) {
     StgGetItemText(ctx, StgFindItem(ctx, kFmPresetNameItem), name);
     const LONG_PTR current = StgGetItemOption(ctx, kFmPresetNoItem);
     const INT currentRow = static_cast<INT>(current - kFmFirstPresetOption);
-    INT k = FmFindPresetByName(ctx, name, currentRow);
-    if (current >= kFmFirstPresetOption) {
-        if (k < 0) {
-            k = currentRow;
-        } else if (k != currentRow) {
-            return kFmMessagePresetNameTaken;
-        }
+    // A name no preset carries saves a new preset, whichever is current (the
+    // dialog proposes "Copy of" the current one); the current preset's own
+    // name saves over it; another preset's name is taken.
+    const INT k = FmFindPresetByName(ctx, name, currentRow);
+    if (current >= kFmFirstPresetOption && k >= 0 && k != currentRow) {
+        return kFmMessagePresetNameTaken;
     }
     if (CfgGetPresetCount(ctx) >= kFmPresetLimit && k < 0) {
         return kFmMessagePresetListFull;

@@ -26,7 +26,7 @@ echo "== the sample printer's compiled description (beginning)"
 "$host" description dump "ZELP Sample 186" | sed -n 1,30p
 echo "== one page of the built-in test document on the sample printer"
 "$host" print "ZELP Sample 186" --pages 1 | tee "$ZELP_MACHINE/print.log"
-job=$(sed -n 's/^ *\(\/.*\.SPL\)$/\1/p' "$ZELP_MACHINE/print.log" | head -1)
+job=$(sed -n 's/^job \([0-9]*\) spooled.*/\1/p' "$ZELP_MACHINE/print.log" | head -1)
 echo "== the job file, decoded"
 "$host" job decode "$job"
 echo "== the document property sheet, opened as an application opens it, closed with OK"

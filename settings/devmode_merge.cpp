@@ -31,6 +31,7 @@ namespace {
 enum : DWORD {
     kItemPaperSize = 8,
     kItemOutPaperSize = 46,
+    kItemPrnMethod = 209,
     kItemScaleOn = 55,
     kItemQualityTextBitmap = 166,
     kItemEmfSpool = 193,
@@ -103,8 +104,9 @@ Relation Classify(const BYTE* working) {
     }
 }
 
-// Step 5: the caller's device mode into the working copy, judged.
-void TakeInput(SettingContext* ctx, const void* input, std::size_t inputHeld, BYTE* working) {
+// Step 5: the caller's device mode into the working copy, judged; true
+// when its private part is taken (as it is or converted).
+bool TakeInput(SettingContext* ctx, const void* input, std::size_t inputHeld, BYTE* working) {
     BYTE* dm = ctx->settings->bytes;
     StgCopyInputDevmode(input, inputHeld, working, StgDevmodeSize);
     switch (Classify(working)) {
@@ -120,8 +122,9 @@ void TakeInput(SettingContext* ctx, const void* input, std::size_t inputHeld, BY
         break;
     case Relation::Reset:
         std::memcpy(working + StgPublicDevmodeSize, dm + StgPublicDevmodeSize, kPrivateSize);
-        break;
+        return false;
     }
+    return true;
 }
 
 // Step 7: the working copy's private part replaces the context's; the kept
@@ -228,8 +231,9 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     std::memcpy(working, dm, StgDevmodeSize);
 
     // 5. The caller's device mode.
+    bool ownPrivatePart = false;
     if (input != nullptr && StgDevmodeBytes(input, inputHeld) != 0) {
-        TakeInput(ctx, input, inputHeld, working);
+        ownPrivatePart = TakeInput(ctx, input, inputHeld, working);
         told(kMergeStepInput);
     }
     // 6. A sibling driver's common block (the interface library only).
@@ -281,10 +285,25 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
         CfgFetchJobControlValues(ctx, kJobControlFetchMask);
         told(kMergeStepJobControl);
     }
-    // 16. The stored per-printer items.
+    // 16. The stored per-printer items.  The print type the printer keeps is
+    // where a device mode made without one starts; a device mode handed in
+    // prints with its own, unless the administrator locked the print type.
     if ((flags & kMergeSettingsFile) == 0 && (flags & kMergeStoredStepMask) != 0) {
+        const LONG_PTR ownPrintType = Get(ctx, kItemPrnMethod);
         CfgLoadStoredItemClass(ctx->printer, ctx, 1, 0);
+        if (ownPrivatePart && Get(ctx, kItemLockPrintType) == 0) {
+            Set(ctx, kItemPrnMethod, ownPrintType);
+        }
         told(kMergeStepStoredItems);
+    }
+    // What an administrator locked on a local printer holds for every other
+    // user on the roads a job takes, as on a connection: a device mode or a
+    // value handed in does not step around it.  The lock bits are the
+    // printer's own, read from its data, not from the device mode.
+    if ((flags & kMergeSettingsFile) == 0 && (flags & kMergeStoredStepMask) != 0 && !serverLocks &&
+        !CfgMayWriteLocks(ctx)) {
+        CfgApplyPrinterAdminLocks(ctx->printer, ctx);
+        told(kMergeStepLocalLocks);
     }
     // 17, 18. The user-code ini and the interface-control plug-ins are
     // switched off in this build.

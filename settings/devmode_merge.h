@@ -63,6 +63,7 @@ enum StgMergeStep : DWORD {
     kMergeStepCompanions = 13,
     kMergeStepJobControl = 15,
     kMergeStepStoredItems = 16,
+    kMergeStepLocalLocks = 17, // a local printer's administrator locks, for other users
     kMergeStepValidate = 19,
     kMergeStepFinish = 21,
     kMergeStepTransacts = 22,
@@ -90,6 +91,10 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
 // connection bytes and the validation of every item in the keep mode.
 // working is the merge's 1236-byte working copy.
 void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, SettingContext* ctx);
+// The caller's dmDuplex decides the duplex switch and binding, as a merged
+// device mode's does: two-sided on with a binding at the edge it names, or
+// one-sided.  The road of a public field set on its own.
+void StgApplyPublicDuplex(SettingContext* ctx);
 // Loads the user's stored quality settings named by zdmUserPrintMacro when
 // zdmUseUserMacro is on.  A load that leads back here (the settings-file
 // load merges again) does nothing.

@@ -51,6 +51,8 @@ enum : DWORD {
 constexpr DWORD kLandscape = 2;
 constexpr LONG_PTR kDuplexVertical = 2;   // DMDUP_VERTICAL
 constexpr LONG_PTR kDuplexHorizontal = 3; // DMDUP_HORIZONTAL
+constexpr LONG_PTR kDuplexTypeTop = 1;    // zdmDuplexType: bound at the top of the page
+constexpr LONG_PTR kDuplexTypeLeft = 3;   // bound on its left
 constexpr DWORD kQualityFileMode = kCfgSfUserQuality;
 constexpr DWORD kQualityKeyChars = 32;
 
@@ -61,12 +63,15 @@ void Set(SettingContext* ctx, DWORD item, LONG_PTR value) {
     StgSetItem(ctx, item, value);
 }
 
-// Duplex type for a two-sided dmDuplex: the long-edge types (item list 0:
-// 1, 17, 20) when the page turns at its short side in this orientation,
-// else the short-edge types (list 1: 2, 3, 18, 19, 21, 22).
-LONG_PTR DuplexTypeFor(LONG_PTR type, bool longEdge) {
+// The binding a two-sided dmDuplex asks for.  DMDUP_VERTICAL binds at the
+// sheet's long edge, DMDUP_HORIZONTAL at its short edge: upright, the long
+// edge is the page's side and the short edge its top; turned, the other way
+// round.  A top binding keeps or becomes one of item list 0 (1 top, 17 and
+// 20 the booklets opened to the top), a side binding one of list 1 (2 right,
+// 3 left, and the booklets opened to a side); a booklet stays a booklet.
+LONG_PTR DuplexTypeFor(LONG_PTR type, bool topBinding) {
     const auto t = static_cast<std::int32_t>(type);
-    if (longEdge) {
+    if (topBinding) {
         if (StgIsItemInList(0, t)) {
             return type;
         }
@@ -78,19 +83,20 @@ LONG_PTR DuplexTypeFor(LONG_PTR type, bool longEdge) {
     return t == 17 ? 19 : t == 20 ? 22 : 3;
 }
 
-// Step 1: the caller's dmDuplex decides the duplex items.
+// Step 1: the caller's dmDuplex decides the duplex items; duplex switched on
+// by it binds at the top or on the left.
 void MergeDuplex(SettingContext* ctx) {
     const LONG_PTR d = static_cast<SHORT>(Get(ctx, kItemDuplex));
     const bool landscape = Get(ctx, kItemOrientation) == kLandscape;
-    const bool longEdge =
+    const bool topBinding =
         (d == kDuplexVertical && landscape) || (d == kDuplexHorizontal && !landscape);
     if (d == kDuplexVertical || d == kDuplexHorizontal) {
         if (Get(ctx, kItemDuplexOn) != 0) {
-            const LONG_PTR t = DuplexTypeFor(Get(ctx, kItemDuplexType), longEdge);
+            const LONG_PTR t = DuplexTypeFor(Get(ctx, kItemDuplexType), topBinding);
             StgWriteRaw(ctx, StgFindItem(ctx, kItemDuplexType), t);
         } else {
             Set(ctx, kItemDuplexOn, 1);
-            Set(ctx, kItemDuplexType, longEdge ? 1 : 3);
+            Set(ctx, kItemDuplexType, topBinding ? kDuplexTypeTop : kDuplexTypeLeft);
         }
     } else if (Get(ctx, kItemCustomFunc0) == 0) {
         Set(ctx, kItemDuplexOn, 0);
@@ -123,6 +129,12 @@ void MergeSourceGeometry(SettingsBlock* block, SettingContext* ctx, DWORD common
 thread_local const SettingContext* qualityInProgress = nullptr;
 
 } // namespace
+
+void StgApplyPublicDuplex(SettingContext* ctx) {
+    if (ctx != nullptr && ctx->settings != nullptr) {
+        MergeDuplex(ctx);
+    }
+}
 
 void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr || working == nullptr) {

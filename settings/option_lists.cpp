@@ -12,6 +12,8 @@ namespace {
 
 // A word of this kind ends compiled code.
 constexpr WORD kRuleWordEnd = 10;
+// The control kind of a radio button.
+constexpr std::uint16_t kControlKindRadio = 41;
 
 WORD NodeType(const ItemNode* node) {
     return static_cast<WORD>(DscGetNodeTypeWord(node) & 0xFF);
@@ -123,6 +125,23 @@ DWORD StgComputeControlHide(SettingContext* ctx, const ItemNode* node, WORD cont
     return 0;
 }
 
+DWORD StgComputeControlRecordHide(SettingContext* ctx, const ControlRecord* control) {
+    if (control == nullptr) {
+        return 0;
+    }
+    const ItemNode* node = control->ruleNode;
+    const DWORD hide = StgComputeControlHide(ctx, node, control->controlId);
+    if (hide != 0 || control->kind != kControlKindRadio || NodeType(node) != kOptionNodePickOne) {
+        return hide;
+    }
+    for (const void* o = StgNextOption(node, nullptr); o != nullptr; o = StgNextOption(node, o)) {
+        if (StgGetOptionValue(node, o, nullptr) == control->controlId) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
 DWORD StgComputeControlGrey(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     if (control == nullptr) {
         return 0;
@@ -188,7 +207,7 @@ DWORD StgControlHideChanged(SettingContext* ctx, ControlRecord* control) {
         return 0;
     }
     const DWORD stored = control->state & kControlHideBits;
-    if (StgComputeControlHide(ctx, control->ruleNode, control->controlId) != stored) {
+    if (StgComputeControlRecordHide(ctx, control) != stored) {
         return 1;
     }
     DscExclusiveView rules = ExclusiveOf(control->ruleNode);

@@ -77,6 +77,12 @@ DWORD StgIsItemConstrained(SettingContext* ctx, DWORD symbol);
 // is excluded.
 DWORD StgComputeControlHide(SettingContext* ctx, const ItemNode* node, WORD controlId);
 
+// Whether the control record is hidden: StgComputeControlHide, and also 1
+// for a radio button of a PickOne node that has no option of the button's
+// value (the printer offers no such choice: clicking it would store a
+// value that no command names).
+DWORD StgComputeControlRecordHide(SettingContext* ctx, const ControlRecord* control);
+
 // --- Grey: the hidden column ----------------------------------------------------------
 // Whether the control is greyed (its bits 2-3: 0 usable, else greyed, at
 // most 3).  The feature modules may decide it (event 3); otherwise the

@@ -922,6 +922,9 @@ void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx) {
     if (Get(ctx, kCustomFunc0Item) != 0 && d != 2 && d != 3) {
         return;
     }
+    // A top binding (item list 0) turns the sheet at its short edge upright
+    // (DMDUP_HORIZONTAL, 3) and at its long edge turned (DMDUP_VERTICAL, 2);
+    // a side binding the other way round.
     const LONG_PTR t = Get(ctx, kDuplexTypeItem);
     const bool landscape = Get(ctx, kOrientationItem) == kLandscape;
     if (t == 0) {
@@ -999,16 +1002,26 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
             Set(ctx, kPaperWidthItem, width);
             ChangeFields(ctx, kPublicSize, 0);
         }
-        SetText(ctx, kFormNameItem, u"", kFormNameChars);
-        ChangeFields(ctx, 0, DM_FORMNAME);
+        StgSyncFormName(ctx);
         return;
     }
     if (Get(ctx, kGeomOversizeItem) != 1 && TakePaperDimensions(ctx)) {
         ChangeFields(ctx, kPublicSize, 0);
     }
-    const std::u16string form = FormOfPaper(ctx->printer, paper);
-    if (!form.empty()) {
-        SetText(ctx, kFormNameItem, form, kFormNameChars);
+    StgSyncFormName(ctx);
+}
+
+void StgSyncFormName(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return;
+    }
+    const LONG_PTR paper = Get(ctx, kPaperItem);
+    const bool custom = paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx);
+    const std::u16string form = custom ? std::u16string() : FormOfPaper(ctx->printer, paper);
+    SetText(ctx, kFormNameItem, form, kFormNameChars);
+    if (form.empty()) {
+        ChangeFields(ctx, 0, DM_FORMNAME);
+    } else {
         ChangeFields(ctx, DM_FORMNAME, 0);
     }
 }

@@ -62,6 +62,10 @@ void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx);
 // (in 0.1 mm) with the name of its form; a custom paper's size comes from
 // its free-size items.
 void StgCompleteHandedOutFields(SettingContext* ctx);
+// dmFormName and its DM_FORMNAME bit from the paper: the name of the
+// print server's form of the paper, or no name (and the bit cleared) for a
+// custom size or a paper without a form.
+void StgSyncFormName(SettingContext* ctx);
 void StgSyncPublicMediaType(SettingsBlock* block, SettingContext* ctx);
 // dmYResolution, zdmDstResolutionW and H := dmPrintQuality, then the
 // balance macro; or zdmDstResolutionH, dmPrintQuality and dmYResolution :=

@@ -43,6 +43,7 @@ constexpr INT kPresetNameBytes = 37;
 constexpr INT kPresetCommentBytes = 513;
 constexpr WORD kSpinKind = 23;
 constexpr WORD kNumericEditKind = 63;
+constexpr WORD kTextEditKind = 61;
 constexpr DWORD64 kItemChangeMarks = 3;
 
 std::span<const PageRecord> PagesOf(SettingContext* ctx) {
@@ -118,10 +119,12 @@ void BindAll(SettingContext* ctx) {
                         control.ruleNode = StgGetItemNode(ctx, buddy->symbol);
                     }
                 }
-                // A numeric edit the description does not name (a
-                // dialog's second edit of a setting) takes the range,
-                // scale and suffix of its item's own node.
-                if (control.ruleNode == nullptr && control.kind == kNumericEditKind &&
+                // An edit the description does not name (a dialog's
+                // second edit of a setting) takes the range, scale and
+                // suffix, or the length and the characters allowed, of
+                // its item's own node.
+                if (control.ruleNode == nullptr &&
+                    (control.kind == kNumericEditKind || control.kind == kTextEditKind) &&
                     control.item != nullptr) {
                     control.ruleNode =
                         StgGetItemNode(ctx, static_cast<DWORD>(control.item->symbolId));

@@ -78,6 +78,14 @@ LRESULT UiOwnerButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 BOOL UiFilterNumericKey(SettingContext* ctx, WCHAR character);
 // 1 when a text edit bound to the control takes the character.
 BOOL UiFilterTextKey(SettingContext* ctx, ControlRecord* control, WCHAR character);
+// The notices of a refused character: the description lets the box take
+// digits only, or letters and digits only.
+constexpr WORD kUiNoticeDigitsOnly = 10084;
+constexpr WORD kUiNoticeLettersDigitsOnly = 10085;
+// The notice string of a character the control's description does not
+// allow (its string kind: Numeric, ASCII); 0 when the kind allows it.
+// Control characters (backspace, the editing keys) are always allowed.
+WORD UiTextKeyRefusal(const ControlRecord* control, WCHAR character);
 
 // Walks the allowed options of the control's node in list order up to the
 // first value 0; the callback answers false to stop.

@@ -12,6 +12,7 @@
 #include "description/desc_records.h"
 #include "description/rule_evaluator.h"
 #include "modules/custom_size.h"
+#include "platform/kernel/memory.h"
 #include "platform/kernel/text.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
@@ -618,6 +619,44 @@ LRESULT SliderPress(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     return answer;
 }
 
+// A character the description does not allow is refused with a beep and a
+// notice below the box that says which characters it takes; one that does
+// not fit only beeps.
+void RefuseKey(SettingContext* ctx, PageRecord* page, ControlRecord* control, WCHAR character) {
+    MessageBeep(MB_OK);
+    const WORD notice = UiTextKeyRefusal(control, character);
+    if (notice != 0 && page != nullptr) {
+        UiShowNoticeTooltip(ctx, control, page->hwnd, notice);
+    }
+}
+
+// Pasted text with a character the box does not allow is refused whole,
+// with the notice of the first such character.
+bool PasteRefused(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+    if (OpenClipboard(control->hwnd) == FALSE) {
+        return false;
+    }
+    WORD notice = 0;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const WCHAR*>(GlobalLock(data))) {
+            for (const WCHAR* c = text; *c != 0 && notice == 0; ++c) {
+                if (*c != u'\r' && *c != u'\n') {
+                    notice = UiTextKeyRefusal(control, *c);
+                }
+            }
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    if (notice != 0) {
+        MessageBeep(MB_OK);
+        if (page != nullptr) {
+            UiShowNoticeTooltip(ctx, control, page->hwnd, notice);
+        }
+    }
+    return notice != 0;
+}
+
 } // namespace
 
 BOOL UiFilterNumericKey(SettingContext* ctx, WCHAR character) {
@@ -628,18 +667,31 @@ BOOL UiFilterNumericKey(SettingContext* ctx, WCHAR character) {
     return character == separator ? TRUE : FALSE;
 }
 
+WORD UiTextKeyRefusal(const ControlRecord* control, WCHAR character) {
+    StringRecord text{};
+    if (control == nullptr || control->item == nullptr || !StringOf(control, &text) ||
+        character < u' ') {
+        return 0; // backspace and the editing keys (copy, paste, select all)
+    }
+    const bool digit = character >= u'0' && character <= u'9';
+    const bool letter =
+        (character >= u'A' && character <= u'Z') || (character >= u'a' && character <= u'z');
+    if ((text.kind & kDscStringNumeric) != 0 && !digit) {
+        return kUiNoticeDigitsOnly;
+    }
+    if ((text.kind & kDscStringAscii) != 0 && !digit && !letter) {
+        return kUiNoticeLettersDigitsOnly;
+    }
+    return 0;
+}
+
 BOOL UiFilterTextKey(SettingContext*, ControlRecord* control, WCHAR character) {
     StringRecord text{};
     if (control == nullptr || control->item == nullptr || !StringOf(control, &text)) {
         return TRUE;
     }
-    if ((text.kind & kDscStringAscii) != 0) {
-        const bool plain = (character >= u'0' && character <= u'9') ||
-                           (character >= u'A' && character <= u'Z') ||
-                           (character >= u'a' && character <= u'z') || character == 8;
-        if (!plain) {
-            return FALSE;
-        }
+    if (UiTextKeyRefusal(control, character) != 0) {
+        return FALSE;
     }
     if (character == 8 || control->hwnd == nullptr) {
         return TRUE;
@@ -730,6 +782,7 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             return 0;
         } else if (kind == 61 && control->item != nullptr && StringOf(control, &text) &&
                    UiFilterTextKey(ctx, control, static_cast<WCHAR>(wParam)) == FALSE) {
+            RefuseKey(ctx, page, control, static_cast<WCHAR>(wParam));
             return 0;
         }
         break;
@@ -764,6 +817,9 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         if (kind == 61 && control->item != nullptr && control->ruleNode != nullptr &&
             UiNodeHasOptions(control->ruleNode) && !HasSelection(window) &&
             TextBytesWithoutSelection(window) >= ItemBytes(control) - 1) {
+            return 0;
+        }
+        if (kind == 61 && PasteRefused(ctx, page, control)) {
             return 0;
         }
         break;

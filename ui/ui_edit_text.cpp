@@ -83,6 +83,57 @@ std::u16string CutToAnsiBytes(const std::u16string& text, INT size) {
     return text.substr(0, kept);
 }
 
+// What a text item holds: size - 1 bytes of the system code page, and for
+// a UTF-16 item no more than size / 2 - 1 characters.
+struct ItemRoom {
+    INT size;
+    bool wide;
+    bool Holds(const std::u16string& text) const {
+        if (wide && size >= 2 && text.size() > static_cast<std::size_t>(size / 2 - 1))
+            return false;
+        return CutToAnsiBytes(text, size) == text;
+    }
+    std::u16string Cut(const std::u16string& text) const {
+        std::u16string cut = CutToAnsiBytes(text, size);
+        if (wide && size >= 2 && cut.size() > static_cast<std::size_t>(size / 2 - 1))
+            cut.resize(static_cast<std::size_t>(size / 2 - 1));
+        return cut;
+    }
+};
+
+struct EditRepair {
+    std::u16string text;
+    WPARAM caret;
+};
+
+// An edit that took more than its item holds (typed or pasted text): the
+// text before and after the change stays, of the text put in only the
+// start that fits is kept, and the caret stands right after it, where the
+// user left it.  A full edit therefore takes nothing and keeps its caret.
+EditRepair KeepWhatFits(const std::u16string& before, const std::u16string& after,
+                        const ItemRoom& room) {
+    std::size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const std::u16string start = after.substr(0, head);
+    const std::u16string end = after.substr(after.size() - tail);
+    std::u16string put = after.substr(head, after.size() - head - tail);
+    while (!put.empty() && !room.Holds(start + put + end)) {
+        put.pop_back();
+        if (!put.empty() && put.back() >= 0xD800 && put.back() <= 0xDBFF)
+            put.pop_back();
+    }
+    if (!room.Holds(start + put + end)) {
+        std::u16string cut = room.Cut(after);
+        return {cut, cut.size()};
+    }
+    return {start + put + end, head + put.size()};
+}
+
 // A text edit bound to a number that the description gives a numeric range
 // (the page table gives a few numeric settings a text edit with an up-down
 // beside it) shows and takes the number as a numeric edit does: a number
@@ -168,10 +219,15 @@ LRESULT UiTextEditCommand(SettingContext* ctx, PageRecord* page, ControlRecord* 
     std::u16string text = WindowText(control->hwnd, kTextChars);
     if (multiLine)
         text = BreaksToEscapes(text);
-    text = CutToAnsiBytes(text, static_cast<INT>(size));
-    if (StgIsWideType(UiItemType(control->item)) && size >= 2 && text.size() > size / 2 - 1)
-        text.resize(size / 2 - 1);
-    if (text != ItemText(ctx, control->item))
+    const std::u16string stored = ItemText(ctx, control->item);
+    const ItemRoom room{static_cast<INT>(size), StgIsWideType(UiItemType(control->item))};
+    if (!room.Holds(text)) {
+        const EditRepair repair = KeepWhatFits(stored, text, room);
+        text = repair.text;
+        SetWindowTextW(control->hwnd, (multiLine ? EscapesToBreaks(text) : text).c_str());
+        SendMessageW(control->hwnd, EM_SETSEL, repair.caret, static_cast<LPARAM>(repair.caret));
+    }
+    if (text != stored)
         StgSetItemText(ctx, control->item, text.c_str());
     return 1;
 }

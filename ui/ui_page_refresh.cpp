@@ -108,6 +108,31 @@ struct StandIn {
 };
 constexpr StandIn kStandIns[] = {{1010, 3204, 2160}};
 
+// Controls that the description gives no node of their own and that belong
+// to another control's function: each shows only while that one shows. The
+// margin dialog's header and footer face list and its "On original pages
+// only" box go with the header and footer's date box.
+struct Companion {
+    WORD page;
+    WORD control;
+    WORD of;
+};
+constexpr Companion kCompanions[] = {{1024, 2647, 2651}, {1024, 2893, 2651}};
+
+// Whether the control is a companion of a control its rules hide.
+bool CompanionHidden(SettingContext* ctx, const PageRecord* page, const ControlRecord* control) {
+    for (const Companion& row : kCompanions) {
+        if (page->pageId != row.page || control->controlId != row.control) {
+            continue;
+        }
+        const ControlRecord* of = StgFindControl(
+            std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, row.of);
+        return of != nullptr && of->ruleNode != nullptr &&
+               StgComputeControlRecordHide(ctx, of) != 0;
+    }
+    return false;
+}
+
 // Words a page keeps to compose its texts from (the names of the layout's
 // pages per sheet and two-sided printing, of the finisher's staple, punch
 // and Z-fold), and texts that label nothing the page shows (the colons of
@@ -379,7 +404,7 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
 
     std::uint16_t state = control->state;
     if (control->ruleNode != nullptr) {
-        const DWORD hide = StgComputeControlHide(ctx, control->ruleNode, control->controlId);
+        const DWORD hide = StgComputeControlRecordHide(ctx, control);
         state = static_cast<std::uint16_t>((state & ~kControlHideBits) | std::min<DWORD>(hide, 3));
     }
     if (control->controlId == kControlCancel && page->pageId == kPageOptions &&
@@ -402,7 +427,7 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
             }
         }
     }
-    if (IsPageWord(page->pageId, control->controlId)) {
+    if (IsPageWord(page->pageId, control->controlId) || CompanionHidden(ctx, page, control)) {
         state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
     }
     // A tray label shows the row of the tray chosen now (and the set-up

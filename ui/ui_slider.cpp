@@ -160,7 +160,9 @@ LRESULT UiSpinMessage(SettingContext* ctx, PageRecord* page, ControlRecord* cont
         pos = static_cast<SHORT>(HIWORD(wParam));
         break;
     default:
-        break;
+        // The end of a press (SB_ENDSCROLL) moves nothing: writing the bar's
+        // position back would undo an arrow whose refresh has not yet run.
+        return 0;
     }
     INT low = 0;
     INT high = 0;

@@ -43,6 +43,7 @@ constexpr INT kMarginY = 12;
 constexpr INT kPadX = 8;
 constexpr INT kPadY = 6;
 constexpr INT kPresetComment = 2;
+constexpr INT kNoticeGap = 4; // a notice stands this far below its control
 
 bool IsDropDown(WORD kind) {
     return kind == kKindImageCombo || kind == kKindCombo;
@@ -136,7 +137,7 @@ DWORD FeedTooltipId(SettingContext* ctx, const ControlRecord* control) {
 
 // The tooltip's text into workText and its size; false when there is none.
 bool BuildText(SettingContext* ctx, ControlRecord* control, HWND page, INT& x, INT& y, INT index,
-               SIZE& size) {
+               SIZE& size, WORD noticeId = 0) {
     WCHAR* text = ctx->work->workText;
     text[0] = 0;
     HDC dc = CreateCompatibleDC(nullptr);
@@ -149,7 +150,10 @@ bool BuildText(SettingContext* ctx, ControlRecord* control, HWND page, INT& x, I
     HGDIOBJ kept = copy != nullptr ? SelectObject(dc, copy) : nullptr;
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
-    if (control->tooltipId != 0) {
+    if (noticeId != 0) {
+        UiLoadString(ctx, noticeId, text, kTextBufferChars, TRUE);
+        size = MeasureLines(dc, text, u'\n', metrics.tmHeight);
+    } else if (control->tooltipId != 0) {
         UiLoadString(ctx, FeedTooltipId(ctx, control), text, kTextBufferChars, TRUE);
         size = MeasureLines(dc, text, u'\n', metrics.tmHeight);
     } else if (IsDropDown(control->kind) && index >= 0) {
@@ -184,6 +188,47 @@ bool BuildText(SettingContext* ctx, ControlRecord* control, HWND page, INT& x, I
     }
     DeleteDC(dc);
     return size.cx > 0;
+}
+
+// Removes the tooltip window and its timer; a tooltip that was on screen
+// has the page repaint what it covered.
+void DropTooltip(WorkArea* work) {
+    const bool pending = work->tooltipTimer != 0;
+    if (pending) {
+        KillTimer(GetWindow(work->tooltipWindow, GW_OWNER), work->tooltipTimer);
+        work->tooltipTimer = 0;
+    }
+    if (work->tooltipWindow != nullptr) {
+        HWND owner = GetWindow(work->tooltipWindow, GW_OWNER);
+        DestroyWindow(work->tooltipWindow);
+        ClearTooltip(work);
+        if (!pending && owner != nullptr) {
+            PostMessageW(owner, WM_PAINT, 0, 0);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The tooltip's window with workText at the page point, kept as the work
+// area's tooltip of the control; it never takes the activation.
+HWND OpenTooltipWindow(SettingContext* ctx, ControlRecord* control, HWND page, POINT at,
+                       SIZE size) {
+    WorkArea* work = ctx->work;
+    ClientToScreen(page, &at);
+    at = UiPlaceTooltip(UiTooltipArea(), at, size.cx, size.cy);
+    HWND tip = CreateWindowExW(WS_EX_NOACTIVATE, u"STATIC", work->workText, WS_POPUP | WS_BORDER,
+                               at.x, at.y, size.cx + kPadX, size.cy + kPadY, page, nullptr,
+                               ctx->resourceDll, nullptr);
+    if (tip == nullptr) {
+        return nullptr;
+    }
+    SendMessageW(tip, WM_SETFONT, SendMessageW(page, WM_GETFONT, 0, 0), 0);
+    work->tooltipWindow = tip;
+    work->tooltipControlId = control->controlId;
+    return tip;
 }
 
 } // namespace
@@ -252,18 +297,7 @@ void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x
         }
         return;
     }
-    if (pending) {
-        KillTimer(GetWindow(work->tooltipWindow, GW_OWNER), work->tooltipTimer);
-        work->tooltipTimer = 0;
-    }
-    if (work->tooltipWindow != nullptr) {
-        HWND owner = GetWindow(work->tooltipWindow, GW_OWNER);
-        DestroyWindow(work->tooltipWindow);
-        ClearTooltip(work);
-        if (!pending && owner != nullptr) {
-            PostMessageW(owner, WM_PAINT, 0, 0);
-        }
-    }
+    DropTooltip(work);
     if (control == nullptr || page == nullptr) {
         return;
     }
@@ -275,21 +309,40 @@ void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x
     if (!BuildText(ctx, control, page, x, y, index, size)) {
         return;
     }
-    POINT p{x, y};
-    ClientToScreen(page, &p);
-    p = UiPlaceTooltip(UiTooltipArea(), p, size.cx, size.cy);
-    HWND tip =
-        CreateWindowExW(0, u"STATIC", work->workText, WS_POPUP | WS_BORDER, p.x, p.y,
-                        size.cx + kPadX, size.cy + kPadY, page, nullptr, ctx->resourceDll, nullptr);
+    HWND tip = OpenTooltipWindow(ctx, control, page, {x, y}, size);
     if (tip == nullptr) {
         return;
     }
-    SendMessageW(tip, WM_SETFONT, SendMessageW(page, WM_GETFONT, 0, 0), 0);
-    work->tooltipWindow = tip;
-    work->tooltipControlId = control->controlId;
     work->tooltipKey = key;
     work->tooltipTimer = SetTimer(page, kUiTooltipTimer, kUiTooltipDelay, nullptr);
     work->tooltipTarget = control->hwnd;
+}
+
+void UiShowNoticeTooltip(SettingContext* ctx, ControlRecord* control, HWND page, WORD noticeId) {
+    if (ctx == nullptr || ctx->work == nullptr || control == nullptr || control->hwnd == nullptr ||
+        page == nullptr) {
+        return;
+    }
+    WorkArea* work = ctx->work;
+    DropTooltip(work);
+    RECT r{};
+    GetWindowRect(control->hwnd, &r);
+    POINT p{r.left, r.bottom + kNoticeGap};
+    ScreenToClient(page, &p);
+    INT x = p.x;
+    INT y = p.y;
+    SIZE size{0, 0};
+    if (!BuildText(ctx, control, page, x, y, -1, size, noticeId)) {
+        return;
+    }
+    HWND tip = OpenTooltipWindow(ctx, control, page, {x, y}, size);
+    if (tip == nullptr) {
+        return;
+    }
+    work->tooltipKey = -static_cast<INT>(noticeId);
+    work->tooltipTarget = control->hwnd;
+    ShowWindow(tip, SW_SHOWNOACTIVATE);
+    UiPaintTooltip(ctx);
 }
 
 void UiShowControlTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x, INT y) {

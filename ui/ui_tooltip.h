@@ -15,6 +15,10 @@ constexpr UINT kUiTooltipDelay = 1000;
 // control hides the tooltip, unless one is still waiting for its timer.
 void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x, INT y, INT index);
 void UiShowControlTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x, INT y);
+// A notice of the control shown at once below it, in the tooltip's window
+// (a refused keystroke says why): the string noticeId.  The next tooltip
+// request or hide request removes it.
+void UiShowNoticeTooltip(SettingContext* ctx, ControlRecord* control, HWND page, WORD noticeId);
 // The hide request of the whole engine.
 void UiHideTooltip(SettingContext* ctx);
 // WM_TIMER of the page: shows the pending tooltip when the cursor is still

@@ -86,7 +86,8 @@ struct Run {
 
 class Decoder {
   public:
-    Decoder(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    Decoder(const std::uint8_t* data, std::size_t size, const JobItemSink* sink)
+        : data_(data), size_(size), sink_(sink) {}
 
     JobListing Decode() {
         std::size_t at = 0;
@@ -153,8 +154,17 @@ class Decoder {
                 item.command.assign(reinterpret_cast<const char*>(payload), length);
             }
         }
-        listing_.items.push_back(std::move(item));
+        Emit(std::move(item));
         ++listing_.packets;
+    }
+
+    // An item to the sink when there is one, else into the listing.
+    void Emit(JobItem item) {
+        if (sink_ != nullptr) {
+            (*sink_)(item);
+        } else {
+            listing_.items.push_back(std::move(item));
+        }
     }
 
     // Reads every record whose bytes are complete in the run.
@@ -175,7 +185,7 @@ class Decoder {
             JobItem item{JobItemKind::Record,   file, run_.parsed, record[0], check.length,
                          std::move(check.text), {},   {}};
             item.codes = std::move(check.codes);
-            listing_.items.push_back(std::move(item));
+            Emit(std::move(item));
             ++listing_.records;
             run_.parsed += check.length;
         }
@@ -204,6 +214,7 @@ class Decoder {
 
     const std::uint8_t* data_;
     std::size_t size_;
+    const JobItemSink* sink_;
     JobListing listing_;
     Run run_;
 };
@@ -211,7 +222,11 @@ class Decoder {
 } // namespace
 
 JobListing JobDecodeStream(const std::uint8_t* data, std::size_t size) {
-    return Decoder(data, size).Decode();
+    return Decoder(data, size, nullptr).Decode();
+}
+
+JobListing JobDecodeStream(const std::uint8_t* data, std::size_t size, const JobItemSink& each) {
+    return Decoder(data, size, &each).Decode();
 }
 
 std::string JobFormatItem(const JobItem& item, const JobFormatOptions& options) {

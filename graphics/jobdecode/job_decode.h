@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct JobListing {
 
 // Decodes a whole job stream of size bytes.
 JobListing JobDecodeStream(const std::uint8_t* data, std::size_t size);
+// The same, each item handed to `each` as it is read and not kept in the
+// listing (its items stay empty): a long stream is listed in little memory.
+using JobItemSink = std::function<void(const JobItem&)>;
+JobListing JobDecodeStream(const std::uint8_t* data, std::size_t size, const JobItemSink& each);
 
 // How an item is shown: with the character codes of string records.
 struct JobFormatOptions {

@@ -1,9 +1,12 @@
-// Machine-scope data protection over OpenSSL's AES-256-GCM.
+// Data protection over OpenSSL's AES-256-GCM: machine scope with the
+// machine secret, user scope with a secret in the user's profile.
 #include "platform/kernel/crypt_protect.h"
 
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"
+#include "platform/kernel/security.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -28,10 +31,20 @@ constexpr std::size_t kTagBytes = 16;
 constexpr std::size_t kHeaderBytes = sizeof(kMagic) + 4 + kNonceBytes + kTagBytes;
 // Blobs beyond this are refused (protected values are small secrets).
 constexpr std::size_t kMaxBlobBytes = 1u << 24;
+// The header's flag word: the blob is sealed with its user's secret.
+// Blobs without it (machine scope, and every blob of older versions) are
+// sealed with the machine secret.
+constexpr DWORD kSealedForUser = 0x80000000u;
 
 using Key = std::array<BYTE, kKeyBytes>;
 
 std::mutex gKeyLock;
+
+void Wipe(void* p, std::size_t n) {
+    if (p != nullptr && n != 0) {
+        OPENSSL_cleanse(p, n);
+    }
+}
 
 bool ReadAll(int fd, BYTE* out, std::size_t n) {
     std::size_t got = 0;
@@ -101,6 +114,84 @@ bool MachineKey(Key& key) {
     return ReadKey(path, key);
 }
 
+// The user's secret: a file of the user's profile that only the user (and
+// the system) may read, made on first use.  It is read and written through
+// the platform's file functions under the calling user's rights, so no
+// other user's process reaches it.
+std::u16string UserKeyFolder() {
+    return u"C:\\Users\\" + Facts().userName + u"\\AppData\\Roaming\\Microsoft\\Protect";
+}
+
+bool ReadUserKey(const std::u16string& path, Key& key) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD got = 0;
+    BYTE extra = 0;
+    DWORD more = 0;
+    const bool ok = GetFileSize(file, nullptr) == kKeyBytes &&
+                    ReadFile(file, key.data(), kKeyBytes, &got, nullptr) && got == kKeyBytes &&
+                    ReadFile(file, &extra, 1, &more, nullptr) && more == 0;
+    CloseHandle(file);
+    return ok;
+}
+
+bool UserKey(Key& key) {
+    if (MachineRoot().empty()) {
+        return false;
+    }
+    const std::u16string folder = UserKeyFolder();
+    const std::u16string path = folder + u"\\" + kUserSecretFile;
+    std::lock_guard<std::mutex> lock(gKeyLock);
+    if (ReadUserKey(path, key)) {
+        return true;
+    }
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return false; // there, but not ours to read or not a secret
+    }
+    // The folders on the way, inside the user's profile.
+    for (std::size_t at = folder.find(u'\\', 9); at != std::u16string::npos;
+         at = folder.find(u'\\', at + 1)) {
+        CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+    }
+    CreateDirectoryW(folder.c_str(), nullptr);
+    Key fresh{};
+    if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1) {
+        return false;
+    }
+    // Written under a temporary name, given to the user alone and moved
+    // into place, so that two processes making it at once agree on one.
+    const std::u16string temp = path + u".new";
+    std::u16string tempName = temp;
+    for (char c : std::to_string(::getpid())) {
+        tempName.push_back(static_cast<char16_t>(c));
+    }
+    HANDLE file = CreateFileW(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Wipe(fresh.data(), fresh.size());
+        return false;
+    }
+    DWORD written = 0;
+    bool ok = WriteFile(file, fresh.data(), kKeyBytes, &written, nullptr) && written == kKeyBytes &&
+              FlushFileBuffers(file);
+    CloseHandle(file);
+    Wipe(fresh.data(), fresh.size());
+    std::string host;
+    ok = ok && MapPath(tempName, host) && GiveToCurrentUser(host, false);
+    ok = ok && MoveFileExW(tempName.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!ok) {
+        DeleteFileW(tempName.c_str()); // another process may have won: read what is there
+    }
+    return ReadUserKey(path, key);
+}
+
+bool ScopeKey(DWORD storedFlags, Key& key) {
+    return (storedFlags & kSealedForUser) != 0 ? UserKey(key) : MachineKey(key);
+}
+
 void PutU32(BYTE* p, DWORD v) {
     for (int i = 0; i < 4; ++i) {
         p[i] = static_cast<BYTE>(v >> (8 * i));
@@ -134,12 +225,6 @@ bool AddAad(EVP_CIPHER_CTX* c, const BYTE* header, const DATA_BLOB* entropy) {
     return true;
 }
 
-void Wipe(void* p, std::size_t n) {
-    if (p != nullptr && n != 0) {
-        OPENSSL_cleanse(p, n);
-    }
-}
-
 } // namespace
 } // namespace zelp::platform
 
@@ -161,8 +246,11 @@ extern "C" BOOL CryptProtectData(const DATA_BLOB* dataIn, const WCHAR* descripti
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // Without CRYPTPROTECT_LOCAL_MACHINE the blob is its user's.
+    const DWORD stored =
+        (flags & CRYPTPROTECT_LOCAL_MACHINE) != 0 ? CRYPTPROTECT_LOCAL_MACHINE : kSealedForUser;
     Key key{};
-    if (!MachineKey(key)) {
+    if (!ScopeKey(stored, key)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -182,7 +270,7 @@ extern "C" BOOL CryptProtectData(const DATA_BLOB* dataIn, const WCHAR* descripti
         return FALSE;
     }
     std::memcpy(out, kMagic, 4);
-    PutU32(out + 4, flags & CRYPTPROTECT_LOCAL_MACHINE);
+    PutU32(out + 4, stored);
     BYTE* nonce = out + 8;
     BYTE* tag = nonce + kNonceBytes;
     CipherContext c;
@@ -208,7 +296,7 @@ extern "C" BOOL CryptProtectData(const DATA_BLOB* dataIn, const WCHAR* descripti
 }
 
 extern "C" BOOL CryptUnprotectData(const DATA_BLOB* dataIn, WCHAR** description,
-                                   const DATA_BLOB* entropy, void*, void*, DWORD,
+                                   const DATA_BLOB* entropy, void*, void*, DWORD flags,
                                    DATA_BLOB* dataOut) {
     if (description != nullptr) {
         *description = nullptr;
@@ -223,9 +311,10 @@ extern "C" BOOL CryptUnprotectData(const DATA_BLOB* dataIn, WCHAR** description,
         SetLastError(ERROR_INVALID_DATA);
         return FALSE;
     }
+    const DWORD stored = GetU32(in + 4);
     Key key{};
-    if (!MachineKey(key)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    if (!ScopeKey(stored, key)) {
+        SetLastError(ERROR_INVALID_DATA); // another user's, or its secret is gone
         return FALSE;
     }
     const std::size_t textBytes = size - kHeaderBytes;
@@ -270,5 +359,11 @@ extern "C" BOOL CryptUnprotectData(const DATA_BLOB* dataIn, WCHAR** description,
     Wipe(text.data(), text.size());
     dataOut->cbData = static_cast<DWORD>(dataBytes);
     dataOut->pbData = data;
+    // A user-scope blob that an older version sealed with the machine
+    // secret opens, and the caller who asks is told to seal it again.
+    const bool older = (stored & (kSealedForUser | CRYPTPROTECT_LOCAL_MACHINE)) == 0;
+    SetLastError((flags & CRYPTPROTECT_VERIFY_PROTECTION) != 0 && older
+                     ? CRYPT_I_NEW_PROTECTION_REQUIRED
+                     : ERROR_SUCCESS);
     return TRUE;
 }

@@ -74,6 +74,24 @@ bool IsDir(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The host folder of a user's profile: the one already there whose name
+// matches without regard to case (account names are not case-sensitive),
+// else one of the name as given.
+std::string ProfileFolder(const std::string& dir, const std::u16string& user) {
+    const std::string users = dir + "/c/users/";
+    std::string user8;
+    Utf16ToUtf8(user, user8);
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(users.c_str()), closedir);
+    for (dirent* e = folder ? readdir(folder.get()) : nullptr; e != nullptr;
+         e = readdir(folder.get())) {
+        std::u16string name;
+        if (Utf8ToUtf16(e->d_name, name) && EqualNoCase(name, user) && IsDir(users + e->d_name)) {
+            return users + e->d_name;
+        }
+    }
+    return users + user8;
+}
+
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos) {
@@ -450,10 +468,7 @@ bool MachineInit(const std::string& dir, const MachineFacts& facts, std::string*
             return false;
         }
     }
-    std::u16string user = facts.userName;
-    std::string user8;
-    Utf16ToUtf8(user, user8);
-    if (!MakeDir(dir + "/c/users/" + user8, why) || !FillMachineFonts(dir, why)) {
+    if (!MakeDir(ProfileFolder(dir, facts.userName), why) || !FillMachineFonts(dir, why)) {
         return false;
     }
     return WriteFacts(dir, facts, why);

@@ -481,14 +481,20 @@ ZELP_PLATFORM_API bool ApplyCreatorOwner(const std::string& hostPath, bool folde
 // (none when from has none of its own), as a file that replaces another
 // keeps the replaced one's owner and access list.
 ZELP_PLATFORM_API bool KeepStoredSecurity(const std::string& from, const std::string& to);
+// Gives a host file or folder to the machine's current user: owned by the
+// user, every right for the user, the system and (unless administrators is
+// false) the administrators, none for anybody else (a user's profile has
+// this security).  Does not follow a symbolic link.  false with the last
+// error set.
+ZELP_PLATFORM_API bool GiveToCurrentUser(const std::string& hostPath, bool administrators = true);
 
 // File access of the machine's current user, from the stored security of a
 // host file or folder (or what it inherits, or the machine's defaults: only
-// SYSTEM and Administrators change the system drive; the user owns the
-// profile; every user may create and change files in the Windows temporary
-// folder).  DELETE is also granted by FILE_DELETE_CHILD on the folder.
-// false with ERROR_ACCESS_DENIED when a right is missing.
-// levels: what MapPathEx gave for hostPath in the same call, or null.
+// SYSTEM and Administrators change the system drive; each user's profile
+// is that user's, the system's and the administrators' alone; every user may create and change
+// files in the Windows temporary folder).  DELETE is also granted by FILE_DELETE_CHILD on the
+// folder. false with ERROR_ACCESS_DENIED when a right is missing. levels: what MapPathEx gave for
+// hostPath in the same call, or null.
 ZELP_PLATFORM_API bool
 FileAccessAllowed(const std::string& hostPath, ACCESS_MASK desired,
                   const std::vector<zelp::platform::PathLevel>* levels = nullptr);

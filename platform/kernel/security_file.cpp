@@ -140,43 +140,72 @@ std::string ParentOf(const std::string& host) {
     return host.substr(0, slash);
 }
 
+// A record that gives an object to one user: the system, the
+// administrators (unless left out) and that user have every right, nobody
+// else any.
+SdValue PrivateRecord(const SidValue& who, bool administrators = true) {
+    std::vector<SidValue> keep;
+    SdValue out = DefaultSecurity(keep);
+    const BYTE inherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    std::vector<AceView> aces = {
+        {ACCESS_ALLOWED_ACE_TYPE, inherit, FILE_ALL_ACCESS, keep[0].get()},
+        {ACCESS_ALLOWED_ACE_TYPE, inherit, FILE_ALL_ACCESS, who.get()},
+    };
+    if (administrators) {
+        aces.insert(aces.begin() + 1,
+                    AceView{ACCESS_ALLOWED_ACE_TYPE, inherit, FILE_ALL_ACCESS, keep[1].get()});
+    }
+    out.owner = who.bytes;
+    out.dacl = BuildAcl(aces);
+    return out;
+}
+
+// The profile folders that belong to no one user.
+bool SharedProfileFolder(std::u16string_view name) {
+    for (std::u16string_view shared : {u"Public", u"Default", u"Default User", u"All Users"}) {
+        if (zelp::platform::EqualNoCase(name, shared)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Folders whose security a fresh Windows machine sets apart from the
-// default of its system drive: the user's profile belongs to the user, and
-// the shared temporary folder lets every user create and change files.
+// default of its system drive: each user's profile belongs to its user (and
+// the system and administrators), and the shared temporary folder lets
+// every user create and change files.
 bool ImplicitRecord(const std::string& host, SdValue& out) {
     const std::string& root = zelp::platform::MachineRoot();
     if (host.size() <= root.size() + 3 || host.compare(0, root.size(), root) != 0) {
         return false;
     }
     std::string_view rest = std::string_view(host).substr(root.size());
-    bool temp = rest == "/c/windows/temp";
-    bool profile = false;
-    if (!temp && rest.size() > 9 && rest.substr(0, 9) == "/c/users/" &&
+    if (rest.size() > 9 && rest.substr(0, 9) == "/c/users/" &&
         rest.find('/', 9) == std::string_view::npos) {
+        // A profile is a folder (a file beside the profiles is no one's own).
+        struct stat st {};
         std::u16string name;
-        profile = zelp::platform::Utf8ToUtf16(rest.substr(9), name) &&
-                  zelp::platform::EqualNoCase(name, Facts().userName);
+        if (lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            !zelp::platform::Utf8ToUtf16(rest.substr(9), name) || SharedProfileFolder(name)) {
+            return false;
+        }
+        out = PrivateRecord(UserSid(name));
+        return true;
     }
-    if (!temp && !profile) {
+    if (rest != "/c/windows/temp") {
         return false;
     }
     std::vector<SidValue> keep;
     SdValue def = DefaultSecurity(keep);
     const BYTE inherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-    SidValue who = profile ? TokenSids().front()
-                           : MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS});
-    ACCESS_MASK rights =
-        profile ? FILE_ALL_ACCESS
-                : FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+    SidValue users = MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS});
     std::vector<AceView> aces = {
         {ACCESS_ALLOWED_ACE_TYPE, inherit, FILE_ALL_ACCESS, keep[0].get()},
         {ACCESS_ALLOWED_ACE_TYPE, inherit, FILE_ALL_ACCESS, keep[1].get()},
-        {ACCESS_ALLOWED_ACE_TYPE, inherit, rights, who.get()},
+        {ACCESS_ALLOWED_ACE_TYPE, inherit,
+         FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE, users.get()},
     };
     out = def;
-    if (profile) {
-        out.owner = who.bytes;
-    }
     out.dacl = BuildAcl(aces);
     return true;
 }
@@ -549,6 +578,10 @@ bool ApplyCreatorOwner(const std::string& hostPath, bool folder) {
 bool KeepStoredSecurity(const std::string& from, const std::string& to) {
     SdValue own;
     return !ReadRecord(from, own) || StoreSecurity(to, own);
+}
+
+bool GiveToCurrentUser(const std::string& hostPath, bool administrators) {
+    return StoreSecurity(hostPath, PrivateRecord(TokenSids().front(), administrators));
 }
 
 namespace {

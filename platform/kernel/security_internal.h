@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace zelp::platform::security_detail {
@@ -24,6 +25,8 @@ SidValue MakeSid(BYTE authority, std::initializer_list<DWORD> subs);
 bool ValidSid(const void* p);
 bool SameSid(const void* a, const void* b);
 
+// The SID of a user of the machine, by account name (not case-sensitive).
+SidValue UserSid(std::u16string_view name);
 // The SIDs of the machine's token.
 std::vector<SidValue> TokenSids();
 

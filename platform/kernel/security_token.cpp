@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 using zelp::platform::Facts;
@@ -37,9 +38,30 @@ std::shared_ptr<TokenObject> TokenOf(HANDLE h) {
 
 thread_local bool tImpersonating = false;
 
-// Machine-local account domain of the machine's user.
+// Machine-local account domain of the machine's users.
 constexpr DWORD kUserDomain[3] = {2450893361u, 1097398441u, 3154729813u};
+// The machine's first user ("User") has the first account number; every
+// other name has one of its own, from its letters in one case (account
+// names are not case-sensitive), above it.
 constexpr DWORD kUserRid = 1001;
+constexpr DWORD kOtherRidBase = kUserRid + 1;
+constexpr DWORD kOtherRidSpan = 0x3FFFFFFFu;
+constexpr DWORD kFnvOffset = 2166136261u;
+constexpr DWORD kFnvPrime = 16777619u;
+
+DWORD AccountRid(std::u16string_view name) {
+    const std::u16string_view first(u"User");
+    if (zelp::platform::EqualNoCase(name, first)) {
+        return kUserRid;
+    }
+    DWORD hash = kFnvOffset;
+    for (char16_t c : name) {
+        const char16_t folded = zelp::platform::FoldChar(c);
+        hash = (hash ^ (folded & 0xFFu)) * kFnvPrime;
+        hash = (hash ^ (folded >> 8)) * kFnvPrime;
+    }
+    return kOtherRidBase + hash % kOtherRidSpan;
+}
 
 bool TokenHasSid(const std::vector<SidValue>& sids, const void* sid) {
     for (const SidValue& s : sids) {
@@ -58,10 +80,15 @@ bool IsToken(HANDLE h) {
 
 namespace zelp::platform::security_detail {
 
+// The SID of a user of the machine, by account name.
+SidValue UserSid(std::u16string_view name) {
+    return MakeSid(5, {21, kUserDomain[0], kUserDomain[1], kUserDomain[2], AccountRid(name)});
+}
+
 // The SIDs of the machine's token.
 std::vector<SidValue> TokenSids() {
     std::vector<SidValue> sids;
-    sids.push_back(MakeSid(5, {21, kUserDomain[0], kUserDomain[1], kUserDomain[2], kUserRid}));
+    sids.push_back(UserSid(Facts().userName));
     sids.push_back(MakeSid(1, {SECURITY_WORLD_RID}));
     sids.push_back(MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS}));
     sids.push_back(MakeSid(5, {SECURITY_AUTHENTICATED_USER_RID}));

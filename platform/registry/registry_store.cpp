@@ -7,6 +7,7 @@
 #include "platform/registry/registry_store_internal.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -49,9 +50,12 @@ void MapChanges(Store& s, const std::string& root) {
     }
     struct stat st {};
     void* map = MAP_FAILED;
+    // The count's block is allocated before it is mapped: a page of a file
+    // that has no block behind it (a file only made longer, on a full disk)
+    // ends the process with a bus error when it is touched.
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        (st.st_size >= static_cast<off_t>(sizeof(std::uint64_t)) ||
-         ftruncate(fd, sizeof(std::uint64_t)) == 0)) {
+        ((st.st_size >= static_cast<off_t>(sizeof(std::uint64_t)) && st.st_blocks > 0) ||
+         posix_fallocate(fd, 0, sizeof(std::uint64_t)) == 0)) {
         map = mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     }
     close(fd);
@@ -59,6 +63,18 @@ void MapChanges(Store& s, const std::string& root) {
         s.changes = static_cast<std::uint64_t*>(map);
     }
 }
+
+} // namespace
+
+namespace store_detail {
+
+bool NoSpace(int rc, sqlite3* db) {
+    return (rc & 0xFF) == SQLITE_FULL || (db != nullptr && sqlite3_system_errno(db) == ENOSPC);
+}
+
+} // namespace store_detail
+
+namespace {
 
 void UnmapChanges(Store& s) {
     if (s.changes) {
@@ -176,8 +192,9 @@ LONG OpenStore(Store& s) {
         sqlite3_open_v2(path.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
+        const LONG error = NoSpace(rc, db) ? ERROR_DISK_FULL : ERROR_CANTOPEN;
         sqlite3_close_v2(db);
-        return ERROR_CANTOPEN;
+        return error;
     }
     sqlite3_busy_timeout(db, 30000);
     sqlite3_extended_result_codes(db, 0);
@@ -212,8 +229,10 @@ LONG OpenStore(Store& s) {
         nanosleep(&pause, nullptr);
     }
     if (rc != SQLITE_OK) {
+        // A disk without room for the write-ahead log is full, not damaged.
+        const LONG error = NoSpace(rc, db) ? ERROR_DISK_FULL : ERROR_REGISTRY_CORRUPT;
         sqlite3_close_v2(db);
-        return ERROR_REGISTRY_CORRUPT;
+        return error;
     }
     s.db = db;
     s.root = root;
@@ -399,6 +418,9 @@ LONG StepDone(sqlite3_stmt* st) {
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
         return ERROR_SUCCESS;
     }
+    if (NoSpace(rc, TheStore().db)) {
+        return ERROR_DISK_FULL;
+    }
     return rc == SQLITE_BUSY ? ERROR_LOCK_VIOLATION : ERROR_WRITE_FAULT;
 }
 
@@ -494,9 +516,10 @@ LONG Session::Begin() {
     // leaves the data version as it was, so the read cache goes now.
     EndRead();
     ForgetCache(TheStore());
-    if (sqlite3_exec(TheStore().db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const int begun = sqlite3_exec(TheStore().db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+    if (begun != SQLITE_OK) {
         depth_ = 0;
-        return ERROR_LOCK_VIOLATION;
+        return NoSpace(begun, TheStore().db) ? ERROR_DISK_FULL : ERROR_LOCK_VIOLATION;
     }
     CountChange(TheStore());
     return ERROR_SUCCESS;
@@ -509,10 +532,13 @@ LONG Session::Commit() {
     if (--depth_ > 0) {
         return ERROR_SUCCESS;
     }
-    if (failed_ || sqlite3_exec(TheStore().db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const int committed =
+        failed_ ? SQLITE_ERROR : sqlite3_exec(TheStore().db, "COMMIT;", nullptr, nullptr, nullptr);
+    if (committed != SQLITE_OK) {
+        const bool full = !failed_ && NoSpace(committed, TheStore().db);
         sqlite3_exec(TheStore().db, "ROLLBACK;", nullptr, nullptr, nullptr);
         CountChange(TheStore());
-        return ERROR_WRITE_FAULT;
+        return full ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
     }
     CountChange(TheStore());
     return ERROR_SUCCESS;

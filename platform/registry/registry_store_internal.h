@@ -109,5 +109,7 @@ std::u16string Utf16(const unsigned char* text, int bytes);
 bool ValidName(std::u16string_view name);
 // The registry error of a statement's step.
 LONG StepDone(sqlite3_stmt* st);
+// Whether a failed SQLite call failed for want of disk space.
+bool NoSpace(int rc, sqlite3* db);
 
 } // namespace zelp::platform::regstore::store_detail

@@ -3,6 +3,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/security.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
 #include "platform/spooler/spooler.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <sys/file.h>
@@ -67,6 +69,8 @@ std::u16string ProcessStartText(pid_t pid) {
 
 // Creates the part file of a new job: never through a link and never over a
 // file of another job.  A link planted at the name refuses this job alone.
+// The file is its job owner's (with the system's and the administrators'):
+// a job may carry a password, so no other user may read it.
 DWORD CreateSpoolFile(const std::string& path, int& fd) {
     fd = OpenBeneath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -77,6 +81,11 @@ DWORD CreateSpoolFile(const std::string& path, int& fd) {
         // A leftover of a job whose record is gone: job ids only grow.
         unlink(path.c_str());
         fd = OpenBeneath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    }
+    if (fd >= 0 && !GiveToCurrentUser(path)) {
+        close(fd);
+        unlink(path.c_str());
+        return ERROR_ACCESS_DENIED;
     }
     if (fd >= 0) {
         // Held while the job spools: a part file nobody holds is a leftover.
@@ -274,10 +283,8 @@ void ClearLeftoverPartFiles() {
     closedir(dir);
 }
 
-// What the spooler does when it starts on a machine: a job still spooling
-// or failed whose process has ended can never end whole; its record and
-// its part file go, and so do part files of no job.
-void ClearOrphanedJobs() {
+// The records of jobs that can never end whole, with their part files.
+void ClearOrphanedRecords() {
     Session s;
     KeyId hive = 0, printers = 0;
     if (s.status() != ERROR_SUCCESS ||
@@ -353,6 +360,116 @@ std::vector<std::pair<DWORD, KeyId>> JobQueue(Session& s, const OpenPrinterRec& 
     }
     std::sort(queue.begin(), queue.end());
     return queue;
+}
+
+// The ids of the spool files ("NNNNN.SPL") of the spool folder.
+std::vector<DWORD> SpoolFileIds() {
+    std::vector<DWORD> ids;
+    std::string folder;
+    if (!MapPath(kSpoolFolder, folder)) {
+        return ids;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return ids;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string leaf = entry->d_name;
+        const std::size_t digits = leaf.size() >= 4 ? leaf.size() - 4 : 0;
+        if (digits < 5 || digits > 10 || leaf.compare(digits, 4, ".SPL") != 0 ||
+            leaf.find_first_not_of("0123456789") != digits) {
+            continue;
+        }
+        const unsigned long id = std::strtoul(leaf.c_str(), nullptr, 10);
+        if (id != 0 && id <= 0xFFFFFFFFul &&
+            JobSpoolFile(static_cast<DWORD>(id))
+                .ends_with(std::u16string(leaf.begin(), leaf.end()))) {
+            ids.push_back(static_cast<DWORD>(id));
+        }
+    }
+    closedir(dir);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The ids of the job records of every printer of the machine and of the
+// print servers it knows; false when the records cannot be read whole.
+bool RecordedJobIds(Session& s, std::vector<DWORD>& ids) {
+    std::u16string root;
+    for (DWORD r = 0; s.SubKeyAt(0, r, root, nullptr) == ERROR_SUCCESS; ++r) {
+        const bool printerHive =
+            root == regstore::kMachineRoot || root.starts_with(regstore::ServerRoot(u""));
+        KeyId hive = 0, printers = 0;
+        if (!printerHive || s.Root(root, false, hive) != ERROR_SUCCESS) {
+            continue;
+        }
+        const LONG found = s.Find(hive, kPrintersPath, printers);
+        if (found == ERROR_FILE_NOT_FOUND) {
+            continue;
+        }
+        if (found != ERROR_SUCCESS) {
+            return false;
+        }
+        std::u16string printer;
+        for (DWORD i = 0; s.SubKeyAt(printers, i, printer, nullptr) == ERROR_SUCCESS; ++i) {
+            OpenPrinterRec rec;
+            if (s.Find(printers, printer, rec.printer) != ERROR_SUCCESS) {
+                return false;
+            }
+            for (const auto& job : JobQueue(s, rec)) {
+                ids.push_back(job.first);
+            }
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return true;
+}
+
+// The spool files no job record names, as this session reads the records.
+std::vector<DWORD> UnownedSpoolFiles(Session& s) {
+    std::vector<DWORD> unowned;
+    const std::vector<DWORD> files = SpoolFileIds();
+    std::vector<DWORD> jobs;
+    if (files.empty() || !RecordedJobIds(s, jobs)) {
+        return unowned;
+    }
+    std::set_difference(files.begin(), files.end(), jobs.begin(), jobs.end(),
+                        std::back_inserter(unowned));
+    return unowned;
+}
+
+// Spool files no job record names: left by a process killed after a job's
+// record went (a cancelled job, a deleted printer) and before its files
+// did.  A job's spool file is only made while its record stands, so under
+// the store's write lock, where no record comes or goes, a file without one
+// belongs to no job that is or will be.  Looked for without the lock first:
+// most starts find none.
+void ClearUnownedSpoolFiles() {
+    {
+        Session look;
+        if (look.status() != ERROR_SUCCESS || UnownedSpoolFiles(look).empty()) {
+            return;
+        }
+    }
+    Session s;
+    if (s.status() != ERROR_SUCCESS || s.Begin() != ERROR_SUCCESS) {
+        return;
+    }
+    for (DWORD id : UnownedSpoolFiles(s)) {
+        std::string path;
+        if (MapPath(JobSpoolFile(id), path)) {
+            unlink(path.c_str());
+        }
+    }
+    s.Commit();
+}
+
+// What the spooler does when it starts on a machine: a job still spooling
+// or failed whose process has ended can never end whole; its record and
+// its part file go, and so do part files and spool files of no job.
+void ClearOrphanedJobs() {
+    ClearOrphanedRecords();
+    ClearUnownedSpoolFiles();
 }
 
 // Packs the record of job key at offset base of p (level 1 or 2); position
@@ -717,7 +834,8 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
             if ((s.GetDword(key, u"Status") & JOB_STATUS_SPOOLING) != 0 && !SpoolerEnded(s, key)) {
                 return static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE); // still being written
             }
-            if (!Facts().administrator && s.GetString(key, u"User") != Facts().userName &&
+            if (!Facts().administrator &&
+                !EqualNoCase(s.GetString(key, u"User"), Facts().userName) &&
                 !(rec.access & PRINTER_ACCESS_ADMINISTER)) {
                 return static_cast<DWORD>(ERROR_ACCESS_DENIED);
             }

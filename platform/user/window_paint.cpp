@@ -803,7 +803,8 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     const MachineFacts& f = Facts();
     if (className == nullptr || !SameClass(className, u"Shell_TrayWnd") || f.taskbarHeight == 0)
         return nullptr;
-    // The task bar along the bottom of the screen.
+    // The task bar along the bottom of the screen; a script's steps never
+    // take it for the window they play on.
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = DefWindowProcW;
@@ -811,8 +812,8 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     RegisterClassExW(&wc);
     LONG w = static_cast<LONG>(f.screenWidth), h = static_cast<LONG>(f.screenHeight);
     LONG bar = std::min<LONG>(static_cast<LONG>(f.taskbarHeight), h / 2);
-    HWND tray = CreateWindowExW(0, u"Shell_TrayWnd", u"", WS_POPUP | WS_VISIBLE, 0, h - bar, w, bar,
-                                nullptr, nullptr, nullptr, nullptr);
+    HWND tray = CreateWindowExW(WS_EX_NOACTIVATE, u"Shell_TrayWnd", u"", WS_POPUP | WS_VISIBLE, 0,
+                                h - bar, w, bar, nullptr, nullptr, nullptr, nullptr);
     return tray != nullptr && matches(tray) ? tray : nullptr;
 }
 

@@ -58,7 +58,10 @@ HWND Active() {
     auto tops = TopLevelWindows();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         auto* rec = Find(*it);
-        if (rec != nullptr && rec->thread == CurrentThread() && (rec->style & WS_VISIBLE) != 0)
+        // A window that never takes the activation (a tooltip, a notice
+        // below a control) leaves the script on the window beneath it.
+        if (rec != nullptr && rec->thread == CurrentThread() && (rec->style & WS_VISIBLE) != 0 &&
+            (rec->exStyle & WS_EX_NOACTIVATE) == 0)
             return *it;
     }
     return nullptr;
@@ -445,7 +448,13 @@ void Play(const WindowScriptStep& step) {
             return;
         }
         if (a[1] == "text") {
-            if (text != a[2])
+            // A password edit's text is never shown, nor the one expected of it.
+            const bool secret =
+                IsClass(w, u"Edit") && (GetWindowLongW(w, GWL_STYLE) & ES_PASSWORD) != 0;
+            if (text != a[2] && secret)
+                Fail(step,
+                     "expect " + a[0] + " text \"****\": the password edit holds another text");
+            else if (text != a[2])
                 Fail(step, "expect " + a[0] + " text \"" + a[2] + "\": is \"" + text + "\"");
             return;
         }

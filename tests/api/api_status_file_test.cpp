@@ -3,6 +3,8 @@
 // comment a trial load reports.
 #include "api/api_status_handlers.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_settings_file_check.h"
+#include "platform/kernel/profile.h"
 #include "tests/api/api_status_fixture.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +32,13 @@ class ApiFileStatusTest : public ApiStatusTest {
     }
     // A key of the printer's section and of the driver's section (which a
     // load of the file reads).
+    // A key changed by hand; the file then has no check line, as an older
+    // version's.
     void Key(const char16_t* key, const char16_t* value) {
         ASSERT_TRUE(CfgWriteIniString(CfgGetPrinterName(session), key, value, kWidePath));
         ASSERT_TRUE(CfgWriteIniString(CfgGetDriverName(session), key, value, kWidePath));
+        for (const WCHAR* section : {CfgGetPrinterName(session), CfgGetDriverName(session)})
+            WritePrivateProfileStringW(section, kCfgZstCheckKey, nullptr, kWidePath);
     }
     static SettingsFileStatusRecord Named(const char* path) {
         SettingsFileStatusRecord r{};

@@ -278,6 +278,23 @@ std::string AddedRules(int margin) {
 }
 constexpr const char* kAddedJudge = "*Judge 90=MarginOff: (ZPD_IDC_FINISH_CHOICE_MARGIN == 0)\n";
 
+// Takes a node out of the description: its declaration, its rule row and
+// the Restore Defaults entries that name it.
+void RemoveNode(std::string& text, const std::string& symbol) {
+    const std::string entry = "{" + symbol + " Default}";
+    for (std::size_t at = text.find(entry); at != std::string::npos; at = text.find(entry, at)) {
+        text.erase(at, entry.size());
+    }
+    const std::size_t from = text.find("*OpenUI *" + symbol + ":");
+    if (from != std::string::npos) {
+        text.erase(from, text.find("*CloseUI\n", from) + 9 - from);
+    }
+    const std::size_t row = text.find("    {" + symbol + " ");
+    if (row != std::string::npos) {
+        text.erase(row, text.find('\n', row) + 1 - row);
+    }
+}
+
 class ApiStatusItemsTest : public zelp::api_test::ApiStatusTest {
   protected:
     // The sample's description with the rules and settings of these tests.
@@ -291,14 +308,7 @@ class ApiStatusItemsTest : public zelp::api_test::ApiStatusTest {
         // The sample's own nodes of these settings and their rule rows give way
         // to the tests' (the sample offers them all).
         for (const std::string& symbol : ReplacedNodes()) {
-            const std::size_t from = text.find("*OpenUI *" + symbol + ":");
-            if (from != std::string::npos) {
-                text.erase(from, text.find("*CloseUI\n", from) + 9 - from);
-            }
-            const std::size_t row = text.find("    {" + symbol + " ");
-            if (row != std::string::npos) {
-                text.erase(row, text.find('\n', row) + 1 - row);
-            }
+            RemoveNode(text, symbol);
         }
         const std::size_t rules = text.find("*Exclusive: {\n");
         ASSERT_NE(rules, std::string::npos);
@@ -307,9 +317,8 @@ class ApiStatusItemsTest : public zelp::api_test::ApiStatusTest {
             text.insert(rules, kAddedJudge);
         }
         if (margin == 0) { // without the sample's margin switch
-            const std::size_t from = text.find("*OpenUI *ZPD_IDC_FINISH_CHOICE_MARGIN:");
-            ASSERT_NE(from, std::string::npos);
-            text.erase(from, text.find("*CloseUI\n", from) + 9 - from);
+            ASSERT_NE(text.find("*OpenUI *ZPD_IDC_FINISH_CHOICE_MARGIN:"), std::string::npos);
+            RemoveNode(text, "ZPD_IDC_FINISH_CHOICE_MARGIN");
         }
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << text << "\n" << AddedSettings();

@@ -2,10 +2,12 @@
 // values of every item class written and read back, passwords never
 // written, the lock check of a plain read and the device-item pass.
 #include "config/cfg_ini_image.h"
+#include "config/cfg_settings_file_check.h"
 #include "platform/kernel/file.h"
 #include "tests/config/settings_file_fixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace zelp::test {
@@ -112,6 +114,7 @@ TEST_F(SettingsFileFormatTest, FixtureFilesOfTheSmallModes) {
                                                "ZstMachine",
                                                "ZstLanguage",
                                                "ZstOSKind",
+                                               "ZstCheck",
                                                "zdmDstResolutionW",
                                                "zdmDstResolutionH",
                                                "zdmAdjustMode",
@@ -143,13 +146,47 @@ TEST_F(SettingsFileFormatTest, FixtureFilesOfTheSmallModes) {
     EXPECT_EQ(quality, expected);
 }
 
+// The check line's layout, which every reader of a saved file relies on:
+// after the header keys, "ZstCheck=" with the decimal size and the CRC-32
+// (eight upper-case hexadecimal digits) of the section's text from the line
+// after its header line to its end, less the check line.
+TEST_F(SettingsFileFormatTest, TheCheckLineGivesTheSizeAndTheCrcOfTheSection) {
+    char buffer[kCfgIniWriteBufferSize] = "[S]\r\nZstVersion=322\r\nA=1\r\n";
+    DWORD length = static_cast<DWORD>(std::strlen(buffer));
+    ASSERT_TRUE(CfgSealSectionText(buffer, kCfgIniWriteBufferSize, &length, 5, 21));
+    EXPECT_EQ(std::string(buffer, length),
+              "[S]\r\nZstVersion=322\r\nZstCheck=21,26366DDC\r\nA=1\r\n");
+    const std::string text(buffer + 5, length - 5);
+    EXPECT_EQ(CfgCheckSectionText(text.c_str()), CfgSectionCheck::kWhole);
+    const struct {
+        const char* name;
+        std::string text;
+        CfgSectionCheck check;
+    } cases[] = {
+        {"other keys added after it", text + "Readonly=1\r\n", CfgSectionCheck::kWhole},
+        {"another section after it", text + "[T]\r\nB=2\r\n", CfgSectionCheck::kWhole},
+        {"its last line cut", text.substr(0, text.size() - 5), CfgSectionCheck::kCut},
+        {"its last line end cut", text.substr(0, text.size() - 1), CfgSectionCheck::kCut},
+        {"a value changed", "ZstVersion=322\r\nZstCheck=21,26366DDC\r\nA=2\r\n",
+         CfgSectionCheck::kChanged},
+        {"a header key changed", "ZstVersion=323\r\nZstCheck=21,26366DDC\r\nA=1\r\n",
+         CfgSectionCheck::kChanged},
+        {"the check's number changed", "ZstVersion=322\r\nZstCheck=2x,26366DDC\r\nA=1\r\n",
+         CfgSectionCheck::kChanged},
+        {"the check cut", "ZstVersion=322\r\nZstCheck=21,2636", CfgSectionCheck::kChanged},
+        {"no check line (an older file)", "ZstVersion=322\r\nA=1\r\n", CfgSectionCheck::kUnsealed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CfgCheckSectionText(c.text.c_str()), c.check) << c.name;
+}
+
 TEST_F(SettingsFileFormatTest, KeySetsOfTheWideModes) {
     ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x2, ctx));
     const std::vector<std::string> plain = Keys(kFile, "Office");
     ASSERT_GE(plain.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(plain.begin(), plain.begin() + 5),
+    EXPECT_EQ(std::vector<std::string>(plain.begin(), plain.begin() + 6),
               (std::vector<std::string>{"ZstVersion", "ZstMachine", "ZstLanguage", "ZstOSKind",
-                                        "dmDeviceName"}));
+                                        "ZstCheck", "dmDeviceName"}));
     for (const char* left :
          {"zdmJOBPassword", "zdmStoredPassword", "zdmPausePrintFileName", "zdmSavePrintPassword",
           "zdmDiskSpace", "zdmPrintAndSavePassword", "zdmPrintAndSaveFileName", "wdmWmLinePitch",
@@ -169,7 +206,7 @@ TEST_F(SettingsFileFormatTest, KeySetsOfTheWideModes) {
     EXPECT_TRUE(Contains(preset, "zdmPausePrintFileName"));
     ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x20006, ctx));
     const std::vector<std::string> presetOnly = Keys(kFile, "Office");
-    EXPECT_EQ(presetOnly.size(), 4u + 112u);
+    EXPECT_EQ(presetOnly.size(), 5u + 112u);
     EXPECT_FALSE(Contains(presetOnly, "dmOrientation"));
 
     ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x22, ctx));

@@ -41,7 +41,13 @@ TEST_F(SettingsFileLoadTest, TheResultSaysWhatTheLoadDid) {
     const std::string whole = Bytes(kFile);
     const std::size_t cut = whole.find("\r\n", whole.size() / 2);
     ASSERT_NE(cut, std::string::npos);
-    std::string emptied = whole;
+    // The same file as a version before the check line wrote it.
+    std::string older = whole;
+    const std::size_t check = older.find("ZstCheck=");
+    ASSERT_NE(check, std::string::npos);
+    older.erase(check, older.find('\n', check) + 1 - check);
+    const std::size_t olderCut = older.find("\r\n", older.size() / 2);
+    std::string emptied = older;
     const std::size_t form = emptied.find("zdmWmID=6");
     ASSERT_NE(form, std::string::npos);
     emptied.replace(form, 9, "zdmWmID=");
@@ -54,7 +60,14 @@ TEST_F(SettingsFileLoadTest, TheResultSaysWhatTheLoadDid) {
     };
     const Case cases[] = {
         {"as saved", whole, CfgLoadResult::kApplied, kCfgSfApplied, 6},
-        {"cut short", whole.substr(0, cut + 2), CfgLoadResult::kPartlyApplied, kCfgSfApplied, 6},
+        {"cut short", whole.substr(0, cut + 2), CfgLoadResult::kUnreadable, kCfgSfUnreadable, 1},
+        {"changed",
+         whole.substr(0, whole.find("zdmWmID=6")) + "zdmWmID=5" +
+             whole.substr(whole.find("zdmWmID=6") + 9),
+         CfgLoadResult::kUnreadable, kCfgSfUnreadable, 1},
+        {"an older file", older, CfgLoadResult::kApplied, kCfgSfApplied, 6},
+        {"an older file cut short", older.substr(0, olderCut + 2), CfgLoadResult::kPartlyApplied,
+         kCfgSfApplied, 6},
         {"a value left empty", emptied, CfgLoadResult::kApplied, kCfgSfApplied, 1},
         {"a few keys", "[Office]\r\n" + Header() + "zdmWmID=4\r\n", CfgLoadResult::kPartlyApplied,
          kCfgSfApplied, 4},

@@ -28,9 +28,13 @@ constexpr WORD kSourceBypass = 4;
 constexpr WORD kSourceLargeTray = 7;
 constexpr WORD kPostcard = 13481;
 constexpr WORD kA3 = 40;
-constexpr WORD kDuplexLong = 6329;
-constexpr WORD kDuplexShort = 6328;
-constexpr WORD kDuplexBooklet = 6327;
+constexpr WORD kDuplexLeft = 6327; // bound on the left of the upright page
+constexpr WORD kDuplexRight = 6328;
+constexpr WORD kDuplexTop = 6329;
+constexpr WORD kDuplexBooklet = 6332; // a booklet opened to the left
+constexpr WORD kDuplexLeftTurned = 6341;
+constexpr WORD kDuplexRightTurned = 6342;
+constexpr WORD kDuplexTopTurned = 6343;
 constexpr WORD kPunchLeft2 = 6396;
 constexpr WORD kPunchLeft4 = 6933;
 
@@ -162,7 +166,8 @@ TEST_F(OptionLists, WalksOptionsInListOrderWithTheirRules) {
                                   kSourceBypass, kSourceLargeTray}));
     EXPECT_EQ(rules, std::vector<bool>(6, true)); // the node has an option-rule list
     EXPECT_EQ(Walk(f->Node(kDuplexType)),
-              (std::vector<DWORD>{kDuplexLong, kDuplexShort, kDuplexBooklet}));
+              (std::vector<DWORD>{kDuplexLeft, kDuplexRight, kDuplexTop, kDuplexBooklet,
+                                  kDuplexLeftTurned, kDuplexRightTurned, kDuplexTopTurned}));
 
     // A PickOne node without rules gives values and a null rule list.
     rules.clear();
@@ -213,6 +218,16 @@ TEST_F(OptionLists, ConstrainedOptionsDropOutOfTheWalk) {
     const std::vector<DWORD> punch = Allowed(f->Node(kPunchType));
     EXPECT_EQ(punch.size(), 3u);
     EXPECT_EQ(std::count(punch.begin(), punch.end(), kPunchLeft4), 0);
+
+    // The bindings: each orientation offers its own pictures of the left,
+    // right and top bindings, and the booklet in both.
+    f->Set(kOrientation, 1);
+    EXPECT_EQ(Allowed(f->Node(kDuplexType)),
+              (std::vector<DWORD>{kDuplexLeft, kDuplexRight, kDuplexTop, kDuplexBooklet}));
+    f->Set(kOrientation, 2);
+    EXPECT_EQ(Allowed(f->Node(kDuplexType)),
+              (std::vector<DWORD>{kDuplexBooklet, kDuplexLeftTurned, kDuplexRightTurned,
+                                  kDuplexTopTurned}));
 }
 
 TEST_F(OptionLists, ItemAndControlConstraints) {
@@ -263,7 +278,7 @@ TEST_F(OptionLists, ItemAndControlConstraints) {
 
 TEST_F(OptionLists, HiddenStateFromTheNodeAndTheOption) {
     ControlRecord booklet = Control(kDuplexType, kDuplexBooklet, 0x1);
-    ControlRecord shortEdge = Control(kDuplexType, kDuplexShort, 0x1);
+    ControlRecord shortEdge = Control(kDuplexType, kDuplexRight, 0x1);
     EXPECT_EQ(StgComputeControlGrey(ctx, &page, &booklet), 0u);
     f->SetOption(kPaper, kA3); // large paper hides the booklet option only
     EXPECT_EQ(StgComputeControlGrey(ctx, &page, &booklet), 1u);
@@ -307,8 +322,8 @@ TEST_F(OptionLists, ModuleEventDecidesTheHiddenState) {
     EXPECT_EQ(gCalls[0].seen.controlId, kDuplexBooklet);
 
     // A module answers "greyed" for a control the rules leave shown.
-    ControlRecord shortEdge = Control(kDuplexType, kDuplexShort, 0xC | 0x1);
-    gDecideControl = kDuplexShort;
+    ControlRecord shortEdge = Control(kDuplexType, kDuplexRight, 0xC | 0x1);
+    gDecideControl = kDuplexRight;
     gDecideBits = 1;
     shortEdge.state = 0x1;
     EXPECT_EQ(StgComputeControlGrey(ctx, &page, &shortEdge), 1u);
@@ -321,7 +336,7 @@ TEST_F(OptionLists, ModuleEventDecidesTheHiddenState) {
     EXPECT_EQ(shortEdge.state, 0x1);
     // ...but a control without a node takes the bits as the module left them.
     ControlRecord plain{};
-    plain.controlId = kDuplexShort;
+    plain.controlId = kDuplexRight;
     EXPECT_EQ(StgComputeControlGrey(ctx, &page, &plain), 3u);
     EXPECT_EQ(plain.state, 0);
 
@@ -370,7 +385,7 @@ TEST_F(OptionLists, HiddenChangedByResultOrByChangedReads) {
     // the binding list is refused in landscape and greyed without duplex.
     f->Settle();
     f->Set(kOrientation, 1);
-    ControlRecord duplexType = Control(kDuplexType, kDuplexLong, 0);
+    ControlRecord duplexType = Control(kDuplexType, kDuplexTop, 0);
     EXPECT_EQ(StgControlGreyChanged(ctx, &page, &duplexType), 0u);
     // No node: never changed.
     ControlRecord plain{};
@@ -407,7 +422,7 @@ TEST_F(OptionLists, ConstraintChangedByResultOrByChangedReads) {
 
 TEST_F(OptionLists, WalksAndStatesLeaveTheSettingsAsTheyWere) {
     FmSetModuleEventHook(FakeModule);
-    gDecideControl = kDuplexShort;
+    gDecideControl = kDuplexRight;
     gDecideBits = 1;
     f->SetOption(kPaper, kA3);
     f->Set(kPunchUnit, 0);

@@ -85,8 +85,11 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_BASIC_BUTTON_EXTENSIONS", "ZPD_IDC_INIT_BUTTON_EXTENSIONS",
           "ZPD_IDC_OPTION_BUTTON_EXTENSIONS", "ZPD_IDC_PRESET_BUTTON_INIT",
           "ZPD_IDC_PRESET_BUTTON_UTILITY",
-          // The output page's settings-file button.
-          "ZPD_IDC_OTHERS_BUTTON_SAVE_RESTORE",
+          // The output page's settings-file button, and the Restore
+          // Defaults buttons of the basic, layout, finishing and output pages.
+          "ZPD_IDC_OTHERS_BUTTON_SAVE_RESTORE", "ZPD_IDC_BASIC_BUTTON_DEFAULT",
+          "ZPD_IDC_EDIT_BUTTON_DEFAULT", "ZPD_IDC_FINISH_BUTTON_DEFAULT",
+          "ZPD_IDC_OTHERS_BUTTON_DEFAULT",
           // The custom size dialog's tray and feed
           // controls, which this model hides.
           "ZPD_IDC_FREE_STATIC_SOURCETRAY", "ZPD_IDC_FREE_GROUP_ORIENTATION",
@@ -101,7 +104,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_FINISH_STATIC_Z_FOLD", "ZPD_IDC_MARGIN_GROUP_DUPLEX_MARGIN",
           "ZPD_IDC_MARGIN_BMP_DUPLEX", "ZPD_IDC_MARGIN_STATIC_FACE",
           "ZPD_IDC_MARGIN_STATIC_MARGIN_FACERANGE", "ZPD_IDC_MARGIN_STATIC_BACK",
-          "ZPD_IDC_MARGIN_STATIC_MARGIN_BACKRANGE"}) {
+          "ZPD_IDC_MARGIN_STATIC_MARGIN_BACKRANGE",
+          // the print balance and the header and footer, not offered
+          "ZPD_IDC_PRINTQUALITY_GROUP_PRINT_BALANCE", "ZPD_IDC_PRINTQUALITY_BMP_PRINT_BALANCE",
+          "ZPD_IDC_PRINTQUALITY_STATIC_MEDIATYPE", "ZPD_IDC_PRINTQUALITY_STATIC_MEDIATYPE_TYPE",
+          "ZPD_RADIOLIST_30", "ZPD_IDC_PRINTQUALITY_HELP_PRINT_BALANCE", "ZPD_IDC_HF_GROUP_TITLE",
+          "ZPD_IDC_HF_STATIC_FONT", "ZPD_IDC_HF_STATIC_SIZE", "ZPD_IDC_HF_STATIC_DATE_POS",
+          "ZPD_IDC_HF_STATIC_DATE_FORM", "ZPD_IDC_HF_STATIC_PAGE_POS",
+          "ZPD_IDC_HF_STATIC_PAGE_FORM", "ZPD_IDC_HF_STATIC_STR_POS",
+          "ZPD_IDC_HF_STATIC_STR_FORM"}) {
         const SymbolRecord* picture = StgFindSymbolByName(name);
         ASSERT_NE(picture, nullptr) << name;
         pictures.insert(picture->number);
@@ -195,21 +206,23 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // buttons, Z-fold, the colour balance that follows the resolution, and
     // the finisher's notice that turns staple and punch off, the
     // pages-per-sheet list that brings a layout of its kind, the zoom the
-    // basic page's scale boxes make, the custom size and its dialogs, and
+    // basic and presets pages' scale boxes make, the custom size and its dialogs, and
     // the dialogs of the Setup page's and the device sheet's buttons, the
     // settings-file dialog of the output page's button, the controls of
     // functions the printer lacks hidden, staple and punch without a
     // finisher among them, the device sheet's tray list that lists the
     // large-capacity tray only while it is installed, and the job lines of
     // rotated sorting, paper turned by the printer, the authenticating user
-    // and the bypass tray's own orientation).
-    EXPECT_EQ(Count(c.state->judges.head), 85);
+    // and the bypass tray's own orientation, the output order, face and
+    // separation sheets; the print balance and the header and footer not
+    // offered).
+    EXPECT_EQ(Count(c.state->judges.head), 88);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
-    EXPECT_EQ(Count(c.state->actionLists.head), 44);
-    EXPECT_EQ(Count(c.state->transactLists.head), 40);
+    EXPECT_EQ(Count(c.state->actionLists.head), 48);
+    EXPECT_EQ(Count(c.state->transactLists.head), 44);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 131);
+    EXPECT_EQ(Count(c.state->exclusives), 162);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

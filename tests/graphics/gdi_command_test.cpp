@@ -77,7 +77,7 @@ TEST_F(GdiCommandTest, RefusesBadSettingsAndPrinters) {
         {{"gdi", kPrinter, "--set", "zdmDstResolutionW=IDS_NOPE"},
          1,
          "\"IDS_NOPE\" is not a value of zdmDstResolutionW; zdmDstResolutionW takes one of "
-         "300, 600, 1200\n"},
+         "300dpi, 600dpi, 1200dpi\n"},
         {{"gdi", kPrinter, "--set", "zdmDstResolutionW=700"}, 1, "refused:"},
         {{"gdi", "No Such Printer"}, 1, "cannot open printer"},
     };

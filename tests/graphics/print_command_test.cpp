@@ -68,7 +68,8 @@ bool Says(const zelp::jobdecode::JobListing& listing, int code, const std::strin
 }
 
 TEST_F(PrintCommandTest, ThreePagesLandInTheJobsSpoolFile) {
-    const HostResult r = RunHost({"print", kPrinter, "--pages", "3", "--set", "dmCopies=2"});
+    const HostResult r =
+        RunHost({"print", kPrinter, "--pages", "3", "--set", "dmCopies=2", "--verbose"});
     ASSERT_EQ(r.status, 0) << r.both();
     for (const char* line : {"job 1: \"ZELP test document\"", "page 1 of 3 sent",
                              "page 3 of 3 sent", "job 1 spooled: 3 pages",
@@ -98,7 +99,7 @@ TEST_F(PrintCommandTest, ThreePagesLandInTheJobsSpoolFile) {
 }
 
 TEST_F(PrintCommandTest, EveryDrawingOfTheDocumentReachesTheJob) {
-    const HostResult r = RunHost({"print", kPrinter});
+    const HostResult r = RunHost({"print", kPrinter, "--verbose"});
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_NE(
         r.out.find(
@@ -146,7 +147,7 @@ TEST_F(PrintCommandTest, EveryDrawingOfTheDocumentReachesTheJob) {
 }
 
 TEST_F(PrintCommandTest, TextAsBitmapsDownloadsGlyphs) {
-    const HostResult r = RunHost({"print", kPrinter, "--set", "zdmHiddenFunc26=1"});
+    const HostResult r = RunHost({"print", kPrinter, "--set", "zdmHiddenFunc26=1", "--verbose"});
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_NE(r.out.find("16 of 16 drawings made; document events"), std::string::npos) << r.out;
     const auto listing = Decoded(1);
@@ -290,8 +291,9 @@ TEST_F(PrintCommandTest, JobDecodeAndHeaderShowTheJobAsItWasPrinted) {
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
 }
 
-// One line a page (its document events' answers on it), none with --quiet:
-// a long job's output stays readable.
+// With --verbose one line a page (its document events' answers on it); else
+// one line a job, and nothing with --quiet: a long job's output stays
+// readable.
 TEST_F(PrintCommandTest, EachPageIsOneLineAndQuietLeavesThemOut) {
     const auto count = [](const std::string& text, const std::string& what) {
         size_t n = 0;
@@ -300,7 +302,7 @@ TEST_F(PrintCommandTest, EachPageIsOneLineAndQuietLeavesThemOut) {
         }
         return n;
     };
-    const HostResult r = RunHost({"print", kPrinter, "--pages", "3"});
+    const HostResult r = RunHost({"print", kPrinter, "--pages", "3", "--verbose"});
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_EQ(count(r.out, " of 3 sent: 16 of 16 drawings made; document events STARTPAGE 1, "
                            "ENDPAGE 0\n"),
@@ -308,12 +310,15 @@ TEST_F(PrintCommandTest, EachPageIsOneLineAndQuietLeavesThemOut) {
         << r.out;
     EXPECT_EQ(count(r.out, "STARTPAGE"), 3u) << r.out;
     EXPECT_EQ(count(r.out, "\n"), 15u) << r.out;
+    const HostResult plain = RunHost({"print", kPrinter, "--pages", "3"});
+    ASSERT_EQ(plain.status, 0) << plain.both();
+    EXPECT_EQ(count(plain.out, " sent: "), 0u) << plain.out;
+    EXPECT_EQ(count(plain.out, "\n"), 1u) << plain.out;
+    EXPECT_NE(plain.out.find("job 2 spooled: 3 pages, "), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.err, "");
     const HostResult quiet = RunHost({"print", kPrinter, "--pages", "3", "--quiet"});
     ASSERT_EQ(quiet.status, 0) << quiet.both();
-    EXPECT_EQ(count(quiet.out, " sent: "), 0u) << quiet.out;
-    EXPECT_EQ(count(quiet.out, "\n"), 12u) << quiet.out;
-    EXPECT_NE(quiet.out.find("job 2 spooled: 3 pages, "), std::string::npos) << quiet.out;
-    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out + quiet.err, "");
 }
 
 } // namespace print_command_test

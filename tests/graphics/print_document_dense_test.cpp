@@ -113,7 +113,7 @@ TEST_F(PrintDocumentDenseTest, PrintsDecodesAndRendersInBothModes) {
         SCOPED_TRACE(mode.name);
         ++job;
         const HostResult r = RunHost({"print", kPrinter, "--document", "dense", "--pages",
-                                      std::to_string(kPages), "--set", mode.set});
+                                      std::to_string(kPages), "--set", mode.set, "--verbose"});
         ASSERT_EQ(r.status, 0) << r.both();
         EXPECT_NE(r.out.find("\"ZELP report document\""), std::string::npos) << r.out;
         // Every drawing of every page is made.

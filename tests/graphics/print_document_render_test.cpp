@@ -196,7 +196,9 @@ class PrintDocumentRenderTest : public MachineTest {
         for (const std::string& set : sets) {
             print.insert(print.end(), {"--set", set});
         }
-        const HostResult r = RunHost(print);
+        std::vector<std::string> verbose = print;
+        verbose.push_back("--verbose");
+        const HostResult r = RunHost(verbose);
         EXPECT_EQ(r.status, 0) << r.both();
         EXPECT_NE(r.out.find("16 of 16 drawings made; document events"), std::string::npos)
             << r.out;

@@ -129,10 +129,12 @@ TEST_F(ConcurrentWritersTest, AWholeStoreKeepsAConcurrentSet) {
     // copies from what is stored: a set made meanwhile must survive.
     ASSERT_EQ(RunHost({"settings-file", "save", kPrinter, kFile}).status, 0);
     const std::string file = machine.Host(u"C:\\Users\\User\\nocopies.zst");
-    WriteHostFile(file, WithoutKey(ReadHostFile(file), "dmCopies"));
+    // Edited by hand, the files lose their check lines too (as older
+    // versions wrote them).
+    WriteHostFile(file, WithoutKey(WithoutKey(ReadHostFile(file), "dmCopies"), "ZstCheck"));
     ASSERT_EQ(RunHost({"default-section", kPrinter, "save"}).status, 0);
     const std::string ini = machine.Host(u"C:\\_zelp\\ZLSETTNG.ini");
-    WriteHostFile(ini, WithoutKey(ReadHostFile(ini), "dmCopies"));
+    WriteHostFile(ini, WithoutKey(WithoutKey(ReadHostFile(ini), "dmCopies"), "ZstCheck"));
 
     const std::vector<std::pair<const char*, std::vector<std::string>>> stores = {
         {"commit", {"commit", kPrinter}},

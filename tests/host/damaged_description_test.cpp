@@ -98,6 +98,14 @@ TEST_F(DamagedDescriptionTest, ADamagedDescriptionIsRefusedAndTheCompiledFileSta
         {"a statement the compiler refuses",
          [](const std::string& t) { return t + "*OpenUI *ZPD_Broken: NoSuchKind\n"; },
          "1 statement refused"},
+        {"the low bit of the first 64 bytes flipped",
+         [](const std::string& t) {
+             std::string d = t;
+             for (std::size_t i = 0; i < 64; ++i)
+                 d[i] ^= 0x01;
+             return d;
+         },
+         "is not a printer description: it is not text (byte 0x0B on line 1)"},
         {"8 bits flipped into bytes of the upper half",
          [](const std::string& t) {
              std::string d = t;

@@ -47,7 +47,34 @@ const Damage kDamages[] = {
              out[i] = static_cast<char>(~out[i]);
          return out;
      }},
+    {"cut to half", [](const std::string& good) { return good.substr(0, good.size() / 2); }},
+    {"cut after two thirds",
+     [](const std::string& good) { return good.substr(0, good.size() * 2 / 3); }},
+    {"a few bits flipped in the middle",
+     [](const std::string& good) {
+         std::string out = good;
+         for (const size_t at : {out.size() / 2, out.size() / 2 + 7, out.size() * 3 / 5})
+             out[at] = static_cast<char>(out[at] ^ 0x01);
+         return out;
+     }},
+    {"one digit changed",
+     [](const std::string& good) {
+         std::string out = good;
+         const size_t at = out.find("dmCopies=");
+         if (at != std::string::npos)
+             out[at + 9] = out[at + 9] == '9' ? '8' : static_cast<char>(out[at + 9] + 1);
+         return out;
+     }},
 };
+
+// The file as a version before the check line wrote it.
+std::string WithoutCheckLine(const std::string& good) {
+    std::string out = good;
+    const size_t at = out.find("ZstCheck=");
+    if (at != std::string::npos)
+        out.erase(at, out.find('\n', at) + 1 - at);
+    return out;
+}
 
 class DamagedFilesTest : public MachineTest {
   protected:
@@ -79,11 +106,51 @@ TEST_F(DamagedFilesTest, ADamagedPresetFileIsNotLoaded) {
         EXPECT_EQ(ReadHostFile(ini), iniBefore) << d.name;
         EXPECT_EQ(RunHost({"devmode", kPrinter}).out, devmodeBefore) << d.name;
     }
-    // The good file loads again.
+    // The good file loads again, and so does one an older version wrote.
+    for (const std::string& bytes : {good, WithoutCheckLine(good)}) {
+        WriteHostFile(file, bytes);
+        const HostResult r = RunHost({"preset", "load", kPrinter, "Draft"});
+        EXPECT_EQ(r.status, 0) << r.both();
+        EXPECT_NE(r.out.find("loaded preset \"Draft\""), std::string::npos) << r.out;
+    }
+}
+
+// A settings file cut short or changed is refused with its name and the
+// reason, and nothing of it is applied; one without the check line (an
+// older version's) loads with a note.
+TEST_F(DamagedFilesTest, ADamagedSettingsFileIsRefusedWithItsReason) {
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "dmCopies=3"}).status, 0);
+    const std::string name = "C:\\Users\\office.zst";
+    ASSERT_EQ(RunHost({"settings-file", "save", kPrinter, name}).status, 0);
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "dmCopies=7"}).status, 0);
+    const std::string file = machine.Host(u"C:\\Users\\office.zst");
+    const std::string good = ReadHostFile(file);
+    ASSERT_NE(good.find("\r\nZstCheck="), std::string::npos) << good.substr(0, 200);
+    const std::string devmodeBefore = RunHost({"devmode", kPrinter}).out;
+    for (const Damage& d : kDamages) {
+        WriteHostFile(file, d.apply(good));
+        const HostResult r = RunHost({"settings-file", "load", kPrinter, name});
+        EXPECT_EQ(r.status, 1) << d.name << "\n" << r.both();
+        EXPECT_NE(r.err.find(name), std::string::npos) << d.name << r.err;
+        EXPECT_NE(r.err.find("nothing applied"), std::string::npos) << d.name << r.err;
+        EXPECT_EQ(RunHost({"devmode", kPrinter}).out, devmodeBefore) << d.name;
+    }
+    // The reasons a person reads.
+    WriteHostFile(file, good.substr(0, good.size() / 2));
+    EXPECT_NE(RunHost({"settings-file", "load", kPrinter, name}).err.find("is cut short"),
+              std::string::npos);
+    WriteHostFile(file, kDamages[6].apply(good));
+    EXPECT_NE(RunHost({"settings-file", "load", kPrinter, name}).err.find("was changed"),
+              std::string::npos);
+    // The whole file, and one an older version wrote, load.
     WriteHostFile(file, good);
-    const HostResult r = RunHost({"preset", "load", kPrinter, "Draft"});
+    HostResult r = RunHost({"settings-file", "load", kPrinter, name});
     EXPECT_EQ(r.status, 0) << r.both();
-    EXPECT_NE(r.out.find("loaded preset \"Draft\""), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("note:"), std::string::npos) << r.out;
+    WriteHostFile(file, WithoutCheckLine(good));
+    r = RunHost({"settings-file", "load", kPrinter, name});
+    EXPECT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("carries no check"), std::string::npos) << r.out;
 }
 
 } // namespace

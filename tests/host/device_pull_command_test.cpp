@@ -50,6 +50,11 @@ TEST_F(DeviceCommandTest, QueryShowsWhatTheDeviceChanged) {
     EXPECT_TRUE(Has(query, "zdmPrinterMemory")) << query.out;
     EXPECT_TRUE(Has(query, "-> 512")) << query.out;
     EXPECT_TRUE(Has(query, "zdmBiDirect: 1")) << query.out;
+    // What the query found is stored: the printer says so, and a fresh look
+    // at its settings finds it.
+    EXPECT_TRUE(Has(query, "stored:     the changed items")) << query.out;
+    const HostResult memory = RunHost({"settings", kPrinter, "zdmPrinterMemory"});
+    EXPECT_TRUE(Has(memory, "= RAM512")) << memory.out;
     // A device of another model is not asked.
     WriteHostFile(device, "Model=ZLP999\n");
     ASSERT_EQ(RunHost({"device", "attach", kPrinter, device}).status, 0);

@@ -3,6 +3,9 @@
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
+#include "settings/item_table.h"
+#include "settings/public_field_ranges.h"
+
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -102,6 +105,63 @@ TEST_F(DevmodeCommandTest, SetWritesThroughValidationAndStores) {
     const HostResult shown = RunHost({"devmode", kPrinter});
     EXPECT_TRUE(Has(shown, "built from:       the printer's stored device mode"));
     EXPECT_TRUE(Has(shown, "identity               this driver's (exact)"));
+}
+
+// The width of a public field's storage, to pick values it can hold.
+bool Holds(const ItemRecordStatic& row, long long v) {
+    const DWORD type = StgDescriptorType(static_cast<ValueDescriptor>(row.descriptor));
+    return type == kValueInt16    ? v >= -32768 && v <= 32767
+           : type == kValueUInt16 ? v >= 0 && v <= 65535
+                                  : v >= 0 && v <= 0xFFFFFFFFLL;
+}
+
+// Every public field with a range refuses the values just outside it (and
+// the scale its odd ones), naming the field, on both roads that set one by
+// name; the stored device mode stays as it was and no job is made.
+TEST_F(DevmodeCommandTest, APublicFieldTakesOnlyItsRange) {
+    const std::string before = RunHost({"devmode", kPrinter}).out;
+    int tried = 0;
+    for (DWORD id = 1; id <= 34; ++id) {
+        StgPublicFieldRange r;
+        if (!StgGetPublicFieldRange(nullptr, id, &r))
+            continue;
+        const ItemRecordStatic& row = kItemTable[id - 1];
+        ASSERT_EQ(row.id, id);
+        const std::string name(row.name, row.name + std::char_traits<char16_t>::length(row.name));
+        std::vector<long long> outside = {static_cast<long long>(r.low) - 1,
+                                          static_cast<long long>(r.high) + 1,
+                                          static_cast<long long>(r.secondHigh) + 1,
+                                          -32768,
+                                          -1,
+                                          0};
+        for (const long long v : outside) {
+            if (!Holds(row, v) || StgIsInPublicFieldRange(nullptr, id, static_cast<LONG_PTR>(v)))
+                continue;
+            const std::string pair = name + "=" + std::to_string(v);
+            SCOPED_TRACE(pair);
+            ++tried;
+            const HostResult set = Set({pair});
+            EXPECT_EQ(set.status, 1) << set.both();
+            EXPECT_NE(set.err.find("refused: " + pair), std::string::npos) << set.err;
+            // What the field takes: its range, or the description's options
+            // where the description governs it.
+            EXPECT_NE(set.err.find(" takes "), std::string::npos) << set.err;
+        }
+    }
+    EXPECT_GT(tried, 40);
+    EXPECT_EQ(RunHost({"devmode", kPrinter}).out, before);
+    for (const char* value : {"-32768", "0", "-1", "1001"}) {
+        const HostResult set = Set({std::string("dmScale=") + value});
+        EXPECT_NE(set.err.find("dmScale takes a number from 1 to 1000"), std::string::npos)
+            << set.both();
+        const HostResult print =
+            RunHost({"print", kPrinter, "--set", std::string("dmScale=") + value});
+        EXPECT_EQ(print.status, 1) << print.both();
+        EXPECT_NE(print.err.find("dmScale takes a number from 1 to 1000"), std::string::npos)
+            << print.both();
+        EXPECT_EQ(print.out.find("spooled"), std::string::npos) << print.out;
+    }
+    EXPECT_EQ(RunHost({"devmode", kPrinter, "--set", "dmScale=1000"}).status, 0);
 }
 
 // A value the printer's rules replace is not kept silently: "set" shows what

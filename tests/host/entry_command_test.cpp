@@ -99,7 +99,7 @@ TEST_F(EntryCommandTest, SingleCapabilitiesThroughTheDriver) {
 }
 
 TEST_F(EntryCommandTest, PrintAsksTheJobCheckAndRaisesTheDocumentStart) {
-    Expect(RunHost({"print", kPrinter}), 0,
+    Expect(RunHost({"print", kPrinter, "--verbose"}), 0,
            {"DevQueryPrintEx: the job may print", "document event STARTDOC: 1"});
 }
 

@@ -10,3 +10,8 @@ target_compile_options(zelpcrashpoint PRIVATE -fno-sanitize=all)
 target_link_options(zelpcrashpoint PRIVATE -fno-sanitize=all)
 target_link_libraries(zelpcrashpoint PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(zelp_host_tests zelpcrashpoint)
+
+# The host tests play zelphost's commands, each a process of its own: the
+# default build runs them; the sanitizer build leaves them out
+# (CMakePresets.json), as it does the journeys.
+set(ZELP_TEST_LABELS host)

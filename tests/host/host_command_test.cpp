@@ -95,10 +95,10 @@ TEST_F(MachineTest, HostCommandLinesGiveTheirExitCodeAndReason) {
     RunCases({
         // Help and versions: standard output, exit 0.
         {{"--help"}, 0, "usage: zelphost COMMAND"},
-        {{"-h"}, 0, "printer add NAME"},
+        {{"-h"}, 0, "printer add [NAME]"},
         {{"help"}, 0, "description check FILE"},
         {{"--version"}, 0, "zelphost 0."},
-        {{"printer", "add", "--help"}, 0, "usage: zelphost printer add --driver-dir DIR NAME"},
+        {{"printer", "add", "--help"}, 0, "usage: zelphost printer add --driver-dir DIR [NAME]"},
         {{"help", "printer", "add"}, 0, "--libs DIR"},
         {{"printer", "--help"}, 0, "printer show NAME"},
         {{"settings", "-h"}, 0, "usage: zelphost settings NAME [ITEM...]"},

@@ -62,6 +62,44 @@ TEST_F(HostPathsTest, TheJobFilePrintNamesIsReadBackByItsMachinePath) {
     EXPECT_TRUE(fs::is_regular_file(machine.Host(u"C:\\Users\\o.dm")));
 }
 
+// A stream job decode calls malformed is not drawn either: job render
+// says why and writes no picture.
+TEST_F(HostPathsTest, AStreamDecodeCallsMalformedIsNotDrawn) {
+    ASSERT_EQ(RunHost({"print", kPrinter}).status, 0);
+    const std::string job = zelp::test::ReadHostFile(
+        machine.Host(u"C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL"));
+    const std::string cut = machine.root() + "/cut.spl";
+    zelp::test::WriteHostFile(cut, job + std::string("\xF0\x00\x00", 3)); // half a packet header
+    const HostResult decoded = RunHost({"job", "decode", cut});
+    EXPECT_EQ(decoded.status, 1) << decoded.both();
+    EXPECT_NE(decoded.out.find("malformed at byte"), std::string::npos) << decoded.out;
+    const std::string png = machine.root() + "/cut.png";
+    const HostResult rendered = RunHost({"job", "render", cut, "--out", png});
+    EXPECT_EQ(rendered.status, 1) << rendered.both();
+    EXPECT_NE(rendered.err.find("malformed at byte"), std::string::npos) << rendered.both();
+    EXPECT_FALSE(fs::exists(png));
+}
+
+// Control characters and bytes that are no UTF-8 in a value given on the
+// command line are shown escaped in the refusal, as the damaged-file
+// messages show them: a message cannot drive the terminal.
+TEST_F(HostPathsTest, ControlBytesOfAGivenValueAreShownEscaped) {
+    const std::string value = std::string("\x1B]0;owned\x07\xFF", 10);
+    const std::vector<std::vector<std::string>> commands = {
+        {"devmode", kPrinter, "--set", "zdmMediaType=" + value},
+        {"print", kPrinter, "--set", "zdmMediaType=" + value},
+        {"devmode", kPrinter, "--set", "zdm\x1BMedia=1"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        const HostResult r = RunHost(args);
+        EXPECT_NE(r.status, 0) << r.both();
+        EXPECT_EQ(r.both().find('\x1B'), std::string::npos) << args[0] << " " << args[3];
+        EXPECT_EQ(r.both().find('\x07'), std::string::npos) << args[0] << " " << args[3];
+        EXPECT_EQ(r.both().find('\xFF'), std::string::npos) << args[0] << " " << args[3];
+        EXPECT_NE(r.err.find("\\x1B"), std::string::npos) << r.both();
+    }
+}
+
 TEST_F(HostPathsTest, WrongPlacesAreSaidAsSuch) {
     const std::string folder = machine.root() + "/a-folder";
     fs::create_directories(folder);

@@ -108,6 +108,37 @@ TEST_F(ItemValueCommandTest, TheJobsWordAndTheOptionsTextNameAnOption) {
     ASSERT_EQ(printed.status, 0) << printed.both();
 }
 
+// A setting's words are unique: the description's word of each value, else
+// the job's word where no other value sends it too.  A word beats a number
+// ("4" pages a sheet is the word of UP4, not the stored value 4), and a word
+// several values send names none of them.
+TEST_F(ItemValueCommandTest, WordsAreUniqueWithinASettingAndBeatNumbers) {
+    struct Case {
+        const char* pair;
+        const char* answer; // in the "set" line, or in the refusal
+    };
+    const Case cases[] = {
+        {"zdmNUPType=4", "= UP4"},
+        {"zdmNUPType=UP4", "= UP4"},
+        {"zdmNUPType=up2t", "= UP2T"},
+        {"zdmNUPType=2R", "= UP2R"},
+        {"zdmNUPType=2", "\"2\" is the job's word of more than one value of zdmNUPType: give UP2 "
+                         "or UP2T"},
+        {"zdmScaleType=ZOOMXY", "= ZOOMXY"},
+        {"zdmScaleType=FIT", "= FIT"},
+        {"zdmScaleType=PAPERSCALE", "give ZOOM or ZOOMXY"},
+        {"dmColor=GRAYSCALE", "= MONO"},
+    };
+    for (const Case& c : cases) {
+        const HostResult r =
+            RunHost({"devmode", kPrinter, "--set", c.pair, "--out", machine.root() + "/set.dm"});
+        EXPECT_NE(r.both().find(c.answer), std::string::npos) << c.pair << "\n" << r.both();
+    }
+    const HostResult listed = RunHost({"options", kPrinter, "zdmNUPType"});
+    EXPECT_EQ(listed.out.rfind("zdmNUPType/", 0), 0u) << listed.out;
+    EXPECT_NE(listed.out.find(": *UP2 UP2R UP2T UP4 UP4R UP9\n"), std::string::npos) << listed.out;
+}
+
 // Every verb that names a setting takes its id, its name and its symbol.
 TEST_F(ItemValueCommandTest, EveryVerbNamesASettingByIdNameOrSymbol) {
     for (const char* item :

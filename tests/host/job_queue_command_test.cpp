@@ -4,9 +4,11 @@
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using zelp::test::HostResult;
@@ -175,6 +177,101 @@ TEST_F(JobQueueTest, PrinterDeleteTakesItsJobsAndDataAndLeavesTheOthers) {
     // The driver files stay for the next printer.
     const HostResult again = zelp::test::AddSamplePrinter();
     EXPECT_EQ(again.status, 0) << again.both();
+}
+
+// The sections of an ini file, as its header lines name them.
+std::vector<std::string> Sections(const std::string& text) {
+    std::vector<std::string> sections;
+    for (const std::string& line : Lines(text))
+        if (!line.empty() && line[0] == '[')
+            sections.push_back(line.substr(0, line.find(']') + 1));
+    return sections;
+}
+
+bool HasSection(const std::string& text, const std::string& section) {
+    const std::vector<std::string> all = Sections(text);
+    return std::find(all.begin(), all.end(), section) != all.end();
+}
+
+// The users' preset files of the work folder with a section of the printer
+// (a preset saved under one name for two printers shares one file).
+std::vector<std::string> PresetFilesOf(const std::string& folder, const std::string& printer) {
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string leaf = e.path().filename().string();
+        if (leaf.rfind("user", 0) == 0 &&
+            HasSection(ReadHostFile(e.path().string()), "[" + printer + "]"))
+            files.push_back(leaf);
+    }
+    return files;
+}
+
+// The users' preset files of the work folder.
+std::size_t PresetFiles(const std::string& folder) {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        n += e.path().filename().string().rfind("user", 0) == 0 ? 1 : 0;
+    return n;
+}
+
+TEST_F(JobQueueTest, PrinterDeleteTakesEverythingOfThePrinterAndOnlyThat) {
+    const std::string device = machine.Host(u"C:\\Users\\device.ini");
+    zelp::test::WriteHostFile(device, "[Device]\r\nModel=ZLP186\r\nTrays=3,5\r\n");
+    for (const std::string& printer : {kSpare, kPrinter}) {
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"preset", "save", printer, "Mine"},
+              {"default-section", printer, "save"},
+              {"device", "attach", printer, device}}) {
+            const HostResult r = RunHost(command);
+            ASSERT_EQ(r.status, 0) << command[0] << " " << printer << "\n" << r.both();
+        }
+    }
+    ASSERT_EQ(RunHost({"scenario", "export", kSpare, "C:\\Users\\sc.zst"}).status, 0);
+    const std::string folder = machine.Host(u"C:\\_zelp");
+    const std::string devices = machine.Host(u"C:\\Windows\\KVBIDDEV.ini");
+    ASSERT_EQ(PresetFilesOf(folder, kSpare).size(), 1u);
+    ASSERT_TRUE(HasSection(ReadHostFile(devices), "[Spare]"));
+
+    const HostResult del = RunHost({"printer", "delete", kSpare});
+    ASSERT_EQ(del.status, 0) << del.both();
+    const std::string ini = ReadHostFile(WorkFile("ZLSETTNG.ini"));
+    EXPECT_FALSE(HasSection(ini, "[Spare.DefaultSection]")) << del.out;
+    EXPECT_TRUE(HasSection(ini, "[ZELP Sample 186.DefaultSection]"));
+    EXPECT_EQ(PresetFilesOf(folder, kSpare), std::vector<std::string>{}) << del.out;
+    EXPECT_EQ(PresetFilesOf(folder, kPrinter).size(), 1u);
+    EXPECT_FALSE(HasSection(ReadHostFile(devices), "[Spare]")) << del.out;
+    EXPECT_TRUE(HasSection(ReadHostFile(devices), "[ZELP Sample 186]"));
+    // The scenario stays while another printer uses the work folder.
+    EXPECT_TRUE(fs::exists(folder + "/zelp"));
+    // A printer added again under the name starts without the old data.
+    ASSERT_EQ(RunHost({"printer", "add", kSpare, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                       "--libs", ZELP_BINARY_DIR "/lib"})
+                  .status,
+              0);
+    const HostResult shown = RunHost({"default-section", kSpare, "show"});
+    EXPECT_NE(shown.out.find("absent"), std::string::npos) << shown.out;
+    EXPECT_NE(RunHost({"default-section", kSpare, "load"}).status, 0);
+
+    // A preset saved while the printer is deleted goes with it.
+    for (int round = 0; round < 3; ++round) {
+        std::thread save([&] { RunHost({"preset", "save", kSpare, "Racing"}); });
+        const HostResult gone = RunHost({"printer", "delete", kSpare});
+        save.join();
+        EXPECT_EQ(gone.status, 0) << gone.both();
+        EXPECT_EQ(PresetFilesOf(folder, kSpare), std::vector<std::string>{}) << round;
+        EXPECT_FALSE(HasSection(ReadHostFile(WorkFile("ZLSETTNG.ini")), "[Spare]")) << round;
+        ASSERT_EQ(RunHost({"printer", "add", kSpare, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                           "--libs", ZELP_BINARY_DIR "/lib"})
+                      .status,
+                  0);
+    }
+
+    // The last printer of the work folder takes its scenario folders.
+    ASSERT_EQ(RunHost({"printer", "delete", kSpare}).status, 0);
+    const HostResult last = RunHost({"printer", "delete", kPrinter});
+    ASSERT_EQ(last.status, 0) << last.both();
+    EXPECT_FALSE(fs::exists(folder + "/zelp")) << last.out;
+    EXPECT_EQ(PresetFiles(folder), 0u) << last.out;
 }
 
 } // namespace job_queue_command_test

@@ -175,6 +175,11 @@ void SavedThenChanged(zelp::test::TempMachine& machine) {
     const size_t at = changed.find("dmCopies=1\r\n");
     ASSERT_NE(at, std::string::npos);
     changed.replace(at, 12, "dmCopies=4\r\n");
+    // Changed by hand, the file loads without its check line, as an older
+    // version's does.
+    const size_t check = changed.find("ZstCheck=");
+    if (check != std::string::npos)
+        changed.erase(check, changed.find('\n', check) + 1 - check);
     zelp::test::WriteHostFile(host, changed);
     const HostResult load = RunHost({"settings-file", "load", kPrinter, kFile});
     ASSERT_EQ(load.status, 0) << load.both();

@@ -36,7 +36,7 @@ TEST_F(NewcomerMessagesTest, APrinterNotFoundNamesThePrintersThereAre) {
     const Case cases[] = {
         // Unquoted: the next words complete the printer's name.
         {{"settings", "ZELP", "Sample", "186"},
-         1,
+         2,
          "cannot open printer \"ZELP\": no such printer; \"ZELP Sample 186\" is a printer: quote "
          "a name with blanks (\"ZELP Sample 186\")"},
         {{"printer", "show", "ZELP", "Sample", "186"},

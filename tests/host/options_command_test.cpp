@@ -1,11 +1,15 @@
-// zelphost options: a printer's settings with their choices in words, the
-// current one starred and those the rules forbid now marked, as text and as
-// JSON.
+// zelphost options: what the sheets of a printer let a user set, as
+// lpoptions -l lists a queue's options, with the current choice starred,
+// the choices the printer's rules would replace marked with what makes them
+// possible, and the installed options under their own heading; --all lists
+// everything, --json the same for programs.
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 
 using zelp::test::AddSamplePrinter;
@@ -30,31 +34,48 @@ class OptionsCommandTest : public MachineTest {
 TEST_F(OptionsCommandTest, ListsChoicesInWordsWithTheCurrentOneStarred) {
     const HostResult before = RunHost({"options", kPrinter, "dmOrientation"});
     ASSERT_EQ(before.status, 0) << before.both();
-    EXPECT_EQ(before.out, "dmOrientation (7):\n"
-                          "  *PORTRAIT \"Portrait\"\n"
-                          "   LANDSCAPE \"Landscape\"\n");
+    EXPECT_EQ(before.out, "dmOrientation/Orientation: *PORTRAIT LANDSCAPE\n"
+                          "    PORTRAIT \"Portrait\"\n"
+                          "    LANDSCAPE \"Landscape\"\n");
     ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "dmOrientation=LANDSCAPE"}).status, 0);
     // By id and by symbol too; the star follows the stored value.
     for (const char* item : {"7", "ZPD_RADIOLIST_1"}) {
         const HostResult after = RunHost({"options", kPrinter, item});
         ASSERT_EQ(after.status, 0) << after.both();
-        EXPECT_NE(after.out.find("   PORTRAIT \"Portrait\"\n  *LANDSCAPE \"Landscape\"\n"),
-                  std::string::npos)
-            << after.out;
+        EXPECT_NE(after.out.find(": PORTRAIT *LANDSCAPE\n"), std::string::npos) << after.out;
     }
     // A number setting shows its value and range.
     const HostResult copies = RunHost({"options", kPrinter, "dmCopies"});
-    EXPECT_EQ(copies.out, "dmCopies (12): *1 (a number from 1 to 999)\n") << copies.both();
+    EXPECT_EQ(copies.out, "dmCopies/Copies: *1 (a number from 1 to 999)\n") << copies.both();
 }
 
-TEST_F(OptionsCommandTest, MarksTheChoicesTheRulesForbidNow) {
-    const HostResult all = RunHost({"options", kPrinter});
+// By default what the sheets let a user set, each line "Name/Label: ..."
+// with the sheet's texts and no resource symbols or internal settings;
+// --all lists everything.
+TEST_F(OptionsCommandTest, ListsWhatTheSheetsLetAUserSet) {
+    const HostResult shown = RunHost({"options", kPrinter});
+    ASSERT_EQ(shown.status, 0) << shown.both();
+    const std::regex setting("^[A-Za-z0-9_]+/[^:]+: .+$");
+    std::istringstream lines(shown.out);
+    std::string line;
+    int settings = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line.rfind("    ", 0) == 0 || line.rfind("Installed options", 0) == 0)
+            continue;
+        EXPECT_TRUE(std::regex_match(line, setting)) << line;
+        ++settings;
+    }
+    EXPECT_GT(settings, 40);
+    for (const char* hidden : {"IDS_", "IDC_", "IDB_", "ZPD_IDC_", "zdmLock", "zdmPresetNo",
+                               "zdmMachineID", "PresetList0"})
+        EXPECT_EQ(shown.out.find(hidden), std::string::npos) << hidden << "\n" << shown.out;
+    for (const char* offered : {"dmPaperSize/", "zdmFuncSelectDuplex/", "zdmNUPType/",
+                                "\nInstalled options (", "\nDuplex/"})
+        EXPECT_NE(shown.out.find(offered), std::string::npos) << offered << "\n" << shown.out;
+    const HostResult all = RunHost({"options", kPrinter, "--all"});
     ASSERT_EQ(all.status, 0) << all.both();
-    EXPECT_NE(all.out.find("zdmBalanceMacro (178):\n  *IDC_BALANCEMACRO_17 \"Natural\"\n"
-                           "   IDC_BALANCEMACRO_18 \"Vivid\" (not allowed now)\n"),
-              std::string::npos)
-        << all.out;
-    EXPECT_NE(all.out.find("dmDefaultSource (13):\n"), std::string::npos);
+    for (const char* internal : {"zdmLock000InfoBitDuplex", "zdmPresetNo", "zdmMachineID:"})
+        EXPECT_NE(all.out.find(internal), std::string::npos) << internal;
     // A setting without choices is refused with its value; an unknown one
     // with a near miss.
     const HostResult text = RunHost({"options", kPrinter, "dmDeviceName"});
@@ -65,17 +86,38 @@ TEST_F(OptionsCommandTest, MarksTheChoicesTheRulesForbidNow) {
     EXPECT_NE(near.err.find("(did you mean 'dmOrientation'?)"), std::string::npos) << near.err;
 }
 
+// A choice the rules would replace now is marked with what makes it
+// possible: an installed option, or a paper.
+TEST_F(OptionsCommandTest, MarksTheChoicesTheRulesReplaceWithWhatMakesThemPossible) {
+    const HostResult duplex = RunHost({"options", kPrinter, "zdmFuncSelectDuplex", "--json"});
+    ASSERT_EQ(duplex.status, 0) << duplex.both();
+    EXPECT_NE(duplex.out.find("\"keyword\": \"on\", \"symbol\": \"\", \"text\": \"\", "
+                              "\"current\": false, \"allowed\": false, \"needs\": \"possible "
+                              "with Duplex installed\"}"),
+              std::string::npos)
+        << duplex.out;
+    for (const char* item : {"zdmFuncSelectStaple", "zdmFuncSelectPunch"}) {
+        const HostResult r = RunHost({"options", kPrinter, item});
+        EXPECT_NE(r.out.find("    on (not allowed now"), std::string::npos) << item << r.out;
+    }
+}
+
+// A value of a plain kind (the watermark kind's 1 and 2) names no text:
+// it is no string id.
+TEST_F(OptionsCommandTest, PlainValuesBorrowNoTexts) {
+    const HostResult r = RunHost({"options", kPrinter, "zdmWmKind"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_EQ(r.out, "zdmWmKind: NONE *TEXT IMAGE\n") << r.out;
+}
+
 TEST_F(OptionsCommandTest, JsonCarriesTheSameForPrograms) {
     const HostResult r = RunHost({"options", kPrinter, "dmDefaultSource", "--json"});
     ASSERT_EQ(r.status, 0) << r.both();
-    EXPECT_EQ(r.out.rfind("[\n  {\"id\": 13, \"name\": \"dmDefaultSource\", \"symbol\": "
-                          "\"ZPD_IDC_PRESET_CHOICE_SOURCETRAY\", \"value\": 7, \"choices\": [",
-                          0),
-              0u)
+    EXPECT_EQ(r.out.rfind("[\n  {\"id\": 13, \"name\": \"dmDefaultSource\", \"label\": ", 0), 0u)
         << r.out;
     EXPECT_NE(r.out.find("{\"value\": 3, \"keyword\": \"TRAY2\", \"symbol\": "
                          "\"IDS_DEFAULTSOURCE_3\", \"text\": \"Tray 2\", \"current\": false, "
-                         "\"allowed\": true}"),
+                         "\"allowed\": true, \"needs\": \"\"}"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - 6), "}]}\n]\n") << r.out;

@@ -55,7 +55,7 @@ class PrintInterruptTest : public MachineTest, public ::testing::WithParamInterf
 
 TEST_P(PrintInterruptTest, LeavesNoSpoolFileAndNoJob) {
     const std::string program = std::string(ZELP_BINARY_DIR) + "/bin/zelphost";
-    std::vector<std::string> args = {program, "print", kPrinter, "--pages", "999"};
+    std::vector<std::string> args = {program, "print", kPrinter, "--pages", "999", "--verbose"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());

@@ -71,7 +71,7 @@ TEST_F(MachineTest, PrinterAddInstallsTheSamplePrinter) {
 
     HostResult list = RunHost({"printer", "list"});
     EXPECT_EQ(list.status, 0);
-    EXPECT_NE(list.both().find("ZELP Sample 186\tdriver \"ZELP Sample 186\""), std::string::npos)
+    EXPECT_NE(list.both().find("ZELP Sample 186  ZELP Sample 186  FILE:"), std::string::npos)
         << list.both();
     HostResult show = RunHost({"printer", "show", "zelp sample 186"});
     EXPECT_EQ(show.status, 0);

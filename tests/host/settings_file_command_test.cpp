@@ -33,6 +33,11 @@ class SettingsFileCommandTest : public MachineTest {
         const std::size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
+        // Edited by hand: without the check line the save wrote, as an
+        // older version's file.
+        const std::size_t check = text.find("ZstCheck=");
+        if (check != std::string::npos)
+            text.erase(check, text.find('\n', check) + 1 - check);
         zelp::test::WriteHostFile(machine.Host(u"C:\\Users\\office.zst"), text);
     }
 };

@@ -157,7 +157,7 @@ TEST_F(SetupCommandTest, BatchSectionIsAppliedOnceAndConsumed) {
                "SetOwnerID=Team\r\nSetAuthenticationNetworkKey=Key42\r\n");
     const HostResult shown = RunHost({"batch", "show"});
     EXPECT_NE(shown.out.find("install keys: yes"), std::string::npos) << shown.out;
-    EXPECT_NE(shown.out.find("SetAuthenticationNetworkKey  (not shown)"), std::string::npos);
+    EXPECT_NE(shown.out.find("SetAuthenticationNetworkKey  ****"), std::string::npos);
     EXPECT_EQ(shown.out.find("Key42"), std::string::npos);
     const HostResult r = RunSetup("0");
     ASSERT_EQ(r.status, 0) << r.both();

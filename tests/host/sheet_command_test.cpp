@@ -67,6 +67,20 @@ TEST_F(SheetCommandTest, OkWithoutAChangeSaysNoItemChanged) {
     EXPECT_EQ(r.out.find("items changed:\n"), std::string::npos) << r.out;
 }
 
+// A preset saved with the layout page's save button closes the sheet with
+// OK, as the driver does: a step left after it was never played, and the
+// run fails on it instead of passing without it.
+TEST_F(SheetCommandTest, StepsLeftWhenTheSheetClosesFailTheRun) {
+    const HostResult r =
+        RunHost({"sheet", "document", kPrinter, "--script",
+                 Script("select 0x3020 2\nclick 2080\nclick 1\nexpect 2001 cursel 0\n")});
+    EXPECT_NE(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("failed: line 4: the sheet closed before this step was played"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("result 1 (OK)"), std::string::npos) << r.out;
+}
+
 TEST_F(SheetCommandTest, CancelAndAnEndedScriptAnswerCancel) {
     for (const char* text :
          {"set 2029 5\ncancel\n", "set 2029 4\n", "set 2029 3\napply\ncancel\n"}) {

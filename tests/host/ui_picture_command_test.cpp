@@ -52,8 +52,8 @@ TEST_F(UiPictureCommandTest, EveryNupLayoutOfTheSampleHasItsPicture) {
         const char* kind; // pages per sheet: a layout of another kind is hidden
         const char* layout;
         const char* bitmap;
-    } layouts[] = {{"1", "1", "6245"},  {"1", "2", "6246"},  {"1", "3", "6291"},
-                   {"2", "33", "6249"}, {"2", "34", "6250"}, {"3", "65", "6257"}};
+    } layouts[] = {{"1", "UP2", "6245"}, {"1", "UP2R", "6246"}, {"1", "UP2T", "6291"},
+                   {"2", "UP4", "6249"}, {"2", "UP4R", "6250"}, {"3", "UP9", "6257"}};
     for (const auto& l : layouts) {
         const HostResult r = RunHost({"ui", "picture", kPrinter, "1003", "2085", "--set",
                                       std::string("91=") + l.kind, "--set",
@@ -64,7 +64,7 @@ TEST_F(UiPictureCommandTest, EveryNupLayoutOfTheSampleHasItsPicture) {
     }
     // A four-up layout while the list says two pages is not offered.
     const HostResult other = RunHost({"ui", "picture", kPrinter, "1003", "2085", "--set", "91=1",
-                                      "--set", "92=33", "--png", png});
+                                      "--set", "92=UP4", "--png", png});
     ASSERT_EQ(other.status, 0) << other.both();
     EXPECT_EQ(other.out, "control 2085 of page 1003: 77 x 78, no option pictures\n");
 }

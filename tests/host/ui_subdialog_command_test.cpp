@@ -39,7 +39,7 @@ TEST_F(UiSubdialogCommandTest, SaveThenLoadThenDeleteASettingsFile) {
     ASSERT_EQ(save.status, 0) << save.both();
     EXPECT_NE(save.out.find("saved C:\\Users\\office.zst\n"), std::string::npos) << save.out;
     // Saving changes no setting: the dialog's level is let go unchanged.
-    EXPECT_NE(save.out.find("rolled back (0 settings changed)"), std::string::npos) << save.out;
+    EXPECT_NE(save.out.find("rolled back: nothing was changed"), std::string::npos) << save.out;
     EXPECT_TRUE(std::filesystem::exists(machine.root() + "/c/Users/office.zst"));
 
     const HostResult load =
@@ -50,7 +50,7 @@ TEST_F(UiSubdialogCommandTest, SaveThenLoadThenDeleteASettingsFile) {
     const HostResult cancel = Play("4002", "type 1152 C:\\Users\\office.zst\n"
                                            "click 5003\nanswer #10028 CANCEL\nclick IDCANCEL\n");
     ASSERT_EQ(cancel.status, 0) << cancel.both();
-    EXPECT_NE(cancel.out.find("rolled back (0 settings changed)"), std::string::npos) << cancel.out;
+    EXPECT_NE(cancel.out.find("rolled back: nothing was changed"), std::string::npos) << cancel.out;
     EXPECT_TRUE(std::filesystem::exists(machine.root() + "/c/Users/office.zst"));
 
     const HostResult del = Play("4002", "type 1152 C:\\Users\\office.zst\n"
@@ -71,6 +71,18 @@ TEST_F(UiSubdialogCommandTest, ModalPagesAndWrongPages) {
     EXPECT_EQ(unknown.status, 0) << unknown.both();
     EXPECT_NE(unknown.out.find("result 0\nno page 999\n"), std::string::npos) << unknown.out;
     EXPECT_EQ(Play("ZPD_NOTHING", "").status, 2);
+}
+
+// Cancel on a dialog nothing was changed in says so, and lists nothing.
+TEST_F(UiSubdialogCommandTest, CancelWithNothingChangedSaysSo) {
+    for (const char* page : {"1024", "4017", "1019", "1031"}) {
+        const HostResult r = Play(page, "click IDCANCEL\n");
+        EXPECT_EQ(r.status, 0) << page << "\n" << r.both();
+        EXPECT_NE(r.out.find("rolled back: nothing was changed\n"), std::string::npos)
+            << page << "\n"
+            << r.out;
+        EXPECT_EQ(r.out.find(" -> "), std::string::npos) << page << "\n" << r.out;
+    }
 }
 
 // The limitation dialog names the locked values in the interface's language:

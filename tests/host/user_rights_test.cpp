@@ -3,7 +3,11 @@
 // driver's files, another user's files and the system folder stay as they
 // were, while Bob's own folder takes what he writes.
 #include "build_paths.h"
+#include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
+#include "platform/user/propsheet_host.h"
 #include "tests/host/host_run.h"
+#include "tests/support/older_sealed_value.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/test_machine.h"
 
@@ -222,6 +226,8 @@ TEST_F(UserRightsTest, AUserChangesOnlyTheirOwnFilesOfTheSharedFolder) {
         {{"preset", "delete", kPrinter, "Office"}, "is not yours"},
         {{"settings-file", "save", kPrinter, "C:\\_zelp\\ZLSETTNG.ini"}, "the driver's ini"},
         {{"settings-file", "save", kPrinter, "c:/_zelp/./zlsettng.ini"}, "the driver's ini"},
+        // The default section is a part of the same shared file.
+        {{"default-section", kPrinter, "save"}, "the driver's ini"},
         {{"settings-file", "save", kPrinter, officeFile}, "is not yours"},
         {{"scenario", "export", kPrinter, "C:\\_zelp\\ZLPRE1.zsd"}, "is not yours"},
         // Nor through a command's output file, which would make it Bob's.
@@ -267,6 +273,168 @@ TEST_F(UserRightsTest, AUserChangesOnlyTheirOwnFilesOfTheSharedFolder) {
     allowed({{"settings-file", "save", kPrinter, bobsFile},
              {"docprops", kPrinter, "--out", bobsDevmode}});
     EXPECT_EQ(RunHost({"preset", "delete", kPrinter, "Shared"}).status, 1);
+}
+
+// The job file a print names ("job file: C:\...").
+std::string JobFileOf(const std::string& printed) {
+    const std::size_t at = printed.find("job file: ");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t from = at + std::string("job file: ").size();
+    return printed.substr(from, printed.find('\n', from) - from);
+}
+
+// Locked print with a PIN typed in the print type's dialog.
+constexpr const char* kLockedPrint = "set 2032 1\n"
+                                     "click 2033\n"
+                                     "type 2241 \"alice\"\n"
+                                     "type 2245 \"8642\"\n"
+                                     "click 1\n"
+                                     "type 2527 \"8642\"\n"
+                                     "click 1\n"
+                                     "ok\n";
+
+// The machine's first user (an administrator) prints a locked job; a second
+// user who is no administrator then tries every way to read it and the
+// first user's files.  Nothing of them is shown: each read is refused with
+// access denied.  The typed PIN shows as **** in every trace.
+TEST_F(UserRightsTest, AnotherUsersJobAndProfileAreNotReadable) {
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    const std::string script = "C:\\Users\\User\\locked.txt";
+    const std::string devmode = "C:\\Users\\User\\locked.dm";
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Users\\User\\locked.txt"), kLockedPrint);
+    const HostResult sheet =
+        RunHost({"sheet", "document", kPrinter, "--script", script, "--out", devmode});
+    ASSERT_EQ(sheet.status, 0) << sheet.both();
+    EXPECT_EQ(sheet.both().find("8642"), std::string::npos) << sheet.both();
+    EXPECT_NE(sheet.out.find("> type 2245 \"****\""), std::string::npos) << sheet.out;
+    EXPECT_NE(sheet.out.find("wrote zdmJOBPassword = ****"), std::string::npos) << sheet.out;
+    const HostResult printed = RunHost({"print", kPrinter, "--devmode", devmode});
+    ASSERT_EQ(printed.status, 0) << printed.both();
+    const std::string job = JobFileOf(printed.out);
+    ASSERT_FALSE(job.empty()) << printed.out;
+    ASSERT_NE(RunHost({"job", "header", job}).out.find("HOLDKEY = \"8642\""), std::string::npos);
+
+    BecomeBob();
+    const std::vector<std::vector<std::string>> reads = {
+        {"job", "header", job},
+        {"job", "decode", job},
+        {"job", "render", job, "--out", "C:\\Users\\Bob\\page.png"},
+        {"print", kPrinter, "--devmode", devmode},
+        {"devmode", kPrinter, "--merge", devmode},
+        {"settings-file", "show", kTheirs},
+        {"settings-file", "load", kPrinter, kTheirs},
+        {"sheet", "document", kPrinter, "--script", script},
+    };
+    for (const std::vector<std::string>& args : reads) {
+        const HostResult r = RunHost(args);
+        EXPECT_NE(r.status, 0) << args[0] << " " << args[1] << "\n" << r.both();
+        EXPECT_NE(r.err.find("access denied"), std::string::npos)
+            << args[0] << " " << args[1] << "\n"
+            << r.both();
+        EXPECT_EQ(r.both().find("8642"), std::string::npos) << args[0] << " " << args[1];
+        EXPECT_EQ(r.both().find("HOLDKEY"), std::string::npos) << args[0] << " " << args[1];
+    }
+    EXPECT_FALSE(fs::exists(machine.Host(u"C:\\Users\\Bob\\page.png")));
+    // Bob's own job is his to read; the administrator reads every job.
+    const HostResult own = RunHost({"print", kPrinter});
+    ASSERT_EQ(own.status, 0) << own.both();
+    EXPECT_EQ(RunHost({"job", "header", JobFileOf(own.out)}).status, 0);
+    machine.SetFacts(zelp::platform::MachineFacts{});
+    EXPECT_EQ(RunHost({"job", "header", JobFileOf(own.out)}).status, 0);
+    EXPECT_EQ(RunHost({"job", "header", job}).status, 0);
+}
+
+// A job belongs to its user whatever the letter case of the name the user
+// logs on with: Windows account names are not case-sensitive.
+TEST_F(UserRightsTest, AJobIsCancelledByItsUserInAnyLetterCase) {
+    BecomeBob();
+    const HostResult printed = RunHost({"print", kPrinter});
+    ASSERT_EQ(printed.status, 0) << printed.both();
+    const HostResult r =
+        RunHost({"machine", "init", machine.root(), "--user", "BOB", "--no-admin"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_EQ(RunHost({"job", "header", JobFileOf(printed.out)}).status, 0);
+    const std::string file = JobFileOf(printed.out);
+    const std::string id = std::to_string(std::stoi(file.substr(file.rfind('\\') + 1)));
+    const HostResult cancelled = RunHost({"job", "cancel", id});
+    EXPECT_EQ(cancelled.status, 0) << cancelled.both();
+}
+
+// The held passwords of the machine's current user, as a value of the
+// user's registry: the sealed bytes, or "" when there is none.
+std::string HeldValue(std::u16string_view name, const std::string* put = nullptr) {
+    const std::u16string valueName(name);
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\ZELP\\DRIVER\\HELDPASSWORDS", 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return {};
+    if (put != nullptr)
+        RegSetValueExW(key, valueName.c_str(), 0, REG_BINARY,
+                       reinterpret_cast<const BYTE*>(put->data()), static_cast<DWORD>(put->size()));
+    std::string bytes(4096, '\0');
+    DWORD type = 0;
+    DWORD size = static_cast<DWORD>(bytes.size());
+    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type,
+                         reinterpret_cast<BYTE*>(bytes.data()), &size) != ERROR_SUCCESS)
+        size = 0;
+    RegCloseKey(key);
+    bytes.resize(size);
+    return bytes;
+}
+
+// A locked job's password an older version held (sealed with the machine's
+// secret) prints once as it was typed and is then sealed again with the
+// user's own secret, in place of the older value.
+TEST_F(UserRightsTest, AnOlderHeldPasswordPrintsAndIsSealedAgainForItsUser) {
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    const std::string script = "C:\\Users\\User\\locked.txt";
+    const std::string locked = "C:\\Users\\User\\locked.dm";
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Users\\User\\locked.txt"), kLockedPrint);
+    const HostResult sheet =
+        RunHost({"sheet", "document", kPrinter, "--script", script, "--out", locked});
+    ASSERT_EQ(sheet.status, 0) << sheet.both();
+    // What an older version held in its place.
+    ASSERT_TRUE(zelp::test::PutOlderMachineSecret(machine.root()));
+    const std::string older(zelp::test::kOlderSealedValue);
+    ASSERT_EQ(HeldValue(zelp::test::kOlderSealedName, &older), older);
+    for (int print = 0; print < 2; ++print) {
+        const HostResult printed = RunHost({"print", kPrinter, "--devmode", locked});
+        ASSERT_EQ(printed.status, 0) << printed.both();
+        const std::string header = RunHost({"job", "header", JobFileOf(printed.out)}).out;
+        EXPECT_NE(header.find("HOLDKEY = \"4829\""), std::string::npos) << print << "\n" << header;
+        const std::string now = HeldValue(zelp::test::kOlderSealedName);
+        ASSERT_GT(now.size(), zelp::test::kSealedFlagsOffset + 4) << print;
+        EXPECT_EQ(now.substr(zelp::test::kSealedFlagsOffset, 4), std::string("\0\0\0\x80", 4))
+            << print;
+    }
+}
+
+// What an administrator locked holds for another user on every road a job
+// takes: a value asked for on the command line and a device mode handed in
+// both print the locked value.
+TEST_F(UserRightsTest, AnAdministratorsLockHoldsOnThePrintRoad) {
+    const std::string recycled = "C:\\Windows\\Temp\\recycled.dm";
+    ASSERT_EQ(
+        RunHost({"devmode", kPrinter, "--set", "zdmMediaType=RECYCLED", "--out", recycled}).status,
+        0);
+    const HostResult locked = RunHost({"lock", kPrinter, "zdmMediaType", "on"});
+    ASSERT_EQ(locked.status, 0) << locked.both();
+    BecomeBob();
+    const std::vector<std::vector<std::string>> roads = {
+        {"print", kPrinter, "--set", "zdmMediaType=RECYCLED"},
+        {"print", kPrinter, "--devmode", recycled},
+    };
+    for (const std::vector<std::string>& road : roads) {
+        const HostResult printed = RunHost(road);
+        ASSERT_EQ(printed.status, 0) << road[2] << "\n" << printed.both();
+        const std::string header = RunHost({"job", "header", JobFileOf(printed.out)}).out;
+        EXPECT_NE(header.find("MEDIATYPE=PLAIN"), std::string::npos) << road[2] << "\n" << header;
+        EXPECT_EQ(header.find("MEDIATYPE=RECYCLED"), std::string::npos) << road[2];
+    }
 }
 
 } // namespace

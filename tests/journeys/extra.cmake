@@ -4,8 +4,7 @@ add_dependencies(zelp_journeys_tests zelphost zelpui zelpgr zelpexc jobdone usac
                  comctl32 zloutput kvtstest)
 # The road's journeys read the jobs they print back.
 target_link_libraries(zelp_journeys_tests PRIVATE zelpjobdecode)
-# The journeys play whole roads through the zelphost program (the print road's
-# rows, the control matrix): the default build runs them; the sanitizer
-# build leaves them out (CMakePresets.json), its tests are the units and the
-# fuzz targets.
+# The journeys play whole roads through the zelphost program: the default
+# build runs them; the sanitizer build leaves them out (CMakePresets.json),
+# its tests are the units and the fuzz targets.
 set(ZELP_TEST_LABELS road)

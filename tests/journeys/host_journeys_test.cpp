@@ -53,13 +53,38 @@ const Road kRoads[] = {
       {{"preset", "save", kPrinter, "Mine"}, 0, {"saved preset \"Mine\""}}}},
     // The interface library hears every document event GDI raises, in GDI's order.
     {"print_raises_every_document_event",
-     {{{"print", kPrinter, "--pages", "2"},
+     {{{"print", kPrinter, "--pages", "2", "--verbose"},
        0,
        {"document event CREATEDCPRE: 1", "document event CREATEDCPOST: 1",
         "document event STARTDOC: 1", "document event STARTDOCPOST: 1",
         "page 1 of 2 sent: ", "; document events STARTPAGE 1, ENDPAGE ",
         "page 2 of 2 sent: ", "; document events STARTPAGE 1, ENDPAGE ",
         "document event ENDDOC: ", "document event ENDDOCPOST: ", "document event DELETEDC: "}}}},
+    // The notice that turns staple and punch off says why: the paper the
+    // finisher takes, the feed it needs and where the feed is set; in
+    // English, then in the Japanese sheet's words.
+    {"finisher_notice_names_paper_feed_and_where_to_set_it",
+     {{{"ui", "message", kPrinter, "10018"},
+       0,
+       {"Staple and punch have been turned off: ", "A4 and Letter", "short edge first",
+        "Options page", "\"Paper source:\"", "\"Feed Direction: Short Edge\""}},
+      {{"devmode", kPrinter, "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}, 0, {}},
+      {{"ui", "message", kPrinter, "10018"},
+       0,
+       {"\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xBC\xE3\x83\x97\xE3\x83\xAB",   // ステープル
+        "A4", "\xE7\x9F\xAD\xE8\xBE\xBA",                                 // 短辺
+        "[\xE3\x82\xAA\xE3\x83\x97\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3]", // [オプション]
+        "[\xE7\xB5\xA6\xE7\xB4\x99\xE6\x96\xB9\xE5\x90\x91: "
+        "\xE7\x9F\xAD\xE8\xBE\xBA]"}}}}, // [給紙方向:
+                                         // 短辺]
+    // A settings file keeps the form name of the paper it was saved with.
+    {"settings_file_form_name_names_its_paper",
+     {{{"devmode", kPrinter, "--set", "dmPaperSize=B5"}, 0, {}},
+      {{"settings-file", "save", kPrinter, "C:\\Users\\User\\b5.zst"}, 0, {"saved"}},
+      {{"settings-file", "show", "C:\\Users\\User\\b5.zst"},
+       0,
+       {"dmPaperSize                    13",
+        "dmFormName                     B5 (JIS)  (item 20)"}}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, HostJourney, testing::ValuesIn(kRoads),

@@ -30,7 +30,35 @@ std::vector<std::string> ColourDocumentSheet() {
     return {"sheet", "document", kColourPrinter, "--script", "{script}", "--out", "{out}"};
 }
 
+// The margin dialog's header and footer, which neither sample prints: its
+// frame, texts, face list, size, "On original pages only" box and the date,
+// page number and text rows.
+constexpr int kHeaderFooterControls[] = {2645, 2646, 2647, 2648, 2649, 2650, 2893, 2651,
+                                         2652, 2653, 2654, 2655, 2656, 2657, 2658, 2659,
+                                         2660, 2661, 2662, 2663, 2664, 2665};
+
+// A script that finds none of the header and footer in sight, and the
+// margin edit that the dialog does offer, then cancels.
+std::string NoHeaderOrFooterScript() {
+    std::string script = "expect 2396 visible 1\n";
+    for (const int control : kHeaderFooterControls)
+        script += "expect " + std::to_string(control) + " visible 0\n";
+    return script + "cancel\n";
+}
+
 const Journey kJourneys[] = {
+    // The margin dialog offers no header or footer on either sample: not a
+    // control of it shows.
+    {"MarginDialogShowsNoHeaderOrFooter",
+     {AddColourPrinter(),
+      {{"ui", "page", kPrinter, "1024", "--script", "{script}"},
+       NoHeaderOrFooterScript(),
+       {"the page closed"},
+       {"failed"}},
+      {{"ui", "page", kColourPrinter, "1024", "--script", "{script}"},
+       NoHeaderOrFooterScript(),
+       {"the page closed"},
+       {"failed"}}}},
     // The cover page's Settings... button opens the front-cover dialog and
     // the layout page's Margins... the margin dialog; closed with Cancel,
     // they leave what the page set and nothing of their own.
@@ -144,8 +172,8 @@ const Journey kJourneys[] = {
     // not the public duplex field, under the description's rules: unchecked
     // while the printer prints one side (dmDuplex 1), not offered on the
     // printer without a duplex unit, and on the colour printer a click turns
-    // two-sided on, running its rules, which OK hands out as dmDuplex 3 (the
-    // default binding, long edge, in portrait).
+    // two-sided on, running its rules, which OK hands out as dmDuplex 2 (the
+    // default binding on the left: the long edge in portrait).
     {"TwoSidedBoxFollowsTwoSidedPrinting",
      {AddColourPrinter(),
       {{"ui", "page", kPrinter, "1003", "--script", "{script}"},
@@ -155,7 +183,7 @@ const Journey kJourneys[] = {
       {{"ui", "page", kColourPrinter, "1003", "--script", "{script}"},
        "expect 2086 checked 0\nclick 2086\nok\n",
        {"wrote zdmFuncSelectDuplex = 1 (was 0)", "transactions of ZPD_IDC_EDIT_CHOICE_DUPLEX ran",
-        "wrote dmDuplex = 3 (was 1)"},
+        "wrote dmDuplex = 2 (was 1)"},
        {"failed"}}}},
     // Set-up takes the user's region paper (Letter on this machine) with
     // what follows from it: the paper's dots and sizes and its form name.
@@ -224,16 +252,26 @@ const Journey kJourneys[] = {
     {"BindingPictureIsTheBinding",
      {AddColourPrinter(),
       {ColourDocumentSheet(),
-       "select 0x3020 2\nexpect 2087 count 3\nselect 2087 6328\nok\n",
-       {"result 1 (OK)", "zdmDuplexType: 1 -> 2\n"},
+       "select 0x3020 2\nexpect 2087 count 4\nselect 2087 6329\nok\n",
+       {"result 1 (OK)", "zdmDuplexType: 3 -> 1\n"},
        {}}}},
+    // The output page's Restore Defaults puts its settings back: the last
+    // page first and white on black are off again, and the sheet hands out
+    // the device mode it started from.
+    {"OutputPageRestoresItsDefaults",
+     {AddColourPrinter(),
+      {ColourDocumentSheet(),
+       "select 0x3020 5\nclick 2111\nclick 2479\nclick 2119\nok\n",
+       {"result 1 (OK)", "wrote zdmExtOutputOrderly = 0 (was 1)",
+        "wrote zdmExtOutputReversal = 0 (was 1)"},
+       {"zdmExtOutputOrderly:", "zdmExtOutputReversal:"}}}},
     // On A3 paper the booklet stays in the binding list, but picking it is
-    // answered with the reason and the long-edge binding stays.
+    // answered with the reason and the binding on the left stays.
     {"BookletOnLargePaperIsRefusedWithItsReason",
      {AddColourPrinter(),
       {ColourDocumentSheet(),
-       "select 2017 40\nselect 0x3020 2\nselect 2087 6327\n"
-       "answer \"smaller paper\" OK\nexpect 2087 data 6329\nok\n",
+       "select 2017 40\nselect 0x3020 2\nselect 2087 6332\n"
+       "answer \"smaller paper\" OK\nexpect 2087 data 6327\nok\n",
        {"result 1 (OK)", "dmPaperSize      1 -> 8",
         "message box \"Information\": \"This binding cannot be used with the paper size chosen."},
        {"zdmDuplexType"}}}},
@@ -358,7 +396,8 @@ const Journey kJourneys[] = {
     // Settings changed in the preset's sheet (Change...) are saved as a new
     // preset under a new name (the first preset is fixed: the sheet offers
     // no overwrite of it), and a new sheet picks it again with its settings.
-    // The layout page's save button saves under the proposed name.
+    // The layout page's save button saves under the proposed name and
+    // closes the sheet with OK: a step after it is never played, and says so.
     {"PresetSavedInTheSheetIsPickedAgain",
      {{DocumentSheet(),
        "click 2003\ndump\nclick 2082\nclick 11111\nfocus 2452\ntype 2452 \"Office N-up\"\n"
@@ -372,7 +411,7 @@ const Journey kJourneys[] = {
        {"result 1 (OK)", "zdmPresetNo: 0 -> 3", "zdmFuncSelectNup: 0 -> 1"},
        {"failed"}},
       {DocumentSheet(),
-       "select 0x3020 2\nclick 2080\nclick 1\nok\n",
+       "select 0x3020 2\nclick 2080\nclick 1\n",
        {"dialog 1032 ZPD_IDD_DIALOG_SAVE_PRESET shown", "result 1 (OK)", "zdmPresetNo: 0 -> 4"},
        {"cannot be used", "failed"}},
       {{"preset", "list", kPrinter}, "", {"5 presets"}, {}}}},
@@ -385,7 +424,7 @@ const Journey kJourneys[] = {
       {ColourDocumentSheet(),
        "select 2017 41\nselect 0x3020 3\nclick 2099\nclick 2101\nselect 2100 6357\n"
        "answer \"turned off\" OK\nexpect 2099 checked 0\nexpect 2101 checked 0\nok\n",
-       {"\"Staple and punch have been turned off.\"", "wrote zdmFuncSelectStaple = 0 (was 1)",
+       {"\"Staple and punch have been turned off: ", "wrote zdmFuncSelectStaple = 0 (was 1)",
         "wrote zdmFuncSelectPunch = 0 (was 1)", "result 1 (OK)"},
        {"zdmFuncSelectStaple: 0 -> 1", "zdmFuncSelectPunch: 0 -> 1", "failed"}},
       {ColourDocumentSheet(),
@@ -417,6 +456,27 @@ const Journey kJourneys[] = {
        "",
        {"@PJL SET HOLD=ON<0D><0A>\n    @PJL SET HOLDTYPE=PRIVATE<0D><0A>"},
        {}}}},
+    // The Save Preset dialog on its own saves the current settings as a new
+    // preset under the name it proposes, and under a name typed there.
+    {"SavePresetDialogSavesANewPreset",
+     {{{"ui", "subdialog", kPrinter, "1032", "--script", "{script}"},
+       "expect 2452 text \"Copy of Standard\"\nclick IDOK\n",
+       {"result 1"},
+       {"cannot be used", "rolled back"}},
+      {{"ui", "subdialog", kPrinter, "1032", "--script", "{script}"},
+       "type 2452 \"Office\"\nclick IDOK\n",
+       {"result 1"},
+       {"cannot be used", "rolled back"}}}},
+    // A box takes only the characters its description allows and says why
+    // it refuses one: the user ID takes letters and digits, the PIN digits.
+    {"TextBoxesRefuseWhatTheirDescriptionDoesNotAllow",
+     {{{"ui", "page", kPrinter, "1019", "--script", "{script}"},
+       "type 2241 \"\u5C71\u7530\"\nexpect 2241 text \"\"\ntype 2241 \"ab12\"\n"
+       "expect 2241 text \"ab12\"\ntype 2245 \"1a2\u4E09\"\nexpect 2245 text \"12\"\nok\n",
+       {"tooltip \"Only letters (A-Z, a-z) and digits (0-9) can be entered here.\" shown",
+        "tooltip \"Only digits (0-9) can be entered here.\" shown", "wrote zdmUserID = \"ab12\"",
+        "the page closed accepted"},
+       {"failed"}}}},
 };
 
 TEST_P(JourneyTest, Plays) {

@@ -149,20 +149,26 @@ TEST(MachineLanguageJourney, APrinterAddedSpeaksTheMachinesLanguage) {
     }
 }
 
+// The first sample added on the machine, with the host that plays its sheets.
+void AddFirstSample(const zelp::test::TempMachine& machine) {
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    const HostResult r = RunHost({"printer", "add", kSamples[0].printer, "--driver-dir",
+                                  std::string(ZELP_SOURCE_DIR) + kSamples[0].folder, "--libs",
+                                  ZELP_BINARY_DIR "/lib"});
+    ASSERT_EQ(r.status, 0) << r.both();
+}
+
 // A preset the user saves in the Japanese sheet keeps the name typed, beside
 // the driver's presets named in Japanese.
 TEST(MachineLanguageJourney, ANameTypedInTheJapaneseSheetStaysAsTyped) {
     const zelp::test::TempMachine machine(FactsOf(kLanguages[0]));
-    std::string why;
-    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    ASSERT_NO_FATAL_FAILURE(AddFirstSample(machine));
     const char* printer = kSamples[0].printer;
-    HostResult r = RunHost({"printer", "add", printer, "--driver-dir",
-                            std::string(ZELP_SOURCE_DIR) + kSamples[0].folder, "--libs",
-                            ZELP_BINARY_DIR "/lib"});
-    ASSERT_EQ(r.status, 0) << r.both();
+    HostResult r;
     const std::string script = machine.root() + "/save.txt";
     WriteHostFile(script, std::string(kLayoutTab) +
-                              "click 2080\nfocus 2452\ntype 2452 \"Office A3\"\nclick 1\nok\n");
+                              "click 2080\nfocus 2452\ntype 2452 \"Office A3\"\nclick 1\n");
     r = RunHost({"sheet", "document", printer, "--script", script});
     EXPECT_EQ(r.status, 0) << r.both();
     EXPECT_NE(r.out.find("result 1 (OK)"), std::string::npos) << r.both();
@@ -170,6 +176,24 @@ TEST(MachineLanguageJourney, ANameTypedInTheJapaneseSheetStaysAsTyped) {
     EXPECT_NE(r.out.find("4 presets"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" 3  \"Office A3\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" 0  \"\xE6\xA8\x99\xE6\xBA\x96\""), std::string::npos) << r.out;
+}
+
+// Japanese typed past the end of a full box on a Japanese machine: the box
+// keeps what fitted, in order, and takes nothing more.
+TEST(MachineLanguageJourney, AFullBoxKeepsTheJapaneseTypedInOrder) {
+    const zelp::test::TempMachine machine(FactsOf(kLanguages[0]));
+    ASSERT_NO_FATAL_FAILURE(AddFirstSample(machine));
+    const char* printer = kSamples[0].printer;
+    HostResult r;
+    const std::string script = machine.root() + "/stamp.txt";
+    // あいうえお... to て: nineteen characters into the stamp name's 32 bytes.
+    const std::string fits = "\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051\u3053"
+                             "\u3055\u3057\u3059\u305B\u305D\u305F";
+    WriteHostFile(script, "type 2310 \"" + fits + "\u3061\u3064\u3066\"\n" + "expect 2310 text \"" +
+                              fits + "\"\nok\n");
+    r = RunHost({"ui", "page", printer, "1022", "--script", script});
+    EXPECT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("the page closed accepted"), std::string::npos) << r.out;
 }
 
 } // namespace

@@ -423,6 +423,31 @@ inline RoadRun PlayTask(const RoadTask& task, const test::TempMachine& machine, 
 
 constexpr long kCustomPaper = 256;
 
+// The print server's form of each paper the samples offer, by its paper
+// number: the name a device mode's form name must give it.
+inline std::string FormOf(long paper) {
+    static const std::pair<long, const char*> forms[] = {
+        {1, "Letter"},
+        {3, "Tabloid"},
+        {4, "Ledger"},
+        {5, "Legal"},
+        {7, "Executive"},
+        {8, "A3"},
+        {9, "A4"},
+        {11, "A5"},
+        {12, "B4 (JIS)"},
+        {13, "B5 (JIS)"},
+        {43, "Japanese Postcard"},
+        {70, "A6"},
+    };
+    for (const auto& [number, name] : forms) {
+        if (number == paper)
+            return name;
+    }
+    ADD_FAILURE() << "no form known for paper " << paper;
+    return {};
+}
+
 // Every device mode the driver hands out names its printer and the form of
 // its paper (a custom size is no form: it has none), with the paper's length
 // and width.
@@ -435,7 +460,8 @@ inline void CheckHandedOut(const RoadTask& task, const std::string& devmode) {
         EXPECT_TRUE(TextOf(devmode, kFormNameOffset, kFormNameChars).empty());
     } else {
         EXPECT_NE(fields & DM_FORMNAME, 0) << "dmFields 0x" << std::hex << fields;
-        EXPECT_FALSE(TextOf(devmode, kFormNameOffset, kFormNameChars).empty());
+        EXPECT_EQ(TextOf(devmode, kFormNameOffset, kFormNameChars),
+                  FormOf(FieldOf(devmode, "dmPaperSize")));
     }
     EXPECT_NE(fields & DM_PAPERLENGTH, 0) << "dmFields 0x" << std::hex << fields;
     EXPECT_NE(fields & DM_PAPERWIDTH, 0) << "dmFields 0x" << std::hex << fields;

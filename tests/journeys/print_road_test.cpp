@@ -133,6 +133,51 @@ const std::string kFinisherAndPunchUnitInstalled =
     Script({"select 2164 13607\n", "select 2164 13608\n", "ok\n"});
 const std::string kDuplexUnitInstalled = Script({"select 2164 13606\n", "ok\n"});
 
+// Two-sided bound at the sheet's long or short edge, upright or turned.
+const ExpectedJob kLongEdge = {.job = {{"DUPLEX", "@PJL SET BINDING=LONGEDGE"}},
+                               .page = {},
+                               .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}},
+                               .pageStart = {}};
+const ExpectedJob kShortEdge = {.job = {{"DUPLEX", "@PJL SET BINDING=SHORTEDGE"}},
+                                .page = {},
+                                .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}},
+                                .pageStart = {}};
+constexpr const char* kLetterLandscapePageStart =
+    "record 96 page start, 6402x4902 pixels, 600x600 dpi [16 bytes]";
+const ExpectedJob kLandscapeLongEdge = {.job = {{"DUPLEX", "@PJL SET BINDING=LONGEDGE"}},
+                                        .page = {{"ORIENTATION", "@PJL SET ORIENTATION=LANDSCAPE"}},
+                                        .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}},
+                                        .pageStart = kLetterLandscapePageStart};
+const ExpectedJob kLandscapeShortEdge = {
+    .job = {{"DUPLEX", "@PJL SET BINDING=SHORTEDGE"}},
+    .page = {{"ORIENTATION", "@PJL SET ORIENTATION=LANDSCAPE"}},
+    .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}},
+    .pageStart = kLetterLandscapePageStart};
+
+// A job locked for alice with her PIN, and a proof of it held for her.
+const ExpectedJob kLockedForAlice = {.job = {{"+DUPLEX", "@PJL SET HOLD=ON"},
+                                             {"+HOLD", "@PJL SET HOLDTYPE=PRIVATE"},
+                                             {"+HOLDTYPE", "@PJL SET USERNAME = \"alice\" "},
+                                             {"+USERNAME", "@PJL SET HOLDKEY = \"8642\" "}},
+                                     .page = {},
+                                     .pageEnd = {},
+                                     .pageStart = {}};
+const ExpectedJob kProofForAlice = {
+    .job = {{"+DUPLEX", "@PJL SET HOLD=PROOF"}, {"+HOLD", "@PJL SET USERNAME = \"alice\" "}},
+    .page = {},
+    .pageEnd = {},
+    .pageStart = {}};
+// Secure print for alice with her PIN, picked in a sheet.
+const std::string kSecurePrintForAlice =
+    Script({"set 2032 1\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2245 \"8642\"\n",
+            "click 1\n", "type 2527 \"8642\"\n", "click 1\n", "ok\n"});
+// The print-type list's text as a Japanese sheet shows it: 機密印刷 (secure
+// print) and 試し印刷 (proof print).
+constexpr const char* kJapaneseSecurePrint =
+    "expect 2032 text \"\xE6\xA9\x9F\xE5\xAF\x86\xE5\x8D\xB0\xE5\x88\xB7\"\n";
+constexpr const char* kJapaneseProofPrint =
+    "expect 2032 text \"\xE8\xA9\xA6\xE3\x81\x97\xE5\x8D\xB0\xE5\x88\xB7\"\n";
+
 // The presets page's paper-size label as a Japanese sheet shows it (用紙サイズ:).
 constexpr const char* kJapanesePaperLabel =
     "expect 2016 text \"\xE7\x94\xA8\xE7\xB4\x99\xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA:\"\n";
@@ -187,27 +232,103 @@ const RoadTask kTasks[] = {
      .sheet = Script({kBasicPage, "set 2007 3\n", "ok\n"}),
      .expected = {.page = {{"MEDIASOURCE", "@PJL SET MEDIASOURCE=TRAY2"}}},
      .devmode = {{"dmDefaultSource", 3}}},
-    // Two-sided on the colour sample, bound on the long edge.
+    // Two-sided on the colour sample, bound on the left of the upright page:
+    // its long edge, DMDUP_VERTICAL.
     {.name = "TwoSidedLongEdge",
      .sample = Sample::kColour,
-     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 1\n", "ok\n"}),
-     .expected = {.job = {{"DUPLEX", "@PJL SET BINDING=LONGEDGE"}},
-                  .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}}},
-     .devmode = {{"dmDuplex", 3}}},
-    // Two-sided on the colour sample, bound on the short edge.
+     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 3\n", "ok\n"}),
+     .expected = kLongEdge,
+     .devmode = {{"dmDuplex", 2}}},
+    // Two-sided on the colour sample, bound at the top of the upright page:
+    // its short edge, DMDUP_HORIZONTAL.
     {.name = "TwoSidedShortEdge",
      .sample = Sample::kColour,
-     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 2\n", "ok\n"}),
-     .expected = {.job = {{"DUPLEX", "@PJL SET BINDING=SHORTEDGE"}},
-                  .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}}},
+     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 1\n", "ok\n"}),
+     .expected = kShortEdge,
+     .devmode = {{"dmDuplex", 3}}},
+    // Two-sided switched on alone binds on the left: the long edge.
+    {.name = "TwoSidedWithItsDefaultBinding",
+     .sample = Sample::kColour,
+     .sheet = Script({kLayoutPage, "click 2086\n", "expect 2087 data 6327\n", "ok\n"}),
+     .expected = kLongEdge,
      .devmode = {{"dmDuplex", 2}}},
-    // A booklet: the two-sided list's booklet binding.
+    // Turned, the page's top is the sheet's long edge and its left the
+    // short edge: the turned binding list offers both.
+    {.name = "TwoSidedLandscapeBoundAtTheTop",
+     .sample = Sample::kColour,
+     .sheet = Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n",
+                      "expect 2467 visible 1\n", "set 2467 1\n", "ok\n"}),
+     .expected = kLandscapeLongEdge,
+     .devmode = {{"dmDuplex", 2}, {"dmOrientation", 2}}},
+    {.name = "TwoSidedLandscapeBoundOnTheLeft",
+     .sample = Sample::kColour,
+     .sheet =
+         Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n", "set 2467 3\n", "ok\n"}),
+     .expected = kLandscapeShortEdge,
+     .devmode = {{"dmDuplex", 3}, {"dmOrientation", 2}}},
+    // Bound on the right: the long edge upright, the short edge turned.
+    {.name = "TwoSidedBoundOnTheRight",
+     .sample = Sample::kColour,
+     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 2\n", "ok\n"}),
+     .expected = kLongEdge,
+     .devmode = {{"dmDuplex", 2}}},
+    {.name = "TwoSidedLandscapeBoundOnTheRight",
+     .sample = Sample::kColour,
+     .sheet =
+         Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n", "set 2467 2\n", "ok\n"}),
+     .expected = kLandscapeShortEdge,
+     .devmode = {{"dmDuplex", 3}, {"dmOrientation", 2}}},
+    // A booklet: the binding list's booklet, opened to the left.
     {.name = "Booklet",
      .sample = Sample::kColour,
-     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 3\n", "ok\n"}),
+     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 19\n", "ok\n"}),
      .expected = {.job = {{"DUPLEX", "@PJL SET BINDING=BOOKLET"}},
                   .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}}},
      .devmode = {{"dmDuplex", 2}}},
+    // An application's two-sided request, DMDUP_VERTICAL for the long edge
+    // and DMDUP_HORIZONTAL for the short edge, upright and turned: closed in
+    // the sheet untouched, or printed as it is.  None prints a booklet.
+    {.name = "ApplicationAsksForTheLongEdge",
+     .sample = Sample::kColour,
+     .appFields = {{"dmDuplex", 2}},
+     .sheet = "ok\n",
+     .expected = kLongEdge,
+     .devmode = {{"dmDuplex", 2}}},
+    {.name = "ApplicationPrintsTheLongEdge",
+     .sample = Sample::kColour,
+     .appFields = {{"dmDuplex", 2}},
+     .expected = kLongEdge},
+    {.name = "ApplicationAsksForTheShortEdge",
+     .sample = Sample::kColour,
+     .appFields = {{"dmDuplex", 3}},
+     .sheet = "ok\n",
+     .expected = kShortEdge,
+     .devmode = {{"dmDuplex", 3}}},
+    {.name = "ApplicationPrintsTheShortEdge",
+     .sample = Sample::kColour,
+     .appFields = {{"dmDuplex", 3}},
+     .expected = kShortEdge},
+    {.name = "ApplicationAsksForTheLongEdgeTurned",
+     .sample = Sample::kColour,
+     .appFields = {{"dmOrientation", 2}, {"dmDuplex", 2}},
+     .sheet = "ok\n",
+     .expected = kLandscapeLongEdge,
+     .devmode = {{"dmDuplex", 2}, {"dmOrientation", 2}}},
+    {.name = "ApplicationPrintsTheShortEdgeTurned",
+     .sample = Sample::kColour,
+     .appFields = {{"dmOrientation", 2}, {"dmDuplex", 3}},
+     .expected = kLandscapeShortEdge},
+    // The monochrome sample with its duplex unit installed, likewise.
+    {.name = "ApplicationPrintsTheLongEdgeOnceTheDuplexUnitIsInstalled",
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = kDuplexUnitInstalled,
+     .appFields = {{"dmDuplex", 2}},
+     .expected = kLongEdge},
+    // Without it, a two-sided request prints one-sided.
+    {.name = "ApplicationAsksForTwoSidedWithoutADuplexUnit",
+     .appFields = {{"dmDuplex", 2}},
+     .sheet = "ok\n",
+     .devmode = {{"dmDuplex", 1}}},
     // An application asks for 1200 dpi and the user only presses OK.
     {.name = "ApplicationAsksFor1200Dpi",
      .application = {"devmode", "{printer}", "--set", "dmPrintQuality=1200", "--out", "{app}"},
@@ -299,6 +420,17 @@ const RoadTask kTasks[] = {
      .sheet = kZoom70Typed,
      .expected = {.page = kZoom70},
      .devmode = {{"dmScale", 70}}},
+    // The same zoom typed on the presets page.
+    {.name = "Zoom70OnThePresetsPage",
+     .sheet = Script({"type 2020 \"70\"\n", "focus 2029\n", "ok\n"}),
+     .expected = {.page = kZoom70},
+     .devmode = {{"dmScale", 70}}},
+    // Each arrow of the copies spin moves the count by one.
+    {.name = "CopiesSpinStepsByOne",
+     .sheet = Script({kBasicPage, "scroll 2060 LINEUP\n", "scroll 2060 LINEUP\n",
+                      "scroll 2060 LINEDOWN\n", "expect 2059 text \"2\"\n", "ok\n"}),
+     .expected = {.job = {{"COPIES", "@PJL SET COPIES = 2 "}}},
+     .devmode = {{"dmCopies", 2}}},
     // An application asks for a scale of 70 %: the sheet keeps it, and so
     // does the job printed with the application's own device mode.
     {.name = "ApplicationAsksForAScaleOf70",
@@ -342,7 +474,7 @@ const RoadTask kTasks[] = {
      .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
      .setUpScript = Script({kBasicPage, "set 2017 8\n", "type 2059 \"2\"\n", "set 2007 3\n",
                             kLayoutPage, "click 2082\n", "click 2080\n", "focus 2452\n",
-                            "type 2452 \"Office\"\n", "click 1\n", "ok\n"}),
+                            "type 2452 \"Office\"\n", "click 1\n"}),
      .sheet = Script({"select 2001 122\n", "expect 2001 cursel 3\n", "ok\n"}),
      .pages = 2,
      .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2"}},
@@ -353,7 +485,7 @@ const RoadTask kTasks[] = {
      .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
      .setUpScript = Script({kBasicPage, "set 2017 8\n", "type 2059 \"2\"\n", "set 2007 3\n",
                             kLayoutPage, "click 2082\n", "click 2080\n", "focus 2452\n",
-                            "type 2452 \"Office\"\n", "click 1\n", "ok\n"}),
+                            "type 2452 \"Office\"\n", "click 1\n"}),
      .sheet = Script({"select 2001 122\n", "expect 2001 cursel 3\n", "ok\n"}),
      .pages = 2,
      .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2"}},
@@ -441,10 +573,9 @@ const RoadTask kTasks[] = {
      .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
      .setUpScript = kDuplexUnitInstalled,
      .sheet =
-         Script({kLayoutPage, "expect 2086 visible 1\n", "click 2086\n", "set 2087 1\n", "ok\n"}),
-     .expected = {.job = {{"DUPLEX", "@PJL SET BINDING=LONGEDGE"}},
-                  .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}}},
-     .devmode = {{"dmDuplex", 3}}},
+         Script({kLayoutPage, "expect 2086 visible 1\n", "click 2086\n", "set 2087 3\n", "ok\n"}),
+     .expected = kLongEdge,
+     .devmode = {{"dmDuplex", 2}}},
     // The monochrome sample has no finisher installed: the finishing page
     // offers neither staple nor punch, and the job asks for neither.
     {.name = "StapleAndPunchNotOfferedWithoutAFinisher",
@@ -462,6 +593,63 @@ const RoadTask kTasks[] = {
                           {"+HOLDTYPE", "@PJL SET USERNAME = \"alice\" "},
                           {"+USERNAME", "@PJL SET HOLDKEY = \"8642\" "}}},
      .secret = "8642"},
+    // The print types picked by the names the list shows, in an English and
+    // in a Japanese sheet: "Secure print" asks for the PIN and locks the
+    // job; "Proof print" asks for none and prints a proof.
+    {.name = "SecurePrintByItsName",
+     .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_ENGLISH"}},
+     .sheet = Script({"set 2032 1\n", "expect 2032 text \"Secure print\"\n", "click 2033\n",
+                      "type 2241 \"alice\"\n", "type 2245 \"8642\"\n", "click 1\n",
+                      "type 2527 \"8642\"\n", "click 1\n", "ok\n"}),
+     .expected = kLockedForAlice,
+     .secret = "8642"},
+    {.name = "SecurePrintByItsNameInAJapaneseSheet",
+     .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}},
+     .sheet =
+         Script({"set 2032 1\n", kJapaneseSecurePrint, "click 2033\n", "type 2241 \"alice\"\n",
+                 "type 2245 \"8642\"\n", "click 1\n", "type 2527 \"8642\"\n", "click 1\n", "ok\n"}),
+     .expected = kLockedForAlice,
+     .secret = "8642"},
+    {.name = "ProofPrintByItsName",
+     .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_ENGLISH"}},
+     .sheet = Script({"set 2032 2\n", "expect 2032 text \"Proof print\"\n", "click 2033\n",
+                      "type 2241 \"alice\"\n", "click 1\n", "ok\n"}),
+     .expected = kProofForAlice},
+    {.name = "ProofPrintByItsNameInAJapaneseSheet",
+     .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}},
+     .sheet = Script({"set 2032 2\n", kJapaneseProofPrint, "click 2033\n", "type 2241 \"alice\"\n",
+                      "click 1\n", "ok\n"}),
+     .expected = kProofForAlice},
+    // Restore Defaults puts a page's settings back to their defaults: after
+    // changes on the page and a press of its button, the job is the untouched
+    // one.
+    {.name = "RestoreDefaultsOnTheBasicPage",
+     .sheet =
+         Script({kBasicPage, "click 2027\n", "type 2059 \"3\"\n", "set 2007 3\n", "set 2053 11\n",
+                 "click 2069\n", "type 2049 \"70\"\n", "click 2076\n", "ok\n"})},
+    {.name = "RestoreDefaultsOnTheLayoutPage",
+     .sample = Sample::kColour,
+     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 1\n", "click 2082\n", "click 2084\n",
+                      "click 2093\n", "ok\n"})},
+    {.name = "RestoreDefaultsOnTheFinishingPage",
+     .sample = Sample::kColour,
+     .sheet = Script(
+         {kFinishingPage, "click 2106\n", "click 2099\n", "click 2101\n", "click 2107\n", "ok\n"})},
+    // Secure print picked in one application's sheet is that document's: the
+    // next application's own device mode prints as it says, closed in its
+    // sheet untouched or printed directly, and holds no job nobody can
+    // release.
+    {.name = "NextApplicationAfterASecurePrint",
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}", "--out", "{app}"}},
+     .setUpScript = kSecurePrintForAlice},
+    {.name = "NextApplicationsSheetAfterASecurePrint",
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}", "--out", "{app}"}},
+     .setUpScript = kSecurePrintForAlice,
+     .sheet = "ok\n"},
+    {.name = "NextApplicationAfterASecurePrintColour",
+     .sample = Sample::kColour,
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}", "--out", "{app}"}},
+     .setUpScript = kSecurePrintForAlice},
     // Letterhead, then recycled paper picked in the basic page's paper-type
     // list: the printer is told the paper the list showed.
     {.name = "LetterheadPaper",
@@ -711,6 +899,251 @@ std::vector<RoadTask> DialogTasks() {
 INSTANTIATE_TEST_SUITE_P(SetupDialogs, PrintRoad, ::testing::ValuesIn(DialogTasks()),
                          [](const ::testing::TestParamInfo<RoadTask>& info) {
                              return info.param.name;
+                         });
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// Settings that tell the printer in the job header, each chosen in the
+// sheet and kept with its OK; every case runs on both samples.
+struct SampleCase {
+    const char* name;
+    std::string sheet;
+    ExpectedJob expected;
+    int pages;
+};
+
+const SampleCase kSampleCases[] = {
+    // The output page's "Reverse page order": the printer stacks the last
+    // page first.
+    {"ReversePageOrder",
+     Script({kOutputPage, "click 2111\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET OUTPUTORDER=REVERSE"}}},
+     2},
+    // The output page's "Face down".
+    {"FaceDown",
+     Script({kOutputPage, "click 3196\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET OUTPUTFACE=DOWN"}}},
+     1},
+    // A separation sheet after every third set, on the finishing page.
+    {"SeparationSheetEveryThirdSet",
+     Script({kFinishingPage, "click 2871\n", "type 2873 \"3\"\n", "focus 2106\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET SEPARATIONSHEET=ON"},
+              {"+SEPARATIONSHEET", "@PJL SET SEPARATIONCYCLE = 3 "}}},
+     1},
+    // Both reversed and face down.
+    {"ReversedFaceDown",
+     Script({kOutputPage, "click 2111\n", "click 3196\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET OUTPUTORDER=REVERSE"},
+              {"+OUTPUTORDER", "@PJL SET OUTPUTFACE=DOWN"}}},
+     1},
+    // Cardstock covers, front and back, each picked in its dialog's paper
+    // type list.
+    {"CardstockCovers",
+     Script({kCoversPage, "click 2071\n", "click 2814\n", "set 2861 269\n", "click 1\n",
+             "click 2724\n", "click 2725\n", "set 2865 269\n", "click 1\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET COVER=BLANK"},
+              {"+COVER", "@PJL SET COVERTRAY=BYPASS"},
+              {"+COVERTRAY", "@PJL SET COVERMEDIATYPE=CARDSTOCK"},
+              {"+COVERMEDIATYPE", "@PJL SET BACKCOVER=BLANK"},
+              {"+BACKCOVER", "@PJL SET BACKCOVERTRAY=BYPASS"},
+              {"+BACKCOVERTRAY", "@PJL SET BACKCOVERMEDIATYPE=CARDSTOCK"}}},
+     1},
+    // The quality page offers the print modes the printer has a command for
+    // and no print balance, which no setting of these printers keeps.
+    {"QualityPageOffersWhatPrints",
+     Script({kQualityPage, "expect 2122 visible 1\n", "expect 2126 visible 1\n",
+             "expect 2127 visible 1\n", "expect 2128 visible 1\n", "expect 2977 visible 0\n",
+             "expect 2481 visible 0\n", "expect 2565 visible 0\n", "expect 2883 visible 0\n",
+             "expect 3165 visible 0\n", "expect 3169 visible 0\n", "expect 3170 visible 0\n",
+             "expect 3171 visible 0\n", "click 2127\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=DTP"}}},
+     1},
+};
+
+// Stored print with its user, file name and password typed in the print
+// type's dialog: the printer keeps the job under that name.
+const std::string kStoredPrintNamed =
+    Script({"set 2032 3\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2243 \"report\"\n",
+            "type 2533 \"5927\"\n", "click 1\n", "type 2527 \"5927\"\n", "click 1\n", "ok\n"});
+const ExpectedJob kStoredAsReport = {.job = {{"+DUPLEX", "@PJL SET HOLD=STORE"},
+                                             {"+HOLD", "@PJL SET USERNAME = \"alice\" "},
+                                             {"+USERNAME", "@PJL SET HOLDKEY = \"5927\" "},
+                                             {"+HOLDKEY", "@PJL SET FILENAME = \"report\" "}}};
+// A postcard picked on the basic page: it comes from the bypass tray, and
+// the device mode names its form.
+const std::string kPostcard = Script({kBasicPage, "select 2017 13481\n", "ok\n"});
+const ExpectedJob kOnPostcard = {
+    .page = {{"PAPER", "@PJL SET PAPER=POSTCARD"}, {"MEDIASOURCE", "@PJL SET MEDIASOURCE=BYPASS"}},
+    .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END CARD"}},
+    .pageStart = "record 96 page start, 2126x3260 pixels, 600x600 dpi [16 bytes]"};
+
+std::vector<RoadTask> SampleTasks() {
+    std::vector<RoadTask> tasks;
+    for (const Sample sample : {Sample::kMono, Sample::kColour}) {
+        const std::string colour = sample == Sample::kColour ? "Colour" : "";
+        RoadTask stored{.name = "StoredPrintNamed" + colour,
+                        .sample = sample,
+                        .sheet = kStoredPrintNamed,
+                        .expected = kStoredAsReport,
+                        .secret = "5927"};
+        tasks.push_back(stored);
+        RoadTask postcard{.name = "Postcard" + colour,
+                          .sample = sample,
+                          .sheet = kPostcard,
+                          .expected = kOnPostcard,
+                          .devmode = {{"dmPaperSize", 43}}};
+        tasks.push_back(postcard);
+    }
+    for (const SampleCase& c : kSampleCases) {
+        for (const Sample sample : {Sample::kMono, Sample::kColour}) {
+            RoadTask task;
+            task.name = std::string(c.name) + (sample == Sample::kColour ? "Colour" : "");
+            task.sample = sample;
+            task.sheet = c.sheet;
+            task.expected = c.expected;
+            task.pages = c.pages;
+            tasks.push_back(task);
+        }
+    }
+    return tasks;
+}
+
+#pragma GCC diagnostic pop
+
+INSTANTIATE_TEST_SUITE_P(BothSamples, PrintRoad, ::testing::ValuesIn(SampleTasks()),
+                         [](const ::testing::TestParamInfo<RoadTask>& info) {
+                             return info.param.name;
+                         });
+
+// The same settings by the three roads to a job: asked for with print's
+// --set, set in a device mode with devmode --set --out and printed with it,
+// and made in the document sheet.  The three jobs must be the same, and
+// carry the line that tells the printer.
+struct SameJobCase {
+    const char* name;
+    Sample sample;
+    std::vector<std::string> sets; // ITEM=VALUE
+    std::string sheet;             // the sheet's actions, before its OK
+    const char* line;              // a command line the job must carry
+};
+
+inline std::ostream& operator<<(std::ostream& os, const SameJobCase& c) {
+    return os << c.name;
+}
+
+const SameJobCase kSameJobCases[] = {
+    {"LongEdgeByDmDuplex",
+     Sample::kColour,
+     {"dmDuplex=2"},
+     Script({kLayoutPage, "click 2086\n"}),
+     "@PJL SET BINDING=LONGEDGE"},
+    {"ShortEdgeByDmDuplex",
+     Sample::kColour,
+     {"dmDuplex=3"},
+     Script({kLayoutPage, "click 2086\n", "set 2087 1\n"}),
+     "@PJL SET BINDING=SHORTEDGE"},
+    {"TwoSidedBySwitch",
+     Sample::kColour,
+     {"zdmFuncSelectDuplex=on"},
+     Script({kLayoutPage, "click 2086\n"}),
+     "@PJL SET BINDING=LONGEDGE"},
+    {"LongEdgeTurned",
+     Sample::kColour,
+     {"dmOrientation=2", "dmDuplex=2"},
+     Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n", "set 2467 1\n"}),
+     "@PJL SET BINDING=LONGEDGE"},
+    {"ShortEdgeTurned",
+     Sample::kColour,
+     {"dmOrientation=2", "dmDuplex=3"},
+     Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n"}),
+     "@PJL SET BINDING=SHORTEDGE"},
+    {"A3Landscape",
+     Sample::kMono,
+     {"dmPaperSize=8", "dmOrientation=2"},
+     Script({kBasicPage, "set 2017 8\n", "click 2027\n"}),
+     "@PJL SET PAPER=A3"},
+    {"TwoPagesPerSheet",
+     Sample::kMono,
+     {"zdmFuncSelectNup=1"},
+     Script({kLayoutPage, "click 2082\n"}),
+     "@PJL SET NUP=2"},
+    {"SecondTray",
+     Sample::kColour,
+     {"dmDefaultSource=3"},
+     Script({kBasicPage, "set 2007 3\n"}),
+     "@PJL SET MEDIASOURCE=TRAY2"},
+};
+
+class SameJobByEveryRoad : public ::testing::TestWithParam<SameJobCase> {
+  protected:
+    // Prints with the arguments given after the printer's name and reads
+    // the job the print spooled.
+    zelp::road_test::JobSeen Print(const zelp::test::TempMachine& machine,
+                                   const zelp::road_test::Road& road,
+                                   std::vector<std::string> args) {
+        args.insert(args.begin(), {"print", "{printer}"});
+        const zelp::test::HostResult r = road.Run(args);
+        EXPECT_EQ(r.status, 0) << r.both();
+        EXPECT_EQ(r.err.find("was replaced"), std::string::npos) << r.err;
+        const std::string tag = "job file: ";
+        const std::size_t at = r.out.find(tag);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << r.both();
+            return {};
+        }
+        // The job's Windows name, as the print line gives it.
+        const std::size_t from = at + tag.size();
+        const std::string name = r.out.substr(from, r.out.find('\n', from) - from);
+        return zelp::road_test::ReadJob(machine.Host(std::u16string(name.begin(), name.end())));
+    }
+};
+
+TEST_P(SameJobByEveryRoad, PrintsTheSameJob) {
+    const SameJobCase& c = GetParam();
+    const zelp::test::TempMachine machine;
+    const zelp::road_test::Road road(machine, c.sample);
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    const char* dir = c.sample == Sample::kMono ? "/data/sample" : "/data/sample-color";
+    zelp::test::HostResult r =
+        road.Run({"printer", "add", zelp::road_test::PrinterName(c.sample), "--driver-dir",
+                  std::string(ZELP_SOURCE_DIR) + dir, "--libs", ZELP_BINARY_DIR "/lib"});
+    ASSERT_EQ(r.status, 0) << r.both();
+
+    std::vector<std::string> setArgs;
+    for (const std::string& set : c.sets) {
+        setArgs.push_back("--set");
+        setArgs.push_back(set);
+    }
+    const zelp::road_test::JobSeen bySet = Print(machine, road, setArgs);
+
+    std::vector<std::string> devmode = {"devmode", "{printer}"};
+    devmode.insert(devmode.end(), setArgs.begin(), setArgs.end());
+    devmode.insert(devmode.end(), {"--out", "{app}"});
+    r = road.Run(devmode);
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_EQ(r.err.find("was replaced"), std::string::npos) << r.err;
+    const zelp::road_test::JobSeen byDevmode = Print(machine, road, {"--devmode", "{app}"});
+
+    zelp::test::WriteHostFile(road.Path("step.txt"), c.sheet + "ok\n");
+    r = road.Run({"sheet", "document", "{printer}", "--script", "{script}", "--out", "{out}"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    ASSERT_NE(r.out.find("result 1 (OK)"), std::string::npos) << r.both();
+    const zelp::road_test::JobSeen bySheet = Print(machine, road, {"--devmode", "{out}"});
+
+    EXPECT_NE(std::find(bySet.commands.begin(), bySet.commands.end(), c.line), bySet.commands.end())
+        << c.line;
+    EXPECT_EQ(bySet.commands, byDevmode.commands)
+        << zelp::road_test::LineDifference(bySet.commands, byDevmode.commands);
+    EXPECT_EQ(bySet.commands, bySheet.commands)
+        << zelp::road_test::LineDifference(bySet.commands, bySheet.commands);
+    EXPECT_EQ(bySet.pageStarts, byDevmode.pageStarts);
+    EXPECT_EQ(bySet.pageStarts, bySheet.pageStarts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SameJobByEveryRoad, ::testing::ValuesIn(kSameJobCases),
+                         [](const ::testing::TestParamInfo<SameJobCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 } // namespace

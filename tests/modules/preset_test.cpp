@@ -204,14 +204,16 @@ TEST_F(PresetTest, SaveDialogChecks) {
         {"new name, unsaved", u"ABC", 118, u"Z", TRUE, 0, 118, 0},
         {"unsaved over preset 2, yes", u"ABC", 118, u"C", TRUE, 0, 121, 1},
         {"unsaved over preset 2, no", u"ABC", 118, u"C", FALSE, 10032, 118, 1},
-        {"current preset 1 renamed", u"ABC", 120, u"Z", TRUE, 0, 120, 0},
+        {"current preset 1, new name: a new preset", u"ABC", 120, u"Z", TRUE, 0, 118, 0},
+        {"current preset 1 kept", u"ABC", 120, u"B", TRUE, 0, 120, 0},
         {"current 1 named like 2", u"ABC", 120, u"C", TRUE, 10052, 120, 0},
         {"new name, sixteen presets", sixteen.c_str(), 118, u"Z", TRUE, 10049, 118, 0},
         {"overwrite, sixteen presets", sixteen.c_str(), 118, u"P", TRUE, 0, 134, 1},
         // The default preset is never written: storing under its name is
         // refused instead of being dropped silently.
         {"unsaved under preset 0", u"ABC", 118, u"A", TRUE, 10024, 118, 0},
-        {"current preset 0 kept", u"ABC", 119, u"Q", TRUE, 10024, 119, 0},
+        {"current preset 0 kept", u"ABC", 119, u"A", TRUE, 10024, 119, 0},
+        {"current preset 0, new name: a new preset", u"ABC", 119, u"Copy of A", TRUE, 0, 118, 0},
     };
     for (const SaveCase& c : cases) {
         List(c.list);

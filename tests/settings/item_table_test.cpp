@@ -225,7 +225,7 @@ TEST(ItemTable, SecretItemsComeFromTheData) {
             secret.insert(s.id);
         }
     }
-    EXPECT_EQ(secret, (std::set<DWORD>{207, 208, 610, 682, 1113, 1114, 1115, 1116}));
+    EXPECT_EQ(secret, (std::set<DWORD>{207, 208, 610, 682, 1113, 1114, 1115, 1116, 1551}));
 
     struct Case {
         const char* from;
@@ -420,7 +420,7 @@ TEST(ItemTable, HoldsTheKnownCounts) {
     EXPECT_EQ(quality, 28);
     EXPECT_EQ(stamp, 25);
     EXPECT_EQ(presetStamp, 1);
-    EXPECT_EQ(secret, 8);
+    EXPECT_EQ(secret, 9);
     EXPECT_EQ(kItemTable[117].flags, 0x44u); // item 118
     EXPECT_EQ(sectionKey, 91);
     EXPECT_EQ(keyOnly, 40);
@@ -502,9 +502,9 @@ TEST(ItemTable, SymbolNumbers) {
         named += s.symbolId != 0;
     }
     // Names 10 to 483 cover 383 items; the interface's control symbols bind
-    // 354 more (our own binding data, docs/build-data.md).
+    // 353 more (our own binding data, docs/build-data.md).
     if (kItemControlBindingsPresent) {
-        EXPECT_EQ(named, 737);
+        EXPECT_EQ(named, 736);
     } else {
         EXPECT_EQ(named, 383);
     }

@@ -342,6 +342,33 @@ TEST_F(UiTextFilterTest, AsciiOnlyRefusesBlankHyphenAndAccents) {
     }
 }
 
+// A character the description's string kind does not allow is refused with
+// the notice that says what the box takes; control keys always pass.
+TEST_F(UiTextFilterTest, EachStringKindRefusesWhatItDoesNotAllowAndSaysWhy) {
+    struct Case {
+        WORD kind;
+        WCHAR c;
+        WORD notice;
+    } cases[] = {
+        {kDscStringNumeric | kDscStringPassword, u'7', 0},
+        {kDscStringNumeric | kDscStringPassword, u'a', kUiNoticeDigitsOnly},
+        {kDscStringNumeric | kDscStringPassword, u'\u660E', kUiNoticeDigitsOnly},
+        {kDscStringNumeric, u'.', kUiNoticeDigitsOnly},
+        {kDscStringAscii, u'q', 0},
+        {kDscStringAscii, u'\u5C71', kUiNoticeLettersDigitsOnly},
+        {kDscStringAscii | kDscStringPassword, u'\u3042', kUiNoticeLettersDigitsOnly},
+        {kDscStringMultiByte, u'\u5C71', 0},
+        {kDscStringAscii, WCHAR{0x16}, 0}, // Ctrl+V reaches the paste
+        {kDscStringNumeric, WCHAR{8}, 0},
+    };
+    for (const Case& k : cases) {
+        Make(k.kind, 33);
+        EXPECT_EQ(UiTextKeyRefusal(&control_, k.c), k.notice) << k.kind << " " << int{k.c};
+        EXPECT_EQ(UiFilterTextKey(ctx, &control_, k.c) == FALSE, k.notice != 0)
+            << k.kind << " " << int{k.c};
+    }
+}
+
 TEST_F(UiTextFilterTest, ByteLengthInTheAnsiCodePageBoundsTheText) {
     zelp::platform::MachineFacts facts;
     facts.codePage = 932;

@@ -3,6 +3,7 @@
 // focus leaves, and the limits, trimming, line breaks, password and byte
 // cut of text edits.
 #include "platform/kernel/machine.h"
+#include "platform/kernel/utf.h"
 #include "settings/item_access.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
@@ -319,6 +320,48 @@ TEST_F(UiEditKindsTest, DoubleByteTextCutAtTheByteLimit) {
     UiTextEditCommand(ctx, page, &c, MAKEWPARAM(0, EN_CHANGE), 0);
     // A, B and three double-byte characters make 8 bytes; the fourth is left out whole.
     EXPECT_EQ(ItemText(kItemUserCode), u"AB\u660E\u671D\u660E");
+}
+
+// Typing on into a full text edit: each keystroke reaches the edit, which
+// notifies the change, and the page refresh follows.  A full edit keeps its
+// text and its caret; text put in the middle keeps what is around it.
+TEST_F(UiEditKindsTest, FullTextEditTakesNoMoreAndKeepsTheCaret) {
+    zelp::platform::MachineFacts facts = zelp::platform::Facts();
+    facts.codePage = 932;
+    machine.SetFacts(facts);
+    struct Case {
+        const char16_t* typed;
+        WPARAM caretFrom; // where typing starts (the text's end when past it)
+        const char16_t* before;
+        const char16_t* want;
+        DWORD caret;
+    } cases[] = {
+        {u"\u5C71\u7530\u592A\u90CE\u82B1\u5B50", 99, u"", u"\u5C71\u7530\u592A\u90CE", 4},
+        {u"ABCDEFGHIJ", 99, u"", u"ABCDEFGH", 8},
+        {u"A\u3042\u3044\u3046\u3048\u304A", 99, u"", u"A\u3042\u3044\u3046", 4},
+        {u"\u3042\u3044", 1, u"ABCDEF", u"A\u3042BCDEF", 2},
+        {u"X", 2, u"ABCDEFGH", u"ABCDEFGH", 2},
+    };
+    for (const Case& k : cases) {
+        ControlRecord c = Edit(kNameEdit, kItemUserCode, 0); // 9 bytes: 8 and a terminator
+        StgSetItemText(ctx, c.item, k.before);
+        UiRefreshTextEdit(ctx, page, &c);
+        SendMessageW(c.hwnd, EM_SETSEL, k.caretFrom, static_cast<LPARAM>(k.caretFrom));
+        for (const char16_t* t = k.typed; *t != 0; ++t) {
+            SendMessageW(c.hwnd, WM_CHAR, *t, 0);
+            UiTextEditCommand(ctx, page, &c, MAKEWPARAM(0, EN_CHANGE), 0);
+            UiRefreshTextEdit(ctx, page, &c);
+        }
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(c.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        const std::string row = zelp::platform::Utf8Shown(k.typed);
+        EXPECT_EQ(Text(c.hwnd), k.want) << row;
+        EXPECT_EQ(ItemText(kItemUserCode), k.want) << row;
+        EXPECT_EQ(start, k.caret) << row;
+        EXPECT_EQ(end, k.caret) << row;
+    }
 }
 
 } // namespace

@@ -88,7 +88,9 @@ TEST(UiPageTable, StaticColumns) {
             }
         }
     }
-    EXPECT_EQ(shownWhileHidden, 41);
+    // The lengths of the custom-size and margin dialogs; counts
+    // (copies, zoom, the scale dialog's percentages) are no lengths.
+    EXPECT_EQ(shownWhileHidden, 36);
 }
 
 } // namespace

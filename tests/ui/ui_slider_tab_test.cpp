@@ -168,6 +168,43 @@ TEST_F(UiSliderTest, LengthSpinFollowsTheUnitSwitch) {
     EXPECT_EQ(Option(spin), static_cast<LONG_PTR>(StgDisplayToItem(ctx, 0, 101)));
 }
 
+// A spin steps its edit's value in the edit's own unit: every spin of the
+// page table is a length exactly when its edit is one, and the arrows of a
+// count (copies, zoom) move it by one, however the press ends.
+TEST_F(UiSliderTest, EverySpinStepsInItsEditsUnit) {
+    int spins = 0;
+    for (PageRecord& p : Pages()) {
+        for (SHORT i = 0; p.controls != nullptr && i < p.controlCount; ++i) {
+            ControlRecord& spin = p.controls[i];
+            if ((spin.kind != 23 && spin.kind != 81) || spin.buddyId == 0)
+                continue;
+            ++spins;
+            const ControlRecord* edit = StgFindControl(Pages(), &p, spin.buddyId);
+            ASSERT_NE(edit, nullptr) << p.pageId << " " << spin.controlId;
+            EXPECT_EQ(spin.flags & kLength, edit->flags & kLength)
+                << "page " << p.pageId << " spin " << spin.controlId;
+            if ((edit->flags & kLength) != 0)
+                continue;
+            ControlRecord bar = Bar(spin.kind, u"ScrollBar", SBS_VERT);
+            bar.flags = spin.flags;
+            bar.buddyId = 0;
+            for (const WPARAM code : {SB_LINEUP, SB_LINEDOWN}) {
+                StgWriteOption(ctx, bar.item, 50);
+                UiFillSpin(ctx, page, &bar);
+                UiSpinMessage(ctx, page, &bar, WM_VSCROLL, code,
+                              reinterpret_cast<LPARAM>(bar.hwnd));
+                // The release ends the press before the page refresh has
+                // moved the bar: it must not write the old position back.
+                UiSpinMessage(ctx, page, &bar, WM_VSCROLL, SB_ENDSCROLL,
+                              reinterpret_cast<LPARAM>(bar.hwnd));
+                EXPECT_EQ(Option(bar), code == SB_LINEUP ? 51 : 49)
+                    << "page " << p.pageId << " spin " << spin.controlId;
+            }
+        }
+    }
+    EXPECT_GT(spins, 3);
+}
+
 TEST_F(UiSliderTest, TrackBarRangeCutTo16Bits) {
     UseRules("*FileVersion: 1.0\n*OpenUI *ZPD_IDC_EDIT_EDIT_MARGIN: Numeric\n"
              "*NumericValue: 0 \"8 0 3 65541 1\"\n*CloseUI\n");

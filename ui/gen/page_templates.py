@@ -214,9 +214,10 @@ PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805, 2621, 3199}
 # binding pictures, "Preset:" the preset choice (and the name edit that
 # takes its place while a preset is edited), the presets dialog's "Settings:"
 # the settings summary; the basic page's "Scale" check box its scaling
-# list, beside it.
+# list, beside it; the quality page's "Toner saving" check box the list of
+# how much toner is saved, beside it.
 # The texts of a label's value stand beside it too: text -> label.
-LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470, 2149: 2148, 2069: 2070,
+LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470, 2149: 2148, 2069: 2070, 2405: 2135,
             2615: 2614, 2616: 2614, 2620: 2619, 2621: 2619, 3168: 3167,
             # the user font dialog's "Printer font:" heads the printer's fonts
             2289: 2384}

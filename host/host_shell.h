@@ -1,0 +1,53 @@
+// What the commands share for a user at a shell: the words of a setting's
+// values, job numbers for job files, the device sheet's store of the
+// installed options, and how much a print tells.
+#pragma once
+
+#include "host/host.h"
+
+#include <string>
+#include <vector>
+
+struct ItemNode;
+
+namespace zelp::host {
+
+// One option of a number item with every word that names it: its own word
+// (NamedOption::keyword, unique within the setting: the description's word
+// for it, such as "UP2T" or "A4", else the word the job sends when no other
+// option of the setting sends it too) and the word the job sends for it
+// ("2", "LANDSCAPE"), which several options may share.
+struct WordedOption : NamedOption {
+    std::string jobWord;
+};
+std::vector<WordedOption> WordedOptionsOf(SettingContext* ctx, const ItemRecord* record);
+
+// The description's word for the option (its constant's name) of a node
+// ("UP2T" for IDB_NUPTYPE_3), following an Identity node to its target; ""
+// when the description gives none.
+std::string DescriptionOptionWord(SettingContext* ctx, const ItemNode* node, const char* constant);
+
+// Whether an operand is a job number as job list shows it (no file of this
+// host has that name); ReadJobFile reads the job's spool file for it.
+bool IsJobId(const std::string& operand);
+
+// The printer whose name the operands from NAME on make when joined with
+// blanks (NAME given unquoted), or "".
+std::string UnquotedPrinterName(const std::string& name);
+
+// Opens printer NAME through a handle that may change it (as the device
+// sheets do) with its settings fully loaded; on failure prints why ("...;
+// nothing stored") and returns null with exitCode set.
+SettingContext* OpenPrinterToChange(const std::string& name, HANDLE* printer, int* exitCode);
+// Stores the settings as pressing OK on the device sheets does (the device
+// items and font lists); false when the printer's store refuses them.
+bool CommitDeviceSheet(SettingContext* ctx);
+
+// Whether the document events of a job and the interface library's answers
+// are printed as they are raised (they are, unless a print asks for its one
+// line a job).
+void ShowDocumentEvents(bool shown);
+
+extern const HostVerb kDeviceSetVerb;
+
+} // namespace zelp::host

@@ -1,0 +1,15 @@
+// What a public device-mode field takes, in the words of the commands that
+// set one by name.
+#pragma once
+
+#include "settings/setting_context.h"
+
+#include <string>
+
+namespace zelp::host {
+
+// Why a public device-mode field does not take value ("dmScale takes a
+// number from 1 to 1000"), or "" when the value lies in its range.
+std::string PublicFieldRangeRefusal(SettingContext* ctx, const ItemRecord* record, LONG_PTR value);
+
+} // namespace zelp::host

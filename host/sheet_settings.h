@@ -1,0 +1,53 @@
+// What the property sheets let a user set, found as the sheets find it: the
+// setting items bound to the controls of the sheets' pages and of the
+// dialogs their buttons open, each with the text its page labels it with;
+// and the installed options of the device sheet.
+#pragma once
+
+#include "host/host.h"
+
+#include "settings/option_check_table.h"
+
+#include <string>
+#include <vector>
+
+namespace zelp::host {
+
+// A setting a page of a sheet offers.
+struct SheetSetting {
+    ItemRecord* record = nullptr;
+    WORD page = 0;
+    WORD control = 0;
+    std::string label; // "Paper Size", "Two-sided": the page's text for it, or ""
+};
+
+// The document sheet's settings (its pages and the dialogs opened from
+// them) that the device mode holds, in page order, each once.
+std::vector<SheetSetting> DocumentSheetSettings(SettingContext* ctx);
+
+// One installed option of the device sheet: a row of its option list
+// (installed or not), or a setting of the device items the device page
+// offers (the memory).
+struct InstalledOption {
+    std::string name;                    // the word a command takes: "Duplex", "zdmPrinterMemory"
+    std::string label;                   // "Duplex Unit", "Total Memory"
+    const OptionCheckRow* row = nullptr; // a row of the option list, or null
+    ItemRecord* record = nullptr;        // a device setting, or null
+};
+std::vector<InstalledOption> InstalledOptions(SettingContext* ctx);
+// The installed option a word names (in any case), or null.
+const InstalledOption* FindInstalledOption(const std::vector<InstalledOption>& options,
+                                           const std::string& word);
+// Whether the option list row is installed now.
+bool IsRowInstalled(SettingContext* ctx, const OptionCheckRow* row);
+
+// Why a --set of the item cannot reach a device mode (an installed option
+// or another item the printer keeps apart from it), with the command that
+// sets it instead; "" for an item of the device mode.
+std::string NotInDevmodeText(SettingContext* ctx, const ItemRecord* record,
+                             const std::string& name);
+
+// A page's text without its accelerator mark and closing colon.
+std::string LabelText(const std::u16string& text);
+
+} // namespace zelp::host

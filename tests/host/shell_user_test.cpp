@@ -1,0 +1,190 @@
+// A printer user at a shell with the habits of lp, lpstat, lpoptions and
+// lpadmin: the words they type get a hint, job numbers stand for job files,
+// a print says one line, an installed option is set from the shell, and a
+// job of three copies, two-sided, A3, two pages a sheet is printed by the
+// settings' words alone.
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+using zelp::test::AddSamplePrinter;
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace shell_user_test {
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+const std::string kJob1 = "C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL";
+
+class ShellUserTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add = AddSamplePrinter();
+        ASSERT_EQ(add.status, 0) << add.both();
+    }
+};
+
+// The words of lp -o, lpadmin and rm are told the settings and commands
+// that do the same here; they are not taken.
+TEST_F(ShellUserTest, CupsWordsAreAnsweredWithTheSettingsThatDoTheSame) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{"devmode", kPrinter, "--set", "sides=two-sided-long-edge"}, "zdmFuncSelectDuplex=on"},
+        {{"print", kPrinter, "--set", "media=A3"}, "dmPaperSize=A4"},
+        {{"devmode", kPrinter, "--set", "number-up=2"}, "zdmNUPType=UP2"},
+        {{"options", kPrinter, "sides"}, "zdmDuplexType=LEFT"},
+        {{"printer", "remove", kPrinter}, "(did you mean 'printer delete'?)"},
+        {{"printer", "rm", kPrinter}, "(did you mean 'printer delete'?)"},
+        {{"printer", "del", kPrinter}, "(did you mean 'printer delete'?)"},
+    };
+    for (const Case& c : cases) {
+        const HostResult r = RunHost(c.args);
+        EXPECT_NE(r.status, 0) << c.args[1];
+        EXPECT_NE(r.err.find(c.told), std::string::npos) << c.args[1] << "\n" << r.err;
+    }
+}
+
+// A job number as job list shows it stands for the job's spool file; a
+// machine path the shell took the backslashes of is told so.
+TEST_F(ShellUserTest, JobNumbersStandForTheirJobFiles) {
+    ASSERT_EQ(RunHost({"print", kPrinter}).status, 0);
+    const HostResult byFile = RunHost({"job", "decode", kJob1});
+    ASSERT_EQ(byFile.status, 0) << byFile.both();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"job", "decode", "1"},
+          {"job", "header", "1"},
+          {"job", "render", "1", "--out", machine.root() + "/page.png"}}) {
+        const HostResult r = RunHost(args);
+        EXPECT_EQ(r.status, 0) << args[1] << "\n" << r.both();
+    }
+    EXPECT_EQ(RunHost({"job", "decode", "1"}).out.substr(0, 200), byFile.out.substr(0, 200));
+    const HostResult missing = RunHost({"job", "decode", "28"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no job 28"), std::string::npos) << missing.err;
+    const HostResult lost = RunHost({"job", "decode", "C:WindowsSystem32spoolPRINTERS00001.SPL"});
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_NE(lost.err.find("loses its backslashes to the shell: quote it"), std::string::npos)
+        << lost.err;
+}
+
+// A print says one line a job, as lp does; --verbose adds the pages and the
+// document events, --quiet leaves nothing but errors.
+TEST_F(ShellUserTest, PrintSaysOneLineAJob) {
+    const HostResult plain = RunHost({"print", kPrinter, "--pages", "2"});
+    ASSERT_EQ(plain.status, 0) << plain.both();
+    EXPECT_EQ(plain.out, "job 1 spooled: 2 pages, " +
+                             plain.out.substr(24, plain.out.find(" bytes") - 24) + " bytes, on \"" +
+                             kPrinter + "\"; job file: " + kJob1 + "\n");
+    EXPECT_EQ(plain.err, "");
+    const HostResult verbose = RunHost({"print", kPrinter, "--verbose"});
+    EXPECT_NE(verbose.out.find("document event STARTDOC: 1\n"), std::string::npos) << verbose.out;
+    EXPECT_NE(verbose.out.find("page 1 of 1 sent"), std::string::npos) << verbose.out;
+    const HostResult quiet = RunHost({"print", kPrinter, "--quiet"});
+    EXPECT_EQ(quiet.status, 0) << quiet.both();
+    EXPECT_EQ(quiet.out + quiet.err, "");
+    const HostResult list = RunHost({"printer", "list"});
+    EXPECT_EQ(list.out.rfind("PRINTER", 0), 0u) << list.out;
+    EXPECT_NE(list.out.find("ATTRIBUTES\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("local"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("0x"), std::string::npos) << list.out;
+}
+
+// The installed options are set from the shell; a device mode does not hold
+// them, and a --set of one is refused instead of stored nowhere.
+TEST_F(ShellUserTest, InstalledOptionsAreSetFromTheShell) {
+    const HostResult apart =
+        RunHost({"devmode", kPrinter, "--set", "zdmSourceOptionTypeDuplex=on"});
+    EXPECT_EQ(apart.status, 1) << apart.both();
+    EXPECT_NE(apart.err.find("device set PRINTER Duplex=on"), std::string::npos) << apart.err;
+    EXPECT_EQ(apart.out.find("stored"), std::string::npos) << apart.out;
+
+    const HostResult before = RunHost({"options", kPrinter, "zdmFuncSelectDuplex"});
+    EXPECT_NE(before.out.find("    on (not allowed now; possible with Duplex installed"),
+              std::string::npos)
+        << before.out;
+    const HostResult set = RunHost({"device", "set", kPrinter, "Duplex=on"});
+    ASSERT_EQ(set.status, 0) << set.both();
+    EXPECT_NE(set.out.find("zdmSourceOptionTypeDuplex"), std::string::npos) << set.out;
+    EXPECT_NE(RunHost({"options", kPrinter}).out.find("\nDuplex/"), std::string::npos);
+    const HostResult after = RunHost({"options", kPrinter, "zdmFuncSelectDuplex"});
+    EXPECT_EQ(after.out.find("not allowed"), std::string::npos) << after.out;
+    const HostResult again = RunHost({"device", "set", kPrinter, "Duplex=on"});
+    EXPECT_NE(again.out.find("nothing to store"), std::string::npos) << again.out;
+    const HostResult unknown = RunHost({"device", "set", kPrinter, "Duplx=on"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("(did you mean 'Duplex'?)"), std::string::npos) << unknown.err;
+}
+
+// Three copies, two-sided, A3, two pages a sheet, by the settings' words.
+TEST_F(ShellUserTest, ThreeCopiesTwoSidedA3TwoUpByWordsAlone) {
+    ASSERT_EQ(RunHost({"device", "set", kPrinter, "Duplex=on"}).status, 0);
+    const HostResult print =
+        RunHost({"print", kPrinter, "--set", "dmCopies=3", "--set", "dmPaperSize=A3", "--set",
+                 "zdmFuncSelectDuplex=on", "--set", "zdmDuplexType=LEFT", "--set",
+                 "zdmFuncSelectNup=on", "--set", "zdmNUPType=UP2"});
+    ASSERT_EQ(print.status, 0) << print.both();
+    const HostResult header = RunHost({"job", "header", "1"});
+    ASSERT_EQ(header.status, 0) << header.both();
+    for (const char* line : {"@PJL SET COPIES = 3 ", "@PJL SET PAPER=A3", "@PJL SET NUP=2",
+                             "@PJL SET BINDING=LONGEDGE"})
+        EXPECT_NE(header.out.find(line), std::string::npos) << line << "\n" << header.out;
+}
+
+// A printer's name is taken from its driver folder when it is left out; a
+// name with blanks given unquoted is one mistake with one exit code.
+TEST_F(ShellUserTest, PrinterNamesAsAShellGivesThem) {
+    const HostResult add =
+        RunHost({"printer", "add", "--driver-dir", ZELP_SOURCE_DIR "/data/sample-color", "--libs",
+                 ZELP_BINARY_DIR "/lib"});
+    ASSERT_EQ(add.status, 0) << add.both();
+    EXPECT_NE(RunHost({"printer", "list"}).out.find("ZELP Sample 186 C"), std::string::npos);
+    for (const char* verb : {"print", "options", "settings", "devmode"}) {
+        const HostResult r = RunHost({verb, "ZELP", "Sample", "186"});
+        EXPECT_EQ(r.status, 2) << verb << "\n" << r.both();
+        EXPECT_NE(r.err.find("quote a"), std::string::npos) << verb << "\n" << r.err;
+    }
+}
+
+// Messages that say what was done: a font list's slot is told as a list, not
+// as the number that stands for it in memory.
+TEST_F(ShellUserTest, SettingsShowNoNumbersOfMemory) {
+    const HostResult r = RunHost({"settings", kPrinter, "zdmFontTable"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_TRUE(r.out.find("(a list held in memory)") != std::string::npos ||
+                r.out.find("(none)") != std::string::npos)
+        << r.out;
+    EXPECT_FALSE(std::regex_search(r.out, std::regex("zdmFontTable +[0-9]{4,}"))) << r.out;
+}
+
+// A user named anew is an administrator unless --no-admin says not; --admin
+// makes the root's user one again.
+TEST(ShellUserMachineTest, AUserNamedAnewIsAnAdministratorAgain) {
+    zelp::test::TempMachine scratch;
+    const std::string root = scratch.root() + "/other";
+    const std::vector<std::string> env = {"ZELP_MACHINE=" + root};
+    ASSERT_EQ(RunHost({"machine", "init", root, "--no-admin"}).status, 0);
+    EXPECT_EQ(RunHost({"machine", "show"}, env).out.find("(administrator)"), std::string::npos);
+    const HostResult named = RunHost({"machine", "init", root, "--user", "Ann"});
+    ASSERT_EQ(named.status, 0) << named.both();
+    EXPECT_NE(named.out.find("(user Ann, an administrator)"), std::string::npos) << named.out;
+    EXPECT_NE(RunHost({"machine", "show"}, env).out.find("Ann (administrator)"), std::string::npos);
+    ASSERT_EQ(RunHost({"machine", "init", root, "--no-admin"}).status, 0);
+    ASSERT_EQ(RunHost({"machine", "init", root, "--admin"}).status, 0);
+    EXPECT_NE(RunHost({"machine", "show"}, env).out.find("Ann (administrator)"), std::string::npos);
+    EXPECT_EQ(RunHost({"machine", "init", root, "--admin", "--no-admin"}).status, 2);
+}
+
+} // namespace
+
+} // namespace shell_user_test
