@@ -1,33 +1,33 @@
 #!/bin/bash
-# The control matrix's share of the test run: the seconds each test took in
-# the build's last ctest run (ctest keeps them in
-# Testing/Temporary/CTestCostData.txt), summed for the matrix's tests, for
-# the other journeys (label "road", which the sanitizer run leaves out) and
-# for all tests, with the ratios.  The figures are wall seconds of single
-# tests, so the ratio holds however many tests ran at once.
+# The control matrix's share of a road run: the processor seconds (user and
+# system, of the tests and every program they start) of the matrix's tests
+# and of the other journeys of label "road", run one after the other, with
+# the ratio, and the matrix's own figures (controls, choices, played).
 #
-#   bench/matrix_share.sh [BUILD_DIR]
+#   bench/matrix_share.sh [BUILD_DIR] [JOBS]
 #
-# Run the whole suite first (ctest --test-dir build -j 8); pin it to two
-# cores for CI's figure: taskset -c 0,1 ctest --test-dir build -j 4.
+# Processor seconds hold however many tests run at once, so the figures say
+# what the matrix costs CI's two cores.  The sanitizer run leaves label
+# "road" out, so this is the matrix's whole cost.
 set -eu
 build=${1:-build}
-cost=$build/Testing/Temporary/CTestCostData.txt
-[ -f "$cost" ] || { echo "no test times in $cost: run ctest first" >&2; exit 1; }
-roads=$(ctest --test-dir "$build" -N -L '^road$' | sed -n 's/^ *Test *#[0-9]*: //p')
-awk -v roads="$roads" '
-BEGIN { n = split(roads, list, "\n"); for (i = 1; i <= n; i++) road[list[i]] = 1 }
-/^---/ { exit }
-NF >= 3 {
-    all += $3; tests++
-    if ($1 ~ /ControlMatrix/) { matrix += $3; matrixTests++ }
-    else if ($1 in road) { other += $3; otherTests++ }
+jobs=${2:-4}
+[ -x "$build/bin/zelp_journeys_tests" ] || { echo "build $build first (the tests)" >&2; exit 1; }
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+# Processor seconds of the children of a subshell that runs the command.
+cpu_seconds() {
+  ( "$@" >>"$log" 2>&1 || true; times ) | tail -1 | awk '
+    function secs(t,  m) { m = t; sub(/m.*/, "", m); sub(/^[0-9]+m/, "", t); sub(/s$/, "", t); return m * 60 + t }
+    { printf "%.1f", secs($1) + secs($2) }'
 }
-END {
-    if (all == 0) { print "no test times"; exit 1 }
-    printf "control matrix: %d tests, %.0f s\n", matrixTests, matrix
-    printf "other journeys: %d tests, %.0f s\n", otherTests, other
-    printf "all tests:      %d tests, %.0f s\n", tests, all
-    printf "matrix share of all: %.1f %%; journeys and matrix (left out of the sanitizer run): %.1f %%\n",
-           100 * matrix / all, 100 * (matrix + other) / all
-}' "$cost"
+
+matrix=$(cpu_seconds ctest --test-dir "$build" -j "$jobs" -V -L '^road$' -R ControlMatrix)
+other=$(cpu_seconds ctest --test-dir "$build" -j "$jobs" -L '^road$' -E ControlMatrix)
+grep -o 'matrix [a-z_]*: .*' "$log" | sort -u || true
+awk -v m="$matrix" -v o="$other" 'BEGIN {
+  printf "control matrix: %.1f s of processor time\n", m
+  printf "other journeys: %.1f s of processor time\n", o
+  printf "matrix / other journeys: %.2f\n", (o > 0 ? m / o : 0)
+}'

@@ -12,13 +12,18 @@
 #include "tests/journeys/print_road.h"
 #include "tests/support/test_machine.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zelp::matrix_test {
@@ -137,36 +142,49 @@ struct Setting {
     std::vector<Choice> choices;
 };
 
+// A field of a line of "zelphost options --json" ("" when the line has none).
+inline std::string JsonField(const std::string& line, const std::string& name) {
+    const std::string key = "\"" + name + "\": ";
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos)
+        return "";
+    std::size_t from = at + key.size();
+    if (line[from] != '"')
+        return line.substr(from, line.find_first_of(",}", from) - from);
+    std::string text;
+    for (++from; from < line.size() && line[from] != '"'; ++from) {
+        if (line[from] == '\\' && from + 1 < line.size())
+            ++from;
+        text.push_back(line[from]);
+    }
+    return text;
+}
+
 inline std::map<int, Setting> ParseSettings(const std::string& json) {
     std::map<int, Setting> settings;
-    const std::regex head(
-        R"re(\{"id": (\d+), "name": "([^"]*)", "symbol": "([^"]*)", "value": (-?\d+)(?:, "minimum": (-?\d+), "maximum": (-?\d+))?)re");
-    const std::regex choice(
-        R"re(\{"value": (-?\d+), "keyword": "([^"]*)", "symbol": "([^"]*)", "text": "((?:[^"\\]|\\.)*)", "current": (true|false), "allowed": (true|false)\})re");
     std::istringstream in(json);
     Setting* at = nullptr;
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, head)) {
+        if (!JsonField(line, "id").empty()) {
             Setting s;
-            s.id = std::stoi(m[1].str());
-            s.name = m[2].str();
-            s.node = m[3].str();
-            s.value = std::stol(m[4].str());
-            if (m[5].matched) {
+            s.id = std::stoi(JsonField(line, "id"));
+            s.name = JsonField(line, "name");
+            s.node = JsonField(line, "symbol");
+            s.value = std::stol(JsonField(line, "value"));
+            if (!JsonField(line, "minimum").empty()) {
                 s.numeric = true;
-                s.minimum = std::stol(m[5].str());
-                s.maximum = std::stol(m[6].str());
+                s.minimum = std::stol(JsonField(line, "minimum"));
+                s.maximum = std::stol(JsonField(line, "maximum"));
             }
             at = &(settings[s.id] = s);
-        } else if (at != nullptr && std::regex_search(line, m, choice)) {
+        } else if (at != nullptr && !JsonField(line, "value").empty()) {
             Choice c;
-            c.value = std::stol(m[1].str());
-            c.keyword = m[2].str();
-            c.symbol = m[3].str();
-            c.text = m[4].str();
-            c.current = m[5].str() == "true";
-            c.allowed = m[6].str() == "true";
+            c.value = std::stol(JsonField(line, "value"));
+            c.keyword = JsonField(line, "keyword");
+            c.symbol = JsonField(line, "symbol");
+            c.text = JsonField(line, "text");
+            c.current = JsonField(line, "current") == "true";
+            c.allowed = JsonField(line, "allowed") == "true";
             at->choices.push_back(c);
         }
     }
@@ -220,6 +238,94 @@ inline std::vector<SilentRow> ReadSilentRows(std::vector<std::string>* faults) {
     return rows;
 }
 
+// One "zelphost run -" program playing the matrix's commands one after
+// another: each command still runs as a fresh program (the run forks it),
+// while the program starts once.  Between two commands the program waits
+// and holds no file of the machine open, so the machine may be put back.
+class HostSession {
+  public:
+    HostSession() {
+        int in[2] = {-1, -1}, out[2] = {-1, -1};
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+            return;
+        }
+        const std::string program = std::string(ZELP_BINARY_DIR) + "/bin/zelphost";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("run"),
+                        const_cast<char*>("-"), nullptr};
+        const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        toHost_ = in[1];
+        fromHost_ = out[0];
+        if (failed != 0) {
+            ADD_FAILURE() << "cannot run " << program << ": " << std::strerror(failed);
+            pid_ = -1;
+        }
+    }
+    ~HostSession() {
+        close(toHost_);
+        if (pid_ > 0) {
+            int status = 0;
+            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        close(fromHost_);
+    }
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    // Runs one command; its exit code and its output (standard error in it).
+    test::HostResult Run(const std::vector<std::string>& args) {
+        test::HostResult r;
+        std::string line;
+        for (const std::string& word : args)
+            line += (line.empty() ? "'" : " '") + Quoted(word) + "'";
+        line += "\n";
+        if (pid_ <= 0 || write(toHost_, line.data(), line.size()) != ssize_t(line.size())) {
+            r.err = "[test] the run program does not take commands";
+            return r;
+        }
+        static constexpr std::string_view kExit = "@@ exit ";
+        std::string text;
+        char buffer[8192];
+        std::size_t mark = std::string::npos;
+        while (mark == std::string::npos || text.find('\n', mark) == std::string::npos) {
+            const ssize_t n = read(fromHost_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                r.err = "[test] the run program ended: " + text;
+                return r;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+            mark = text.rfind(kExit);
+        }
+        r.status = std::atoi(text.c_str() + mark + kExit.size());
+        const std::size_t first = text.find('\n') + 1; // after the command's own line
+        r.out = text.substr(first, mark - first);
+        return r;
+    }
+
+  private:
+    // A word inside single quotes: a quote in it closes, is given in double
+    // quotes and opens again.
+    static std::string Quoted(const std::string& word) {
+        std::string out;
+        for (char c : word)
+            out += c == '\'' ? std::string("'\"'\"'") : std::string(1, c);
+        return out;
+    }
+    pid_t pid_ = -1;
+    int toHost_ = -1, fromHost_ = -1;
+};
+
 // The machine's files as they were after set-up, put back before each
 // case, so that every case starts from the same printer: files the cases
 // write (the registry, the printer's settings files, spooled jobs) are
@@ -257,6 +363,27 @@ class MachineSnapshot {
             test::WriteHostFile(path, file.bytes);
             file.written = std::filesystem::last_write_time(path, ec);
         }
+    }
+
+    // Whether a file of the machine differs from the snapshot, but for the
+    // files named (a case's own) and those every reader touches (the
+    // store's shared-memory index, the lock objects).
+    bool Touched(const std::set<std::string>& own) const {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root_)) {
+            const std::string path = e.path().string();
+            if (!e.is_regular_file() || kept_.contains(path) || own.contains(path) ||
+                path.ends_with("-shm") || path.find("/objects/") != std::string::npos)
+                continue;
+            const auto file = files_.find(path);
+            if (file == files_.end() ||
+                std::filesystem::file_size(path, ec) != file->second.bytes.size())
+                return true;
+            if (std::filesystem::last_write_time(path, ec) != file->second.written &&
+                test::ReadHostFile(path) != file->second.bytes)
+                return true;
+        }
+        return false;
     }
 
   private:

@@ -48,27 +48,28 @@ const std::set<int> kInPlaceButtons = {1,    2,    2034, 2076, 2093, 2107, 2119,
                                        2161, 2176, 2386, 2406, 2721, 2993, 3013, 3020};
 // What a text box is given: digits, which every text box takes.
 constexpr const char* kTypedText = "1234";
-// Cases of each page that run again on a Japanese machine.
+// What the sheet says of the steps left when it closed on OK.
+constexpr const char* kLeftOver = "the sheet closed before this step was played";
+// Cases of each page that run again on a Japanese machine: every
+// kJapaneseEvery-th case whose job changed, at most kJapaneseCases a page.
 constexpr std::size_t kJapaneseCases = 3;
+constexpr std::size_t kJapaneseEvery = 5;
 
+// A sheet of a sample: its pages and the dialogs their buttons open.
 struct Shard {
     Sample sample;
     bool device;
-    int page;
 };
 
 std::string ShardName(const Shard& s) {
-    return std::string(SampleName(s.sample)) + (s.device ? "_device_" : "_document_") +
-           std::to_string(s.page);
+    return std::string(SampleName(s.sample)) + (s.device ? "_device" : "_document");
 }
 
 std::vector<Shard> Shards() {
     std::vector<Shard> shards;
     for (const Sample sample : {Sample::kMono, Sample::kColour}) {
-        for (int page : kDocumentPages)
-            shards.push_back({sample, false, page});
-        for (int page : kDevicePages)
-            shards.push_back({sample, true, page});
+        shards.push_back({sample, false});
+        shards.push_back({sample, true});
     }
     return shards;
 }
@@ -82,6 +83,8 @@ struct Case {
     std::vector<std::string> lines; // command lines it sends (empty: none known)
     std::string prefix;             // a numeric setting's line, without its value
     std::string text;               // typed text the job must carry
+    std::string word;               // the choice's word, for a person reading a fault
+    int page = 0;                   // the index of the sheet's page it is made on
 };
 
 // The value maps (settings/data/item_value_maps.tsv), first lists: each
@@ -138,7 +141,7 @@ class Matrix {
     }
 
     zelp::test::HostResult Run(const std::vector<std::string>& args) const {
-        return zelp::test::RunHost(args);
+        return session_.Run(args);
     }
     std::string Path(const std::string& leaf) const { return machine_.root() + "/c/" + leaf; }
 
@@ -180,46 +183,40 @@ class Matrix {
         }
         const std::size_t from = offered + kOffered.size();
         std::istringstream pages(r.out.substr(from, r.out.find('\n', from) - from));
-        int index = 0;
         for (std::string word; pages >> word;) {
-            if (std::isdigit(static_cast<unsigned char>(word[0])) == 0)
-                continue;
-            offered_.push_back(std::atoi(word.c_str()));
-            if (offered_.back() == shard_.page)
-                pageIndex_ = index;
-            ++index;
+            if (std::isdigit(static_cast<unsigned char>(word[0])) != 0)
+                offered_.push_back(std::atoi(word.c_str()));
         }
         snapshot_.Take(machine_.root());
-        return !base_.bytes.empty() && pageIndex_ >= 0;
+        if (!shard_.device)
+            printed_[zelp::test::ReadHostFile(Path("out.dm"))] = base_;
+        return !base_.bytes.empty() && !offered_.empty();
     }
 
     const std::vector<int>& Offered() const { return offered_; }
 
-    // The cases of the shard's page, and of the dialogs its buttons open
-    // that no page before it opens (each dialog is played once a sample).
+    // The cases of every page of the sheet, and of the dialogs their
+    // buttons open (each dialog played from the first page that opens it).
     std::vector<Case> Cases() {
         std::vector<Case> cases;
-        const std::vector<Control> controls = PageControls(shard_.page);
-        AddCases(controls, Survey(pageIndex_, "").counts, std::to_string(shard_.page), "", cases);
-        if (shard_.device)
-            return cases;
-        std::set<int> earlier;
-        for (std::size_t i = 0; i < offered_.size() && offered_[i] != shard_.page; ++i) {
-            for (const Control& c : PageControls(offered_[i]))
-                if (OpensDialog(c))
-                    earlier.insert(Survey(static_cast<int>(i), ButtonStep(c.id)).dialog);
-        }
-        for (const Control& c : controls) {
-            if (!OpensDialog(c))
+        for (int index = 0; index < static_cast<int>(offered_.size()); ++index) {
+            const int page = offered_[index];
+            const std::vector<Control> controls = PageControls(page);
+            AddCases(controls, Survey(index, "").counts, std::to_string(page), "", index, cases);
+            if (shard_.device)
                 continue;
-            const Surveyed seen = Survey(pageIndex_, ButtonStep(c.id));
-            if (seen.dialog == 0 || earlier.contains(seen.dialog) ||
-                std::find(dialogs_.begin(), dialogs_.end(), seen.dialog) != dialogs_.end())
-                continue;
-            dialogs_.push_back(seen.dialog);
-            AddCases(PageControls(seen.dialog), seen.counts,
-                     std::to_string(shard_.page) + "/" + std::to_string(seen.dialog),
-                     ButtonStep(c.id), cases);
+            for (const Control& c : controls) {
+                if (!OpensDialog(c))
+                    continue;
+                const Surveyed seen = Survey(index, ButtonStep(c.id));
+                if (seen.dialog == 0 ||
+                    std::find(dialogs_.begin(), dialogs_.end(), seen.dialog) != dialogs_.end())
+                    continue;
+                dialogs_.push_back(seen.dialog);
+                AddCases(PageControls(seen.dialog), seen.counts,
+                         std::to_string(page) + "/" + std::to_string(seen.dialog), ButtonStep(c.id),
+                         index, cases);
+            }
         }
         return cases;
     }
@@ -228,14 +225,17 @@ class Matrix {
     // with the reason.
     JobSeen Play(const Case& c, std::string* why) {
         snapshot_.Restore();
-        const std::string select = "select 0x3020 " + std::to_string(pageIndex_) + "\n";
+        const std::string select = "select 0x3020 " + std::to_string(c.page) + "\n";
+        // A dialog's OK may open a confirmation that takes one more OK; an
+        // OK left over when the sheet closed is no fault of the choice.
         std::string script =
-            select + c.opener + c.steps + (c.opener.empty() ? "" : "ok\n") + "ok\n";
+            select + c.opener + c.steps + (c.opener.empty() ? "" : "ok\nok\n") + "ok\n";
         zelp::test::WriteHostFile(Path("step.txt"), script);
         if (shard_.device) {
             zelp::test::HostResult r =
                 Run({"sheet", "device", printer_, "--script", Path("step.txt")});
-            if (r.status != 0 || r.out.find("result 1") == std::string::npos) {
+            if ((r.status != 0 && r.out.find(kLeftOver) == std::string::npos) ||
+                r.out.find("result 1") == std::string::npos) {
                 *why = "the device sheet did not close with OK: " + Tail(r.both());
                 return {};
             }
@@ -249,12 +249,13 @@ class Matrix {
         const zelp::test::HostResult r =
             Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
                  Path("step.txt"), "--out", Path("case.dm")});
-        if (r.status != 0 || r.out.find("result 1 (OK)") == std::string::npos) {
+        if ((r.status != 0 && r.out.find(kLeftOver) == std::string::npos) ||
+            r.out.find("result 1 (OK)") == std::string::npos) {
             *why = "the sheet did not close with OK: " + Tail(r.both());
             return {};
         }
         *why = Said(r.out);
-        return Print(Path("case.dm"));
+        return PrintOnce(Path("case.dm"), {Path("step.txt"), Path("case.dm")});
     }
 
     // Whether the job carries what the case's choice must send.
@@ -307,16 +308,30 @@ class Matrix {
         return text.size() > 600 ? text.substr(text.size() - 600) : text;
     }
 
+    // The job of a device mode: printed, or the job an equal device mode
+    // printed when the machine is as the snapshot left it (a job follows
+    // from the device mode and the machine alone).
+    JobSeen PrintOnce(const std::string& devmode, const std::set<std::string>& own) {
+        const std::string bytes = zelp::test::ReadHostFile(devmode);
+        const bool untouched = !snapshot_.Touched(own);
+        if (untouched && printed_.contains(bytes))
+            return printed_.at(bytes);
+        JobSeen job = Print(devmode);
+        if (untouched)
+            printed_[bytes] = job;
+        return job;
+    }
+
     JobSeen Print(const std::string& devmode) const {
         const zelp::test::HostResult r = Run({"print", printer_, "--devmode", devmode});
         EXPECT_EQ(r.status, 0) << r.both();
-        const std::size_t at = r.out.find("job file:");
+        constexpr std::string_view kJobFile = "job file: ";
+        const std::size_t at = r.out.find(kJobFile);
         if (r.status != 0 || at == std::string::npos)
             return {};
-        const std::size_t next = r.out.find('\n', at) + 1;
-        std::string host = r.out.substr(next, r.out.find('\n', next) - next);
-        host.erase(0, host.find_first_not_of(' '));
-        return ReadJob(host);
+        const std::size_t from = at + kJobFile.size();
+        const std::string path = r.out.substr(from, r.out.find('\n', from) - from);
+        return ReadJob(machine_.Host(std::u16string(path.begin(), path.end())));
     }
 
     std::vector<Control> PageControls(int page) const {
@@ -362,14 +377,15 @@ class Matrix {
         return seen;
     }
 
+    // Every setting's option list, asked once.
     const Setting* SettingOf(int item) {
-        if (!settings_.contains(item)) {
-            const zelp::test::HostResult r =
-                Run({"options", printer_, std::to_string(item), "--json"});
-            const std::map<int, Setting> one = ParseSettings(r.out);
-            settings_[item] = one.contains(item) ? one.at(item) : Setting{};
+        if (settings_.empty()) {
+            const zelp::test::HostResult r = Run({"options", printer_, "--all", "--json"});
+            EXPECT_EQ(r.status, 0) << r.both();
+            settings_ = ParseSettings(r.out);
         }
-        return settings_[item].id != 0 ? &settings_[item] : nullptr;
+        const auto at = settings_.find(item);
+        return at != settings_.end() ? &at->second : nullptr;
     }
 
     const NodeCommands* Node(const std::string& name) const {
@@ -405,7 +421,8 @@ class Matrix {
 
     // A list shows its first allowed options, as many as it has entries.
     void AddCases(const std::vector<Control>& controls, const std::map<int, int>& counts,
-                  const std::string& where, const std::string& opener, std::vector<Case>& cases) {
+                  const std::string& where, const std::string& opener, int page,
+                  std::vector<Case>& cases) {
         for (const Control& c : controls) {
             if (c.hidden || c.disabled || c.item < 0)
                 continue;
@@ -415,6 +432,7 @@ class Matrix {
                                     std::to_string(c.id) + "\t";
             auto add = [&](Case k) {
                 k.opener = opener;
+                k.page = page;
                 cases.push_back(std::move(k));
             };
             if (c.kind == kCheckBox) {
@@ -461,8 +479,8 @@ class Matrix {
                     if (!ch.allowed || shown-- <= 0)
                         continue;
                     Case k;
-                    k.key = key + std::to_string(ch.value) +
-                            (ch.keyword.empty() ? "" : " " + ch.keyword);
+                    k.key = key + std::to_string(ch.value);
+                    k.word = ch.keyword;
                     k.current = ch.current;
                     k.steps = k.current ? "" : ListStep(c, ch.value);
                     k.lines = OptionLines(s->node, ch.symbol.empty() ? ch.keyword : ch.symbol);
@@ -500,14 +518,14 @@ class Matrix {
             if (cases.size() > before)
                 ++controlCount;
         }
-        AddInstalledOptions(controls, where, cases);
+        AddInstalledOptions(controls, where, page, cases);
     }
 
     // The device sheet's installed options: the list picks an option, the
     // two radio buttons beside it say whether it is installed; each option
     // is set both ways.
     void AddInstalledOptions(const std::vector<Control>& controls, const std::string& where,
-                             std::vector<Case>& cases) {
+                             int page, std::vector<Case>& cases) {
         const auto list = std::find_if(controls.begin(), controls.end(), [](const Control& c) {
             return c.symbol == kInstalledOptionList;
         });
@@ -523,7 +541,9 @@ class Matrix {
                 Case k;
                 k.key = std::string(SampleName(shard_.sample)) + "\t" + where + "\t" +
                         std::to_string(list->id) + "+" + std::to_string(radio.id) + "\t" +
-                        std::to_string(ch.value) + " " + ch.text;
+                        std::to_string(ch.value);
+                k.word = ch.text;
+                k.page = page;
                 k.steps = "set " + std::to_string(list->id) + " " + std::to_string(ch.value) +
                           "\nclick " + std::to_string(radio.id) + "\n";
                 cases.push_back(k);
@@ -533,6 +553,7 @@ class Matrix {
 
     Shard shard_;
     const zelp::test::TempMachine& machine_;
+    mutable HostSession session_;
     std::string printer_;
     std::map<std::string, NodeCommands> nodes_;
     std::map<int, std::pair<int, long>> radios_;
@@ -540,9 +561,9 @@ class Matrix {
     std::map<int, Setting> settings_;
     std::vector<int> offered_;
     std::vector<int> dialogs_;
-    int pageIndex_ = -1;
     JobSeen base_;
     MachineSnapshot snapshot_;
+    std::map<std::string, JobSeen> printed_; // device mode -> its job, on the untouched machine
 };
 
 class ControlMatrix : public ::testing::TestWithParam<Shard> {};
@@ -556,6 +577,7 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         listed[row.key] = &row;
     std::vector<std::pair<Case, std::string>> sampled; // cases run again in Japanese
     std::map<std::string, int> silentBy;
+    std::map<int, std::size_t> changedOnPage, sampledOnPage;
     std::set<std::string> met;
     std::size_t played = 0, total = 0;
     int controls = 0;
@@ -563,11 +585,11 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         const zelp::test::TempMachine machine;
         Matrix matrix(shard, machine);
         ASSERT_TRUE(matrix.SetUp(Language::kEnglish));
-        const std::vector<int>& sheetPages =
+        EXPECT_EQ(
+            matrix.Offered(),
             std::vector<int>(shard.device ? std::begin(kDevicePages) : std::begin(kDocumentPages),
-                             shard.device ? std::end(kDevicePages) : std::end(kDocumentPages));
-        EXPECT_EQ(matrix.Offered(), sheetPages)
-            << "the sheet offers pages the matrix has no shard of";
+                             shard.device ? std::end(kDevicePages) : std::end(kDocumentPages)))
+            << "the sheet offers other pages than the matrix knows";
         const std::vector<Case> cases = matrix.Cases();
         controls = matrix.controlCount;
         total = cases.size();
@@ -592,23 +614,30 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
                 for (const std::string& l : c.lines)
                     wanted += " \"" + l + "\"";
                 faults.push_back("reaches no job: " + c.key +
+                                 (c.word.empty() ? "" : " (" + c.word + ")") +
                                  (wanted.empty() ? "" : " (wants" + wanted + ")") +
                                  (why.empty() ? "" : " [" + why + "]"));
             } else if (!reached) {
                 ++silentBy[row->second->reason];
             }
-            if (!c.current && !job.bytes.empty() &&
-                (played - 1) % std::max<std::size_t>(1, cases.size() / kJapaneseCases) == 0 &&
-                sampled.size() < kJapaneseCases)
+            // Every few changed jobs of each page run again in Japanese.
+            if (!c.current && !job.bytes.empty() && job.bytes != matrix.Base().bytes &&
+                changedOnPage[c.page]++ % kJapaneseEvery == 0 &&
+                sampledOnPage[c.page]++ < kJapaneseCases)
                 sampled.emplace_back(c, job.bytes);
         }
     }
-    // Rows of this shard's page that name no choice the page offers.
-    const std::string mine =
-        std::string(SampleName(shard.sample)) + "\t" + std::to_string(shard.page);
+    // Rows of this sheet's pages that name no choice the pages offer.
+    const std::vector<int>& pages =
+        std::vector<int>(shard.device ? std::begin(kDevicePages) : std::begin(kDocumentPages),
+                         shard.device ? std::end(kDevicePages) : std::end(kDocumentPages));
     for (const SilentRow& row : rows) {
-        if ((row.key.rfind(mine + "\t", 0) == 0 || row.key.rfind(mine + "/", 0) == 0) &&
-            !met.contains(row.key))
+        std::istringstream cells(row.key);
+        std::string sample;
+        int page = 0;
+        cells >> sample >> page;
+        if (sample == SampleName(shard.sample) &&
+            std::find(pages.begin(), pages.end(), page) != pages.end() && !met.contains(row.key))
             faults.push_back("row of line " + std::to_string(row.line) +
                              " names no choice in sight: " + row.key);
     }
@@ -636,7 +665,7 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ControlMatrix, ::testing::ValuesIn(Shards()),
+INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrix, ::testing::ValuesIn(Shards()),
                          [](const ::testing::TestParamInfo<Shard>& info) {
                              return ShardName(info.param);
                          });
