@@ -12,7 +12,7 @@
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
 #include "settings/text_convert.h"
-#include "ui/ui_bitmap.h"
+#include "uicommon/ui_bitmap_file.h"
 
 #include <cstring>
 

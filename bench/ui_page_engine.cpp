@@ -13,14 +13,14 @@
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_control_kinds2_impl.h"
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_strings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
-#include "ui/ui_control_binding.h"
+#include "uicommon/ui_control_binding.h"
 
 #include <benchmark/benchmark.h>
 

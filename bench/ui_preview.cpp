@@ -6,8 +6,8 @@
 #include "ui/ui_preview.h"
 #include "fuzz/support/fuzz_item_context.h"
 #include "platform/gdi/gdi_user.h"
+#include "settings/ui_control_state.h"
 #include "ui/ui_bitmap.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_picture.h"
 
 #include <benchmark/benchmark.h>

@@ -53,3 +53,18 @@ function(zelp_driver_library target)
   endif()
   zelp_warnings(${target})
 endfunction()
+
+# A unit of the settings layer (one folder each: settings/, description/,
+# config/, install/, modules/, uicommon/): a static, position-independent
+# library of the folder's own sources whose names stay hidden, so that each
+# driver library links a private copy.  The folder's CMakeLists.txt declares
+# what else the unit links.
+function(zelp_settings_unit target)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources} ${ARGN})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${target} PUBLIC zelpplatform)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  zelp_warnings(${target})
+endfunction()

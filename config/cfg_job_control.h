@@ -7,7 +7,7 @@
 #pragma once
 
 #include "config/cfg_job_control_interface.h"
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
 // File name of the component in the driver directory.

@@ -4,7 +4,7 @@
 // default settings file, and the repair of incomplete list entries.
 #pragma once
 
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
 // Module event raised when lists are copied: {source, target, flag}, the

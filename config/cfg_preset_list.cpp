@@ -18,7 +18,7 @@
 #include "settings/predicates_input.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
-#include "ui/ui_message_box.h"
+#include "settings/ui_message_box.h"
 
 #include <string>
 #include <vector>

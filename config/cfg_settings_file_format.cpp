@@ -8,12 +8,12 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_check.h"
 #include "config/cfg_stored_items.h"
-#include "modules/fm_events.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
@@ -22,8 +22,8 @@
 #include "settings/predicates_lock.h"
 #include "settings/private_devmode.h"
 #include "settings/text_convert.h"
+#include "settings/ui_message_box.h"
 #include "settings/vocab_tables.h"
-#include "ui/ui_message_box.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 // code of its value descriptor.
 #pragma once
 
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
 // Read modes of the storage-area read.

@@ -11,7 +11,7 @@
 // into a device mode must never be negative.
 #include "fuzz/support/fuzz_item_context.h"
 #include "modules/custom_size.h"
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/option_lists.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"

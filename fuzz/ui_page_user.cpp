@@ -15,8 +15,8 @@
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_binding.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -13,7 +13,7 @@
 #include "settings/public_field_ranges.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <cctype>
 #include <cerrno>

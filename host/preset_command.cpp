@@ -20,7 +20,7 @@
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/text_convert.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstdio>
 #include <string>

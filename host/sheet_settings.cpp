@@ -10,7 +10,7 @@
 #include "settings/predicates_model.h"
 #include "settings/setting_context.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <set>
 #include <strings.h>

@@ -12,8 +12,8 @@
 #include "platform/spooler/spooler.h"
 #include "platform/user/window_script.h"
 #include "settings/context_open.h"
-#include "ui/ui_message_box.h"
-#include "ui/ui_strings.h"
+#include "settings/ui_message_box.h"
+#include "uicommon/ui_strings.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -18,14 +18,14 @@
 #include "settings/neighbour_services.h"
 #include "settings/settings_block.h"
 #include "settings/text_convert.h"
+#include "settings/ui_control_state.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
-#include "ui/ui_strings.h"
 #include "ui/ui_tooltip.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -275,7 +275,10 @@ bool PlayHover(PageSession& s, const PageScriptStep& step, const std::vector<Pag
     SetCursorPos(p.x, p.y);
     ScreenToClient(s.window(), &p);
     UiShowControlTooltip(s.context(), control, s.window(), p.x, p.y);
-    return true;
+    // The mouse rests there until the tooltip's delay has passed.
+    const std::string delay = std::to_string(kUiTooltipDelay);
+    const PageScriptStep rest{step.line, "wait " + delay, "wait", {delay}};
+    return s.RunPlatformSteps({&rest}, why);
 }
 
 // The left button is held on control ID for MS of virtual time, then let
@@ -562,7 +565,10 @@ const std::vector<PageScriptAction>& Actions() {
          PlayPlatform},
         {"dump", 0, 0, "dump: the window tree into the log", PlayPlatform},
         {"set", 2, 2, "set ID VALUE: the user picks the option VALUE in control ID", PlaySet},
-        {"hover", 1, 1, "hover ID: the mouse rests over control ID (its tooltip)", PlayHover},
+        {"hover", 1, 1,
+         "hover ID: the mouse rests over control ID until its tooltip shows (1 s on the virtual "
+         "clock)",
+         PlayHover},
         {"hold", 2, 2, "hold ID MS: the left button held on control ID for MS ms", PlayHold},
         {"clickat", 3, 3, "clickat ID X Y: a click at a point of control ID", PlayClickAt},
         {"ok", 0, 0, "ok: OK (a sheet page: Apply, then close)", PlayClosing},

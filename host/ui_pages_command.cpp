@@ -11,11 +11,12 @@
 #include "settings/item_record.h"
 #include "settings/option_lists.h"
 #include "settings/setting_context.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_dispatch.h"
-#include "ui/ui_control_state.h"
-#include "ui/ui_strings.h"
+#include "ui/ui_page_refresh.h"
+#include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,10 +113,18 @@ int UiControlsRun(const HostArgs& args) {
         std::printf("id\tsymbol\tkind\titem\tnode\tvalue\thidden\tdisabled\n");
         for (SHORT c = 0; c < page->controlCount; ++c) {
             ControlRecord& control = page->controls[c];
-            const bool hidden =
-                StgComputeControlHide(ctx, control.ruleNode, control.controlId) != 0;
+            bool hidden = StgComputeControlHide(ctx, control.ruleNode, control.controlId) != 0 ||
+                          UiIsControlKeptFromSight(ctx, page, &control);
             const bool greyed =
                 control.ruleNode != nullptr && StgComputeControlGrey(ctx, page, &control) != 0;
+            // The picture shows the states the table tells: what the rules
+            // hide or grey, and what the template keeps out of sight.
+            if (control.hwnd != nullptr) {
+                if (hidden)
+                    ShowWindow(control.hwnd, SW_HIDE);
+                hidden = (GetWindowLongPtrW(control.hwnd, GWL_STYLE) & WS_VISIBLE) == 0;
+                EnableWindow(control.hwnd, greyed ? FALSE : TRUE);
+            }
             std::string item = "-";
             std::string value = "-";
             if (control.item != nullptr) {

@@ -8,7 +8,6 @@
 #include "description/desc_records.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "modules/fm_events.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
 #include "platform/gdi/gdi_user.h"
@@ -18,6 +17,7 @@
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
 #include "platform/user/window_picture.h"
+#include "settings/fm_events.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
@@ -25,11 +25,11 @@
 #include "settings/setting_context.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_bitmap.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_picture.h"
 #include "ui/ui_preview.h"
 #include "ui/ui_tray_labels.h"
+#include "uicommon/ui_control_binding.h"
 
 #include <cstdio>
 #include <cstdlib>

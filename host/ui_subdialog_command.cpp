@@ -10,7 +10,7 @@
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_file_dialog.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -24,7 +24,7 @@
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
 #include "settings/private_fields.h"
-#include "ui/ui_message_box.h"
+#include "settings/ui_message_box.h"
 
 #include <cstring>
 #include <memory>

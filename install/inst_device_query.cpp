@@ -15,7 +15,7 @@
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
-#include "ui/ui_message_box.h"
+#include "settings/ui_message_box.h"
 
 #include <cstdio>
 #include <cstring>

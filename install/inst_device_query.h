@@ -5,7 +5,7 @@
 #pragma once
 
 #include "install/inst_bidi_api.h"
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
 // Query kinds of InstQueryDevice (bits).

@@ -6,7 +6,7 @@
 // serve as the default file of a driver package or of a batch install.
 #pragma once
 
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
 inline constexpr const WCHAR* kInstScenarioSection = u"ScenarioInstallData";

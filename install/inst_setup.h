@@ -3,7 +3,7 @@
 // printer is initialised, connected, converted or used first.
 #pragma once
 
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
 // Set-up types (3 and 4 are not used).

@@ -6,7 +6,7 @@
 
 #include "config/cfg_custom_size_list.h"
 #include "description/desc_image.h"
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"

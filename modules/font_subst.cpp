@@ -4,7 +4,7 @@
 
 #include "config/cfg_font_lists.h"
 #include "modules/fm_callbacks.h"
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/settings_history.h"

@@ -16,8 +16,8 @@
 // in the window part.
 #pragma once
 
-#include "modules/fm_events.h"
 #include "platform/user/window.h"
+#include "settings/fm_events.h"
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
 

@@ -6,7 +6,7 @@
 // configuration store's.
 #pragma once
 
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 
 #include "platform/user/window.h"
 #include "settings/item_ids.h"

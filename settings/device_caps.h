@@ -7,7 +7,7 @@
 // changed.  They may refresh the context's table of custom paper sizes.
 #pragma once
 
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
 

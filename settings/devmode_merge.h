@@ -5,7 +5,7 @@
 // word which steps apply.
 #pragma once
 
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/item_validate.h" // kMergeKeepConstrained, kMergeClampScale
 #include "settings/setting_context.h"
 

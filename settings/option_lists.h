@@ -10,7 +10,7 @@
 #pragma once
 
 #include "description/desc_records.h"
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 #include "settings/ui_records.h"
 

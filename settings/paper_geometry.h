@@ -7,7 +7,7 @@
 // of the description.
 #pragma once
 
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
 

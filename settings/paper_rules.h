@@ -3,7 +3,7 @@
 // custom-size slots that follow a paper change.
 #pragma once
 
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
 // Output-paper codes (item 46): 1024 the same paper as the source, 1025 to

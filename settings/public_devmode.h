@@ -5,7 +5,7 @@
 // public fields and the items that follow them (resolution, duplex, media).
 #pragma once
 
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/setting_context.h"

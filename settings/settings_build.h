@@ -11,7 +11,7 @@
 // no permission, print-type lock) always stay the context's own.
 #pragma once
 
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
 // StgBuildSettingsBlock (context_steps.h) builds a new block for a load

@@ -1,8 +1,8 @@
 // The settings history of a context.
 #include "settings/settings_history.h"
 
-#include "modules/fm_events.h"
 #include "modules/fm_table.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 
 #include <cstring>

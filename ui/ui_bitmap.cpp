@@ -7,7 +7,7 @@
 #include "platform/kernel/module.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/window.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/gdi_user.h"
 #include "settings/setting_context.h"
+#include "uicommon/ui_bitmap_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,9 +52,6 @@ struct UiBitmapFileLayout {
 bool UiCheckBitmapFileHeader(const BYTE* data, std::size_t size, UiBitmapFileLayout* layout,
                              const char** why);
 
-// Opens a bitmap file for reading (wide-character name) when the 32-bit
-// value at offset 14 is 40: 1 with the open file, else 0 (nothing open).
-INT UiOpenBitmapFile(LPCWSTR path, HANDLE* file);
 // A bitmap file as a device-dependent bitmap of the display: the rows after
 // the colour table, a short file's missing rows zero; null (width and height
 // 0) when the file is refused or cannot be read.  `why`, when given, says

@@ -2,26 +2,26 @@
 // back, run the transactions, follow a preset the rules chose.
 
 #include "ui/ui_control_change.h"
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_window_workaround.h"
 #include "description/desc_image.h"
 #include "description/rule_evaluator.h"
-#include "modules/fm_events.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
 #include "platform/kernel/text.h"
 #include "platform/user/window_script.h"
+#include "settings/fm_events.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_refresh.h"
-#include "ui/ui_strings.h"
 #include "ui/ui_tooltip.h"
+#include "uicommon/ui_strings.h"
 
 namespace {
 

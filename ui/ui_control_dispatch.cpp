@@ -5,9 +5,9 @@
 #include <span>
 
 #include "modules/fm_table.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_kinds.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_page_hook.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/option_lists.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_kinds2_impl.h"
+#include "uicommon/ui_control_binding.h"
 
 namespace {
 

@@ -3,51 +3,14 @@
 #pragma once
 
 #include "description/desc_records.h"
-#include "modules/fm_events.h"
 #include "platform/user/window.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 #include "ui/ui_control_dispatch.h"
+#include "uicommon/ui_kind_data.h"
 
 // The table of the 34 kinds, in the order the kinds are listed.
 const ControlKindRecord* UiControlKindTable();
-
-// Kind data: the type word that opens a record, and the record layouts.
-inline constexpr std::uint16_t kKindDataSlider = 3;
-inline constexpr std::uint16_t kKindDataList = 4;
-inline constexpr std::uint16_t kKindDataSteps = 5;
-inline constexpr std::uint16_t kKindDataDualLabel = 9;
-
-struct KindStepRecord {
-    std::uint16_t targetId;
-    std::int16_t step;
-};
-static_assert(sizeof(KindStepRecord) == 4);
-
-// {u16 type 5; i16 count; pointer to count step records}.
-struct KindStepData {
-    std::uint16_t type;
-    std::int16_t count;
-    const KindStepRecord* steps;
-};
-static_assert(sizeof(KindStepData) == 16 && offsetof(KindStepData, steps) == 8);
-
-// {u16 type 4; u32 greyed-option display; u32 mark image id; ...}.
-struct KindListData {
-    std::uint16_t type;
-    std::uint32_t greyedDisplay;
-    std::uint32_t markImageId;
-};
-static_assert(sizeof(KindListData) == 12 && offsetof(KindListData, greyedDisplay) == 4 &&
-              offsetof(KindListData, markImageId) == 8);
-
-// {u16 type 9; u16 first label; u16 second label; u32 separator}.
-struct KindDualLabelData {
-    std::uint16_t type;
-    std::uint16_t firstLabel;
-    std::uint16_t secondLabel;
-    std::uint32_t separator;
-};
-static_assert(sizeof(KindDualLabelData) == 12 && offsetof(KindDualLabelData, separator) == 8);
 
 // The kind data of the type, or null.
 const KindStepData* UiGetStepData(const ControlRecord* control);

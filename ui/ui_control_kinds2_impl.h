@@ -2,8 +2,8 @@
 // decimal reader the numeric edits share with the key filters.
 #pragma once
 
-#include "modules/fm_events.h"
 #include "platform/user/window.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
 // The records of the module events a numeric control raises: the control

@@ -6,7 +6,7 @@
 #include "platform/user/window.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_picture.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_control_kinds2_impl.h"
 #include "ui/ui_numeric_option.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstdint>
 

@@ -4,10 +4,10 @@
 // backslash and "n".
 
 #include "settings/text_convert.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_control_kinds2_impl.h"
 #include "ui/ui_numeric_option.h"
+#include "uicommon/ui_control_binding.h"
 
 #include <algorithm>
 #include <string>

@@ -14,7 +14,7 @@
 #include "settings/neighbour_services.h"
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 
 #include "description/desc_image.h"
 #include "settings/item_access.h"
+#include "settings/ui_control_state.h"
 #include "settings/units.h"
-#include "ui/ui_control_state.h"
 
 // Control flag: the value is a length shown in the display unit.
 inline constexpr std::uint32_t kControlLength = 0x80000000;

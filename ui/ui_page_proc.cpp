@@ -5,7 +5,7 @@
 // presets from the extra sheet buttons and keeps the page refreshed.
 
 #include "ui/ui_page_proc.h"
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,13 +21,13 @@
 #include "config/cfg_settings_commit.h"
 #include "config/cfg_window_workaround.h"
 #include "install/inst_default_section.h"
-#include "modules/fm_events.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/text.h"
 #include "platform/user/propsheet.h"
+#include "settings/fm_events.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
@@ -35,18 +35,18 @@
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
 #include "settings/text_convert.h"
+#include "settings/ui_control_state.h"
+#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_hit_test.h"
-#include "ui/ui_message_box.h"
 #include "ui/ui_page_hook.h"
 #include "ui/ui_page_refresh.h"
-#include "ui/ui_strings.h"
 #include "ui/ui_tooltip.h"
+#include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_strings.h"
 
 namespace {
 

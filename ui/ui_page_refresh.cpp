@@ -16,14 +16,14 @@
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/predicates_lock.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_dispatch.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_info_icon.h"
 #include "ui/ui_page_hook.h"
 #include "ui/ui_range_text.h"
 #include "ui/ui_tray_labels.h"
+#include "uicommon/ui_control_binding.h"
 
 namespace {
 
@@ -108,16 +108,19 @@ struct StandIn {
 };
 constexpr StandIn kStandIns[] = {{1010, 3204, 2160}};
 
-// Controls that the description gives no node of their own and that belong
-// to another control's function: each shows only while that one shows. The
-// margin dialog's header and footer face list and its "On original pages
-// only" box go with the header and footer's date box.
+// Controls that belong to another control's function: each shows only while
+// that one shows. The margin dialog's header and footer face list and its
+// "On original pages only" box (no node of their own) go with the header and
+// footer's date box.  The colour mode list of the presets and basic pages
+// goes with its label: a printer with no colour engine shows neither, while
+// the list's one mode stays a value programs may write.
 struct Companion {
     WORD page;
     WORD control;
     WORD of;
 };
-constexpr Companion kCompanions[] = {{1024, 2647, 2651}, {1024, 2893, 2651}};
+constexpr Companion kCompanions[] = {
+    {1024, 2647, 2651}, {1024, 2893, 2651}, {1001, 2013, 2012}, {1002, 2044, 2043}};
 
 // Whether the control is a companion of a control its rules hide.
 bool CompanionHidden(SettingContext* ctx, const PageRecord* page, const ControlRecord* control) {
@@ -153,6 +156,10 @@ constexpr PageWord kPageWords[] = {{1003, 2522},
                                    {1044, 2805},
                                    // the option memory's unit: no size shows, "None" alone
                                    {1011, 2621},
+                                   {1010, 2616},
+                                   // the back cover's outside check box: its radio
+                                   // buttons say where it prints
+                                   {1043, 2898},
                                    // the rotation dialog's captions of illustrations
                                    // it draws none of
                                    {4028, 3092},
@@ -185,6 +192,11 @@ bool InPropertySheet(const PageRecord* page) {
 }
 
 } // namespace
+
+bool UiIsControlKeptFromSight(SettingContext* ctx, const PageRecord* page,
+                              const ControlRecord* control) {
+    return IsPageWord(page->pageId, control->controlId) || CompanionHidden(ctx, page, control);
+}
 
 void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
     if (page->pageId == kPageMaintenance || page->pageId == kPageSavePreset) {
@@ -427,7 +439,7 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
             }
         }
     }
-    if (IsPageWord(page->pageId, control->controlId) || CompanionHidden(ctx, page, control)) {
+    if (UiIsControlKeptFromSight(ctx, page, control)) {
         state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
     }
     // A tray label shows the row of the tray chosen now (and the set-up

@@ -11,6 +11,12 @@
 // still initialising do nothing.
 void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full);
 
+// Whether the page keeps the control out of sight whatever its rules say: a
+// word the page composes its texts from, or a control that goes with one
+// its rules hide.
+bool UiIsControlKeptFromSight(SettingContext* ctx, const PageRecord* page,
+                              const ControlRecord* control);
+
 // A saved setting changed while a stored preset is chosen: the settings are
 // no longer that preset (zdmPresetNo becomes "modified" and the preset name
 // and comment are cleared).  The refresh runs it first; a page command runs

@@ -3,8 +3,8 @@
 // of a picture control, with the geometry they share.
 #pragma once
 
-#include "modules/fm_events.h"
 #include "platform/gdi/gdi_user.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
+#include "settings/ui_control_state.h"
 #include "ui/ui_bitmap.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_preview.h"
 #include "ui/ui_preview_work.h"
 

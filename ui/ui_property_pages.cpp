@@ -7,7 +7,7 @@
 #include "settings/option_lists.h"
 #include "ui/ui_entry.h"
 #include "ui/ui_page_proc.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 bool UiIsSheetPage(SettingContext* ctx, const PageRecord& page, WORD mask) {
     if ((page.flags & mask) == 0) {

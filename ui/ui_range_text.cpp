@@ -7,7 +7,7 @@
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_numeric_option.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <span>
 
@@ -18,13 +18,16 @@ constexpr INT kNumberChars = 32;
 constexpr INT kUnitChars = 16;
 constexpr INT kTextChars = 128;
 
-// Range text -> its edit: the margins, the duplex margins and the creep.
+// Range text -> its edit: the margins, the duplex margins, the creep, and
+// the length and width of the custom paper sizes (the millimetre edit of
+// the custom-size dialog, the first size of the custom-size input).
 struct RangeRow {
     WORD text;
     WORD edit;
 };
-constexpr RangeRow kRanges[] = {{2506, 2396}, {2607, 2605}, {2508, 2352},
-                                {2509, 2355}, {3189, 3187}, {3193, 3191}};
+constexpr RangeRow kRanges[] = {{2506, 2396}, {2607, 2605}, {2508, 2352}, {2509, 2355},
+                                {3189, 3187}, {3193, 3191}, {2222, 2220}, {2226, 2224},
+                                {2710, 2682}, {2711, 2689}};
 
 // A length in the display unit: whole millimetres without their ".0".
 void FormatLength(SettingContext* ctx, INT value, WCHAR* out) {

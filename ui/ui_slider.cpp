@@ -6,7 +6,6 @@
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_bitmap.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_control_kinds2_impl.h"
@@ -14,6 +13,7 @@
 #include "ui/ui_numeric_option.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_picture.h"
+#include "uicommon/ui_control_binding.h"
 
 #include "platform/gdi/gdi_user.h"
 #include "platform/kernel/module.h"

@@ -13,15 +13,15 @@
 #include "settings/option_lists.h"
 #include "settings/predicates_input.h"
 #include "settings/settings_history.h"
+#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_file_dialog.h"
 #include "ui/ui_file_hook.h"
-#include "ui/ui_message_box.h"
 #include "ui/ui_page_hook.h"
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_strings.h"
 
 #include <memory>
 #include <span>

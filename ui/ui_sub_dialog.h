@@ -3,8 +3,8 @@
 // history and its commit (accepted) or rollback (cancelled).
 #pragma once
 
-#include "modules/fm_events.h"
 #include "platform/user/window.h"
+#include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
 // Module events of the runner (kFmEventSubDialogCancelled and

@@ -4,11 +4,11 @@
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/text_convert.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_kinds2_impl.h"
-#include "ui/ui_control_state.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_strings.h"
 
 #include <string>
 

@@ -11,23 +11,23 @@
 
 #include "config/cfg_paths.h"
 #include "config/cfg_window_workaround.h"
-#include "modules/fm_events.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/kernel/text.h"
 #include "platform/user/window_paint.h"
+#include "settings/fm_events.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_hit_test.h"
 #include "ui/ui_info_icon.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 namespace {
 

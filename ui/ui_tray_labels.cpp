@@ -9,8 +9,8 @@
 #include "platform/user/window.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_picture.h"
 

@@ -9,9 +9,9 @@
 #include "settings/option_lists.h"
 #include "settings/paper_rules.h"
 #include "ui/ui_bitmap.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_kinds.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_strings.h"
 
 namespace {
 

@@ -676,10 +676,11 @@ constexpr DWORD kLargeCapacityTray = ItemId(SettingItem::zdmSourceOptionTypeLCT1
 const SamplePrinter kSamplePrinters[] = {
     // The monochrome office printer: no duplex or punch unit or finisher
     // installed (so no staple either), no stored custom watermark, no colour
-    // settings, no merge jobs, index paper or load sharing; user
-    // authentication is off.  Caps items that answer -1 by design: the
-    // emulation list of the model variant this build's model record names
-    // (45).  Neither sample prints a header or footer (47).
+    // settings (its colour mode, black and white, is still taken), no merge
+    // jobs, index paper or load sharing; user authentication is off.  Caps
+    // items that answer -1 by design: the emulation list of the model
+    // variant this build's model record names (45).  Neither sample prints
+    // a header or footer (47).
     {"sample",
      {15, 20, 21, 29, 35, 38, 39, 40,  41,  42,  43,  46,  47,
       49, 51, 59, 61, 62, 69, 79, 257, 265, 266, 267, 268, 269},

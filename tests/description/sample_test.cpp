@@ -105,6 +105,11 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_MARGIN_BMP_DUPLEX", "ZPD_IDC_MARGIN_STATIC_FACE",
           "ZPD_IDC_MARGIN_STATIC_MARGIN_FACERANGE", "ZPD_IDC_MARGIN_STATIC_BACK",
           "ZPD_IDC_MARGIN_STATIC_MARGIN_BACKRANGE",
+          // the colour labels and the colour lock's value without a colour
+          // engine, the binding label without a duplex unit
+          "ZPD_IDC_PRESET_STATIC_COLOR", "ZPD_IDC_BASIC_STATIC_COLOR",
+          "ZPD_IDC_STAMP_CHAR_STATIC_COLOR", "ZPD_IDC_ILLEGALCOPY_PROTECT_STATIC_COLOR",
+          "ZPD_IDC_LIMITATION_EDIT_COLOR", "ZPD_IDC_EDIT_STATIC_DUPLEX",
           // the print balance and the header and footer, not offered
           "ZPD_IDC_PRINTQUALITY_GROUP_PRINT_BALANCE", "ZPD_IDC_PRINTQUALITY_BMP_PRINT_BALANCE",
           "ZPD_IDC_PRINTQUALITY_STATIC_MEDIATYPE", "ZPD_IDC_PRINTQUALITY_STATIC_MEDIATYPE_TYPE",
@@ -215,14 +220,16 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // rotated sorting, paper turned by the printer, the authenticating user
     // and the bypass tray's own orientation, the output order, face and
     // separation sheets; the print balance and the header and footer not
-    // offered).
-    EXPECT_EQ(Count(c.state->judges.head), 88);
+    // offered; the binding list and its label hidden with no duplex unit,
+    // the colour choices but the colour mode and their labels with no colour
+    // engine).
+    EXPECT_EQ(Count(c.state->judges.head), 90);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 48);
     EXPECT_EQ(Count(c.state->transactLists.head), 44);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 162);
+    EXPECT_EQ(Count(c.state->exclusives), 172);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

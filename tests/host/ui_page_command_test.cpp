@@ -44,6 +44,18 @@ TEST_F(UiPageCommandTest, EachStepIsReportedByWhatItDid) {
     EXPECT_NE(r.out.find("the page closed accepted"), std::string::npos) << r.out;
 }
 
+// A hover is the mouse resting over the control: its tooltip shows in the
+// same step, with no wait after it.
+TEST_F(UiPageCommandTest, AHoverShowsTheTooltip) {
+    const HostResult r =
+        RunHost({"ui", "page", kPrinter, "1001", "--script", Script("hover 2009\ncancel\n")});
+    ASSERT_EQ(r.status, 0) << r.both();
+    const std::size_t hover = r.out.find("> hover 2009\n");
+    ASSERT_NE(hover, std::string::npos) << r.out;
+    const std::size_t shown = r.out.find("  tooltip \"", hover);
+    EXPECT_LT(shown, r.out.find("> cancel\n")) << r.out;
+}
+
 // Tray 2 of a fresh sample holds A3 while the document is Letter: the
 // notice says that the tray lacks the paper, not that a size is wrong.
 TEST_F(UiPageCommandTest, ATrayWithoutThePaperSaysSo) {

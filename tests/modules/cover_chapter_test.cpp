@@ -9,16 +9,16 @@
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
 #include "modules/cover_chapter.h"
-#include "modules/fm_events.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/kernel/module.h"
 #include "platform/user/window.h"
 #include "platform/user/window_script.h"
+#include "settings/fm_events.h"
 #include "settings/option_lists.h"
 #include "settings/vocab_lookup.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/modules/chapter_fixture.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // the ten named sizes driven through its page.
 #include "config/cfg_custom_size_list.h"
 #include "modules/custom_size.h"
-#include "modules/fm_events.h"
 #include "platform/kernel/text.h"
+#include "settings/fm_events.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The module table, the per-context list and the three walks.
 #include "modules/fm_callbacks.h"
-#include "modules/fm_events.h"
 #include "platform/user/window.h"
 #include "settings/context_open.h"
+#include "settings/fm_events.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "tests/modules/module_fixture.h"

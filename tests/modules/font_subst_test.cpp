@@ -2,10 +2,10 @@
 // replacement, the display rows, the pages' lists and the control-state
 // event.
 #include "modules/fm_callbacks.h"
-#include "modules/fm_events.h"
 #include "modules/font_subst.h"
 #include "platform/user/window.h"
 #include "settings/context_open.h"
+#include "settings/fm_events.h"
 #include "settings/settings_history.h"
 #include "tests/modules/module_fixture.h"
 

@@ -11,8 +11,8 @@
 #include "platform/user/window_script.h"
 #include "settings/item_access.h"
 #include "settings/paper_rules.h"
+#include "settings/ui_control_state.h"
 #include "tests/ui/ui_page_fixture.h"
-#include "ui/ui_control_state.h"
 
 #include <cstring>
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include "settings/option_lists.h"
 #include "settings/predicates_model.h"
 #include "tests/ui/ui_sub_dialog_fixture.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <gtest/gtest.h>
 

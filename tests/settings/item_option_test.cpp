@@ -3,7 +3,7 @@
 #include "description/desc_memory.h"
 #include "item_fixture.h"
 #include "settings/neighbour_services.h"
-#include "ui/ui_control_binding.h"
+#include "uicommon/ui_control_binding.h"
 
 #include <gtest/gtest.h>
 

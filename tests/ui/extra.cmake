@@ -1,6 +1,6 @@
 # The interface tests link the interface library's objects and load the
 # resource modules the build makes.
-target_sources(zelp_ui_tests PRIVATE $<TARGET_OBJECTS:zelpuiobjects>)
+target_sources(zelp_ui_tests PRIVATE $<TARGET_OBJECTS:zelpuiobjects> $<TARGET_OBJECTS:zelpmoduledialogs>)
 add_dependencies(zelp_ui_tests zelpresources)
 # A module of pictures made by the generator from tests/ui/resources/.
 # (build_paths.h names the same file for the tests.)

@@ -6,10 +6,10 @@
 #include "config/cfg_stamp_list.h"
 #include "platform/kernel/profile.h"
 #include "settings/option_lists.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "tests/ui/ui_binding_fixture.h"
-#include "ui/ui_control_binding.h"
-#include "ui/ui_control_state.h"
+#include "uicommon/ui_control_binding.h"
 
 #include <gtest/gtest.h>
 

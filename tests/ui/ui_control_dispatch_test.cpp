@@ -4,11 +4,11 @@
 #include "config/cfg_preset_list.h"
 #include "modules/fm_table.h"
 #include "settings/item_access.h"
+#include "settings/ui_control_state.h"
 #include "tests/ui/ui_binding_fixture.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_dispatch.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_page_hook.h"
+#include "uicommon/ui_control_binding.h"
 
 #include <gtest/gtest.h>
 

@@ -11,10 +11,10 @@
 #include "settings/item_access.h"
 #include "settings/item_format.h"
 #include "settings/picture_tables.h"
+#include "settings/ui_control_state.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_control_kinds.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_hit_test.h"
 #include <functional>
 

@@ -8,7 +8,7 @@
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_kinds2_impl.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "settings/units.h"
 #include "tests/settings/predicates_fixture.h"
 #include "tests/support/test_machine.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <filesystem>
 #include <string>

@@ -8,8 +8,8 @@
 #include "settings/item_access.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_kinds.h"
-#include "ui/ui_kind_data.h"
 #include "ui/ui_page_refresh.h"
+#include "uicommon/ui_kind_data.h"
 
 #include <gtest/gtest.h>
 
@@ -349,8 +349,8 @@ TEST(UiKindDataTable, GeneratorChecksTheRows) {
         std::filesystem::copy(source + "/ui/data", dir);
         const bool steps = std::string(c.table) == "kind_steps.tsv";
         std::ofstream(dir / c.table) << headers[steps ? 0 : 1] << c.rows;
-        const std::string command = "python3 '" + source + "/ui/gen/kind_data.py' '" + source +
-                                    "/settings/data' '" + dir.string() + "' '" +
+        const std::string command = "python3 '" + source + "/uicommon/gen/kind_data.py' '" +
+                                    source + "/settings/data' '" + dir.string() + "' '" +
                                     (dir / "out.cpp").string() + "' 2>&1";
         FILE* p = popen(command.c_str(), "r");
         ASSERT_NE(p, nullptr);

@@ -1,10 +1,10 @@
 // The one-time fix-up of the sample printer's model: refill classes,
 // control flags, shared settings, kind data and item aliases.
 #include "settings/item_access.h"
+#include "settings/ui_control_state.h"
 #include "tests/ui/ui_binding_fixture.h"
-#include "ui/ui_control_binding.h"
-#include "ui/ui_control_state.h"
-#include "ui/ui_model_fixup.h"
+#include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_model_fixup.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "settings/option_lists.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/ui/ui_binding_fixture.h"
-#include "ui/ui_control_binding.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_proc.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_strings.h"
 
 #include <map>
 #include <string>

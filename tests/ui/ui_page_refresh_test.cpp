@@ -4,9 +4,9 @@
 #include "config/cfg_preset_list.h"
 #include "settings/item_access.h"
 #include "settings/private_fields.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "tests/ui/ui_page_fixture.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_page_refresh.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The page and control tables of the build: counts per page and per kind,
 // page symbols in order, and the columns of the control rows.
 #include "build_paths.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
-#include "ui/ui_control_state.h"
 
 #include <gtest/gtest.h>
 

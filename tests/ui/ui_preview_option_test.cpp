@@ -5,11 +5,11 @@
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "settings/neighbour_services.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/description/test_vocabulary.h"
 #include "tests/ui/ui_picture_fixture.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_picture.h"
 #include "ui/ui_preview.h"
 

@@ -4,8 +4,8 @@
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/trig_tables.h"
+#include "settings/ui_control_state.h"
 #include "tests/ui/ui_picture_fixture.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_preview.h"
 
 #include <functional>

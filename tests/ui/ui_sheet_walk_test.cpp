@@ -16,9 +16,9 @@
 #include "platform/user/window_picture.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
+#include "settings/ui_control_state.h"
 #include "tests/host/host_run.h"
 #include "tests/ui/ui_entry_fixture.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_numeric_option.h"
 #include "ui/ui_property_pages.h"
 #include "ui/ui_tray_labels.h"
@@ -121,6 +121,7 @@ struct Walk {
     std::set<WORD> pagesSeen;
     std::map<WORD, int> shown; // controls in sight on each page when checked
     std::vector<std::string> faults;
+    std::set<std::pair<WORD, WORD>> known; // page and control of the known faults seen
     LONG presetRows = -1;
     std::map<WORD, LONG> presetChoices; // entries of each preset drop-down
     int tabs = 0;
@@ -165,6 +166,9 @@ constexpr std::size_t kUnitChars = 3;
 // static texts, check boxes and radio buttons.
 const std::set<std::uint16_t> kLabelledKinds = {42, 43, 47, 48, 61, 62, 63};
 const std::set<std::uint16_t> kLabellerKinds = {1, 22, 41};
+// The controls a unit ("pt", "MB") may follow: lists, edits, spins and
+// sliders.
+const std::set<std::uint16_t> kUnitOfKinds = {23, 42, 43, 47, 48, 61, 62, 63, 81, 82, 84, 85};
 // The first of the edit kinds (text, text and number edits).
 constexpr std::uint16_t kFirstEditKind = 61;
 // Pixels at most from a label's text to the list or edit it names on its
@@ -175,10 +179,13 @@ constexpr LONG kLabelRows = 3;
 // The lists of the machine's fonts: their names are the fonts' own.
 // The lists of names stored with the printer when it was set up, in the
 // language of the machine that set it up (English here), as names a user
-// gives: the preset drop-downs and the stamp list.
+// gives: the preset drop-downs and picture lists, and the stamp list.
 constexpr WORD kStampList = 2089;
-const std::set<WORD> kStoredNameLists = {2036, 2078, 2095, 2109, 2713, 2921, 3112, kStampList};
-const std::set<WORD> kFontLists = {2647, 2948, 2314};
+const std::set<WORD> kStoredNameLists = {2001, 2036, 2078, 2095, 2109,
+                                         2139, 2713, 2921, 3112, kStampList};
+const std::set<WORD> kFontLists = {2647, 2948, 2314, 2384, 2385};
+// The chapter lists: they paint their cells, their strings are not shown.
+const std::set<WORD> kChapterLists = {2800, 2813};
 
 bool EndsAsLabel(const std::u16string& t) {
     return !t.empty() && (t.back() == u':' || t.back() == u'\uFF1A');
@@ -256,8 +263,12 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
                 return c <= u' ' || c >= 0x80 || c == u':' || c == u'.';
             }))
             continue;
+        // (after an input, or a text that ends in a number: not "None MB")
         const bool after = std::any_of(shown.begin(), shown.end(), [&](const Shown& o) {
-            return o.id != unit.id && o.place.right <= unit.place.left + 2 &&
+            const bool quantity =
+                o.kind != 1 ? kUnitOfKinds.contains(o.kind)
+                            : !o.text.empty() && o.text.back() >= u'0' && o.text.back() <= u'9';
+            return o.id != unit.id && quantity && o.place.right <= unit.place.left + 2 &&
                    o.place.right >= unit.place.left - kLabelGap - 2 &&
                    o.place.top < unit.place.bottom && o.place.bottom > unit.place.top;
         });
@@ -307,6 +318,181 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
         });
         if (!labelled)
             fault(input.id, "a list or edit without a label");
+    }
+}
+
+// Pixels a control may touch another by (their frames' edges meet).
+constexpr LONG kTouch = 1;
+// Pixels of a dialog's column of the form (dialog units times 3/2): the
+// first column's left edge, the width of a column and of the gap after it.
+constexpr LONG kColumnLeft = 9;
+constexpr LONG kColumnPitch = 267;
+// A column of a dialog reaches at least this part of the tallest one.
+constexpr LONG kColumnFillPart = 3;
+// Pixels at least of a picture area (a preview, a sample) both ways: smaller
+// pictures are icons.
+constexpr LONG kPictureArea = 32;
+
+// What stands in sight on a page, with its kind, place and state.
+struct InSight {
+    const ControlRecord* record;
+    RECT place; // on the screen
+    std::u16string text;
+};
+
+std::vector<InSight> ControlsInSight(PageRecord* page) {
+    std::vector<InSight> out;
+    for (std::int16_t i = 0; i < page->controlCount; ++i) {
+        const ControlRecord& c = page->controls[i];
+        if (c.hwnd == nullptr || IsWindowVisible(c.hwnd) == 0)
+            continue;
+        InSight s{&c, {}, TextOf(c.hwnd)};
+        GetWindowRect(c.hwnd, &s.place);
+        out.push_back(s);
+    }
+    return out;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left + kTouch < b.right && b.left + kTouch < a.right && a.top + kTouch < b.bottom &&
+           b.top + kTouch < a.bottom;
+}
+
+bool Holds(const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
+// The version dialog: its sentences tell about the driver.
+constexpr WORD kVersionPage = 1025;
+
+// A sentence of words: a hint that tells what its input takes ("Four
+// digits.", "Enter the user code.").
+bool IsSentence(const std::u16string& t) {
+    return t.find(u' ') != std::u16string::npos && (t.back() == u'.' || t.back() == u'\u3002');
+}
+
+// Lists, edits, check boxes and radio buttons: what a hint tells about.
+bool TakesInput(const ControlRecord& c) {
+    return kLabelledKinds.contains(c.kind) || c.kind == 22 || c.kind == 41;
+}
+
+// Controls in sight overlap none but the frame that holds them; a hint
+// stands under, over or beside an input in sight; a radio group in sight
+// has one button chosen; no check box says what a radio button in sight says.
+template <typename Fault> void CheckPlaces(PageRecord* page, Fault fault) {
+    const std::vector<InSight> shown = ControlsInSight(page);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t k = i + 1; k < shown.size(); ++k) {
+            const InSight& a = shown[i];
+            const InSight& b = shown[k];
+            if (!Overlap(a.place, b.place))
+                continue;
+            const bool framed = (a.record->kind == 4 && Holds(a.place, b.place)) ||
+                                (b.record->kind == 4 && Holds(b.place, a.place));
+            if (!framed)
+                fault(a.record->controlId,
+                      "overlaps control " + std::to_string(b.record->controlId));
+        }
+    }
+    // (a page without an edit or a list says its sentences as messages, as
+    // the version dialog does)
+    const bool inputs = page->pageId != kVersionPage &&
+                        std::any_of(shown.begin(), shown.end(), [](const InSight& o) {
+                            return kLabelledKinds.contains(o.record->kind);
+                        });
+    for (const InSight& hint : shown) {
+        if (!inputs || hint.record->kind != 1 || UiTrayLabelTray(hint.record->controlId) >= 0 ||
+            !IsSentence(hint.text))
+            continue;
+        const LONG row = hint.place.bottom - hint.place.top;
+        const bool served = std::any_of(shown.begin(), shown.end(), [&](const InSight& o) {
+            if (!TakesInput(*o.record))
+                return false;
+            const bool beside = o.place.top < hint.place.bottom && o.place.bottom > hint.place.top;
+            const bool under = o.place.bottom <= hint.place.top + kTouch &&
+                               o.place.bottom >= hint.place.top - row &&
+                               o.place.left < hint.place.right && o.place.right > hint.place.left;
+            const bool over = o.place.top >= hint.place.bottom - kTouch &&
+                              o.place.top <= hint.place.bottom + row &&
+                              o.place.left < hint.place.right && o.place.right > hint.place.left;
+            return beside || under || over;
+        });
+        if (!served)
+            fault(hint.record->controlId,
+                  "the hint \"" + Narrow(hint.text) + "\" stands by no input in sight");
+    }
+    // A range in brackets tells its numbers.
+    for (const InSight& range : shown) {
+        const std::u16string& t = range.text;
+        if (range.record->kind == 1 && t.size() > 2 && (t[0] == u'(' || t[0] == u'\uFF08') &&
+            std::none_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+            fault(range.record->controlId, "a range \"" + Narrow(t) + "\" with no numbers");
+    }
+    std::map<const ItemRecord*, std::pair<WORD, bool>> groups; // first button, one chosen
+    std::map<std::u16string, WORD> radios; // the texts of the radio buttons in sight
+    for (const InSight& c : shown)
+        if (c.record->kind == 41 && !c.text.empty())
+            radios.emplace(c.text, c.record->controlId);
+    for (const InSight& c : shown) {
+        if (c.record->kind == 22 && radios.contains(c.text))
+            fault(c.record->controlId, "says \"" + Narrow(c.text) + "\" as radio button " +
+                                           std::to_string(radios[c.text]) + " does");
+        if (c.record->kind != 41 || c.record->item == nullptr)
+            continue;
+        auto& group = groups.try_emplace(c.record->item, c.record->controlId, false).first->second;
+        if (SendMessageW(c.record->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            group.second = true;
+    }
+    for (const auto& [item, group] : groups)
+        if (!group.second)
+            fault(group.first, "a radio group in sight with no button chosen");
+}
+
+// A dialog's first column reaches down a fair part of the tallest (a first
+// column of a row or two above an empty space is a hole).
+template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
+    std::map<LONG, std::pair<LONG, WORD>> columns; // column -> lowest bottom, its first control
+    const std::vector<InSight> shown = ControlsInSight(page);
+    LONG lowest = 0;
+    for (const InSight& c : shown) {
+        // the row of buttons at the bottom spans the columns
+        if (c.record->kind == 21 || c.record->kind == 24)
+            continue;
+        RECT r = c.place;
+        MapWindowPoints(nullptr, page->hwnd, reinterpret_cast<POINT*>(&r), 2);
+        const LONG column = std::max<LONG>(0, (r.left - kColumnLeft) / kColumnPitch);
+        auto& col = columns.try_emplace(column, 0, c.record->controlId).first->second;
+        col.first = std::max(col.first, r.bottom);
+        lowest = std::max(lowest, r.bottom);
+    }
+    for (const auto& [column, col] : columns)
+        if (column == 0 && col.first * kColumnFillPart < lowest)
+            fault(col.second, "column " + std::to_string(column) + " ends at " +
+                                  std::to_string(col.first) + " px, the dialog at " +
+                                  std::to_string(lowest));
+}
+
+// A picture area in sight draws something: not one colour throughout.
+template <typename Fault> void CheckPictures(PageRecord* page, Fault fault) {
+    HWND top = GetAncestor(page->hwnd, GA_ROOT);
+    zelp::platform::WindowPicture picture;
+    if (top == nullptr || !zelp::platform::PictureOfWindow(top, picture))
+        return;
+    RECT frame{};
+    GetWindowRect(top, &frame);
+    for (const InSight& c : ControlsInSight(page)) {
+        const LONG width = c.place.right - c.place.left;
+        const LONG height = c.place.bottom - c.place.top;
+        if (c.record->kind != 2 || width < kPictureArea || height < kPictureArea)
+            continue;
+        std::set<DWORD> colours;
+        for (LONG y = c.place.top - frame.top + 2; y < c.place.bottom - frame.top - 2; ++y)
+            for (LONG x = c.place.left - frame.left + 2; x < c.place.right - frame.left - 2; ++x)
+                if (x >= 0 && y >= 0 && x < picture.width && y < picture.height)
+                    colours.insert(picture.pixels[static_cast<std::size_t>(y * picture.width + x)]);
+        if (colours.size() < 2)
+            fault(c.record->controlId, "a picture area that draws nothing");
     }
 }
 
@@ -384,11 +570,19 @@ constexpr DWORD kFinisher100 = 10084;
 const std::vector<DWORD> kFinishers = {kFinisher50, kFoldingFinisher, kFinisher100};
 const FunctionControls kFunctions[] = {
     {kColourEngine, {{kColourEngine}}, "colour", 1006, {2130, 2131, 2132, 3197, 3172}},
+    // the colour mode's lists and labels, and the limitations of colour
+    {kColourEngine, {{kColourEngine}}, "colour", 1001, {2012, 2013}},
+    {kColourEngine, {{kColourEngine}}, "colour", 1002, {2043, 2044}},
+    {kColourEngine, {{kColourEngine}}, "colour", 4031, {3153, 3154}},
+    {kDuplexUnit, {{kDuplexUnit}}, "duplex", 4031, {3152}},
     {kDuplexUnit,
      {{kDuplexUnit}},
      "duplex",
      1024,
      {2510, 2507, 2351, 2352, 2353, 2508, 2354, 2355, 2356, 2509}},
+    // the layout page's two-sided printing: its check box, "Binding:" and
+    // the binding pictures of either orientation
+    {kDuplexUnit, {{kDuplexUnit}}, "duplex", 1003, {2086, 2404, 2087, 2467}},
     {kFinisher50, {kFinishers}, "staple", 1004, {2099, 2474, 2100, 2476}},
     {kPunchUnit, {{kPunchUnit}, kFinishers}, "punch", 1004, {2101, 2475, 2102, 2477}},
     {kFoldingFinisher, {{kFoldingFinisher}}, "fold", 1004, {2894, 2899, 2895}},
@@ -460,12 +654,24 @@ template <typename Fault> void CheckJapanese(PageRecord* page, Fault fault) {
         if (c.hwnd == nullptr || IsWindowVisible(c.hwnd) == 0)
             continue;
         std::vector<std::u16string> texts;
-        if (kFontLists.contains(c.controlId) || kStoredNameLists.contains(c.controlId))
+        if (kFontLists.contains(c.controlId) || kStoredNameLists.contains(c.controlId) ||
+            kChapterLists.contains(c.controlId))
             continue;
         if (kCaptionKinds.contains(c.kind) || c.kind == 4)
             texts.push_back(TextOf(c.hwnd));
         char16_t cls[32] = {};
         GetClassNameW(c.hwnd, cls, 31);
+        if (std::u16string(cls) == u"ListBox" &&
+            (GetWindowLongPtrW(c.hwnd, GWL_STYLE) & LBS_HASSTRINGS) != 0) {
+            const auto count = SendMessageW(c.hwnd, LB_GETCOUNT, 0, 0);
+            for (LRESULT e = 0; e < count; ++e) {
+                char16_t entry[256] = {};
+                if (SendMessageW(c.hwnd, LB_GETTEXTLEN, static_cast<WPARAM>(e), 0) < 255)
+                    SendMessageW(c.hwnd, LB_GETTEXT, static_cast<WPARAM>(e),
+                                 reinterpret_cast<LPARAM>(entry));
+                texts.push_back(entry);
+            }
+        }
         if (std::u16string(cls) == u"ComboBox") {
             const auto count = SendMessageW(c.hwnd, CB_GETCOUNT, 0, 0);
             for (LRESULT e = 0; e < count; ++e) {
@@ -509,9 +715,55 @@ void CheckPresetNames(SettingContext* ctx, PageRecord* page, const ControlRecord
     ReleaseDC(list.hwnd, dc);
 }
 
+// Faults the walk sees that are not mended yet, each with its page,
+// control and the start of what the walk says: the walk reports them apart
+// (a new fault fails it; a mended one leaves its row stale, which fails it
+// too).
+struct KnownFault {
+    WORD page, control;
+    const char* what;
+};
+constexpr KnownFault kKnownFaults[] = {
+    // the preset name edits and the proof user id stand in sight under the
+    // drop-downs they stand in for
+    {1002, 2036, "overlaps"},
+    {1003, 2078, "overlaps"},
+    {1004, 2095, "overlaps"},
+    {1042, 2713, "overlaps"},
+    {1005, 2109, "overlaps"},
+    {1010, 2241, "overlaps"},
+    // the print type dialog shows the names and passwords of every kind of
+    // job in one place, and their hints under no edit
+    {1019, 2243, "overlaps"},
+    {1019, 2245, "overlaps"},
+    {1019, 2533, "overlaps"},
+    {1019, 3058, "overlaps"},
+    {1019, 3059, "overlaps"},
+    {1019, 3060, "overlaps"},
+    {1019, 2534, "the hint"},
+    {1019, 2535, "the hint"},
+    {1019, 2536, "the hint"},
+    {1019, 2537, "the hint"},
+    // the image overlay's and the custom paper size's radio groups open
+    // with no button chosen; the custom size's tray list is empty
+    {4025, 3053, "a radio group"},
+    {1017, 2679, "a radio group"},
+    {1017, 2217, "lists no option"},
+};
+
+bool IsKnownFault(WORD page, WORD control, const std::string& what) {
+    return std::any_of(std::begin(kKnownFaults), std::end(kKnownFaults), [&](const KnownFault& k) {
+        return k.page == page && k.control == control && what.starts_with(k.what);
+    });
+}
+
 void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     walk.pagesSeen.insert(page->pageId);
     auto fault = [&](WORD id, const std::string& what) {
+        if (IsKnownFault(page->pageId, id, what)) {
+            walk.known.insert({page->pageId, id});
+            return;
+        }
         std::ostringstream s;
         s << "page " << page->pageId << " control " << id << ": " << what;
         walk.faults.push_back(s.str());
@@ -622,6 +874,9 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
             const auto count = SendMessageW(c.hwnd, listBox ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
             if (count < 1 && !kUndescribedLists.contains({page->pageId, c.controlId}))
                 fault(c.controlId, "lists no option");
+            // a choice of one is no choice: the page shows it as a text or not at all
+            if (count == 1 && IsWindowEnabled(c.hwnd) != 0)
+                fault(c.controlId, "a list with a single choice, \"" + Narrow(text) + "\"");
             for (LRESULT e = 0; kTextLists.contains(c.kind) && !listBox && e < count; ++e) {
                 char16_t entry[256] = {};
                 if (SendMessageW(c.hwnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(e), 0) >= 255)
@@ -654,6 +909,10 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
             fault(full, "not one of the two rows of the tray label in sight");
     }
     CheckLabels(page, fault);
+    CheckPlaces(page, fault);
+    CheckPictures(page, fault);
+    if (!walk.sheet)
+        CheckColumns(page, fault);
     CheckFunctions(walk, ctx, page, fault);
     if (walk.japanese)
         CheckJapanese(page, fault);
@@ -755,6 +1014,7 @@ constexpr DialogButton kDialogButtons[] = {
     {1010, 0, 2915, 4018},    // Paper Position...
     {1010, 0, 2157, 1016},    // Printer Actions...
     {1010, 0, 2112, 1025},    // About...
+    {1010, 0, 2158, 1017},    // Custom Sizes...
     {4023, 0, 3045, 4025},    // the image overlay's Settings...
 };
 // The buttons of the device sheet's pages.
@@ -1040,6 +1300,19 @@ void ExpectPagesInSight(const Walk& walk) {
         EXPECT_GT(walk.shown.contains(page) ? walk.shown.at(page) : 0, 0) << "page " << page;
 }
 
+// Each known fault of a page the walks checked is still there in one of
+// them: a mended one leaves the table.
+void ExpectKnownFaultsSeen(const std::set<std::pair<WORD, WORD>>& known,
+                           const std::set<WORD>& pages) {
+    for (const KnownFault& k : kKnownFaults) {
+        if (!pages.contains(k.page))
+            continue;
+        EXPECT_TRUE(known.contains({k.page, k.control}))
+            << "page " << k.page << " control " << k.control << " \"" << k.what
+            << "\" is mended: its row leaves the known faults";
+    }
+}
+
 std::string Faults(const Walk& walk) {
     std::string out;
     for (const std::string& f : walk.faults)
@@ -1061,6 +1334,7 @@ TEST_F(SheetWalkTest, EveryPageOfBothSheetsReadsInBothLanguages) {
         EXPECT_EQ(doc.pagesSeen,
                   (std::set<WORD>{1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010, 4023}));
         EXPECT_TRUE(doc.faults.empty()) << Faults(doc);
+        ExpectKnownFaultsSeen(doc.known, doc.pagesSeen);
         ExpectPagesInSight(doc);
         EXPECT_GT(doc.setupTrays, 0);
         // the sample's memory (its options page's memory list names it)
@@ -1114,6 +1388,8 @@ TEST_F(SheetWalkTest, EveryPageOfTheColourSampleReadsInBothLanguages) {
 // lists filled and its texts fitting, in both languages, on both samples;
 // the colour sample's margin dialog keeps its duplex margins.
 TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
+    std::set<std::pair<WORD, WORD>> known; // the known faults the walks saw
+    std::set<WORD> pages;
     for (const bool colour : {false, true}) {
         SCOPED_TRACE(colour ? "colour" : "monochrome");
         if (colour)
@@ -1137,6 +1413,8 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
                 EXPECT_TRUE(walk.okShown[row.button]) << "the dialog of button " << row.button;
             }
             EXPECT_TRUE(walk.checks.faults.empty()) << Faults(walk.checks);
+            known.insert(walk.checks.known.begin(), walk.checks.known.end());
+            pages.insert(walk.checks.pagesSeen.begin(), walk.checks.pagesSeen.end());
             ExpectPagesInSight(walk.checks);
             EXPECT_EQ(walk.positions, 4); // the four edges
             EXPECT_EQ(walk.checks.functionShown[kDuplexUnit] > 0, colour);
@@ -1154,6 +1432,7 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
             ExpectPagesInSight(device.checks);
         }
     }
+    ExpectKnownFaultsSeen(known, pages);
 }
 
 // Every push button in sight and enabled on both sheets of both samples,

@@ -4,10 +4,10 @@
 #include "config/cfg_printer_info.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
+#include "settings/ui_control_state.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_kinds2_impl.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_info_icon.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
 #include "tests/ui/ui_binding_fixture.h"
-#include "ui/ui_control_binding.h"
-#include "ui/ui_strings.h"
 #include "ui/ui_sub_dialog.h"
+#include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_strings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // stale once the cursor left), their place inside the screen less the task
 // bar, and pop-up help.
 #include "platform/user/window_paint.h"
+#include "settings/ui_control_state.h"
 #include "tests/ui/ui_page_fixture.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_tooltip.h"
 
 #include <gtest/gtest.h>

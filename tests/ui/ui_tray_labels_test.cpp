@@ -4,8 +4,8 @@
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
 #include "settings/item_access.h"
+#include "settings/ui_control_state.h"
 #include "tests/ui/ui_picture_fixture.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_tray_labels.h"
 
 #include <memory>

@@ -206,9 +206,12 @@ TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
 # Words a page keeps to compose its texts from, and texts that label
 # nothing the page shows (the colons of the chapter lists, the chapter
 # dialog's duplex and N-up headers: its rows paint no such cells; the margin
-# dialog's "pt", which its header and footer size label names): they take
+# dialog's "pt", which its header and footer size label names; the option
+# memory's "MB" of the options and set-up pages: "None" shows alone; the
+# back cover's "Print on the outside" check box, which its radio buttons
+# say and no setting stands behind): they take
 # no place and never show (the page's refresh keeps them hidden).
-PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805, 2621, 3199}
+PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805, 2621, 2616, 3199, 2898}
 # Labels of an input whose name differs from theirs: label -> input.  The
 # layout page's "Pages:" heads the pages-per-sheet choice, "Binding:" the
 # binding pictures, "Preset:" the preset choice (and the name edit that
@@ -234,11 +237,13 @@ SAME_OPTIONS = {2168: 2017}
 TOGETHER = {2424: 3, 2046: 7, 2414: 2}
 # Pictures that point from the row above to the row below: at a row's start.
 ARROWS = {2426, 2068}
-# Group frames and the controls they hold where the names do not tell.
+# Group frames and the controls they hold where the names do not tell (in
+# the order they stand: the print mode's hint heads its modes, which a
+# printer may offer only some of).
 FRAMES = {
     2517: [2512, 2513, 2514, 2515],
     2159: [2150, 3205, 2160, 2516, 2613, 2614, 2615, 2616],
-    2120: [2121, 2123, 2480, 2124, 2125, 2890, 2122, 2126, 2977, 2481, 2127, 2128, 2565, 2883, 2129],
+    2120: [2121, 2123, 2480, 2124, 2125, 2890, 2129, 2122, 2126, 2977, 2481, 2127, 2128, 2565, 2883],
     3165: [3166, 3167, 3168, 3169, 3170, 3171, 3174],
     2130: [2131, 2132, 3197],
     2024: [2025, 2026, 2027], 2054: [2055, 2026, 2027],
@@ -335,8 +340,9 @@ def row_key(name, numbered=False):
 class Form:
     """Rows placed into the two columns of a sheet page."""
 
-    def __init__(self, page, language):
-        self.page, self.language = page, language
+    def __init__(self, page, language, dialog=False):
+        self.page, self.language, self.dialog = page, language, dialog
+        self.stretch = 0
         self.column, self.y = 0, SHEET_MARGIN
         self.placed = {}
         self.bottom = 0
@@ -345,7 +351,14 @@ class Form:
         return SHEET_MARGIN + self.column * (COLUMN_CX + GAP)
 
     def room(self, cy, limit):
-        # a column still empty takes what is taller than the limit
+        # a column still empty takes what is taller than the limit; in a
+        # dialog, what no column holds stays under a single row before it
+        # (the column is not left with one row above an empty space)
+        # (and the columns after it fill as far down as it reaches)
+        if self.dialog and cy > limit - SHEET_MARGIN and self.y <= SHEET_MARGIN + ROW_PITCH:
+            self.stretch = max(self.stretch, self.y + cy + SHEET_MARGIN)
+            return
+        limit = max(limit, self.stretch)
         if self.y + cy > limit and self.column < COLUMNS - 1 and self.y > SHEET_MARGIN:
             self.column, self.y = self.column + 1, SHEET_MARGIN
 
@@ -415,7 +428,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         if label in keys and input_ in keys:
             keys[label] = (keys[input_][0], keys[label][1])
     framed = {m for members in FRAMES.values() for m in members if m in kinds}
-    form = Form(page, language)
+    form = Form(page, language, dialog)
     for c in PAGE_WORDS:
         if c in kinds:
             form.placed[c] = (SHEET_MARGIN, SHEET_MARGIN, 0, 0)

@@ -6,8 +6,8 @@
 #include "modules/cover_chapter.h"
 
 #include "platform/user/window.h"
+#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_message_box.h"
 
 #include <span>
 

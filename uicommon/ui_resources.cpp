@@ -3,7 +3,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "platform/kernel/module.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Binding of controls to items and nodes, and the item change marks.
 
-#include "ui/ui_control_binding.h"
+#include "uicommon/ui_control_binding.h"
 
 #include <algorithm>
 #include <span>
@@ -26,7 +26,7 @@
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_model_fixup.h"
+#include "uicommon/ui_model_fixup.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Strings of the language resource module, their live decorations and the
 // number-to-text routine of the interface.
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include "modules/custom_size.h"
-#include "modules/fm_events.h"
+#include "settings/fm_events.h"
 
 #include "platform/resources/module_resource.h"
 #include "settings/item_access.h"

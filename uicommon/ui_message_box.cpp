@@ -1,11 +1,11 @@
 // The message-box composer and its wrappers, and the system-error box.
-#include "ui/ui_message_box.h"
+#include "settings/ui_message_box.h"
 
 #include "config/cfg_printer_info.h"
 #include "platform/kernel/memory.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/window_script.h"
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstddef>
 

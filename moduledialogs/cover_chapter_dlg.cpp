@@ -5,15 +5,15 @@
 #include "modules/cover_chapter.h"
 
 #include "modules/custom_size.h"
-#include "modules/fm_events.h"
 #include "modules/fm_table.h"
 #include "modules/option_list.h"
 #include "platform/gdi/gdi_user.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
+#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_kinds.h"
-#include "ui/ui_message_box.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tray_labels.h"
 

@@ -1,7 +1,7 @@
 // The bounded formatter of the interface's message texts: a string of the
 // resource module is a format whose conversions take the message's inserts
 // in order, and the result never runs past its buffer.
-#include "ui/ui_strings.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstdio>
 

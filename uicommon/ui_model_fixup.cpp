@@ -1,16 +1,16 @@
 // One-time fix-up of the loaded model: what the static tables cannot say.
 
-#include "ui/ui_model_fixup.h"
+#include "uicommon/ui_model_fixup.h"
 
 #include <mutex>
 #include <span>
 
 #include "settings/item_access.h"
 #include "settings/item_record.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_binding.h"
-#include "ui/ui_control_state.h"
-#include "ui/ui_kind_data.h"
+#include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_kind_data.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/user/propsheet.h"
 #include "platform/user/window.h"
 #include "settings/context_open.h"
+#include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
-#include "ui/ui_control_state.h"
 #include "ui/ui_page_refresh.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The first test of a user's bitmap file, which the application interface
 // makes too: the file opens and its info header is the 40-byte kind.
+#include "uicommon/ui_bitmap_file.h"
 #include "platform/kernel/file.h"
-#include "ui/ui_bitmap.h"
 
 namespace {
 
