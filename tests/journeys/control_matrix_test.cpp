@@ -620,8 +620,11 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
             } else if (!reached) {
                 ++silentBy[row->second->reason];
             }
-            // Every few changed jobs of each page run again in Japanese.
-            if (!c.current && !job.bytes.empty() && job.bytes != matrix.Base().bytes &&
+            // Every few changed jobs of each page run again in Japanese; of
+            // the device sheet, whose choices seldom change the job, every
+            // few played ones.
+            if (!c.current && !job.bytes.empty() &&
+                (shard.device || job.bytes != matrix.Base().bytes) &&
                 changedOnPage[c.page]++ % kJapaneseEvery == 0 &&
                 sampledOnPage[c.page]++ < kJapaneseCases)
                 sampled.emplace_back(c, job.bytes);
