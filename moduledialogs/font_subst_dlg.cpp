@@ -164,6 +164,28 @@ void DrawDeviceRow(const DRAWITEMSTRUCT* item, const ControlRecord* control) {
     EndRow(item, kept);
 }
 
+// The widths a row's two texts take in the list's font: the face without its
+// padding blanks and the device font.
+void WidestTexts(HWND list, HDC dc, INT* face, INT* device) {
+    *face = 0;
+    *device = 0;
+    const LRESULT rows = Send(list, LB_GETCOUNT);
+    for (LRESULT i = 0; i < rows; ++i) {
+        Row text{};
+        if (!RowText(list, i, text)) {
+            continue;
+        }
+        WCHAR name[kNameChars]{};
+        FaceOf(text, name);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, name, Length(name, kNameChars), &size);
+        *face = std::max<INT>(*face, size.cx);
+        const WCHAR* part = DevicePartOf(text);
+        GetTextExtentPoint32W(dc, part, Length(part, kNameChars), &size);
+        *device = std::max<INT>(*device, size.cx);
+    }
+}
+
 void DrawFaceRow(const DRAWITEMSTRUCT* item, const ControlRecord* control) {
     Row text{};
     if (!RowText(item->hwndItem, item->itemID, text)) {
@@ -171,7 +193,7 @@ void DrawFaceRow(const DRAWITEMSTRUCT* item, const ControlRecord* control) {
     }
     const RowColours kept = BeginRow(item, control);
     const RECT& r = item->rcItem;
-    const INT middle = r.left + (r.right - r.left) / 2;
+    const INT middle = r.left + FmFontRowFaceWidth(item->hwndItem, item->hDC, r.right - r.left);
     const INT faceCount = Length(text, kNameChars);
     const INT top = CentredTop(item->hDC, r, text, faceCount);
     RECT left = r;
@@ -439,4 +461,12 @@ INT FmFontSubstOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* c
         return 0;
     }
     return FmFontSubstPageOnMessage(ctx, page, control, message, wParam, lParam);
+}
+
+INT FmFontRowFaceWidth(HWND list, HDC dc, INT rowWidth) {
+    INT face = 0;
+    INT device = 0;
+    WidestTexts(list, dc, &face, &device);
+    const INT wanted = std::max(rowWidth / 2, face + kFmFontCellGap);
+    return std::max(rowWidth / 2, std::min(wanted, rowWidth - device - kFmFontCellGap));
 }

@@ -34,6 +34,12 @@ inline constexpr INT kFmFontFaceChars = 31;
 inline constexpr INT kFmFontDevicePart = 34; // where the device font starts
 inline constexpr INT kFmFontRowChars = 128;
 void FmFormatFontRow(WCHAR* row, const WCHAR* face, const WCHAR* device);
+// Pixels of a row of list 2385 that its face column takes (its line drawn at
+// the last of them): half the row, or more so that the widest face of the
+// list, measured in the font selected into dc, fits with a gap after it, as
+// long as the widest device font still fits after that.
+inline constexpr INT kFmFontCellGap = 4;
+INT FmFontRowFaceWidth(HWND list, HDC dc, INT rowWidth);
 
 // Rebuilds the table from the rows of list 2385.
 void FmSaveFontSubstList(SettingContext* ctx, HWND list);

@@ -46,13 +46,14 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // copies, collation, duplex, N-up, staple, punch, font table, options;
     // output size, scaling, N-up kind, binding margins, covers, mark paper,
     // sorting, rotation, print type and area, quality macros, locks.
-    // Every node edits an item but the pictures: the preview (the page
-    // pictures), the preset buttons and the orientation icons; and the
-    // buttons that open a dialog; the printer pictures, the icons and the
-    // pictures of the cover, mark and chapter dialogs.
+    // Every node edits an item but the pictures: the previews (the page
+    // pictures, the copy protection's samples among them), the preset buttons and the orientation
+    // icons; and the buttons that open a dialog; the printer pictures, the icons and the pictures
+    // of the cover, mark and chapter dialogs.
     std::set<int> pictures;
     for (const char* name :
-         {"ZPD_IDC_BASIC_STATIC_PREVIEW", "ZPD_IDC_PRESET_BUTTON_MAINTENANCE",
+         {"ZPD_IDC_BASIC_STATIC_PREVIEW", "ZPD_IDC_ILLEGALCOPY_PROTECT_STATIC_PRINDED_PREVIEW",
+          "ZPD_IDC_ILLEGALCOPY_PROTECT_STATIC_COPIED_PREVIEW", "ZPD_IDC_PRESET_BUTTON_MAINTENANCE",
           "ZPD_IDC_BASIC_BUTTON_MAINTENANCE", "ZPD_IDC_EDIT_BUTTON_MAINTENANCE",
           "ZPD_IDC_FINISH_BUTTON_MAINTENANCE", "ZPD_IDC_OTHERS_BUTTON_MAINTENANCE",
           "ZPD_IDC_CVRMARK_BUTTON_MAINTENANCE", "ZPD_IDC_MASTERPRINT_BUTTON_MAINTENANCE",
@@ -222,14 +223,14 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // separation sheets; the print balance and the header and footer not
     // offered; the binding list and its label hidden with no duplex unit,
     // the colour choices but the colour mode and their labels with no colour
-    // engine).
+    // engine; the copy protection's samples on the page picture).
     EXPECT_EQ(Count(c.state->judges.head), 90);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 48);
     EXPECT_EQ(Count(c.state->transactLists.head), 44);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 172);
+    EXPECT_EQ(Count(c.state->exclusives), 174);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

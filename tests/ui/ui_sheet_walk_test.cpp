@@ -7,6 +7,7 @@
 #include "config/cfg_list_migration.h"
 #include "config/cfg_peer_stubs.h"
 #include "config/cfg_preset_list.h"
+#include "modules/font_subst.h"
 #include "modules/preset.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/kernel/module.h"
@@ -479,8 +480,13 @@ template <typename Fault> void CheckPictures(PageRecord* page, Fault fault) {
     zelp::platform::WindowPicture picture;
     if (top == nullptr || !zelp::platform::PictureOfWindow(top, picture))
         return;
+    // The picture holds the window's frame and caption around its surface:
+    // where the surface's top left corner stands in it.
     RECT frame{};
     GetWindowRect(top, &frame);
+    const LONG border = (picture.width - (frame.right - frame.left)) / 2;
+    frame.left -= border;
+    frame.top -= picture.height - (frame.bottom - frame.top) - border;
     for (const InSight& c : ControlsInSight(page)) {
         const LONG width = c.place.right - c.place.left;
         const LONG height = c.place.bottom - c.place.top;
@@ -715,6 +721,49 @@ void CheckPresetNames(SettingContext* ctx, PageRecord* page, const ControlRecord
     ReleaseDC(list.hwnd, dc);
 }
 
+// The font substitution list's rows show their face and their device font
+// whole, each in its column, in the page's font.
+constexpr WORD kFontSubstitutions = 2385;
+template <typename Fault>
+void CheckFontRows(PageRecord* page, const ControlRecord& list, Fault fault) {
+    HDC dc = GetDC(list.hwnd);
+    auto* font = reinterpret_cast<HFONT>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    const auto rows = static_cast<INT>(SendMessageW(list.hwnd, LB_GETCOUNT, 0, 0));
+    for (INT r = 0; r < rows; ++r) {
+        WCHAR row[kFmFontRowChars]{};
+        RECT cell{};
+        if (SendMessageW(list.hwnd, LB_GETTEXTLEN, static_cast<WPARAM>(r), 0) >= kFmFontRowChars ||
+            SendMessageW(list.hwnd, LB_GETTEXT, static_cast<WPARAM>(r),
+                         reinterpret_cast<LPARAM>(row)) == LB_ERR ||
+            SendMessageW(list.hwnd, LB_GETITEMRECT, static_cast<WPARAM>(r),
+                         reinterpret_cast<LPARAM>(&cell)) == LB_ERR)
+            continue;
+        std::u16string face(row, std::min<std::size_t>(std::u16string(row).size(),
+                                                       static_cast<std::size_t>(kFmFontFaceChars)));
+        while (!face.empty() && face.back() == u' ')
+            face.pop_back();
+        const std::u16string device =
+            std::u16string(row).size() > static_cast<std::size_t>(kFmFontDevicePart)
+                ? std::u16string(row + kFmFontDevicePart)
+                : std::u16string();
+        const LONG width = cell.right - cell.left;
+        const LONG split = FmFontRowFaceWidth(list.hwnd, dc, width);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, face.c_str(), static_cast<INT>(face.size()), &size);
+        if (size.cx > split - 1)
+            fault(list.controlId, "the face \"" + Narrow(face) + "\" needs " +
+                                      std::to_string(size.cx) + " px, its column has " +
+                                      std::to_string(split - 1));
+        GetTextExtentPoint32W(dc, device.c_str(), static_cast<INT>(device.size()), &size);
+        if (size.cx > width - split)
+            fault(list.controlId, "the device font \"" + Narrow(device) + "\" is cut");
+    }
+    if (old != nullptr)
+        SelectObject(dc, old);
+    ReleaseDC(list.hwnd, dc);
+}
+
 // Faults the walk sees that are not mended yet, each with its page,
 // control and the start of what the walk says: the walk reports them apart
 // (a new fault fails it; a mended one leaves its row stale, which fails it
@@ -897,6 +946,8 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
             walk.presetRows = static_cast<LONG>(SendMessageW(c.hwnd, LB_GETCOUNT, 0, 0));
         if (c.kind == kPresetPictureKind)
             CheckPresetNames(ctx, page, c, fault);
+        if (c.controlId == kFontSubstitutions)
+            CheckFontRows(page, c, fault);
         if (kPresetChoices.contains(c.controlId))
             walk.presetChoices[c.controlId] =
                 static_cast<LONG>(SendMessageW(c.hwnd, CB_GETCOUNT, 0, 0));
