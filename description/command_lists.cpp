@@ -3,6 +3,7 @@
 #include "description/desc_memory.h"
 #include "description/desc_statements.h"
 #include "description/rule_compiler.h"
+#include "settings/item_table.h"
 
 #include <cstring>
 
@@ -192,6 +193,17 @@ CommandNode* DscParseConditionalCommand(DescParseState* s, DscCursor& c, int dep
     return &node->node;
 }
 
+namespace {
+
+// Skips the rest of a refused entry's line, keeping a closing brace.
+void SkipEntryLine(DscCursor& c, const DscWord& name) {
+    DscUnreadEnd(c, name);
+    while (!DscAtEnd(c) && !DscIsClass(DscPeekChar(c), kDscLineEnd) && DscPeekChar(c) != '}')
+        ++c.pos;
+}
+
+} // namespace
+
 CommandNode* DscParseTypeCommand(DescParseState* s, DscCursor& c) {
     DscWord form = DscNextWord(c);
     if (form.end == '}')
@@ -199,14 +211,20 @@ CommandNode* DscParseTypeCommand(DescParseState* s, DscCursor& c) {
     if (form.is("GroupType")) {
         DscWord name = DscNextWord(c);
         DscSymbolInfo symbol{};
+        const char* nameText = name.text == nullptr ? "" : name.text;
         if (!DscLookupSymbol(s, name.view(), &symbol)) {
-            DscNoteName(s, "unknown item in GroupType", name.text == nullptr ? "" : name.text,
-                        name.length);
-            // Skip the rest of the entry's line, keeping a closing brace.
-            DscUnreadEnd(c, name);
-            while (!DscAtEnd(c) && !DscIsClass(DscPeekChar(c), kDscLineEnd) &&
-                   DscPeekChar(c) != '}')
-                ++c.pos;
+            DscNoteName(s, "unknown item in GroupType", nameText, name.length);
+            SkipEntryLine(c, name);
+            return nullptr;
+        }
+        // The driver writes an entry's command from its setting's value: a
+        // node without a setting item would leave every job unwritable.
+        if (symbol.itemId == 0 && StgItemIdOfSymbol(symbol.symbolNumber) == 0) {
+            DscCursor at = c;
+            at.pos = static_cast<DWORD>(name.text - c.text);
+            DscRefuseEntry(s, at, "GroupType names a node without a setting item", nameText,
+                           name.length);
+            SkipEntryLine(c, name);
             return nullptr;
         }
         WORD variant = 0;

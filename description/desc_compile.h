@@ -6,6 +6,7 @@
 #include "description/desc_vocabulary.h"
 
 struct StatementText;
+struct DscCursor;
 
 #include <cstddef>
 
@@ -83,6 +84,7 @@ struct DescParseState {
     const char* rejectReason; // why the last statement was refused
     DscCompileListing* listing;
     const StatementText* statement; // the statement being handled
+    DWORD entryLine; // line of the row of a braced list being read; 0 = the statement's
     char noteText[200];
 };
 
@@ -126,6 +128,15 @@ int DscReject(DescParseState* state, const char* reason); // returns 0
 // Reports an ignored part of the statement being handled.
 void DscNote(DescParseState* state, const char* reason);
 void DscNoteName(DescParseState* state, const char* reason, const char* name, std::size_t length);
+// The description's line where a cursor over the statement's value stands
+// (an entry of a braced list is on a line of its own).
+DWORD DscLineAt(const DescParseState* state, const DscCursor& cursor);
+// Refuses one entry of the statement being handled, at the given line; the
+// rest of the statement stands.
+void DscRefuseLine(DescParseState* state, DWORD line, const char* reason);
+// The same at the entry's own line, with its name.
+void DscRefuseEntry(DescParseState* state, const DscCursor& cursor, const char* reason,
+                    const char* name, std::size_t length);
 
 // Frees one command tree, a font list and the records hanging off a node.
 void DscFreeCommandBlock(CommandBlock* block);

@@ -213,14 +213,38 @@ int DscReject(DescParseState* s, const char* reason) {
 
 void DscNote(DescParseState* s, const char* reason) {
     const StatementText* t = s->statement;
-    Report(s->listing, t != nullptr ? t->line : 0, t != nullptr ? t->keyword.text : "", reason,
-           true);
+    const DWORD line = s->entryLine != 0 ? s->entryLine : t != nullptr ? t->line : 0;
+    Report(s->listing, line, t != nullptr ? t->keyword.text : "", reason, true);
 }
 
 void DscNoteName(DescParseState* s, const char* reason, const char* name, std::size_t length) {
     int n = length > 120 ? 120 : static_cast<int>(length);
     std::snprintf(s->noteText, sizeof(s->noteText), "%s '%.*s'", reason, n, name);
     DscNote(s, s->noteText);
+}
+
+DWORD DscLineAt(const DescParseState* s, const DscCursor& c) {
+    const StatementText* t = s->statement;
+    if (t == nullptr)
+        return 0;
+    DWORD line = t->line;
+    if (c.text == t->value.text) {
+        for (DWORD i = 0; i < c.pos && i < t->value.length; ++i)
+            line += c.text[i] == '\n' ? 1 : 0;
+    }
+    return line;
+}
+
+void DscRefuseEntry(DescParseState* s, const DscCursor& c, const char* reason, const char* name,
+                    std::size_t length) {
+    int n = length > 120 ? 120 : static_cast<int>(length);
+    std::snprintf(s->noteText, sizeof(s->noteText), "%s '%.*s'", reason, n, name);
+    DscRefuseLine(s, DscLineAt(s, c), s->noteText);
+}
+
+void DscRefuseLine(DescParseState* s, DWORD line, const char* reason) {
+    const StatementText* t = s->statement;
+    Report(s->listing, line, t != nullptr ? t->keyword.text : "", reason, false);
 }
 
 DescParseState* DscCompileBuffer(const void* bytes, std::size_t size,

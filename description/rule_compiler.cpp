@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -387,24 +388,48 @@ template <typename E> void FreeEntries(E* e) {
     }
 }
 
-// Reads the braced entries of a rule value, field by field.  Returns the
-// first entry through *first; false when the value ends before its braces
-// close (or no memory).
+// The entries a braced row made, from the one after `before`, freed and
+// unlinked; `tail` is back at `before`.
+template <typename E> void DropRow(E** first, E*& tail, E* before) {
+    FreeEntries(before == nullptr ? *first : before->next);
+    if (before == nullptr) {
+        *first = nullptr;
+    } else {
+        before->next = nullptr;
+    }
+    tail = before;
+}
+
+// Reads the braced entries of a rule value, field by field; a row in braces
+// of its own ({ {row} {row} }) is one entry, and one with another number of
+// values than `fields` is refused at its line.  Notes of a row carry the
+// row's line.  Returns the first entry through *first; false when the value
+// ends before its braces close (or no memory).
 template <typename E>
 bool ReadEntries(DescParseState* s, DscCursor& c, int fields,
                  void (*fill)(DescParseState*, E*, int, const DscRuleToken&), E** first) {
     *first = nullptr;
     E* tail = nullptr;
+    E* beforeRow = nullptr;
     int depth = 0;
     int field = 0;
+    int rowValues = 0;
     for (;;) {
         DscRuleToken tok = DscNextRuleToken(c);
         if (tok.atEnd()) {
+            s->entryLine = 0;
             DscNote(s, "the value ends before its braces close");
             break;
         }
         if (tok.kind == kDscTokenBracket && tok.text == "{") {
-            ++depth;
+            if (++depth == 2) {
+                DscCursor at = c;
+                at.pos = static_cast<DWORD>(tok.text.data() - c.text);
+                s->entryLine = DscLineAt(s, at);
+                beforeRow = tail;
+                field = 0;
+                rowValues = 0;
+            }
             continue;
         }
         if (tok.kind == kDscTokenBracket && tok.text == "}") {
@@ -412,11 +437,20 @@ bool ReadEntries(DescParseState* s, DscCursor& c, int fields,
                 DscNote(s, "'}' without '{'");
                 break;
             }
+            if (depth == 2 && rowValues != fields) {
+                std::snprintf(s->noteText, sizeof(s->noteText),
+                              "a row of %d values, where the statement's rows have %d", rowValues,
+                              fields);
+                DscRefuseLine(s, s->entryLine, s->noteText);
+                DropRow(first, tail, beforeRow);
+            }
+            if (depth == 2)
+                s->entryLine = 0;
             if (--depth == 0)
                 return true;
             continue;
         }
-        if (field == 0) {
+        if (field == 0 && (depth != 2 || rowValues < fields)) {
             auto* entry = static_cast<E*>(DscNew(s, sizeof(E)));
             if (entry == nullptr)
                 break;
@@ -427,9 +461,15 @@ bool ReadEntries(DescParseState* s, DscCursor& c, int fields,
             }
             tail = entry;
         }
-        fill(s, tail, field, tok);
-        field = (field + 1) % fields;
+        // Values past a row's last field are counted (the row is refused at
+        // its end), never read into an entry of their own.
+        if (depth != 2 || rowValues < fields) {
+            fill(s, tail, field, tok);
+            field = (field + 1) % fields;
+        }
+        ++rowValues;
     }
+    s->entryLine = 0;
     FreeEntries(*first);
     *first = nullptr;
     return false;

@@ -5,21 +5,28 @@
 
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_pool.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 
 #include <cstring>
 
 BOOL GrWriteTextPacket(OutputChannel* channel, SettingContext* context, BYTE type,
                        GrTextBuilder builder) {
     DWORD length = 0;
-    if (builder == nullptr || channel->pdev == nullptr ||
-        builder(context, 0, nullptr, &length) < 0) {
+    if (builder == nullptr || channel->pdev == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (length > 0xFFFFFFFFu - 12) {
+    // A command list the driver cannot write (a command naming a setting it
+    // does not have, or more text than a packet holds) is bad description
+    // data: the caller learns that rather than "no error".
+    if (builder(context, 0, nullptr, &length) < 0 || length > 0xFFFFFFFFu - 12) {
+        SetLastError(ERROR_INVALID_DATA);
         return FALSE;
     }
     auto* block = static_cast<BYTE*>(GrPoolAlloc(channel->pdev->pool, length + 12));
     if (block == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
     PacketHeader header{type, {0, 0, 0}, length};
@@ -31,6 +38,8 @@ BOOL GrWriteTextPacket(OutputChannel* channel, SettingContext* context, BYTE typ
     // packet: the packet is not sent.
     if (builder(context, length, text, &filled) >= 0 && filled <= length) {
         ok = GrWriteStream(channel, block, length + sizeof header);
+    } else {
+        SetLastError(ERROR_INVALID_DATA);
     }
     GrPoolFree(channel->pdev->pool, block);
     return ok;

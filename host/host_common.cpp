@@ -59,6 +59,8 @@ std::string ErrorText(DWORD code) {
         return "invalid path (\"..\" leads above the drive's root)";
     case ERROR_ALREADY_EXISTS:
         return "a file or link of that name is in the way";
+    case ERROR_SUCCESS:
+        return "it gave no reason";
     case ERROR_INVALID_PARAMETER:
         return "an invalid value was given";
     case ERROR_NOT_ENOUGH_MEMORY:

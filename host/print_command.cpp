@@ -120,6 +120,16 @@ DrawFunctions SurfaceDrawFunctions(const DRVENABLEDATA& ded, SURFOBJ* so) {
     return draw;
 }
 
+// Why the driver did not start a page: command lists it cannot write are
+// bad data of the printer's description, named as such.
+std::string PageStartFailure(DWORD code) {
+    if (code == ERROR_INVALID_DATA) {
+        return "the printer description's job or page commands cannot be written "
+               "(zelphost description check lists the entries it refuses)";
+    }
+    return ErrorText(code);
+}
+
 // Plays one page as GDI does: started, drawn and sent, or on a banding
 // surface drawn once per band, each band's calls moved to its origin, until
 // the driver's DrvNextBand answers the origin (-1, -1) (which sends the
@@ -131,7 +141,7 @@ bool PlayPage(const DocumentHooks& hooks, const DrawFunctions& draw, bool bandin
     SURFOBJ* so = page.so;
     SetLastError(ERROR_SUCCESS);
     if (!hooks.startPage(so)) {
-        why = "the driver cannot start it: " + ErrorText(GetLastError());
+        why = "the driver cannot start it: " + PageStartFailure(GetLastError());
         return false;
     }
     if (!banding) {

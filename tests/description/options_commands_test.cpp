@@ -263,3 +263,34 @@ TEST_F(OptionDataTest, CompileFailsOnlyWithoutMemory) {
 } // namespace
 
 } // namespace options_commands_test
+
+namespace options_commands_test {
+namespace {
+
+using zelp::test::Compiled;
+
+// A job command naming a node that has no setting item could never be
+// written: the entry is refused at its own line, the rest of the list stays.
+TEST(CommandGroupEntries, AGroupTypeWithoutASettingItemIsRefusedAtItsLine) {
+    Compiled c("*CommandString 1: \"@PJL JOB<0D0A>\"\n"
+               "*CommandGroup: JobStart {\n"
+               "  Type: StringType 1\n"
+               "  Type: GroupType IDOKBUTTON\n"
+               "  Type: GroupType ZPD_Duplex }\n");
+    ASSERT_NE(c.state, nullptr);
+    EXPECT_EQ(c.log.listing.refused, 1u);
+    ASSERT_EQ(c.log.entries.size(), 1u);
+    EXPECT_EQ(c.log.entries[0].line, 4u);
+    EXPECT_FALSE(c.log.entries[0].warning);
+    EXPECT_EQ(c.log.entries[0].reason,
+              "GroupType names a node without a setting item 'IDOKBUTTON'");
+    const CommandNode* n = c.header()->commands[kDscCommandsJobStart]->thenList;
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->kind, kCommandNodeText);
+    ASSERT_NE(n->next, nullptr);
+    EXPECT_EQ(reinterpret_cast<const ItemCommandNode*>(n->next)->symbol, 503);
+    EXPECT_EQ(n->next->next, nullptr);
+}
+
+} // namespace
+} // namespace options_commands_test

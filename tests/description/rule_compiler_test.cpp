@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace rule_compiler_test {
@@ -327,12 +328,12 @@ TEST_F(RuleCompilerTest, DeepNestingAndLongCodeAreRefused) {
 TEST_F(RuleCompilerTest, ListStatementsFillEntriesFieldByField) {
     Compiled c(
         "*Judge 1=IsA4: ZPD_PaperSize == ZDMPAPER_A4\n"
-        "*Item 1=PaperRules: { {ZDMPAPER_A4 IsA4 NULL Judge9} {ZDMPAPER_A3 5 Judge2} }\n"
+        "*Item 1=PaperRules: { {ZDMPAPER_A4 IsA4 NULL Judge9} {ZDMPAPER_A3 5 Judge2 NULL} }\n"
         "*Action 2=SetDuplex: { {ZPD_Duplex 2} {ZPD_IDD_BASIC Default} {ZPD_Copies ZDMPAPER_BIG}\n"
         "  {ZPD_PaperSize Default} {ZPD_Copies 12x} }\n"
         "*Transact 3=OnA4: { {IsA4 SetDuplex} {Judge7 Action4} {Action2 Judge1} }\n"
         "*AlertAction 4=Buttons: { {IDOKBUTTON OnA4 ZPD_IDD_BASIC ZPD_IDC_BASIC_CHOICE_MEDIATYPE}\n"
-        "  {IDCANCELBUTTON NULL} }\n"
+        "  {IDCANCELBUTTON NULL NULL NULL} }\n"
         "*Alert 5: { {IsA4 ZPD_DuplexOnMessage MB_ICONWHAT MB_OKCANCEL AlertOkApply Buttons} }\n"
         "*Item 6: ZDMPAPER_A4 IsA4\n" // no braces
         "*Item 0: { }\n"
@@ -419,10 +420,36 @@ TEST_F(RuleCompilerTest, OnlyTheFirstExclusiveWithEntriesIsKept) {
     EXPECT_EQ(e->transacts, 0x40005u);
     EXPECT_EQ(e->transacts2, 0x40006u);
     EXPECT_EQ(e->thirdJudge, 0x10007u);
-    ASSERT_NE(e->next, nullptr);
-    EXPECT_EQ(e->next->symbol, 0);
-    EXPECT_EQ(e->next->next, nullptr);
-    EXPECT_EQ(c.log.listing.refused, 1u);
+    // {ZPD_Nowhere NULL} and {ZPD_Duplex Judge1} are short rows: refused.
+    EXPECT_EQ(e->next, nullptr);
+    EXPECT_EQ(c.log.listing.refused, 3u);
+}
+
+// Each row of a braced list is read on its own: a note names the row's own
+// line, and a row with too few or too many values is refused at its line
+// without taking the rows after it.
+TEST_F(RuleCompilerTest, EachRowHasItsOwnLineAndAShortRowIsRefused) {
+    Compiled c("*Judge 1: ZPD_PaperSize == ZDMPAPER_A4\n"
+               "*Exclusive: {\n"
+               "  {ZPD_PaperSize Judge1 NULL NULL NULL NULL NULL NULL}\n"
+               "  {ZPD_Nowhere NULL NULL NULL NULL NULL NULL NULL}\n"
+               "  {ZPD_Duplex Judge1}\n"
+               "  {ZPD_Copies NULL NULL NULL NULL NULL NULL NULL NULL}\n"
+               "  {ZPD_Collate NULL Judge1 NULL NULL NULL NULL NULL} }\n");
+    ASSERT_NE(c.state, nullptr);
+    std::vector<std::tuple<DWORD, bool, std::string>> seen;
+    for (const auto& entry : c.log.entries)
+        seen.emplace_back(entry.line, entry.warning, entry.reason);
+    EXPECT_EQ(seen, (std::vector<std::tuple<DWORD, bool, std::string>>{
+                        {4, true, "unknown item name 'ZPD_Nowhere'"},
+                        {5, false, "a row of 2 values, where the statement's rows have 8"},
+                        {6, false, "a row of 9 values, where the statement's rows have 8"},
+                    }));
+    std::vector<WORD> symbols;
+    for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
+        symbols.push_back(static_cast<WORD>(e->symbol));
+    EXPECT_EQ(symbols, (std::vector<WORD>{501, 0, 507}));
+    EXPECT_EQ(c.state->exclusives->next->next->hiddenJudge, 0x10001u);
 }
 
 } // namespace

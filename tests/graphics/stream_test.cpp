@@ -204,8 +204,14 @@ TEST_F(StreamTest, TextPacketsCarryTheBuiltTextWithoutTerminator) {
     EXPECT_TRUE(GrWriteTextPacket(channel, nullptr, kPacketPageTrailer, NoText));
     EXPECT_EQ(Take(), (std::vector<BYTE>{241, 0, 0, 0, 0, 0, 0, 0}));
 
+    // A list the driver cannot write says so: the print's caller is told why
+    // the page does not start, not "no error".
+    SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(GrWriteTextPacket(channel, nullptr, kPacketPageHeader, FailingText));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(GrWriteTextPacket(channel, nullptr, kPacketPageHeader, GrowingText));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
     EXPECT_TRUE(sink.calls.empty());
     EXPECT_EQ(GrLiveBlocks(), blocks + 2);
 }
