@@ -199,7 +199,12 @@ BOOL ApiIsCustomSizeInRange(SettingContext* ctx, INT width, INT length) {
                !ReadLimit(ctx, kCapsSmallestPair, &minW, &minL)) {
         return FALSE;
     }
-    return minW <= width && width <= maxW && minL <= length && length <= maxL ? TRUE : FALSE;
+    // The limits are in tenths of a millimetre, the record's size in the
+    // session's display unit (hundredths of an inch on a machine showing
+    // inches).
+    const LONG w = ApiDisplayToTenthMm(ctx, static_cast<DWORD>(width));
+    const LONG l = ApiDisplayToTenthMm(ctx, static_cast<DWORD>(length));
+    return minW <= w && w <= maxW && minL <= l && l <= maxL ? TRUE : FALSE;
 }
 
 // --- Paper size (7) --------------------------------------------------------------------------
@@ -276,13 +281,13 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
     if (r.w[1] != kCustomPaper) {
         return 1;
     }
-    if (StgGetItem(ctx, kOversize) == 0 &&
-        (static_cast<SHORT>(StgGetItem(ctx, kPaperWidth)) != ApiDisplayToTenthMm(ctx, r.w[2]) ||
-         static_cast<SHORT>(StgGetItem(ctx, kPaperLength)) != ApiDisplayToTenthMm(ctx, r.w[3]))) {
-        return -1;
-    }
-    if (Get(ctx, kFreeWidth) != ToDots(ctx, r.w[2]) ||
-        Get(ctx, kFreeLength) != ToDots(ctx, r.w[3])) {
+    // The size reads back as it was set, in the session's unit: the public
+    // size (tenths of a millimetre) and the stored one (dots) are each
+    // derived from the other and round a size given in inches their own
+    // way, so neither need equal the record's size converted.
+    DWORD width = 0, length = 0;
+    InputSize(ctx, kCustomPaper, &width, &length);
+    if (width != r.w[2] || length != r.w[3]) {
         return -1;
     }
     return r.revision < 2 || Get(ctx, kFreeOrient) == r.w[4] ? 1 : -1;

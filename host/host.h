@@ -347,6 +347,11 @@ INT RaiseDocumentEvent(HANDLE printer, const DRVENABLEDATA* ded, SURFOBJ* surfac
 extern const HostVerb kPrinterSetupVerb;
 extern const HostVerb kPrinterFirstUseVerb;
 extern const HostVerb kBatchShowVerb;
+extern const HostVerb kRunVerb;
+
+// Runs one command line of the host (its words without "zelphost") as main
+// does; its exit code.
+int RunHostCommand(const std::vector<std::string>& words);
 extern const HostVerb kApiCapsVerb;
 extern const HostVerb kApiDevmodeVerb;
 extern const HostVerb kExcDevmodeVerb;

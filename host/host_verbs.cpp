@@ -192,6 +192,9 @@ const std::vector<VerbGroup>& Groups() {
             {&kFormListVerb, "zelphost form list \"ZELP Sample 186\" --user"},
             {&kFormDeleteVerb, "zelphost form delete \"ZELP Sample 186\" \"Postcard Wide\""},
             {&kBatchShowVerb, "zelphost batch show"},
+            {&kRunVerb,
+             "printf 'job list\\nprint \"ZELP Sample 186\" --quiet\\n' > jobs.run\n"
+             "zelphost run jobs.run"},
         }},
     };
     return groups;

@@ -155,6 +155,14 @@ int Main(const std::vector<std::string>& args) {
 
 } // namespace
 
+namespace zelp::host {
+
+int RunHostCommand(const std::vector<std::string>& words) {
+    return Main(words);
+}
+
+} // namespace zelp::host
+
 int main(int argc, char** argv) {
     try {
         return Main(std::vector<std::string>(argv + 1, argv + argc));

@@ -435,6 +435,39 @@ TEST_F(ApiStatusTest, CustomPaperWithinTheSampleRange) {
     EXPECT_TRUE(ApiIsCustomSizeInRange(session, 2000, 2500));
 }
 
+TEST_F(ApiStatusTest, CustomPaperOnAMachineShowingInches) {
+    // A session that shows inches takes sizes in hundredths of an inch: the
+    // sample's range, 100 x 139.7 mm to 305 x 600 mm, is 3.94 x 5.50 in to
+    // 12.00 x 23.62 in, by the 16-bit limits of older programs too; the size
+    // read back is the size set.
+    StgSetItem(session, kDspUnitItem, 1);
+    struct Row {
+        DWORD width, length;
+        bool taken;
+    };
+    constexpr Row kRows[] = {
+        {1180, 1500, true},  {1190, 1500, true},  {850, 1100, true},   {394, 550, true},
+        {1200, 2362, true},  {393, 1500, false},  {1180, 549, false},  {1202, 1500, false},
+        {1180, 2363, false}, {2499, 1948, false}, {1948, 2499, false},
+    };
+    for (const INT version : {16, 15}) {
+        Init(version);
+        for (const Row& row : kRows) {
+            Record size{2, 256, row.width, row.length, 2};
+            EXPECT_EQ(Set(7, size) == 0, row.taken)
+                << "version " << version << ": " << row.width << " x " << row.length
+                << " (last error " << LastError() << ")";
+            if (!row.taken)
+                continue;
+            Record read{};
+            ASSERT_EQ(Get(7, read, 2), 32);
+            EXPECT_EQ(read[1], 256u);
+            EXPECT_EQ(read[2], row.width) << "version " << version;
+            EXPECT_EQ(read[3], row.length) << "version " << version;
+        }
+    }
+}
+
 TEST_F(ApiStatusTest, CustomSizeLimitsBelowVersionSixteen) {
     Init(15);
     EXPECT_FALSE(ApiIsCustomSizeInRange(session, 0, 2970));

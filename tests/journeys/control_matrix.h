@@ -1,0 +1,407 @@
+// The control-to-job matrix: every choice a sheet offers, made alone on a
+// fresh sheet, printed, and its job compared with the untouched sample's.
+// The controls come from the page tables as the driver shows them
+// ("zelphost ui controls"), their choices from the settings' option lists
+// ("zelphost options"), the command each choice must send from the sample's
+// description.  The choices that reach no job stand in one reviewed data
+// file with their reason.
+#pragma once
+
+#include "build_paths.h"
+#include "tests/host/host_run.h"
+#include "tests/journeys/print_road.h"
+#include "tests/support/test_machine.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zelp::matrix_test {
+
+using road_test::Sample;
+
+inline const char* SampleName(Sample sample) {
+    return sample == Sample::kMono ? "mono" : "colour";
+}
+
+inline std::string DescriptionPath(Sample sample) {
+    return std::string(ZELP_SOURCE_DIR) +
+           (sample == Sample::kMono ? "/data/sample/ZLP186.ZPD" : "/data/sample-color/ZLP186C.ZPD");
+}
+
+// A choice's command in the description: the lines it sends (an option's
+// text with its node's affix, line ends cut) and the affix alone.
+struct NodeCommands {
+    std::string prefix, suffix;                  // *OptionCommand
+    std::map<std::string, std::string> bySymbol; // option symbol (or True/False) -> text
+    std::string identity;                        // the node whose options it shows
+};
+
+// "<0D0A>" and the like as bytes, as the description writes them.
+inline std::string Unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '<') {
+            const std::size_t end = text.find('>', i);
+            if (end != std::string::npos) {
+                const std::string hex = text.substr(i + 1, end - i - 1);
+                for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
+                    out.push_back(static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16)));
+                i = end;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+// Every node of a description with its options' command texts.
+inline std::map<std::string, NodeCommands> ReadNodes(const std::string& path) {
+    std::map<std::string, NodeCommands> nodes;
+    std::istringstream text(test::ReadHostFile(path));
+    const std::regex open(R"re(^\*OpenUI \*(\w+): (\w+)(?: \*(\w+))?)re");
+    const std::regex affix(R"re(^\*OptionCommand: \{ "(.*)" "(.*)" \})re");
+    const std::regex option(R"re(^\*(\w+) (\w+)(?: (\w+))?: "(.*)"\r?$)re");
+    std::string current;
+    for (std::string line; std::getline(text, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, open)) {
+            current = m[1].str();
+            if (m[2].str() == "Identity")
+                nodes[current].identity = m[3].str();
+            nodes[current];
+        } else if (line.rfind("*CloseUI", 0) == 0) {
+            current.clear();
+        } else if (!current.empty() && std::regex_search(line, m, affix)) {
+            nodes[current].prefix = Unescape(m[1].str());
+            nodes[current].suffix = Unescape(m[2].str());
+        } else if (!current.empty() && std::regex_match(line, m, option) && m[1].str() == current) {
+            nodes[current].bySymbol[m[2].str()] = Unescape(m[4].str());
+        }
+    }
+    return nodes;
+}
+
+// One control as the page shows it.
+struct Control {
+    int id = 0;
+    std::string symbol;
+    int kind = 0;
+    int item = -1;
+    std::string value;
+    bool hidden = false, disabled = false;
+};
+
+inline std::vector<Control> ParseControls(const std::string& listing) {
+    std::vector<Control> controls;
+    std::istringstream in(listing);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::stringstream row(line);
+        for (std::string cell; std::getline(row, cell, '\t');)
+            cells.push_back(cell);
+        if (cells.size() < 8 || cells[0] == "id")
+            continue;
+        Control c;
+        c.id = std::atoi(cells[0].c_str());
+        c.symbol = cells[1];
+        c.kind = std::atoi(cells[2].c_str());
+        c.item = cells[3] == "-" ? -1 : std::atoi(cells[3].c_str());
+        c.value = cells[5];
+        c.hidden = cells[6] == "yes";
+        c.disabled = cells[7] == "yes";
+        controls.push_back(c);
+    }
+    return controls;
+}
+
+// A setting's option list as "zelphost options --json" gives it.
+struct Choice {
+    long value = 0;
+    std::string keyword, symbol, text;
+    bool current = false, allowed = true;
+};
+struct Setting {
+    int id = 0;
+    std::string name, node;
+    long value = 0;
+    bool numeric = false;
+    long minimum = 0, maximum = 0;
+    std::vector<Choice> choices;
+};
+
+// A field of a line of "zelphost options --json" ("" when the line has none).
+inline std::string JsonField(const std::string& line, const std::string& name) {
+    const std::string key = "\"" + name + "\": ";
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos)
+        return "";
+    std::size_t from = at + key.size();
+    if (line[from] != '"')
+        return line.substr(from, line.find_first_of(",}", from) - from);
+    std::string text;
+    for (++from; from < line.size() && line[from] != '"'; ++from) {
+        if (line[from] == '\\' && from + 1 < line.size())
+            ++from;
+        text.push_back(line[from]);
+    }
+    return text;
+}
+
+inline std::map<int, Setting> ParseSettings(const std::string& json) {
+    std::map<int, Setting> settings;
+    std::istringstream in(json);
+    Setting* at = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        if (!JsonField(line, "id").empty()) {
+            Setting s;
+            s.id = std::stoi(JsonField(line, "id"));
+            s.name = JsonField(line, "name");
+            s.node = JsonField(line, "symbol");
+            s.value = std::stol(JsonField(line, "value"));
+            if (!JsonField(line, "minimum").empty()) {
+                s.numeric = true;
+                s.minimum = std::stol(JsonField(line, "minimum"));
+                s.maximum = std::stol(JsonField(line, "maximum"));
+            }
+            at = &(settings[s.id] = s);
+        } else if (at != nullptr && !JsonField(line, "value").empty()) {
+            Choice c;
+            c.value = std::stol(JsonField(line, "value"));
+            c.keyword = JsonField(line, "keyword");
+            c.symbol = JsonField(line, "symbol");
+            c.text = JsonField(line, "text");
+            c.current = JsonField(line, "current") == "true";
+            c.allowed = JsonField(line, "allowed") == "true";
+            at->choices.push_back(c);
+        }
+    }
+    return settings;
+}
+
+// A row of the data file of choices that reach no job.
+struct SilentRow {
+    std::string key; // sample, page, control, choice
+    std::string reason, note;
+    int line = 0;
+};
+
+inline constexpr const char* kReasons[] = {"preview only", "told by another setting", "no command",
+                                           "known fault"};
+
+inline std::string MatrixDataPath() {
+    return std::string(ZELP_SOURCE_DIR) + "/tests/journeys/data/unprinted_choices.tsv";
+}
+
+// The rows, each checked: five cells, a known reason, a note.
+inline std::vector<SilentRow> ReadSilentRows(std::vector<std::string>* faults) {
+    std::vector<SilentRow> rows;
+    std::istringstream in(test::ReadHostFile(MatrixDataPath()));
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cells;
+        std::stringstream row(line);
+        for (std::string cell; std::getline(row, cell, '\t');)
+            cells.push_back(cell);
+        if (cells.size() != 6) {
+            faults->push_back("line " + std::to_string(number) + ": six cells expected");
+            continue;
+        }
+        if (cells[0] == "sample")
+            continue;
+        bool known = false;
+        for (const char* r : kReasons)
+            known = known || cells[4] == r;
+        if (!known || cells[5].empty()) {
+            faults->push_back("line " + std::to_string(number) + ": reason \"" + cells[4] +
+                              "\" is none of the four, or the note is empty");
+            continue;
+        }
+        rows.push_back({cells[0] + "\t" + cells[1] + "\t" + cells[2] + "\t" + cells[3], cells[4],
+                        cells[5], number});
+    }
+    return rows;
+}
+
+// One "zelphost run -" program playing the matrix's commands one after
+// another: each command still runs as a fresh program (the run forks it),
+// while the program starts once.  Between two commands the program waits
+// and holds no file of the machine open, so the machine may be put back.
+class HostSession {
+  public:
+    HostSession() {
+        int in[2] = {-1, -1}, out[2] = {-1, -1};
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+            return;
+        }
+        const std::string program = std::string(ZELP_BINARY_DIR) + "/bin/zelphost";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("run"),
+                        const_cast<char*>("-"), nullptr};
+        const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        toHost_ = in[1];
+        fromHost_ = out[0];
+        if (failed != 0) {
+            ADD_FAILURE() << "cannot run " << program << ": " << std::strerror(failed);
+            pid_ = -1;
+        }
+    }
+    ~HostSession() {
+        close(toHost_);
+        if (pid_ > 0) {
+            int status = 0;
+            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        close(fromHost_);
+    }
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    // Runs one command; its exit code and its output (standard error in it).
+    test::HostResult Run(const std::vector<std::string>& args) {
+        test::HostResult r;
+        std::string line;
+        for (const std::string& word : args)
+            line += (line.empty() ? "'" : " '") + Quoted(word) + "'";
+        line += "\n";
+        if (pid_ <= 0 || write(toHost_, line.data(), line.size()) != ssize_t(line.size())) {
+            r.err = "[test] the run program does not take commands";
+            return r;
+        }
+        static constexpr std::string_view kExit = "@@ exit ";
+        std::string text;
+        char buffer[8192];
+        std::size_t mark = std::string::npos;
+        while (mark == std::string::npos || text.find('\n', mark) == std::string::npos) {
+            const ssize_t n = read(fromHost_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                r.err = "[test] the run program ended: " + text;
+                return r;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+            mark = text.rfind(kExit);
+        }
+        r.status = std::atoi(text.c_str() + mark + kExit.size());
+        const std::size_t first = text.find('\n') + 1; // after the command's own line
+        r.out = text.substr(first, mark - first);
+        return r;
+    }
+
+  private:
+    // A word inside single quotes: a quote in it closes, is given in double
+    // quotes and opens again.
+    static std::string Quoted(const std::string& word) {
+        std::string out;
+        for (char c : word)
+            out += c == '\'' ? std::string("'\"'\"'") : std::string(1, c);
+        return out;
+    }
+    pid_t pid_ = -1;
+    int toHost_ = -1, fromHost_ = -1;
+};
+
+// The machine's files as they were after set-up, put back before each
+// case, so that every case starts from the same printer: files the cases
+// write (the registry, the printer's settings files, spooled jobs) are
+// small; the fonts and libraries are never written.
+class MachineSnapshot {
+  public:
+    void Take(const std::string& root) {
+        root_ = root;
+        files_.clear();
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+            if (!e.is_regular_file())
+                continue;
+            const std::string path = e.path().string();
+            if (Unwritten(e.path())) {
+                kept_.insert(path);
+                continue;
+            }
+            files_[path] = {test::ReadHostFile(path), e.last_write_time()};
+        }
+    }
+    void Restore() {
+        std::vector<std::filesystem::path> extra;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root_)) {
+            const std::string path = e.path().string();
+            if (e.is_regular_file() && !files_.contains(path) && !kept_.contains(path))
+                extra.push_back(e.path());
+        }
+        std::error_code ec;
+        for (const auto& p : extra)
+            std::filesystem::remove(p, ec);
+        for (auto& [path, file] : files_) {
+            if (std::filesystem::file_size(path, ec) == file.bytes.size() &&
+                std::filesystem::last_write_time(path, ec) == file.written)
+                continue;
+            test::WriteHostFile(path, file.bytes);
+            file.written = std::filesystem::last_write_time(path, ec);
+        }
+    }
+
+    // Whether a file of the machine differs from the snapshot, but for the
+    // files named (a case's own) and those every reader touches (the
+    // store's shared-memory index, the lock objects).
+    bool Touched(const std::set<std::string>& own) const {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root_)) {
+            const std::string path = e.path().string();
+            if (!e.is_regular_file() || kept_.contains(path) || own.contains(path) ||
+                path.ends_with("-shm") || path.find("/objects/") != std::string::npos)
+                continue;
+            const auto file = files_.find(path);
+            if (file == files_.end() ||
+                std::filesystem::file_size(path, ec) != file->second.bytes.size())
+                return true;
+            if (std::filesystem::last_write_time(path, ec) != file->second.written &&
+                test::ReadHostFile(path) != file->second.bytes)
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    // Fonts and libraries: the driver reads them, nothing writes them.
+    static bool Unwritten(const std::filesystem::path& path) {
+        std::string kind = path.extension().string();
+        for (char& c : kind)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return kind == ".ttf" || kind == ".ttc" || kind == ".otf" || kind == ".dll" ||
+               kind == ".so";
+    }
+    struct File {
+        std::string bytes;
+        std::filesystem::file_time_type written;
+    };
+    std::string root_;
+    std::map<std::string, File> files_;
+    std::set<std::string> kept_;
+};
+
+} // namespace zelp::matrix_test

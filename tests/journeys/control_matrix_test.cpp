@@ -1,0 +1,677 @@
+// Every choice of every control in sight and enabled on the pages of both
+// samples' sheets, and in the dialogs their buttons open: a fresh sheet,
+// that one change, OK, the job printed with the device mode the sheet
+// hands out (the device sheet's choices: a fresh application's default
+// device mode), compared with the untouched sample's job.  A choice passes
+// when its command text from the description is in the job (a choice of
+// no command: when the job changes), or when it stands in
+// tests/journeys/data/unprinted_choices.tsv with its reason; a row whose
+// choice does reach the job fails as stale.  A few cases of each page run
+// again on a Japanese machine and must print the same bytes.
+#include "tests/journeys/control_matrix.h"
+
+#include "platform/user/propsheet_host.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace control_matrix_test {
+namespace {
+
+using namespace zelp::matrix_test;
+using zelp::road_test::JobSeen;
+using zelp::road_test::Language;
+using zelp::road_test::ReadJob;
+
+// The pages of the two sheets, in the order the sheets offer them.
+constexpr int kDocumentPages[] = {1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010, 4023};
+constexpr int kDevicePages[] = {1011, 1008, 4019};
+
+// Control kinds (ui/ui_control_kinds.cpp) by what a user does with them.
+const std::set<int> kListKinds = {42, 43, 47, 48, 49, 50};
+const std::set<int> kSpinKinds = {23, 81};
+const std::set<int> kSliderKinds = {82, 84, 85};
+constexpr int kCheckBox = 22;
+constexpr int kRadio = 41;
+constexpr int kTree = 105;
+// The preset number, which the preset lists choose.
+constexpr int kPresetItem = 37;
+// The device sheet's list of options and its installed / not installed radios.
+constexpr const char* kInstalledOptionList = "ZPD_IDC_OPTION_CHOICE_OPTION";
+constexpr const char* kInstalledRadios = "ZPD_RADIOLIST_5";
+constexpr int kNumericEdit = 63;
+const std::set<int> kTextEdits = {61, 62};
+const std::set<int> kButtons = {21, 24};
+// Buttons that act on the page in place and open no dialog (restore
+// defaults, a stamp's Delete, refreshes), and the sheet's own buttons.
+const std::set<int> kInPlaceButtons = {1,    2,    2034, 2076, 2093, 2107, 2119, 2138,
+                                       2161, 2176, 2386, 2406, 2721, 2993, 3013, 3020};
+// What a text box is given: digits, which every text box takes.
+constexpr const char* kTypedText = "1234";
+// What the sheet says of the steps left when it closed on OK.
+constexpr const char* kLeftOver = "the sheet closed before this step was played";
+// Cases of each page that run again on a Japanese machine: every
+// kJapaneseEvery-th case whose job changed, at most kJapaneseCases a page.
+constexpr std::size_t kJapaneseCases = 3;
+constexpr std::size_t kJapaneseEvery = 5;
+
+// A sheet of a sample: its pages and the dialogs their buttons open.
+struct Shard {
+    Sample sample;
+    bool device;
+};
+
+std::string ShardName(const Shard& s) {
+    return std::string(SampleName(s.sample)) + (s.device ? "_device" : "_document");
+}
+
+std::vector<Shard> Shards() {
+    std::vector<Shard> shards;
+    for (const Sample sample : {Sample::kMono, Sample::kColour}) {
+        shards.push_back({sample, false});
+        shards.push_back({sample, true});
+    }
+    return shards;
+}
+
+// One case: the steps that make the change, what it must send.
+struct Case {
+    std::string key;                // sample, page, control, choice (the data file's first cells)
+    std::string steps;              // the change, after the page is shown and before OK
+    std::string opener;             // a dialog's button, clicked first
+    bool current = false;           // the choice the untouched sheet already shows
+    std::vector<std::string> lines; // command lines it sends (empty: none known)
+    std::string prefix;             // a numeric setting's line, without its value
+    std::string text;               // typed text the job must carry
+    std::string word;               // the choice's word, for a person reading a fault
+    int page = 0;                   // the index of the sheet's page it is made on
+};
+
+// The value maps (settings/data/item_value_maps.tsv), first lists: each
+// item's stored values with their option values (a radio button's control
+// id, a list entry's data).
+struct OptionValue {
+    int item;
+    long value;
+    int option;
+};
+std::vector<OptionValue> OptionValues() {
+    std::vector<OptionValue> values;
+    std::istringstream in(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
+                                                   "/settings/data/item_value_maps.tsv"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line.rfind("item", 0) == 0)
+            continue;
+        std::stringstream row(line);
+        std::string item, list, entries;
+        std::getline(row, item, '\t');
+        std::getline(row, list, '\t');
+        std::getline(row, entries);
+        if (list != "1")
+            continue;
+        std::stringstream pairs(entries);
+        for (std::string pair; pairs >> pair;) {
+            const std::size_t eq = pair.find('=');
+            if (eq != std::string::npos)
+                values.push_back({std::atoi(item.c_str()), std::stol(pair.substr(0, eq)),
+                                  std::atoi(pair.substr(eq + 1).c_str())});
+        }
+    }
+    return values;
+}
+
+std::vector<std::string> CommandLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (const std::string& l : zelp::road_test::Lines(text))
+        if (!l.empty())
+            lines.push_back(l);
+    return lines;
+}
+
+class Matrix {
+  public:
+    Matrix(const Shard& shard, const zelp::test::TempMachine& machine)
+        : shard_(shard), machine_(machine), printer_(zelp::road_test::PrinterName(shard.sample)),
+          nodes_(ReadNodes(DescriptionPath(shard.sample))) {
+        for (const OptionValue& v : OptionValues()) {
+            radios_.emplace(v.option, std::make_pair(v.item, v.value));
+            if (v.item == kPresetItem)
+                presetEntries_[v.value] = v.option;
+        }
+    }
+
+    zelp::test::HostResult Run(const std::vector<std::string>& args) const {
+        return session_.Run(args);
+    }
+    std::string Path(const std::string& leaf) const { return machine_.root() + "/c/" + leaf; }
+
+    // Printer added, the application's default device mode, the untouched
+    // job; the machine as it then is is what every case starts from.
+    bool SetUp(Language language) {
+        std::string why;
+        EXPECT_TRUE(zelp::platform::InstallPropertySheetHost(machine_.root(), &why)) << why;
+        const char* dir = shard_.sample == Sample::kMono ? "/data/sample" : "/data/sample-color";
+        zelp::test::HostResult r =
+            Run({"printer", "add", printer_, "--driver-dir", std::string(ZELP_SOURCE_DIR) + dir,
+                 "--libs", ZELP_BINARY_DIR "/lib"});
+        EXPECT_EQ(r.status, 0) << r.both();
+        if (language == Language::kJapanese) {
+            // The Japanese machine gave the printer A4: it gets the English
+            // machine's Letter, so that only the sheets' language differs.
+            r = Run({"devmode", printer_, "--set", "dmPaperSize=LETTER"});
+            EXPECT_EQ(r.status, 0) << r.both();
+        }
+        r = Run({"docprops", printer_, "--out", Path("app.dm")});
+        EXPECT_EQ(r.status, 0) << r.both();
+        if (shard_.device) {
+            base_ = Print(Path("app.dm"));
+        } else {
+            zelp::test::WriteHostFile(Path("step.txt"), "ok\n");
+            r = Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
+                     Path("step.txt"), "--out", Path("out.dm")});
+            EXPECT_NE(r.out.find("result 1 (OK)"), std::string::npos) << r.both();
+            base_ = Print(Path("out.dm"));
+        }
+        zelp::test::WriteHostFile(Path("step.txt"), "cancel\n");
+        r = Run({"sheet", shard_.device ? "device" : "document", printer_, "--script",
+                 Path("step.txt")});
+        constexpr std::string_view kOffered = "pages offered:";
+        const std::size_t offered = r.out.find(kOffered);
+        if (offered == std::string::npos) {
+            ADD_FAILURE() << r.both();
+            return false;
+        }
+        const std::size_t from = offered + kOffered.size();
+        std::istringstream pages(r.out.substr(from, r.out.find('\n', from) - from));
+        for (std::string word; pages >> word;) {
+            if (std::isdigit(static_cast<unsigned char>(word[0])) != 0)
+                offered_.push_back(std::atoi(word.c_str()));
+        }
+        snapshot_.Take(machine_.root());
+        if (!shard_.device)
+            printed_[zelp::test::ReadHostFile(Path("out.dm"))] = base_;
+        return !base_.bytes.empty() && !offered_.empty();
+    }
+
+    const std::vector<int>& Offered() const { return offered_; }
+
+    // The cases of every page of the sheet, and of the dialogs their
+    // buttons open (each dialog played from the first page that opens it).
+    std::vector<Case> Cases() {
+        std::vector<Case> cases;
+        for (int index = 0; index < static_cast<int>(offered_.size()); ++index) {
+            const int page = offered_[index];
+            const std::vector<Control> controls = PageControls(page);
+            AddCases(controls, Survey(index, "").counts, std::to_string(page), "", index, cases);
+            if (shard_.device)
+                continue;
+            for (const Control& c : controls) {
+                if (!OpensDialog(c))
+                    continue;
+                const Surveyed seen = Survey(index, ButtonStep(c.id));
+                if (seen.dialog == 0 ||
+                    std::find(dialogs_.begin(), dialogs_.end(), seen.dialog) != dialogs_.end())
+                    continue;
+                dialogs_.push_back(seen.dialog);
+                AddCases(PageControls(seen.dialog), seen.counts,
+                         std::to_string(page) + "/" + std::to_string(seen.dialog), ButtonStep(c.id),
+                         index, cases);
+            }
+        }
+        return cases;
+    }
+
+    // Plays a case from the set-up machine; the job it printed, or empty
+    // with the reason.
+    JobSeen Play(const Case& c, std::string* why) {
+        snapshot_.Restore();
+        const std::string select = "select 0x3020 " + std::to_string(c.page) + "\n";
+        // A dialog's OK may open a confirmation that takes one more OK; an
+        // OK left over when the sheet closed is no fault of the choice.
+        std::string script =
+            select + c.opener + c.steps + (c.opener.empty() ? "" : "ok\nok\n") + "ok\n";
+        zelp::test::WriteHostFile(Path("step.txt"), script);
+        if (shard_.device) {
+            zelp::test::HostResult r =
+                Run({"sheet", "device", printer_, "--script", Path("step.txt")});
+            if ((r.status != 0 && r.out.find(kLeftOver) == std::string::npos) ||
+                r.out.find("result 1") == std::string::npos) {
+                *why = "the device sheet did not close with OK: " + Tail(r.both());
+                return {};
+            }
+            r = Run({"docprops", printer_, "--out", Path("case.dm")});
+            if (r.status != 0) {
+                *why = "no default device mode: " + r.both();
+                return {};
+            }
+            return Print(Path("case.dm"));
+        }
+        const zelp::test::HostResult r =
+            Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
+                 Path("step.txt"), "--out", Path("case.dm")});
+        if ((r.status != 0 && r.out.find(kLeftOver) == std::string::npos) ||
+            r.out.find("result 1 (OK)") == std::string::npos) {
+            *why = "the sheet did not close with OK: " + Tail(r.both());
+            return {};
+        }
+        *why = Said(r.out);
+        return PrintOnce(Path("case.dm"), {Path("step.txt"), Path("case.dm")});
+    }
+
+    // Whether the job carries what the case's choice must send.
+    bool Reached(const Case& c, const JobSeen& job) const {
+        const std::vector<std::string>& got = job.commands;
+        auto has = [&](const std::string& line) {
+            return std::find(got.begin(), got.end(), line) != got.end();
+        };
+        if (!c.text.empty())
+            return job.bytes.find(c.text) != std::string::npos;
+        if (!c.prefix.empty()) {
+            const std::string head =
+                CommandLines(c.prefix).empty() ? c.prefix : CommandLines(c.prefix)[0];
+            for (const std::string& line : got) {
+                if (line.rfind(head, 0) == 0 &&
+                    std::find(base_.commands.begin(), base_.commands.end(), line) ==
+                        base_.commands.end())
+                    return true;
+            }
+            return false;
+        }
+        if (!c.lines.empty())
+            return std::all_of(c.lines.begin(), c.lines.end(), has);
+        return c.current || job.bytes != base_.bytes;
+    }
+
+    const JobSeen& Base() const { return base_; }
+    const std::vector<int>& Dialogs() const { return dialogs_; }
+    int controlCount = 0;
+
+  private:
+    // What the sheet told the user and the settings OK changed, for a
+    // choice that reaches no job.
+    static std::string Said(const std::string& out) {
+        std::string said;
+        std::istringstream in(out);
+        bool changes = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("message box") != std::string::npos)
+                said += line.substr(line.find("message box")) + "; ";
+            if (changes)
+                said += line.substr(line.find_first_not_of(' ')) + "; ";
+            changes = changes || line.rfind("items changed", 0) == 0;
+            if (line.rfind("items changed: none", 0) == 0)
+                said += "no setting changed; ";
+        }
+        return said;
+    }
+    static std::string Tail(const std::string& text) {
+        return text.size() > 600 ? text.substr(text.size() - 600) : text;
+    }
+
+    // The job of a device mode: printed, or the job an equal device mode
+    // printed when the machine is as the snapshot left it (a job follows
+    // from the device mode and the machine alone).
+    JobSeen PrintOnce(const std::string& devmode, const std::set<std::string>& own) {
+        const std::string bytes = zelp::test::ReadHostFile(devmode);
+        const bool untouched = !snapshot_.Touched(own);
+        if (untouched && printed_.contains(bytes))
+            return printed_.at(bytes);
+        JobSeen job = Print(devmode);
+        if (untouched)
+            printed_[bytes] = job;
+        return job;
+    }
+
+    JobSeen Print(const std::string& devmode) const {
+        const zelp::test::HostResult r = Run({"print", printer_, "--devmode", devmode});
+        EXPECT_EQ(r.status, 0) << r.both();
+        constexpr std::string_view kJobFile = "job file: ";
+        const std::size_t at = r.out.find(kJobFile);
+        if (r.status != 0 || at == std::string::npos)
+            return {};
+        const std::size_t from = at + kJobFile.size();
+        const std::string path = r.out.substr(from, r.out.find('\n', from) - from);
+        return ReadJob(machine_.Host(std::u16string(path.begin(), path.end())));
+    }
+
+    std::vector<Control> PageControls(int page) const {
+        const zelp::test::HostResult r = Run({"ui", "controls", printer_, std::to_string(page)});
+        EXPECT_EQ(r.status, 0) << r.both();
+        return ParseControls(r.out);
+    }
+
+    static bool OpensDialog(const Control& c) {
+        return kButtons.contains(c.kind) && !kInPlaceButtons.contains(c.id) && !c.hidden &&
+               !c.disabled;
+    }
+    static std::string ButtonStep(int id) { return "click " + std::to_string(id) + "\n"; }
+
+    // A page of the sheet (and the dialog a button on it opens) as the
+    // user finds it: the dialog's page id, and the entries each list shows.
+    struct Surveyed {
+        int dialog = 0;
+        std::map<int, int> counts;
+    };
+    Surveyed Survey(int index, const std::string& opener) {
+        snapshot_.Restore();
+        zelp::test::WriteHostFile(Path("step.txt"), "select 0x3020 " + std::to_string(index) +
+                                                        "\n" + opener + "dump\ncancel\n" +
+                                                        (opener.empty() ? "" : "cancel\n"));
+        const zelp::test::HostResult r =
+            shard_.device ? Run({"sheet", "device", printer_, "--script", Path("step.txt")})
+                          : Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
+                                 Path("step.txt")});
+        Surveyed seen;
+        const std::regex shown(R"re(\ndialog (\d+) \S+ shown)re");
+        std::smatch m;
+        if (!opener.empty()) {
+            if (!std::regex_search(r.out, m, shown))
+                return seen;
+            seen.dialog = std::stoi(m[1].str());
+        }
+        const std::regex list(R"re((?:ComboBox|ListBox) (\d+) .* count=(\d+))re");
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);)
+            if (std::regex_search(line, m, list))
+                seen.counts[std::stoi(m[1].str())] = std::stoi(m[2].str());
+        return seen;
+    }
+
+    // Every setting's option list, asked once.
+    const Setting* SettingOf(int item) {
+        if (settings_.empty()) {
+            const zelp::test::HostResult r = Run({"options", printer_, "--all", "--json"});
+            EXPECT_EQ(r.status, 0) << r.both();
+            settings_ = ParseSettings(r.out);
+        }
+        const auto at = settings_.find(item);
+        return at != settings_.end() ? &at->second : nullptr;
+    }
+
+    const NodeCommands* Node(const std::string& name) const {
+        auto at = nodes_.find(name);
+        if (at == nodes_.end())
+            return nullptr;
+        if (!at->second.identity.empty() && nodes_.contains(at->second.identity))
+            return &nodes_.at(at->second.identity);
+        return &at->second;
+    }
+
+    // The lines an option of a node sends ("" for none).
+    std::vector<std::string> OptionLines(const std::string& node, const std::string& symbol) const {
+        const NodeCommands* n = Node(node);
+        if (n == nullptr || !n->bySymbol.contains(symbol))
+            return {};
+        const std::string& text = n->bySymbol.at(symbol);
+        if (text.empty())
+            return {};
+        return CommandLines(n->prefix + text + n->suffix);
+    }
+
+    // Picks an option of a list.  A preset list is picked by its entry, as
+    // the user clicks it (its entries' data are the preset's option values),
+    // so that the preset loads; other lists take the value as the user's
+    // choice does.
+    std::string ListStep(const Control& c, long value) const {
+        const auto entry = presetEntries_.find(value);
+        if (c.item == kPresetItem && entry != presetEntries_.end())
+            return "select " + std::to_string(c.id) + " " + std::to_string(entry->second) + "\n";
+        return "set " + std::to_string(c.id) + " " + std::to_string(value) + "\n";
+    }
+
+    // A list shows its first allowed options, as many as it has entries.
+    void AddCases(const std::vector<Control>& controls, const std::map<int, int>& counts,
+                  const std::string& where, const std::string& opener, int page,
+                  std::vector<Case>& cases) {
+        for (const Control& c : controls) {
+            if (c.hidden || c.disabled || c.item < 0)
+                continue;
+            const Setting* s = SettingOf(c.item);
+            const std::size_t before = cases.size();
+            const std::string key = std::string(SampleName(shard_.sample)) + "\t" + where + "\t" +
+                                    std::to_string(c.id) + "\t";
+            auto add = [&](Case k) {
+                k.opener = opener;
+                k.page = page;
+                cases.push_back(std::move(k));
+            };
+            if (c.kind == kCheckBox) {
+                // (a box of a setting that offers no option list: its value as shown)
+                const bool checked = s != nullptr ? s->value != 0 : c.value != "0";
+                for (const bool on : {true, false}) {
+                    Case k;
+                    k.key = key + (on ? "on" : "off");
+                    k.current = checked == on;
+                    k.steps = k.current ? "" : "click " + std::to_string(c.id) + "\n";
+                    if (s != nullptr)
+                        k.lines = OptionLines(s->node, on ? "True" : "False");
+                    add(k);
+                }
+            } else if (c.kind == kRadio) {
+                Case k;
+                k.key = key + "on";
+                k.steps = "click " + std::to_string(c.id) + "\n";
+                if (s != nullptr && radios_.contains(c.id)) {
+                    const long value = radios_.at(c.id).second;
+                    k.current = s->value == value;
+                    for (const Choice& ch : s->choices)
+                        if (ch.value == value)
+                            k.lines = OptionLines(s->node, ch.symbol);
+                } else {
+                    k.current = c.value == std::to_string(c.id);
+                }
+                if (k.current)
+                    k.steps.clear();
+                add(k);
+            } else if (c.kind == kTree && s != nullptr) {
+                for (const Choice& ch : s->choices) {
+                    Case k;
+                    k.key = key + std::to_string(ch.value);
+                    k.current = ch.current;
+                    k.steps = k.current ? ""
+                                        : "set " + std::to_string(c.id) + " " +
+                                              std::to_string(ch.value) + "\n";
+                    add(k);
+                }
+            } else if (kListKinds.contains(c.kind) && s != nullptr) {
+                int shown = counts.contains(c.id) ? counts.at(c.id) : 0;
+                for (const Choice& ch : s->choices) {
+                    if (!ch.allowed || shown-- <= 0)
+                        continue;
+                    Case k;
+                    k.key = key + std::to_string(ch.value);
+                    k.word = ch.keyword;
+                    k.current = ch.current;
+                    k.steps = k.current ? "" : ListStep(c, ch.value);
+                    k.lines = OptionLines(s->node, ch.symbol.empty() ? ch.keyword : ch.symbol);
+                    add(k);
+                }
+            } else if (c.kind == kNumericEdit && s != nullptr && s->numeric) {
+                Case k;
+                const long mid = (s->minimum + s->maximum) / 2;
+                const long value = mid != s->value ? mid : s->minimum;
+                k.key = key + "value";
+                k.steps = "set " + std::to_string(c.id) + " " + std::to_string(value) + "\n";
+                const NodeCommands* n = Node(s->node);
+                k.prefix = n != nullptr ? n->prefix : "";
+                add(k);
+            } else if ((kSpinKinds.contains(c.kind) || kSliderKinds.contains(c.kind)) &&
+                       s != nullptr && s->numeric) {
+                Case k;
+                k.key = key + "step";
+                const bool up = s->value < s->maximum;
+                k.steps =
+                    kSpinKinds.contains(c.kind)
+                        ? "scroll " + std::to_string(c.id) + (up ? " LINEUP" : " LINEDOWN") + "\n"
+                        : "scroll " + std::to_string(c.id) + " THUMB " +
+                              std::to_string((s->minimum + s->maximum) / 2) + "\n";
+                const NodeCommands* n = Node(s->node);
+                k.prefix = n != nullptr ? n->prefix : "";
+                add(k);
+            } else if (kTextEdits.contains(c.kind)) {
+                Case k;
+                k.key = key + "text";
+                k.steps = "type " + std::to_string(c.id) + " \"" + kTypedText + "\"\n";
+                k.text = kTypedText;
+                add(k);
+            }
+            if (cases.size() > before)
+                ++controlCount;
+        }
+        AddInstalledOptions(controls, where, page, cases);
+    }
+
+    // The device sheet's installed options: the list picks an option, the
+    // two radio buttons beside it say whether it is installed; each option
+    // is set both ways.
+    void AddInstalledOptions(const std::vector<Control>& controls, const std::string& where,
+                             int page, std::vector<Case>& cases) {
+        const auto list = std::find_if(controls.begin(), controls.end(), [](const Control& c) {
+            return c.symbol == kInstalledOptionList;
+        });
+        if (list == controls.end() || list->hidden || list->disabled)
+            return;
+        const Setting* s = SettingOf(list->item);
+        if (s == nullptr)
+            return;
+        for (const Choice& ch : s->choices) {
+            for (const Control& radio : controls) {
+                if (radio.symbol != kInstalledRadios || radio.hidden || radio.disabled)
+                    continue;
+                Case k;
+                k.key = std::string(SampleName(shard_.sample)) + "\t" + where + "\t" +
+                        std::to_string(list->id) + "+" + std::to_string(radio.id) + "\t" +
+                        std::to_string(ch.value);
+                k.word = ch.text;
+                k.page = page;
+                k.steps = "set " + std::to_string(list->id) + " " + std::to_string(ch.value) +
+                          "\nclick " + std::to_string(radio.id) + "\n";
+                cases.push_back(k);
+            }
+        }
+    }
+
+    Shard shard_;
+    const zelp::test::TempMachine& machine_;
+    mutable HostSession session_;
+    std::string printer_;
+    std::map<std::string, NodeCommands> nodes_;
+    std::map<int, std::pair<int, long>> radios_;
+    std::map<long, int> presetEntries_; // preset number -> its entry's data
+    std::map<int, Setting> settings_;
+    std::vector<int> offered_;
+    std::vector<int> dialogs_;
+    JobSeen base_;
+    MachineSnapshot snapshot_;
+    std::map<std::string, JobSeen> printed_; // device mode -> its job, on the untouched machine
+};
+
+class ControlMatrix : public ::testing::TestWithParam<Shard> {};
+
+TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
+    const Shard shard = GetParam();
+    std::vector<std::string> faults;
+    const std::vector<SilentRow> rows = ReadSilentRows(&faults);
+    std::map<std::string, const SilentRow*> listed;
+    for (const SilentRow& row : rows)
+        listed[row.key] = &row;
+    std::vector<std::pair<Case, std::string>> sampled; // cases run again in Japanese
+    std::map<std::string, int> silentBy;
+    std::map<int, std::size_t> changedOnPage, sampledOnPage;
+    std::set<std::string> met;
+    std::size_t played = 0, total = 0;
+    int controls = 0;
+    {
+        const zelp::test::TempMachine machine;
+        Matrix matrix(shard, machine);
+        ASSERT_TRUE(matrix.SetUp(Language::kEnglish));
+        EXPECT_EQ(
+            matrix.Offered(),
+            std::vector<int>(shard.device ? std::begin(kDevicePages) : std::begin(kDocumentPages),
+                             shard.device ? std::end(kDevicePages) : std::end(kDocumentPages)))
+            << "the sheet offers other pages than the matrix knows";
+        const std::vector<Case> cases = matrix.Cases();
+        controls = matrix.controlCount;
+        total = cases.size();
+        EXPECT_FALSE(cases.empty());
+        for (const Case& c : cases) {
+            met.insert(c.key);
+            std::string why;
+            JobSeen job;
+            if (!c.current) {
+                job = matrix.Play(c, &why);
+                ++played;
+            } else {
+                job = matrix.Base();
+            }
+            const bool reached = !job.bytes.empty() && matrix.Reached(c, job);
+            const auto row = listed.find(c.key);
+            if (reached && row != listed.end()) {
+                faults.push_back("stale row (line " + std::to_string(row->second->line) +
+                                 "): the choice reaches the job: " + c.key);
+            } else if (!reached && row == listed.end()) {
+                std::string wanted;
+                for (const std::string& l : c.lines)
+                    wanted += " \"" + l + "\"";
+                faults.push_back("reaches no job: " + c.key +
+                                 (c.word.empty() ? "" : " (" + c.word + ")") +
+                                 (wanted.empty() ? "" : " (wants" + wanted + ")") +
+                                 (why.empty() ? "" : " [" + why + "]"));
+            } else if (!reached) {
+                ++silentBy[row->second->reason];
+            }
+            // Every few changed jobs of each page run again in Japanese; of
+            // the device sheet, whose choices seldom change the job, every
+            // few played ones.
+            if (!c.current && !job.bytes.empty() &&
+                (shard.device || job.bytes != matrix.Base().bytes) &&
+                changedOnPage[c.page]++ % kJapaneseEvery == 0 &&
+                sampledOnPage[c.page]++ < kJapaneseCases)
+                sampled.emplace_back(c, job.bytes);
+        }
+    }
+    // Rows of this sheet's pages that name no choice the pages offer.
+    const std::vector<int>& pages =
+        std::vector<int>(shard.device ? std::begin(kDevicePages) : std::begin(kDocumentPages),
+                         shard.device ? std::end(kDevicePages) : std::end(kDocumentPages));
+    for (const SilentRow& row : rows) {
+        std::istringstream cells(row.key);
+        std::string sample;
+        int page = 0;
+        cells >> sample >> page;
+        if (sample == SampleName(shard.sample) &&
+            std::find(pages.begin(), pages.end(), page) != pages.end() && !met.contains(row.key))
+            faults.push_back("row of line " + std::to_string(row.line) +
+                             " names no choice in sight: " + row.key);
+    }
+    // The same changes on a Japanese machine print the same bytes.
+    {
+        const zelp::test::TempMachine machine(zelp::road_test::FactsOf(Language::kJapanese));
+        Matrix matrix(shard, machine);
+        ASSERT_TRUE(matrix.SetUp(Language::kJapanese));
+        for (const auto& [c, bytes] : sampled) {
+            std::string why;
+            const JobSeen job = matrix.Play(c, &why);
+            EXPECT_TRUE(job.bytes == bytes)
+                << "the Japanese sheet's job differs from the English one's: " << c.key << " "
+                << why;
+        }
+    }
+    std::string silent;
+    for (const auto& [reason, n] : silentBy)
+        silent += ", " + std::to_string(n) + " " + reason;
+    std::printf("matrix %s: %d controls, %zu choices, %zu played, %zu in Japanese%s\n",
+                ShardName(shard).c_str(), controls, total, played, sampled.size(), silent.c_str());
+    std::string text;
+    for (const std::string& f : faults)
+        text += f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrix, ::testing::ValuesIn(Shards()),
+                         [](const ::testing::TestParamInfo<Shard>& info) {
+                             return ShardName(info.param);
+                         });
+
+} // namespace
+} // namespace control_matrix_test
