@@ -444,8 +444,11 @@ bool ReadEntries(DescParseState* s, DscCursor& c, int fields,
                 DscRefuseLine(s, s->entryLine, s->noteText);
                 DropRow(first, tail, beforeRow);
             }
-            if (depth == 2)
+            if (depth == 2) {
+                // A row's values end with it: what follows starts an entry.
                 s->entryLine = 0;
+                field = 0;
+            }
             if (--depth == 0)
                 return true;
             continue;

@@ -452,6 +452,19 @@ TEST_F(RuleCompilerTest, EachRowHasItsOwnLineAndAShortRowIsRefused) {
     EXPECT_EQ(c.state->exclusives->next->next->hiddenJudge, 0x10001u);
 }
 
+TEST_F(RuleCompilerTest, AValueAfterARefusedRowStartsAnEntryOfItsOwn) {
+    Compiled c("*Judge 1: ZPD_PaperSize == ZDMPAPER_A4\n"
+               "*Exclusive: {\n"
+               "  {ZPD_Duplex Judge1}\n"
+               "  ZPD_Copies }\n");
+    ASSERT_NE(c.state, nullptr);
+    ASSERT_FALSE(c.log.entries.empty());
+    EXPECT_EQ(c.log.entries[0].line, 3u);
+    EXPECT_EQ(c.log.entries[0].reason, "a row of 2 values, where the statement's rows have 8");
+    ASSERT_NE(c.state->exclusives, nullptr);
+    EXPECT_EQ(c.state->exclusives->hiddenJudge, 0u);
+}
+
 } // namespace
 
 } // namespace rule_compiler_test
