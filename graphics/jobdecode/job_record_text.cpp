@@ -3,6 +3,7 @@
 #include "graphics/jobdecode/job_record_text.h"
 
 #include "graphics/gr_records.h"
+#include "graphics/jobdecode/job_bytes.h"
 #include "graphics/jobdecode/job_glyph.h"
 
 #include <cinttypes>
@@ -13,18 +14,6 @@
 namespace zelp::jobdecode {
 namespace {
 
-std::uint32_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8;
-}
-std::int32_t I16(const std::uint8_t* p) {
-    return static_cast<std::int16_t>(U16(p));
-}
-std::uint32_t U32(const std::uint8_t* p) {
-    return U16(p) | U16(p + 2) << 16;
-}
-std::int32_t I32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(U32(p));
-}
 std::uint32_t Colour(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16;

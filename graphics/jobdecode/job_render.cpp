@@ -6,6 +6,7 @@
 
 #include "graphics/gr_records.h"
 #include "graphics/gr_stream.h"
+#include "graphics/jobdecode/job_bytes.h"
 #include "graphics/jobdecode/job_glyph.h"
 #include "graphics/jobdecode/job_print_size.h"
 #include "graphics/jobdecode/job_record_text.h"
@@ -21,17 +22,6 @@
 
 namespace zelp::jobdecode {
 namespace {
-
-std::uint32_t U32(const std::uint8_t* at) {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-std::int32_t I32(const std::uint8_t* at) {
-    return static_cast<std::int32_t>(U32(at));
-}
-std::uint16_t U16(const std::uint8_t* at) {
-    return static_cast<std::uint16_t>(at[0] | at[1] << 8);
-}
 
 // One byte of a ROP3 applied to pattern, source and destination bytes.
 std::uint8_t Rop3(std::uint8_t rop, std::uint8_t p, std::uint8_t s, std::uint8_t d) {

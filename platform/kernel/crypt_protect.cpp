@@ -36,7 +36,7 @@ constexpr std::size_t kMaxBlobBytes = 1u << 24;
 // sealed with the machine secret.
 constexpr DWORD kSealedForUser = 0x80000000u;
 
-using Key = std::array<BYTE, kKeyBytes>;
+using SealKey = std::array<BYTE, kKeyBytes>;
 
 std::mutex gKeyLock;
 
@@ -65,7 +65,7 @@ bool ReadAll(int fd, BYTE* out, std::size_t n) {
 // Opens the secret without following a link and checks that it is a plain
 // file of the key's size that only its owner (this machine's processes) may
 // read or write.
-bool ReadKey(const std::string& path, Key& key) {
+bool ReadKey(const std::string& path, SealKey& key) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -79,7 +79,7 @@ bool ReadKey(const std::string& path, Key& key) {
 }
 
 // The machine secret of the current root, made on first use.
-bool MachineKey(Key& key) {
+bool MachineKey(SealKey& key) {
     const std::string& root = MachineRoot();
     if (root.empty()) {
         return false;
@@ -93,7 +93,7 @@ bool MachineKey(Key& key) {
     if (::lstat(path.c_str(), &st) == 0) {
         return false; // there, but not a secret we trust
     }
-    Key fresh{};
+    SealKey fresh{};
     if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1) {
         return false;
     }
@@ -122,7 +122,7 @@ std::u16string UserKeyFolder() {
     return u"C:\\Users\\" + Facts().userName + u"\\AppData\\Roaming\\Microsoft\\Protect";
 }
 
-bool ReadUserKey(const std::u16string& path, Key& key) {
+bool ReadUserKey(const std::u16string& path, SealKey& key) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -138,7 +138,7 @@ bool ReadUserKey(const std::u16string& path, Key& key) {
     return ok;
 }
 
-bool UserKey(Key& key) {
+bool UserKey(SealKey& key) {
     if (MachineRoot().empty()) {
         return false;
     }
@@ -157,7 +157,7 @@ bool UserKey(Key& key) {
         CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
     }
     CreateDirectoryW(folder.c_str(), nullptr);
-    Key fresh{};
+    SealKey fresh{};
     if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1) {
         return false;
     }
@@ -188,7 +188,7 @@ bool UserKey(Key& key) {
     return ReadUserKey(path, key);
 }
 
-bool ScopeKey(DWORD storedFlags, Key& key) {
+bool ScopeKey(DWORD storedFlags, SealKey& key) {
     return (storedFlags & kSealedForUser) != 0 ? UserKey(key) : MachineKey(key);
 }
 
@@ -249,7 +249,7 @@ extern "C" BOOL CryptProtectData(const DATA_BLOB* dataIn, const WCHAR* descripti
     // Without CRYPTPROTECT_LOCAL_MACHINE the blob is its user's.
     const DWORD stored =
         (flags & CRYPTPROTECT_LOCAL_MACHINE) != 0 ? CRYPTPROTECT_LOCAL_MACHINE : kSealedForUser;
-    Key key{};
+    SealKey key{};
     if (!ScopeKey(stored, key)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -312,7 +312,7 @@ extern "C" BOOL CryptUnprotectData(const DATA_BLOB* dataIn, WCHAR** description,
         return FALSE;
     }
     const DWORD stored = GetU32(in + 4);
-    Key key{};
+    SealKey key{};
     if (!ScopeKey(stored, key)) {
         SetLastError(ERROR_INVALID_DATA); // another user's, or its secret is gone
         return FALSE;

@@ -1,5 +1,6 @@
 // Folder listings remembered for mapping paths, the change notices that
 // keep them current, and watches on files.
+#include "platform/kernel/clock.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/machine_internal.h"
 #include "platform/kernel/utf.h"
@@ -28,12 +29,6 @@ namespace zelp::platform {
 using namespace machine_detail;
 
 namespace {
-
-std::int64_t NowNs() {
-    struct timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 std::int64_t StampNs(const struct timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;

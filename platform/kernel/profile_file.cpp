@@ -1,6 +1,7 @@
 // The files under the profile functions: reading them through a cache of
 // parsed documents, rewriting them beside the old file under a folder lock,
 // and the writes a thread holds back until it ends its deferred writes.
+#include "platform/kernel/clock.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
@@ -47,13 +48,6 @@ std::atomic<bool> gWriteInterrupt{false};
 std::atomic<std::uint64_t> gParseCount{0};
 std::atomic<std::uint64_t> gLookupCount{0};
 std::atomic<std::uint64_t> gTempCounter{0};
-
-std::int64_t NowNs() {
-    // The wall clock, which file times follow.
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 std::int64_t MtimeNs(const struct stat& st) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;

@@ -17,7 +17,7 @@
 namespace zelp::platform {
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
+constexpr char16_t kReplacementUnit = 0xFFFD;
 
 UINT ResolveCodePage(UINT cp) {
     if (cp == CP_ACP || cp == CP_THREAD_ACP) {
@@ -239,7 +239,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int cbMultiByte,
                     return 0;
                 }
                 auto bad = static_cast<unsigned char>(*ip);
-                out.Put(singleByte ? static_cast<char16_t>(bad) : kReplacement);
+                out.Put(singleByte ? static_cast<char16_t>(bad) : kReplacementUnit);
                 ++ip;
                 --il;
                 iconv(cd, nullptr, nullptr, nullptr, nullptr);

@@ -4,6 +4,7 @@
 // the machine, the impersonation around driver code and the escapes of a
 // printer's device context.
 #include "platform/spooler/spooler_driver.h"
+#include "platform/spooler/spooler_internal.h"
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -18,10 +19,7 @@
 
 namespace {
 
-BOOL Fail(DWORD code) {
-    SetLastError(code);
-    return FALSE;
-}
+using zelp::platform::spool::Fail;
 
 // The interface libraries stay loaded once loaded, as the spooler's client
 // keeps them: their caches then serve the calls that follow.

@@ -10,6 +10,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler_driver.h"
 #include "platform/spooler/spooler_hive.h"
+#include "platform/spooler/spooler_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -113,10 +114,7 @@ struct Form {
     DWORD order = 0;
 };
 
-BOOL Fail(DWORD code) {
-    SetLastError(code);
-    return FALSE;
-}
+using zelp::platform::spool::Fail;
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) {

@@ -3,6 +3,7 @@
 // the platform library.
 #pragma once
 
+#include "platform/kernel/errors.h"
 #include "platform/kernel/types.h"
 #include "platform/registry/registry_store.h"
 #include "platform/spooler/spooler.h"

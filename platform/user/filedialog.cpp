@@ -29,7 +29,7 @@ struct FileDialog {
     std::u16string initialName; // shown in the name edit at the start
 };
 
-FileDialog* StateOf(HWND dialog) {
+FileDialog* DialogOf(HWND dialog) {
     return reinterpret_cast<FileDialog*>(GetPropW(dialog, u"ZelpFileDialog"));
 }
 
@@ -415,7 +415,7 @@ INT_PTR Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
                 ofn->lpfnHook(dialog, WM_INITDIALOG, wParam, reinterpret_cast<LPARAM>(ofn)));
         return TRUE;
     }
-    FileDialog* d = StateOf(dialog);
+    FileDialog* d = DialogOf(dialog);
     if (d == nullptr)
         return FALSE;
     // The hook sees every message first; a non-zero answer means handled.
