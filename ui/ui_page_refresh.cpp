@@ -104,7 +104,9 @@ struct StandIn {
     WORD control;
     WORD of;
 };
-constexpr StandIn kStandIns[] = {{1010, 3204, 2160}};
+constexpr StandIn kStandIns[] = {{PageId(UiPage::ZPD_IDD_DIALOG_INIT),
+                                  ControlId(UiControl::ZPD_IDC_INIT_BUTTON_EXTENSIONS),
+                                  ControlId(UiControl::ZPD_IDC_INIT_BUTTON_OPTION)}};
 
 // Controls that belong to another control's function: each shows only while
 // that one shows. The margin dialog's header and footer face list and its
@@ -381,6 +383,41 @@ void UpdateIconInPlace(SettingContext* ctx, PageRecord* page, ControlRecord* con
     }
 }
 
+// A stand-in shows only while the control whose place it takes is hidden.
+bool StandInHidden(SettingContext* ctx, PageRecord* page, const ControlRecord* control) {
+    for (const StandIn& row : kStandIns) {
+        if (page->pageId == row.page && control->controlId == row.control) {
+            const ControlRecord* of = StgFindControl(
+                std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, row.of);
+            if (of != nullptr && of->hwnd != nullptr && !UiIsControlHidden(of->state)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether the page hides the control whatever its rule says.
+bool HiddenByPage(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+    if (control->controlId == kControlCancel && page->pageId == kPageOptions &&
+        ctx->work->batchOptionDialog == 1) {
+        return true;
+    }
+    // A page shown in a property sheet leaves closing to the sheet's own
+    // buttons: its dialog buttons stay hidden.
+    if (control->kind == KindId(ControlKind::OwnerButton) && IsDialogButton(control->controlId) &&
+        InPropertySheet(page)) {
+        return true;
+    }
+    if (StandInHidden(ctx, page, control) || UiIsControlKeptFromSight(ctx, page, control)) {
+        return true;
+    }
+    // A tray label shows the row of the tray chosen now (and the set-up
+    // page the trays the printer has).
+    return control->kind == KindId(ControlKind::ValueText) &&
+           UiIsTrayLabelHidden(ctx, page, control);
+}
+
 void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT full,
                     bool repaintLists) {
     if (control->hwnd == nullptr) {
@@ -412,40 +449,15 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     }
     control->lockFlags &= ~kControlLockKeepList;
 
-    std::uint16_t state = control->state;
+    DWORD hide = control->state & kControlHideBits;
     if (control->ruleNode != nullptr) {
-        const DWORD hide = StgComputeControlRecordHide(ctx, control);
-        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | std::min<DWORD>(hide, 3));
+        hide = std::min<DWORD>(StgComputeControlRecordHide(ctx, control), 3);
     }
-    if (control->controlId == kControlCancel && page->pageId == kPageOptions &&
-        ctx->work->batchOptionDialog == 1) {
-        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
+    if (HiddenByPage(ctx, page, control)) {
+        hide = 1;
     }
-    // A page shown in a property sheet leaves closing to the sheet's own
-    // buttons: its dialog buttons stay hidden.
-    if (control->kind == KindId(ControlKind::OwnerButton) && IsDialogButton(control->controlId) &&
-        InPropertySheet(page)) {
-        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
-    }
-    // A stand-in shows only while the control whose place it takes is hidden.
-    for (const StandIn& row : kStandIns) {
-        if (page->pageId == row.page && control->controlId == row.control) {
-            const ControlRecord* of = StgFindControl(
-                std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, row.of);
-            if (of != nullptr && of->hwnd != nullptr && !UiIsControlHidden(of->state)) {
-                state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
-            }
-        }
-    }
-    if (UiIsControlKeptFromSight(ctx, page, control)) {
-        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
-    }
-    // A tray label shows the row of the tray chosen now (and the set-up
-    // page the trays the printer has).
-    if (control->kind == KindId(ControlKind::ValueText) &&
-        UiIsTrayLabelHidden(ctx, page, control)) {
-        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
-    }
+    const std::uint16_t state =
+        static_cast<std::uint16_t>((control->state & ~kControlHideBits) | hide);
     control->state = state;
     DWORD grey = 1;
     if (!UiIsControlHidden(state)) {
