@@ -107,9 +107,9 @@ TEST_F(SafeCommandText, StaysInsideItsQuotes) {
         {1252, "\x01tab\there\x7F", "tabhere"},
         {1252, "caf\xE9", "caf\xE9"},
         {932, "\x8E\xD0\x8A\x4F\x94\xE9", "\x8E\xD0\x8A\x4F\x94\xE9"}, // three kanji
-        {932, "\x94\x5C", "\x94\x5C"},                                  // a trail byte '\\'
-        {932, "ab\x8E", "ab"},                                            // a lead byte cut short
-        {932, "\x8E\"x", "'x"},                                           // a quote is no trail byte
+        {932, "\x94\x5C", "\x94\x5C"},                                 // a trail byte '\\'
+        {932, "ab\x8E", "ab"},                                         // a lead byte cut short
+        {932, "\x8E\"x", "'x"},                                        // a quote is no trail byte
         {932, "\x8E\r\n", ""},
         {932, "\xB1\xB2", "\xB1\xB2"}, // single-byte kana
     };
