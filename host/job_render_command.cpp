@@ -22,6 +22,29 @@ namespace {
 constexpr int kFaceChars = LF_FACESIZE;
 constexpr int kInkThreshold = 384; // red + green + blue below this is ink
 
+// The dark pixels of a bitmap of width x height as a mask, one byte a pixel
+// (non-zero is ink); empty when the bitmap cannot be read.
+std::vector<std::uint8_t> InkMask(HDC dc, HBITMAP bitmap, INT width, INT height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    std::vector<std::uint8_t> mask;
+    if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS) ==
+        height) {
+        mask.resize(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < mask.size(); ++i) {
+            const std::uint8_t* p = pixels.data() + 4 * i;
+            mask[i] = p[0] + p[1] + p[2] < kInkThreshold ? 1 : 0;
+        }
+    }
+    return mask;
+}
+
 // Draws a string of device-font codes as the device lays it down: the
 // machine's face of the run's name (its stand-in when the machine has no
 // such face), black on white in a bitmap of the run's box, each code at its
@@ -58,24 +81,11 @@ bool DrawTextRun(const jobdecode::JobTextRun& run, std::vector<std::uint8_t>* ma
         const std::u16string codes(run.codes.begin(), run.codes.end());
         drawn = ExtTextOutW(dc, run.x, run.y, 0, nullptr, codes.c_str(),
                             static_cast<UINT>(codes.size()), dx.data()) != FALSE;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
         SelectObject(dc, oldFont);
         SelectObject(dc, oldBitmap);
-        drawn = drawn && GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
-                                   DIB_RGB_COLORS) == height;
         if (drawn) {
-            mask->assign(static_cast<std::size_t>(width) * height, 0);
-            for (std::size_t i = 0; i < mask->size(); ++i) {
-                const std::uint8_t* p = pixels.data() + 4 * i;
-                (*mask)[i] = p[0] + p[1] + p[2] < kInkThreshold ? 1 : 0;
-            }
+            *mask = InkMask(dc, bitmap, width, height);
+            drawn = !mask->empty();
         }
     }
     if (font != nullptr) {
@@ -143,23 +153,8 @@ StampInk DrawUprightInk(const jobdecode::JobStamp& stamp, std::uint32_t dpi) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));
         TextOutW(dc, 1, 1, text.c_str(), static_cast<INT>(text.size()));
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = ink.width;
-        info.bmiHeader.biHeight = -ink.height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(ink.width) * ink.height * 4);
         SelectObject(dc, oldBitmap);
-        if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(ink.height), pixels.data(), &info,
-                      DIB_RGB_COLORS) == ink.height) {
-            ink.mask.resize(static_cast<std::size_t>(ink.width) * ink.height);
-            for (std::size_t i = 0; i < ink.mask.size(); ++i) {
-                const std::uint8_t* p = pixels.data() + 4 * i;
-                ink.mask[i] = p[0] + p[1] + p[2] < kInkThreshold ? 1 : 0;
-            }
-        }
+        ink.mask = InkMask(dc, bitmap, ink.width, ink.height);
         DeleteObject(bitmap);
     }
     SelectObject(dc, oldFont);
