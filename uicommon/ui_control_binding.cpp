@@ -119,12 +119,13 @@ void BindAll(SettingContext* ctx) {
                         control.ruleNode = StgGetItemNode(ctx, buddy->symbol);
                     }
                 }
-                // An edit the description does not name (a dialog's
-                // second edit of a setting) takes the range, scale and
-                // suffix, or the length and the characters allowed, of
-                // its item's own node.
+                // An edit or spin the description does not name (a
+                // dialog's second edit of a setting and its arrows) takes
+                // the range, scale and suffix, or the length and the
+                // characters allowed, of its item's own node.
                 if (control.ruleNode == nullptr &&
-                    (control.kind == kNumericEditKind || control.kind == kTextEditKind) &&
+                    (control.kind == kNumericEditKind || control.kind == kTextEditKind ||
+                     control.kind == kSpinKind) &&
                     control.item != nullptr) {
                     control.ruleNode =
                         StgGetItemNode(ctx, static_cast<DWORD>(control.item->symbolId));

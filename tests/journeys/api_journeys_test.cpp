@@ -116,6 +116,21 @@ TEST_F(ApiJourney, GettersHandOutNoPassword) {
     }
 }
 
+// A held print type the printer keeps for its documents (a program's job
+// type, the printer's driver ini) does not make a job nobody can release:
+// a document whose device mode names no user ID is refused, and says why.
+TEST_F(ApiJourney, AHeldJobWithoutItsUserIsRefusedWithTheReason) {
+    for (const char* type : {"1", "2", "3"}) {
+        SCOPED_TRACE(type);
+        SetDriverIni("PrnMethod", type);
+        const zelp::test::HostResult r = zelp::test::RunHost({"print", kPrinterAnsi});
+        EXPECT_NE(r.status, 0) << r.both();
+        EXPECT_NE(r.both().find("names no user ID"), std::string::npos) << r.both();
+    }
+    SetDriverIni("PrnMethod", "0");
+    EXPECT_EQ(zelp::test::RunHost({"print", kPrinterAnsi}).status, 0);
+}
+
 // A chapter added without a changed-item bitmap is kept, and reaches the
 // next session on the printer.
 TEST_F(ApiJourney, ChapterAddWithoutBitmapIsStored) {
