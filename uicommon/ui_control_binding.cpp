@@ -116,16 +116,22 @@ void BindAll(SettingContext* ctx) {
                     const ControlRecord* buddy =
                         StgFindControl(PagesOf(ctx), &page, control.buddyId);
                     if (buddy != nullptr) {
+                        // The edit's node, or that of the edit's item when
+                        // the description does not name the edit.
                         control.ruleNode = StgGetItemNode(ctx, buddy->symbol);
+                        const ItemRecord* edited = items.Find(buddy->symbol);
+                        if (control.ruleNode == nullptr && edited != nullptr) {
+                            control.ruleNode =
+                                StgGetItemNode(ctx, static_cast<DWORD>(edited->symbolId));
+                        }
                     }
                 }
-                // An edit or spin the description does not name (a
-                // dialog's second edit of a setting and its arrows) takes
-                // the range, scale and suffix, or the length and the
-                // characters allowed, of its item's own node.
+                // An edit the description does not name (a dialog's
+                // second edit of a setting) takes the range, scale and
+                // suffix, or the length and the characters allowed, of
+                // its item's own node.
                 if (control.ruleNode == nullptr &&
-                    (control.kind == kNumericEditKind || control.kind == kTextEditKind ||
-                     control.kind == kSpinKind) &&
+                    (control.kind == kNumericEditKind || control.kind == kTextEditKind) &&
                     control.item != nullptr) {
                     control.ruleNode =
                         StgGetItemNode(ctx, static_cast<DWORD>(control.item->symbolId));
