@@ -155,7 +155,8 @@ constexpr DWORD kItemPrintType = ItemId(SettingItem::zdmPrnMethod);
 constexpr LONG_PTR kPrintTypeNormal = 0;
 constexpr LONG_PTR kPrintTypeLocked = 1;
 constexpr LONG_PTR kPrintTypeStored = 3;
-constexpr DWORD kItemUserId = 202; // zdmUserID: the user a held job is kept under
+constexpr DWORD kItemUserId =
+    ItemId(SettingItem::zdmUserID); // zdmUserID: the user a held job is kept under
 constexpr const WCHAR* kHeldKey = u"SOFTWARE\\ZELP\\DRIVER\\HELDPASSWORDS";
 constexpr DWORD kHeldNameChars = 512;
 
