@@ -6,6 +6,7 @@
 
 #include "config/cfg_files.h"
 #include "config/cfg_job_control.h"
+#include "config/cfg_job_secrets.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "description/rule_evaluator.h"
@@ -32,8 +33,8 @@
 namespace {
 
 constexpr DWORD kMergeFlags = 0x20008;
-constexpr DWORD kItemApiUse = 243;
-constexpr DWORD kItemFrontFunc = 348;
+constexpr DWORD kItemApiUse = ItemId(SettingItem::zdmAPIUseFlag);
+constexpr DWORD kItemFrontFunc = ItemId(SettingItem::zdmFrontFunc);
 constexpr DWORD kCoreHookItem = ItemId(SettingItem::wdmJudgeHookCore00);
 constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";
 static_assert(sizeof kJobNamePrefix - 1 == kGrJobNamePrefixBytes);
@@ -272,6 +273,11 @@ BOOL DrvStartPage(SURFOBJ* pso) {
     if (pdev->pageCount == 1 || continued) {
         pdev->flags &= ~kPdevContinued;
         GrResetRecordBuffer(channel);
+        // A held job goes out only with what releases it at the printer.
+        if (const DWORD refusal = CfgHeldJobRefusal(pdev->context); refusal != 0) {
+            SetLastError(refusal);
+            return FALSE;
+        }
         if (!GrWriteJobHeaderPacket(channel, pdev->context)) {
             return FALSE;
         }

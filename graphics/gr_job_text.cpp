@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi_engine.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/job_set_line.h"
 #include "settings/text_convert.h"
 
 #include <cstdio>
@@ -117,36 +118,13 @@ void GrAppendCommandText(DscNodeView node, const char* text, GrTextCursor& curso
 }
 
 void GrAppendSetLine(const char* key, const char* value, GrTextCursor& cursor) {
-    if (key == nullptr || value == nullptr) {
-        return;
-    }
-    GrAppendText(cursor, "@PJL SET ");
-    GrAppendText(cursor, key);
-    GrAppendText(cursor, " = ");
-    GrAppendText(cursor, value);
-    GrAppendText(cursor, " \r\n");
+    StgWriteJobSetLine(key, value, [&cursor](const char* piece) { GrAppendText(cursor, piece); });
 }
 
 void GrAppendDecimal(GrTextCursor& cursor, LONG value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
     GrAppendText(cursor, text);
-}
-
-char* GrMakeSafeCommandValue(char* text) {
-    if (text == nullptr) {
-        return text;
-    }
-    char* out = text;
-    for (const char* in = text; *in != 0; ++in) {
-        const auto byte = static_cast<unsigned char>(*in);
-        if (byte < 0x20 || byte == 0x7F) {
-            continue;
-        }
-        *out++ = byte == '"' ? '\'' : *in;
-    }
-    *out = 0;
-    return text;
 }
 
 char* GrCopySafeWideText(char* out, std::size_t size, const WCHAR* text) {
@@ -158,7 +136,7 @@ char* GrCopySafeWideText(char* out, std::size_t size, const WCHAR* text) {
         StgWideToAnsi(out, text, static_cast<INT>(size));
         out[size - 1] = 0;
     }
-    return GrMakeSafeCommandValue(out);
+    return StgMakeSafeCommandText(out);
 }
 
 const ENG_TIME_FIELDS& GrSnapshotTime(GrTextCursor& cursor) {
@@ -393,7 +371,7 @@ LONG GrFormatStringValue(SettingContext* ctx, LONG_PTR, DscNodeView node, const 
             return 0;
         }
         std::memcpy(text.get(), storage, size);
-        GrMakeSafeCommandValue(text.get());
+        StgMakeSafeCommandText(text.get());
     }
     if (text[0] != 0) {
         GrAppendCommandText(node, text.get(), cursor);

@@ -223,8 +223,9 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // separation sheets; the print balance and the header and footer not
     // offered; the binding list and its label hidden with no duplex unit,
     // the colour choices but the colour mode and their labels with no colour
-    // engine; the copy protection's samples on the page picture).
-    EXPECT_EQ(Count(c.state->judges.head), 90);
+    // engine; the copy protection's samples on the page picture; the job
+    // lines of the watermark by its kind, the edge marks and crop marks).
+    EXPECT_EQ(Count(c.state->judges.head), 95);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 48);
     EXPECT_EQ(Count(c.state->transactLists.head), 44);
