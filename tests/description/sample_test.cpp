@@ -231,14 +231,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // separation sheets; the print balance and the header and footer not
     // offered; the binding list and its label hidden with no duplex unit,
     // the colour choices but the colour mode and their labels with no colour
-    // engine; the copy protection's samples on the page picture).
-    EXPECT_EQ(Count(c.state->judges.head), 90);
+    // engine; the copy protection's samples on the page picture; the print
+    // type dialog's fields of each print type).
+    EXPECT_EQ(Count(c.state->judges.head), 100);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 48);
     EXPECT_EQ(Count(c.state->transactLists.head), 44);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 174);
+    EXPECT_EQ(Count(c.state->exclusives), 192);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -191,7 +191,7 @@ TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
          # the print-type dialog's name, password and their hints of each
          # kind of job (its rules show those of the print type chosen)
          2243: 2532, 3058: 2532, 3059: 2532, 3107: 2532, 2533: 2245, 3060: 2245, 3108: 2245,
-         2536: 2535, 3015: 2537,
+         3015: 2537,
          # smoothing in place of the dithering of a grey quality
          2709: 2258,
          # the image choice of 600 dpi in place of the other one
@@ -239,8 +239,10 @@ LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470, 2149: 2148, 2069: 20
 # The order of a page's rows where the control table's order does not tell
 # it: the print type dialog's user and the sharing of the print data that
 # every print type shows, then the password, owner and file name of the
-# print types that take them, each with its hint under it.
-ROW_ORDER = {1019: [2611, 2241, 2612, 3041, 2244, 2245, 2537, 2422, 2423, 2534, 2242, 2532, 2535]}
+# print types that take them, each with its hint under it (the merge file's
+# hint, a text of its own, under the hint of the other names).
+ROW_ORDER = {1019: [2611, 2241, 2612, 3041, 2244, 2245, 2537, 2422, 2423, 2534, 2242, 2532, 2535,
+                   2536]}
 # Drop-down lists whose options the description gives when the page opens,
 # drawn with a picture of the measure table's width before each name: list
 # -> a list of the same names.  The tray's paper sizes of the options page
