@@ -70,6 +70,8 @@ std::string ValueText(SettingContext* ctx, const ItemNode* node, DWORD setting, 
         StgGetItemText(ctx, record, wide);
         char ansi[kTextChars * 2] = {};
         StgWideToAnsi(ansi, wide, sizeof ansi);
+        // The text goes between quotes on one line: it cannot close them.
+        StgMakeSafeCommandText(ansi);
         if (ansi[0] == 0) {
             return "";
         }

@@ -2,9 +2,10 @@
 // from zero, read from a block of exactly its size.  Every listed item and
 // the summary are formatted, as the host prints them; the first page is
 // drawn as the printer prints it (its page header's print size and fit
-// read), on pages of few pixels.
+// read), on pages of few pixels, and its text watermark read and placed.
 #include "graphics/jobdecode/job_decode.h"
 #include "graphics/jobdecode/job_render.h"
+#include "graphics/jobdecode/job_stamp.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,5 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zelp::jobdecode::JobRaster raster;
     std::string why;
     zelp::jobdecode::JobRenderPage(bytes.get(), size, 1, &raster, &why, kFewPixels);
+    zelp::jobdecode::JobStamp stamp;
+    if (zelp::jobdecode::JobReadTextStamp(bytes.get(), size, &stamp)) {
+        std::int64_t x = 0, y = 0;
+        zelp::jobdecode::JobPlaceStamp(stamp, raster.width, raster.height, 7, 3, &x, &y);
+    }
     return 0;
 }

@@ -133,22 +133,6 @@ void GrAppendDecimal(GrTextCursor& cursor, LONG value) {
     GrAppendText(cursor, text);
 }
 
-char* GrMakeSafeCommandValue(char* text) {
-    if (text == nullptr) {
-        return text;
-    }
-    char* out = text;
-    for (const char* in = text; *in != 0; ++in) {
-        const auto byte = static_cast<unsigned char>(*in);
-        if (byte < 0x20 || byte == 0x7F) {
-            continue;
-        }
-        *out++ = byte == '"' ? '\'' : *in;
-    }
-    *out = 0;
-    return text;
-}
-
 char* GrCopySafeWideText(char* out, std::size_t size, const WCHAR* text) {
     if (out == nullptr || size == 0) {
         return out;
@@ -158,7 +142,7 @@ char* GrCopySafeWideText(char* out, std::size_t size, const WCHAR* text) {
         StgWideToAnsi(out, text, static_cast<INT>(size));
         out[size - 1] = 0;
     }
-    return GrMakeSafeCommandValue(out);
+    return StgMakeSafeCommandText(out);
 }
 
 const ENG_TIME_FIELDS& GrSnapshotTime(GrTextCursor& cursor) {
@@ -393,7 +377,7 @@ LONG GrFormatStringValue(SettingContext* ctx, LONG_PTR, DscNodeView node, const 
             return 0;
         }
         std::memcpy(text.get(), storage, size);
-        GrMakeSafeCommandValue(text.get());
+        StgMakeSafeCommandText(text.get());
     }
     if (text[0] != 0) {
         GrAppendCommandText(node, text.get(), cursor);

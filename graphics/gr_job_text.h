@@ -93,11 +93,8 @@ void GrAppendSetLine(const char* key, const char* value, GrTextCursor& cursor);
 void GrAppendDecimal(GrTextCursor& cursor, LONG value);
 
 // --- Safe values -------------------------------------------------------------------
-// Makes a value safe in place: drops bytes below 0x20 and 0x7F, turns double
-// quotes into single quotes.  Returns text.
-char* GrMakeSafeCommandValue(char* text);
 // UTF-16 text converted to the system code page into size bytes (zero-filled,
-// at most size - 1 converted) and made safe.
+// at most size - 1 converted) and made safe (StgMakeSafeCommandText).
 char* GrCopySafeWideText(char* out, std::size_t size, const WCHAR* text);
 
 // The context's clock for the packet (taken once through the snapshot).

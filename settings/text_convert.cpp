@@ -128,6 +128,32 @@ char* StgWideToAnsiN(char* destination, INT size, const WCHAR* text, INT sourceL
     return WideToAnsi(destination, size, text, length);
 }
 
+char* StgMakeSafeCommandText(char* text) {
+    if (text == nullptr) {
+        return text;
+    }
+    constexpr unsigned char kFirstTrailByte = 0x40;
+    constexpr unsigned char kDelete = 0x7F;
+    char* out = text;
+    for (const char* in = text; *in != 0; ++in) {
+        const auto byte = static_cast<unsigned char>(*in);
+        if (IsDBCSLeadByte(byte)) {
+            const auto trail = static_cast<unsigned char>(in[1]);
+            if (trail >= kFirstTrailByte && trail != kDelete) {
+                *out++ = *in++;
+                *out++ = *in;
+            }
+            continue;
+        }
+        if (byte < 0x20 || byte == kDelete) {
+            continue;
+        }
+        *out++ = byte == '"' ? '\'' : *in;
+    }
+    *out = 0;
+    return text;
+}
+
 std::u16string StgDecimalText(long long value) {
     const std::string digits = std::to_string(value);
     return {digits.begin(), digits.end()};

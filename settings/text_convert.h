@@ -22,6 +22,13 @@ char* StgWideToAnsi(char* destination, const WCHAR* text, INT size);
 WCHAR* StgAnsiToWideN(WCHAR* destination, INT count, const char* text, INT sourceLength);
 char* StgWideToAnsiN(char* destination, INT size, const WCHAR* text, INT sourceLength);
 
+// Makes ANSI text safe inside one quoted command line, in place: bytes
+// below 0x20 and 0x7F are dropped, double quotes become apostrophes, and a
+// lead byte of the system code page that has no trail byte after it (a
+// character cut short, which would take the closing quote as its second
+// byte) is dropped.  Returns text.
+char* StgMakeSafeCommandText(char* text);
+
 // The decimal digits of a number, with a leading '-' when it is negative
 // ("-42"), as UTF-16 text.
 std::u16string StgDecimalText(long long value);

@@ -33,8 +33,14 @@ constexpr std::string_view kLengthKey = "@PJL SET PAPERLENGTH=";
 constexpr std::string_view kScaleKey = "@PJL SET SCALETYPE=";
 constexpr std::string_view kFitScale = "PAPERDEFSCALE";
 
-// A decimal number of at most nine digits; 0 for anything else.
-std::uint32_t Number(std::string_view text) {
+// A length in units of unitsPerInch as pixels at dpi, rounded.
+std::uint64_t Pixels(std::uint64_t length, std::uint64_t unitsPerInch, unsigned dpi) {
+    return (length * dpi + unitsPerInch / 2) / unitsPerInch;
+}
+
+} // namespace
+
+std::uint32_t JobDecimalNumber(std::string_view text) {
     if (text.empty() || text.size() > 9) {
         return 0;
     }
@@ -47,13 +53,6 @@ std::uint32_t Number(std::string_view text) {
     }
     return value;
 }
-
-// A length in units of unitsPerInch as pixels at dpi, rounded.
-std::uint64_t Pixels(std::uint64_t length, std::uint64_t unitsPerInch, unsigned dpi) {
-    return (length * dpi + unitsPerInch / 2) / unitsPerInch;
-}
-
-} // namespace
 
 void JobReadPageSetup(const std::uint8_t* text, std::size_t size, JobPageSetup* setup) {
     const std::string_view all(reinterpret_cast<const char*>(text), size);
@@ -71,9 +70,9 @@ void JobReadPageSetup(const std::uint8_t* text, std::size_t size, JobPageSetup* 
         if (line.starts_with(kPaperKey)) {
             setup->paper = std::string(line.substr(kPaperKey.size()));
         } else if (line.starts_with(kWidthKey)) {
-            setup->customWidth = Number(line.substr(kWidthKey.size()));
+            setup->customWidth = JobDecimalNumber(line.substr(kWidthKey.size()));
         } else if (line.starts_with(kLengthKey)) {
-            setup->customLength = Number(line.substr(kLengthKey.size()));
+            setup->customLength = JobDecimalNumber(line.substr(kLengthKey.size()));
         } else if (line.starts_with(kScaleKey)) {
             setup->fit = line.substr(kScaleKey.size()) == kFitScale;
         }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zelp::jobdecode {
 
@@ -19,6 +20,9 @@ struct JobPageSetup {
     bool fit = false;  // SCALETYPE=PAPERDEFSCALE
     std::uint32_t customWidth = 0, customLength = 0; // 1/720 inch, PAPER=CUSTOM
 };
+
+// A decimal number of at most nine digits; 0 for anything else.
+std::uint32_t JobDecimalNumber(std::string_view text);
 
 // Reads the lines of page-header text (any bytes; lines end in CR LF or LF).
 // Later lines override earlier ones, as they do for the printer.

@@ -905,6 +905,7 @@ bool JobRenderPage(const std::uint8_t* data, std::size_t size, unsigned page, Jo
                     out->height = static_cast<std::uint32_t>(h);
                     dpiX = U16(r + 12);
                     dpiY = U16(r + 14);
+                    out->dpi = dpiX;
                     pageSetup = header;
                     out->rgb.assign(static_cast<std::size_t>(w * h * 3), 0xFF);
                     painter = std::make_unique<Painter>();

@@ -18,6 +18,7 @@ struct JobRaster {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::vector<std::uint8_t> rgb; // rows of red, green, blue, top row first
+    std::uint32_t dpi = 0;         // across, as the page start record gives it
     // The paper the page header fits the page onto (its print size), when
     // the picture is that paper's page; empty when it is the drawn page.
     std::string fittedTo;

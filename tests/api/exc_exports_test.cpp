@@ -19,6 +19,7 @@ using zelp::api_test::ExcTest;
 
 constexpr DWORD kStampKindItem = 117;
 constexpr DWORD kStampIdItem = 118;
+constexpr DWORD kStampTextItem = 929; // wdmWmChar
 const std::string kOrderLine = "@PJL SET WMKORDER = PAPER \r\n";
 
 class ExcExportsTest : public ExcTest {
@@ -79,6 +80,18 @@ TEST_F(ExcExportsTest, WatermarkListLeavesTheDeviceModeAsItWas) {
     EXPECT_EQ(ExcReadWaterMarkList(nullptr, 0, 0, nullptr, &needed), -1);
     ExcSession foreign{};
     EXPECT_EQ(ExcReadWaterMarkList(&foreign, 0, 0, nullptr, &needed), -1);
+}
+
+// A stamp's typed text goes between the quotes of its one line: quotes and
+// control bytes in it cannot close them (the stamp list keeps no line ends).
+TEST_F(ExcExportsTest, StampTextStaysInsideItsQuotedLine) {
+    SettingContext* c = session->context;
+    StgSetItemText(c, StgFindItem(c, kStampTextItem), u"A\" HOLD=ON\t\x01\"B");
+    StoreStamp(1);
+    const std::vector<std::string> texts = Blocks(0);
+    ASSERT_FALSE(texts.empty());
+    const std::string& block = texts.back();
+    EXPECT_NE(block.find("@PJL SET WMKTEXT = \"A' HOLD=ON'B\" \r\n"), std::string::npos) << block;
 }
 
 TEST_F(ExcExportsTest, NoStampOfTheKindGivesNothing) {

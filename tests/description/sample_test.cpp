@@ -231,9 +231,10 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // separation sheets; the print balance and the header and footer not
     // offered; the binding list and its label hidden with no duplex unit,
     // the colour choices but the colour mode and their labels with no colour
-    // engine; the copy protection's samples on the page picture; the print
-    // type dialog's fields of each print type).
-    EXPECT_EQ(Count(c.state->judges.head), 100);
+    // engine; the copy protection's samples on the page picture; the job
+    // lines of the watermark by its kind, the edge marks and crop marks; the
+    // print type dialog's fields of each print type).
+    EXPECT_EQ(Count(c.state->judges.head), 105);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 48);
     EXPECT_EQ(Count(c.state->transactLists.head), 44);

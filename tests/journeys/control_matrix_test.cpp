@@ -46,8 +46,32 @@ const std::set<int> kButtons = {21, 24};
 // defaults, a stamp's Delete, refreshes), and the sheet's own buttons.
 const std::set<int> kInPlaceButtons = {1,    2,    2034, 2076, 2093, 2107, 2119, 2138,
                                        2161, 2176, 2386, 2406, 2721, 2993, 3013, 3020};
-// What a text box is given: digits, which every text box takes.
+// What a text box is given: digits, which every text box takes; a box
+// that names a file is given a file that is there.
 constexpr const char* kTypedText = "1234";
+const std::map<int, std::string> kTypedFiles = {{2341, "C:\\mark.bmp"}};
+// Pictures on the machine, for the boxes that name one: a 2 x 2 black bitmap.
+const char* const kPictureFiles[] = {"stamp.bmp", "mark.bmp"};
+// Dialogs whose choices print only while a box of the page that opens them
+// is ticked, and what the dialog needs before its OK is taken: a stamp's
+// choices print while the watermark box (2088) is on, and an image stamp
+// needs its picture.  The box is ticked before the dialog opens, and the
+// dialog's cases are compared with the job it prints unchanged.  Their
+// jobs carry the stamp list of the machine's language, so they are not
+// compared across languages.
+struct DialogSetUp {
+    int dialog;
+    const char* before; // played before the button that opens the dialog
+    const char* inside; // played in the dialog before the case's change,
+    int insideControl;  // unless the case changes this control itself
+};
+const DialogSetUp kDialogSetUps[] = {
+    {1022, "click 2088\n", "", 0},
+    {1023, "click 2088\n", "type 2341 \"C:\\\\stamp.bmp\"\n", 2341},
+};
+// Controls whose jobs carry the stamp list of the machine's language (the
+// watermark box), not compared across languages either.
+const std::set<int> kLanguageBoundControls = {2088};
 // What the sheet says of the steps left when it closed on OK.
 constexpr const char* kLeftOver = "the sheet closed before this step was played";
 // Cases of each page that run again on a Japanese machine: every
@@ -85,7 +109,49 @@ struct Case {
     std::string text;               // typed text the job must carry
     std::string word;               // the choice's word, for a person reading a fault
     int page = 0;                   // the index of the sheet's page it is made on
+    int control = 0;                // the control it changes
+    int dialog = 0;                 // its dialog, when it is opened with a set-up (kDialogSetUps)
+    std::string inside;             // the set-up's steps in the dialog (none: the case's own)
+    bool languageBound = false;     // its job differs by the machine's language
 };
+
+// A file's path as a sheet script quotes it.
+std::string ScriptText(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        if (ch == '\\' || ch == '"')
+            out.push_back('\\');
+        out.push_back(ch);
+    }
+    return out;
+}
+
+// A bitmap file of width x height black pixels, 24 bits each.
+std::string BitmapFile(std::uint32_t width, std::uint32_t height) {
+    const std::uint32_t row = (width * 3 + 3) / 4 * 4;
+    const std::uint32_t pixels = row * height;
+    std::string bytes = "BM";
+    auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    put(14 + 40 + pixels, 4);
+    put(0, 4);
+    put(14 + 40, 4);
+    put(40, 4);
+    put(width, 4);
+    put(height, 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(pixels, 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    bytes.append(pixels, '\0');
+    return bytes;
+}
 
 // The value maps (settings/data/item_value_maps.tsv), first lists: each
 // item's stored values with their option values (a radio button's control
@@ -163,6 +229,8 @@ class Matrix {
         }
         r = Run({"docprops", printer_, "--out", Path("app.dm")});
         EXPECT_EQ(r.status, 0) << r.both();
+        for (const char* picture : kPictureFiles)
+            zelp::test::WriteHostFile(Path(picture), BitmapFile(2, 2));
         if (shard_.device) {
             base_ = Print(Path("app.dm"));
         } else {
@@ -213,9 +281,18 @@ class Matrix {
                     std::find(dialogs_.begin(), dialogs_.end(), seen.dialog) != dialogs_.end())
                     continue;
                 dialogs_.push_back(seen.dialog);
+                const std::size_t first = cases.size();
+                const DialogSetUp* setUp = SetUpOf(seen.dialog);
+                const std::string opener =
+                    setUp == nullptr ? ButtonStep(c.id) : setUp->before + ButtonStep(c.id);
                 AddCases(PageControls(seen.dialog), seen.counts,
-                         std::to_string(page) + "/" + std::to_string(seen.dialog), ButtonStep(c.id),
-                         index, cases);
+                         std::to_string(page) + "/" + std::to_string(seen.dialog), opener, index,
+                         cases);
+                for (std::size_t k = first; setUp != nullptr && k < cases.size(); ++k) {
+                    cases[k].dialog = seen.dialog;
+                    if (cases[k].control != setUp->insideControl)
+                        cases[k].inside = setUp->inside;
+                }
             }
         }
         return cases;
@@ -229,7 +306,7 @@ class Matrix {
         // A dialog's OK may open a confirmation that takes one more OK; an
         // OK left over when the sheet closed is no fault of the choice.
         std::string script =
-            select + c.opener + c.steps + (c.opener.empty() ? "" : "ok\nok\n") + "ok\n";
+            select + c.opener + c.inside + c.steps + (c.opener.empty() ? "" : "ok\nok\n") + "ok\n";
         zelp::test::WriteHostFile(Path("step.txt"), script);
         if (shard_.device) {
             zelp::test::HostResult r =
@@ -258,8 +335,26 @@ class Matrix {
         return PrintOnce(Path("case.dm"), {Path("step.txt"), Path("case.dm")});
     }
 
+    // The job a case is compared with: the untouched sample's, or for a
+    // dialog opened with a set-up, the job of that dialog left unchanged.
+    const JobSeen& BaseOf(const Case& c) {
+        if (c.dialog == 0)
+            return base_;
+        auto at = dialogBases_.find(c.opener);
+        if (at == dialogBases_.end()) {
+            Case plain = c;
+            plain.steps.clear();
+            plain.inside = SetUpOf(c.dialog)->inside;
+            std::string why;
+            JobSeen job = Play(plain, &why);
+            EXPECT_FALSE(job.bytes.empty()) << c.key << ": " << why;
+            at = dialogBases_.emplace(c.opener, std::move(job)).first;
+        }
+        return at->second;
+    }
+
     // Whether the job carries what the case's choice must send.
-    bool Reached(const Case& c, const JobSeen& job) const {
+    bool Reached(const Case& c, const JobSeen& job, const JobSeen& base) const {
         const std::vector<std::string>& got = job.commands;
         auto has = [&](const std::string& line) {
             return std::find(got.begin(), got.end(), line) != got.end();
@@ -271,15 +366,15 @@ class Matrix {
                 CommandLines(c.prefix).empty() ? c.prefix : CommandLines(c.prefix)[0];
             for (const std::string& line : got) {
                 if (line.rfind(head, 0) == 0 &&
-                    std::find(base_.commands.begin(), base_.commands.end(), line) ==
-                        base_.commands.end())
+                    std::find(base.commands.begin(), base.commands.end(), line) ==
+                        base.commands.end())
                     return true;
             }
             return false;
         }
         if (!c.lines.empty())
             return std::all_of(c.lines.begin(), c.lines.end(), has);
-        return c.current || job.bytes != base_.bytes;
+        return c.current || job.bytes != base.bytes;
     }
 
     const JobSeen& Base() const { return base_; }
@@ -345,6 +440,12 @@ class Matrix {
                !c.disabled;
     }
     static std::string ButtonStep(int id) { return "click " + std::to_string(id) + "\n"; }
+    static const DialogSetUp* SetUpOf(int dialog) {
+        for (const DialogSetUp& s : kDialogSetUps)
+            if (s.dialog == dialog)
+                return &s;
+        return nullptr;
+    }
 
     // A page of the sheet (and the dialog a button on it opens) as the
     // user finds it: the dialog's page id, and the entries each list shows.
@@ -433,6 +534,8 @@ class Matrix {
             auto add = [&](Case k) {
                 k.opener = opener;
                 k.page = page;
+                k.control = c.id;
+                k.languageBound = kLanguageBoundControls.contains(c.id);
                 cases.push_back(std::move(k));
             };
             if (c.kind == kCheckBox) {
@@ -511,8 +614,9 @@ class Matrix {
             } else if (kTextEdits.contains(c.kind)) {
                 Case k;
                 k.key = key + "text";
-                k.steps = "type " + std::to_string(c.id) + " \"" + kTypedText + "\"\n";
-                k.text = kTypedText;
+                const auto file = kTypedFiles.find(c.id);
+                k.text = file != kTypedFiles.end() ? file->second : kTypedText;
+                k.steps = "type " + std::to_string(c.id) + " \"" + ScriptText(k.text) + "\"\n";
                 add(k);
             }
             if (cases.size() > before)
@@ -562,6 +666,7 @@ class Matrix {
     std::vector<int> offered_;
     std::vector<int> dialogs_;
     JobSeen base_;
+    std::map<std::string, JobSeen> dialogBases_; // a dialog's opener -> its unchanged job
     MachineSnapshot snapshot_;
     std::map<std::string, JobSeen> printed_; // device mode -> its job, on the untouched machine
 };
@@ -602,9 +707,9 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
                 job = matrix.Play(c, &why);
                 ++played;
             } else {
-                job = matrix.Base();
+                job = matrix.BaseOf(c);
             }
-            const bool reached = !job.bytes.empty() && matrix.Reached(c, job);
+            const bool reached = !job.bytes.empty() && matrix.Reached(c, job, matrix.BaseOf(c));
             const auto row = listed.find(c.key);
             if (reached && row != listed.end()) {
                 faults.push_back("stale row (line " + std::to_string(row->second->line) +
@@ -623,7 +728,7 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
             // Every few changed jobs of each page run again in Japanese; of
             // the device sheet, whose choices seldom change the job, every
             // few played ones.
-            if (!c.current && !job.bytes.empty() &&
+            if (!c.current && c.dialog == 0 && !c.languageBound && !job.bytes.empty() &&
                 (shard.device || job.bytes != matrix.Base().bytes) &&
                 changedOnPage[c.page]++ % kJapaneseEvery == 0 &&
                 sampledOnPage[c.page]++ < kJapaneseCases)

@@ -1,7 +1,8 @@
 // Settings the document sheet keeps reach the printed job: covers,
-// chapters, toner saving, the margin shift, the copy guard, the quality
-// macro, held jobs and the print size each print their command lines, on
-// both sample printers; an untouched job prints none of them.
+// chapters, toner saving, the margin shift, the copy guard, the watermark,
+// edge and crop marks, the quality macro, held jobs and the print size each
+// print their command lines, on both sample printers; an untouched job
+// prints none of them.
 #include "build_paths.h"
 #include "platform/user/propsheet_host.h"
 #include "tests/host/host_run.h"
@@ -57,6 +58,24 @@ const Case kCases[] = {
       "@PJL SET COPYGUARDSIZE = 36 \r\n", "@PJL SET COPYGUARDANGLE = 45 \r\n",
       "@PJL SET COPYGUARDSPACING = 10 \r\n"},
      {"COPYGUARD"}},
+    // The first stamp of the list, a text stamp, as the printer is told it.
+    {"text_watermark",
+     {"zdmFuncSelectWaterMark=1"},
+     {"@PJL SET WATERMARK=TEXT\r\n", "@PJL SET WMKTEXT = \"CONFIDENTIAL\" \r\n",
+      "@PJL SET WMKFONT = \"Arial\" \r\n", "@PJL SET WMKSTYLE=REGULAR\r\n",
+      "@PJL SET WMKSIZE = 72 \r\n", "@PJL SET WMKANGLE = 45 \r\n", "@PJL SET WMKEFFECT=NONE\r\n",
+      "@PJL SET WMKCOLOR=BLACK\r\n", "@PJL SET WMKDENSITY = 30 \r\n",
+      "@PJL SET WMKPOSITION=CENTER\r\n", "@PJL SET WMKTILE=OFF\r\n", "@PJL SET WMKOPAQUE=OFF\r\n",
+      "@PJL SET WMKPAGE=ALL\r\n"},
+     {"WATERMARK", "WMK"}},
+    {"edge_marks_top_right",
+     {"zdmFunc2SelectEdgeCorner=1", "zdmCornerPosi=3"},
+     {"@PJL SET EDGEMARK=ON\r\n", "@PJL SET EDGEMARKPOSITION=3\r\n"},
+     {"EDGEMARK"}},
+    {"crop_marks_first_page",
+     {"zdmFuncSelectCrops=1", "zdmFuncSelectCropsFirst=1"},
+     {"@PJL SET CROPMARK=ON\r\n", "@PJL SET CROPMARKPAGE=FIRST\r\n"},
+     {"CROPMARK"}},
     // An A4 document printed on A5: each page header names the paper printed
     // on and has the printer fit the page to it.
     {"print_size_a5",
@@ -145,6 +164,25 @@ TEST_F(JobSettingsJourney, LockedPrintChosenInTheSheetHoldsTheJob) {
         const std::size_t hold = job.find("@PJL SET HOLD=ON\r\n@PJL SET HOLDTYPE=PRIVATE\r\n");
         EXPECT_NE(hold, std::string::npos);
         EXPECT_NE(job.find("@PJL SET USERNAME = \"alice\" \r\n", hold), std::string::npos);
+    }
+}
+
+// A stamp text typed in the sheet goes between the quotes of its line: a
+// quote typed in it cannot close them.
+TEST_F(JobSettingsJourney, TypedStampTextStaysInsideItsQuotes) {
+    const std::string script = machine.root() + "/c/stamp.txt";
+    const std::string devmode = machine.root() + "/c/stamp.dm";
+    zelp::test::WriteHostFile(script, "select 0x3020 2\nclick 2088\nclick 2090\n"
+                                      "type 2312 \"a\\\" HOLD=ON \\\"b\"\nok\nok\n");
+    for (const char* printer : {kMono, kColour}) {
+        SCOPED_TRACE(printer);
+        const HostResult sheet =
+            RunHost({"sheet", "document", printer, "--script", script, "--out", devmode});
+        ASSERT_EQ(sheet.status, 0) << sheet.both();
+        ASSERT_NE(sheet.out.find("result 1 (OK)"), std::string::npos) << sheet.out;
+        const std::string job = Print(printer, {}, devmode);
+        EXPECT_NE(job.find("\r\n@PJL SET WMKTEXT = \"a' HOLD=ON 'b\" \r\n@PJL SET WMKFONT"),
+                  std::string::npos);
     }
 }
 

@@ -131,19 +131,14 @@ TEST_P(SummarySamplesTest, EverySettingOfThePresetSummaryIsOffered) {
     EXPECT_EQ(lacking, GetParam().lacking) << GetParam().name;
 }
 
-// Settings of the summary that no printer describes: the stamp's switches
-// and text (the watermark module's stamp list edits them), the font names
-// (texts, shown as they are) and the anti-copy pattern's masking pictures;
-// the zoom is the described horizontal zoom.
+// Settings of the summary that no printer describes: the header, footer
+// and anti-copy font names (texts, shown as they are) and the anti-copy
+// pattern's masking pictures; the zoom is the described horizontal zoom.
+// (The stamp's switches, text and face are described: the job tells them.)
 const std::set<std::string> kNeverDescribed = {
     "ZPD_CopyProtectFontName",
     "ZPD_HFFontName",
     "ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_TILING",
-    "ZPD_IDC_STAMP_CHAR_CHOICE_OPAQUE",
-    "ZPD_IDC_STAMP_CHAR_CHOICE_PAGE",
-    "ZPD_IDC_STAMP_CHAR_CHOICE_TILING",
-    "ZPD_IDC_STAMP_CHAR_EDIT_CHAR",
-    "ZPD_WmFontName",
 };
 
 std::set<std::string> With(std::set<std::string> more) {

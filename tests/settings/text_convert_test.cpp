@@ -1,6 +1,8 @@
 // ANSI and UTF-16 conversion within the destination's capacity.
 #include "settings/text_convert.h"
 
+#include "tests/support/test_machine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,6 +91,40 @@ TEST(TextConvert, BoundedSources) {
 
 // Numbers as the stored files write them: plain decimal digits, a '-' before
 // a negative one, the whole range of the writers' types.
+// A value put between the quotes of a command line cannot close them or
+// start a line: on a Japanese machine (code page 932) a character cut short
+// would take the closing quote as its second byte.
+class SafeCommandText : public zelp::test::MachineTest {};
+
+TEST_F(SafeCommandText, StaysInsideItsQuotes) {
+    struct Case {
+        std::uint32_t codePage;
+        std::string text, safe;
+    } cases[] = {
+        {1252, "plain", "plain"},
+        {1252, "a\"b", "a'b"},
+        {1252, "a\r\n@PJL SET HOLD=ON", "a@PJL SET HOLD=ON"},
+        {1252, "\x01tab\there\x7F", "tabhere"},
+        {1252, "caf\xE9", "caf\xE9"},
+        {932, "\x8E\xD0\x8A\x4F\x94\xE9", "\x8E\xD0\x8A\x4F\x94\xE9"}, // three kanji
+        {932, "\x94\x5C", "\x94\x5C"},                                 // a trail byte '\\'
+        {932, "ab\x8E", "ab"},                                         // a lead byte cut short
+        {932, "\x8E\"x", "'x"},                                        // a quote is no trail byte
+        {932, "\x8E\r\n", ""},
+        {932, "\xB1\xB2", "\xB1\xB2"}, // single-byte kana
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        zelp::platform::MachineFacts facts;
+        facts.codePage = c.codePage;
+        machine.SetFacts(facts);
+        std::string text = c.text;
+        EXPECT_EQ(StgMakeSafeCommandText(text.data()), text.data());
+        EXPECT_EQ(std::string(text.c_str()), c.safe);
+    }
+    EXPECT_EQ(StgMakeSafeCommandText(nullptr), nullptr);
+}
+
 TEST(TextConvert, DecimalText) {
     const struct {
         long long value;
