@@ -14,9 +14,12 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
+#include "settings/option_lists.h"
 #include "settings/settings_block.h"
 #include "settings/vocab_lookup.h"
+#include "ui/ui_page_refresh.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -85,6 +88,7 @@ bool RulesKeep(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
 struct Enabler {
     std::string words; // "Duplex installed", "paper A3"
     std::vector<std::pair<ItemRecord*, LONG_PTR>> writes;
+    bool paper = false; // another paper, not an installed option
 };
 
 std::vector<Enabler> EnablersOf(SettingContext* ctx) {
@@ -102,7 +106,7 @@ std::vector<Enabler> EnablersOf(SettingContext* ctx) {
     if (ItemRecord* paper = StgFindItem(ctx, kPaperSizeItem)) {
         for (const NamedOption& o : OptionsOf(ctx, paper))
             if (o.raw != StgReadRaw(ctx, paper) && !o.keyword.empty())
-                enablers.push_back({"paper " + o.keyword, {{paper, o.raw}}});
+                enablers.push_back({"paper " + o.keyword, {{paper, o.raw}}, true});
     }
     return enablers;
 }
@@ -128,6 +132,44 @@ std::string NeedsOf(SettingContext* ctx, ItemRecord* record, LONG_PTR value,
     if (found.size() > kNamedEnablers)
         words += ", ...";
     return words.empty() ? "" : "possible with " + words;
+}
+
+// Whether a control of the setting shows: now, with every installed option
+// the printer may have, or with those and another paper.  A control the
+// printer's rules hide whatever is installed and chosen (the margin
+// dialog's header and footer, which no sample offers) is no setting of the
+// sheets.
+bool Offered(SettingContext* ctx, const SheetSetting& shown, const std::vector<Enabler>& enablers) {
+    const auto shows = [&](const std::pair<PageRecord*, const ControlRecord*>& at) {
+        const auto& [page, control] = at;
+        return !UiIsControlKeptFromSight(ctx, page, control) &&
+               StgComputeControlHide(ctx, StgGetItemNode(ctx, control->symbol),
+                                     control->controlId) == 0;
+    };
+    const auto showsWith = [&](const std::vector<const Enabler*>& changes) {
+        SettingsBlock* own = ctx->settings;
+        const auto trial = std::make_unique<SettingsBlock>(*own);
+        ctx->settings = trial.get();
+        for (const Enabler* e : changes)
+            for (const auto& [item, raw] : e->writes)
+                StgWriteRaw(ctx, item, raw);
+        const bool any = std::ranges::any_of(shown.controls, shows);
+        ctx->settings = own;
+        return any;
+    };
+    if (shown.controls.empty() || showsWith({}))
+        return true;
+    std::vector<const Enabler*> options;
+    std::vector<const Enabler*> papers;
+    for (const Enabler& e : enablers)
+        (e.paper ? papers : options).push_back(&e);
+    if (showsWith(options))
+        return true;
+    return std::ranges::any_of(papers, [&](const Enabler* paper) {
+        std::vector<const Enabler*> changes = options;
+        changes.push_back(paper);
+        return showsWith(changes);
+    });
 }
 
 // The setting's choices; false when it offers none (no description node, or
@@ -274,7 +316,7 @@ std::vector<Setting> Listed(SettingContext* ctx, bool all, const std::vector<Ena
     if (all) {
         std::vector<SheetSetting> every;
         for (WORD i = 0; i < ctx->items.count; ++i) {
-            SheetSetting s{&ctx->items.first[i], 0, 0, ""};
+            SheetSetting s{&ctx->items.first[i], 0, 0, "", {}};
             for (const SheetSetting& shown : sheet)
                 if (shown.record == s.record)
                     s.label = shown.label;
@@ -285,6 +327,8 @@ std::vector<Setting> Listed(SettingContext* ctx, bool all, const std::vector<Ena
     for (const SheetSetting& shown : sheet) {
         Setting s;
         s.label = shown.label;
+        if (!all && !Offered(ctx, shown, enablers))
+            continue;
         if (Describe(ctx, shown.record, &s, enablers))
             settings.push_back(s);
     }
@@ -376,11 +420,13 @@ const HostVerb kOptionsVerb = {
     "a line for each choice whose text in the sheet differs from its word,\n"
     "and for each choice the printer's rules would replace now, marked \"(not\n"
     "allowed now)\" with what makes it possible (an installed option, a\n"
-    "paper).  A number setting shows its value and range.  The device sheet's\n"
-    "installed options follow under their own heading; 'zelphost device set'\n"
-    "sets them.  Given ITEMs (an id, an item name such as dmOrientation, a\n"
-    "ZPD_ symbol or an installed option), lists only those; --all lists every\n"
-    "setting that offers choices, internal ones too.  --json writes the same\n"
+    "paper).  A number setting shows its value and range; a setting the\n"
+    "sheets never show on the printer, whatever is installed or chosen, is\n"
+    "left out.  The device sheet's installed options follow under their own\n"
+    "heading; 'zelphost device set' sets them.  Given ITEMs (an id, an item\n"
+    "name such as dmOrientation, a ZPD_ symbol or an installed option), lists\n"
+    "only those; --all lists every setting that offers choices, internal ones\n"
+    "too.  --json writes the same\n"
     "as a JSON array of {id, name, label, group, symbol, value, choices:\n"
     "[{value, keyword, symbol, text, current, allowed, needs}]} (minimum and\n"
     "maximum for a number setting).",

@@ -13,6 +13,7 @@
 #include "settings/vocab_lookup.h"
 #include "uicommon/ui_strings.h"
 
+#include <map>
 #include <set>
 #include <strings.h>
 
@@ -113,7 +114,7 @@ std::string LabelOf(SettingContext* ctx, const PageRecord& page, const platform:
 // Every value control of the pages of a kind with the item it sets.
 template <typename Visit> void ForEachBound(SettingContext* ctx, WORD pageKinds, Visit visit) {
     for (WORD p = 0; p < ctx->pages.count; ++p) {
-        const PageRecord& page = ctx->pages.first[p];
+        PageRecord& page = ctx->pages.first[p];
         if ((page.flags & pageKinds) == 0 || page.flags > 0xFF)
             continue; // the file dialogs set nothing
         platform::DialogSpec spec;
@@ -148,19 +149,21 @@ std::string LabelText(const std::u16string& text) {
 
 std::vector<SheetSetting> DocumentSheetSettings(SettingContext* ctx) {
     std::vector<SheetSetting> settings;
-    std::set<DWORD> seen;
-    ForEachBound(ctx, kDocumentPages,
-                 [&](const PageRecord& page, const ControlRecord& control, ItemRecord* record,
-                     const std::string& label) {
-                     if ((page.flags & kPageDevice) != 0 || AreaOf(record) != kDevmodeArea ||
-                         IsInternalItem(record) ||
-                         DscFindEffectiveItemNode(ctx, record->id) == nullptr)
-                         return;
-                     if (seen.insert(static_cast<DWORD>(record->id)).second)
-                         settings.push_back({record, page.pageId, control.controlId, label});
-                     else if (settings.back().record == record && settings.back().label.empty())
-                         settings.back().label = label;
-                 });
+    std::map<DWORD, std::size_t> seen; // item -> its entry
+    ForEachBound(
+        ctx, kDocumentPages,
+        [&](PageRecord& page, const ControlRecord& control, ItemRecord* record,
+            const std::string& label) {
+            if ((page.flags & kPageDevice) != 0 || AreaOf(record) != kDevmodeArea ||
+                IsInternalItem(record) || DscFindEffectiveItemNode(ctx, record->id) == nullptr)
+                return;
+            const auto [at, fresh] = seen.emplace(static_cast<DWORD>(record->id), settings.size());
+            if (fresh)
+                settings.push_back({record, page.pageId, control.controlId, label, {}});
+            else if (settings.back().record == record && settings.back().label.empty())
+                settings.back().label = label;
+            settings[at->second].controls.emplace_back(&page, &control);
+        });
     return settings;
 }
 

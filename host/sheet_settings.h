@@ -19,6 +19,8 @@ struct SheetSetting {
     WORD page = 0;
     WORD control = 0;
     std::string label; // "Paper Size", "Two-sided": the page's text for it, or ""
+    // every control of the document sheet's pages that sets it, with its page
+    std::vector<std::pair<PageRecord*, const ControlRecord*>> controls;
 };
 
 // The document sheet's settings (its pages and the dialogs opened from

@@ -56,10 +56,13 @@ class HeadlessPage {
     HeadlessPage& operator=(const HeadlessPage&) = delete;
 
     bool open() const { return page_->hwnd != nullptr; }
-    // The page shown in its frame window, for a picture.
+    // The page shown, for a picture: a sheet's page in its frame window, a
+    // dialog (a window of its own, which the frame only owns) by itself.
     HWND Shown() const {
-        ShowWindow(parent_, SW_SHOWNORMAL);
         ShowWindow(page_->hwnd, SW_SHOWNORMAL);
+        if ((GetWindowLongPtrW(page_->hwnd, GWL_STYLE) & WS_CHILD) == 0)
+            return page_->hwnd;
+        ShowWindow(parent_, SW_SHOWNORMAL);
         return parent_;
     }
     void Fill() {

@@ -16,6 +16,9 @@ inline constexpr std::uint16_t kPageDevice = 0x0002;
 inline constexpr std::uint16_t kPageSubDialog = 0x0004;
 inline constexpr std::uint16_t kPagePreset = 0x0010;
 inline constexpr std::uint16_t kPageSubSheet = 0x0020;
+// The kinds of a file dialog's page (settings files, pictures, overlays,
+// the folder of intermediate files).
+inline constexpr std::uint16_t kPageFileKinds = 0xBF00;
 
 // A control's state word, stored by the page refresh: bits 0-1 hide the
 // control (the constraint column of its description rules), bits 2-3 grey

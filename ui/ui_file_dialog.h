@@ -11,20 +11,21 @@
 #include <cstddef>
 
 // Page flags naming a file-dialog kind.
-constexpr WORD kFileKindOpen = 0x0100;         // 4001: load settings, several files
-constexpr WORD kFileKindCombined = 0x0200;     // 4002: save, load and delete
-constexpr WORD kFileKindBitmap = 0x0400;       // 4003: bitmap of an image watermark
-constexpr WORD kFileKindOverlaySave = 0x0800;  // 4007: overlay file to write
-constexpr WORD kFileKindOverlayRefer = 0x1000; // 4008: overlay file to use
-constexpr WORD kFileKindSave = 0x2000;         // 4009: save settings
-constexpr WORD kFileKindColorProfile = 0x4000; // 4003 while the colour-profile module browses
-constexpr WORD kFileKindSpoolFolder = 0x8000;  // 4015: folder of intermediate job files
-constexpr WORD kFilePageKinds = 0xBF00;        // the kinds that make a file page
+constexpr WORD kFileKindOpen = 0x0100;          // 4001: load settings, several files
+constexpr WORD kFileKindCombined = 0x0200;      // 4002: save, load and delete
+constexpr WORD kFileKindBitmap = 0x0400;        // 4003: bitmap of an image watermark
+constexpr WORD kFileKindOverlaySave = 0x0800;   // 4007: overlay file to write
+constexpr WORD kFileKindOverlayRefer = 0x1000;  // 4008: overlay file to use
+constexpr WORD kFileKindSave = 0x2000;          // 4009: save settings
+constexpr WORD kFileKindColorProfile = 0x4000;  // 4003 while the colour-profile module browses
+constexpr WORD kFileKindSpoolFolder = 0x8000;   // 4015: folder of intermediate job files
+constexpr WORD kFilePageKinds = kPageFileKinds; // the kinds that make a file page
 
 // Controls of the classic dialogs and of the pages' templates.
 constexpr WORD kFileNameEdit = 1152;
 constexpr WORD kFolderList = 1121;
 constexpr WORD kFileTypeCombo = 1136;
+constexpr WORD kDriveCombo = 1137;
 constexpr WORD kSaveButton = 5001;
 constexpr WORD kLoadButton = 5002;
 constexpr WORD kDeleteButton = 5003;

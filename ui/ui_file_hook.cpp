@@ -424,6 +424,13 @@ UINT_PTR OnInit(HWND window, LPARAM lParam) {
         SetWindowLongPtrW(window, GWL_EXSTYLE,
                           GetWindowLongPtrW(window, GWL_EXSTYLE) & ~LONG_PTR{WS_EX_CONTEXTHELP});
     }
+    // A list of one entry (the one file type, the one drive) offers no
+    // choice: it shows its entry greyed.
+    for (const WORD id : {kFileTypeCombo, kDriveCombo}) {
+        if (HWND list = GetDlgItem(window, id); list != nullptr) {
+            EnableWindow(list, SendMessageW(list, CB_GETCOUNT, 0, 0) > 1 ? TRUE : FALSE);
+        }
+    }
     Dialog d;
     if (Open(window, &d)) {
         d.page->hwnd = window;

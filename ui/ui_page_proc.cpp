@@ -86,6 +86,8 @@ constexpr WORD kCommandHelp = 9;
 
 constexpr WORD kCaptionNewPreset = 372;
 constexpr WORD kCaptionOverwritePreset = 373;
+// Pixels a push button keeps free on either side of its caption.
+constexpr INT kButtonTextMargin = 6;
 constexpr WORD kMessageEmptyName = 10031;
 constexpr WORD kMessageNameTaken = 10024;
 constexpr WORD kMessageOverwrite = 10032;
@@ -657,7 +659,28 @@ void MouseMessage(SettingContext* ctx, PageRecord* page, HWND window, UINT messa
     }
 }
 
-// Extra buttons of the preset-editing sheet, by the change word's bits.
+// The width a button needs for the widest of the preset buttons' captions
+// in its font, with its edges.
+INT PresetButtonWidth(SettingContext* ctx, HWND button) {
+    HDC dc = GetDC(button);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (const WORD id : {kCaptionNewPreset, kCaptionOverwritePreset}) {
+        WCHAR caption[kTextBufferChars]{};
+        UiLoadString(ctx, id, caption, kTextBufferChars, TRUE);
+        SIZE size{};
+        UiMeasureText(dc, caption, &size);
+        widest = std::max(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    return static_cast<INT>(widest) + 2 * kButtonTextMargin;
+}
+
+// Extra buttons of the preset-editing sheet, by the change word's bits: OK
+// a third wider, or as wide as the preset buttons' captions need, its
+// right edge kept.
 void DressSheetButtons(SettingContext* ctx, HWND page) {
     HWND sheet = GetParent(page);
     HWND ok = GetDlgItem(sheet, IDOK);
@@ -668,7 +691,7 @@ void DressSheetButtons(SettingContext* ctx, HWND page) {
     RECT r{};
     GetWindowRect(ok, &r);
     MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&r), 2);
-    r.left = r.right - (r.right - r.left) * 4 / 3;
+    r.left = r.right - std::max<INT>((r.right - r.left) * 4 / 3, PresetButtonWidth(ctx, ok));
     const INT width = r.right - r.left;
     const INT height = r.bottom - r.top;
     MoveWindow(ok, r.left, r.top, width, height, TRUE);

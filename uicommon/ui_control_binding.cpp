@@ -102,6 +102,16 @@ void BindAll(SettingContext* ctx) {
         PageRecord& page = ctx->pages.first[p];
         for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
             ControlRecord& control = page.controls[c];
+            if (control.altId == 0) {
+                control.altId = control.controlId;
+            }
+            // A file dialog's controls are the classic dialog's (1120 its
+            // files, 1136 its types), no settings: they bind nothing.
+            if ((page.flags & kPageFileKinds) != 0) {
+                control.item = nullptr;
+                control.ruleNode = nullptr;
+                continue;
+            }
             control.item = items.Find(control.symbol);
             if (control.item == nullptr) {
                 if (const DWORD told = UiValueLabelItem(page.pageId, control.controlId)) {
@@ -136,9 +146,6 @@ void BindAll(SettingContext* ctx) {
                     control.ruleNode =
                         StgGetItemNode(ctx, static_cast<DWORD>(control.item->symbolId));
                 }
-            }
-            if (control.altId == 0) {
-                control.altId = control.controlId;
             }
         }
     }

@@ -117,8 +117,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_RADIOLIST_30", "ZPD_IDC_PRINTQUALITY_HELP_PRINT_BALANCE", "ZPD_IDC_HF_GROUP_TITLE",
           "ZPD_IDC_HF_STATIC_FONT", "ZPD_IDC_HF_STATIC_SIZE", "ZPD_IDC_HF_STATIC_DATE_POS",
           "ZPD_IDC_HF_STATIC_DATE_FORM", "ZPD_IDC_HF_STATIC_PAGE_POS",
-          "ZPD_IDC_HF_STATIC_PAGE_FORM", "ZPD_IDC_HF_STATIC_STR_POS",
-          "ZPD_IDC_HF_STATIC_STR_FORM"}) {
+          "ZPD_IDC_HF_STATIC_PAGE_FORM", "ZPD_IDC_HF_STATIC_STR_POS", "ZPD_IDC_HF_STATIC_STR_FORM",
+          // the print type dialog's labels and hints of the print types
+          // that take names and passwords
+          "ZPD_IDC_PRINTTYPE_STATIC_PASSWORD", "ZPD_IDC_PRINTTYPE_STATIC_PASSWORD_HELP",
+          "ZPD_IDC_PRINTTYPE_STATIC_PASSWORD_HELP2", "ZPD_IDC_PRINTTYPE_STATIC_OWNER",
+          "ZPD_IDC_PRINTTYPE_STATIC_OWNER_HELP", "ZPD_IDC_PRINTTYPE_STATIC_NAME",
+          "ZPD_IDC_PRINTTYPE_STATIC_DOCUMENT_HELP", "ZPD_IDC_PRINTTYPE_STATIC_FILE_HELP"}) {
         const SymbolRecord* picture = StgFindSymbolByName(name);
         ASSERT_NE(picture, nullptr) << name;
         pictures.insert(picture->number);
@@ -159,7 +164,10 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
                              "CHAPTER_BMP_ILLUSTRATION",
                              "CHAPTER_BMP_INPUT",
                              "CHAPTER_BMP_TRAY",
-                             "CVRMARK_BMP_TRAY"})
+                             "CVRMARK_BMP_TRAY",
+                             "ILLEGALCOPY_PROTECT_BMP_PRINDED",
+                             "ILLEGALCOPY_PROTECT_BMP_ARROW_PREVIEW",
+                             "ILLEGALCOPY_PROTECT_BMP_COPIED"})
         shown.push_back(std::string("ZPD_IDC_") + name);
     for (const std::string& name : shown) {
         const SymbolRecord* picture = StgFindSymbolByName(name.c_str());
@@ -224,14 +232,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // offered; the binding list and its label hidden with no duplex unit,
     // the colour choices but the colour mode and their labels with no colour
     // engine; the copy protection's samples on the page picture; the job
-    // lines of the watermark by its kind, the edge marks and crop marks).
-    EXPECT_EQ(Count(c.state->judges.head), 95);
+    // lines of the watermark by its kind, the edge marks and crop marks; the
+    // print type dialog's fields of each print type).
+    EXPECT_EQ(Count(c.state->judges.head), 105);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 48);
     EXPECT_EQ(Count(c.state->transactLists.head), 44);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 174);
+    EXPECT_EQ(Count(c.state->exclusives), 192);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -66,8 +66,9 @@ TEST_F(OptionsCommandTest, ListsWhatTheSheetsLetAUserSet) {
         ++settings;
     }
     EXPECT_GT(settings, 40);
+    // (nor the header and footer, which the samples' margin dialog never shows)
     for (const char* hidden : {"IDS_", "IDC_", "IDB_", "ZPD_IDC_", "zdmLock", "zdmPresetNo",
-                               "zdmMachineID", "PresetList0"})
+                               "zdmMachineID", "PresetList0", "zdmHF"})
         EXPECT_EQ(shown.out.find(hidden), std::string::npos) << hidden << "\n" << shown.out;
     // A list takes the label of the function switch right before it.
     for (const char* offered : {"dmPaperSize/", "zdmFuncSelectDuplex/", "zdmNUPType/",
@@ -75,7 +76,8 @@ TEST_F(OptionsCommandTest, ListsWhatTheSheetsLetAUserSet) {
         EXPECT_NE(shown.out.find(offered), std::string::npos) << offered << "\n" << shown.out;
     const HostResult all = RunHost({"options", kPrinter, "--all"});
     ASSERT_EQ(all.status, 0) << all.both();
-    for (const char* internal : {"zdmLock000InfoBitDuplex", "zdmPresetNo", "zdmMachineID:"})
+    for (const char* internal :
+         {"zdmLock000InfoBitDuplex", "zdmPresetNo", "zdmMachineID:", "zdmHFPageForm/"})
         EXPECT_NE(all.out.find(internal), std::string::npos) << internal;
     // A setting without choices is refused with its value; an unknown one
     // with a near miss.

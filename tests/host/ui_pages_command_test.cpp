@@ -2,7 +2,10 @@
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
+#include "platform/user/window_picture.h"
+
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 
 using zelp::test::AddSamplePrinter;
@@ -15,6 +18,8 @@ namespace ui_pages_command_test {
 namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
+// Colours at least of a drawn page: face, text, edit fields, frames.
+constexpr std::size_t kDrawnColours = 3;
 
 class UiPagesCommandTest : public MachineTest {
   protected:
@@ -48,13 +53,23 @@ TEST_F(UiPagesCommandTest, ControlsOfAPageByIdOrName) {
     EXPECT_EQ(missing.status, 2) << missing.both();
 }
 
+// The picture of a sheet's page and of a dialog a page opens shows the
+// page: its texts and edits draw more than the face colour.
 TEST_F(UiPagesCommandTest, PictureOfAPage) {
-    const std::string png = machine.root() + "/page1001.png";
-    const HostResult r = RunHost({"ui", "controls", kPrinter, "1001", "--png", png});
-    ASSERT_EQ(r.status, 0) << r.both();
-    const std::string bytes = zelp::test::ReadHostFile(png);
-    ASSERT_GT(bytes.size(), 8u);
-    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    for (const char* page : {"1001", "1019", "1024"}) {
+        SCOPED_TRACE(page);
+        const std::string png = machine.root() + "/page" + page + ".png";
+        const HostResult r = RunHost({"ui", "controls", kPrinter, page, "--png", png});
+        ASSERT_EQ(r.status, 0) << r.both();
+        const std::string bytes = zelp::test::ReadHostFile(png);
+        ASSERT_GT(bytes.size(), 8u);
+        EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        zelp::platform::WindowPicture picture;
+        ASSERT_TRUE(zelp::platform::DecodePicturePng(reinterpret_cast<const BYTE*>(bytes.data()),
+                                                     bytes.size(), picture));
+        const std::set<DWORD> colours(picture.pixels.begin(), picture.pixels.end());
+        EXPECT_GT(colours.size(), kDrawnColours);
+    }
 }
 
 } // namespace

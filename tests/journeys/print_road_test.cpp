@@ -990,7 +990,7 @@ const SampleCase kSampleCases[] = {
 // Stored print with its user, file name and password typed in the print
 // type's dialog: the printer keeps the job under that name.
 const std::string kStoredPrintNamed =
-    Script({"set 2032 3\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2243 \"report\"\n",
+    Script({"set 2032 3\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2532 \"report\"\n",
             "type 2533 \"5927\"\n", "click 1\n", "type 2527 \"5927\"\n", "click 1\n", "ok\n"});
 const ExpectedJob kStoredAsReport = {.job = {{"+DUPLEX", "@PJL SET HOLD=STORE"},
                                              {"+HOLD", "@PJL SET USERNAME = \"alice\" "},

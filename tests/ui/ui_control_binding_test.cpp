@@ -30,6 +30,13 @@ TEST_F(UiBindingTest, BindsItemsNodesAndAlternativeIds) {
         for (SHORT c = 0; c < page.controlCount; ++c) {
             ControlRecord& control = page.controls[c];
             EXPECT_EQ(control.altId, control.controlId);
+            // A file dialog's controls set no setting (their ids are the
+            // classic dialog's, 1120 its files).
+            if ((page.flags & kPageFileKinds) != 0) {
+                EXPECT_EQ(control.item, nullptr) << page.pageId << " " << control.controlId;
+                EXPECT_EQ(control.ruleNode, nullptr) << page.pageId << " " << control.controlId;
+                continue;
+            }
             // A label that tells a setting's choice is bound to that setting.
             const DWORD told = UiValueLabelItem(page.pageId, control.controlId);
             EXPECT_EQ(control.item, told != 0 ? StgFindItem(ctx, told)

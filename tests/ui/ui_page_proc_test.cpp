@@ -3,6 +3,7 @@
 // checks, and the preset save beyond the stored limit.
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
+#include "platform/gdi/gdi_user.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
 #include "tests/ui/ui_page_fixture.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr WORD kPageBasic = 1002;
 constexpr WORD kPageDensity = 4024;
 constexpr DWORD kItemCopies = 12;
+// Pixels a push button keeps free on either side of its caption.
+constexpr LONG kButtonTextMargin = 6;
 constexpr DWORD kItemPresetNo = 37;
 
 class UiPageProcTest : public UiPageTest {
@@ -83,7 +86,17 @@ TEST_F(UiPageProcTest, ExtraPresetButtonsByTheChangeBits) {
         RECT after{};
         GetWindowRect(ok, &after);
         EXPECT_EQ(after.right, before.right);
-        EXPECT_EQ(after.right - after.left, 100); // 4/3 of 75
+        // 4/3 of 75 at least, and wide enough for its caption in its font
+        EXPECT_GE(after.right - after.left, 100);
+        HDC dc = GetDC(ok);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(ok, WM_GETFONT, 0, 0)));
+        SIZE caption{};
+        const std::u16string shown = Text(ok);
+        GetTextExtentPoint32W(dc, shown.c_str(), static_cast<INT>(shown.size()), &caption);
+        SelectObject(dc, old);
+        ReleaseDC(ok, dc);
+        EXPECT_LE(caption.cx, after.right - after.left - 2 * kButtonTextMargin) << caption.cx;
         EXPECT_NE(GetDlgItem(sheet, IDCANCEL), nullptr);
         if (c.second != 0) {
             HWND second = GetDlgItem(sheet, c.second);

@@ -343,7 +343,7 @@ TEST_F(SampleOptionPreviewTest, IconsAndDialogPicturesShowTheirPicture) {
     SettingContext* sample = &f->ctx;
     constexpr DWORD kPaper = 7933, kPrint = 7934, kScale = 7935, kPrinter = 7936, kBlank = 7937,
                     kFront = 7938, kBoth = 7939, kCover = 7940, kInput = 7941, kMark = 7942,
-                    kBack = 7943, kChapter = 7944, kTray = 7945;
+                    kBack = 7943, kChapter = 7944, kTray = 7945, kCopier = 7946;
     const struct {
         const char* symbol;
         DWORD picture;
@@ -382,6 +382,9 @@ TEST_F(SampleOptionPreviewTest, IconsAndDialogPicturesShowTheirPicture) {
         {"ZPD_IDC_CHAPTER_BMP_INPUT", kInput},
         {"ZPD_IDC_CHAPTER_BMP_TRAY", kTray},
         {"ZPD_IDC_CVRMARK_BMP_TRAY", kTray},
+        {"ZPD_IDC_ILLEGALCOPY_PROTECT_BMP_PRINDED", kPrinter},
+        {"ZPD_IDC_ILLEGALCOPY_PROTECT_BMP_ARROW_PREVIEW", kScale},
+        {"ZPD_IDC_ILLEGALCOPY_PROTECT_BMP_COPIED", kCopier},
     };
     for (const auto& icon : icons) {
         SCOPED_TRACE(icon.symbol);
@@ -395,7 +398,7 @@ TEST_F(SampleOptionPreviewTest, IconsAndDialogPicturesShowTheirPicture) {
         EXPECT_EQ(layers[0], icon.picture);
     }
     ASSERT_NE(UseBuiltPictures(), nullptr);
-    for (DWORD picture = 7930; picture <= kTray; ++picture) {
+    for (DWORD picture = 7930; picture <= kCopier; ++picture) {
         SCOPED_TRACE(picture);
         const COLORREF back = RGB(0, 128, 0);
         Canvas c(24, 19, back);

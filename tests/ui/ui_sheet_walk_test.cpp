@@ -20,7 +20,9 @@
 #include "settings/ui_control_state.h"
 #include "tests/host/host_run.h"
 #include "tests/ui/ui_entry_fixture.h"
+#include "ui/ui_control_change.h"
 #include "ui/ui_numeric_option.h"
+#include "ui/ui_page_refresh.h"
 #include "ui/ui_property_pages.h"
 #include "ui/ui_tray_labels.h"
 
@@ -127,8 +129,9 @@ struct Walk {
     std::map<WORD, LONG> presetChoices; // entries of each preset drop-down
     int tabs = 0;
     int tabsReached = 0;
-    int setupTrays = 0;         // tray labels in sight on the set-up page
-    std::u16string totalMemory; // the set-up page's total memory as shown
+    std::set<std::u16string> sheetButtons; // the captions of the sheet's own buttons
+    int setupTrays = 0;                    // tray labels in sight on the set-up page
+    std::u16string totalMemory;            // the set-up page's total memory as shown
 };
 
 // The page of the sheet shown now, with its context and record.
@@ -185,6 +188,9 @@ constexpr WORD kStampList = 2089;
 const std::set<WORD> kStoredNameLists = {2001, 2036, 2078, 2095, 2109,
                                          2139, 2713, 2921, 3112, kStampList};
 const std::set<WORD> kFontLists = {2647, 2948, 2314, 2384, 2385};
+// A file dialog's current folder, its folders and its files: the names of
+// the machine's folders and files.
+const std::set<WORD> kFileNameLists = {1088, 1120, 1121};
 // The chapter lists: they paint their cells, their strings are not shown.
 const std::set<WORD> kChapterLists = {2800, 2813};
 
@@ -248,8 +254,11 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
             continue;
         const LONG row = label.place.bottom - label.place.top;
         const bool labels = std::any_of(shown.begin(), shown.end(), [&](const Shown& o) {
+            // (another label labels nothing; a list whose entry ends in a
+            // colon, a drive "C:", is an input all the same)
             if (o.id == label.id || (o.kind == 1 && o.text.empty() && UiTrayLabelTray(o.id) < 0) ||
-                (EndsAsLabel(o.text) && UiTrayLabelTray(o.id) < 0))
+                (EndsAsLabel(o.text) && !kLabelledKinds.contains(o.kind) &&
+                 UiTrayLabelTray(o.id) < 0))
                 return false;
             // right after it (the next column's controls start further off)
             const bool beside = o.place.left >= label.place.right - 2 &&
@@ -318,10 +327,15 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
                                 o.textEnd >= input.place.left - kLabelReach &&
                                 o.place.top < input.place.bottom &&
                                 o.place.bottom > input.place.top;
-            // above it, with nothing but pictures and frames between
+            // above it, with nothing but pictures and frames between (and
+            // the edit whose choices a list lists, right above it: a file
+            // dialog's name over its files)
             const LONG row = o.place.bottom - o.place.top;
             const auto between = [&](const Shown& x) {
-                return x.id != o.id && x.id != input.id && x.kind != 2 &&
+                const bool itsEdit = x.kind >= kFirstEditKind && input.kind < kFirstEditKind &&
+                                     x.place.left == input.place.left &&
+                                     x.place.right == input.place.right;
+                return x.id != o.id && x.id != input.id && x.kind != 2 && !itsEdit &&
                        x.place.top >= o.place.bottom - 2 && x.place.bottom <= input.place.top + 2 &&
                        x.place.left < input.place.right && x.place.right > input.place.left;
             };
@@ -735,7 +749,8 @@ template <typename Fault> void CheckJapanese(PageRecord* page, Fault fault) {
             continue;
         std::vector<std::u16string> texts;
         if (kFontLists.contains(c.controlId) || kStoredNameLists.contains(c.controlId) ||
-            kChapterLists.contains(c.controlId))
+            kChapterLists.contains(c.controlId) ||
+            ((page->flags & kPageFileKinds) != 0 && kFileNameLists.contains(c.controlId)))
             continue;
         if (kCaptionKinds.contains(c.kind) || c.kind == 4)
             texts.push_back(TextOf(c.hwnd));
@@ -855,18 +870,6 @@ constexpr KnownFault kKnownFaults[] = {
     {1042, 2713, "overlaps"},
     {1005, 2109, "overlaps"},
     {1010, 2241, "overlaps"},
-    // the print type dialog shows the names and passwords of every kind of
-    // job in one place, and their hints under no edit
-    {1019, 2243, "overlaps"},
-    {1019, 2245, "overlaps"},
-    {1019, 2533, "overlaps"},
-    {1019, 3058, "overlaps"},
-    {1019, 3059, "overlaps"},
-    {1019, 3060, "overlaps"},
-    {1019, 2534, "the hint"},
-    {1019, 2535, "the hint"},
-    {1019, 2536, "the hint"},
-    {1019, 2537, "the hint"},
     // the image overlay's and the custom paper size's radio groups open
     // with no button chosen; the custom size's tray list is empty
     {4025, 3053, "a radio group"},
@@ -1091,11 +1094,37 @@ bool ClickTab(HWND tab, int i) {
     return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == i;
 }
 
+// Pixels a push button keeps free on either side of its caption.
+constexpr LONG kButtonEdge = 3;
+
+// The sheet's own push buttons (OK, Cancel, Apply and those the sheet's
+// mode adds, "Save as New Preset") show their captions whole.
+void CheckSheetButtons(Walk& walk, HWND sheet) {
+    for (HWND c = GetWindow(sheet, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        char16_t cls[32] = {};
+        GetClassNameW(c, cls, 31);
+        const LONG type = GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK;
+        if (std::u16string(cls) != u"Button" || IsWindowVisible(c) == 0 ||
+            (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON))
+            continue;
+        const std::u16string text = TextOf(c);
+        walk.sheetButtons.insert(text);
+        RECT r{};
+        GetClientRect(c, &r);
+        const LONG room = r.right - r.left - 2 * kButtonEdge;
+        if (!text.empty() && Extent(c, text) > room)
+            walk.faults.push_back("the sheet's button \"" + Narrow(text) + "\" needs " +
+                                  std::to_string(Extent(c, text)) + " px, has " +
+                                  std::to_string(room));
+    }
+}
+
 // Clicks every tab of the sheet and checks the page each click shows.
 void WalkSheet(Walk& walk, HWND sheet) {
     HWND tab = GetDlgItem(sheet, ID_SHEET_TABCONTROL);
     if (tab == nullptr || walk.tabs != 0)
         return; // another window of the run (a message), or walked already
+    CheckSheetButtons(walk, sheet);
     walk.tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < walk.tabs; ++i) {
         if (!ClickTab(tab, i)) {
@@ -1115,10 +1144,16 @@ void WalkSheet(Walk& walk, HWND sheet) {
 }
 
 // A button of a sheet page that opens a dialog, with the check box that
-// turns its setting on first.
+// turns its setting on first, or the option a list of the page takes first.
 struct DialogButton {
     WORD page, check, button, dialog;
+    WORD list = 0;
+    LONG_PTR option = 0;
 };
+// The print type list of the presets page and its locked and stored jobs.
+constexpr WORD kPrintTypeList = 2032;
+constexpr LONG_PTR kLockedJob = 1;
+constexpr LONG_PTR kStoredJob = 3;
 constexpr DialogButton kDialogButtons[] = {
     {1003, 2103, 2104, 1024}, // Margins...: margins and header/footer
     {1003, 2928, 2929, 4017}, // copy protection Settings...
@@ -1133,6 +1168,9 @@ constexpr DialogButton kDialogButtons[] = {
     {1001, 0, 3016, 1025},    // About...: the version dialog
     {1001, 0, 2002, 1007},    // the presets and settings files
     {1002, 0, 2042, 1019},    // the print type's Details...
+    // the print type's dialog of a locked and of a stored job
+    {1001, 0, 2033, 1019, kPrintTypeList, kLockedJob},
+    {1001, 0, 2033, 1019, kPrintTypeList, kStoredJob},
     {1002, 2071, 2072, 1030}, // the basic page's cover Settings...
     {1002, 2073, 2074, 1031}, // the basic page's mark sheet Settings...
     {1006, 0, 2137, 1020},    // the quality's Status...
@@ -1148,6 +1186,7 @@ constexpr DialogButton kDialogButtons[] = {
     {1010, 0, 2112, 1025},    // About...
     {1010, 0, 2158, 1017},    // Custom Sizes...
     {4023, 0, 3045, 4025},    // the image overlay's Settings...
+    {1005, 0, 2113, 4002},    // Save/Restore...: the settings files
 };
 // The buttons of the device sheet's pages.
 constexpr DialogButton kDeviceDialogButtons[] = {
@@ -1165,12 +1204,30 @@ constexpr WORD kMarginPosition = 2349;
 struct DialogWalk {
     std::span<const DialogButton> rows = kDialogButtons;
     bool played = false;
-    WORD pressing = 0;            // the button being pressed
-    std::map<WORD, WORD> opened;  // button -> page of the dialog it opened
-    std::map<WORD, bool> okShown; // button -> its dialog shows its own OK, enabled
-    Walk checks;                  // the dialogs' controls, as a page's
-    int positions = -1;           // entries of the margin dialog's position list
+    int pressing = -1;           // the row whose button is being pressed
+    std::map<int, WORD> opened;  // row -> page of the dialog its button opened
+    std::map<int, bool> okShown; // row -> its dialog shows its own OK, enabled
+    Walk checks;                 // the dialogs' controls, as a page's
+    int positions = -1;          // entries of the margin dialog's position list
 };
+
+// Each row's button opened its dialog, which shows its own OK.
+void ExpectDialogsOpened(DialogWalk& walk) {
+    for (int r = 0; r < static_cast<int>(walk.rows.size()); ++r) {
+        const DialogButton& row = walk.rows[static_cast<std::size_t>(r)];
+        EXPECT_EQ(walk.opened[r], row.dialog) << "button " << row.button << " (row " << r << ")";
+        EXPECT_TRUE(walk.okShown[r])
+            << "the dialog of button " << row.button << " (row " << r << ")";
+    }
+}
+
+// The record of a control of a page, or null.
+ControlRecord* PageControl(PageRecord* page, WORD id) {
+    for (std::int16_t i = 0; i < page->controlCount; ++i)
+        if (page->controls[i].controlId == id)
+            return &page->controls[i];
+    return nullptr;
+}
 
 // The close button of a dialog that edits nothing of its own.
 constexpr WORD kCloseCommand = 8;
@@ -1196,7 +1253,7 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
     HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
     if (tab == nullptr) {
         SettingContext* ctx = nullptr;
-        PageRecord* page = walk.pressing != 0 ? DialogPage(window, &ctx) : nullptr;
+        PageRecord* page = walk.pressing >= 0 ? DialogPage(window, &ctx) : nullptr;
         if (page != nullptr) {
             walk.opened[walk.pressing] = page->pageId;
             Settle();
@@ -1209,7 +1266,14 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
                 ok != nullptr && IsWindowVisible(ok) != 0 && IsWindowEnabled(ok) != 0;
             if (HWND position = GetDlgItem(window, kMarginPosition); position != nullptr)
                 walk.positions = static_cast<int>(SendMessageW(position, CB_GETCOUNT, 0, 0));
+            // A file dialog runs as the classic dialog: its page keeps no
+            // windows of its controls, the walk finds them by their ids.
+            const bool file = (page->flags & kPageFileKinds) != 0;
+            for (std::int16_t i = 0; file && i < page->controlCount; ++i)
+                page->controls[i].hwnd = GetDlgItem(window, page->controls[i].controlId);
             CheckPage(walk.checks, ctx, page);
+            for (std::int16_t i = 0; file && i < page->controlCount; ++i)
+                page->controls[i].hwnd = nullptr;
         }
         return;
     }
@@ -1217,7 +1281,8 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
         return;
     walk.played = true;
     const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-    for (const DialogButton& row : walk.rows) {
+    for (int r = 0; r < static_cast<int>(walk.rows.size()); ++r) {
+        const DialogButton& row = walk.rows[static_cast<std::size_t>(r)];
         SettingContext* ctx = nullptr;
         PageRecord* page = nullptr;
         for (int i = 0; i < tabs; ++i) {
@@ -1233,15 +1298,20 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
         HWND check = GetDlgItem(page->hwnd, row.check);
         if (check != nullptr && SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED)
             ClickAt(check, 4, 4);
+        if (ControlRecord* list = row.list != 0 ? PageControl(page, row.list) : nullptr;
+            list != nullptr) {
+            UiApplyControlValue(ctx, page, list, row.option);
+            UiRefreshPage(ctx, page, 0);
+        }
         Settle();
         HWND button = GetDlgItem(page->hwnd, row.button);
         if (button == nullptr)
             continue;
-        RECT r{};
-        GetClientRect(button, &r);
-        walk.pressing = row.button;
-        ClickAt(button, r.right / 2, r.bottom / 2);
-        walk.pressing = 0;
+        RECT area{};
+        GetClientRect(button, &area);
+        walk.pressing = r;
+        ClickAt(button, area.right / 2, area.bottom / 2);
+        walk.pressing = -1;
         Settle();
     }
 }
@@ -1421,6 +1491,15 @@ class SheetWalkTest : public EntryTest {
         zelp::platform::SetWindowStallHook({});
         return walk;
     }
+    // Opens the document sheet as an application does, the hook called
+    // with each window that waits for the user.
+    template <typename Hook> void PlayDocumentSheet(Hook hook) {
+        zelp::platform::SetWindowStallHook(hook);
+        std::vector<BYTE> out(StgDevmodeSize, 0);
+        UiDocumentProperties(nullptr, printer, name.data(), Dm(out), nullptr,
+                             DM_PROMPT | DM_OUT_BUFFER);
+        zelp::platform::SetWindowStallHook({});
+    }
     std::u16string name = kPrinter;
 };
 
@@ -1521,6 +1600,66 @@ TEST_F(SheetWalkTest, EveryPageOfTheColourSampleReadsInBothLanguages) {
     }
 }
 
+// The presets page and its Change..., which opens the preset-editing sheet.
+constexpr WORD kPresetPage = 1001;
+constexpr WORD kPresetChange = 2003;
+
+// The document sheet presses Change... on its presets page; the walk then
+// walks the preset-editing sheet it opens.
+struct PresetSheetWalk {
+    bool pressed = false;
+    Walk walk;
+};
+
+void WalkPresetSheet(PresetSheetWalk& w, HWND window) {
+    HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    if (tab == nullptr)
+        return;
+    if (w.pressed) {
+        WalkSheet(w.walk, window);
+        return;
+    }
+    w.pressed = true;
+    SettingContext* ctx = nullptr;
+    PageRecord* page = nullptr;
+    if (!ClickTab(tab, 0))
+        return;
+    Settle();
+    if (ShownPage(window, &ctx, &page) == nullptr || page->pageId != kPresetPage)
+        return;
+    HWND change = GetDlgItem(page->hwnd, kPresetChange);
+    RECT r{};
+    GetClientRect(change, &r);
+    ClickAt(change, r.right / 2, r.bottom / 2);
+    Settle();
+}
+
+// The preset-editing sheet reads as the document sheet does, in both
+// languages, and its buttons show their captions whole: the settings of
+// the first preset are saved as a new one.
+TEST_F(SheetWalkTest, ThePresetEditingSheetReadsInBothLanguages) {
+    UseSamplePrinter();
+    if (HasFatalFailure())
+        return;
+    for (const char16_t* language : {u"us", u"jp"}) {
+        SCOPED_TRACE(Narrow(language));
+        RepairListsIn(language);
+        PresetSheetWalk w;
+        w.walk.sheet = true;
+        w.walk.japanese = std::u16string(language) == u"jp";
+        PlayDocumentSheet([&](HWND window) { WalkPresetSheet(w, window); });
+        EXPECT_TRUE(w.pressed);
+        EXPECT_GT(w.walk.tabs, 0);
+        EXPECT_EQ(w.walk.tabsReached, w.walk.tabs);
+        EXPECT_TRUE(w.walk.faults.empty()) << Faults(w.walk);
+        ExpectPagesInSight(w.walk);
+        EXPECT_TRUE(w.walk.sheetButtons.contains(
+            language == std::u16string(u"us")
+                ? u"Save as New Preset"
+                : u"\u65B0\u898F\u30D7\u30EA\u30BB\u30C3\u30C8\u3068\u3057\u3066\u4FDD\u5B58"));
+    }
+}
+
 // Each button of the sheets' pages that names a dialog opens it, with its
 // lists filled and its texts fitting, in both languages, on both samples;
 // the colour sample's margin dialog keeps its duplex margins.
@@ -1540,15 +1679,8 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
             RepairListsIn(language);
             DialogWalk walk;
             walk.checks.japanese = std::u16string(language) == u"jp";
-            zelp::platform::SetWindowStallHook([&](HWND w) { PressDialogButtons(walk, w); });
-            std::vector<BYTE> out(StgDevmodeSize, 0);
-            UiDocumentProperties(nullptr, printer, name.data(), Dm(out), nullptr,
-                                 DM_PROMPT | DM_OUT_BUFFER);
-            zelp::platform::SetWindowStallHook({});
-            for (const DialogButton& row : kDialogButtons) {
-                EXPECT_EQ(walk.opened[row.button], row.dialog) << "button " << row.button;
-                EXPECT_TRUE(walk.okShown[row.button]) << "the dialog of button " << row.button;
-            }
+            PlayDocumentSheet([&](HWND w) { PressDialogButtons(walk, w); });
+            ExpectDialogsOpened(walk);
             EXPECT_TRUE(walk.checks.faults.empty()) << Faults(walk.checks);
             known.insert(walk.checks.known.begin(), walk.checks.known.end());
             pages.insert(walk.checks.pagesSeen.begin(), walk.checks.pagesSeen.end());
@@ -1561,10 +1693,7 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
             zelp::platform::SetWindowStallHook([&](HWND w) { PressDialogButtons(device, w); });
             UiPrinterProperties(nullptr, printer);
             zelp::platform::SetWindowStallHook({});
-            for (const DialogButton& row : kDeviceDialogButtons) {
-                EXPECT_EQ(device.opened[row.button], row.dialog) << "button " << row.button;
-                EXPECT_TRUE(device.okShown[row.button]) << "the dialog of button " << row.button;
-            }
+            ExpectDialogsOpened(device);
             EXPECT_TRUE(device.checks.faults.empty()) << Faults(device.checks);
             ExpectPagesInSight(device.checks);
         }

@@ -188,8 +188,10 @@ ICON_CX = 16
 TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
          2466: 2085, 2467: 2087, 2476: 2100, 2477: 2102,
          2733: 2713, 2391: 2109, 2409: 2241,
-         # the print-type dialog's name and password of each kind of job
-         3058: 2243, 3059: 2243, 3107: 2243, 2533: 2245, 3060: 2245, 3108: 2245,
+         # the print-type dialog's name, password and their hints of each
+         # kind of job (its rules show those of the print type chosen)
+         2243: 2532, 3058: 2532, 3059: 2532, 3107: 2532, 2533: 2245, 3060: 2245, 3108: 2245,
+         3015: 2537,
          # smoothing in place of the dithering of a grey quality
          2709: 2258,
          # the image choice of 600 dpi in place of the other one
@@ -231,7 +233,16 @@ PAGE_WORDS = {2522, 2523, 2524, 2525, 2896, 2737, 2799, 2804, 2805, 2621, 2616, 
 LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470, 2149: 2148, 2069: 2070, 2405: 2135,
             2615: 2614, 2616: 2614, 2620: 2619, 2621: 2619, 3168: 3167,
             # the user font dialog's "Printer font:" heads the printer's fonts
-            2289: 2384}
+            2289: 2384,
+            # the print type dialog's "File name:" heads the job's name
+            2242: 2532}
+# The order of a page's rows where the control table's order does not tell
+# it: the print type dialog's user and the sharing of the print data that
+# every print type shows, then the password, owner and file name of the
+# print types that take them, each with its hint under it (the merge file's
+# hint, a text of its own, under the hint of the other names).
+ROW_ORDER = {1019: [2611, 2241, 2612, 3041, 2244, 2245, 2537, 2422, 2423, 2534, 2242, 2532, 2535,
+                   2536]}
 # Drop-down lists whose options the description gives when the page opens,
 # drawn with a picture of the measure table's width before each name: list
 # -> a list of the same names.  The tray's paper sizes of the options page
@@ -243,8 +254,10 @@ SAME_OPTIONS = {2168: 2017}
 # check and its percentage) and the print size (its list below it); the
 # preset page's vertical and horizontal zoom, one under the other.
 TOGETHER = {2424: 3, 2046: 7, 2414: 2}
-# Pictures that point from the row above to the row below: at a row's start.
-ARROWS = {2426, 2068}
+# Pictures that point from the row above to the row below: at a row's start
+# (the scale's arrows, the copy protection's from the printed copy to the
+# photocopy).
+ARROWS = {2426, 2068, 2967}
 # Group frames and the controls they hold where the names do not tell (in
 # the order they stand: the print mode's hint heads its modes, which a
 # printer may offer only some of).
@@ -325,9 +338,68 @@ def existing_dialogs(folder):
 def page_style(flags):
     if flags & (SHEET_PAGE | 0x0010 | 0x0020):
         return "WS_CHILD|WS_CAPTION|DS_3DLOOK"
-    if flags & FILE_PAGE:
-        return "WS_CHILD|WS_VISIBLE|DS_CONTROL|DS_3DLOOK"
     return "WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME|DS_3DLOOK"
+
+
+# The file dialogs: the file name, its list of files and the file types in
+# one column, the folders (under a label of the template alone, over the
+# current folder the dialog writes into 1088) and the drives in the next,
+# and the buttons in a third; a check box under the columns.  A dialog that
+# chooses a folder has the folder column only.
+FILE_COLUMN_CX, FILE_BUTTON_CX = 120, 50
+FILE_LIST_CY, FILE_LABEL_CY = 68, 9
+FILE_FOLDER_TEXT = 1088
+FILE_COLUMNS = [
+    # (control, y, height): the file name and its files, the types
+    [(1090, 6, FILE_LABEL_CY), (1152, 16, CONTROL_CY), (1120, 32, FILE_LIST_CY),
+     (1089, 104, FILE_LABEL_CY), (1136, 114, CONTROL_CY)],
+    # the folders: the current one, its list, the drives
+    [(FILE_FOLDER_TEXT, 16, FILE_LABEL_CY), (1121, 32, FILE_LIST_CY), (1091, 104, FILE_LABEL_CY),
+     (1137, 114, CONTROL_CY)],
+]
+FILE_COLUMN_BOTTOM = 130
+
+
+def file_layout(page, rows, captions, language):
+    """Rectangles of a file dialog's controls and the template's own labels:
+    ({control: (x, y, cx, cy)}, [(x, y, cx, cy, text)], (cx, cy))."""
+    lang = LANGUAGES.index(language)
+    ids = [c for c, _, _ in rows]
+    kinds = {c: k for c, _, k in rows}
+    placed, labels = {}, []
+    x = SHEET_MARGIN
+    for column in FILE_COLUMNS:
+        members = [(c, y, cy) for c, y, cy in column if c in ids]
+        if not members:
+            continue
+        for c, y, cy in members:
+            placed[c] = (x, y, FILE_COLUMN_CX, cy)
+            if c == FILE_FOLDER_TEXT and c in captions:
+                # the current folder indented under its label
+                placed[c] = (x + HEADED_INDENT, y, FILE_COLUMN_CX - HEADED_INDENT, cy)
+                labels.append((x, 6, FILE_COLUMN_CX, FILE_LABEL_CY, captions[c][lang]))
+        x += FILE_COLUMN_CX + GAP
+    # an edit of a dialog with no file column: under the folders
+    y = FILE_COLUMN_BOTTOM + 4
+    for c in ids:
+        if c not in placed and kinds[c] in INPUT_KINDS:
+            placed[c] = (SHEET_MARGIN, y, FILE_COLUMN_CX, CONTROL_CY)
+            y += CONTROL_CY + 4
+    for c in ids:
+        if c not in placed and kinds[c] in (22, 41):
+            width = text_du(captions.get(c, ("", ""))[lang], language) + BOX_CX
+            placed[c] = (SHEET_MARGIN, y, max(width, FILE_COLUMN_CX), ROW_CY)
+            y += ROW_PITCH
+    # the buttons one under the other, as wide as the widest caption needs
+    by = SHEET_MARGIN
+    buttons = [c for c in ids if c not in placed]
+    button_cx = max([FILE_BUTTON_CX] + [text_du(captions.get(c, ("", ""))[lang], language) + BUTTON_PAD
+                                        for c in buttons])
+    for c in sorted(buttons, key=lambda c: (c not in DIALOG_BUTTONS, ids.index(c))):
+        placed[c] = (x, by, button_cx, BUTTON_CY)
+        by += BUTTON_CY + 4
+    size = (x + button_cx + SHEET_MARGIN, max(y, by, FILE_COLUMN_BOTTOM) + SHEET_MARGIN)
+    return placed, labels, size
 
 
 def row_key(name, numbered=False):
@@ -396,6 +468,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
     place fits the widest."""
     measures = measures or {}
     lang = LANGUAGES.index(language)
+    if page in ROW_ORDER:
+        first = ROW_ORDER[page]
+        rows = sorted(rows, key=lambda r: first.index(r[0]) if r[0] in first else len(first))
     followed = set()
     for label, anchors in FOLLOWS.items():
         present = [r for r in rows if r[0] == label]
@@ -828,7 +903,12 @@ def templates(data, folder, skip, texts):
         title = texts.pages[page][lang]
         help_id = num(r, "help", "pages.tsv", 0, 0xFFFF)
         out.append(f"# {r['name']}")
-        if page in dialogs:
+        own_labels = []
+        if flags & FILE_PAGE:
+            placed, own_labels, (cx, cy) = file_layout(page, rows, texts.captions, language)
+            out.append(f'dialog {page} 0 0 {cx} {cy} {page_style(flags)} {quoted(title)} '
+                       f'{FONTS[language]} help={help_id}')
+        elif page in dialogs:
             placed, bottom = dialogs[page]
             cx = max(x + w for x, _, w, _ in placed.values()) + SHEET_MARGIN
             out.append(f'dialog {page} 0 0 {cx} {bottom + SHEET_MARGIN} {page_style(flags)} {quoted(title)} '
@@ -849,6 +929,8 @@ def templates(data, folder, skip, texts):
                 placed.setdefault(control, (MARGIN + (i // lines) * cell_cx, MARGIN + (i % lines) * cell_cy,
                                             cell_cx - 2, min(cell_cy - 2, CONTROL_CY)))
         placed = dict(placed)
+        for x, y, cx, cy, text in own_labels:
+            out.append(f'  control {TEMPLATE_LABEL_ID} {STATIC[0]} {x} {y} {cx} {cy} {STATIC[1]} {quoted(text)}')
         for control, caption in TEMPLATE_LABELS.get(page, []):
             x, y, cx, cy = placed[control]
             shift = TEMPLATE_LABEL_CX + TEMPLATE_LABEL_GAP
