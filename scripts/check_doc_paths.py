@@ -33,7 +33,13 @@ def generated(source: pathlib.Path) -> set[str]:
 
 def main() -> int:
     source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    folders = {p.name for p in source.iterdir() if p.is_dir() and not p.name.startswith(".")}
+    # The source folders; a build tree (one that holds a CMakeCache.txt) is
+    # the build's output, whose files exist only after a build or the demo.
+    folders = {
+        p.name
+        for p in source.iterdir()
+        if p.is_dir() and not p.name.startswith(".") and not (p / "CMakeCache.txt").exists()
+    }
     made = generated(source)
     documents = [source / "README.md"] + sorted((source / "docs").glob("*.md"))
     missing = 0
