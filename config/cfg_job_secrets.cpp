@@ -151,6 +151,8 @@ constexpr DWORD kItemStoredPassword = 208; // zdmStoredPassword: the other held 
 constexpr DWORD kItemPrintType = 209;      // zdmPrnMethod
 constexpr LONG_PTR kPrintTypeNormal = 0;
 constexpr LONG_PTR kPrintTypeLocked = 1;
+constexpr LONG_PTR kPrintTypeStored = 3;
+constexpr DWORD kItemUserId = 202; // zdmUserID: the user a held job is kept under
 constexpr const WCHAR* kHeldKey = u"SOFTWARE\\ZELP\\DRIVER\\HELDPASSWORDS";
 constexpr DWORD kHeldNameChars = 512;
 
@@ -217,6 +219,22 @@ BOOL CfgHoldJobPassword(SettingContext* ctx) {
     }
     LocalFree(out.pbData);
     return rc == ERROR_SUCCESS ? TRUE : FALSE;
+}
+
+DWORD CfgHeldJobRefusal(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return 0;
+    }
+    const LONG_PTR type = StgGetItem(ctx, kItemPrintType);
+    if (type < kPrintTypeLocked || type > kPrintTypeStored) {
+        return 0;
+    }
+    ItemRecord* record = StgFindItem(ctx, kItemUserId);
+    WCHAR user[kTextChars] = {};
+    if (record != nullptr) {
+        StgGetItemText(ctx, record, user);
+    }
+    return user[0] == 0 ? ERROR_NO_SUCH_USER : 0;
 }
 
 BOOL CfgTakeHeldJobPassword(SettingContext* ctx) {

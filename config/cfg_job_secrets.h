@@ -38,3 +38,9 @@ BOOL CfgHoldJobPassword(SettingContext* ctx);
 // At the start of a job: an empty password of the print type takes the
 // one held for the user; 1 when it did.
 BOOL CfgTakeHeldJobPassword(SettingContext* ctx);
+
+// Whether the job can be released at the printer: 0 when it is not held
+// or names the user ID a held job (locked, sample set or stored) is kept
+// under; ERROR_NO_SUCH_USER when a held job names no user ID, so that
+// nobody could release it and the printer would keep it for ever.
+DWORD CfgHeldJobRefusal(SettingContext* ctx);

@@ -6,6 +6,7 @@
 
 #include "config/cfg_files.h"
 #include "config/cfg_job_control.h"
+#include "config/cfg_job_secrets.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "description/rule_evaluator.h"
@@ -272,6 +273,11 @@ BOOL DrvStartPage(SURFOBJ* pso) {
     if (pdev->pageCount == 1 || continued) {
         pdev->flags &= ~kPdevContinued;
         GrResetRecordBuffer(channel);
+        // A held job goes out only with what releases it at the printer.
+        if (const DWORD refusal = CfgHeldJobRefusal(pdev->context); refusal != 0) {
+            SetLastError(refusal);
+            return FALSE;
+        }
         if (!GrWriteJobHeaderPacket(channel, pdev->context)) {
             return FALSE;
         }

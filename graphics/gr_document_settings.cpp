@@ -393,6 +393,7 @@ BOOL GrPrepareDocSettings(SettingContext* ctx, const DEVMODEW* devmode, DWORD me
     // A held job's password the user typed in the sheet, which no device
     // mode carries.
     CfgTakeHeldJobPassword(ctx);
+    GrSettleHeldJobUser(ctx, printer, jobId);
     StgSetItem(ctx, kPreviewFlagItem, 1);
     return merged && identity ? TRUE : FALSE;
 }

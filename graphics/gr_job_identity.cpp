@@ -6,6 +6,7 @@
 #include "graphics/gr_job_identity.h"
 
 #include "config/cfg_job_control.h"
+#include "config/cfg_job_secrets.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "description/desc_memory.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -63,18 +65,51 @@ void BeginEnd(JobControlInterface* iface, void* session, DWORD begin, DWORD end)
     }
 }
 
-bool HasJobUser(HANDLE printer, DWORD jobId) {
+// The name of the user who prints the job: the spooler's, else the
+// process's; empty when neither is known.
+std::u16string JobUserName(HANDLE printer, DWORD jobId) {
     WCHAR name[257] = {};
     if (GrQueryJobUserName(printer, jobId, name, 257) && name[0] != 0 &&
         std::u16string_view(name) != u"UNKNOWN") {
-        return true;
+        return name;
     }
     DWORD size = 257;
     name[0] = 0;
-    return GetUserNameW(name, &size) && name[0] != 0;
+    return GetUserNameW(name, &size) ? std::u16string(name) : std::u16string();
+}
+
+bool HasJobUser(HANDLE printer, DWORD jobId) {
+    return !JobUserName(printer, jobId).empty();
+}
+
+constexpr DWORD kItemUserId = 202; // zdmUserID
+constexpr std::size_t kUserIdChars = 8;
+
+bool IsUserId(const std::u16string& name) {
+    if (name.empty() || name.size() > kUserIdChars) {
+        return false;
+    }
+    for (const char16_t c : name) {
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        if (!letter && !(c >= u'0' && c <= u'9')) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
+
+void GrSettleHeldJobUser(SettingContext* ctx, HANDLE printer, DWORD jobId) {
+    if (CfgHeldJobRefusal(ctx) == 0) {
+        return;
+    }
+    const std::u16string user = JobUserName(printer, jobId);
+    ItemRecord* record = StgFindItem(ctx, kItemUserId);
+    if (record != nullptr && IsUserId(user)) {
+        StgSetItemText(ctx, record, user.c_str());
+    }
+}
 
 void GrWipe(void* memory, std::size_t size) {
     volatile auto* p = static_cast<volatile BYTE*>(memory);

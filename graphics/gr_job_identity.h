@@ -29,6 +29,11 @@ struct GrJobIdentityOutcome {
 // Fetches the identity with kGrJobIdentityMask: 1, or 0 when the component
 // manages authentication and refused values were given (the document fails).
 BOOL GrLoadJobIdentity(SettingContext* ctx, HANDLE printer, DWORD jobId);
+// A held job (locked, sample set or stored) whose settings name no user
+// ID is kept under the user who prints it, when that user's name is a
+// user ID (one to eight letters and digits); otherwise it stays without
+// one and the job is refused at its first page (CfgHeldJobRefusal).
+void GrSettleHeldJobUser(SettingContext* ctx, HANDLE printer, DWORD jobId);
 // 1 when a session was opened and the values processed, else 0 (no setting
 // changed).  outcome is optional.
 BOOL GrFetchJobIdentity(SettingContext* ctx, HANDLE printer, DWORD jobId, DWORD mask,

@@ -63,6 +63,10 @@ std::string ErrorText(DWORD code) {
         return "it gave no reason";
     case ERROR_INVALID_PARAMETER:
         return "an invalid value was given";
+    case ERROR_NO_SUCH_USER:
+        return "a held job (locked, sample set or stored) names no user ID, so nobody could "
+               "release it at the printer, and the printing user's name is no user ID (one to "
+               "eight letters and digits): give the user ID in the print type's settings";
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
         return "not enough memory";

@@ -116,7 +116,14 @@ void BindAll(SettingContext* ctx) {
                     const ControlRecord* buddy =
                         StgFindControl(PagesOf(ctx), &page, control.buddyId);
                     if (buddy != nullptr) {
+                        // The edit's node, or that of the edit's item when
+                        // the description does not name the edit.
                         control.ruleNode = StgGetItemNode(ctx, buddy->symbol);
+                        const ItemRecord* edited = items.Find(buddy->symbol);
+                        if (control.ruleNode == nullptr && edited != nullptr) {
+                            control.ruleNode =
+                                StgGetItemNode(ctx, static_cast<DWORD>(edited->symbolId));
+                        }
                     }
                 }
                 // An edit the description does not name (a dialog's

@@ -54,14 +54,19 @@ static_assert(!SetsStatus<SettingItem> && !SetsStatus<CapsItem>);
 TEST(ApiCapsTableTest, OptionStringRows) {
     DWORD count = 0;
     const OptionStringRow* rows = ApiGetOptionStringTable(&count);
-    ASSERT_EQ(count, 57u);
-    EXPECT_EQ(rows[57].option, 0);
+    ASSERT_EQ(count, 58u);
+    EXPECT_EQ(rows[58].option, 0);
     EXPECT_EQ(rows[0].option, 2284);
     EXPECT_EQ(rows[0].stringId, 261);
     EXPECT_EQ(rows[13].option, 2122);
     EXPECT_EQ(rows[13].stringId, 60401);
-    EXPECT_EQ(rows[56].option, 3228);
-    EXPECT_EQ(rows[56].stringId, 13652);
+    // The print modes Fine and Speed are named by texts of their own.
+    EXPECT_EQ(rows[17].option, 2977);
+    EXPECT_EQ(rows[17].stringId, 60408);
+    EXPECT_EQ(rows[19].option, 2565);
+    EXPECT_EQ(rows[19].stringId, 60406);
+    EXPECT_EQ(rows[57].option, 3228);
+    EXPECT_EQ(rows[57].stringId, 13652);
     EXPECT_EQ(sizeof(OptionStringRow), 4u);
     EXPECT_EQ(offsetof(OptionStringRow, stringId), 2u);
 }

@@ -116,6 +116,34 @@ TEST_F(ApiJourney, GettersHandOutNoPassword) {
     }
 }
 
+// A held print type the printer keeps for its documents (a program's job
+// type, the printer's driver ini) never makes a job nobody can release: a
+// document whose settings name no user ID is kept under the user who
+// prints it, and when that user's name is no user ID the job is refused
+// with the reason.
+TEST_F(ApiJourney, AHeldJobAlwaysNamesTheUserWhoReleasesIt) {
+    for (const char* type : {"1", "2", "3"}) {
+        SCOPED_TRACE(type);
+        SetDriverIni("PrnMethod", type);
+        const zelp::test::HostResult printed = zelp::test::RunHost({"print", kPrinterAnsi});
+        ASSERT_EQ(printed.status, 0) << printed.both();
+        const std::size_t file = printed.out.find("job file: ");
+        ASSERT_NE(file, std::string::npos) << printed.out;
+        const std::string job =
+            printed.out.substr(file + 10, printed.out.find('\n', file) - file - 10);
+        const zelp::test::HostResult header = zelp::test::RunHost({"job", "header", job});
+        EXPECT_NE(header.out.find("@PJL SET HOLD"), std::string::npos) << header.out;
+        EXPECT_NE(header.out.find("@PJL SET USERNAME = \"User\" "), std::string::npos)
+            << header.out;
+    }
+    const zelp::test::HostResult other =
+        zelp::test::RunHost({"machine", "init", machine.root(), "--user", "Christopher"});
+    ASSERT_EQ(other.status, 0) << other.both();
+    const zelp::test::HostResult refused = zelp::test::RunHost({"print", kPrinterAnsi});
+    EXPECT_NE(refused.status, 0) << refused.both();
+    EXPECT_NE(refused.both().find("names no user ID"), std::string::npos) << refused.both();
+}
+
 // A chapter added without a changed-item bitmap is kept, and reaches the
 // next session on the printer.
 TEST_F(ApiJourney, ChapterAddWithoutBitmapIsStored) {

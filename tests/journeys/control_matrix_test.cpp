@@ -210,6 +210,7 @@ class Matrix {
           nodes_(ReadNodes(DescriptionPath(shard.sample))) {
         for (const OptionValue& v : OptionValues()) {
             radios_.emplace(v.option, std::make_pair(v.item, v.value));
+            optionOf_.emplace(std::make_pair(v.item, v.value), v.option);
             if (v.item == kPresetItem)
                 presetEntries_[v.value] = v.option;
         }
@@ -521,13 +522,17 @@ class Matrix {
 
     // Picks an option of a list.  A preset list is picked by its entry, as
     // the user clicks it (its entries' data are the preset's option values),
-    // so that the preset loads; other lists take the value as the user's
-    // choice does.
+    // so that the preset loads; other lists take the option value the
+    // stored value stands for (the item's value map, where it has one: the
+    // paper list's postcard is option 13481, while its option 43 is A6), as
+    // the user's choice does.
     std::string ListStep(const Control& c, long value) const {
         const auto entry = presetEntries_.find(value);
         if (c.item == kPresetItem && entry != presetEntries_.end())
             return "select " + std::to_string(c.id) + " " + std::to_string(entry->second) + "\n";
-        return "set " + std::to_string(c.id) + " " + std::to_string(value) + "\n";
+        const auto option = optionOf_.find({c.item, value});
+        return "set " + std::to_string(c.id) + " " +
+               std::to_string(option != optionOf_.end() ? option->second : value) + "\n";
     }
 
     // A list shows its first allowed options, as many as it has entries.
@@ -671,7 +676,8 @@ class Matrix {
     std::string printer_;
     std::map<std::string, NodeCommands> nodes_;
     std::map<int, std::pair<int, long>> radios_;
-    std::map<long, int> presetEntries_; // preset number -> its entry's data
+    std::map<long, int> presetEntries_;            // preset number -> its entry's data
+    std::map<std::pair<int, long>, int> optionOf_; // (item, stored value) -> option value
     std::map<int, Setting> settings_;
     std::vector<int> offered_;
     std::vector<int> dialogs_;

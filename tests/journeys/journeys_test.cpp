@@ -456,6 +456,14 @@ const Journey kJourneys[] = {
        "",
        {"@PJL SET HOLD=ON<0D><0A>\n    @PJL SET HOLDTYPE=PRIVATE<0D><0A>"},
        {}}}},
+    // The Scale dialog's arrows step its zooms by one within the zoom's own
+    // range, from 100 up as well as down.
+    {"ScaleDialogArrowsStepTheZoom",
+     {{{"ui", "subdialog", kPrinter, "1018", "--script", "{script}"},
+       "scroll 2234 LINEUP\nexpect 2233 text \"101\"\nscroll 2238 LINEDOWN\n"
+       "expect 2237 text \"99\"\nclick IDOK\n",
+       {"result 1", "kept"},
+       {"failed"}}}},
     // The Save Preset dialog on its own saves the current settings as a new
     // preset under the name it proposes, and under a name typed there.
     {"SavePresetDialogSavesANewPreset",

@@ -948,15 +948,42 @@ const SampleCase kSampleCases[] = {
               {"+BACKCOVER", "@PJL SET BACKCOVERTRAY=BYPASS"},
               {"+BACKCOVERTRAY", "@PJL SET BACKCOVERMEDIATYPE=CARDSTOCK"}}},
      1},
-    // The quality page offers the print modes the printer has a command for
-    // and no print balance, which no setting of these printers keeps.
+    // The quality page offers every print mode it pictures, and no print
+    // balance, which no setting of these printers keeps.
     {"QualityPageOffersWhatPrints",
      Script({kQualityPage, "expect 2122 visible 1\n", "expect 2126 visible 1\n",
-             "expect 2127 visible 1\n", "expect 2128 visible 1\n", "expect 2977 visible 0\n",
-             "expect 2481 visible 0\n", "expect 2565 visible 0\n", "expect 2883 visible 0\n",
+             "expect 2127 visible 1\n", "expect 2128 visible 1\n", "expect 2977 visible 1\n",
+             "expect 2481 visible 1\n", "expect 2565 visible 1\n", "expect 2883 visible 1\n",
              "expect 3165 visible 0\n", "expect 3169 visible 0\n", "expect 3170 visible 0\n",
              "expect 3171 visible 0\n", "click 2127\n", "ok\n"}),
      {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=DTP"}}},
+     1},
+    // Each print mode tells the printer its own quality; the toner saver
+    // also switches toner saving on.
+    {"FineQuality",
+     Script({kQualityPage, "click 2977\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=FINE"}}},
+     1},
+    {"TonerSaverQuality",
+     Script({kQualityPage, "click 2481\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=TONERSAVER"},
+              {"+PRINTMACRO", "@PJL SET ECONOMODE=ON"}}},
+     1},
+    {"SpeedQuality",
+     Script({kQualityPage, "click 2565\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=SPEED"}}},
+     1},
+    {"PresentationQuality",
+     Script({kQualityPage, "click 2883\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=PRESENTATION"}}},
+     1},
+    // Toner saving with strong saving and the lighter density: the printer
+    // is told both.
+    {"TonerSavingStrongAndLighter",
+     Script({kQualityPage, "click 2405\n", "set 2135 2\n", "set 3027 2\n", "ok\n"}),
+     {.job = {{"+DUPLEX", "@PJL SET ECONOMODE=ON"},
+              {"+ECONOMODE", "@PJL SET ECONOMODELEVEL=STRONG"},
+              {"+ECONOMODELEVEL", "@PJL SET ECONODENSITY=LIGHTER"}}},
      1},
 };
 

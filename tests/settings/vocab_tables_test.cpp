@@ -117,7 +117,7 @@ TEST(VocabTables, SmallTables) {
     int texts = 0;
     for (const OptionTextRecord* o = StgGetOptionTextTable(); o->option; ++o)
         ++texts;
-    EXPECT_EQ(texts, 57);
+    EXPECT_EQ(texts, 58);
     EXPECT_EQ(StgGetOptionTextTable()[0].option, 2284);
     int res = 0;
     for (const ResolutionRecord* r = StgGetResolutionTable(); r->code; ++r)
