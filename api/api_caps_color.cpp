@@ -11,6 +11,8 @@
 #include "platform/kernel/text.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
+#include "settings/page_ids.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
 #include "settings/settings_history.h"
@@ -20,24 +22,24 @@
 
 namespace {
 
-constexpr DWORD kColor = 15;           // dmColor
-constexpr DWORD kAdjustMode = 128;     // zdmAdjustMode
-constexpr DWORD kColorMatching = 130;  // zdmColorMatching
-constexpr DWORD kIcmType = 131;        // zdmICMType
-constexpr DWORD kIcmIntent = 132;      // zdmICMIntent
-constexpr DWORD kMatchingMode = 133;   // zdmColorMatchingMode
-constexpr DWORD kColorMode = 134;      // zdmColorMode
-constexpr DWORD kPrintMacro = 177;     // zdmPrintMacro
-constexpr DWORD kBalanceMacro = 178;   // zdmBalanceMacro
-constexpr DWORD kUserMacro = 179;      // zdmUserPrintMacro
-constexpr DWORD kTonerSave = 200;      // zdmTonerSave
-constexpr DWORD kTonerSaveSwitch = 68; // zdmFuncSelectTonerSave
-constexpr DWORD kMachineColor = 234;   // zdmMachineTypeColor
-constexpr DWORD kLockedColor = 1209;   // wdmLock008Info
-constexpr DWORD kQualityName = 927;    // wdmUserSetName
+constexpr DWORD kColor = ItemId(SettingItem::dmColor);
+constexpr DWORD kAdjustMode = ItemId(SettingItem::zdmAdjustMode);
+constexpr DWORD kColorMatching = ItemId(SettingItem::zdmColorMatching);
+constexpr DWORD kIcmType = ItemId(SettingItem::zdmICMType);
+constexpr DWORD kIcmIntent = ItemId(SettingItem::zdmICMIntent);
+constexpr DWORD kMatchingMode = ItemId(SettingItem::zdmColorMatchingMode);
+constexpr DWORD kColorMode = ItemId(SettingItem::zdmColorMode);
+constexpr DWORD kPrintMacro = ItemId(SettingItem::zdmPrintMacro);
+constexpr DWORD kBalanceMacro = ItemId(SettingItem::zdmBalanceMacro);
+constexpr DWORD kUserMacro = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr DWORD kTonerSave = ItemId(SettingItem::zdmTonerSave);
+constexpr DWORD kTonerSaveSwitch = ItemId(SettingItem::zdmFuncSelectTonerSave);
+constexpr DWORD kMachineColor = ItemId(SettingItem::zdmMachineTypeColor);
+constexpr DWORD kLockedColor = ItemId(SettingItem::wdmLock008Info);
+constexpr DWORD kQualityName = ItemId(SettingItem::wdmUserSetName);
 constexpr DWORD kQualityNameBytes = 33;
-constexpr DWORD kQualityPage = 1006;
-constexpr DWORD kUserOthersPage = 1029;
+constexpr DWORD kQualityPage = PageId(UiPage::ZPD_IDD_PRINTQUALITY);
+constexpr DWORD kUserOthersPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_OTHERS);
 constexpr DWORD kCustomQuality = 160;
 constexpr DWORD kFirstQualityValue = 32; // value v names quality slot v - 32
 constexpr DWORD kApiFunctionMode = 255;

@@ -11,6 +11,7 @@
 #include "description/node_queries.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/predicates_lock.h"
 
@@ -19,17 +20,17 @@
 
 namespace {
 
-constexpr DWORD kDuplexSwitch = 58; // zdmFuncSelectDuplex
-constexpr DWORD kNupKind = 91;      // zdmNUPPOSTKind
-constexpr DWORD kNupType = 92;      // zdmNUPType
-constexpr DWORD kDuplexType = 94;   // zdmDuplexType
-constexpr DWORD kSortType = 119;    // zdmSortType
-constexpr DWORD kPunchType = 120;   // zdmPunchType
-constexpr DWORD kStapleType = 121;  // zdmStapleType
+constexpr DWORD kDuplexSwitch = ItemId(SettingItem::zdmFuncSelectDuplex);
+constexpr DWORD kNupKind = ItemId(SettingItem::zdmNUPPOSTKind);
+constexpr DWORD kNupType = ItemId(SettingItem::zdmNUPType);
+constexpr DWORD kDuplexType = ItemId(SettingItem::zdmDuplexType);
+constexpr DWORD kSortType = ItemId(SettingItem::zdmSortType);
+constexpr DWORD kPunchType = ItemId(SettingItem::zdmPunchType);
+constexpr DWORD kStapleType = ItemId(SettingItem::zdmStapleType);
 constexpr DWORD kSeparationSheet = 388;
 constexpr DWORD kSeparationCycle = 411;
-constexpr DWORD kFolding = 543;    // zdmFunc2SelectFolding
-constexpr DWORD kEdgeCorner = 537; // zdmFunc2SelectEdgeCorner
+constexpr DWORD kFolding = ItemId(SettingItem::zdmFunc2SelectFolding);
+constexpr DWORD kEdgeCorner = ItemId(SettingItem::zdmFunc2SelectEdgeCorner);
 constexpr DWORD kCornerPosition = 690;
 constexpr DWORD kFoldingUnit = 10290;
 constexpr DWORD kFoldingOptions[] = {10295, 10296, 10297};

@@ -20,6 +20,8 @@
 #include "settings/context_open.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
+#include "settings/page_ids.h"
 #include "settings/private_fields.h"
 #include "settings/settings_history.h"
 #include "settings/vocab_lookup.h"
@@ -32,22 +34,22 @@
 
 namespace {
 
-constexpr DWORD kWatermarkSwitch = 60; // zdmFuncSelectWaterMark
-constexpr DWORD kWatermarkKind = 117;  // zdmWmKind
-constexpr DWORD kWatermarkId = 118;    // zdmWmID
-constexpr DWORD kEmulation = 201;      // zdmEmulation
-constexpr DWORD kJobPassword = 207;    // zdmJOBPassword
-constexpr DWORD kPrintMethod = 209;    // zdmPrnMethod
-constexpr DWORD kMachineColor = 234;   // zdmMachineTypeColor
-constexpr DWORD kStampCharName = 931;  // wdmWmCharName
-constexpr DWORD kStampImageName = 932; // wdmWmImageName
-constexpr DWORD kAuthUserName = 1112;  // wdmAuthenticationUserName
-constexpr DWORD kAuthPassword = 1113;  // wdmAuthenticationPassword
-constexpr DWORD kHardDisk = 10070;     // zdmOutputOptionTypeHDD
-constexpr DWORD kAuthMode = 10354;     // zdmPrnFuncAuthenticationMode
+constexpr DWORD kWatermarkSwitch = ItemId(SettingItem::zdmFuncSelectWaterMark);
+constexpr DWORD kWatermarkKind = ItemId(SettingItem::zdmWmKind);
+constexpr DWORD kWatermarkId = ItemId(SettingItem::zdmWmID);
+constexpr DWORD kEmulation = ItemId(SettingItem::zdmEmulation);
+constexpr DWORD kJobPassword = ItemId(SettingItem::zdmJOBPassword);
+constexpr DWORD kPrintMethod = ItemId(SettingItem::zdmPrnMethod);
+constexpr DWORD kMachineColor = ItemId(SettingItem::zdmMachineTypeColor);
+constexpr DWORD kStampCharName = ItemId(SettingItem::wdmWmCharName);
+constexpr DWORD kStampImageName = ItemId(SettingItem::wdmWmImageName);
+constexpr DWORD kAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName);
+constexpr DWORD kAuthPassword = ItemId(SettingItem::wdmAuthenticationPassword);
+constexpr DWORD kHardDisk = ItemId(SettingItem::zdmOutputOptionTypeHDD);
+constexpr DWORD kAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
 constexpr DWORD kAuthSecureMode = 10355;
-constexpr DWORD kAdvancedPage = 4019;
-constexpr DWORD kEditPage = 1003;
+constexpr DWORD kAdvancedPage = PageId(UiPage::ZPD_IDD_ADVANCED);
+constexpr DWORD kEditPage = PageId(UiPage::ZPD_IDD_EDIT);
 constexpr DWORD kOverlayButton = 2407;
 constexpr DWORD kStampCustomSlot = 256;
 constexpr DWORD kFeatureAbsent = 3; // last error: the model lacks the function

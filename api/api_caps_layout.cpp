@@ -9,6 +9,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 #include <cstring>
 #include <memory>
@@ -16,13 +17,13 @@
 
 namespace {
 
-constexpr DWORD kMarkSwitch = 64;     // zdmFuncSelectMark
-constexpr DWORD kCoverSwitch = 65;    // zdmFuncSelectCover
-constexpr DWORD kChapterSwitch = 69;  // zdmFuncSelectChapter
-constexpr DWORD kScaleType = 87;      // zdmScaleType
-constexpr DWORD kMarkPaperType = 122; // zdmMarkPaperType
-constexpr DWORD kMarginOverlap = 80;  // zdmFuncSelectMarginOverlap
-constexpr DWORD kChapterMax = 994;    // wdmChapterMax
+constexpr DWORD kMarkSwitch = ItemId(SettingItem::zdmFuncSelectMark);
+constexpr DWORD kCoverSwitch = ItemId(SettingItem::zdmFuncSelectCover);
+constexpr DWORD kChapterSwitch = ItemId(SettingItem::zdmFuncSelectChapter);
+constexpr DWORD kScaleType = ItemId(SettingItem::zdmScaleType);
+constexpr DWORD kMarkPaperType = ItemId(SettingItem::zdmMarkPaperType);
+constexpr DWORD kMarginOverlap = ItemId(SettingItem::zdmFuncSelectMarginOverlap);
+constexpr DWORD kChapterMax = ItemId(SettingItem::wdmChapterMax);
 constexpr DWORD kAutoSource = 7;
 constexpr DWORD kCoverMediaTypes[] = {404, 405, 406, 407, 409};
 

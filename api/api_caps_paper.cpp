@@ -6,6 +6,7 @@
 #include "api/api_library_routines.h"
 #include "api/api_support.h"
 #include "settings/device_caps.h"
+#include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/units.h"
 
@@ -13,12 +14,12 @@
 
 namespace {
 
-constexpr DWORD kPaperSize = 8;     // dmPaperSize
-constexpr DWORD kSource = 13;       // dmDefaultSource
+constexpr DWORD kPaperSize = 8; // dmPaperSize
+constexpr DWORD kSource = ItemId(SettingItem::dmDefaultSource);
 constexpr DWORD kOutPaperSize = 46; // zdmOutPaperSize
-constexpr DWORD kOutputTray = 53;   // zdmOutputTrayID
-constexpr DWORD kMediaType = 54;    // zdmMediaType
-constexpr DWORD kPrintArea = 173;   // zdmExtPrintArea
+constexpr DWORD kOutputTray = ItemId(SettingItem::zdmOutputTrayID);
+constexpr DWORD kMediaType = ItemId(SettingItem::zdmMediaType);
+constexpr DWORD kPrintArea = ItemId(SettingItem::zdmExtPrintArea);
 
 // Flags: 1 when the setting has a description node.
 struct NodeFlag {

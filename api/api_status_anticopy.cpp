@@ -8,6 +8,7 @@
 #include "description/desc_records.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 #include <cstring>
 
@@ -16,23 +17,23 @@ namespace {
 constexpr DWORD kCopyProtectCaps = 84; // CapsCopyProtect
 constexpr INT kRecordBytes = 172;
 
-constexpr DWORD kColor = 512;         // zdmCopyProtectColor
-constexpr DWORD kDensity = 513;       // zdmCopyProtectDensity
-constexpr DWORD kSwitchPattern = 514; // zdmCopyProtectFuncSelectSwitchPattern
-constexpr DWORD kCopyGuard = 515;     // zdmCopyProtectFuncSelectCopyGuard
-constexpr DWORD kMaskOn = 516;        // zdmCopyProtectFuncSelectMaskPattern
-constexpr DWORD kOutline = 517;       // zdmCopyProtectFuncSelectOutline
-constexpr DWORD kWhiteBack = 518;     // zdmCopyProtectFuncSelectWhiteBackground
-constexpr DWORD kRepeat = 519;        // zdmCopyProtectFuncSelectRepeat
-constexpr DWORD kReverse = 520;       // zdmCopyProtectFuncSelectReverse
-constexpr DWORD kMask = 522;          // zdmCopyProtectTileMask
-constexpr DWORD kPosition = 523;      // zdmCopyProtectPosi
-constexpr DWORD kText = 524;          // zdmCopyProtectChar
-constexpr DWORD kFont = 525;          // zdmCopyProtectFontName
-constexpr DWORD kStyle = 526;         // zdmCopyProtectFontStyle
-constexpr DWORD kPoint = 527;         // zdmCopyProtectFontPoint
-constexpr DWORD kAngle = 528;         // zdmCopyProtectAngle
-constexpr DWORD kPitch = 529;         // zdmCopyProtectLinePitch
+constexpr DWORD kColor = ItemId(SettingItem::zdmCopyProtectColor);
+constexpr DWORD kDensity = ItemId(SettingItem::zdmCopyProtectDensity);
+constexpr DWORD kSwitchPattern = ItemId(SettingItem::zdmCopyProtectFuncSelectSwitchPattern);
+constexpr DWORD kCopyGuard = ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard);
+constexpr DWORD kMaskOn = ItemId(SettingItem::zdmCopyProtectFuncSelectMaskPattern);
+constexpr DWORD kOutline = ItemId(SettingItem::zdmCopyProtectFuncSelectOutline);
+constexpr DWORD kWhiteBack = ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground);
+constexpr DWORD kRepeat = ItemId(SettingItem::zdmCopyProtectFuncSelectRepeat);
+constexpr DWORD kReverse = ItemId(SettingItem::zdmCopyProtectFuncSelectReverse);
+constexpr DWORD kMask = ItemId(SettingItem::zdmCopyProtectTileMask);
+constexpr DWORD kPosition = ItemId(SettingItem::zdmCopyProtectPosi);
+constexpr DWORD kText = ItemId(SettingItem::zdmCopyProtectChar);
+constexpr DWORD kFont = ItemId(SettingItem::zdmCopyProtectFontName);
+constexpr DWORD kStyle = ItemId(SettingItem::zdmCopyProtectFontStyle);
+constexpr DWORD kPoint = ItemId(SettingItem::zdmCopyProtectFontPoint);
+constexpr DWORD kAngle = ItemId(SettingItem::zdmCopyProtectAngle);
+constexpr DWORD kPitch = ItemId(SettingItem::zdmCopyProtectLinePitch);
 
 constexpr DWORD kModeOff = 0, kModeGuard = 1, kModePattern = 2, kModeGuardText = 3;
 constexpr DWORD kRepeated = 64;

@@ -12,17 +12,18 @@
 #include "config/cfg_stored_items.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/predicates_input.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr DWORD kAuthMode = 10354;   // zdmPrnFuncAuthenticationMode
-constexpr DWORD kSecureMode = 10355; // zdmPrnFuncAuthenticationSecureMode
-constexpr DWORD kUserName = 1112;    // wdmAuthenticationUserName
-constexpr DWORD kPassword = 1113;    // wdmAuthenticationPassword
-constexpr DWORD kNetworkKey = 1114;  // wdmAuthenticationNetworkKey
+constexpr DWORD kAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
+constexpr DWORD kSecureMode = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
+constexpr DWORD kUserName = ItemId(SettingItem::wdmAuthenticationUserName);
+constexpr DWORD kPassword = ItemId(SettingItem::wdmAuthenticationPassword);
+constexpr DWORD kNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey);
 constexpr DWORD kUserNameMask = 2048, kPasswordMask = 4096, kNetworkKeyMask = 8192;
 
 constexpr DWORD kAuthCaps = 82;     // CapsAuthentication: 0, 1, or 2 with secure mode

@@ -9,29 +9,30 @@
 #include "api/api_status.h"
 #include "api/api_support.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/units.h"
 
 namespace {
 
-constexpr DWORD kDuplexSwitch = 58;      // zdmFuncSelectDuplex
-constexpr DWORD kMediaType = 54;         // zdmMediaType
-constexpr DWORD kIndexPaper = 272;       // zdmMediaType of index paper
-constexpr DWORD kFoldType = 511;         // zdmFoldType
-constexpr DWORD kManualTrayOn = 386;     // zdmExtOutput2OrientationManualTray
-constexpr DWORD kManualTrayOrient = 403; // zdmOrientationManualTray
-constexpr DWORD kIndexRotation = 197;    // zdmExtOutputIndexRotation
-constexpr DWORD kShiftPrint = 195;       // zdmExtOutputShiftPrint
-constexpr DWORD kCoverOutside = 387;     // zdmExtOutput2ReverseCoverOutside
-constexpr DWORD kEdgeCorner = 537;       // zdmFunc2SelectEdgeCorner
-constexpr DWORD kCornerPosition = 690;   // zdmCornerPosi
-constexpr DWORD kMarginOverlap = 80;     // zdmFuncSelectMarginOverlap
-constexpr DWORD kCrops = 81;             // zdmFuncSelectCrops
-constexpr DWORD kCropsFirst = 82;        // zdmFuncSelectCropsFirst
-constexpr DWORD kCreepInside = 691;      // zdmCreepMarginInside
-constexpr DWORD kCreepOutside = 692;     // zdmCreepMarginOutside
-constexpr DWORD kFoldingPunch = 544;     // zdmFunc2SelectFoldingPunch
-constexpr DWORD kFoldingCorner = 545;    // zdmFunc2SelectFoldingCorner
-constexpr DWORD kFoldingType = 693;      // zdmFoldingType
+constexpr DWORD kDuplexSwitch = ItemId(SettingItem::zdmFuncSelectDuplex);
+constexpr DWORD kMediaType = ItemId(SettingItem::zdmMediaType);
+constexpr DWORD kIndexPaper = 272; // zdmMediaType of index paper
+constexpr DWORD kFoldType = ItemId(SettingItem::zdmFoldType);
+constexpr DWORD kManualTrayOn = ItemId(SettingItem::zdmExtOutput2OrientationManualTray);
+constexpr DWORD kManualTrayOrient = ItemId(SettingItem::zdmOrientationManualTray);
+constexpr DWORD kIndexRotation = ItemId(SettingItem::zdmExtOutputIndexRotation);
+constexpr DWORD kShiftPrint = ItemId(SettingItem::zdmExtOutputShiftPrint);
+constexpr DWORD kCoverOutside = ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside);
+constexpr DWORD kEdgeCorner = ItemId(SettingItem::zdmFunc2SelectEdgeCorner);
+constexpr DWORD kCornerPosition = ItemId(SettingItem::zdmCornerPosi);
+constexpr DWORD kMarginOverlap = ItemId(SettingItem::zdmFuncSelectMarginOverlap);
+constexpr DWORD kCrops = ItemId(SettingItem::zdmFuncSelectCrops);
+constexpr DWORD kCropsFirst = ItemId(SettingItem::zdmFuncSelectCropsFirst);
+constexpr DWORD kCreepInside = ItemId(SettingItem::zdmCreepMarginInside);
+constexpr DWORD kCreepOutside = ItemId(SettingItem::zdmCreepMarginOutside);
+constexpr DWORD kFoldingPunch = ItemId(SettingItem::zdmFunc2SelectFoldingPunch);
+constexpr DWORD kFoldingCorner = ItemId(SettingItem::zdmFunc2SelectFoldingCorner);
+constexpr DWORD kFoldingType = ItemId(SettingItem::zdmFoldingType);
 constexpr DWORD kFoldingOff = 255;
 constexpr DWORD kRecordBytes = 32;
 constexpr DWORD kCreepResolution = 1200;

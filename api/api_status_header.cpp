@@ -13,6 +13,8 @@
 #include "config/cfg_stored_items.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
+#include "settings/page_ids.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,15 +47,15 @@ constexpr HeaderPart kParts[] = {
      &HeaderFooterStatusRecord::textForm},
 };
 constexpr DWORD kTextBit = 0x4;
-constexpr DWORD kOwnText = 2;        // text form: the record's own text
-constexpr DWORD kTextSetting = 114;  // zdmHFString
-constexpr DWORD kFontSetting = 115;  // zdmHFFontName
-constexpr DWORD kPointSetting = 116; // zdmHFFontPoint
-constexpr DWORD kOrderSetting = 103; // zdmHFFuncSelectOrder
+constexpr DWORD kOwnText = 2; // text form: the record's own text
+constexpr DWORD kTextSetting = ItemId(SettingItem::zdmHFString);
+constexpr DWORD kFontSetting = ItemId(SettingItem::zdmHFFontName);
+constexpr DWORD kPointSetting = ItemId(SettingItem::zdmHFFontPoint);
+constexpr DWORD kOrderSetting = ItemId(SettingItem::zdmHFFuncSelectOrder);
 
-constexpr DWORD kChapterSwitch = 69; // zdmFuncSelectChapter
+constexpr DWORD kChapterSwitch = ItemId(SettingItem::zdmFuncSelectChapter);
 constexpr DWORD kChapterCount = 996; // wdmChapterNum
-constexpr DWORD kChapterPage = 1001;
+constexpr DWORD kChapterPage = PageId(UiPage::ZPD_IDD_PRESET);
 constexpr DWORD kChapterKind = 1002;
 constexpr DWORD kChapterTray = 1003;
 constexpr DWORD kChapterPrint = 1004;

@@ -12,6 +12,7 @@
 #include "api/api_support.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/predicates_lock.h"
 #include "settings/units.h"
@@ -25,7 +26,7 @@ constexpr DWORD kPaperSize = 8;
 constexpr DWORD kPaperLength = 9;
 constexpr DWORD kPaperWidth = 10;
 constexpr DWORD kOutPaperSize = 46;
-constexpr DWORD kOversize = 85; // zdmFuncSelectFreeShortOver
+constexpr DWORD kOversize = ItemId(SettingItem::zdmFuncSelectFreeShortOver);
 constexpr DWORD kRotation = 194;
 constexpr DWORD kFreeWidth = 340;
 constexpr DWORD kFreeLength = 341;
@@ -36,9 +37,9 @@ constexpr DWORD kPrintFreeOrient = 347;
 constexpr DWORD kRotationMode = 602;
 constexpr DWORD kNupLayout = 679;
 constexpr DWORD kBookLayout = 680;
-constexpr DWORD kSlotWidth = 916;  // wdmFreeSizeWidth
+constexpr DWORD kSlotWidth = ItemId(SettingItem::wdmFreeSizeWidth);
 constexpr DWORD kSlotLength = 917; // wdmFreeSizeLength
-constexpr DWORD kSlotOrient = 919; // wdmFreeSizeOrient
+constexpr DWORD kSlotOrient = ItemId(SettingItem::wdmFreeSizeOrient);
 constexpr DWORD kSrcSlotOrient = 924;
 
 constexpr DWORD kCustomPaper = 256;

@@ -21,6 +21,8 @@
 #include "config/cfg_stored_lists.h"
 #include "platform/registry/registry.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
+#include "settings/page_ids.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 
@@ -34,8 +36,8 @@ namespace {
 // --- Presets --------------------------------------------------------------------------
 constexpr StatusRevisionRow kPresetRows[] = {{0, 0}, {0, 0}, {824, 11}};
 constexpr INT kPresetVersion = 11;
-constexpr INT kCurrentPresetVersion = 14; // presetNumber 0: the selected preset
-constexpr DWORD kPresetNo = 37;           // zdmPresetNo, signed 8-bit
+constexpr INT kCurrentPresetVersion = 14;                     // presetNumber 0: the selected preset
+constexpr DWORD kPresetNo = ItemId(SettingItem::zdmPresetNo); // zdmPresetNo, signed 8-bit
 constexpr DWORD kPresetNone = 255;
 constexpr DWORD kPresetCaps = 85; // CapsPresetIds
 constexpr INT kPresetBytes = 824;
@@ -49,16 +51,16 @@ constexpr DWORD kPunchChoices = 248;
 constexpr DWORD kWorkStackFunction = 254;
 constexpr DWORD kTrackingId = 256;
 
-constexpr DWORD kUserCodeSetting = 203; // zdmUserCode, 8 characters
+constexpr DWORD kUserCodeSetting = ItemId(SettingItem::zdmUserCode); // zdmUserCode, 8 characters
 constexpr DWORD kUserCodeChars = 8;
 constexpr DWORD kUserCodeMask = 1; // job-control value of the user code
 constexpr DWORD kUserCodeSlot = 1;
-constexpr DWORD kInitPage = 1010;       // the printer-configuration dialog
-constexpr DWORD kUserCodeButton = 2570; // its user-code button
-constexpr DWORD kWorkStack = 704;       // zdmWorkStack
-constexpr DWORD kTrackId = 598;         // zdmTrackID
+constexpr DWORD kInitPage = PageId(UiPage::ZPD_IDD_DIALOG_INIT); // the printer-configuration dialog
+constexpr DWORD kUserCodeButton = 2570;                          // its user-code button
+constexpr DWORD kWorkStack = 704;                                // zdmWorkStack
+constexpr DWORD kTrackId = ItemId(SettingItem::zdmTrackID);
 constexpr DWORD kTrackIdChars = 20;
-constexpr DWORD kPunchSwitch = 62;   // zdmFuncSelectPunch
+constexpr DWORD kPunchSwitch = ItemId(SettingItem::zdmFuncSelectPunch);
 constexpr DWORD kPunchHoles = 723;   // the punch-hole kind
 constexpr DWORD kStampListCaps = 32; // CapsWatermarkIds
 constexpr DWORD kStampSlot = 256;    // the session's own stamp

@@ -11,6 +11,7 @@
 #include "modules/custom_size.h"
 #include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/units.h"
 
 #include <cstring>
@@ -24,7 +25,7 @@ constexpr DWORD kSourceCaps = 2; // CapsPaperSourceValues
 constexpr DWORD kSlotCount = 32;
 constexpr DWORD kManualFeed = 4;
 constexpr DWORD kManualSlot = 27;
-constexpr DWORD kDefaultSource = 13; // dmDefaultSource
+constexpr DWORD kDefaultSource = ItemId(SettingItem::dmDefaultSource);
 constexpr WORD kManualOption = 8;
 constexpr DWORD kTrayPaper = 10175, kTrayOrientation = 10143, kTrayMedia = 10207, kTrayLock = 10239;
 constexpr SHORT kPlatformNt = 2, kPlatformBoth = 3;

@@ -1,6 +1,7 @@
 #include "api/exc_command_line.h"
 
 #include "description/desc_tokenizer.h"
+#include "settings/job_set_line.h"
 
 #include <cstring>
 
@@ -106,18 +107,11 @@ INT ExcAppendSetLine(TextBuffer* buffer, const char* key, const char* value) {
     if (buffer == nullptr || key == nullptr || value == nullptr) {
         return -1;
     }
-    const std::size_t keyLength = std::strlen(key);
-    const std::size_t valueLength = std::strlen(value);
-    const std::size_t lineLength = 9 + keyLength + 3 + valueLength + 3;
-    if (lineLength >= 0xFFFFFFFFu ||
-        ExcGrowTextBuffer(buffer, static_cast<DWORD>(lineLength + 1)) != 0) {
+    const std::size_t length = StgJobSetLineLength(key, value);
+    if (length >= 0xFFFFFFFFu || ExcGrowTextBuffer(buffer, static_cast<DWORD>(length + 1)) != 0) {
         return -1;
     }
     // Room for the whole line is there, so none of the appends fails.
-    ExcAppendText(buffer, "@PJL SET ");
-    ExcAppendText(buffer, key);
-    ExcAppendText(buffer, " = ");
-    ExcAppendText(buffer, value);
-    ExcAppendText(buffer, " \r\n");
+    StgWriteJobSetLine(key, value, [buffer](const char* piece) { ExcAppendText(buffer, piece); });
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/settings_block.h"
 
 #include <cstring>
@@ -23,9 +24,9 @@
 namespace {
 
 constexpr DWORD kDeviceModeSlots = 722;
-constexpr DWORD kPunchTypeSlot = 120;  // zdmPunchType
-constexpr DWORD kPunchSwitchSlot = 62; // zdmFuncSelectPunch
-constexpr DWORD kDuplexTypeSlot = 94;  // zdmDuplexType
+constexpr DWORD kPunchTypeSlot = ItemId(SettingItem::zdmPunchType);
+constexpr DWORD kPunchSwitchSlot = ItemId(SettingItem::zdmFuncSelectPunch);
+constexpr DWORD kDuplexTypeSlot = ItemId(SettingItem::zdmDuplexType);
 constexpr INT kPunchLeft = 3;
 constexpr INT kPunchTop = 1;
 

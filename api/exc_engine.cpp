@@ -16,6 +16,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 
 #include <cerrno>
@@ -28,10 +29,10 @@
 namespace {
 
 constexpr DWORD kDeviceModeSlots = 722;
-constexpr DWORD kPunchTypeSlot = 120;   // zdmPunchType
-constexpr DWORD kPunchSwitchSlot = 62;  // zdmFuncSelectPunch
-constexpr DWORD kStapleSwitchSlot = 63; // zdmFuncSelectStaple
-constexpr DWORD kDuplexTypeSlot = 94;   // zdmDuplexType
+constexpr DWORD kPunchTypeSlot = ItemId(SettingItem::zdmPunchType);
+constexpr DWORD kPunchSwitchSlot = ItemId(SettingItem::zdmFuncSelectPunch);
+constexpr DWORD kStapleSwitchSlot = ItemId(SettingItem::zdmFuncSelectStaple);
+constexpr DWORD kDuplexTypeSlot = ItemId(SettingItem::zdmDuplexType);
 constexpr INT kChangeBase = 0;
 constexpr INT kChangePunchHole = 2;
 constexpr INT kChangePunch = 3;

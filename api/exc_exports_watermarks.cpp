@@ -19,7 +19,7 @@
 namespace {
 
 constexpr DWORD kStampKindItem = ItemId(SettingItem::zdmWmKind); // zdmWmKind: 1 text, 2 image
-constexpr INT kStampPageItem = 941;                              // wdmWmPage
+constexpr INT kStampPageItem = ItemId(SettingItem::wdmWmPage);
 constexpr DWORD kBothKinds = 0xF0;
 
 // The prefix of the node's command pair, without a closing double quote

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "description/node_queries.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // Flags of the list writers.
@@ -14,9 +15,9 @@ constexpr DWORD kFontWriteIfChanged = 0x2;       // only when it differs from th
 constexpr DWORD kFontWriteFactory = 0x100;       // the table: the factory names
 
 // Count and reference items of the lists.
-constexpr DWORD kItemFontTableNum = 10004;
-constexpr DWORD kItemDeviceFontNum = 10006;
-constexpr DWORD kItemOptionFontNum = 10008;
+constexpr DWORD kItemFontTableNum = ItemId(SettingItem::zdmFontTableNum);
+constexpr DWORD kItemDeviceFontNum = ItemId(SettingItem::zdmDeviceFontNum);
+constexpr DWORD kItemOptionFontNum = ItemId(SettingItem::zdmOptionFontNum);
 
 // Each 1 when the list is loaded; 0 when the device-font or option-font
 // list ended up empty or could not be read, or when the table could not be

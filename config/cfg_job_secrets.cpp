@@ -10,6 +10,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 #include <cstring>
 
@@ -146,13 +147,16 @@ void CfgDropSealedJobItems(SettingContext* ctx, DWORD mask) {
 
 namespace {
 
-constexpr DWORD kItemJobPassword = 207;    // zdmJOBPassword: locked print
-constexpr DWORD kItemStoredPassword = 208; // zdmStoredPassword: the other held types
-constexpr DWORD kItemPrintType = 209;      // zdmPrnMethod
+constexpr DWORD kItemJobPassword =
+    ItemId(SettingItem::zdmJOBPassword); // zdmJOBPassword: locked print
+constexpr DWORD kItemStoredPassword =
+    ItemId(SettingItem::zdmStoredPassword); // zdmStoredPassword: the other held types
+constexpr DWORD kItemPrintType = ItemId(SettingItem::zdmPrnMethod);
 constexpr LONG_PTR kPrintTypeNormal = 0;
 constexpr LONG_PTR kPrintTypeLocked = 1;
 constexpr LONG_PTR kPrintTypeStored = 3;
-constexpr DWORD kItemUserId = 202; // zdmUserID: the user a held job is kept under
+constexpr DWORD kItemUserId =
+    ItemId(SettingItem::zdmUserID); // zdmUserID: the user a held job is kept under
 constexpr const WCHAR* kHeldKey = u"SOFTWARE\\ZELP\\DRIVER\\HELDPASSWORDS";
 constexpr DWORD kHeldNameChars = 512;
 

@@ -3,6 +3,7 @@
 // as told by the print-notification library of the system directory.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // The library and its two exports; both answer 0 on success.
@@ -18,10 +19,10 @@ using CfgPrintNotifyCapabilityFn = DWORD (*)(const char* printerName, DWORD* fla
 using CfgPrintNotifyValueFn = DWORD (*)(DWORD* flags);
 
 // Setting items the client keeps.
-constexpr DWORD kCfgItemSupportJobComplete = 562; // zdmSupportFunc2SelectJobComplete
-constexpr DWORD kCfgItemSupportJobError = 563;    // zdmSupportFunc2SelectJobErr
-constexpr DWORD kCfgItemJobComplete = 530;        // zdmFunc2SelectJobComplete
-constexpr DWORD kCfgItemJobError = 531;           // zdmFunc2SelectJobErr
+constexpr DWORD kCfgItemSupportJobComplete = ItemId(SettingItem::zdmSupportFunc2SelectJobComplete);
+constexpr DWORD kCfgItemSupportJobError = ItemId(SettingItem::zdmSupportFunc2SelectJobErr);
+constexpr DWORD kCfgItemJobComplete = ItemId(SettingItem::zdmFunc2SelectJobComplete);
+constexpr DWORD kCfgItemJobError = ItemId(SettingItem::zdmFunc2SelectJobErr);
 
 // Flag of CfgLoadPrintNotificationCaps: refresh only what the printer supports.
 constexpr DWORD kCfgNotifyCapsOnly = 0x1;

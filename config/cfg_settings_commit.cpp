@@ -13,6 +13,7 @@
 #include "settings/common_block.h"
 #include "settings/context_snapshot.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
 #include "settings/private_devmode.h"
@@ -25,16 +26,16 @@
 namespace {
 
 enum : DWORD {
-    kItemFields = 6,
-    kItemCollate = 19,
-    kItemSortOn = 61,
-    kItemPrnMethod = 209,
-    kItemSavePrintPassword = 610,
-    kItemPrintAndSavePassword = 682,
-    kItemPresentUiMode = 712,
-    kItemNetworkKey = 1114,
-    kItemAuthMode = 10354,
-    kItemAuthSecureMode = 10355,
+    kItemFields = ItemId(SettingItem::dmFields),
+    kItemCollate = ItemId(SettingItem::dmCollate),
+    kItemSortOn = ItemId(SettingItem::zdmFuncSelectSort),
+    kItemPrnMethod = ItemId(SettingItem::zdmPrnMethod),
+    kItemSavePrintPassword = ItemId(SettingItem::zdmSavePrintPassword),
+    kItemPrintAndSavePassword = ItemId(SettingItem::zdmPrintAndSavePassword),
+    kItemPresentUiMode = ItemId(SettingItem::ZPD_zdmPresentUIMode),
+    kItemNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey),
+    kItemAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode),
+    kItemAuthSecureMode = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode),
 };
 
 constexpr DWORD kAuthNetworkKeyPresent = 4;

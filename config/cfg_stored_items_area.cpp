@@ -24,16 +24,20 @@ namespace {
 constexpr DWORD kFirstWalkedItem = ItemId(SettingItem::zdmMachineID);
 constexpr DWORD kDevmodeTailFirst = 697; // header strings, common block, environment
 constexpr DWORD kDevmodeTailLast = 722;
-constexpr DWORD kActionFirst = 211; // zdmActionSecurity .. zdmAction15
+constexpr DWORD kActionFirst =
+    ItemId(SettingItem::zdmActionSecurity); // zdmActionSecurity .. zdmAction15
 constexpr DWORD kActionLast = 226;
 constexpr DWORD kEnableLast = 1184;
-constexpr DWORD kSpecialFuncFirst = 1185; // wdmSpecial1Func0 .. wdmSpecial2Func7
+constexpr DWORD kSpecialFuncFirst =
+    ItemId(SettingItem::wdmSpecial1Func0); // wdmSpecial1Func0 .. wdmSpecial2Func7
 constexpr DWORD kSpecialFuncLast = 1200;
-constexpr DWORD kLimitFirst = 1201; // wdmLock000Info .. wdmLock015Info
+constexpr DWORD kLimitFirst =
+    ItemId(SettingItem::wdmLock000Info); // wdmLock000Info .. wdmLock015Info
 constexpr DWORD kLimitLast = 1216;
 constexpr DWORD kCustomFuncFirst = 1461;
 constexpr DWORD kCustomFuncLast = 1492;
-constexpr DWORD kCustomMediaFirst = 1494; // wdmCustomMediaDataNum .. wdmMedia16NameCharSet
+constexpr DWORD kCustomMediaFirst =
+    ItemId(SettingItem::wdmCustomMediaDataNum); // wdmCustomMediaDataNum .. wdmMedia16NameCharSet
 constexpr DWORD kCustomMediaLast = 1542;
 constexpr DWORD kFontListFirst = 10004;
 constexpr DWORD kFontListLast = 10009;

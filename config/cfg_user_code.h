@@ -8,11 +8,12 @@
 #pragma once
 
 #include "config/cfg_user_ini.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // Setting items of the print log (10002 and 10003: config/cfg_user_ini.h).
-constexpr DWORD kItemServerLogCode = 10001;
-constexpr DWORD kItemDllLogCode = 10273;
+constexpr DWORD kItemServerLogCode = ItemId(SettingItem::zdmServerLogCode);
+constexpr DWORD kItemDllLogCode = ItemId(SettingItem::zdmDllLogCode);
 
 // Section of the code used last.
 inline constexpr const WCHAR* kCfgUserCodeMruSection = u"KAVOL UserCode";

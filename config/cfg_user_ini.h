@@ -5,6 +5,7 @@
 // locale.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 inline constexpr const WCHAR* kCfgUserIniName = u"KVUSERCD.ini";
@@ -13,13 +14,13 @@ constexpr INT kCfgUserIniMissing = 0x7FFF;
 
 // Setting items the user defaults go to.
 constexpr DWORD kItemPaperSize = 8;
-constexpr DWORD kItemFormName = 20;
-constexpr DWORD kItemLanguageId = 169;
-constexpr DWORD kItemDisplayLanguageId = 170;
-constexpr DWORD kItemDisplayUnit = 171;
-constexpr DWORD kItemLocaleId = 172;
-constexpr DWORD kItemLogCodeUse = 10002;
-constexpr DWORD kItemLogCode = 10003;
+constexpr DWORD kItemFormName = ItemId(SettingItem::dmFormName);
+constexpr DWORD kItemLanguageId = ItemId(SettingItem::zdmLanguageID);
+constexpr DWORD kItemDisplayLanguageId = ItemId(SettingItem::zdmDspLanguageID);
+constexpr DWORD kItemDisplayUnit = ItemId(SettingItem::zdmDspUnit);
+constexpr DWORD kItemLocaleId = ItemId(SettingItem::zdmLocaleID);
+constexpr DWORD kItemLogCodeUse = ItemId(SettingItem::zdmLogCodeUse);
+constexpr DWORD kItemLogCode = ItemId(SettingItem::zdmLogCode);
 
 // The path of the user ini into a buffer of capacity characters (empty when
 // the work folder is not known).

@@ -5,6 +5,7 @@
 #include "description/rule_compiler.h"
 #include "settings/item_table.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -202,7 +203,95 @@ void SkipEntryLine(DscCursor& c, const DscWord& name) {
         ++c.pos;
 }
 
+// Keeps a GroupType entry for the check at the end of the compile.
+void KeepItemEntry(DescParseState* s, ItemCommandNode* node, DWORD line, const char* name,
+                   std::size_t length) {
+    auto* entry = static_cast<DscItemEntry*>(DscNew(s, sizeof(DscItemEntry)));
+    if (entry == nullptr)
+        return;
+    entry->node = &node->node;
+    entry->line = line;
+    const char* keyword = s->statement != nullptr ? s->statement->keyword.text : "";
+    std::snprintf(entry->keyword, sizeof entry->keyword, "%s", keyword != nullptr ? keyword : "");
+    std::snprintf(entry->name, sizeof entry->name, "%.*s",
+                  static_cast<int>(length < sizeof entry->name ? length : sizeof entry->name - 1),
+                  name);
+    if (s->itemEntries.tail != nullptr)
+        s->itemEntries.tail->next = entry;
+    else
+        s->itemEntries.head = entry;
+    s->itemEntries.tail = entry;
+}
+
+// True when the description holds a node the driver writes the entry from:
+// the entry's symbol with its variant, or an Identity node of the symbol.
+bool HasNodeFor(const DescImageHeader* h, const ItemCommandNode* entry) {
+    for (const ItemNode* n = h->nodeList; n != nullptr; n = n->next) {
+        if (n->symbol == entry->symbol &&
+            (n->variant == entry->variant || (n->type & kDscTypeIdentity) != 0))
+            return true;
+    }
+    return false;
+}
+
+// The entry kept for a node of the trees: the last one kept at that address
+// (a node of a refused statement is freed and its address may be used again).
+const DscItemEntry* EntryOf(const DscItemEntry* entries, const CommandNode* node) {
+    const DscItemEntry* found = nullptr;
+    for (const DscItemEntry* e = entries; e != nullptr; e = e->next) {
+        if (e->node == node)
+            found = e;
+    }
+    return found;
+}
+
+void CheckList(DescParseState* s, CommandNode** list);
+
+void CheckBlock(DescParseState* s, CommandBlock* block) {
+    if (block != nullptr) {
+        CheckList(s, &block->thenList);
+        CheckList(s, &block->elseList);
+    }
+}
+
+// Refuses and takes out the item entries of a list that no node can write.
+void CheckList(DescParseState* s, CommandNode** list) {
+    CommandNode** at = list;
+    while (*at != nullptr) {
+        CommandNode* node = *at;
+        if (node->kind == kCommandNodeConditional) {
+            CheckBlock(s, reinterpret_cast<ConditionalCommandNode*>(node)->block);
+        } else if (node->kind == kCommandNodeItem &&
+                   !HasNodeFor(s->header, reinterpret_cast<ItemCommandNode*>(node))) {
+            const DscItemEntry* e = EntryOf(s->itemEntries.head, node);
+            std::snprintf(s->noteText, sizeof s->noteText,
+                          "GroupType names an item with no node in the description '%s'",
+                          e != nullptr ? e->name : "");
+            DscRefuseLine(s, e != nullptr ? e->line : 0, e != nullptr ? e->keyword : "",
+                          s->noteText);
+            *at = node->next;
+            DscFreeMemory(node);
+            continue;
+        }
+        at = &node->next;
+    }
+}
+
 } // namespace
+
+void DscCheckItemEntries(DescParseState* s) {
+    if (s->header != nullptr) {
+        for (CommandBlock* block : s->header->commands)
+            CheckBlock(s, block);
+    }
+    DscItemEntry* entry = s->itemEntries.head;
+    s->itemEntries = {};
+    while (entry != nullptr) {
+        DscItemEntry* next = entry->next;
+        DscFreeMemory(entry);
+        entry = next;
+    }
+}
 
 CommandNode* DscParseTypeCommand(DescParseState* s, DscCursor& c) {
     DscWord form = DscNextWord(c);
@@ -245,6 +334,7 @@ CommandNode* DscParseTypeCommand(DescParseState* s, DscCursor& c) {
         node->node.kind = kCommandNodeItem;
         node->symbol = symbol.symbolNumber;
         node->variant = variant;
+        KeepItemEntry(s, node, DscLineAt(s, c), nameText, name.length);
         return &node->node;
     }
     if (form.is("StringType")) {

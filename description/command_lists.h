@@ -16,6 +16,10 @@ CommandBlock* DscParseCommandBlock(DescParseState* state, DscCursor& c, bool els
 int DscParseCommandEntryKind(DscCursor& c);
 CommandNode* DscParseConditionalCommand(DescParseState* state, DscCursor& c, int depth);
 CommandNode* DscParseTypeCommand(DescParseState* state, DscCursor& c);
+// At the end of a compile: refuses, at its own line, each GroupType entry
+// whose item has no node in the description (the driver could not write
+// it), takes it out of its list and frees the entries kept.
+void DscCheckItemEntries(DescParseState* state);
 // "IDList { { "name" id } ... }": the entry array and its count, or null.
 DeviceFontEntry** DscParseFontList(DescParseState* state, DscCursor& c, DWORD* count);
 

@@ -57,6 +57,16 @@ template <typename T> struct DscChain {
     T* tail;
 };
 
+// A GroupType entry of a command list as read, kept until the end of the
+// compile, when its item must have a node in the description.
+struct DscItemEntry {
+    DscItemEntry* next;
+    const CommandNode* node; // compared by address only: a refused statement frees it
+    DWORD line;
+    char keyword[32];
+    char name[64];
+};
+
 struct DescParseState {
     DescImageHeader* header;
     ItemNode* nodeTail;
@@ -85,6 +95,7 @@ struct DescParseState {
     DscCompileListing* listing;
     const StatementText* statement; // the statement being handled
     DWORD entryLine; // line of the row of a braced list being read; 0 = the statement's
+    DscChain<DscItemEntry> itemEntries; // the GroupType entries read so far
     char noteText[200];
 };
 
@@ -137,6 +148,8 @@ void DscRefuseLine(DescParseState* state, DWORD line, const char* reason);
 // The same at the entry's own line, with its name.
 void DscRefuseEntry(DescParseState* state, const DscCursor& cursor, const char* reason,
                     const char* name, std::size_t length);
+// The same for a statement read before, under its keyword.
+void DscRefuseLine(DescParseState* state, DWORD line, const char* keyword, const char* reason);
 
 // Frees one command tree, a font list and the records hanging off a node.
 void DscFreeCommandBlock(CommandBlock* block);

@@ -160,6 +160,7 @@ DescParseState* CompileFromReader(DescReader* reader, const DscVocabulary* vocab
             break;
     }
     DscFreeRuleNames(s);
+    DscCheckItemEntries(s);
     bool failed = false;
     if (code == kDscNoMemory) {
         Fail(listing, text->line, "no memory");
@@ -244,7 +245,11 @@ void DscRefuseEntry(DescParseState* s, const DscCursor& c, const char* reason, c
 
 void DscRefuseLine(DescParseState* s, DWORD line, const char* reason) {
     const StatementText* t = s->statement;
-    Report(s->listing, line, t != nullptr ? t->keyword.text : "", reason, false);
+    DscRefuseLine(s, line, t != nullptr ? t->keyword.text : "", reason);
+}
+
+void DscRefuseLine(DescParseState* s, DWORD line, const char* keyword, const char* reason) {
+    Report(s->listing, line, keyword, reason, false);
 }
 
 DescParseState* DscCompileBuffer(const void* bytes, std::size_t size,

@@ -51,11 +51,17 @@ Storage StorageOf(WORD type) {
     return Storage::None;
 }
 
-// A type word: at most 15 characters, an unknown word counts as PickOne.
-WORD LookupType(std::string_view word) {
-    if (word.size() > 15)
+// A type word: at most 15 characters, an unknown word counts as PickOne
+// and is noted at the statement's line ("Password", a modifier of a
+// StringValue, is no type).
+constexpr DWORD kNoType = 0xFFFFFFFFu;
+WORD LookupType(DescParseState* s, std::string_view word) {
+    const DWORD type = word.size() > 15 ? kNoType : DscLookupWord(kTypeWords, word, kNoType);
+    if (type == kNoType) {
+        DscNoteName(s, "unknown type word counts as PickOne", word.data(), word.size());
         return kDscTypePickOne;
-    return static_cast<WORD>(DscLookupWord(kTypeWords, word, kDscTypePickOne));
+    }
+    return static_cast<WORD>(type);
 }
 
 std::size_t RunTo(const char* v, std::size_t i, std::size_t n, bool stopAtBar) {
@@ -74,7 +80,7 @@ std::size_t SkipBlank(const char* v, std::size_t i, std::size_t n) {
 // the variant field.
 void ParseTypeWord(DescParseState* s, const char* v, std::size_t n, ItemNode* node) {
     std::size_t i = RunTo(v, 0, n, true);
-    WORD type = LookupType({v, i});
+    WORD type = LookupType(s, {v, i});
     if (type == kDscTypeIdentity) {
         std::size_t j = SkipBlank(v, i, n);
         if (j < n && v[j] == '*') {
@@ -88,7 +94,7 @@ void ParseTypeWord(DescParseState* s, const char* v, std::size_t n, ItemNode* no
         if (bar != nullptr) {
             std::size_t j = SkipBlank(v, static_cast<const char*>(bar) - v + 1, n);
             std::size_t end = RunTo(v, j, n, false);
-            type |= LookupType({v + j, end - j});
+            type |= LookupType(s, {v + j, end - j});
         }
     }
     node->type = type;

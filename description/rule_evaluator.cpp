@@ -24,22 +24,6 @@ constexpr DWORD kLastCoreHook = 1450;
 constexpr DWORD kPreviewPrintHook = 1419;
 constexpr DWORD kBuiltInFuncItem = ItemId(SettingItem::wdmBuiltInFunc);
 
-// Text items whose value in a rule is their length in characters.
-constexpr bool IsTextType(DWORD type) {
-    switch (type) {
-    case 7:
-    case 8:
-    case 10:
-    case 11:
-    case 13:
-    case 14:
-    case 15:
-        return true;
-    default:
-        return false;
-    }
-}
-
 DscHostLibrary gHostLibrary = kDscHostInterface;
 DscFocusHandler gFocusHandler = nullptr;
 
@@ -204,7 +188,7 @@ DWORD ItemWordValue(SettingContext* ctx, const ItemRecord* record) {
     if (id >= kFirstCoreHook && id <= kLastCoreHook) {
         return DscEvalCoreHook(ctx, id);
     }
-    if (IsTextType(StgDescriptorType(StgItemDescriptor(record)))) {
+    if (StgIsTextLikeType(StgDescriptorType(StgItemDescriptor(record)))) {
         return TextLength(ctx, record);
     }
     return static_cast<DWORD>(StgReadOption(ctx, record));

@@ -33,8 +33,8 @@
 namespace {
 
 constexpr DWORD kMergeFlags = 0x20008;
-constexpr DWORD kItemApiUse = 243;
-constexpr DWORD kItemFrontFunc = 348;
+constexpr DWORD kItemApiUse = ItemId(SettingItem::zdmAPIUseFlag);
+constexpr DWORD kItemFrontFunc = ItemId(SettingItem::zdmFrontFunc);
 constexpr DWORD kCoreHookItem = ItemId(SettingItem::wdmJudgeHookCore00);
 constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";
 static_assert(sizeof kJobNamePrefix - 1 == kGrJobNamePrefixBytes);

@@ -7,6 +7,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -19,21 +20,21 @@ constexpr char kTechnology[] = "ZELP";
 constexpr char kLibraryVersion[] = "PGBASE.LIB MASTER 1.26c";
 
 enum : DWORD {
-    kItemCopies = 12,
-    kItemDefaultSource = 13,
-    kItemUserId = 202,
-    kItemUserCode = 203,
-    kItemOwnerName = 204,
-    kItemDocumentName = 206,
-    kItemJobPassword = 207,
-    kItemStoredPassword = 208,
-    kItemPrnMethod = 209,
-    kItemTelNo = 231,
-    kItemTelLine = 232,
-    kItemApiUse = 243,
-    kItemAuthUserName = 1112,
-    kItemAuthPassword = 1113,
-    kItemAuthNetworkKey = 1114,
+    kItemCopies = ItemId(SettingItem::dmCopies),
+    kItemDefaultSource = ItemId(SettingItem::dmDefaultSource),
+    kItemUserId = ItemId(SettingItem::zdmUserID),
+    kItemUserCode = ItemId(SettingItem::zdmUserCode),
+    kItemOwnerName = ItemId(SettingItem::zdmOwnerName),
+    kItemDocumentName = ItemId(SettingItem::zdmDocumentName),
+    kItemJobPassword = ItemId(SettingItem::zdmJOBPassword),
+    kItemStoredPassword = ItemId(SettingItem::zdmStoredPassword),
+    kItemPrnMethod = ItemId(SettingItem::zdmPrnMethod),
+    kItemTelNo = ItemId(SettingItem::zdmTelNo),
+    kItemTelLine = ItemId(SettingItem::zdmTelLine),
+    kItemApiUse = ItemId(SettingItem::zdmAPIUseFlag),
+    kItemAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName),
+    kItemAuthPassword = ItemId(SettingItem::wdmAuthenticationPassword),
+    kItemAuthNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey),
 };
 
 GrEscapeStringRecord ownTable[4] = {

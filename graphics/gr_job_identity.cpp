@@ -82,7 +82,7 @@ bool HasJobUser(HANDLE printer, DWORD jobId) {
     return !JobUserName(printer, jobId).empty();
 }
 
-constexpr DWORD kItemUserId = 202; // zdmUserID
+constexpr DWORD kItemUserId = ItemId(SettingItem::zdmUserID);
 constexpr std::size_t kUserIdChars = 8;
 
 bool IsUserId(const std::u16string& name) {

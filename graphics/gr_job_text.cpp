@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi_engine.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/job_set_line.h"
 #include "settings/text_convert.h"
 
 #include <cstdio>
@@ -117,14 +118,7 @@ void GrAppendCommandText(DscNodeView node, const char* text, GrTextCursor& curso
 }
 
 void GrAppendSetLine(const char* key, const char* value, GrTextCursor& cursor) {
-    if (key == nullptr || value == nullptr) {
-        return;
-    }
-    GrAppendText(cursor, "@PJL SET ");
-    GrAppendText(cursor, key);
-    GrAppendText(cursor, " = ");
-    GrAppendText(cursor, value);
-    GrAppendText(cursor, " \r\n");
+    StgWriteJobSetLine(key, value, [&cursor](const char* piece) { GrAppendText(cursor, piece); });
 }
 
 void GrAppendDecimal(GrTextCursor& cursor, LONG value) {

@@ -7,6 +7,7 @@
 #include "platform/user/window_template.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/page_ids.h"
 #include "settings/predicates_model.h"
 #include "settings/setting_context.h"
 #include "settings/vocab_lookup.h"
@@ -19,13 +20,6 @@ namespace zelp::host {
 namespace {
 
 // Control kinds by what they are to a listing.
-constexpr WORD kStaticKind = 1;
-constexpr WORD kPictureKind = 2;
-constexpr WORD kGroupKind = 4;
-constexpr WORD kButtonKind = 21;
-constexpr WORD kCheckKind = 22;
-constexpr WORD kSpinKind = 23;
-constexpr WORD kRadioKind = 41;
 // The pages of the document sheet and the dialogs opened from its pages.
 constexpr WORD kDocumentPages = kPageDocument | kPageSubDialog | kPageSubSheet;
 // The storage area of the device mode.
@@ -46,8 +40,9 @@ bool IsInternalItem(const ItemRecord* record) {
 // The controls a user sets a value with (not texts, pictures, frames,
 // buttons or the arrows of an edit).
 bool IsValueControl(WORD kind) {
-    return kind != kStaticKind && kind != kPictureKind && kind != kGroupKind &&
-           kind != kButtonKind && kind != kSpinKind;
+    return kind != KindId(ControlKind::ValueText) && kind != KindId(ControlKind::ValuePicture) &&
+           kind != KindId(ControlKind::GroupFrame) && kind != KindId(ControlKind::OwnerButton) &&
+           kind != KindId(ControlKind::Spin);
 }
 
 const platform::DialogItemSpec* ItemOf(const platform::DialogSpec& spec, DWORD id,
@@ -93,7 +88,7 @@ std::string LabelOf(SettingContext* ctx, const PageRecord& page, const platform:
     const platform::DialogItemSpec* item = ItemOf(spec, control.controlId, &at);
     if (item == nullptr)
         return {};
-    if (control.kind == kCheckKind)
+    if (control.kind == KindId(ControlKind::CheckBox))
         return LabelText(item->title.text);
     const std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
     for (const std::size_t next = at; at-- > 0;) {
@@ -102,10 +97,14 @@ std::string LabelOf(SettingContext* ctx, const PageRecord& page, const platform:
         const std::string text = LabelText(spec.items[at].title.text);
         // A function's switch right before a list is the list's label
         // ("Stamp" and the stamp list).
-        if (at + 1 == next && kind == kCheckKind && control.kind != kRadioKind &&
-            control.kind != kCheckKind && !text.empty() && IsFunctionSwitch(ctx, *before))
+        if (at + 1 == next && kind == KindId(ControlKind::CheckBox) &&
+            control.kind != KindId(ControlKind::RadioButton) &&
+            control.kind != KindId(ControlKind::CheckBox) && !text.empty() &&
+            IsFunctionSwitch(ctx, *before))
             return text;
-        if ((kind == kGroupKind || (kind == kStaticKind && control.kind != kRadioKind)) &&
+        if ((kind == KindId(ControlKind::GroupFrame) ||
+             (kind == KindId(ControlKind::ValueText) &&
+              control.kind != KindId(ControlKind::RadioButton))) &&
             !text.empty())
             return text;
     }

@@ -22,6 +22,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
 #include "settings/text_convert.h"
@@ -35,18 +36,18 @@ namespace {
 
 constexpr DWORD kPathChars = MAX_PATH;
 constexpr DWORD kSectionProbeChars = 16;
-constexpr DWORD kItemUserId = 202;
-constexpr DWORD kItemUserCode = 203;
-constexpr DWORD kItemOwnerName = 204;
-constexpr DWORD kItemUiModeChange = 36;
-constexpr DWORD kItemWmId = 118;
-constexpr DWORD kItemAuthUserName = 1112;
-constexpr DWORD kItemNetworkKey = 1114;
-constexpr DWORD kItemAuthMode = 10354;
-constexpr DWORD kItemSecureMode = 10355;
+constexpr DWORD kItemUserId = ItemId(SettingItem::zdmUserID);
+constexpr DWORD kItemUserCode = ItemId(SettingItem::zdmUserCode);
+constexpr DWORD kItemOwnerName = ItemId(SettingItem::zdmOwnerName);
+constexpr DWORD kItemUiModeChange = ItemId(SettingItem::zdmUIModeChange);
+constexpr DWORD kItemWmId = ItemId(SettingItem::zdmWmID);
+constexpr DWORD kItemAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName);
+constexpr DWORD kItemNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey);
+constexpr DWORD kItemAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
+constexpr DWORD kItemSecureMode = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
 constexpr DWORD kJobMaskUserSet = 0x389E;
-constexpr DWORD kItemFreeSizeFirst = 915;
-constexpr DWORD kItemFreeSizeLast = 919;
+constexpr DWORD kItemFreeSizeFirst = ItemId(SettingItem::wdmFreeSizeName);
+constexpr DWORD kItemFreeSizeLast = ItemId(SettingItem::wdmFreeSizeOrient);
 constexpr DWORD kTextChars = 600;
 
 // A key as the section holds it; "*" counts as absent where it is the default.

@@ -14,6 +14,7 @@
 #include "platform/kernel/file.h"
 #include "platform/registry/registry.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/private_fields.h"
 
 #include <cstring>
@@ -22,13 +23,13 @@
 namespace {
 
 constexpr DWORD kPathChars = MAX_PATH;
-constexpr DWORD kItemUserId = 202;
-constexpr DWORD kItemUserCode = 203;
-constexpr DWORD kItemOwnerName = 204;
-constexpr DWORD kItemAuthUserName = 1112;
-constexpr DWORD kItemNetworkKey = 1114;
-constexpr DWORD kItemAuthMode = 10354;
-constexpr DWORD kItemSecureMode = 10355;
+constexpr DWORD kItemUserId = ItemId(SettingItem::zdmUserID);
+constexpr DWORD kItemUserCode = ItemId(SettingItem::zdmUserCode);
+constexpr DWORD kItemOwnerName = ItemId(SettingItem::zdmOwnerName);
+constexpr DWORD kItemAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName);
+constexpr DWORD kItemNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey);
+constexpr DWORD kItemAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
+constexpr DWORD kItemSecureMode = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
 constexpr DWORD kJobMaskOwner = 0x2;
 constexpr DWORD kJobMaskUserId = 0x8;
 constexpr DWORD kJobRemoveAuthUser = 9;

@@ -22,6 +22,7 @@
 #include "settings/context_open.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 #include "settings/predicates_input.h"
 #include "settings/private_fields.h"
 #include "settings/ui_message_box.h"
@@ -40,7 +41,7 @@ constexpr UINT kMissingCount = 0xFFFF;
 constexpr UINT kMaxListed = 65534;
 constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
 constexpr WORD kRefreshNotice = 7004;
-constexpr WORD kRefreshDialog = 1011;
+constexpr WORD kRefreshDialog = PageId(UiPage::ZPD_IDD_DIALOG_OPTION);
 constexpr WORD kRefreshDialogKind = 4;
 constexpr INT kStoredItemsClass = 2;
 // Copy modes of the driver-file installs.

@@ -46,8 +46,8 @@
 namespace {
 
 constexpr DWORD kPathChars = MAX_PATH;
-constexpr DWORD kItemCustomFunc1 = 1462;
-constexpr DWORD kItemHidden2Func7 = 454;
+constexpr DWORD kItemCustomFunc1 = ItemId(SettingItem::wdmCustomFunc1);
+constexpr DWORD kItemHidden2Func7 = ItemId(SettingItem::zdmHidden2Func7);
 constexpr INT kStoredClass = 2;
 constexpr DWORD kStoredCustomFuncOnly = 4;
 constexpr DWORD kJobMaskConnectionReset = 0x9E;

@@ -6,6 +6,7 @@
 #include "modules/cover_chapter.h"
 
 #include "platform/user/window.h"
+#include "settings/page_ids.h"
 #include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr WORD kChapterPage = 1044;
+constexpr WORD kChapterPage = PageId(UiPage::ZPD_IDD_DIALOG_CHAPTER);
 constexpr INT kPageTextControl = 2776; // ZPD_IDC_CHAPTER_PAGE
 constexpr INT kChapterListBox = 2800;  // ZPD_IDC_CHAPTER_CHOICE_CHAPTER
 constexpr WORD kMsgDeleteOne = 10064;

@@ -8,6 +8,7 @@
 #include "platform/user/propsheet.h"
 #include "platform/user/window.h"
 #include "settings/context_open.h"
+#include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-constexpr WORD kFontPage = 1009;
-constexpr WORD kUserFontPage = 4004;
+constexpr WORD kFontPage = PageId(UiPage::ZPD_IDD_TTF);
+constexpr WORD kUserFontPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_TTF);
 constexpr WORD kFaceList = 2385;
 constexpr WORD kDeviceList = 2384;
 constexpr WORD kFaceShown = 2383;

@@ -11,6 +11,7 @@
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
+#include "settings/page_ids.h"
 #include "settings/predicates_model.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_draw.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr WORD kOptionPage = 1011;
+constexpr WORD kOptionPage = PageId(UiPage::ZPD_IDD_DIALOG_OPTION);
 constexpr WORD kOptionList = 2164;
 constexpr WORD kTrayList = 2166;
 constexpr WORD kPaperCombo = 2168;

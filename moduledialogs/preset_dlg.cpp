@@ -20,6 +20,7 @@
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
+#include "settings/page_ids.h"
 #include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
@@ -60,7 +61,7 @@ constexpr WORD kMoveDownButton = 2144;
 constexpr WORD kSummary = 2148;
 
 constexpr DWORD kSettingsPagesFlag = 16; // sub-sheet of the pages with flag 0x10
-constexpr WORD kSettingsSheetStart = 1003;
+constexpr WORD kSettingsSheetStart = PageId(UiPage::ZPD_IDD_EDIT);
 constexpr DWORD kChangedSinceLoad = 0x10000000;
 constexpr DWORD kRunControlTransacts = 0x20000000;
 constexpr DWORD kOfferSaveNew = 0x80000000;

@@ -42,9 +42,9 @@ constexpr DWORD kRepeatedAuthPasswordItem = ItemId(SettingItem::wdmChkAuthentica
 constexpr DWORD kRepeatedNetworkKeyItem = ItemId(SettingItem::wdmChkAuthenticationNetworkKey);
 constexpr DWORD kAuthModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
 constexpr DWORD kAuthSecureModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
-constexpr DWORD kHiddenFunc3Item = 450;
-constexpr DWORD kHiddenFunc4Item = 451;
-constexpr DWORD kHiddenFunc5Item = 452;
+constexpr DWORD kHiddenFunc3Item = ItemId(SettingItem::zdmHidden2Func3);
+constexpr DWORD kHiddenFunc4Item = ItemId(SettingItem::zdmHidden2Func4);
+constexpr DWORD kHiddenFunc5Item = ItemId(SettingItem::zdmHidden2Func5);
 constexpr DWORD kDiskSpaceItem = ItemId(SettingItem::zdmDiskSpace);
 constexpr DWORD kNoDiskSpace = 0xFFFFFFFF;
 

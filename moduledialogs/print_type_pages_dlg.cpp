@@ -14,6 +14,7 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 #include "settings/paper_rules.h"
 #include "settings/predicates_lock.h"
 #include "settings/ui_message_box.h"
@@ -25,13 +26,13 @@
 
 namespace {
 
-constexpr WORD kPresetPage = 1001;
-constexpr WORD kBasicPage = 1002;
-constexpr WORD kFinishPage = 1004;
-constexpr WORD kInitPage = 1010;
-constexpr WORD kPrintPostPage = 1015;
-constexpr WORD kVersionPage = 1025;
-constexpr WORD kVersion2Page = 4027;
+constexpr WORD kPresetPage = PageId(UiPage::ZPD_IDD_PRESET);
+constexpr WORD kBasicPage = PageId(UiPage::ZPD_IDD_BASIC);
+constexpr WORD kFinishPage = PageId(UiPage::ZPD_IDD_FINISH);
+constexpr WORD kInitPage = PageId(UiPage::ZPD_IDD_DIALOG_INIT);
+constexpr WORD kPrintPostPage = PageId(UiPage::ZPD_IDD_DIALOG_PRINTPOST);
+constexpr WORD kVersionPage = PageId(UiPage::ZPD_IDD_DIALOG_VERSION);
+constexpr WORD kVersion2Page = PageId(UiPage::ZPD_IDD_DIALOG_VERSION2);
 
 // Preset and basic tabs: drop-downs whose change marks the sheet at once.
 constexpr WORD kPaperDropDowns[] = {2007, 2017, 2023, 2053, 2070};

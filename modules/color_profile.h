@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 // Colour-matching values of items 133 and 961-963: 200 + n is user entry n.
@@ -23,14 +24,14 @@ constexpr DWORD kFmCmmUserStringCount = 16;
 constexpr DWORD kFmCmmTextChars = 260;
 
 // Pages and controls of the module.
-constexpr WORD kFmQualityPage = 1006;
-constexpr WORD kFmUserQualityPage = 1021;
-constexpr WORD kFmSaveQualityPage = 1033;
-constexpr WORD kFmCmmPage = 4010;
-constexpr WORD kFmCmmAddPage = 4011;
-constexpr WORD kFmCmmModifyPage = 4012;
-constexpr WORD kFmFileReferPage = 4003;
-constexpr WORD kFmDensityPage = 4024;
+constexpr WORD kFmQualityPage = PageId(UiPage::ZPD_IDD_PRINTQUALITY);
+constexpr WORD kFmUserQualityPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_PQC);
+constexpr WORD kFmSaveQualityPage = PageId(UiPage::ZPD_IDD_DIALOG_SAVE_USER);
+constexpr WORD kFmCmmPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_ICMMODE);
+constexpr WORD kFmCmmAddPage = PageId(UiPage::ZPD_IDD_CMMADDPROFILE);
+constexpr WORD kFmCmmModifyPage = PageId(UiPage::ZPD_IDD_CMMMODPROFILE);
+constexpr WORD kFmFileReferPage = PageId(UiPage::ZPD_FILEREFER);
+constexpr WORD kFmDensityPage = PageId(UiPage::ZPD_IDD_DIALOG_DENSITY);
 constexpr WORD kFmCmmCombo = 2256;
 constexpr WORD kFmIntentCombo = 2574;
 constexpr WORD kFmCmmNameEdit = 2823;

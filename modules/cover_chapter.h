@@ -9,6 +9,7 @@
 #include "modules/chapter_list.h"
 #include "platform/user/window.h"
 #include "settings/item_ids.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 // Cover and sheet settings.
@@ -37,12 +38,13 @@ constexpr BYTE kFmBidiReverseCoverTray = 0x40;
 constexpr DWORD kFmTrayFlagChapters[3] = {0x20, 0x40, 0x80};
 
 // Pages of the module.
-constexpr WORD kFmCoverPage = 1030;        // ZPD_IDD_DIALOG_COVER
-constexpr WORD kFmMarkPage = 1031;         // ZPD_IDD_DIALOG_MARK
-constexpr WORD kFmCoverMarkPage = 1042;    // ZPD_IDD_CVRMARK (document-sheet tab)
-constexpr WORD kFmBackCoverPage = 1043;    // ZPD_IDD_DIALOG_BACKCOVER
-constexpr WORD kFmChapterPage = 1044;      // ZPD_IDD_DIALOG_CHAPTER
-constexpr WORD kFmReverseCoverPage = 4014; // ZPD_IDD_DIALOG_REVERSECOVER
+constexpr WORD kFmCoverPage = PageId(UiPage::ZPD_IDD_DIALOG_COVER);
+constexpr WORD kFmMarkPage = PageId(UiPage::ZPD_IDD_DIALOG_MARK);
+constexpr WORD kFmCoverMarkPage =
+    PageId(UiPage::ZPD_IDD_CVRMARK); // ZPD_IDD_CVRMARK (document-sheet tab)
+constexpr WORD kFmBackCoverPage = PageId(UiPage::ZPD_IDD_DIALOG_BACKCOVER);
+constexpr WORD kFmChapterPage = PageId(UiPage::ZPD_IDD_DIALOG_CHAPTER);
+constexpr WORD kFmReverseCoverPage = PageId(UiPage::ZPD_IDD_DIALOG_REVERSECOVER);
 
 // Controls the module takes over.
 constexpr WORD kFmChapterPageEdit = 2776;      // ZPD_IDC_CHAPTER_PAGE

@@ -8,15 +8,18 @@
 #include "platform/user/window.h"
 #include "settings/custom_size_limits.h"
 #include "settings/item_ids.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
 #include <span>
 
 // Pages of the module.
-constexpr WORD kFmUnitPage = 1013;          // display-unit dialog
-constexpr WORD kFmFreeSizeListPage = 1017;  // the ten named custom sizes
-constexpr WORD kFmFreeSizeInputPage = 1041; // custom paper or print size input
+constexpr WORD kFmUnitPage = PageId(UiPage::ZPD_IDD_DIALOG_UNIT); // display-unit dialog
+constexpr WORD kFmFreeSizeListPage =
+    PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE); // the ten named custom sizes
+constexpr WORD kFmFreeSizeInputPage =
+    PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT); // custom paper or print size input
 
 // The custom paper's length and width, the exact-inch pair that follows
 // them while the size is typed in inches, and which size page 1041 edits

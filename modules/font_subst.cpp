@@ -7,6 +7,7 @@
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/page_ids.h"
 #include "settings/settings_history.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ constexpr DWORD kOptionCountItem = ItemId(SettingItem::zdmOptionFontNum);
 constexpr DWORD kOptionItem = ItemId(SettingItem::zdmOptionFont);
 constexpr DWORD kCallSourceItem = ItemId(SettingItem::ZPD_zdmCallSrc);
 constexpr WORD kDeviceFontList = 2384;
-constexpr WORD kUserFontPage = 4004;
+constexpr WORD kUserFontPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_TTF);
 constexpr std::uint16_t kGreyedBits = 0x000C;
 constexpr std::uint16_t kGreyed = 0x0004;
 constexpr INT kNameChars = 32;

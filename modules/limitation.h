@@ -19,14 +19,15 @@
 #include "platform/user/window.h"
 #include "settings/fm_events.h"
 #include "settings/item_ids.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 #include <string>
 #include <vector>
 
 // Pages and controls of the limitation dialog.
-constexpr WORD kFmLimitationPage = 4031;
-constexpr WORD kFmLimitationStatusPage = 4032;
+constexpr WORD kFmLimitationPage = PageId(UiPage::ZPD_IDD_DIALOG_LIMITATION);
+constexpr WORD kFmLimitationStatusPage = PageId(UiPage::ZPD_IDD_DIALOG_LIMITATION_STATUS);
 constexpr WORD kFmLimitTrayText = 3142;
 constexpr WORD kFmLimitPrintTypeText = 3144;
 constexpr WORD kFmLimitMediaText = 3146;
@@ -37,7 +38,7 @@ constexpr WORD kFmLimitColorText = 3154;
 constexpr WORD kFmLimitDefaultsButton = 3158;
 constexpr WORD kFmLimitStatusList = 3164;
 // The N-up kind combo of the Edit page whose options the N-up text lists.
-constexpr WORD kFmNupKindPage = 1003;
+constexpr WORD kFmNupKindPage = PageId(UiPage::ZPD_IDD_EDIT);
 constexpr WORD kFmNupKindCombo = 2083;
 // Confirmation asked when the dialog is closed with OK.
 constexpr WORD kFmMessageConfirmLocks = 12034;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "settings/item_ids.h"
 #include "settings/option_check_table.h"
 #include "settings/setting_context.h"
 
@@ -18,11 +19,11 @@ static_assert(sizeof(TrayIndexRow) == 8);
 
 // Per-tray items exist for tray indexes below this bound: item first + t.
 constexpr LONG kPerTrayItems = 32;
-constexpr WORD kTrayPresentFirst = 10111; // zdmTrayField0..
-constexpr WORD kTrayOrientFirst = 10143;  // zdmTrayOrient0..
-constexpr WORD kTrayPaperFirst = 10175;   // zdmTray1Paper..
-constexpr WORD kTrayMediaFirst = 10207;   // zdmTray1Media..
-constexpr WORD kTrayLockFirst = 10239;    // zdmTrayLock0..
+constexpr WORD kTrayPresentFirst = ItemId(SettingItem::zdmTrayField0); // zdmTrayField0..
+constexpr WORD kTrayOrientFirst = ItemId(SettingItem::zdmTrayOrient0); // zdmTrayOrient0..
+constexpr WORD kTrayPaperFirst = ItemId(SettingItem::zdmTray1Paper);   // zdmTray1Paper..
+constexpr WORD kTrayMediaFirst = ItemId(SettingItem::zdmTray1Media);   // zdmTray1Media..
+constexpr WORD kTrayLockFirst = ItemId(SettingItem::zdmTrayLock0);     // zdmTrayLock0..
 
 // Flags answered by the requirement rule and by a toggle.
 constexpr DWORD kOptionRefillTrays = 0x1;

@@ -12,12 +12,13 @@
 #include "platform/user/window.h"
 #include "settings/fm_services.h"
 #include "settings/item_ids.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 // Pages and the preset-list controls of the module.
-constexpr WORD kFmPresetPage = 1001;
-constexpr WORD kFmMaintenancePage = 1007;
-constexpr WORD kFmSavePresetPage = 1032;
+constexpr WORD kFmPresetPage = PageId(UiPage::ZPD_IDD_PRESET);
+constexpr WORD kFmMaintenancePage = PageId(UiPage::ZPD_IDD_MAINTENANCE);
+constexpr WORD kFmSavePresetPage = PageId(UiPage::ZPD_IDD_DIALOG_SAVE_PRESET);
 constexpr WORD kFmPresetIconList = 2001;
 constexpr WORD kFmMaintenanceList = 2139;
 constexpr WORD kFmMaintenanceName = 2145;

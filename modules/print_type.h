@@ -14,21 +14,22 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
 
 // Pages of the module.
-constexpr WORD kFmPrintTypePage = 1019;
-constexpr WORD kFmPasswordInputPage = 4005;
-constexpr WORD kFmUserCodeInputPage = 1027;
-constexpr WORD kFmUserCodeConfirmPage = 1028;
-constexpr WORD kFmAuthenticationPage = 4022;
-constexpr WORD kFmAuthPasswordInputPage = 4020;
-constexpr WORD kFmNetworkKeyInputPage = 4021;
-constexpr WORD kFmAdvancedPage = 4019;
-constexpr WORD kFmHiddenFunctionPage = 1065;
-constexpr WORD kFmDiskLimitPage = 4029;
+constexpr WORD kFmPrintTypePage = PageId(UiPage::ZPD_IDD_DIALOG_PRINTTYPE);
+constexpr WORD kFmPasswordInputPage = PageId(UiPage::ZPD_IDD_DIALOG_PASSWORD_INPUT);
+constexpr WORD kFmUserCodeInputPage = PageId(UiPage::ZPD_IDD_DIALOG_USERCODE_INPUT);
+constexpr WORD kFmUserCodeConfirmPage = PageId(UiPage::ZPD_IDD_DIALOG_USERCODE_CONFIRMATION);
+constexpr WORD kFmAuthenticationPage = PageId(UiPage::ZPD_IDD_DIALOG_AUTHENTICATION);
+constexpr WORD kFmAuthPasswordInputPage = PageId(UiPage::ZPD_IDD_DIALOG_ATPASSWORD_INPUT);
+constexpr WORD kFmNetworkKeyInputPage = PageId(UiPage::ZPD_IDD_DIALOG_NETWORK_KEY_INPUT);
+constexpr WORD kFmAdvancedPage = PageId(UiPage::ZPD_IDD_ADVANCED);
+constexpr WORD kFmHiddenFunctionPage = PageId(UiPage::ZPD_IDD_DIALOG_HIDDEN_FUNC);
+constexpr WORD kFmDiskLimitPage = PageId(UiPage::ZPD_IDD_DIALOG_DISKLIMIT);
 
 // Print types (option values of zdmPrnMethod, item 209).
 constexpr LONG_PTR kFmPrintNormal = 0;

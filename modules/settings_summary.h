@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
@@ -43,7 +44,7 @@ extern const SummaryListRow kSummaryListRows[];
 extern const std::size_t kSummaryListRowCount;
 
 // Controls and pages of the summaries.
-constexpr WORD kFmStatusPage = 1020;
+constexpr WORD kFmStatusPage = PageId(UiPage::ZPD_IDD_DIALOG_STATUS);
 constexpr WORD kFmStatusControl = 2248;
 constexpr WORD kFmPresetSummaryControl = 2148;  // page 1007
 constexpr WORD kFmVersionSummaryControl = 3086; // page 4027

@@ -10,15 +10,16 @@
 
 #include "platform/user/window.h"
 #include "settings/item_ids.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 // Pages.
-constexpr WORD kFmEditPage = 1003;
-constexpr WORD kFmTextStampPage = 1022;
-constexpr WORD kFmImageStampPage = 1023;
-constexpr WORD kFmOverlayStampPage = 1037;
-constexpr WORD kFmMarginPage = 1024;
-constexpr WORD kFmCopyProtectPage = 4017;
+constexpr WORD kFmEditPage = PageId(UiPage::ZPD_IDD_EDIT);
+constexpr WORD kFmTextStampPage = PageId(UiPage::ZPD_IDD_DIALOG_STAMP_CHAR);
+constexpr WORD kFmImageStampPage = PageId(UiPage::ZPD_IDD_DIALOG_STAMP_IMAGE);
+constexpr WORD kFmOverlayStampPage = PageId(UiPage::ZPD_IDD_DIALOG_OVERLAY);
+constexpr WORD kFmMarginPage = PageId(UiPage::ZPD_IDD_DIALOG_MARGIN);
+constexpr WORD kFmCopyProtectPage = PageId(UiPage::ZPD_IDD_DIALOG_ILLEGALCOPY_PROTECT);
 
 // Controls of the Edit page.
 constexpr WORD kFmStampOnOff = 2088;

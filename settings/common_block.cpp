@@ -7,6 +7,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -31,28 +32,28 @@ namespace {
 constexpr char kCommonMark[8] = {'Z', 'C', 'O', 'M', 'M', 'O', 'N', '\0'};
 
 enum : DWORD {
-    kItemOrientation = 7,
-    kItemCollate = 19,
-    kItemResolution = 38,
-    kItemOutPaper = 46,
-    kItemOutputTray = 53,
-    kItemScaleOn = 55,
-    kItemNupOn = 56,
-    kItemDuplexOn = 58,
-    kItemSortOn = 61,
-    kItemPunchOn = 62,
-    kItemStapleOn = 63,
-    kItemScaleType = 87,
-    kItemScale = 89,
-    kItemNupKind = 91,
-    kItemNupType = 92,
-    kItemDuplexType = 94,
-    kItemSortType = 119,
-    kItemPunchType = 120,
-    kItemStapleType = 121,
-    kItemPrintArea = 173,
-    kItemWorkStack = 704,
-    kItemDuplexUnit = 10014,
+    kItemOrientation = ItemId(SettingItem::dmOrientation),
+    kItemCollate = ItemId(SettingItem::dmCollate),
+    kItemResolution = ItemId(SettingItem::zdmDstResolutionW),
+    kItemOutPaper = ItemId(SettingItem::zdmOutPaperSize),
+    kItemOutputTray = ItemId(SettingItem::zdmOutputTrayID),
+    kItemScaleOn = ItemId(SettingItem::zdmFuncSelectScale),
+    kItemNupOn = ItemId(SettingItem::zdmFuncSelectNup),
+    kItemDuplexOn = ItemId(SettingItem::zdmFuncSelectDuplex),
+    kItemSortOn = ItemId(SettingItem::zdmFuncSelectSort),
+    kItemPunchOn = ItemId(SettingItem::zdmFuncSelectPunch),
+    kItemStapleOn = ItemId(SettingItem::zdmFuncSelectStaple),
+    kItemScaleType = ItemId(SettingItem::zdmScaleType),
+    kItemScale = ItemId(SettingItem::zdmScaleH),
+    kItemNupKind = ItemId(SettingItem::zdmNUPPOSTKind),
+    kItemNupType = ItemId(SettingItem::zdmNUPType),
+    kItemDuplexType = ItemId(SettingItem::zdmDuplexType),
+    kItemSortType = ItemId(SettingItem::zdmSortType),
+    kItemPunchType = ItemId(SettingItem::zdmPunchType),
+    kItemStapleType = ItemId(SettingItem::zdmStapleType),
+    kItemPrintArea = ItemId(SettingItem::zdmExtPrintArea),
+    kItemWorkStack = ItemId(SettingItem::ZPD_zdmWorkStack),
+    kItemDuplexUnit = ItemId(SettingItem::zdmSourceOptionTypeDuplex),
 };
 
 // Bytes of the context's device mode that a foreign block never supplies:

@@ -15,7 +15,7 @@
 constexpr DWORD kCapsPaperItem = ItemId(SettingItem::dmPaperSize);
 constexpr DWORD kCapsSourceItem = ItemId(SettingItem::dmDefaultSource);
 constexpr DWORD kCapsResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
-constexpr DWORD kCapsResolutionBoth = 152; // zdmDstResolutionBoth
+constexpr DWORD kCapsResolutionBoth = ItemId(SettingItem::zdmDstResolutionBoth);
 constexpr DWORD kCapsCustomWidthItem =
     ItemId(SettingItem::wdmFreeSizeWidth); // the custom-size width
 constexpr DWORD kCapsCustomLengthItem = ItemId(SettingItem::wdmFreeSizeLength);

@@ -17,6 +17,7 @@
 #include "settings/common_block.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
 #include "settings/private_devmode.h"
@@ -31,18 +32,18 @@ namespace {
 enum : DWORD {
     kItemPaperSize = 8,
     kItemOutPaperSize = 46,
-    kItemPrnMethod = 209,
-    kItemScaleOn = 55,
-    kItemQualityTextBitmap = 166,
-    kItemEmfSpool = 193,
-    kItemA4Fit = 383,
-    kItemHidden2Func7 = 454,
+    kItemPrnMethod = ItemId(SettingItem::zdmPrnMethod),
+    kItemScaleOn = ItemId(SettingItem::zdmFuncSelectScale),
+    kItemQualityTextBitmap = ItemId(SettingItem::zdmQualityFuncTextBitmapSupport),
+    kItemEmfSpool = ItemId(SettingItem::zdmExtOutputEMFSpool),
+    kItemA4Fit = ItemId(SettingItem::zdmExtOutput2A4Fit),
+    kItemHidden2Func7 = ItemId(SettingItem::zdmHidden2Func7),
     kItemPreviewFlag = 561,
-    kItemUiStart = 989,
-    kItemCtrlWorkPrompt = 1010,
-    kItemImageFormJob = 1159,
-    kItemCustomFunc1 = 1462,
-    kItemLockPrintType = 10424,
+    kItemUiStart = ItemId(SettingItem::wdmUIStart),
+    kItemCtrlWorkPrompt = ItemId(SettingItem::wdmCtrlWorkPrompt),
+    kItemImageFormJob = ItemId(SettingItem::wdmImageFormJob),
+    kItemCustomFunc1 = ItemId(SettingItem::wdmCustomFunc1),
+    kItemLockPrintType = ItemId(SettingItem::zdmLock000InfoBitPrintType),
 };
 
 constexpr LONG_PTR kOutPaperAsSource = 1024;

@@ -168,25 +168,17 @@ BOOL StgSetItemFromResource(SettingContext* ctx, DWORD id, LONG_PTR value) {
     if (record == nullptr) {
         return FALSE;
     }
-    switch (StgDescriptorType(StgItemDescriptor(record))) {
-    case 7:
-    case 8:
-    case 10:
-    case 11:
-    case 13:
-    case 14:
-    case 15:
-        if (ctx->work == nullptr) {
-            return TRUE;
-        }
-        UiLoadString(ctx, static_cast<DWORD>(value), ctx->work->textBuffer,
-                     static_cast<INT>(std::size(ctx->work->textBuffer)), TRUE);
-        StgSetItemText(ctx, record, ctx->work->textBuffer);
-        return TRUE;
-    default:
+    if (!StgIsTextLikeType(StgDescriptorType(StgItemDescriptor(record)))) {
         StgWriteOption(ctx, record, value);
         return TRUE;
     }
+    if (ctx->work == nullptr) {
+        return TRUE;
+    }
+    UiLoadString(ctx, static_cast<DWORD>(value), ctx->work->textBuffer,
+                 static_cast<INT>(std::size(ctx->work->textBuffer)), TRUE);
+    StgSetItemText(ctx, record, ctx->work->textBuffer);
+    return TRUE;
 }
 
 LONG_PTR StgGetControlOption(SettingContext* ctx, const ControlRecord* control) {

@@ -23,6 +23,9 @@ constexpr DWORD kValueAnsi = 7;      // ANSI text of size bytes, terminator incl
 constexpr DWORD kValueWide = 8;      // UTF-16 text of size bytes, terminator included
 constexpr DWORD kValueAnsiText = 10; // the ANSI code the item table uses
 constexpr DWORD kValueWideText = 11; // the UTF-16 code the item table uses
+constexpr DWORD kValueBlock13 = 13;  // blocks of size bytes no item of the table uses;
+constexpr DWORD kValueBlock14 = 14;  // a rule and a resource string take them as text
+constexpr DWORD kValueBlock15 = 15;
 constexpr DWORD kValueBitFirst = 16; // 16 + n: bit n of the field at the offset
 constexpr DWORD kValueBitLast = 47;
 
@@ -48,6 +51,11 @@ constexpr bool StgIsAnsiType(DWORD type) {
 }
 constexpr bool StgIsWideType(DWORD type) {
     return type == kValueWide || type == kValueWideText;
+}
+// Codes whose value a rule reads as a length and a resource string fills as text.
+constexpr bool StgIsTextLikeType(DWORD type) {
+    return StgIsAnsiType(type) || StgIsWideType(type) ||
+           (type >= kValueBlock13 && type <= kValueBlock15);
 }
 constexpr bool StgIsIntegerType(DWORD type) {
     return type >= kValueInt8 && type <= kValueUInt32;

@@ -1,12 +1,13 @@
 // The built-in item table (generated from settings/data by settings/gen/items.py).
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/item_record.h"
 
 constexpr WORD kItemCount = 1988;
 constexpr WORD kItemFirstRunCount = 1554; // ids 1 to 1554, then 10001 to 10434
-constexpr WORD kItemSecondRunFirstId = 10001;
-constexpr WORD kItemLastId = 10434;
+constexpr WORD kItemSecondRunFirstId = ItemId(SettingItem::zdmServerLogCode);
+constexpr WORD kItemLastId = ItemId(SettingItem::zdmLockDstResolutionBoth);
 constexpr WORD kItemValueListCount = 259;
 
 // Records in id order and the header that reaches them.

@@ -16,6 +16,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
 #include "settings/predicates_model.h"
@@ -29,23 +30,23 @@
 namespace {
 
 enum : DWORD {
-    kItemFields = 6,
-    kItemOrientation = 7,
+    kItemFields = ItemId(SettingItem::dmFields),
+    kItemOrientation = ItemId(SettingItem::dmOrientation),
     kItemPaperSize = 8,
     kItemPaperLength = 9,
-    kItemPaperWidth = 10,
-    kItemDuplex = 16,
-    kItemMediaType = 29,
-    kItemUiModeChange = 36,
+    kItemPaperWidth = ItemId(SettingItem::dmPaperWidth),
+    kItemDuplex = ItemId(SettingItem::dmDuplex),
+    kItemMediaType = ItemId(SettingItem::dmMediaType),
+    kItemUiModeChange = ItemId(SettingItem::zdmUIModeChange),
     kItemOutPaperSize = 46,
-    kItemPrivateMediaType = 54,
-    kItemDuplexOn = 58,
-    kItemDuplexType = 94,
-    kItemUseUserMacro = 176,
-    kItemUserPrintMacro = 179,
-    kItemUiStart = 989,
-    kItemCustomFunc0 = 1461,
-    kItemOther = 10274,
+    kItemPrivateMediaType = ItemId(SettingItem::zdmMediaType),
+    kItemDuplexOn = ItemId(SettingItem::zdmFuncSelectDuplex),
+    kItemDuplexType = ItemId(SettingItem::zdmDuplexType),
+    kItemUseUserMacro = ItemId(SettingItem::zdmUseUserMacro),
+    kItemUserPrintMacro = ItemId(SettingItem::zdmUserPrintMacro),
+    kItemUiStart = ItemId(SettingItem::wdmUIStart),
+    kItemCustomFunc0 = ItemId(SettingItem::wdmCustomFunc0),
+    kItemOther = ItemId(SettingItem::zdmOther),
 };
 
 constexpr DWORD kLandscape = 2;

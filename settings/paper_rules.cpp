@@ -24,9 +24,9 @@ constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
 constexpr DWORD kPrnMethodItem = ItemId(SettingItem::zdmPrnMethod);
 constexpr DWORD kDriverTypeItem = ItemId(SettingItem::zdmDriverType);
 constexpr DWORD kLocaleItem = ItemId(SettingItem::zdmLocaleID);
-constexpr DWORD kHiddenFunc16Item = 365;
+constexpr DWORD kHiddenFunc16Item = ItemId(SettingItem::zdmHiddenFunc16);
 constexpr DWORD kFrontFuncItem = ItemId(SettingItem::zdmFrontFunc);
-constexpr DWORD kA4FitItem = 383;
+constexpr DWORD kA4FitItem = ItemId(SettingItem::zdmExtOutput2A4Fit);
 
 constexpr LONG_PTR kScaleFitToPaper = 2;
 constexpr DWORD kFirstCustomSlotPaper = 384;

@@ -6,8 +6,8 @@
 
 constexpr DWORD kLockInfoItem = ItemId(SettingItem::zdmLockInfoLockInfo);
 constexpr DWORD kLockSmallPaperTrayItem = ItemId(SettingItem::zdmLockInfoLockSmallPaperTray);
-constexpr DWORD kLockBitFirst = 10418; // zdmLock000InfoBitDefault
-constexpr DWORD kLockBitLast = 10433;  // zdmLock001InfoBit7
+constexpr DWORD kLockBitFirst = ItemId(SettingItem::zdmLock000InfoBitDefault);
+constexpr DWORD kLockBitLast = ItemId(SettingItem::zdmLock001InfoBit7);
 
 // 1 when any lock bit of the two lock bytes is set.
 BOOL StgHasAnyLock(SettingContext* ctx);

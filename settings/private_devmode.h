@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/kernel/types.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 #include "settings/settings_block.h"
 
@@ -90,7 +91,7 @@ constexpr WORD kDriverVersion351 = 0x350;
 constexpr LONG kConvert351Size = kPublicSize351 + StgPrivateDevmodeSize; // 1204
 
 // The setting that tells the conversion rules which version step runs.
-constexpr DWORD kItemConvertVersion = 1020;
+constexpr DWORD kItemConvertVersion = ItemId(SettingItem::wdmConvertVersion);
 
 // ---------------------------------------------------------------------------
 // Stamps.

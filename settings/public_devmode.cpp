@@ -65,7 +65,7 @@ constexpr DWORD kUserPrintMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
 constexpr DWORD kFreeSizeWidthItem = ItemId(SettingItem::zdmPaperFreeSizeWidth);
 constexpr DWORD kFreeSizeLengthItem = ItemId(SettingItem::zdmPaperFreeSizeLength);
 constexpr DWORD kPaperSizeFlagItem = ItemId(SettingItem::zdmHidden2Func24);
-constexpr DWORD kCustomFunc0Item = 1461;
+constexpr DWORD kCustomFunc0Item = ItemId(SettingItem::wdmCustomFunc0);
 
 constexpr LONG_PTR kLandscape = 2;
 constexpr LONG_PTR kFullScale = 100;   // dmScale: the page as it is

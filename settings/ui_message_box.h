@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 // A message box to show, built on the caller's stack.
@@ -41,7 +42,7 @@ INT UiShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlag
 INT UiShowSystemError(SettingContext* ctx, DWORD errorCode, HWND owner);
 
 // Dialog template and text control of the wait dialog.
-constexpr WORD kWaitDialogTemplate = 4006;
+constexpr WORD kWaitDialogTemplate = PageId(UiPage::ZPD_IDD_DLG_STATUS);
 constexpr WORD kWaitDialogText = 5005;
 
 // Opens the modeless wait dialog (template 4006 of the language module,

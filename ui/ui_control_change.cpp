@@ -16,7 +16,9 @@
 #include "settings/fm_events.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_refresh.h"
@@ -25,11 +27,10 @@
 
 namespace {
 
-constexpr DWORD kItemPresetNo = 37;     // zdmPresetNo
-constexpr DWORD kItemPrintMethod = 209; // zdmPrnMethod
+constexpr DWORD kItemPresetNo = ItemId(SettingItem::zdmPresetNo);
+constexpr DWORD kItemPrintMethod = ItemId(SettingItem::zdmPrnMethod);
 constexpr WORD kFirstPresetOption = 119;
 constexpr WORD kPresetList = 2001;
-constexpr WORD kKindNumericEdit = 63;
 constexpr WORD kStyleOk = 0;       // MB_OK
 constexpr WORD kStyleOkCancel = 1; // MB_OKCANCEL
 constexpr WORD kIconInformation = 0x40;
@@ -143,7 +144,7 @@ INT UiApplyControlChange(SettingContext* ctx, PageRecord* page, ControlRecord* c
         return 0;
     }
     INT answer = IDOK;
-    if (control->kind == kKindNumericEdit) {
+    if (control->kind == KindId(ControlKind::NumericEdit)) {
         PostMessageW(page->hwnd, kUiShowPostedAlert, control->controlId,
                      reinterpret_cast<LPARAM>(entry));
     } else {

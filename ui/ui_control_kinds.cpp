@@ -8,6 +8,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/option_lists.h"
+#include "settings/page_ids.h"
 #include "ui/ui_control_kind_handlers.h"
 #include "uicommon/ui_control_binding.h"
 
@@ -17,50 +18,68 @@ constexpr WNDPROC kShared = UiControlWndProc;
 constexpr WNDPROC kButton = UiOwnerButtonWndProc;
 
 // The kinds with no control of their own (5, 6, 44-46, 64, 65, 83, 101,
-// 102) show a value text like kind 1.
+// 102) show a value text like a ValueText control.
 constexpr ControlKindRecord ValueText(std::uint64_t kind) {
     return {kind, nullptr, nullptr, UiRefreshValueText, nullptr, nullptr, kShared};
 }
 
 const ControlKindRecord kKinds[kControlKindCount] = {
-    ValueText(1),
-    {2, UiCycleControlValue, nullptr, UiInvalidateControl, nullptr, nullptr, kShared},
-    {3, UiCycleControlValue, nullptr, UiRefreshValueIcon, nullptr, nullptr, kShared},
-    ValueText(4),
-    ValueText(5),
-    ValueText(6),
-    {21, nullptr, UiFillOwnerButton, UiRefreshValueText, UiOwnerButtonCommand, UiOwnerButtonMessage,
-     kButton},
-    {22, UiCheckBoxClick, nullptr, UiRefreshCheckBox, UiCheckBoxCommand, nullptr, kShared},
-    {23, nullptr, UiFillSpin, UiRefreshSpin, nullptr, UiSpinMessage, kShared},
-    {24, nullptr, UiFillDualLabelButton, UiRefreshValueText, UiOwnerButtonCommand,
-     UiOwnerButtonMessage, kButton},
-    {41, UiRadioButtonClick, nullptr, UiRefreshRadioButton, UiRadioButtonCommand, nullptr, kShared},
-    {42, nullptr, UiFillOptionList, UiSelectListValue, UiOptionListCommand, nullptr, kShared},
-    {43, nullptr, UiFillComboOptions, UiSelectComboValue, UiComboCommand, nullptr, kShared},
-    ValueText(44),
-    ValueText(45),
-    ValueText(46),
-    {47, nullptr, UiFillIconList, nullptr, UiOptionListCommand, UiIconListMessage, kShared},
-    {48, nullptr, UiFillComboOptions, UiRefreshIconCombo, UiComboCommand, UiIconComboMessage,
+    ValueText(KindId(ControlKind::ValueText)),
+    {KindId(ControlKind::ValuePicture), UiCycleControlValue, nullptr, UiInvalidateControl, nullptr,
+     nullptr, kShared},
+    {KindId(ControlKind::ValueIcon), UiCycleControlValue, nullptr, UiRefreshValueIcon, nullptr,
+     nullptr, kShared},
+    ValueText(KindId(ControlKind::GroupFrame)),
+    ValueText(KindId(ControlKind::ValueText5)),
+    ValueText(KindId(ControlKind::ValueText6)),
+    {KindId(ControlKind::OwnerButton), nullptr, UiFillOwnerButton, UiRefreshValueText,
+     UiOwnerButtonCommand, UiOwnerButtonMessage, kButton},
+    {KindId(ControlKind::CheckBox), UiCheckBoxClick, nullptr, UiRefreshCheckBox, UiCheckBoxCommand,
+     nullptr, kShared},
+    {KindId(ControlKind::Spin), nullptr, UiFillSpin, UiRefreshSpin, nullptr, UiSpinMessage,
      kShared},
-    {49, nullptr, UiFillIconList, nullptr, UiOptionListCommand, UiCheckListMessage, kShared},
-    {50, nullptr, UiFillPresetList, nullptr, UiPresetListCommand, UiPresetListMessage, kShared},
-    {61, nullptr, UiFillTextEdit, UiRefreshTextEdit, UiTextEditCommand, nullptr, kShared},
-    {62, nullptr, UiFillTextEdit, UiRefreshTextEdit, UiTextEditCommand, nullptr, kShared},
-    {63, nullptr, UiFillNumericEdit, UiRefreshNumericEdit, UiNumericEditCommand,
-     UiNumericEditMessage, kShared},
-    ValueText(64),
-    ValueText(65),
-    {81, nullptr, UiFillSpin, UiRefreshSpin, nullptr, UiSpinMessage, kShared},
-    {82, nullptr, UiFillSlider, UiRefreshScrollSlider, nullptr, UiSliderMessage, kShared},
-    ValueText(83),
-    {84, nullptr, UiFillSlider, UiRefreshPaintedSlider, nullptr, UiSliderMessage, kShared},
-    {85, nullptr, UiFillTrackBar, UiRefreshTrackBar, nullptr, UiTrackBarMessage, kShared},
-    ValueText(101),
-    ValueText(102),
-    {104, nullptr, UiFillTabControl, nullptr, nullptr, UiTabControlMessage, kShared},
-    {105, nullptr, UiFillTreeControl, nullptr, nullptr, UiTreeControlMessage, kShared},
+    {KindId(ControlKind::DualLabelButton), nullptr, UiFillDualLabelButton, UiRefreshValueText,
+     UiOwnerButtonCommand, UiOwnerButtonMessage, kButton},
+    {KindId(ControlKind::RadioButton), UiRadioButtonClick, nullptr, UiRefreshRadioButton,
+     UiRadioButtonCommand, nullptr, kShared},
+    {KindId(ControlKind::OptionList), nullptr, UiFillOptionList, UiSelectListValue,
+     UiOptionListCommand, nullptr, kShared},
+    {KindId(ControlKind::OptionCombo), nullptr, UiFillComboOptions, UiSelectComboValue,
+     UiComboCommand, nullptr, kShared},
+    ValueText(KindId(ControlKind::ChoiceText44)),
+    ValueText(KindId(ControlKind::ChoiceText45)),
+    ValueText(KindId(ControlKind::ChoiceText46)),
+    {KindId(ControlKind::IconList), nullptr, UiFillIconList, nullptr, UiOptionListCommand,
+     UiIconListMessage, kShared},
+    {KindId(ControlKind::IconCombo), nullptr, UiFillComboOptions, UiRefreshIconCombo,
+     UiComboCommand, UiIconComboMessage, kShared},
+    {KindId(ControlKind::CheckList), nullptr, UiFillIconList, nullptr, UiOptionListCommand,
+     UiCheckListMessage, kShared},
+    {KindId(ControlKind::PresetList), nullptr, UiFillPresetList, nullptr, UiPresetListCommand,
+     UiPresetListMessage, kShared},
+    {KindId(ControlKind::TextEdit), nullptr, UiFillTextEdit, UiRefreshTextEdit, UiTextEditCommand,
+     nullptr, kShared},
+    {KindId(ControlKind::TextEdit62), nullptr, UiFillTextEdit, UiRefreshTextEdit, UiTextEditCommand,
+     nullptr, kShared},
+    {KindId(ControlKind::NumericEdit), nullptr, UiFillNumericEdit, UiRefreshNumericEdit,
+     UiNumericEditCommand, UiNumericEditMessage, kShared},
+    ValueText(KindId(ControlKind::EditText64)),
+    ValueText(KindId(ControlKind::EditText65)),
+    {KindId(ControlKind::SpinScroll), nullptr, UiFillSpin, UiRefreshSpin, nullptr, UiSpinMessage,
+     kShared},
+    {KindId(ControlKind::ScrollSlider), nullptr, UiFillSlider, UiRefreshScrollSlider, nullptr,
+     UiSliderMessage, kShared},
+    ValueText(KindId(ControlKind::SliderText83)),
+    {KindId(ControlKind::PaintedSlider), nullptr, UiFillSlider, UiRefreshPaintedSlider, nullptr,
+     UiSliderMessage, kShared},
+    {KindId(ControlKind::TrackBar), nullptr, UiFillTrackBar, UiRefreshTrackBar, nullptr,
+     UiTrackBarMessage, kShared},
+    ValueText(KindId(ControlKind::PanelText101)),
+    ValueText(KindId(ControlKind::PanelText102)),
+    {KindId(ControlKind::Tab), nullptr, UiFillTabControl, nullptr, nullptr, UiTabControlMessage,
+     kShared},
+    {KindId(ControlKind::Tree), nullptr, UiFillTreeControl, nullptr, nullptr, UiTreeControlMessage,
+     kShared},
 };
 
 } // namespace
@@ -70,7 +89,7 @@ const ControlKindRecord* UiControlKindTable() {
 }
 
 const KindStepData* UiGetStepData(const ControlRecord* control) {
-    if (control == nullptr || control->kind != 21) {
+    if (control == nullptr || control->kind != KindId(ControlKind::OwnerButton)) {
         return nullptr;
     }
     return reinterpret_cast<const KindStepData*>(UiGetControlExtra(control, kKindDataSteps));

@@ -17,8 +17,10 @@
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
 #include "settings/item_format.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
+#include "settings/page_ids.h"
 #include "settings/picture_tables.h"
 #include "settings/predicates_model.h"
 #include "settings/ui_control_state.h"
@@ -41,9 +43,9 @@ constexpr WORD kPrinterPicture = 2067;
 constexpr WORD kPrinterPictureRight = 3203;
 constexpr WORD kWatermarkPicture = 2039;
 constexpr WORD kIconListNotHot = 2164;
-constexpr DWORD kItemDefaultSource = 13;
-constexpr DWORD kItemTrayLockInfo = 1202;
-constexpr DWORD kItemTrayLock = 10419;
+constexpr DWORD kItemDefaultSource = ItemId(SettingItem::dmDefaultSource);
+constexpr DWORD kItemTrayLockInfo = ItemId(SettingItem::wdmLock001Info);
+constexpr DWORD kItemTrayLock = ItemId(SettingItem::zdmLock000InfoBitTray);
 constexpr std::uint32_t kControlNoArrowStep = 0x00200000;
 
 std::span<PageRecord> Pages(SettingContext* ctx) {
@@ -232,8 +234,8 @@ LRESULT HitTest(SettingContext* ctx, PageRecord* page, ControlRecord* control, H
     for (SHORT i = static_cast<SHORT>(self + 1); self >= 0 && i < page->controlCount; ++i) {
         const ControlRecord& c = page->controls[i];
         RECT r{};
-        if (c.kind != 104 && !UiIsControlHidden(c.state) && c.hwnd != nullptr &&
-            GetWindowRect(c.hwnd, &r) != FALSE && Inside(r, p)) {
+        if (c.kind != KindId(ControlKind::Tab) && !UiIsControlHidden(c.state) &&
+            c.hwnd != nullptr && GetWindowRect(c.hwnd, &r) != FALSE && Inside(r, p)) {
             return PassOn(control, window, WM_NCHITTEST, wParam, lParam);
         }
     }
@@ -245,11 +247,13 @@ LRESULT HitTest(SettingContext* ctx, PageRecord* page, ControlRecord* control, H
     POINT tip{r.left, r.bottom + 4};
     const WORD kind = control->kind;
     const bool candidate =
-        Shown(control) && (kind == 2 || kind == 3 || kind == 50 ||
-                           (kind == 47 && control->controlId != kIconListNotHot));
+        Shown(control) &&
+        (kind == KindId(ControlKind::ValuePicture) || kind == KindId(ControlKind::ValueIcon) ||
+         kind == KindId(ControlKind::PresetList) ||
+         (kind == KindId(ControlKind::IconList) && control->controlId != kIconListNotHot));
     if (candidate) {
-        hot = kind == 47 || kind == 50;
-        if (kind == 2 &&
+        hot = kind == KindId(ControlKind::IconList) || kind == KindId(ControlKind::PresetList);
+        if (kind == KindId(ControlKind::ValuePicture) &&
             (control->controlId == kPrinterPicture || control->controlId == kPrinterPictureRight)) {
             control->tooltipId = 0;
             RECT area{};
@@ -269,7 +273,7 @@ LRESULT HitTest(SettingContext* ctx, PageRecord* page, ControlRecord* control, H
                    control->controlId != kWatermarkPicture) {
             hot = hot || OnPlacedOption(ctx, control, relative);
         }
-        if (hot && kind == 2 && control->buddyId != 0) {
+        if (hot && kind == KindId(ControlKind::ValuePicture) && control->buddyId != 0) {
             const ControlRecord* companion = PictureCompanion(ctx, control);
             if (companion != nullptr &&
                 ((companion->state & kControlHideBits) == 1 ||
@@ -288,7 +292,7 @@ LRESULT HitTest(SettingContext* ctx, PageRecord* page, ControlRecord* control, H
         work->savedCursor = nullptr;
     }
     if (!pointSet) {
-        if (kind == 50) {
+        if (kind == KindId(ControlKind::PresetList)) {
             tip = p;
             const ControlImageSize* entry = UiFindMeasureEntry(control->controlId);
             if (entry != nullptr && entry->width > 0 && p.y - r.top < entry->height) {
@@ -298,10 +302,11 @@ LRESULT HitTest(SettingContext* ctx, PageRecord* page, ControlRecord* control, H
     }
     ScreenToClient(page->hwnd, &tip);
     UiShowControlTooltip(ctx, control, page->hwnd, tip.x, tip.y);
-    if (kind == 1 || kind == 2 || kind == 3 || kind == 4) {
+    if (kind == KindId(ControlKind::ValueText) || kind == KindId(ControlKind::ValuePicture) ||
+        kind == KindId(ControlKind::ValueIcon) || kind == KindId(ControlKind::GroupFrame)) {
         return HTCLIENT;
     }
-    if (kind == 84 && SliderArrowBlocked(ctx, control, r, p)) {
+    if (kind == KindId(ControlKind::PaintedSlider) && SliderArrowBlocked(ctx, control, r, p)) {
         return kHitError;
     }
     return PassOn(control, window, WM_NCHITTEST, wParam, lParam);
@@ -376,14 +381,15 @@ LRESULT Click(SettingContext* ctx, PageRecord* page, ControlRecord* control, HWN
     if (CurrentCursor() != nullptr && CurrentCursor() == PressedCursor(ctx)) {
         SetCursor(HotCursor(ctx));
     }
-    if (control->kind == 49) {
+    if (control->kind == KindId(ControlKind::CheckList)) {
         UiSendControlMessage(ctx, page, control, WM_LBUTTONUP, wParam, lParam);
         return PassOn(control, window, message, wParam, lParam);
     }
-    if (control->kind == 84 && !Shown(control)) {
+    if (control->kind == KindId(ControlKind::PaintedSlider) && !Shown(control)) {
         return 0;
     }
-    const bool picture = control->kind == 2 || control->kind == 3;
+    const bool picture = control->kind == KindId(ControlKind::ValuePicture) ||
+                         control->kind == KindId(ControlKind::ValueIcon);
     if (!picture && ctx->work->savedCursor == nullptr) {
         return PassOn(control, window, message, wParam, lParam);
     }
@@ -398,7 +404,7 @@ LRESULT Click(SettingContext* ctx, PageRecord* page, ControlRecord* control, HWN
     if (!Inside(r, p)) {
         return PassOn(control, window, message, wParam, lParam);
     }
-    if (control->kind == 2 &&
+    if (control->kind == KindId(ControlKind::ValuePicture) &&
         (control->controlId == kPrinterPicture || control->controlId == kPrinterPictureRight)) {
         return TrayClick(ctx, page, control, window, message, wParam, lParam,
                          Relative(control, r, p));
@@ -584,7 +590,7 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, HWND w
             ExcludeClipRect(dc, a.x, a.y, b.x, b.y);
         }
     }
-    if (control->kind == 2) {
+    if (control->kind == KindId(ControlKind::ValuePicture)) {
         ctx->work->keptDrawHandle = dc;
         UiPaintOptionPreview(ctx, page, control, nullptr, nullptr);
     } else {
@@ -730,20 +736,23 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         if (gRepeating == window) {
             gRepeatStop = true;
         }
-        if (message == WM_KILLFOCUS && kind == 63) {
+        if (message == WM_KILLFOCUS && kind == KindId(ControlKind::NumericEdit)) {
             UiSendControlMessage(ctx, page, control, message, wParam, lParam);
-        } else if (message == WM_KILLFOCUS && kind == 84) {
+        } else if (message == WM_KILLFOCUS && kind == KindId(ControlKind::PaintedSlider)) {
             InvalidateRect(window, nullptr, FALSE);
         }
         break;
     case WM_PAINT:
-        if (kind == 2 || kind == 84) {
+        if (kind == KindId(ControlKind::ValuePicture) ||
+            kind == KindId(ControlKind::PaintedSlider)) {
             Paint(ctx, page, control, window);
             return 0;
         }
         break;
     case WM_ERASEBKGND:
-        if (kind == 47 || kind == 50 || (kind == 2 && control->controlId == kWatermarkPicture)) {
+        if (kind == KindId(ControlKind::IconList) || kind == KindId(ControlKind::PresetList) ||
+            (kind == KindId(ControlKind::ValuePicture) &&
+             control->controlId == kWatermarkPicture)) {
             RECT r{};
             GetClientRect(window, &r);
             HBRUSH brush = Greyed(control) ? GetSysColorBrush(COLOR_BTNFACE)
@@ -764,7 +773,7 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             PostMessageW(window, kUiAutoRepeat, WM_KEYDOWN, 0);
             break;
         }
-        if ((wParam == VK_UP || wParam == VK_DOWN) && kind == 63 &&
+        if ((wParam == VK_UP || wParam == VK_DOWN) && kind == KindId(ControlKind::NumericEdit) &&
             (control->flags & kControlNoArrowStep) == 0 && control->item != nullptr &&
             NumericOf(control, &range)) {
             return NumericStep(ctx, page, control, window, wParam);
@@ -776,11 +785,13 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         break;
     case WM_CHAR:
-        if (kind == 49) {
+        if (kind == KindId(ControlKind::CheckList)) {
             UiSendControlMessage(ctx, page, control, message, wParam, lParam);
-        } else if (kind == 63 && UiFilterNumericKey(ctx, static_cast<WCHAR>(wParam)) == FALSE) {
+        } else if (kind == KindId(ControlKind::NumericEdit) &&
+                   UiFilterNumericKey(ctx, static_cast<WCHAR>(wParam)) == FALSE) {
             return 0;
-        } else if (kind == 61 && control->item != nullptr && StringOf(control, &text) &&
+        } else if (kind == KindId(ControlKind::TextEdit) && control->item != nullptr &&
+                   StringOf(control, &text) &&
                    UiFilterTextKey(ctx, control, static_cast<WCHAR>(wParam)) == FALSE) {
             RefuseKey(ctx, page, control, static_cast<WCHAR>(wParam));
             return 0;
@@ -802,7 +813,7 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             PostMessageW(window, kUiAutoRepeat, message, 0);
             break;
         }
-        if (kind == 84) {
+        if (kind == KindId(ControlKind::PaintedSlider)) {
             return SliderPress(ctx, page, control, window, message, wParam, lParam);
         }
         break;
@@ -814,12 +825,12 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         break;
     case WM_PASTE:
-        if (kind == 61 && control->item != nullptr && control->ruleNode != nullptr &&
-            UiNodeHasOptions(control->ruleNode) && !HasSelection(window) &&
-            TextBytesWithoutSelection(window) >= ItemBytes(control) - 1) {
+        if (kind == KindId(ControlKind::TextEdit) && control->item != nullptr &&
+            control->ruleNode != nullptr && UiNodeHasOptions(control->ruleNode) &&
+            !HasSelection(window) && TextBytesWithoutSelection(window) >= ItemBytes(control) - 1) {
             return 0;
         }
-        if (kind == 61 && PasteRefused(ctx, page, control)) {
+        if (kind == KindId(ControlKind::TextEdit) && PasteRefused(ctx, page, control)) {
             return 0;
         }
         break;

@@ -27,6 +27,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_devmode.h"
@@ -42,7 +43,7 @@ namespace {
 
 constexpr WORD kLoadConvert = 768;       // load mode 0, no mutex, no administrator test
 constexpr WORD kLoadDefaultsOnly = 6912; // the same, served from a parked context
-constexpr DWORD kItemCustomFunc1 = 1462;
+constexpr DWORD kItemCustomFunc1 = ItemId(SettingItem::wdmCustomFunc1);
 constexpr INT kInstallTypeFresh = 1;
 constexpr INT kInstallTypeUpdate = 2;
 constexpr INT kInstallTypeBatch = 3;

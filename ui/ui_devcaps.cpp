@@ -19,6 +19,7 @@
 #include "settings/device_caps.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
 #include "settings/settings_block.h"
@@ -32,13 +33,13 @@
 namespace {
 
 constexpr DWORD kAnswerNone = static_cast<DWORD>(-1);
-constexpr DWORD kItemFrontFunc = 348;
-constexpr DWORD kItemStapleType = 121;
-constexpr DWORD kItemTrayInstalled = 10111;
-constexpr DWORD kItemTrayPaper = 10175;
+constexpr DWORD kItemFrontFunc = ItemId(SettingItem::zdmFrontFunc);
+constexpr DWORD kItemStapleType = ItemId(SettingItem::zdmStapleType);
+constexpr DWORD kItemTrayInstalled = ItemId(SettingItem::zdmTrayField0);
+constexpr DWORD kItemTrayPaper = ItemId(SettingItem::zdmTray1Paper);
 constexpr DWORD kTraySlots = 32;
-constexpr DWORD kItemLockDefault = 10418;
-constexpr DWORD kItemLockColor = 10426;
+constexpr DWORD kItemLockDefault = ItemId(SettingItem::zdmLock000InfoBitDefault);
+constexpr DWORD kItemLockColor = ItemId(SettingItem::zdmLock001InfoBitColor);
 constexpr DWORD kLockBitDuplex = 0x20;
 constexpr DWORD kLockBitNupLocked = 0x08;
 constexpr DWORD kLockBitNupFree = 0x10;

@@ -4,6 +4,7 @@
 
 #include "settings/item_format.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_control_kind_handlers.h"
@@ -21,8 +22,8 @@ constexpr INT kDefaultNumericLimit = 6;
 // fits in 31 bits, as whole millimetres and inches.
 constexpr LONG kMetricLengthLimit = 45455070;
 constexpr LONG kInchLengthLimit = 1789569;
-constexpr WORD kFreeSizePage = 1017;
-constexpr WORD kFreeSizePage2 = 1041;
+constexpr WORD kFreeSizePage = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE);
+constexpr WORD kFreeSizePage2 = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT);
 
 INT Length(const WCHAR* text) {
     INT n = 0;

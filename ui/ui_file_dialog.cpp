@@ -12,6 +12,7 @@
 #include "platform/registry/registry.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
 #include "uicommon/ui_strings.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-constexpr WORD kOpenPage = 4001;
-constexpr WORD kOverlayPage = 1037;
+constexpr WORD kOpenPage = PageId(UiPage::ZPD_FILEOPEN);
+constexpr WORD kOverlayPage = PageId(UiPage::ZPD_IDD_DIALOG_OVERLAY);
 constexpr DWORD kOpenFlags =
     OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ALLOWMULTISELECT | OFN_NOLONGNAMES;
 constexpr DWORD kFileFlags = OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;

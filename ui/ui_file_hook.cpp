@@ -13,6 +13,7 @@
 #include "platform/kernel/file.h"
 #include "platform/registry/registry.h"
 #include "settings/item_access.h"
+#include "settings/page_ids.h"
 #include "settings/predicates_input.h"
 #include "settings/settings_history.h"
 #include "settings/ui_message_box.h"
@@ -30,8 +31,8 @@ namespace {
 
 using Text = std::u16string;
 
-constexpr WORD kOpenPage = 4001;
-constexpr WORD kSpoolPage = 4015;
+constexpr WORD kOpenPage = PageId(UiPage::ZPD_FILEOPEN);
+constexpr WORD kSpoolPage = PageId(UiPage::ZPD_IDD_DIALOG_CREATE_MIDFILES);
 constexpr DWORD kCheckLoadMode = 4;
 constexpr DWORD kButtonLoadMode = 0x20004;
 constexpr INT kMaxPresets = 16;

@@ -20,6 +20,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_devmode.h"
 #include "settings/settings_block.h"
@@ -29,20 +30,20 @@
 namespace {
 
 // Environment items of the private device mode.
-constexpr DWORD kItemMGInstalled = 705;
-constexpr DWORD kItemCallSrc = 706;
-constexpr DWORD kItemOSKind = 707;
-constexpr DWORD kItemBiDirect = 710;
-constexpr DWORD kItemNoPermission = 711;
-constexpr DWORD kItemPresentUIMode = 712;
-constexpr DWORD kItemServerClientMode = 714;
-constexpr DWORD kItemUserCodeGet = 716;
-constexpr DWORD kItemWSInstalled = 717;
-constexpr DWORD kItemPropertyType = 718;
-constexpr DWORD kItemUserCodeDLL = 719;
-constexpr DWORD kItemTSE = 720;
-constexpr DWORD kItemAdmin = 721;
-constexpr DWORD kItemLanguageID = 169;
+constexpr DWORD kItemMGInstalled = ItemId(SettingItem::ZPD_zdmMGInstalled);
+constexpr DWORD kItemCallSrc = ItemId(SettingItem::ZPD_zdmCallSrc);
+constexpr DWORD kItemOSKind = ItemId(SettingItem::ZPD_zdmOSKind);
+constexpr DWORD kItemBiDirect = ItemId(SettingItem::ZPD_zdmBiDirect);
+constexpr DWORD kItemNoPermission = ItemId(SettingItem::ZPD_zdmNoPermission);
+constexpr DWORD kItemPresentUIMode = ItemId(SettingItem::ZPD_zdmPresentUIMode);
+constexpr DWORD kItemServerClientMode = ItemId(SettingItem::ZPD_zdmServerClientMode);
+constexpr DWORD kItemUserCodeGet = ItemId(SettingItem::ZPD_zdmUserCodeGet);
+constexpr DWORD kItemWSInstalled = ItemId(SettingItem::ZPD_zdmWSInstalled);
+constexpr DWORD kItemPropertyType = ItemId(SettingItem::ZPD_zdmPropertyType);
+constexpr DWORD kItemUserCodeDLL = ItemId(SettingItem::ZPD_zdmUserCodeDLL);
+constexpr DWORD kItemTSE = ItemId(SettingItem::ZPD_zdmTSE);
+constexpr DWORD kItemAdmin = ItemId(SettingItem::ZPD_zdmAdmin);
+constexpr DWORD kItemLanguageID = ItemId(SettingItem::zdmLanguageID);
 // Companion kinds.
 constexpr DWORD kCompanionWorkStack = 2;
 constexpr DWORD kCompanionPreview = 8;

@@ -14,8 +14,10 @@
 #include "settings/fm_events.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 #include "settings/settings_history.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
@@ -30,17 +32,16 @@
 
 namespace {
 
-constexpr DWORD kItemDefaultSource = 13;
-constexpr DWORD kItemColor = 15;
-constexpr DWORD kItemOutputTray = 53;
-constexpr DWORD kItemMediaType = 54;
-constexpr DWORD kItemHiddenFunc13 = 362;
-constexpr DWORD kItemHiddenFunc14 = 363;
+constexpr DWORD kItemDefaultSource = ItemId(SettingItem::dmDefaultSource);
+constexpr DWORD kItemColor = ItemId(SettingItem::dmColor);
+constexpr DWORD kItemOutputTray = ItemId(SettingItem::zdmOutputTrayID);
+constexpr DWORD kItemMediaType = ItemId(SettingItem::zdmMediaType);
+constexpr DWORD kItemHiddenFunc13 = ItemId(SettingItem::zdmHiddenFunc13);
+constexpr DWORD kItemHiddenFunc14 = ItemId(SettingItem::zdmHiddenFunc14);
 constexpr WORD kCheckOn = 7003;
 constexpr WORD kCheckOff = 7001;
 constexpr WORD kCheckOnDim = 7004;
 constexpr WORD kCheckOffDim = 7002;
-constexpr WORD kCheckListKind = 49;
 
 // The check list of hidden functions: zdmHiddenFunc0-31, zdmHidden2Func0-31
 // and zdmHidden3Func0-31, one per entry.
@@ -68,7 +69,7 @@ const std::uint16_t* HiddenFunctionItems() {
 }
 
 CheckListItems ItemsOf(const ControlRecord* control) {
-    if (control->kind != kCheckListKind) {
+    if (control->kind != KindId(ControlKind::CheckList)) {
         return {nullptr, 0};
     }
     if (control->kindData != nullptr) {

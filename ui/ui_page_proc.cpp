@@ -30,8 +30,10 @@
 #include "settings/fm_events.h"
 #include "settings/fm_services.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
+#include "settings/page_ids.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
 #include "settings/text_convert.h"
@@ -50,25 +52,25 @@
 
 namespace {
 
-constexpr DWORD kItemDefaultSource = 13; // dmDefaultSource
-constexpr DWORD kItemColor = 15;         // dmColor
-constexpr DWORD kItemPresetNo = 37;      // zdmPresetNo
-constexpr DWORD kItemOutputTray = 53;    // zdmOutputTrayID
-constexpr DWORD kItemMediaType = 54;     // zdmMediaType
-constexpr DWORD kItemPresentUiMode = 712;
-constexpr DWORD kItemUiStart = 989; // wdmUIStart
-constexpr DWORD kItemSmallTrayLock = 10417;
-constexpr DWORD kItemTrayLockBits = 10418;
+constexpr DWORD kItemDefaultSource = ItemId(SettingItem::dmDefaultSource);
+constexpr DWORD kItemColor = ItemId(SettingItem::dmColor);
+constexpr DWORD kItemPresetNo = ItemId(SettingItem::zdmPresetNo);
+constexpr DWORD kItemOutputTray = ItemId(SettingItem::zdmOutputTrayID);
+constexpr DWORD kItemMediaType = ItemId(SettingItem::zdmMediaType);
+constexpr DWORD kItemPresentUiMode = ItemId(SettingItem::ZPD_zdmPresentUIMode);
+constexpr DWORD kItemUiStart = ItemId(SettingItem::wdmUIStart);
+constexpr DWORD kItemSmallTrayLock = ItemId(SettingItem::zdmLockInfoLockSmallPaperTray);
+constexpr DWORD kItemTrayLockBits = ItemId(SettingItem::zdmLock000InfoBitDefault);
 constexpr LONG_PTR kFirstPresetOption = 119;
 
-constexpr WORD kPagePreset = 1001;
-constexpr WORD kPageMaintenance = 1007;
-constexpr WORD kPageOptions = 1011;
-constexpr WORD kPageCustomSizes = 1017;
-constexpr WORD kPageStampImage = 1023;
-constexpr WORD kPageSavePreset = 1032;
-constexpr WORD kPageOverlay = 1037;
-constexpr WORD kPageCustomSizeInput = 1041;
+constexpr WORD kPagePreset = PageId(UiPage::ZPD_IDD_PRESET);
+constexpr WORD kPageMaintenance = PageId(UiPage::ZPD_IDD_MAINTENANCE);
+constexpr WORD kPageOptions = PageId(UiPage::ZPD_IDD_DIALOG_OPTION);
+constexpr WORD kPageCustomSizes = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE);
+constexpr WORD kPageStampImage = PageId(UiPage::ZPD_IDD_DIALOG_STAMP_IMAGE);
+constexpr WORD kPageSavePreset = PageId(UiPage::ZPD_IDD_DIALOG_SAVE_PRESET);
+constexpr WORD kPageOverlay = PageId(UiPage::ZPD_IDD_DIALOG_OVERLAY);
+constexpr WORD kPageCustomSizeInput = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT);
 constexpr WORD kControlPresetList = 2001;
 constexpr WORD kControlMaintenanceList = 2139;
 constexpr WORD kControlPresetName = 2145;

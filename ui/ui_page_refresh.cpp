@@ -13,8 +13,10 @@
 #include "platform/kernel/text.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
+#include "settings/page_ids.h"
 #include "settings/predicates_lock.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
@@ -27,42 +29,38 @@
 
 namespace {
 
-constexpr DWORD kItemOrientation = 7;        // dmOrientation
-constexpr DWORD kItemCopies = 12;            // dmCopies
-constexpr DWORD kItemUiModeChange = 36;      // zdmUIModeChange
-constexpr DWORD kItemPresetNo = 37;          // zdmPresetNo
-constexpr DWORD kItemWatermarkOn = 60;       // zdmFuncSelectWaterMark
-constexpr DWORD kItemCopyProtectOn = 79;     // zdmFuncSelectCopyProtect
-constexpr DWORD kItemOsKind = 707;           // ZPD_zdmOSKind
-constexpr DWORD kItemCallSource = 706;       // ZPD_zdmCallSrc
-constexpr DWORD kItemNoPermission = 711;     // ZPD_zdmNoPermission
-constexpr DWORD kItemPresetName = 925;       // wdmPresetName
-constexpr DWORD kItemChapterNumber = 996;    // wdmChapterNum
-constexpr DWORD kItemLogCode = 10003;        // zdmLogCode
-constexpr DWORD kItemLimitation = 10422;     // read by the limitation page
-constexpr LONG_PTR kFirstPresetOption = 119; // option of stored preset 0
+constexpr DWORD kItemOrientation = ItemId(SettingItem::dmOrientation);
+constexpr DWORD kItemCopies = ItemId(SettingItem::dmCopies);
+constexpr DWORD kItemUiModeChange = ItemId(SettingItem::zdmUIModeChange);
+constexpr DWORD kItemPresetNo = ItemId(SettingItem::zdmPresetNo);
+constexpr DWORD kItemWatermarkOn = ItemId(SettingItem::zdmFuncSelectWaterMark);
+constexpr DWORD kItemCopyProtectOn = ItemId(SettingItem::zdmFuncSelectCopyProtect);
+constexpr DWORD kItemOsKind = ItemId(SettingItem::ZPD_zdmOSKind);
+constexpr DWORD kItemCallSource = ItemId(SettingItem::ZPD_zdmCallSrc);
+constexpr DWORD kItemNoPermission = ItemId(SettingItem::ZPD_zdmNoPermission);
+constexpr DWORD kItemPresetName = ItemId(SettingItem::wdmPresetName);
+constexpr DWORD kItemChapterNumber = ItemId(SettingItem::wdmChapterNum);
+constexpr DWORD kItemLogCode = ItemId(SettingItem::zdmLogCode);
+constexpr DWORD kItemLimitation =
+    ItemId(SettingItem::zdmLock000InfoBitNupKindAll); // read by the limitation page
+constexpr LONG_PTR kFirstPresetOption = 119;          // option of stored preset 0
 constexpr LONG_PTR kModifiedPresetOption = 118;
 constexpr INT kStoredPresets = 16;
 
-constexpr WORD kPageMaintenance = 1007;
-constexpr WORD kPageOptions = 1011;
-constexpr WORD kPageCustomSizes = 1017;
-constexpr WORD kPageSavePreset = 1032;
-constexpr WORD kPageCustomSizeInput = 1041;
-constexpr WORD kPageDensity = 4024;
-constexpr WORD kPageLimitation = 4031;
+constexpr WORD kPageMaintenance = PageId(UiPage::ZPD_IDD_MAINTENANCE);
+constexpr WORD kPageOptions = PageId(UiPage::ZPD_IDD_DIALOG_OPTION);
+constexpr WORD kPageCustomSizes = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE);
+constexpr WORD kPageSavePreset = PageId(UiPage::ZPD_IDD_DIALOG_SAVE_PRESET);
+constexpr WORD kPageCustomSizeInput = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT);
+constexpr WORD kPageDensity = PageId(UiPage::ZPD_IDD_DIALOG_DENSITY);
+constexpr WORD kPageLimitation = PageId(UiPage::ZPD_IDD_DIALOG_LIMITATION);
 constexpr WORD kControlPresetComment = 2146;
 constexpr WORD kControlNeverGreyed = 2164;
 constexpr WORD kControlAlwaysChecked = 2406;
 constexpr WORD kControlCancel = 2;
 
-constexpr WORD kKindStatic = 1;
-constexpr WORD kKindPushButton = 21;
-constexpr WORD kKindSpin = 23;
-constexpr WORD kKindPictureList = 47;
-constexpr WORD kKindPresetIcons = 50;
-constexpr WORD kFirstListKind = 42;
-constexpr WORD kLastListKind = 49;
+constexpr WORD kFirstListKind = KindId(ControlKind::OptionList);
+constexpr WORD kLastListKind = KindId(ControlKind::CheckList);
 
 constexpr DWORD kIconStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | 0x0000000Eu;
 constexpr INT kIconSize = 20;
@@ -106,7 +104,9 @@ struct StandIn {
     WORD control;
     WORD of;
 };
-constexpr StandIn kStandIns[] = {{1010, 3204, 2160}};
+constexpr StandIn kStandIns[] = {{PageId(UiPage::ZPD_IDD_DIALOG_INIT),
+                                  ControlId(UiControl::ZPD_IDC_INIT_BUTTON_EXTENSIONS),
+                                  ControlId(UiControl::ZPD_IDC_INIT_BUTTON_OPTION)}};
 
 // Controls that belong to another control's function: each shows only while
 // that one shows. The margin dialog's header and footer face list and its
@@ -383,6 +383,41 @@ void UpdateIconInPlace(SettingContext* ctx, PageRecord* page, ControlRecord* con
     }
 }
 
+// A stand-in shows only while the control whose place it takes is hidden.
+bool StandInHidden(SettingContext* ctx, PageRecord* page, const ControlRecord* control) {
+    for (const StandIn& row : kStandIns) {
+        if (page->pageId == row.page && control->controlId == row.control) {
+            const ControlRecord* of = StgFindControl(
+                std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, row.of);
+            if (of != nullptr && of->hwnd != nullptr && !UiIsControlHidden(of->state)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether the page hides the control whatever its rule says.
+bool HiddenByPage(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+    if (control->controlId == kControlCancel && page->pageId == kPageOptions &&
+        ctx->work->batchOptionDialog == 1) {
+        return true;
+    }
+    // A page shown in a property sheet leaves closing to the sheet's own
+    // buttons: its dialog buttons stay hidden.
+    if (control->kind == KindId(ControlKind::OwnerButton) && IsDialogButton(control->controlId) &&
+        InPropertySheet(page)) {
+        return true;
+    }
+    if (StandInHidden(ctx, page, control) || UiIsControlKeptFromSight(ctx, page, control)) {
+        return true;
+    }
+    // A tray label shows the row of the tray chosen now (and the set-up
+    // page the trays the printer has).
+    return control->kind == KindId(ControlKind::ValueText) &&
+           UiIsTrayLabelHidden(ctx, page, control);
+}
+
 void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT full,
                     bool repaintLists) {
     if (control->hwnd == nullptr) {
@@ -392,7 +427,7 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
         }
     }
     HWND window = control->hwnd;
-    if ((full == 1 || repaintLists) && control->kind == kKindPresetIcons &&
+    if ((full == 1 || repaintLists) && control->kind == KindId(ControlKind::PresetList) &&
         IsWindowVisible(window)) {
         InvalidateRect(window, nullptr, FALSE);
     }
@@ -414,39 +449,15 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     }
     control->lockFlags &= ~kControlLockKeepList;
 
-    std::uint16_t state = control->state;
+    DWORD hide = control->state & kControlHideBits;
     if (control->ruleNode != nullptr) {
-        const DWORD hide = StgComputeControlRecordHide(ctx, control);
-        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | std::min<DWORD>(hide, 3));
+        hide = std::min<DWORD>(StgComputeControlRecordHide(ctx, control), 3);
     }
-    if (control->controlId == kControlCancel && page->pageId == kPageOptions &&
-        ctx->work->batchOptionDialog == 1) {
-        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
+    if (HiddenByPage(ctx, page, control)) {
+        hide = 1;
     }
-    // A page shown in a property sheet leaves closing to the sheet's own
-    // buttons: its dialog buttons stay hidden.
-    if (control->kind == kKindPushButton && IsDialogButton(control->controlId) &&
-        InPropertySheet(page)) {
-        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
-    }
-    // A stand-in shows only while the control whose place it takes is hidden.
-    for (const StandIn& row : kStandIns) {
-        if (page->pageId == row.page && control->controlId == row.control) {
-            const ControlRecord* of = StgFindControl(
-                std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, row.of);
-            if (of != nullptr && of->hwnd != nullptr && !UiIsControlHidden(of->state)) {
-                state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
-            }
-        }
-    }
-    if (UiIsControlKeptFromSight(ctx, page, control)) {
-        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
-    }
-    // A tray label shows the row of the tray chosen now (and the set-up
-    // page the trays the printer has).
-    if (control->kind == kKindStatic && UiIsTrayLabelHidden(ctx, page, control)) {
-        state = static_cast<std::uint16_t>((state & ~kControlHideBits) | 1);
-    }
+    const std::uint16_t state =
+        static_cast<std::uint16_t>((control->state & ~kControlHideBits) | hide);
     control->state = state;
     DWORD grey = 1;
     if (!UiIsControlHidden(state)) {
@@ -460,11 +471,12 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     if (enabled == greyed) {
         if (!(control->controlId == kControlNeverGreyed && greyed)) {
             EnableWindow(window, greyed ? FALSE : TRUE);
-            if (control->kind == kKindSpin) {
+            if (control->kind == KindId(ControlKind::Spin)) {
                 SendMessageW(window, SBM_ENABLE_ARROWS, greyed ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH,
                              0);
             }
-            if (control->kind == kKindPresetIcons || control->kind == kKindPictureList) {
+            if (control->kind == KindId(ControlKind::PresetList) ||
+                control->kind == KindId(ControlKind::IconList)) {
                 InvalidateRect(window, nullptr, TRUE);
             }
         }
@@ -477,7 +489,7 @@ void RefreshControl(SettingContext* ctx, PageRecord* page, ControlRecord* contro
         ShowWindow(window, hidden ? SW_HIDE : SW_SHOW);
     }
     if (!hidden || (control->flags & kControlShowWhileHidden) != 0) {
-        if (!(control->kind == kKindSpin && greyed)) {
+        if (!(control->kind == KindId(ControlKind::Spin) && greyed)) {
             UiRefreshControl(ctx, page, control);
         }
     }
@@ -516,7 +528,7 @@ void MoveFocusOffGreyed(HWND start) {
 // colon: the name the options page's memory list gives the memory option.
 constexpr WORD kControlTotalMemory = 2613;
 constexpr WORD kControlMemoryList = 2617;
-constexpr DWORD kItemPrinterMemory = 10012; // zdmPrinterMemory
+constexpr DWORD kItemPrinterMemory = ItemId(SettingItem::zdmPrinterMemory);
 constexpr INT kMemoryTextChars = 256;
 
 void RefreshMemoryText(SettingContext* ctx, PageRecord* page) {

@@ -4,6 +4,7 @@
 #include "description/node_queries.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "ui/ui_preview.h"
 #include "ui/ui_preview_work.h"
@@ -15,20 +16,20 @@ namespace {
 
 constexpr WORD kColourSample = 2931;
 constexpr WORD kPatternSample = 2943;
-constexpr DWORD kItemCopyProtectOn = 79;
-constexpr DWORD kItemColour = 512;
-constexpr DWORD kItemDensity = 513;
-constexpr DWORD kItemCopyGuard = 515;
-constexpr DWORD kItemOutline = 517;
-constexpr DWORD kItemRepeat = 519;
-constexpr DWORD kItemReverse = 520;
-constexpr DWORD kItemPosition = 523;
-constexpr DWORD kItemText = 524;
-constexpr DWORD kItemFontName = 525;
-constexpr DWORD kItemFontStyle = 526;
-constexpr DWORD kItemFontPoints = 527;
-constexpr DWORD kItemAngle = 528;
-constexpr DWORD kItemLinePitch = 529;
+constexpr DWORD kItemCopyProtectOn = ItemId(SettingItem::zdmFuncSelectCopyProtect);
+constexpr DWORD kItemColour = ItemId(SettingItem::zdmCopyProtectColor);
+constexpr DWORD kItemDensity = ItemId(SettingItem::zdmCopyProtectDensity);
+constexpr DWORD kItemCopyGuard = ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard);
+constexpr DWORD kItemOutline = ItemId(SettingItem::zdmCopyProtectFuncSelectOutline);
+constexpr DWORD kItemRepeat = ItemId(SettingItem::zdmCopyProtectFuncSelectRepeat);
+constexpr DWORD kItemReverse = ItemId(SettingItem::zdmCopyProtectFuncSelectReverse);
+constexpr DWORD kItemPosition = ItemId(SettingItem::zdmCopyProtectPosi);
+constexpr DWORD kItemText = ItemId(SettingItem::zdmCopyProtectChar);
+constexpr DWORD kItemFontName = ItemId(SettingItem::zdmCopyProtectFontName);
+constexpr DWORD kItemFontStyle = ItemId(SettingItem::zdmCopyProtectFontStyle);
+constexpr DWORD kItemFontPoints = ItemId(SettingItem::zdmCopyProtectFontPoint);
+constexpr DWORD kItemAngle = ItemId(SettingItem::zdmCopyProtectAngle);
+constexpr DWORD kItemLinePitch = ItemId(SettingItem::zdmCopyProtectLinePitch);
 constexpr LONG kDensityLevels = 5;
 constexpr LONG kPitchPerPixel = 70;
 

@@ -2,6 +2,7 @@
 // faded colour, the font height, the turned text box and its place.
 #include "platform/user/window.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/trig_tables.h"
 #include "ui/ui_preview.h"
 
@@ -10,9 +11,9 @@
 
 namespace {
 
-constexpr DWORD kItemPaperLengthDot = 47;
-constexpr DWORD kItemPaperWidthDot = 48;
-constexpr DWORD kItemResolution = 38;
+constexpr DWORD kItemPaperLengthDot = ItemId(SettingItem::zdmDstPaperLengthDot);
+constexpr DWORD kItemPaperWidthDot = ItemId(SettingItem::zdmDstPaperWidthDot);
+constexpr DWORD kItemResolution = ItemId(SettingItem::zdmDstResolutionW);
 constexpr LONG kMaxFontHeight = 1000;
 
 LONG Clamp(LONG_PTR v, LONG lo, LONG hi) {

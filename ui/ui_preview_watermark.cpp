@@ -3,6 +3,7 @@
 // scale and position or tiling, opaque or blended with the paper.
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/ui_control_state.h"
 #include "ui/ui_bitmap.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr DWORD kItemWatermarkOn = 60;
-constexpr DWORD kItemWatermarkKind = 117;
+constexpr DWORD kItemWatermarkOn = ItemId(SettingItem::zdmFuncSelectWaterMark);
+constexpr DWORD kItemWatermarkKind = ItemId(SettingItem::zdmWmKind);
 constexpr LONG_PTR kKindText = 1;
 constexpr LONG_PTR kKindImage = 2;
 constexpr LONG_PTR kEffectFrame = 1;

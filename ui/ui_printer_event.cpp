@@ -10,6 +10,7 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "ui/ui_entry.h"
 #include "ui/ui_printer_open.h"
@@ -17,7 +18,7 @@
 #include <string>
 
 namespace {
-constexpr DWORD kItemUserCode = 203;
+constexpr DWORD kItemUserCode = ItemId(SettingItem::zdmUserCode);
 // Job-control codes sent when a connection or a printer goes.
 constexpr DWORD kDeleteConnectionCodes[] = {2, 3, 4, 5, 8, 9, 10};
 constexpr DWORD kDeletePrinterCodes[] = {256, 257, 258};

@@ -12,7 +12,9 @@
 #include "install/inst_setup.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 #include "settings/predicates_input.h"
 #include "settings/settings_block.h"
 #include "ui/ui_entry.h"
@@ -23,16 +25,18 @@
 
 namespace {
 
-constexpr DWORD kItemSelectCardAuthentication = 84;
-constexpr DWORD kItemCallSrc = 706;
-constexpr DWORD kItemNoPermission = 711;
-constexpr DWORD kItemServerClientMode = 714;
-constexpr DWORD kItemPropertyType = 718;
-constexpr DWORD kItemAuthUserName = 1112;
-constexpr DWORD kItemAuthPassword = 1113;
-constexpr DWORD kItemAuthNetworkKey = 1114;
-constexpr DWORD kItemAuthenticationMode = 10354;
-constexpr DWORD kItemAuthenticationSecureMode = 10355;
+constexpr DWORD kItemSelectCardAuthentication =
+    ItemId(SettingItem::zdmFuncSelectCardAuthentication);
+constexpr DWORD kItemCallSrc = ItemId(SettingItem::ZPD_zdmCallSrc);
+constexpr DWORD kItemNoPermission = ItemId(SettingItem::ZPD_zdmNoPermission);
+constexpr DWORD kItemServerClientMode = ItemId(SettingItem::ZPD_zdmServerClientMode);
+constexpr DWORD kItemPropertyType = ItemId(SettingItem::ZPD_zdmPropertyType);
+constexpr DWORD kItemAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName);
+constexpr DWORD kItemAuthPassword = ItemId(SettingItem::wdmAuthenticationPassword);
+constexpr DWORD kItemAuthNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey);
+constexpr DWORD kItemAuthenticationMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
+constexpr DWORD kItemAuthenticationSecureMode =
+    ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
 
 // Job-control masks and codes of the sheets' ends.
 constexpr DWORD kJobWriteDocument = 158;
@@ -47,7 +51,7 @@ constexpr DWORD kAuthNetworkKey = 4;
 
 constexpr WORD kSheetIcon = 64082;
 constexpr WORD kSheetHeaderFlags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
-constexpr WORD kPageAuthentication = 4019;
+constexpr WORD kPageAuthentication = PageId(UiPage::ZPD_IDD_ADVANCED);
 constexpr WORD kControlNetworkKey = 2988;
 constexpr DWORD kExportDeviceText = 8;
 

@@ -11,6 +11,7 @@
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
+#include "settings/page_ids.h"
 #include "settings/predicates_input.h"
 #include "settings/settings_history.h"
 #include "settings/ui_message_box.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr WORD kSavePage = 4009;
+constexpr WORD kSavePage = PageId(UiPage::ZPD_FILESAVE);
 constexpr WORD kSubSheetCaption = 5001;
 
 std::span<PageRecord> Pages(SettingContext* ctx) {

@@ -21,6 +21,7 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 #include "settings/settings_history.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
@@ -31,11 +32,6 @@
 
 namespace {
 
-constexpr WORD kKindGroupBox = 4;
-constexpr WORD kKindImageCombo = 43;
-constexpr WORD kKindDropList = 45;
-constexpr WORD kKindCombo = 48;
-constexpr WORD kKindPresetIcons = 50;
 constexpr WORD kControlPrinterPicture = 2067;
 constexpr WORD kControlExtensionsPicture = 3203;
 constexpr INT kMarginX = 16;
@@ -49,7 +45,7 @@ constexpr INT kNoticeGap = 4; // a notice stands this far below its control
 constexpr INT kClosedEntryKeyStride = 0x10000;
 
 bool IsDropDown(WORD kind) {
-    return kind == kKindImageCombo || kind == kKindCombo;
+    return kind == KindId(ControlKind::OptionCombo) || kind == KindId(ControlKind::IconCombo);
 }
 
 void ClearTooltip(WorkArea* work) {
@@ -176,7 +172,7 @@ bool BuildText(SettingContext* ctx, ControlRecord* control, HWND page, INT& x, I
         if (text[0] == 0) {
             size.cx = 0;
         }
-    } else if (control->kind == kKindPresetIcons) {
+    } else if (control->kind == KindId(ControlKind::PresetList)) {
         PresetCommentText(ctx, control, page, x, y);
         size = MeasureLines(dc, text, u'\r', 0);
         if (text[0] == 0) {
@@ -309,7 +305,7 @@ void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x
         return;
     }
     if (control->tooltipId == 0 && !(IsDropDown(control->kind) && index >= 0) &&
-        control->kind != kKindPresetIcons) {
+        control->kind != KindId(ControlKind::PresetList)) {
         return;
     }
     SIZE size{0, 0};
@@ -383,7 +379,8 @@ void UiOnTooltipTimer(SettingContext* ctx, HWND page) {
         record = control;
     }
     const WORD kind = record != nullptr ? record->kind : 0;
-    if (kind == kKindImageCombo || kind == kKindDropList || kind == kKindCombo) {
+    if (kind == KindId(ControlKind::OptionCombo) || kind == KindId(ControlKind::ChoiceText45) ||
+        kind == KindId(ControlKind::IconCombo)) {
         SendMessageW(target, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r));
     } else {
         GetWindowRect(target, &r);
@@ -422,7 +419,7 @@ void UiShowHelp(HWND page, HWND control, UINT message) {
     HWND anchor = control;
     if (message == WM_HELP) {
         command = HELP_WM_HELP;
-    } else if (item->kind == kKindGroupBox) {
+    } else if (item->kind == KindId(ControlKind::GroupFrame)) {
         anchor = page;
     }
     WinHelpW(anchor, CfgGetHelpFilePath(ctx), command, reinterpret_cast<ULONG_PTR>(helpData));

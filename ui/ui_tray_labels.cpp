@@ -2,6 +2,7 @@
 #include "ui/ui_tray_labels.h"
 
 #include "modules/option_list.h"
+#include "settings/item_ids.h"
 #include "settings/option_lists.h"
 
 #include "platform/gdi/gdi_user.h"
@@ -9,6 +10,7 @@
 #include "platform/user/window.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_draw.h"
@@ -21,19 +23,19 @@ namespace {
 
 constexpr WORD kPaperSizeReference = 2168;
 constexpr WORD kPaperTypeReference = 2170;
-constexpr WORD kWindowTextPage = 1010;
+constexpr WORD kWindowTextPage = PageId(UiPage::ZPD_IDD_DIALOG_INIT);
 constexpr DWORD kSeparatorString = 854;
-constexpr DWORD kItemOrientation0 = 10143;
-constexpr DWORD kItemPaper0 = 10175;
-constexpr DWORD kItemMedia0 = 10207;
-constexpr DWORD kItemMachineTypeFeed = 235;
+constexpr DWORD kItemOrientation0 = ItemId(SettingItem::zdmTrayOrient0);
+constexpr DWORD kItemPaper0 = ItemId(SettingItem::zdmTray1Paper);
+constexpr DWORD kItemMedia0 = ItemId(SettingItem::zdmTray1Media);
+constexpr DWORD kItemMachineTypeFeed = ItemId(SettingItem::zdmMachineTypeFeed);
 constexpr DWORD kIconFeedA = 6193;
 constexpr DWORD kIconFeedB = 6194;
 constexpr INT kTextChars = 1025;
 constexpr INT kNameChars = 128; // a set-up page label's own text
 constexpr INT kTrayCount = 32;
 constexpr BYTE kTrayLargeCapacity = 25;
-constexpr DWORD kItemLargeCapacityInstalled = 10018; // zdmSourceOptionTypeLCT1
+constexpr DWORD kItemLargeCapacityInstalled = ItemId(SettingItem::zdmSourceOptionTypeLCT1);
 
 struct LabelRow {
     WORD controlId;

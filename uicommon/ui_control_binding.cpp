@@ -21,8 +21,10 @@
 #include "platform/user/window.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/option_lists.h"
+#include "settings/page_ids.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 #include "settings/vocab_lookup.h"
@@ -30,20 +32,17 @@
 
 namespace {
 
-constexpr DWORD kItemPresetNo = 37;          // zdmPresetNo
-constexpr DWORD kItemWatermarkOn = 60;       // zdmFuncSelectWaterMark
-constexpr DWORD kItemWatermarkKind = 117;    // zdmWmKind
-constexpr DWORD kItemWatermarkId = 118;      // zdmWmID
-constexpr DWORD kItemUseUserMacro = 176;     // zdmUseUserMacro
-constexpr DWORD kItemUserPrintMacro = 179;   // zdmUserPrintMacro
-constexpr DWORD kItemUiStart = 989;          // wdmUIStart
+constexpr DWORD kItemPresetNo = ItemId(SettingItem::zdmPresetNo);
+constexpr DWORD kItemWatermarkOn = ItemId(SettingItem::zdmFuncSelectWaterMark);
+constexpr DWORD kItemWatermarkKind = ItemId(SettingItem::zdmWmKind);
+constexpr DWORD kItemWatermarkId = ItemId(SettingItem::zdmWmID);
+constexpr DWORD kItemUseUserMacro = ItemId(SettingItem::zdmUseUserMacro);
+constexpr DWORD kItemUserPrintMacro = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr DWORD kItemUiStart = ItemId(SettingItem::wdmUIStart);
 constexpr LONG_PTR kFirstPresetOption = 119; // option of the first stored preset
 constexpr INT kPresetIniChars = 1025;
 constexpr INT kPresetNameBytes = 37;
 constexpr INT kPresetCommentBytes = 513;
-constexpr WORD kSpinKind = 23;
-constexpr WORD kNumericEditKind = 63;
-constexpr WORD kTextEditKind = 61;
 constexpr DWORD64 kItemChangeMarks = 3;
 
 std::span<const PageRecord> PagesOf(SettingContext* ctx) {
@@ -112,7 +111,7 @@ void BindAll(SettingContext* ctx) {
             control.ruleNode = nullptr;
             if (ctx->description != nullptr) {
                 control.ruleNode = StgGetItemNode(ctx, control.symbol);
-                if (control.kind == kSpinKind && control.buddyId != 0) {
+                if (control.kind == KindId(ControlKind::Spin) && control.buddyId != 0) {
                     const ControlRecord* buddy =
                         StgFindControl(PagesOf(ctx), &page, control.buddyId);
                     if (buddy != nullptr) {
@@ -131,7 +130,8 @@ void BindAll(SettingContext* ctx) {
                 // suffix, or the length and the characters allowed, of
                 // its item's own node.
                 if (control.ruleNode == nullptr &&
-                    (control.kind == kNumericEditKind || control.kind == kTextEditKind) &&
+                    (control.kind == KindId(ControlKind::NumericEdit) ||
+                     control.kind == KindId(ControlKind::TextEdit)) &&
                     control.item != nullptr) {
                     control.ruleNode =
                         StgGetItemNode(ctx, static_cast<DWORD>(control.item->symbolId));

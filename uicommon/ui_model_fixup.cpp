@@ -6,6 +6,7 @@
 #include <span>
 
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
@@ -21,12 +22,12 @@ constexpr std::uint16_t kTrayPaperItems[] = {
     7,     8,     13,    46,    54,    55,    56,    58,    78,    91,    94,
     209,   511,   10013, 10014, 10018, 10020, 10021, 10023, 10047, 10048, 10049,
     10056, 10057, 10058, 10059, 10062, 10066, 10067, 10068, 10069, 10070, 10290};
-constexpr std::uint16_t kTrayRangeFirst = 10143; // zdmTrayOrient0 ...
-constexpr std::uint16_t kTrayRangeLast = 10206;  // ... zdmTray32PaperExt3
+constexpr std::uint16_t kTrayRangeFirst = ItemId(SettingItem::zdmTrayOrient0); // zdmTrayOrient0 ...
+constexpr std::uint16_t kTrayRangeLast = 10206; // ... zdmTray32PaperExt3
 constexpr std::uint16_t kLengthItems[] = {96, 97, 98, 99, 691, 692};
 constexpr std::uint16_t kPrintMethodItems[] = {10062, 10070};
 
-constexpr DWORD kItemPropertyType = 718; // ZPD_zdmPropertyType
+constexpr DWORD kItemPropertyType = ItemId(SettingItem::ZPD_zdmPropertyType);
 
 // Stored -1 is option 118 (changed since chosen), stored n option 119 + n.
 constexpr ValueMapEntry kPresetValueMap[] = {

@@ -8,6 +8,7 @@
 #include "platform/resources/module_resource.h"
 #include "settings/item_access.h"
 #include "settings/item_format.h"
+#include "settings/page_ids.h"
 #include "settings/text_convert.h"
 #include "settings/units.h"
 
@@ -61,8 +62,8 @@ constexpr DWORD kMetricUnitString = 153;
 constexpr DWORD kInchUnitString = 154;
 constexpr INT kUnitChars = 16;
 constexpr DWORD kItemTextChars = 4096;
-constexpr DWORD kFreeSizePage = 1017;
-constexpr DWORD kPaperFreeSizePage = 1041;
+constexpr DWORD kFreeSizePage = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE);
+constexpr DWORD kPaperFreeSizePage = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT);
 
 // Item ids the decorations read.
 constexpr DWORD kPaperFreeSizeWidth = 340, kPaperFreeSizeLength = 341;

@@ -4,6 +4,7 @@
 
 #include "graphics/gr_records.h"
 #include "graphics/jobdecode/job_glyph.h"
+#include "platform/kernel/utf.h"
 
 #include <cinttypes>
 #include <cstdarg>
@@ -335,23 +336,7 @@ std::string TextBox(const std::uint8_t* r, std::uint32_t length, std::string* wh
 // backslashes escaped, control characters and lone surrogates as \uXXXX.
 std::string StringText(const std::uint8_t* code, std::uint32_t count) {
     std::string out = "\"";
-    auto put = [&out](std::uint32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
+    auto put = [&out](std::uint32_t c) { zelp::platform::AppendUtf8(c, out); };
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t c = U16(code + 2 * i);
         const std::uint32_t next = i + 1 < count ? U16(code + 2 * (i + 1)) : 0;

@@ -157,6 +157,8 @@ constexpr char32_t kLastCode = 0x10FFFF;
 constexpr char32_t kFirstSurrogate = 0xD800, kFirstLow = 0xDC00, kLastSurrogate = 0xDFFF;
 constexpr char32_t kPlaneOne = 0x10000;
 
+} // namespace
+
 void AppendUtf8(char32_t c, std::string& out) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -174,6 +176,8 @@ void AppendUtf8(char32_t c, std::string& out) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+namespace {
 
 // With replace, what cannot be converted becomes U+FFFD; without, the
 // conversion stops there and answers false.

@@ -17,4 +17,7 @@ namespace zelp::platform {
 ZELP_PLATFORM_API std::string Utf8Shown(std::u16string_view in);
 ZELP_PLATFORM_API std::u16string Utf16Shown(std::string_view in);
 
+// Appends the UTF-8 bytes of one code point (U+0000 to U+10FFFF).
+ZELP_PLATFORM_API void AppendUtf8(char32_t code, std::string& out);
+
 } // namespace zelp::platform

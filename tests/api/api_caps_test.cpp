@@ -419,6 +419,12 @@ class ApiCapsSessionTest : public zelp::api_test::ApiTest {
             const std::size_t to = text.find("*CloseUI\n", from);
             ASSERT_NE(to, std::string::npos);
             text.erase(from, to + 9 - from);
+            // and without the job-header entry that names it, which a
+            // description without the node refuses.
+            const std::string entry = "        Type: GroupType ZPD_IDC_PRESET_CHOICE_PRINTSIZE\n";
+            const std::size_t at = text.find(entry);
+            ASSERT_NE(at, std::string::npos);
+            text.erase(at, entry.size());
             zelp::test::WriteHostFile(path, text);
             std::filesystem::remove(DriverDirectory() + "/ZLP186.BCS");
             DscFreeImageCache();

@@ -293,6 +293,13 @@ void RemoveNode(std::string& text, const std::string& symbol) {
     if (row != std::string::npos) {
         text.erase(row, text.find('\n', row) + 1 - row);
     }
+    // A job command naming the setting goes with its node: a description
+    // refuses one that names a setting it has no node for.
+    const std::string command = "Type: GroupType " + symbol + "\n";
+    for (std::size_t at = text.find(command); at != std::string::npos;
+         at = text.find(command, at)) {
+        text.erase(at, command.size() - 1);
+    }
 }
 
 class ApiStatusItemsTest : public zelp::api_test::ApiStatusTest {

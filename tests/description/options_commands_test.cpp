@@ -121,7 +121,10 @@ TEST_F(OptionDataTest, CommandGroupsWithElseIfAndElse) {
                "  Type: GroupType ZPD_Nope }\n"
                "*CommandGroup: PageEnd { Type: StringType 1 } Else { Type: FontType }\n"
                "*CommandGroup: Teatime { Type: FontType }\n"
-               "*CommandGroup: PageStart Type: FontType\n");
+               "*CommandGroup: PageStart Type: FontType\n"
+               "*OpenUI *ZPD_PaperSize: PickPage\n*CloseUI\n"
+               "*OpenUI *ZPD_PaperSize 2: PickPage\n*CloseUI\n"
+               "*OpenUI *ZPD_Duplex: PickOne\n*CloseUI\n");
     ASSERT_NE(c.state, nullptr);
     EXPECT_EQ(c.log.listing.refused, 2u); // CommandString 0 and the empty one
     ASSERT_NE(c.state->commandStrings.head, nullptr);
@@ -276,7 +279,8 @@ TEST(CommandGroupEntries, AGroupTypeWithoutASettingItemIsRefusedAtItsLine) {
                "*CommandGroup: JobStart {\n"
                "  Type: StringType 1\n"
                "  Type: GroupType IDOKBUTTON\n"
-               "  Type: GroupType ZPD_Duplex }\n");
+               "  Type: GroupType ZPD_Duplex }\n"
+               "*OpenUI *ZPD_Duplex: PickOne\n*CloseUI\n");
     ASSERT_NE(c.state, nullptr);
     EXPECT_EQ(c.log.listing.refused, 1u);
     ASSERT_EQ(c.log.entries.size(), 1u);
@@ -290,6 +294,46 @@ TEST(CommandGroupEntries, AGroupTypeWithoutASettingItemIsRefusedAtItsLine) {
     ASSERT_NE(n->next, nullptr);
     EXPECT_EQ(reinterpret_cast<const ItemCommandNode*>(n->next)->symbol, 503);
     EXPECT_EQ(n->next->next, nullptr);
+}
+
+// A job command naming a setting the description has no node for could
+// never be written either: each such entry is refused at its own line, in a
+// branch too, whether the nodes come before or after the list; an Identity
+// node writes the entries of its symbol whatever their variant.
+TEST(CommandGroupEntries, AGroupTypeWithoutANodeIsRefusedAtItsLine) {
+    Compiled c("*OpenUI *ZPD_PaperSize: PickPage\n"
+               "*CloseUI\n"
+               "*CommandGroup: JobStart {\n"
+               "  Type: GroupType ZPD_PaperSize\n"
+               "  Type: GroupType ZPD_Duplex\n"
+               "  Command: NULL { Type: GroupType ZPD_Staple }\n"
+               "  Type: GroupType ZPD_PaperSize 3\n"
+               "  Type: GroupType ZPD_Collate 2 }\n"
+               "*OpenUI *ZPD_Collate: Identity *ZPD_PaperSize\n"
+               "*CloseUI\n");
+    ASSERT_NE(c.state, nullptr);
+    std::vector<std::pair<DWORD, std::string>> refused;
+    for (const auto& e : c.log.entries) {
+        EXPECT_FALSE(e.warning) << e.reason;
+        refused.push_back({e.line, e.reason});
+    }
+    const char* why = "GroupType names an item with no node in the description ";
+    EXPECT_EQ(refused, (std::vector<std::pair<DWORD, std::string>>{
+                           {5, std::string(why) + "'ZPD_Duplex'"},
+                           {6, std::string(why) + "'ZPD_Staple'"},
+                           {7, std::string(why) + "'ZPD_PaperSize'"}}));
+    EXPECT_EQ(c.log.listing.refused, 3u);
+    // What stays: the paper size, the empty branch and the Identity node's entry.
+    const CommandNode* n = c.header()->commands[kDscCommandsJobStart]->thenList;
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->kind, kCommandNodeItem);
+    ASSERT_NE(n->next, nullptr);
+    ASSERT_EQ(n->next->kind, kCommandNodeConditional);
+    EXPECT_EQ(reinterpret_cast<const ConditionalCommandNode*>(n->next)->block->thenList, nullptr);
+    ASSERT_NE(n->next->next, nullptr);
+    EXPECT_EQ(n->next->next->kind, kCommandNodeItem);
+    EXPECT_EQ(reinterpret_cast<const ItemCommandNode*>(n->next->next)->variant, 2);
+    EXPECT_EQ(n->next->next->next, nullptr);
 }
 
 } // namespace

@@ -130,31 +130,47 @@ TEST_F(StatementsTest, IdentityNodeBorrowsItsTarget) {
     EXPECT_EQ(nodes[2]->options, nullptr);
 }
 
+// Type words; an unknown word counts as PickOne and is noted at its line
+// ("Password" is a StringValue modifier, not a type).
 TEST_F(StatementsTest, TypeWords) {
     struct {
         const char* word;
         WORD type;
+        const char* noted; // the unknown word noted, or null
     } cases[] = {
-        {"PickOne", 0x0001},
-        {"PickMany", 0x0002},
-        {"Boolean", 0x0004},
-        {"Numeric", 0x0008},
-        {"String", 0x0010},
-        {"PickPage", 0x0101},
-        {"PickSlot", 0x0201},
-        {"FontTbl", 0x0401},
-        {"Identity", 0x1000},
-        {"TypeUnknown", 0x2000},
-        {"Pickone", 0x0001},
-        {"Boolean | TypeUnknown", 0x2004},
-        {"PickMany junk|PickOne", 0x0003},
-        {"AVeryLongTypeWordIndeed|Boolean", 0x0005},
-        {"", 0x0001},
+        {"PickOne", 0x0001, nullptr},
+        {"PickMany", 0x0002, nullptr},
+        {"Boolean", 0x0004, nullptr},
+        {"Numeric", 0x0008, nullptr},
+        {"String", 0x0010, nullptr},
+        {"PickPage", 0x0101, nullptr},
+        {"PickSlot", 0x0201, nullptr},
+        {"FontTbl", 0x0401, nullptr},
+        {"Identity", 0x1000, nullptr},
+        {"TypeUnknown", 0x2000, nullptr},
+        {"Password", 0x0001, "Password"},
+        {"Pickone", 0x0001, "Pickone"},
+        {"Boolean | TypeUnknown", 0x2004, nullptr},
+        {"PickMany junk|PickOne", 0x0003, nullptr},
+        {"AVeryLongTypeWordIndeed|Boolean", 0x0005, "AVeryLongTypeWordIndeed"},
+        {"String|Password", 0x0011, "Password"},
+        {"", 0x0001, ""},
     };
     for (const auto& tc : cases) {
-        Compiled c(std::string("*OpenUI *ZPD_Staple: ") + tc.word + "\n*CloseUI\n");
+        Compiled c(std::string("*CommandString 1: \"x\"\n*OpenUI *ZPD_Staple: ") + tc.word +
+                   "\n*CloseUI\n");
         ASSERT_NE(c.header()->nodeList, nullptr) << tc.word;
         EXPECT_EQ(c.header()->nodeList->type, tc.type) << tc.word;
+        EXPECT_EQ(c.log.listing.refused, 0u) << tc.word;
+        if (tc.noted == nullptr) {
+            EXPECT_TRUE(c.log.entries.empty()) << tc.word;
+            continue;
+        }
+        ASSERT_EQ(c.log.entries.size(), 1u) << tc.word;
+        EXPECT_TRUE(c.log.entries[0].warning);
+        EXPECT_EQ(c.log.entries[0].line, 2u);
+        EXPECT_EQ(c.log.entries[0].reason,
+                  std::string("unknown type word counts as PickOne '") + tc.noted + "'");
     }
 }
 

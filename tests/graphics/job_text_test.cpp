@@ -254,10 +254,11 @@ TEST_F(JobTextTest, AFillThatWouldOverrunItsLengthFailsTheList) {
     EXPECT_EQ(buffer[length], '\x7E'); // nothing beyond the given length
 }
 
-TEST_F(JobTextTest, AFailingListGivesNoPacket) {
-    // A setting the description has no node for.
+TEST_F(JobTextTest, AnEntryWithoutANodeNeverReachesTheList) {
+    // A setting the description has no node for: the compiler refuses the
+    // entry, so the list is written without it.
     ASSERT_TRUE(LoadJob("Type: StringType 1 Type: GroupType ZPD_IDC_EDIT_CHOICE_DUPLEX"));
-    EXPECT_EQ(Text(), "<failed>");
+    EXPECT_EQ(Text(), "\x1B%-12345X@PJL\r\n");
 }
 
 TEST_F(JobTextTest, ValuesCannotBreakOutOfTheirLine) {
@@ -332,9 +333,10 @@ TEST_F(JobTextTest, AnIdentityNodeStandsForAMissingVariant) {
     // (which shows the preset list) is taken, with no option text of its own.
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_BASIC_CHOICE_MEDIATYPE 3"));
     EXPECT_NE(Text(), "<failed>");
-    // Without an Identity node a missing variant fails the list.
+    // Without an Identity node a missing variant is refused by the compiler
+    // and writes nothing.
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_PRESET_CHOICE_MEDIATYPE 3"));
-    EXPECT_EQ(Text(), "<failed>");
+    EXPECT_EQ(Text(), "");
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_PRESET_CHOICE_MEDIATYPE"));
     EXPECT_EQ(Text(), "MEDIA=PLAIN;");
 }

@@ -3,6 +3,7 @@
 #include "build_paths.h"
 #include "item_fixture.h"
 #include "settings/item_ids.h"
+#include "settings/page_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,39 @@ TEST(ItemTable, TypedIdsComeFromTheData) {
         EXPECT_NE(run.status, 0) << c.message;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("items.tsv:"), std::string::npos) << run.output;
+    }
+}
+
+// Pages, controls and control kinds are named from their tables as the items
+// are, and the generator refuses a control of a page or a kind the tables lack.
+TEST(ItemTable, PageControlAndKindNamesComeFromTheData) {
+    static_assert(PageId(UiPage::ZPD_IDD_PRESET) == 1001 &&
+                  PageId(UiPage::ZPD_IDD_DLG_STATUS) == 4006);
+    static_assert(ControlId(UiControl::ZPD_IDC_PRESET_ICONLIST) == 2001 &&
+                  ControlId(UiControl::Control2026) == 2026);
+    static_assert(KindId(ControlKind::Spin) == 23 && KindId(ControlKind::NumericEdit) == 63 &&
+                  KindId(ControlKind::Tree) == 105);
+
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"controls.tsv", "1001\t2001\tZPD_IDC_PRESET_ICONLIST\t50",
+         "1001\t2001\tZPD_IDC_PRESET_ICONLIST\t51", "kind 51 is not in control_kinds.tsv"},
+        {"controls.tsv", "1001\t2001\tZPD_IDC_PRESET_ICONLIST",
+         "999\t2001\tZPD_IDC_PRESET_ICONLIST", "page 999 is not in pages.tsv"},
+        {"control_kinds.tsv", "23\tSpin\t", "23\tCheckBox\t", "'CheckBox' names 22 and 23"},
+        {"control_kinds.tsv", "24\tDualLabelButton", "23\tDualLabelButton", "kind 23 given twice"},
+        {"pages.tsv", "1002\tZPD_IDD_BASIC", "1002\tZPD-IDD-BASIC",
+         "'ZPD-IDD-BASIC' is not a C++ name"},
+    };
+    for (const Case& c : cases) {
+        const GeneratorRun run = RunOnEditedItems("page_ids.py", c.from, c.to, c.file);
+        EXPECT_NE(run.status, 0) << c.message;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(std::string(c.file) + ":"), std::string::npos) << run.output;
     }
 }
 

@@ -181,6 +181,23 @@ TEST(TextTest, ShownTextsRoundTripPairsAndMarkBrokenUnits) {
               (std::u16string{u'a', 0xFFFD, 0xFFFD, u'b'}));
     EXPECT_EQ(Utf16Shown("\xED\xA0\xBD\xED\xB8\x80"), std::u16string(6, u'\xFFFD'));
     EXPECT_EQ(Utf16Shown("\xF4\x90\x80\x80"), std::u16string(4, u'\xFFFD')); // past U+10FFFF
+    // One code point at each edge of the byte counts, as the job reader
+    // shows a string record's characters.
+    const struct {
+        char32_t code;
+        const char* utf8;
+    } points[] = {{0x7F, "\x7F"},
+                  {0x80, "\xC2\x80"},
+                  {0x7FF, "\xDF\xBF"},
+                  {0x800, "\xE0\xA0\x80"},
+                  {0xFFFF, "\xEF\xBF\xBF"},
+                  {0x10000, "\xF0\x90\x80\x80"},
+                  {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
+    for (const auto& p : points) {
+        std::string out = "x";
+        AppendUtf8(p.code, out);
+        EXPECT_EQ(out, std::string("x") + p.utf8) << static_cast<unsigned>(p.code);
+    }
 }
 
 TEST_F(MachineTest, ServerProductTypeAndSystemLocale) {
