@@ -108,7 +108,7 @@ std::string LabelOf(SettingContext* ctx, const PageRecord& page, const platform:
             !text.empty())
             return text;
     }
-    return control.kind == kRadioKind ? LabelText(spec.title) : std::string{};
+    return control.kind == KindId(ControlKind::RadioButton) ? LabelText(spec.title) : std::string{};
 }
 
 // Every value control of the pages of a kind with the item it sets.
