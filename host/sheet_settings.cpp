@@ -80,8 +80,9 @@ bool IsFunctionSwitch(SettingContext* ctx, const ControlRecord& box) {
 }
 
 // The text a page labels a control with: a check box its own, a radio
-// button the frame around its group, a list the function switch right
-// before it, anything else the text or frame before it in the page's order.
+// button the frame around its group (the dialog's caption where the group
+// has none), a list the function switch right before it, anything else the
+// text or frame before it in the page's order.
 std::string LabelOf(SettingContext* ctx, const PageRecord& page, const platform::DialogSpec& spec,
                     const ControlRecord& control) {
     std::size_t at = 0;
@@ -108,7 +109,7 @@ std::string LabelOf(SettingContext* ctx, const PageRecord& page, const platform:
             !text.empty())
             return text;
     }
-    return {};
+    return control.kind == KindId(ControlKind::RadioButton) ? LabelText(spec.title) : std::string{};
 }
 
 // Every value control of the pages of a kind with the item it sets.

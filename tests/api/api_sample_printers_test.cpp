@@ -677,13 +677,13 @@ const SamplePrinter kSamplePrinters[] = {
     // The monochrome office printer: no duplex or punch unit or finisher
     // installed (so no staple either), no stored custom watermark, no colour
     // settings (its colour mode, black and white, is still taken), no merge
-    // jobs, index paper or load sharing; user authentication is off.  Caps
+    // jobs or index paper; user authentication is off.  Caps
     // items that answer -1 by design: the emulation list of the model
     // variant this build's model record names (45).  Neither sample prints
     // a header or footer (47).
     {"sample",
-     {15, 20, 21, 29, 35, 38, 39, 40,  41,  42,  43,  46,  47,
-      49, 51, 59, 61, 62, 69, 79, 257, 265, 266, 267, 268, 269},
+     {15, 20, 21, 29, 35, 38, 39,  40,  41,  42,  43,  46, 47,
+      49, 51, 59, 62, 69, 79, 257, 265, 266, 267, 268, 269},
      {45},
      // The duplex unit and the large-capacity tray added.
      {{kDuplexUnit, 1}, {kLargeCapacityTray, 1}}},
@@ -693,7 +693,7 @@ const SamplePrinter kSamplePrinters[] = {
     // intent have no option constants in this build's vocabulary; user
     // authentication is off.
     {"sample-color",
-     {29, 39, 47, 59, 61, 62, 69, 79, 266, 267, 269},
+     {29, 39, 47, 59, 62, 69, 79, 266, 267, 269},
      {45},
      // The duplex unit taken out, the large-capacity tray added.
      {{kDuplexUnit, 0}, {kLargeCapacityTray, 1}}},

@@ -254,9 +254,9 @@ TEST_F(ApiStatusTest, GettersAnswerTheSizeWithoutRecord) {
 }
 
 TEST_F(ApiStatusTest, PlainItemWithoutDescriptionNodeIsRefused) {
-    // zdmLoadShare has no node in the monochrome sample's description.
+    // zdmFuncSelectMarginOverlap has no node in the monochrome sample's description.
     Record r{1, 0};
-    EXPECT_EQ(Set(61, r), -1);
+    EXPECT_EQ(Set(69, r), -1);
     EXPECT_EQ(LastError(), 7);
 }
 

@@ -115,6 +115,15 @@ struct Case {
     bool languageBound = false;     // its job differs by the machine's language
 };
 
+// How many times text stands in bytes.
+std::size_t Count(const std::string& bytes, const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = bytes.find(text); at != std::string::npos;
+         at = bytes.find(text, at + text.size()))
+        ++n;
+    return n;
+}
+
 // A file's path as a sheet script quotes it.
 std::string ScriptText(const std::string& text) {
     std::string out;
@@ -360,8 +369,9 @@ class Matrix {
         auto has = [&](const std::string& line) {
             return std::find(got.begin(), got.end(), line) != got.end();
         };
+        // (the typed digits stand in every job's first line, "\x1B%-12345X")
         if (!c.text.empty())
-            return job.bytes.find(c.text) != std::string::npos;
+            return Count(job.bytes, c.text) > Count(base.bytes, c.text);
         if (!c.prefix.empty()) {
             const std::string head =
                 CommandLines(c.prefix).empty() ? c.prefix : CommandLines(c.prefix)[0];
