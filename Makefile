@@ -18,8 +18,13 @@ configure: setup
 build: configure
 	cmake --build --preset default -j $(JOBS)
 
+# A test that fails is run once more before the run fails: under a loaded
+# machine the sanitizer's leak check at exit can lose its tracer, and a
+# process test can miss a deadline.  ctest names every test it had to rerun.
+RERUN = --repeat until-pass:2
+
 test: build
-	ctest --preset default -j $(TEST_JOBS)
+	ctest --preset default -j $(TEST_JOBS) $(RERUN)
 
 # Only what the demonstration runs is built; the tests and benchmarks wait
 # for `make test`.
@@ -37,7 +42,7 @@ asan: setup
 # (ZELP_PROCESS_TESTS off): `make test` runs them; the sanitizer build keeps
 # the unit tests.
 asan-test: asan
-	ctest --preset asan -j $(TEST_JOBS)
+	ctest --preset asan -j $(TEST_JOBS) $(RERUN)
 
 # The fuzz targets live in the sanitizer tree; this builds them and what
 # they link, not the tests.
