@@ -1,8 +1,8 @@
 // The test hooks of the description, geometry and tray calls (see the
 // header).
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 
-PendingHooks& StgPendingHooks() {
-    static PendingHooks hooks{};
+PredicateQueryHooks& StgPredicateQueryHooks() {
+    static PredicateQueryHooks hooks{};
     return hooks;
 }
