@@ -417,9 +417,9 @@ TEST_F(UserRightsTest, AnOlderHeldPasswordPrintsAndIsSealedAgainForItsUser) {
 // takes, a row of the lock table each: the administrator stores a value as
 // the printer's and locks it; another user asks for another value on both
 // roads (a value handed to the print, and a device mode made before the
-// lock), and the job keeps the locked value.  The rows run on the sample printer, on one whose driver
-// has the job-control component and on a bidirectional one; the colour
-// lock on the colour sample.
+// lock), and the job keeps the locked value.  The rows run on the sample
+// printer, on one whose driver has the job-control component and on a
+// bidirectional one; the colour lock on the colour sample.
 struct LockRow {
     const char* lock;                // the lock command's name for it
     bool colour;                     // the row needs a colour printer
