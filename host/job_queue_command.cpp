@@ -1,6 +1,7 @@
 // zelphost job list | cancel: the spooler's job records, as lpstat and
 // cancel show and remove them.
 #include "host/host.h"
+#include "host/host_shell.h"
 #include "host/text_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -60,6 +61,32 @@ bool PrinterJobs(HANDLE printer, std::vector<BYTE>& buffer, DWORD& count, DWORD&
     }
     return true;
 }
+
+} // namespace
+
+bool LatestJobOf(const std::string& name, DWORD* jobId, int* exitCode) {
+    HANDLE h = nullptr;
+    if (!OpenNamedPrinter(name, &h, exitCode)) {
+        return false;
+    }
+    std::vector<BYTE> buffer;
+    DWORD count = 0, error = 0;
+    const bool listed = PrinterJobs(h, buffer, count, error);
+    ClosePrinter(h);
+    if (!listed) {
+        *exitCode = Fail("cannot list the jobs of printer \"" + name + "\": " + ErrorText(error));
+        return false;
+    }
+    // Job numbers are the machine's, given in the order the jobs start.
+    const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+    *jobId = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        *jobId = std::max(*jobId, jobs[i].JobId);
+    }
+    return true;
+}
+
+namespace {
 
 int JobListRun(const HostArgs& args) {
     int rc = kExitOk;
