@@ -2,8 +2,8 @@
 
 #include "config/cfg_device_config.h"
 #include "config/cfg_files.h"
+#include "config/cfg_language.h"
 #include "config/cfg_paths.h"
-#include "config/cfg_peer_stubs.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"

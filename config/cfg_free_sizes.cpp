@@ -48,6 +48,20 @@ FreeSizeSlot* CfgGetFreeSizeSlotRecord(SettingContext* ctx, DWORD slot) {
     return &ctx->work->freeSizeSlots[slot];
 }
 
+BOOL CfgGetFreeSizeSlotSize(SettingContext* ctx, DWORD slot, LONG* width, LONG* length) {
+    const FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
+    if (record == nullptr) {
+        return FALSE;
+    }
+    if (width != nullptr) {
+        *width = record->width;
+    }
+    if (length != nullptr) {
+        *length = record->length;
+    }
+    return TRUE;
+}
+
 void CfgCaptureUserPaperSize(SettingContext* ctx, DWORD paperCode, DWORD slot) {
     FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
     if (record == nullptr) {

@@ -15,6 +15,9 @@ constexpr DWORD kCfgLastCustomPaper = 393;
 // The slot record, or null for a slot outside the table or a context
 // without a work area.
 FreeSizeSlot* CfgGetFreeSizeSlotRecord(SettingContext* ctx, DWORD slot);
+// The width and length (1/1200 inch) of a slot; FALSE for a slot outside
+// the table or a context without a work area.
+BOOL CfgGetFreeSizeSlotSize(SettingContext* ctx, DWORD slot, LONG* width, LONG* length);
 // For paper 256 the items 340 to 343, for paper 448 the items 344 to 347
 // (width, length, tray, orientation) into the slot: width and length as
 // option values, tray and orientation raw.  Any other code: nothing.

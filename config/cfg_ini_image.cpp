@@ -1,6 +1,6 @@
 #include "config/cfg_ini_image.h"
 
-#include "config/cfg_peer_stubs.h"
+#include "config/cfg_language.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"

@@ -1,7 +1,7 @@
 #include "config/cfg_locks.h"
 
+#include "config/cfg_language.h"
 #include "config/cfg_paths.h"
-#include "config/cfg_peer_stubs.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"

@@ -1,8 +1,8 @@
 #include "config/cfg_paths.h"
 
 #include "config/cfg_files.h"
+#include "config/cfg_language.h"
 #include "config/cfg_locks.h"
-#include "config/cfg_peer_stubs.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
 #include "platform/kernel/errors.h"

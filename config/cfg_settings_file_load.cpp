@@ -26,7 +26,7 @@
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/item_validate.h"
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 #include "settings/predicates_input.h"
 #include "settings/public_devmode.h"
 #include "settings/settings_build.h"
@@ -256,8 +256,6 @@ BOOL CfgSaveSettingsFileCore(HANDLE printer, const WCHAR* path, DWORD mode, Sett
         }
         const LONG_PTR output = StgGetOutputCustomSlot(ctx);
         if (output >= 0) {
-            // The list's own load (a DWORD slot would pick the settings
-            // core's stand-in, which reads nothing).
             CfgLoadFreeSize(ctx, static_cast<INT>(output));
         }
         const LONG_PTR watermark = StgGetWatermarkIdIfOn(ctx);

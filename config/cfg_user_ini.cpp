@@ -1,9 +1,9 @@
 #include "config/cfg_user_ini.h"
 
 #include "config/cfg_files.h"
+#include "config/cfg_language.h"
 #include "config/cfg_model_ini.h"
 #include "config/cfg_paths.h"
-#include "config/cfg_peer_stubs.h"
 #include "platform/kernel/system_info.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler_driver.h"

@@ -6,7 +6,7 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 #include "settings/predicates_lock.h"
 #include "settings/public_devmode.h"
 #include "settings/vocab_lookup.h"

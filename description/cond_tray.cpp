@@ -145,8 +145,8 @@ DWORD DscGetPaperFeedFlags(SettingContext* ctx, DWORD paper) {
 
 INT DscGetTrayLoadedPaper(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation) {
     // Tests may stand in for the trays.
-    if (StgPendingHooks().trayLoadedPaper != nullptr) {
-        return StgPendingHooks().trayLoadedPaper(ctx, bin, paper, orientation);
+    if (StgPredicateQueryHooks().trayLoadedPaper != nullptr) {
+        return StgPredicateQueryHooks().trayLoadedPaper(ctx, bin, paper, orientation);
     }
     const TrayRow* row = RowOfBin(ctx, bin & 0xFFFFu, true);
     INT loadedPaper = 0;

@@ -7,7 +7,7 @@
 // automatic selection).
 #pragma once
 
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 #include "settings/setting_context.h"
 
 // Input bins (values of dmDefaultSource and of the insert-sheet tray items).

@@ -1,13 +1,14 @@
 #include "description/node_queries.h"
 
 #include "config/cfg_custom_size_list.h"
+#include "config/cfg_free_sizes.h"
 #include "description/desc_memory.h"
-#include "description/node_queries_peer_stubs.h"
+#include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/paper_rules.h"
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 #include "settings/text_convert.h"
 #include "settings/units.h"
 
@@ -322,15 +323,15 @@ INT DscCountList(const void* head) {
 }
 
 WORD DscGetNodeTypeWord(const ItemNode* node) {
-    if (StgPendingHooks().nodeTypeWord != nullptr) {
-        return StgPendingHooks().nodeTypeWord(node);
+    if (StgPredicateQueryHooks().nodeTypeWord != nullptr) {
+        return StgPredicateQueryHooks().nodeTypeWord(node);
     }
     return node != nullptr ? ViewOf(node).type() : 0;
 }
 
 BOOL DscGetNodeNumericRecord(const ItemNode* node, WORD* unitLabel, INT* minimum, INT* maximum) {
-    if (StgPendingHooks().nodeNumericRecord != nullptr) {
-        return StgPendingHooks().nodeNumericRecord(node, unitLabel, minimum, maximum);
+    if (StgPredicateQueryHooks().nodeNumericRecord != nullptr) {
+        return StgPredicateQueryHooks().nodeNumericRecord(node, unitLabel, minimum, maximum);
     }
     NumericRecord record{};
     if (node == nullptr || !ViewOf(node).numericRecord(&record)) {

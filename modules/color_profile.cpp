@@ -4,9 +4,9 @@
 #include "modules/color_profile.h"
 
 #include "config/cfg_files.h"
+#include "config/cfg_language.h"
 #include "config/cfg_list_migration.h"
 #include "config/cfg_paths.h"
-#include "config/cfg_peer_stubs.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
 #include "platform/gdi/icm.h"

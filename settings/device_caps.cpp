@@ -1,10 +1,10 @@
 // The paper, bin and resolution lists of the device capabilities.
 #include "settings/device_caps.h"
 
+#include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
-#include "description/node_queries_peer_stubs.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"

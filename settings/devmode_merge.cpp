@@ -4,6 +4,7 @@
 // from it.  The flag word of the calling road says which steps run.
 #include "settings/devmode_merge.h"
 
+#include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_locks_admin.h"
@@ -12,7 +13,6 @@
 #include "config/cfg_stored_items.h"
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
-#include "description/node_queries_peer_stubs.h"
 #include "description/rule_evaluator.h"
 #include "settings/common_block.h"
 #include "settings/context_open.h"

@@ -4,7 +4,7 @@
 
 #include "description/desc_image.h"
 #include "description/node_queries.h"
-#include "description/node_queries_peer_stubs.h"
+#include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"

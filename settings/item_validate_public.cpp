@@ -3,7 +3,7 @@
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 
-#include "description/node_queries_peer_stubs.h"
+#include "config/cfg_custom_size_list.h"
 #include "settings/context_template.h"
 #include "settings/item_access.h"
 #include "settings/predicates_model.h"

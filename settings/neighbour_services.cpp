@@ -1,5 +1,6 @@
-// The installation, interface and feature-module services as the settings
-// library sees them while those subsystems are not part of the build.
+// The neighbour services that every driver library shares: the sub-dialog
+// runner the interface library installs, the rules' built-in actions, and
+// the set-up flag.
 #include "settings/neighbour_services.h"
 
 #include "config/cfg_files.h"

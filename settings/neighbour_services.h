@@ -1,8 +1,11 @@
 // What the settings library calls in the installation, interface and
-// feature-module subsystems.  Until those subsystems are built, each call
-// gives the answer the library gets when the service has nothing to offer
-// (no install record, no device to query, no resource DLL, no feature
-// module); the feature tests and the settings history are complete.
+// feature-module subsystems.  The installation calls are built in install/
+// and config/, the interface calls in ui/ and uicommon/, the feature-module
+// calls in modules/.  neighbour_services.cpp defines the few that every
+// driver library shares: the sub-dialog runner the interface library
+// installs (without it the answer is IDCANCEL), the rules' built-in actions,
+// the set-up flag, and the device cache ini of the older systems' work
+// folder, which this build does not keep (nothing is created).
 #pragma once
 
 #include "settings/setting_context.h"

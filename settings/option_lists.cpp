@@ -6,7 +6,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ DWORD RulesUseChangedItem(SettingContext* ctx, DscExclusiveView rules, ItemCode 
 } // namespace
 
 const ItemNode* StgGetItemNode(SettingContext* ctx, DWORD symbol) {
-    if (StgPendingHooks().itemNode != nullptr) {
-        return StgPendingHooks().itemNode(ctx, symbol);
+    if (StgPredicateQueryHooks().itemNode != nullptr) {
+        return StgPredicateQueryHooks().itemNode(ctx, symbol);
     }
     if (symbol == 0 || symbol > 0xFFFF) {
         return nullptr;

@@ -1,14 +1,14 @@
 #include "settings/paper_geometry.h"
 
+#include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
 #include "description/node_queries.h"
-#include "description/node_queries_peer_stubs.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 #include "settings/public_devmode.h"
 #include "settings/settings_block_scope.h"
 #include "settings/units.h"
@@ -255,8 +255,8 @@ DWORD StgRescale(DWORD length, DWORD resolution) {
 }
 
 void StgComputeSourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block) {
-    if (StgPendingHooks().sourceGeometry != nullptr) {
-        StgPendingHooks().sourceGeometry(paper, item, ctx, block);
+    if (StgPredicateQueryHooks().sourceGeometry != nullptr) {
+        StgPredicateQueryHooks().sourceGeometry(paper, item, ctx, block);
         return;
     }
     SourceGeometry(paper, item, ctx, block, false);
@@ -268,8 +268,8 @@ void StgComputeSourceGeometryOriented(DWORD paper, DWORD item, SettingContext* c
 }
 
 void StgComputeOutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block) {
-    if (StgPendingHooks().outputGeometry != nullptr) {
-        StgPendingHooks().outputGeometry(paper, item, ctx, block);
+    if (StgPredicateQueryHooks().outputGeometry != nullptr) {
+        StgPredicateQueryHooks().outputGeometry(paper, item, ctx, block);
         return;
     }
     OutputGeometry(paper, item, ctx, block, false);

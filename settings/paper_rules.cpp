@@ -5,7 +5,7 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 #include "settings/predicates_paper.h"
 #include "settings/units.h"
 

@@ -3,7 +3,7 @@
 
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "config/cfg_printer_info.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 #include "settings/vocab_tables.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "description/cond_orientation.h"
 #include "settings/item_access.h"
 #include "settings/paper_rules.h"
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 #include "settings/predicates_paper.h"
 #include "settings/vocab_tables.h"
 

@@ -1,12 +1,12 @@
 #include "settings/public_devmode.h"
 
+#include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
 #include "config/cfg_quality_list.h"
 #include "config/cfg_sort_caps.h"
 #include "description/cond_paper_resolution.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
-#include "description/node_queries_peer_stubs.h"
 #include "description/rule_evaluator.h"
 #include "platform/spooler/spooler_driver.h"
 #include "settings/context_open.h"

@@ -2,8 +2,8 @@
 #include "settings/item_ids.h"
 #include "settings/settings_build.h"
 
+#include "config/cfg_language.h"
 #include "config/cfg_locks.h"
-#include "config/cfg_peer_stubs.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_setup_values.h"
 #include "config/cfg_ui_font.h"

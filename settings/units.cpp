@@ -4,7 +4,7 @@
 #include "modules/custom_size.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 
 #include <cstdint>
 #include <limits>

@@ -13,7 +13,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
-#include "description/node_queries_peer_stubs.h"
+#include "description/node_query_hooks.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "tests/api/api_fixture.h"

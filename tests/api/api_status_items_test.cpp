@@ -17,7 +17,7 @@
 #include "config/cfg_stored_items.h"
 #include "config/cfg_stored_lists.h"
 #include "description/desc_cache.h"
-#include "description/node_queries_peer_stubs.h"
+#include "description/node_query_hooks.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/predicates_input.h"

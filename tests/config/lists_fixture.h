@@ -3,7 +3,7 @@
 // the driver ini and the model ini.
 #pragma once
 
-#include "config/cfg_peer_stubs.h"
+#include "config/cfg_language.h"
 #include "config/cfg_preset_list.h"
 #include "tests/config/stored_fixture.h"
 
@@ -17,7 +17,7 @@ class ListsTest : public StoredItemsTest {
         StoredItemsTest::SetUp();
         // The built-in item table carries no interface language: the lists
         // read and write the English sections.
-        CfgSetPeerStubValuesForTest(u"us");
+        CfgSetLanguageCodeForTest(u"us");
         history = std::make_unique<History>();
         for (DWORD k = 0; k < kHistoryLevels; ++k) {
             ctx->work->historyBlocks[k] = &history->levels[k];
@@ -27,7 +27,7 @@ class ListsTest : public StoredItemsTest {
     }
     void TearDown() override {
         CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
-        CfgSetPeerStubValuesForTest(nullptr);
+        CfgSetLanguageCodeForTest(nullptr);
         StoredItemsTest::TearDown();
     }
 

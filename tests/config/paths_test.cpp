@@ -1,5 +1,5 @@
+#include "config/cfg_language.h"
 #include "config/cfg_paths.h"
-#include "config/cfg_peer_stubs.h"
 #include "config/cfg_printer_data.h"
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
@@ -248,11 +248,11 @@ const DescImage* ResourceDllDescription() {
 TEST_F(ConfigTest, ResourceDllNames) {
     SettingContext* ctx = Context(local);
     ctx->description = ResourceDllDescription();
-    CfgSetPeerStubValuesForTest(u"de");
+    CfgSetLanguageCodeForTest(u"de");
     EXPECT_EQ(Str(CfgGetResourceDllPath(ctx)), kDrivers + u"ABCDE1de.dll");
     EXPECT_EQ(Str(CfgGetNeutralResourceDllPath(ctx)), kDrivers + u"ABCDC1XX.dll");
     EXPECT_FALSE(CfgIsJapaneseLanguage(ctx));
-    CfgSetPeerStubValuesForTest(u"jp");
+    CfgSetLanguageCodeForTest(u"jp");
     EXPECT_TRUE(CfgIsJapaneseLanguage(ctx));
     // Without "HelpFileName": the resource DLL path ending in "hlp".
     EXPECT_EQ(Str(CfgGetHelpFilePath(ctx)), kDrivers + u"ABCDE1jp.hlp");
@@ -265,7 +265,7 @@ TEST_F(ConfigTest, ResourceDllNames) {
     CfgSetPrinterDataString(local, bad.c_str(), static_cast<DWORD>((bad.size() + 1) * 2),
                             u"HelpFileName");
     EXPECT_EQ(Str(CfgGetHelpFilePath(ctx)), kDrivers + u"ABCDE1jp.hlp");
-    CfgSetPeerStubValuesForTest(nullptr);
+    CfgSetLanguageCodeForTest(nullptr);
     ctx->description = nullptr;
 }
 

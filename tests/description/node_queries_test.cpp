@@ -2,8 +2,8 @@
 // nodes, types, defaults, option lists, effective nodes, printable areas,
 // paper dimensions and matching, font lists, and queries that leave the
 // settings as they were.
-#include "description/node_queries_peer_stubs.h"
-#include "settings/pending_description_queries.h"
+#include "description/node_query_hooks.h"
+#include "settings/predicate_queries.h"
 #include "settings/vocab_lookup.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/description/test_vocabulary.h"
@@ -24,12 +24,12 @@ class NodeQueries : public ::testing::Test {
   protected:
     NodeQueries() : f(std::make_unique<EvaluatorFixture>()), ctx(&f->ctx) {
         DscNodeQueryPeers() = DscNodeQueryPeerHooks{};
-        StgPendingHooks() = PendingHooks{};
+        StgPredicateQueryHooks() = PredicateQueryHooks{};
         DscSetHostLibrary(kDscHostInterface);
     }
     ~NodeQueries() override {
         DscNodeQueryPeers() = DscNodeQueryPeerHooks{};
-        StgPendingHooks() = PendingHooks{};
+        StgPredicateQueryHooks() = PredicateQueryHooks{};
         DscSetHostLibrary(kDscHostInterface);
     }
     void LoadSample() {

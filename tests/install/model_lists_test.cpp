@@ -1,8 +1,8 @@
 // The model data a set-up takes beside the printer information: the chapter
 // limits of the model's section and the stamps of the model's other
 // languages.
+#include "config/cfg_language.h"
 #include "config/cfg_model_ini.h"
-#include "config/cfg_peer_stubs.h"
 #include "config/cfg_printer_info.h"
 #include "install/inst_model_lists.h"
 #include "tests/install/install_fixture.h"
@@ -26,7 +26,7 @@ class ModelListsTest : public InstallTest {
     void SetUp() override {
         InstallTest::SetUp();
         // The sections follow the context's language item, as in a printer.
-        CfgSetPeerStubValuesForTest(nullptr);
+        CfgSetLanguageCodeForTest(nullptr);
         Set(kLanguage, kEnglish);
         driver = N(CfgGetDriverName(ctx));
     }

@@ -1,7 +1,7 @@
 // The installable options page opened from the language module under the
 // page engine, with the option-list module answering its messages through
 // the module table.
-#include "config/cfg_peer_stubs.h"
+#include "config/cfg_language.h"
 #include "modules/option_list.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_tray_labels.h"
@@ -52,7 +52,7 @@ class TrayColumnsTest : public OptionPageEngineTest,
         const std::u16string name(module.begin(), module.end());
         const std::u16string path = u"C:\\Windows\\Temp\\" + name;
         code = name.substr(6, 2);
-        CfgSetPeerStubValuesForTest(code.c_str());
+        CfgSetLanguageCodeForTest(code.c_str());
         test::WriteHostFile(machine.Host(path),
                             test::ReadHostFile(std::string(ZELP_BINARY_DIR) + "/lib/" + module));
         UiFreeResourceDlls(ctx);
@@ -61,7 +61,7 @@ class TrayColumnsTest : public OptionPageEngineTest,
     }
     void TearDown() override {
         OptionPageEngineTest::TearDown();
-        CfgSetPeerStubValuesForTest(nullptr);
+        CfgSetLanguageCodeForTest(nullptr);
     }
     std::u16string code;
     std::u16string Text(DWORD id) {

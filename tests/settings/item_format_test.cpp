@@ -41,9 +41,9 @@ class ItemFormat : public PredicateTest {
     void UseNodes(WORD type) {
         gNodeType = type;
         gUnitLabel = 0;
-        StgPendingHooks().itemNode = FakeNode;
-        StgPendingHooks().nodeTypeWord = FakeType;
-        StgPendingHooks().nodeNumericRecord = FakeNumeric;
+        StgPredicateQueryHooks().itemNode = FakeNode;
+        StgPredicateQueryHooks().nodeTypeWord = FakeType;
+        StgPredicateQueryHooks().nodeNumericRecord = FakeNumeric;
     }
     std::u16string Format(DWORD symbol, INT length = 64) {
         std::u16string out(static_cast<size_t>(length), u'#');

@@ -5,7 +5,7 @@
 #include "build_paths.h"
 #include "settings/item_validate.h"
 
-#include "description/node_queries_peer_stubs.h"
+#include "description/node_query_hooks.h"
 #include "settings/context_template.h"
 #include "tests/description/evaluator_fixture.h"
 

@@ -71,8 +71,8 @@ class PaperDependents : public PaperRules {
   protected:
     PaperDependents() {
         gGeometry.clear();
-        StgPendingHooks().sourceGeometry = RecordSource;
-        StgPendingHooks().outputGeometry = RecordOutput;
+        StgPredicateQueryHooks().sourceGeometry = RecordSource;
+        StgPredicateQueryHooks().outputGeometry = RecordOutput;
     }
     void Sizes(LONG_PTR srcLength, LONG_PTR srcWidth, LONG_PTR dstLength, LONG_PTR dstWidth) {
         Set(40, srcLength);

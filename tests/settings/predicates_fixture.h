@@ -3,7 +3,7 @@
 // each test.
 #pragma once
 
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 #include "settings/vocab_types.h"
 #include "tests/settings/item_fixture.h"
 
@@ -22,9 +22,9 @@ struct PredicateFixture : ItemFixture {
 class PredicateTest : public ::testing::Test {
   protected:
     PredicateTest() : fixture(std::make_unique<PredicateFixture>()), ctx(&fixture->ctx) {
-        StgPendingHooks() = PendingHooks{};
+        StgPredicateQueryHooks() = PredicateQueryHooks{};
     }
-    ~PredicateTest() override { StgPendingHooks() = PendingHooks{}; }
+    ~PredicateTest() override { StgPredicateQueryHooks() = PredicateQueryHooks{}; }
 
     LONG_PTR Get(DWORD id) { return fixture->Get(id); }
     void Set(DWORD id, LONG_PTR value) { fixture->Set(id, value); }

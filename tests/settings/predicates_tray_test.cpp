@@ -31,7 +31,7 @@ class TrayPredicates : public PredicateTest {
     TrayPredicates() {
         gTrays.clear();
         gAsked.clear();
-        StgPendingHooks().trayLoadedPaper = FakeTray;
+        StgPredicateQueryHooks().trayLoadedPaper = FakeTray;
         Set(kMachineIdItem, 186);
     }
 };

@@ -7,7 +7,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 #include "settings/vocab_tables.h"
 #include "tests/description/evaluator_fixture.h"
 
@@ -23,7 +23,7 @@ class SampleSettingsTest : public ::testing::Test {
     };
 
     SampleSettingsTest() : f(std::make_unique<Fixture>()), ctx(&f->ctx) {
-        StgPendingHooks() = PendingHooks{};
+        StgPredicateQueryHooks() = PredicateQueryHooks{};
         std::copy(StgGetModelTemplate(), StgGetModelTemplate() + kModelSlotCount, f->model);
         f->ctx.model = f->model;
         events().clear();
@@ -33,7 +33,7 @@ class SampleSettingsTest : public ::testing::Test {
     ~SampleSettingsTest() override {
         FmSetModuleEventHook(nullptr);
         DscSetHostLibrary(kDscHostInterface);
-        StgPendingHooks() = PendingHooks{};
+        StgPredicateQueryHooks() = PredicateQueryHooks{};
     }
 
     void SetUp() override {

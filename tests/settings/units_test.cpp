@@ -142,7 +142,7 @@ TEST_F(UnitsContext, ControlRangeIsRoundedInward) {
     EXPECT_FALSE(StgGetControlRange(ctx, &control, &low, &high)); // no node, no module range
     EXPECT_FALSE(StgGetControlRange(ctx, nullptr, &low, &high));
 
-    StgPendingHooks().nodeNumericRecord = FakeNumeric;
+    StgPredicateQueryHooks().nodeNumericRecord = FakeNumeric;
     control.ruleNode = FakeNode(ctx, 0);
     struct Case {
         DWORD unit;

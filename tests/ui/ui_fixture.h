@@ -4,7 +4,7 @@
 #pragma once
 
 #include "build_paths.h"
-#include "config/cfg_peer_stubs.h"
+#include "config/cfg_language.h"
 #include "platform/kernel/text.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/window_script.h"
@@ -28,7 +28,7 @@ class UiTest : public PredicateTest {
     ~UiTest() override {
         UiFreeResourceDlls(ctx);
         UiSetFreeSizeRangeHook(nullptr);
-        CfgSetPeerStubValuesForTest(nullptr);
+        CfgSetLanguageCodeForTest(nullptr);
         platform::StopWindowScript();
     }
 
@@ -38,7 +38,7 @@ class UiTest : public PredicateTest {
     HMODULE UseModuleBytes(const std::string& bytes, const char16_t* name = u"ZL186RUS.DLL") {
         const std::u16string path = std::u16string(u"C:\\Windows\\Temp\\") + name;
         code_ = std::u16string(name).substr(6, 2);
-        CfgSetPeerStubValuesForTest(code_.c_str());
+        CfgSetLanguageCodeForTest(code_.c_str());
         test::WriteHostFile(machine.Host(path), bytes);
         UiFreeResourceDlls(ctx);
         ctx->resourceDll = LoadLibraryW(path.c_str());

@@ -4,8 +4,8 @@
 // offers named options, and the preset pictures list the stored presets;
 // the buttons that name a dialog open it, and it reads as well.
 #include "build_paths.h"
+#include "config/cfg_language.h"
 #include "config/cfg_list_migration.h"
-#include "config/cfg_peer_stubs.h"
 #include "config/cfg_preset_list.h"
 #include "modules/font_subst.h"
 #include "modules/preset.h"
@@ -1417,7 +1417,7 @@ class SheetWalkTest : public EntryTest {
     }
     void TearDown() override {
         zelp::platform::SetWindowStallHook({});
-        CfgSetPeerStubValuesForTest(nullptr);
+        CfgSetLanguageCodeForTest(nullptr);
         EntryTest::TearDown();
     }
 
@@ -1453,7 +1453,7 @@ class SheetWalkTest : public EntryTest {
     // printer was set up in English.  A printer set up in the walk's
     // language has its default lists in that language as well.
     void RepairListsIn(const char16_t* language) {
-        CfgSetPeerStubValuesForTest(language);
+        CfgSetLanguageCodeForTest(language);
         SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindGeneral);
         ASSERT_NE(ctx, nullptr);
         CfgRepairStoredLists(ctx);
@@ -1482,7 +1482,7 @@ class SheetWalkTest : public EntryTest {
         return walk;
     }
     Walk Device(const char16_t* language) {
-        CfgSetPeerStubValuesForTest(language);
+        CfgSetLanguageCodeForTest(language);
         Walk walk;
         walk.sheet = true;
         walk.japanese = std::u16string(language) == u"jp";

@@ -1,4 +1,4 @@
-#include "config/cfg_peer_stubs.h"
+#include "config/cfg_language.h"
 #include "description/command_table.h"
 #include "settings/item_access.h"
 #include "settings/vocab_tables.h"

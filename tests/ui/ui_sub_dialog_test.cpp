@@ -5,7 +5,7 @@
 
 #include "platform/user/propsheet.h"
 #include "settings/option_lists.h"
-#include "settings/pending_description_queries.h"
+#include "settings/predicate_queries.h"
 #include "settings/settings_history.h"
 
 #include <cstring>
@@ -120,12 +120,12 @@ TEST_F(SubDialogTest, SubSheetPagesOpenAsOneSheetCaptionedSave) {
     ASSERT_EQ(StgIsItemConstrained(ctx, kTwoSidedSymbol), 1u) << "the sample has no duplex unit";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        StgPendingHooks().itemNode = c.constrained ? PageNode : nullptr;
+        StgPredicateQueryHooks().itemNode = c.constrained ? PageNode : nullptr;
         const DWORD depth = ctx->work->historyDepth;
         EXPECT_EQ(Run(4, c.page, std::string(c.script) + "click IDOK\n"), 1);
         EXPECT_EQ(ctx->work->historyDepth, depth);
     }
-    StgPendingHooks() = PendingHooks{};
+    StgPredicateQueryHooks() = PredicateQueryHooks{};
 }
 
 TEST_F(SubDialogTest, UnknownPageMissingModuleAndFullHistory) {

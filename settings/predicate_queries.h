@@ -3,7 +3,7 @@
 // the description's (description/cond_tray.cpp), the rest come from their
 // modules' own headers below.
 //
-// Tests replace an answer through StgPendingHooks(); a null hook leaves the
+// Tests replace an answer through StgPredicateQueryHooks(); a null hook leaves the
 // module's own answer.
 #pragma once
 
@@ -35,7 +35,7 @@ INT DscGetTrayLoadedPaper(SettingContext* ctx, DWORD bin, INT* paper, INT* orien
 #include "config/cfg_printer_info.h"
 
 // --- Test hooks ------------------------------------------------------------------
-struct PendingHooks {
+struct PredicateQueryHooks {
     INT (*trayLoadedPaper)(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation);
     // Answers StgGetItemNode (settings/option_lists.h) in place of the
     // description when set.
@@ -45,4 +45,4 @@ struct PendingHooks {
     void (*sourceGeometry)(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
     void (*outputGeometry)(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
 };
-PendingHooks& StgPendingHooks();
+PredicateQueryHooks& StgPredicateQueryHooks();

@@ -1,6 +1,6 @@
 // The interface language the configuration store asks for, with the
 // override tests use to pin it.
-#include "config/cfg_peer_stubs.h"
+#include "config/cfg_language.h"
 
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
@@ -11,7 +11,7 @@ const WCHAR* gLanguageCode = nullptr;
 constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 } // namespace
 
-void CfgSetPeerStubValuesForTest(const WCHAR* languageCode) {
+void CfgSetLanguageCodeForTest(const WCHAR* languageCode) {
     gLanguageCode = languageCode;
 }
 

@@ -1,5 +1,6 @@
-// Functions of other modules that the configuration store calls (see
-// cfg_peer_stubs.cpp for the stand-ins used until those modules exist).
+// The interface language the configuration store asks for, and the calls of
+// its neighbours that go with it (help-file language, resource DLL name,
+// settings-file transfer status, the context caches).
 #pragma once
 
 #include "settings/predicates_input.h"
@@ -22,4 +23,4 @@ void StgResetContextCaches();
 
 // The language code StgGetLanguageCode answers whatever the context (tests
 // only; null: the context's language).
-void CfgSetPeerStubValuesForTest(const WCHAR* languageCode);
+void CfgSetLanguageCodeForTest(const WCHAR* languageCode);
