@@ -75,30 +75,26 @@ TEST_F(UiPagesCommandTest, PictureOfAPage) {
     }
 }
 
-// Control id to whether it is out of sight, as `ui controls` reports it.
-std::map<int, bool> ReportedHidden(const std::string& out) {
+// Control id to whether it is out of sight, one a line of `out` that the
+// pattern matches (its first group the id): as `ui controls` reports it (a
+// "yes" in the hidden column, the pattern's second group) or in the window
+// tree of the page opened as the interface opens it (`ui page` with a dump:
+// a window line that says "hidden").
+std::map<int, bool> HiddenControls(const std::string& out, const std::regex& pattern) {
     std::map<int, bool> hidden;
     std::istringstream in(out);
-    const std::regex row(R"re(^(\d+)\t[^\t]*\t[^\t]*\t[^\t]*\t[^\t]*\t[^\t]*\t(yes|no)\t)re");
     std::smatch m;
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, m, row))
-            hidden[std::stoi(m[1].str())] = m[2].str() == "yes";
+    for (std::string line; std::getline(in, line);) {
+        if (std::regex_search(line, m, pattern)) {
+            hidden[std::stoi(m[1].str())] = m.size() > 2 && m[2].matched
+                                                ? m[2].str() == "yes"
+                                                : line.find(" hidden") != std::string::npos;
+        }
+    }
     return hidden;
 }
-
-// Control id to whether it is out of sight, in the window tree of the page
-// opened as the interface opens it (`ui page` with a dump).
-std::map<int, bool> ShownHidden(const std::string& out) {
-    std::map<int, bool> hidden;
-    std::istringstream in(out);
-    const std::regex window(R"re(^\s{4}\S+ (\d+) )re");
-    std::smatch m;
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, m, window))
-            hidden[std::stoi(m[1].str())] = line.find(" hidden") != std::string::npos;
-    return hidden;
-}
+const std::regex kReportedRow(R"re(^(\d+)\t[^\t]*\t[^\t]*\t[^\t]*\t[^\t]*\t[^\t]*\t(yes|no)\t)re");
+const std::regex kWindowLine(R"re(^\s{4}\S+ (\d+) )re");
 
 // What `ui controls` tells of each control is what a person sees on the
 // page: a control the page keeps out of sight is reported hidden, on every
@@ -126,8 +122,8 @@ TEST_F(UiPagesCommandTest, ControlsAreReportedAsThePageShowsThem) {
             ASSERT_EQ(controls.status, 0) << controls.both();
             const HostResult shown = RunHost({"ui", "page", printer, id, "--script", script});
             ASSERT_EQ(shown.status, 0) << shown.both();
-            const std::map<int, bool> seen = ShownHidden(shown.out);
-            const std::map<int, bool> reported = ReportedHidden(controls.out);
+            const std::map<int, bool> seen = HiddenControls(shown.out, kWindowLine);
+            const std::map<int, bool> reported = HiddenControls(controls.out, kReportedRow);
             ASSERT_FALSE(reported.empty()) << controls.out;
             for (const auto& [control, hidden] : reported) {
                 const auto window = seen.find(control);
