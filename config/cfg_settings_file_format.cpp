@@ -388,10 +388,8 @@ BOOL CfgIsNotSecretItem(DWORD id) {
     if (id == 0) {
         return FALSE;
     }
-    const ItemRecordStatic* end = kItemTable + kItemCount;
-    const ItemRecordStatic* row = std::lower_bound(
-        kItemTable, end, id, [](const ItemRecordStatic& r, DWORD v) { return r.id < v; });
-    return row != end && row->id == id && (row->flags & kItemSecret) != 0 ? FALSE : TRUE;
+    const ItemRecordStatic* row = StgFindItemRow(id);
+    return row != nullptr && (row->flags & kItemSecret) != 0 ? FALSE : TRUE;
 }
 
 void CfgSetTransferObserver(CfgTransferObserver observer, void* user) {

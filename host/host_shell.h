@@ -30,6 +30,9 @@ std::string DescriptionOptionWord(SettingContext* ctx, const ItemNode* node, con
 // Whether an operand is a job number as job list shows it (no file of this
 // host has that name); ReadJobFile reads the job's spool file for it.
 bool IsJobId(const std::string& operand);
+// The number of printer NAME's latest job (0 when it has none); on failure
+// prints why and returns false with exitCode set.
+bool LatestJobOf(const std::string& name, DWORD* jobId, int* exitCode);
 
 // The printer whose name the operands from NAME on make when joined with
 // blanks (NAME given unquoted), or "".

@@ -111,6 +111,7 @@ const std::vector<VerbGroup>& Groups() {
              "zelphost job decode 'C:\\Windows\\System32\\spool\\PRINTERS\\00002.SPL' --codes"},
             {&kJobHeaderVerb,
              "zelphost job header \"ZELP Sample 186\"\n"
+             "zelphost job header \"ZELP Sample 186\" --settings\n"
              "zelphost job header 'C:\\Windows\\System32\\spool\\PRINTERS\\00002.SPL'\n"
              "zelphost job header 3"},
             {&kJobRenderVerb,

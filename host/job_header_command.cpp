@@ -1,7 +1,8 @@
-// zelphost job header NAME | FILE: the job header, page header and page
-// trailer text that the printer's current settings produce, as the graphics
-// driver formats it from the description's command lists, or that a job
-// file holds.  Bytes that are not printable are shown in the description's
+// zelphost job header NAME | FILE | JOB: the job header, page header and
+// page trailer text that a job holds (a job file, a job number, or a
+// printer's latest job), or with --settings that the printer's current
+// settings produce, as the graphics driver formats it from the
+// description's command lists.  Bytes that are not printable are shown in the description's
 // <XX> notation, and a new line follows every line feed.
 #include "host/host.h"
 #include "host/host_shell.h"
@@ -145,14 +146,13 @@ bool IsJobFile(const std::string& operand) {
     return true;
 }
 
-int JobHeaderRun(const HostArgs& args) {
-    if (IsJobFile(args.operands[0])) {
-        return JobFileHeaderRun(args.operands[0]);
-    }
+// The texts printer NAME's current settings make, as its next job would
+// carry them.
+int SettingsHeaderRun(const std::string& name) {
     HANDLE printer = nullptr;
     int exitCode = kExitOk;
     DscSetHostLibrary(kDscHostGraphics);
-    SettingContext* ctx = OpenPrinterSettings(args.operands[0], &printer, &exitCode);
+    SettingContext* ctx = OpenPrinterSettings(name, &printer, &exitCode);
     if (ctx == nullptr) {
         return exitCode;
     }
@@ -181,6 +181,37 @@ int JobHeaderRun(const HostArgs& args) {
     return rc;
 }
 
+// The texts of printer NAME's latest job, as job list numbers them.
+int LatestJobHeaderRun(const std::string& name) {
+    int exitCode = kExitOk;
+    if (!NeedMachineRoot(&exitCode)) {
+        return exitCode;
+    }
+    DWORD jobId = 0;
+    if (!LatestJobOf(name, &jobId, &exitCode)) {
+        return exitCode;
+    }
+    if (jobId == 0) {
+        return Fail("printer \"" + name + "\" has no job; 'zelphost job header \"" + name +
+                    "\" --settings' shows the texts its settings make");
+    }
+    std::printf("job %lu of printer \"%s\"\n", static_cast<unsigned long>(jobId), name.c_str());
+    return JobFileHeaderRun(U(platform::JobSpoolFile(jobId)));
+}
+
+int JobHeaderRun(const HostArgs& args) {
+    const std::string& operand = args.operands[0];
+    if (args.Has("--settings")) {
+        return SettingsHeaderRun(operand);
+    }
+    return IsJobFile(operand) ? JobFileHeaderRun(operand) : LatestJobHeaderRun(operand);
+}
+
+const HostOption kJobHeaderOptions[] = {
+    {"--settings", nullptr,
+     "the texts printer NAME's current settings make, as its next job would carry them"},
+};
+
 } // namespace
 
 const HostVerb kJobHeaderVerb = {
@@ -188,17 +219,18 @@ const HostVerb kJobHeaderVerb = {
     "NAME|FILE|JOB",
     1,
     1,
-    {},
-    "show the job header and page header text of a printer's settings or a job",
-    "Formats the job-start, page-start and page-end command lists of printer\n"
-    "NAME's description for its current settings, as the graphics driver\n"
-    "writes them into the job stream, and shows each text with its length.\n"
-    "Given a job file (a spool file as print shows it, C:\\... or a path of\n"
-    "this host) or a job number as job list shows it, shows the texts that\n"
-    "job holds instead: its job header and its page headers and trailers,\n"
-    "with the pages that carry each.  Bytes that are not printable are shown\n"
-    "as <XX> (hexadecimal), and a new line follows every line feed.  A list\n"
-    "that cannot be formatted is reported and the command fails.",
+    kJobHeaderOptions,
+    "show the job header and page header text of a job or a printer's settings",
+    "Shows the texts a job holds: its job header and its page headers and\n"
+    "trailers, with the pages that carry each.  The job is a job file (a spool\n"
+    "file as print shows it, C:\\... or a path of this host), a job number as\n"
+    "job list shows it, or printer NAME's latest job (the one job list shows\n"
+    "last for NAME).  With --settings, formats the job-start, page-start and\n"
+    "page-end command lists of printer NAME's description for its current\n"
+    "settings instead, as the graphics driver writes them into its next job,\n"
+    "and shows each text with its length.  Bytes that are not printable are\n"
+    "shown as <XX> (hexadecimal), and a new line follows every line feed.  A\n"
+    "list that cannot be formatted is reported and the command fails.",
     JobHeaderRun};
 
 } // namespace zelp::host

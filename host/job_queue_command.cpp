@@ -1,6 +1,7 @@
 // zelphost job list | cancel: the spooler's job records, as lpstat and
 // cancel show and remove them.
 #include "host/host.h"
+#include "host/host_shell.h"
 #include "host/text_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -61,6 +62,44 @@ bool PrinterJobs(HANDLE printer, std::vector<BYTE>& buffer, DWORD& count, DWORD&
     return true;
 }
 
+// The jobs of printer NAME; on failure prints why and returns false with
+// exitCode set.
+bool NamedPrinterJobs(const std::string& name, std::vector<JOB_INFO_2W>& jobs,
+                      std::vector<BYTE>& buffer, int* exitCode) {
+    HANDLE h = nullptr;
+    if (!OpenNamedPrinter(name, &h, exitCode)) {
+        return false;
+    }
+    DWORD count = 0, error = 0;
+    const bool listed = PrinterJobs(h, buffer, count, error);
+    ClosePrinter(h);
+    if (!listed) {
+        *exitCode = Fail("cannot list the jobs of printer \"" + name + "\": " + ErrorText(error));
+        return false;
+    }
+    const auto* first = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+    jobs.assign(first, first + count);
+    return true;
+}
+
+} // namespace
+
+bool LatestJobOf(const std::string& name, DWORD* jobId, int* exitCode) {
+    std::vector<JOB_INFO_2W> jobs;
+    std::vector<BYTE> buffer;
+    if (!NamedPrinterJobs(name, jobs, buffer, exitCode)) {
+        return false;
+    }
+    // Job numbers are the machine's, given in the order the jobs start.
+    *jobId = 0;
+    for (const JOB_INFO_2W& j : jobs) {
+        *jobId = std::max(*jobId, j.JobId);
+    }
+    return true;
+}
+
+namespace {
+
 int JobListRun(const HostArgs& args) {
     int rc = kExitOk;
     if (!NeedMachineRoot(&rc)) {
@@ -70,20 +109,12 @@ int JobListRun(const HostArgs& args) {
         args.operands.empty() ? PrinterNames() : args.operands;
     std::vector<std::vector<std::string>> rows;
     for (const std::string& name : printers) {
-        HANDLE h = nullptr;
-        if (!OpenNamedPrinter(name, &h, &rc)) {
+        std::vector<JOB_INFO_2W> jobs;
+        std::vector<BYTE> buffer; // the texts the records point into
+        if (!NamedPrinterJobs(name, jobs, buffer, &rc)) {
             return rc;
         }
-        std::vector<BYTE> buffer;
-        DWORD count = 0, error = 0;
-        const bool listed = PrinterJobs(h, buffer, count, error);
-        ClosePrinter(h);
-        if (!listed) {
-            return Fail("cannot list the jobs of printer \"" + name + "\": " + ErrorText(error));
-        }
-        const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
-        for (DWORD i = 0; i < count; ++i) {
-            const JOB_INFO_2W& j = jobs[i];
+        for (const JOB_INFO_2W& j : jobs) {
             rows.push_back({std::to_string(j.JobId), name, U(j.pUserName),
                             std::to_string(j.TotalPages), std::to_string(j.Size),
                             SubmittedText(j.Submitted), JobStatusText(j.Status), U(j.pDocument)});

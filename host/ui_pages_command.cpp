@@ -1,6 +1,7 @@
 // ui pages, ui controls: the pages a printer's property sheets offer and the
 // controls of one page, bound to their items and description nodes.
 #include "host/host.h"
+#include "host/ui_page_script.h"
 #include "host/ui_sheet.h"
 
 #include "platform/resources/module_resource.h"
@@ -13,7 +14,6 @@
 #include "settings/setting_context.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
-#include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_refresh.h"
 #include "uicommon/ui_control_binding.h"
 #include "uicommon/ui_strings.h"
@@ -24,61 +24,6 @@
 
 namespace zelp::host {
 namespace {
-
-// The page opened from its template without a display, its controls
-// holding their windows while it is open; closed again at the end.
-class HeadlessPage {
-  public:
-    HeadlessPage(SettingContext* ctx, PageRecord* page) : ctx_(ctx), page_(page) {
-        HMODULE module = UiGetLanguageResources(ctx);
-        if (module == nullptr)
-            return;
-        parent_ = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
-                                  nullptr, nullptr);
-        page->hwnd =
-            CreateDialogParamW(module, MAKEINTRESOURCEW(page->pageId), parent_, QuietProc, 0);
-        for (SHORT c = 0; page->hwnd != nullptr && c < page->controlCount; ++c) {
-            page->controls[c].hwnd = GetDlgItem(page->hwnd, page->controls[c].controlId);
-            page->controls[c].oldWndProc = nullptr;
-        }
-    }
-    ~HeadlessPage() {
-        for (SHORT c = 0; c < page_->controlCount; ++c) {
-            page_->controls[c].hwnd = nullptr;
-        }
-        if (page_->hwnd != nullptr)
-            DestroyWindow(page_->hwnd);
-        page_->hwnd = nullptr;
-        if (parent_ != nullptr)
-            DestroyWindow(parent_);
-    }
-    HeadlessPage(const HeadlessPage&) = delete;
-    HeadlessPage& operator=(const HeadlessPage&) = delete;
-
-    bool open() const { return page_->hwnd != nullptr; }
-    // The page shown, for a picture: a sheet's page in its frame window, a
-    // dialog (a window of its own, which the frame only owns) by itself.
-    HWND Shown() const {
-        ShowWindow(page_->hwnd, SW_SHOWNORMAL);
-        if ((GetWindowLongPtrW(page_->hwnd, GWL_STYLE) & WS_CHILD) == 0)
-            return page_->hwnd;
-        ShowWindow(parent_, SW_SHOWNORMAL);
-        return parent_;
-    }
-    void Fill() {
-        for (SHORT c = 0; open() && c < page_->controlCount; ++c)
-            UiFillControl(ctx_, page_, &page_->controls[c]);
-    }
-
-  private:
-    static INT_PTR QuietProc(HWND, UINT message, WPARAM, LPARAM) {
-        return message == WM_INITDIALOG ? TRUE : FALSE;
-    }
-
-    SettingContext* ctx_;
-    PageRecord* page_;
-    HWND parent_ = nullptr;
-};
 
 const char* SymbolName(SettingContext* ctx, WORD number) {
     for (WORD i = 0; i < ctx->symbols.count; ++i) {
@@ -102,59 +47,64 @@ int UiPagesRun(const HostArgs& args) {
     });
 }
 
+// The value a control shows: a text item's text (a secret only said to be
+// set or empty), any other item's option.
+std::string ControlValue(SettingContext* ctx, ControlRecord& control) {
+    if (control.item == nullptr)
+        return "-";
+    const DWORD type = StgDescriptorType(StgItemDescriptor(control.item));
+    if (!StgIsAnsiType(type) && !StgIsWideType(type))
+        return std::to_string(static_cast<long long>(StgGetControlOption(ctx, &control)));
+    // The text takes at most one character per byte of the value.
+    std::u16string text(StgDescriptorSize(StgItemDescriptor(control.item)) + 1, u'\0');
+    StgGetItemText(ctx, control.item, text.data());
+    return IsSecretItem(static_cast<DWORD>(control.item->id)) ? ShownSecret(text[0] == 0)
+                                                              : "\"" + U(text.c_str()) + "\"";
+}
+
+// Whether a control is out of sight and whether it is greyed: on an open
+// page as its window shows it, which is what a person sees; on a page
+// without a template as the rules and the page's own words say.
+struct ControlSight {
+    bool hidden;
+    bool greyed;
+};
+ControlSight SightOf(SettingContext* ctx, PageRecord* page, ControlRecord& control, bool open) {
+    if (open && control.hwnd != nullptr && IsWindow(control.hwnd))
+        return {IsWindowVisible(control.hwnd) == 0, IsWindowEnabled(control.hwnd) == 0};
+    return {StgComputeControlHide(ctx, control.ruleNode, control.controlId) != 0 ||
+                UiIsControlKeptFromSight(ctx, page, &control),
+            control.ruleNode != nullptr && StgComputeControlGrey(ctx, page, &control) != 0};
+}
+
 int UiControlsRun(const HostArgs& args) {
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         PageRecord* page = FindPageOperand(ctx, args.operands[1]);
         if (page == nullptr)
             return UsageError(*args.verb,
                               "no page '" + args.operands[1] + "' (an id or a ZPD_ name)");
-        HeadlessPage window(ctx, page);
-        UiBindControls(ctx, page);
-        window.Fill();
+        // The page opened as the interface opens it, its procedure binding,
+        // filling and refreshing the controls; closed with Cancel at the end.
+        PageSession session(ctx, page);
+        if (!session.open())
+            UiBindControls(ctx, page);
         std::printf("page %u %s%s\n", page->pageId, page->name,
-                    window.open() ? "" : " (no template in the language module: bound only)");
+                    session.open() ? "" : " (no template in the language module: bound only)");
         std::printf("id\tsymbol\tkind\titem\tnode\tvalue\thidden\tdisabled\n");
         for (SHORT c = 0; c < page->controlCount; ++c) {
             ControlRecord& control = page->controls[c];
-            bool hidden = StgComputeControlHide(ctx, control.ruleNode, control.controlId) != 0 ||
-                          UiIsControlKeptFromSight(ctx, page, &control);
-            const bool greyed =
-                control.ruleNode != nullptr && StgComputeControlGrey(ctx, page, &control) != 0;
-            // The picture shows the states the table tells: what the rules
-            // hide or grey, and what the template keeps out of sight.
-            if (control.hwnd != nullptr) {
-                if (hidden)
-                    ShowWindow(control.hwnd, SW_HIDE);
-                hidden = (GetWindowLongPtrW(control.hwnd, GWL_STYLE) & WS_VISIBLE) == 0;
-                EnableWindow(control.hwnd, greyed ? FALSE : TRUE);
-            }
-            std::string item = "-";
-            std::string value = "-";
-            if (control.item != nullptr) {
-                item = std::to_string(control.item->id);
-                const DWORD type = StgDescriptorType(StgItemDescriptor(control.item));
-                if (StgIsAnsiType(type) || StgIsWideType(type)) {
-                    // The text takes at most one character per byte of the value.
-                    std::u16string text(StgDescriptorSize(StgItemDescriptor(control.item)) + 1,
-                                        u'\0');
-                    StgGetItemText(ctx, control.item, text.data());
-                    value = IsSecretItem(static_cast<DWORD>(control.item->id))
-                                ? ShownSecret(text[0] == 0)
-                                : "\"" + U(text.c_str()) + "\"";
-                } else {
-                    value =
-                        std::to_string(static_cast<long long>(StgGetControlOption(ctx, &control)));
-                }
-            }
+            const ControlSight sight = SightOf(ctx, page, control, session.open());
             std::printf("%u\t%s\t%u\t%s\t%s\t%s\t%s\t%s\n", control.controlId,
-                        SymbolName(ctx, control.symbol), control.kind, item.c_str(),
-                        control.ruleNode != nullptr ? "yes" : "-", value.c_str(),
-                        hidden ? "yes" : "no", greyed ? "yes" : "no");
+                        SymbolName(ctx, control.symbol), control.kind,
+                        control.item != nullptr ? std::to_string(control.item->id).c_str() : "-",
+                        control.ruleNode != nullptr ? "yes" : "-",
+                        ControlValue(ctx, control).c_str(), sight.hidden ? "yes" : "no",
+                        sight.greyed ? "yes" : "no");
         }
         const std::string png = args.Value("--png");
         if (!png.empty()) {
             std::string why = "the page has no template in the language module";
-            if (!window.open() || !WriteWindowPng(window.Shown(), png, why))
+            if (!session.open() || !WriteWindowPng(session.Frame(), png, why))
                 return Fail("cannot draw the page: " + why);
             std::printf("picture: %s\n", png.c_str());
         }

@@ -7,6 +7,7 @@
 #include "host/ui_sheet.h"
 
 #include "settings/item_access.h"
+#include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_file_dialog.h"
@@ -21,11 +22,16 @@ namespace zelp::host {
 
 namespace {
 
-// The settings a dialog may change: the device mode's, the device's and
-// the work items a preset keeps (the chapters), not the work items
-// ("wdm…") it only uses while it is open.
+// The settings a dialog may change, as the item table places them: the
+// device mode's and the device's, and of the work area only the items a
+// preset keeps (the chapters), not those the interface uses while a dialog
+// is open.
 bool IsSetting(const ItemRecord* record) {
-    return (record->flags & kItemGroupPreset) != 0 || SettingItemName(record).rfind("wdm", 0) != 0;
+    const ItemRecordStatic* row = StgFindItemRow(static_cast<DWORD>(record->id));
+    if (row == nullptr)
+        return true;
+    return (row->flags & kItemGroupPreset) != 0 ||
+           StgDescriptorArea(static_cast<ValueDescriptor>(row->descriptor)) != kStorageWork;
 }
 
 std::vector<std::string> AllValues(SettingContext* ctx) {

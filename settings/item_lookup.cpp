@@ -2,6 +2,7 @@
 #include "settings/item_access.h"
 #include "settings/item_table.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -103,6 +104,13 @@ WORD StgItemIdOfSymbol(WORD symbol) {
         return kItemSymbolBindings[low].item;
     }
     return 0;
+}
+
+const ItemRecordStatic* StgFindItemRow(DWORD id) {
+    const ItemRecordStatic* end = kItemTable + kItemCount;
+    const ItemRecordStatic* row = std::lower_bound(
+        kItemTable, end, id, [](const ItemRecordStatic& r, DWORD v) { return r.id < v; });
+    return row != end && row->id == id ? row : nullptr;
 }
 
 void StgInitItemRecord(const ItemRecordStatic& source, ItemRecord* record, ItemSideBlock* side) {

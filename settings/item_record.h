@@ -30,6 +30,8 @@ constexpr DWORD kValueBitFirst = 16; // 16 + n: bit n of the field at the offset
 constexpr DWORD kValueBitLast = 47;
 
 constexpr DWORD kStorageNone = 0;
+// The storage area of the interface's work items (the device mode is area 1).
+constexpr DWORD kStorageWork = 3;
 
 constexpr DWORD StgDescriptorSize(ValueDescriptor d) {
     return d & 0xFFFFu;

@@ -34,3 +34,6 @@ extern const bool kItemControlBindingsPresent;
 
 // The item id that a symbol number names, 0 when none.
 WORD StgItemIdOfSymbol(WORD symbol);
+// The built-in table's row of an item, as settings/data/items.tsv gives it
+// (a context's record may since be stored elsewhere); null when none.
+const ItemRecordStatic* StgFindItemRow(DWORD id);

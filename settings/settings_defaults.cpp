@@ -168,7 +168,8 @@ void StgApplyWorkItemDefaults(SettingContext* ctx) {
     for (WORD i = 0; i < ctx->items.count; ++i) {
         const ItemRecord& record = ctx->items.first[i];
         const auto id = static_cast<DWORD>(record.id);
-        if (id > kLastDevmodeItem && StgDescriptorArea(StgItemDescriptor(&record)) == 3) {
+        if (id > kLastDevmodeItem &&
+            StgDescriptorArea(StgItemDescriptor(&record)) == kStorageWork) {
             StgSetItemFromResource(ctx, id, DscGetItemDefault(ctx, id));
         }
     }

@@ -282,7 +282,7 @@ TEST_F(PrintCommandTest, JobDecodeAndHeaderShowTheJobAsItWasPrinted) {
         << header.out;
     EXPECT_NE(header.out.find("page trailer of page 1 (16 bytes)\n"), std::string::npos)
         << header.out;
-    const HostResult now = RunHost({"job", "header", kPrinter});
+    const HostResult now = RunHost({"job", "header", kPrinter, "--settings"});
     ASSERT_EQ(now.status, 0) << now.both();
     EXPECT_NE(now.out.find("@PJL SET COPIES = 1 <0D><0A>"), std::string::npos) << now.out;
     const HostResult missing =

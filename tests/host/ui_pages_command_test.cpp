@@ -5,7 +5,10 @@
 #include "platform/user/window_picture.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 using zelp::test::AddSamplePrinter;
@@ -69,6 +72,66 @@ TEST_F(UiPagesCommandTest, PictureOfAPage) {
                                                      bytes.size(), picture));
         const std::set<DWORD> colours(picture.pixels.begin(), picture.pixels.end());
         EXPECT_GT(colours.size(), kDrawnColours);
+    }
+}
+
+// Control id to whether it is out of sight, one a line of `out` that the
+// pattern matches (its first group the id): as `ui controls` reports it (a
+// "yes" in the hidden column, the pattern's second group) or in the window
+// tree of the page opened as the interface opens it (`ui page` with a dump:
+// a window line that says "hidden").
+std::map<int, bool> HiddenControls(const std::string& out, const std::regex& pattern) {
+    std::map<int, bool> hidden;
+    std::istringstream in(out);
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+        if (std::regex_search(line, m, pattern)) {
+            hidden[std::stoi(m[1].str())] = m.size() > 2 && m[2].matched
+                                                ? m[2].str() == "yes"
+                                                : line.find(" hidden") != std::string::npos;
+        }
+    }
+    return hidden;
+}
+const std::regex kReportedRow(R"re(^(\d+)\t[^\t]*\t[^\t]*\t[^\t]*\t[^\t]*\t[^\t]*\t(yes|no)\t)re");
+const std::regex kWindowLine(R"re(^\s{4}\S+ (\d+) )re");
+
+// What `ui controls` tells of each control is what a person sees on the
+// page: a control the page keeps out of sight is reported hidden, on every
+// page of both samples' document sheets.
+TEST_F(UiPagesCommandTest, ControlsAreReportedAsThePageShowsThem) {
+    const std::string colour = "ZELP Sample 186 C";
+    const HostResult add =
+        RunHost({"printer", "add", colour, "--driver-dir", ZELP_SOURCE_DIR "/data/sample-color",
+                 "--libs", ZELP_BINARY_DIR "/lib"});
+    ASSERT_EQ(add.status, 0) << add.both();
+    const std::string script = machine.root() + "/dump.script";
+    zelp::test::WriteHostFile(script, "dump\n");
+    const std::regex pageRow(R"re((?:^|\n)(\d+)\t)re");
+    for (const std::string& printer : {kPrinter, colour}) {
+        const HostResult pages = RunHost({"ui", "pages", printer});
+        ASSERT_EQ(pages.status, 0) << pages.both();
+        std::vector<std::string> ids;
+        for (std::sregex_iterator i(pages.out.begin(), pages.out.end(), pageRow), end; i != end;
+             ++i)
+            ids.push_back((*i)[1].str());
+        ASSERT_FALSE(ids.empty()) << pages.out;
+        for (const std::string& id : ids) {
+            SCOPED_TRACE(printer + " page " + id);
+            const HostResult controls = RunHost({"ui", "controls", printer, id});
+            ASSERT_EQ(controls.status, 0) << controls.both();
+            const HostResult shown = RunHost({"ui", "page", printer, id, "--script", script});
+            ASSERT_EQ(shown.status, 0) << shown.both();
+            const std::map<int, bool> seen = HiddenControls(shown.out, kWindowLine);
+            const std::map<int, bool> reported = HiddenControls(controls.out, kReportedRow);
+            ASSERT_FALSE(reported.empty()) << controls.out;
+            for (const auto& [control, hidden] : reported) {
+                const auto window = seen.find(control);
+                if (window == seen.end())
+                    continue; // no window of its own on this page
+                EXPECT_EQ(hidden, window->second) << "control " << control;
+            }
+        }
     }
 }
 

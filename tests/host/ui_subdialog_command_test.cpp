@@ -85,6 +85,34 @@ TEST_F(UiSubdialogCommandTest, CancelWithNothingChangedSaysSo) {
     }
 }
 
+// What a dialog reports as changed is what the settings keep beyond it: a
+// tray name the device keeps is listed whatever its item is called, and a
+// choice the interface uses only while the dialog is open is not.
+TEST_F(UiSubdialogCommandTest, ChangesListedAreTheSettingsKept) {
+    const struct {
+        const char* page;
+        const char* script;
+        const char* listed;   // a change line that must be there, or null
+        const char* unlisted; // a change line that must not be there, or null
+    } cases[] = {
+        {"1015", "type 2193 \"Desk A\"\nclick IDOK\n",
+         "  1452 wdmPrintPostTray1Name: \"\" -> \"Desk A\"\n", nullptr},
+        {"1021", "click IDOK\n", nullptr, "  1553 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const HostResult r = Play(c.page, c.script);
+        ASSERT_EQ(r.status, 0) << r.both();
+        EXPECT_NE(r.out.find("kept"), std::string::npos) << r.out;
+        if (c.listed != nullptr) {
+            EXPECT_NE(r.out.find(c.listed), std::string::npos) << r.out;
+        }
+        if (c.unlisted != nullptr) {
+            EXPECT_EQ(r.out.find(c.unlisted), std::string::npos) << r.out;
+        }
+    }
+}
+
 // The limitation dialog names the locked values in the interface's language:
 // the option texts of the tray, print type, paper type, N-up kind and colour
 // the locks hold.
