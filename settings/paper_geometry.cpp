@@ -54,6 +54,18 @@ DWORD Nonnegative(LONG v) {
     return v > 0 ? static_cast<DWORD>(v) : 0;
 }
 
+// The source paper's extents in dots, its printable extents and the
+// printable area's offsets.
+void StoreSourceGeometry(SettingContext* ctx, DWORD lengthDots, DWORD widthDots,
+                         const PrintArea& area) {
+    StgSetItem(ctx, kGeomSrcLengthItem, lengthDots);
+    StgSetItem(ctx, kGeomSrcWidthItem, widthDots);
+    StgSetItem(ctx, kGeomSrcPrnLengthItem, Printable(lengthDots, area.rect.top));
+    StgSetItem(ctx, kGeomSrcPrnWidthItem, Printable(widthDots, area.rect.left));
+    StgSetItem(ctx, kGeomSrcXOffsetItem, area.rect.left);
+    StgSetItem(ctx, kGeomSrcYOffsetItem, area.rect.top);
+}
+
 void ChangeFields(SettingContext* ctx, DWORD set, DWORD clear) {
     StgChangePublicFields(ctx, set, clear);
 }
@@ -110,12 +122,7 @@ void CustomSourceGeometry(SettingContext* ctx, DWORD paper, const PrintArea& are
     StgSetItem(ctx, kGeomOversizeItem, oversize ? 1 : 0);
     const DWORD lengthDots = StgRescale(Nonnegative(length), r);
     const DWORD widthDots = StgRescale(Nonnegative(width), r);
-    StgSetItem(ctx, kGeomSrcLengthItem, lengthDots);
-    StgSetItem(ctx, kGeomSrcWidthItem, widthDots);
-    StgSetItem(ctx, kGeomSrcPrnLengthItem, Printable(lengthDots, area.rect.top));
-    StgSetItem(ctx, kGeomSrcPrnWidthItem, Printable(widthDots, area.rect.left));
-    StgSetItem(ctx, kGeomSrcXOffsetItem, area.rect.left);
-    StgSetItem(ctx, kGeomSrcYOffsetItem, area.rect.top);
+    StoreSourceGeometry(ctx, lengthDots, widthDots, area);
     if (oversize) {
         StgSetItem(ctx, kPaperLengthItem, 0);
         StgSetItem(ctx, kPaperWidthItem, 0);
@@ -285,12 +292,7 @@ void StgSetSourceGeometryFromPublic(SettingsBlock* block, SettingContext* ctx) {
     const auto widthTenths = static_cast<LONG>(StgGetItem(ctx, kPaperWidthItem));
     const DWORD lengthDots = StgDisplayToDots(kUnitTenthMm, Nonnegative(lengthTenths), r);
     const DWORD widthDots = StgDisplayToDots(kUnitTenthMm, Nonnegative(widthTenths), r);
-    StgSetItem(ctx, kGeomSrcLengthItem, lengthDots);
-    StgSetItem(ctx, kGeomSrcWidthItem, widthDots);
-    StgSetItem(ctx, kGeomSrcPrnLengthItem, Printable(lengthDots, area.rect.top));
-    StgSetItem(ctx, kGeomSrcPrnWidthItem, Printable(widthDots, area.rect.left));
-    StgSetItem(ctx, kGeomSrcXOffsetItem, area.rect.left);
-    StgSetItem(ctx, kGeomSrcYOffsetItem, area.rect.top);
+    StoreSourceGeometry(ctx, lengthDots, widthDots, area);
 }
 
 INT StgGetCustomPaperTray(SettingContext* ctx, DWORD paper, DWORD mode) {
