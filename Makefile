@@ -36,11 +36,12 @@ asan: setup
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 
-# The generator tests and the room check run Python scripts, nothing of the
-# sanitized build (the asan test preset leaves them out).  The tests that
-# play zelphost processes (labels "road" and "host") are not built there
-# (ZELP_PROCESS_TESTS off): `make test` runs them; the sanitizer build keeps
-# the unit tests.
+# The room check runs a Python script, nothing of the sanitized build (the
+# asan test preset leaves it out).  The tests that play zelphost processes
+# (labels "road" and "host") are not built there (ZELP_PROCESS_TESTS off):
+# `make test` runs them; the sanitizer build keeps the unit tests, each
+# program run as eight gtest shards (ZELP_TEST_SHARDS): a sanitized
+# process's start and leak check at exit cost more than most tests.
 asan-test: asan
 	ctest --preset asan -j $(TEST_JOBS) $(RERUN)
 

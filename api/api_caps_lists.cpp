@@ -17,6 +17,7 @@
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -43,23 +44,38 @@ constexpr OptionStringRow kOptionStrings[] = {
 static_assert(std::size(kOptionStrings) == 59);
 
 // The settings whose lists offer only what their status items take: the
-// built-in value lists name paper sources, media types, output sizes and
-// duplex types a printer's description need not offer (trays not
-// installed, no duplex unit, papers of other models).
+// built-in value lists name paper sources, media types, output sizes,
+// duplex types and, for an installed finisher, every sort, staple and punch
+// value and output tray of its kind, which a printer's description need not
+// offer (trays not installed, no duplex unit, papers of other models,
+// finishing positions the model lacks).
 constexpr DWORD kSettableOnly[] = {
-    ItemId(SettingItem::dmDefaultSource),
-    ItemId(SettingItem::zdmMediaType),
-    ItemId(SettingItem::zdmOutPaperSize),
-    ItemId(SettingItem::zdmDuplexType),
+    ItemId(SettingItem::dmDefaultSource), ItemId(SettingItem::zdmMediaType),
+    ItemId(SettingItem::zdmOutPaperSize), ItemId(SettingItem::zdmDuplexType),
+    ItemId(SettingItem::zdmSortType),     ItemId(SettingItem::zdmStapleType),
+    ItemId(SettingItem::zdmPunchType),
 };
 
+// The type settings of a function switch: their value 0 is the switch
+// turned off, which no option of the description names.
+constexpr DWORD kSwitchedTypes[] = {
+    ItemId(SettingItem::zdmSortType),
+    ItemId(SettingItem::zdmStapleType),
+    ItemId(SettingItem::zdmPunchType),
+};
+
+template <std::size_t N> bool Contains(const DWORD (&list)[N], DWORD item) {
+    return std::find(std::begin(list), std::end(list), item) != std::end(list);
+}
+
 bool SettableOnly(DWORD item) {
-    for (const DWORD setting : kSettableOnly) {
-        if (setting == item) {
-            return true;
-        }
-    }
-    return false;
+    return Contains(kSettableOnly, item);
+}
+
+// Whether a set of the setting takes the value the built-in list names.
+bool Settable(SettingContext* ctx, DWORD item, INT value) {
+    return (value == 0 && Contains(kSwitchedTypes, item)) ||
+           StgIsItemValueAllowed(item, value, ctx) == 1;
 }
 
 template <typename T> std::unique_ptr<T[]> Allocate(std::size_t count) {
@@ -162,7 +178,7 @@ INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item)
         }
         INT kept = 0;
         for (DWORD i = 0; i < fetched && i < count; ++i) {
-            if (StgIsItemValueAllowed(item, listed[i], ctx) != 1) {
+            if (!Settable(ctx, item, listed[i])) {
                 continue;
             }
             if (out != nullptr) {
@@ -186,12 +202,23 @@ INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item)
         return -1;
     }
     fetched = fetched < count ? fetched : count;
+    // The printer's trays make a list when two or more; it names those the
+    // description offers.
     INT nonZero = 0;
+    INT offered = 0;
     for (DWORD i = 0; i < fetched; ++i) {
-        nonZero += trays[i] != 0 ? 1 : 0;
+        if (trays[i] == 0) {
+            continue;
+        }
+        ++nonZero;
+        if (!Settable(ctx, item, trays[i])) {
+            trays[i] = 0;
+            continue;
+        }
+        ++offered;
     }
-    answer = nonZero + 1;
-    if (answer <= 2) {
+    answer = offered + 1;
+    if (nonZero + 1 <= 2 || offered == 0) {
         return 1;
     }
     if (out != nullptr) {

@@ -115,8 +115,12 @@ constexpr OptionItemValue kPunchLockOn[] = {
     {kFin2Na, 0},  {kFin2Eu, 0},  {kFin2Ne, 0}, {kFin2NoPunch, 0}, {0, 0}};
 
 // The units the sample descriptions install: the duplex unit, the
-// multi-folding finisher (one finisher at a time) and the punch unit.
-constexpr OptionItemValue kFinMultiFoldOn[] = {{kFin50, 0}, {kFin100, 0}, {0, 0}};
+// multi-folding finisher with its European punch kit (one finisher at a
+// time: the others, and the kit-less finisher mark a device reports, are
+// cleared) and the punch unit.
+constexpr OptionItemValue kFinMultiFoldOn[] = {
+    {kFin50, 0},  {kFin100, 0}, {kFinMultiFold, 0}, {kFin4NoPunch, 0}, {kFin4Na, 0},
+    {kFin4Ne, 0}, {0, 0}};
 
 constexpr OptionRowRef kNeedsFinisher[] = {
     {kOptionListItem, 13597}, {kOptionListItem, 13598}, {kOptionListItem, 13599},
@@ -164,7 +168,7 @@ constexpr OptionCheckRow kTable[] = {
     Row(13604, kFin3Ne, 1, kFin3NeOn, kFin3Off, nullptr, 0),
     Row(842, kFinBf, 1, kPunchLockOn, nullptr, kPunchLockNeeds, 0),
     Row(13606, kDuplexUnit, 1, nullptr, nullptr, nullptr, 0),
-    Row(13607, kFinMultiFold, 1, kFinMultiFoldOn, nullptr, nullptr, 0),
+    Row(13607, kFin4Eu, 1, kFinMultiFoldOn, nullptr, nullptr, 0),
     Row(13608, kPunchUnit, 1, nullptr, nullptr, nullptr, 0),
     {},
 };

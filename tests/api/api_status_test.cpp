@@ -34,7 +34,7 @@ constexpr DWORD kStapleType = 121; // zdmStapleType
 constexpr DWORD kDuplexOn = 58;    // zdmFuncSelectDuplex
 constexpr DWORD kDuplexUnit = 10014;
 constexpr DWORD kPunchUnit = 10072;  // without it the sample's rules switch finishing off
-constexpr DWORD kFinisher = 10102;   // the multi-folding finisher: staples and punches
+constexpr DWORD kFinisher = 10099;   // the multi-folding finisher: staples and punches
 constexpr DWORD kSource = 13;        // dmDefaultSource
 constexpr DWORD kPostcard = 43;      // a paper code
 constexpr DWORD kOutPaper = 46;      // zdmOutPaperSize
@@ -281,24 +281,24 @@ TEST_F(ApiStatusTest, NewerRecordInModeTwoOnlyAsksTheLevel) {
     StgSetItem(session, kPunchUnit, 1);
     StgSetItem(session, kFinisher, 1);
     const std::vector<BYTE> before = Block();
-    Record r{5, 34, 0, 0, 0, 0, 0, 1};
+    Record r{5, 50, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(Set(20, r, nullptr, kApiStatusLevelOnly), 1);
     EXPECT_EQ(Block(), before);
     EXPECT_EQ(Set(20, r, nullptr, 0), 1); // set, and answered with the level
-    EXPECT_EQ(Item(kStapleType), 34);
+    EXPECT_EQ(Item(kStapleType), 50);
     EXPECT_NE(Item(kStapleOn), 0);
 }
 
 TEST_F(ApiStatusTest, StapleSwitchedOnAndOff) {
     StgSetItem(session, kPunchUnit, 1);
     StgSetItem(session, kFinisher, 1);
-    Record on{1, 34, 0, 0, 0, 0, 0, 1};
+    Record on{1, 50, 0, 0, 0, 0, 0, 1};
     std::array<BYTE, 64> changed{};
     EXPECT_EQ(Set(20, on, changed.data()), 0);
     EXPECT_FALSE(ApiTestItemBit(changed.data(), 20)); // kept as asked
     Record read{};
     EXPECT_EQ(Get(20, read), 32);
-    EXPECT_EQ(read[1], 34u);
+    EXPECT_EQ(read[1], 50u);
     EXPECT_EQ(read[7], 1u);
     // A second set of the same values reports nothing.
     changed.fill(0xFF);
@@ -308,7 +308,7 @@ TEST_F(ApiStatusTest, StapleSwitchedOnAndOff) {
     Record off{1, 9999, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(Set(20, off), 0);
     EXPECT_EQ(Item(kStapleOn), 0);
-    EXPECT_EQ(Item(kStapleType), 34);
+    EXPECT_EQ(Item(kStapleType), 50);
 }
 
 TEST_F(ApiStatusTest, GuardSettingConstrainedRefuses) {
@@ -318,10 +318,10 @@ TEST_F(ApiStatusTest, GuardSettingConstrainedRefuses) {
     Record duplex{1, 2, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(Set(15, duplex), -1);
     EXPECT_EQ(LastError(), 7);
-    Record punch{1, 1, 0, 0, 0, 0, 0, 1};
+    Record punch{1, 3, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(Set(21, punch), -1);
     EXPECT_EQ(LastError(), 7);
-    Record staple{1, 34, 0, 0, 0, 0, 0, 1};
+    Record staple{1, 50, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(Set(20, staple), -1);
     EXPECT_EQ(LastError(), 7);
     EXPECT_EQ(Item(kStapleOn), 0);
@@ -557,7 +557,7 @@ TEST_F(ApiStatusTest, RotationRevisionsAndVersions) {
 TEST_F(ApiStatusTest, ChangedBitmapReportsWhatTheRulesChanged) {
     StgSetItem(session, kPunchUnit, 1);
     StgSetItem(session, kFinisher, 1);
-    Record staple{1, 34, 0, 0, 0, 0, 0, 1};
+    Record staple{1, 50, 0, 0, 0, 0, 0, 1};
     ASSERT_EQ(Set(20, staple), 0);
     EXPECT_EQ(Item(kStapleOn), 1);
     const LONG_PTR source = Item(kSource);
@@ -589,7 +589,7 @@ TEST_F(ApiStatusTest, VerifierRejectionRollsBack) {
     const std::vector<BYTE> before = Block();
     std::array<BYTE, 64> changed{};
     changed.fill(0xFF);
-    Record staple{1, 34, 0, 0, 0, 0, 0, 1};
+    Record staple{1, 50, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(Set(20, staple, changed.data()), -1);
     EXPECT_EQ(LastError(), 7);
     EXPECT_EQ(Block(), before);

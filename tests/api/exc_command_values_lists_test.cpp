@@ -93,8 +93,13 @@ TEST_F(ExcValueListTest, EveryValueACommandKnowsOnThePrinter) {
         {"DUPLEX", {"ON", "OFF"}},
         {"APLPAGELAYOUT", {"PORTRAIT", "LANDSCAPE"}},
         {"TRAY", {"ALL", "TRAY1", "TRAY2", "TRAY3", "TRAY4", "MANUAL"}}, // no LCT installed
-        {"STAPLE", {"OFF"}},                                             // no finisher
-        {"OUTBIN", {}}, // finisher bins and optional bins missing, MANUAL hidden
+        // The model takes the multi-folding finisher with the European punch
+        // kit: every stapling value of that finisher, then OFF.
+        {"STAPLE",
+         {"LEFTTOPSLANT", "RIGHTTOPSLANT", "TOP2", "LEFT2", "RIGHT2", "BOOKLET", "LEFTTOP",
+          "RIGHTTOP", "OFF"}},
+        // Its bins; the optional bins missing, MANUAL hidden.
+        {"OUTBIN", {"FINISHERPROOF", "FINISHERSHIFT", "FINISHERBOOKLET"}},
         {"FORCEFEED", {"SEF", "LEF", "ALL"}},
         {"USERCODE", {}},   // a printer value only
         {"TRAYPAPER1", {}}, // a printer value only
@@ -108,7 +113,9 @@ TEST_F(ExcValueListTest, EveryValueACommandKnowsOnThePrinter) {
 
 TEST_F(ExcValueListTest, FinishingValuesFollowTheInstalledFinisher) {
     // The device-mode copy of the installed-option setting 10090, a
-    // finisher that staples and punches.
+    // finisher that staples and punches, in place of the sample's
+    // multi-folding finisher (329), whose values include the booklet.
+    StgSetItem(session->context, 329, 0);
     StgSetItem(session->context, 320, 1);
     EXPECT_EQ(List("STAPLE", 0), (Values{"LEFTTOPSLANT", "RIGHTTOPSLANT", "TOP2", "LEFT2", "RIGHT2",
                                          "LEFTTOP", "RIGHTTOP", "OFF"}));

@@ -35,8 +35,8 @@ constexpr WORD kDuplexBooklet = 6332; // a booklet opened to the left
 constexpr WORD kDuplexLeftTurned = 6341;
 constexpr WORD kDuplexRightTurned = 6342;
 constexpr WORD kDuplexTopTurned = 6343;
-constexpr WORD kPunchLeft2 = 6396;
-constexpr WORD kPunchLeft4 = 6933;
+constexpr WORD kPunchLeft2 = 6395;
+constexpr WORD kPunchLeft4 = 6943;
 
 // Items of the sample.
 constexpr DWORD kPaper = 8;
@@ -47,7 +47,7 @@ constexpr DWORD kPunchType = 120;
 constexpr DWORD kCopies = 12;
 constexpr DWORD kDuplexUnit = 10014;
 constexpr DWORD kPunchUnit = 10072;
-constexpr DWORD kFinisher = 10102;  // the multi-folding finisher
+constexpr DWORD kFinisher = 10099;  // the multi-folding finisher
 constexpr DWORD kOrientation = 7;   // dmOrientation
 constexpr WORD kColourSymbol = 592; // a PickOne without rules
 

@@ -427,7 +427,7 @@ TEST_F(SampleRules, ConstraintsHiddenAndThirdConditions) {
     EXPECT_NE(DscIsOptionHidden(f->Node(62), 0, ctx), 0u);
     EXPECT_NE(DscIsOptionHidden(f->Node(120), 6396, ctx), 0u);
     EXPECT_EQ(DscIsOptionExcluded(f->Node(120), 6396, ctx), 0u);
-    EXPECT_NE(DscIsOptionExcluded(f->Node(120), 6933, ctx), 0u);
+    EXPECT_NE(DscIsOptionExcluded(f->Node(120), 6943, ctx), 0u);
 
     // Third conditions: the postcard option of the paper (not condition
     // 821) and the punch type's item-level Judge (condition 819).

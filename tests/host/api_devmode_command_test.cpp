@@ -73,6 +73,61 @@ TEST_F(ApiDevmodeCommandTest, IniPathAndACommandBase) {
     EXPECT_EQ(RunHost({"exc", "base", kPrinter, "/no/such/file"}).status, 1);
 }
 
+// Once the device sheet installs the multi-folding finisher and its punch
+// unit, the command interface allows the staple and punch positions the
+// printer offers and takes each as it is; a position the printer does not
+// offer is answered with the line that turns stapling off, and stays out of
+// the base.
+TEST_F(ApiDevmodeCommandTest, FinishingValuesAllowedAreThoseAnUpdateTakes) {
+    const HostResult installed = RunHost({"device", "set", kPrinter, "FinMF=on", "PunchUnit=on"});
+    ASSERT_EQ(installed.status, 0) << installed.both();
+    const std::string file = machine.root() + "/exc_finishing.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n"
+               "@PJL SET PAPER = A4 \r\n@PJL SET TRAY = TRAY1 \r\n"
+               "@PJL SET STAPLE = OFF \r\n@PJL SET PUNCH = OFF \r\n";
+    }
+    const HostResult lists =
+        RunHost({"exc", "base", kPrinter, file, "--values", "STAPLE", "--values", "PUNCH"});
+    ASSERT_EQ(lists.status, 0) << lists.both();
+    EXPECT_TRUE(Has(lists, "allowed STAPLE: TOP2 LEFT2 LEFTTOP RIGHTTOP OFF\n")) << lists.out;
+    EXPECT_TRUE(Has(lists, "allowed PUNCH: TOP RIGHT LEFT OFF\n")) << lists.out;
+    const struct {
+        const char* line;
+        bool taken; // entered the base as it is; else answered with STAPLE = OFF
+    } cases[] = {
+        {"@PJL SET STAPLE = LEFTTOP", true},       {"@PJL SET STAPLE = RIGHTTOP", true},
+        {"@PJL SET STAPLE = TOP2", true},          {"@PJL SET STAPLE = LEFT2", true},
+        {"@PJL SET STAPLE = LEFTTOPSLANT", false}, {"@PJL SET STAPLE = RIGHTTOPSLANT", false},
+        {"@PJL SET STAPLE = RIGHT2", false},       {"@PJL SET STAPLE = BOOKLET", false},
+        {"@PJL SET PUNCH = LEFT", true},           {"@PJL SET PUNCH = TOP", true},
+        {"@PJL SET PUNCH = RIGHT", true},
+    };
+    for (const auto& c : cases) {
+        const HostResult r = RunHost({"exc", "base", kPrinter, file, "--update", c.line});
+        ASSERT_EQ(r.status, 0) << r.both();
+        const std::string asked = "update \"" + std::string(c.line) + "\" answer ";
+        const std::string inBase = "  " + std::string(c.line) + " \n";
+        const std::size_t base = r.out.find("base:\n");
+        ASSERT_NE(base, std::string::npos) << r.out;
+        if (c.taken) {
+            EXPECT_TRUE(Has(r, asked + "0\nchanges:\nbase:")) << r.out;
+            EXPECT_NE(r.out.find(inBase, base), std::string::npos) << r.out;
+        } else {
+            EXPECT_TRUE(Has(r, asked + "1\nchanges:\n  @PJL SET STAPLE = OFF \n")) << r.out;
+            EXPECT_EQ(r.out.find(inBase, base), std::string::npos) << r.out;
+        }
+    }
+    std::filesystem::remove(file);
+    // A position the printer does not offer, given by its value, is refused
+    // and named with the positions it offers.
+    const HostResult slanted = RunHost({"devmode", kPrinter, "--set", "zdmStapleType=34"});
+    EXPECT_EQ(slanted.status, 1) << slanted.both();
+    EXPECT_TRUE(Has(slanted, "it takes one of TOPLEFT, TOPRIGHT, LEFTDOUBLE, TOPDOUBLE"))
+        << slanted.both();
+}
+
 } // namespace
 
 } // namespace api_devmode_command_test

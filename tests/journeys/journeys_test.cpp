@@ -422,7 +422,7 @@ const Journey kJourneys[] = {
     {"FinisherNoticeTurnsStapleAndPunchOff",
      {AddColourPrinter(),
       {ColourDocumentSheet(),
-       "select 2017 41\nselect 0x3020 3\nclick 2099\nclick 2101\nselect 2100 6357\n"
+       "select 2017 41\nselect 0x3020 3\nclick 2099\nclick 2101\nselect 2100 6361\n"
        "answer \"turned off\" OK\nexpect 2099 checked 0\nexpect 2101 checked 0\nok\n",
        {"\"Staple and punch have been turned off: ", "wrote zdmFuncSelectStaple = 0 (was 1)",
         "wrote zdmFuncSelectPunch = 0 (was 1)", "result 1 (OK)"},

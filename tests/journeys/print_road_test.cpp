@@ -126,11 +126,16 @@ const std::string kLargeTrayLacksLetter =
     Script({kSetupPage, "expect 2539 visible 1\n", kBasicPage, "set 2007 11\n",
             "answer \"#10002\" OK\n", "ok\n"});
 
+// Tray 1 set on the device sheet to hold its paper turned (2175): the
+// finisher then also takes the left and right staple and punch positions of
+// an upright A4 page, which the trays as shipped feed for the top ones.
+constexpr const char* kTrayOneTurned = "click 2175\n";
+
 // The device sheet's installed-options list (2164): a click on a row
-// (picking it) ticks it; the multi-folding finisher and its punch unit,
-// or the duplex unit.
+// (picking it) ticks it; the multi-folding finisher and its punch unit
+// (with tray 1 turned), or the duplex unit.
 const std::string kFinisherAndPunchUnitInstalled =
-    Script({"select 2164 13607\n", "select 2164 13608\n", "ok\n"});
+    Script({"select 2164 13607\n", "select 2164 13608\n", kTrayOneTurned, "ok\n"});
 const std::string kDuplexUnitInstalled = Script({"select 2164 13606\n", "ok\n"});
 
 // Two-sided bound at the sheet's long or short edge, upright or turned.
@@ -531,13 +536,14 @@ const RoadTask kTasks[] = {
      .expected = kA4FromTrayTwo,
      .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 3}, {"dmDuplex", 1}}},
     // A4 stapled twice on the left and punched on the left on the colour
-    // sample, its finisher kept by the device sheet's OK.
+    // sample, its finisher kept by the device sheet's OK, where tray 1 is
+    // set to hold the paper turned.
     {.name = "StapleAndPunch",
      .sample = Sample::kColour,
      .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
-     .setUpScript = "ok\n",
+     .setUpScript = Script({kTrayOneTurned, "ok\n"}),
      .sheet = Script({kBasicPage, "select 2017 41\n", kFinishingPage, "click 2099\n",
-                      "set 2100 49\n", "click 2101\n", "ok\n"}),
+                      "set 2100 67\n", "click 2101\n", "set 2102 3\n", "ok\n"}),
      .expected = {.job = {{"+DUPLEX", "@PJL SET STAPLE=LEFTDOUBLE"},
                           {"+STAPLE", "@PJL SET PUNCH=LEFT2"}},
                   .page = {{"PAPER", "@PJL SET PAPER=A4"}},
@@ -560,8 +566,8 @@ const RoadTask kTasks[] = {
      .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
      .setUpScript = kFinisherAndPunchUnitInstalled,
      .sheet = Script({kBasicPage, "select 2017 41\n", kFinishingPage, "expect 2099 visible 1\n",
-                      "expect 2101 visible 1\n", "click 2099\n", "set 2100 49\n", "click 2101\n",
-                      "ok\n"}),
+                      "expect 2101 visible 1\n", "click 2099\n", "set 2100 67\n", "click 2101\n",
+                      "set 2102 3\n", "ok\n"}),
      .expected = {.job = {{"+DUPLEX", "@PJL SET STAPLE=LEFTDOUBLE"},
                           {"+STAPLE", "@PJL SET PUNCH=LEFT2"}},
                   .page = {{"PAPER", "@PJL SET PAPER=A4"}},
@@ -1042,6 +1048,54 @@ INSTANTIATE_TEST_SUITE_P(BothSamples, PrintRoad, ::testing::ValuesIn(SampleTasks
                              return info.param.name;
                          });
 
+// Every staple and punch position the colour sample's Finishing page offers,
+// picked alone on A4 with its switch on: the job names that position.  Tray 1
+// holds its paper turned, so that the finisher takes every position.
+struct FinishingPosition {
+    const char* name;
+    const char* list;   // the position list, "set" by the stored value
+    const char* toggle; // the switch that sends it
+    int value;
+    const char* line;
+};
+
+const FinishingPosition kFinishingPositions[] = {
+    {"StapleTopLeft", "2100", "2099", 50, "@PJL SET STAPLE=TOPLEFT"},
+    {"StapleTopRight", "2100", "2099", 49, "@PJL SET STAPLE=TOPRIGHT"},
+    {"StapleTwiceOnTheLeft", "2100", "2099", 67, "@PJL SET STAPLE=LEFTDOUBLE"},
+    {"StapleTwiceOnTheTop", "2100", "2099", 65, "@PJL SET STAPLE=TOPDOUBLE"},
+    {"PunchTwoHolesLeft", "2102", "2101", 3, "@PJL SET PUNCH=LEFT2"},
+    {"PunchTwoHolesTop", "2102", "2101", 1, "@PJL SET PUNCH=TOP2"},
+    {"PunchTwoHolesRight", "2102", "2101", 2, "@PJL SET PUNCH=RIGHT2"},
+    {"PunchFourHolesLeft", "2102", "2101", 35, "@PJL SET PUNCH=LEFT4"},
+};
+
+std::vector<RoadTask> FinishingPositionTasks() {
+    std::vector<RoadTask> tasks;
+    for (const FinishingPosition& p : kFinishingPositions) {
+        RoadTask task;
+        task.name = p.name;
+        task.sample = Sample::kColour;
+        task.setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}};
+        task.setUpScript = Script({kTrayOneTurned, "ok\n"});
+        task.sheet = std::string(kBasicPage) + "select 2017 41\n" + kFinishingPage + "set " +
+                     p.list + " " + std::to_string(p.value) + "\nclick " + p.toggle + "\nexpect " +
+                     p.toggle + " checked 1\nok\n";
+        task.expected.job = {{"+DUPLEX", p.line}};
+        task.expected.page = {{"PAPER", "@PJL SET PAPER=A4"}};
+        task.expected.pageStart = kA4PageStart;
+        task.devmode = {{"dmPaperSize", 9}};
+        tasks.push_back(task);
+    }
+    return tasks;
+}
+
+INSTANTIATE_TEST_SUITE_P(FinishingPositions, PrintRoad,
+                         ::testing::ValuesIn(FinishingPositionTasks()),
+                         [](const ::testing::TestParamInfo<RoadTask>& info) {
+                             return info.param.name;
+                         });
+
 // The same settings by the three roads to a job: asked for with print's
 // --set, set in a device mode with devmode --set --out and printed with it,
 // and made in the document sheet.  The three jobs must be the same, and
@@ -1099,6 +1153,17 @@ const SameJobCase kSameJobCases[] = {
      {"dmDefaultSource=3"},
      Script({kBasicPage, "set 2007 3\n"}),
      "@PJL SET MEDIASOURCE=TRAY2"},
+    // A staple and a punch position by the value outside programs give it.
+    {"StapledTopLeft",
+     Sample::kColour,
+     {"dmPaperSize=9", "zdmFuncSelectStaple=1", "zdmStapleType=50"},
+     Script({kBasicPage, "select 2017 41\n", kFinishingPage, "click 2099\n"}),
+     "@PJL SET STAPLE=TOPLEFT"},
+    {"PunchedOnTheTop",
+     Sample::kColour,
+     {"dmPaperSize=9", "zdmFuncSelectPunch=1", "zdmPunchType=1"},
+     Script({kBasicPage, "select 2017 41\n", kFinishingPage, "click 2101\n"}),
+     "@PJL SET PUNCH=TOP2"},
 };
 
 class SameJobByEveryRoad : public ::testing::TestWithParam<SameJobCase> {

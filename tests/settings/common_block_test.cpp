@@ -22,7 +22,7 @@ using zelp::test::SettingsSnapshot;
 
 constexpr DWORD kDuplexUnit = 10014;
 constexpr DWORD kPunchUnit = 10072;
-constexpr DWORD kFoldingFinisher = 10102; // staples, and punches with the punch unit
+constexpr DWORD kFoldingFinisher = 10099; // staples, and punches with the punch unit
 constexpr char kMark[8] = "ZCOMMON";
 
 struct ItemValue {

@@ -657,7 +657,7 @@ struct FunctionControls {
 constexpr DWORD kColourEngine = 234;
 constexpr DWORD kDuplexUnit = 10014;
 constexpr DWORD kPunchUnit = 10072;
-constexpr DWORD kFoldingFinisher = 10102;
+constexpr DWORD kFoldingFinisher = 10099;
 // The 50-sheet, the multi-folding and the 100-sheet finisher.
 constexpr DWORD kFinisher50 = 10083;
 constexpr DWORD kFinisher100 = 10084;
