@@ -16,6 +16,7 @@
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/vocab_lookup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@ constexpr DWORD kResolutionLockItem = ItemId(SettingItem::zdmLock000InfoBitResol
 constexpr DWORD kColorLockItem = ItemId(SettingItem::zdmLock001InfoBitColor);
 constexpr DWORD kLockedResolutionItem = ItemId(SettingItem::zdmLockDstResolutionBoth);
 constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionBoth);
+constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
 
 std::string NameOf(SettingContext* ctx, DWORD id) {
     const ItemRecord* r = StgFindItem(ctx, id);
@@ -82,6 +84,16 @@ const HostLock* FindLock(SettingContext* ctx, const std::vector<HostLock>& locks
         }
     }
     return nullptr;
+}
+
+// The code of the printer's resolution: its resolution code where the
+// description keeps one, else the first code of its dots per inch.
+LONG_PTR CurrentResolutionCode(SettingContext* ctx) {
+    const LONG_PTR code = StgGetItem(ctx, kResolutionItem);
+    if (code != 0) {
+        return code;
+    }
+    return StgFindResolutionByDpi(static_cast<std::uint32_t>(StgGetItem(ctx, kResolutionWItem)));
 }
 
 std::string LockTitle(SettingContext* ctx, const HostLock& lock) {
@@ -168,7 +180,7 @@ int LockRun(const HostArgs& args) {
         StgSetItem(ctx, lock->lockItem, on ? 1 : 0);
         bool stored = true;
         if (on && lock->lockItem == kResolutionLockItem) {
-            StgSetItem(ctx, kLockedResolutionItem, StgGetItem(ctx, kResolutionItem));
+            StgSetItem(ctx, kLockedResolutionItem, CurrentResolutionCode(ctx));
         }
         if (on && lock->lockItem == kDefaultLockItem) {
             std::memcpy(ctx->work->lockDefaultBlock->bytes, ctx->settings->bytes,

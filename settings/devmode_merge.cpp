@@ -20,6 +20,7 @@
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
+#include "settings/predicates_lock.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
 #include "settings/public_devmode.h"
@@ -190,6 +191,19 @@ class StepTeller {
     SettingContext* ctx_;
 };
 
+// The administrator's locks put in again after the check of every value:
+// a print server's on a connection, the printer's own on a local printer.
+void ReapplyLocks(SettingContext* ctx, bool local) {
+    if (local) {
+        CfgApplyPrinterAdminLocks(ctx->printer, ctx);
+    } else {
+        CfgApplyAdminLocks(ctx->printer, ctx);
+    }
+    if (StgIsDuplexLocked(ctx) != 0) {
+        StgSyncPublicDuplex(ctx->settings, ctx);
+    }
+}
+
 } // namespace
 
 BOOL StgMergeDevmode(SettingContext* ctx, const void* input, std::size_t inputHeld, DWORD flags) {
@@ -301,8 +315,10 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // user on the roads a job takes, as on a connection: a device mode or a
     // value handed in does not step around it.  The lock bits are the
     // printer's own, read from its data, not from the device mode.
-    if ((flags & kMergeSettingsFile) == 0 && (flags & kMergeStoredStepMask) != 0 && !serverLocks &&
-        !CfgMayWriteLocks(ctx)) {
+    const bool localLocks = (flags & kMergeSettingsFile) == 0 &&
+                            (flags & kMergeStoredStepMask) != 0 && !serverLocks &&
+                            !CfgMayWriteLocks(ctx);
+    if (localLocks) {
         CfgApplyPrinterAdminLocks(ctx->printer, ctx);
         told(kMergeStepLocalLocks);
     }
@@ -311,6 +327,12 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // 19. The check of every value.
     StgValidateMergedSettings(ctx->settings, working, ctx);
     told(kMergeStepValidate);
+    // The check takes up the caller's public duplex, which must not undo a
+    // duplex lock: the locked values go in again, and the public field
+    // follows them.
+    if (serverLocks || localLocks) {
+        ReapplyLocks(ctx, localLocks);
+    }
     // 20, 21.
     FmMergeFlagsArgs done{flags};
     FmRaiseModuleEvent(ctx, kEventMergeDone, &done);

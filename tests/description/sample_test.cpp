@@ -232,9 +232,10 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // offered; the binding list and its label hidden with no duplex unit,
     // the colour choices but the colour mode and their labels with no colour
     // engine; the copy protection's samples on the page picture; the job
-    // lines of the watermark by its kind, the edge marks and crop marks; the
-    // print type dialog's fields of each print type).
-    EXPECT_EQ(Count(c.state->judges.head), 105);
+    // lines of the watermark by its kind (the overlay stamp's among them),
+    // the edge marks and crop marks; the print type dialog's fields of each
+    // print type).
+    EXPECT_EQ(Count(c.state->judges.head), 106);
     EXPECT_EQ(Count(c.state->itemLists.head), 16);
     EXPECT_EQ(Count(c.state->actionLists.head), 48);
     EXPECT_EQ(Count(c.state->transactLists.head), 44);

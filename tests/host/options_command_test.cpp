@@ -105,12 +105,12 @@ TEST_F(OptionsCommandTest, MarksTheChoicesTheRulesReplaceWithWhatMakesThemPossib
     }
 }
 
-// A value of a plain kind (the watermark kind's 1 and 2) names no text:
+// A value of a plain kind (the watermark kind's 1 to 3) names no text:
 // it is no string id.
 TEST_F(OptionsCommandTest, PlainValuesBorrowNoTexts) {
     const HostResult r = RunHost({"options", kPrinter, "zdmWmKind"});
     ASSERT_EQ(r.status, 0) << r.both();
-    EXPECT_EQ(r.out, "zdmWmKind: NONE *TEXT IMAGE\n") << r.out;
+    EXPECT_EQ(r.out, "zdmWmKind: NONE *TEXT IMAGE OVERLAY\n") << r.out;
 }
 
 TEST_F(OptionsCommandTest, JsonCarriesTheSameForPrograms) {

@@ -414,26 +414,147 @@ TEST_F(UserRightsTest, AnOlderHeldPasswordPrintsAndIsSealedAgainForItsUser) {
 }
 
 // What an administrator locked holds for another user on every road a job
-// takes: a value asked for on the command line and a device mode handed in
-// both print the locked value.
+// takes, a row of the lock table each: the administrator stores a value as
+// the printer's and locks it; another user asks for another value on both
+// roads (a value handed to the print, and a device mode made before the
+// lock), and the job keeps the locked value.  The rows run on the sample
+// printer, on one whose driver has the job-control component and on a
+// bidirectional one; the colour lock on the colour sample.
+struct LockRow {
+    const char* lock;                // the lock command's name for it
+    bool colour;                     // the row needs a colour printer
+    std::vector<std::string> locked; // the administrator's values
+    std::vector<std::string> asked;  // the other user's
+    const char* sent;                // a line the job must carry ("": none)
+    const char* refused;             // a line it must not ("": none)
+};
+const LockRow kLockRows[] = {
+    {"tray",
+     false,
+     {"dmDefaultSource=TRAY2"},
+     {"dmDefaultSource=TRAY1"},
+     "MEDIASOURCE=TRAY2",
+     "MEDIASOURCE=TRAY1"},
+    {"media",
+     false,
+     {"zdmMediaType=PLAIN"},
+     {"zdmMediaType=RECYCLED"},
+     "MEDIATYPE=PLAIN",
+     "MEDIATYPE=RECYCLED"},
+    {"print type", false, {"zdmPrnMethod=NORMAL"}, {"zdmPrnMethod=PROOF"}, "", "HOLD="},
+    {"N-up kind",
+     false,
+     {"zdmFuncSelectNup=on", "zdmNUPType=UP2"},
+     {"zdmFuncSelectNup=off"},
+     "NUP=2",
+     ""},
+    {"duplex",
+     false,
+     {"zdmFuncSelectDuplex=on"},
+     {"zdmFuncSelectDuplex=off"},
+     "BINDING=LONGEDGE",
+     "DUPLEX=OFF"},
+    {"resolution",
+     false,
+     {"zdmDstResolutionW=600dpi"},
+     {"zdmDstResolutionW=1200dpi"},
+     "RESOLUTION=600",
+     "RESOLUTION=1200"},
+    {"colour",
+     true,
+     {"dmColor=COLOR"},
+     {"dmColor=MONO"},
+     "RENDERMODE=COLOR",
+     "RENDERMODE=GRAYSCALE"},
+};
+
+struct LockedPrinter {
+    std::string name;
+    bool colour;
+    std::vector<std::string> add; // "printer add" options (none: the fixture's printer)
+    std::string asked;            // the other user's device mode, made before the lock
+};
+
+std::vector<std::string> SetArgs(std::vector<std::string> args,
+                                 const std::vector<std::string>& values) {
+    for (const std::string& v : values) {
+        args.push_back("--set");
+        args.push_back(v);
+    }
+    return args;
+}
+
 TEST_F(UserRightsTest, AnAdministratorsLockHoldsOnThePrintRoad) {
-    const std::string recycled = "C:\\Windows\\Temp\\recycled.dm";
-    ASSERT_EQ(
-        RunHost({"devmode", kPrinter, "--set", "zdmMediaType=RECYCLED", "--out", recycled}).status,
-        0);
-    const HostResult locked = RunHost({"lock", kPrinter, "zdmMediaType", "on"});
-    ASSERT_EQ(locked.status, 0) << locked.both();
-    BecomeBob();
-    const std::vector<std::vector<std::string>> roads = {
-        {"print", kPrinter, "--set", "zdmMediaType=RECYCLED"},
-        {"print", kPrinter, "--devmode", recycled},
+    const std::vector<LockedPrinter> printers = {
+        {kPrinter, false, {}, "C:\\Windows\\Temp\\plain.dm"},
+        {"Job Control",
+         false,
+         {"--driver-dir", ZELP_SOURCE_DIR "/data/sample", "--job-control"},
+         "C:\\Windows\\Temp\\jobcontrol.dm"},
+        {"Bidi",
+         false,
+         {"--driver-dir", ZELP_SOURCE_DIR "/data/sample", "--bidi"},
+         "C:\\Windows\\Temp\\bidi.dm"},
+        {"Colour",
+         true,
+         {"--driver-dir", ZELP_SOURCE_DIR "/data/sample-color"},
+         "C:\\Windows\\Temp\\colour.dm"},
     };
-    for (const std::vector<std::string>& road : roads) {
-        const HostResult printed = RunHost(road);
-        ASSERT_EQ(printed.status, 0) << road[2] << "\n" << printed.both();
-        const std::string header = RunHost({"job", "header", JobFileOf(printed.out)}).out;
-        EXPECT_NE(header.find("MEDIATYPE=PLAIN"), std::string::npos) << road[2] << "\n" << header;
-        EXPECT_EQ(header.find("MEDIATYPE=RECYCLED"), std::string::npos) << road[2];
+    const auto rowsOf = [](const LockedPrinter& p) {
+        std::vector<const LockRow*> rows;
+        for (const LockRow& row : kLockRows)
+            if (!row.colour || p.colour)
+                rows.push_back(&row);
+        return rows;
+    };
+    // The administrator: the other user's device mode first, then the
+    // printer's values, locked.
+    for (const LockedPrinter& p : printers) {
+        SCOPED_TRACE(p.name);
+        if (!p.add.empty()) {
+            std::vector<std::string> add = {"printer", "add", p.name};
+            add.insert(add.end(), p.add.begin(), p.add.end());
+            add.insert(add.end(), {"--libs", ZELP_BINARY_DIR "/lib"});
+            ASSERT_EQ(RunHost(add).status, 0);
+        }
+        ASSERT_EQ(RunHost({"device", "set", p.name, "Duplex=on"}).status, 0);
+        std::vector<std::string> asked, locked;
+        for (const LockRow* row : rowsOf(p)) {
+            asked.insert(asked.end(), row->asked.begin(), row->asked.end());
+            locked.insert(locked.end(), row->locked.begin(), row->locked.end());
+        }
+        HostResult r = RunHost(SetArgs({"devmode", p.name, "--out", p.asked}, asked));
+        ASSERT_EQ(r.status, 0) << r.both();
+        r = RunHost(SetArgs({"devmode", p.name}, locked));
+        ASSERT_EQ(r.status, 0) << r.both();
+        for (const LockRow* row : rowsOf(p)) {
+            r = RunHost({"lock", p.name, row->lock, "on"});
+            ASSERT_EQ(r.status, 0) << r.both();
+        }
+    }
+    BecomeBob();
+    for (const LockedPrinter& p : printers) {
+        std::vector<std::string> asked;
+        for (const LockRow* row : rowsOf(p))
+            asked.insert(asked.end(), row->asked.begin(), row->asked.end());
+        const std::vector<std::vector<std::string>> roads = {
+            SetArgs({"print", p.name}, asked),
+            {"print", p.name, "--devmode", p.asked},
+        };
+        for (const std::vector<std::string>& road : roads) {
+            const HostResult printed = RunHost(road);
+            ASSERT_EQ(printed.status, 0) << p.name << " " << road[2] << "\n" << printed.both();
+            const std::string header = RunHost({"job", "header", JobFileOf(printed.out)}).out;
+            for (const LockRow* row : rowsOf(p)) {
+                SCOPED_TRACE(p.name + ", " + road[2] + ", the " + row->lock + " lock");
+                if (*row->sent != '\0') {
+                    EXPECT_NE(header.find(row->sent), std::string::npos) << header;
+                }
+                if (*row->refused != '\0') {
+                    EXPECT_EQ(header.find(row->refused), std::string::npos) << header;
+                }
+            }
+        }
     }
 }
 

@@ -49,16 +49,19 @@ const std::set<int> kInPlaceButtons = {1,    2,    2034, 2076, 2093, 2107, 2119,
 // What a text box is given: digits, which every text box takes; a box
 // that names a file is given a file that is there.
 constexpr const char* kTypedText = "1234";
-const std::map<int, std::string> kTypedFiles = {{2341, "C:\\mark.bmp"}};
+const std::map<int, std::string> kTypedFiles = {{2341, "C:\\mark.bmp"}, {2586, "C:\\mark.zpo"}};
 // Pictures on the machine, for the boxes that name one: a 2 x 2 black bitmap.
 const char* const kPictureFiles[] = {"stamp.bmp", "mark.bmp"};
+// Overlay files on the machine, for the overlay stamp's file box (the
+// driver reads no more of them than that they are there).
+const char* const kOverlayFiles[] = {"form.zpo", "mark.zpo"};
 // Dialogs whose choices print only while a box of the page that opens them
 // is ticked, and what the dialog needs before its OK is taken: a stamp's
-// choices print while the watermark box (2088) is on, and an image stamp
-// needs its picture.  The box is ticked before the dialog opens, and the
-// dialog's cases are compared with the job it prints unchanged.  Their
-// jobs carry the stamp list of the machine's language, so they are not
-// compared across languages.
+// choices print while the watermark box (2088) is on, an image stamp needs
+// its picture and an overlay stamp its overlay file.  The box is ticked
+// before the dialog opens, and the dialog's cases are compared with the job
+// it prints unchanged.  Their jobs carry the stamp list of the machine's
+// language, so they are not compared across languages.
 struct DialogSetUp {
     int dialog;
     const char* before; // played before the button that opens the dialog
@@ -68,6 +71,7 @@ struct DialogSetUp {
 const DialogSetUp kDialogSetUps[] = {
     {1022, "click 2088\n", "", 0},
     {1023, "click 2088\n", "type 2341 \"C:\\\\stamp.bmp\"\n", 2341},
+    {1037, "click 2088\n", "type 2586 \"C:\\\\form.zpo\"\n", 2586},
 };
 // Controls whose jobs carry the stamp list of the machine's language (the
 // watermark box), not compared across languages either.
@@ -241,6 +245,8 @@ class Matrix {
         EXPECT_EQ(r.status, 0) << r.both();
         for (const char* picture : kPictureFiles)
             zelp::test::WriteHostFile(Path(picture), BitmapFile(2, 2));
+        for (const char* overlay : kOverlayFiles)
+            zelp::test::WriteHostFile(Path(overlay), "overlay");
         if (shard_.device) {
             base_ = Print(Path("app.dm"));
         } else {
