@@ -13,6 +13,16 @@
 
 #include <cstddef>
 
+// Bytes of a name slot of the list items.
+inline constexpr INT kApiCapsSlotBytes = 64;
+
+// A flag item answered from a setting (its description node, or whether it
+// is usable).
+struct ApiCapsFlag {
+    WORD caps;
+    WORD setting;
+};
+
 // --- Answer kinds ---------------------------------------------------------------------
 enum class ApiCapsKind : BYTE {
     kNone,       // no handler in this build

@@ -85,7 +85,7 @@ constexpr Row kRows[] = {
 };
 
 constexpr DWORD kLastError = 100;
-constexpr WORD kWatermarkSwitch = 31;
+constexpr WORD kWatermarkSwitchCaps = 31;
 constexpr WORD kEmulations = 45;
 
 constexpr std::size_t PointerOffset(const Row& row) {
@@ -202,7 +202,7 @@ bool Build(DWORD handle, BYTE* block) {
         case Field::kValue: {
             const INT answer = ApiGetCaps(handle, row.caps, nullptr);
             PutI32(block, row.offset, answer);
-            watermark = row.caps == kWatermarkSwitch ? answer : watermark;
+            watermark = row.caps == kWatermarkSwitchCaps ? answer : watermark;
             shift = row.caps == 34 ? answer : shift;
             creep = row.caps == 112 ? answer : creep;
             break;

@@ -44,15 +44,11 @@ constexpr DWORD kCustomQuality = 160;
 constexpr DWORD kFirstQualityValue = 32; // value v names quality slot v - 32
 constexpr DWORD kApiFunctionMode = 255;
 constexpr DWORD kFirstProfileValue = 200;
-constexpr INT kSlotBytes = 64;
 constexpr INT kProfileNameChars = 64;
 
-struct NodeFlag {
-    WORD caps;
-    WORD setting;
-};
-constexpr NodeFlag kNodeFlags[] = {{55, 144}, {60, 128},  {62, 138}, {63, 139},  {64, 140},
-                                   {65, 141}, {257, 129}, {70, 163}, {270, 176}, {273, 154}};
+constexpr ApiCapsFlag kColorNodeFlags[] = {{55, 144},  {60, 128}, {62, 138},  {63, 139},
+                                           {64, 140},  {65, 141}, {257, 129}, {70, 163},
+                                           {270, 176}, {273, 154}};
 
 INT IsColor(SettingContext* ctx) {
     if (StgGetItem(ctx, kMachineColor) != 1) {
@@ -121,8 +117,9 @@ INT MatchingModes(SettingContext* ctx, DWORD* out) {
 }
 
 INT MatchingModeNames(SettingContext* ctx, DWORD item, char* out) {
-    const INT names = WithAdjustmentOff(
-        ctx, [&] { return ApiNamesFromValueMap(ctx, item, out, kMatchingMode, kSlotBytes, 1); });
+    const INT names = WithAdjustmentOff(ctx, [&] {
+        return ApiNamesFromValueMap(ctx, item, out, kMatchingMode, kApiCapsSlotBytes, 1);
+    });
     if (names == -1) {
         return 0;
     }
@@ -136,8 +133,8 @@ INT MatchingModeNames(SettingContext* ctx, DWORD item, char* out) {
         ApiSelectProfile(ctx, i, name);
         name[kProfileNameChars] = 0;
         if (WideCharToMultiByte(CP_ACP, 0, name, -1,
-                                out + static_cast<std::size_t>(names + i) * kSlotBytes, kSlotBytes,
-                                nullptr, nullptr) == 0) {
+                                out + static_cast<std::size_t>(names + i) * kApiCapsSlotBytes,
+                                kApiCapsSlotBytes, nullptr, nullptr) == 0) {
             answer = -1;
         }
     }
@@ -189,7 +186,7 @@ INT SavedQualityNames(SettingContext* ctx, char* out) {
         }
         text[kQualityNameBytes - 1] = 0;
         if (WideCharToMultiByte(CP_ACP, 0, text.get(), -1,
-                                out + static_cast<std::size_t>(i) * kSlotBytes,
+                                out + static_cast<std::size_t>(i) * kApiCapsSlotBytes,
                                 static_cast<INT>(kQualityNameBytes), nullptr, nullptr) == 0) {
             answer = -1;
         }
@@ -237,7 +234,7 @@ INT ZeroForNone(INT answer) {
 INT ApiCapsColor(SettingContext* ctx, DWORD item, void* buffer) {
     auto* values = static_cast<DWORD*>(buffer);
     auto* names = static_cast<char*>(buffer);
-    for (const NodeFlag& row : kNodeFlags) {
+    for (const ApiCapsFlag& row : kColorNodeFlags) {
         if (row.caps == item) {
             return ApiHasItemNode(ctx, nullptr, row.setting) ? 1 : 0;
         }
@@ -277,11 +274,11 @@ INT ApiCapsColor(SettingContext* ctx, DWORD item, void* buffer) {
     case 266:
         return ApiListPublicValues(ctx, values, kPrintMacro);
     case 267:
-        return ApiNamesFromValueMap(ctx, item, names, kPrintMacro, kSlotBytes, 0);
+        return ApiNamesFromValueMap(ctx, item, names, kPrintMacro, kApiCapsSlotBytes, 0);
     case 268:
         return ApiListPublicValues(ctx, values, kBalanceMacro);
     case 269:
-        return ApiNamesFromValueMap(ctx, item, names, kBalanceMacro, kSlotBytes, 0);
+        return ApiNamesFromValueMap(ctx, item, names, kBalanceMacro, kApiCapsSlotBytes, 0);
     case 271:
         return SavedQualities(ctx, values);
     case 272:
@@ -301,9 +298,9 @@ INT ApiCapsColor(SettingContext* ctx, DWORD item, void* buffer) {
     case 278:
         return MatchingOffered(ctx) ? ZeroForNone(ApiListPublicValues(ctx, values, kIcmIntent)) : 0;
     case 279:
-        return MatchingOffered(ctx)
-                   ? ZeroForNone(ApiNamesFromValueMap(ctx, item, names, kIcmIntent, kSlotBytes, 1))
-                   : 0;
+        return MatchingOffered(ctx) ? ZeroForNone(ApiNamesFromValueMap(ctx, item, names, kIcmIntent,
+                                                                       kApiCapsSlotBytes, 1))
+                                    : 0;
     case 281:
         return MatchingModes(ctx, values);
     case 282:

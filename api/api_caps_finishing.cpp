@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr DWORD kDuplexSwitch = ItemId(SettingItem::zdmFuncSelectDuplex);
 constexpr DWORD kNupKind = ItemId(SettingItem::zdmNUPPOSTKind);
 constexpr DWORD kNupType = ItemId(SettingItem::zdmNUPType);
 constexpr DWORD kDuplexType = ItemId(SettingItem::zdmDuplexType);
@@ -37,10 +36,6 @@ constexpr DWORD kFoldingOptions[] = {10295, 10296, 10297};
 constexpr INT kPosterKind = 9;
 constexpr INT kPageSeparationVersion = 15;
 constexpr DWORD kPageSeparationBit = 0x200;
-
-BOOL Usable(SettingContext* ctx, DWORD setting) {
-    return ApiIsItemOptionUsable(ctx, setting, 0, kApiUsableNotConstrained);
-}
 
 DWORD* At(DWORD* out, INT count) {
     return out != nullptr ? out + count : nullptr;
@@ -122,7 +117,7 @@ INT DuplexTypes(SettingContext* ctx, DWORD item, DWORD* out) {
     if (snapshot == nullptr) {
         return count;
     }
-    StgSetItem(ctx, kDuplexSwitch, 1);
+    StgSetItem(ctx, ItemId(SettingItem::zdmFuncSelectDuplex), 1);
     count += Added(ApiListAllowedCapsValues(ctx, item, At(out, count), kDuplexType));
     ApiRestoreDevmode(ctx, snapshot, TRUE);
     return count;
@@ -170,7 +165,7 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
         return count;
     }
     case 76: {
-        if (!Usable(ctx, kSeparationSheet)) {
+        if (!ApiIsItemUsable(ctx, kSeparationSheet)) {
             return 0;
         }
         const ItemNode* node = DscFindEffectiveItemNode(ctx, kSeparationCycle);
@@ -194,7 +189,7 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
     case 106:
         return NupEveryKind(ctx, out);
     case 108:
-        return Usable(ctx, kEdgeCorner) ? 1 : 0;
+        return ApiIsItemUsable(ctx, kEdgeCorner) ? 1 : 0;
     case 109:
         return PublicWhen(ctx, ApiCapsFinishing(ctx, 108, nullptr) == 1, out, kCornerPosition);
     case 118:
@@ -203,7 +198,7 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
                    ? 1
                    : 0;
     case 126: {
-        if (!Usable(ctx, kFolding)) {
+        if (!ApiIsItemUsable(ctx, kFolding)) {
             return 0;
         }
         for (DWORD option : kFoldingOptions) {

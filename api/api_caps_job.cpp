@@ -40,7 +40,6 @@ constexpr DWORD kWatermarkId = ItemId(SettingItem::zdmWmID);
 constexpr DWORD kEmulation = ItemId(SettingItem::zdmEmulation);
 constexpr DWORD kJobPassword = ItemId(SettingItem::zdmJOBPassword);
 constexpr DWORD kPrintMethod = ItemId(SettingItem::zdmPrnMethod);
-constexpr DWORD kMachineColor = ItemId(SettingItem::zdmMachineTypeColor);
 constexpr DWORD kStampCharName = ItemId(SettingItem::wdmWmCharName);
 constexpr DWORD kStampImageName = ItemId(SettingItem::wdmWmImageName);
 constexpr DWORD kAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName);
@@ -53,30 +52,14 @@ constexpr DWORD kEditPage = PageId(UiPage::ZPD_IDD_EDIT);
 constexpr DWORD kOverlayButton = 2407;
 constexpr DWORD kStampCustomSlot = 256;
 constexpr DWORD kFeatureAbsent = 3; // last error: the model lacks the function
-constexpr INT kSlotBytes = 64;
 constexpr DWORD kStampNameBytes = 33;
 constexpr INT kPresetNameChars = 260;
 
-struct Flag {
-    WORD caps;
-    WORD setting;
-};
-constexpr Flag kNodeFlags[] = {{46, 202}, {71, 100}, {72, 193}, {73, 174}};
-constexpr Flag kUsableFlags[] = {{52, 213},  {53, 217},  {78, 1098},   {79, 103},
-                                 {84, 79},   {87, 601},  {120, 10358}, {121, 218},
-                                 {122, 219}, {123, 220}, {31, 60}};
-constexpr Flag kShownFlags[] = {{80, 530}, {81, 531}};
-
-BOOL Usable(SettingContext* ctx, DWORD setting) {
-    return ApiIsItemOptionUsable(ctx, setting, 0, kApiUsableNotConstrained);
-}
-
-std::span<PageRecord> Pages(SettingContext* ctx) {
-    if (ctx->pages.first == nullptr) {
-        return {};
-    }
-    return {ctx->pages.first, ctx->pages.count};
-}
+constexpr ApiCapsFlag kJobNodeFlags[] = {{46, 202}, {71, 100}, {72, 193}, {73, 174}};
+constexpr ApiCapsFlag kJobUsableFlags[] = {{52, 213},  {53, 217},  {78, 1098},   {79, 103},
+                                           {84, 79},   {87, 601},  {120, 10358}, {121, 218},
+                                           {122, 219}, {123, 220}, {31, 60}};
+constexpr ApiCapsFlag kJobShownFlags[] = {{80, 530}, {81, 531}};
 
 // The maximum length of the setting's text; 0 without node or record.
 INT TextLength(SettingContext* ctx, DWORD setting) {
@@ -90,14 +73,14 @@ INT TextLength(SettingContext* ctx, DWORD setting) {
 }
 
 bool SecureMode(SettingContext* ctx) {
-    const PageRecord* page = StgFindPage(Pages(ctx), kAdvancedPage);
+    const PageRecord* page = StgFindPage(StgPagesOf(ctx), kAdvancedPage);
     return page != nullptr &&
            ApiEvalConstraintBySymbol(static_cast<WORD>(page->symbol), 0, ctx) != 1 &&
-           Usable(ctx, kAuthSecureMode);
+           ApiIsItemUsable(ctx, kAuthSecureMode);
 }
 
 INT Authentication(SettingContext* ctx) {
-    if (!Usable(ctx, kAuthMode)) {
+    if (!ApiIsItemUsable(ctx, kAuthMode)) {
         return 0;
     }
     return SecureMode(ctx) ? 2 : 1;
@@ -147,7 +130,7 @@ INT TwoPlaneStamps(SettingContext* ctx, DWORD* out) {
 }
 
 INT AuthenticationModes(SettingContext* ctx, DWORD* out) {
-    if (!Usable(ctx, kAuthMode)) {
+    if (!ApiIsItemUsable(ctx, kAuthMode)) {
         return 0;
     }
     const INT count = SecureMode(ctx) ? 3 : 2;
@@ -199,20 +182,21 @@ INT PresetNames(SettingContext* ctx, char* out) {
         name[0] = 0;
         CfgReadIniString(section, key, u"", name.get(), kPresetNameChars, ini);
         name[kPresetNameChars] = 0;
-        char* slot = out + static_cast<std::size_t>(i) * kSlotBytes;
-        if (WideCharToMultiByte(CP_ACP, 0, name.get(), -1, slot, kSlotBytes, nullptr, nullptr) ==
-            0) {
+        char* slot = out + static_cast<std::size_t>(i) * kApiCapsSlotBytes;
+        if (WideCharToMultiByte(CP_ACP, 0, name.get(), -1, slot, kApiCapsSlotBytes, nullptr,
+                                nullptr) == 0) {
             // Too long for the slot: as much as fits in 63 bytes, ended.
-            std::memset(slot, 0, kSlotBytes);
-            WideCharToMultiByte(CP_ACP, 0, name.get(), -1, slot, kSlotBytes - 1, nullptr, nullptr);
-            slot[kSlotBytes - 1] = 0;
+            std::memset(slot, 0, kApiCapsSlotBytes);
+            WideCharToMultiByte(CP_ACP, 0, name.get(), -1, slot, kApiCapsSlotBytes - 1, nullptr,
+                                nullptr);
+            slot[kApiCapsSlotBytes - 1] = 0;
         }
     }
     return count;
 }
 
 INT WatermarkKinds(SettingContext* ctx, DWORD* out) {
-    if (!Usable(ctx, kWatermarkSwitch)) {
+    if (!ApiIsItemUsable(ctx, kWatermarkSwitch)) {
         return 0;
     }
     const bool overlay =
@@ -256,7 +240,7 @@ void CopyStampName(SettingContext* ctx, char* slot) {
 // their names.  Each stamp is loaded in turn and the settings are rolled
 // back afterwards.
 INT StoredStamps(SettingContext* ctx, DWORD* ids, char* names) {
-    if (!Usable(ctx, kWatermarkSwitch)) {
+    if (!ApiIsItemUsable(ctx, kWatermarkSwitch)) {
         return 0;
     }
     INT stamps = CfgGetStampCount(ctx);
@@ -275,7 +259,7 @@ INT StoredStamps(SettingContext* ctx, DWORD* ids, char* names) {
         if (ids != nullptr) {
             ids[i + 1] = static_cast<DWORD>(StgGetItem(ctx, kWatermarkId)) + 1;
         } else {
-            CopyStampName(ctx, names + static_cast<std::size_t>(i + 1) * kSlotBytes);
+            CopyStampName(ctx, names + static_cast<std::size_t>(i + 1) * kApiCapsSlotBytes);
         }
     }
     FmPopSettingsHistory(ctx, 1);
@@ -287,17 +271,17 @@ INT StoredStamps(SettingContext* ctx, DWORD* ids, char* names) {
 INT ApiCapsJob(SettingContext* ctx, DWORD item, void* buffer) {
     auto* values = static_cast<DWORD*>(buffer);
     auto* names = static_cast<char*>(buffer);
-    for (const Flag& row : kNodeFlags) {
+    for (const ApiCapsFlag& row : kJobNodeFlags) {
         if (row.caps == item) {
             return ApiHasItemNode(ctx, nullptr, row.setting) ? 1 : 0;
         }
     }
-    for (const Flag& row : kUsableFlags) {
+    for (const ApiCapsFlag& row : kJobUsableFlags) {
         if (row.caps == item) {
-            return Usable(ctx, row.setting) ? 1 : 0;
+            return ApiIsItemUsable(ctx, row.setting) ? 1 : 0;
         }
     }
-    for (const Flag& row : kShownFlags) {
+    for (const ApiCapsFlag& row : kJobShownFlags) {
         if (row.caps == item) {
             return ApiIsItemOptionUsable(ctx, row.setting, 0,
                                          kApiUsableNotConstrained | kApiUsableNotHidden)
@@ -342,7 +326,7 @@ INT ApiCapsJob(SettingContext* ctx, DWORD item, void* buffer) {
     case 86:
         return PresetNames(ctx, names);
     case 89:
-        return Usable(ctx, kAuthMode) ? static_cast<INT>(StgGetItem(ctx, kAuthMode)) : 0;
+        return ApiIsItemUsable(ctx, kAuthMode) ? static_cast<INT>(StgGetItem(ctx, kAuthMode)) : 0;
     case 90:
         return TextLength(ctx, kAuthUserName);
     case 91:
@@ -352,7 +336,7 @@ INT ApiCapsJob(SettingContext* ctx, DWORD item, void* buffer) {
     case 93:
         return LoadShareValues(ctx, values);
     case CapsItemId(CapsItem::Special):
-        return static_cast<INT>(StgGetItem(ctx, kMachineColor));
+        return static_cast<INT>(StgGetItem(ctx, ItemId(SettingItem::zdmMachineTypeColor)));
     default:
         return 0;
     }

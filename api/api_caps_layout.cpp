@@ -27,15 +27,7 @@ constexpr DWORD kChapterMax = ItemId(SettingItem::wdmChapterMax);
 constexpr DWORD kAutoSource = 7;
 constexpr DWORD kCoverMediaTypes[] = {404, 405, 406, 407, 409};
 
-struct UsableFlag {
-    WORD caps;
-    WORD setting;
-};
-constexpr UsableFlag kUsableFlags[] = {{96, 66}, {97, 70}, {99, 69}, {111, 81}, {112, 691}};
-
-BOOL Usable(SettingContext* ctx, DWORD setting) {
-    return ApiIsItemOptionUsable(ctx, setting, 0, kApiUsableNotConstrained);
-}
+constexpr ApiCapsFlag kLayoutUsableFlags[] = {{96, 66}, {97, 70}, {99, 69}, {111, 81}, {112, 691}};
 
 INT ScaleTypes(SettingContext* ctx) {
     const INT count = ApiListPublicValues(ctx, nullptr, kScaleType);
@@ -97,7 +89,7 @@ INT RangeBound(SettingContext* ctx, DWORD item) {
 }
 
 INT MarkPaper(SettingContext* ctx) {
-    if (!Usable(ctx, kMarkSwitch)) {
+    if (!ApiIsItemUsable(ctx, kMarkSwitch)) {
         return 0;
     }
     INT count = ApiCapsPaper(ctx, 2, nullptr);
@@ -143,9 +135,9 @@ INT MarkPaperTypes(SettingContext* ctx, DWORD* out) {
 } // namespace
 
 INT ApiCapsLayout(SettingContext* ctx, DWORD item, void* buffer) {
-    for (const UsableFlag& row : kUsableFlags) {
+    for (const ApiCapsFlag& row : kLayoutUsableFlags) {
         if (row.caps == item) {
-            return Usable(ctx, row.setting) ? 1 : 0;
+            return ApiIsItemUsable(ctx, row.setting) ? 1 : 0;
         }
     }
     switch (item) {
@@ -155,20 +147,21 @@ INT ApiCapsLayout(SettingContext* ctx, DWORD item, void* buffer) {
     case 21:
         return ScalePair(ctx, item == 20, buffer);
     case 22:
-        return Usable(ctx, kCoverSwitch) && CfgIsSortAvailable(ctx) ? 1 : 0;
+        return ApiIsItemUsable(ctx, kCoverSwitch) && CfgIsSortAvailable(ctx) ? 1 : 0;
     case 23:
         return MarkPaper(ctx);
     case 56:
         return MarkPaperTypes(ctx, static_cast<DWORD*>(buffer));
     case 98:
         for (DWORD setting : kCoverMediaTypes) {
-            if (Usable(ctx, setting)) {
+            if (ApiIsItemUsable(ctx, setting)) {
                 return 1;
             }
         }
         return 0;
     case 100:
-        return Usable(ctx, kChapterSwitch) ? static_cast<INT>(StgGetItem(ctx, kChapterMax)) : 0;
+        return ApiIsItemUsable(ctx, kChapterSwitch) ? static_cast<INT>(StgGetItem(ctx, kChapterMax))
+                                                    : 0;
     case 34: {
         INT minimum = 0, maximum = 0;
         return ApiGetShiftRanges(ctx, nullptr, nullptr, &minimum, &maximum) ? 1 : 0;
@@ -183,7 +176,8 @@ INT ApiCapsLayout(SettingContext* ctx, DWORD item, void* buffer) {
     case 116:
         return RangeBound(ctx, item);
     case 110:
-        return ApiCapsFinishing(ctx, 108, nullptr) == 1 && Usable(ctx, kMarginOverlap) ? 1 : 0;
+        return ApiCapsFinishing(ctx, 108, nullptr) == 1 && ApiIsItemUsable(ctx, kMarginOverlap) ? 1
+                                                                                                : 0;
     default:
         return 0;
     }

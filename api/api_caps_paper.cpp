@@ -22,18 +22,10 @@ constexpr DWORD kMediaType = ItemId(SettingItem::zdmMediaType);
 constexpr DWORD kPrintArea = ItemId(SettingItem::zdmExtPrintArea);
 
 // Flags: 1 when the setting has a description node.
-struct NodeFlag {
-    WORD caps;
-    WORD setting;
-};
-constexpr NodeFlag kNodeFlags[] = {{42, 183}, {44, 187}, {48, 194}, {69, 383}, {280, 196}};
+constexpr ApiCapsFlag kPaperNodeFlags[] = {{42, 183}, {44, 187}, {48, 194}, {69, 383}, {280, 196}};
 // Flags: 1 when the setting is usable.
-constexpr NodeFlag kUsableFlags[] = {{43, 184},  {88, 386},  {94, 197}, {101, 679},
-                                     {102, 680}, {117, 393}, {119, 394}};
-
-BOOL Usable(SettingContext* ctx, DWORD setting) {
-    return ApiIsItemOptionUsable(ctx, setting, 0, kApiUsableNotConstrained);
-}
+constexpr ApiCapsFlag kPaperUsableFlags[] = {{43, 184},  {88, 386},  {94, 197}, {101, 679},
+                                             {102, 680}, {117, 393}, {119, 394}};
 
 // A model length in dots as tenths of a millimetre, within the custom-size
 // range of its setting, that range also in tenths of a millimetre.
@@ -66,14 +58,14 @@ void CustomSize(SettingContext* ctx, bool largest, INT* width, INT* length) {
 INT ApiCapsPaper(SettingContext* ctx, DWORD item, void* buffer) {
     auto* values = static_cast<DWORD*>(buffer);
     auto* names = static_cast<char*>(buffer);
-    for (const NodeFlag& row : kNodeFlags) {
+    for (const ApiCapsFlag& row : kPaperNodeFlags) {
         if (row.caps == item) {
             return ApiHasItemNode(ctx, nullptr, row.setting) ? 1 : 0;
         }
     }
-    for (const NodeFlag& row : kUsableFlags) {
+    for (const ApiCapsFlag& row : kPaperUsableFlags) {
         if (row.caps == item) {
-            return Usable(ctx, row.setting) ? 1 : 0;
+            return ApiIsItemUsable(ctx, row.setting) ? 1 : 0;
         }
     }
     switch (item) {

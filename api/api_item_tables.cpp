@@ -158,7 +158,6 @@ constexpr WORD kNoTerminalServerCaps[] = {49, 50, 51, 52, 53, 121, 122, 123};
 
 constexpr DWORD kLastError = 100;
 constexpr DWORD kMaxBitmapId = 8 * kApiItemBitmapBytes;
-constexpr INT kSmallBitmapVersion = 6;
 
 const ItemCountRow& CurrentCounts() {
     return *ApiGetItemCountRow(ApiGetVersion());
@@ -321,7 +320,7 @@ BOOL ApiIsItemAvailable(DWORD kind, DWORD id) {
 
 INT ApiGetStatusItemBitmap(BYTE* buffer) {
     const DWORD size =
-        ApiGetVersion() < kSmallBitmapVersion ? kApiItemBitmapBytes / 2 : kApiItemBitmapBytes;
+        ApiGetVersion() < kApiSmallBitmapVersion ? kApiItemBitmapBytes / 2 : kApiItemBitmapBytes;
     if (buffer == nullptr) {
         return static_cast<INT>(size);
     }

@@ -79,6 +79,8 @@ constexpr DWORD CapsItemId(CapsItem item) {
     return static_cast<DWORD>(item);
 }
 constexpr DWORD kApiItemBitmapBytes = 64;
+// The interface version from which an item bitmap has its full size.
+inline constexpr INT kApiSmallBitmapVersion = 6;
 
 // Kinds of ApiBuildSupportedItems and ApiIsItemAvailable.
 constexpr DWORD kApiCapsItems = 0;

@@ -33,13 +33,9 @@ namespace {
 // --- Settings ------------------------------------------------------------------------
 constexpr DWORD kPaperLengthItem = ItemId(SettingItem::dmPaperLength);
 constexpr DWORD kPaperWidthItem = ItemId(SettingItem::dmPaperWidth);
-constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
 constexpr DWORD kOversizeItem = ItemId(SettingItem::zdmFuncSelectFreeShortOver);
-constexpr DWORD kUiModeChangeItem = ItemId(SettingItem::zdmUIModeChange);
-constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
 constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kNoPreset = 255;
-constexpr DWORD kMediaTypeItem = ItemId(SettingItem::zdmMediaType);
 constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
 constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
 constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
@@ -54,7 +50,6 @@ constexpr DWORD kPunchTypeItem = ItemId(SettingItem::zdmPunchType);
 constexpr DWORD kStapleTypeItem = ItemId(SettingItem::zdmStapleType);
 constexpr DWORD kMarkPaperTypeItem = ItemId(SettingItem::zdmMarkPaperType);
 constexpr DWORD kCoverTypeItem = ItemId(SettingItem::zdmCoverType);
-constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
 constexpr DWORD kChapterSelectItem = ItemId(SettingItem::zdmFuncSelectChapter);
 constexpr DWORD kMarginSwitchItem = ItemId(SettingItem::zdmFuncSelectMargin);
 constexpr DWORD kPrnMethodItem = ItemId(SettingItem::zdmPrnMethod);
@@ -93,10 +88,9 @@ constexpr WORD kUserMacroItems[] = {34, 35, 38,  39,  40,  41,  42,  43,
 constexpr WORD kObjectVariantItems[] = {39, 40, 41, 42, 43, 46, 267, 269};
 constexpr WORD kReportedTexts[] = {202, 207, 208, 204, 206, 205, 953};
 constexpr WORD kFoldingSettings[] = {544, 545, 693, 694, 695, 696};
-constexpr DWORD kSmallBitmapVersion = 6;
 constexpr DWORD kLateVersionItems = 15; // items 70 and 71 from this version
 
-template <typename T, std::size_t N> bool Holds(const T (&list)[N], DWORD id) {
+template <typename T, std::size_t N> bool IsListed(const T (&list)[N], DWORD id) {
     return std::find(std::begin(list), std::end(list), id) != std::end(list);
 }
 
@@ -247,13 +241,13 @@ bool NodeBlocked(SettingContext* ctx, const ItemNode* node, bool* hidden) {
 // Steps 8 to 12 of a set: 0 when the set may go on, else the last error.
 DWORD GuardCode(SettingContext* ctx, const StatusItemRecord& item, const void* record) {
     const DWORD id = item.id;
-    if (Holds(kFeatureGuardItems, id) && !ApiIsItemSelectable(ctx, item.guardSetting)) {
+    if (IsListed(kFeatureGuardItems, id) && !ApiIsItemSelectable(ctx, item.guardSetting)) {
         return kStatusErrUnavailable;
     }
     if (((id >= 29 && id <= 33) || (id >= 76 && id <= 78)) && ApiIsTerminalServerSession(ctx)) {
         return kStatusErrTerminalServer;
     }
-    if (Holds(kUserMacroItems, id) && ApiIsSessionCapsOffered(ctx, kCapsUserMacro) &&
+    if (IsListed(kUserMacroItems, id) && ApiIsSessionCapsOffered(ctx, kCapsUserMacro) &&
         !ApiIsCustomQualityMacro(ctx)) {
         return kStatusErrUserMacro;
     }
@@ -337,7 +331,7 @@ void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
     switch (id) {
     case 3:
         StgSetItem(ctx, kUiStartItem, 1);
-        ApiRunSettingTransacts(ctx, kMediaTypeItem);
+        ApiRunSettingTransacts(ctx, ItemId(SettingItem::zdmMediaType));
         StgSetItem(ctx, kUiStartItem, 0);
         break;
     case 10:
@@ -381,7 +375,7 @@ void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
     case 79:
         if (const DescImage* image = DscContextImage(ctx)) {
             for (DscNodeView n = DscImageFirstNode(image); n; n = n.next()) {
-                if (Holds(kFoldingSettings, n.itemId())) {
+                if (IsListed(kFoldingSettings, n.itemId())) {
                     DscRunNodeTransacts(reinterpret_cast<const ItemNode*>(n.at), ctx);
                 }
             }
@@ -526,7 +520,7 @@ Step ExamineSetting(SettingContext* ctx, const StatusItemRecord& item, DWORD s, 
     bool changed = false;
     if (IsTextType(StgDescriptorType(StgItemDescriptor(record)))) {
         changed = TextChanged(ctx, s, record);
-        if (changed && Holds(kReportedTexts, s)) {
+        if (changed && IsListed(kReportedTexts, s)) {
             return Step::kBit;
         }
     } else {
@@ -591,7 +585,7 @@ void ComputeChangedBitmap(SettingContext* ctx, const StatusItemRecord& set, cons
             }
             return;
         }
-        const bool variants = Holds(kObjectVariantItems, item.id);
+        const bool variants = IsListed(kObjectVariantItems, item.id);
         for (DWORD n = 0; n < 8; ++n) {
             const DWORD base = item.relatedSettings[n];
             Step step = Step::kNext;
@@ -632,8 +626,7 @@ INT ApiCompareRevision(const StatusItemRecord*, DWORD level, DWORD revision) {
 }
 
 DWORD ApiChangedBitmapSize() {
-    return ApiGetVersion() < static_cast<INT>(kSmallBitmapVersion) ? kApiItemBitmapBytes / 2
-                                                                   : kApiItemBitmapBytes;
+    return ApiGetVersion() < kApiSmallBitmapVersion ? kApiItemBitmapBytes / 2 : kApiItemBitmapBytes;
 }
 
 // --- Item states -------------------------------------------------------------------------
@@ -695,9 +688,9 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
         item == nullptr || record == nullptr) {
         return;
     }
-    const bool uiMode = Item(ctx, kUiModeChangeItem) == 1;
+    const bool uiMode = Item(ctx, ItemId(SettingItem::zdmUIModeChange)) == 1;
     if (uiMode) {
-        StgSetItem(ctx, kUiModeChangeItem, 0);
+        StgSetItem(ctx, ItemId(SettingItem::zdmUIModeChange), 0);
     }
     ChapterCopy chapters;
     const LONG_PTR num = std::max<LONG_PTR>(0, Item(ctx, kChapterNumItem));
@@ -708,21 +701,21 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
         RunItemRules(ctx, item->id, record);
         CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, kPrnMethodItem), CfgGetDriverIniPath(ctx));
 
-        const bool customBefore = Item(ctx, kPaperSizeItem) == kCustomPaper;
+        const bool customBefore = Item(ctx, ItemId(SettingItem::dmPaperSize)) == kCustomPaper;
         const LONG_PTR width = customBefore ? Item(ctx, kPaperWidthItem) : 0;
         const LONG_PTR length = customBefore ? Item(ctx, kPaperLengthItem) : 0;
         StgRefreshDerivedSettings(StgGetSettingsBlock(ctx), ctx, 3);
         if (item->id == 7 && RecordWord(record, 1) == kCustomPaper) {
             SetCustomPaperOfRecord(ctx, record);
-        } else if (customBefore && Item(ctx, kPaperSizeItem) == kCustomPaper) {
+        } else if (customBefore && Item(ctx, ItemId(SettingItem::dmPaperSize)) == kCustomPaper) {
             StgSetItem(ctx, kPaperWidthItem, width);
             StgSetItem(ctx, kPaperLengthItem, length);
             if (DEVMODEW* dm = PublicDevmode(ctx)) {
                 dm->dmFields = (dm->dmFields | kDmPaperLength | kDmPaperWidth) & ~kDmPaperSize;
             }
         }
-        if (ApiGetVersion() < static_cast<INT>(kSmallBitmapVersion) && item->id == 35) {
-            StgSetItem(ctx, kUseUserMacroItem, 1);
+        if (ApiGetVersion() < kApiSmallBitmapVersion && item->id == 35) {
+            StgSetItem(ctx, ItemId(SettingItem::zdmUseUserMacro), 1);
         }
         ApiRemergeDevmode(ctx, nullptr, 0);
         StgNotifySettingsLoaded(ctx);
@@ -738,7 +731,7 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
         FreeChapterCopy(&chapters);
     }
     if (uiMode) {
-        StgSetItem(ctx, kUiModeChangeItem, 1);
+        StgSetItem(ctx, ItemId(SettingItem::zdmUIModeChange), 1);
     }
 }
 
@@ -810,7 +803,7 @@ INT ApiSetStatusCore(DWORD handle, DWORD id, void* record, BYTE* changed, DWORD 
                     }
                     answer = revision == 1 ? static_cast<INT>(item->level) : 0;
                     if (id != 50 && id != 56) {
-                        StgSetItemOption(ctx, kPresetNoItem, kNoPreset);
+                        StgSetItemOption(ctx, ItemId(SettingItem::zdmPresetNo), kNoPreset);
                     }
                 } else {
                     SetError(handle, kStatusErrRefused);

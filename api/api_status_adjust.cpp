@@ -14,18 +14,11 @@
 
 namespace {
 
-constexpr DWORD kAdjustModeItem = ItemId(SettingItem::zdmAdjustMode);
 constexpr DWORD kAdjustObjectItem = ItemId(SettingItem::zdmAdjustObject);
 constexpr DWORD kColorMatchingItem = ItemId(SettingItem::zdmColorMatching);
 constexpr DWORD kColorModeItem = ItemId(SettingItem::zdmColorMode);
 constexpr DWORD kBalanceRedItem = ItemId(SettingItem::zdmColorBalanceR); // then green and blue
-constexpr DWORD kMediaTypeItem = ItemId(SettingItem::zdmMediaType);
-constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
-constexpr DWORD kPrintMacroItem = ItemId(SettingItem::zdmPrintMacro);
-constexpr DWORD kBalanceMacroItem = ItemId(SettingItem::zdmBalanceMacro);
-constexpr DWORD kUserPrintMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
 constexpr DWORD kTonerSaveItem = ItemId(SettingItem::zdmTonerSave);
-constexpr DWORD kUiStartItem = ItemId(SettingItem::wdmUIStart);
 
 constexpr DWORD kColorModeCaps = 61;
 constexpr DWORD kPrintMacroCaps = 266;
@@ -114,7 +107,8 @@ INT ApiSetObjectAdjust(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
         if (ApiCapsListHolds(ctx, kColorModeCaps, kColorModeOfPhotos, TRUE) != 1) {
             return -1;
         }
-        if (StgGetItem(ctx, kAdjustModeItem) == 1 && StgGetItem(ctx, kAdjustObjectItem) != 2) {
+        if (StgGetItem(ctx, ItemId(SettingItem::zdmAdjustMode)) == 1 &&
+            StgGetItem(ctx, kAdjustObjectItem) != 2) {
             return -1; // a mode for photos only
         }
     }
@@ -205,45 +199,48 @@ INT ApiSetQualityMacro(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
     const bool balanceList = HandlerOffers(ctx, kBalanceMacroCaps);
     if (r->enabled != 0) {
         // A saved user quality, or the current settings as one.
-        if (!ApiStatusValueAllowed(ctx, kUserPrintMacroItem, r->userMacro)) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmUserPrintMacro), r->userMacro)) {
             return -1;
         }
         if (r->userMacro == kCurrentAsUserQuality) {
             CfgSaveQuality(ctx, kScratchQualitySlot);
         } else {
-            if (!ApiIsItemSelectable(ctx, kUserPrintMacroItem) ||
+            if (!ApiIsItemSelectable(ctx, ItemId(SettingItem::zdmUserPrintMacro)) ||
                 r->userMacro < kFirstUserQuality) {
                 return -1;
             }
             CfgLoadQuality(ctx, static_cast<INT>(r->userMacro - kFirstUserQuality));
         }
-        ApiWriteStatusSetting(ctx, kUseUserMacroItem, r->enabled);
-        ApiWriteStatusSetting(ctx, kUserPrintMacroItem, r->userMacro);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmUseUserMacro), r->enabled);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmUserPrintMacro), r->userMacro);
         if (!printList && balanceList) {
-            StgSetItem(ctx, kBalanceMacroItem, kFirstUserQuality);
+            StgSetItem(ctx, ItemId(SettingItem::zdmBalanceMacro), kFirstUserQuality);
         }
         return 1;
     }
-    if ((printList && !ApiStatusValueAllowed(ctx, kPrintMacroItem, r->printMacro)) ||
-        (balanceList && !ApiStatusValueAllowed(ctx, kBalanceMacroItem, r->balanceMacro))) {
+    if ((printList &&
+         !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmPrintMacro), r->printMacro)) ||
+        (balanceList &&
+         !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmBalanceMacro), r->balanceMacro))) {
         return -1;
     }
-    StgSetItem(ctx, kUseUserMacroItem, 0);
+    StgSetItem(ctx, ItemId(SettingItem::zdmUseUserMacro), 0);
     if (printList) {
-        ApiWriteStatusSetting(ctx, kPrintMacroItem, r->printMacro);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmPrintMacro), r->printMacro);
     }
     if (balanceList) {
         // The media type's rules choose the balance's defaults first.
-        StgSetItem(ctx, kUiStartItem, 1);
-        StgSetItem(ctx, kUserPrintMacroItem, kFirstUserQuality);
-        if (const ItemNode* node = ApiFindItemNode(kMediaTypeItem, ctx)) {
+        StgSetItem(ctx, ItemId(SettingItem::wdmUIStart), 1);
+        StgSetItem(ctx, ItemId(SettingItem::zdmUserPrintMacro), kFirstUserQuality);
+        if (const ItemNode* node = ApiFindItemNode(ItemId(SettingItem::zdmMediaType), ctx)) {
             DscRunNodeTransacts(node, ctx);
         }
-        StgSetItem(ctx, kUiStartItem, 0);
-        ApiWriteStatusSetting(ctx, kBalanceMacroItem, r->balanceMacro);
+        StgSetItem(ctx, ItemId(SettingItem::wdmUIStart), 0);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmBalanceMacro), r->balanceMacro);
         if (r->balanceMacro == kFirstUserQuality) {
-            CfgLoadQuality(ctx, static_cast<INT>(StgGetItem(ctx, kUserPrintMacroItem)) -
-                                    static_cast<INT>(kFirstUserQuality));
+            CfgLoadQuality(
+                ctx, static_cast<INT>(StgGetItem(ctx, ItemId(SettingItem::zdmUserPrintMacro))) -
+                         static_cast<INT>(kFirstUserQuality));
         }
     }
     return 1;
@@ -258,23 +255,24 @@ INT ApiVerifyQualityMacro(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
         return ApiReadStatusSetting(ctx, item) == value;
     };
     if (r->enabled != 0) {
-        if (!holds(kUserPrintMacroItem, r->userMacro)) {
+        if (!holds(ItemId(SettingItem::zdmUserPrintMacro), r->userMacro)) {
             return -1;
         }
     } else {
-        if (HandlerOffers(ctx, kPrintMacroCaps) && !holds(kPrintMacroItem, r->printMacro)) {
+        if (HandlerOffers(ctx, kPrintMacroCaps) &&
+            !holds(ItemId(SettingItem::zdmPrintMacro), r->printMacro)) {
             return -1;
         }
         if (HandlerOffers(ctx, kBalanceMacroCaps)) {
             if (r->balanceMacro == kFirstUserQuality) {
                 return 1;
             }
-            if (!holds(kBalanceMacroItem, r->balanceMacro)) {
+            if (!holds(ItemId(SettingItem::zdmBalanceMacro), r->balanceMacro)) {
                 return -1;
             }
         }
     }
-    return holds(kUseUserMacroItem, r->enabled) ? 1 : -1;
+    return holds(ItemId(SettingItem::zdmUseUserMacro), r->enabled) ? 1 : -1;
 }
 
 INT ApiGetQualityMacro(SettingContext* ctx, DWORD, void* record, DWORD) {
@@ -282,10 +280,10 @@ INT ApiGetQualityMacro(SettingContext* ctx, DWORD, void* record, DWORD) {
         auto* r = static_cast<QualityMacroStatusRecord*>(record);
         const bool printList = HandlerOffers(ctx, kPrintMacroCaps);
         const bool balanceList = HandlerOffers(ctx, kBalanceMacroCaps);
-        r->printMacro = ApiReadStatusSetting(ctx, kPrintMacroItem);
-        r->balanceMacro = ApiReadStatusSetting(ctx, kBalanceMacroItem);
-        r->userMacro = ApiReadStatusSetting(ctx, kUserPrintMacroItem);
-        r->enabled = ApiReadStatusSetting(ctx, kUseUserMacroItem);
+        r->printMacro = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPrintMacro));
+        r->balanceMacro = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmBalanceMacro));
+        r->userMacro = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmUserPrintMacro));
+        r->enabled = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmUseUserMacro));
         if (!printList && balanceList && r->userMacro != kCurrentAsUserQuality) {
             r->enabled = 0;
         }

@@ -17,7 +17,7 @@ namespace {
 constexpr DWORD kCopyProtectCaps = 84; // CapsCopyProtect
 constexpr INT kRecordBytes = 172;
 
-constexpr DWORD kColor = ItemId(SettingItem::zdmCopyProtectColor);
+constexpr DWORD kCopyProtectColor = ItemId(SettingItem::zdmCopyProtectColor);
 constexpr DWORD kDensity = ItemId(SettingItem::zdmCopyProtectDensity);
 constexpr DWORD kSwitchPattern = ItemId(SettingItem::zdmCopyProtectFuncSelectSwitchPattern);
 constexpr DWORD kCopyGuard = ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard);
@@ -40,12 +40,9 @@ constexpr DWORD kRepeated = 64;
 constexpr DWORD kCentre = 0;
 constexpr DWORD kNoDecoration = 0, kOutlined = 3, kWhiteBackground = 255;
 
-constexpr auto Read = ApiReadStatusSetting;
 bool On(SettingContext* ctx, DWORD setting) {
     return StgGetItem(ctx, setting) != 0;
 }
-constexpr auto Write = ApiWriteStatusSetting;
-constexpr auto Allowed = ApiStatusValueAllowed;
 // Between the minimum and maximum of the setting's Numeric node.
 bool InRange(SettingContext* ctx, DWORD setting, DWORD value) {
     const ItemNode* node = DscFindEffectiveItemNode(ctx, setting);
@@ -70,8 +67,10 @@ bool StoredTextEmpty(SettingContext* ctx) {
 // widths.
 INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* text, char* font) {
     if (r->mode == kModePattern &&
-        (!Allowed(ctx, kColor, r->color) || !Allowed(ctx, kDensity, r->density) ||
-         (r->maskPattern != 0 && !Allowed(ctx, kMask, r->maskPattern)) || r->switchPattern > 1)) {
+        (!ApiStatusValueAllowed(ctx, kCopyProtectColor, r->color) ||
+         !ApiStatusValueAllowed(ctx, kDensity, r->density) ||
+         (r->maskPattern != 0 && !ApiStatusValueAllowed(ctx, kMask, r->maskPattern)) ||
+         r->switchPattern > 1)) {
         return -1;
     }
     if (!ApiReadStatusText(r->patternText, kCopyProtectTextChars, text) ||
@@ -82,10 +81,10 @@ INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* te
         ApiSetSessionError(ctx, kStatusErrFontMissing);
         return -1;
     }
-    if (!InRange(ctx, kPoint, r->fontPoint) || !Allowed(ctx, kStyle, r->fontStyle)) {
+    if (!InRange(ctx, kPoint, r->fontPoint) || !ApiStatusValueAllowed(ctx, kStyle, r->fontStyle)) {
         return -1;
     }
-    const bool repeat = !Allowed(ctx, kPosition, r->position);
+    const bool repeat = !ApiStatusValueAllowed(ctx, kPosition, r->position);
     if (repeat && r->position != kRepeated) {
         return -1;
     }
@@ -108,14 +107,14 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
     const auto* r = static_cast<const CopyProtectStatusRecord*>(record);
     const WORD on = ApiFindItemSwitchSetting(item, nullptr);
     if (r->mode == kModeOff && on != 0) {
-        Write(ctx, on, 0);
+        ApiWriteStatusSetting(ctx, on, 0);
         return 1;
     }
     if (on != 0) {
-        Write(ctx, on, 1);
+        ApiWriteStatusSetting(ctx, on, 1);
     }
     if (r->mode == kModeGuard) {
-        Write(ctx, kCopyGuard, 1);
+        ApiWriteStatusSetting(ctx, kCopyGuard, 1);
         ApiSetSettingAnsi(ctx, kText, "");
         return 1;
     }
@@ -128,41 +127,42 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
         return -1;
     }
     // A repeated pattern is the one position no option names.
-    const bool repeat = r->position == kRepeated && !Allowed(ctx, kPosition, r->position);
-    Write(ctx, kCopyGuard, r->mode == kModeGuardText ? 1 : 0);
+    const bool repeat =
+        r->position == kRepeated && !ApiStatusValueAllowed(ctx, kPosition, r->position);
+    ApiWriteStatusSetting(ctx, kCopyGuard, r->mode == kModeGuardText ? 1 : 0);
     ApiSetSettingAnsi(ctx, kText, text);
     if (r->mode == kModePattern) {
-        Write(ctx, kColor, r->color);
-        Write(ctx, kDensity, r->density);
-        Write(ctx, kMaskOn, r->maskPattern != 0 ? 1 : 0);
+        ApiWriteStatusSetting(ctx, kCopyProtectColor, r->color);
+        ApiWriteStatusSetting(ctx, kDensity, r->density);
+        ApiWriteStatusSetting(ctx, kMaskOn, r->maskPattern != 0 ? 1 : 0);
         if (r->maskPattern != 0) {
-            Write(ctx, kMask, r->maskPattern);
+            ApiWriteStatusSetting(ctx, kMask, r->maskPattern);
         }
-        Write(ctx, kSwitchPattern, r->switchPattern);
+        ApiWriteStatusSetting(ctx, kSwitchPattern, r->switchPattern);
         if (r->decoration == kWhiteBackground) {
-            Write(ctx, kWhiteBack, 1);
-            Write(ctx, kOutline, 0);
+            ApiWriteStatusSetting(ctx, kWhiteBack, 1);
+            ApiWriteStatusSetting(ctx, kOutline, 0);
         }
     }
     if (repeat) {
-        Write(ctx, kRepeat, 1);
-        Write(ctx, kReverse, r->reverse);
-        Write(ctx, kPitch, r->linePitch);
+        ApiWriteStatusSetting(ctx, kRepeat, 1);
+        ApiWriteStatusSetting(ctx, kReverse, r->reverse);
+        ApiWriteStatusSetting(ctx, kPitch, r->linePitch);
     } else {
-        Write(ctx, kPosition, r->position);
-        Write(ctx, kRepeat, 0);
+        ApiWriteStatusSetting(ctx, kPosition, r->position);
+        ApiWriteStatusSetting(ctx, kRepeat, 0);
     }
-    Write(ctx, kAngle, repeat || r->position == kCentre ? r->angle : 0);
+    ApiWriteStatusSetting(ctx, kAngle, repeat || r->position == kCentre ? r->angle : 0);
     if (r->decoration == kOutlined) {
-        Write(ctx, kOutline, 1);
-        Write(ctx, kWhiteBack, 0);
+        ApiWriteStatusSetting(ctx, kOutline, 1);
+        ApiWriteStatusSetting(ctx, kWhiteBack, 0);
     } else if (r->decoration == kNoDecoration) {
-        Write(ctx, kOutline, 0);
-        Write(ctx, kWhiteBack, 0);
+        ApiWriteStatusSetting(ctx, kOutline, 0);
+        ApiWriteStatusSetting(ctx, kWhiteBack, 0);
     }
     ApiSetSettingAnsi(ctx, kFont, font);
-    Write(ctx, kPoint, r->fontPoint);
-    Write(ctx, kStyle, r->fontStyle);
+    ApiWriteStatusSetting(ctx, kPoint, r->fontPoint);
+    ApiWriteStatusSetting(ctx, kStyle, r->fontStyle);
     return 1;
 }
 
@@ -185,23 +185,26 @@ INT ApiStatusCopyProtectVerify(SettingContext* ctx, DWORD item, void* record, BY
         return -1;
     }
     if (r->mode == kModePattern) {
-        const bool maskKept =
-            r->maskPattern != 0 ? Read(ctx, kMask) == r->maskPattern : !On(ctx, kMaskOn);
-        if (Read(ctx, kColor) != r->color || Read(ctx, kDensity) != r->density || !maskKept ||
-            Read(ctx, kSwitchPattern) != r->switchPattern ||
+        const bool maskKept = r->maskPattern != 0
+                                  ? ApiReadStatusSetting(ctx, kMask) == r->maskPattern
+                                  : !On(ctx, kMaskOn);
+        if (ApiReadStatusSetting(ctx, kCopyProtectColor) != r->color ||
+            ApiReadStatusSetting(ctx, kDensity) != r->density || !maskKept ||
+            ApiReadStatusSetting(ctx, kSwitchPattern) != r->switchPattern ||
             (r->decoration == kWhiteBackground && !On(ctx, kWhiteBack))) {
             return -1;
         }
     }
     if (r->position == kRepeated) {
         if (!On(ctx, kRepeat) || On(ctx, kReverse) != (r->reverse != 0) ||
-            Read(ctx, kPitch) != r->linePitch) {
+            ApiReadStatusSetting(ctx, kPitch) != r->linePitch) {
             return -1;
         }
-    } else if (Read(ctx, kPosition) != r->position) {
+    } else if (ApiReadStatusSetting(ctx, kPosition) != r->position) {
         return -1;
     }
-    if ((r->position == kRepeated || r->position == kCentre) && Read(ctx, kAngle) != r->angle) {
+    if ((r->position == kRepeated || r->position == kCentre) &&
+        ApiReadStatusSetting(ctx, kAngle) != r->angle) {
         return -1;
     }
     if (r->decoration == kOutlined && (!On(ctx, kOutline) || On(ctx, kWhiteBack))) {
@@ -215,7 +218,8 @@ INT ApiStatusCopyProtectVerify(SettingContext* ctx, DWORD item, void* record, BY
     if (!ApiReadStatusText(r->patternText, kCopyProtectTextChars, text) ||
         !ApiReadStatusText(r->fontName, kCopyProtectFontChars, font) ||
         !ApiAnsiSettingEquals(ctx, kText, text) || !ApiAnsiSettingEquals(ctx, kFont, font) ||
-        Read(ctx, kPoint) != r->fontPoint || Read(ctx, kStyle) != r->fontStyle) {
+        ApiReadStatusSetting(ctx, kPoint) != r->fontPoint ||
+        ApiReadStatusSetting(ctx, kStyle) != r->fontStyle) {
         return -1;
     }
     return 1;
@@ -239,19 +243,19 @@ INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD
     } else {
         r->mode = text ? kModePattern : kModeOff;
     }
-    r->color = Read(ctx, kColor);
-    r->density = Read(ctx, kDensity);
-    r->switchPattern = Read(ctx, kSwitchPattern);
-    r->maskPattern = On(ctx, kMaskOn) ? Read(ctx, kMask) : 0;
-    r->position = On(ctx, kRepeat) ? kRepeated : Read(ctx, kPosition);
-    r->reverse = Read(ctx, kReverse);
-    r->linePitch = Read(ctx, kPitch);
-    r->angle = Read(ctx, kAngle);
+    r->color = ApiReadStatusSetting(ctx, kCopyProtectColor);
+    r->density = ApiReadStatusSetting(ctx, kDensity);
+    r->switchPattern = ApiReadStatusSetting(ctx, kSwitchPattern);
+    r->maskPattern = On(ctx, kMaskOn) ? ApiReadStatusSetting(ctx, kMask) : 0;
+    r->position = On(ctx, kRepeat) ? kRepeated : ApiReadStatusSetting(ctx, kPosition);
+    r->reverse = ApiReadStatusSetting(ctx, kReverse);
+    r->linePitch = ApiReadStatusSetting(ctx, kPitch);
+    r->angle = ApiReadStatusSetting(ctx, kAngle);
     r->decoration =
         On(ctx, kOutline) ? kOutlined : (On(ctx, kWhiteBack) ? kWhiteBackground : kNoDecoration);
     ApiGetSettingAnsi(ctx, kText, r->patternText, kCopyProtectTextChars);
     ApiGetSettingAnsi(ctx, kFont, r->fontName, kCopyProtectFontChars);
-    r->fontPoint = Read(ctx, kPoint);
-    r->fontStyle = Read(ctx, kStyle);
+    r->fontPoint = ApiReadStatusSetting(ctx, kPoint);
+    r->fontStyle = ApiReadStatusSetting(ctx, kStyle);
     return kRecordBytes;
 }

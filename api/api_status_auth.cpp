@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr DWORD kAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
 constexpr DWORD kSecureMode = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
 constexpr DWORD kUserName = ItemId(SettingItem::wdmAuthenticationUserName);
 constexpr DWORD kPassword = ItemId(SettingItem::wdmAuthenticationPassword);
@@ -48,14 +47,14 @@ void Forget(char* text, std::size_t size) {
 }
 
 DWORD AuthenticationMode(SettingContext* ctx) {
-    if (StgGetItem(ctx, kAuthMode) == 0) {
+    if (StgGetItem(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)) == 0) {
         return 0;
     }
     return StgGetItem(ctx, kSecureMode) != 0 ? 2 : 1;
 }
 
 void WriteModeSettings(SettingContext* ctx, DWORD auth, DWORD secure) {
-    StgSetItem(ctx, kAuthMode, auth);
+    StgSetItem(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode), auth);
     StgSetItem(ctx, kSecureMode, secure);
 }
 
@@ -170,17 +169,21 @@ INT ApiStatusNetworkKeySet(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
     if (r->mode == kSecure && ApiCheckNetworkKey(ctx, r->networkKey, key) != 1) {
         return -1;
     }
-    const DWORD oldAuth = StgGetItem(ctx, kAuthMode) != 0 ? 1 : 0;
+    const DWORD oldAuth =
+        StgGetItem(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)) != 0 ? 1 : 0;
     const DWORD oldSecure = StgGetItem(ctx, kSecureMode) != 0 ? 1 : 0;
     WriteModeSettings(ctx, r->mode != 0 ? 1 : 0, r->mode == kSecure ? 1 : 0);
-    if (!CfgWriteItemToPrinterData(ctx->printer, ctx, StgFindItem(ctx, kAuthMode))) {
+    if (!CfgWriteItemToPrinterData(
+            ctx->printer, ctx,
+            StgFindItem(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)))) {
         WriteModeSettings(ctx, oldAuth, oldSecure);
         Forget(key, sizeof key);
         return -1;
     }
     if (!CfgWriteItemToPrinterData(ctx->printer, ctx, StgFindItem(ctx, kSecureMode))) {
         WriteModeSettings(ctx, oldAuth, oldSecure);
-        CfgWriteItemToPrinterData(ctx->printer, ctx, StgFindItem(ctx, kAuthMode));
+        CfgWriteItemToPrinterData(
+            ctx->printer, ctx, StgFindItem(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)));
         Forget(key, sizeof key);
         return -1;
     }
@@ -197,7 +200,7 @@ INT ApiStatusNetworkKeyVerify(SettingContext* ctx, DWORD, void* record, BYTE*, D
     if (r->mode > kSecure) {
         return 1;
     }
-    const bool auth = StgGetItem(ctx, kAuthMode) != 0;
+    const bool auth = StgGetItem(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)) != 0;
     const bool secure = StgGetItem(ctx, kSecureMode) != 0;
     return auth == (r->mode != 0) && secure == (r->mode == kSecure) ? 1 : -1;
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr DWORD kDuplexSwitch = ItemId(SettingItem::zdmFuncSelectDuplex);
-constexpr DWORD kMediaType = ItemId(SettingItem::zdmMediaType);
 constexpr DWORD kIndexPaper = 272; // zdmMediaType of index paper
 constexpr DWORD kFoldType = ItemId(SettingItem::zdmFoldType);
 constexpr DWORD kManualTrayOn = ItemId(SettingItem::zdmExtOutput2OrientationManualTray);
@@ -23,9 +21,7 @@ constexpr DWORD kManualTrayOrient = ItemId(SettingItem::zdmOrientationManualTray
 constexpr DWORD kIndexRotation = ItemId(SettingItem::zdmExtOutputIndexRotation);
 constexpr DWORD kShiftPrint = ItemId(SettingItem::zdmExtOutputShiftPrint);
 constexpr DWORD kCoverOutside = ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside);
-constexpr DWORD kEdgeCorner = ItemId(SettingItem::zdmFunc2SelectEdgeCorner);
 constexpr DWORD kCornerPosition = ItemId(SettingItem::zdmCornerPosi);
-constexpr DWORD kMarginOverlap = ItemId(SettingItem::zdmFuncSelectMarginOverlap);
 constexpr DWORD kCrops = ItemId(SettingItem::zdmFuncSelectCrops);
 constexpr DWORD kCropsFirst = ItemId(SettingItem::zdmFuncSelectCropsFirst);
 constexpr DWORD kCreepInside = ItemId(SettingItem::zdmCreepMarginInside);
@@ -49,10 +45,6 @@ struct CoverItem {
 constexpr CoverItem kBackCover{66, 126, 127, 3, true};
 constexpr CoverItem kReverseCover{70, 410, 408, 2, false};
 
-constexpr auto Read = ApiReadStatusSetting;
-constexpr auto Write = ApiWriteStatusSetting;
-constexpr auto Allowed = ApiStatusValueAllowed;
-
 // The margin family is set only while the margin switch's node is there
 // and not hidden.
 bool MarginGateOpen(SettingContext* ctx) {
@@ -74,59 +66,60 @@ bool CoverType(const CoverItem& item, DWORD mode, DWORD* type) {
 
 INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     if (r->mode == 0) {
-        Write(ctx, item.switchSetting, 0);
+        ApiWriteStatusSetting(ctx, item.switchSetting, 0);
         return 1;
     }
     DWORD type = 0;
     if (!CoverType(item, r->mode, &type)) {
         return -1;
     }
-    if (item.backCover && r->mode == 3 && Read(ctx, kDuplexSwitch) == 0) {
+    if (item.backCover && r->mode == 3 &&
+        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) == 0) {
         ApiSetSessionError(ctx, kStatusErrExcluded);
         return -1;
     }
-    if (!Allowed(ctx, item.traySetting, r->tray)) {
+    if (!ApiStatusValueAllowed(ctx, item.traySetting, r->tray)) {
         return -1;
     }
     void* saved = ApiSnapshotDevmode(ctx);
-    Write(ctx, item.switchSetting, 1);
-    Write(ctx, item.traySetting, r->tray);
+    ApiWriteStatusSetting(ctx, item.switchSetting, 1);
+    ApiWriteStatusSetting(ctx, item.traySetting, r->tray);
     if (item.backCover && r->mode == 3 &&
         ApiCheckItemValue(StgFindItem(ctx, item.typeSetting), item.typeSetting, 3, ctx) == 5) {
         ApiSetSessionError(ctx, kStatusErrExcluded);
         ApiRestoreDevmode(ctx, saved, TRUE);
         return -1;
     }
-    Write(ctx, item.typeSetting, type);
+    ApiWriteStatusSetting(ctx, item.typeSetting, type);
     const bool outsideUsable =
         ApiIsItemOptionUsable(ctx, kCoverOutside, 0,
                               kApiUsableNotConstrained | kApiUsableNotHidden) != FALSE;
-    if (outsideUsable && !Allowed(ctx, kCoverOutside, r->outside)) {
+    if (outsideUsable && !ApiStatusValueAllowed(ctx, kCoverOutside, r->outside)) {
         ApiRestoreDevmode(ctx, saved, TRUE);
         return -1;
     }
     ApiRestoreDevmode(ctx, saved, TRUE);
-    Write(ctx, item.switchSetting, 1);
-    Write(ctx, item.typeSetting, type);
-    Write(ctx, item.traySetting, r->tray);
+    ApiWriteStatusSetting(ctx, item.switchSetting, 1);
+    ApiWriteStatusSetting(ctx, item.typeSetting, type);
+    ApiWriteStatusSetting(ctx, item.traySetting, r->tray);
     if (outsideUsable) {
-        Write(ctx, kCoverOutside, r->outside);
+        ApiWriteStatusSetting(ctx, kCoverOutside, r->outside);
     }
     return 1;
 }
 
 INT VerifyCover(SettingContext* ctx, const CoverItem& item, const CoverStatusRecord* r) {
     if (r->mode == 0) {
-        return Read(ctx, item.switchSetting) == 0 ? 1 : -1;
+        return ApiReadStatusSetting(ctx, item.switchSetting) == 0 ? 1 : -1;
     }
     DWORD type = 0;
-    if (!CoverType(item, r->mode, &type) || Read(ctx, item.typeSetting) != type ||
-        Read(ctx, item.traySetting) != r->tray) {
+    if (!CoverType(item, r->mode, &type) || ApiReadStatusSetting(ctx, item.typeSetting) != type ||
+        ApiReadStatusSetting(ctx, item.traySetting) != r->tray) {
         return -1;
     }
     if (ApiIsItemOptionUsable(ctx, kCoverOutside, 0,
                               kApiUsableNotConstrained | kApiUsableNotHidden) &&
-        Read(ctx, kCoverOutside) != r->outside) {
+        ApiReadStatusSetting(ctx, kCoverOutside) != r->outside) {
         return -1;
     }
     return 1;
@@ -136,8 +129,8 @@ INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     if (r == nullptr) {
         return kRecordBytes;
     }
-    if (Read(ctx, item.switchSetting) != 0) {
-        const DWORD type = Read(ctx, item.typeSetting);
+    if (ApiReadStatusSetting(ctx, item.switchSetting) != 0) {
+        const DWORD type = ApiReadStatusSetting(ctx, item.typeSetting);
         for (DWORD mode = 1; mode <= item.lastMode; ++mode) {
             DWORD t = 0;
             if (CoverType(item, mode, &t) && t == type) {
@@ -147,8 +140,8 @@ INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     } else {
         r->mode = 0;
     }
-    r->tray = Read(ctx, item.traySetting);
-    r->outside = Read(ctx, kCoverOutside);
+    r->tray = ApiReadStatusSetting(ctx, item.traySetting);
+    r->outside = ApiReadStatusSetting(ctx, kCoverOutside);
     return kRecordBytes;
 }
 
@@ -173,27 +166,27 @@ INT ApiStatusFoldSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD
     auto* r = static_cast<SwitchValueStatusRecord*>(record);
     const WORD on = ApiFindItemSwitchSetting(item, nullptr);
     if (on != 0 && r->enabled == 0) {
-        Write(ctx, on, 0);
+        ApiWriteStatusSetting(ctx, on, 0);
         return 1;
     }
-    if (!Allowed(ctx, kFoldType, r->value)) {
+    if (!ApiStatusValueAllowed(ctx, kFoldType, r->value)) {
         return -1;
     }
     if (on != 0 && !ApiTrySwitchOn(ctx, item, on, kFoldType, r->value)) {
         return -1;
     }
-    Write(ctx, kFoldType, r->value);
+    ApiWriteStatusSetting(ctx, kFoldType, r->value);
     if (on != 0) {
-        Write(ctx, on, r->enabled);
+        ApiWriteStatusSetting(ctx, on, r->enabled);
     }
     return 1;
 }
 
 INT ApiStatusFoldGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
     if (auto* r = static_cast<SwitchValueStatusRecord*>(record)) {
-        r->value = Read(ctx, kFoldType);
+        r->value = ApiReadStatusSetting(ctx, kFoldType);
         const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-        r->enabled = on != 0 ? Read(ctx, on) : 0;
+        r->enabled = on != 0 ? ApiReadStatusSetting(ctx, on) : 0;
     }
     return kRecordBytes;
 }
@@ -202,29 +195,30 @@ INT ApiStatusFoldGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
 INT ApiStatusManualTraySet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
     auto* r = static_cast<PairStatusRecord*>(record);
     if (ApiFindItemSwitchSetting(item, nullptr) != 0 && r->value == 0) {
-        Write(ctx, kManualTrayOn, 0);
+        ApiWriteStatusSetting(ctx, kManualTrayOn, 0);
         return 1;
     }
-    if (!Allowed(ctx, kManualTrayOn, r->value) || !Allowed(ctx, kManualTrayOrient, r->second)) {
+    if (!ApiStatusValueAllowed(ctx, kManualTrayOn, r->value) ||
+        !ApiStatusValueAllowed(ctx, kManualTrayOrient, r->second)) {
         return -1;
     }
-    Write(ctx, kManualTrayOn, r->value);
-    Write(ctx, kManualTrayOrient, r->second);
+    ApiWriteStatusSetting(ctx, kManualTrayOn, r->value);
+    ApiWriteStatusSetting(ctx, kManualTrayOrient, r->second);
     return 1;
 }
 
 INT ApiStatusManualTrayVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    if (Read(ctx, kManualTrayOn) != r->value) {
+    if (ApiReadStatusSetting(ctx, kManualTrayOn) != r->value) {
         return -1;
     }
-    return r->value == 0 || Read(ctx, kManualTrayOrient) == r->second ? 1 : -1;
+    return r->value == 0 || ApiReadStatusSetting(ctx, kManualTrayOrient) == r->second ? 1 : -1;
 }
 
 INT ApiStatusManualTrayGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
-        r->value = Read(ctx, kManualTrayOn);
-        r->second = Read(ctx, kManualTrayOrient);
+        r->value = ApiReadStatusSetting(ctx, kManualTrayOn);
+        r->second = ApiReadStatusSetting(ctx, kManualTrayOrient);
     }
     return kRecordBytes;
 }
@@ -235,19 +229,19 @@ INT ApiStatusIndexRotationSet(SettingContext* ctx, DWORD, void* record, BYTE*, D
     if (r->value > 2) {
         return -1;
     }
-    if (Read(ctx, kMediaType) != kIndexPaper) {
+    if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmMediaType)) != kIndexPaper) {
         ApiSetSessionError(ctx, kStatusErrExcluded);
         return -1;
     }
-    Write(ctx, kIndexRotation, r->value != 0 ? 1 : 0);
-    Write(ctx, kShiftPrint, r->value == 2 ? 1 : 0);
+    ApiWriteStatusSetting(ctx, kIndexRotation, r->value != 0 ? 1 : 0);
+    ApiWriteStatusSetting(ctx, kShiftPrint, r->value == 2 ? 1 : 0);
     return 1;
 }
 
 INT ApiStatusIndexRotationVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const StatusValueRecord*>(record);
-    const bool rotation = Read(ctx, kIndexRotation) != 0;
-    const bool shift = Read(ctx, kShiftPrint) != 0;
+    const bool rotation = ApiReadStatusSetting(ctx, kIndexRotation) != 0;
+    const bool shift = ApiReadStatusSetting(ctx, kShiftPrint) != 0;
     switch (r->value) {
     case 0:
         return !rotation && !shift ? 1 : -1;
@@ -262,8 +256,8 @@ INT ApiStatusIndexRotationVerify(SettingContext* ctx, DWORD, void* record, BYTE*
 
 INT ApiStatusIndexRotationGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<StatusValueRecord*>(record)) {
-        const bool rotation = Read(ctx, kIndexRotation) != 0;
-        r->value = !rotation ? 0 : (Read(ctx, kShiftPrint) != 0 ? 2 : 1);
+        const bool rotation = ApiReadStatusSetting(ctx, kIndexRotation) != 0;
+        r->value = !rotation ? 0 : (ApiReadStatusSetting(ctx, kShiftPrint) != 0 ? 2 : 1);
     }
     return kRecordBytes;
 }
@@ -291,15 +285,15 @@ INT ApiStatusEdgeCornerSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
         return -1;
     }
     if (r->enabled == 0) {
-        Write(ctx, kEdgeCorner, 0);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner), 0);
         return 1;
     }
-    if (!Allowed(ctx, kCornerPosition, r->value)) {
+    if (!ApiStatusValueAllowed(ctx, kCornerPosition, r->value)) {
         return -1;
     }
     MarginOn(ctx);
-    Write(ctx, kEdgeCorner, r->enabled);
-    Write(ctx, kCornerPosition, r->value);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner), r->enabled);
+    ApiWriteStatusSetting(ctx, kCornerPosition, r->value);
     return 1;
 }
 
@@ -308,13 +302,16 @@ INT ApiStatusEdgeCornerVerify(SettingContext* ctx, DWORD, void* record, BYTE*, D
     if (r->enabled == 0) {
         return 1;
     }
-    return Read(ctx, kEdgeCorner) != 0 && Read(ctx, kCornerPosition) == r->value ? 1 : -1;
+    return ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner)) != 0 &&
+                   ApiReadStatusSetting(ctx, kCornerPosition) == r->value
+               ? 1
+               : -1;
 }
 
 INT ApiStatusEdgeCornerGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<SwitchValueStatusRecord*>(record)) {
-        r->value = Read(ctx, kCornerPosition);
-        r->enabled = Read(ctx, kEdgeCorner);
+        r->value = ApiReadStatusSetting(ctx, kCornerPosition);
+        r->enabled = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner));
     }
     return kRecordBytes;
 }
@@ -322,22 +319,25 @@ INT ApiStatusEdgeCornerGet(SettingContext* ctx, DWORD, void* record, DWORD) {
 // --- Margin overlap (69) ----------------------------------------------------------------------
 INT ApiStatusMarginOverlapSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const StatusValueRecord*>(record);
-    if (!MarginGateOpen(ctx) || !Allowed(ctx, kMarginOverlap, r->value)) {
+    if (!MarginGateOpen(ctx) ||
+        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFuncSelectMarginOverlap), r->value)) {
         return -1;
     }
     MarginOn(ctx);
-    Write(ctx, kMarginOverlap, r->value);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectMarginOverlap), r->value);
     return 1;
 }
 
 INT ApiStatusMarginOverlapVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
-    return Read(ctx, kMarginOverlap) == static_cast<const StatusValueRecord*>(record)->value ? 1
-                                                                                             : -1;
+    return ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectMarginOverlap)) ==
+                   static_cast<const StatusValueRecord*>(record)->value
+               ? 1
+               : -1;
 }
 
 INT ApiStatusMarginOverlapGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<StatusValueRecord*>(record)) {
-        r->value = Read(ctx, kMarginOverlap);
+        r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectMarginOverlap));
     }
     return kRecordBytes;
 }
@@ -345,13 +345,13 @@ INT ApiStatusMarginOverlapGet(SettingContext* ctx, DWORD, void* record, DWORD) {
 // --- Crop marks (70) ------------------------------------------------------------------------
 INT ApiStatusCropsSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    if (!MarginGateOpen(ctx) || !Allowed(ctx, kCrops, r->value) ||
-        (r->value == 1 && !Allowed(ctx, kCropsFirst, r->second))) {
+    if (!MarginGateOpen(ctx) || !ApiStatusValueAllowed(ctx, kCrops, r->value) ||
+        (r->value == 1 && !ApiStatusValueAllowed(ctx, kCropsFirst, r->second))) {
         return -1;
     }
-    Write(ctx, kCrops, r->value);
+    ApiWriteStatusSetting(ctx, kCrops, r->value);
     if (r->value == 1) {
-        Write(ctx, kCropsFirst, r->second);
+        ApiWriteStatusSetting(ctx, kCropsFirst, r->second);
     }
     MarginOn(ctx);
     return 1;
@@ -359,16 +359,16 @@ INT ApiStatusCropsSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
 
 INT ApiStatusCropsVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    if (Read(ctx, kCrops) != r->value) {
+    if (ApiReadStatusSetting(ctx, kCrops) != r->value) {
         return -1;
     }
-    return r->value != 1 || Read(ctx, kCropsFirst) == r->second ? 1 : -1;
+    return r->value != 1 || ApiReadStatusSetting(ctx, kCropsFirst) == r->second ? 1 : -1;
 }
 
 INT ApiStatusCropsGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
-        r->value = Read(ctx, kCrops);
-        r->second = Read(ctx, kCropsFirst);
+        r->value = ApiReadStatusSetting(ctx, kCrops);
+        r->second = ApiReadStatusSetting(ctx, kCropsFirst);
     }
     return kRecordBytes;
 }
@@ -381,20 +381,22 @@ INT ApiStatusCreepMarginSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWO
     }
     const DWORD inside = StgDisplayToDots(kUnitTenthMm, r->value, kCreepResolution);
     const DWORD outside = StgDisplayToDots(kUnitTenthMm, r->second, kCreepResolution);
-    if (!Allowed(ctx, kCreepInside, inside) || !Allowed(ctx, kCreepOutside, outside)) {
+    if (!ApiStatusValueAllowed(ctx, kCreepInside, inside) ||
+        !ApiStatusValueAllowed(ctx, kCreepOutside, outside)) {
         return -1;
     }
-    Write(ctx, kCreepInside, inside);
-    Write(ctx, kCreepOutside, outside);
+    ApiWriteStatusSetting(ctx, kCreepInside, inside);
+    ApiWriteStatusSetting(ctx, kCreepOutside, outside);
     MarginOn(ctx);
     return 1;
 }
 
 INT ApiStatusCreepMarginVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    return StgDotsToDisplay(kUnitTenthMm, Read(ctx, kCreepInside), kCreepResolution) == r->value &&
-                   StgDotsToDisplay(kUnitTenthMm, Read(ctx, kCreepOutside), kCreepResolution) ==
-                       r->second
+    return StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, kCreepInside),
+                            kCreepResolution) == r->value &&
+                   StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, kCreepOutside),
+                                    kCreepResolution) == r->second
                ? 1
                : -1;
 }
@@ -402,11 +404,13 @@ INT ApiStatusCreepMarginVerify(SettingContext* ctx, DWORD, void* record, BYTE*, 
 INT ApiStatusCreepMarginGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
         const WORD margin = ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr);
-        const bool on = margin != 0 && Read(ctx, margin) != 0;
-        r->value =
-            on ? StgDotsToDisplay(kUnitTenthMm, Read(ctx, kCreepInside), kCreepResolution) : 0;
-        r->second =
-            on ? StgDotsToDisplay(kUnitTenthMm, Read(ctx, kCreepOutside), kCreepResolution) : 0;
+        const bool on = margin != 0 && ApiReadStatusSetting(ctx, margin) != 0;
+        r->value = on ? StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, kCreepInside),
+                                         kCreepResolution)
+                      : 0;
+        r->second = on ? StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, kCreepOutside),
+                                          kCreepResolution)
+                       : 0;
     }
     return kRecordBytes;
 }
@@ -416,25 +420,27 @@ INT ApiStatusFoldingSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
     const auto* r = static_cast<const FoldingStatusRecord*>(record);
     const WORD on = ApiFindItemSwitchSetting(item, nullptr);
     if (on != 0 && r->foldType == kFoldingOff) {
-        Write(ctx, on, 0);
+        ApiWriteStatusSetting(ctx, on, 0);
         return 1;
     }
     const DWORD punch = r->flags & 1;
     const DWORD corner = (r->flags >> 1) & 1;
     const DWORD sub = FoldingSubSetting(r->foldType);
-    if ((on != 0 && !Allowed(ctx, on, 1)) || !Allowed(ctx, kFoldingPunch, punch) ||
-        !Allowed(ctx, kFoldingCorner, corner) || !Allowed(ctx, kFoldingType, r->foldType) ||
-        (sub != 0 && !Allowed(ctx, sub, r->subType))) {
+    if ((on != 0 && !ApiStatusValueAllowed(ctx, on, 1)) ||
+        !ApiStatusValueAllowed(ctx, kFoldingPunch, punch) ||
+        !ApiStatusValueAllowed(ctx, kFoldingCorner, corner) ||
+        !ApiStatusValueAllowed(ctx, kFoldingType, r->foldType) ||
+        (sub != 0 && !ApiStatusValueAllowed(ctx, sub, r->subType))) {
         return -1;
     }
     if (on != 0) {
-        Write(ctx, on, r->foldType != kFoldingOff ? 1 : 0);
+        ApiWriteStatusSetting(ctx, on, r->foldType != kFoldingOff ? 1 : 0);
     }
-    Write(ctx, kFoldingPunch, punch);
-    Write(ctx, kFoldingCorner, corner);
-    Write(ctx, kFoldingType, r->foldType);
+    ApiWriteStatusSetting(ctx, kFoldingPunch, punch);
+    ApiWriteStatusSetting(ctx, kFoldingCorner, corner);
+    ApiWriteStatusSetting(ctx, kFoldingType, r->foldType);
     if (sub != 0) {
-        Write(ctx, sub, r->subType);
+        ApiWriteStatusSetting(ctx, sub, r->subType);
     }
     return 1;
 }
@@ -445,17 +451,19 @@ INT ApiStatusFoldingVerify(SettingContext* ctx, DWORD item, void* record, BYTE*,
     if (on == 0) {
         return -1;
     }
-    return r->foldType == kFoldingOff || Read(ctx, on) != 0 ? 1 : -1;
+    return r->foldType == kFoldingOff || ApiReadStatusSetting(ctx, on) != 0 ? 1 : -1;
 }
 
 INT ApiStatusFoldingGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
     if (auto* r = static_cast<FoldingStatusRecord*>(record)) {
         const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-        r->foldType = on != 0 && Read(ctx, on) != 0 ? Read(ctx, kFoldingType) : kFoldingOff;
+        r->foldType = on != 0 && ApiReadStatusSetting(ctx, on) != 0
+                          ? ApiReadStatusSetting(ctx, kFoldingType)
+                          : kFoldingOff;
         const DWORD sub = FoldingSubSetting(r->foldType);
-        r->subType = sub != 0 ? Read(ctx, sub) : 0;
-        r->flags =
-            (Read(ctx, kFoldingPunch) == 1 ? 1u : 0u) | (Read(ctx, kFoldingCorner) == 1 ? 2u : 0u);
+        r->subType = sub != 0 ? ApiReadStatusSetting(ctx, sub) : 0;
+        r->flags = (ApiReadStatusSetting(ctx, kFoldingPunch) == 1 ? 1u : 0u) |
+                   (ApiReadStatusSetting(ctx, kFoldingCorner) == 1 ? 2u : 0u);
     }
     return kRecordBytes;
 }

@@ -53,21 +53,16 @@ constexpr DWORD kFontSetting = ItemId(SettingItem::zdmHFFontName);
 constexpr DWORD kPointSetting = ItemId(SettingItem::zdmHFFontPoint);
 constexpr DWORD kOrderSetting = ItemId(SettingItem::zdmHFFuncSelectOrder);
 
-constexpr DWORD kChapterSwitch = ItemId(SettingItem::zdmFuncSelectChapter);
 constexpr DWORD kChapterCount = 996; // wdmChapterNum
 constexpr DWORD kChapterPage = PageId(UiPage::ZPD_IDD_PRESET);
 constexpr DWORD kChapterKind = 1002;
 constexpr DWORD kChapterTray = 1003;
 constexpr DWORD kChapterPrint = 1004;
-constexpr DWORD kDuplexSwitch = 58;
 constexpr DWORD kLastChapterPage = 30000;
 constexpr DWORD kKindSheet = 0, kKindBreak = 1, kKindRange = 3;
 constexpr INT kRangeVersion = 15;
 constexpr INT kConstrained = 4;
 
-constexpr auto Read = ApiReadStatusSetting;
-constexpr auto Write = ApiWriteStatusSetting;
-constexpr auto Allowed = ApiStatusValueAllowed;
 // A missing margin node does not refuse a header or footer.
 bool MarginHidden(SettingContext* ctx) {
     return ApiGetMarginSwitch(ctx) == ApiMarginSwitch::kHidden;
@@ -95,14 +90,15 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
     }
     switch (r->kind) {
     case kKindSheet: {
-        if (!Allowed(ctx, kChapterTray, r->tray) || r->print > 2) {
+        if (!ApiStatusValueAllowed(ctx, kChapterTray, r->tray) || r->print > 2) {
             return -1;
         }
-        if (r->print == 2 && Read(ctx, kDuplexSwitch) == 0) {
+        if (r->print == 2 &&
+            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) == 0) {
             ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }
-        Write(ctx, kChapterTray, r->tray);
+        ApiWriteStatusSetting(ctx, kChapterTray, r->tray);
         if (ApiCheckItemValue(StgFindItem(ctx, kChapterPrint), kChapterPrint, r->print, ctx) ==
             kConstrained) {
             ApiSetSessionError(ctx, kStatusErrExcluded);
@@ -113,7 +109,7 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
     case kKindBreak:
         return 1;
     case kKindRange:
-        if (ApiGetVersion() < kRangeVersion || !Allowed(ctx, kChapterTray, r->tray)) {
+        if (ApiGetVersion() < kRangeVersion || !ApiStatusValueAllowed(ctx, kChapterTray, r->tray)) {
             return -1;
         }
         if (revision >= 2 && (!InPages(r->lastPage) || r->lastPage < r->page)) {
@@ -142,8 +138,8 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
         if ((r->flags & part.bit) == 0) {
             continue;
         }
-        if (!Allowed(ctx, part.positionSetting, r->*part.position) ||
-            !Allowed(ctx, part.formSetting, r->*part.form)) {
+        if (!ApiStatusValueAllowed(ctx, part.positionSetting, r->*part.position) ||
+            !ApiStatusValueAllowed(ctx, part.formSetting, r->*part.form)) {
             return -1;
         }
     }
@@ -161,20 +157,20 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
             ApiSetSessionError(ctx, kStatusErrFontMissing);
             return -1;
         }
-        if (!Allowed(ctx, kPointSetting, r->fontPoint)) {
+        if (!ApiStatusValueAllowed(ctx, kPointSetting, r->fontPoint)) {
             return -1;
         }
         order = revision >= 2 && ApiIsSessionCapsOffered(ctx, kOrderCaps);
-        if (order && !Allowed(ctx, kOrderSetting, r->order)) {
+        if (order && !ApiStatusValueAllowed(ctx, kOrderSetting, r->order)) {
             return -1;
         }
     }
     for (const HeaderPart& part : kParts) {
         const bool on = (r->flags & part.bit) != 0;
-        Write(ctx, part.onSetting, on ? 1 : 0);
+        ApiWriteStatusSetting(ctx, part.onSetting, on ? 1 : 0);
         if (on) {
-            Write(ctx, part.positionSetting, r->*part.position);
-            Write(ctx, part.formSetting, r->*part.form);
+            ApiWriteStatusSetting(ctx, part.positionSetting, r->*part.position);
+            ApiWriteStatusSetting(ctx, part.formSetting, r->*part.form);
         }
     }
     if ((r->flags & kTextBit) != 0 && r->textForm == kOwnText) {
@@ -185,9 +181,9 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
     }
     ApiSetMarginSwitchOn(ctx);
     ApiSetSettingAnsi(ctx, kFontSetting, font);
-    Write(ctx, kPointSetting, r->fontPoint);
+    ApiWriteStatusSetting(ctx, kPointSetting, r->fontPoint);
     if (order) {
-        Write(ctx, kOrderSetting, r->order);
+        ApiWriteStatusSetting(ctx, kOrderSetting, r->order);
     }
     return 1;
 }
@@ -198,11 +194,11 @@ INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*,
         ApiRecordRevision(kHeaderFooterRows, std::size(kHeaderFooterRows), r->revision);
     for (const HeaderPart& part : kParts) {
         const bool on = (r->flags & part.bit) != 0;
-        if ((Read(ctx, part.onSetting) != 0) != on) {
+        if ((ApiReadStatusSetting(ctx, part.onSetting) != 0) != on) {
             return -1;
         }
-        if (on && (Read(ctx, part.positionSetting) != r->*part.position ||
-                   Read(ctx, part.formSetting) != r->*part.form)) {
+        if (on && (ApiReadStatusSetting(ctx, part.positionSetting) != r->*part.position ||
+                   ApiReadStatusSetting(ctx, part.formSetting) != r->*part.form)) {
             return -1;
         }
     }
@@ -219,11 +215,11 @@ INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*,
     char font[kHeaderFooterFontChars];
     if (!ApiReadStatusText(r->fontName, kHeaderFooterFontChars, font) ||
         !ApiAnsiSettingEquals(ctx, kFontSetting, font) ||
-        Read(ctx, kPointSetting) != r->fontPoint) {
+        ApiReadStatusSetting(ctx, kPointSetting) != r->fontPoint) {
         return -1;
     }
     if (revision >= 2 && ApiIsSessionCapsOffered(ctx, kOrderCaps) &&
-        Read(ctx, kOrderSetting) != r->order) {
+        ApiReadStatusSetting(ctx, kOrderSetting) != r->order) {
         return -1;
     }
     return 1;
@@ -240,17 +236,18 @@ INT ApiStatusHeaderFooterGet(SettingContext* ctx, DWORD, void* record, DWORD rev
     }
     r->flags = 0;
     for (const HeaderPart& part : kParts) {
-        if (Read(ctx, part.onSetting) != 0) {
+        if (ApiReadStatusSetting(ctx, part.onSetting) != 0) {
             r->flags |= part.bit;
         }
-        r->*part.position = Read(ctx, part.positionSetting);
-        r->*part.form = Read(ctx, part.formSetting);
+        r->*part.position = ApiReadStatusSetting(ctx, part.positionSetting);
+        r->*part.form = ApiReadStatusSetting(ctx, part.formSetting);
     }
     ApiGetSettingAnsi(ctx, kTextSetting, r->text, kHeaderFooterTextChars);
     ApiGetSettingAnsi(ctx, kFontSetting, r->fontName, kHeaderFooterFontChars);
-    r->fontPoint = Read(ctx, kPointSetting);
+    r->fontPoint = ApiReadStatusSetting(ctx, kPointSetting);
     if (effective >= 2) {
-        r->order = ApiIsSessionCapsOffered(ctx, kOrderCaps) ? Read(ctx, kOrderSetting) : 0;
+        r->order =
+            ApiIsSessionCapsOffered(ctx, kOrderCaps) ? ApiReadStatusSetting(ctx, kOrderSetting) : 0;
     }
     return size;
 }
@@ -264,12 +261,13 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
         return -1;
     }
     ReloadChapters(ctx);
-    const DWORD count = Read(ctx, kChapterCount);
+    const DWORD count = ApiReadStatusSetting(ctx, kChapterCount);
     if (r->operation == 0) {
-        Write(ctx, kChapterSwitch, r->enabled == 1 && count == 0 ? 0 : r->enabled);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter),
+                              r->enabled == 1 && count == 0 ? 0 : r->enabled);
         return 1;
     }
-    Write(ctx, kChapterSwitch, 1);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter), 1);
     switch (r->operation) {
     case 1:
         if (AddChapterChecks(ctx, r, revision) != 1) {
@@ -286,18 +284,18 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
     default:
         return -1;
     }
-    Write(ctx, kChapterSwitch, r->enabled);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter), r->enabled);
     ApiFeatureArgs args{};
     if (r->operation == 1) {
         char page[16];
         std::snprintf(page, sizeof page, "%lu", static_cast<unsigned long>(r->page));
-        Write(ctx, kChapterKind, r->kind);
+        ApiWriteStatusSetting(ctx, kChapterKind, r->kind);
         ApiSetSettingAnsi(ctx, kChapterPage, page);
         if (r->kind == kKindSheet) {
-            Write(ctx, kChapterTray, r->tray);
-            Write(ctx, kChapterPrint, r->print);
+            ApiWriteStatusSetting(ctx, kChapterTray, r->tray);
+            ApiWriteStatusSetting(ctx, kChapterPrint, r->print);
         } else if (r->kind == kKindRange) {
-            Write(ctx, kChapterTray, r->tray);
+            ApiWriteStatusSetting(ctx, kChapterTray, r->tray);
         }
         args.firstPage = static_cast<LONG>(r->page);
         args.lastPage = r->kind == kKindRange && revision >= 2 ? static_cast<LONG>(r->lastPage) : 0;
@@ -314,7 +312,7 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
             return -1;
         }
         if (count == 1) {
-            Write(ctx, kChapterSwitch, 0);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter), 0);
         }
         return 1;
     }
@@ -322,27 +320,27 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
         ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
-    Write(ctx, kChapterSwitch, 0);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter), 0);
     return 1;
 }
 
 INT ApiStatusChapterVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const ChapterStatusRecord*>(record);
-    const DWORD count = Read(ctx, kChapterCount);
-    const DWORD on = Read(ctx, kChapterSwitch);
+    const DWORD count = ApiReadStatusSetting(ctx, kChapterCount);
+    const DWORD on = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter));
     switch (r->operation) {
     case 0:
         return on == (count != 0 ? r->enabled : 0) ? 1 : -1;
     case 1:
-        if (count == 0 || on != r->enabled || Read(ctx, kChapterKind) != r->kind ||
+        if (count == 0 || on != r->enabled || ApiReadStatusSetting(ctx, kChapterKind) != r->kind ||
             PageOfText(ctx) != r->page) {
             return -1;
         }
-        if (r->kind == kKindSheet &&
-            (Read(ctx, kChapterTray) != r->tray || Read(ctx, kChapterPrint) != r->print)) {
+        if (r->kind == kKindSheet && (ApiReadStatusSetting(ctx, kChapterTray) != r->tray ||
+                                      ApiReadStatusSetting(ctx, kChapterPrint) != r->print)) {
             return -1;
         }
-        if (r->kind == kKindRange && Read(ctx, kChapterTray) != r->tray) {
+        if (r->kind == kKindRange && ApiReadStatusSetting(ctx, kChapterTray) != r->tray) {
             return -1;
         }
         return 1;
@@ -363,14 +361,14 @@ INT ApiStatusChapterGet(SettingContext* ctx, DWORD, void* record, DWORD revision
         return size;
     }
     ReloadChapters(ctx);
-    const DWORD count = Read(ctx, kChapterCount);
+    const DWORD count = ApiReadStatusSetting(ctx, kChapterCount);
     if (r->index > count) {
         ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     StgNotifySettingsLoaded(ctx);
     CfgWriteStoredItems(ctx->printer, ctx, 3, 2);
-    r->enabled = Read(ctx, kChapterSwitch);
+    r->enabled = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter));
     r->count = count;
     if (r->index != 0) {
         ApiFeatureArgs args{};

@@ -21,18 +21,9 @@ namespace {
 constexpr StatusRevisionRow kRevisions[] = {{0, 0}, {392, 1}, {408, 10}, {484, 14}};
 constexpr DWORD kRevisionCount = 4;
 
-constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
 constexpr DWORD kOutPaperSizeItem = ItemId(SettingItem::zdmOutPaperSize);
 constexpr DWORD kWatermarkOnItem = ItemId(SettingItem::zdmFuncSelectWaterMark);
-constexpr DWORD kUserIdItem = ItemId(SettingItem::zdmUserID);
-constexpr DWORD kOwnerNameItem = ItemId(SettingItem::zdmOwnerName);
-constexpr DWORD kMergeFileItem = ItemId(SettingItem::zdmMergeFileName);
-constexpr DWORD kDocumentNameItem = ItemId(SettingItem::zdmDocumentName);
-constexpr DWORD kJobPasswordItem = ItemId(SettingItem::zdmJOBPassword);
-constexpr DWORD kStoredPasswordItem = ItemId(SettingItem::zdmStoredPassword);
-constexpr DWORD kPrnMethodItem = ItemId(SettingItem::zdmPrnMethod);
 constexpr DWORD kSharedDataItem = ItemId(SettingItem::zdmSharedPrnData);
-constexpr DWORD kOverlayPathItem = ItemId(SettingItem::wdmOvlPath);
 
 // Job-control masks.
 constexpr DWORD kPushOwner = 2;
@@ -128,7 +119,7 @@ struct JobCheck {
             return 1;
         }
         ApiFetchJobControlValues(ctx, kPushUserId);
-        return SettingEmpty(ctx, kUserIdItem) ? -1 : 1;
+        return SettingEmpty(ctx, ItemId(SettingItem::zdmUserID)) ? -1 : 1;
     }
     INT Run() {
         const DWORD type = r->jobType;
@@ -149,8 +140,10 @@ struct JobCheck {
                 }
                 ApiFetchJobControlValues(ctx, kPushJobPassword);
                 char password[16] = {};
-                return SettingLength(ctx, kJobPasswordItem, password, sizeof(password)) >= 4 ? 1
-                                                                                             : -1;
+                return SettingLength(ctx, ItemId(SettingItem::zdmJOBPassword), password,
+                                     sizeof(password)) >= 4
+                           ? 1
+                           : -1;
             }
             return 1;
         case 3:
@@ -185,7 +178,7 @@ struct JobCheck {
                 }
                 return 1;
             }
-            return SettingEmpty(ctx, kOverlayPathItem) ? -1 : 1;
+            return SettingEmpty(ctx, ItemId(SettingItem::wdmOvlPath)) ? -1 : 1;
         case 8:
         case 9:
         case 10: {
@@ -234,56 +227,59 @@ void WriteJob(JobCheck& c) {
     const DWORD type = c.r->jobType;
     if (type <= 3 || type >= 8) {
         if (c.Has(kJobFieldUserId)) {
-            SetAndPush(ctx, kUserIdItem, t.userId, kPushUserId);
+            SetAndPush(ctx, ItemId(SettingItem::zdmUserID), t.userId, kPushUserId);
         }
     }
     switch (type) {
     case 1:
         if (c.Has(kJobFieldJobPassword)) {
-            SetAndPush(ctx, kJobPasswordItem, t.jobPassword, kPushJobPassword);
+            SetAndPush(ctx, ItemId(SettingItem::zdmJOBPassword), t.jobPassword, kPushJobPassword);
         }
         if (c.Has(kJobFieldJobPasswordLong)) {
-            SetAndPush(ctx, kJobPasswordItem, t.jobPasswordLong, kPushJobPassword);
+            SetAndPush(ctx, ItemId(SettingItem::zdmJOBPassword), t.jobPasswordLong,
+                       kPushJobPassword);
         }
         break;
     case 3:
         if (c.Has(kJobFieldStoredPassword)) {
-            SetAndPush(ctx, kStoredPasswordItem, t.storedPassword, kPushStoredPassword);
+            SetAndPush(ctx, ItemId(SettingItem::zdmStoredPassword), t.storedPassword,
+                       kPushStoredPassword);
         }
         if (c.Has(kJobFieldOwnerName)) {
-            SetAndPush(ctx, kOwnerNameItem, t.ownerName, kPushOwner);
+            SetAndPush(ctx, ItemId(SettingItem::zdmOwnerName), t.ownerName, kPushOwner);
         }
         if (c.Has(kJobFieldDocumentName)) {
-            SetAndPush(ctx, kDocumentNameItem, t.documentName, kPushDocument);
+            SetAndPush(ctx, ItemId(SettingItem::zdmDocumentName), t.documentName, kPushDocument);
         }
         if (c.Has(kJobFieldStoredPasswordLong)) {
-            SetAndPush(ctx, kStoredPasswordItem, t.storedPasswordLong, kPushStoredPassword);
+            SetAndPush(ctx, ItemId(SettingItem::zdmStoredPassword), t.storedPasswordLong,
+                       kPushStoredPassword);
         }
         break;
     case 5:
         if (c.Has(kJobFieldMergeFile)) {
-            SetAndPush(ctx, kMergeFileItem, t.mergeFileName, 0);
+            SetAndPush(ctx, ItemId(SettingItem::zdmMergeFileName), t.mergeFileName, 0);
         }
         break;
     case 7:
         if (c.Has(kJobFieldOverlayPath)) {
-            SetAndPush(ctx, kOverlayPathItem, c.overlayFull, 0);
-            StoreInDriverIni(ctx, kOverlayPathItem);
+            SetAndPush(ctx, ItemId(SettingItem::wdmOvlPath), c.overlayFull, 0);
+            StoreInDriverIni(ctx, ItemId(SettingItem::wdmOvlPath));
         }
         break;
     case 8:
         if (c.Has(kJobFieldHoldDocument)) {
-            SetAndPush(ctx, kDocumentNameItem, t.documentName, 0);
+            SetAndPush(ctx, ItemId(SettingItem::zdmDocumentName), t.documentName, 0);
         }
         break;
     case 9:
     case 10: {
         const bool nine = type == 9;
         if (c.Has(nine ? kJobFieldSaveDocument : kJobFieldPrintSaveDocument)) {
-            SetAndPush(ctx, kDocumentNameItem, t.documentName, 0);
+            SetAndPush(ctx, ItemId(SettingItem::zdmDocumentName), t.documentName, 0);
         }
         if (c.Has(nine ? kJobFieldSavePassword : kJobFieldPrintSavePassword)) {
-            SetAndPush(ctx, kStoredPasswordItem, t.storedPasswordLong, 0);
+            SetAndPush(ctx, ItemId(SettingItem::zdmStoredPassword), t.storedPasswordLong, 0);
         }
         if (c.writeShared) {
             StgSetItem(ctx, kSharedDataItem, c.r->sharedPrinterData);
@@ -331,14 +327,15 @@ INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     if (limit == 8 && revision == 1) {
         return -1; // such a record cannot carry the printer's passwords
     }
-    if (!ApiStatusValueAllowed(ctx, kPrnMethodItem, r->jobType)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmPrnMethod), r->jobType)) {
         return -1;
     }
     if (r->jobType == 3) {
         const LONG_PTR out = StgGetItem(ctx, kOutPaperSizeItem);
-        const LONG_PTR paper = out == 1024 ? StgGetItem(ctx, kPaperSizeItem) : out;
+        const LONG_PTR paper =
+            out == 1024 ? StgGetItem(ctx, ItemId(SettingItem::dmPaperSize)) : out;
         if (StgIsCustomPaperId(paper, ctx) &&
-            ApiRaisesAlert(ctx, kPrnMethodItem, kCustomPaperAlert, 3, TRUE)) {
+            ApiRaisesAlert(ctx, ItemId(SettingItem::zdmPrnMethod), kCustomPaperAlert, 3, TRUE)) {
             return -1;
         }
     }
@@ -355,8 +352,8 @@ INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     if (check.Run() != 1) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kPrnMethodItem, r->jobType);
-    StoreInDriverIni(ctx, kPrnMethodItem);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmPrnMethod), r->jobType);
+    StoreInDriverIni(ctx, ItemId(SettingItem::zdmPrnMethod));
     WriteJob(check);
     return 1;
 }
@@ -366,7 +363,7 @@ INT ApiVerifyJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1;
     }
     const auto* r = static_cast<const JobTypeStatusRecord*>(record);
-    return ApiReadStatusSetting(ctx, kPrnMethodItem) == r->jobType ? 1 : -1;
+    return ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPrnMethod)) == r->jobType ? 1 : -1;
 }
 
 INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision) {
@@ -380,11 +377,12 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
         return -1;
     }
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
-    CfgReadItemFromIni(ctx, StgFindItem(ctx, kPrnMethodItem), ini, nullptr, nullptr);
+    CfgReadItemFromIni(ctx, StgFindItem(ctx, ItemId(SettingItem::zdmPrnMethod)), ini, nullptr,
+                       nullptr);
     CfgReadItemFromIni(ctx, StgFindItem(ctx, kSharedDataItem), ini, nullptr, nullptr);
 
     auto* r = static_cast<JobTypeStatusRecord*>(record);
-    r->jobType = ApiReadStatusSetting(ctx, kPrnMethodItem);
+    r->jobType = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPrnMethod));
     // No password leaves the driver: the fields stay empty and the flags
     // tell which passwords are set.
     const DWORD carried = revision == 1 ? 0x7Fu : (revision == 2 ? 0x1F9u : 0x7FF9u);
@@ -397,26 +395,30 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
                 textsEnd - offsetof(JobTypeStatusRecord, userId));
 
     ApiFetchJobControlValues(ctx, kPushUserId);
-    CopyIfFits(ctx, kUserIdItem, r->userId, sizeof(r->userId), 8);
+    CopyIfFits(ctx, ItemId(SettingItem::zdmUserID), r->userId, sizeof(r->userId), 8);
     ApiFetchJobControlValues(ctx, kPushJobPassword);
-    if (!SettingEmpty(ctx, kJobPasswordItem)) {
+    if (!SettingEmpty(ctx, ItemId(SettingItem::zdmJOBPassword))) {
         r->fields |= carried & (kJobFieldJobPassword | kJobFieldJobPasswordLong);
     }
     ApiFetchJobControlValues(ctx, kPushStoredPassword);
-    if (!SettingEmpty(ctx, kStoredPasswordItem)) {
+    if (!SettingEmpty(ctx, ItemId(SettingItem::zdmStoredPassword))) {
         r->fields |= carried & (kJobFieldStoredPassword | kJobFieldStoredPasswordLong |
                                 kJobFieldSavePassword | kJobFieldPrintSavePassword);
     }
     ApiFetchJobControlValues(ctx, kPushOwner);
     ApiFetchJobControlValues(ctx, kPushDocument);
-    CopyIfFits(ctx, kOwnerNameItem, r->ownerName, sizeof(r->ownerName), 16);
-    CopyIfFits(ctx, kDocumentNameItem, r->documentName, sizeof(r->documentName), 16);
-    CopyIfFits(ctx, kMergeFileItem, r->mergeFileName, sizeof(r->mergeFileName), 64);
-    CopyIfFits(ctx, kOverlayPathItem, r->overlayPath, sizeof(r->overlayPath), 259);
+    CopyIfFits(ctx, ItemId(SettingItem::zdmOwnerName), r->ownerName, sizeof(r->ownerName), 16);
+    CopyIfFits(ctx, ItemId(SettingItem::zdmDocumentName), r->documentName, sizeof(r->documentName),
+               16);
+    CopyIfFits(ctx, ItemId(SettingItem::zdmMergeFileName), r->mergeFileName,
+               sizeof(r->mergeFileName), 64);
+    CopyIfFits(ctx, ItemId(SettingItem::wdmOvlPath), r->overlayPath, sizeof(r->overlayPath), 259);
     if (revision >= 3) {
-        CopyIfFits(ctx, kDocumentNameItem, r->holdDocumentName, sizeof(r->holdDocumentName), 16);
-        CopyIfFits(ctx, kDocumentNameItem, r->saveDocumentName, sizeof(r->saveDocumentName), 16);
-        CopyIfFits(ctx, kDocumentNameItem, r->printSaveDocumentName,
+        CopyIfFits(ctx, ItemId(SettingItem::zdmDocumentName), r->holdDocumentName,
+                   sizeof(r->holdDocumentName), 16);
+        CopyIfFits(ctx, ItemId(SettingItem::zdmDocumentName), r->saveDocumentName,
+                   sizeof(r->saveDocumentName), 16);
+        CopyIfFits(ctx, ItemId(SettingItem::zdmDocumentName), r->printSaveDocumentName,
                    sizeof(r->printSaveDocumentName), 16);
         r->sharedPrinterData = ApiReadStatusSetting(ctx, kSharedDataItem);
     }
@@ -437,11 +439,11 @@ INT ApiSetUserId(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     if (userId[0] != 0 && !IsAlnum(userId)) {
         return -1;
     }
-    const LONG_PTR method = StgGetItem(ctx, kPrnMethodItem);
+    const LONG_PTR method = StgGetItem(ctx, ItemId(SettingItem::zdmPrnMethod));
     if (userId[0] == 0 && (method == 1 || method == 2)) {
         return -1; // locked and sample prints need an owner
     }
-    SetAndPush(ctx, kUserIdItem, userId, kPushUserId);
+    SetAndPush(ctx, ItemId(SettingItem::zdmUserID), userId, kPushUserId);
     return 1;
 }
 
@@ -453,7 +455,7 @@ INT ApiGetUserId(SettingContext* ctx, DWORD, void* record, DWORD) {
     r->fields = 0;
     std::memset(r->userId, 0, sizeof(r->userId));
     ApiFetchJobControlValues(ctx, kPushUserId);
-    CopyIfFits(ctx, kUserIdItem, r->userId, sizeof(r->userId), 8);
+    CopyIfFits(ctx, ItemId(SettingItem::zdmUserID), r->userId, sizeof(r->userId), 8);
     if (r->userId[0] != 0) {
         r->fields |= 1;
     }

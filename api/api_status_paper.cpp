@@ -83,9 +83,6 @@ void WriteWord(void* record, DWORD index, DWORD value) {
     std::memcpy(static_cast<BYTE*>(record) + 4 * index, &value, sizeof value);
 }
 
-constexpr auto Allowed = ApiStatusValueAllowed;
-constexpr auto Get = ApiReadStatusSetting;
-
 DEVMODEW* PublicDevmode(SettingContext* ctx) {
     SettingsBlock* block = StgGetSettingsBlock(ctx);
     return block != nullptr ? reinterpret_cast<DEVMODEW*>(block->bytes) : nullptr;
@@ -218,7 +215,7 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     }
     Words r = Read(item, record);
     const DWORD paper = r.w[1];
-    if (!Allowed(ctx, kPaperSize, paper)) {
+    if (!ApiStatusValueAllowed(ctx, kPaperSize, paper)) {
         return -1;
     }
     if (StgHasAnyLock(ctx) && ApiRaisesAlert(ctx, kPaperSize, kPaperAlertMessage,
@@ -227,7 +224,7 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     }
     if (paper == kCustomPaper) {
         if (!ApiIsCustomSizeInRange(ctx, static_cast<INT>(r.w[2]), static_cast<INT>(r.w[3])) ||
-            (r.revision >= 2 && !Allowed(ctx, kFreeOrient, r.w[4]))) {
+            (r.revision >= 2 && !ApiStatusValueAllowed(ctx, kFreeOrient, r.w[4]))) {
             return -1;
         }
     }
@@ -276,7 +273,7 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
         return -1;
     }
     const Words r = Read(item, record);
-    if (Get(ctx, kPaperSize) != r.w[1]) {
+    if (ApiReadStatusSetting(ctx, kPaperSize) != r.w[1]) {
         return -1;
     }
     if (r.w[1] != kCustomPaper) {
@@ -291,7 +288,7 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
     if (width != r.w[2] || length != r.w[3]) {
         return -1;
     }
-    return r.revision < 2 || Get(ctx, kFreeOrient) == r.w[4] ? 1 : -1;
+    return r.revision < 2 || ApiReadStatusSetting(ctx, kFreeOrient) == r.w[4] ? 1 : -1;
 }
 
 INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
@@ -301,7 +298,7 @@ INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revisi
         return size;
     }
     const DWORD fields = ApiRecordRevision(kPaperSizeRows, std::size(kPaperSizeRows), revision);
-    const DWORD paper = Get(ctx, kPaperSize);
+    const DWORD paper = ApiReadStatusSetting(ctx, kPaperSize);
     DWORD width = 0, length = 0;
     InputSize(ctx, paper, &width, &length);
     WriteWord(record, 1, paper);
@@ -310,9 +307,9 @@ INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revisi
     DWORD orientation = 0;
     if (fields >= 2) {
         if (paper == kCustomPaper) {
-            orientation = Get(ctx, kFreeOrient);
+            orientation = ApiReadStatusSetting(ctx, kFreeOrient);
         } else if (IsStoredSize(paper)) {
-            orientation = Get(ctx, kSrcSlotOrient);
+            orientation = ApiReadStatusSetting(ctx, kSrcSlotOrient);
         }
     }
     WriteWord(record, 4, orientation);
@@ -329,7 +326,7 @@ INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*,
     }
     const Words r = Read(item, record);
     const DWORD size = r.w[1];
-    if (!Allowed(ctx, kOutPaperSize, size)) {
+    if (!ApiStatusValueAllowed(ctx, kOutPaperSize, size)) {
         return -1;
     }
     const DWORD width = ToDots(ctx, r.w[2]);
@@ -345,7 +342,7 @@ INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*,
                  1 ||
              ApiCheckItemValue(StgFindItem(ctx, kPrintFreeLength), kPrintFreeLength, length, ctx) !=
                  1 ||
-             (r.revision >= 3 && !Allowed(ctx, kPrintFreeOrient, r.w[4])))) {
+             (r.revision >= 3 && !ApiStatusValueAllowed(ctx, kPrintFreeOrient, r.w[4])))) {
             return -1;
         }
     }
@@ -367,7 +364,7 @@ INT ApiVerifyOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYT
         return -1;
     }
     const Words r = Read(item, record);
-    if (Get(ctx, kOutPaperSize) != r.w[1]) {
+    if (ApiReadStatusSetting(ctx, kOutPaperSize) != r.w[1]) {
         return -1;
     }
     if (r.w[1] != kCustomOutput || r.revision < 2) {
@@ -377,7 +374,7 @@ INT ApiVerifyOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYT
         ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength)) != r.w[3]) {
         return -1;
     }
-    return r.revision < 3 || Get(ctx, kPrintFreeOrient) == r.w[4] ? 1 : -1;
+    return r.revision < 3 || ApiReadStatusSetting(ctx, kPrintFreeOrient) == r.w[4] ? 1 : -1;
 }
 
 INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
@@ -387,7 +384,7 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
         return size;
     }
     const DWORD fields = ApiRecordRevision(kOutputSizeRows, std::size(kOutputSizeRows), revision);
-    const DWORD output = Get(ctx, kOutPaperSize);
+    const DWORD output = ApiReadStatusSetting(ctx, kOutPaperSize);
     if (output == kCustomOutput && fields < 2) {
         ApiSetSessionError(ctx, kStatusErrRevision);
         return -1;
@@ -399,15 +396,15 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
     }
     DWORD width = 0, length = 0, orientation = 0;
     if (output == kSameAsInput) {
-        InputSize(ctx, Get(ctx, kPaperSize), &width, &length);
+        InputSize(ctx, ApiReadStatusSetting(ctx, kPaperSize), &width, &length);
     } else if (output == kCustomOutput) {
         width = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeWidth));
         length = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength));
-        orientation = Get(ctx, kPrintFreeOrient);
+        orientation = ApiReadStatusSetting(ctx, kPrintFreeOrient);
     } else if (StgIsListedCustomPaper(ApiSignedStatusValue(output), ctx)) {
         width = ToDisplay(ctx, StgGetItemOption(ctx, kSlotWidth));
         length = ToDisplay(ctx, StgGetItemOption(ctx, kSlotLength));
-        orientation = Get(ctx, kSlotOrient);
+        orientation = ApiReadStatusSetting(ctx, kSlotOrient);
     } else {
         LONG w = 0, l = 0;
         if (DscGetPaperOptionDimensions(ctx, &w, &l, kOutPaperSize)) {
@@ -435,13 +432,14 @@ INT ApiSetRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, D
     const DWORD rotation = r.w[1];
     const DWORD mode = r.w[2];
     if (r.revision == 1) {
-        if (!Allowed(ctx, kRotation, rotation)) {
+        if (!ApiStatusValueAllowed(ctx, kRotation, rotation)) {
             return -1;
         }
         ApiWriteStatusSetting(ctx, kRotation, rotation);
         return 1;
     }
-    if (!Allowed(ctx, kRotationMode, mode) || (mode == 2 && !Allowed(ctx, kRotation, rotation))) {
+    if (!ApiStatusValueAllowed(ctx, kRotationMode, mode) ||
+        (mode == 2 && !ApiStatusValueAllowed(ctx, kRotation, rotation))) {
         return -1;
     }
     if (r.revision == 2 || mode == 2) {
@@ -458,7 +456,7 @@ INT ApiSetRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, D
     const DWORD layouts[][2] = {{kNupLayout, r.w[3]}, {kBookLayout, r.w[4]}};
     for (const auto& layout : layouts) {
         if (ApiIsItemOptionUsable(ctx, layout[0], 0, 3)) {
-            if (!Allowed(ctx, layout[0], layout[1])) {
+            if (!ApiStatusValueAllowed(ctx, layout[0], layout[1])) {
                 return -1;
             }
             ApiWriteStatusSetting(ctx, layout[0], layout[1]);
@@ -477,19 +475,22 @@ INT ApiVerifyRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*
     bool kept = true;
     switch (r.revision) {
     case 1:
-        kept = Get(ctx, kRotation) == rotation;
+        kept = ApiReadStatusSetting(ctx, kRotation) == rotation;
         break;
     case 2:
-        kept = (mode != 2 || Get(ctx, kRotation) == rotation) && Get(ctx, kRotationMode) == mode;
+        kept = (mode != 2 || ApiReadStatusSetting(ctx, kRotation) == rotation) &&
+               ApiReadStatusSetting(ctx, kRotationMode) == mode;
         break;
     case 3:
         if (mode == 2) {
-            kept = Get(ctx, kRotation) == rotation && Get(ctx, kRotationMode) == mode;
+            kept = ApiReadStatusSetting(ctx, kRotation) == rotation &&
+                   ApiReadStatusSetting(ctx, kRotationMode) == mode;
         } else {
-            kept =
-                Get(ctx, kRotationMode) == mode &&
-                (!ApiIsItemOptionUsable(ctx, kNupLayout, 0, 3) || Get(ctx, kNupLayout) == r.w[3]) &&
-                (!ApiIsItemOptionUsable(ctx, kBookLayout, 0, 3) || Get(ctx, kBookLayout) == r.w[4]);
+            kept = ApiReadStatusSetting(ctx, kRotationMode) == mode &&
+                   (!ApiIsItemOptionUsable(ctx, kNupLayout, 0, 3) ||
+                    ApiReadStatusSetting(ctx, kNupLayout) == r.w[3]) &&
+                   (!ApiIsItemOptionUsable(ctx, kBookLayout, 0, 3) ||
+                    ApiReadStatusSetting(ctx, kBookLayout) == r.w[4]);
         }
         break;
     default:
@@ -505,16 +506,16 @@ INT ApiGetRotationStatus(SettingContext* ctx, DWORD, void* record, DWORD revisio
     }
     const DWORD fields = ApiRecordRevision(kRotationRows, std::size(kRotationRows), revision);
     WriteWord(record, 0, revision);
-    WriteWord(record, 1, Get(ctx, kRotation));
+    WriteWord(record, 1, ApiReadStatusSetting(ctx, kRotation));
     if (fields >= 2) {
-        WriteWord(record, 2, Get(ctx, kRotationMode));
+        WriteWord(record, 2, ApiReadStatusSetting(ctx, kRotationMode));
     }
     if (fields >= 3) {
         if (ApiIsItemOptionUsable(ctx, kNupLayout, 0, kApiUsableNotConstrained)) {
-            WriteWord(record, 3, Get(ctx, kNupLayout));
+            WriteWord(record, 3, ApiReadStatusSetting(ctx, kNupLayout));
         }
         if (ApiIsItemOptionUsable(ctx, kBookLayout, 0, kApiUsableNotConstrained)) {
-            WriteWord(record, 4, Get(ctx, kBookLayout));
+            WriteWord(record, 4, ApiReadStatusSetting(ctx, kBookLayout));
         }
     }
     return size;

@@ -65,7 +65,6 @@ constexpr DWORD kPunchHoles = 723;   // the punch-hole kind
 constexpr DWORD kStampListCaps = 32; // CapsWatermarkIds
 constexpr DWORD kStampSlot = 256;    // the session's own stamp
 constexpr DWORD kWmChar = 929, kWmImage = 930;
-constexpr DWORD kModelSlotDriverVersionText = 57;
 // The core-version marker of the build; the version is between "=" and
 // the next "*".
 constexpr char kCoreVersionMarker[] = "********CoreVersion=6.636********";

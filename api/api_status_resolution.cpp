@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
-constexpr DWORD kResolutionBothItem = ItemId(SettingItem::zdmDstResolutionBoth);
 constexpr DWORD kPlaneItems[] = {144, 145, 146, 147}; // cyan, magenta, yellow, black
 
 DWORD ColorPlanesStatusRecord::*const kPlaneFields[] = {
@@ -36,10 +34,10 @@ INT ApiSetResolution(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1;
     }
     if (numeric == 1) {
-        if (!ApiStatusValueAllowed(ctx, kResolutionBothItem, r->value)) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmDstResolutionBoth), r->value)) {
             return -1;
         }
-        ApiWriteStatusSetting(ctx, kResolutionBothItem, r->value);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmDstResolutionBoth), r->value);
         ApiRunResolutionTransacts(ctx);
     } else {
         const ResolutionRecord* row = StgFindResolution(r->value & 0xFFFF);
@@ -47,10 +45,10 @@ INT ApiSetResolution(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
             ApiSetSessionError(ctx, kStatusErrInternal);
             return -1;
         }
-        if (!ApiStatusValueAllowed(ctx, kResolutionWItem, row->xDpi)) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmDstResolutionW), row->xDpi)) {
             return -1;
         }
-        StgSetItem(ctx, kResolutionWItem, row->xDpi);
+        StgSetItem(ctx, ItemId(SettingItem::zdmDstResolutionW), row->xDpi);
     }
     StgSyncQualityFromResolution(StgGetSettingsBlock(ctx), ctx);
     return 1;
@@ -67,9 +65,10 @@ INT ApiGetResolution(SettingContext* ctx, DWORD, void* record, DWORD) {
     }
     auto* r = static_cast<StatusValueRecord*>(record);
     if (numeric == 1) {
-        r->value = ApiReadStatusSetting(ctx, kResolutionBothItem);
+        r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmDstResolutionBoth));
     } else {
-        const auto dpi = static_cast<std::uint32_t>(StgGetItem(ctx, kResolutionWItem));
+        const auto dpi =
+            static_cast<std::uint32_t>(StgGetItem(ctx, ItemId(SettingItem::zdmDstResolutionW)));
         const std::uint16_t code = StgFindResolutionCode(dpi, dpi);
         if (code == 0) {
             return -1;

@@ -12,6 +12,7 @@
 #include "api/api_support.h"
 #include "description/desc_memory.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/predicates_lock.h"
 #include "settings/public_devmode.h"
@@ -22,7 +23,6 @@
 namespace {
 
 // --- Settings ----------------------------------------------------------------------------
-constexpr DWORD kDuplexSwitch = 58;
 constexpr DWORD kMarginSwitch = 67;
 constexpr DWORD kScaleType = 87;
 constexpr DWORD kScaleCentering = 88;
@@ -93,12 +93,8 @@ void WriteEnabled(void* record, DWORD value) {
                 sizeof value);
 }
 
-constexpr auto Allowed = ApiStatusValueAllowed;
-constexpr auto Set = ApiWriteStatusSetting;
-constexpr auto Get = ApiReadStatusSetting;
-
 bool Equal(SettingContext* ctx, DWORD setting, DWORD value) {
-    return Get(ctx, setting) == value;
+    return ApiReadStatusSetting(ctx, setting) == value;
 }
 
 // A length of 0.1 mm as 1/1200 inch, and back.
@@ -130,22 +126,23 @@ INT SetScale(SettingContext* ctx, const Record& r, WORD sw) {
     const DWORD type = r.f[0];
     const bool zoom = type == 1 || type == 3;
     const bool centering = zoom && r.revision >= 2;
-    if (!Allowed(ctx, kScaleType, type) || (zoom && !Allowed(ctx, kScaleH, r.f[1])) ||
-        (type == 3 && !Allowed(ctx, kScaleV, r.f[2])) ||
-        (centering && !Allowed(ctx, kScaleCentering, r.f[3]))) {
+    if (!ApiStatusValueAllowed(ctx, kScaleType, type) ||
+        (zoom && !ApiStatusValueAllowed(ctx, kScaleH, r.f[1])) ||
+        (type == 3 && !ApiStatusValueAllowed(ctx, kScaleV, r.f[2])) ||
+        (centering && !ApiStatusValueAllowed(ctx, kScaleCentering, r.f[3]))) {
         return -1;
     }
-    Set(ctx, kScaleType, type);
+    ApiWriteStatusSetting(ctx, kScaleType, type);
     if (zoom) {
-        Set(ctx, kScaleH, r.f[1]);
+        ApiWriteStatusSetting(ctx, kScaleH, r.f[1]);
     }
     if (type == 3) {
-        Set(ctx, kScaleV, r.f[2]);
+        ApiWriteStatusSetting(ctx, kScaleV, r.f[2]);
     }
     if (centering) {
-        Set(ctx, kScaleCentering, r.f[3]);
+        ApiWriteStatusSetting(ctx, kScaleCentering, r.f[3]);
     }
-    Set(ctx, sw, r.enabled);
+    ApiWriteStatusSetting(ctx, sw, r.enabled);
     if (type == 2) {
         ApiUpdatePaperDependents(ctx);
     }
@@ -155,7 +152,8 @@ INT SetScale(SettingContext* ctx, const Record& r, WORD sw) {
 INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     const DWORD type = r.f[0];
     const DWORD tray = r.f[1];
-    if (!Allowed(ctx, kCoverType, type) || !Allowed(ctx, kCoverTray, tray)) {
+    if (!ApiStatusValueAllowed(ctx, kCoverType, type) ||
+        !ApiStatusValueAllowed(ctx, kCoverTray, tray)) {
         return -1;
     }
     void* saved = ApiSnapshotDevmode(ctx);
@@ -163,11 +161,11 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
         ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
-    Set(ctx, kCoverTray, tray);
+    ApiWriteStatusSetting(ctx, kCoverTray, tray);
     bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, kCoverType), kCoverType,
                                                   ApiSignedStatusValue(type), ctx) == 5;
-    if (!refused && Get(ctx, kDuplexSwitch) != 0) {
-        const DWORD duplex = Get(ctx, kDuplexType);
+    if (!refused && ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) != 0) {
+        const DWORD duplex = ApiReadStatusSetting(ctx, kDuplexType);
         if (duplex >= 17 && duplex <= 19 && !PublicOptionUsable(ctx, kCoverType, type)) {
             refused = true;
         }
@@ -176,47 +174,49 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     if (refused) {
         return -1;
     }
-    Set(ctx, kCoverType, type);
-    Set(ctx, kCoverTray, tray);
-    Set(ctx, sw, r.enabled);
+    ApiWriteStatusSetting(ctx, kCoverType, type);
+    ApiWriteStatusSetting(ctx, kCoverTray, tray);
+    ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
 INT SetMarkPaper(SettingContext* ctx, const Record& r, WORD sw) {
-    if (!Allowed(ctx, kMarkType, r.f[0]) || !Allowed(ctx, kMarkTray, r.f[1]) ||
+    if (!ApiStatusValueAllowed(ctx, kMarkType, r.f[0]) ||
+        !ApiStatusValueAllowed(ctx, kMarkTray, r.f[1]) ||
         !PublicOptionUsable(ctx, kMarkType, r.f[0])) {
         return -1;
     }
-    Set(ctx, kMarkType, r.f[0]);
-    Set(ctx, kMarkTray, r.f[1]);
-    Set(ctx, sw, r.enabled);
+    ApiWriteStatusSetting(ctx, kMarkType, r.f[0]);
+    ApiWriteStatusSetting(ctx, kMarkTray, r.f[1]);
+    ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
 INT SetNup(SettingContext* ctx, const Record& r, WORD sw) {
     const DWORD layout = r.f[0];
-    if (!Allowed(ctx, kNupType, layout)) {
+    if (!ApiStatusValueAllowed(ctx, kNupType, layout)) {
         return -1;
     }
     const LONG_PTR keptKind = StgGetItem(ctx, kNupKind);
     const INT kind = ApiNupKindOfLayout(layout);
-    if (kind == 0 || (kind > 0 && !Allowed(ctx, kNupKind, static_cast<DWORD>(kind)))) {
+    if (kind == 0 ||
+        (kind > 0 && !ApiStatusValueAllowed(ctx, kNupKind, static_cast<DWORD>(kind)))) {
         return -1;
     }
     if (kind > 0) {
-        Set(ctx, kNupKind, static_cast<DWORD>(kind));
+        ApiWriteStatusSetting(ctx, kNupKind, static_cast<DWORD>(kind));
     }
     const bool line = r.revision >= 2 && layout < kFirstPosterLayout;
     if (!ApiTrySwitchOn(ctx, 14, sw, kNupType, layout) ||
-        (line && !Allowed(ctx, kNupLine, r.f[1]))) {
+        (line && !ApiStatusValueAllowed(ctx, kNupLine, r.f[1]))) {
         StgSetItem(ctx, kNupKind, keptKind);
         return -1;
     }
-    Set(ctx, kNupType, layout);
+    ApiWriteStatusSetting(ctx, kNupType, layout);
     if (line) {
-        Set(ctx, kNupLine, r.f[1]);
+        ApiWriteStatusSetting(ctx, kNupLine, r.f[1]);
     }
-    Set(ctx, sw, r.enabled);
+    ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
@@ -225,17 +225,19 @@ INT SetDuplex(SettingContext* ctx, const Record& r, WORD sw) {
     const bool margins = ApiIsDuplexMarginType(static_cast<INT>(type)) != FALSE;
     const DWORD odd = ToDots(r.f[1]);
     const DWORD even = ToDots(r.f[2]);
-    if (!Allowed(ctx, kDuplexType, type) || !ApiTrySwitchOn(ctx, 15, sw, kDuplexType, type) ||
-        (margins && (!Allowed(ctx, kMarginOdd, odd) || !Allowed(ctx, kMarginEven, even)))) {
+    if (!ApiStatusValueAllowed(ctx, kDuplexType, type) ||
+        !ApiTrySwitchOn(ctx, 15, sw, kDuplexType, type) ||
+        (margins && (!ApiStatusValueAllowed(ctx, kMarginOdd, odd) ||
+                     !ApiStatusValueAllowed(ctx, kMarginEven, even)))) {
         return -1;
     }
-    Set(ctx, kDuplexType, type);
-    Set(ctx, sw, r.enabled);
+    ApiWriteStatusSetting(ctx, kDuplexType, type);
+    ApiWriteStatusSetting(ctx, sw, r.enabled);
     SyncPublicDuplex(ctx);
     if (margins) {
-        Set(ctx, kMarginSwitch, 1);
-        Set(ctx, kMarginOdd, odd);
-        Set(ctx, kMarginEven, even);
+        ApiWriteStatusSetting(ctx, kMarginSwitch, 1);
+        ApiWriteStatusSetting(ctx, kMarginOdd, odd);
+        ApiWriteStatusSetting(ctx, kMarginEven, even);
     }
     return 1;
 }
@@ -249,51 +251,52 @@ INT SetWatermark(SettingContext* ctx, const Record& r, WORD sw) {
     } else if (ApiCapsListHolds(ctx, kCapsWatermarkIds, watermark, TRUE) != 1) {
         return -1;
     }
-    Set(ctx, kWatermarkId, watermark == kCustomWatermark ? kCustomWatermark : watermark - 1);
-    Set(ctx, sw, r.enabled);
+    ApiWriteStatusSetting(ctx, kWatermarkId,
+                          watermark == kCustomWatermark ? kCustomWatermark : watermark - 1);
+    ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
 INT SetMarginShift(SettingContext* ctx, const Record& r) {
     const DWORD x = ToDots(r.f[1]);
     const DWORD y = ToDots(r.f[2]);
-    if (!Allowed(ctx, kShiftDir, r.f[0]) || !Allowed(ctx, kShiftX, x) ||
-        !Allowed(ctx, kShiftY, y)) {
+    if (!ApiStatusValueAllowed(ctx, kShiftDir, r.f[0]) || !ApiStatusValueAllowed(ctx, kShiftX, x) ||
+        !ApiStatusValueAllowed(ctx, kShiftY, y)) {
         return -1;
     }
-    Set(ctx, kShiftDir, r.f[0]);
-    Set(ctx, kShiftX, x);
-    Set(ctx, kShiftY, y);
-    Set(ctx, kMarginSwitch, 1);
+    ApiWriteStatusSetting(ctx, kShiftDir, r.f[0]);
+    ApiWriteStatusSetting(ctx, kShiftX, x);
+    ApiWriteStatusSetting(ctx, kShiftY, y);
+    ApiWriteStatusSetting(ctx, kMarginSwitch, 1);
     return 1;
 }
 
 INT SetSort(SettingContext* ctx, const Record& r, WORD sw) {
     const bool separation = r.revision >= 2 && ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle);
-    if (!Allowed(ctx, kSortType, r.f[0]) ||
-        (separation && (!Allowed(ctx, kSeparationSheet, r.f[1]) ||
-                        (r.f[1] == 1 && !Allowed(ctx, kSeparationCycle, r.f[2]))))) {
+    if (!ApiStatusValueAllowed(ctx, kSortType, r.f[0]) ||
+        (separation && (!ApiStatusValueAllowed(ctx, kSeparationSheet, r.f[1]) ||
+                        (r.f[1] == 1 && !ApiStatusValueAllowed(ctx, kSeparationCycle, r.f[2]))))) {
         return -1;
     }
-    Set(ctx, kSortType, r.f[0]);
+    ApiWriteStatusSetting(ctx, kSortType, r.f[0]);
     if (separation) {
-        Set(ctx, kSeparationSheet, r.f[1]);
+        ApiWriteStatusSetting(ctx, kSeparationSheet, r.f[1]);
         if (r.f[1] == 1) {
-            Set(ctx, kSeparationCycle, r.f[2]);
+            ApiWriteStatusSetting(ctx, kSeparationCycle, r.f[2]);
         }
     }
-    Set(ctx, sw, r.enabled);
+    ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
 INT SetFinishing(SettingContext* ctx, DWORD item, const Record& r, WORD sw) {
     const DWORD setting = item == 20 ? kStapleType : kPunchType;
-    if (!Allowed(ctx, setting, r.f[0]) ||
+    if (!ApiStatusValueAllowed(ctx, setting, r.f[0]) ||
         !ApiTrySwitchOn(ctx, item, sw, static_cast<WORD>(setting), r.f[0])) {
         return -1;
     }
-    Set(ctx, setting, r.f[0]);
-    Set(ctx, sw, r.enabled);
+    ApiWriteStatusSetting(ctx, setting, r.f[0]);
+    ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
@@ -352,7 +355,7 @@ BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD se
         return FALSE;
     }
     StgSetItem(ctx, switchSetting, 1);
-    Set(ctx, setting, value);
+    ApiWriteStatusSetting(ctx, setting, value);
     if (item == 15) {
         SyncPublicDuplex(ctx);
     }
@@ -360,7 +363,8 @@ BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD se
     SyncPublicDuplex(ctx);
     ApiMergeDevmode(ctx, nullptr, 0);
     const BOOL answer =
-        StgGetItem(ctx, switchSetting) != 0 && Allowed(ctx, setting, value) ? TRUE : FALSE;
+        StgGetItem(ctx, switchSetting) != 0 && ApiStatusValueAllowed(ctx, setting, value) ? TRUE
+                                                                                          : FALSE;
     ApiRestoreDevmode(ctx, saved, TRUE);
     return answer;
 }
@@ -480,68 +484,68 @@ INT ApiGetSwitchStatus(SettingContext* ctx, DWORD item, void* record, DWORD revi
     const DWORD fields = ApiRecordRevision(ApiGetSwitchRevisionRows(item, &count), count, revision);
     switch (item) {
     case 11: {
-        if (Get(ctx, kScaleType) == 2) {
+        if (ApiReadStatusSetting(ctx, kScaleType) == 2) {
             ApiUpdatePaperDependents(ctx);
         }
-        WriteField(record, 0, Get(ctx, kScaleType));
-        WriteField(record, 1, Get(ctx, kScaleH));
-        WriteField(record, 2, Get(ctx, kScaleV));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, kScaleType));
+        WriteField(record, 1, ApiReadStatusSetting(ctx, kScaleH));
+        WriteField(record, 2, ApiReadStatusSetting(ctx, kScaleV));
         if (fields >= 2) {
-            WriteField(record, 3, Get(ctx, kScaleCentering));
+            WriteField(record, 3, ApiReadStatusSetting(ctx, kScaleCentering));
         }
         break;
     }
     case 12:
-        WriteField(record, 0, Get(ctx, kCoverType));
-        WriteField(record, 1, Get(ctx, kCoverTray));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, kCoverType));
+        WriteField(record, 1, ApiReadStatusSetting(ctx, kCoverTray));
         break;
     case 13:
-        WriteField(record, 0, Get(ctx, kMarkType));
-        WriteField(record, 1, Get(ctx, kMarkTray));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, kMarkType));
+        WriteField(record, 1, ApiReadStatusSetting(ctx, kMarkTray));
         break;
     case 14:
-        WriteField(record, 0, Get(ctx, kNupType));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, kNupType));
         if (fields >= 2) {
-            WriteField(record, 1, Get(ctx, kNupLine));
+            WriteField(record, 1, ApiReadStatusSetting(ctx, kNupLine));
         }
         break;
     case 15: {
-        const bool on = Get(ctx, kMarginSwitch) != 0;
-        WriteField(record, 0, Get(ctx, kDuplexType));
-        WriteField(record, 1, on ? FromDots(Get(ctx, kMarginOdd)) : 0);
-        WriteField(record, 2, on ? FromDots(Get(ctx, kMarginEven)) : 0);
+        const bool on = ApiReadStatusSetting(ctx, kMarginSwitch) != 0;
+        WriteField(record, 0, ApiReadStatusSetting(ctx, kDuplexType));
+        WriteField(record, 1, on ? FromDots(ApiReadStatusSetting(ctx, kMarginOdd)) : 0);
+        WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, kMarginEven)) : 0);
         break;
     }
     case 17: {
-        const DWORD id = Get(ctx, kWatermarkId);
+        const DWORD id = ApiReadStatusSetting(ctx, kWatermarkId);
         WriteField(record, 0, id == kCustomWatermark ? id : id + 1);
         break;
     }
     case 18: {
-        const bool on = Get(ctx, kMarginSwitch) != 0;
-        WriteField(record, 0, Get(ctx, kShiftDir));
-        WriteField(record, 1, on ? FromDots(Get(ctx, kShiftX)) : 0);
-        WriteField(record, 2, on ? FromDots(Get(ctx, kShiftY)) : 0);
+        const bool on = ApiReadStatusSetting(ctx, kMarginSwitch) != 0;
+        WriteField(record, 0, ApiReadStatusSetting(ctx, kShiftDir));
+        WriteField(record, 1, on ? FromDots(ApiReadStatusSetting(ctx, kShiftX)) : 0);
+        WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, kShiftY)) : 0);
         return size; // the switch word is not reported
     }
     case 19: {
-        WriteField(record, 0, Get(ctx, kSortType));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, kSortType));
         if (fields >= 2) {
             const bool offered = ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle);
-            WriteField(record, 1, offered ? Get(ctx, kSeparationSheet) : 0);
-            WriteField(record, 2, offered ? Get(ctx, kSeparationCycle) : 0);
+            WriteField(record, 1, offered ? ApiReadStatusSetting(ctx, kSeparationSheet) : 0);
+            WriteField(record, 2, offered ? ApiReadStatusSetting(ctx, kSeparationCycle) : 0);
         }
         break;
     }
     case 20:
-        WriteField(record, 0, Get(ctx, kStapleType));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, kStapleType));
         break;
     case 21:
-        WriteField(record, 0, Get(ctx, kPunchType));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, kPunchType));
         break;
     default:
         return -1;
     }
-    WriteEnabled(record, Get(ctx, sw));
+    WriteEnabled(record, ApiReadStatusSetting(ctx, sw));
     return size;
 }

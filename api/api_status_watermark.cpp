@@ -131,8 +131,6 @@ void LoadExtraStampItems(SettingContext* ctx) {
     }
 }
 
-constexpr auto Get = ApiReadStatusSetting;
-
 // The custom watermark is built or read in the session's settings, from
 // empty texts; FmPopSettingsHistory(ctx, 1) puts the settings back.
 void BeginStampWork(SettingContext* ctx) {
@@ -331,7 +329,7 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
     CfgLoadStamp(ctx, kCfgStampUncounted);
     LoadExtraStampItems(ctx);
 
-    const DWORD k = Get(ctx, kKindItem);
+    const DWORD k = ApiReadStatusSetting(ctx, kKindItem);
     if (k == kPattern && revision < 2) {
         ApiSetSessionError(ctx, kStatusErrRevision);
         FmPopSettingsHistory(ctx, 1);
@@ -342,15 +340,16 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
     const Kind kind{k, k == kPattern && text[0] != 0};
 
     r->kind = k;
-    r->position = kind.placed() ? Get(ctx, kPositionItem) : 0;
-    r->opaque = kind.opaque() ? Get(ctx, kOpaqueItem) : 0;
-    r->pages = Get(ctx, kPageItem);
-    r->fontStyle = kind.text() ? Get(ctx, kFontStyleItem) : 0;
-    r->effect = kind.text() ? Get(ctx, kEffectItem) : 0;
-    r->color = kind.text() ? Get(ctx, kColorItem) : 0;
-    r->density = kind.text() ? Get(ctx, kDensityItem) : 0;
-    r->size = kind.text() ? Get(ctx, kFontPointItem) : (k == kImage ? Get(ctx, kFontScaleItem) : 0);
-    r->angle = kind.text() ? Get(ctx, kAngleItem) : 0;
+    r->position = kind.placed() ? ApiReadStatusSetting(ctx, kPositionItem) : 0;
+    r->opaque = kind.opaque() ? ApiReadStatusSetting(ctx, kOpaqueItem) : 0;
+    r->pages = ApiReadStatusSetting(ctx, kPageItem);
+    r->fontStyle = kind.text() ? ApiReadStatusSetting(ctx, kFontStyleItem) : 0;
+    r->effect = kind.text() ? ApiReadStatusSetting(ctx, kEffectItem) : 0;
+    r->color = kind.text() ? ApiReadStatusSetting(ctx, kColorItem) : 0;
+    r->density = kind.text() ? ApiReadStatusSetting(ctx, kDensityItem) : 0;
+    r->size = kind.text() ? ApiReadStatusSetting(ctx, kFontPointItem)
+                          : (k == kImage ? ApiReadStatusSetting(ctx, kFontScaleItem) : 0);
+    r->angle = kind.text() ? ApiReadStatusSetting(ctx, kAngleItem) : 0;
     ApiWriteStatusText(r->text, sizeof(r->text), kind.text() ? text : "");
     char fontName[sizeof(r->fontName)] = {};
     if (kind.text()) {
@@ -369,16 +368,16 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
                     offsetof(CustomWatermarkStatusRecord, twoPlane) -
                         offsetof(CustomWatermarkStatusRecord, linePitch));
         if (kind.textPattern) {
-            r->linePitch = Get(ctx, kLinePitchItem);
-            r->textPattern = Get(ctx, kTextPatternItem);
-            r->tilePattern = Get(ctx, kTilePatternItem);
-            r->tileColor = Get(ctx, kTileColorItem);
-            r->tileDensity = Get(ctx, kTileDensityItem);
-            r->tileMask = Get(ctx, kTileMaskItem);
-            r->tileFlags = Get(ctx, kTileRotateItem) == 2 ? 1 : 0;
+            r->linePitch = ApiReadStatusSetting(ctx, kLinePitchItem);
+            r->textPattern = ApiReadStatusSetting(ctx, kTextPatternItem);
+            r->tilePattern = ApiReadStatusSetting(ctx, kTilePatternItem);
+            r->tileColor = ApiReadStatusSetting(ctx, kTileColorItem);
+            r->tileDensity = ApiReadStatusSetting(ctx, kTileDensityItem);
+            r->tileMask = ApiReadStatusSetting(ctx, kTileMaskItem);
+            r->tileFlags = ApiReadStatusSetting(ctx, kTileRotateItem) == 2 ? 1 : 0;
         }
         if (k == kPattern) {
-            r->secretPattern = Get(ctx, kSecretPatternItem);
+            r->secretPattern = ApiReadStatusSetting(ctx, kSecretPatternItem);
         }
     }
     if (revision >= 3) {
@@ -390,10 +389,10 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
                 answer = -1; // no memory for the list (last error 100)
             } else {
                 if (twoPlane == 1) {
-                    r->twoPlane = Get(ctx, kTwoPlaneItem);
+                    r->twoPlane = ApiReadStatusSetting(ctx, kTwoPlaneItem);
                 }
                 if (ApiIsSessionCapsOffered(ctx, kPrintOrderCaps)) {
-                    r->printOrder = Get(ctx, kPrintOrderItem);
+                    r->printOrder = ApiReadStatusSetting(ctx, kPrintOrderItem);
                 }
             }
         }

@@ -105,6 +105,10 @@ constexpr DWORD kApiUsableNotConstrained = 1;
 constexpr DWORD kApiUsableNotHidden = 2;
 BOOL ApiIsFeatureOptionUsable(SettingContext* ctx, DWORD pageId, DWORD controlId, DWORD flags);
 BOOL ApiIsItemOptionUsable(SettingContext* ctx, DWORD item, WORD option, DWORD flags);
+// 1 when the item can be chosen and is not constrained.
+inline BOOL ApiIsItemUsable(SettingContext* ctx, DWORD item) {
+    return ApiIsItemOptionUsable(ctx, item, 0, kApiUsableNotConstrained);
+}
 // The option whose public constant carries the public value; 0 (0xFFFF0000
 // for a type word with bit 0x8000) when none.
 LONG ApiOptionForPublicValue(SettingContext* ctx, DWORD item, INT publicValue);

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr DWORD kPathChars = MAX_PATH;
-constexpr INT kPrinterNameChars = 256;
+constexpr INT kListedNameChars = 256;
 constexpr const WCHAR* kApiSection = u"ZUDAVAZ";
 constexpr const WCHAR* kApiFunctionKey = u"ZUDAVAZFunc1";
 constexpr const WCHAR* kApiVersionKey = u"ZUDAVAZVer";
@@ -32,8 +32,8 @@ bool CopyIfFits(WCHAR* buffer, DWORD size, const std::u16string& text) {
 }
 
 HANDLE OpenByAnsiName(const char* name) {
-    WCHAR wide[kPrinterNameChars + 1] = {};
-    StgAnsiToWide(wide, name, kPrinterNameChars + 1);
+    WCHAR wide[kListedNameChars + 1] = {};
+    StgAnsiToWide(wide, name, kListedNameChars + 1);
     HANDLE printer = nullptr;
     return OpenPrinterW(wide, &printer, nullptr) ? printer : nullptr;
 }

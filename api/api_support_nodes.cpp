@@ -22,13 +22,6 @@ namespace {
 
 constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
 
-std::span<PageRecord> Pages(SettingContext* ctx) {
-    if (ctx == nullptr || ctx->pages.first == nullptr) {
-        return {};
-    }
-    return {ctx->pages.first, ctx->pages.count};
-}
-
 WORD BaseType(const ItemNode* node) {
     return static_cast<WORD>(DscGetNodeTypeWord(node) & ~kDscTypeFlagBits);
 }
@@ -61,7 +54,8 @@ bool Selectable(SettingContext* ctx, DWORD item, const PageRecord* page, bool an
     if (node == nullptr || (!anyPage && page == nullptr)) {
         return false;
     }
-    if (StgFindControlBySymbol(Pages(ctx), anyPage ? nullptr : page, NodeSymbol(node)) == nullptr) {
+    if (StgFindControlBySymbol(StgPagesOf(ctx), anyPage ? nullptr : page, NodeSymbol(node)) ==
+        nullptr) {
         return false;
     }
     return DscIsOptionExcluded(node, 0, ctx) == 0;
@@ -75,9 +69,9 @@ const ItemNode* ApiFindItemNode(DWORD item, SettingContext* ctx) {
     }
     const ItemControlMapRecord* row = StgFindItemControl(item);
     if (row != nullptr && row->pageId != 0 && row->controlId != 0) {
-        const PageRecord* page = StgFindPage(Pages(ctx), row->pageId);
+        const PageRecord* page = StgFindPage(StgPagesOf(ctx), row->pageId);
         const ControlRecord* control =
-            page != nullptr ? StgFindControl(Pages(ctx), page, row->controlId) : nullptr;
+            page != nullptr ? StgFindControl(StgPagesOf(ctx), page, row->controlId) : nullptr;
         if (control != nullptr && (page->flags & (kPageDocument | kPageSubSheet)) != 0 &&
             StgIsItemConstrained(ctx, page->symbol) == 0) {
             return DscGetNodeBySeq(ctx, control->symbol);
@@ -91,13 +85,13 @@ BOOL ApiIsItemSelectable(SettingContext* ctx, DWORD item) {
 }
 
 BOOL ApiIsItemSelectableOnPage(SettingContext* ctx, DWORD item, DWORD pageId) {
-    return Selectable(ctx, item, StgFindPage(Pages(ctx), pageId), false) ? TRUE : FALSE;
+    return Selectable(ctx, item, StgFindPage(StgPagesOf(ctx), pageId), false) ? TRUE : FALSE;
 }
 
 BOOL ApiIsFeatureOptionUsable(SettingContext* ctx, DWORD pageId, DWORD controlId, DWORD flags) {
-    const PageRecord* page = StgFindPage(Pages(ctx), pageId);
+    const PageRecord* page = StgFindPage(StgPagesOf(ctx), pageId);
     const ControlRecord* control =
-        page != nullptr ? StgFindControl(Pages(ctx), page, controlId) : nullptr;
+        page != nullptr ? StgFindControl(StgPagesOf(ctx), page, controlId) : nullptr;
     if (control == nullptr || control->symbol == 0) {
         return FALSE;
     }

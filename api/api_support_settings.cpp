@@ -36,21 +36,12 @@
 
 namespace {
 
-constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kPaperLengthItem = ItemId(SettingItem::dmPaperLength);
-constexpr DWORD kPaperWidthItem = ItemId(SettingItem::dmPaperWidth);
 constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 constexpr DWORD kMachineIdItem = ItemId(SettingItem::zdmMachineID);
-constexpr DWORD kOutPaperSizeItem = ItemId(SettingItem::zdmOutPaperSize);
 constexpr DWORD kDuplexOnItem = ItemId(SettingItem::zdmFuncSelectDuplex);
-constexpr DWORD kMarginOnItem = ItemId(SettingItem::zdmFuncSelectMargin);
 constexpr DWORD kShiftDirItem = ItemId(SettingItem::zdmShiftDir);
 constexpr DWORD kStampKindItem = ItemId(SettingItem::zdmWmKind);
-constexpr DWORD kResolutionBothItem = ItemId(SettingItem::zdmDstResolutionBoth);
-constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
-constexpr DWORD kUserPrintMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
 constexpr DWORD kCfUnitSupportItem = ItemId(SettingItem::zdmOutOptionSupportCFUnit);
-constexpr DWORD kWorkPromptItem = ItemId(SettingItem::wdmCtrlWorkPrompt);
 constexpr DWORD kPrinterMemoryItem = ItemId(SettingItem::zdmPrinterMemory);
 constexpr DWORD kCfUnitTypeItem = ItemId(SettingItem::zdmOutputOptionTypeCFUnit);
 constexpr DWORD kLoadShareCondition = 863;
@@ -62,13 +53,6 @@ constexpr DWORD kMarginShiftItems[] = {96, 97, 98, 99, 100, 101, 102, 537, 81, 8
 constexpr DWORD kDmPaperSize = 0x2;
 constexpr DWORD kDmPaperLength = 0x4;
 constexpr DWORD kDmPaperWidth = 0x8;
-
-std::span<PageRecord> Pages(SettingContext* ctx) {
-    if (ctx == nullptr || ctx->pages.first == nullptr) {
-        return {};
-    }
-    return {ctx->pages.first, ctx->pages.count};
-}
 
 DEVMODEW* PublicDevmode(SettingContext* ctx) {
     SettingsBlock* block = StgGetSettingsBlock(ctx);
@@ -90,11 +74,13 @@ void RecomputeGeometry(SettingContext* ctx) {
     if ((dm->dmFields & (kDmPaperLength | kDmPaperWidth)) == (kDmPaperLength | kDmPaperWidth)) {
         StgSetSourceGeometryFromPublic(block, ctx);
     } else {
-        StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kPaperSizeItem)),
-                                 kPaperSizeItem, ctx, block);
+        StgComputeSourceGeometry(
+            static_cast<DWORD>(StgGetItem(ctx, ItemId(SettingItem::dmPaperSize))),
+            ItemId(SettingItem::dmPaperSize), ctx, block);
     }
-    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperSizeItem)),
-                             kOutPaperSizeItem, ctx, block);
+    StgComputeOutputGeometry(
+        static_cast<DWORD>(StgGetItem(ctx, ItemId(SettingItem::zdmOutPaperSize))),
+        ItemId(SettingItem::zdmOutPaperSize), ctx, block);
 }
 
 void* CopyOut(const BYTE* from, DWORD size) {
@@ -135,7 +121,8 @@ BOOL ApiIsRestrictedTerminalUser(SettingContext* ctx) {
 }
 
 BOOL ApiIsCustomQualityMacro(SettingContext* ctx) {
-    return StgGetItem(ctx, kUseUserMacroItem) != 0 && StgGetItem(ctx, kUserPrintMacroItem) == 160
+    return StgGetItem(ctx, ItemId(SettingItem::zdmUseUserMacro)) != 0 &&
+                   StgGetItem(ctx, ItemId(SettingItem::zdmUserPrintMacro)) == 160
                ? TRUE
                : FALSE;
 }
@@ -195,22 +182,25 @@ void ApiClearMarginShift(SettingContext* ctx) {
 }
 
 BOOL ApiMarginShiftAtRisk(SettingContext* ctx, DWORD item) {
-    return (item == 14 || item == 15) && StgGetItem(ctx, kMarginOnItem) != 0 ? TRUE : FALSE;
+    return (item == 14 || item == 15) &&
+                   StgGetItem(ctx, ItemId(SettingItem::zdmFuncSelectMargin)) != 0
+               ? TRUE
+               : FALSE;
 }
 
 void ApiClearMarginShiftIfOff(SettingContext* ctx) {
-    if (StgGetItem(ctx, kMarginOnItem) == 0) {
+    if (StgGetItem(ctx, ItemId(SettingItem::zdmFuncSelectMargin)) == 0) {
         ApiClearMarginShift(ctx);
     }
 }
 
 void ApiRunResolutionTransacts(SettingContext* ctx) {
-    StgSetItem(ctx, kWorkPromptItem, 1);
-    const ItemNode* node = ApiFindItemNode(kResolutionBothItem, ctx);
+    StgSetItem(ctx, ItemId(SettingItem::wdmCtrlWorkPrompt), 1);
+    const ItemNode* node = ApiFindItemNode(ItemId(SettingItem::zdmDstResolutionBoth), ctx);
     if (node != nullptr) {
         DscRunNodeTransacts(node, ctx);
     }
-    StgSetItem(ctx, kWorkPromptItem, 0);
+    StgSetItem(ctx, ItemId(SettingItem::wdmCtrlWorkPrompt), 0);
 }
 
 BOOL ApiFitsHighResolution(SettingContext* ctx) {
@@ -233,7 +223,7 @@ BOOL ApiMustFallBackTo600(SettingContext* ctx) {
     }
     return StgHasDuplexSourceOption(ctx) && StgGetItem(ctx, kDuplexOnItem) != 0 &&
                    StgGetItem(ctx, kPrinterMemoryItem) == memory &&
-                   StgGetItem(ctx, kResolutionBothItem) == 4
+                   StgGetItem(ctx, ItemId(SettingItem::zdmDstResolutionBoth)) == 4
                ? TRUE
                : FALSE;
 }
@@ -248,9 +238,9 @@ void ApiSetCustomPaper(SettingContext* ctx, const DWORD* record) {
     if (dm == nullptr || record == nullptr) {
         return;
     }
-    StgSetItem(ctx, kPaperSizeItem, static_cast<LONG_PTR>(record[1]));
-    StgSetItem(ctx, kPaperWidthItem, static_cast<SHORT>(record[2] & 0xFFFF));
-    StgSetItem(ctx, kPaperLengthItem, static_cast<SHORT>(record[3] & 0xFFFF));
+    StgSetItem(ctx, ItemId(SettingItem::dmPaperSize), static_cast<LONG_PTR>(record[1]));
+    StgSetItem(ctx, ItemId(SettingItem::dmPaperWidth), static_cast<SHORT>(record[2] & 0xFFFF));
+    StgSetItem(ctx, ItemId(SettingItem::dmPaperLength), static_cast<SHORT>(record[3] & 0xFFFF));
     dm->dmFields = (dm->dmFields | kDmPaperLength | kDmPaperWidth) & ~kDmPaperSize;
 }
 
@@ -278,9 +268,9 @@ const ItemNode* ApiBindItemControlNode(DWORD item, SettingContext* ctx) {
     if (ctx == nullptr || row == nullptr) {
         return nullptr;
     }
-    const PageRecord* page = StgFindPage(Pages(ctx), row->pageId);
+    const PageRecord* page = StgFindPage(StgPagesOf(ctx), row->pageId);
     ControlRecord* control =
-        page != nullptr ? StgFindControl(Pages(ctx), page, row->controlId) : nullptr;
+        page != nullptr ? StgFindControl(StgPagesOf(ctx), page, row->controlId) : nullptr;
     if (control == nullptr) {
         return nullptr;
     }

@@ -49,8 +49,6 @@ constexpr struct {
 } kLoadShareOptions[] = {{0, 2669}, {1, 2670}, {2, 2671}, {16, 2672}, {17, 2673}, {18, 2674}};
 
 constexpr DWORD kLoadShareItem = ItemId(SettingItem::zdmLoadShare);
-constexpr DWORD kAdjustModeItem = ItemId(SettingItem::zdmAdjustMode);
-constexpr DWORD kAdjustObjectItem = ItemId(SettingItem::zdmAdjustObject);
 
 template <typename T, std::size_t N> const T* Table(const T (&table)[N], DWORD* count) {
     if (count != nullptr) {
@@ -117,10 +115,11 @@ DWORD ApiObjectVariantItem(SettingContext*, DWORD item, DWORD object) {
 }
 
 DWORD ApiAdjustedItem(SettingContext* ctx, DWORD item) {
-    if (StgGetItem(ctx, kAdjustModeItem) != 1) {
+    if (StgGetItem(ctx, ItemId(SettingItem::zdmAdjustMode)) != 1) {
         return item;
     }
-    return ApiObjectVariantItem(ctx, item, static_cast<DWORD>(StgGetItem(ctx, kAdjustObjectItem)));
+    return ApiObjectVariantItem(
+        ctx, item, static_cast<DWORD>(StgGetItem(ctx, ItemId(SettingItem::zdmAdjustObject))));
 }
 
 void ApiMarkLoadShareValues(SettingContext* ctx) {

@@ -29,10 +29,7 @@
 namespace {
 
 constexpr DWORD kDeviceModeSlots = 722;
-constexpr DWORD kPunchTypeSlot = ItemId(SettingItem::zdmPunchType);
-constexpr DWORD kPunchSwitchSlot = ItemId(SettingItem::zdmFuncSelectPunch);
 constexpr DWORD kStapleSwitchSlot = ItemId(SettingItem::zdmFuncSelectStaple);
-constexpr DWORD kDuplexTypeSlot = ItemId(SettingItem::zdmDuplexType);
 constexpr INT kChangeBase = 0;
 constexpr INT kChangePunchHole = 2;
 constexpr INT kChangePunch = 3;
@@ -180,10 +177,11 @@ INT ApplyPunchHole(ExcSession* session, const CommandRecord* command,
             kind = static_cast<INT>(fitting->value);
         }
     }
-    if (ExcIsOptionSet(session, kPunchTypeSlot)) {
+    if (ExcIsOptionSet(session, ItemId(SettingItem::zdmPunchType))) {
         ExcSetOption(session, kExcSlotHoleKind, kind, update);
-        ExcSetOption(session, kPunchTypeSlot,
-                     ExcPunchCodeForHole(session, ExcGetOptionValue(session, kPunchTypeSlot)),
+        ExcSetOption(session, ItemId(SettingItem::zdmPunchType),
+                     ExcPunchCodeForHole(
+                         session, ExcGetOptionValue(session, ItemId(SettingItem::zdmPunchType))),
                      update);
     }
     return kind;
@@ -191,10 +189,11 @@ INT ApplyPunchHole(ExcSession* session, const CommandRecord* command,
 
 INT ApplyBooklet(ExcSession* session, const CommandValueRecord* record, BOOL update) {
     const auto kind = static_cast<INT>(record->value);
-    if (ExcIsOptionSet(session, kDuplexTypeSlot)) {
+    if (ExcIsOptionSet(session, ItemId(SettingItem::zdmDuplexType))) {
         ExcSetOption(session, kExcSlotBookletKind, kind, update);
-        ExcSetOption(session, kDuplexTypeSlot,
-                     ExcBindingCodeForBooklet(session, ExcGetOptionValue(session, kDuplexTypeSlot)),
+        ExcSetOption(session, ItemId(SettingItem::zdmDuplexType),
+                     ExcBindingCodeForBooklet(
+                         session, ExcGetOptionValue(session, ItemId(SettingItem::zdmDuplexType))),
                      update);
     }
     return kind;
@@ -423,10 +422,12 @@ INT ExcHoleKindFromPunch(ExcSession* session, INT code) {
 }
 
 void ExcSyncHoleFromPunch(ExcSession* session) {
-    if (ExcIsOptionSet(session, kPunchTypeSlot) && ExcIsOptionSet(session, kExcSlotHoleKind)) {
+    if (ExcIsOptionSet(session, ItemId(SettingItem::zdmPunchType)) &&
+        ExcIsOptionSet(session, kExcSlotHoleKind)) {
         ExcSetOptionValue(
             session, kExcSlotHoleKind,
-            ExcHoleKindFromPunch(session, ExcGetOptionValue(session, kPunchTypeSlot)));
+            ExcHoleKindFromPunch(session,
+                                 ExcGetOptionValue(session, ItemId(SettingItem::zdmPunchType))));
     }
 }
 
@@ -435,10 +436,10 @@ void ExcSyncPunchFromHole(ExcSession* session) {
         return;
     }
     SettingContext* ctx = session->context;
-    const auto punch = static_cast<INT>(StgGetItem(ctx, kPunchTypeSlot));
+    const auto punch = static_cast<INT>(StgGetItem(ctx, ItemId(SettingItem::zdmPunchType)));
     if (ExcHoleKindFromPunch(session, punch) != ExcGetOptionValue(session, kExcSlotHoleKind)) {
-        StgSetItem(ctx, kPunchTypeSlot, ExcPunchCodeForHole(session, punch));
-        StgSetItem(ctx, kPunchSwitchSlot, 0);
+        StgSetItem(ctx, ItemId(SettingItem::zdmPunchType), ExcPunchCodeForHole(session, punch));
+        StgSetItem(ctx, ItemId(SettingItem::zdmFuncSelectPunch), 0);
     }
 }
 
@@ -458,11 +459,11 @@ INT ExcBindingCodeForBooklet(ExcSession* session, INT code) {
 }
 
 void ExcSyncBookletFromBinding(ExcSession* session) {
-    if (!ExcIsOptionSet(session, kDuplexTypeSlot) ||
+    if (!ExcIsOptionSet(session, ItemId(SettingItem::zdmDuplexType)) ||
         !ExcIsOptionSet(session, kExcSlotBookletKind)) {
         return;
     }
-    INT code = ExcGetOptionValue(session, kDuplexTypeSlot);
+    INT code = ExcGetOptionValue(session, ItemId(SettingItem::zdmDuplexType));
     if (code == 2 || code == 18 || code == 21) {
         code -= 1;
     } else if (code == 3 || code == 19 || code == 22) {
@@ -736,7 +737,8 @@ void ExcMergeCommandBase(TextBuffer* buffer, ExcSession* session, const char* ba
 }
 
 INT ExcTestForceFeedValue(ExcSession* session, DWORD index) {
-    if (!ExcIsOptionSet(session, kStapleSwitchSlot) && !ExcIsOptionSet(session, kPunchSwitchSlot)) {
+    if (!ExcIsOptionSet(session, kStapleSwitchSlot) &&
+        !ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectPunch))) {
         return 0;
     }
     const bool port = DscCondForceFeedPort(session->context) != FALSE;
@@ -754,7 +756,8 @@ INT ExcTestForceFeedValue(ExcSession* session, DWORD index) {
 }
 
 INT ExcApplyForceFeedLine(TextBuffer* buffer, ExcSession* session, const char* line, BOOL append) {
-    if (!ExcIsOptionSet(session, kStapleSwitchSlot) && !ExcIsOptionSet(session, kPunchSwitchSlot)) {
+    if (!ExcIsOptionSet(session, kStapleSwitchSlot) &&
+        !ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectPunch))) {
         return 1;
     }
     const std::string inBase = ValueIn(session->baseText, kExcForceFeedKey);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
 constexpr DWORD64 kJobCommandMargin = 2; // margins: scaled by the resolution
 constexpr LONGLONG kScaleResolution = 1200;
 constexpr DWORD kTextChars = 1025;
@@ -95,7 +94,8 @@ BOOL ExcNodeNumberRatio(SettingContext* ctx, const ItemNode* node, DWORD setting
     *by = numeric.divisor;
     ItemRecord* record = StgFindItem(ctx, setting);
     if (record != nullptr && record->jobCommandKind == kJobCommandMargin) {
-        const LONGLONG resolution = static_cast<WORD>(StgGetItem(ctx, kResolutionItem));
+        const LONGLONG resolution =
+            static_cast<WORD>(StgGetItem(ctx, ItemId(SettingItem::zdmDstResolutionW)));
         if (resolution == 0) {
             return FALSE;
         }

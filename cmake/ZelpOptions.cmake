@@ -54,6 +54,21 @@ function(zelp_driver_library target)
   zelp_warnings(${target})
 endfunction()
 
+# With ZELP_UNITY a target's sources compile a batch at a time (8 files, or
+# the batch size given), which parses the shared headers once a batch
+# instead of once a file.  Every file of a folder keeps its file-scope names
+# distinct from its neighbours' for this: a helper two files need is declared
+# once in a header of the folder.
+function(zelp_compile_in_batches target)
+  set(size 8)
+  if(ARGC GREATER 1)
+    set(size ${ARGV1})
+  endif()
+  if(ZELP_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+  endif()
+endfunction()
+
 # A unit of the settings layer (one folder each: settings/, description/,
 # config/, install/, modules/, uicommon/): a static, position-independent
 # library of the folder's own sources whose names stay hidden, so that each

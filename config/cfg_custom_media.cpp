@@ -19,7 +19,7 @@ namespace {
 constexpr DWORD kCapacityItem = ItemId(SettingItem::wdmCustomMediaMaxNum);
 constexpr DWORD kCountItem = ItemId(SettingItem::wdmCustomMediaDataNum);
 constexpr WORD kFirstOption = 13708;
-constexpr DWORD kNameChars = 256;
+constexpr DWORD kMediaNameChars = 256;
 constexpr DWORD kNameField = 260;
 
 DWORD Capacity(SettingContext* ctx) {
@@ -57,7 +57,7 @@ BOOL CfgSaveCustomMedia(HANDLE printer, SettingContext* ctx) {
         StgWriteU32(record + 4, static_cast<DWORD>(StgGetItemOption(ctx, row.charsetItem)));
         const auto* name = reinterpret_cast<const char*>(StgGetItem(ctx, row.nameItem));
         if (name != nullptr) {
-            std::memcpy(record + 8, name, strnlen(name, kNameChars));
+            std::memcpy(record + 8, name, strnlen(name, kMediaNameChars));
         }
     }
     BYTE count[2];
@@ -93,10 +93,10 @@ BOOL CfgLoadCustomMedia(HANDLE printer, SettingContext* ctx) {
         const CustomMediaRow row = CfgCustomMediaRow(i);
         const BYTE* record = buffer.get() + i * kCustomMediaRecordSize;
         StgSetItemOption(ctx, row.quotientItem, StgReadU32(record));
-        char name[kNameChars + 1] = {};
-        std::memcpy(
-            name, record + 8,
-            strnlen(reinterpret_cast<const char*>(record + 8), std::min(kNameChars, kNameField)));
+        char name[kMediaNameChars + 1] = {};
+        std::memcpy(name, record + 8,
+                    strnlen(reinterpret_cast<const char*>(record + 8),
+                            std::min(kMediaNameChars, kNameField)));
         StgWriteRaw(ctx, StgFindItem(ctx, row.nameItem), reinterpret_cast<LONG_PTR>(name));
         StgSetItemOption(ctx, row.charsetItem, StgReadU32(record + 4));
     }

@@ -79,10 +79,6 @@ BOOL Transfer(SettingContext* ctx, const WCHAR* file, const WCHAR* section, DWOR
     return CfgSaveSettingsFile(ctx->printer, file, mode, ctx);
 }
 
-bool Usable(SettingContext* ctx) {
-    return ctx != nullptr && ctx->work != nullptr;
-}
-
 // The slot's names from the entry items: the user's name, and the label and
 // list names the interface string of the slot gives with its dimensions.
 void StoreSlot(SettingContext* ctx, DWORD n, DWORD first) {
@@ -124,7 +120,7 @@ WCHAR* CfgFormatFreeSizeSection(WCHAR* buffer, INT n, INT, SettingContext* ctx) 
 }
 
 BOOL CfgLoadFreeSize(SettingContext* ctx, INT n) {
-    if (!Usable(ctx)) {
+    if (!CfgHasListWork(ctx)) {
         return FALSE;
     }
     WCHAR section[kCfgListNameChars];
@@ -132,7 +128,7 @@ BOOL CfgLoadFreeSize(SettingContext* ctx, INT n) {
 }
 
 BOOL CfgLoadFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
-    if (!Usable(ctx) || section == nullptr) {
+    if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
     ClearItems(ctx, kNameItem, 5);
@@ -142,7 +138,7 @@ BOOL CfgLoadFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
 }
 
 BOOL CfgLoadSourceFreeSize(SettingContext* ctx, INT n) {
-    if (!Usable(ctx)) {
+    if (!CfgHasListWork(ctx)) {
         return FALSE;
     }
     WCHAR section[kCfgListNameChars];
@@ -150,7 +146,7 @@ BOOL CfgLoadSourceFreeSize(SettingContext* ctx, INT n) {
 }
 
 BOOL CfgLoadSourceFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
-    if (!Usable(ctx) || section == nullptr) {
+    if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
     ClearItems(ctx, kSourceItem, 5);
@@ -158,7 +154,7 @@ BOOL CfgLoadSourceFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
 }
 
 BOOL CfgSaveFreeSize(SettingContext* ctx, INT n) {
-    if (!Usable(ctx)) {
+    if (!CfgHasListWork(ctx)) {
         return FALSE;
     }
     WCHAR section[kCfgListNameChars];
@@ -166,7 +162,7 @@ BOOL CfgSaveFreeSize(SettingContext* ctx, INT n) {
 }
 
 BOOL CfgSaveFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
-    if (!Usable(ctx) || section == nullptr) {
+    if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
     const BOOL ok = Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfFreeSizeEntry, true);
@@ -175,7 +171,7 @@ BOOL CfgSaveFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
 }
 
 BOOL CfgLoadModelFreeSize(SettingContext* ctx, INT n) {
-    if (!Usable(ctx)) {
+    if (!CfgHasListWork(ctx)) {
         return FALSE;
     }
     WCHAR section[kCfgListNameChars];
@@ -183,7 +179,7 @@ BOOL CfgLoadModelFreeSize(SettingContext* ctx, INT n) {
 }
 
 BOOL CfgLoadModelFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
-    if (!Usable(ctx) || section == nullptr) {
+    if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
     ClearItems(ctx, kNameItem, 3);
@@ -191,7 +187,7 @@ BOOL CfgLoadModelFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
 }
 
 INT CfgGetModelFreeSizeCount(SettingContext* ctx) {
-    if (!Usable(ctx)) {
+    if (!CfgHasListWork(ctx)) {
         return 0;
     }
     const INT count =
@@ -200,7 +196,7 @@ INT CfgGetModelFreeSizeCount(SettingContext* ctx) {
 }
 
 BOOL CfgSetFreeSizeCount(SettingContext* ctx, INT count) {
-    if (!Usable(ctx)) {
+    if (!CfgHasListWork(ctx)) {
         return FALSE;
     }
     return CfgWriteListCount(ctx, CfgGetLanguageSection(ctx), kCountKey, count,
@@ -208,7 +204,7 @@ BOOL CfgSetFreeSizeCount(SettingContext* ctx, INT count) {
 }
 
 void CfgReloadFreeSizes(SettingContext* ctx) {
-    if (!Usable(ctx) || ctx->settings == nullptr ||
+    if (!CfgHasListWork(ctx) || ctx->settings == nullptr ||
         (StgGetChangeFlags(ctx) & kCfgFreeSizesCurrent) != 0) {
         return;
     }
@@ -225,7 +221,7 @@ void CfgReloadFreeSizes(SettingContext* ctx) {
 }
 
 BOOL CfgSaveAllFreeSizes(SettingContext* ctx) {
-    if (!Usable(ctx) || ctx->settings == nullptr) {
+    if (!CfgHasListWork(ctx) || ctx->settings == nullptr) {
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);
@@ -240,7 +236,7 @@ BOOL CfgSaveAllFreeSizes(SettingContext* ctx) {
 }
 
 BOOL CfgRebuildFreeSizes(SettingContext* ctx) {
-    if (!Usable(ctx) || ctx->settings == nullptr) {
+    if (!CfgHasListWork(ctx) || ctx->settings == nullptr) {
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);
@@ -254,7 +250,7 @@ BOOL CfgRebuildFreeSizes(SettingContext* ctx) {
 }
 
 BOOL CfgLoadDefaultFreeSizes(SettingContext* ctx) {
-    if (!Usable(ctx)) {
+    if (!CfgHasListWork(ctx)) {
         return FALSE;
     }
     const WCHAR* model = CfgGetModelIniPath(ctx);
@@ -306,7 +302,7 @@ void CfgSetFreeSizePaperItems(SettingContext* ctx, DWORD n) {
 }
 
 void CfgCopyFreeSizeToPaperItems(SettingContext* ctx, const WCHAR* section) {
-    if (!Usable(ctx) || section == nullptr) {
+    if (!CfgHasListWork(ctx) || section == nullptr) {
         return;
     }
     for (DWORD n = 0; kSlotItems[n].width != 0; ++n) {

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH + 1;
 constexpr const WCHAR* kBidiFlag = u"BidiFlag";
 constexpr const WCHAR* kBidiFunc = u"BidiFunc";
 constexpr const WCHAR* kBidiExFlag = u"BidiExFlag";
@@ -59,16 +58,16 @@ bool ReadCacheKey(const WCHAR* path, SettingContext* ctx, const WCHAR* key, LONG
 }
 
 bool CachePath(SettingContext* ctx, WCHAR* path) {
-    return ctx != nullptr && CfgMakeDeviceCachePath(ctx, path, kPathChars);
+    return ctx != nullptr && CfgMakeDeviceCachePath(ctx, path, kCfgPathCapacity);
 }
 
 bool CacheKeyExists(SettingContext* ctx, const WCHAR* key, LONG* number) {
-    WCHAR path[kPathChars];
+    WCHAR path[kCfgPathCapacity];
     return CachePath(ctx, path) && ReadCacheKey(path, ctx, key, number);
 }
 
 BOOL WriteCacheKey(SettingContext* ctx, const WCHAR* key, DWORD value) {
-    WCHAR path[kPathChars];
+    WCHAR path[kCfgPathCapacity];
     if (!CachePath(ctx, path)) {
         return FALSE;
     }
@@ -191,14 +190,14 @@ void InstReadCacheBidiFunc(const WCHAR* path, SettingContext* ctx) {
 }
 
 void InstLoadCacheBidiFunc(SettingContext* ctx) {
-    WCHAR path[kPathChars];
+    WCHAR path[kCfgPathCapacity];
     if (CachePath(ctx, path)) {
         InstReadCacheBidiFunc(path, ctx);
     }
 }
 
 BOOL InstSaveDeviceCache(SettingContext* ctx) {
-    WCHAR path[kPathChars];
+    WCHAR path[kCfgPathCapacity];
     if (ctx == nullptr || ctx->items.first == nullptr || !CachePath(ctx, path)) {
         return FALSE;
     }

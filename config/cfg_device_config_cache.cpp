@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH + 1;
 constexpr DWORD kLockInfoFirst = 1201;
 constexpr DWORD kLockInfoLast = 1216;
 
@@ -68,8 +67,8 @@ bool CfgMakeDeviceCachePath(SettingContext* ctx, WCHAR* buffer, DWORD capacity) 
 }
 
 BOOL InstLoadDeviceCache(SettingContext* ctx) {
-    WCHAR path[kPathChars];
-    if (!CfgMakeDeviceCachePath(ctx, path, kPathChars)) {
+    WCHAR path[kCfgPathCapacity];
+    if (!CfgMakeDeviceCachePath(ctx, path, kCfgPathCapacity)) {
         return FALSE;
     }
     return InstLoadDeviceCacheFrom(path, ctx);
@@ -106,8 +105,8 @@ BOOL InstLoadDeviceCacheFrom(const WCHAR* path, SettingContext* ctx) {
 }
 
 BOOL InstClearDeviceCache(SettingContext* ctx) {
-    WCHAR path[kPathChars];
-    if (!CfgMakeDeviceCachePath(ctx, path, kPathChars)) {
+    WCHAR path[kCfgPathCapacity];
+    if (!CfgMakeDeviceCachePath(ctx, path, kCfgPathCapacity)) {
         return FALSE;
     }
     if (CfgFileExists(path)) {

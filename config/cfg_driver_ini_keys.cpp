@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr DWORD kPathCapacity = MAX_PATH + 1;
-
 constexpr CfgPrinterIniKeyRow kKeys[] = {
     {u"MergeKey", kCfgIniKeyFromModel},
     {u"MergeSubKey", kCfgIniKeyFromModel},
@@ -76,8 +74,8 @@ BOOL CfgSyncPrinterIniKeys(SettingContext* ctx, INT mode, const WCHAR* value) {
         }
         return TRUE;
     }
-    WCHAR model[kPathCapacity] = {};
-    CfgGetModelIniPathByHandle(ctx->printer, model, kPathCapacity);
+    WCHAR model[kCfgPathCapacity] = {};
+    CfgGetModelIniPathByHandle(ctx->printer, model, kCfgPathCapacity);
     const WCHAR* language = CfgGetLanguageSection(ctx);
     for (const CfgPrinterIniKeyRow* row = kKeys; row->key != nullptr; ++row) {
         if (row->kind == kCfgIniKeyFromModel) {
@@ -85,7 +83,7 @@ BOOL CfgSyncPrinterIniKeys(SettingContext* ctx, INT mode, const WCHAR* value) {
             if (IsPathKey(row->key)) {
                 modelKey += CfgIsNt5OrLater() ? u"2k" : u"nt";
             }
-            WCHAR text[kPathCapacity] = {};
+            WCHAR text[kCfgPathCapacity] = {};
             CfgReadIniString(language, modelKey.c_str(), u"", text, MAX_PATH, model);
             if (mode != kCfgSyncRefresh || text[0] == 0) {
                 CfgWriteIniString(printer, row->key, text, ini);
@@ -103,19 +101,19 @@ BOOL CfgSyncPrinterIniKeys(SettingContext* ctx, INT mode, const WCHAR* value) {
 }
 
 BOOL CfgSetUserWorkPaths(HANDLE printer) {
-    WCHAR ini[kPathCapacity] = {};
+    WCHAR ini[kCfgPathCapacity] = {};
     WCHAR name[kPrinterNameChars] = {};
-    if (!CfgGetDriverIniPathByHandle(ini, kPathCapacity, 1, printer) || ini[0] == 0) {
+    if (!CfgGetDriverIniPathByHandle(ini, kCfgPathCapacity, 1, printer) || ini[0] == 0) {
         return FALSE;
     }
     CfgGetPrinterNameByHandle(printer, name, kPrinterNameChars);
     if (name[0] == 0) {
         return FALSE;
     }
-    WCHAR jobMerge[kPathCapacity] = {};
-    WCHAR preview[kPathCapacity] = {};
-    CfgMakeUserWorkFolderPath(jobMerge, kPathCapacity - 1, u"ZMP");
-    CfgMakeUserWorkFolderPath(preview, kPathCapacity - 1, u"PREVIEW");
+    WCHAR jobMerge[kCfgPathCapacity] = {};
+    WCHAR preview[kCfgPathCapacity] = {};
+    CfgMakeUserWorkFolderPath(jobMerge, kCfgPathCapacity - 1, u"ZMP");
+    CfgMakeUserWorkFolderPath(preview, kCfgPathCapacity - 1, u"PREVIEW");
     CfgGlobalMutexScope lock(nullptr);
     const BOOL merged = CfgWriteIniString(name, kJobMergePathKey, jobMerge, ini);
     const BOOL previewed = CfgWriteIniString(name, kPreviewPathKey, preview, ini);

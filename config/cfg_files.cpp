@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
-
 bool IsAbsolute(const WCHAR* path) {
     return path && path[0] && path[1] == u':';
 }
@@ -29,11 +27,11 @@ HANDLE OpenForQuery(const WCHAR* path) {
 }
 
 // The sanitised copy of a section name; false when it does not fit.
-bool SectionCopy(const WCHAR* section, WCHAR (&copy)[kPathChars + 1]) {
+bool SectionCopy(const WCHAR* section, WCHAR (&copy)[MAX_PATH + 1]) {
     if (!section) {
         return false;
     }
-    if (static_cast<DWORD>(lstrlenW(section)) > kPathChars) {
+    if (static_cast<DWORD>(lstrlenW(section)) > MAX_PATH) {
         return false;
     }
     lstrcpyW(copy, section);
@@ -87,10 +85,10 @@ BOOL CfgDeleteFile(const WCHAR* path) {
 }
 
 BOOL CfgDeleteFilesByPattern(const WCHAR* pattern) {
-    if (!pattern || static_cast<DWORD>(lstrlenW(pattern)) >= kPathChars) {
+    if (!pattern || static_cast<DWORD>(lstrlenW(pattern)) >= MAX_PATH) {
         return FALSE;
     }
-    WCHAR path[kPathChars];
+    WCHAR path[MAX_PATH];
     lstrcpyW(path, pattern);
     WCHAR* slash = nullptr;
     for (WCHAR* p = path; *p; ++p) {
@@ -102,7 +100,7 @@ BOOL CfgDeleteFilesByPattern(const WCHAR* pattern) {
         return FALSE;
     }
     WCHAR* leaf = slash + 1;
-    DWORD room = kPathChars - static_cast<DWORD>(leaf - path);
+    DWORD room = MAX_PATH - static_cast<DWORD>(leaf - path);
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(pattern, &data);
     if (find == INVALID_HANDLE_VALUE) {
@@ -204,14 +202,14 @@ INT CfgInstallFileToSystemDir(const WCHAR* fileName, const WCHAR* sourceName, IN
     if (!fileName || !ctx) {
         return kCfgCopyNotNeeded;
     }
-    WCHAR source[kPathChars] = {};
-    WCHAR target[kPathChars] = {};
-    CfgMakeDriverDirPath(source, kPathChars, sourceName ? sourceName : fileName,
+    WCHAR source[MAX_PATH] = {};
+    WCHAR target[MAX_PATH] = {};
+    CfgMakeDriverDirPath(source, MAX_PATH, sourceName ? sourceName : fileName,
                          ctx->driverPrinter ? ctx->driverPrinter : ctx->printer);
     if (!source[0]) {
         return kCfgCopyNotNeeded;
     }
-    CfgMakeSystemDirPath(target, kPathChars, fileName);
+    CfgMakeSystemDirPath(target, MAX_PATH, fileName);
     if (!target[0]) {
         return kCfgCopyNotNeeded;
     }
@@ -229,8 +227,8 @@ INT CfgInstallDriverFileCore(const WCHAR* target, const WCHAR* sourceName, INT c
     if (!IsAbsolute(target)) {
         return CfgInstallFileToSystemDir(target, sourceName, copyMode, ctx);
     }
-    WCHAR source[kPathChars] = {};
-    CfgMakeDriverDirPath(source, kPathChars, sourceName ? sourceName : CfgFindFileName(target),
+    WCHAR source[MAX_PATH] = {};
+    CfgMakeDriverDirPath(source, MAX_PATH, sourceName ? sourceName : CfgFindFileName(target),
                          ctx->driverPrinter ? ctx->driverPrinter : ctx->printer);
     if (!source[0]) {
         return kCfgCopyNotNeeded;
@@ -365,7 +363,7 @@ BOOL CfgMakeZsqPath(WCHAR* target, const WCHAR* source, DWORD capacity) {
 }
 
 UINT CfgReadIniInt(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file) {
-    WCHAR copy[kPathChars + 1];
+    WCHAR copy[MAX_PATH + 1];
     if (!SectionCopy(section, copy)) {
         return static_cast<UINT>(defaultValue);
     }
@@ -374,7 +372,7 @@ UINT CfgReadIniInt(const WCHAR* section, const WCHAR* key, INT defaultValue, con
 
 DWORD CfgReadIniString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue,
                        WCHAR* buffer, DWORD capacity, const WCHAR* file) {
-    WCHAR copy[kPathChars + 1];
+    WCHAR copy[MAX_PATH + 1];
     if (!SectionCopy(section, copy)) {
         if (!buffer || capacity == 0) {
             return 0;
@@ -390,7 +388,7 @@ DWORD CfgReadIniString(const WCHAR* section, const WCHAR* key, const WCHAR* defa
 
 BOOL CfgWriteIniString(const WCHAR* section, const WCHAR* key, const WCHAR* value,
                        const WCHAR* file) {
-    WCHAR copy[kPathChars + 1];
+    WCHAR copy[MAX_PATH + 1];
     if (!SectionCopy(section, copy)) {
         return FALSE;
     }

@@ -28,6 +28,11 @@ BOOL CfgCompareFileTimes(const WCHAR* first, const WCHAR* second, INT mode);
 INT CfgReadFileBytes(HANDLE file, void* buffer, DWORD count);
 INT CfgWriteFileBytes(HANDLE file, const void* buffer, DWORD count);
 
+// Copy modes of the driver-file installs: copy only when the target is
+// missing, or when the source differs from it.
+inline constexpr INT kCfgCopyWhenMissing = 1;
+inline constexpr INT kCfgCopyWhenChanged = 2;
+
 INT CfgInstallFileToSystemDir(const WCHAR* fileName, const WCHAR* sourceName, INT copyMode,
                               SettingContext* ctx);
 INT CfgInstallDriverFileEx(const WCHAR* target, const WCHAR* sourceName, INT copyMode,

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr DWORD kNameChars = 32;
-constexpr DWORD kHalfBytes = kNameChars * sizeof(WCHAR);
+constexpr DWORD kFontNameChars = 32;
+constexpr DWORD kHalfBytes = kFontNameChars * sizeof(WCHAR);
 constexpr DWORD kErrorNoMemory = 8; // ERROR_NOT_ENOUGH_MEMORY
 
 // One font list of device-font records.
@@ -50,14 +50,14 @@ bool WriteCount(HANDLE printer, const WCHAR* name, DWORD count) {
 // Font names from outside always end with a terminator.
 void Terminate(DeviceFontRecord* records, DWORD count) {
     for (DWORD i = 0; i < count; ++i) {
-        records[i].name[kNameChars - 1] = 0;
+        records[i].name[kFontNameChars - 1] = 0;
     }
 }
 
 void Terminate(FontSubstitutionRecord* records, DWORD count) {
     for (DWORD i = 0; i < count; ++i) {
-        records[i].trueTypeFace[kNameChars - 1] = 0;
-        records[i].deviceFont[kNameChars - 1] = 0;
+        records[i].trueTypeFace[kFontNameChars - 1] = 0;
+        records[i].deviceFont[kFontNameChars - 1] = 0;
     }
 }
 

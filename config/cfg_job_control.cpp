@@ -51,7 +51,6 @@ constexpr DWORD kTelLineValue = 7;
 constexpr DWORD kTelLineItem = ItemId(SettingItem::zdmTelLine);
 constexpr DWORD kUserCodeGetItem = ItemId(SettingItem::ZPD_zdmUserCodeGet);
 constexpr DWORD kUserCodeDllItem = ItemId(SettingItem::ZPD_zdmUserCodeDLL);
-constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 constexpr DWORD kWriteModeReset = 0x400;
 // A component asking for more than this for one value is not believed.
 constexpr DWORD kLargestAnswer = 64 * 1024;

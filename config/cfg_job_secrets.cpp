@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr DWORD kNameChars = 96;
+constexpr DWORD kSealedNameChars = 96;
 constexpr DWORD kTextChars = 1024;
 // Sealed values are small: anything larger is not ours.
 constexpr DWORD kMaxSealedBytes = 8192;
@@ -83,10 +83,10 @@ bool CfgMakeSealedValueName(SettingContext* ctx, DWORD itemId, WCHAR* buffer, DW
 }
 
 BOOL CfgSealJobItem(SettingContext* ctx, DWORD itemId) {
-    WCHAR name[kNameChars];
+    WCHAR name[kSealedNameChars];
     ItemRecord* record = ctx != nullptr ? StgFindItem(ctx, itemId) : nullptr;
     if (record == nullptr || ctx->settings == nullptr ||
-        !CfgMakeSealedValueName(ctx, itemId, name, kNameChars)) {
+        !CfgMakeSealedValueName(ctx, itemId, name, kSealedNameChars)) {
         return FALSE;
     }
     WCHAR text[kTextChars] = {};
@@ -108,10 +108,10 @@ BOOL CfgSealJobItem(SettingContext* ctx, DWORD itemId) {
 }
 
 BOOL CfgUnsealJobItem(SettingContext* ctx, DWORD itemId) {
-    WCHAR name[kNameChars];
+    WCHAR name[kSealedNameChars];
     ItemRecord* record = ctx != nullptr ? StgFindItem(ctx, itemId) : nullptr;
     if (record == nullptr || ctx->settings == nullptr ||
-        !CfgMakeSealedValueName(ctx, itemId, name, kNameChars)) {
+        !CfgMakeSealedValueName(ctx, itemId, name, kSealedNameChars)) {
         return FALSE;
     }
     static_assert(kMaxSealedBytes % 8 == 0);
@@ -135,9 +135,9 @@ void CfgDropSealedJobItems(SettingContext* ctx, DWORD mask) {
         return;
     }
     for (const JobControlRequest& row : kJobControlRequests) {
-        WCHAR name[kNameChars];
+        WCHAR name[kSealedNameChars];
         if ((mask & row.maskBit) != 0 && row.secret &&
-            CfgMakeSealedValueName(ctx, row.item, name, kNameChars)) {
+            CfgMakeSealedValueName(ctx, row.item, name, kSealedNameChars)) {
             DeletePrinterDataW(ctx->printer, name);
         }
     }

@@ -8,7 +8,6 @@
 
 namespace {
 const WCHAR* gLanguageCode = nullptr;
-constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 } // namespace
 
 void CfgSetLanguageCodeForTest(const WCHAR* languageCode) {

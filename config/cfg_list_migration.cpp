@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr DWORD kPathCapacity = MAX_PATH + 1;
 constexpr DWORD kFreeSizeFirstItem = ItemId(SettingItem::wdmFreeSizeName);
 constexpr DWORD kFreeSizeItems = 5;
 // At most this many watermark entries are carried or repaired (the entry
@@ -46,7 +45,7 @@ void CopyKey(const WCHAR* section, const WCHAR* key, const WCHAR* source, const 
     if (key == nullptr) {
         return;
     }
-    WCHAR text[kPathCapacity] = {};
+    WCHAR text[kCfgPathCapacity] = {};
     CfgReadIniString(section, key, u"", text, MAX_PATH, source);
     if (evenEmpty || text[0] != 0) {
         CfgWriteIniString(section, key, text, target);
@@ -80,7 +79,7 @@ bool Empty(const WCHAR* section, DWORD id, const WCHAR* ini) {
     if (key == nullptr) {
         return false;
     }
-    WCHAR text[kPathCapacity] = {};
+    WCHAR text[kCfgPathCapacity] = {};
     CfgReadIniString(section, key, u"", text, MAX_PATH, ini);
     return text[0] == 0;
 }
@@ -179,7 +178,7 @@ BOOL CfgCopyDefaultFreeSizes(const WCHAR* target, const WCHAR* modelIni, Setting
     if (ctx == nullptr || ctx->work == nullptr || target == nullptr || modelIni == nullptr) {
         return FALSE;
     }
-    WCHAR defaults[kPathCapacity] = {};
+    WCHAR defaults[kCfgPathCapacity] = {};
     if (!InstGetModelIniDefaultZst(defaults, ctx) || defaults[0] == 0) {
         return FALSE;
     }

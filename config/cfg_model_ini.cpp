@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
 constexpr DWORD kKeyChars = 33;
 
 // "<prefix><n>" as UTF-16.
@@ -31,7 +30,7 @@ std::u16string Numbered(const char16_t* prefix, UINT n) {
 void CopyPath(WCHAR* target, const WCHAR* source) {
     target[0] = 0;
     if (source) {
-        lstrcpynW(target, source, static_cast<int>(kPathChars));
+        lstrcpynW(target, source, static_cast<int>(MAX_PATH));
     }
 }
 
@@ -70,15 +69,15 @@ void WriteIfSet(const WCHAR* section, const WCHAR* key, const WCHAR* value, cons
 using RegistryLock = CfgGlobalMutexScope;
 
 struct ModelPaths {
-    WCHAR modelIni[kPathChars + 1];
-    WCHAR installerIni[kPathChars + 1];
-    WCHAR registryIni[kPathChars + 1];
+    WCHAR modelIni[MAX_PATH + 1];
+    WCHAR installerIni[MAX_PATH + 1];
+    WCHAR registryIni[MAX_PATH + 1];
 };
 
 void GetModelPaths(SettingContext* ctx, ModelPaths& p) {
     CopyPath(p.modelIni, CfgGetModelIniPath(ctx));
     CopyPath(p.installerIni, CfgGetInstallerIniPath(ctx));
-    CfgMakeModelRegistryIniPath(p.registryIni, kPathChars);
+    CfgMakeModelRegistryIniPath(p.registryIni, MAX_PATH);
 }
 
 bool IsReservedDeviceName(const WCHAR* begin, const WCHAR* end) {
@@ -114,14 +113,14 @@ void RunList(SettingContext* ctx, const WCHAR* modelIni, const WCHAR* driverDire
     }
     WorkArea* w = ctx->work;
     for (UINT i = 1; i <= count; ++i) {
-        WCHAR entry[kPathChars] = {};
-        CfgReadIniString(kCfgExpandFileSection, Numbered(prefix, i).c_str(), u"", entry, kPathChars,
+        WCHAR entry[MAX_PATH] = {};
+        CfgReadIniString(kCfgExpandFileSection, Numbered(prefix, i).c_str(), u"", entry, MAX_PATH,
                          modelIni);
         if (!entry[0]) {
             continue;
         }
-        WCHAR program[kPathChars] = {};
-        if (!CfgResolveDriverProgram(driverDirectory, entry, program, kPathChars)) {
+        WCHAR program[MAX_PATH] = {};
+        if (!CfgResolveDriverProgram(driverDirectory, entry, program, MAX_PATH)) {
             ++w->expandRefused;
             lstrcpynW(w->expandLastRefused, entry, static_cast<int>(MAX_PATH + 1));
             continue;
@@ -163,7 +162,7 @@ WCHAR* CfgGetModelKey(SettingContext* ctx) {
     if (!ctx || !ctx->work) {
         return nullptr;
     }
-    WCHAR modelIni[kPathChars + 1];
+    WCHAR modelIni[MAX_PATH + 1];
     CopyPath(modelIni, CfgGetModelIniPath(ctx));
     WCHAR* key = ctx->work->modelKey;
     key[0] = 0;
@@ -183,7 +182,7 @@ BOOL CfgReadInstallerModelDll(WCHAR* loadDll, DWORD loadDllSize, WCHAR* version,
     }
     WCHAR section[kKeyChars];
     lstrcpynW(section, key, static_cast<int>(kKeyChars));
-    WCHAR installerIni[kPathChars + 1];
+    WCHAR installerIni[MAX_PATH + 1];
     CopyPath(installerIni, CfgGetInstallerIniPath(ctx));
     CfgReadIniString(section, u"LoadDll32", u"", loadDll, loadDllSize, installerIni);
     CfgReadIniString(section, u"Version32", u"", version, versionSize, installerIni);
@@ -221,10 +220,10 @@ BOOL CfgRegisterAllModelDlls(SettingContext* ctx) {
         if (!registered[0]) {
             continue;
         }
-        WCHAR loadDll[kPathChars] = {}, version[kPathChars] = {}, resDll[kPathChars] = {};
-        CfgReadIniString(key, u"LoadDll32", u"", loadDll, kPathChars, p.installerIni);
-        CfgReadIniString(key, u"Version32", u"", version, kPathChars, p.installerIni);
-        CfgReadIniString(key, u"ResDll", u"", resDll, kPathChars, p.modelIni);
+        WCHAR loadDll[MAX_PATH] = {}, version[MAX_PATH] = {}, resDll[MAX_PATH] = {};
+        CfgReadIniString(key, u"LoadDll32", u"", loadDll, MAX_PATH, p.installerIni);
+        CfgReadIniString(key, u"Version32", u"", version, MAX_PATH, p.installerIni);
+        CfgReadIniString(key, u"ResDll", u"", resDll, MAX_PATH, p.modelIni);
         WriteIfSet(key, u"LoadDll", loadDll, p.registryIni);
         WriteIfSet(key, u"ResDll", resDll, p.registryIni);
         WriteIfSet(key, u"Version", version, p.registryIni);
@@ -249,10 +248,10 @@ BOOL CfgRegisterModelDlls(SettingContext* ctx) {
     if (!registered[0]) {
         return TRUE;
     }
-    WCHAR loadDll[kPathChars] = {}, version[kPathChars] = {};
-    CfgReadInstallerModelDll(loadDll, kPathChars, version, kPathChars, ctx);
-    WCHAR registryIni[kPathChars + 1];
-    CfgMakeModelRegistryIniPath(registryIni, kPathChars);
+    WCHAR loadDll[MAX_PATH] = {}, version[MAX_PATH] = {};
+    CfgReadInstallerModelDll(loadDll, MAX_PATH, version, MAX_PATH, ctx);
+    WCHAR registryIni[MAX_PATH + 1];
+    CfgMakeModelRegistryIniPath(registryIni, MAX_PATH);
     WriteIfSet(key, u"LoadDll", loadDll, registryIni);
     WriteIfSet(key, u"ResDll", registered, registryIni);
     WriteIfSet(key, u"Version", version, registryIni);
@@ -273,14 +272,14 @@ BOOL CfgRefreshAllModelDlls(SettingContext* ctx) {
         if (!ListedModel(ctx, p.modelIni, n, key)) {
             break;
         }
-        WCHAR loadDll32[kPathChars] = {}, version32[kPathChars] = {}, resDllModel[kPathChars] = {};
-        WCHAR loadDll[kPathChars] = {}, resDll[kPathChars] = {}, version[kPathChars] = {};
-        CfgReadIniString(key, u"LoadDll32", u"", loadDll32, kPathChars, p.installerIni);
-        CfgReadIniString(key, u"Version32", u"", version32, kPathChars, p.installerIni);
-        CfgReadIniString(key, u"ResDll", u"", resDllModel, kPathChars, p.modelIni);
-        CfgReadIniString(key, u"LoadDll", u"", loadDll, kPathChars, p.registryIni);
-        CfgReadIniString(key, u"ResDll", u"", resDll, kPathChars, p.registryIni);
-        CfgReadIniString(key, u"Version", u"", version, kPathChars, p.registryIni);
+        WCHAR loadDll32[MAX_PATH] = {}, version32[MAX_PATH] = {}, resDllModel[MAX_PATH] = {};
+        WCHAR loadDll[MAX_PATH] = {}, resDll[MAX_PATH] = {}, version[MAX_PATH] = {};
+        CfgReadIniString(key, u"LoadDll32", u"", loadDll32, MAX_PATH, p.installerIni);
+        CfgReadIniString(key, u"Version32", u"", version32, MAX_PATH, p.installerIni);
+        CfgReadIniString(key, u"ResDll", u"", resDllModel, MAX_PATH, p.modelIni);
+        CfgReadIniString(key, u"LoadDll", u"", loadDll, MAX_PATH, p.registryIni);
+        CfgReadIniString(key, u"ResDll", u"", resDll, MAX_PATH, p.registryIni);
+        CfgReadIniString(key, u"Version", u"", version, MAX_PATH, p.registryIni);
         if (Differs(loadDll32, loadDll) || Differs(resDllModel, resDll) ||
             Differs(version32, version)) {
             stale = true;
@@ -311,13 +310,13 @@ BOOL CfgRefreshModelRegistry(SettingContext* ctx) {
     if (!registered[0]) {
         return TRUE;
     }
-    WCHAR loadDll32[kPathChars] = {}, version32[kPathChars] = {};
-    WCHAR loadDll[kPathChars] = {}, resDll[kPathChars] = {}, version[kPathChars] = {};
-    WCHAR registryIni[kPathChars + 1];
-    CfgMakeModelRegistryIniPath(registryIni, kPathChars);
-    CfgReadInstallerModelDll(loadDll32, kPathChars, version32, kPathChars, ctx);
-    CfgReadModelRegistryEntry(loadDll, kPathChars, resDll, kPathChars, version, kPathChars,
-                              registryIni, ctx);
+    WCHAR loadDll32[MAX_PATH] = {}, version32[MAX_PATH] = {};
+    WCHAR loadDll[MAX_PATH] = {}, resDll[MAX_PATH] = {}, version[MAX_PATH] = {};
+    WCHAR registryIni[MAX_PATH + 1];
+    CfgMakeModelRegistryIniPath(registryIni, MAX_PATH);
+    CfgReadInstallerModelDll(loadDll32, MAX_PATH, version32, MAX_PATH, ctx);
+    CfgReadModelRegistryEntry(loadDll, MAX_PATH, resDll, MAX_PATH, version, MAX_PATH, registryIni,
+                              ctx);
     if (Differs(loadDll32, loadDll) || Differs(registered, resDll) || Differs(version32, version)) {
         CfgRegisterModelDlls(ctx);
     }
@@ -356,7 +355,7 @@ BOOL CfgResolveDriverProgram(const WCHAR* driverDirectory, const WCHAR* entry, W
             return FALSE;
         }
         full.append(component, end);
-        if (full.size() >= capacity || full.size() >= kPathChars) {
+        if (full.size() >= capacity || full.size() >= MAX_PATH) {
             return FALSE;
         }
         if (zelp::platform::IsLinkW(full.c_str())) {
@@ -380,7 +379,7 @@ void CfgRunExpandFilePrograms(SettingContext* ctx) {
     if (!ctx || !ctx->work) {
         return;
     }
-    WCHAR modelIni[kPathChars + 1];
+    WCHAR modelIni[MAX_PATH + 1];
     CopyPath(modelIni, CfgGetModelIniPath(ctx));
     UINT systemCount = CfgReadIniInt(kCfgExpandFileSection, u"SystemDirfiles", 0, modelIni);
     UINT driverCount = CfgReadIniInt(kCfgExpandFileSection, u"DriverDirfiles", 0, modelIni);
@@ -397,10 +396,10 @@ void CfgRunExpandFilePrograms(SettingContext* ctx) {
     if (systemCount == 0 && driverCount == 0) {
         return;
     }
-    WCHAR driverDirectory[kPathChars + 1];
+    WCHAR driverDirectory[MAX_PATH + 1];
     CopyPath(driverDirectory, CfgGetDriverDirectory(ctx));
-    WCHAR systemDirectory[kPathChars + 1] = {};
-    CfgGetSystemDirectory(systemDirectory, kPathChars, ctx);
+    WCHAR systemDirectory[MAX_PATH + 1] = {};
+    CfgGetSystemDirectory(systemDirectory, MAX_PATH, ctx);
     RunList(ctx, modelIni, driverDirectory, u"SystemDir", systemCount, systemDirectory);
     RunList(ctx, modelIni, driverDirectory, u"DriverDir", driverCount, driverDirectory);
 }

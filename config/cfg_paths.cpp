@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
 constexpr DWORD kFieldChars = MAX_PATH + 1; // the work-area path fields
 
 DWORD Len(const WCHAR* s) {
@@ -83,10 +82,6 @@ DWORD AfterLastBackslash(const WCHAR* s) {
     return pos;
 }
 
-HANDLE DriverHandle(SettingContext* ctx) {
-    return ctx->driverPrinter ? ctx->driverPrinter : ctx->printer;
-}
-
 // The folder of the driver's pDriverPath, ending with a backslash; false when
 // the query fails or the folder does not fit.
 bool DriverFolder(HANDLE printer, WCHAR* buffer, DWORD capacity) {
@@ -109,9 +104,9 @@ bool DriverFolder(HANDLE printer, WCHAR* buffer, DWORD capacity) {
 
 // The driver folder of this environment when the driver cannot be asked.
 bool FallbackDriverFolder(WCHAR* buffer, DWORD capacity) {
-    WCHAR system[kPathChars];
-    UINT n = GetSystemDirectoryW(system, kPathChars);
-    if (n == 0 || n >= kPathChars) {
+    WCHAR system[MAX_PATH];
+    UINT n = GetSystemDirectoryW(system, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) {
         if (capacity) {
             buffer[0] = 0;
         }
@@ -154,8 +149,8 @@ DWORD WorkFolder(WCHAR* buffer, DWORD capacity, HANDLE printer, bool connection)
 // An existing folder (not a link) at a host-checked Windows path.
 bool FolderExists(const WCHAR* given) {
     // Tested without a trailing backslash (a drive root keeps its own).
-    WCHAR path[kPathChars];
-    lstrcpynW(path, given, kPathChars);
+    WCHAR path[MAX_PATH];
+    lstrcpynW(path, given, MAX_PATH);
     DWORD n = Len(path);
     if (n > 3 && path[n - 1] == u'\\') {
         path[n - 1] = 0;
@@ -172,6 +167,10 @@ bool FolderExists(const WCHAR* given) {
 }
 
 } // namespace
+
+HANDLE CfgGetDriverHandle(SettingContext* ctx) {
+    return ctx->driverPrinter != nullptr ? ctx->driverPrinter : ctx->printer;
+}
 
 BOOL CfgIsPlainLocalPath(const WCHAR* path) {
     if (!path) {
@@ -214,9 +213,9 @@ DWORD CfgGetDefaultWorkFolder(WCHAR* buffer, DWORD capacity) {
     if (!buffer || capacity == 0) {
         return 0;
     }
-    WCHAR system[kPathChars];
-    UINT n = GetSystemDirectoryW(system, kPathChars);
-    if (n < 3 || n >= kPathChars) {
+    WCHAR system[MAX_PATH];
+    UINT n = GetSystemDirectoryW(system, MAX_PATH);
+    if (n < 3 || n >= MAX_PATH) {
         buffer[0] = 0;
         return 0;
     }
@@ -226,8 +225,8 @@ DWORD CfgGetDefaultWorkFolder(WCHAR* buffer, DWORD capacity) {
 
 INT CfgResolveClientWorkFolder(HANDLE printer, const WCHAR* valueName, WCHAR* buffer,
                                DWORD capacity) {
-    auto* value = static_cast<WCHAR*>(GlobalAlloc(GPTR, kPathChars * sizeof(WCHAR)));
-    auto* path = static_cast<WCHAR*>(GlobalAlloc(GPTR, kPathChars * sizeof(WCHAR)));
+    auto* value = static_cast<WCHAR*>(GlobalAlloc(GPTR, MAX_PATH * sizeof(WCHAR)));
+    auto* path = static_cast<WCHAR*>(GlobalAlloc(GPTR, MAX_PATH * sizeof(WCHAR)));
     if (!value || !path) {
         GlobalFree(value);
         GlobalFree(path);
@@ -235,32 +234,32 @@ INT CfgResolveClientWorkFolder(HANDLE printer, const WCHAR* valueName, WCHAR* bu
     }
     INT result = 0;
     bool extend = true;
-    if (!CfgGetPrinterDataString(printer, value, kPathChars, valueName) || !value[0]) {
+    if (!CfgGetPrinterDataString(printer, value, MAX_PATH, valueName) || !value[0]) {
         result = 0;
     } else if (StartsWithNoCase(value, u"%SYSTEMROOT%")) {
         const WCHAR* tail = value + 12;
-        WCHAR windows[kPathChars];
-        UINT n = GetWindowsDirectoryW(windows, kPathChars);
-        if (n > 0 && n < kPathChars && n + Len(tail) < kPathChars &&
-            Join(path, kPathChars, {windows, tail}) && Len(path) + 47 < kPathChars &&
+        WCHAR windows[MAX_PATH];
+        UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+        if (n > 0 && n < MAX_PATH && n + Len(tail) < MAX_PATH &&
+            Join(path, MAX_PATH, {windows, tail}) && Len(path) + 47 < MAX_PATH &&
             CfgIsPlainLocalPath(path) && FolderExists(path)) {
             result = 1;
         }
     } else if (StartsWithNoCase(value, u"%USERPROFILE%")) {
         extend = false;
-        if (CfgGetUserWorkFolder(path, kPathChars) == 0) {
+        if (CfgGetUserWorkFolder(path, MAX_PATH) == 0) {
             result = -1;
-        } else if (Len(path) + 41 < kPathChars) {
+        } else if (Len(path) + 41 < MAX_PATH) {
             result = 1;
         }
-    } else if (Len(value) + 47 < kPathChars && CfgIsPlainLocalPath(value) && FolderExists(value)) {
+    } else if (Len(value) + 47 < MAX_PATH && CfgIsPlainLocalPath(value) && FolderExists(value)) {
         lstrcpyW(path, value);
         result = 1;
     }
     if (result == 1 && extend) {
         DWORD n = Len(path);
         bool slash = n > 0 && path[n - 1] == u'\\';
-        if (!Join(path, kPathChars, {path, slash ? u"" : u"\\", kCfgWorkFolderLeaf})) {
+        if (!Join(path, MAX_PATH, {path, slash ? u"" : u"\\", kCfgWorkFolderLeaf})) {
             result = 0;
         }
     }
@@ -311,18 +310,18 @@ DWORD CfgGetUserWorkFolder(WCHAR* buffer, DWORD capacity) {
     if (!buffer || capacity == 0) {
         return 0;
     }
-    WCHAR folder[kPathChars] = {};
+    WCHAR folder[MAX_PATH] = {};
     bool ok = false;
     if (CfgIsVistaOrLater()) {
-        ok = CfgGetLocalAppDataLow(folder, kPathChars) &&
+        ok = CfgGetLocalAppDataLow(folder, MAX_PATH) &&
              Join(buffer, capacity, {folder, u"\\", kCfgWorkFolderLeaf});
     } else if (CfgIsNt5OrLater()) {
-        ok = CfgGetUserProfileDirectory(folder, kPathChars) &&
+        ok = CfgGetUserProfileDirectory(folder, MAX_PATH) &&
              Join(buffer, capacity, {folder, u"\\", kCfgWorkFolderLeaf});
     } else {
-        WCHAR system[kPathChars];
-        UINT n = GetSystemDirectoryW(system, kPathChars);
-        ok = n > 0 && n < kPathChars && CfgGetUserProfileDirectory(folder, kPathChars) &&
+        WCHAR system[MAX_PATH];
+        UINT n = GetSystemDirectoryW(system, MAX_PATH);
+        ok = n > 0 && n < MAX_PATH && CfgGetUserProfileDirectory(folder, MAX_PATH) &&
              Join(buffer, capacity,
                   {system, u"\\kavol\\", kCfgWorkFolderLeaf, u"\\", CfgFindFileName(folder)});
     }
@@ -436,8 +435,8 @@ WCHAR* CfgGetDriverDirectory(SettingContext* ctx) {
         return nullptr;
     }
     WCHAR* field = ctx->work->driverDirectory;
-    if (!DriverFolder(DriverHandle(ctx), field, kPathChars)) {
-        FallbackDriverFolder(field, kPathChars);
+    if (!DriverFolder(CfgGetDriverHandle(ctx), field, MAX_PATH)) {
+        FallbackDriverFolder(field, MAX_PATH);
     }
     return field;
 }
@@ -470,8 +469,8 @@ WCHAR* CfgMakeWorkFolderPath(WCHAR* buffer, DWORD capacity, const WCHAR* name,
     if (!buffer || !name || capacity == 0) {
         return buffer;
     }
-    WCHAR folder[kPathChars] = {};
-    DWORD n = ctx ? CfgGetWorkFolder(ctx, folder, kPathChars) : 0;
+    WCHAR folder[MAX_PATH] = {};
+    DWORD n = ctx ? CfgGetWorkFolder(ctx, folder, MAX_PATH) : 0;
     return BuildInFolder(buffer, capacity, name, folder, n);
 }
 
@@ -479,8 +478,8 @@ WCHAR* CfgMakeUserWorkFolderPath(WCHAR* buffer, DWORD capacity, const WCHAR* nam
     if (!buffer || !name || capacity == 0) {
         return buffer;
     }
-    WCHAR folder[kPathChars] = {};
-    DWORD n = CfgGetUserWorkFolder(folder, kPathChars);
+    WCHAR folder[MAX_PATH] = {};
+    DWORD n = CfgGetUserWorkFolder(folder, MAX_PATH);
     return BuildInFolder(buffer, capacity, name, folder, n);
 }
 
@@ -488,18 +487,18 @@ WCHAR* CfgMakeWindowsDirPath(WCHAR* buffer, DWORD capacity, const WCHAR* name) {
     if (!buffer || !name || capacity == 0) {
         return buffer;
     }
-    WCHAR folder[kPathChars] = {};
-    UINT n = GetWindowsDirectoryW(folder, kPathChars);
-    return BuildInFolder(buffer, capacity, name, folder, n < kPathChars ? n : 0);
+    WCHAR folder[MAX_PATH] = {};
+    UINT n = GetWindowsDirectoryW(folder, MAX_PATH);
+    return BuildInFolder(buffer, capacity, name, folder, n < MAX_PATH ? n : 0);
 }
 
 WCHAR* CfgMakeSystemDirPath(WCHAR* buffer, DWORD capacity, const WCHAR* name) {
     if (!buffer || !name || capacity == 0) {
         return buffer;
     }
-    WCHAR folder[kPathChars] = {};
-    UINT n = GetSystemDirectoryW(folder, kPathChars);
-    return BuildInFolder(buffer, capacity, name, folder, n < kPathChars ? n : 0);
+    WCHAR folder[MAX_PATH] = {};
+    UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+    return BuildInFolder(buffer, capacity, name, folder, n < MAX_PATH ? n : 0);
 }
 
 WCHAR* CfgMakeSystemDirParentPath(WCHAR* buffer, DWORD capacity, const WCHAR* name) {
@@ -512,10 +511,10 @@ WCHAR* CfgMakeSystemDirParentPath(WCHAR* buffer, DWORD capacity, const WCHAR* na
         ++k;
         rest += 3;
     }
-    WCHAR system[kPathChars];
-    UINT n = GetSystemDirectoryW(system, kPathChars);
+    WCHAR system[MAX_PATH];
+    UINT n = GetSystemDirectoryW(system, MAX_PATH);
     buffer[0] = 0;
-    if (k == 0 || n == 0 || n >= capacity || n >= kPathChars) {
+    if (k == 0 || n == 0 || n >= capacity || n >= MAX_PATH) {
         return buffer;
     }
     // The k-th backslash from the end.
@@ -539,8 +538,8 @@ WCHAR* CfgMakeDriverDirPath(WCHAR* buffer, DWORD capacity, const WCHAR* name, HA
     if (!buffer || !name || capacity == 0) {
         return buffer;
     }
-    WCHAR folder[kPathChars];
-    if (!DriverFolder(printer, folder, kPathChars)) {
+    WCHAR folder[MAX_PATH];
+    if (!DriverFolder(printer, folder, MAX_PATH)) {
         return buffer;
     }
     Join(buffer, capacity, {folder, name});
@@ -550,7 +549,7 @@ WCHAR* CfgMakeDriverDirPath(WCHAR* buffer, DWORD capacity, const WCHAR* name, HA
 WCHAR* CfgMakeDriverDirFilePath(SettingContext* ctx, const WCHAR* name) {
     WCHAR* field = CfgGetDriverDirectory(ctx);
     if (field && name) {
-        Join(field, kPathChars, {field, name});
+        Join(field, MAX_PATH, {field, name});
     }
     return field;
 }
@@ -559,8 +558,8 @@ WCHAR* CfgMakeDriverDirFilePathByHandle(HANDLE printer, WCHAR* buffer, const WCH
     if (!buffer || !name) {
         return buffer;
     }
-    CfgGetDriverDirectoryByHandle(printer, buffer, kPathChars);
-    Join(buffer, kPathChars, {buffer, name});
+    CfgGetDriverDirectoryByHandle(printer, buffer, MAX_PATH);
+    Join(buffer, MAX_PATH, {buffer, name});
     return buffer;
 }
 
@@ -568,18 +567,18 @@ BOOL CfgMakeWorkCopyPath(WCHAR* buffer, const WCHAR* source, DWORD capacity, Set
     if (!buffer || !source || capacity == 0 || !ctx || !ctx->work) {
         return FALSE;
     }
-    WCHAR folder[kPathChars] = {};
+    WCHAR folder[MAX_PATH] = {};
     DWORD n = 0;
     if (InTerminalServerMode(ctx)) {
-        n = CfgGetUserIniFolder(folder, kPathChars, ctx);
+        n = CfgGetUserIniFolder(folder, MAX_PATH, ctx);
     } else {
-        n = CfgGetWorkFolder(ctx, folder, kPathChars);
+        n = CfgGetWorkFolder(ctx, folder, MAX_PATH);
     }
     if (n == 0) {
         return FALSE;
     }
-    WCHAR joined[kPathChars];
-    if (!Join(joined, kPathChars, {folder, u"\\", CfgFindFileName(source)})) {
+    WCHAR joined[MAX_PATH];
+    if (!Join(joined, MAX_PATH, {folder, u"\\", CfgFindFileName(source)})) {
         buffer[0] = 0;
         return FALSE;
     }
@@ -593,26 +592,26 @@ WCHAR* CfgGetDriverIniPath(SettingContext* ctx) {
     WCHAR* field = ctx->work->driverIniPath;
     const WCHAR* name = CfgModelText(ctx, kModelSlotDriverIni);
     if (name[0] && name[1] == u':') {
-        if (!Join(field, kPathChars, {name})) {
+        if (!Join(field, MAX_PATH, {name})) {
             field[0] = 0;
         }
         return field;
     }
-    WCHAR folder[kPathChars] = {};
+    WCHAR folder[MAX_PATH] = {};
     DWORD n = 0;
     if (InTerminalServerMode(ctx)) {
-        n = CfgGetUserIniFolder(folder, kPathChars, ctx);
+        n = CfgGetUserIniFolder(folder, MAX_PATH, ctx);
         if (n == 0) {
-            n = CfgGetWorkFolder(ctx, folder, kPathChars);
+            n = CfgGetWorkFolder(ctx, folder, MAX_PATH);
         }
     } else {
-        n = CfgGetWorkFolder(ctx, folder, kPathChars);
+        n = CfgGetWorkFolder(ctx, folder, MAX_PATH);
     }
     if (n == 0) {
         field[0] = 0;
         return field;
     }
-    Join(field, kPathChars, {folder, u"\\", name});
+    Join(field, MAX_PATH, {folder, u"\\", name});
     return field;
 }
 
@@ -631,9 +630,9 @@ BOOL CfgGetDriverIniPathByHandle(WCHAR* buffer, DWORD capacity, INT mode, HANDLE
     if (!buffer || capacity == 0) {
         return FALSE;
     }
-    WCHAR folder[kPathChars] = {};
-    DWORD n = mode == 1 ? CfgGetUserWorkFolder(folder, kPathChars)
-                        : CfgGetWorkFolderByHandle(folder, kPathChars, printer);
+    WCHAR folder[MAX_PATH] = {};
+    DWORD n = mode == 1 ? CfgGetUserWorkFolder(folder, MAX_PATH)
+                        : CfgGetWorkFolderByHandle(folder, MAX_PATH, printer);
     return DriverIniIn(buffer, capacity, folder, n);
 }
 
@@ -642,9 +641,9 @@ BOOL CfgGetDriverIniPathByInfo(WCHAR* buffer, DWORD capacity, INT mode, HANDLE p
     if (!buffer || capacity == 0) {
         return FALSE;
     }
-    WCHAR folder[kPathChars] = {};
-    DWORD n = mode == 1 ? CfgGetUserWorkFolder(folder, kPathChars)
-                        : CfgGetWorkFolderByInfo(folder, kPathChars, printer, info);
+    WCHAR folder[MAX_PATH] = {};
+    DWORD n = mode == 1 ? CfgGetUserWorkFolder(folder, MAX_PATH)
+                        : CfgGetWorkFolderByInfo(folder, MAX_PATH, printer, info);
     return DriverIniIn(buffer, capacity, folder, n);
 }
 
@@ -655,12 +654,12 @@ WCHAR* CfgGetModelIniPath(SettingContext* ctx) {
     WCHAR* field = ctx->work->modelIniPath;
     const WCHAR* name = CfgModelText(ctx, kModelSlotModelIni);
     if (name[0] && name[1] == u':') {
-        Join(field, kPathChars, {name});
+        Join(field, MAX_PATH, {name});
         return field;
     }
-    WCHAR directory[kPathChars];
+    WCHAR directory[MAX_PATH];
     lstrcpyW(directory, CfgGetDriverDirectory(ctx));
-    Join(field, kPathChars, {directory, name});
+    Join(field, MAX_PATH, {directory, name});
     return field;
 }
 
@@ -673,8 +672,8 @@ WCHAR* CfgGetModelIniPathByHandle(HANDLE printer, WCHAR* buffer, DWORD size) {
         Join(buffer, size, {name});
         return buffer;
     }
-    WCHAR directory[kPathChars];
-    CfgGetDriverDirectoryByHandle(printer, directory, kPathChars);
+    WCHAR directory[MAX_PATH];
+    CfgGetDriverDirectoryByHandle(printer, directory, MAX_PATH);
     Join(buffer, size, {directory, name});
     return buffer;
 }
@@ -683,9 +682,9 @@ WCHAR* CfgGetInstallerIniPath(SettingContext* ctx) {
     if (!ctx || !ctx->work) {
         return nullptr;
     }
-    WCHAR directory[kPathChars];
+    WCHAR directory[MAX_PATH];
     lstrcpyW(directory, CfgGetDriverDirectory(ctx));
-    Join(ctx->work->installerIniPath, kPathChars,
+    Join(ctx->work->installerIniPath, MAX_PATH,
          {directory, CfgModelText(ctx, kModelSlotInstallerIni)});
     return ctx->work->installerIniPath;
 }
@@ -694,12 +693,12 @@ WCHAR* CfgGetInstallStateIniPath(SettingContext* ctx) {
     if (!ctx || !ctx->work) {
         return nullptr;
     }
-    return CfgMakeSystemDirPath(ctx->work->installStateIniPath, kPathChars,
+    return CfgMakeSystemDirPath(ctx->work->installStateIniPath, MAX_PATH,
                                 CfgGetInstallStateIniName());
 }
 
 WCHAR* CfgMakeInstallStateIniPath(WCHAR* buffer, DWORD capacity) {
-    if (!buffer || capacity < kPathChars) {
+    if (!buffer || capacity < MAX_PATH) {
         return buffer;
     }
     return CfgMakeSystemDirPath(buffer, capacity, CfgGetInstallStateIniName());
@@ -739,7 +738,7 @@ WCHAR* CfgGetHelpFilePath(SettingContext* ctx) {
     }
     if (CfgReadHelpFileName(name, 260, ctx) && IsBareFileName(name)) {
         CfgGetDriverDirectory(ctx);
-        Join(field, kPathChars, {field, name});
+        Join(field, MAX_PATH, {field, name});
     } else {
         CfgGetResourceDllPath(ctx);
         DWORD n = Len(field);
@@ -757,7 +756,7 @@ WCHAR* CfgGetResourceDllPath(SettingContext* ctx) {
         return nullptr;
     }
     const WCHAR* dll = DscGetUiResDllName(ctx);
-    if (!dll || !dll[0] || !Join(field, kPathChars, {field, dll})) {
+    if (!dll || !dll[0] || !Join(field, MAX_PATH, {field, dll})) {
         return field;
     }
     const WCHAR* code = StgGetLanguageCode(ctx);
@@ -781,7 +780,7 @@ WCHAR* CfgGetNeutralResourceDllPath(SettingContext* ctx) {
         return nullptr;
     }
     const WCHAR* dll = DscGetUiResDllName(ctx);
-    if (!dll || !dll[0] || !Join(field, kPathChars, {field, dll})) {
+    if (!dll || !dll[0] || !Join(field, MAX_PATH, {field, dll})) {
         return field;
     }
     DWORD n = Len(field);

@@ -20,6 +20,13 @@ inline constexpr const WCHAR* kCfgClientFolderValue = u"_ZELPDirectoryClient";
 // Machine registry value naming the printer work folder.
 inline constexpr const WCHAR* kCfgFolderRegistryValue = u"_ZELPDirectory";
 
+// Capacity of a path buffer that holds MAX_PATH characters and a terminator.
+inline constexpr DWORD kCfgPathCapacity = MAX_PATH + 1;
+
+// The handle the driver's files are asked through: the driver's own printer
+// handle when the context has one, else the printer's.
+HANDLE CfgGetDriverHandle(SettingContext* ctx);
+
 // 1 when the path is a plain local folder path (see above).
 BOOL CfgIsPlainLocalPath(const WCHAR* path);
 

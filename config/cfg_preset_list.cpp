@@ -25,20 +25,11 @@
 
 namespace {
 
-constexpr DWORD kPathCapacity = MAX_PATH + 1;
 constexpr const WCHAR* kCountKey = u"Count";
 constexpr const WCHAR* kReadonlyKey = u"Readonly";
 constexpr INT kPresetFileNames = 10000;
 
-bool Usable(SettingContext* ctx) {
-    return ctx != nullptr && ctx->work != nullptr;
-}
-
 constexpr DWORD kVersionTextChars = 32;
-
-const WCHAR* Section(SettingContext* ctx) {
-    return CfgGetPrinterName(ctx);
-}
 
 // The entry's key with "Name" or "Comment" appended.
 std::u16string KeyWith(const WCHAR* key, const WCHAR* suffix) {
@@ -46,12 +37,12 @@ std::u16string KeyWith(const WCHAR* key, const WCHAR* suffix) {
 }
 
 void ReadEntry(SettingContext* ctx, const WCHAR* key, WCHAR* buffer, DWORD capacity) {
-    CfgReadIniString(Section(ctx), key, u"", buffer, capacity, CfgGetDriverIniPath(ctx));
+    CfgReadIniString(CfgGetPrinterName(ctx), key, u"", buffer, capacity, CfgGetDriverIniPath(ctx));
 }
 
 void ReadSlotPath(SettingContext* ctx, INT n, WCHAR* buffer) {
     WCHAR key[kCfgListNameChars];
-    ReadEntry(ctx, CfgFormatPresetKey(key, n, kCfgPresetKeyPath), buffer, kPathCapacity);
+    ReadEntry(ctx, CfgFormatPresetKey(key, n, kCfgPresetKeyPath), buffer, kCfgPathCapacity);
 }
 
 // Name and comment of the entry into items 925 and 926.
@@ -82,16 +73,16 @@ void Warn(SettingContext* ctx) {
 // The folder of new preset files.
 DWORD PresetFolder(SettingContext* ctx, WCHAR* folder) {
     if (CfgIsTerminalServerCached(ctx->printer) && !(ctx->work->contextKind & kKindSetup)) {
-        return CfgGetUserIniFolder(folder, kPathCapacity, ctx);
+        return CfgGetUserIniFolder(folder, kCfgPathCapacity, ctx);
     }
-    return CfgGetWorkFolder(ctx, folder, kPathCapacity);
+    return CfgGetWorkFolder(ctx, folder, kCfgPathCapacity);
 }
 
 std::vector<std::u16string> ListedPaths(SettingContext* ctx) {
     std::vector<std::u16string> paths;
     const INT count = CfgGetPresetCount(ctx);
     for (INT i = 0; i < count && i < kCfgPresetSlots; ++i) {
-        WCHAR path[kPathCapacity] = {};
+        WCHAR path[kCfgPathCapacity] = {};
         ReadSlotPath(ctx, i, path);
         if (path[0]) {
             paths.emplace_back(path);
@@ -128,7 +119,7 @@ bool IsSystemPresetName(const WCHAR* path) {
 } // namespace
 
 BOOL CfgIsPresetFileLoadable(SettingContext* ctx, const WCHAR* path) {
-    if (!Usable(ctx) || path == nullptr || path[0] == 0 ||
+    if (!CfgHasListWork(ctx) || path == nullptr || path[0] == 0 ||
         !CfgIsListFilePathAllowed(ctx, path, kCfgListPathRead) || !CfgFileExists(path)) {
         return FALSE;
     }
@@ -136,8 +127,10 @@ BOOL CfgIsPresetFileLoadable(SettingContext* ctx, const WCHAR* path) {
     // section: a file without it (empty, overwritten, its start damaged)
     // holds no preset, and loading it would take nothing but defaults.
     WCHAR version[kVersionTextChars] = {};
-    CfgReadIniString(Section(ctx), kCfgZstVersionKey, u"", version, kVersionTextChars, path);
-    return version[0] != 0 && !CfgSectionDamaged(CfgCheckSettingsFileSection(path, Section(ctx)))
+    CfgReadIniString(CfgGetPrinterName(ctx), kCfgZstVersionKey, u"", version, kVersionTextChars,
+                     path);
+    return version[0] != 0 &&
+                   !CfgSectionDamaged(CfgCheckSettingsFileSection(path, CfgGetPrinterName(ctx)))
                ? TRUE
                : FALSE;
 }
@@ -160,10 +153,10 @@ void CfgCheckPresetWatermark(SettingContext* ctx) {
 }
 
 INT CfgGetPresetCount(SettingContext* ctx) {
-    if (!Usable(ctx)) {
+    if (!CfgHasListWork(ctx)) {
         return 0;
     }
-    return CfgReadListCount(Section(ctx), kCountKey, CfgGetDriverIniPath(ctx));
+    return CfgReadListCount(CfgGetPrinterName(ctx), kCountKey, CfgGetDriverIniPath(ctx));
 }
 
 WCHAR* CfgFormatPresetKey(WCHAR* buffer, INT n, INT kind) {
@@ -174,7 +167,7 @@ WCHAR* CfgFormatPresetKey(WCHAR* buffer, INT n, INT kind) {
 }
 
 BOOL CfgLoadPreset(SettingContext* ctx, INT n) {
-    if (!Usable(ctx)) {
+    if (!CfgHasListWork(ctx)) {
         return FALSE;
     }
     if (n < 0 || n >= kCfgPresetSlots) {
@@ -187,14 +180,14 @@ BOOL CfgLoadPreset(SettingContext* ctx, INT n) {
 }
 
 BOOL CfgLoadPresetByKey(SettingContext* ctx, const WCHAR* key) {
-    if (!Usable(ctx) || key == nullptr) {
+    if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
     if (CfgManagePresetCache(ctx, key, kCfgPresetCacheRestore)) {
         return TRUE;
     }
-    WCHAR path[kPathCapacity] = {};
-    ReadEntry(ctx, key, path, kPathCapacity);
+    WCHAR path[kCfgPathCapacity] = {};
+    ReadEntry(ctx, key, path, kCfgPathCapacity);
     StgSetFileLoadStatus(ctx, 0);
     if (path[0] == 0) {
         ReadSlotPath(ctx, 0, path);
@@ -205,7 +198,7 @@ BOOL CfgLoadPresetByKey(SettingContext* ctx, const WCHAR* key) {
     const bool warn = path[0] != 0 && CfgLoadRefused(LoadListed(ctx, path, kCfgSfPresetFileQuiet));
     if (warn) {
         StgSetFileLoadStatus(ctx, 0);
-        WCHAR fallback[kPathCapacity] = {};
+        WCHAR fallback[kCfgPathCapacity] = {};
         ReadSlotPath(ctx, 0, fallback);
         if (fallback[0] != 0) {
             // The default preset is what there is: whatever it brings stays.
@@ -224,13 +217,13 @@ BOOL CfgLoadPresetByKey(SettingContext* ctx, const WCHAR* key) {
 }
 
 BOOL CfgLoadPresetCompanionFile(SettingContext* ctx, INT n) {
-    if (!Usable(ctx) || n < 0 || n >= kCfgPresetSlots) {
+    if (!CfgHasListWork(ctx) || n < 0 || n >= kCfgPresetSlots) {
         return FALSE;
     }
     WCHAR key[kCfgListNameChars];
     CfgFormatPresetKey(key, n, kCfgPresetKeyPath);
-    WCHAR path[kPathCapacity] = {};
-    ReadEntry(ctx, key, path, kPathCapacity);
+    WCHAR path[kCfgPathCapacity] = {};
+    ReadEntry(ctx, key, path, kCfgPathCapacity);
     StgSetFileLoadStatus(ctx, 0);
     if (path[0] == 0) {
         return FALSE;
@@ -240,8 +233,8 @@ BOOL CfgLoadPresetCompanionFile(SettingContext* ctx, INT n) {
     std::u16string leaf = CfgFindFileName(path);
     const size_t dot = leaf.rfind(u'.');
     leaf = (dot == std::u16string::npos ? leaf + u"." : leaf.substr(0, dot + 1)) + u"zsd";
-    WCHAR companion[kPathCapacity] = {};
-    CfgMakeWorkFolderPath(companion, kPathCapacity - 1, leaf.c_str(), ctx);
+    WCHAR companion[kCfgPathCapacity] = {};
+    CfgMakeWorkFolderPath(companion, kCfgPathCapacity - 1, leaf.c_str(), ctx);
     if (companion[0] == 0 || !CfgFileExists(companion)) {
         return FALSE;
     }
@@ -272,12 +265,12 @@ BOOL CfgWritePresetFile(SettingContext* ctx, INT n) {
 }
 
 BOOL CfgWritePresetFileByKey(SettingContext* ctx, const WCHAR* key) {
-    if (!Usable(ctx) || key == nullptr) {
+    if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);
-    WCHAR path[kPathCapacity] = {};
-    ReadEntry(ctx, key, path, kPathCapacity);
+    WCHAR path[kCfgPathCapacity] = {};
+    ReadEntry(ctx, key, path, kCfgPathCapacity);
     BOOL ok = FALSE;
     if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
         ok = CfgSaveSettingsFile(ctx->printer, path, kCfgSfPresetFile, ctx);
@@ -287,7 +280,7 @@ BOOL CfgWritePresetFileByKey(SettingContext* ctx, const WCHAR* key) {
 }
 
 BOOL CfgSavePresetByKey(SettingContext* ctx, const WCHAR* key) {
-    if (!Usable(ctx) || key == nullptr) {
+    if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);
@@ -295,19 +288,23 @@ BOOL CfgSavePresetByKey(SettingContext* ctx, const WCHAR* key) {
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
     WCHAR text[kTextBufferChars] = {};
     StgGetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), text);
-    ok = CfgWriteListString(ctx, Section(ctx), KeyWith(key, u"Name").c_str(), text, ini) && ok;
+    ok =
+        CfgWriteListString(ctx, CfgGetPrinterName(ctx), KeyWith(key, u"Name").c_str(), text, ini) &&
+        ok;
     text[0] = 0;
     StgGetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem), text);
-    ok = CfgWriteListString(ctx, Section(ctx), KeyWith(key, u"Comment").c_str(), text, ini) && ok;
+    ok = CfgWriteListString(ctx, CfgGetPrinterName(ctx), KeyWith(key, u"Comment").c_str(), text,
+                            ini) &&
+         ok;
     return ok;
 }
 
 BOOL CfgMakeNewPresetFileName(SettingContext* ctx, WCHAR* buffer) {
-    if (!Usable(ctx) || buffer == nullptr) {
+    if (!CfgHasListWork(ctx) || buffer == nullptr) {
         return FALSE;
     }
     buffer[0] = 0;
-    WCHAR folder[kPathCapacity] = {};
+    WCHAR folder[kCfgPathCapacity] = {};
     if (PresetFolder(ctx, folder) == 0) {
         return FALSE;
     }
@@ -320,12 +317,12 @@ BOOL CfgMakeNewPresetFileName(SettingContext* ctx, WCHAR* buffer) {
         path += static_cast<WCHAR>(u'0' + i / 10 % 10);
         path += static_cast<WCHAR>(u'0' + i % 10);
         path += u".zst";
-        if (path.size() >= kPathCapacity) {
+        if (path.size() >= kCfgPathCapacity) {
             return FALSE;
         }
         // Taken: a file that holds this printer's settings, or one the list
         // names already.
-        if (CfgReadIniInt(Section(ctx), u"ZstMachine", 0, path.c_str()) != 0 ||
+        if (CfgReadIniInt(CfgGetPrinterName(ctx), u"ZstMachine", 0, path.c_str()) != 0 ||
             IsListed(listed, path.c_str())) {
             continue;
         }
@@ -337,7 +334,7 @@ BOOL CfgMakeNewPresetFileName(SettingContext* ctx, WCHAR* buffer) {
 }
 
 BOOL CfgAssignPresetFileName(SettingContext* ctx, INT n) {
-    if (!Usable(ctx) || n < 0 || n >= kCfgPresetSlots) {
+    if (!CfgHasListWork(ctx) || n < 0 || n >= kCfgPresetSlots) {
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);
@@ -361,24 +358,24 @@ BOOL CfgAssignPresetFileName(SettingContext* ctx, INT n) {
         return FALSE;
     }
     lstrcpynW(path, fresh, MAX_PATH);
-    return CfgWriteListString(ctx, Section(ctx), key, path, CfgGetDriverIniPath(ctx));
+    return CfgWriteListString(ctx, CfgGetPrinterName(ctx), key, path, CfgGetDriverIniPath(ctx));
 }
 
 BOOL CfgIsPresetEditable(SettingContext* ctx, INT n) {
-    if (!Usable(ctx) || n < 0 || n >= kCfgPresetSlots) {
+    if (!CfgHasListWork(ctx) || n < 0 || n >= kCfgPresetSlots) {
         return FALSE;
     }
-    WCHAR path[kPathCapacity] = {};
+    WCHAR path[kCfgPathCapacity] = {};
     ReadSlotPath(ctx, n, path);
     // Another user's preset is theirs to change, not this user's.
     return CfgIsSettingsFileEditable(ctx, path) && CfgUserMayChangeFile(path) ? TRUE : FALSE;
 }
 
 BOOL CfgIsSettingsFileEditable(SettingContext* ctx, const WCHAR* path) {
-    if (!Usable(ctx) || path == nullptr) {
+    if (!CfgHasListWork(ctx) || path == nullptr) {
         return TRUE;
     }
-    return CfgReadIniInt(Section(ctx), kReadonlyKey, 0, path) == 1 ? FALSE : TRUE;
+    return CfgReadIniInt(CfgGetPrinterName(ctx), kReadonlyKey, 0, path) == 1 ? FALSE : TRUE;
 }
 
 char* CfgGetPresetNameBuffer(SettingContext* ctx) {
@@ -390,24 +387,24 @@ char* CfgGetPresetCommentBuffer(SettingContext* ctx) {
 }
 
 BOOL CfgRebuildPresetFiles(SettingContext* ctx) {
-    if (!Usable(ctx) || ctx->settings == nullptr) {
+    if (!CfgHasListWork(ctx) || ctx->settings == nullptr) {
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);
     const INT count = CfgGetPresetCount(ctx);
     FmPushSettingsHistory(ctx);
     for (INT i = 0; i < count && i < kCfgPresetSlots; ++i) {
-        WCHAR path[kPathCapacity] = {};
+        WCHAR path[kCfgPathCapacity] = {};
         ReadSlotPath(ctx, i, path);
         WCHAR readonly[16] = {};
         if (path[0] != 0) {
-            CfgReadIniString(Section(ctx), kReadonlyKey, u"", readonly, 16, path);
+            CfgReadIniString(CfgGetPrinterName(ctx), kReadonlyKey, u"", readonly, 16, path);
         }
         CfgLoadPresetCompanionFile(ctx, i);
         CfgLoadPreset(ctx, i);
         CfgSavePreset(ctx, i);
         if (readonly[0] != 0 && CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
-            CfgWriteIniString(Section(ctx), kReadonlyKey, readonly, path);
+            CfgWriteIniString(CfgGetPrinterName(ctx), kReadonlyKey, readonly, path);
         }
     }
     FmPopSettingsHistory(ctx, 1);
@@ -431,7 +428,7 @@ BOOL CfgIsInvalidFileNameChar(WCHAR c) {
 }
 
 INT CfgFindPreset(SettingContext* ctx, const WCHAR* name) {
-    if (!Usable(ctx) || name == nullptr) {
+    if (!CfgHasListWork(ctx) || name == nullptr) {
         return -1;
     }
     const INT count = CfgGetPresetCount(ctx);
@@ -447,7 +444,7 @@ INT CfgFindPreset(SettingContext* ctx, const WCHAR* name) {
 }
 
 INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment) {
-    if (!Usable(ctx) || name == nullptr) {
+    if (!CfgHasListWork(ctx) || name == nullptr) {
         return -1;
     }
     // One hold of the mutex from the count to the new count: two processes
@@ -462,22 +459,22 @@ INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment) {
     WCHAR key[kCfgListNameChars];
     CfgFormatPresetKey(key, n, kCfgPresetKeyPath);
     if (!CfgMakeNewPresetFileName(ctx, path) ||
-        !CfgWriteListString(ctx, Section(ctx), key, path, ini)) {
+        !CfgWriteListString(ctx, CfgGetPrinterName(ctx), key, path, ini)) {
         return -1;
     }
     StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), name);
     StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem),
                    comment != nullptr ? comment : u"");
     if (!CfgSavePreset(ctx, n)) {
-        CfgWriteListString(ctx, Section(ctx), key, nullptr, ini);
+        CfgWriteListString(ctx, CfgGetPrinterName(ctx), key, nullptr, ini);
         return -1;
     }
-    CfgWriteListCount(ctx, Section(ctx), kCountKey, n + 1, ini);
+    CfgWriteListCount(ctx, CfgGetPrinterName(ctx), kCountKey, n + 1, ini);
     return n;
 }
 
 BOOL CfgRenamePreset(SettingContext* ctx, INT n, const WCHAR* name) {
-    if (!Usable(ctx) || name == nullptr) {
+    if (!CfgHasListWork(ctx) || name == nullptr) {
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);
@@ -491,15 +488,15 @@ BOOL CfgRenamePreset(SettingContext* ctx, INT n, const WCHAR* name) {
     WCHAR text[sizeof stored] = {};
     StgAnsiToWide(text, stored, sizeof stored);
     WCHAR key[kCfgListNameChars];
-    const BOOL ok =
-        CfgWriteListString(ctx, Section(ctx), CfgFormatPresetKey(key, n, kCfgPresetKeyName), text,
-                           CfgGetDriverIniPath(ctx));
+    const BOOL ok = CfgWriteListString(ctx, CfgGetPrinterName(ctx),
+                                       CfgFormatPresetKey(key, n, kCfgPresetKeyName), text,
+                                       CfgGetDriverIniPath(ctx));
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     return ok;
 }
 
 BOOL CfgDeletePreset(SettingContext* ctx, INT n) {
-    if (!Usable(ctx)) {
+    if (!CfgHasListWork(ctx)) {
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);
@@ -508,7 +505,7 @@ BOOL CfgDeletePreset(SettingContext* ctx, INT n) {
     if (n <= 0 || n >= count || n >= kCfgPresetSlots || !CfgIsPresetEditable(ctx, n)) {
         return FALSE;
     }
-    WCHAR path[kPathCapacity] = {};
+    WCHAR path[kCfgPathCapacity] = {};
     ReadSlotPath(ctx, n, path);
     // The entries move down and the count shrinks in one replacement of the
     // driver ini: a list cut short by a kill would name one preset twice.
@@ -519,15 +516,16 @@ BOOL CfgDeletePreset(SettingContext* ctx, INT n) {
             WCHAR to[kCfgListNameChars];
             WCHAR text[kTextBufferChars] = {};
             ReadEntry(ctx, CfgFormatPresetKey(from, m + 1, kind), text, kTextBufferChars);
-            CfgWriteListString(ctx, Section(ctx), CfgFormatPresetKey(to, m, kind), text, ini);
+            CfgWriteListString(ctx, CfgGetPrinterName(ctx), CfgFormatPresetKey(to, m, kind), text,
+                               ini);
         }
     }
     for (INT kind : {kCfgPresetKeyPath, kCfgPresetKeyName, kCfgPresetKeyComment}) {
         WCHAR last[kCfgListNameChars];
-        CfgWriteListString(ctx, Section(ctx), CfgFormatPresetKey(last, count - 1, kind), nullptr,
-                           ini);
+        CfgWriteListString(ctx, CfgGetPrinterName(ctx), CfgFormatPresetKey(last, count - 1, kind),
+                           nullptr, ini);
     }
-    CfgWriteListCount(ctx, Section(ctx), kCountKey, count - 1, ini);
+    CfgWriteListCount(ctx, CfgGetPrinterName(ctx), kCountKey, count - 1, ini);
     if (!zelp::platform::ProfileEndDeferredWrites()) {
         return FALSE;
     }

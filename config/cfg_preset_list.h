@@ -10,6 +10,9 @@
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
+// The zdmPresetNo option of stored preset 0 (preset n is option 119 + n).
+inline constexpr LONG_PTR kCfgFirstPresetOption = 119;
+
 constexpr INT kCfgPresetSlots = static_cast<INT>(kPresetSlotCount);
 constexpr DWORD kCfgPresetNameItem =
     ItemId(SettingItem::wdmPresetName); // wdmPresetName, ANSI of 37 bytes

@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
-constexpr int kNameChars = 260;
+constexpr int kAnsiNameChars = 260;
 constexpr int kNameBytes = 520;
 
 void ClearSupport(SettingContext* ctx) {
@@ -22,8 +21,8 @@ void ClearSupport(SettingContext* ctx) {
 bool AnsiPrinterName(SettingContext* ctx, char (&name)[kNameBytes]) {
     const WCHAR* wide = CfgGetPrinterName(ctx);
     int chars = wide ? lstrlenW(wide) : 0;
-    if (chars > kNameChars) {
-        chars = kNameChars;
+    if (chars > kAnsiNameChars) {
+        chars = kAnsiNameChars;
     }
     if (chars == 0) {
         return true;
@@ -39,8 +38,8 @@ void CfgLoadPrintNotificationCaps(SettingContext* ctx, DWORD flags) {
     if (!ctx) {
         return;
     }
-    WCHAR path[kPathChars] = {};
-    CfgMakeSystemDirPath(path, kPathChars, kCfgPrintNotifyLibrary);
+    WCHAR path[MAX_PATH] = {};
+    CfgMakeSystemDirPath(path, MAX_PATH, kCfgPrintNotifyLibrary);
     HMODULE library = path[0] ? LoadLibraryW(path) : nullptr;
     if (!library) {
         ClearSupport(ctx);

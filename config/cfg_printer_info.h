@@ -6,10 +6,12 @@
 #include "settings/setting_context.h"
 
 // ModelRecord text slots read by the configuration store.
-constexpr int kModelSlotDriverIni = 2;       // "ZLSETTNG.ini"
-constexpr int kModelSlotFallbackDriver = 49; // "US"
-constexpr int kModelSlotModelIni = 51;       // "ZLMODEL1.ini"
-constexpr int kModelSlotInstallerIni = 63;   // "PKGSET.INI"
+constexpr int kModelSlotDriverIni = 2;          // "ZLSETTNG.ini"
+constexpr int kModelSlotFallbackDriver = 49;    // "US"
+constexpr int kModelSlotModelIni = 51;          // "ZLMODEL1.ini"
+constexpr int kModelSlotInstallerIni = 63;      // "PKGSET.INI"
+constexpr int kModelSlotDriverVersionText = 57; // the driver's version as text
+constexpr int kModelSlotFileVersion = 58;       // the settings files' version
 
 // The UTF-16 text of a ModelRecord slot of the context (65 slots of 64 bits);
 // with a null context or model, the value of the static model record.

@@ -14,32 +14,23 @@
 
 namespace {
 
-constexpr DWORD kPathCapacity = MAX_PATH + 1;
-
-bool Usable(SettingContext* ctx) {
-    return ctx != nullptr && ctx->work != nullptr;
-}
-
-const WCHAR* Section(SettingContext* ctx) {
-    return CfgGetPrinterName(ctx);
-}
-
 std::u16string NameKey(const WCHAR* key) {
     return std::u16string(key) + u"Name";
 }
 
 void ReadPath(SettingContext* ctx, const WCHAR* key, WCHAR* path) {
-    CfgReadIniString(Section(ctx), key, u"", path, kPathCapacity, CfgGetDriverIniPath(ctx));
+    CfgReadIniString(CfgGetPrinterName(ctx), key, u"", path, kCfgPathCapacity,
+                     CfgGetDriverIniPath(ctx));
 }
 
 // The work copy of the file the key names: its leaf in the work-copy
 // folder with the extension "zsq".
 bool WorkCopyPath(SettingContext* ctx, const WCHAR* key, WCHAR* copy) {
-    WCHAR path[kPathCapacity] = {};
+    WCHAR path[kCfgPathCapacity] = {};
     ReadPath(ctx, key, path);
-    WCHAR zsr[kPathCapacity] = {};
-    return path[0] != 0 && CfgMakeWorkCopyPath(zsr, path, kPathCapacity - 1, ctx) &&
-           CfgMakeZsqPath(copy, zsr, kPathCapacity - 1);
+    WCHAR zsr[kCfgPathCapacity] = {};
+    return path[0] != 0 && CfgMakeWorkCopyPath(zsr, path, kCfgPathCapacity - 1, ctx) &&
+           CfgMakeZsqPath(copy, zsr, kCfgPathCapacity - 1);
 }
 
 // A quality file read (whole or in part), or rebuilt from the driver's
@@ -56,10 +47,10 @@ template <typename Fn> BOOL BySlot(SettingContext* ctx, INT slot, Fn fn) {
 } // namespace
 
 INT CfgGetQualityCount(SettingContext* ctx) {
-    if (!Usable(ctx)) {
+    if (!CfgHasListWork(ctx)) {
         return 0;
     }
-    return CfgReadListCount(Section(ctx), u"QualityCount", CfgGetDriverIniPath(ctx));
+    return CfgReadListCount(CfgGetPrinterName(ctx), u"QualityCount", CfgGetDriverIniPath(ctx));
 }
 
 WCHAR* CfgFormatQualityKey(WCHAR* buffer, INT n) {
@@ -71,10 +62,10 @@ BOOL CfgLoadQuality(SettingContext* ctx, INT slot) {
 }
 
 BOOL CfgLoadQualityByKey(SettingContext* ctx, const WCHAR* key) {
-    if (!Usable(ctx) || key == nullptr) {
+    if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
-    WCHAR path[kPathCapacity] = {};
+    WCHAR path[kCfgPathCapacity] = {};
     ReadPath(ctx, key, path);
     BOOL ok = FALSE;
     if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathRead)) {
@@ -85,11 +76,11 @@ BOOL CfgLoadQualityByKey(SettingContext* ctx, const WCHAR* key) {
 }
 
 BOOL CfgReadQualityNameItem(SettingContext* ctx, const WCHAR* key) {
-    if (!Usable(ctx) || key == nullptr) {
+    if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
-    WCHAR name[kPathCapacity] = {};
-    CfgReadIniString(Section(ctx), NameKey(key).c_str(), u"", name, kPathCapacity,
+    WCHAR name[kCfgPathCapacity] = {};
+    CfgReadIniString(CfgGetPrinterName(ctx), NameKey(key).c_str(), u"", name, kCfgPathCapacity,
                      CfgGetDriverIniPath(ctx));
     StgSetItemText(ctx, StgFindItem(ctx, kCfgQualityNameItem), name);
     return TRUE;
@@ -100,14 +91,14 @@ BOOL CfgSaveQuality(SettingContext* ctx, INT slot) {
 }
 
 BOOL CfgSaveQualityByKey(SettingContext* ctx, const WCHAR* key) {
-    if (!Usable(ctx) || key == nullptr) {
+    if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);
     BOOL ok = CfgWriteQualityFileByKey(ctx, key);
     WCHAR name[kTextBufferChars] = {};
     StgGetItemText(ctx, StgFindItem(ctx, kCfgQualityNameItem), name);
-    ok = CfgWriteListString(ctx, Section(ctx), NameKey(key).c_str(), name,
+    ok = CfgWriteListString(ctx, CfgGetPrinterName(ctx), NameKey(key).c_str(), name,
                             CfgGetDriverIniPath(ctx)) &&
          ok;
     return ok;
@@ -118,10 +109,10 @@ BOOL CfgWriteQualityFile(SettingContext* ctx, INT slot) {
 }
 
 BOOL CfgWriteQualityFileByKey(SettingContext* ctx, const WCHAR* key) {
-    if (!Usable(ctx) || key == nullptr) {
+    if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
-    WCHAR path[kPathCapacity] = {};
+    WCHAR path[kCfgPathCapacity] = {};
     ReadPath(ctx, key, path);
     if (!CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
         return FALSE;
@@ -134,10 +125,10 @@ BOOL CfgLoadQualityWorkCopy(SettingContext* ctx, INT slot) {
 }
 
 BOOL CfgLoadQualityWorkCopyByKey(SettingContext* ctx, const WCHAR* key) {
-    if (!Usable(ctx) || key == nullptr) {
+    if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
-    WCHAR copy[kPathCapacity] = {};
+    WCHAR copy[kCfgPathCapacity] = {};
     BOOL ok = FALSE;
     if (WorkCopyPath(ctx, key, copy)) {
         ok = QualityLoaded(CfgLoadSettingsFile(ctx->printer, copy, kCfgSfQualityWorkCopy, ctx));
@@ -151,21 +142,21 @@ BOOL CfgReadQualityWorkCopyName(SettingContext* ctx, INT slot) {
 }
 
 BOOL CfgReadQualityWorkCopyNameByKey(SettingContext* ctx, const WCHAR* key) {
-    if (!Usable(ctx) || key == nullptr) {
+    if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
-    WCHAR copy[kPathCapacity] = {};
+    WCHAR copy[kCfgPathCapacity] = {};
     if (!WorkCopyPath(ctx, key, copy)) {
         return FALSE;
     }
-    WCHAR name[kPathCapacity] = {};
-    CfgReadIniString(CfgGetLanguageSection(ctx), u"qualityname", u"", name, kPathCapacity, copy);
+    WCHAR name[kCfgPathCapacity] = {};
+    CfgReadIniString(CfgGetLanguageSection(ctx), u"qualityname", u"", name, kCfgPathCapacity, copy);
     StgSetItemText(ctx, StgFindItem(ctx, kCfgQualityNameItem), name);
     return TRUE;
 }
 
 BOOL CfgRebuildQualityFiles(SettingContext* ctx) {
-    if (!Usable(ctx) || ctx->settings == nullptr) {
+    if (!CfgHasListWork(ctx) || ctx->settings == nullptr) {
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);
@@ -175,7 +166,7 @@ BOOL CfgRebuildQualityFiles(SettingContext* ctx) {
         // A slot without a file has nothing to rebuild; saving it would
         // only add an empty name to the driver ini.
         WCHAR key[kCfgListNameChars];
-        WCHAR path[kPathCapacity] = {};
+        WCHAR path[kCfgPathCapacity] = {};
         ReadPath(ctx, CfgFormatQualityKey(key, i), path);
         if (!CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
             continue;

@@ -137,14 +137,14 @@ BOOL CommitDocumentSheet(SettingContext* ctx) {
     return stored;
 }
 
-bool Usable(SettingContext* ctx) {
+bool CanCommit(SettingContext* ctx) {
     return ctx != nullptr && ctx->settings != nullptr && ctx->work != nullptr;
 }
 
 } // namespace
 
 BOOL CfgCommitDeviceSettingsPage(SettingContext* ctx) {
-    if (!Usable(ctx)) {
+    if (!CanCommit(ctx)) {
         return FALSE;
     }
     PropertySheetState& sheet = ctx->work->sheet;
@@ -172,7 +172,7 @@ BOOL CfgCommitDeviceSettingsPage(SettingContext* ctx) {
 }
 
 BOOL CfgCommitSettingsCore(SettingContext* ctx) {
-    if (!Usable(ctx)) {
+    if (!CanCommit(ctx)) {
         return FALSE;
     }
     return ctx->work->sheet.kind == kSheetDevice ? CommitDeviceSheet(ctx)
@@ -184,7 +184,7 @@ BOOL CfgCommitPrinterDefaults(SettingContext* ctx) {
 }
 
 BOOL CfgCommitDeviceItems(SettingContext* ctx) {
-    if (!Usable(ctx)) {
+    if (!CanCommit(ctx)) {
         return FALSE;
     }
     // The user-code step of this point is switched off in this build.
@@ -193,7 +193,7 @@ BOOL CfgCommitDeviceItems(SettingContext* ctx) {
 }
 
 BOOL CfgRefreshAndSaveSettings(SettingContext* ctx, INT mode) {
-    if (!Usable(ctx)) {
+    if (!CanCommit(ctx)) {
         return FALSE;
     }
     StgRefreshDerivedSettings(ctx->settings, ctx, mode);
@@ -201,7 +201,7 @@ BOOL CfgRefreshAndSaveSettings(SettingContext* ctx, INT mode) {
 }
 
 BOOL CfgOutputAndSaveSettings(SettingContext* ctx) {
-    if (!Usable(ctx)) {
+    if (!CanCommit(ctx)) {
         return FALSE;
     }
     CfgUpdateOutputDevmode(ctx);
@@ -209,7 +209,7 @@ BOOL CfgOutputAndSaveSettings(SettingContext* ctx) {
 }
 
 BOOL CfgUpdateOutputDevmode(SettingContext* ctx) {
-    if (!Usable(ctx)) {
+    if (!CanCommit(ctx)) {
         return TRUE;
     }
     const PropertySheetState& sheet = ctx->work->sheet;

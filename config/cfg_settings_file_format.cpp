@@ -17,6 +17,7 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
+#include "settings/language.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
 #include "settings/predicates_lock.h"
@@ -38,7 +39,6 @@ constexpr INT kMissing = 0xFFFF;
 
 // Items the transfer treats by id.
 constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
-constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 constexpr DWORD kOsKindItem = ItemId(SettingItem::ZPD_zdmOSKind);
 constexpr DWORD kNupKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
 constexpr DWORD kNupKindAllLock = ItemId(SettingItem::zdmLock000InfoBitNupKindAll);

@@ -49,8 +49,6 @@ constexpr DWORD kIcmIntentChoiceItem = ItemId(SettingItem::zdmICMIntent);
 constexpr DWORD kOsKindItem = ItemId(SettingItem::ZPD_zdmOSKind);
 constexpr DWORD kFirstSpecialItem = ItemId(SettingItem::wdmSpecial1);
 constexpr DWORD kSpecialCount = 16;
-constexpr WORD kFirstDeviceItem = kItemSecondRunFirstId;
-constexpr WORD kLastDeviceItem = kItemLastId;
 constexpr DWORD kReloadMergeFlags = kMergeSettingsFile | kMergeInput;
 constexpr DWORD kJobControlUserCode = 1;
 constexpr DWORD kJobControlLoadedValues = 14494;
@@ -205,7 +203,7 @@ CfgLoadResult CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode,
         return CfgLoadResult::kUnreadable;
     }
     if (status == kCfgSfLockRefused ||
-        !CfgTransferDeviceItems(path, mode | kCfgSfRead, ctx, kFirstDeviceItem, kLastDeviceItem)) {
+        !CfgTransferDeviceItems(path, mode | kCfgSfRead, ctx, kItemSecondRunFirstId, kItemLastId)) {
         result = FALSE;
     }
     if (result && status == kCfgSfHeaderRefused && (mode & kCfgSfQuality) != 0) {
@@ -277,8 +275,8 @@ BOOL CfgSaveSettingsFileCore(HANDLE printer, const WCHAR* path, DWORD mode, Sett
     zelp::platform::ProfileBeginDeferredWrites();
     BOOL result = CfgTransferSettingsFile(printer, path, mode | kCfgSfWrite, ctx);
     if (result) {
-        result = CfgTransferDeviceItems(path, mode | kCfgSfWrite, ctx, kFirstDeviceItem,
-                                        kLastDeviceItem);
+        result = CfgTransferDeviceItems(path, mode | kCfgSfWrite, ctx, kItemSecondRunFirstId,
+                                        kItemLastId);
     }
     if (!zelp::platform::ProfileEndDeferredWrites() && result) {
         const DWORD error = GetLastError();

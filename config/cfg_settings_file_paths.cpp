@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
-
 bool IsAbsolute(const WCHAR* path) {
     return path[0] != 0 && path[1] == u':';
 }
@@ -28,14 +26,10 @@ bool StartsWithNoCase(const WCHAR* text, const char* prefix) {
     return true;
 }
 
-HANDLE DriverHandle(SettingContext* ctx) {
-    return ctx->driverPrinter != nullptr ? ctx->driverPrinter : ctx->printer;
-}
-
 // The driver directory (which ends with a backslash) followed by the name.
 void InDriverDir(WCHAR* path, DWORD capacity, const WCHAR* name, SettingContext* ctx) {
     path[0] = 0;
-    CfgMakeDriverDirPath(path, capacity, name, DriverHandle(ctx));
+    CfgMakeDriverDirPath(path, capacity, name, CfgGetDriverHandle(ctx));
 }
 
 std::u16string Length(const WCHAR* path, DWORD* n) {
@@ -60,7 +54,7 @@ BOOL CfgExpandPathPrefixesByMode(WCHAR* path, DWORD capacity, INT mode, SettingC
     const bool lists = mode == 1 && CfgIsNt5OrLater();
     auto prefixed = [&](const char* prefix) { return StartsWithNoCase(name.c_str(), prefix); };
     if (prefixed("%windir%") || prefixed("%sysdir%") || prefixed("..\\") || prefixed(".\\")) {
-        if (length >= kPathChars) {
+        if (length >= MAX_PATH) {
             return FALSE;
         }
     }
@@ -115,8 +109,8 @@ WCHAR* CfgMakeAbsoluteInDriverDir(WCHAR* path, DWORD, SettingContext* ctx) {
     if (path == nullptr || ctx == nullptr || IsAbsolute(path)) {
         return path;
     }
-    WCHAR built[kPathChars + 1] = {};
-    CfgMakeDriverDirPath(built, kPathChars, path, DriverHandle(ctx));
+    WCHAR built[MAX_PATH + 1] = {};
+    CfgMakeDriverDirPath(built, MAX_PATH, path, CfgGetDriverHandle(ctx));
     if (built[0] != 0) {
         std::char_traits<char16_t>::copy(path, built,
                                          std::char_traits<char16_t>::length(built) + 1);
@@ -144,10 +138,10 @@ BOOL CfgMakeDriverDirCopyPath(WCHAR* output, const WCHAR* name, DWORD, DWORD fla
                                                             : nullptr;
     output[0] = 0;
     if (extension != nullptr) {
-        CfgReplaceExtension(output, built.c_str(), extension, kPathChars);
+        CfgReplaceExtension(output, built.c_str(), extension, MAX_PATH);
         return TRUE;
     }
-    if (built.size() < kPathChars) {
+    if (built.size() < MAX_PATH) {
         built.copy(output, built.size());
         output[built.size()] = 0;
     }

@@ -23,13 +23,11 @@
 
 namespace {
 
-constexpr DWORD kNameChars = 261;
+constexpr DWORD kKeyChars = 261;
 constexpr DWORD kFirstFontItem = ItemId(SettingItem::zdmFontTableNum);
 constexpr DWORD kLastFontItem = ItemId(SettingItem::zdmOptionFont);
 constexpr DWORD kFontItemCount = kLastFontItem - kFirstFontItem + 1;
 constexpr DWORD kLockSummaryItem = ItemId(SettingItem::zdmLockInfoLockInfo);
-constexpr WORD kFirstDeviceItem = kItemSecondRunFirstId;
-constexpr WORD kLastDeviceItem = kItemLastId;
 constexpr WORD kFirstTrayNameItem = ItemId(SettingItem::wdmPrintPostTray1Name);
 constexpr WORD kLastTrayNameItem = ItemId(SettingItem::wdmMedia16NameCharSet);
 
@@ -78,7 +76,7 @@ void CopyName(WCHAR* out, const WCHAR* name) {
     out[0] = 0;
     if (name != nullptr) {
         const std::size_t n = std::char_traits<char16_t>::length(name);
-        if (n < kNameChars) {
+        if (n < kKeyChars) {
             std::char_traits<char16_t>::copy(out, name, n + 1);
         }
     }
@@ -151,8 +149,8 @@ BOOL CfgTransferDeviceSettingsText(const WCHAR* path, DWORD mode, SettingContext
     if (ctx == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
-    WCHAR key[kNameChars] = {};
-    WCHAR section[kNameChars] = {};
+    WCHAR key[kKeyChars] = {};
+    WCHAR section[kKeyChars] = {};
     const bool languageRead = (mode & kCfgSfRead) != 0 && (mode & kCfgSfDefaults) != 0;
     CopyName(section, languageRead ? StgGetLanguageSectionName(ctx) : kCfgPrnSection);
     if ((mode & kCfgSfWrite) != 0 && ctx->settings != nullptr && path != nullptr) {
@@ -164,7 +162,7 @@ BOOL CfgTransferDeviceSettingsText(const WCHAR* path, DWORD mode, SettingContext
         DWORD length = 0;
         bool fits = buffer != nullptr && CfgIniBufferAddSection(&length, section, buffer);
         if (fits) {
-            TransferRange(path, mode, ctx, section, key, kFirstDeviceItem, kLastDeviceItem, buffer,
+            TransferRange(path, mode, ctx, section, key, kItemSecondRunFirstId, kItemLastId, buffer,
                           &length, &fits);
             TransferRange(path, mode, ctx, section, key, kFirstTrayNameItem, kLastTrayNameItem,
                           buffer, &length, &fits);
@@ -172,13 +170,13 @@ BOOL CfgTransferDeviceSettingsText(const WCHAR* path, DWORD mode, SettingContext
         const bool written = fits && CfgRewriteIniSection(ctx, path, section, buffer, length);
         GlobalFree(buffer);
         if (!written) {
-            CfgTransferItemRange(path, mode, ctx, section, key, kFirstDeviceItem, kLastDeviceItem);
+            CfgTransferItemRange(path, mode, ctx, section, key, kItemSecondRunFirstId, kItemLastId);
             CfgTransferItemRange(path, mode, ctx, section, key, kFirstTrayNameItem,
                                  kLastTrayNameItem);
         }
         return zelp::platform::ProfileEndDeferredWrites();
     }
-    CfgTransferItemRange(path, mode, ctx, section, key, kFirstDeviceItem, kLastDeviceItem);
+    CfgTransferItemRange(path, mode, ctx, section, key, kItemSecondRunFirstId, kItemLastId);
     CfgTransferItemRange(path, mode, ctx, section, key, kFirstTrayNameItem, kLastTrayNameItem);
     return TRUE;
 }
@@ -211,14 +209,14 @@ BOOL CfgExportDefaultDeviceSettings(SettingContext* ctx) {
     if (file[0] == 0 || file[1] != u':') {
         return TRUE;
     }
-    WCHAR section[kNameChars] = {};
-    WCHAR key[kNameChars] = {};
+    WCHAR section[kKeyChars] = {};
+    WCHAR key[kKeyChars] = {};
     CopyName(section, StgGetLanguageSectionName(ctx));
     // The header and the items replace the default file once.
     zelp::platform::ProfileBeginDeferredWrites();
     CfgWriteSettingsFileHeader(file, nullptr, ctx, section, nullptr, FALSE);
     const DWORD mode = kCfgSfWrite | kCfgSfDefaults;
-    CfgTransferItemRange(file, mode, ctx, section, key, kFirstFontItem, kLastDeviceItem);
+    CfgTransferItemRange(file, mode, ctx, section, key, kFirstFontItem, kItemLastId);
     CfgTransferItemRange(file, mode, ctx, section, key, kFirstTrayNameItem, kLastTrayNameItem);
     return zelp::platform::ProfileEndDeferredWrites();
 }

@@ -2,6 +2,7 @@
 #include "config/cfg_setup_values.h"
 
 #include "config/cfg_files.h"
+#include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
 #include "platform/kernel/errors.h"
@@ -25,10 +26,6 @@ DWORD TextBytes(const WCHAR* text) {
     return static_cast<DWORD>(lstrlenW(text) + 1) * sizeof(WCHAR);
 }
 
-HANDLE DriverHandle(SettingContext* ctx) {
-    return ctx->driverPrinter ? ctx->driverPrinter : ctx->printer;
-}
-
 // A model file name, written without its terminator; not needed when the
 // model names none.
 bool WriteModelName(HANDLE printer, SettingContext* ctx, int slot, const WCHAR* valueName) {
@@ -45,7 +42,7 @@ BOOL DriverLeaf(WCHAR* buffer, SettingContext* ctx, LPWSTR DRIVER_INFO_3W::*fiel
     if (!buffer || !ctx) {
         return FALSE;
     }
-    auto* info = static_cast<DRIVER_INFO_3W*>(CfgGetPrinterDriverInfo(DriverHandle(ctx), 3));
+    auto* info = static_cast<DRIVER_INFO_3W*>(CfgGetPrinterDriverInfo(CfgGetDriverHandle(ctx), 3));
     if (!info) {
         return FALSE;
     }

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
-
 // The text up to the last backslash of a path (its folder), or 0 when it
 // has none.
 DWORD FolderLength(const WCHAR* path) {
@@ -46,8 +44,8 @@ bool SameFolder(const WCHAR* path, DWORD length, const WCHAR* folder) {
     if (n == 0 || n != length) {
         return false;
     }
-    WCHAR a[kPathChars + 1] = {};
-    WCHAR b[kPathChars + 1] = {};
+    WCHAR a[MAX_PATH + 1] = {};
+    WCHAR b[MAX_PATH + 1] = {};
     lstrcpynW(a, path, static_cast<int>(length + 1));
     lstrcpynW(b, folder, static_cast<int>(length + 1));
     return lstrcmpiW(a, b) == 0;
@@ -124,7 +122,7 @@ BOOL CfgIsListFilePathAllowed(SettingContext* ctx, const WCHAR* path, BOOL forWr
         return FALSE;
     }
     for (DWORD i = 2; path[i]; ++i) {
-        if (path[i] == u':' || path[i] == u'/' || i >= kPathChars) {
+        if (path[i] == u':' || path[i] == u'/' || i >= MAX_PATH) {
             return FALSE;
         }
     }
@@ -138,15 +136,14 @@ BOOL CfgIsListFilePathAllowed(SettingContext* ctx, const WCHAR* path, BOOL forWr
     if (!CfgHasShortExtension(path) || leaf[0] == u'.') {
         return FALSE;
     }
-    WCHAR candidate[kPathChars + 1] = {};
-    if (CfgGetWorkFolder(ctx, candidate, kPathChars) != 0 && SameFolder(path, folder, candidate)) {
+    WCHAR candidate[MAX_PATH + 1] = {};
+    if (CfgGetWorkFolder(ctx, candidate, MAX_PATH) != 0 && SameFolder(path, folder, candidate)) {
         return TRUE;
     }
-    if (CfgGetUserIniFolder(candidate, kPathChars, ctx) != 0 &&
-        SameFolder(path, folder, candidate)) {
+    if (CfgGetUserIniFolder(candidate, MAX_PATH, ctx) != 0 && SameFolder(path, folder, candidate)) {
         return TRUE;
     }
-    if (CfgGetUserWorkFolder(candidate, kPathChars) != 0 && SameFolder(path, folder, candidate)) {
+    if (CfgGetUserWorkFolder(candidate, MAX_PATH) != 0 && SameFolder(path, folder, candidate)) {
         return TRUE;
     }
     const WCHAR* driverDirectory = forWrite ? nullptr : CfgGetDriverDirectory(ctx);

@@ -6,6 +6,11 @@
 
 #include "settings/setting_context.h"
 
+// 1 when the context has the work area that holds the lists' slots.
+inline bool CfgHasListWork(const SettingContext* ctx) {
+    return ctx != nullptr && ctx->work != nullptr;
+}
+
 // Capacity of a list key or section name, in characters.
 constexpr DWORD kCfgListNameChars = 64;
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH + 1;
 constexpr DWORD kCodeBytes = 9; // up to 8 characters and the terminator
 
 void StoreCode(SettingContext* ctx, BYTE inUse, const WCHAR* code) {
@@ -26,8 +25,8 @@ bool CfgMakeUserCodeIniPath(WCHAR* buffer, DWORD capacity) {
         return false;
     }
     buffer[0] = 0;
-    WCHAR folder[kPathChars] = {};
-    if (CfgGetUserWorkFolder(folder, kPathChars) == 0) {
+    WCHAR folder[kCfgPathCapacity] = {};
+    if (CfgGetUserWorkFolder(folder, kCfgPathCapacity) == 0) {
         return false;
     }
     if (!CfgFileExists(folder)) {
@@ -65,8 +64,8 @@ BOOL CfgLoadUserCodeFromIni(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return FALSE;
     }
-    WCHAR path[kPathChars];
-    if (!CfgMakeUserCodeIniPath(path, kPathChars)) {
+    WCHAR path[kCfgPathCapacity];
+    if (!CfgMakeUserCodeIniPath(path, kCfgPathCapacity)) {
         return FALSE;
     }
     const WCHAR* section = CfgGetPrinterName(ctx);

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
 constexpr WORD kUnitInch = 1;
 constexpr WORD kUnitMillimetre = 0;
 
@@ -135,8 +134,8 @@ BOOL CfgReadUserIni(const WCHAR*, SettingContext* ctx) {
     if (!ctx || !ctx->work) {
         return FALSE;
     }
-    WCHAR path[kPathChars] = {};
-    CfgMakeUserIniPath(path, kPathChars, ctx);
+    WCHAR path[MAX_PATH] = {};
+    CfgMakeUserIniPath(path, MAX_PATH, ctx);
     const WCHAR* section = ctx->work->printerName;
     if (!path[0] || !CfgFileExists(path) ||
         CfgReadIniInt(section, u"ZelpInstDone", kCfgUserIniMissing, path) != 0 ||
@@ -159,8 +158,8 @@ void CfgLoadUserDefaults(const WCHAR* printerName, SettingContext* ctx) {
     if (!ctx || !ctx->work) {
         return;
     }
-    WCHAR path[kPathChars] = {};
-    CfgMakeUserIniPath(path, kPathChars, ctx);
+    WCHAR path[MAX_PATH] = {};
+    CfgMakeUserIniPath(path, MAX_PATH, ctx);
     if (!path[0]) {
         return;
     }
@@ -205,8 +204,8 @@ BOOL CfgSaveUserDefaults(const WCHAR* printerName, SettingContext* ctx) {
     if (!ctx || !ctx->work) {
         return FALSE;
     }
-    WCHAR path[kPathChars] = {};
-    CfgMakeUserIniPath(path, kPathChars, ctx);
+    WCHAR path[MAX_PATH] = {};
+    CfgMakeUserIniPath(path, MAX_PATH, ctx);
     if (!path[0]) {
         return FALSE;
     }
@@ -218,7 +217,7 @@ BOOL CfgSaveUserDefaults(const WCHAR* printerName, SettingContext* ctx) {
     WriteNumber(u"DefUnit", StgGetItem(ctx, kItemDisplayUnit), path, ctx);
 
     // The job-log user code: cleared, then written when it is in use.
-    WCHAR code[kPathChars] = {};
+    WCHAR code[MAX_PATH] = {};
     StgGetItemText(ctx, StgFindItem(ctx, kItemLogCode), code);
     code[8] = 0;
     bool inUse = StgGetItem(ctx, kItemLogCodeUse) != 0 && code[0] != 0;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
-
 // Rights of Everyone on the work folder: read, write, execute and delete,
 // without WRITE_DAC and WRITE_OWNER.
 constexpr DWORD kEveryoneRights =
@@ -32,7 +30,7 @@ bool IsDotEntry(const WCHAR* name) {
 bool JoinEntry(WCHAR* path, const WCHAR* folder, const WCHAR* leaf) {
     DWORD a = static_cast<DWORD>(lstrlenW(folder));
     DWORD b = static_cast<DWORD>(lstrlenW(leaf));
-    if (a + 1 + b + 1 > kPathChars) {
+    if (a + 1 + b + 1 > MAX_PATH) {
         return false;
     }
     std::memmove(path, folder, a * sizeof(WCHAR));
@@ -203,10 +201,10 @@ BOOL CfgUserMayReplaceFile(const WCHAR* path) {
         CfgIsUserAdministrator()) {
         return TRUE;
     }
-    WCHAR full[kPathChars + 1] = {};
+    WCHAR full[MAX_PATH + 1] = {};
     WCHAR* leaf = nullptr;
-    const DWORD n = GetFullPathNameW(path, kPathChars + 1, full, &leaf);
-    if (n == 0 || n > kPathChars || leaf == nullptr || leaf == full) {
+    const DWORD n = GetFullPathNameW(path, MAX_PATH + 1, full, &leaf);
+    if (n == 0 || n > MAX_PATH || leaf == nullptr || leaf == full) {
         return TRUE;
     }
     leaf[-1] = 0; // the folder
@@ -218,13 +216,13 @@ CfgSharedFileRight CfgSharedFileRightOf(SettingContext* ctx, const WCHAR* path) 
         return CfgSharedFileRight::kFree;
     }
     const auto full = [](const WCHAR* p) {
-        WCHAR buffer[kPathChars + 1] = {};
+        WCHAR buffer[MAX_PATH + 1] = {};
         const DWORD n =
-            p != nullptr && p[0] != 0 ? GetFullPathNameW(p, kPathChars + 1, buffer, nullptr) : 0;
-        return n > 0 && n <= kPathChars ? std::u16string(buffer, n) : std::u16string();
+            p != nullptr && p[0] != 0 ? GetFullPathNameW(p, MAX_PATH + 1, buffer, nullptr) : 0;
+        return n > 0 && n <= MAX_PATH ? std::u16string(buffer, n) : std::u16string();
     };
-    WCHAR folder[kPathChars + 1] = {};
-    CfgGetWorkFolder(ctx, folder, kPathChars + 1);
+    WCHAR folder[MAX_PATH + 1] = {};
+    CfgGetWorkFolder(ctx, folder, MAX_PATH + 1);
     const std::u16string file = full(path);
     const std::u16string shared = full(folder);
     if (file.empty() || shared.empty() || file.size() <= shared.size() ||
@@ -271,7 +269,7 @@ void CfgApplySecurityToContents(const WCHAR* folder, void* descriptor, DWORD fla
     if (!folder || !descriptor) {
         return;
     }
-    auto* path = static_cast<WCHAR*>(GlobalAlloc(GPTR, kPathChars * sizeof(WCHAR)));
+    auto* path = static_cast<WCHAR*>(GlobalAlloc(GPTR, MAX_PATH * sizeof(WCHAR)));
     auto* data = static_cast<WIN32_FIND_DATAW*>(GlobalAlloc(GPTR, sizeof(WIN32_FIND_DATAW)));
     HANDLE find = INVALID_HANDLE_VALUE;
     if (path && data && JoinEntry(path, folder, u"*.*")) {
@@ -301,8 +299,8 @@ void CfgApplySecurityToContents(const WCHAR* folder, void* descriptor, DWORD fla
 }
 
 BOOL CfgCreatePrinterWorkFolder(HANDLE printer) {
-    WCHAR folder[kPathChars] = {};
-    if (CfgGetPrinterWorkFolderByHandle(folder, kPathChars, printer) == 0) {
+    WCHAR folder[MAX_PATH] = {};
+    if (CfgGetPrinterWorkFolderByHandle(folder, MAX_PATH, printer) == 0) {
         return FALSE;
     }
     if (CreateDirectoryW(folder, nullptr)) {
@@ -339,8 +337,8 @@ BOOL CfgSetWorkFolderAccess(SettingContext* ctx) {
 }
 
 BOOL CfgSetWorkFolderAccessByHandle(HANDLE printer) {
-    WCHAR folder[kPathChars] = {};
-    if (CfgGetPrinterWorkFolderByHandle(folder, kPathChars, printer) == 0) {
+    WCHAR folder[MAX_PATH] = {};
+    if (CfgGetPrinterWorkFolderByHandle(folder, MAX_PATH, printer) == 0) {
         return FALSE;
     }
     DWORD attributes = GetFileAttributesW(folder);
@@ -361,7 +359,7 @@ BOOL CfgDeleteFolderContents(const WCHAR* folder) {
     if (!folder) {
         return FALSE;
     }
-    auto* path = static_cast<WCHAR*>(GlobalAlloc(GPTR, kPathChars * sizeof(WCHAR)));
+    auto* path = static_cast<WCHAR*>(GlobalAlloc(GPTR, MAX_PATH * sizeof(WCHAR)));
     auto* data = static_cast<WIN32_FIND_DATAW*>(GlobalAlloc(GPTR, sizeof(WIN32_FIND_DATAW)));
     HANDLE find = INVALID_HANDLE_VALUE;
     if (path && data && JoinEntry(path, folder, u"*.*")) {
@@ -390,8 +388,8 @@ BOOL CfgDeleteFolderContents(const WCHAR* folder) {
 }
 
 BOOL CfgRemoveDefaultWorkFolder(HANDLE) {
-    WCHAR folder[kPathChars] = {};
-    if (CfgGetDefaultWorkFolder(folder, kPathChars) == 0) {
+    WCHAR folder[MAX_PATH] = {};
+    if (CfgGetDefaultWorkFolder(folder, MAX_PATH) == 0) {
         return FALSE;
     }
     if (zelp::platform::IsLinkW(folder)) {

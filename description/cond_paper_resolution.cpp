@@ -6,6 +6,7 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
+#include "settings/paper_rules.h"
 #include "settings/predicate_queries.h"
 #include "settings/predicates_lock.h"
 #include "settings/public_devmode.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr DWORD kFieldsItem = ItemId(SettingItem::dmFields);
 constexpr DWORD kPublicLengthAndWidth = 0xC; // DM_PAPERLENGTH | DM_PAPERWIDTH
-constexpr DWORD kOutPaperSameAsSource = 1024;
 constexpr DWORD kScaleTypeFit = 2;
 constexpr DWORD kScaleTypeUniform = 1;
 constexpr DWORD kNupPoster = 9;

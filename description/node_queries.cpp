@@ -9,6 +9,7 @@
 #include "settings/item_ids.h"
 #include "settings/paper_rules.h"
 #include "settings/predicate_queries.h"
+#include "settings/public_devmode.h"
 #include "settings/text_convert.h"
 #include "settings/units.h"
 
@@ -30,7 +31,6 @@ constexpr DWORD kFreeSizeLengthItem = ItemId(SettingItem::wdmFreeSizeLength);
 constexpr DWORD kInputFreeSizeTypeItem = ItemId(SettingItem::wdmInputFreeSizeType);
 constexpr DWORD kFreeSizeWidth = 340;
 constexpr DWORD kFreeSizeLength = 341;
-constexpr LONG_PTR kLandscape = 2;
 constexpr LONG_PTR kUserPaper = 256;
 constexpr LONG_PTR kUserPaperOutput = 448;
 constexpr INT kMatchTolerance = 17;
@@ -395,7 +395,7 @@ BOOL DscGetPaperOptionDimensions(SettingContext* ctx, LONG* width, LONG* length,
     if (!paper) {
         return FALSE;
     }
-    const bool landscape = StgGetItem(ctx, kOrientationItem) == kLandscape;
+    const bool landscape = StgGetItem(ctx, kOrientationItem) == kStgLandscape;
     if (width != nullptr) {
         *width = landscape ? paper.paperLength() : paper.paperWidth();
     }
@@ -454,7 +454,7 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
             l = static_cast<LONG>(StgGetItem(ctx, kPaperLengthItem));
             exchange = DscGetHostLibrary() != kDscHostConstraint;
         }
-        if (exchange && StgGetItem(ctx, kOrientationItem) == kLandscape) {
+        if (exchange && StgGetItem(ctx, kOrientationItem) == kStgLandscape) {
             std::swap(w, l);
         }
     } else if (paperId == kUserPaperOutput) {

@@ -68,6 +68,10 @@ INT DscCountList(const void* head);
 
 // Readers of one node; 0 / FALSE for null.
 WORD DscGetNodeTypeWord(const ItemNode* node);
+// The node's type without the Identity and TypeUnknown flag bits.
+inline WORD DscGetNodeBaseType(const ItemNode* node) {
+    return static_cast<WORD>(DscGetNodeTypeWord(node) & ~kDscTypeFlagBits);
+}
 // The unit label, minimum and maximum of a Numeric node's record.
 BOOL DscGetNodeNumericRecord(const ItemNode* node, WORD* unitLabel, INT* minimum, INT* maximum);
 

@@ -86,6 +86,10 @@ enum DscHostLibrary : int {
 };
 void DscSetHostLibrary(DscHostLibrary host);
 DscHostLibrary DscGetHostLibrary();
+// 1 when the calling library is the interface.
+inline bool DscIsInterfaceHost() {
+    return DscGetHostLibrary() == kDscHostInterface;
+}
 
 // Gives the focus to the dialog control with the id inside the page
 // window.  The interface installs it; the handler must check that the

@@ -15,6 +15,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "modules/limitation.h"
 #include "platform/kernel/machine.h"
+#include "settings/public_devmode.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -41,9 +42,9 @@ void Check(bool condition, const char* what) {
 constexpr DWORD kLocks[] = {kFmLockTrayItem,   kFmLockMediaItem,     kFmLockNupKindItem,
                             kFmLockDuplexItem, kFmLockPrintTypeItem, kFmLockResolutionItem,
                             kFmLockColorItem};
-constexpr DWORD kPresetItems[] = {kFmDefaultSourceItem, kFmMediaTypeItem, kFmNupSelectItem,
-                                  kFmNupPostKindItem,   kFmNupTypeItem,   kFmDuplexSelectItem,
-                                  kFmDuplexTypeItem,    kFmPrnMethodItem, kFmColorItem};
+constexpr DWORD kPresetItems[] = {kPublicDefaultSourceItem, kFmMediaTypeItem, kFmNupSelectItem,
+                                  kFmNupPostKindItem,       kFmNupTypeItem,   kFmDuplexSelectItem,
+                                  kFmDuplexTypeItem,        kFmPrnMethodItem, kFmColorItem};
 
 } // namespace
 
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     // Current values that differ from most files' values.
-    StgSetItem(ctx, kFmDefaultSourceItem, 7);
+    StgSetItem(ctx, kPublicDefaultSourceItem, 7);
     StgSetItem(ctx, kFmResolutionBothItem, 4);
     StgSetItem(ctx, kFmResolutionWItem, 1200);
     StgSetItem(ctx, kFmColorItem, 2);

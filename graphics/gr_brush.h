@@ -11,6 +11,14 @@ constexpr DWORD kBrushPatternSide = 32;
 constexpr DWORD kBrushPattern1Bytes = 32 * 4;   // 32 rows of 4 bytes
 constexpr DWORD kBrushPattern24Bytes = 32 * 96; // 32 rows of 96 bytes
 
+// iSolidColor of a brush that is a pattern rather than one colour.
+constexpr ULONG kBrushPatternColour = 0xFFFFFFFF;
+
+// 1 when the host does the brush's colour management (BR_HOST_ICM).
+inline DWORD GrBrushHostIcm(const BRUSHOBJ* brush) {
+    return brush != nullptr && (brush->flColorType & BR_HOST_ICM) != 0 ? 1 : 0;
+}
+
 #define DCR_SOLID 0u
 #define DCR_DRIVER 1u
 #define DCR_HALFTONE 2u

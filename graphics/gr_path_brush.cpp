@@ -3,17 +3,13 @@
 // and colours turned from the engine's order into the device's.
 #include "graphics/gr_path.h"
 
+#include "graphics/gr_brush.h"
 #include "graphics/gr_pdev.h"
 #include "platform/gdi/gdi_engine.h"
 
 namespace {
 
-constexpr ULONG kPatternColour = 0xFFFFFFFF;
 constexpr BYTE kMixBackgroundNop = 11; // R2_NOP as the background mix
-
-DWORD HostIcm(const BRUSHOBJ* brush) {
-    return (brush->flColorType & BR_HOST_ICM) != 0 ? 1 : 0;
-}
 
 } // namespace
 
@@ -22,7 +18,7 @@ RealizedBrush* GrGetDrawBrush(Pdev* pdev, SURFOBJ*, BRUSHOBJ* brush, const POINT
         return nullptr;
     }
     RealizedBrush* realized = nullptr;
-    if (brush->iSolidColor == kPatternColour) {
+    if (brush->iSolidColor == kBrushPatternColour) {
         realized = static_cast<RealizedBrush*>(BRUSHOBJ_pvGetRbrush(brush));
         if (realized == nullptr) {
             return nullptr;
@@ -37,7 +33,7 @@ RealizedBrush* GrGetDrawBrush(Pdev* pdev, SURFOBJ*, BRUSHOBJ* brush, const POINT
         realized->foreground = brush->iSolidColor;
         realized->background = 0xFFFFFF;
     }
-    realized->hostIcm = HostIcm(brush);
+    realized->hostIcm = GrBrushHostIcm(brush);
     return realized;
 }
 

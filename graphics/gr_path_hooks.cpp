@@ -4,6 +4,7 @@
 // calls the hooks again with simpler paths.
 #include "graphics/gr_path.h"
 
+#include "graphics/gr_brush.h"
 #include "graphics/gr_geometry.h"
 #include "graphics/gr_pdev.h"
 #include "platform/gdi/gdi_engine.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr ULONG kPatternColour = 0xFFFFFFFF;
 constexpr BOOL kDdiError = static_cast<BOOL>(DDI_ERROR);
 
 // The answer every path hook gives before drawing: -2 when it may draw.
@@ -37,11 +37,7 @@ Pdev* PdevOf(SURFOBJ* surface) {
 }
 
 bool IsPattern(const BRUSHOBJ* brush) {
-    return brush != nullptr && brush->iSolidColor == kPatternColour;
-}
-
-DWORD HostIcm(const BRUSHOBJ* brush) {
-    return brush != nullptr && (brush->flColorType & BR_HOST_ICM) != 0 ? 1 : 0;
+    return brush != nullptr && brush->iSolidColor == kBrushPatternColour;
 }
 
 // The realized draw brush set as the device's pattern; null (with the last
@@ -74,7 +70,7 @@ BOOL SetDrawColours(Pdev* pdev, BrushState* state, DWORD foreground, DWORD backg
     state->thirdColour = thirdColour;
     GrSwapBrushColors(state);
     state->usage = usage;
-    state->hostIcm = HostIcm(brush);
+    state->hostIcm = GrBrushHostIcm(brush);
     return GrSetBrush(pdev, state);
 }
 

@@ -3,6 +3,7 @@
 // record; in image-print mode the engine draws them into the band.
 #include "graphics/gr_raster_hooks.h"
 
+#include "graphics/gr_brush.h"
 #include "graphics/gr_geometry.h"
 #include "graphics/gr_image.h"
 #include "graphics/gr_path.h"
@@ -48,10 +49,6 @@ bool Monochrome(const Pdev* pdev) {
     return pdev->colorProcess == 1 && pdev->color == 1;
 }
 
-DWORD HostIcm(const BRUSHOBJ* brush) {
-    return brush != nullptr && (brush->flColorType & BR_HOST_ICM) != 0 ? 1 : 0;
-}
-
 // The brush of a transfer with a source: its pattern state goes out first;
 // its colours (white without a brush) go to state.
 BOOL SourcePattern(Pdev* pdev, SURFOBJ* surface, BRUSHOBJ* brush, POINTL* origin, WORD kind,
@@ -77,7 +74,7 @@ BOOL SourcePattern(Pdev* pdev, SURFOBJ* surface, BRUSHOBJ* brush, POINTL* origin
 BOOL SourceBrush(Pdev* pdev, BRUSHOBJ* brush, BrushState* state) {
     GrSwapBrushColors(state);
     state->usage = 4;
-    state->hostIcm = HostIcm(brush);
+    state->hostIcm = GrBrushHostIcm(brush);
     return GrSetBrush(pdev, state);
 }
 
@@ -123,7 +120,7 @@ BOOL FillRoad(Pdev* pdev, SURFOBJ* target, CLIPOBJ* clip, RECTL* rect, BRUSHOBJ*
     state.hasThirdColour = 0;
     state.usage = 0;
     GrSwapBrushColors(&state);
-    state.hostIcm = HostIcm(brush);
+    state.hostIcm = GrBrushHostIcm(brush);
     if (!GrSetBrush(pdev, &state) || !GrSetBkMode(pdev, static_cast<BYTE>(state.kind))) {
         return FALSE;
     }

@@ -26,7 +26,6 @@ namespace {
 
 constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
 constexpr DWORD kShiftDirItem = ItemId(SettingItem::zdmShiftDir);
-constexpr DWORD kDuplexItem = ItemId(SettingItem::zdmFuncSelectDuplex);
 constexpr DWORD kChapterTrayMaxItem = ItemId(SettingItem::wdmChapterTrayMax);
 constexpr DWORD kChapterNumItem = ItemId(SettingItem::wdmChapterNum);
 constexpr DWORD kChapterTrayItem = ItemId(SettingItem::wdmChapterTray);
@@ -355,7 +354,7 @@ void GrFormatChapterLines(SettingContext* ctx, LONG_PTR option, DscNodeView node
     if (found < m) {
         m = found;
     }
-    const bool duplex = StgGetItem(ctx, kDuplexItem) != 0;
+    const bool duplex = StgGetItem(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) != 0;
     for (LONG j = 0; j < m; ++j) {
         const char* command = GrGetChapterTrayCommand(ctx, trays[j]);
         if (command != nullptr) {

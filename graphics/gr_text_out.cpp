@@ -3,6 +3,7 @@
 // the extra rectangles (underlines and strike-outs).
 #include "graphics/gr_text_out.h"
 
+#include "graphics/gr_brush.h"
 #include "graphics/gr_geometry.h"
 #include "graphics/gr_path.h"
 #include "graphics/gr_pdev.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr ULONG kPatternColour = 0xFFFFFFFF;
 constexpr DWORD kPrintMethodNoDeviceFonts = 5;
 
 bool Empty(const RECTL& r) {
@@ -25,7 +25,7 @@ bool Empty(const RECTL& r) {
 // The text brush of a brush object: kind 1 with a solid colour, kind 2 with
 // the colours of a realized pattern (white without one).
 void TextBrush(Pdev* pdev, SURFOBJ* surface, BRUSHOBJ* brush, BrushState* state) {
-    if (brush->iSolidColor != kPatternColour) {
+    if (brush->iSolidColor != kBrushPatternColour) {
         state->kind = 1;
         state->foreground = brush->iSolidColor;
         state->background = 0xFFFFFF;
@@ -150,7 +150,7 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* 
         if (realized == nullptr || !GrSetPatternBrush(pdev, realized)) {
             return FALSE;
         }
-        const bool solid = fore->iSolidColor != kPatternColour;
+        const bool solid = fore->iSolidColor != kBrushPatternColour;
         state.kind = solid ? 1 : 2;
         state.foreground = solid ? fore->iSolidColor : realized->foreground;
         state.background = solid ? 0xFFFFFF : realized->background;

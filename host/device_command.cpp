@@ -29,7 +29,6 @@ constexpr const char16_t* kDeviceIni = u"C:\\Windows\\KVBIDDEV.ini";
 constexpr const char16_t* kBidiLibrary =
     u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\bdlib464.dll";
 constexpr DWORD kSectionProbeChars = 64;
-constexpr DWORD kFirstDeviceItem = kItemSecondRunFirstId, kLastDeviceItem = kItemLastId;
 
 std::string Trim(const std::string& s) {
     const std::size_t a = s.find_first_not_of(" \t\r\n");
@@ -151,7 +150,7 @@ int DeviceQueryRun(const HostArgs& args) {
         return exitCode;
     const int rc = [&]() -> int {
         std::vector<std::string> before;
-        for (DWORD id = kFirstDeviceItem; id <= kLastDeviceItem; ++id) {
+        for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
             const ItemRecord* record = StgFindItem(ctx, id);
             before.push_back(record != nullptr ? ItemValueText(ctx, record) : std::string());
         }
@@ -163,12 +162,12 @@ int DeviceQueryRun(const HostArgs& args) {
             std::fprintf(stderr, "zelphost: the %s query of printer \"%s\" failed: %s\n",
                          quick ? "quick" : "full", name.c_str(), QueryTrouble(name).c_str());
         int changed = 0;
-        for (DWORD id = kFirstDeviceItem; id <= kLastDeviceItem; ++id) {
+        for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
             const ItemRecord* record = StgFindItem(ctx, id);
             if (record == nullptr)
                 continue;
             const std::string now = ItemValueText(ctx, record);
-            const std::string& was = before[id - kFirstDeviceItem];
+            const std::string& was = before[id - kItemSecondRunFirstId];
             if (now != was) {
                 std::printf("%5u  %-34s %s -> %s\n", id, U(StgGetItemName(ctx, id)).c_str(),
                             was.c_str(), now.c_str());

@@ -23,8 +23,6 @@
 namespace zelp::host {
 namespace {
 
-constexpr DWORD kFirstDeviceItem = kItemSecondRunFirstId, kLastDeviceItem = kItemLastId;
-
 // on or off as an installed option takes it.
 bool ParseInstalled(const std::string& text, bool* on) {
     for (const char* yes : {"on", "true", "yes", "installed", "1"})
@@ -85,7 +83,7 @@ std::string Apply(SettingContext* ctx, const std::vector<InstalledOption>& optio
 // The device items as they read now, to tell what changed.
 std::vector<std::string> DeviceValues(SettingContext* ctx) {
     std::vector<std::string> values;
-    for (DWORD id = kFirstDeviceItem; id <= kLastDeviceItem; ++id) {
+    for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
         const ItemRecord* record = StgFindItem(ctx, id);
         values.push_back(record != nullptr ? ItemValueText(ctx, record) : std::string());
     }
@@ -94,9 +92,9 @@ std::vector<std::string> DeviceValues(SettingContext* ctx) {
 
 int PrintChanges(SettingContext* ctx, const std::vector<std::string>& before) {
     int changed = 0;
-    for (DWORD id = kFirstDeviceItem; id <= kLastDeviceItem; ++id) {
+    for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
         const ItemRecord* record = StgFindItem(ctx, id);
-        const std::string& was = before[id - kFirstDeviceItem];
+        const std::string& was = before[id - kItemSecondRunFirstId];
         if (record == nullptr || ItemValueText(ctx, record) == was)
             continue;
         const std::string words = ItemValueWords(ctx, record);

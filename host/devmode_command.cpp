@@ -52,10 +52,6 @@ namespace {
 
 constexpr DWORD kLastPublicItem = ItemId(SettingItem::dmPanningHeight);
 
-std::string ItemName(const ItemRecord* record) {
-    return U(record->side != nullptr ? record->side->name : nullptr);
-}
-
 bool IsNumberItem(const ItemRecord* record) {
     const DWORD type = StgDescriptorType(StgItemDescriptor(record));
     return StgIsBitType(type) || StgIsIntegerType(type);
@@ -100,7 +96,7 @@ void PrintDevmode(SettingContext* ctx, const char* builtFrom) {
     for (DWORD id = 1; id <= kLastPublicItem; ++id) {
         const ItemRecord* record = StgFindItem(ctx, id);
         if (record != nullptr) {
-            std::printf("  %-22s %s\n", ItemName(record).c_str(),
+            std::printf("  %-22s %s\n", ItemTableName(record).c_str(),
                         ItemValueText(ctx, record).c_str());
         }
     }
@@ -156,7 +152,7 @@ struct Assignment {
     std::string text;
 };
 
-int WriteFile(const std::string& path, const BYTE* bytes, std::size_t size);
+int WriteDevmodeBytes(const std::string& path, const BYTE* bytes, std::size_t size);
 
 int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
               const std::string& outPath) {
@@ -179,7 +175,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     SettingsBlock* block = ctx->settings;
     const auto saved = std::make_unique<SettingsBlock>(*block);
     for (const Assignment& a : assignments) {
-        const std::string name = ItemName(a.record);
+        const std::string name = ItemTableName(a.record);
         LONG_PTR value = 0;
         std::string why;
         if (!ParseItemValue(ctx, a.record, name, a.text, &value, &why)) {
@@ -221,7 +217,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     ctx->settings = asSet.get();
     for (const Assignment& a : assignments) {
         const std::string words = ItemValueWords(ctx, a.record);
-        std::printf("set      %-28s %s%s%s\n", ItemName(a.record).c_str(),
+        std::printf("set      %-28s %s%s%s\n", ItemTableName(a.record).c_str(),
                     ItemValueText(ctx, a.record).c_str(), words.empty() ? "" : " = ",
                     words.c_str());
     }
@@ -238,7 +234,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         ctx->settings = block;
         const std::string after = ItemValueText(ctx, record);
         if (before != after) {
-            std::printf("changed  %-28s %s -> %s\n", ItemName(record).c_str(), before.c_str(),
+            std::printf("changed  %-28s %s -> %s\n", ItemTableName(record).c_str(), before.c_str(),
                         after.c_str());
             ++changed;
         }
@@ -251,7 +247,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         // driver's capabilities in the common block; the printer keeps its own.
         StgBuildCommonCaps(ctx);
         StgCompleteHandedOutFields(ctx);
-        const int written = WriteFile(outPath, block->bytes, StgDevmodeSize);
+        const int written = WriteDevmodeBytes(outPath, block->bytes, StgDevmodeSize);
         if (written == kExitOk) {
             std::printf("written to %s (%u bytes); the printer's default is unchanged\n",
                         outPath.c_str(), StgDevmodeSize);
@@ -294,7 +290,7 @@ const MergeRoad* FindRoad(const std::string& name) {
 }
 
 // Reads the file whole, or says why it cannot be a device mode.
-bool ReadDevmodeFile(const std::string& path, std::vector<BYTE>* bytes, std::string* why) {
+bool ReadMergeDevmode(const std::string& path, std::vector<BYTE>* bytes, std::string* why) {
     std::string text;
     if (!ReadWholeFile(path, text, *why))
         return false;
@@ -423,7 +419,7 @@ const char* InputKind(const std::vector<BYTE>& input) {
     return "a foreign device mode (its public part only)";
 }
 
-int WriteFile(const std::string& path, const BYTE* bytes, std::size_t size) {
+int WriteDevmodeBytes(const std::string& path, const BYTE* bytes, std::size_t size) {
     std::string why;
     return WriteWholeFile(path, bytes, size, why) ? kExitOk : Fail(why);
 }
@@ -466,7 +462,7 @@ constexpr PublicField kPublicFields[] = {
 
 // The item's name, its symbol for an item without one, else its id.
 std::string ShownName(const ItemRecord* record) {
-    std::string name = ItemName(record);
+    std::string name = ItemTableName(record);
     if (name.empty() && record->symbolId != 0) {
         name = SymbolName(record->symbolId);
     }
@@ -533,7 +529,7 @@ int MergeFile(SettingContext* ctx, const std::vector<BYTE>& input, const MergeRo
     // As the device mode leaves the driver: with this driver's capabilities
     // in the common block.
     StgBuildCommonCaps(ctx);
-    const int rc = WriteFile(outPath, ctx->settings->bytes, StgDevmodeSize);
+    const int rc = WriteDevmodeBytes(outPath, ctx->settings->bytes, StgDevmodeSize);
     if (rc == kExitOk) {
         std::printf("written to %s (%u bytes)\n", outPath.c_str(), StgDevmodeSize);
     }
@@ -568,7 +564,7 @@ int DevmodeRun(const HostArgs& args) {
     std::vector<BYTE> input;
     if (merge) {
         std::string why;
-        if (!ReadDevmodeFile(args.Value("--merge"), &input, &why)) {
+        if (!ReadMergeDevmode(args.Value("--merge"), &input, &why)) {
             return Fail(why + "; nothing merged");
         }
     }
@@ -629,6 +625,10 @@ const HostOption kDevmodeOptions[] = {
 };
 
 } // namespace
+
+std::string ItemTableName(const ItemRecord* record) {
+    return U(record->side != nullptr ? record->side->name : nullptr);
+}
 
 int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode) {
     // Through a handle that may change the printer (the spooler refuses it

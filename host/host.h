@@ -93,10 +93,16 @@ void PrintHostDoc(std::FILE* out);
 // first line starts at firstColumn; the lines after it indented by indent.
 std::string WrapText(const std::string& text, std::size_t indent, std::size_t firstColumn);
 
+// The item table's name of a setting item ("" when the item has none).
+std::string ItemTableName(const ItemRecord* record);
+
 // What every listing, trace and message shows of a secret: a password or
 // key of the item table (items marked secret there), a secret of the
 // job-control component, or a text typed into a password edit.
 inline constexpr const char* kSecretShown = "****";
+// The machine key under which the print-notification companion lists the
+// printers it watches.
+inline constexpr char16_t kNotifyPrintersKey[] = u"SOFTWARE\\KAVOL\\JobDone\\Printers";
 bool IsSecretItem(DWORD id);
 // A secret as shown: "" when empty (nothing is set), else kSecretShown.
 std::string ShownSecret(bool empty);

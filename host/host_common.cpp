@@ -101,7 +101,7 @@ std::string ErrorText(DWORD code) {
     case ERROR_BAD_EXE_FORMAT:
         return "a library is not a loadable program file";
     default: {
-        char hex[32];
+        char hex[48]; // "system error " 4294967295 " (0x" FFFFFFFF ")"
         std::snprintf(hex, sizeof hex, "system error %u (0x%X)", static_cast<unsigned>(code),
                       static_cast<unsigned>(code));
         return hex;

@@ -97,10 +97,6 @@ const ItemNode* NodeOf(SettingContext* ctx, const ItemRecord* record) {
     return DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id));
 }
 
-WORD NodeType(const ItemNode* node) {
-    return static_cast<WORD>(DscGetNodeTypeWord(node) & ~kDscTypeFlagBits);
-}
-
 bool Same(const std::string& a, const std::string& b) {
     return !a.empty() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
@@ -257,7 +253,7 @@ bool IsOptionAllowedNow(SettingContext* ctx, const ItemRecord* record, LONG_PTR 
 std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
     const ItemNode* node = NodeOf(ctx, record);
     if (node != nullptr) {
-        const WORD type = NodeType(node);
+        const WORD type = DscGetNodeBaseType(node);
         if (type == kDscTypeBoolean)
             return "0 or 1 (off or on)";
         if (type == kDscTypeNumeric) {
@@ -328,7 +324,7 @@ bool ParseNumber(const std::string& text, LONG_PTR* value) {
 bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::string& name,
                     const std::string& text, LONG_PTR* value, std::string* why) {
     const ItemNode* node = NodeOf(ctx, record);
-    if (node != nullptr && NodeType(node) == kDscTypeBoolean && ParseBoolean(text, value))
+    if (node != nullptr && DscGetNodeBaseType(node) == kDscTypeBoolean && ParseBoolean(text, value))
         return true;
     // A word first (a word beats a number: "4" is the word of four pages a
     // sheet, not the stored value 4), then the option's text, its string-id

@@ -56,10 +56,6 @@ struct Setting {
     std::vector<Choice> choices;
 };
 
-WORD NodeType(const ItemNode* node) {
-    return static_cast<WORD>(DscGetNodeTypeWord(node) & ~kDscTypeFlagBits);
-}
-
 bool IsNumberItem(const ItemRecord* record) {
     const DWORD type = StgDescriptorType(StgItemDescriptor(record));
     return StgIsBitType(type) || StgIsIntegerType(type);
@@ -186,7 +182,7 @@ bool Describe(SettingContext* ctx, ItemRecord* record, Setting* setting,
                               : nullptr;
     setting->symbol = symbol != nullptr && symbol->name != nullptr ? symbol->name : "";
     setting->value = StgReadRaw(ctx, record);
-    const WORD type = NodeType(node);
+    const WORD type = DscGetNodeBaseType(node);
     if (type == kDscTypeNumeric) {
         setting->numeric = true;
         DscGetNodeNumericRecord(node, nullptr, &setting->minimum, &setting->maximum);

@@ -32,7 +32,6 @@ constexpr char16_t kVersionDir[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\
 constexpr char16_t kNotifyLibrary[] = u"C:\\Windows\\System32\\JOBDONE.dll";
 constexpr char kNotifyBuildFile[] = "libjobdone.so";
 // Where the print-notification library keeps the printers it serves.
-constexpr char16_t kNotifyPrintersKey[] = u"SOFTWARE\\KAVOL\\JobDone\\Printers";
 constexpr DWORD kNotifyBothJobEvents = 0x3;
 // The job-control component of the printer family, beside the driver files.
 constexpr char16_t kJobControlLibrary[] =

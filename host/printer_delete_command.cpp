@@ -23,7 +23,6 @@ namespace zelp::host {
 namespace {
 
 // Where the print-notification library keeps the printers it serves.
-constexpr char16_t kNotifyPrintersKey[] = u"SOFTWARE\\KAVOL\\JobDone\\Printers";
 // The files of the work folder that keep a section per printer: the driver's
 // ini files and the list files of its settings files.
 constexpr const char16_t* kSectionFilePatterns[] = {u"*.ini", u"*.zsr"};

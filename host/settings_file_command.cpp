@@ -8,6 +8,7 @@
 #include "host/host.h"
 
 #include "config/cfg_locks.h"
+#include "settings/language.h"
 
 #include "config/cfg_files.h"
 #include "config/cfg_job_control.h"
@@ -38,7 +39,6 @@ namespace zelp::host {
 namespace {
 
 constexpr DWORD kListChars = 65536;
-constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 constexpr DWORD kModelSlotSettingsFileVersion = 58;
 // Set by the load itself whatever the file holds.
 constexpr DWORD kFieldsItem = ItemId(SettingItem::dmFields);
@@ -96,10 +96,6 @@ DWORD ModelNumber(SettingContext* ctx, DWORD slot) {
     const ModelSlot* model =
         StgModelSlots(ctx) != nullptr ? StgModelSlots(ctx) : StgGetModelTemplate();
     return static_cast<DWORD>(model[slot].number);
-}
-
-std::string ItemName(const ItemRecord* record) {
-    return U(record->side != nullptr ? record->side->name : nullptr);
 }
 
 // What the transfer reported, item by item.
@@ -257,7 +253,8 @@ int LoadRun(const HostArgs& args) {
                  : Fail("cannot read \"" + U(path) + "\"; nothing applied");
         break;
     case CfgLoadResult::kLockRefused: {
-        const std::string item = log.failed.empty() ? "a setting" : ItemName(log.failed.back());
+        const std::string item =
+            log.failed.empty() ? "a setting" : ItemTableName(log.failed.back());
         rc = Fail("refused: " + item +
                   " is locked by the administrator and the file holds another value or none; "
                   "nothing applied");
@@ -288,9 +285,9 @@ int LoadRun(const HostArgs& args) {
         const auto id = static_cast<DWORD>(record->id);
         if (read != after && id != kFieldsItem && id != kPresetNoItem) {
             std::printf("refused  %-28s %s: not allowed by the printer's rules; now %s\n",
-                        ItemName(record).c_str(), read.c_str(), after.c_str());
+                        ItemTableName(record).c_str(), read.c_str(), after.c_str());
         } else if (was != after) {
-            std::printf("changed  %-28s %s -> %s\n", ItemName(record).c_str(), was.c_str(),
+            std::printf("changed  %-28s %s -> %s\n", ItemTableName(record).c_str(), was.c_str(),
                         after.c_str());
             ++changed;
         }
@@ -299,7 +296,7 @@ int LoadRun(const HostArgs& args) {
         WCHAR value[64] = {};
         CfgReadIniString(log.section.c_str(), record->side->name, u"", value, 64, path.c_str());
         std::printf("refused  %-28s %s: does not fit the setting; kept %s\n",
-                    ItemName(record).c_str(), ShownText(value).c_str(),
+                    ItemTableName(record).c_str(), ShownText(value).c_str(),
                     ItemValueText(ctx, record).c_str());
     }
     PrintSkippedKeys(ctx, path, log, args.Has("--verbose"));

@@ -3,6 +3,7 @@
 #include "host/ui_page_script.h"
 
 #include "host/host.h"
+#include "settings/language.h"
 
 #include "config/cfg_printer_info.h"
 #include "description/desc_image.h"
@@ -405,7 +406,6 @@ bool PlayUnit(PageSession& s, const PageScriptStep& step, const std::vector<Page
 // a point (English) or a comma (German).
 bool PlayDecimal(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
                  std::string& why) {
-    constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
     return SetByWord(s, step.args[0], kLanguageItem, "separator", "point", 1, "comma", 4, why);
 }
 

@@ -18,7 +18,7 @@
 namespace zelp::host {
 namespace {
 
-struct SheetRun {
+struct TemplateSheetRun {
     HMODULE module = nullptr;
     std::vector<WORD> templates;
     std::u16string title;
@@ -39,7 +39,7 @@ INT_PTR NeutralPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
 }
 
 LONG SheetProc(PROPSHEETUI_INFO* info, LPARAM lParam) {
-    auto* run = reinterpret_cast<SheetRun*>(info->lParamInit);
+    auto* run = reinterpret_cast<TemplateSheetRun*>(info->lParamInit);
     switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT:
         for (WORD id : run->templates) {
@@ -136,7 +136,7 @@ bool RunTemplatesInSheet(HMODULE module, const std::vector<WORD>& templates,
         why = "compstui.dll has no CommonPropertySheetUIW";
         return false;
     }
-    SheetRun run;
+    TemplateSheetRun run;
     run.module = module;
     run.templates = templates;
     run.title = title;

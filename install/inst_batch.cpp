@@ -16,6 +16,7 @@
 #include "config/cfg_stored_items.h"
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_user_ini.h"
+#include "install/inst_batch_items.h"
 #include "install/inst_default_lists.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/profile.h"
@@ -34,17 +35,9 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
 constexpr DWORD kSectionProbeChars = 16;
-constexpr DWORD kItemUserId = ItemId(SettingItem::zdmUserID);
-constexpr DWORD kItemUserCode = ItemId(SettingItem::zdmUserCode);
-constexpr DWORD kItemOwnerName = ItemId(SettingItem::zdmOwnerName);
 constexpr DWORD kItemUiModeChange = ItemId(SettingItem::zdmUIModeChange);
 constexpr DWORD kItemWmId = ItemId(SettingItem::zdmWmID);
-constexpr DWORD kItemAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName);
-constexpr DWORD kItemNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey);
-constexpr DWORD kItemAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
-constexpr DWORD kItemSecureMode = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
 constexpr DWORD kJobMaskUserSet = 0x389E;
 constexpr DWORD kItemFreeSizeFirst = ItemId(SettingItem::wdmFreeSizeName);
 constexpr DWORD kItemFreeSizeLast = ItemId(SettingItem::wdmFreeSizeOrient);
@@ -76,10 +69,6 @@ WCHAR* PrinterName(SettingContext* ctx) {
     return CfgGetPrinterName(ctx);
 }
 
-void Delete(const WCHAR* ini, const WCHAR* section, const WCHAR* key) {
-    CfgWriteIniString(section, key, nullptr, ini);
-}
-
 // The settings items kept around a default file's load.
 struct KeptIdentity {
     WCHAR userId[kTextChars];
@@ -96,12 +85,6 @@ void GetText(SettingContext* ctx, DWORD id, WCHAR* out) {
         StgGetItemText(ctx, r, out);
     }
     out[kTextChars - 1] = 0;
-}
-
-void SetText(SettingContext* ctx, DWORD id, const WCHAR* text) {
-    if (ItemRecord* r = StgFindItem(ctx, id)) {
-        StgSetItemText(ctx, r, text);
-    }
 }
 
 bool AllDigits(const WCHAR* text) {
@@ -281,8 +264,8 @@ INT InstCheckBatchMode(const BatchKeyValue& key) {
 // --- Tests --------------------------------------------------------------------------
 
 BOOL InstHasBatchSettings(const WCHAR* printerName) {
-    WCHAR ini[kPathChars + 1] = {};
-    CfgMakeInstallStateIniPath(ini, kPathChars + 1);
+    WCHAR ini[MAX_PATH + 1] = {};
+    CfgMakeInstallStateIniPath(ini, MAX_PATH + 1);
     if (printerName == nullptr || !IniExists(ini)) {
         return FALSE;
     }
@@ -302,19 +285,19 @@ BOOL InstHasBatchSettingsForContext(SettingContext* ctx) {
 }
 
 BOOL InstHasModelIniBatchSettings(const WCHAR* printerName, HANDLE printer) {
-    WCHAR ini[kPathChars + 1] = {};
+    WCHAR ini[MAX_PATH + 1] = {};
     if (printerName == nullptr ||
-        CfgGetModelIniPathByHandle(printer, ini, kPathChars + 1) == nullptr || !IniExists(ini)) {
+        CfgGetModelIniPathByHandle(printer, ini, MAX_PATH + 1) == nullptr || !IniExists(ini)) {
         return FALSE;
     }
     return InstIsBatchSectionEmpty(ini, printerName) ? FALSE : TRUE;
 }
 
 BOOL InstPrinterHasBatchSettings(HANDLE printer) {
-    WCHAR name[kPathChars + 1] = {};
-    WCHAR ini[kPathChars + 1] = {};
-    CfgMakeInstallStateIniPath(ini, kPathChars + 1);
-    if (CfgGetPrinterNameByHandle(printer, name, kPathChars + 1) == nullptr || name[0] == 0 ||
+    WCHAR name[MAX_PATH + 1] = {};
+    WCHAR ini[MAX_PATH + 1] = {};
+    CfgMakeInstallStateIniPath(ini, MAX_PATH + 1);
+    if (CfgGetPrinterNameByHandle(printer, name, MAX_PATH + 1) == nullptr || name[0] == 0 ||
         !IniExists(ini)) {
         return FALSE;
     }
@@ -462,12 +445,12 @@ BOOL InstApplyBatchDefaultZst(INT, SettingContext* ctx, BOOL firstRun) {
         return FALSE;
     }
     std::memcpy(kept.get(), ctx->settings, sizeof(SettingsBlock));
-    GetText(ctx, kItemUserId, identity->userId);
-    GetText(ctx, kItemOwnerName, identity->owner);
-    GetText(ctx, kItemNetworkKey, identity->networkKey);
-    GetText(ctx, kItemAuthUserName, identity->authUser);
-    identity->authMode = StgGetItemOption(ctx, kItemAuthMode);
-    identity->secureMode = StgGetItemOption(ctx, kItemSecureMode);
+    GetText(ctx, kBatchItemUserId, identity->userId);
+    GetText(ctx, kBatchItemOwnerName, identity->owner);
+    GetText(ctx, kBatchItemNetworkKey, identity->networkKey);
+    GetText(ctx, kBatchItemAuthUserName, identity->authUser);
+    identity->authMode = StgGetItemOption(ctx, kBatchItemAuthMode);
+    identity->secureMode = StgGetItemOption(ctx, kBatchItemSecureMode);
 
     // What decides is the import of the file's lists below: a file the
     // engine cannot read has none either.
@@ -475,17 +458,17 @@ BOOL InstApplyBatchDefaultZst(INT, SettingContext* ctx, BOOL firstRun) {
     BOOL result = TRUE;
 
     if (identity->userId[0] != 0) {
-        SetText(ctx, kItemUserId, identity->userId);
+        InstBatchSetText(ctx, kBatchItemUserId, identity->userId);
     }
     if (identity->owner[0] != 0) {
-        SetText(ctx, kItemOwnerName, identity->owner);
+        InstBatchSetText(ctx, kBatchItemOwnerName, identity->owner);
     }
     const BYTE flags = ctx->work->batchAuthFlags;
     if (flags & kBatchNetworkKeyGiven) {
-        SetText(ctx, kItemNetworkKey, identity->networkKey);
+        InstBatchSetText(ctx, kBatchItemNetworkKey, identity->networkKey);
     }
     if (flags & kBatchUserNameGiven) {
-        SetText(ctx, kItemAuthUserName, identity->authUser);
+        InstBatchSetText(ctx, kBatchItemAuthUserName, identity->authUser);
     }
     std::memset(identity->networkKey, 0, sizeof identity->networkKey);
     if (result && !InstImportDefaultLists(file, language, kInstImportDoneMark, ctx)) {
@@ -495,10 +478,10 @@ BOOL InstApplyBatchDefaultZst(INT, SettingContext* ctx, BOOL firstRun) {
         std::memcpy(ctx->settings, kept.get(), sizeof(SettingsBlock));
     }
     if (flags & kBatchAuthModeGiven) {
-        StgSetItemOption(ctx, kItemAuthMode, identity->authMode);
+        StgSetItemOption(ctx, kBatchItemAuthMode, identity->authMode);
     }
     if (flags & kBatchSecureModeGiven) {
-        StgSetItemOption(ctx, kItemSecureMode, identity->secureMode);
+        StgSetItemOption(ctx, kBatchItemSecureMode, identity->secureMode);
     }
     CfgSyncPrinterIniKeys(ctx, kCfgSyncSetDefaultZst, file);
     if (result) {
@@ -507,7 +490,7 @@ BOOL InstApplyBatchDefaultZst(INT, SettingContext* ctx, BOOL firstRun) {
         DWORD mask = kJobMaskUserSet;
         WCHAR code[kBatchUserCodeChars] = {};
         if (ctx->work->batchUserCodeSet == 0 && !terminalRerun) {
-            const WCHAR* codeKey = StgGetItemName(ctx, kItemUserCode);
+            const WCHAR* codeKey = StgGetItemName(ctx, kBatchItemUserCode);
             if (codeKey != nullptr) {
                 CfgReadIniString(language, codeKey, u"", code, kBatchUserCodeChars, file);
             }
@@ -533,7 +516,7 @@ BOOL InstApplyBatchDefaultZst(INT, SettingContext* ctx, BOOL firstRun) {
             InstWriteBatchInstallDone(ini, name, 1);
             InstRecordBatchInstallDone(CfgGetDriverIniPath(ctx), name, 1, TRUE, ctx);
             CfgWriteIniString(name, kBatchDefaultZstName, file, ini);
-            Delete(ini, name, kBatchDefaultZst);
+            InstBatchDeleteKey(ini, name, kBatchDefaultZst);
         }
     }
     return result;
@@ -571,8 +554,8 @@ BOOL InstApplyBatchDefaults(DWORD importFlags, INT setupType, SettingContext* ct
     }
     const WCHAR* ini = InstallIni(ctx);
     if (name != nullptr && IniExists(ini)) {
-        Delete(ini, name, kBatchDefaultZstName);
-        Delete(ini, name, kBatchDone);
+        InstBatchDeleteKey(ini, name, kBatchDefaultZstName);
+        InstBatchDeleteKey(ini, name, kBatchDone);
     }
     return TRUE;
 }

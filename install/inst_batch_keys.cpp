@@ -11,6 +11,7 @@
 #include "config/cfg_stored_items.h"
 #include "config/cfg_user_code.h"
 #include "config/cfg_user_ini.h"
+#include "install/inst_batch_items.h"
 #include "platform/kernel/file.h"
 #include "platform/registry/registry.h"
 #include "settings/item_access.h"
@@ -22,30 +23,12 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
-constexpr DWORD kItemUserId = ItemId(SettingItem::zdmUserID);
-constexpr DWORD kItemUserCode = ItemId(SettingItem::zdmUserCode);
-constexpr DWORD kItemOwnerName = ItemId(SettingItem::zdmOwnerName);
-constexpr DWORD kItemAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName);
-constexpr DWORD kItemNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey);
-constexpr DWORD kItemAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
-constexpr DWORD kItemSecureMode = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
 constexpr DWORD kJobMaskOwner = 0x2;
 constexpr DWORD kJobMaskUserId = 0x8;
 constexpr DWORD kJobRemoveAuthUser = 9;
 // Room kept after a data folder for what the store appends beneath it.
 constexpr DWORD kDataFolderRoom = 46;
 constexpr DWORD kSpoolFolderRoom = 21;
-
-void SetText(SettingContext* ctx, DWORD id, const WCHAR* text) {
-    if (ItemRecord* r = StgFindItem(ctx, id)) {
-        StgSetItemText(ctx, r, text);
-    }
-}
-
-void Delete(const WCHAR* ini, const WCHAR* section, const WCHAR* key) {
-    CfgWriteIniString(section, key, nullptr, ini);
-}
 
 void DeleteKeepTime(const WCHAR* ini, const WCHAR* section, const WCHAR* key) {
     CfgWriteIniStringKeepTime(section, key, nullptr, ini);
@@ -99,7 +82,7 @@ void ApplyAuthText(SettingContext* ctx, const BatchKeyValue& key, const AuthText
     if (check != kBatchKeyClears && check != kBatchKeyAccepted) {
         return;
     }
-    SetText(ctx, what.item, check == kBatchKeyClears ? u"" : key.value);
+    InstBatchSetText(ctx, what.item, check == kBatchKeyClears ? u"" : key.value);
     *flags |= check == kBatchKeyClears ? what.emptyFlags : what.givenFlags;
     *mask |= what.maskBit;
 }
@@ -110,7 +93,7 @@ bool InstExpandBatchFolder(WCHAR* path, DWORD capacity, bool root) {
     if (path == nullptr || capacity == 0) {
         return false;
     }
-    WCHAR windows[kPathChars + 1] = {};
+    WCHAR windows[MAX_PATH + 1] = {};
     const char16_t* prefix = nullptr;
     DWORD keep = 0;
     if (StartsNoCase(path, u"%SYSTEMDRIVE%")) {
@@ -121,7 +104,7 @@ bool InstExpandBatchFolder(WCHAR* path, DWORD capacity, bool root) {
     } else {
         return true;
     }
-    CfgGetWindowsDirectory(windows, kPathChars + 1);
+    CfgGetWindowsDirectory(windows, MAX_PATH + 1);
     if (windows[0] == 0) {
         return false;
     }
@@ -160,8 +143,8 @@ BOOL InstApplyBatchUserCode(const WCHAR* ini, const WCHAR* section, BOOL* change
     switch (InstCheckBatchUserCode(key)) {
     case kBatchKeyAccepted:
         StgSetItem(ctx, kItemLogCodeUse, 1);
-        SetText(ctx, kItemLogCode, key.value);
-        SetText(ctx, kItemUserCode, key.value);
+        InstBatchSetText(ctx, kItemLogCode, key.value);
+        InstBatchSetText(ctx, kBatchItemUserCode, key.value);
         WriteJobValues(ctx, kJobMaskUserCode);
         // Only the switch is stored; the code itself has no key of its own.
         CfgWriteItemToPrinterData(ctx->printer, ctx, useRecord);
@@ -172,8 +155,8 @@ BOOL InstApplyBatchUserCode(const WCHAR* ini, const WCHAR* section, BOOL* change
         InstSaveUserCodeIni(CfgGetPrinterName(ctx), 2, ctx);
         StgSetItem(ctx, kItemLogCodeUse, 0);
         StgPutUserCodeFIX(ctx, 0);
-        SetText(ctx, kItemLogCode, u"");
-        SetText(ctx, kItemUserCode, u"");
+        InstBatchSetText(ctx, kItemLogCode, u"");
+        InstBatchSetText(ctx, kBatchItemUserCode, u"");
         WriteJobValues(ctx, kJobMaskUserCode);
         CfgWriteItemToPrinterData(ctx->printer, ctx, useRecord);
         ctx->work->batchUserCodeSet = 1;
@@ -186,7 +169,7 @@ BOOL InstApplyBatchUserCode(const WCHAR* ini, const WCHAR* section, BOOL* change
     if (changed != nullptr) {
         *changed = TRUE;
     }
-    Delete(ini, section, kBatchUserCode);
+    InstBatchDeleteKey(ini, section, kBatchUserCode);
     return TRUE;
 }
 
@@ -206,84 +189,84 @@ BOOL InstApplyBatchIdentity(const WCHAR* ini, const WCHAR* section, SettingConte
     if (s->userId.present) {
         any = true;
         if (InstCheckBatchUserId(s->userId) == kBatchKeyAccepted) {
-            SetText(ctx, kItemUserId, s->userId.value);
+            InstBatchSetText(ctx, kBatchItemUserId, s->userId.value);
             mask |= kJobMaskUserId;
         }
-        Delete(ini, section, kBatchUserId);
+        InstBatchDeleteKey(ini, section, kBatchUserId);
     }
     if (s->ownerId.present) {
         any = true;
         if (InstCheckBatchOwnerId(s->ownerId) == kBatchKeyAccepted) {
-            SetText(ctx, kItemOwnerName, s->ownerId.value);
+            InstBatchSetText(ctx, kBatchItemOwnerName, s->ownerId.value);
             mask |= kJobMaskOwner;
         }
-        Delete(ini, section, kBatchOwnerId);
+        InstBatchDeleteKey(ini, section, kBatchOwnerId);
     }
     if (s->networkKey.present) {
         any = true;
-        ApplyAuthText(ctx, s->networkKey, {32, kItemNetworkKey, 0x07, 0x0F, kJobMaskNetworkKey},
-                      &flags, &mask);
-        StgSetItemOption(ctx, kItemSecureMode, 1);
-        StgSetItemOption(ctx, kItemAuthMode, 1);
-        Delete(ini, section, kBatchSecureMode);
-        Delete(ini, section, kBatchAuthMode);
+        ApplyAuthText(ctx, s->networkKey,
+                      {32, kBatchItemNetworkKey, 0x07, 0x0F, kJobMaskNetworkKey}, &flags, &mask);
+        StgSetItemOption(ctx, kBatchItemSecureMode, 1);
+        StgSetItemOption(ctx, kBatchItemAuthMode, 1);
+        InstBatchDeleteKey(ini, section, kBatchSecureMode);
+        InstBatchDeleteKey(ini, section, kBatchAuthMode);
         s->secureMode.present = false;
         s->authMode.present = false;
         // The key never stays in the file: overwritten, then deleted.
         CfgWriteIniString(section, kBatchNetworkKey, u" ", ini);
-        Delete(ini, section, kBatchNetworkKey);
+        InstBatchDeleteKey(ini, section, kBatchNetworkKey);
         std::memset(s->networkKey.value, 0, sizeof s->networkKey.value);
     }
     if (s->secureMode.present) {
         any = true;
         switch (InstCheckBatchMode(s->secureMode)) {
         case kBatchKeyClears:
-            StgSetItemOption(ctx, kItemSecureMode, 0);
+            StgSetItemOption(ctx, kBatchItemSecureMode, 0);
             flags |= 0x03;
             break;
         case kBatchKeyAccepted:
-            StgSetItemOption(ctx, kItemSecureMode, s->secureMode.value[0] - u'0');
+            StgSetItemOption(ctx, kBatchItemSecureMode, s->secureMode.value[0] - u'0');
             flags |= 0x03;
             modeChanged = true;
             break;
         default:
             break;
         }
-        StgSetItemOption(ctx, kItemAuthMode, 1);
-        Delete(ini, section, kBatchAuthMode);
+        StgSetItemOption(ctx, kBatchItemAuthMode, 1);
+        InstBatchDeleteKey(ini, section, kBatchAuthMode);
         s->authMode.present = false;
-        Delete(ini, section, kBatchSecureMode);
+        InstBatchDeleteKey(ini, section, kBatchSecureMode);
     }
     if (s->authUserName.present) {
         any = true;
-        ApplyAuthText(ctx, s->authUserName, {128, kItemAuthUserName, 0x11, 0x31, kJobMaskAuthUser},
-                      &flags, &mask);
-        StgSetItemOption(ctx, kItemAuthMode, 1);
-        Delete(ini, section, kBatchAuthMode);
+        ApplyAuthText(ctx, s->authUserName,
+                      {128, kBatchItemAuthUserName, 0x11, 0x31, kJobMaskAuthUser}, &flags, &mask);
+        StgSetItemOption(ctx, kBatchItemAuthMode, 1);
+        InstBatchDeleteKey(ini, section, kBatchAuthMode);
         s->authMode.present = false;
-        Delete(ini, section, kBatchAuthUserName);
+        InstBatchDeleteKey(ini, section, kBatchAuthUserName);
     }
     if (s->authMode.present) {
         any = true;
         switch (InstCheckBatchMode(s->authMode)) {
         case kBatchKeyClears:
-            StgSetItemOption(ctx, kItemAuthMode, 0);
+            StgSetItemOption(ctx, kBatchItemAuthMode, 0);
             flags |= 0x01;
             break;
         case kBatchKeyAccepted:
-            StgSetItemOption(ctx, kItemAuthMode, s->authMode.value[0] - u'0');
+            StgSetItemOption(ctx, kBatchItemAuthMode, s->authMode.value[0] - u'0');
             flags |= 0x01;
             modeChanged = true;
             break;
         default:
             break;
         }
-        Delete(ini, section, kBatchAuthMode);
+        InstBatchDeleteKey(ini, section, kBatchAuthMode);
     }
     if (mask != 0 || modeChanged) {
         if (mask != 0) {
             if (flags & kBatchNetworkKeyEmpty) {
-                SetText(ctx, kItemNetworkKey, u"");
+                InstBatchSetText(ctx, kBatchItemNetworkKey, u"");
             }
             if (mask & kJobMaskNetworkKey) {
                 CfgWriteJobControlValues(ctx, kJobMaskNetworkKey);
@@ -355,8 +338,8 @@ BOOL InstApplyModelIniDataDirectory(HANDLE printer, const WCHAR* printerName, Se
 }
 
 BOOL InstApplyInstallIniDataDirectory(HANDLE printer, const WCHAR* printerName) {
-    WCHAR ini[kPathChars + 1] = {};
-    CfgMakeInstallStateIniPath(ini, kPathChars + 1);
+    WCHAR ini[MAX_PATH + 1] = {};
+    CfgMakeInstallStateIniPath(ini, MAX_PATH + 1);
     if (printerName == nullptr || ini[0] == 0) {
         return TRUE;
     }
@@ -393,8 +376,8 @@ BOOL InstApplyBatchSpoolDirectory(const WCHAR* ini, const WCHAR* section, Settin
 }
 
 BOOL InstSaveUserCodeIni(const WCHAR* printerName, INT mode, SettingContext* ctx) {
-    WCHAR path[kPathChars + 1] = {};
-    if (printerName == nullptr || !CfgMakeUserCodeIniPath(path, kPathChars + 1)) {
+    WCHAR path[MAX_PATH + 1] = {};
+    if (printerName == nullptr || !CfgMakeUserCodeIniPath(path, MAX_PATH + 1)) {
         return FALSE;
     }
     if (mode == 2) {

@@ -15,6 +15,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_driver_files.h"
+#include "install/inst_text.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/registry/registry.h"
@@ -35,18 +36,12 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
 constexpr DWORD kNameChars = 513;
-constexpr UINT kMissingCount = 0xFFFF;
-constexpr UINT kMaxListed = 65534;
 constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
 constexpr WORD kRefreshNotice = 7004;
 constexpr WORD kRefreshDialog = PageId(UiPage::ZPD_IDD_DIALOG_OPTION);
 constexpr WORD kRefreshDialogKind = 4;
 constexpr INT kStoredItemsClass = 2;
-// Copy modes of the driver-file installs.
-constexpr INT kCopyWhenMissing = 1;
-constexpr INT kCopyWhenChanged = 2;
 
 thread_local InstImportObserver gObserver = nullptr;
 thread_local void* gObserverUser = nullptr;
@@ -55,15 +50,6 @@ void Tell(BOOL preset, const WCHAR* listed, const WCHAR* name, INT outcome) {
     if (gObserver != nullptr) {
         gObserver(gObserverUser, preset, listed, name, outcome);
     }
-}
-
-std::u16string Number(unsigned value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
-bool IsAbsolute(const WCHAR* path) {
-    return path != nullptr && path[0] != 0 && path[1] == u':';
 }
 
 // The first characters of a name (all of a shorter one).
@@ -77,23 +63,23 @@ std::u16string_view Leading(const WCHAR* name, std::size_t count) {
 bool ReadListed(const CfgIniSection& listing, const char16_t* key, UINT i, WCHAR* out,
                 SettingContext* ctx) {
     out[0] = 0;
-    const std::u16string name = key + Number(i);
-    return listing.ReadString(name.c_str(), u"", out, kPathChars) != 0 && out[0] != 0 &&
-           CfgExpandSettingsFilePath(out, kPathChars, ctx) && out[0] != 0;
+    const std::u16string name = key + InstDecimalText(i);
+    return listing.ReadString(name.c_str(), u"", out, MAX_PATH) != 0 && out[0] != 0 &&
+           CfgExpandSettingsFilePath(out, MAX_PATH, ctx) && out[0] != 0;
 }
 
 // The listed file and its working copy; the working copy is made or
 // refreshed from the listed file (mode 4 presets, 16 qualities).
 void InstallListed(const WCHAR* listed, const WCHAR* working, DWORD flags, DWORD mode,
                    SettingContext* ctx) {
-    INT copied = CfgInstallDriverFile(listed, nullptr, kCopyWhenChanged, ctx);
+    INT copied = CfgInstallDriverFile(listed, nullptr, kCfgCopyWhenChanged, ctx);
     if (copied == kCfgCopyFailed && (flags & kInstImportDoneMark) != 0) {
-        copied = CfgInstallDriverFile(listed, nullptr, kCopyWhenChanged, ctx);
+        copied = CfgInstallDriverFile(listed, nullptr, kCfgCopyWhenChanged, ctx);
     }
     InstReportFile(listed, copied);
     if (!CfgFileExists(working)) {
         if ((flags & kInstImportDoneMark) != 0) {
-            CfgInstallDriverFile(working, CfgFindFileName(listed), kCopyWhenMissing, ctx);
+            CfgInstallDriverFile(working, CfgFindFileName(listed), kCfgCopyWhenMissing, ctx);
         }
         if (!CfgHasZstVersion(working, ctx)) {
             CfgImportRuleSettingsFile(working, listed, mode, ctx);
@@ -197,22 +183,22 @@ BOOL InstImportDefaultPresets(const WCHAR* defaultFile, const WCHAR* section, DW
     const KeepUserPresets keep{ctx, kept};
     INT count = CfgGetPresetCount(ctx);
     const CfgIniSection listing(section, defaultFile);
-    const UINT listed = listing.ReadInt(u"NumDeficonfiles", kMissingCount);
-    if (listed == kMissingCount || listed == 0) {
+    const UINT listed = listing.ReadInt(u"NumDeficonfiles", kInstMissingCount);
+    if (listed == kInstMissingCount || listed == 0) {
         return TRUE;
     }
     const WCHAR* driverIni = CfgGetDriverIniPath(ctx);
-    if (!IsAbsolute(driverIni)) {
+    if (!InstIsDrivePath(driverIni)) {
         return FALSE;
     }
     const WCHAR* printer = CfgGetPrinterName(ctx);
-    WCHAR file[kPathChars + 1];
-    WCHAR working[kPathChars + 1];
+    WCHAR file[MAX_PATH + 1];
+    WCHAR working[MAX_PATH + 1];
     WCHAR name[kNameChars];
     WCHAR comment[kNameChars];
-    for (UINT i = 1; i <= listed && i <= kMaxListed; ++i) {
+    for (UINT i = 1; i <= listed && i <= kInstMaxListed; ++i) {
         if (!ReadListed(listing, u"Deficonfiles", i, file, ctx) ||
-            !CfgMakeZsrPath(working, file, kPathChars, ctx) || working[0] == 0) {
+            !CfgMakeZsrPath(working, file, MAX_PATH, ctx) || working[0] == 0) {
             Tell(TRUE, file, u"", kInstMissing);
             continue;
         }
@@ -274,20 +260,20 @@ BOOL InstImportDefaultQualities(const WCHAR* defaultFile, const WCHAR* section, 
         CfgResetQualityCount(ctx);
     }
     const CfgIniSection listing(section, defaultFile);
-    const UINT listed = listing.ReadInt(u"NumDefqualityfiles", kMissingCount);
-    if (listed == kMissingCount || listed == 0) {
+    const UINT listed = listing.ReadInt(u"NumDefqualityfiles", kInstMissingCount);
+    if (listed == kInstMissingCount || listed == 0) {
         return TRUE;
     }
     const WCHAR* driverIni = CfgGetDriverIniPath(ctx);
-    if (!IsAbsolute(driverIni)) {
+    if (!InstIsDrivePath(driverIni)) {
         return FALSE;
     }
-    WCHAR file[kPathChars + 1];
-    WCHAR working[kPathChars + 1];
+    WCHAR file[MAX_PATH + 1];
+    WCHAR working[MAX_PATH + 1];
     WCHAR name[kNameChars];
-    for (UINT i = 1; i <= listed && i <= kMaxListed; ++i) {
+    for (UINT i = 1; i <= listed && i <= kInstMaxListed; ++i) {
         if (!ReadListed(listing, u"Defqualityfiles", i, file, ctx) ||
-            !CfgMakeZsrPath(working, file, kPathChars, ctx) || working[0] == 0) {
+            !CfgMakeZsrPath(working, file, MAX_PATH, ctx) || working[0] == 0) {
             Tell(FALSE, file, u"", kInstMissing);
             continue;
         }
@@ -334,7 +320,7 @@ BOOL InstReadDriverIniDefaultZst(WCHAR* output, SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
-    return CfgReadIniString(CfgGetPrinterName(ctx), u"DefaultZst", u"", output, kPathChars,
+    return CfgReadIniString(CfgGetPrinterName(ctx), u"DefaultZst", u"", output, MAX_PATH,
                             CfgGetDriverIniPath(ctx)) != 0 &&
                    output[0] != 0
                ? TRUE
@@ -380,34 +366,34 @@ BOOL InstReconcileBatchPresets(SettingContext* ctx, BOOL ask) {
     for (INT i = 0; i < count; ++i) {
         InstPresetRecord& r = records[i];
         CfgReadIniString(printer, CfgFormatPresetKey(key, i, kCfgPresetKeyPath), u"", r.filePath,
-                         kPathChars, driverIni);
-        CfgMakeZsdPath(r.zsdPath, r.filePath, kPathChars);
+                         MAX_PATH, driverIni);
+        CfgMakeZsdPath(r.zsdPath, r.filePath, MAX_PATH);
         CfgReadIniString(printer, CfgFormatPresetKey(key, i, kCfgPresetKeyName), u"", r.name,
                          kNameChars, driverIni);
         CfgReadIniString(printer, CfgFormatPresetKey(key, i, kCfgPresetKeyComment), u"", r.comment,
                          kNameChars, driverIni);
     }
-    WCHAR defaultFile[kPathChars + 1];
+    WCHAR defaultFile[MAX_PATH + 1];
     if (!InstReadDriverIniDefaultZst(defaultFile, ctx)) {
         return FALSE;
     }
-    if (!IsAbsolute(defaultFile)) {
-        CfgMakeAbsoluteInDriverDir(defaultFile, kPathChars, ctx);
+    if (!InstIsDrivePath(defaultFile)) {
+        CfgMakeAbsoluteInDriverDir(defaultFile, MAX_PATH, ctx);
     }
     const WCHAR* language = StgGetLanguageSectionName(ctx);
     const CfgIniSection listing(language, defaultFile);
-    const UINT listedCount = listing.ReadInt(u"NumDeficonfiles", kMissingCount);
+    const UINT listedCount = listing.ReadInt(u"NumDeficonfiles", kInstMissingCount);
     // A count past the longest list is refused before it sizes anything.
-    if (listedCount == kMissingCount || listedCount > kMaxListed) {
+    if (listedCount == kInstMissingCount || listedCount > kInstMaxListed) {
         return FALSE;
     }
     std::unique_ptr<WCHAR[]> listed(new (std::nothrow)
-                                        WCHAR[(std::size_t{listedCount} + 1) * (kPathChars + 1)]);
+                                        WCHAR[(std::size_t{listedCount} + 1) * (MAX_PATH + 1)]);
     if (!listed) {
         return FALSE;
     }
     for (UINT i = 1; i <= listedCount; ++i) {
-        if (!ReadListed(listing, u"Deficonfiles", i, &listed[(i - 1) * (kPathChars + 1)], ctx)) {
+        if (!ReadListed(listing, u"Deficonfiles", i, &listed[(i - 1) * (MAX_PATH + 1)], ctx)) {
             return FALSE;
         }
     }
@@ -421,7 +407,7 @@ BOOL InstReconcileBatchPresets(SettingContext* ctx, BOOL ask) {
         }
         if (zelp::platform::EqualNoCase(extension, u"zsr")) {
             for (UINT k = 0; k < listedCount; ++k) {
-                const WCHAR* file = &listed[k * (kPathChars + 1)];
+                const WCHAR* file = &listed[k * (MAX_PATH + 1)];
                 if (zelp::platform::EqualNoCase(CfgFindFileName(file),
                                                 CfgFindFileName(r.zsdPath))) {
                     if (!CfgEvalFileConditions(file, ctx) || !CfgIsFileAllowedByStamp(file, ctx)) {

@@ -23,7 +23,6 @@ namespace {
 
 constexpr DWORD kMachineIdItem = ItemId(SettingItem::zdmMachineID);
 constexpr DWORD kKeyChars = 1025;
-constexpr WORD kFirstDeviceItem = kItemSecondRunFirstId;
 constexpr WORD kLastDeviceItem = kItemLastId;
 constexpr WORD kFirstTrayNameItem = ItemId(SettingItem::wdmPrintPostTray1Name);
 constexpr WORD kLastTrayNameItem = ItemId(SettingItem::wdmMedia16NameCharSet);
@@ -70,7 +69,8 @@ BOOL TransferDefaultSection(SettingContext* ctx, bool load) {
         CfgTransferSettingsFile(ctx->printer, ini, load ? kCfgSfRead : kCfgSfWrite, ctx);
     std::memcpy(ctx->work->printerName, saved, sizeof saved);
     const DWORD mode = load ? kRangeRead : kRangeWrite;
-    CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kFirstDeviceItem, kLastDeviceItem);
+    CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kItemSecondRunFirstId,
+                         kLastDeviceItem);
     CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kFirstTrayNameItem,
                          kLastTrayNameItem);
     return load ? TRUE : moved;
@@ -115,7 +115,7 @@ BOOL InstSyncDefaultSettings(SettingContext* ctx) {
             std::memcpy(ctx->settings, lockDefault, sizeof(SettingsBlock));
         }
         InstValidateItemRange(ctx, kFirstLockedItem, kLastLockedItem);
-        InstValidateItemRange(ctx, kFirstDeviceItem, kLastDeviceItem);
+        InstValidateItemRange(ctx, kItemSecondRunFirstId, kLastDeviceItem);
         InstValidateItemRange(ctx, kFirstTrayNameItem, kLastTrayNameItem);
     }
     if (lockDefault != nullptr) {

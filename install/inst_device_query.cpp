@@ -13,6 +13,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
 #include "settings/ui_message_box.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr DWORD kSystemVersion = 10271, kEmulationVersion = 10272;
 constexpr DWORD kModelChars = 33;
 constexpr WORD kQueryProgressText = 7001, kQueryFailedText = 7002;
 
@@ -99,7 +99,8 @@ bool ModelAccepted(SettingContext* ctx, const WCHAR* driverModel, const WCHAR* d
 }
 
 void ClearDeviceBlobs(SettingContext* ctx) {
-    for (DWORD id : {kSystemVersion, kEmulationVersion}) {
+    for (DWORD id :
+         {ItemId(SettingItem::zdmSystemVersion), ItemId(SettingItem::zdmEmulationVersion)}) {
         if (ItemRecord* record = StgFindItem(ctx, id)) {
             StgWriteRaw(ctx, record, 0);
         }

@@ -7,6 +7,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "install/inst_default_lists.h"
+#include "install/inst_text.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "settings/context_open.h"
@@ -18,19 +19,15 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
-constexpr UINT kMissingCount = 0xFFFF;
-constexpr UINT kMaxListed = 65534;
-constexpr DWORD kSectionChars = 30720;
-constexpr INT kCopyWhenChanged = 2;
+constexpr DWORD kMasterSectionChars = 30720;
 constexpr INT kCompareNewer = 1;
 
-thread_local InstFileObserver gObserver = nullptr;
-thread_local void* gObserverUser = nullptr;
+thread_local InstFileObserver gFileObserver = nullptr;
+thread_local void* gFileObserverUser = nullptr;
 
 void Tell(const WCHAR* path, INT outcome) {
-    if (gObserver != nullptr) {
-        gObserver(gObserverUser, path, outcome);
+    if (gFileObserver != nullptr) {
+        gFileObserver(gFileObserverUser, path, outcome);
     }
 }
 
@@ -40,24 +37,15 @@ INT Outcome(INT copied) {
                                       : kInstFileUpToDate;
 }
 
-std::u16string Number(unsigned value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
-bool IsAbsolute(const WCHAR* path) {
-    return path != nullptr && path[0] != 0 && path[1] == u':';
-}
-
 // A file named by the model ini: installed there when the name is absolute,
 // else the file of the driver directory.
 void Resolve(WCHAR* path, SettingContext* ctx) {
-    if (IsAbsolute(path)) {
-        Tell(path, Outcome(CfgInstallDriverFile(path, nullptr, kCopyWhenChanged, ctx)));
+    if (InstIsDrivePath(path)) {
+        Tell(path, Outcome(CfgInstallDriverFile(path, nullptr, kCfgCopyWhenChanged, ctx)));
     } else if (path[0] != 0) {
         const std::u16string name = path;
         const std::u16string full = std::u16string(CfgGetDriverDirectory(ctx)) + name;
-        if (full.size() < kPathChars) {
+        if (full.size() < MAX_PATH) {
             lstrcpyW(path, full.c_str());
         } else {
             path[0] = 0;
@@ -71,7 +59,7 @@ void Spread(const WCHAR* master, const WCHAR* file, const std::u16string& name, 
     const std::u16string from = name + CfgFindFileName(file);
     buffer[0] = 0;
     buffer[1] = 0;
-    if (GetPrivateProfileSectionW(from.c_str(), buffer, kSectionChars, master) != 0 &&
+    if (GetPrivateProfileSectionW(from.c_str(), buffer, kMasterSectionChars, master) != 0 &&
         buffer[0] != 0) {
         WritePrivateProfileSectionW(name.c_str(), buffer, file);
     }
@@ -79,21 +67,21 @@ void Spread(const WCHAR* master, const WCHAR* file, const std::u16string& name, 
 
 bool SpreadList(const WCHAR* defaultFile, const WCHAR* language, const char16_t* countKey,
                 const char16_t* key, bool rules, SettingContext* ctx, WCHAR* buffer) {
-    WCHAR master[kPathChars + 1] = {};
+    WCHAR master[MAX_PATH + 1] = {};
     const std::u16string masterKey = std::u16string(key) + u"0";
     // The list is read once, however long it claims to be.
     const CfgIniSection listing(language, defaultFile);
-    listing.ReadString(masterKey.c_str(), u"", master, kPathChars);
+    listing.ReadString(masterKey.c_str(), u"", master, MAX_PATH);
     if (master[0] == 0) {
         return true;
     }
     Resolve(master, ctx);
     const UINT count = listing.ReadInt(countKey, 0);
-    for (UINT i = 1; i <= count && i <= kMaxListed && count != kMissingCount; ++i) {
-        WCHAR file[kPathChars + 1] = {};
-        const std::u16string entry = key + Number(i);
-        if (listing.ReadString(entry.c_str(), u"", file, kPathChars) == 0 ||
-            !CfgExpandSettingsFilePath(file, kPathChars, ctx)) {
+    for (UINT i = 1; i <= count && i <= kInstMaxListed && count != kInstMissingCount; ++i) {
+        WCHAR file[MAX_PATH + 1] = {};
+        const std::u16string entry = key + InstDecimalText(i);
+        if (listing.ReadString(entry.c_str(), u"", file, MAX_PATH) == 0 ||
+            !CfgExpandSettingsFilePath(file, MAX_PATH, ctx)) {
             continue;
         }
         if (rules) {
@@ -112,14 +100,14 @@ void InstReportFile(const WCHAR* path, INT copyResult) {
 }
 
 void InstSetFileObserver(InstFileObserver observer, void* user) {
-    gObserver = observer;
-    gObserverUser = user;
+    gFileObserver = observer;
+    gFileObserverUser = user;
 }
 
 BOOL InstResolveModelIni(WCHAR* output, SettingContext* ctx) {
     output[0] = 0;
     const WCHAR* name = CfgModelText(ctx, kModelSlotModelIni);
-    if (name == nullptr || name[0] == 0 || lstrlenW(name) >= static_cast<INT>(kPathChars)) {
+    if (name == nullptr || name[0] == 0 || lstrlenW(name) >= static_cast<INT>(MAX_PATH)) {
         return FALSE;
     }
     lstrcpyW(output, name);
@@ -132,22 +120,22 @@ BOOL InstInstallListedFiles(const WCHAR* iniPath, const WCHAR* section, SettingC
         return TRUE;
     }
     const CfgIniSection listing(section, iniPath);
-    const UINT count = listing.ReadInt(u"NumInstallfiles", kMissingCount);
-    if (count == kMissingCount || count == 0) {
+    const UINT count = listing.ReadInt(u"NumInstallfiles", kInstMissingCount);
+    if (count == kInstMissingCount || count == 0) {
         return TRUE;
     }
-    for (UINT i = 1; i <= count && i <= kMaxListed; ++i) {
-        WCHAR file[kPathChars + 1] = {};
-        const std::u16string key = u"Installfiles" + Number(i);
-        if (listing.ReadString(key.c_str(), u"", file, kPathChars) == 0 || file[0] == 0) {
+    for (UINT i = 1; i <= count && i <= kInstMaxListed; ++i) {
+        WCHAR file[MAX_PATH + 1] = {};
+        const std::u16string key = u"Installfiles" + InstDecimalText(i);
+        if (listing.ReadString(key.c_str(), u"", file, MAX_PATH) == 0 || file[0] == 0) {
             continue;
         }
-        if (!CfgExpandPathPrefixes(file, kPathChars, ctx) || file[0] == 0) {
+        if (!CfgExpandPathPrefixes(file, MAX_PATH, ctx) || file[0] == 0) {
             Tell(file, kInstFileUnusable);
             continue;
         }
-        Tell(file,
-             Outcome(CfgInstallDriverFileEx(file, nullptr, kCopyWhenChanged, ctx, kCompareNewer)));
+        Tell(file, Outcome(CfgInstallDriverFileEx(file, nullptr, kCfgCopyWhenChanged, ctx,
+                                                  kCompareNewer)));
     }
     return TRUE;
 }
@@ -156,27 +144,27 @@ BOOL InstSpreadDefaultFileSections(SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
-    std::unique_ptr<WCHAR[]> buffer(new (std::nothrow) WCHAR[kSectionChars + 2]);
+    std::unique_ptr<WCHAR[]> buffer(new (std::nothrow) WCHAR[kMasterSectionChars + 2]);
     if (!buffer) {
         return FALSE;
     }
-    WCHAR model[kPathChars + 1] = {};
+    WCHAR model[MAX_PATH + 1] = {};
     const std::u16string name = CfgModelText(ctx, kModelSlotModelIni);
     const std::u16string path =
-        IsAbsolute(name.c_str()) ? name : std::u16string(CfgGetDriverDirectory(ctx)) + name;
-    if (path.size() >= kPathChars) {
+        InstIsDrivePath(name.c_str()) ? name : std::u16string(CfgGetDriverDirectory(ctx)) + name;
+    if (path.size() >= MAX_PATH) {
         return TRUE;
     }
     lstrcpyW(model, path.c_str());
     const WCHAR* language = StgGetLanguageSectionName(ctx);
-    WCHAR defaultFile[kPathChars + 1] = {};
-    CfgReadIniString(language, u"DefaultZst", u"", defaultFile, kPathChars, model);
+    WCHAR defaultFile[MAX_PATH + 1] = {};
+    CfgReadIniString(language, u"DefaultZst", u"", defaultFile, MAX_PATH, model);
     if (defaultFile[0] == 0) {
         return TRUE;
     }
-    if (!IsAbsolute(defaultFile)) {
+    if (!InstIsDrivePath(defaultFile)) {
         const std::u16string full = std::u16string(CfgGetDriverDirectory(ctx)) + defaultFile;
-        if (full.size() >= kPathChars) {
+        if (full.size() >= MAX_PATH) {
             return TRUE;
         }
         lstrcpyW(defaultFile, full.c_str());
@@ -194,14 +182,14 @@ BOOL InstInstallDriverFiles(SettingContext* ctx, DWORD flags) {
     if (!InstSpreadDefaultFileSections(ctx)) {
         return FALSE;
     }
-    WCHAR model[kPathChars + 1] = {};
+    WCHAR model[MAX_PATH + 1] = {};
     if (!InstResolveModelIni(model, ctx)) {
         return TRUE;
     }
     const WCHAR* language = StgGetLanguageSectionName(ctx);
     InstInstallListedFiles(model, language, ctx);
-    WCHAR defaultFile[kPathChars + 1] = {};
-    CfgReadIniString(language, u"DefaultZst", u"", defaultFile, kPathChars, model);
+    WCHAR defaultFile[MAX_PATH + 1] = {};
+    CfgReadIniString(language, u"DefaultZst", u"", defaultFile, MAX_PATH, model);
     Resolve(defaultFile, ctx);
     if (defaultFile[0] != 0) {
         InstImportDefaultPresets(defaultFile, language, flags | kInstImportInstall, ctx, 0,

@@ -6,6 +6,11 @@
 
 #include "settings/setting_context.h"
 
+// A count key of a listing that is absent, and the most entries a listing
+// is read for.
+inline constexpr UINT kInstMissingCount = 0xFFFF;
+inline constexpr UINT kInstMaxListed = 65534;
+
 // What an install did with each file, for a caller that reports it.
 enum InstFileOutcome : INT {
     kInstFileCopied = 0,

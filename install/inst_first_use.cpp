@@ -27,12 +27,9 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
-constexpr DWORD kKeyChars = 64;
 constexpr UINT kMissingVersion = 0xFFFF;
 constexpr DWORD kFilesKeepCopies = 0x1000;
 constexpr INT kInfoZstVersion = 1;
-constexpr INT kCopyWhenChanged = 2;
 constexpr WORD kUpgradeOpenMode = kLoadFull | kModeNoMutex | kModeNoAdminCheck;
 constexpr WORD kConnectionOpenMode = kLoadFull | kModeNoAdminCheck;
 // StgCompareVersionNumbers answers.
@@ -88,20 +85,20 @@ bool CopyList(const WCHAR* machineIni, const WCHAR* userIni, const WCHAR* folder
     bool ok = true;
     const INT count = CfgReadListCount(name, countKey, machineIni);
     for (INT i = 0; i < count; ++i) {
-        WCHAR key[kKeyChars];
-        CfgFormatIndexedName(key, kKeyChars, prefix, i, u"");
-        WCHAR source[kPathChars + 1] = {};
-        CfgReadIniString(name, key, u"", source, kPathChars + 1, machineIni);
+        WCHAR key[kCfgListNameChars];
+        CfgFormatIndexedName(key, kCfgListNameChars, prefix, i, u"");
+        WCHAR source[MAX_PATH + 1] = {};
+        CfgReadIniString(name, key, u"", source, MAX_PATH + 1, machineIni);
         if (source[0] == 0) {
             continue;
         }
         const std::u16string target = std::u16string(folder) + u"\\" + CfgFindFileName(source);
-        if (target.size() >= kPathChars) {
+        if (target.size() >= MAX_PATH) {
             ok = false;
             continue;
         }
         CfgWriteIniString(name, key, target.c_str(), userIni);
-        if (CfgCopyFileIfChanged(target.c_str(), source, kCopyWhenChanged)) {
+        if (CfgCopyFileIfChanged(target.c_str(), source, kCfgCopyWhenChanged)) {
             ++InstMutableFirstUseReport()->copiedFiles;
         }
     }
@@ -130,8 +127,8 @@ BOOL InstSyncInstallStateEx(HANDLE printer, DWORD flags, const PRINTER_INFO_2W* 
     if ((flags & kInstSyncConnectionCheck) != 0 && CfgIsClientConnectionInfo(info) &&
         info->pPrinterName != nullptr) {
         const WCHAR* name = info->pPrinterName;
-        WCHAR ini[kPathChars + 1] = {};
-        if (CfgGetDriverIniPathByInfo(ini, kPathChars + 1, 0, printer, info)) {
+        WCHAR ini[MAX_PATH + 1] = {};
+        if (CfgGetDriverIniPathByInfo(ini, MAX_PATH + 1, 0, printer, info)) {
             if (CfgReadIniInt(name, u"BatchInstallDone", 0, ini) == 0) {
                 setupInProgress = 1;
                 InstSetupPrinter(printer, nullptr, kSetupConnectionNoPull);
@@ -180,11 +177,11 @@ BOOL InstSyncInstallStateEx(HANDLE printer, DWORD flags, const PRINTER_INFO_2W* 
 }
 
 BOOL InstCopyMachineDataToUser(HANDLE printer) {
-    WCHAR userIni[kPathChars + 1] = {};
-    WCHAR machineIni[kPathChars + 1] = {};
+    WCHAR userIni[MAX_PATH + 1] = {};
+    WCHAR machineIni[MAX_PATH + 1] = {};
     WCHAR name[kPrinterNameChars] = {};
-    if (!CfgGetDriverIniPathByHandle(userIni, kPathChars + 1, 1, printer) ||
-        !CfgGetDriverIniPathByHandle(machineIni, kPathChars + 1, 0, printer) ||
+    if (!CfgGetDriverIniPathByHandle(userIni, MAX_PATH + 1, 1, printer) ||
+        !CfgGetDriverIniPathByHandle(machineIni, MAX_PATH + 1, 0, printer) ||
         CfgGetPrinterNameByHandle(printer, name, kPrinterNameChars) == nullptr || name[0] == 0) {
         return FALSE;
     }
@@ -195,7 +192,7 @@ BOOL InstCopyMachineDataToUser(HANDLE printer) {
     }
     folder.resize(cut);
     CfgCreateDirectory(folder.c_str());
-    if (CfgCopyFileIfChanged(userIni, machineIni, kCopyWhenChanged)) {
+    if (CfgCopyFileIfChanged(userIni, machineIni, kCfgCopyWhenChanged)) {
         ++InstMutableFirstUseReport()->copiedFiles;
     }
     GlobalMutexScope lock;
@@ -214,10 +211,10 @@ BOOL InstUpgradeUserData(HANDLE printer, WORD state) {
     INT kind = kMajorUpgrade;
     if (state == kInstStateUpgrade) {
         GlobalMutexScope lock;
-        WCHAR userIni[kPathChars + 1] = {};
-        WCHAR machineIni[kPathChars + 1] = {};
-        if (!CfgGetDriverIniPathByHandle(userIni, kPathChars + 1, 1, printer) ||
-            !CfgGetDriverIniPathByHandle(machineIni, kPathChars + 1, 0, printer)) {
+        WCHAR userIni[MAX_PATH + 1] = {};
+        WCHAR machineIni[MAX_PATH + 1] = {};
+        if (!CfgGetDriverIniPathByHandle(userIni, MAX_PATH + 1, 1, printer) ||
+            !CfgGetDriverIniPathByHandle(machineIni, MAX_PATH + 1, 0, printer)) {
             return FALSE;
         }
         const WCHAR* language = CfgGetLanguageSection(ctx);
@@ -250,13 +247,13 @@ BOOL InstRefreshClientDataFolder(HANDLE printer, const PRINTER_INFO_2W* info) {
     if (!CfgIsNt5OrLater() || !CfgIsClientConnectionInfo(info)) {
         return TRUE;
     }
-    WCHAR folder[kPathChars + 1] = {};
-    switch (CfgResolveClientWorkFolder(printer, kCfgClientFolderValue, folder, kPathChars + 1)) {
+    WCHAR folder[MAX_PATH + 1] = {};
+    switch (CfgResolveClientWorkFolder(printer, kCfgClientFolderValue, folder, MAX_PATH + 1)) {
     case -1:
         return FALSE;
     case 1: {
-        WCHAR ini[kPathChars + 1] = {};
-        if (!CfgGetDriverIniPathByInfo(ini, kPathChars + 1, 0, printer, info)) {
+        WCHAR ini[MAX_PATH + 1] = {};
+        if (!CfgGetDriverIniPathByInfo(ini, MAX_PATH + 1, 0, printer, info)) {
             return FALSE;
         }
         return InstSyncClientDataFolder(printer, ini, info->pPrinterName);
@@ -267,11 +264,11 @@ BOOL InstRefreshClientDataFolder(HANDLE printer, const PRINTER_INFO_2W* info) {
 }
 
 BOOL InstSyncClientDataFolder(HANDLE printer, const WCHAR* driverIni, const WCHAR* printerName) {
-    WCHAR ini[kPathChars + 1] = {};
+    WCHAR ini[MAX_PATH + 1] = {};
     WCHAR name[kPrinterNameChars] = {};
     if (driverIni != nullptr) {
-        lstrcpynW(ini, driverIni, kPathChars + 1);
-    } else if (!CfgGetDriverIniPathByHandle(ini, kPathChars + 1, 0, printer)) {
+        lstrcpynW(ini, driverIni, MAX_PATH + 1);
+    } else if (!CfgGetDriverIniPathByHandle(ini, MAX_PATH + 1, 0, printer)) {
         return FALSE;
     }
     if (printerName != nullptr) {

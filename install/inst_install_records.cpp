@@ -18,10 +18,7 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
 // The model record's driver version text ("8.62") and version number (322).
-constexpr int kModelSlotDriverVersionText = 57;
-constexpr int kModelSlotFileVersion = 58;
 
 thread_local InstFirstUseReport gReport{};
 
@@ -133,9 +130,9 @@ BOOL InstWriteInstallRecord(HANDLE printer, WORD type, INT selector) {
     InstFormatInstallTime(&now, time);
     GlobalMutexScope lock;
     WCHAR name[kPrinterNameChars] = {};
-    WCHAR ini[kPathChars + 1] = {};
+    WCHAR ini[MAX_PATH + 1] = {};
     if (!PrinterNameOf(printer, nullptr, name, kPrinterNameChars) ||
-        !CfgGetDriverIniPathByHandle(ini, kPathChars + 1, selector == kInstRecordUser ? 1 : 0,
+        !CfgGetDriverIniPathByHandle(ini, MAX_PATH + 1, selector == kInstRecordUser ? 1 : 0,
                                      printer)) {
         return FALSE;
     }
@@ -155,9 +152,9 @@ BOOL InstCompareInstallRecords(HANDLE printer, WORD* state, const PRINTER_INFO_2
         return FALSE;
     }
     *state = kInstStateCurrent;
-    WCHAR userIni[kPathChars + 1] = {};
+    WCHAR userIni[MAX_PATH + 1] = {};
     WCHAR name[kPrinterNameChars] = {};
-    if (!CfgGetDriverIniPathByInfo(userIni, kPathChars + 1, 1, printer, info) ||
+    if (!CfgGetDriverIniPathByInfo(userIni, MAX_PATH + 1, 1, printer, info) ||
         !PrinterNameOf(printer, info, name, kPrinterNameChars)) {
         return TRUE;
     }
@@ -168,8 +165,8 @@ BOOL InstCompareInstallRecords(HANDLE printer, WORD* state, const PRINTER_INFO_2
     GlobalMutexScope lock;
     WCHAR user[kInstTimeChars + 1];
     ReadText(userIni, name, kInstRecordTime, user, kInstTimeChars + 1);
-    WCHAR machineIni[kPathChars + 1] = {};
-    if (!CfgGetDriverIniPathByInfo(machineIni, kPathChars + 1, 0, printer, info)) {
+    WCHAR machineIni[MAX_PATH + 1] = {};
+    if (!CfgGetDriverIniPathByInfo(machineIni, MAX_PATH + 1, 0, printer, info)) {
         return TRUE;
     }
     InstallRecord machine{};

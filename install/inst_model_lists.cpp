@@ -24,11 +24,10 @@ namespace {
 
 constexpr DWORD kChapterMaxItem = ItemId(SettingItem::wdmChapterMax);
 constexpr DWORD kChapterTrayMaxItem = ItemId(SettingItem::wdmChapterTrayMax);
-constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 constexpr INT kMissing = -1;
 constexpr INT kNumberChars = 16;
 // Room for one stamp section of the model ini (its keys and values).
-constexpr DWORD kSectionChars = 4096;
+constexpr DWORD kModelSectionChars = 4096;
 // The stamp sections a list may name.
 constexpr INT kMaxStamps = 64;
 
@@ -52,14 +51,14 @@ bool ApplyLimit(SettingContext* ctx, const WCHAR* modelSection, const WCHAR* key
 // the machine's ANSI code page, which the stored lists and the stamp items
 // are kept in.
 bool StampsFitTheCodePage(const WCHAR* model, const WCHAR* code2, INT stamps) {
-    std::vector<WCHAR> text(kSectionChars);
+    std::vector<WCHAR> text(kModelSectionChars);
     for (INT i = 0; i < std::min(stamps, kMaxStamps); ++i) {
         std::u16string section = u"Stamp";
         for (const char digit : std::to_string(i))
             section += static_cast<char16_t>(digit);
         section += code2;
         const DWORD n =
-            GetPrivateProfileSectionW(section.c_str(), text.data(), kSectionChars, model);
+            GetPrivateProfileSectionW(section.c_str(), text.data(), kModelSectionChars, model);
         BOOL lost = FALSE;
         if (n > 0 && WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
                                          static_cast<int>(n), nullptr, 0, nullptr, &lost) <= 0) {

@@ -12,9 +12,7 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
 // The settings-file version of the build in the model record (322).
-constexpr int kModelSlotFileVersion = 58;
 constexpr UINT kMissingVersion = 0xFFFF;
 
 } // namespace
@@ -44,7 +42,7 @@ BOOL InstReadIniStringChecked(const WCHAR* iniPath, const WCHAR* section, const 
         return FALSE;
     }
     output[0] = 0;
-    return static_cast<BOOL>(CfgReadIniString(section, key, u"", output, kPathChars + 1, iniPath));
+    return static_cast<BOOL>(CfgReadIniString(section, key, u"", output, MAX_PATH + 1, iniPath));
 }
 
 BOOL InstGetModelIniDefaultZst(WCHAR* output, SettingContext* ctx) {
@@ -59,7 +57,7 @@ BOOL InstGetModelIniDefaultZst(WCHAR* output, SettingContext* ctx) {
     if (model == nullptr || model[0] == 0 || model[1] != u':') {
         return FALSE;
     }
-    return CfgReadIniString(CfgGetLanguageSection(ctx), u"DefaultZst", u"", output, kPathChars,
+    return CfgReadIniString(CfgGetLanguageSection(ctx), u"DefaultZst", u"", output, MAX_PATH,
                             model) != 0;
 }
 
@@ -77,8 +75,8 @@ BOOL InstCopyPrinterInformation(HANDLE, INT, INT variant, SettingContext* ctx) {
     } else if (variant == 0) {
         CfgMigrateStoredLists(driverIni, model, ctx);
     }
-    WCHAR info[kPathChars + 1] = {};
-    if (CfgReadIniString(u"PrinterInformation", u"KAVOLINFO", u"", info, kPathChars, model) != 0) {
+    WCHAR info[MAX_PATH + 1] = {};
+    if (CfgReadIniString(u"PrinterInformation", u"KAVOLINFO", u"", info, MAX_PATH, model) != 0) {
         CfgWriteIniString(u"PrinterInformation", u"KAVOLINFO", info, driverIni);
     }
     CfgCopyDefaultFreeSizes(driverIni, model, ctx);

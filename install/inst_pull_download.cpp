@@ -9,6 +9,7 @@
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
+#include "install/inst_text.h"
 #include "platform/kernel/file.h"
 #include "settings/text_convert.h"
 
@@ -39,13 +40,9 @@ bool HasBackslash(const WCHAR* path) {
     return false;
 }
 
-WCHAR Upper(WCHAR c) {
-    return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c;
-}
-
 bool StartsWithNoCase(const WCHAR* text, const WCHAR* prefix) {
     for (; *prefix != 0; ++text, ++prefix) {
-        if (Upper(*text) != Upper(*prefix)) {
+        if (InstUpperAscii(*text) != InstUpperAscii(*prefix)) {
             return false;
         }
     }
@@ -53,12 +50,12 @@ bool StartsWithNoCase(const WCHAR* text, const WCHAR* prefix) {
 }
 
 bool EqualNoCase(const WCHAR* a, const WCHAR* b) {
-    for (; *a != 0 && Upper(*a) == Upper(*b); ++a, ++b) {
+    for (; *a != 0 && InstUpperAscii(*a) == InstUpperAscii(*b); ++a, ++b) {
     }
     return *a == 0 && *b == 0;
 }
 
-std::u16string Key(const char* format, int n, const char* suffix = "") {
+std::u16string FormattedKey(const char* format, int n, const char* suffix = "") {
     char text[64];
     std::snprintf(text, sizeof text, format, n);
     std::string all = std::string(text) + suffix;
@@ -74,8 +71,8 @@ bool DownloadList(ServerPullSession* s, SettingContext* ctx, const std::u16strin
         static_cast<INT>(CfgReadIniInt(s->serverPrinter, countKey, 0, driverIni.c_str()));
     for (INT i = 0; i < count && i < 0x10000; ++i) {
         WCHAR entry[kListEntryChars] = {};
-        CfgReadIniString(s->serverPrinter, Key(entryFormat, i).c_str(), u"", entry, kListEntryChars,
-                         driverIni.c_str());
+        CfgReadIniString(s->serverPrinter, FormattedKey(entryFormat, i).c_str(), u"", entry,
+                         kListEntryChars, driverIni.c_str());
         if (!HasBackslash(entry)) {
             continue;
         }

@@ -16,6 +16,7 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "install/inst_first_use.h"
+#include "install/inst_text.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
@@ -43,11 +44,6 @@ std::u16string Read(const WCHAR* section, const std::u16string& key, const std::
     return value;
 }
 
-std::u16string Number(INT n) {
-    const std::string digits = std::to_string(n);
-    return {digits.begin(), digits.end()};
-}
-
 std::u16string Key(const char* prefix, INT n, const char* suffix = "") {
     const std::string all = prefix + std::to_string(n) + suffix;
     return {all.begin(), all.end()};
@@ -58,16 +54,12 @@ std::u16string Leaf(const std::u16string& path) {
     return slash == std::u16string::npos ? std::u16string() : path.substr(slash + 1);
 }
 
-WCHAR Upper(WCHAR c) {
-    return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c;
-}
-
 bool SamePath(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) {
+        if (InstUpperAscii(a[i]) != InstUpperAscii(b[i])) {
             return false;
         }
     }
@@ -136,7 +128,7 @@ void CopyList(ServerPullSession* s, SettingContext* ctx, const std::u16string& d
         }
         ++kept;
     }
-    CfgWriteIniString(local, countKey, Number(kept).c_str(), l.c_str());
+    CfgWriteIniString(local, countKey, InstDecimalText(kept).c_str(), l.c_str());
 }
 
 // Runs read with the context's cached printer name replaced by the server

@@ -12,6 +12,7 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
+#include "install/inst_text.h"
 #include "platform/gdi/gdi_engine.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
@@ -32,18 +33,15 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
 // The section buffer of the copies: 65,534 bytes.
 constexpr DWORD kSectionChars = 65534 / sizeof(WCHAR);
-constexpr DWORD kKeyChars = 1025;
+constexpr DWORD kIniValueChars = 1025;
 // Backslash, "zelp", backslash, 14 digits, backslash, a 12-character file
 // name and the terminator.
 constexpr DWORD kScenarioPathRoom = 34;
 constexpr DWORD kTimeDigits = 14;
 constexpr DWORD kCodeChars = 6;
 // The model record's driver version text ("8.62").
-constexpr int kModelSlotDriverVersionText = 57;
-constexpr WORD kFirstDeviceItem = kItemSecondRunFirstId;
 constexpr WORD kLastDeviceItem = kItemLastId;
 constexpr WORD kFirstTrayNameItem = ItemId(SettingItem::wdmPrintPostTray1Name);
 constexpr WORD kLastTrayNameItem = ItemId(SettingItem::wdmMedia16NameCharSet);
@@ -55,20 +53,14 @@ bool IsEmpty(const WCHAR* text) {
     return text == nullptr || text[0] == 0;
 }
 
-std::u16string Number(long long value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%lld", value);
-    return std::u16string(text, text + std::char_traits<char>::length(text));
-}
-
 // The position of the last separator of a path ('\', '/' or ':'), or npos.
 std::size_t LastSeparator(const std::u16string& path) {
     return path.find_last_of(u"\\/:");
 }
 
 std::u16string ReadIni(const WCHAR* section, const WCHAR* key, const WCHAR* file) {
-    WCHAR buffer[kKeyChars] = {};
-    CfgReadIniString(section, key, u"", buffer, kKeyChars, file);
+    WCHAR buffer[kIniValueChars] = {};
+    CfgReadIniString(section, key, u"", buffer, kIniValueChars, file);
     return buffer;
 }
 
@@ -255,12 +247,12 @@ BOOL InstMakeScenarioPath(const WCHAR* chosen, WCHAR* mainPath, SettingContext* 
     if (dot != std::u16string::npos) {
         name.erase(dot);
     }
-    WCHAR folder[kPathChars + 1] = {};
-    const DWORD folderLength = CfgGetPrinterWorkFolder(ctx, folder, kPathChars);
-    if (folderLength == 0 || folderLength + kScenarioPathRoom > kPathChars) {
+    WCHAR folder[MAX_PATH + 1] = {};
+    const DWORD folderLength = CfgGetPrinterWorkFolder(ctx, folder, MAX_PATH);
+    if (folderLength == 0 || folderLength + kScenarioPathRoom > MAX_PATH) {
         return FALSE;
     }
-    const DWORD room = kPathChars - kScenarioPathRoom - folderLength;
+    const DWORD room = MAX_PATH - kScenarioPathRoom - folderLength;
     if (name.size() > room) {
         name.resize(room);
     }
@@ -280,7 +272,7 @@ BOOL InstMakeScenarioPath(const WCHAR* chosen, WCHAR* mainPath, SettingContext* 
     path += u"\\" + std::u16string(stamp, stamp + kTimeDigits) + name;
     const bool scenario = zelp && MakeFolder(path);
     path += u"\\Z" + std::u16string(code) + u"1.zsb";
-    if (!scenario || path.size() >= kPathChars) {
+    if (!scenario || path.size() >= MAX_PATH) {
         return FALSE;
     }
     lstrcpyW(mainPath, path.c_str());
@@ -292,7 +284,7 @@ BOOL InstIsScenarioMainPath(const WCHAR* mainPath, BOOL requireMain, SettingCont
         return FALSE;
     }
     const std::u16string path = mainPath;
-    if (path.size() >= kPathChars || path.find(u'/') != std::u16string::npos) {
+    if (path.size() >= MAX_PATH || path.find(u'/') != std::u16string::npos) {
         return FALSE;
     }
     const std::size_t fileAt = path.rfind(u'\\');
@@ -319,8 +311,8 @@ BOOL InstIsScenarioMainPath(const WCHAR* mainPath, BOOL requireMain, SettingCont
     if (!IsDigits(leaf, 0, kTimeDigits) || leaf == u"." || leaf == u"..") {
         return FALSE;
     }
-    WCHAR folder[kPathChars + 1] = {};
-    if (CfgGetPrinterWorkFolder(ctx, folder, kPathChars) == 0) {
+    WCHAR folder[MAX_PATH + 1] = {};
+    if (CfgGetPrinterWorkFolder(ctx, folder, MAX_PATH) == 0) {
         return FALSE;
     }
     if (!zelp::platform::EqualNoCase(path.substr(0, folderAt),
@@ -373,36 +365,36 @@ std::u16string QualityKey(INT n, const char16_t* suffix) {
 
 bool WriteMainFile(ExportState& s, const WCHAR* chosen, const WCHAR* mainPath) {
     const WCHAR* language = s.language.c_str();
-    bool ok = WriteIni(language, u"NumDeficonfiles", Number(s.presets), mainPath);
+    bool ok = WriteIni(language, u"NumDeficonfiles", InstDecimalText(s.presets), mainPath);
     for (INT i = 0; ok && i < s.presets; ++i) {
-        ok = WriteIni(language, (u"Deficonfiles" + Number(i + 1)).c_str(),
+        ok = WriteIni(language, (u"Deficonfiles" + InstDecimalText(i + 1)).c_str(),
                       u"%sysdir%" + ListedName(s.presetStem, static_cast<DWORD>(i), u"zsd"),
                       mainPath);
     }
-    ok = ok && WriteIni(language, u"NumDefqualityfiles", Number(s.qualities), mainPath);
+    ok = ok && WriteIni(language, u"NumDefqualityfiles", InstDecimalText(s.qualities), mainPath);
     for (INT i = 0; ok && i < s.qualities; ++i) {
-        ok = WriteIni(language, (u"Defqualityfiles" + Number(i + 1)).c_str(),
+        ok = WriteIni(language, (u"Defqualityfiles" + InstDecimalText(i + 1)).c_str(),
                       u"%sysdir%" + ListedName(s.qualityStem, static_cast<DWORD>(i), u"zsq"),
                       mainPath);
     }
     if (!ok || !CfgWriteSettingsFileHeader(mainPath, nullptr, s.ctx, language, nullptr, FALSE)) {
         return false;
     }
-    WCHAR key[kKeyChars] = {};
-    CfgTransferItemRange(mainPath, kRangeWrite, s.ctx, language, key, kFirstDeviceItem,
+    WCHAR key[kIniValueChars] = {};
+    CfgTransferItemRange(mainPath, kRangeWrite, s.ctx, language, key, kItemSecondRunFirstId,
                          kLastDeviceItem);
     CfgTransferItemRange(mainPath, kRangeWrite, s.ctx, language, key, kFirstTrayNameItem,
                          kLastTrayNameItem);
 
     const INT sizes = static_cast<INT>(CfgGetFreeSizeSlotCount(s.ctx));
-    ok = WriteIni(language, u"FreeSizeCount", Number(sizes), mainPath);
+    ok = WriteIni(language, u"FreeSizeCount", InstDecimalText(sizes), mainPath);
     for (INT n = 0; ok && n < sizes; ++n) {
         WCHAR section[kCfgListNameChars] = {};
         CfgFormatFreeSizeSection(section, n, 0, s.ctx);
         ok = CopySection(section, s.driverIni.c_str(), section, mainPath, s.buffer);
     }
     const INT stamps = CfgGetStampCount(s.ctx);
-    ok = ok && WriteIni(language, u"StampCount", Number(stamps), mainPath);
+    ok = ok && WriteIni(language, u"StampCount", InstDecimalText(stamps), mainPath);
     for (INT n = 0; ok && n < stamps; ++n) {
         WCHAR section[kCfgListNameChars] = {};
         CfgFormatStampSection(section, n, 0, s.ctx);
@@ -461,19 +453,19 @@ bool WriteQualityFiles(ExportState& s) {
 }
 
 bool WriteListFile(ExportState& s, const WCHAR* chosen, const WCHAR* mainPath) {
-    WCHAR list[kPathChars + 1] = {};
-    if (!InstMakeScenarioListPath(list, chosen, kPathChars)) {
+    WCHAR list[MAX_PATH + 1] = {};
+    if (!InstMakeScenarioListPath(list, chosen, MAX_PATH)) {
         return true; // a chosen file without extension has no list file
     }
     bool ok = WriteIni(kInstScenarioSection, u"KAVOLZELPDriverFileList", u"1", list) &&
               WriteIni(kInstScenarioSection, u"DefaultZst", mainPath, list);
     INT n = 1;
     for (INT i = 0; ok && i < s.presets; ++i, ++n) {
-        ok = WriteIni(kInstScenarioSection, (u"OtherFiles" + Number(n)).c_str(),
+        ok = WriteIni(kInstScenarioSection, (u"OtherFiles" + InstDecimalText(n)).c_str(),
                       s.folder + ListedName(s.presetStem, static_cast<DWORD>(i), u"zsd"), list);
     }
     for (INT i = 0; ok && i < s.qualities; ++i, ++n) {
-        ok = WriteIni(kInstScenarioSection, (u"OtherFiles" + Number(n)).c_str(),
+        ok = WriteIni(kInstScenarioSection, (u"OtherFiles" + InstDecimalText(n)).c_str(),
                       s.folder + ListedName(s.qualityStem, static_cast<DWORD>(i), u"zsq"), list);
     }
     return ok && InstWriteScenarioHeader(list, s.ctx);
@@ -542,12 +534,12 @@ BOOL InstDeleteScenarioFolder(const WCHAR* mainPath, SettingContext* ctx) {
 }
 
 BOOL InstDeleteScenario(const WCHAR* chosen, SettingContext* ctx) {
-    WCHAR list[kPathChars + 1] = {};
-    if (!InstMakeScenarioListPath(list, chosen, kPathChars) || !CfgFileExists(list)) {
+    WCHAR list[MAX_PATH + 1] = {};
+    if (!InstMakeScenarioListPath(list, chosen, MAX_PATH) || !CfgFileExists(list)) {
         return TRUE;
     }
-    WCHAR main[kPathChars + 1] = {};
-    CfgReadIniString(kInstScenarioSection, u"DefaultZst", u"", main, kPathChars, list);
+    WCHAR main[MAX_PATH + 1] = {};
+    CfgReadIniString(kInstScenarioSection, u"DefaultZst", u"", main, MAX_PATH, list);
     // Only a list of one of this printer's own scenarios removes anything.
     if (!InstIsScenarioMainPath(main, TRUE, ctx)) {
         return TRUE;

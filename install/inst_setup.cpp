@@ -45,7 +45,6 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
 constexpr DWORD kItemCustomFunc1 = ItemId(SettingItem::wdmCustomFunc1);
 constexpr DWORD kItemHidden2Func7 = ItemId(SettingItem::zdmHidden2Func7);
 constexpr INT kStoredClass = 2;
@@ -60,7 +59,6 @@ constexpr DWORD kItemLockResolutionBoth = ItemId(SettingItem::zdmLockDstResoluti
 constexpr DWORD kDeviceCacheSectionChars = 30720;
 constexpr DWORD kPullSwitch = 7;
 constexpr DWORD kInstallTypeSetup = 1;
-constexpr DWORD kFirstDeviceItem = kItemSecondRunFirstId, kLastDeviceItem = kItemLastId;
 constexpr WORD kSetupModeBase = kModeNoMutex | kModeNoAdminCheck;
 
 constexpr INT kInstInfoMigrate = 0; // the printer information with the stored lists
@@ -101,7 +99,7 @@ void InstNoteInstallRecord(INT type) {
 // printer would lose what is installed: they take the description's
 // defaults, then what the printer data holds.
 static void KeepInstalledOptions(SettingContext* ctx) {
-    for (DWORD id = kFirstDeviceItem; id <= kLastDeviceItem; ++id) {
+    for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
         if (StgFindItem(ctx, id) != nullptr && DscFindItemNode(ctx, id) != nullptr) {
             StgSetItemFromResource(ctx, id, DscGetItemDefault(ctx, id));
         }
@@ -153,11 +151,11 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
 
     if (CfgIsNt5OrLater() && (CfgGetCustomFuncItem(ctx, kItemCustomFunc1) != 0 ||
                               StgGetItem(ctx, kItemHidden2Func7) != 0)) {
-        WCHAR folder[kPathChars + 1] = {};
+        WCHAR folder[MAX_PATH + 1] = {};
         bool remove = false;
         if (type == kSetupConnection) {
             remove = CfgResolveClientWorkFolder(printer, kCfgClientFolderValue, folder,
-                                                kPathChars + 1) == 1;
+                                                MAX_PATH + 1) == 1;
         } else if (type == kSetupDriverDefault) {
             remove = CfgReadDriverRegistry(kCfgFolderRegistryValue, folder, sizeof folder) != 0;
         }
@@ -286,8 +284,8 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
 }
 
 BOOL InstIsDefaultWorkFolderInUse(HANDLE printer) {
-    WCHAR fallback[kPathChars + 1] = {};
-    if (CfgGetDefaultWorkFolder(fallback, kPathChars + 1) == 0) {
+    WCHAR fallback[MAX_PATH + 1] = {};
+    if (CfgGetDefaultWorkFolder(fallback, MAX_PATH + 1) == 0) {
         return TRUE;
     }
     DWORD needed = 0;
@@ -296,8 +294,8 @@ BOOL InstIsDefaultWorkFolderInUse(HANDLE printer) {
     EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count);
     if (needed == 0) {
         // No printer at all, or none that can be listed: only this one.
-        WCHAR own[kPathChars + 1] = {};
-        return CfgGetPrinterWorkFolderByHandle(own, kPathChars + 1, printer) != 0 &&
+        WCHAR own[MAX_PATH + 1] = {};
+        return CfgGetPrinterWorkFolderByHandle(own, MAX_PATH + 1, printer) != 0 &&
                        lstrcmpiW(own, fallback) == 0
                    ? TRUE
                    : FALSE;
@@ -313,8 +311,8 @@ BOOL InstIsDefaultWorkFolderInUse(HANDLE printer) {
             !OpenPrinterW(infos[i].pPrinterName, &other, nullptr)) {
             return TRUE;
         }
-        WCHAR folder[kPathChars + 1] = {};
-        const DWORD n = CfgGetPrinterWorkFolderByHandle(folder, kPathChars + 1, other);
+        WCHAR folder[MAX_PATH + 1] = {};
+        const DWORD n = CfgGetPrinterWorkFolderByHandle(folder, MAX_PATH + 1, other);
         ClosePrinter(other);
         if (n == 0 || lstrcmpiW(folder, fallback) == 0) {
             return TRUE;
@@ -324,8 +322,8 @@ BOOL InstIsDefaultWorkFolderInUse(HANDLE printer) {
 }
 
 BOOL InstHasClientName(HANDLE printer) {
-    WCHAR name[kPathChars + 1] = {};
-    return CfgGetPrinterDataString(printer, name, kPathChars + 1, u"ClientName") && name[0] != 0
+    WCHAR name[MAX_PATH + 1] = {};
+    return CfgGetPrinterDataString(printer, name, MAX_PATH + 1, u"ClientName") && name[0] != 0
                ? TRUE
                : FALSE;
 }
@@ -348,8 +346,8 @@ BOOL InstHandlePrinterRename(SettingContext* ctx) {
     ctx->work->contextKind |= kKindSetup;
     InstApplyChapterLimits(ctx);
     CfgSyncPrinterIniKeys(ctx, kCfgSyncCopyAll, nullptr);
-    WCHAR cache[kPathChars + 1] = {};
-    if (old[0] != 0 && CfgMakeDeviceCachePath(ctx, cache, kPathChars + 1) && CfgFileExists(cache)) {
+    WCHAR cache[MAX_PATH + 1] = {};
+    if (old[0] != 0 && CfgMakeDeviceCachePath(ctx, cache, MAX_PATH + 1) && CfgFileExists(cache)) {
         std::unique_ptr<WCHAR[]> section(new (std::nothrow) WCHAR[kDeviceCacheSectionChars]());
         if (section &&
             GetPrivateProfileSectionW(old, section.get(), kDeviceCacheSectionChars, cache) != 0) {

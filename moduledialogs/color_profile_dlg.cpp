@@ -71,7 +71,7 @@ constexpr LONG_PTR kLastSlotValue = 39;
 constexpr WORD kModeCombo = 2632;
 constexpr WORD kDensityTypeCombo = 3029;
 constexpr WORD kUserCheck = 2133;
-constexpr WORD kSlotList = 2134;
+constexpr WORD kProfileSlotList = 2134;
 constexpr WORD kEditSlotButton = 2136;
 constexpr WORD kQualityRadios[] = {2126, 2127, 2128};
 constexpr WORD kSlotNameEdit = 2281;
@@ -260,7 +260,7 @@ INT WindowAction(SettingContext* ctx, WORD code) {
         ResetChoice(ctx, kDensityTypeCombo);
         return 1;
     case kActionQualityList: {
-        ControlRecord* list = FindControl(ctx, kFmQualityPage, kSlotList);
+        ControlRecord* list = FindControl(ctx, kFmQualityPage, kProfileSlotList);
         const LONG_PTR value = StgGetItem(ctx, kUserMacroItem);
         if (list != nullptr && list->hwnd != nullptr && value >= kFirstSlotValue &&
             value <= kLastSlotValue) {
@@ -466,13 +466,13 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     if (control == nullptr) {
         return 0;
     }
-    if (control->controlId == kSlotList && message == WM_DRAWITEM && lParam != 0) {
+    if (control->controlId == kProfileSlotList && message == WM_DRAWITEM && lParam != 0) {
         return DrawSlotRow(ctx, page, control, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     }
     if (message == WM_COMMAND && LOWORD(wParam) != control->controlId) {
         return 0;
     }
-    ControlRecord* list = FindControl(ctx, kFmQualityPage, kSlotList);
+    ControlRecord* list = FindControl(ctx, kFmQualityPage, kProfileSlotList);
     if (control->controlId == kUserCheck && message == WM_COMMAND) {
         const bool checked =
             control->hwnd != nullptr && SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) != 0;
@@ -498,7 +498,7 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         FmRaiseModuleEvent(ctx, kEventColorAdjustChanged, nullptr);
         return 1;
     }
-    if (control->controlId == kSlotList && message == WM_COMMAND &&
+    if (control->controlId == kProfileSlotList && message == WM_COMMAND &&
         HIWORD(wParam) == LBN_SELCHANGE) {
         const LRESULT row = SelectedSlot(control);
         if (row < 0) {
@@ -554,7 +554,7 @@ INT OnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UIN
     if (page == nullptr) {
         if (message == WM_MEASUREITEM && lParam != 0) {
             auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-            if (measure->CtlID == kSlotList) {
+            if (measure->CtlID == kProfileSlotList) {
                 measure->itemHeight *= 2;
                 return 1;
             }

@@ -11,6 +11,7 @@
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
+#include "settings/public_devmode.h"
 #include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_kinds.h"
@@ -175,7 +176,7 @@ void WarnChapterTrayIsSource(SettingContext* ctx, PageRecord* page, ControlRecor
     if (!checked || StgGetItem(ctx, kFmChapterSwitchItem) != 0) {
         return;
     }
-    const LONG_PTR source = StgGetItem(ctx, kFmDefaultSourceItem);
+    const LONG_PTR source = StgGetItem(ctx, kPublicDefaultSourceItem);
     const INT count = FmGetChapterCount(ctx);
     if (source == kAutomaticSource || count <= 0) {
         return;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr WORD kSlotList = 2364;
+constexpr WORD kSizeSlotList = 2364;
 constexpr WORD kSlotTrayCombo = 2217;
 constexpr WORD kSlotDefaultButton = 2227;
 constexpr WORD kSlotEdits[] = {2220, 2224, 2365, 2392, 2394, 2398, 2400};
@@ -27,7 +27,7 @@ constexpr DWORD kFirstSlotString = 109;
 constexpr INT kSlotTextChars = 160;
 
 ControlRecord* ListOf(SettingContext* ctx, PageRecord* page) {
-    return StgFindControl(FmPagesOf(ctx), page, kSlotList);
+    return StgFindControl(FmPagesOf(ctx), page, kSizeSlotList);
 }
 
 void SetCurrent(SettingContext* ctx, DWORD slot) {
@@ -187,7 +187,7 @@ INT FmFreeSizeListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord
         return 0;
     }
     const WORD id = control->controlId;
-    if (id == kSlotList) {
+    if (id == kSizeSlotList) {
         switch (message) {
         case WM_INITDIALOG:
             return FillList(ctx, page, control);

@@ -25,7 +25,7 @@ constexpr WORD kFaceList = 2385;
 constexpr WORD kDeviceList = 2384;
 constexpr WORD kFaceShown = 2383;
 constexpr WORD kUserFaceShown = 2291;
-constexpr WORD kDefaultButton = 2386;
+constexpr WORD kFontDefaultButton = 2386;
 constexpr UINT kFill = WM_INITDIALOG;
 constexpr INT kNameChars = 32;
 
@@ -440,7 +440,7 @@ INT FmFontSubstPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     case kFaceList:
         return ListMessage({FillFaceList, DrawFaceRow, OnFaceSelected}, ctx, page, control, message,
                            command ? HIWORD(wParam) : 0, lParam);
-    case kDefaultButton:
+    case kFontDefaultButton:
         if (!command || page->pageId != kFontPage) {
             return 0;
         }

@@ -7,6 +7,7 @@
 #include "modules/custom_size.h"
 #include "modules/preset.h"
 #include "modules/settings_summary.h"
+#include "settings/public_devmode.h"
 
 #include "description/rule_evaluator.h"
 #include "platform/gdi/gdi_user.h"
@@ -108,7 +109,7 @@ void FmShowLockedValueTexts(SettingContext* ctx, PageRecord* page) {
         const WORD id = FmLockedValueStringId(ctx, item, saved);
         SetText(page, control, id != 0 ? LoadText(ctx, id) : u"");
     };
-    show(kFmLimitTrayText, kFmDefaultSourceItem, kFmSavedTrayItem);
+    show(kFmLimitTrayText, kPublicDefaultSourceItem, kFmSavedTrayItem);
     show(kFmLimitMediaText, kFmMediaTypeItem, kFmSavedMediaItem);
     FmShowNupLockText(ctx, page);
     show(kFmLimitPrintTypeText, kFmPrnMethodItem, kFmSavedPrintTypeItem);

@@ -32,7 +32,7 @@ constexpr WORD kMediaCombo = 2170;
 constexpr WORD kRadioPortrait = 2173;
 constexpr WORD kRadioOther = 2175;
 constexpr WORD kLockCheck = 2551;
-constexpr WORD kDefaultButton = 2176;
+constexpr WORD kOptionDefaultButton = 2176;
 
 constexpr WORD kPictureOff = 7001;
 constexpr WORD kPictureOffGreyed = 7002;
@@ -513,7 +513,7 @@ INT FmOptionPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* 
                       StgGetControlOption(ctx, control));
         Repaint(ControlOf(page, kTrayList));
         return 1;
-    case kDefaultButton:
+    case kOptionDefaultButton:
         if (!command) {
             return 0;
         }

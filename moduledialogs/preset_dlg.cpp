@@ -13,6 +13,7 @@
 #include "description/desc_memory.h"
 #include "install/inst_default_lists.h"
 #include "install/inst_device_query.h"
+#include "modules/custom_size.h"
 #include "modules/settings_summary.h"
 #include "platform/user/menu.h"
 #include "platform/user/propsheet.h"
@@ -36,10 +37,6 @@
 
 namespace {
 
-std::span<PageRecord> PagesOf(SettingContext* ctx) {
-    return {ctx->pages.first, ctx->pages.count};
-}
-
 constexpr WORD kCombos[] = {2036, 2078, 2095, 2109, 2713, 2921, 3112};
 constexpr WORD kNameFields[] = {2388, 2389, 2390, 2391, 2733, 2924, 3113};
 constexpr WORD kMaintenanceButtons[] = {2002, 2037, 2079, 2096, 2114, 2714, 2922, 3114};
@@ -48,7 +45,7 @@ constexpr WORD kFocusPages[][2] = {{1032, 2452}, {1002, 2388}, {1003, 2389}, {10
                                    {1005, 2391}, {1042, 2733}, {4016, 2924}, {4030, 3113}};
 
 constexpr WORD kChangeButton = 2003;
-constexpr WORD kDefaultButton = 2034;
+constexpr WORD kPresetDefaultButton = 2034;
 constexpr WORD kUtilityButton = 3010;
 constexpr WORD kMenuChange = 20002;
 constexpr WORD kMenuMaintenance = 20003;
@@ -69,18 +66,6 @@ constexpr DWORD kOfferOverwrite = 0x40000000;
 
 constexpr INT kPresetKeyChars = 33;
 
-template <std::size_t N> bool OneOf(const WORD (&ids)[N], WORD id) {
-    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
-}
-
-ControlRecord* Find(SettingContext* ctx, const PageRecord* page, WORD id) {
-    return StgFindControl(PagesOf(ctx), page, id);
-}
-
-WORD CommandId(WPARAM wParam) {
-    return LOWORD(wParam);
-}
-
 bool Greyed(const ControlRecord* control) {
     return ((control->state & kControlGreyBits) >> kControlGreyShift) == 1;
 }
@@ -93,8 +78,8 @@ void FocusControl(const PageRecord* page, WORD id) {
 
 // The change applied on the preset page's icon list, as if made there.
 void ApplyOnIconList(SettingContext* ctx) {
-    PageRecord* owner = StgFindPage(PagesOf(ctx), kFmPresetPage);
-    ControlRecord* icons = Find(ctx, owner, kFmPresetIconList);
+    PageRecord* owner = StgFindPage(StgPagesOf(ctx), kFmPresetPage);
+    ControlRecord* icons = StgFindControl(StgPagesOf(ctx), owner, kFmPresetIconList);
     if (icons != nullptr) {
         UiApplyControlChange(ctx, owner, icons, 0, 0);
     }
@@ -221,7 +206,7 @@ void RestoreDeviceItems(SettingContext* ctx) {
 
 INT MaintenanceButton(SettingContext* ctx, PageRecord* page, ControlRecord* button, WPARAM wParam,
                       LPARAM lParam) {
-    ControlRecord* list = Find(ctx, nullptr, kFmMaintenanceList);
+    ControlRecord* list = StgFindControl(StgPagesOf(ctx), nullptr, kFmMaintenanceList);
     if (list != nullptr) {
         StgSetControlOption(ctx, list, PresetNo(ctx));
     }
@@ -252,7 +237,7 @@ INT ChangeButton(SettingContext* ctx, PageRecord* page, ControlRecord* button) {
         ctx->work->pendingChanges |= kOfferSaveNew;
     }
     if (PresetNo(ctx) == kFmUnsavedPresetOption) {
-        ControlRecord* icons = Find(ctx, page, kFmPresetIconList);
+        ControlRecord* icons = StgFindControl(StgPagesOf(ctx), page, kFmPresetIconList);
         if (icons != nullptr) {
             UiRunNodeTransacts(ctx, page, icons->ruleNode, icons->actionCode);
         }
@@ -284,8 +269,9 @@ void IconListMenu(SettingContext* ctx, PageRecord* page, ControlRecord* list, LP
     }
     HMENU popup = GetSubMenu(menu, 0);
     if (popup != nullptr && page != nullptr && page->hwnd != nullptr) {
-        const ControlRecord* maintenance = Find(ctx, page, kMaintenanceButtons[0]);
-        const ControlRecord* change = Find(ctx, page, kChangeButton);
+        const ControlRecord* maintenance =
+            StgFindControl(StgPagesOf(ctx), page, kMaintenanceButtons[0]);
+        const ControlRecord* change = StgFindControl(StgPagesOf(ctx), page, kChangeButton);
         if (maintenance != nullptr && Greyed(maintenance)) {
             EnableMenuItem(popup, 0, MF_BYPOSITION | MF_GRAYED);
         }
@@ -303,13 +289,13 @@ INT IconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* list, 
                     WPARAM wParam, LPARAM lParam) {
     HWND window = page != nullptr ? page->hwnd : nullptr;
     if (message == WM_COMMAND) {
-        if (CommandId(wParam) == kMenuChange && window != nullptr) {
+        if (LOWORD(wParam) == kMenuChange && window != nullptr) {
             PostMessageW(window, WM_COMMAND, kChangeButton, 0);
-        } else if (CommandId(wParam) == kMenuMaintenance && window != nullptr) {
+        } else if (LOWORD(wParam) == kMenuMaintenance && window != nullptr) {
             PostMessageW(window, WM_COMMAND, kMaintenanceButtons[0], 0);
         }
     } else if (message == WM_LBUTTONDBLCLK) {
-        ControlRecord* change = Find(ctx, page, kChangeButton);
+        ControlRecord* change = StgFindControl(StgPagesOf(ctx), page, kChangeButton);
         if (change != nullptr && !Greyed(change) && window != nullptr) {
             PostMessageW(window, WM_COMMAND, kChangeButton, 0);
         }
@@ -325,7 +311,7 @@ INT IconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* list, 
 INT PresetPageCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam,
                       LPARAM lParam) {
     switch (control->controlId) {
-    case kDefaultButton:
+    case kPresetDefaultButton:
         ChoosePreset(ctx, page, 0);
         return 0;
     case kUtilityButton:
@@ -358,7 +344,7 @@ INT SavePageMessage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM 
         FmInitSavePresetDialog(ctx);
         return 0;
     }
-    if (message != WM_COMMAND || CommandId(wParam) != IDOK) {
+    if (message != WM_COMMAND || LOWORD(wParam) != IDOK) {
         return 0;
     }
     SaveQuestion question{ctx, page->hwnd};
@@ -592,7 +578,7 @@ INT FmMaintenanceOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     if (ctx == nullptr || ctx->work == nullptr || page == nullptr) {
         return 0;
     }
-    ControlRecord* list = Find(ctx, page, kFmMaintenanceList);
+    ControlRecord* list = StgFindControl(StgPagesOf(ctx), page, kFmMaintenanceList);
     if (control == nullptr) {
         if (message == kFmDuplicatePresetName && list != nullptr) {
             const INT r = static_cast<INT>(wParam);
@@ -612,7 +598,7 @@ INT FmMaintenanceOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
         FmBuildStatusText(ctx, page, control);
         return 0;
     }
-    if (message != WM_COMMAND || CommandId(wParam) != control->controlId || list == nullptr ||
+    if (message != WM_COMMAND || LOWORD(wParam) != control->controlId || list == nullptr ||
         control == list) {
         return 0;
     }
@@ -653,14 +639,14 @@ INT FmPresetOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* cont
         return 0;
     }
     const bool own_command =
-        control != nullptr && message == WM_COMMAND && CommandId(wParam) == control->controlId;
-    if (control != nullptr && OneOf(kCombos, control->controlId)) {
+        control != nullptr && message == WM_COMMAND && LOWORD(wParam) == control->controlId;
+    if (control != nullptr && FmIsOneOf(kCombos, control->controlId)) {
         if (message == WM_INITDIALOG) {
             return FillCombo(ctx, control);
         }
         return own_command && page != nullptr ? ComboCommand(ctx, page, control) : 0;
     }
-    if (control != nullptr && OneOf(kNameFields, control->controlId)) {
+    if (control != nullptr && FmIsOneOf(kNameFields, control->controlId)) {
         if (own_command && UiGetNotifyCode(wParam, lParam) == EN_KILLFOCUS) {
             UiSendControlCommand(ctx, page, control, wParam, lParam);
             UiRefreshPresetControls(ctx);
@@ -668,7 +654,7 @@ INT FmPresetOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* cont
         }
         return 0;
     }
-    if (own_command && page != nullptr && OneOf(kMaintenanceButtons, control->controlId)) {
+    if (own_command && page != nullptr && FmIsOneOf(kMaintenanceButtons, control->controlId)) {
         return MaintenanceButton(ctx, page, control, wParam, lParam);
     }
     if (control != nullptr && control->controlId == kFmPresetIconList) {
@@ -690,8 +676,8 @@ INT FmPresetOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* cont
         return PresetPageCommand(ctx, page, control, wParam, lParam);
     }
     if (control == nullptr && (ctx->work->pendingChanges & kRunControlTransacts) != 0) {
-        ControlRecord* target =
-            Find(ctx, page, static_cast<WORD>(ctx->work->pendingChanges & 0xFFFF));
+        ControlRecord* target = StgFindControl(
+            StgPagesOf(ctx), page, static_cast<WORD>(ctx->work->pendingChanges & 0xFFFF));
         if (target != nullptr) {
             UiRunNodeTransacts(ctx, page, target->ruleNode, target->actionCode);
         }

@@ -4,6 +4,7 @@
 // advanced device page, and the hidden-function and disk-limit dialogs.
 #include "modules/custom_size.h"
 #include "modules/print_type.h"
+#include "settings/page_ids.h"
 
 #include "config/cfg_job_control.h"
 #include "config/cfg_paths.h"
@@ -49,7 +50,6 @@ constexpr DWORD kDiskSpaceItem = ItemId(SettingItem::zdmDiskSpace);
 constexpr DWORD kNoDiskSpace = 0xFFFFFFFF;
 
 // Controls of the print-type dialog.
-constexpr WORD kUserIdEdit = 2241;
 constexpr WORD kOwnerEdit = 2423;
 constexpr WORD kDocumentEdit = 2532;
 constexpr WORD kMergeNameEdit = 2243;
@@ -150,9 +150,6 @@ bool ItemOn(SettingContext* ctx, DWORD item) {
     return StgGetItem(ctx, item) != 0;
 }
 
-WORD CommandId(WPARAM wParam) {
-    return LOWORD(wParam);
-}
 WORD Notification(WPARAM wParam) {
     return HIWORD(wParam);
 }
@@ -176,7 +173,7 @@ void AfterRefusal(SettingContext* ctx, PageRecord* page, WPARAM symbol) {
     const WORD stringId = message != nullptr ? message->stringId : 0;
     if (page->pageId == kFmPrintTypePage) {
         if (FmIsOneOf(kUserIdMessages, stringId)) {
-            Focus(page, kUserIdEdit);
+            Focus(page, ControlId(UiControl::ZPD_IDC_PRINTTYPE_EDIT_USERID));
         } else {
             const WORD password = FmPrintTypePasswordControl(StgGetItem(ctx, kPrintMethodItem));
             ClearText(page, password);
@@ -213,7 +210,7 @@ INT PrintTypeControl(SettingContext* ctx, PageRecord* page, ControlRecord* contr
     case WM_CHAR:
         return FmIsOneOf(kQuotedNameEdits, id) && wParam == '"' ? 1 : 0;
     case WM_COMMAND:
-        if (CommandId(wParam) != id || FmIsPrintTypePasswordControl(id) == FALSE ||
+        if (LOWORD(wParam) != id || FmIsPrintTypePasswordControl(id) == FALSE ||
             (Notification(wParam) != EN_CHANGE && Notification(wParam) != EN_UPDATE)) {
             return 0;
         }
@@ -224,7 +221,7 @@ INT PrintTypeControl(SettingContext* ctx, PageRecord* page, ControlRecord* contr
         }
         return 1;
     case WM_PASTE:
-        if (id == kUserIdEdit) {
+        if (id == ControlId(UiControl::ZPD_IDC_PRINTTYPE_EDIT_USERID)) {
             return FmIsClipboardPasteRefused(kFmPasteUserId, 8);
         }
         if (FmIsPrintTypePasswordControl(id) != FALSE) {
@@ -317,11 +314,11 @@ INT PrintTypePage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM wP
     if (message != WM_COMMAND) {
         return 0;
     }
-    if (CommandId(wParam) == IDCANCEL) {
+    if (LOWORD(wParam) == IDCANCEL) {
         SetPending(ctx, kFmPendingPasswordUnconfirmed, false);
         return 0;
     }
-    if (CommandId(wParam) != IDOK) {
+    if (LOWORD(wParam) != IDOK) {
         return 0;
     }
     if (Pending(ctx, kFmPendingPasswordUnconfirmed) && ConfirmPassword(ctx, page) != 0) {
@@ -337,7 +334,7 @@ INT PrintTypePage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM wP
 
 // --- User code (1027) -------------------------------------------------------------
 INT UserCodePage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM wParam) {
-    if (message != WM_COMMAND || CommandId(wParam) != IDOK) {
+    if (message != WM_COMMAND || LOWORD(wParam) != IDOK) {
         return 0;
     }
     return UiRunSubDialog(ctx, 4, kFmUserCodeConfirmPage, page->hwnd) == IDNO ? 1 : 0;
@@ -390,7 +387,7 @@ INT AuthenticationOk(SettingContext* ctx, PageRecord* page) {
 INT AuthenticationPage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
                        WPARAM wParam) {
     if (control == nullptr) {
-        return message == WM_COMMAND && CommandId(wParam) == IDOK ? AuthenticationOk(ctx, page) : 0;
+        return message == WM_COMMAND && LOWORD(wParam) == IDOK ? AuthenticationOk(ctx, page) : 0;
     }
     const WORD id = control->controlId;
     if (message == WM_CHAR && (id == kAuthUserEdit || id == kAuthPasswordEdit)) {
@@ -495,7 +492,7 @@ INT AdvancedPage(SettingContext* ctx, PageRecord* page, ControlRecord* control, 
     case WM_PASTE:
         return id == kNetworkKeyEdit ? 1 : 0;
     case WM_COMMAND:
-        if (CommandId(wParam) != id) {
+        if (LOWORD(wParam) != id) {
             return 0;
         }
         if (id == kNetworkKeyEdit) {
@@ -521,7 +518,7 @@ INT AdvancedPage(SettingContext* ctx, PageRecord* page, ControlRecord* control, 
 
 // --- Hidden functions (1065) and disk limit (4029) ------------------------------------
 INT HiddenFunctionPage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM wParam) {
-    if (message != WM_COMMAND || CommandId(wParam) != IDOK) {
+    if (message != WM_COMMAND || LOWORD(wParam) != IDOK) {
         return 0;
     }
     StoreFlag(ctx, u"ZMFSave", kHiddenFunc3Item);
@@ -539,7 +536,7 @@ INT DiskLimitPage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
     if (control != nullptr) {
         return message == WM_PASTE && control->controlId == kDiskLimitEdit ? 1 : 0;
     }
-    if (message != WM_COMMAND || CommandId(wParam) != IDOK) {
+    if (message != WM_COMMAND || LOWORD(wParam) != IDOK) {
         return 0;
     }
     const auto limit = static_cast<DWORD>(StgGetItem(ctx, kDiskSpaceItem));

@@ -47,7 +47,6 @@ constexpr WORD kOptionButton = 2160;
 constexpr WORD kVersionButton = 2112;
 constexpr WORD kPrintAreaList = 2152;
 constexpr WORD kTrayGroup = 2159;
-constexpr WORD kUserIdEdit = 2241;
 constexpr WORD kUserCodeButton = 2570;
 constexpr WORD kA4FitCheck = 2877;
 constexpr WORD kTrayLabels[] = {2410, 2411, 2412, 2413, 2538, 2566, 2770, 2539, 2540};
@@ -150,7 +149,7 @@ INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UI
             }
         }
         return 0;
-    case kUserIdEdit:
+    case ControlId(UiControl::ZPD_IDC_PRINTTYPE_EDIT_USERID):
         return message == WM_PASTE ? FmIsClipboardPasteRefused(kFmPasteUserId, 8) : 0;
     case kUserCodeButton:
         if (CommandOf(control, message, wParam)) {

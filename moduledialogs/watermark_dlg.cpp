@@ -7,6 +7,7 @@
 
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_ui_font.h"
+#include "modules/custom_size.h"
 #include "modules/font_subst.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
@@ -27,10 +28,6 @@
 #include <string>
 
 namespace {
-
-std::span<PageRecord> PagesOf(SettingContext* ctx) {
-    return {ctx->pages.first, ctx->pages.count};
-}
 
 constexpr DWORD kNewStampDefaults = 0x20000000;
 constexpr DWORD kDialogCaption = 0x2000000;
@@ -56,16 +53,8 @@ constexpr FaceCombo kFaceCombos[] = {
     {kFmCopyProtectFace, kFmCopyProtectFaceItem, 1111}, // wdmCopyProtectFont
 };
 
-ControlRecord* Find(SettingContext* ctx, const PageRecord* page, WORD id) {
-    return StgFindControl(PagesOf(ctx), page, id);
-}
-
 ControlRecord* StampList(SettingContext* ctx) {
-    return Find(ctx, StgFindPage(PagesOf(ctx), kFmEditPage), kFmStampList);
-}
-
-template <std::size_t N> bool OneOf(const WORD (&ids)[N], WORD id) {
-    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+    return StgFindControl(StgPagesOf(ctx), StgFindPage(StgPagesOf(ctx), kFmEditPage), kFmStampList);
 }
 
 LRESULT Combo(const ControlRecord* list, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
@@ -98,7 +87,7 @@ void NumberEntries(const ControlRecord* list) {
 }
 
 void Repaint(SettingContext* ctx, const PageRecord* page, WORD id) {
-    ControlRecord* control = Find(ctx, page, id);
+    ControlRecord* control = StgFindControl(StgPagesOf(ctx), page, id);
     if (control != nullptr && control->hwnd != nullptr) {
         InvalidateRect(control->hwnd, nullptr, TRUE);
     }
@@ -217,7 +206,7 @@ INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
         UiShowWarning(ctx, page->hwnd, kFmMessageFixedStamp);
         return 1;
     }
-    ControlRecord* overlay = Find(ctx, page, kFmStampNewOverlay);
+    ControlRecord* overlay = StgFindControl(StgPagesOf(ctx), page, kFmStampNewOverlay);
     const bool overlayHidden =
         overlay == nullptr || overlay->hwnd == nullptr || !IsWindowVisible(overlay->hwnd);
     if (UiAskWarningOkCancel(ctx, page->hwnd,
@@ -236,7 +225,7 @@ INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
     StgSetControlOption(ctx, list, j);
     Combo(list, CB_SETCURSEL, static_cast<WPARAM>(j));
     Repaint(ctx, page, kFmStampList);
-    ControlRecord* onOff = Find(ctx, page, kFmStampOnOff);
+    ControlRecord* onOff = StgFindControl(StgPagesOf(ctx), page, kFmStampOnOff);
     if (onOff != nullptr) {
         StgSetControlOption(ctx, onOff, 0);
     } else {
@@ -352,7 +341,7 @@ INT PageInit(SettingContext* ctx, PageRecord* page) {
     if ((word & kNewStampDefaults) != 0) {
         const WORD id = static_cast<WORD>(word & 0xFFFF);
         word &= ~kNewStampDefaults;
-        ControlRecord* defaults = Find(ctx, nullptr, id);
+        ControlRecord* defaults = StgFindControl(StgPagesOf(ctx), nullptr, id);
         if (defaults != nullptr) {
             UiRunNodeTransacts(ctx, page, defaults->ruleNode, defaults->actionCode);
         }
@@ -409,7 +398,7 @@ INT FmWatermarkOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) 
     if (id != kFmStampDelete && !isNew) {
         return 0;
     }
-    const ControlRecord* list = Find(ctx, state->page, kFmStampList);
+    const ControlRecord* list = StgFindControl(StgPagesOf(ctx), state->page, kFmStampList);
     if (list != nullptr && (id == kFmStampDelete ? Selection(ctx, list) < kFmFixedStamps
                                                  : Entries(ctx, list) >= kFmStampLimit)) {
         StgAnswerControlGreyed(state, true);
@@ -496,7 +485,7 @@ INT FmMarginDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord
     if (control->controlId == kFmMarginDefaults) {
         return FaceDefaults(ctx, page, control, wParam, lParam, kFmMarginFaceItem, kFmMarginFace);
     }
-    if (!OneOf(kMarginEdits, control->controlId)) {
+    if (!FmIsOneOf(kMarginEdits, control->controlId)) {
         return 0;
     }
     const WORD code = UiGetNotifyCode(wParam, lParam);
@@ -556,7 +545,8 @@ void FmOnFontComboSelect(SettingContext* ctx, PageRecord*, ControlRecord* combo,
 }
 
 void FmResetFontChoice(SettingContext* ctx, PageRecord* page, DWORD faceItem, WORD comboId) {
-    ControlRecord* combo = ctx != nullptr ? Find(ctx, page, comboId) : nullptr;
+    ControlRecord* combo =
+        ctx != nullptr ? StgFindControl(StgPagesOf(ctx), page, comboId) : nullptr;
     if (combo == nullptr) {
         return;
     }

@@ -14,7 +14,6 @@
 
 // Cover and sheet settings.
 constexpr WORD kFmCoverSwitchItem = ItemId(SettingItem::zdmFuncSelectCover);
-constexpr WORD kFmDefaultSourceItem = ItemId(SettingItem::dmDefaultSource);
 constexpr WORD kFmCoverMediaTypeItem = ItemId(SettingItem::zdmCoverMediaType);
 constexpr WORD kFmBackCoverMediaTypeItem = ItemId(SettingItem::zdmBackCoverMediaType);
 constexpr WORD kFmMarkMediaTypeItem = ItemId(SettingItem::zdmMPInputMediaType);

@@ -20,7 +20,6 @@ constexpr DWORD kDeviceCountItem = ItemId(SettingItem::zdmDeviceFontNum);
 constexpr DWORD kDeviceItem = ItemId(SettingItem::zdmDeviceFont);
 constexpr DWORD kOptionCountItem = ItemId(SettingItem::zdmOptionFontNum);
 constexpr DWORD kOptionItem = ItemId(SettingItem::zdmOptionFont);
-constexpr DWORD kCallSourceItem = ItemId(SettingItem::ZPD_zdmCallSrc);
 constexpr WORD kDeviceFontList = 2384;
 constexpr WORD kUserFontPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_TTF);
 constexpr std::uint16_t kGreyedBits = 0x000C;
@@ -117,7 +116,7 @@ INT FmFontSubstOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) 
         return 0;
     }
     const bool userPage = args->page != nullptr && args->page->pageId == kUserFontPage;
-    if (StgGetItem(ctx, kCallSourceItem) == 0 || userPage) {
+    if (StgGetItem(ctx, ItemId(SettingItem::ZPD_zdmCallSrc)) == 0 || userPage) {
         control->state = static_cast<std::uint16_t>((control->state & ~kGreyedBits) | kGreyed);
         args->answered = 1;
     }

@@ -23,6 +23,7 @@
 #include "settings/item_ids.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
+#include "settings/public_devmode.h"
 #include "settings/settings_history.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
@@ -39,10 +40,6 @@ constexpr DWORD kValueChars = 260;
 constexpr DWORD kBiDirectItem = ItemId(SettingItem::ZPD_zdmBiDirect); // zdmBiDirect
 constexpr DWORD kBidiFuncItem = ItemId(SettingItem::ZPD_zdmBidiFunc); // zdmBidiFunc
 constexpr INT kFixedLockedStamps = 5;
-
-bool IsInterface() {
-    return DscGetHostLibrary() == kDscHostInterface;
-}
 
 bool Usable(SettingContext* ctx) {
     return ctx != nullptr && ctx->work != nullptr && ctx->settings != nullptr;
@@ -213,10 +210,14 @@ struct LockedItem {
     DWORD item;
 };
 constexpr LockedItem kPresetLocks[] = {
-    {kFmLockTrayItem, kFmDefaultSourceItem}, {kFmLockMediaItem, kFmMediaTypeItem},
-    {kFmLockNupKindItem, kFmNupSelectItem},  {kFmLockNupKindItem, kFmNupPostKindItem},
-    {kFmLockNupKindItem, kFmNupTypeItem},    {kFmLockDuplexItem, kFmDuplexSelectItem},
-    {kFmLockDuplexItem, kFmDuplexTypeItem},  {kFmLockPrintTypeItem, kFmPrnMethodItem},
+    {kFmLockTrayItem, kPublicDefaultSourceItem},
+    {kFmLockMediaItem, kFmMediaTypeItem},
+    {kFmLockNupKindItem, kFmNupSelectItem},
+    {kFmLockNupKindItem, kFmNupPostKindItem},
+    {kFmLockNupKindItem, kFmNupTypeItem},
+    {kFmLockDuplexItem, kFmDuplexSelectItem},
+    {kFmLockDuplexItem, kFmDuplexTypeItem},
+    {kFmLockPrintTypeItem, kFmPrnMethodItem},
     {kFmLockColorItem, kFmColorItem},
 };
 constexpr DWORD kQualityLockItems[] = {kFmResolutionBothItem, kFmResolutionWItem,
@@ -274,7 +275,7 @@ void FmSaveLockedValues(SettingContext* ctx) {
         return;
     }
     const DWORD pairs[][2] = {
-        {kFmDefaultSourceItem, kFmSavedTrayItem},
+        {kPublicDefaultSourceItem, kFmSavedTrayItem},
         {kFmMediaTypeItem, kFmSavedMediaItem},
         {kFmNupPostKindItem, kFmSavedNupItem},
         {kFmPrnMethodItem, kFmSavedPrintTypeItem},
@@ -479,7 +480,7 @@ INT FmLimitationOnAction(SettingContext* ctx, WORD action, void*) {
     if (action >= kFmActionLockResetFirst && action <= kFmActionLockResetLast) {
         return StgIsDefaultLocked(ctx) != 0 && FmResetLockedItemToDefault(ctx, action) ? 1 : 0;
     }
-    if (!IsInterface()) {
+    if (!DscIsInterfaceHost()) {
         return 0;
     }
     if (action >= kFmActionStampLockFirst &&
@@ -516,7 +517,7 @@ INT FmLimitationOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
     default:
         break;
     }
-    if (!IsInterface()) {
+    if (!DscIsInterfaceHost()) {
         return 0;
     }
     const WCHAR* mainPath =

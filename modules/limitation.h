@@ -57,7 +57,6 @@ constexpr DWORD kFmLockResolutionValueItem =
     ItemId(SettingItem::zdmLockDstResolutionBoth); // zdmLockDstResolutionBoth (u16)
 
 // Lockable items.
-constexpr DWORD kFmDefaultSourceItem = ItemId(SettingItem::dmDefaultSource);
 constexpr DWORD kFmColorItem = ItemId(SettingItem::dmColor);
 constexpr DWORD kFmResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
 constexpr DWORD kFmResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);

@@ -31,10 +31,6 @@ constexpr WORD kDeleteButton = 2140;
 constexpr WORD kLoadFilesButton = 2142;
 constexpr WORD kSaveButton = 2705;
 
-const WCHAR* Section(SettingContext* ctx) {
-    return CfgGetPrinterName(ctx);
-}
-
 bool HasList(SettingContext* ctx) {
     return ctx != nullptr && ctx->work != nullptr;
 }
@@ -42,11 +38,12 @@ bool HasList(SettingContext* ctx) {
 // The value of the key (at most 1024 characters, empty default).
 void ReadKey(SettingContext* ctx, const WCHAR* key, WCHAR* value) {
     value[0] = 0;
-    CfgReadIniString(Section(ctx), key, u"", value, kFmPresetTextChars, CfgGetDriverIniPath(ctx));
+    CfgReadIniString(CfgGetPrinterName(ctx), key, u"", value, kFmPresetTextChars,
+                     CfgGetDriverIniPath(ctx));
 }
 
 BOOL WriteKey(SettingContext* ctx, const WCHAR* key, const WCHAR* value) {
-    return CfgWriteIniString(Section(ctx), key, value, CfgGetDriverIniPath(ctx));
+    return CfgWriteIniString(CfgGetPrinterName(ctx), key, value, CfgGetDriverIniPath(ctx));
 }
 
 // "Count" within the sixteen rows a list can have; a hand-edited count
@@ -263,9 +260,10 @@ INT FmAddPresetFile(SettingContext* ctx, const WCHAR* path) {
     // does.
     std::u16string name(kFmPresetTextChars, u'\0');
     std::u16string comment(kFmPresetTextChars, u'\0');
-    CfgReadIniString(Section(ctx), u"wdmPresetName", u"", name.data(), kFmPresetTextChars, path);
-    CfgReadIniString(Section(ctx), u"wdmPresetComment", u"", comment.data(), kFmPresetTextChars,
+    CfgReadIniString(CfgGetPrinterName(ctx), u"wdmPresetName", u"", name.data(), kFmPresetTextChars,
                      path);
+    CfgReadIniString(CfgGetPrinterName(ctx), u"wdmPresetComment", u"", comment.data(),
+                     kFmPresetTextChars, path);
     if (name[0] == 0) {
         FmPresetNameFromPath(path, name.data(), kFmPresetTextChars);
     }

@@ -43,7 +43,6 @@ constexpr WORD kActionCopiesToSeparationCycle = 901;
 // Items.
 constexpr DWORD kCopiesItem = ItemId(SettingItem::dmCopies);
 constexpr DWORD kSeparationCycleItem = ItemId(SettingItem::zdmSeparationSheetCycle);
-constexpr DWORD kCallSourceItem = ItemId(SettingItem::ZPD_zdmCallSrc);
 constexpr DWORD kColorMatchingModeItem = ItemId(SettingItem::zdmColorMatchingMode);
 constexpr DWORD kColorMatchingItems[4] = {kColorMatchingModeItem, 961, 962, 963};
 constexpr DWORD kDriverVersionItem = ItemId(SettingItem::wdmDriverVersion);
@@ -54,10 +53,6 @@ constexpr LONG_PTR kCallSourceProperty = 1;
 
 FmPrintTypeWindowAction gWindowAction = nullptr;
 
-bool IsInterface() {
-    return DscGetHostLibrary() == kDscHostInterface;
-}
-
 HWND CurrentPageWindow(SettingContext* ctx) {
     const PageRecord* page = StgFindPage(FmPagesOf(ctx), ctx->pageId);
     return page != nullptr ? page->hwnd : nullptr;
@@ -65,7 +60,8 @@ HWND CurrentPageWindow(SettingContext* ctx) {
 
 // Event 14: the hidden-function dialog, for printer properties only.
 void RunHiddenFunctions(SettingContext* ctx, PageRecord* page) {
-    if (page == nullptr || StgGetItem(ctx, kCallSourceItem) != kCallSourceProperty) {
+    if (page == nullptr ||
+        StgGetItem(ctx, ItemId(SettingItem::ZPD_zdmCallSrc)) != kCallSourceProperty) {
         return;
     }
     UiRunSubDialog(ctx, 4, kFmHiddenFunctionPage, page->hwnd);
@@ -162,14 +158,14 @@ INT FmPrintTypeOnAction(SettingContext* ctx, WORD action, void*) {
         FmSetSeparationCycleFromCopies(ctx);
         return 1;
     case kActionVersion:
-        if (!IsInterface()) {
+        if (!DscIsInterfaceHost()) {
             return 0;
         }
         InstQueryDeviceQuick(ctx, CurrentPageWindow(ctx));
         CfgFetchJobControlValues(ctx, kJobMaskUserCode);
         return 1;
     case kActionCallAlert:
-        if (!IsInterface()) {
+        if (!DscIsInterfaceHost()) {
             return 0;
         }
         if (gWindowAction != nullptr) {

@@ -249,10 +249,6 @@ BOOL ApplyInstructions(SettingContext* ctx, BYTE* working, const BYTE* member) {
     return 1;
 }
 
-bool IsInterfaceLibrary() {
-    return DscGetHostLibrary() == kDscHostInterface;
-}
-
 // Values of an item's list, or an empty list when it has none.
 std::vector<WORD> AllowedValues(SettingContext* ctx, DWORD item) {
     const INT count = StgListAllowedPublicValues(ctx, nullptr, item);
@@ -333,7 +329,7 @@ void StgRunCommonItemTransacts(SettingContext* ctx, DWORD mask) {
 
 BOOL StgApplyCommonBlock(SettingContext* ctx, void* working, std::size_t held) {
     if (ctx == nullptr || ctx->settings == nullptr || ctx->work == nullptr ||
-        !IsInterfaceLibrary() || !HasCommonBlock(working, held)) {
+        !DscIsInterfaceHost() || !HasCommonBlock(working, held)) {
         return 1;
     }
     auto* bytes = static_cast<BYTE*>(working);
@@ -435,7 +431,7 @@ BOOL StgComputeCommonCaps(SettingContext* ctx, BYTE caps[kCommonCapsSize]) {
 }
 
 BOOL StgBuildCommonCaps(SettingContext* ctx) {
-    if (ctx == nullptr || ctx->settings == nullptr || !IsInterfaceLibrary()) {
+    if (ctx == nullptr || ctx->settings == nullptr || !DscIsInterfaceHost()) {
         return 1;
     }
     BYTE caps[kCommonCapsSize];

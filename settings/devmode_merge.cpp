@@ -76,17 +76,6 @@ struct KeptBytes {
     BYTE bytes[StgDevmodeSize];
 };
 
-LONG_PTR Get(SettingContext* ctx, DWORD item) {
-    return StgGetItem(ctx, item);
-}
-void Set(SettingContext* ctx, DWORD item, LONG_PTR value) {
-    StgSetItem(ctx, item, value);
-}
-
-bool IsInterfaceLibrary() {
-    return DscGetHostLibrary() == kDscHostInterface;
-}
-
 enum class Relation { Take, Convert, Reset };
 
 Relation Classify(const BYTE* working) {
@@ -141,7 +130,7 @@ void TransferPrivatePart(SettingContext* ctx, const BYTE* working, const KeptByt
     for (const ByteRange& r : kKeptBytes) {
         std::memcpy(dm + r.offset, kept.bytes + r.offset, r.size);
     }
-    if (Get(ctx, kItemLockPrintType) != 0 && Get(ctx, kItemPreviewFlag) == 0 &&
+    if (StgGetItem(ctx, kItemLockPrintType) != 0 && StgGetItem(ctx, kItemPreviewFlag) == 0 &&
         (flags & kMergeKeepPrnMethod) == 0) {
         dm[kLockPrnMethodOffset] = kept.bytes[kLockPrnMethodOffset];
     }
@@ -154,15 +143,16 @@ void TransferPrivatePart(SettingContext* ctx, const BYTE* working, const KeptByt
 
 // Step 8: bits that follow the description's defaults.
 void ApplyDescriptionBits(SettingContext* ctx) {
-    Set(ctx, kItemQualityTextBitmap, DscGetItemDefault(ctx, kItemQualityTextBitmap) != 0 ? 1 : 0);
+    StgSetItem(ctx, kItemQualityTextBitmap,
+               DscGetItemDefault(ctx, kItemQualityTextBitmap) != 0 ? 1 : 0);
     if (DscGetItemDefault(ctx, kItemCustomFunc1) != 0) {
-        Set(ctx, kItemHidden2Func7, 1);
+        StgSetItem(ctx, kItemHidden2Func7, 1);
     }
 }
 
 // Step 23 without a refresh: a listed custom paper takes its slot's size.
 void ApplyCustomPaper(SettingContext* ctx) {
-    const LONG_PTR paper = Get(ctx, kItemPaperSize);
+    const LONG_PTR paper = StgGetItem(ctx, kItemPaperSize);
     if (StgIsListedCustomPaper(paper, ctx)) {
         CfgReloadFreeSizes(ctx);
         const auto code = static_cast<DWORD>(static_cast<WORD>(paper));
@@ -172,8 +162,8 @@ void ApplyCustomPaper(SettingContext* ctx) {
             CfgApplyFreeSizeSlotToSource(ctx, slot);
         }
     }
-    StgComputeOutputGeometry(static_cast<DWORD>(Get(ctx, kItemOutPaperSize)), kItemOutPaperSize,
-                             ctx, ctx->settings);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kItemOutPaperSize)),
+                             kItemOutPaperSize, ctx, ctx->settings);
 }
 
 class StepTeller {
@@ -220,7 +210,7 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
         return FALSE;
     }
     const StepTeller told(observer, ctx);
-    const bool interface = IsInterfaceLibrary();
+    const bool interface = DscIsInterfaceHost();
     const bool graphics = DscGetHostLibrary() == kDscHostGraphics;
 
     // 4. The working copy (allocated first: its failure changes nothing).
@@ -231,7 +221,7 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // 2, 3. The flag word for the steps called, the prompt mark.
     ctx->work->mergeFlags = flags;
     if ((flags & kMergeSettingsFile) == 0) {
-        Set(ctx, kItemCtrlWorkPrompt, (flags & kMergePrompt) != 0 ? 1 : 0);
+        StgSetItem(ctx, kItemCtrlWorkPrompt, (flags & kMergePrompt) != 0 ? 1 : 0);
         told(kMergeStepPrompt);
     }
     BYTE* dm = ctx->settings->bytes;
@@ -265,10 +255,10 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     ApplyDescriptionBits(ctx);
     told(kMergeStepDescription);
     // 9. An image-form job prints the page as it is.
-    if ((flags & kMergeImageForm) != 0 && Get(ctx, kItemImageFormJob) != 0) {
-        Set(ctx, kItemScaleOn, 0);
-        Set(ctx, kItemOutPaperSize, kOutPaperAsSource);
-        Set(ctx, kItemA4Fit, 0);
+    if ((flags & kMergeImageForm) != 0 && StgGetItem(ctx, kItemImageFormJob) != 0) {
+        StgSetItem(ctx, kItemScaleOn, 0);
+        StgSetItem(ctx, kItemOutPaperSize, kOutPaperAsSource);
+        StgSetItem(ctx, kItemA4Fit, 0);
         told(kMergeStepImageForm);
     }
     // 10. The tint-block plug-in is not part of this build.
@@ -304,10 +294,10 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // where a device mode made without one starts; a device mode handed in
     // prints with its own, unless the administrator locked the print type.
     if ((flags & kMergeSettingsFile) == 0 && (flags & kMergeStoredStepMask) != 0) {
-        const LONG_PTR ownPrintType = Get(ctx, kItemPrnMethod);
+        const LONG_PTR ownPrintType = StgGetItem(ctx, kItemPrnMethod);
         CfgLoadStoredItemClass(ctx->printer, ctx, 1, 0);
-        if (ownPrivatePart && Get(ctx, kItemLockPrintType) == 0) {
-            Set(ctx, kItemPrnMethod, ownPrintType);
+        if (ownPrivatePart && StgGetItem(ctx, kItemLockPrintType) == 0) {
+            StgSetItem(ctx, kItemPrnMethod, ownPrintType);
         }
         told(kMergeStepStoredItems);
     }
@@ -336,8 +326,8 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // 20, 21.
     FmMergeFlagsArgs done{flags};
     FmRaiseModuleEvent(ctx, kEventMergeDone, &done);
-    Set(ctx, kItemEmfSpool, 1);
-    Set(ctx, kItemUiStart, 0);
+    StgSetItem(ctx, kItemEmfSpool, 1);
+    StgSetItem(ctx, kItemUiStart, 0);
     told(kMergeStepFinish);
     // 22. The Transact rules.
     if ((flags & kMergeRuleStepMask) != 0) {

@@ -3,6 +3,7 @@
 
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/language.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/predicate_queries.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 constexpr DWORD kStampKindItem = ItemId(SettingItem::zdmWmKind);
 constexpr DWORD kStampIdItem = ItemId(SettingItem::zdmWmID);
 

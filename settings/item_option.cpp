@@ -6,13 +6,13 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "settings/public_devmode.h"
 
 #include <iterator>
 
 namespace {
 
 constexpr DWORD kOrientationItem = ItemId(SettingItem::dmOrientation);
-constexpr SHORT kLandscape = 2;
 
 bool Holds(const ValueMapEntry* list, WORD option) {
     for (; list->option != 0; ++list) {
@@ -56,7 +56,7 @@ const ValueMapEntry* ChooseList(SettingContext* ctx, const ItemRecord* record) {
     switch (record->id) {
     case 92:
     case 94:
-        second = StgGetItem(ctx, kOrientationItem) == kLandscape;
+        second = StgGetItem(ctx, kOrientationItem) == kStgLandscape;
         break;
     case 120:
     case 121:

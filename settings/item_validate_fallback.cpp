@@ -24,10 +24,6 @@ LONG_PTR SlotValue(SettingContext* ctx, INT slot) {
     return static_cast<LONG_PTR>(model[slot].number);
 }
 
-bool Extra(DWORD item, LONG_PTR value) {
-    return StgIsExtraAllowedValue(item, static_cast<std::int32_t>(value)) != 0;
-}
-
 } // namespace
 
 INT StgFallbackKeepOrWrite(BOOL accepted, LONG_PTR defaultValue, ItemRecord* record, INT passMode,
@@ -41,12 +37,14 @@ INT StgFallbackKeepOrWrite(BOOL accepted, LONG_PTR defaultValue, ItemRecord* rec
 
 INT StgFallbackExtraList(DWORD item, LONG_PTR value, ItemRecord* record, INT defaultValue,
                          INT passMode, SettingContext* ctx) {
-    return StgFallbackKeepOrWrite(Extra(item, value), defaultValue, record, passMode, ctx);
+    return StgFallbackKeepOrWrite(StgIsExtraValue(item, value), defaultValue, record, passMode,
+                                  ctx);
 }
 
 INT StgFallbackExtraListModelDefault(DWORD item, LONG_PTR value, ItemRecord* record, INT slot,
                                      INT passMode, SettingContext* ctx) {
-    return StgFallbackKeepOrWrite(Extra(item, value), SlotValue(ctx, slot), record, passMode, ctx);
+    return StgFallbackKeepOrWrite(StgIsExtraValue(item, value), SlotValue(ctx, slot), record,
+                                  passMode, ctx);
 }
 
 INT StgFallbackAlways(DWORD, LONG_PTR, ItemRecord* record, INT defaultValue, INT,
@@ -75,7 +73,7 @@ INT StgFallbackResolution(DWORD item, LONG_PTR value, ItemRecord* record, INT sl
                           SettingContext* ctx) {
     const LONG_PTR quality = StgGetItem(ctx, kPrintQualityItem);
     const LONG_PTR fallback = StgIsPrintQualityValue(quality, ctx) ? quality : SlotValue(ctx, slot);
-    return StgFallbackKeepOrWrite(Extra(item, value), fallback, record, passMode, ctx);
+    return StgFallbackKeepOrWrite(StgIsExtraValue(item, value), fallback, record, passMode, ctx);
 }
 
 INT StgFallbackOutputPaper(DWORD, LONG_PTR value, ItemRecord* record, INT defaultValue,
@@ -94,7 +92,7 @@ INT StgFallbackMargin(DWORD, LONG_PTR value, ItemRecord* record, INT defaultValu
 
 INT StgFallbackTray(DWORD, LONG_PTR value, ItemRecord* record, INT defaultValue, INT passMode,
                     SettingContext* ctx) {
-    const bool accepted = (value >= 1 && value <= 15) || Extra(kDefaultSourceItem, value);
+    const bool accepted = (value >= 1 && value <= 15) || StgIsExtraValue(kDefaultSourceItem, value);
     return StgFallbackKeepOrWrite(accepted, defaultValue, record, passMode, ctx);
 }
 

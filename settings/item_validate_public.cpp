@@ -2,6 +2,7 @@
 // tests and the small getters of validation.
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
+#include "settings/public_devmode.h"
 
 #include "config/cfg_custom_size_list.h"
 #include "settings/context_template.h"
@@ -11,10 +12,7 @@
 
 namespace {
 
-constexpr DWORD kOrientationItem = ItemId(SettingItem::dmOrientation);
 constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kDefaultSourceItem = ItemId(SettingItem::dmDefaultSource);
-constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 constexpr DWORD kColorItem = ItemId(SettingItem::dmColor);
 constexpr DWORD kDuplexItem = ItemId(SettingItem::dmDuplex);
 constexpr DWORD kTTOptionItem = ItemId(SettingItem::dmTTOption);
@@ -25,7 +23,6 @@ constexpr DWORD kDitherTypeItem = ItemId(SettingItem::dmDitherType);
 constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
 constexpr DWORD kWatermarkOnItem = ItemId(SettingItem::zdmFuncSelectWaterMark);
 constexpr DWORD kWatermarkIdItem = ItemId(SettingItem::zdmWmID);
-constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
 constexpr DWORD kUserPrintMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
 constexpr LONG_PTR kSameAsSourcePaper = 1024;
 
@@ -35,10 +32,6 @@ LONG_PTR Short(LONG_PTR value) {
 
 LONG_PTR Long(LONG_PTR value) {
     return static_cast<INT>(value);
-}
-
-bool Extra(DWORD item, LONG_PTR value) {
-    return StgIsExtraAllowedValue(item, static_cast<std::int32_t>(value)) != 0;
 }
 
 // The description's answer where it governs the field, else the built-in
@@ -68,13 +61,14 @@ LONG_PTR CustomSlotOf(SettingContext* ctx, DWORD item) {
 
 BOOL StgIsDefaultSourceValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Short(value);
-    return PublicTest(kDefaultSourceItem, value, ctx,
-                      [&] { return InRange(v, 1, 15) || Extra(kDefaultSourceItem, v); });
+    return PublicTest(kPublicDefaultSourceItem, value, ctx, [&] {
+        return InRange(v, 1, 15) || StgIsExtraValue(kPublicDefaultSourceItem, v);
+    });
 }
 
 BOOL StgIsOrientationValue(LONG_PTR value, SettingContext* ctx) {
     // Here the description's check repairs a refused stored value.
-    const INT r = StgValidateItemPlain(kOrientationItem, value, ctx);
+    const INT r = StgValidateItemPlain(kPublicOrientationItem, value, ctx);
     if (r == 0 || r == 1) {
         return r;
     }
@@ -88,7 +82,8 @@ BOOL StgIsPaperSizeValue(LONG_PTR value, SettingContext* ctx) {
 
 BOOL StgIsPrintQualityValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Short(value);
-    return PublicTest(kPrintQualityItem, value, ctx, [&] { return Extra(kPrintQualityItem, v); });
+    return PublicTest(kPublicPrintQualityItem, value, ctx,
+                      [&] { return StgIsExtraValue(kPublicPrintQualityItem, v); });
 }
 
 BOOL StgIsDuplexValue(LONG_PTR value, SettingContext* ctx) {
@@ -109,30 +104,31 @@ BOOL StgIsTTOptionValue(LONG_PTR value, SettingContext* ctx) {
 BOOL StgIsICMMethodValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Long(value);
     return PublicTest(kICMMethodItem, value, ctx,
-                      [&] { return InRange(v, 1, 4) || Extra(kICMMethodItem, v); });
+                      [&] { return InRange(v, 1, 4) || StgIsExtraValue(kICMMethodItem, v); });
 }
 
 BOOL StgIsICMIntentValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Long(value);
     return PublicTest(kICMIntentItem, value, ctx,
-                      [&] { return InRange(v, 1, 2) || Extra(kICMIntentItem, v); });
+                      [&] { return InRange(v, 1, 2) || StgIsExtraValue(kICMIntentItem, v); });
 }
 
 BOOL StgIsMediaTypeValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Long(value);
     return PublicTest(kMediaTypeItem, value, ctx,
-                      [&] { return InRange(v, 1, 3) || Extra(kMediaTypeItem, v); });
+                      [&] { return InRange(v, 1, 3) || StgIsExtraValue(kMediaTypeItem, v); });
 }
 
 BOOL StgIsDitherTypeValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Long(value);
-    return PublicTest(kDitherTypeItem, value, ctx,
-                      [&] { return InRange(v, 1, 4) || v == 10 || Extra(kDitherTypeItem, v); });
+    return PublicTest(kDitherTypeItem, value, ctx, [&] {
+        return InRange(v, 1, 4) || v == 10 || StgIsExtraValue(kDitherTypeItem, v);
+    });
 }
 
 BOOL StgIsPaperCodeValue(LONG_PTR value, SettingContext*) {
     const LONG_PTR v = Short(value);
-    return InRange(v, 1, 118) || Extra(kPaperSizeItem, v) ? TRUE : FALSE;
+    return InRange(v, 1, 118) || StgIsExtraValue(kPaperSizeItem, v) ? TRUE : FALSE;
 }
 
 BOOL StgIsNegativeQuality(LONG_PTR value, SettingContext*) {
@@ -168,7 +164,7 @@ LONG_PTR StgGetWatermarkIdIfOn(SettingContext* ctx) {
 }
 
 LONG_PTR StgGetUserMacroSlot(SettingContext* ctx) {
-    if (StgGetItem(ctx, kUseUserMacroItem) != 1) {
+    if (StgGetItem(ctx, ItemId(SettingItem::zdmUseUserMacro)) != 1) {
         return -1;
     }
     return StgGetItemOption(ctx, kUserPrintMacroItem) - 135;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/kernel/types.h"
+#include "settings/item_ids.h"
 
 struct SettingContext;
 
@@ -19,6 +20,8 @@ struct LanguageRecord {
 
 inline constexpr std::uint16_t kLanguageDefault = 1; // "us"
 inline constexpr std::uint16_t kLanguageNotFound = 0xFFFF;
+// The setting item that holds a context's interface language code.
+inline constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 
 const LanguageRecord* StgGetLanguageTable();
 

@@ -49,20 +49,12 @@ enum : DWORD {
     kItemOther = ItemId(SettingItem::zdmOther),
 };
 
-constexpr DWORD kLandscape = 2;
 constexpr LONG_PTR kDuplexVertical = 2;   // DMDUP_VERTICAL
 constexpr LONG_PTR kDuplexHorizontal = 3; // DMDUP_HORIZONTAL
 constexpr LONG_PTR kDuplexTypeTop = 1;    // zdmDuplexType: bound at the top of the page
 constexpr LONG_PTR kDuplexTypeLeft = 3;   // bound on its left
 constexpr DWORD kQualityFileMode = kCfgSfUserQuality;
 constexpr DWORD kQualityKeyChars = 32;
-
-LONG_PTR Get(SettingContext* ctx, DWORD item) {
-    return StgGetItem(ctx, item);
-}
-void Set(SettingContext* ctx, DWORD item, LONG_PTR value) {
-    StgSetItem(ctx, item, value);
-}
 
 // The binding a two-sided dmDuplex asks for.  DMDUP_VERTICAL binds at the
 // sheet's long edge, DMDUP_HORIZONTAL at its short edge: upright, the long
@@ -87,20 +79,20 @@ LONG_PTR DuplexTypeFor(LONG_PTR type, bool topBinding) {
 // Step 1: the caller's dmDuplex decides the duplex items; duplex switched on
 // by it binds at the top or on the left.
 void MergeDuplex(SettingContext* ctx) {
-    const LONG_PTR d = static_cast<SHORT>(Get(ctx, kItemDuplex));
-    const bool landscape = Get(ctx, kItemOrientation) == kLandscape;
+    const LONG_PTR d = static_cast<SHORT>(StgGetItem(ctx, kItemDuplex));
+    const bool landscape = StgGetItem(ctx, kItemOrientation) == kStgLandscape;
     const bool topBinding =
         (d == kDuplexVertical && landscape) || (d == kDuplexHorizontal && !landscape);
     if (d == kDuplexVertical || d == kDuplexHorizontal) {
-        if (Get(ctx, kItemDuplexOn) != 0) {
-            const LONG_PTR t = DuplexTypeFor(Get(ctx, kItemDuplexType), topBinding);
+        if (StgGetItem(ctx, kItemDuplexOn) != 0) {
+            const LONG_PTR t = DuplexTypeFor(StgGetItem(ctx, kItemDuplexType), topBinding);
             StgWriteRaw(ctx, StgFindItem(ctx, kItemDuplexType), t);
         } else {
-            Set(ctx, kItemDuplexOn, 1);
-            Set(ctx, kItemDuplexType, topBinding ? kDuplexTypeTop : kDuplexTypeLeft);
+            StgSetItem(ctx, kItemDuplexOn, 1);
+            StgSetItem(ctx, kItemDuplexType, topBinding ? kDuplexTypeTop : kDuplexTypeLeft);
         }
-    } else if (Get(ctx, kItemCustomFunc0) == 0) {
-        Set(ctx, kItemDuplexOn, 0);
+    } else if (StgGetItem(ctx, kItemCustomFunc0) == 0) {
+        StgSetItem(ctx, kItemDuplexOn, 0);
     }
 }
 
@@ -109,19 +101,19 @@ void MergeDuplex(SettingContext* ctx) {
 void MergeSourceGeometry(SettingsBlock* block, SettingContext* ctx, DWORD common) {
     const auto fromFields = [&](DWORD fields) {
         const bool userSize = (fields & DM_PAPERLENGTH) != 0 && (fields & DM_PAPERWIDTH) != 0 &&
-                              static_cast<SHORT>(Get(ctx, kItemPaperWidth)) > 0 &&
-                              static_cast<SHORT>(Get(ctx, kItemPaperLength)) > 0;
+                              static_cast<SHORT>(StgGetItem(ctx, kItemPaperWidth)) > 0 &&
+                              static_cast<SHORT>(StgGetItem(ctx, kItemPaperLength)) > 0;
         if (userSize && (fields & DM_PAPERSIZE) == 0) {
             StgSetSourceGeometryFromPublic(block, ctx);
         } else if ((fields & DM_PAPERSIZE) != 0) {
-            StgComputeSourceGeometry(static_cast<DWORD>(Get(ctx, kItemPaperSize)), kItemPaperSize,
-                                     ctx, block);
+            StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kItemPaperSize)),
+                                     kItemPaperSize, ctx, block);
         }
     };
     if ((common & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH)) != 0) {
         fromFields(common);
     } else if ((common & DM_ORIENTATION) != 0) {
-        fromFields(static_cast<DWORD>(Get(ctx, kItemFields)));
+        fromFields(static_cast<DWORD>(StgGetItem(ctx, kItemFields)));
     }
 }
 
@@ -143,14 +135,15 @@ void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, Settin
     }
     const StgBlockScope scope(ctx, block);
     const DWORD mergeFlags = ctx->work->mergeFlags;
-    const DWORD common = static_cast<DWORD>(Get(ctx, kItemFields)) &
+    const DWORD common = static_cast<DWORD>(StgGetItem(ctx, kItemFields)) &
                          StgReadU32(working + offsetof(DEVMODEW, dmFields));
     // 1, 2. The caller's duplex and media type.
     if ((common & DM_DUPLEX) != 0) {
         MergeDuplex(ctx);
     }
     if ((common & DM_MEDIATYPE) != 0) {
-        Set(ctx, kItemPrivateMediaType, static_cast<SHORT>(Get(ctx, kItemMediaType) & 0xFFFF));
+        StgSetItem(ctx, kItemPrivateMediaType,
+                   static_cast<SHORT>(StgGetItem(ctx, kItemMediaType) & 0xFFFF));
     }
     // 3, 4. The selected stamp and the user's stored quality.
     CfgApplySelectedStamp(ctx);
@@ -166,28 +159,28 @@ void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, Settin
     }
     // 8, 9. Paper geometry.
     MergeSourceGeometry(ctx->settings, ctx, common);
-    StgComputeOutputGeometry(static_cast<DWORD>(Get(ctx, kItemOutPaperSize)), kItemOutPaperSize,
-                             ctx, ctx->settings);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kItemOutPaperSize)),
+                             kItemOutPaperSize, ctx, ctx->settings);
     // 10. The connection bytes of the environment.
-    StgPutPresentUIMode(ctx, Get(ctx, kItemUiModeChange) != 0 ? 1 : 0);
+    StgPutPresentUIMode(ctx, StgGetItem(ctx, kItemUiModeChange) != 0 ? 1 : 0);
     StgPutBidiSupport(ctx, CfgIsBidiEnabled(ctx) ? 1 : 0);
     StgPutServerClientMode(ctx, CfgIsClientConnection(ctx) ? 1 : 0);
     // 11. The driver type's text when zdmOther is empty.
-    const auto* other = reinterpret_cast<const char*>(Get(ctx, kItemOther));
+    const auto* other = reinterpret_cast<const char*>(StgGetItem(ctx, kItemOther));
     if (other == nullptr || other[0] == 0) {
         StgSetOtherText(ctx);
     }
     // 12, 13. Every item checked; what the description accepts stays.
-    Set(ctx, kItemUiStart, 0);
+    StgSetItem(ctx, kItemUiStart, 0);
     StgValidateAllItems(ctx->settings, ctx, kPassKeep);
 }
 
 void StgApplyUserQuality(SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr || qualityInProgress == ctx ||
-        Get(ctx, kItemUseUserMacro) != 1) {
+        StgGetItem(ctx, kItemUseUserMacro) != 1) {
         return;
     }
-    const LONG_PTR macro = Get(ctx, kItemUserPrintMacro);
+    const LONG_PTR macro = StgGetItem(ctx, kItemUserPrintMacro);
     const bool highSlot = macro == 160 && DscGetHostLibrary() != kDscHostConstraint;
     if (!(macro >= 32 && macro <= 39) && !highSlot) {
         return;

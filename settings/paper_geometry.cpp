@@ -26,7 +26,6 @@ constexpr DWORD kPaperWidthItem = kPublicPaperWidthItem;
 constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
 constexpr DWORD kResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);
 constexpr DWORD kSameAsSource = 1024;
-constexpr LONG_PTR kLandscape = 2;
 constexpr DWORD kPublicSize = DM_PAPERLENGTH | DM_PAPERWIDTH;
 
 struct PrintArea {
@@ -55,12 +54,16 @@ DWORD Nonnegative(LONG v) {
     return v > 0 ? static_cast<DWORD>(v) : 0;
 }
 
-LONG_PTR Get(SettingContext* ctx, DWORD id) {
-    return StgGetItem(ctx, id);
-}
-
-void Set(SettingContext* ctx, DWORD id, LONG_PTR value) {
-    StgSetItem(ctx, id, value);
+// The source paper's extents in dots, its printable extents and the
+// printable area's offsets.
+void StoreSourceGeometry(SettingContext* ctx, DWORD lengthDots, DWORD widthDots,
+                         const PrintArea& area) {
+    StgSetItem(ctx, kGeomSrcLengthItem, lengthDots);
+    StgSetItem(ctx, kGeomSrcWidthItem, widthDots);
+    StgSetItem(ctx, kGeomSrcPrnLengthItem, Printable(lengthDots, area.rect.top));
+    StgSetItem(ctx, kGeomSrcPrnWidthItem, Printable(widthDots, area.rect.left));
+    StgSetItem(ctx, kGeomSrcXOffsetItem, area.rect.left);
+    StgSetItem(ctx, kGeomSrcYOffsetItem, area.rect.top);
 }
 
 void ChangeFields(SettingContext* ctx, DWORD set, DWORD clear) {
@@ -68,7 +71,7 @@ void ChangeFields(SettingContext* ctx, DWORD set, DWORD clear) {
 }
 
 bool Landscape(SettingContext* ctx) {
-    return Get(ctx, kOrientationItem) == kLandscape;
+    return StgGetItem(ctx, kOrientationItem) == kStgLandscape;
 }
 
 // A custom length clamped into the model's limits.  The comparison is made
@@ -107,7 +110,7 @@ void CustomSourceGeometry(SettingContext* ctx, DWORD paper, const PrintArea& are
     DWORD slot = 0;
     const FreeSizeSlot* record = CapturedSlot(ctx, paper, &slot);
     CfgApplyFreeSizeSlotToSource(ctx, slot);
-    const auto r = static_cast<DWORD>(Get(ctx, kResolutionWItem));
+    const auto r = static_cast<DWORD>(StgGetItem(ctx, kResolutionWItem));
     LONG length = record != nullptr ? record->length : 0;
     LONG width = record != nullptr ? record->width : 0;
     width = ClampCustom(ctx, width, kModelSlotCustomWidthMin, kModelSlotCustomWidthMax);
@@ -116,25 +119,22 @@ void CustomSourceGeometry(SettingContext* ctx, DWORD paper, const PrintArea& are
         std::swap(length, width);
     }
     const bool oversize = length > kGeomOversizeLimit || width > kGeomOversizeLimit;
-    Set(ctx, kGeomOversizeItem, oversize ? 1 : 0);
+    StgSetItem(ctx, kGeomOversizeItem, oversize ? 1 : 0);
     const DWORD lengthDots = StgRescale(Nonnegative(length), r);
     const DWORD widthDots = StgRescale(Nonnegative(width), r);
-    Set(ctx, kGeomSrcLengthItem, lengthDots);
-    Set(ctx, kGeomSrcWidthItem, widthDots);
-    Set(ctx, kGeomSrcPrnLengthItem, Printable(lengthDots, area.rect.top));
-    Set(ctx, kGeomSrcPrnWidthItem, Printable(widthDots, area.rect.left));
-    Set(ctx, kGeomSrcXOffsetItem, area.rect.left);
-    Set(ctx, kGeomSrcYOffsetItem, area.rect.top);
+    StoreSourceGeometry(ctx, lengthDots, widthDots, area);
     if (oversize) {
-        Set(ctx, kPaperLengthItem, 0);
-        Set(ctx, kPaperWidthItem, 0);
+        StgSetItem(ctx, kPaperLengthItem, 0);
+        StgSetItem(ctx, kPaperWidthItem, 0);
         ChangeFields(ctx, 0, kPublicSize);
     } else {
         StgCustomSizeEvent event{ctx->settings, 0};
         FmRaiseModuleEvent(ctx, kEventCustomSizeUpdate, &event);
         if (event.handled == 0) {
-            Set(ctx, kPaperLengthItem, StgDotsToDisplay(kUnitTenthMm, Nonnegative(length), 1200));
-            Set(ctx, kPaperWidthItem, StgDotsToDisplay(kUnitTenthMm, Nonnegative(width), 1200));
+            StgSetItem(ctx, kPaperLengthItem,
+                       StgDotsToDisplay(kUnitTenthMm, Nonnegative(length), 1200));
+            StgSetItem(ctx, kPaperWidthItem,
+                       StgDotsToDisplay(kUnitTenthMm, Nonnegative(width), 1200));
         }
         ChangeFields(ctx, kPublicSize, 0);
     }
@@ -148,7 +148,7 @@ void SourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
     }
     const StgBlockScope scope(ctx, block);
     const PrintArea area = AreaOf(ctx, StgFindItem(ctx, item), paper);
-    Set(ctx, kGeomOversizeItem, 0);
+    StgSetItem(ctx, kGeomOversizeItem, 0);
     if (StgIsListedCustomPaper(paper, ctx)) {
         // The graphics library always turns a custom size with the page.
         CustomSourceGeometry(ctx, paper, area, oriented || DscGetHostLibrary() == kDscHostGraphics);
@@ -157,24 +157,24 @@ void SourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
     if (!StgIsPaperSizeValue(paper, ctx) || !area.found) {
         return;
     }
-    Set(ctx, kGeomSrcLengthItem, area.extents.cy);
-    Set(ctx, kGeomSrcWidthItem, area.extents.cx);
-    Set(ctx, kGeomSrcPrnLengthItem, area.rect.bottom - area.rect.top);
-    Set(ctx, kGeomSrcPrnWidthItem, area.rect.right - area.rect.left);
-    Set(ctx, kGeomSrcXOffsetItem, area.rect.left);
-    Set(ctx, kGeomSrcYOffsetItem, area.rect.top);
+    StgSetItem(ctx, kGeomSrcLengthItem, area.extents.cy);
+    StgSetItem(ctx, kGeomSrcWidthItem, area.extents.cx);
+    StgSetItem(ctx, kGeomSrcPrnLengthItem, area.rect.bottom - area.rect.top);
+    StgSetItem(ctx, kGeomSrcPrnWidthItem, area.rect.right - area.rect.left);
+    StgSetItem(ctx, kGeomSrcXOffsetItem, area.rect.left);
+    StgSetItem(ctx, kGeomSrcYOffsetItem, area.rect.top);
     LONG width = 0;
     LONG length = 0;
     if (DscGetPaperOptionDimensions(ctx, &width, &length, item)) {
-        Set(ctx, kPaperLengthItem, length);
-        Set(ctx, kPaperWidthItem, width);
+        StgSetItem(ctx, kPaperLengthItem, length);
+        StgSetItem(ctx, kPaperWidthItem, width);
     }
     ChangeFields(ctx, DM_PAPERSIZE, kPublicSize);
 }
 
 void CopySourceToOutput(SettingContext* ctx) {
     for (DWORD i = 0; i < 6; ++i) {
-        Set(ctx, kGeomDstLengthItem + i, Get(ctx, kGeomSrcLengthItem + i));
+        StgSetItem(ctx, kGeomDstLengthItem + i, StgGetItem(ctx, kGeomSrcLengthItem + i));
     }
 }
 
@@ -188,11 +188,11 @@ void OutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
     LONG width = 0;
     LONG length = 0;
     if (DscGetOutputPaperDimensions(ctx, &width, &length)) {
-        Set(ctx, kGeomDstLengthMmItem, length);
-        Set(ctx, kGeomDstWidthMmItem, width);
+        StgSetItem(ctx, kGeomDstLengthMmItem, length);
+        StgSetItem(ctx, kGeomDstWidthMmItem, width);
     }
     if (paper == kSameAsSource) {
-        paper = static_cast<WORD>(Get(ctx, kPaperItem));
+        paper = static_cast<WORD>(StgGetItem(ctx, kPaperItem));
         const bool custom = StgIsListedCustomPaper(paper, ctx) != 0;
         if (graphics) {
             // The graphics library prints the source page as it is.
@@ -218,32 +218,32 @@ void OutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
         DWORD slot = 0;
         const FreeSizeSlot* s = CapturedSlot(ctx, paper, &slot);
         CfgApplyFreeSizeSlot(ctx, slot);
-        const auto rW = static_cast<DWORD>(Get(ctx, kResolutionWItem));
-        const auto rH = static_cast<DWORD>(Get(ctx, kResolutionHItem));
+        const auto rW = static_cast<DWORD>(StgGetItem(ctx, kResolutionWItem));
+        const auto rH = static_cast<DWORD>(StgGetItem(ctx, kResolutionHItem));
         LONG l = s != nullptr ? s->length : 0;
         LONG w = s != nullptr ? s->width : 0;
         const bool turn =
-            graphics ? s != nullptr && s->orientation == kLandscape : oriented && Landscape(ctx);
+            graphics ? s != nullptr && s->orientation == kStgLandscape : oriented && Landscape(ctx);
         if (turn) {
             std::swap(l, w);
         }
         const DWORD lengthDots = StgRescale(Nonnegative(l), rH);
         const DWORD widthDots = StgRescale(Nonnegative(w), rW);
-        Set(ctx, kGeomDstLengthItem, lengthDots);
-        Set(ctx, kGeomDstWidthItem, widthDots);
-        Set(ctx, kGeomDstPrnLengthItem, Printable(lengthDots, area.rect.top));
-        Set(ctx, kGeomDstPrnWidthItem, Printable(widthDots, area.rect.left));
+        StgSetItem(ctx, kGeomDstLengthItem, lengthDots);
+        StgSetItem(ctx, kGeomDstWidthItem, widthDots);
+        StgSetItem(ctx, kGeomDstPrnLengthItem, Printable(lengthDots, area.rect.top));
+        StgSetItem(ctx, kGeomDstPrnWidthItem, Printable(widthDots, area.rect.left));
     } else {
         if (!StgIsPaperSizeValue(paper, ctx) || !area.found) {
             return;
         }
-        Set(ctx, kGeomDstLengthItem, area.extents.cy);
-        Set(ctx, kGeomDstWidthItem, area.extents.cx);
-        Set(ctx, kGeomDstPrnLengthItem, area.rect.bottom - area.rect.top);
-        Set(ctx, kGeomDstPrnWidthItem, area.rect.right - area.rect.left);
+        StgSetItem(ctx, kGeomDstLengthItem, area.extents.cy);
+        StgSetItem(ctx, kGeomDstWidthItem, area.extents.cx);
+        StgSetItem(ctx, kGeomDstPrnLengthItem, area.rect.bottom - area.rect.top);
+        StgSetItem(ctx, kGeomDstPrnWidthItem, area.rect.right - area.rect.left);
     }
-    Set(ctx, kGeomDstXOffsetItem, area.rect.left);
-    Set(ctx, kGeomDstYOffsetItem, area.rect.top);
+    StgSetItem(ctx, kGeomDstXOffsetItem, area.rect.left);
+    StgSetItem(ctx, kGeomDstYOffsetItem, area.rect.top);
 }
 
 } // namespace
@@ -285,19 +285,14 @@ void StgSetSourceGeometryFromPublic(SettingsBlock* block, SettingContext* ctx) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    const auto quality = static_cast<LONG>(Get(ctx, kPublicPrintQualityItem));
+    const auto quality = static_cast<LONG>(StgGetItem(ctx, kPublicPrintQualityItem));
     const DWORD r = Nonnegative(quality);
     const PrintArea area = AreaOf(ctx, StgFindItem(ctx, kPaperItem), kCfgUserPaper);
-    const auto lengthTenths = static_cast<LONG>(Get(ctx, kPaperLengthItem));
-    const auto widthTenths = static_cast<LONG>(Get(ctx, kPaperWidthItem));
+    const auto lengthTenths = static_cast<LONG>(StgGetItem(ctx, kPaperLengthItem));
+    const auto widthTenths = static_cast<LONG>(StgGetItem(ctx, kPaperWidthItem));
     const DWORD lengthDots = StgDisplayToDots(kUnitTenthMm, Nonnegative(lengthTenths), r);
     const DWORD widthDots = StgDisplayToDots(kUnitTenthMm, Nonnegative(widthTenths), r);
-    Set(ctx, kGeomSrcLengthItem, lengthDots);
-    Set(ctx, kGeomSrcWidthItem, widthDots);
-    Set(ctx, kGeomSrcPrnLengthItem, Printable(lengthDots, area.rect.top));
-    Set(ctx, kGeomSrcPrnWidthItem, Printable(widthDots, area.rect.left));
-    Set(ctx, kGeomSrcXOffsetItem, area.rect.left);
-    Set(ctx, kGeomSrcYOffsetItem, area.rect.top);
+    StoreSourceGeometry(ctx, lengthDots, widthDots, area);
 }
 
 INT StgGetCustomPaperTray(SettingContext* ctx, DWORD paper, DWORD mode) {
@@ -312,7 +307,7 @@ INT StgGetCustomPaperTray(SettingContext* ctx, DWORD paper, DWORD mode) {
         return tray;
     }
     if (mode == 1) {
-        Set(ctx, kPublicDefaultSourceItem, tray);
+        StgSetItem(ctx, kPublicDefaultSourceItem, tray);
         return 1;
     }
     return 0;

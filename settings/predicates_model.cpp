@@ -6,13 +6,12 @@
 #include "config/cfg_printer_info.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/language.h"
 #include "settings/predicate_queries.h"
 #include "settings/vocab_tables.h"
 
 namespace {
 
-constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
-constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
 constexpr DWORD kBalanceMacroItem = ItemId(SettingItem::zdmBalanceMacro);
 constexpr DWORD kDriverTypeItem = ItemId(SettingItem::zdmDriverType);
 constexpr DWORD kDriverIdItem = ItemId(SettingItem::zdmDriverID);
@@ -34,10 +33,6 @@ DWORD ReadModelSlot(SettingContext* ctx, DWORD slot) {
 
 bool IsSet(SettingContext* ctx, DWORD item) {
     return StgGetItem(ctx, item) != 0;
-}
-
-void Set(SettingContext* ctx, DWORD item, LONG_PTR value) {
-    StgSetItem(ctx, item, value);
 }
 
 // One row of a punch unit: the items of the three region variants.
@@ -108,7 +103,7 @@ void StgSetDriverIdFromModelIni(SettingContext* ctx) {
     if (absolute) {
         id = CfgReadIniInt(CfgGetDriverName(ctx), u"DriverID", 0, path);
     }
-    Set(ctx, kDriverIdItem, id);
+    StgSetItem(ctx, kDriverIdItem, id);
 }
 
 void StgApplyPunchRegionCode(DWORD code, SettingContext* ctx) {
@@ -118,45 +113,45 @@ void StgApplyPunchRegionCode(DWORD code, SettingContext* ctx) {
     const PunchRow* row = FindPunchRow(code);
     if (IsSet(ctx, kFinMFMarker)) {
         if (code == 0) {
-            Set(ctx, kFinMFNoPunch, 1);
-            Set(ctx, kFin50NoPunch, 0);
-            Set(ctx, kFin100NoPunch, 0);
+            StgSetItem(ctx, kFinMFNoPunch, 1);
+            StgSetItem(ctx, kFin50NoPunch, 0);
+            StgSetItem(ctx, kFin100NoPunch, 0);
         } else if (row != nullptr) {
-            Set(ctx, row->finMF, 1);
-            Set(ctx, row->fin50, 0);
-            Set(ctx, row->fin100, 0);
-            Set(ctx, kFinMFNoPunch, 0);
+            StgSetItem(ctx, row->finMF, 1);
+            StgSetItem(ctx, row->fin50, 0);
+            StgSetItem(ctx, row->fin100, 0);
+            StgSetItem(ctx, kFinMFNoPunch, 0);
         }
-        Set(ctx, kFinMFMarker, 0);
+        StgSetItem(ctx, kFinMFMarker, 0);
     }
     if (IsSet(ctx, kFin50Marker)) {
         if (code == 0) {
-            Set(ctx, kFin50NoPunch, 1);
-            Set(ctx, kFin100NoPunch, 0);
-            Set(ctx, kFinMFNoPunch, 0);
+            StgSetItem(ctx, kFin50NoPunch, 1);
+            StgSetItem(ctx, kFin100NoPunch, 0);
+            StgSetItem(ctx, kFinMFNoPunch, 0);
         } else if (row != nullptr) {
-            Set(ctx, row->fin50, 1);
-            Set(ctx, row->fin100, 0);
-            Set(ctx, row->finMF, 0);
-            Set(ctx, kFin50NoPunch, 0);
+            StgSetItem(ctx, row->fin50, 1);
+            StgSetItem(ctx, row->fin100, 0);
+            StgSetItem(ctx, row->finMF, 0);
+            StgSetItem(ctx, kFin50NoPunch, 0);
         }
-        Set(ctx, kFin50Marker, 0);
+        StgSetItem(ctx, kFin50Marker, 0);
     }
     if (IsSet(ctx, kFin100Marker)) {
         if (code == 0) {
-            Set(ctx, kFin100NoPunch, 1);
-            Set(ctx, kFin50NoPunch, 0);
-            Set(ctx, kFinMFNoPunch, 0);
+            StgSetItem(ctx, kFin100NoPunch, 1);
+            StgSetItem(ctx, kFin50NoPunch, 0);
+            StgSetItem(ctx, kFinMFNoPunch, 0);
         } else if (row != nullptr) {
-            Set(ctx, row->fin100, 1);
-            Set(ctx, row->fin50, 0);
-            Set(ctx, row->finMF, 0);
-            Set(ctx, kFin100NoPunch, 0);
+            StgSetItem(ctx, row->fin100, 1);
+            StgSetItem(ctx, row->fin50, 0);
+            StgSetItem(ctx, row->finMF, 0);
+            StgSetItem(ctx, kFin100NoPunch, 0);
         } else if (code == 137 || code == 138 || code == 142) {
-            Set(ctx, code == 137 ? 10078 : code == 138 ? 10079 : 10080, 1);
-            Set(ctx, kFin100NoPunch, 0);
+            StgSetItem(ctx, code == 137 ? 10078 : code == 138 ? 10079 : 10080, 1);
+            StgSetItem(ctx, kFin100NoPunch, 0);
         }
-        Set(ctx, kFin100Marker, 0);
+        StgSetItem(ctx, kFin100Marker, 0);
     }
 }
 
@@ -165,21 +160,22 @@ void StgCountOneStepOptions(DWORD item, DWORD code, DWORD* count, SettingContext
         return;
     }
     if ((code == 105 || code == 30) && *count == 0) {
-        Set(ctx, kOneStepCountItem, 1);
+        StgSetItem(ctx, kOneStepCountItem, 1);
         *count = 1;
     } else if (code == 106 && *count <= 1) {
-        Set(ctx, kOneStepCountItem, 2);
+        StgSetItem(ctx, kOneStepCountItem, 2);
         *count = 2;
     }
 }
 
 void StgSetBalanceMacroForResolution(DWORD resolution, SettingContext* ctx) {
-    if (StgGetItem(ctx, kResolutionLockItem) == 1 || IsSet(ctx, kUseUserMacroItem)) {
+    if (StgGetItem(ctx, kResolutionLockItem) == 1 ||
+        IsSet(ctx, ItemId(SettingItem::zdmUseUserMacro))) {
         return;
     }
     const bool standard =
         resolution == 200 || resolution == 300 || resolution == 400 || resolution == 600;
-    Set(ctx, kBalanceMacroItem, standard ? 17 : 18);
+    StgSetItem(ctx, kBalanceMacroItem, standard ? 17 : 18);
 }
 
 const WCHAR* StgGetOtherText(SettingContext* ctx) {

@@ -67,7 +67,6 @@ constexpr DWORD kFreeSizeLengthItem = ItemId(SettingItem::zdmPaperFreeSizeLength
 constexpr DWORD kPaperSizeFlagItem = ItemId(SettingItem::zdmHidden2Func24);
 constexpr DWORD kCustomFunc0Item = ItemId(SettingItem::wdmCustomFunc0);
 
-constexpr LONG_PTR kLandscape = 2;
 constexpr LONG_PTR kFullScale = 100;   // dmScale: the page as it is
 constexpr LONG_PTR kScaleTypeZoom = 1; // zdmScaleType: one zoom for both axes
 constexpr LONG_PTR kScaleTypeFit = 2;  // zdmScaleType: fitted to the print size
@@ -124,34 +123,26 @@ constexpr DefaultRow kDefaults[] = {
     {34, kNoSlot, 0, 0, FlagOp::kNone},
 };
 
-LONG_PTR Get(SettingContext* ctx, DWORD id) {
-    return StgGetItem(ctx, id);
-}
-
-void Set(SettingContext* ctx, DWORD id, LONG_PTR value) {
-    StgSetItem(ctx, id, value);
-}
-
 // Whether the pages print zoomed (not fitted to the print size).
 bool Zooming(SettingContext* ctx) {
-    return Get(ctx, kScaleOnItem) != 0 && Get(ctx, kScaleTypeItem) != kScaleTypeFit;
+    return StgGetItem(ctx, kScaleOnItem) != 0 && StgGetItem(ctx, kScaleTypeItem) != kScaleTypeFit;
 }
 
 // The public scale an application asks for is this driver's zoom: another
 // scale than 100 % zooms the pages by it, 100 % ends a zoom.
 void ZoomFromPublicScale(SettingContext* ctx) {
-    const LONG_PTR scale = Get(ctx, kScaleItem);
+    const LONG_PTR scale = StgGetItem(ctx, kScaleItem);
     if (scale != kFullScale) {
-        Set(ctx, kScaleOnItem, 1);
-        Set(ctx, kScaleTypeItem, kScaleTypeZoom);
-        Set(ctx, kScaleHItem, scale); // the vertical zoom follows with one zoom
+        StgSetItem(ctx, kScaleOnItem, 1);
+        StgSetItem(ctx, kScaleTypeItem, kScaleTypeZoom);
+        StgSetItem(ctx, kScaleHItem, scale); // the vertical zoom follows with one zoom
     } else if (Zooming(ctx)) {
-        Set(ctx, kScaleOnItem, 0);
+        StgSetItem(ctx, kScaleOnItem, 0);
     }
 }
 
 DWORD Fields(SettingContext* ctx) {
-    return static_cast<DWORD>(Get(ctx, kFieldsItem));
+    return static_cast<DWORD>(StgGetItem(ctx, kFieldsItem));
 }
 
 void ChangeFields(SettingContext* ctx, DWORD set, DWORD clear) {
@@ -197,7 +188,7 @@ void ApplyDefault(SettingContext* ctx, DWORD item) {
             StgSetItemText(ctx, StgFindItem(ctx, item), s->text);
         }
     } else {
-        Set(ctx, item, DefaultValue(ctx, item));
+        StgSetItem(ctx, item, DefaultValue(ctx, item));
     }
     switch (row->op) {
     case FlagOp::kSet:
@@ -251,7 +242,7 @@ void KeepOrDefault(SettingContext* ctx, DWORD item, bool keep, DWORD flag) {
 }
 
 void ValidatePublicSize(SettingContext* ctx, DWORD item, DWORD other, DWORD flag) {
-    const LONG_PTR v = Get(ctx, item);
+    const LONG_PTR v = StgGetItem(ctx, item);
     if (v == 0) {
         return;
     }
@@ -260,7 +251,7 @@ void ValidatePublicSize(SettingContext* ctx, DWORD item, DWORD other, DWORD flag
         ApplyDefault(ctx, item);
         return;
     }
-    if (Get(ctx, other) > 0) {
+    if (StgGetItem(ctx, other) > 0) {
         ChangeFields(ctx, flag, 0);
     } else {
         ChangeFields(ctx, 0, flag);
@@ -270,13 +261,13 @@ void ValidatePublicSize(SettingContext* ctx, DWORD item, DWORD other, DWORD flag
 void ValidateCollate(SettingContext* ctx) {
     if (!StgHasSortChoices(ctx)) {
         ChangeFields(ctx, 0, DM_COLLATE);
-        Set(ctx, kCollateItem, 0);
+        StgSetItem(ctx, kCollateItem, 0);
         return;
     }
     if ((Fields(ctx) & DM_COLLATE) != 0) {
         return;
     }
-    Set(ctx, kCollateItem, Get(ctx, kSortOnItem) != 0 ? 1 : 0);
+    StgSetItem(ctx, kCollateItem, StgGetItem(ctx, kSortOnItem) != 0 ? 1 : 0);
     ChangeFields(ctx, DM_COLLATE, 0);
 }
 
@@ -288,7 +279,7 @@ bool FormNameEmpty(SettingContext* ctx) {
 // The validate rule of one field.
 void ValidateField(SettingContext* ctx, DWORD item) {
     const Governance g = GovernanceOf(ctx, item);
-    const LONG_PTR v = Get(ctx, item);
+    const LONG_PTR v = StgGetItem(ctx, item);
     switch (item) {
     case 2:
     case 3:
@@ -344,7 +335,7 @@ void ValidateField(SettingContext* ctx, DWORD item) {
             ChangeFields(ctx, DM_YRESOLUTION, 0);
         } else if (DscFindEffectiveItemNode(ctx, kPrintQualityItem) != nullptr) {
             ValidateField(ctx, kPrintQualityItem);
-            Set(ctx, item, Get(ctx, kPrintQualityItem));
+            StgSetItem(ctx, item, StgGetItem(ctx, kPrintQualityItem));
         } else {
             ApplyDefault(ctx, item);
         }
@@ -486,7 +477,7 @@ void ResetOrDefault(SettingContext* ctx, DWORD item) {
     if (DscFindEffectiveItemNode(ctx, item) != nullptr) {
         StgResetItemToDefault(ctx, StgFindItem(ctx, item));
     } else {
-        Set(ctx, item, DefaultValue(ctx, item));
+        StgSetItem(ctx, item, DefaultValue(ctx, item));
     }
 }
 
@@ -496,11 +487,11 @@ void TakeTested(SettingContext* ctx, const CallerDevmode& caller, DWORD item, DW
                 BOOL (*test)(LONG_PTR, SettingContext*), bool setAlways) {
     const LONG_PTR v = caller.value(item);
     if (test(v, ctx)) {
-        Set(ctx, item, v);
+        StgSetItem(ctx, item, v);
         ChangeFields(ctx, flag, 0);
         return;
     }
-    Set(ctx, item, DefaultValue(ctx, item));
+    StgSetItem(ctx, item, DefaultValue(ctx, item));
     if (setAlways) {
         ChangeFields(ctx, flag, 0);
     }
@@ -522,7 +513,7 @@ LONG_PTR InRangeOrDefault(SettingContext* ctx, DWORD item, LONG_PTR value, INT m
 
 bool BlockHoldsUserSize(SettingContext* ctx) {
     const DWORD fields = Fields(ctx);
-    return Get(ctx, kPaperItem) == kCfgUserPaper ||
+    return StgGetItem(ctx, kPaperItem) == kCfgUserPaper ||
            ((fields & kPublicSize) == kPublicSize && (fields & DM_PAPERSIZE) == 0);
 }
 
@@ -534,23 +525,23 @@ bool TakePaperDimensions(SettingContext* ctx) {
     if (!DscGetPaperOptionDimensions(ctx, &width, &length, kPaperItem)) {
         return false;
     }
-    Set(ctx, kPaperLengthItem, length);
-    Set(ctx, kPaperWidthItem, width);
+    StgSetItem(ctx, kPaperLengthItem, length);
+    StgSetItem(ctx, kPaperWidthItem, width);
     return true;
 }
 
 // The public user size into the free-size items in 1/1200 inch; the
 // graphics library turns it with a landscape page first.
 void SetFreeSizeFromPublic(SettingContext* ctx, bool graphics) {
-    auto length = static_cast<LONG>(Get(ctx, kPaperLengthItem));
-    auto width = static_cast<LONG>(Get(ctx, kPaperWidthItem));
-    if (graphics && Get(ctx, kOrientationItem) == kLandscape) {
+    auto length = static_cast<LONG>(StgGetItem(ctx, kPaperLengthItem));
+    auto width = static_cast<LONG>(StgGetItem(ctx, kPaperWidthItem));
+    if (graphics && StgGetItem(ctx, kOrientationItem) == kStgLandscape) {
         std::swap(length, width);
     }
-    Set(ctx, kFreeSizeLengthItem,
-        StgDisplayToDots(kUnitTenthMm, length > 0 ? static_cast<DWORD>(length) : 0, 1200));
-    Set(ctx, kFreeSizeWidthItem,
-        StgDisplayToDots(kUnitTenthMm, width > 0 ? static_cast<DWORD>(width) : 0, 1200));
+    StgSetItem(ctx, kFreeSizeLengthItem,
+               StgDisplayToDots(kUnitTenthMm, length > 0 ? static_cast<DWORD>(length) : 0, 1200));
+    StgSetItem(ctx, kFreeSizeWidthItem,
+               StgDisplayToDots(kUnitTenthMm, width > 0 ? static_cast<DWORD>(width) : 0, 1200));
 }
 
 // The paper step of the merge; returns the dmFields bits it settled.
@@ -558,22 +549,22 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
     const auto paper = static_cast<SHORT>(caller.value(kPaperItem));
     const LONG_PTR length = caller.value(kPaperLengthItem);
     const LONG_PTR width = caller.value(kPaperWidthItem);
-    const bool oversize = Get(ctx, kGeomOversizeItem) == 1;
+    const bool oversize = StgGetItem(ctx, kGeomOversizeItem) == 1;
     // The graphics library takes a user size with a custom paper too, and
     // turns custom sizes with a landscape page.
     const bool graphics = DscGetHostLibrary() == kDscHostGraphics;
-    const bool landscape = Get(ctx, kOrientationItem) == kLandscape;
+    const bool landscape = StgGetItem(ctx, kOrientationItem) == kStgLandscape;
     const bool paperAdmitsSize =
         (F & DM_PAPERSIZE) == 0 || (graphics && StgIsCustomPaperId(paper, ctx));
 
     if ((F & kPublicSize) == kPublicSize && length >= 1 && width >= 1 && paperAdmitsSize) {
         // A user size: the paper names it (256 unless the caller gave
         // another custom paper).
-        Set(ctx, kPaperItem, StgIsCustomPaperId(paper, ctx) ? paper : kCfgUserPaper);
-        Set(ctx, kPaperLengthItem, length);
-        Set(ctx, kPaperWidthItem, width);
+        StgSetItem(ctx, kPaperItem, StgIsCustomPaperId(paper, ctx) ? paper : kCfgUserPaper);
+        StgSetItem(ctx, kPaperLengthItem, length);
+        StgSetItem(ctx, kPaperWidthItem, width);
         ChangeFields(ctx, kPublicSize, 0);
-        if (Get(ctx, kPaperSizeFlagItem) != 0) {
+        if (StgGetItem(ctx, kPaperSizeFlagItem) != 0) {
             ChangeFields(ctx, DM_PAPERSIZE, 0);
         } else {
             ChangeFields(ctx, 0, DM_PAPERSIZE);
@@ -586,7 +577,8 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
     if ((F & DM_PAPERSIZE) == 0) {
         if ((F & kPublicSize) == 0 && (F & DM_ORIENTATION) != 0) {
             // The orientation alone: a standard paper's size follows it.
-            if (!BlockHoldsUserSize(ctx) && !StgIsListedCustomPaper(Get(ctx, kPaperItem), ctx)) {
+            if (!BlockHoldsUserSize(ctx) &&
+                !StgIsListedCustomPaper(StgGetItem(ctx, kPaperItem), ctx)) {
                 TakePaperDimensions(ctx);
             } else if (graphics && BlockHoldsUserSize(ctx)) {
                 SetFreeSizeFromPublic(ctx, graphics);
@@ -608,7 +600,7 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
     }
     DWORD settled = DM_PAPERSIZE;
     if (StgIsListedCustomPaper(paper, ctx)) {
-        Set(ctx, kPaperItem, paper);
+        StgSetItem(ctx, kPaperItem, paper);
         if (oversize) {
             ChangeFields(ctx, 0, kPublicSize);
         } else {
@@ -621,13 +613,13 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
             if (graphics && landscape) {
                 std::swap(l, w);
             }
-            Set(ctx, kPaperLengthItem, StgDotsToDisplay(kUnitTenthMm, l, 1200));
-            Set(ctx, kPaperWidthItem, StgDotsToDisplay(kUnitTenthMm, w, 1200));
+            StgSetItem(ctx, kPaperLengthItem, StgDotsToDisplay(kUnitTenthMm, l, 1200));
+            StgSetItem(ctx, kPaperWidthItem, StgDotsToDisplay(kUnitTenthMm, w, 1200));
             ChangeFields(ctx, kPublicSize, 0);
             settled |= kPublicSize;
         }
     } else if (StgIsPaperSizeValue(paper, ctx)) {
-        Set(ctx, kPaperItem, paper);
+        StgSetItem(ctx, kPaperItem, paper);
         ChangeFields(ctx, 0, kPublicSize);
         if (!oversize && TakePaperDimensions(ctx)) {
             settled |= kPublicSize;
@@ -642,26 +634,26 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
 
 void MergeCollate(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
     ChangeFields(ctx, 0, DM_COLLATE);
-    Set(ctx, kCollateItem, 0);
+    StgSetItem(ctx, kCollateItem, 0);
     if (!StgHasSortChoices(ctx)) {
         return;
     }
     ChangeFields(ctx, DM_COLLATE, 0);
     const bool on =
-        (F & DM_COLLATE) != 0 ? caller.value(kCollateItem) == 1 : Get(ctx, kSortOnItem) != 0;
-    Set(ctx, kCollateItem, on ? 1 : 0);
+        (F & DM_COLLATE) != 0 ? caller.value(kCollateItem) == 1 : StgGetItem(ctx, kSortOnItem) != 0;
+    StgSetItem(ctx, kCollateItem, on ? 1 : 0);
 }
 
 // The value of the resolution item to check for the block's print quality:
 // item 38 takes the quality itself; item 152 a resolution code of it.
 LONG_PTR ResolutionToCheck(SettingContext* ctx, DWORD item, ItemRecord* record) {
-    const LONG_PTR quality = Get(ctx, kPrintQualityItem);
+    const LONG_PTR quality = StgGetItem(ctx, kPrintQualityItem);
     if (item != kResolutionBothItem) {
         return quality;
     }
-    const LONG_PTR current = Get(ctx, kResolutionBothItem);
+    const LONG_PTR current = StgGetItem(ctx, kResolutionBothItem);
     const ResolutionRecord* entry = StgFindResolution(static_cast<std::uint32_t>(current));
-    if (Get(ctx, kUseUserMacroItem) == 1 && entry != nullptr &&
+    if (StgGetItem(ctx, kUseUserMacroItem) == 1 && entry != nullptr &&
         static_cast<LONG_PTR>(entry->xDpi) == quality) {
         return current;
     }
@@ -678,7 +670,7 @@ LONG_PTR ResolutionToCheck(SettingContext* ctx, DWORD item, ItemRecord* record) 
 } // namespace
 
 void StgChangePublicFields(SettingContext* ctx, DWORD set, DWORD clear) {
-    Set(ctx, kFieldsItem, static_cast<LONG_PTR>((Fields(ctx) & ~clear) | set));
+    StgSetItem(ctx, kFieldsItem, static_cast<LONG_PTR>((Fields(ctx) & ~clear) | set));
 }
 
 void StgApplyPublicFieldDefaults(SettingsBlock* block, SettingContext* ctx) {
@@ -688,7 +680,7 @@ void StgApplyPublicFieldDefaults(SettingsBlock* block, SettingContext* ctx) {
     const StgBlockScope scope(ctx, block);
     for (const DefaultRow& row : kDefaults) {
         if (row.op == FlagOp::kReplace) {
-            Set(ctx, row.item, SlotNumber(ctx, row.slot));
+            StgSetItem(ctx, row.item, SlotNumber(ctx, row.slot));
         } else {
             ApplyDefault(ctx, row.item);
         }
@@ -723,7 +715,7 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
     DWORD copied = 0;
     for (const CallerField& f : kCopied) {
         if ((F & f.flag) != 0) {
-            Set(ctx, f.item, caller.value(f.item));
+            StgSetItem(ctx, f.item, caller.value(f.item));
             copied |= f.flag;
         }
     }
@@ -733,7 +725,7 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
     if ((F & DM_DEFAULTSOURCE) != 0) {
         const LONG_PTR v = caller.value(kDefaultSourceItem);
         if (StgIsDefaultSourceValue(v, ctx)) {
-            Set(ctx, kDefaultSourceItem, v);
+            StgSetItem(ctx, kDefaultSourceItem, v);
         } else {
             ResetOrDefault(ctx, kDefaultSourceItem);
         }
@@ -743,7 +735,7 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
     if ((F & DM_ORIENTATION) != 0) {
         const LONG_PTR v = caller.value(kOrientationItem);
         if (StgIsOrientationValue(v, ctx)) {
-            Set(ctx, kOrientationItem, v);
+            StgSetItem(ctx, kOrientationItem, v);
         } else {
             ResetOrDefault(ctx, kOrientationItem);
         }
@@ -756,7 +748,7 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
     if ((F & DM_PAPERSIZE) != 0 && caller.value(kPaperItem) == kCfgUserPaper) {
         F = (F | kPublicSize) & ~DM_PAPERSIZE;
     }
-    if (Get(ctx, kGeomOversizeItem) == 1 && (F & kPaperBits) != 0) {
+    if (StgGetItem(ctx, kGeomOversizeItem) == 1 && (F & kPaperBits) != 0) {
         F = (F | DM_PAPERSIZE) & ~kPublicSize;
     }
 
@@ -765,17 +757,17 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 5, 6. Scale and copies within their ranges.
     if ((F & DM_SCALE) != 0) {
-        Set(ctx, kScaleItem,
-            InRangeOrDefault(ctx, kScaleItem, caller.value(kScaleItem), kModelSlotScaleMin,
-                             kModelSlotScaleMax));
+        StgSetItem(ctx, kScaleItem,
+                   InRangeOrDefault(ctx, kScaleItem, caller.value(kScaleItem), kModelSlotScaleMin,
+                                    kModelSlotScaleMax));
         settled |= DM_SCALE;
         ZoomFromPublicScale(ctx);
     }
     ChangeFields(ctx, 0, DM_SCALE);
     if ((F & DM_COPIES) != 0) {
-        Set(ctx, kCopiesItem,
-            InRangeOrDefault(ctx, kCopiesItem, caller.value(kCopiesItem), kModelSlotCopiesMin,
-                             kModelSlotCopiesMax));
+        StgSetItem(ctx, kCopiesItem,
+                   InRangeOrDefault(ctx, kCopiesItem, caller.value(kCopiesItem),
+                                    kModelSlotCopiesMin, kModelSlotCopiesMax));
         ChangeFields(ctx, DM_COPIES, 0);
         settled |= DM_COPIES;
     }
@@ -783,15 +775,15 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
     // 7 to 11. Media, quality, resolution, duplex, colour, TrueType.
     if ((F & DM_MEDIATYPE) != 0) {
         const LONG_PTR v = caller.value(kMediaTypeItem);
-        Set(ctx, kMediaTypeItem,
-            StgIsMediaTypeValue(v, ctx) ? v : DefaultValue(ctx, kMediaTypeItem));
+        StgSetItem(ctx, kMediaTypeItem,
+                   StgIsMediaTypeValue(v, ctx) ? v : DefaultValue(ctx, kMediaTypeItem));
         settled |= DM_MEDIATYPE;
     }
     if ((F & DM_PRINTQUALITY) != 0) {
         StgMergePrintQuality(ctx->settings, workingCopy, ctx);
         settled |= DM_PRINTQUALITY;
     }
-    Set(ctx, kYResolutionItem, Get(ctx, kPrintQualityItem));
+    StgSetItem(ctx, kYResolutionItem, StgGetItem(ctx, kPrintQualityItem));
     ChangeFields(ctx, DM_YRESOLUTION, 0);
     settled |= DM_YRESOLUTION;
     if ((F & DM_DUPLEX) != 0) {
@@ -846,18 +838,18 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
 
     // 2. The caller's quality.
     const LONG_PTR q = caller.has(kPrintQualityItem) ? caller.value(kPrintQualityItem)
-                                                     : Get(ctx, kPrintQualityItem);
+                                                     : StgGetItem(ctx, kPrintQualityItem);
     ItemRecord* resolutionW = StgFindItem(ctx, kResolutionWItem);
     if (q >= -4 && q <= -1) {
         ResetOrDefault(ctx, kPrintQualityItem);
     } else if (StgIsPrintQualityValue(q, ctx)) {
-        Set(ctx, kPrintQualityItem, q);
+        StgSetItem(ctx, kPrintQualityItem, q);
     } else if (resolutionW != nullptr) {
         StgPrintQualityEvent event{ctx->settings, resolutionW, static_cast<LONG>(q)};
         FmRaiseModuleEvent(ctx, kEventPrintQualityUnknown, &event);
-        Set(ctx, kPrintQualityItem, event.value);
+        StgSetItem(ctx, kPrintQualityItem, event.value);
     } else {
-        Set(ctx, kPrintQualityItem, DefaultValue(ctx, kPrintQualityItem));
+        StgSetItem(ctx, kPrintQualityItem, DefaultValue(ctx, kPrintQualityItem));
     }
 
     // 3, 4. The resolution item must accept the quality.
@@ -882,20 +874,20 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
                 quality = entry->xDpi;
             }
         }
-        Set(ctx, kPrintQualityItem, quality);
+        StgSetItem(ctx, kPrintQualityItem, quality);
     }
 
     // 5. A user quality of the document road brings its own resolution.
-    const LONG_PTR macro = Get(ctx, kUserPrintMacroItem);
-    if (Get(ctx, kUseUserMacroItem) == 1 && (mergeFlags & kMergeDocumentRoad) != 0 &&
+    const LONG_PTR macro = StgGetItem(ctx, kUserPrintMacroItem);
+    if (StgGetItem(ctx, kUseUserMacroItem) == 1 && (mergeFlags & kMergeDocumentRoad) != 0 &&
         (mergeFlags & kMergeKeepExcluded) != 0 && ((macro >= 32 && macro <= 39) || macro == 160)) {
-        const LONG_PTR before = Get(ctx, kPrintQualityItem);
+        const LONG_PTR before = StgGetItem(ctx, kPrintQualityItem);
         FmPushSettingsHistory(ctx);
         CfgLoadQuality(ctx, static_cast<INT>(macro == 160 ? 128 : macro - 32));
-        const LONG_PTR r = Get(ctx, kResolutionWItem);
+        const LONG_PTR r = StgGetItem(ctx, kResolutionWItem);
         FmPopSettingsHistory(ctx, 1);
         if (r != before) {
-            Set(ctx, kPrintQualityItem, r);
+            StgSetItem(ctx, kPrintQualityItem, r);
         }
     }
 
@@ -903,7 +895,7 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
     if ((mergeFlags & kMergeSettingsFile) == 0) {
         const DWORD forced = DscGetResolutionOverLimit(ctx, kDscResolutionFromQuality);
         if (forced != 0) {
-            Set(ctx, kPrintQualityItem, forced);
+            StgSetItem(ctx, kPrintQualityItem, forced);
         }
     }
     ChangeFields(ctx, DM_PRINTQUALITY, 0);
@@ -914,25 +906,25 @@ void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    if (Get(ctx, kDuplexOnItem) == 0) {
-        Set(ctx, kDuplexItem, 1);
+    if (StgGetItem(ctx, kDuplexOnItem) == 0) {
+        StgSetItem(ctx, kDuplexItem, 1);
         return;
     }
-    const LONG_PTR d = Get(ctx, kDuplexItem);
-    if (Get(ctx, kCustomFunc0Item) != 0 && d != 2 && d != 3) {
+    const LONG_PTR d = StgGetItem(ctx, kDuplexItem);
+    if (StgGetItem(ctx, kCustomFunc0Item) != 0 && d != 2 && d != 3) {
         return;
     }
     // A top binding (item list 0) turns the sheet at its short edge upright
     // (DMDUP_HORIZONTAL, 3) and at its long edge turned (DMDUP_VERTICAL, 2);
     // a side binding the other way round.
-    const LONG_PTR t = Get(ctx, kDuplexTypeItem);
-    const bool landscape = Get(ctx, kOrientationItem) == kLandscape;
+    const LONG_PTR t = StgGetItem(ctx, kDuplexTypeItem);
+    const bool landscape = StgGetItem(ctx, kOrientationItem) == kStgLandscape;
     if (t == 0) {
-        Set(ctx, kDuplexItem, 1);
+        StgSetItem(ctx, kDuplexItem, 1);
     } else if (StgIsItemInList(0, static_cast<std::int32_t>(t))) {
-        Set(ctx, kDuplexItem, landscape ? 2 : 3);
+        StgSetItem(ctx, kDuplexItem, landscape ? 2 : 3);
     } else {
-        Set(ctx, kDuplexItem, landscape ? 3 : 2);
+        StgSetItem(ctx, kDuplexItem, landscape ? 3 : 2);
     }
 }
 
@@ -978,34 +970,34 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
     StgSyncPublicDuplex(ctx->settings, ctx);
     // The scale the pages print with: the zoom, else the page as it is; one
     // zoom is both axes' also when the type became a zoom after it was typed.
-    if (Get(ctx, kScaleTypeItem) == kScaleTypeZoom &&
-        Get(ctx, kScaleVItem) != Get(ctx, kScaleHItem)) {
-        Set(ctx, kScaleVItem, Get(ctx, kScaleHItem));
+    if (StgGetItem(ctx, kScaleTypeItem) == kScaleTypeZoom &&
+        StgGetItem(ctx, kScaleVItem) != StgGetItem(ctx, kScaleHItem)) {
+        StgSetItem(ctx, kScaleVItem, StgGetItem(ctx, kScaleHItem));
     }
-    Set(ctx, kScaleItem, Zooming(ctx) ? Get(ctx, kScaleHItem) : kFullScale);
+    StgSetItem(ctx, kScaleItem, Zooming(ctx) ? StgGetItem(ctx, kScaleHItem) : kFullScale);
     // The quality the resolution items print with, not a stale one.
-    if (Get(ctx, kResolutionWItem) > 0 &&
+    if (StgGetItem(ctx, kResolutionWItem) > 0 &&
         GovernanceOf(ctx, kResolutionWItem).type != kDscTypeNumeric) {
         StgSyncQualityFromResolution(ctx->settings, ctx);
     }
-    const LONG_PTR paper = Get(ctx, kPaperItem);
+    const LONG_PTR paper = StgGetItem(ctx, kPaperItem);
     if (paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx)) {
         // A custom size: what its free-size items hold, turned with the page.
         auto length = static_cast<LONG_PTR>(StgDotsToDisplay(
-            kUnitTenthMm, static_cast<DWORD>(std::max<LONG_PTR>(Get(ctx, kFreeSizeLengthItem), 0)),
-            1200));
+            kUnitTenthMm,
+            static_cast<DWORD>(std::max<LONG_PTR>(StgGetItem(ctx, kFreeSizeLengthItem), 0)), 1200));
         auto width = static_cast<LONG_PTR>(StgDotsToDisplay(
-            kUnitTenthMm, static_cast<DWORD>(std::max<LONG_PTR>(Get(ctx, kFreeSizeWidthItem), 0)),
-            1200));
+            kUnitTenthMm,
+            static_cast<DWORD>(std::max<LONG_PTR>(StgGetItem(ctx, kFreeSizeWidthItem), 0)), 1200));
         if (length > 0 && width > 0) {
-            Set(ctx, kPaperLengthItem, length);
-            Set(ctx, kPaperWidthItem, width);
+            StgSetItem(ctx, kPaperLengthItem, length);
+            StgSetItem(ctx, kPaperWidthItem, width);
             ChangeFields(ctx, kPublicSize, 0);
         }
         StgSyncFormName(ctx);
         return;
     }
-    if (Get(ctx, kGeomOversizeItem) != 1 && TakePaperDimensions(ctx)) {
+    if (StgGetItem(ctx, kGeomOversizeItem) != 1 && TakePaperDimensions(ctx)) {
         ChangeFields(ctx, kPublicSize, 0);
     }
     StgSyncFormName(ctx);
@@ -1015,7 +1007,7 @@ void StgSyncFormName(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return;
     }
-    const LONG_PTR paper = Get(ctx, kPaperItem);
+    const LONG_PTR paper = StgGetItem(ctx, kPaperItem);
     const bool custom = paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx);
     const std::u16string form = custom ? std::u16string() : FormOfPaper(ctx->printer, paper);
     SetText(ctx, kFormNameItem, form, kFormNameChars);
@@ -1031,7 +1023,7 @@ void StgSyncPublicMediaType(SettingsBlock* block, SettingContext* ctx) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    Set(ctx, kMediaTypeItem, Get(ctx, kMediaItem));
+    StgSetItem(ctx, kMediaTypeItem, StgGetItem(ctx, kMediaItem));
 }
 
 void StgSyncResolutionFromQuality(SettingsBlock* block, SettingContext* ctx) {
@@ -1039,10 +1031,10 @@ void StgSyncResolutionFromQuality(SettingsBlock* block, SettingContext* ctx) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    const LONG_PTR q = Get(ctx, kPrintQualityItem);
-    Set(ctx, kYResolutionItem, q);
-    Set(ctx, kResolutionWItem, q);
-    Set(ctx, kResolutionHItem, q);
+    const LONG_PTR q = StgGetItem(ctx, kPrintQualityItem);
+    StgSetItem(ctx, kYResolutionItem, q);
+    StgSetItem(ctx, kResolutionWItem, q);
+    StgSetItem(ctx, kResolutionHItem, q);
     StgSetBalanceMacroFromQuality(static_cast<DWORD>(q), ctx);
 }
 
@@ -1051,10 +1043,10 @@ void StgSyncQualityFromResolution(SettingsBlock* block, SettingContext* ctx) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    const LONG_PTR r = Get(ctx, kResolutionWItem);
-    Set(ctx, kResolutionHItem, r);
-    Set(ctx, kPrintQualityItem, r);
-    Set(ctx, kYResolutionItem, r);
+    const LONG_PTR r = StgGetItem(ctx, kResolutionWItem);
+    StgSetItem(ctx, kResolutionHItem, r);
+    StgSetItem(ctx, kPrintQualityItem, r);
+    StgSetItem(ctx, kYResolutionItem, r);
 }
 
 void StgSetBalanceMacroFromQuality(DWORD quality, SettingContext* ctx) {

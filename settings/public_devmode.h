@@ -18,6 +18,8 @@ constexpr DWORD kPublicPaperLengthItem = ItemId(SettingItem::dmPaperLength); // 
 constexpr DWORD kPublicPaperWidthItem = ItemId(SettingItem::dmPaperWidth);   // 0.1 mm
 constexpr DWORD kPublicDefaultSourceItem = ItemId(SettingItem::dmDefaultSource);
 constexpr DWORD kPublicPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
+// dmOrientation of a landscape page (DMORIENT_LANDSCAPE).
+constexpr LONG_PTR kStgLandscape = 2;
 
 // Sets and clears bits of the context's dmFields.
 void StgChangePublicFields(SettingContext* ctx, DWORD set, DWORD clear);

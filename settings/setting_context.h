@@ -12,6 +12,7 @@
 #include "settings/vocab_types.h"
 
 #include <cstddef>
+#include <span>
 
 struct DescImage;
 
@@ -367,6 +368,23 @@ struct SettingContext {
     HMODULE resourceDll;
     HMODULE bitmapDll;
 };
+
+// The interface pages of the context's description; none without a context
+// or a description.
+inline std::span<PageRecord> StgPagesOf(const SettingContext* ctx) {
+    if (ctx == nullptr || ctx->pages.first == nullptr) {
+        return {};
+    }
+    return {ctx->pages.first, ctx->pages.count};
+}
+
+// The controls of a page; none without a page or controls.
+inline std::span<ControlRecord> StgControlsOf(const PageRecord* page) {
+    if (page == nullptr || page->controls == nullptr || page->controlCount <= 0) {
+        return {};
+    }
+    return {page->controls, static_cast<std::size_t>(page->controlCount)};
+}
 
 // The slots of the context's model record.
 inline ModelSlot* StgModelSlots(const SettingContext* ctx) {

@@ -1,4 +1,5 @@
 // The built-in defaults of a settings block and the derived settings.
+#include "config/cfg_preset_list.h"
 #include "settings/item_ids.h"
 #include "settings/settings_build.h"
 
@@ -33,7 +34,6 @@ constexpr DWORD kPresetItem = ItemId(SettingItem::zdmPresetNo);
 constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
 constexpr DWORD kUIModeChangeItem = ItemId(SettingItem::zdmUIModeChange);
 constexpr DWORD kHFFontNameItem = ItemId(SettingItem::zdmHFFontName);
-constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
 constexpr DWORD kDspLanguageItem = ItemId(SettingItem::zdmDspLanguageID);
 constexpr DWORD kEmfSpoolItem = ItemId(SettingItem::zdmExtOutputEMFSpool);
 constexpr DWORD kCopyProtectFontNameItem = ItemId(SettingItem::zdmCopyProtectFontName);
@@ -52,7 +52,6 @@ constexpr DWORD kUIStartItem = ItemId(SettingItem::wdmUIStart);
 constexpr DWORD kDriverVersionItem = ItemId(SettingItem::wdmDriverVersion);
 constexpr DWORD kLogCodeUseItem = ItemId(SettingItem::zdmLogCodeUse);
 constexpr DWORD kOtherItem = ItemId(SettingItem::zdmOther);
-constexpr LONG_PTR kFirstPresetOption = 119;
 constexpr INT kFontListItems = 2; // item-id list 2: the font lists, 10004 to 10009
 
 // Model record slots of the header texts and the driver version.
@@ -141,7 +140,7 @@ void StgApplyItemDefaults(SettingContext* ctx) {
             // The description numbers the presets from 119; without a node
             // the item takes 0 like every other item.
             const LONG_PTR fallback = DscFindItemNode(ctx, id) != nullptr
-                                          ? DscGetItemDefault(ctx, id) - kFirstPresetOption
+                                          ? DscGetItemDefault(ctx, id) - kCfgFirstPresetOption
                                           : 0;
             StgSetItemOption(ctx, id, fallback);
             continue;

@@ -54,6 +54,10 @@ std::span<const PageRecord> StgStaticPages();
 // item has no list. The list table ends with item id 0.
 BOOL StgFindValueInLists(const ItemValueList* lists, std::uint32_t item, std::int32_t value);
 BOOL StgIsExtraAllowedValue(std::uint32_t item, std::int32_t value);
+// The same for a value as the settings hold it.
+inline bool StgIsExtraValue(DWORD item, LONG_PTR value) {
+    return StgIsExtraAllowedValue(item, static_cast<std::int32_t>(value)) != 0;
+}
 
 // Numbered item lists: null for n outside 0..12.
 const ItemGroup* StgGetItemList(std::int32_t n);

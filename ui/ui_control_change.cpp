@@ -29,8 +29,6 @@ namespace {
 
 constexpr DWORD kItemPresetNo = ItemId(SettingItem::zdmPresetNo);
 constexpr DWORD kItemPrintMethod = ItemId(SettingItem::zdmPrnMethod);
-constexpr WORD kFirstPresetOption = 119;
-constexpr WORD kPresetList = 2001;
 constexpr WORD kStyleOk = 0;       // MB_OK
 constexpr WORD kStyleOkCancel = 1; // MB_OKCANCEL
 constexpr WORD kIconInformation = 0x40;
@@ -75,11 +73,12 @@ bool FollowPreset(SettingContext* ctx, PageRecord* page, LONG_PTR before) {
     if (now == before) {
         return false;
     }
-    const auto n = static_cast<WORD>(now - kFirstPresetOption);
+    const auto n = static_cast<WORD>(now - kCfgFirstPresetOption);
     CfgLoadPreset(ctx, n);
-    StgSetItemOption(ctx, kItemPresetNo, static_cast<WORD>(n + kFirstPresetOption));
+    StgSetItemOption(ctx, kItemPresetNo, static_cast<WORD>(n + kCfgFirstPresetOption));
     std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
-    ControlRecord* list = StgFindControl(pages, page, kPresetList);
+    ControlRecord* list =
+        StgFindControl(pages, page, ControlId(UiControl::ZPD_IDC_PRESET_ICONLIST));
     if (list == nullptr) {
         return false;
     }
@@ -175,7 +174,7 @@ INT UiApplyControlChange(SettingContext* ctx, PageRecord* page, ControlRecord* c
     ControlRecord* told = control;
     if (FollowPreset(ctx, page, presetBefore)) {
         std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
-        told = StgFindControl(pages, page, kPresetList);
+        told = StgFindControl(pages, page, ControlId(UiControl::ZPD_IDC_PRESET_ICONLIST));
     }
     UiRunMessageHooks(ctx, page, told, kUiChangeRefused, View(entry).message(), 0);
     return 1;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "modules/fm_table.h"
+#include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_kinds.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr UINT kHookFill = 272; // WM_INITDIALOG
-constexpr WORD kPresetList = 2001;
 constexpr std::uint16_t kScrollKind = 84;
 
 UiModuleMessageHook gModuleHook = nullptr;
@@ -21,13 +21,13 @@ UiModuleMessageHook gModuleHook = nullptr;
 constexpr int kRegisteredKindSlots = 8;
 const ControlKindRecord* gRegisteredKinds[kRegisteredKindSlots] = {};
 
-void PostPaint(PageRecord* page) {
+} // namespace
+
+void UiPostPagePaint(PageRecord* page) {
     if (page != nullptr && page->hwnd != nullptr) {
         PostMessageW(page->hwnd, WM_PAINT, 0, 0);
     }
 }
-
-} // namespace
 
 const ControlKindRecord* UiFindControlKind(std::uint16_t kind) {
     for (const ControlKindRecord* r : gRegisteredKinds) {
@@ -121,7 +121,7 @@ LRESULT UiOnControlCommand(SettingContext* ctx, PageRecord* page, ControlRecord*
         r = UiSendControlCommand(ctx, page, control, wParam, lParam);
     }
     if (r != 0) {
-        PostPaint(page);
+        UiPostPagePaint(page);
     }
     return r;
 }
@@ -139,7 +139,9 @@ LRESULT UiSendControlMessage(SettingContext* ctx, PageRecord* page, ControlRecor
 
 LRESULT UiOnControlMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                            UINT message, WPARAM wParam, LPARAM lParam) {
-    if (control == nullptr || (message == WM_RBUTTONDOWN && control->controlId == kPresetList) ||
+    if (control == nullptr ||
+        (message == WM_RBUTTONDOWN &&
+         control->controlId == ControlId(UiControl::ZPD_IDC_PRESET_ICONLIST)) ||
         (control->state & kControlHideBits) == 1) {
         return 0;
     }
@@ -149,7 +151,7 @@ LRESULT UiOnControlMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     }
     if (r != 0 && message != WM_DRAWITEM && message != WM_CTLCOLORLISTBOX &&
         message != WM_CTLCOLORSCROLLBAR) {
-        PostPaint(page);
+        UiPostPagePaint(page);
     }
     return r;
 }

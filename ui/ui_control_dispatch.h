@@ -26,6 +26,8 @@ struct ControlKindRecord {
 inline constexpr int kControlKindCount = 34;
 // The record of a kind; null for a kind the table does not have.
 const ControlKindRecord* UiFindControlKind(std::uint16_t kind);
+// Asks the page's window to paint again (nothing without a page window).
+void UiPostPagePaint(PageRecord* page);
 // Test hook: a record of the caller's that takes the place of the table's
 // row of its kind (at most eight at a time); UiUnregisterControlKinds puts
 // the table back.

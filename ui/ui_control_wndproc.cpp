@@ -64,12 +64,6 @@ LRESULT PassOn(const ControlRecord* control, HWND window, UINT message, WPARAM w
                            lParam);
 }
 
-void PostPaint(PageRecord* page) {
-    if (page != nullptr && page->hwnd != nullptr) {
-        PostMessageW(page->hwnd, WM_PAINT, 0, 0);
-    }
-}
-
 HCURSOR CurrentCursor() {
     HCURSOR current = SetCursor(nullptr);
     SetCursor(current);
@@ -364,12 +358,12 @@ LRESULT TrayClick(SettingContext* ctx, PageRecord* page, ControlRecord* control,
             }
         }
         UiSelectComboItemByData(ctx, page, kSourceTrayCombo, spot->value);
-        PostPaint(page);
+        UiPostPagePaint(page);
         SendMessageW(GetParent(page->hwnd), PSM_CHANGED, reinterpret_cast<WPARAM>(page->hwnd), 0);
     }
     if (const HotSpotRecord* spot = TrayHit(ctx, page, kOutputTrayCombo, relative, &area)) {
         UiSelectComboItemByData(ctx, page, kOutputTrayCombo, spot->value);
-        PostPaint(page);
+        UiPostPagePaint(page);
         SendMessageW(GetParent(page->hwnd), PSM_CHANGED, reinterpret_cast<WPARAM>(page->hwnd), 0);
     }
     return 0;
@@ -426,7 +420,7 @@ LRESULT Click(SettingContext* ctx, PageRecord* page, ControlRecord* control, HWN
         if (target->hwnd != nullptr) {
             SetFocus(target->hwnd);
         }
-        PostPaint(page);
+        UiPostPagePaint(page);
         return 0;
     }
     return PassOn(control, window, message, wParam, lParam);
@@ -444,7 +438,7 @@ LRESULT AutoRepeat(SettingContext* ctx, PageRecord* page, ControlRecord* control
     }
     const bool byKey = start == WM_KEYDOWN;
     UiStepRepeatTargets(ctx, page, control);
-    PostPaint(page);
+    UiPostPagePaint(page);
     SetTimer(window, kUiAutoRepeatTimer, kUiAutoRepeatPeriod, nullptr);
     int delay = 3;
     bool inside = true;
@@ -469,7 +463,7 @@ LRESULT AutoRepeat(SettingContext* ctx, PageRecord* page, ControlRecord* control
                 --delay;
             } else if (inside) {
                 UiStepRepeatTargets(ctx, page, control);
-                PostPaint(page);
+                UiPostPagePaint(page);
             }
         }
         // The release ends the loop even when it reaches another window.
@@ -533,7 +527,7 @@ LRESULT NumericStep(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     FmRaiseModuleEvent(ctx, kModuleEventNumericStep, &event);
     StgWriteOption(ctx, control->item, v);
     PostMessageW(window, WM_PAINT, 0, 0);
-    PostPaint(page);
+    UiPostPagePaint(page);
     return 0;
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr INT kTextChars = 1025;
 constexpr INT kSuffixChars = 16;
 constexpr INT kDefaultNumericLimit = 6;
 // The largest lengths in 0.1 mm and 0.01 inch units whose 1/1200-inch value
@@ -163,8 +162,8 @@ LRESULT UiFillNumericEdit(SettingContext* ctx, PageRecord*, ControlRecord* contr
 LRESULT UiRefreshNumericEdit(SettingContext* ctx, PageRecord*, ControlRecord* control) {
     if (control->item == nullptr || control->hwnd == nullptr)
         return 0;
-    WCHAR text[kTextChars] = {};
-    GetWindowTextW(control->hwnd, text, kTextChars);
+    WCHAR text[kUiTextChars] = {};
+    GetWindowTextW(control->hwnd, text, kUiTextChars);
     NumericRecord option{};
     const bool hasOption = UiNumericOption(control, &option);
     const bool length = UiIsLengthControl(control);
@@ -218,19 +217,19 @@ LRESULT UiRefreshNumericEdit(SettingContext* ctx, PageRecord*, ControlRecord* co
         }
     }
 
-    WCHAR next[kTextChars] = {};
+    WCHAR next[kUiTextChars] = {};
     if (hasOption) {
         if (length)
-            FormatWithSuffix(ctx, option, displayScale, d, next, kTextChars);
+            FormatWithSuffix(ctx, option, displayScale, d, next, kUiTextChars);
         else
-            FormatWithSuffix(ctx, option, option.scale, static_cast<LONG>(v), next, kTextChars);
+            FormatWithSuffix(ctx, option, option.scale, static_cast<LONG>(v), next, kUiTextChars);
     } else if (length) {
-        UiFormatFixedPoint(next, kTextChars, displayScale, UiToDisplay(ctx, v), ctx);
+        UiFormatFixedPoint(next, kUiTextChars, displayScale, UiToDisplay(ctx, v), ctx);
     } else {
-        UiFormatFixedPoint(next, kTextChars, 1, static_cast<LONG>(v), ctx);
+        UiFormatFixedPoint(next, kUiTextChars, 1, static_cast<LONG>(v), ctx);
     }
-    WCHAR now[kTextChars] = {};
-    GetWindowTextW(control->hwnd, now, kTextChars);
+    WCHAR now[kUiTextChars] = {};
+    GetWindowTextW(control->hwnd, now, kUiTextChars);
     if (!Same(now, next))
         SetWindowTextW(control->hwnd, next);
     return 0;
@@ -247,8 +246,8 @@ LRESULT UiNumericEditCommand(SettingContext* ctx, PageRecord*, ControlRecord* co
         const DWORD type = UiItemType(control->item);
         if (!StgIsIntegerType(type))
             return 1;
-        WCHAR text[kTextChars] = {};
-        GetWindowTextW(control->hwnd, text, kTextChars);
+        WCHAR text[kUiTextChars] = {};
+        GetWindowTextW(control->hwnd, text, kUiTextChars);
         const BOOL comma = StgUsesCommaDecimal(ctx);
         const bool length = UiIsLengthControl(control);
         BOOL overflow = FALSE;
@@ -289,8 +288,8 @@ LRESULT UiNumericEditCommand(SettingContext* ctx, PageRecord*, ControlRecord* co
         if (option.unitLabel != 0) {
             WCHAR suffix[kSuffixChars] = {};
             Suffix(ctx, option, suffix);
-            WCHAR text[kTextChars] = {};
-            const INT n = GetWindowTextW(control->hwnd, text, kTextChars);
+            WCHAR text[kUiTextChars] = {};
+            const INT n = GetWindowTextW(control->hwnd, text, kUiTextChars);
             const INT s = Length(suffix);
             if (s > 0 && n >= s && Same(text + n - s, suffix))
                 limit += s;
@@ -309,8 +308,8 @@ LRESULT UiNumericEditMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     const bool length = UiIsLengthControl(control);
     const INT displayScale = UiLengthScale(ctx);
     if (hasOption && control->item != nullptr) {
-        WCHAR text[kTextChars] = {};
-        GetWindowTextW(control->hwnd, text, kTextChars);
+        WCHAR text[kUiTextChars] = {};
+        GetWindowTextW(control->hwnd, text, kUiTextChars);
         const LONG_PTR option0 = StgReadOption(ctx, control->item);
         LONG_PTR v = 0;
         if (length) {

@@ -8,6 +8,7 @@
 #include "ui/ui_control_kind_handlers.h"
 #include "ui/ui_numeric_option.h"
 #include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <string>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr INT kTextChars = 1025;
 constexpr INT kCappedLimit = 260;
 constexpr std::uint32_t kControlCapLimit = 0x00400000;
 constexpr std::uint32_t kControlKeepBlanks = 0x00800000;
@@ -60,7 +60,7 @@ std::u16string EscapesToBreaks(const std::u16string& text) {
 
 std::u16string ItemText(SettingContext* ctx, const ItemRecord* item) {
     // Room for the item's whole value, whatever its code.
-    std::vector<WCHAR> buffer(std::max<std::size_t>(UiItemSize(item) + 2, kTextChars), 0);
+    std::vector<WCHAR> buffer(std::max<std::size_t>(UiItemSize(item) + 2, kUiTextChars), 0);
     StgGetItemText(ctx, item, buffer.data());
     return std::u16string(buffer.data());
 }
@@ -175,12 +175,12 @@ LRESULT UiRefreshTextEdit(SettingContext* ctx, PageRecord* page, ControlRecord* 
         return 0;
     if (BindsNumber(control))
         return UiRefreshNumericEdit(ctx, page, control);
-    const std::u16string now = WindowText(control->hwnd, kTextChars);
+    const std::u16string now = WindowText(control->hwnd, kUiTextChars);
     std::u16string next = UiHasStorage(control->item) ? ItemText(ctx, control->item) : now;
     if (IsMultiLine(control->hwnd))
         next = EscapesToBreaks(next);
-    if (next.size() > kTextChars - 1)
-        next.resize(kTextChars - 1);
+    if (next.size() > kUiTextChars - 1)
+        next.resize(kUiTextChars - 1);
     if (next != now)
         SetWindowTextW(control->hwnd, next.c_str());
     return 0;
@@ -197,7 +197,7 @@ LRESULT UiTextEditCommand(SettingContext* ctx, PageRecord* page, ControlRecord* 
     const bool multiLine = IsMultiLine(control->hwnd);
     if (code == EN_KILLFOCUS) {
         std::u16string text =
-            WindowText(control->hwnd, std::min<INT>(static_cast<INT>(size) + 1, kTextChars));
+            WindowText(control->hwnd, std::min<INT>(static_cast<INT>(size) + 1, kUiTextChars));
         if (multiLine)
             text = BreaksToEscapes(text);
         if ((control->flags & kControlKeepBlanks) == 0) {
@@ -216,7 +216,7 @@ LRESULT UiTextEditCommand(SettingContext* ctx, PageRecord* page, ControlRecord* 
     }
     if (code != EN_CHANGE && code != EN_UPDATE)
         return 0;
-    std::u16string text = WindowText(control->hwnd, kTextChars);
+    std::u16string text = WindowText(control->hwnd, kUiTextChars);
     if (multiLine)
         text = BreaksToEscapes(text);
     const std::u16string stored = ItemText(ctx, control->item);

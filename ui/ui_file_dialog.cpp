@@ -29,7 +29,6 @@ constexpr DWORD kOpenFlags =
 constexpr DWORD kFileFlags = OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
 constexpr DWORD kFolderChars = MAX_PATH;
 constexpr DWORD kSpoolValueBytes = 2050;
-constexpr const WCHAR* kSpoolValue = u"SpoolDirectory";
 constexpr const WCHAR* kColorProfilePattern = u"*.zcm";
 constexpr const WCHAR* kAnyPattern = u"*.*";
 constexpr WORD kColorProfileTitle = 917;
@@ -61,7 +60,7 @@ void Copy(WCHAR* out, DWORD capacity, const WCHAR* text) {
     out[n] = 0;
 }
 
-DWORD Length(const WCHAR* text) {
+DWORD CharCount(const WCHAR* text) {
     DWORD n = 0;
     while (text != nullptr && text[n] != 0) {
         ++n;
@@ -79,7 +78,7 @@ void AppendFilter(SettingContext* ctx, FileDialogBlock* block, DWORD* at, WORD s
     const UiFormatArg arg{pattern, 0};
     UiFormatText(description, kFileDialogChars, format, &arg, 1);
     for (const WCHAR* part : {static_cast<const WCHAR*>(description), pattern}) {
-        const DWORD length = Length(part);
+        const DWORD length = CharCount(part);
         // Room for the part, its terminator and the closing terminator.
         if (*at + length + 2 > kFileDialogChars) {
             return;
@@ -228,13 +227,13 @@ void UiGetFileDialogExtension(const PageRecord* page, WCHAR* out, DWORD capacity
 
 BOOL UiMatchesFilePattern(const PageRecord* page, const WCHAR* name) {
     const WCHAR* pattern = UiGetFileDialogFilter(page);
-    if (pattern == nullptr || Length(pattern) != 5 || pattern[0] != u'*' || pattern[1] != u'.') {
+    if (pattern == nullptr || CharCount(pattern) != 5 || pattern[0] != u'*' || pattern[1] != u'.') {
         return pattern != nullptr && std::u16string_view(pattern) == kAnyPattern ? TRUE : FALSE;
     }
     if (pattern[2] == u'*') {
         return TRUE;
     }
-    const DWORD length = Length(name);
+    const DWORD length = CharCount(name);
     if (length < 4) {
         return FALSE;
     }
@@ -363,7 +362,7 @@ const WCHAR* UiGetFileFolderKey(const PageRecord* page) {
 
 void UiCutToFolder(const WCHAR* path, WCHAR* out, DWORD capacity) {
     Copy(out, capacity, path);
-    const DWORD length = Length(out);
+    const DWORD length = CharCount(out);
     DWORD cut = length;
     for (DWORD i = 0; i < length; ++i) {
         if (out[i] == u'\\') {
@@ -419,7 +418,7 @@ void UiGetDefaultSpoolFolder(WCHAR* out, DWORD capacity) {
     GetWindowsDirectoryW(windows, kFolderChars);
     WCHAR temp[kFolderChars + 8] = {};
     Copy(temp, kFolderChars + 8, windows);
-    const DWORD length = Length(temp);
+    const DWORD length = CharCount(temp);
     Copy(temp + length, kFolderChars + 8 - length, u"\\temp");
     const DWORD attributes = GetFileAttributesW(temp);
     const bool folder =

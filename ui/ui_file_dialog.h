@@ -11,6 +11,9 @@
 #include <cstddef>
 
 // Page flags naming a file-dialog kind.
+// The driver registry value that keeps the folder of the file dialogs.
+inline constexpr const WCHAR* kSpoolValue = u"SpoolDirectory";
+
 constexpr WORD kFileKindOpen = 0x0100;          // 4001: load settings, several files
 constexpr WORD kFileKindCombined = 0x0200;      // 4002: save, load and delete
 constexpr WORD kFileKindBitmap = 0x0400;        // 4003: bitmap of an image watermark

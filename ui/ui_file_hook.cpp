@@ -31,12 +31,10 @@ namespace {
 
 using Text = std::u16string;
 
-constexpr WORD kOpenPage = PageId(UiPage::ZPD_FILEOPEN);
 constexpr WORD kSpoolPage = PageId(UiPage::ZPD_IDD_DIALOG_CREATE_MIDFILES);
 constexpr DWORD kCheckLoadMode = 4;
 constexpr DWORD kButtonLoadMode = 0x20004;
 constexpr INT kMaxPresets = 16;
-constexpr const WCHAR* kSpoolValue = u"SpoolDirectory";
 
 bool IsPattern(const Text& name) {
     return name.find_first_of(u"*?") != Text::npos;
@@ -263,7 +261,7 @@ UINT_PTR OnOk(const Dialog& d) {
     SettingContext* ctx = d.ctx;
     UiClearPendingResolution(ctx, 0, 0, 0, 1);
     Text name = d.Name();
-    if (d.page->pageId == kOpenPage && name.find(u' ') != Text::npos) {
+    if (d.page->pageId == PageId(UiPage::ZPD_FILEOPEN) && name.find(u' ') != Text::npos) {
         return OpenSeveral(d, name);
     }
     if (d.page->pageId == kSpoolPage) {

@@ -9,13 +9,13 @@
 #include "settings/predicates_lock.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_picture.h"
+#include "uicommon/ui_strings.h"
 
 #include <span>
 
 namespace {
 
 constexpr DWORD kIconImage = 7006;
-constexpr INT kTextChars = 1025;
 constexpr COLORREF kTooltipColour = 0x00D8FFFF;
 constexpr INT kTooltipMargin = 2;
 
@@ -96,7 +96,7 @@ void Explain(SettingContext* ctx, HWND window) {
     const bool locked =
         (control->lockFlags & 0x0001) != 0 || StgIsControlLocked(ctx, control) != FALSE;
     const WORD id = locked ? control->lockMessageId : control->reasonId;
-    UiLoadString(ctx, id, ctx->work->workText, kTextChars, TRUE);
+    UiLoadString(ctx, id, ctx->work->workText, kUiTextChars, TRUE);
     MessageBoxW(control->hwnd, ctx->work->workText, CfgGetPrinterName(ctx), MB_ICONINFORMATION);
 }
 
@@ -176,8 +176,8 @@ void UiPaintTooltip(SettingContext* ctx) {
     HWND tip = ctx->work->tooltipWindow;
     HDC dc = GetDC(tip);
     if (dc != nullptr) {
-        WCHAR text[kTextChars] = {};
-        GetWindowTextW(tip, text, kTextChars);
+        WCHAR text[kUiTextChars] = {};
+        GetWindowTextW(tip, text, kUiTextChars);
         HFONT font = nullptr;
         HGDIOBJ keptFont = nullptr;
         if (auto own = reinterpret_cast<HFONT>(SendMessageW(tip, WM_GETFONT, 0, 0));

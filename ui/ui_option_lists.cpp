@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr DWORD kItemDefaultSource = ItemId(SettingItem::dmDefaultSource);
 constexpr DWORD kItemColor = ItemId(SettingItem::dmColor);
 constexpr DWORD kItemOutputTray = ItemId(SettingItem::zdmOutputTrayID);
 constexpr DWORD kItemMediaType = ItemId(SettingItem::zdmMediaType);
@@ -579,8 +578,8 @@ LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord
         FmPushSettingsHistory(ctx);
         std::array<WCHAR, kTextBufferChars> key{};
         EntryText(control, false, item->itemID, key.data());
-        constexpr DWORD kKept[4] = {kItemDefaultSource, kItemMediaType, kItemOutputTray,
-                                    kItemColor};
+        constexpr DWORD kKept[4] = {ItemId(SettingItem::dmDefaultSource), kItemMediaType,
+                                    kItemOutputTray, kItemColor};
         LONG_PTR kept[4] = {};
         for (int i = 0; i < 4; ++i) {
             kept[i] = StgGetItemOption(ctx, kKept[i]);

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr INT kCaptionChars = 1025;
-constexpr LONG_PTR kFirstPresetOption = 119;
 
 constexpr UiControlRef kTrayCombos[] = {{1001, 2007}, {1002, 2007}, {0, 0}};
 constexpr UiControlRef kPaperSizeCombos[] = {
@@ -29,10 +28,6 @@ constexpr UiControlRef kPresetControls[] = {
     {1005, 2109}, {1005, 2391}, {1042, 2713}, {1042, 2733}, {0, 0},
 };
 
-std::span<PageRecord> PagesOf(SettingContext* ctx) {
-    return {ctx->pages.first, ctx->pages.count};
-}
-
 ControlRecord* OnPage(SettingContext* ctx, PageRecord* page, WORD controlId) {
     return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
                           controlId);
@@ -40,7 +35,7 @@ ControlRecord* OnPage(SettingContext* ctx, PageRecord* page, WORD controlId) {
 
 // The control of an open page, or null.
 ControlRecord* OpenControl(SettingContext* ctx, const UiControlRef& ref, PageRecord** page) {
-    *page = StgFindPage(PagesOf(ctx), ref.pageId);
+    *page = StgFindPage(StgPagesOf(ctx), ref.pageId);
     if (*page == nullptr || (*page)->hwnd == nullptr) {
         return nullptr;
     }
@@ -118,8 +113,8 @@ void UiRefreshPresetControls(SettingContext* ctx) {
             continue;
         }
         if (i < 2 &&
-            StgGetControlOption(ctx, control) - kFirstPresetOption >= CfgGetPresetCount(ctx)) {
-            StgSetControlOption(ctx, control, kFirstPresetOption);
+            StgGetControlOption(ctx, control) - kCfgFirstPresetOption >= CfgGetPresetCount(ctx)) {
+            StgSetControlOption(ctx, control, kCfgFirstPresetOption);
         }
         UiFillControl(ctx, page, control);
     }
@@ -129,7 +124,7 @@ void UiRefreshWatermarkList(SettingContext* ctx) {
     if (ctx == nullptr || StgGetWatermarkIdIfOn(ctx) == -1) {
         return;
     }
-    PageRecord* page = StgFindPage(PagesOf(ctx), 1003);
+    PageRecord* page = StgFindPage(StgPagesOf(ctx), 1003);
     ControlRecord* list = page != nullptr ? OnPage(ctx, page, 2089) : nullptr;
     if (list == nullptr) {
         return;

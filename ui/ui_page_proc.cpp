@@ -52,16 +52,10 @@
 
 namespace {
 
-constexpr DWORD kItemDefaultSource = ItemId(SettingItem::dmDefaultSource);
-constexpr DWORD kItemColor = ItemId(SettingItem::dmColor);
-constexpr DWORD kItemPresetNo = ItemId(SettingItem::zdmPresetNo);
-constexpr DWORD kItemOutputTray = ItemId(SettingItem::zdmOutputTrayID);
-constexpr DWORD kItemMediaType = ItemId(SettingItem::zdmMediaType);
 constexpr DWORD kItemPresentUiMode = ItemId(SettingItem::ZPD_zdmPresentUIMode);
 constexpr DWORD kItemUiStart = ItemId(SettingItem::wdmUIStart);
 constexpr DWORD kItemSmallTrayLock = ItemId(SettingItem::zdmLockInfoLockSmallPaperTray);
 constexpr DWORD kItemTrayLockBits = ItemId(SettingItem::zdmLock000InfoBitDefault);
-constexpr LONG_PTR kFirstPresetOption = 119;
 
 constexpr WORD kPagePreset = PageId(UiPage::ZPD_IDD_PRESET);
 constexpr WORD kPageMaintenance = PageId(UiPage::ZPD_IDD_MAINTENANCE);
@@ -81,7 +75,6 @@ constexpr WORD kCommandOk = 1;
 constexpr WORD kCommandCancel = 2;
 constexpr WORD kCommandYes = 6;
 constexpr WORD kCommandNo = 7;
-constexpr WORD kCommandClose = 8;
 constexpr WORD kCommandHelp = 9;
 
 constexpr WORD kCaptionNewPreset = 372;
@@ -114,13 +107,6 @@ std::span<PageRecord> PagesOf(SettingContext* ctx) {
 
 ControlRecord* FindControl(SettingContext* ctx, PageRecord* page, WORD id) {
     return page != nullptr ? StgFindControl(PagesOf(ctx), page, id) : nullptr;
-}
-
-std::span<ControlRecord> Controls(PageRecord* page) {
-    if (page == nullptr || page->controls == nullptr) {
-        return {};
-    }
-    return {page->controls, static_cast<std::size_t>(std::max<SHORT>(page->controlCount, 0))};
 }
 
 void Refresh(SettingContext* ctx, PageRecord* page, INT full = 0) {
@@ -166,8 +152,8 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
     }
     if (command == kUiOverwritePreset) {
         StgGetControlText(ctx, kControlPresetName, work->workText);
-        const INT current =
-            static_cast<INT>(StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption);
+        const INT current = static_cast<INT>(
+            StgGetItemOption(ctx, ItemId(SettingItem::zdmPresetNo)) - kCfgFirstPresetOption);
         INT refusal = 0;
         if (work->workText[0] == 0) {
             refusal = kMessageEmptyName;
@@ -180,7 +166,8 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
                     TellRefused(ctx, page, control);
                     return 0;
                 }
-                StgSetItemOption(ctx, kItemPresetNo, found + kFirstPresetOption);
+                StgSetItemOption(ctx, ItemId(SettingItem::zdmPresetNo),
+                                 found + kCfgFirstPresetOption);
             }
         }
         if (refusal != 0) {
@@ -195,7 +182,7 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
         }
     }
     HCURSOR kept = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    if (StgGetItemOption(ctx, kItemPresetNo) < kFirstPresetOption) {
+    if (StgGetItemOption(ctx, ItemId(SettingItem::zdmPresetNo)) < kCfgFirstPresetOption) {
         // A new preset past the stored limit would be appended but never
         // saved: refuse it with its message instead.
         if (CfgGetPresetCount(ctx) >= kUiStoredPresetLimit) {
@@ -211,17 +198,20 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
         StgAnsiToWide(name, CfgGetPresetNameBuffer(ctx), 64);
         StgAnsiToWide(comment, CfgGetPresetCommentBuffer(ctx), 520);
         FmAppendPreset(ctx, work->workText, name, comment);
-        StgSetItemOption(ctx, kItemPresetNo, CfgGetPresetCount(ctx) + kFirstPresetOption - 1);
+        StgSetItemOption(ctx, ItemId(SettingItem::zdmPresetNo),
+                         CfgGetPresetCount(ctx) + kCfgFirstPresetOption - 1);
     } else {
         CfgAssignPresetFileName(
-            ctx, static_cast<INT>(StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption));
+            ctx, static_cast<INT>(StgGetItemOption(ctx, ItemId(SettingItem::zdmPresetNo)) -
+                                  kCfgFirstPresetOption));
     }
-    const INT n = static_cast<INT>(StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption);
+    const INT n = static_cast<INT>(StgGetItemOption(ctx, ItemId(SettingItem::zdmPresetNo)) -
+                                   kCfgFirstPresetOption);
     if (n > 0 && n < kUiStoredPresetLimit) {
         CfgSavePreset(ctx, n);
     }
     UiRefreshPresetControls(ctx);
-    StgSetItemOption(ctx, kItemPresetNo, n + kFirstPresetOption);
+    StgSetItemOption(ctx, ItemId(SettingItem::zdmPresetNo), n + kCfgFirstPresetOption);
     StgClearChangeFlags(ctx, kUiChangePresetSavePending);
     PostMessageW(window, WM_COMMAND, kUiPressSheetOk, 0);
     SetCursor(kept);
@@ -252,7 +242,7 @@ bool MaintenanceKeepsOpen(SettingContext* ctx, PageRecord* page, HWND window, WO
     CfgLoadPreset(ctx, n);
     ControlRecord* list = FindControl(ctx, page, kControlMaintenanceList);
     if (list != nullptr) {
-        StgWriteOption(ctx, list->item, n + kFirstPresetOption);
+        StgWriteOption(ctx, list->item, n + kCfgFirstPresetOption);
         UiApplyControlChange(ctx, page, list, 0, 0);
     }
     Refresh(ctx, page, 1);
@@ -323,7 +313,7 @@ bool FileRefused(SettingContext* ctx, HWND window, WORD controlId, bool bitmap) 
 
 void ForgetWindows(PageRecord* page) {
     page->hwnd = nullptr;
-    for (ControlRecord& control : Controls(page)) {
+    for (ControlRecord& control : StgControlsOf(page)) {
         control.hwnd = nullptr;
     }
 }
@@ -434,7 +424,7 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
     if (ctx->work->refreshGuard != 0) {
         return 0;
     }
-    for (ControlRecord& control : Controls(page)) {
+    for (ControlRecord& control : StgControlsOf(page)) {
         if (control.hwnd == nullptr ||
             UiOnControlCommand(ctx, page, &control, wParam, lParam) == 0) {
             continue;
@@ -444,22 +434,23 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
         // change of another control of the page.
         UiKeepPresetHonest(ctx, page);
         ControlRecord* list = FindControl(ctx, page, kControlPresetList);
-        const LONG_PTR n = StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption;
+        const LONG_PTR n =
+            StgGetItemOption(ctx, ItemId(SettingItem::zdmPresetNo)) - kCfgFirstPresetOption;
         if (page->pageId == kPagePreset && list != nullptr && &control == list && n >= 0 &&
             n < kUiStoredPresetLimit) {
             // The trays, media, output and colour stay as the user has them.
-            const LONG_PTR source = StgGetItem(ctx, kItemDefaultSource);
-            const LONG_PTR media = StgGetItem(ctx, kItemMediaType);
-            const LONG_PTR output = StgGetItem(ctx, kItemOutputTray);
-            const LONG_PTR color = StgGetItem(ctx, kItemColor);
+            const LONG_PTR source = StgGetItem(ctx, ItemId(SettingItem::dmDefaultSource));
+            const LONG_PTR media = StgGetItem(ctx, ItemId(SettingItem::zdmMediaType));
+            const LONG_PTR output = StgGetItem(ctx, ItemId(SettingItem::zdmOutputTrayID));
+            const LONG_PTR color = StgGetItem(ctx, ItemId(SettingItem::dmColor));
             CfgLoadPreset(ctx, static_cast<INT>(n));
-            StgSetItem(ctx, kItemDefaultSource, source);
-            StgSetItem(ctx, kItemMediaType, media);
-            StgSetItem(ctx, kItemOutputTray, output);
-            StgSetItem(ctx, kItemColor, color);
+            StgSetItem(ctx, ItemId(SettingItem::dmDefaultSource), source);
+            StgSetItem(ctx, ItemId(SettingItem::zdmMediaType), media);
+            StgSetItem(ctx, ItemId(SettingItem::zdmOutputTrayID), output);
+            StgSetItem(ctx, ItemId(SettingItem::dmColor), color);
             // The preset's own settings are the chosen preset's, not a change
             // away from it.
-            StgSetItemOption(ctx, kItemPresetNo, n + kFirstPresetOption);
+            StgSetItemOption(ctx, ItemId(SettingItem::zdmPresetNo), n + kCfgFirstPresetOption);
             UiRunNodeTransacts(ctx, page, list->ruleNode, list->actionCode);
         }
         if (UiAnyItemChanged(ctx) != 0) {
@@ -567,7 +558,7 @@ bool Apply(SettingContext* ctx, PageRecord* page, HWND window) {
 INT_PTR DispatchToControls(SettingContext* ctx, PageRecord* page, HWND window, UINT message,
                            WPARAM wParam, LPARAM lParam) {
     const bool byId = message == WM_MEASUREITEM || message == WM_DRAWITEM;
-    for (ControlRecord& control : Controls(page)) {
+    for (ControlRecord& control : StgControlsOf(page)) {
         if (control.hwnd == nullptr && message != WM_MEASUREITEM) {
             continue;
         }
@@ -626,7 +617,7 @@ void InitialisePage(SettingContext* ctx, PageRecord* page, HWND window) {
     }
     UiBindControls(ctx, page);
     CfgRestoreChildWindowProcs(ctx, window);
-    for (ControlRecord& control : Controls(page)) {
+    for (ControlRecord& control : StgControlsOf(page)) {
         control.hwnd = GetDlgItem(window, control.controlId);
         control.oldWndProc = nullptr;
         UiFillControl(ctx, page, &control);

@@ -6,6 +6,9 @@
 #include "platform/user/window.h"
 #include "settings/setting_context.h"
 
+// The command id of a page's Close button (IDCLOSE).
+inline constexpr WORD kCommandClose = 8;
+
 // Engine messages and commands.
 constexpr UINT kUiLayoutPage = WM_APP + 6;
 constexpr WORD kUiPressSheetOk = 32771;

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "config/cfg_preset_list.h"
+#include "config/cfg_user_ini.h"
 #include "platform/kernel/text.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
@@ -23,6 +24,7 @@
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_info_icon.h"
 #include "ui/ui_page_hook.h"
+#include "ui/ui_page_proc.h"
 #include "ui/ui_range_text.h"
 #include "ui/ui_tray_labels.h"
 #include "uicommon/ui_control_binding.h"
@@ -32,26 +34,17 @@ namespace {
 constexpr DWORD kItemOrientation = ItemId(SettingItem::dmOrientation);
 constexpr DWORD kItemCopies = ItemId(SettingItem::dmCopies);
 constexpr DWORD kItemUiModeChange = ItemId(SettingItem::zdmUIModeChange);
-constexpr DWORD kItemPresetNo = ItemId(SettingItem::zdmPresetNo);
 constexpr DWORD kItemWatermarkOn = ItemId(SettingItem::zdmFuncSelectWaterMark);
 constexpr DWORD kItemCopyProtectOn = ItemId(SettingItem::zdmFuncSelectCopyProtect);
 constexpr DWORD kItemOsKind = ItemId(SettingItem::ZPD_zdmOSKind);
 constexpr DWORD kItemCallSource = ItemId(SettingItem::ZPD_zdmCallSrc);
-constexpr DWORD kItemNoPermission = ItemId(SettingItem::ZPD_zdmNoPermission);
 constexpr DWORD kItemPresetName = ItemId(SettingItem::wdmPresetName);
 constexpr DWORD kItemChapterNumber = ItemId(SettingItem::wdmChapterNum);
-constexpr DWORD kItemLogCode = ItemId(SettingItem::zdmLogCode);
 constexpr DWORD kItemLimitation =
     ItemId(SettingItem::zdmLock000InfoBitNupKindAll); // read by the limitation page
-constexpr LONG_PTR kFirstPresetOption = 119;          // option of stored preset 0
 constexpr LONG_PTR kModifiedPresetOption = 118;
 constexpr INT kStoredPresets = 16;
 
-constexpr WORD kPageMaintenance = PageId(UiPage::ZPD_IDD_MAINTENANCE);
-constexpr WORD kPageOptions = PageId(UiPage::ZPD_IDD_DIALOG_OPTION);
-constexpr WORD kPageCustomSizes = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE);
-constexpr WORD kPageSavePreset = PageId(UiPage::ZPD_IDD_DIALOG_SAVE_PRESET);
-constexpr WORD kPageCustomSizeInput = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT);
 constexpr WORD kPageDensity = PageId(UiPage::ZPD_IDD_DIALOG_DENSITY);
 constexpr WORD kPageLimitation = PageId(UiPage::ZPD_IDD_DIALOG_LIMITATION);
 constexpr WORD kControlPresetComment = 2146;
@@ -79,10 +72,6 @@ bool ItemChanged(SettingContext* ctx, DWORD id) {
 
 std::span<ItemRecord> Items(SettingContext* ctx) {
     return {ctx->items.first, ctx->items.count};
-}
-
-std::span<ControlRecord> Controls(PageRecord* page) {
-    return {page->controls, static_cast<std::size_t>(std::max<SHORT>(page->controlCount, 0))};
 }
 
 bool IsContextPage(SettingContext* ctx, HWND window) {
@@ -173,7 +162,6 @@ bool IsPageWord(WORD page, WORD control) {
 }
 
 // The buttons a dialog closes with: OK, Cancel, Yes, No, Close, and Help.
-constexpr WORD kCommandClose = 8;
 bool IsDialogButton(WORD controlId) {
     return controlId == IDOK || controlId == IDCANCEL || controlId == IDYES || controlId == IDNO ||
            controlId == kCommandClose || controlId == IDHELP;
@@ -199,17 +187,20 @@ bool UiIsControlKeptFromSight(SettingContext* ctx, const PageRecord* page,
 }
 
 void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
-    if (page->pageId == kPageMaintenance || page->pageId == kPageSavePreset) {
+    if (page->pageId == PageId(UiPage::ZPD_IDD_MAINTENANCE) ||
+        page->pageId == PageId(UiPage::ZPD_IDD_DIALOG_SAVE_PRESET)) {
         return;
     }
     ItemRecord* presetRecord = nullptr;
-    const LONG_PTR n = StgGetItemOption(ctx, kItemPresetNo, &presetRecord) - kFirstPresetOption;
+    const LONG_PTR n = StgGetItemOption(ctx, ItemId(SettingItem::zdmPresetNo), &presetRecord) -
+                       kCfgFirstPresetOption;
     // In either interface mode: a preset that no longer holds what the
     // settings are is not named as the chosen one.
     if (presetRecord == nullptr || n < 0 || n >= kStoredPresets) {
         return;
     }
-    if (page->pageId == kPageOptions && !IsContextPage(ctx, GetParent(page->hwnd))) {
+    if (page->pageId == PageId(UiPage::ZPD_IDD_DIALOG_OPTION) &&
+        !IsContextPage(ctx, GetParent(page->hwnd))) {
         return;
     }
     if (Marked(presetRecord)) {
@@ -224,15 +215,15 @@ void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
 
 bool UiSavedSettingMarked(SettingContext* ctx) {
     std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
-    const ControlRecord* comment =
-        StgFindControl(pages, StgFindPage(pages, kPageMaintenance), kControlPresetComment);
+    const ControlRecord* comment = StgFindControl(
+        pages, StgFindPage(pages, PageId(UiPage::ZPD_IDD_MAINTENANCE)), kControlPresetComment);
     const ItemRecord* commentItem = comment != nullptr ? comment->item : nullptr;
     for (ItemRecord& record : Items(ctx)) {
         if (!Marked(&record) || &record == commentItem) {
             continue;
         }
         switch (record.id) {
-        case kItemPresetNo:
+        case ItemId(SettingItem::zdmPresetNo):
         case kItemPresetName:
         case kItemUiModeChange:
         case kItemLogCode:
@@ -296,8 +287,8 @@ bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord&
         return true;
     }
     switch (page->pageId) {
-    case kPageCustomSizes:
-    case kPageCustomSizeInput:
+    case PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE):
+    case PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT):
         return AnyChanged(ctx, kCustomSizeItems);
     case kPageDensity:
         return AnyChanged(ctx, kDensityItems);
@@ -359,7 +350,8 @@ void UpdateIconOnStateChange(SettingContext* ctx, PageRecord* page, ControlRecor
         return;
     }
     if ((StgGetItem(ctx, kItemOsKind) == 1 || StgGetItem(ctx, kItemOsKind) == 2) &&
-        StgGetItem(ctx, kItemNoPermission) == 1 && StgGetItem(ctx, kItemCallSource) == 1) {
+        StgGetItem(ctx, ItemId(SettingItem::ZPD_zdmNoPermission)) == 1 &&
+        StgGetItem(ctx, kItemCallSource) == 1) {
         control->reasonId = 0;
         control->lockMessageId = 0;
         control->lockItem = 0;
@@ -399,7 +391,8 @@ bool StandInHidden(SettingContext* ctx, PageRecord* page, const ControlRecord* c
 
 // Whether the page hides the control whatever its rule says.
 bool HiddenByPage(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
-    if (control->controlId == kControlCancel && page->pageId == kPageOptions &&
+    if (control->controlId == kControlCancel &&
+        page->pageId == PageId(UiPage::ZPD_IDD_DIALOG_OPTION) &&
         ctx->work->batchOptionDialog == 1) {
         return true;
     }
@@ -610,13 +603,13 @@ void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full) {
             record.flags = (record.flags & ~kItemChangeMark) | 1;
         }
     }
-    for (ControlRecord& control : Controls(page)) {
+    for (ControlRecord& control : StgControlsOf(page)) {
         RefreshControl(ctx, page, &control, full, repaintLists);
     }
     UiRefreshRangeTexts(ctx, page);
     RefreshMemoryText(ctx, page);
     UiClearItemChanges(ctx);
-    for (ControlRecord& control : Controls(page)) {
+    for (ControlRecord& control : StgControlsOf(page)) {
         if (!MayHaveIcon(control)) {
             continue;
         }

@@ -16,7 +16,6 @@ namespace {
 
 constexpr WORD kColourSample = 2931;
 constexpr WORD kPatternSample = 2943;
-constexpr DWORD kItemCopyProtectOn = ItemId(SettingItem::zdmFuncSelectCopyProtect);
 constexpr DWORD kItemColour = ItemId(SettingItem::zdmCopyProtectColor);
 constexpr DWORD kItemDensity = ItemId(SettingItem::zdmCopyProtectDensity);
 constexpr DWORD kItemCopyGuard = ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard);
@@ -128,7 +127,7 @@ void UiPaintCopyProtectPreview(SettingContext* ctx, ControlRecord* control, LONG
                                LONG paperHeight, HDC, const RECT* rect) {
     if (ctx == nullptr || control == nullptr ||
         (control->controlId != kColourSample && control->controlId != kPatternSample) ||
-        StgGetItemOption(ctx, kItemCopyProtectOn) == 0) {
+        StgGetItemOption(ctx, ItemId(SettingItem::zdmFuncSelectCopyProtect)) == 0) {
         return;
     }
     PreviewWork work;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD kItemWatermarkOn = ItemId(SettingItem::zdmFuncSelectWaterMark);
 constexpr DWORD kItemWatermarkKind = ItemId(SettingItem::zdmWmKind);
 constexpr LONG_PTR kKindText = 1;
 constexpr LONG_PTR kKindImage = 2;
@@ -200,7 +199,7 @@ void UiPaintWatermarkPreview(SettingContext* ctx, ControlRecord* control, LONG p
                              LONG paperHeight, HDC, const RECT* rect) {
     if (ctx == nullptr || control == nullptr || control->kindData == nullptr ||
         control->kindData[0] != kKindDataWatermark ||
-        StgGetItemOption(ctx, kItemWatermarkOn) == 0) {
+        StgGetItemOption(ctx, ItemId(SettingItem::zdmFuncSelectWaterMark)) == 0) {
         return;
     }
     PreviewWork work;

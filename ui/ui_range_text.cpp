@@ -16,7 +16,7 @@ namespace {
 constexpr DWORD kUnitString = 153; // decorated: the display unit's name
 constexpr INT kNumberChars = 32;
 constexpr INT kUnitChars = 16;
-constexpr INT kTextChars = 128;
+constexpr INT kRangeTextChars = 128;
 
 // Range text -> its edit: the margins, the duplex margins, the creep, and
 // the length and width of the custom paper sizes (the millimetre edit of
@@ -64,8 +64,8 @@ BOOL UiFormatRangeText(SettingContext* ctx, const ControlRecord* edit, WCHAR* bu
     FormatLength(ctx, range.maximum, high);
     WCHAR unit[kUnitChars]{};
     UiLoadString(ctx, kUnitString, unit, kUnitChars, TRUE);
-    WCHAR format[kTextChars]{};
-    UiLoadString(ctx, kRangeTextFormat, format, kTextChars, FALSE);
+    WCHAR format[kRangeTextChars]{};
+    UiLoadString(ctx, kRangeTextFormat, format, kRangeTextChars, FALSE);
     if (format[0] == 0) {
         return FALSE;
     }
@@ -87,10 +87,10 @@ void UiRefreshRangeTexts(SettingContext* ctx, PageRecord* page) {
         }
         // An edit without a range of its own tells none: no text rather
         // than the template's in another unit.
-        WCHAR wanted[kTextChars]{};
-        UiFormatRangeText(ctx, edit, wanted, kTextChars);
-        WCHAR shown[kTextChars]{};
-        GetWindowTextW(text->hwnd, shown, kTextChars);
+        WCHAR wanted[kRangeTextChars]{};
+        UiFormatRangeText(ctx, edit, wanted, kRangeTextChars);
+        WCHAR shown[kRangeTextChars]{};
+        GetWindowTextW(text->hwnd, shown, kRangeTextChars);
         if (lstrcmpW(shown, wanted) != 0) {
             SetWindowTextW(text->hwnd, wanted);
         }

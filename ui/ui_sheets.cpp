@@ -27,10 +27,6 @@ namespace {
 
 constexpr DWORD kItemSelectCardAuthentication =
     ItemId(SettingItem::zdmFuncSelectCardAuthentication);
-constexpr DWORD kItemCallSrc = ItemId(SettingItem::ZPD_zdmCallSrc);
-constexpr DWORD kItemNoPermission = ItemId(SettingItem::ZPD_zdmNoPermission);
-constexpr DWORD kItemServerClientMode = ItemId(SettingItem::ZPD_zdmServerClientMode);
-constexpr DWORD kItemPropertyType = ItemId(SettingItem::ZPD_zdmPropertyType);
 constexpr DWORD kItemAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName);
 constexpr DWORD kItemAuthPassword = ItemId(SettingItem::wdmAuthenticationPassword);
 constexpr DWORD kItemAuthNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey);
@@ -61,7 +57,8 @@ constexpr DWORD kExportDeviceText = 8;
 bool OptionsFetched(SettingContext* ctx) {
     const bool known = InstIsBidiExFlagSet(ctx) != FALSE;
     bool available = false;
-    if ((StgGetItem(ctx, kItemServerClientMode) & 0xFF) != 1 && InstHasDeviceCacheEntry(ctx)) {
+    if ((StgGetItem(ctx, ItemId(SettingItem::ZPD_zdmServerClientMode)) & 0xFF) != 1 &&
+        InstHasDeviceCacheEntry(ctx)) {
         available = InstIsDeviceCacheValid(ctx) != FALSE;
     } else {
         available = InstIsBidiFlagSet(ctx->printer, ctx) != FALSE;
@@ -353,9 +350,9 @@ LONG UiDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
     case PROPSHEETUI_REASON_INIT: {
         CfgSetLocaleCountry(ctx);
         const bool denied = (header->Flags & DPS_NOPERMISSION) != 0;
-        StgSetItem(ctx, kItemCallSrc, 1);
-        StgSetItem(ctx, kItemPropertyType, 1);
-        StgSetItem(ctx, kItemNoPermission, denied ? 1 : 0);
+        StgSetItem(ctx, ItemId(SettingItem::ZPD_zdmCallSrc), 1);
+        StgSetItem(ctx, ItemId(SettingItem::ZPD_zdmPropertyType), 1);
+        StgSetItem(ctx, ItemId(SettingItem::ZPD_zdmNoPermission), denied ? 1 : 0);
         sheet.deviceSettingsAllowed = denied ? 0 : 1;
         sheet.hostCallback = info->pfnComPropSheet;
         sheet.hostHandle = info->hComPropSheet;

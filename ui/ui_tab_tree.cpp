@@ -45,8 +45,6 @@ void ShowTab(HWND pageWindow, const TabRecord& tab, INT command) {
     }
 }
 
-constexpr INT kTextChars = 1025;
-
 } // namespace
 
 INT UiShowTabPage(PageRecord* page, ControlRecord* control, INT index) {
@@ -65,7 +63,7 @@ INT UiShowTabPage(PageRecord* page, ControlRecord* control, INT index) {
 LRESULT UiFillTabControl(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     if (const TabData* data = ReadTabData(control); data != nullptr && control->hwnd != nullptr) {
         for (INT i = 0; i < data->tabCount; ++i) {
-            UiLoadString(ctx, data->tabs[i].labelId, ctx->work->workText, kTextChars, TRUE);
+            UiLoadString(ctx, data->tabs[i].labelId, ctx->work->workText, kUiTextChars, TRUE);
             TCITEMW item{};
             item.mask = TCIF_TEXT | TCIF_PARAM;
             item.pszText = ctx->work->workText;
@@ -95,9 +93,9 @@ LRESULT UiFillTreeControl(SettingContext* ctx, PageRecord*, ControlRecord* contr
     SendMessageW(control->hwnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     for (std::size_t p = 0; p < ctx->pages.count; ++p) {
         const PageRecord& page = ctx->pages.first[p];
-        WCHAR name[kTextChars] = {};
+        WCHAR name[kUiTextChars] = {};
         if (page.name != nullptr)
-            StgAnsiToWide(name, page.name, kTextChars);
+            StgAnsiToWide(name, page.name, kUiTextChars);
         TVINSERTSTRUCTW insert{};
         insert.hParent = nullptr;
         insert.hInsertAfter = TVI_ROOT;
@@ -113,8 +111,8 @@ LRESULT UiFillTreeControl(SettingContext* ctx, PageRecord*, ControlRecord* contr
             if (symbol == nullptr || symbol->name == nullptr) {
                 text = u"none";
             } else {
-                WCHAR symbolName[kTextChars] = {};
-                StgAnsiToWide(symbolName, symbol->name, kTextChars);
+                WCHAR symbolName[kUiTextChars] = {};
+                StgAnsiToWide(symbolName, symbol->name, kUiTextChars);
                 WCHAR value[32] = {};
                 const UiFormatArg arg{nullptr,
                                       static_cast<long long>(StgGetControlOption(ctx, &entry))};

@@ -4,6 +4,7 @@
 #include "modules/option_list.h"
 #include "settings/item_ids.h"
 #include "settings/option_lists.h"
+#include "uicommon/ui_strings.h"
 
 #include "platform/gdi/gdi_user.h"
 #include "platform/kernel/text.h"
@@ -31,7 +32,6 @@ constexpr DWORD kItemMedia0 = ItemId(SettingItem::zdmTray1Media);
 constexpr DWORD kItemMachineTypeFeed = ItemId(SettingItem::zdmMachineTypeFeed);
 constexpr DWORD kIconFeedA = 6193;
 constexpr DWORD kIconFeedB = 6194;
-constexpr INT kTextChars = 1025;
 constexpr INT kNameChars = 128; // a set-up page label's own text
 constexpr INT kTrayCount = 32;
 constexpr BYTE kTrayLargeCapacity = 25;
@@ -62,12 +62,9 @@ struct LabelPair {
 constexpr LabelPair kLabelPairs[] = {{2458, 2459}, {2462, 2463}, {2518, 2519},
                                      {2754, 2760}, {2847, 2848}, {2772, 2782}};
 
-std::span<const PageRecord> Pages(SettingContext* ctx) {
-    return {ctx->pages.first, ctx->pages.count};
-}
-
 ControlRecord* FindAnywhere(SettingContext* ctx, WORD controlId) {
-    return ctx->pages.first != nullptr ? StgFindControl(Pages(ctx), nullptr, controlId) : nullptr;
+    return ctx->pages.first != nullptr ? StgFindControl(StgPagesOf(ctx), nullptr, controlId)
+                                       : nullptr;
 }
 
 // The display string of an option of the tray's item mapped through the
@@ -78,7 +75,7 @@ void LoadMapped(SettingContext* ctx, const ControlRecord* reference, DWORD itemI
         reference->item != nullptr ? StgRawToOption(ctx, reference->item, option) : option;
     text[0] = 0;
     if (mapped > 0 && mapped <= 0xFFFF) {
-        UiLoadString(ctx, static_cast<DWORD>(mapped), text, kTextChars, TRUE);
+        UiLoadString(ctx, static_cast<DWORD>(mapped), text, kUiTextChars, TRUE);
     }
 }
 
@@ -107,17 +104,17 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
     WCHAR* text = ctx->work->workText;
     text[0] = 0;
     if (page != nullptr && page->pageId == kWindowTextPage) {
-        GetWindowTextW(window, text, kTextChars);
+        GetWindowTextW(window, text, kUiTextChars);
     } else {
         const LONG_PTR option = StgGetControlOption(ctx, control);
         if (option > 0 && option <= 0xFFFF) {
-            UiLoadString(ctx, static_cast<DWORD>(option), text, kTextChars, TRUE);
+            UiLoadString(ctx, static_cast<DWORD>(option), text, kUiTextChars, TRUE);
         }
         if (mode != kTrayLabelNameOnly) {
-            WCHAR separator[kTextChars]{};
-            UiLoadString(ctx, kSeparatorString, separator, kTextChars, TRUE);
+            WCHAR separator[kUiTextChars]{};
+            UiLoadString(ctx, kSeparatorString, separator, kUiTextChars, TRUE);
             const INT used = lstrlenW(text);
-            lstrcpynW(text + used, separator, kTextChars - used);
+            lstrcpynW(text + used, separator, kUiTextChars - used);
         }
     }
     SIZE name{};
@@ -129,7 +126,7 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
         const ControlRecord* sizeRef = FindAnywhere(ctx, kPaperSizeReference);
         const ControlRecord* typeRef = FindAnywhere(ctx, kPaperTypeReference);
         const bool withType = mode == kTrayLabelFull && typeRef != nullptr;
-        WCHAR type[kTextChars + 1]{};
+        WCHAR type[kUiTextChars + 1]{};
         if (tray != kTrayExternal && withType) {
             type[0] = u'/';
             LoadMapped(ctx, typeRef, kItemMedia0 + static_cast<DWORD>(tray), type + 1);
@@ -145,11 +142,11 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
                     reserve += typeSize.cx;
                 }
             }
-            WCHAR full[kTextChars]{};
+            WCHAR full[kUiTextChars]{};
             LoadMapped(ctx, sizeRef, kItemPaper0 + static_cast<DWORD>(tray), full);
             // A name too long for the room left is shown without its size.
-            WCHAR paper[kTextChars]{};
-            UiFitPaperName(dc, full, r.right - r.left - reserve, paper, kTextChars);
+            WCHAR paper[kUiTextChars]{};
+            UiFitPaperName(dc, full, r.right - r.left - reserve, paper, kUiTextChars);
             SIZE paperSize{};
             UiMeasureText(dc, paper, &paperSize);
             if (paperSize.cx < r.right - r.left - reserve) {
@@ -208,7 +205,7 @@ bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, WORD controlId) {
     static thread_local Shown shown[kMostShown];
     std::size_t count = 0;
     for (const LabelRow* row = kLabels; row->controlId != 0; ++row) {
-        const ControlRecord* label = StgFindControl(Pages(ctx), page, row->controlId);
+        const ControlRecord* label = StgFindControl(StgPagesOf(ctx), page, row->controlId);
         if (label == nullptr || label->hwnd == nullptr) {
             continue;
         }
@@ -291,7 +288,7 @@ BOOL UiIsTrayLabelHidden(SettingContext* ctx, PageRecord* page, ControlRecord* c
             continue;
         }
         const WORD partner = control->controlId == pair.full ? pair.other : pair.full;
-        if (StgFindControl(Pages(ctx), page, partner) == nullptr) {
+        if (StgFindControl(StgPagesOf(ctx), page, partner) == nullptr) {
             return FALSE; // a row alone always shows
         }
         const bool full = UiTrayLabelShowsPaperType(ctx, StgGetControlOption(ctx, control)) != 0;
@@ -348,7 +345,7 @@ INT UiPaintTrayStatusByControl(SettingContext* ctx, PageRecord* page, ControlRec
     }
     if (control == nullptr && message == WM_ERASEBKGND && page != nullptr) {
         for (const LabelRow* row = kLabels; row->controlId != 0; ++row) {
-            ControlRecord* c = StgFindControl(Pages(ctx), page, row->controlId);
+            ControlRecord* c = StgFindControl(StgPagesOf(ctx), page, row->controlId);
             if (c != nullptr && (c->state & kControlHideBits) == 0) {
                 return UiPaintTrayStatusFull(ctx, page, c, WM_PAINT, row->tray);
             }

@@ -39,15 +39,10 @@ constexpr DWORD kItemWatermarkId = ItemId(SettingItem::zdmWmID);
 constexpr DWORD kItemUseUserMacro = ItemId(SettingItem::zdmUseUserMacro);
 constexpr DWORD kItemUserPrintMacro = ItemId(SettingItem::zdmUserPrintMacro);
 constexpr DWORD kItemUiStart = ItemId(SettingItem::wdmUIStart);
-constexpr LONG_PTR kFirstPresetOption = 119; // option of the first stored preset
 constexpr INT kPresetIniChars = 1025;
 constexpr INT kPresetNameBytes = 37;
 constexpr INT kPresetCommentBytes = 513;
 constexpr DWORD64 kItemChangeMarks = 3;
-
-std::span<const PageRecord> PagesOf(SettingContext* ctx) {
-    return {ctx->pages.first, ctx->pages.count};
-}
 
 void ReadPresetText(SettingContext* ctx, INT n, INT kind, char* target, INT bytes) {
     WCHAR key[kCfgListNameChars]{};
@@ -123,7 +118,7 @@ void BindAll(SettingContext* ctx) {
                 control.ruleNode = StgGetItemNode(ctx, control.symbol);
                 if (control.kind == KindId(ControlKind::Spin) && control.buddyId != 0) {
                     const ControlRecord* buddy =
-                        StgFindControl(PagesOf(ctx), &page, control.buddyId);
+                        StgFindControl(StgPagesOf(ctx), &page, control.buddyId);
                     if (buddy != nullptr) {
                         // The edit's node, or that of the edit's item when
                         // the description does not name the edit.
@@ -226,7 +221,7 @@ void UiBindControls(SettingContext* ctx, PageRecord* page) {
     }
     work->keptDrawHandle = nullptr;
 
-    const LONG_PTR preset = StgGetItemOption(ctx, kItemPresetNo) - kFirstPresetOption;
+    const LONG_PTR preset = StgGetItemOption(ctx, kItemPresetNo) - kCfgFirstPresetOption;
     if (preset >= 0 && preset < kCfgPresetSlots) {
         ReadPresetText(ctx, static_cast<INT>(preset), kCfgPresetKeyName,
                        CfgGetPresetNameBuffer(ctx), kPresetNameBytes);

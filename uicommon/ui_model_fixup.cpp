@@ -74,19 +74,15 @@ std::mutex gRecordsLock;
 std::uint16_t gColourBalance[9];
 std::uint16_t gWatermark[15];
 
-std::span<const PageRecord> PagesOf(SettingContext* ctx) {
-    return {ctx->pages.first, ctx->pages.count};
-}
-
 ControlRecord* Find(SettingContext* ctx, std::uint16_t page, std::uint16_t control) {
     const PageRecord* p = nullptr;
     if (page != 0) {
-        p = StgFindPage(PagesOf(ctx), page);
+        p = StgFindPage(StgPagesOf(ctx), page);
         if (p == nullptr) {
             return nullptr;
         }
     }
-    return StgFindControl(PagesOf(ctx), p, control);
+    return StgFindControl(StgPagesOf(ctx), p, control);
 }
 
 template <typename Fn>

@@ -11,6 +11,9 @@
 
 #include <cstddef>
 
+// Capacity of a control's or a string's text buffer, terminator included.
+inline constexpr INT kUiTextChars = 1025;
+
 // The language resource module of the context (loaded on first use from
 // CfgGetResourceDllPath and kept in the context), or null.
 HMODULE UiGetLanguageResources(SettingContext* ctx);

@@ -4,6 +4,7 @@
 #include "uicommon/ui_strings.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -30,14 +31,6 @@ class Output {
     std::size_t capacity_;
     std::size_t length_ = 0;
 };
-
-std::size_t Length(const WCHAR* text) {
-    std::size_t n = 0;
-    while (text[n] != 0) {
-        ++n;
-    }
-    return n;
-}
 
 } // namespace
 
@@ -116,7 +109,7 @@ std::size_t UiFormatText(WCHAR* buffer, std::size_t capacity, const WCHAR* forma
             digits[i] = 0;
             text = digits;
         }
-        const std::size_t length = Length(text);
+        const std::size_t length = std::char_traits<WCHAR>::length(text);
         const std::size_t pad = width > length ? width - length : 0;
         if (!left) {
             const bool zeros = zero && text == digits && conversion != u'c';

@@ -1002,6 +1002,12 @@ const ExpectedJob kStoredAsReport = {.job = {{"+DUPLEX", "@PJL SET HOLD=STORE"},
                                              {"+HOLD", "@PJL SET USERNAME = \"alice\" "},
                                              {"+USERNAME", "@PJL SET HOLDKEY = \"5927\" "},
                                              {"+HOLDKEY", "@PJL SET FILENAME = \"report\" "}}};
+// The same with "Share the print data" ticked: the printer keeps the job
+// for every user.
+const std::string kStoredPrintShared =
+    Script({"set 2032 3\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2532 \"report\"\n",
+            "type 2533 \"5927\"\n", "click 3041\n", "click 1\n", "type 2527 \"5927\"\n",
+            "click 1\n", "ok\n"});
 // A postcard picked on the basic page: it comes from the bypass tray, and
 // the device mode names its form.
 const std::string kPostcard = Script({kBasicPage, "select 2017 13481\n", "ok\n"});
@@ -1020,6 +1026,13 @@ std::vector<RoadTask> SampleTasks() {
                         .expected = kStoredAsReport,
                         .secret = "5927"};
         tasks.push_back(stored);
+        RoadTask shared{.name = "StoredPrintShared" + colour,
+                        .sample = sample,
+                        .sheet = kStoredPrintShared,
+                        .expected = kStoredAsReport,
+                        .secret = "5927"};
+        shared.expected.job.push_back({"+FILENAME", "@PJL SET HOLDTYPE=PUBLIC"});
+        tasks.push_back(shared);
         RoadTask postcard{.name = "Postcard" + colour,
                           .sample = sample,
                           .sheet = kPostcard,

@@ -15,6 +15,7 @@
 #include "platform/user/window_script.h"
 #include "settings/fm_events.h"
 #include "settings/option_lists.h"
+#include "settings/public_devmode.h"
 #include "settings/vocab_lookup.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/modules/chapter_fixture.h"
@@ -520,17 +521,17 @@ TEST_F(ChapterListWindowTest, TurningChaptersOnWarnsWhenAChapterUsesTheSourceTra
                                        nullptr);
     };
     SendMessageW(check.hwnd, BM_SETCHECK, BST_CHECKED, 0);
-    Set(kFmDefaultSourceItem, 4);
+    Set(kPublicDefaultSourceItem, 4);
     EXPECT_EQ(click(), 0);
     EXPECT_NE(Log().find("tray of the paper source"), std::string::npos)
         << Log() << "the second chapter feeds from the source tray";
-    Set(kFmDefaultSourceItem, 7);
+    Set(kPublicDefaultSourceItem, 7);
     click();
     EXPECT_EQ(Log(), "") << "automatic tray selection";
-    Set(kFmDefaultSourceItem, 1);
+    Set(kPublicDefaultSourceItem, 1);
     click();
     EXPECT_EQ(Log(), "") << "no chapter uses tray 1";
-    Set(kFmDefaultSourceItem, 3);
+    Set(kPublicDefaultSourceItem, 3);
     Set(kFmChapterSwitchItem, 1);
     click();
     EXPECT_EQ(Log(), "") << "chapters were on already";

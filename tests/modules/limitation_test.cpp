@@ -13,6 +13,7 @@
 #include "modules/preset.h"
 #include "platform/kernel/file.h"
 #include "settings/context_open.h"
+#include "settings/public_devmode.h"
 #include "settings/vocab_tables.h"
 #include "tests/ui/ui_page_fixture.h"
 
@@ -91,7 +92,7 @@ class LimitationTest : public UiPageTest {
 
 TEST_F(LimitationTest, InitLockInfoSavesTheLockableValues) {
     const std::pair<DWORD, DWORD> pairs[] = {
-        {kFmDefaultSourceItem, kFmSavedTrayItem},
+        {kPublicDefaultSourceItem, kFmSavedTrayItem},
         {kFmMediaTypeItem, kFmSavedMediaItem},
         {kFmNupPostKindItem, kFmSavedNupItem},
         {kFmPrnMethodItem, kFmSavedPrintTypeItem},
@@ -125,18 +126,18 @@ TEST_F(LimitationTest, PrintTypeLockKeepsMethodsTwoFiveAndSevenOut) {
 TEST_F(LimitationTest, LockResetTakesTheLockDefaultOnlyWhileDefaultLocked) {
     WORD code = 0;
     for (const LockItemPair* pair = StgGetLockItemMap(); pair->code != 0; ++pair)
-        if (pair->item == kFmDefaultSourceItem)
+        if (pair->item == kPublicDefaultSourceItem)
             code = pair->code;
     ASSERT_NE(code, 0);
     ASSERT_NE(ctx->work->lockDefaultBlock, nullptr);
-    StgSetItem(ctx, kFmDefaultSourceItem, 4);
+    StgSetItem(ctx, kPublicDefaultSourceItem, 4);
     std::memcpy(ctx->work->lockDefaultBlock, ctx->settings, sizeof(SettingsBlock));
-    StgSetItem(ctx, kFmDefaultSourceItem, 2);
+    StgSetItem(ctx, kPublicDefaultSourceItem, 2);
     EXPECT_EQ(Action(code), 0); // the default lock is off
-    EXPECT_EQ(StgGetItem(ctx, kFmDefaultSourceItem), 2);
+    EXPECT_EQ(StgGetItem(ctx, kPublicDefaultSourceItem), 2);
     StgSetItem(ctx, kFmLockDefaultItem, 1);
     EXPECT_EQ(Action(code), 1);
-    EXPECT_EQ(StgGetItem(ctx, kFmDefaultSourceItem), 4);
+    EXPECT_EQ(StgGetItem(ctx, kPublicDefaultSourceItem), 4);
     // Codes past the reset range change nothing, even where the map has
     // them (the lock items themselves).
     EXPECT_EQ(Action(kFmActionLockResetLast + 4), 0);
@@ -148,7 +149,7 @@ TEST_F(LimitationTest, TrayLockKeepsEachPresetsTrayAndGivesItBack) {
     const std::u16string p1 = File(u"p1.zst", {{u"dmDefaultSource", u"7"}});
     const std::u16string p2 = File(u"p2.zst", {{u"dmColor", u"1"}});
     Presets({p0, p1, p2});
-    StgSetItem(ctx, kFmDefaultSourceItem, 7);
+    StgSetItem(ctx, kPublicDefaultSourceItem, 7);
     StgSetItem(ctx, kFmLockTrayItem, 1);
     EXPECT_EQ(Event(kFmEventLocksToPresets), 1);
     EXPECT_EQ(Get(p0, u"dmDefaultSource"), u"7");
@@ -158,13 +159,13 @@ TEST_F(LimitationTest, TrayLockKeepsEachPresetsTrayAndGivesItBack) {
     EXPECT_EQ(Get(p2, u"dmDefaultSource"), kAbsent); // never touched
     EXPECT_EQ(Get(p2, u"dmDefaultSourceLock"), kAbsent);
     // Locked again at another tray: the value before the first lock stays.
-    StgSetItem(ctx, kFmDefaultSourceItem, 4);
+    StgSetItem(ctx, kPublicDefaultSourceItem, 4);
     Event(kFmEventLocksToPresets);
     EXPECT_EQ(Get(p0, u"dmDefaultSource"), u"4");
     EXPECT_EQ(Get(p0, u"dmDefaultSourceLock"), u"2");
     // Unlocked: the old trays come back where they differ, the keys go.
     StgSetItem(ctx, kFmLockTrayItem, 0);
-    StgSetItem(ctx, kFmDefaultSourceItem, 7);
+    StgSetItem(ctx, kPublicDefaultSourceItem, 7);
     Event(kFmEventLocksToPresets);
     EXPECT_EQ(Get(p0, u"dmDefaultSource"), u"2");
     EXPECT_EQ(Get(p1, u"dmDefaultSource"), u"4"); // its kept tray is the current one
@@ -336,7 +337,7 @@ TEST_F(LimitationTest, LockedValueTextsNameTheSavedOptions) {
     StgSetItem(ctx, kFmSavedTrayItem, 7);  // stored 7 = option 1
     StgSetItem(ctx, kFmSavedColorItem, 2); // stored 2 = option 38
     StgSetItem(ctx, kFmSavedNupItem, 3);   // stored 3 = option 66
-    EXPECT_EQ(FmLockedValueStringId(ctx, kFmDefaultSourceItem, kFmSavedTrayItem), 1);
+    EXPECT_EQ(FmLockedValueStringId(ctx, kPublicDefaultSourceItem, kFmSavedTrayItem), 1);
     EXPECT_EQ(FmLockedValueStringId(ctx, kFmColorItem, kFmSavedColorItem), 38);
     StgSetItem(ctx, kFmLockNupKindAllItem, 0);
     EXPECT_EQ(FmNupLockStringIds(ctx), std::vector<WORD>{66});

@@ -9,6 +9,7 @@
 #include "platform/resources/module_resource.h"
 #include "platform/user/window_script.h"
 #include "settings/item_format.h"
+#include "settings/language.h"
 #include "settings/units.h"
 #include "tests/settings/predicates_fixture.h"
 #include "tests/support/test_machine.h"
@@ -19,7 +20,6 @@
 
 namespace zelp::ui_test {
 
-constexpr DWORD kLanguageItem = 169;
 constexpr DWORD kDisplayUnitItem = kDspUnitItem;
 
 class UiTest : public PredicateTest {
