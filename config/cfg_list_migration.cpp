@@ -28,16 +28,17 @@ constexpr const WCHAR* kLanguageKeys[] = {
     u"bIsBIDISupportForZELPFont",
     u"bIsBIDISupportForZELP",
 };
-// Stamp-list text items that may be empty unless the entry's kind uses them.
-constexpr DWORD kCharTextItems[] = {929, 931};  // kind 1: text watermark
-constexpr DWORD kImageTextItems[] = {930, 932}; // kind 2: image watermark
+// Stamp-list text items that may be empty unless the entry's kind uses them:
+// kind 1, a text watermark, and kind 2, an image watermark.
+constexpr DWORD kCharTextItems[] = {ItemId(SettingItem::wdmWmChar),
+                                    ItemId(SettingItem::wdmWmCharName)};
+constexpr DWORD kImageTextItems[] = {ItemId(SettingItem::wdmWmImage),
+                                     ItemId(SettingItem::wdmWmImageName)};
 
 // The key of an item: its name in the item table.
 const WCHAR* ItemKey(DWORD id) {
-    if (id >= 1 && id <= kItemCount && kItemTable[id - 1].id == id) {
-        return kItemTable[id - 1].name;
-    }
-    return nullptr;
+    const ItemRecordStatic* row = StgFindItemRow(id);
+    return row != nullptr ? row->name : nullptr;
 }
 
 void CopyKey(const WCHAR* section, const WCHAR* key, const WCHAR* source, const WCHAR* target,
@@ -85,8 +86,8 @@ bool Empty(const WCHAR* section, DWORD id, const WCHAR* ini) {
 }
 
 bool StampWritten(DWORD id) {
-    return id >= 1 && id <= kItemCount && kItemTable[id - 1].id == id &&
-           (kItemTable[id - 1].flags & kItemGroupStamp) != 0;
+    const ItemRecordStatic* row = StgFindItemRow(id);
+    return row != nullptr && (row->flags & kItemGroupStamp) != 0;
 }
 
 bool Contains(const DWORD (&ids)[2], DWORD id) {
