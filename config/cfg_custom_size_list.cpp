@@ -146,13 +146,16 @@ BOOL CfgLoadFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
     }
     ClearItems(ctx, kNameItem, 5);
     const BOOL ok = Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfFreeSizeEntry, false);
-    if (StgGetItem(ctx, kNameItem + 1) == 0 || StgGetItem(ctx, kNameItem + 2) == 0) {
-        // A size never stored in this language (or stored empty) is the
-        // model's default size, not a sheet of nothing.
-        INT values[4] = {};
-        ReadModelDefaults(ctx, section, values);
-        for (DWORD k = 0; k < 4; ++k) {
-            StgSetItem(ctx, kNameItem + 1 + k, values[k]);
+    // A size never stored in this language is the model's default size, not
+    // a sheet of nothing; a stored entry missing its width or length takes
+    // the default of that one.
+    const bool none = StgGetItem(ctx, kNameItem + 1) == 0 && StgGetItem(ctx, kNameItem + 2) == 0;
+    INT values[4] = {};
+    ReadModelDefaults(ctx, section, values);
+    for (DWORD k = 0; k < 4; ++k) {
+        const DWORD item = kNameItem + 1 + k;
+        if ((k < 2 && StgGetItem(ctx, item) == 0) || (k >= 2 && none)) {
+            StgSetItem(ctx, item, values[k]);
         }
     }
     CfgCopyFreeSizeToPaperItems(ctx, section);

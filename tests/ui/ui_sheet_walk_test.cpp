@@ -894,10 +894,9 @@ constexpr KnownFault kKnownFaults[] = {
     {1042, 2713, "overlaps"},
     {1005, 2109, "overlaps"},
     {1010, 2241, "overlaps"},
-    // the image overlay's and the custom paper size's radio groups open
-    // with no button chosen; the custom size's tray list is empty
+    // the image overlay's radio group opens with no button chosen; the
+    // custom size's tray list is empty
     {4025, 3053, "a radio group"},
-    {1017, 2679, "a radio group"},
     {1017, 2217, "lists no option"},
 };
 

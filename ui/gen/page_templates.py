@@ -271,6 +271,7 @@ FRAMES = {
            2883],
     3165: [3166, 3167, 3168, 3169, 3170, 3171, 3174],
     2130: [2131, 2132, 3197],
+    2561: [2187, 2189, 2188, 2184, 2186, 2185],
     2024: [2025, 2026, 2027], 2054: [2055, 2026, 2027],
     2171: [2172, 2173, 2174, 2175],
     2990: [2985, 2986, 2987, 2988, 2989],
@@ -278,10 +279,10 @@ FRAMES = {
     2558: [2028, 2029, 2030], 2559: [2058, 2059, 2060],
 }
 # Pictures of a frame that stand on the row of the radio button they show
-# (picture -> radio button): the print modes.  A frame's other pictures
-# stand one a row from its top.
+# (picture -> radio button): the print modes and the sorts.  A frame's
+# other pictures stand one a row from its top.
 PICTURE_BESIDE = {2121: 2122, 2123: 2126, 2480: 2481, 2124: 2127, 2125: 2128, 2564: 2565,
-                  2890: 2883}
+                  2890: 2883, 2187: 2184, 2189: 2186, 2188: 2185}
 # Headings inside a frame and the rows they head, indented under them: the
 # set-up page's "Memory:" over its total and option memory.
 FRAME_HEADINGS = {2516: [2613, 2614]}
