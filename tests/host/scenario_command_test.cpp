@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using zelp::test::HostResult;
 using zelp::test::MachineTest;
@@ -44,19 +45,34 @@ TEST_F(ScenarioCommandTest, InstallFilesRegistersTheSampleDefaults) {
     EXPECT_TRUE(Has(r, "2 in 1")) << r.both();
 }
 
+// A scenario is saved and removed again on the English machine and on a
+// Japanese one, where the printer's lists are its Japanese custom sizes and
+// stamps.
 TEST_F(ScenarioCommandTest, ExportAndDeleteAScenario) {
-    ASSERT_EQ(RunHost({"install", "files", kPrinter}).status, 0);
-    HostResult r = RunHost({"scenario", "export", kPrinter, "C:\\Users\\office.zst"});
-    ASSERT_EQ(r.status, 0) << r.both();
-    EXPECT_TRUE(Has(r, "3 preset files")) << r.out;
-    EXPECT_TRUE(Has(r, "2 quality files")) << r.out;
-    EXPECT_TRUE(Has(r, "list file C:\\Users\\office.lst")) << r.out;
-    EXPECT_TRUE(Exists(u"C:\\Users\\office.lst"));
-    r = RunHost({"scenario", "delete", kPrinter, "C:\\Users\\office.zst"});
-    ASSERT_EQ(r.status, 0) << r.both();
-    EXPECT_TRUE(Has(r, "deleted scenario folder")) << r.out;
-    EXPECT_FALSE(Exists(u"C:\\Users\\office.lst"));
-    EXPECT_FALSE(Exists(u"C:\\Users\\office.zst"));
+    const std::string japanese = machine.root() + "/ja";
+    ASSERT_EQ(RunHost({"machine", "init", japanese, "--locale", "ja-JP"}).status, 0);
+    const std::vector<std::string> machines[] = {{}, {"ZELP_MACHINE=" + japanese}};
+    const HostResult added =
+        RunHost({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                 "--libs", ZELP_BINARY_DIR "/lib"},
+                machines[1]);
+    ASSERT_EQ(added.status, 0) << added.both();
+    for (const std::vector<std::string>& env : machines) {
+        SCOPED_TRACE(env.empty() ? "English" : "Japanese");
+        const std::string root = env.empty() ? machine.root() : japanese;
+        ASSERT_EQ(RunHost({"install", "files", kPrinter}, env).status, 0);
+        HostResult r = RunHost({"scenario", "export", kPrinter, "C:\\Users\\office.zst"}, env);
+        ASSERT_EQ(r.status, 0) << r.both();
+        EXPECT_TRUE(Has(r, "3 preset files")) << r.out;
+        EXPECT_TRUE(Has(r, "2 quality files")) << r.out;
+        EXPECT_TRUE(Has(r, "list file C:\\Users\\office.lst")) << r.out;
+        EXPECT_TRUE(std::filesystem::exists(root + "/c/users/office.lst"));
+        r = RunHost({"scenario", "delete", kPrinter, "C:\\Users\\office.zst"}, env);
+        ASSERT_EQ(r.status, 0) << r.both();
+        EXPECT_TRUE(Has(r, "deleted scenario folder")) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(root + "/c/users/office.lst"));
+        EXPECT_FALSE(std::filesystem::exists(root + "/c/users/office.zst"));
+    }
 }
 
 TEST_F(ScenarioCommandTest, DefaultSectionSaveShowLoad) {
