@@ -234,14 +234,14 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // engine; the copy protection's samples on the page picture; the job
     // lines of the watermark by its kind (the overlay stamp's among them),
     // the edge marks and crop marks; the print type dialog's fields of each
-    // print type).
+    // print type; the finisher's output trays offered while it is installed).
     EXPECT_EQ(Count(c.state->judges.head), 106);
-    EXPECT_EQ(Count(c.state->itemLists.head), 16);
+    EXPECT_EQ(Count(c.state->itemLists.head), 17);
     EXPECT_EQ(Count(c.state->actionLists.head), 48);
     EXPECT_EQ(Count(c.state->transactLists.head), 44);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 193);
+    EXPECT_EQ(Count(c.state->exclusives), 196);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);
