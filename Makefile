@@ -40,8 +40,8 @@ asan: setup
 # asan test preset leaves it out).  The tests that play zelphost processes
 # (labels "road" and "host") are not built there (ZELP_PROCESS_TESTS off):
 # `make test` runs them; the sanitizer build keeps the unit tests, each
-# program run as eight gtest shards (ZELP_TEST_SHARDS): a sanitized
-# process's start and leak check at exit cost more than most tests.
+# program run as eight gtest shards (ZELP_TEST_SHARDS, as in `make test`): a
+# sanitized process's start and leak check at exit cost more than most tests.
 asan-test: asan
 	ctest --preset asan -j $(TEST_JOBS) $(RERUN)
 
