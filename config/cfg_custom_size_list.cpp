@@ -62,6 +62,19 @@ constexpr DefaultKey kDefaultKeys[] = {
     {919, u"wdmFreeSizeOrient", 1},
 };
 
+// The model's default size of a slot's section (width, length, tray,
+// orientation), each key falling back to the built-in default.
+void ReadModelDefaults(SettingContext* ctx, const WCHAR* section, INT (&values)[4]) {
+    const WCHAR* model = CfgGetModelIniPath(ctx);
+    for (size_t k = 0; k < 4; ++k) {
+        const WCHAR* key = StgGetItemName(ctx, kDefaultKeys[k].item);
+        if (key == nullptr || key[0] == 0) {
+            key = kDefaultKeys[k].literal;
+        }
+        values[k] = static_cast<INT>(CfgReadIniInt(section, key, kDefaultKeys[k].fallback, model));
+    }
+}
+
 void ClearItems(SettingContext* ctx, DWORD first, DWORD count) {
     for (DWORD id = first; id < first + count; ++id) {
         StgWriteRaw(ctx, StgFindItem(ctx, id), 0);
@@ -133,6 +146,18 @@ BOOL CfgLoadFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
     }
     ClearItems(ctx, kNameItem, 5);
     const BOOL ok = Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfFreeSizeEntry, false);
+    // A size never stored in this language is the model's default size, not
+    // a sheet of nothing; a stored entry missing its width or length takes
+    // the default of that one.
+    const bool none = StgGetItem(ctx, kNameItem + 1) == 0 && StgGetItem(ctx, kNameItem + 2) == 0;
+    INT values[4] = {};
+    ReadModelDefaults(ctx, section, values);
+    for (DWORD k = 0; k < 4; ++k) {
+        const DWORD item = kNameItem + 1 + k;
+        if ((k < 2 && StgGetItem(ctx, item) == 0) || (k >= 2 && none)) {
+            StgSetItem(ctx, item, values[k]);
+        }
+    }
     CfgCopyFreeSizeToPaperItems(ctx, section);
     return ok;
 }
@@ -253,7 +278,6 @@ BOOL CfgLoadDefaultFreeSizes(SettingContext* ctx) {
     if (!CfgHasListWork(ctx)) {
         return FALSE;
     }
-    const WCHAR* model = CfgGetModelIniPath(ctx);
     for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
         FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
         WCHAR text[MAX_PATH] = {};
@@ -265,14 +289,7 @@ BOOL CfgLoadDefaultFreeSizes(SettingContext* ctx) {
         WCHAR section[kCfgListNameChars];
         CfgFormatFreeSizeSection(section, static_cast<INT>(n), 0, ctx);
         INT values[4] = {};
-        for (size_t k = 0; k < 4; ++k) {
-            const WCHAR* key = StgGetItemName(ctx, kDefaultKeys[k].item);
-            if (key == nullptr || key[0] == 0) {
-                key = kDefaultKeys[k].literal;
-            }
-            values[k] =
-                static_cast<INT>(CfgReadIniInt(section, key, kDefaultKeys[k].fallback, model));
-        }
+        ReadModelDefaults(ctx, section, values);
         slot->width = values[0];
         slot->length = values[1];
         slot->tray = static_cast<SHORT>(values[2]);

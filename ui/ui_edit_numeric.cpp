@@ -89,6 +89,16 @@ bool HasFocus(const ControlRecord* control) {
     return control->hwnd != nullptr && GetFocus() == control->hwnd;
 }
 
+// Whether the control's item holds a value its description's range takes
+// (an edit without a range takes any).
+bool InStoredRange(SettingContext* ctx, ControlRecord* control) {
+    NumericRecord option{};
+    if (control->item == nullptr || !UiNumericOption(control, &option))
+        return true;
+    const LONG_PTR v = StgReadOption(ctx, control->item);
+    return v >= option.minimum && v <= option.maximum;
+}
+
 } // namespace
 
 LONG UiParseDecimalTextChecked(const WCHAR* text, INT scale, BOOL commaDecimal, BOOL* overflow) {
@@ -303,6 +313,12 @@ LRESULT UiNumericEditMessage(SettingContext* ctx, PageRecord* page, ControlRecor
                              UINT message, WPARAM, LPARAM) {
     if (message != WM_KILLFOCUS)
         return 0;
+    // Leaving an edit nobody typed into changes nothing: the value it shows
+    // may be a rounded form of the stored one (a length in another unit),
+    // and reading it back would store the rounding.
+    if (control->hwnd != nullptr && SendMessageW(control->hwnd, EM_GETMODIFY, 0, 0) == FALSE &&
+        InStoredRange(ctx, control))
+        return 0;
     NumericRecord option{};
     const bool hasOption = UiNumericOption(control, &option);
     const bool length = UiIsLengthControl(control);
@@ -360,5 +376,8 @@ LRESULT UiNumericEditMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         control->item->flags = (control->item->flags & ~kItemChangeMark) | 1;
         InvalidateRect(control->hwnd, nullptr, FALSE);
     }
+    // What was typed is taken: the next visit starts untouched.
+    if (control->hwnd != nullptr)
+        SendMessageW(control->hwnd, EM_SETMODIFY, FALSE, 0);
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
+#include "ui/ui_frame_rows.h"
 #include "ui/ui_info_icon.h"
 #include "ui/ui_page_hook.h"
 #include "ui/ui_page_proc.h"
@@ -607,6 +608,7 @@ void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full) {
         RefreshControl(ctx, page, &control, full, repaintLists);
     }
     UiRefreshRangeTexts(ctx, page);
+    UiCloseFrameRows(page);
     RefreshMemoryText(ctx, page);
     UiClearItemChanges(ctx);
     for (ControlRecord& control : StgControlsOf(page)) {

@@ -221,9 +221,11 @@ TEST_F(StampListTest, SavedSizeReachesItsSlotAndPaperItems) {
     EXPECT_EQ(slot->width, 12000);
     EXPECT_EQ(slot->length, 6000);
     EXPECT_EQ(slot->tray, 3);
-    // The entry items are back as they were; a missing entry gives zeros.
+    // The entry items are back as they were; a missing entry gives the
+    // model's default size (here the built-in one), not a sheet of nothing.
     EXPECT_EQ(Get(916), 1);
-    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 4)->width, 0);
+    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 4)->width, 9921);
+    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 4)->length, 14031);
 }
 
 TEST_F(StampListTest, ReloadReadsTheIniOncePerChange) {

@@ -2,7 +2,9 @@
 // refusing nothing, with every item, rule and command group in place.
 #include "build_paths.h"
 #include "description/desc_statements.h"
+#include "settings/page_ids.h"
 #include "settings/vocab_lookup.h"
+#include "settings/vocab_tables.h"
 #include "tests/description/test_vocabulary.h"
 #include "tests/support/test_machine.h"
 
@@ -130,52 +132,14 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
         ASSERT_NE(picture, nullptr) << name;
         pictures.insert(picture->number);
     }
-    // The printer pictures and their extensions, the icons beside the rows
-    // and the pictures of the cover, mark and chapter dialogs.
-    std::vector<std::string> shown;
-    for (const char* page : {"BASIC", "INIT", "OPTION"})
-        for (const char* picture : {"PRINTER", "EXTENSIONS"})
-            shown.push_back(std::string("ZPD_IDC_") + page + "_BMP_" + picture);
-    for (const char* page : {"PRESET", "BASIC"})
-        for (const char* picture : {"COLOR", "PAPERSIZE", "PRINTSIZE", "ARROW_SCALE"})
-            shown.push_back(std::string("ZPD_IDC_") + page + "_BMP_" + picture);
-    for (const char* name : {"EDIT_BMP_ARROW_SCALE",
-                             "COVER_BMP_PRINTER",
-                             "COVER_BMP_NOPRINT",
-                             "COVER_BMP_SPRINT",
-                             "COVER_BMP_DPRINT",
-                             "COVER_BMP_COVER",
-                             "COVER_BMP_INPUT",
-                             "MARK_BMP_PRINTER",
-                             "MARK_BMP_NOPRINT",
-                             "MARK_BMP_PRINT",
-                             "MARK_BMP_MARK",
-                             "MARK_BMP_INPUT",
-                             "BACKCOVER_BMP_PRINTER",
-                             "BACKCOVER_BMP_NOPRINT",
-                             "BACKCOVER_BMP_SPRINT",
-                             "BACKCOVER_BMP_DPRINT",
-                             "BACKCOVER_BMP_COVER",
-                             "BACKCOVER_BMP_INPUT",
-                             "REVERSECOVER_BMP_PRINTER",
-                             "REVERSECOVER_BMP_NOPRINT",
-                             "REVERSECOVER_BMP_PRINT",
-                             "REVERSECOVER_BMP_REVERSECOVER",
-                             "REVERSECOVER_BMP_INPUT",
-                             "CHAPTER_BMP_CHAPTER",
-                             "CHAPTER_BMP_ILLUSTRATION",
-                             "CHAPTER_BMP_INPUT",
-                             "CHAPTER_BMP_TRAY",
-                             "CVRMARK_BMP_TRAY",
-                             "ILLEGALCOPY_PROTECT_BMP_PRINDED",
-                             "ILLEGALCOPY_PROTECT_BMP_ARROW_PREVIEW",
-                             "ILLEGALCOPY_PROTECT_BMP_COPIED"})
-        shown.push_back(std::string("ZPD_IDC_") + name);
-    for (const std::string& name : shown) {
-        const SymbolRecord* picture = StgFindSymbolByName(name.c_str());
-        ASSERT_NE(picture, nullptr) << name;
-        pictures.insert(picture->number);
-    }
+    // Every picture control of the page table: the printer pictures and
+    // their extensions, the icons beside the rows and the pictures of the
+    // dialogs.
+    const auto& pages = StgGetPageTable();
+    for (WORD p = 0; p < pages.count; ++p)
+        for (std::int16_t i = 0; i < pages.first[p].controlCount; ++i)
+            if (pages.first[p].controls[i].kind == KindId(ControlKind::ValuePicture))
+                pictures.insert(pages.first[p].controls[i].symbol);
     std::set<int> items;
     std::set<int> pictureNodes;
     for (const ItemNode* n = h->nodeList; n != nullptr; n = n->next) {

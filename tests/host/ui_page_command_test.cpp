@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using zelp::test::AddSamplePrinter;
 using zelp::test::HostResult;
@@ -126,6 +127,65 @@ TEST_F(UiPageCommandTest, BadScriptsAndStepsAreTold) {
     EXPECT_NE(r.out.find("control 2408 holds text: type it"), std::string::npos) << r.out;
     r = RunHost({"ui", "page", kPrinter, "8888"});
     EXPECT_EQ(r.status, 2) << r.both();
+}
+
+// The custom size dialog, on an English machine (inches) and a Japanese one
+// (millimetres): OK on it untouched writes nothing, and a typed size is
+// kept as typed, shown again as typed.
+TEST_F(UiPageCommandTest, TheCustomSizeDialogKeepsWhatWasTypedAndChangesNothingUntouched) {
+    const std::string japanese = machine.root() + "/ja";
+    ASSERT_EQ(RunHost({"machine", "init", japanese, "--locale", "ja-JP"}).status, 0);
+    const HostResult add =
+        RunHost({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                 "--libs", ZELP_BINARY_DIR "/lib"},
+                {"ZELP_MACHINE=" + japanese});
+    ASSERT_EQ(add.status, 0) << add.both();
+    constexpr const char* kLength = "2682";
+    const struct {
+        const char* machine; // "" the English one
+        const char* typed;   // "" untouched
+        const char* shown;   // the length shown after leaving it
+        const char* stored;  // the write of the typed length, or null
+    } cases[] = {
+        {"", "", "11.70 in", nullptr},
+        {"ja", "", "297.0 mm", nullptr},
+        {"", "8.50", "8.50 in", "wdmFreeSize1Length = 10200"},
+        {"", "9.84", "9.84 in", "wdmFreeSize1Length = 11808"},
+        {"ja", "210.5", "210.5 mm", "wdmFreeSize1Length = 9944"},
+        {"ja", "148", "148.0 mm", "wdmFreeSize1Length = 6992"},
+        {"ja", "250", "250.0 mm", "wdmFreeSize1Length = 11810"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + " " + c.typed);
+        std::string script;
+        if (c.typed[0] != 0)
+            script += std::string("focus 2689\ntype ") + kLength + " \"" + c.typed + "\"\n";
+        script += std::string("focus 2689\nexpect ") + kLength + " text \"" + c.shown +
+                  "\"\n# OK\nclick 1\n";
+        const std::vector<std::string> env =
+            c.machine[0] != 0 ? std::vector<std::string>{"ZELP_MACHINE=" + japanese}
+                              : std::vector<std::string>{};
+        const HostResult r =
+            RunHost({"ui", "page", kPrinter, "1041", "--script", Script(script)}, env);
+        ASSERT_EQ(r.status, 0) << r.both();
+        // Untouched, nothing is written (not the size shown rounded, not
+        // the preset in use); typed, the size is written once, as typed,
+        // and leaving it or OK writes it no other way.
+        const std::string played = r.out.substr(r.out.find("> focus 2689"));
+        const auto count = [&](const std::string& what) {
+            std::size_t n = 0;
+            for (std::size_t at = played.find(what); at != std::string::npos;
+                 at = played.find(what, at + 1))
+                ++n;
+            return n;
+        };
+        if (c.stored == nullptr) {
+            EXPECT_EQ(count("  wrote "), 0u) << r.out;
+        } else {
+            EXPECT_EQ(count("  wrote wdmFreeSize"), 1u) << r.out;
+            EXPECT_EQ(count(std::string("  wrote ") + c.stored + " "), 1u) << r.out;
+        }
+    }
 }
 
 } // namespace

@@ -71,11 +71,14 @@ TEST_F(UiPictureCommandTest, EveryNupLayoutOfTheSampleHasItsPicture) {
 
 TEST_F(UiPictureCommandTest, ControlsWithoutOptionPicturesAndWrongOperands) {
     const std::string png = machine.root() + "/printer.png";
-    // The paper-source picture has no node; the printer picture is its body
+    // The extension beside the printer picture offers the large-capacity
+    // tank only while it is installed; the printer picture is its body
     // alone while no unit is installed.
-    const HostResult none = RunHost({"ui", "picture", kPrinter, "1002", "2056", "--png", png});
+    const HostResult none = RunHost({"ui", "picture", kPrinter, "1002", "3203", "--png", png});
     ASSERT_EQ(none.status, 0) << none.both();
-    EXPECT_EQ(none.out, "control 2056 of page 1002: 160 x 120, no option pictures\n");
+    EXPECT_EQ(none.out, "control 3203 of page 1002: 160 x 120, no option pictures\n");
+    EXPECT_EQ(RunHost({"ui", "picture", kPrinter, "1002", "2056", "--png", png}).out,
+              "control 2056 of page 1002: 160 x 120, bitmaps 7941\n");
     EXPECT_EQ(RunHost({"ui", "picture", kPrinter, "1002", "2067", "--png", png}).out,
               "control 2067 of page 1002: 160 x 120, bitmaps 7413\n");
     EXPECT_EQ(RunHost({"ui", "picture", kPrinter, "1002", "9", "--png", png}).status, 1);

@@ -438,7 +438,7 @@ TEST_F(CustomSizeTest, TransactsOfTheListPageFillThePaperItems) {
 
 TEST_F(CustomSizeTest, TransactsOfThePaperComboLoadItsCustomSize) {
     // Custom size 1 of the source paper: the driver ini has no entry, so the
-    // slot items are cleared.
+    // slot items take the model's default size.
     Set(kPaperItem, 384);
     StgSetItemOption(ctx, kSlotLength, 12345);
     struct {
@@ -452,7 +452,7 @@ TEST_F(CustomSizeTest, TransactsOfThePaperComboLoadItsCustomSize) {
     paper.node = StgGetItemNode(ctx, Control(1001, 2017)->symbol);
     ASSERT_NE(paper.node, nullptr);
     Event(47, &paper);
-    EXPECT_EQ(Get(kSlotLength), 0);
+    EXPECT_EQ(Get(kSlotLength), 14031);
 }
 
 TEST_F(CustomSizeTest, InputPageCommandsKeepTheInchPair) {

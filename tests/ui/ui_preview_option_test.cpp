@@ -5,8 +5,10 @@
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
+#include "settings/vocab_tables.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/description/test_vocabulary.h"
 #include "tests/ui/ui_picture_fixture.h"
@@ -412,6 +414,47 @@ TEST_F(SampleOptionPreviewTest, IconsAndDialogPicturesShowTheirPicture) {
                 ink += c.At(x, y) != back ? 1 : 0;
         EXPECT_GT(ink, 30);
         EXPECT_EQ(c.At(0, 18), back);
+    }
+}
+
+// Every picture control of the page table, an icon beside a row as much as
+// a preview, has its description node in both samples, and each picture the
+// node offers is one the build's modules hold: a control without them draws
+// nothing where the page leaves it room.
+TEST_F(SampleOptionPreviewTest, EveryPictureControlOfThePagesHasItsPictureInBothSamples) {
+    UseBuiltModule(u"ZL186RUS.DLL");
+    ASSERT_NE(UseBuiltPictures(), nullptr);
+    constexpr DWORD kTankUnit = 10018; // the extensions show the tank while it is installed
+    const auto& pages = StgGetPageTable();
+    for (const char* sample : {"/data/sample/ZLP186.ZPD", "/data/sample-color/ZLP186C.ZPD"}) {
+        SCOPED_TRACE(sample);
+        ASSERT_TRUE(f->Load(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) + sample)));
+        f->Set(kTankUnit, 1);
+        int pictures = 0;
+        for (WORD p = 0; p < pages.count; ++p) {
+            const PageRecord& page = pages.first[p];
+            for (std::int16_t i = 0; i < page.controlCount; ++i) {
+                ControlRecord control = page.controls[i];
+                if (control.kind != KindId(ControlKind::ValuePicture))
+                    continue;
+                SCOPED_TRACE(testing::Message()
+                             << "page " << page.pageId << " control " << control.controlId);
+                ++pictures;
+                control.ruleNode = DscFindNodeBySeq(&f->ctx, control.symbol);
+                if (control.ruleNode == nullptr) {
+                    ADD_FAILURE() << "no description node";
+                    continue;
+                }
+                DWORD layers[8] = {};
+                const INT count = UiListOptionPreviewLayers(&f->ctx, &control, layers, 8);
+                EXPECT_GT(count, 0);
+                for (INT k = 0; k < count; ++k) {
+                    DWORD size = 0;
+                    EXPECT_NE(UiLoadBitmapResource(ctx, layers[k], &size), nullptr) << layers[k];
+                }
+            }
+        }
+        EXPECT_GT(pictures, 0);
     }
 }
 

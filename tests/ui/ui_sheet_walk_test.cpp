@@ -359,9 +359,9 @@ constexpr LONG kColumnLeft = 9;
 constexpr LONG kColumnPitch = 267;
 // A column of a dialog reaches at least this part of the tallest one.
 constexpr LONG kColumnFillPart = 3;
-// Pixels at least of a picture area (a preview, a sample) both ways: smaller
-// pictures are icons.
-constexpr LONG kPictureArea = 32;
+// Pixels at each edge of a picture area that the check leaves out (a frame
+// or the ground around an icon's picture).
+constexpr LONG kPictureEdge = 2;
 
 // What stands in sight on a page, with its kind, place and state.
 struct InSight {
@@ -405,6 +405,28 @@ bool IsSentence(const std::u16string& t) {
 // Lists, edits, check boxes and radio buttons: what a hint tells about.
 bool TakesInput(const ControlRecord& c) {
     return kLabelledKinds.contains(c.kind) || c.kind == 22 || c.kind == 41;
+}
+
+// The radio buttons of a group in sight stand one under the other with no
+// empty row above one of them: a button the page hides leaves a hole where
+// it stands (an option the printer cannot take now shows greyed instead).
+template <typename Fault>
+void CheckRadioRows(PageRecord* page, const std::vector<InSight>& shown, Fault fault) {
+    for (const InSight& c : shown) {
+        if (c.record->kind != 41 || c.record->item == nullptr)
+            continue;
+        for (std::int16_t i = 0; i < page->controlCount; ++i) {
+            const ControlRecord& other = page->controls[i];
+            if (other.kind != 41 || other.item != c.record->item || other.hwnd == nullptr ||
+                IsWindowVisible(other.hwnd) != 0)
+                continue;
+            RECT r{};
+            GetWindowRect(other.hwnd, &r);
+            if (r.top < c.place.top && r.left < c.place.right && r.right > c.place.left)
+                fault(c.record->controlId, "an empty row above it, where radio button " +
+                                               std::to_string(other.controlId) + " is hidden");
+        }
+    }
 }
 
 // Controls in sight overlap none but the frame that holds them; a hint
@@ -477,6 +499,7 @@ template <typename Fault> void CheckPlaces(PageRecord* page, Fault fault) {
     for (const auto& [item, group] : groups)
         if (!group.second)
             fault(group.first, "a radio group in sight with no button chosen");
+    CheckRadioRows(page, shown, fault);
 }
 
 // A dialog's first column reaches down a fair part of the tallest (a first
@@ -562,7 +585,8 @@ template <typename Fault> void CheckTextLines(PageRecord* page, Fault fault) {
     }
 }
 
-// A picture area in sight draws something: not one colour throughout.
+// A picture area in sight, a preview or an icon beside a row, draws
+// something: not one colour throughout.
 template <typename Fault> void CheckPictures(PageRecord* page, Fault fault) {
     HWND top = GetAncestor(page->hwnd, GA_ROOT);
     zelp::platform::WindowPicture picture;
@@ -576,13 +600,13 @@ template <typename Fault> void CheckPictures(PageRecord* page, Fault fault) {
     frame.left -= border;
     frame.top -= picture.height - (frame.bottom - frame.top) - border;
     for (const InSight& c : ControlsInSight(page)) {
-        const LONG width = c.place.right - c.place.left;
-        const LONG height = c.place.bottom - c.place.top;
-        if (c.record->kind != 2 || width < kPictureArea || height < kPictureArea)
+        if (c.record->kind != 2)
             continue;
         std::set<DWORD> colours;
-        for (LONG y = c.place.top - frame.top + 2; y < c.place.bottom - frame.top - 2; ++y)
-            for (LONG x = c.place.left - frame.left + 2; x < c.place.right - frame.left - 2; ++x)
+        for (LONG y = c.place.top - frame.top + kPictureEdge;
+             y < c.place.bottom - frame.top - kPictureEdge; ++y)
+            for (LONG x = c.place.left - frame.left + kPictureEdge;
+                 x < c.place.right - frame.left - kPictureEdge; ++x)
                 if (x >= 0 && y >= 0 && x < picture.width && y < picture.height)
                     colours.insert(picture.pixels[static_cast<std::size_t>(y * picture.width + x)]);
         if (colours.size() < 2)
@@ -870,10 +894,9 @@ constexpr KnownFault kKnownFaults[] = {
     {1042, 2713, "overlaps"},
     {1005, 2109, "overlaps"},
     {1010, 2241, "overlaps"},
-    // the image overlay's and the custom paper size's radio groups open
-    // with no button chosen; the custom size's tray list is empty
+    // the image overlay's radio group opens with no button chosen; the
+    // custom size's tray list is empty
     {4025, 3053, "a radio group"},
-    {1017, 2679, "a radio group"},
     {1017, 2217, "lists no option"},
 };
 

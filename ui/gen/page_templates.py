@@ -235,7 +235,10 @@ LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470, 2149: 2148, 2069: 20
             # the user font dialog's "Printer font:" heads the printer's fonts
             2289: 2384,
             # the print type dialog's "File name:" heads the job's name
-            2242: 2532}
+            2242: 2532,
+            # the basic page's paper-source icon stands on the row of
+            # "Paper source:", over the list of sources
+            2056: 2007}
 # The order of a page's rows where the control table's order does not tell
 # it: the print type dialog's user and the sharing of the print data that
 # every print type shows, then the password, owner and file name of the
@@ -264,15 +267,22 @@ ARROWS = {2426, 2068, 2967}
 FRAMES = {
     2517: [2512, 2513, 2514, 2515],
     2159: [2150, 3205, 2160, 2516, 2613, 2614, 2615, 2616],
-    2120: [2121, 2123, 2480, 2124, 2125, 2890, 2129, 2122, 2126, 2977, 2481, 2127, 2128, 2565, 2883],
+    2120: [2121, 2123, 2480, 2124, 2125, 2890, 2564, 2129, 2122, 2126, 2977, 2481, 2127, 2128, 2565,
+           2883],
     3165: [3166, 3167, 3168, 3169, 3170, 3171, 3174],
     2130: [2131, 2132, 3197],
+    2561: [2187, 2189, 2188, 2184, 2186, 2185],
     2024: [2025, 2026, 2027], 2054: [2055, 2026, 2027],
     2171: [2172, 2173, 2174, 2175],
     2990: [2985, 2986, 2987, 2988, 2989],
     3014: [3011, 3012, 3013],
     2558: [2028, 2029, 2030], 2559: [2058, 2059, 2060],
 }
+# Pictures of a frame that stand on the row of the radio button they show
+# (picture -> radio button): the print modes and the sorts.  A frame's
+# other pictures stand one a row from its top.
+PICTURE_BESIDE = {2121: 2122, 2123: 2126, 2480: 2481, 2124: 2127, 2125: 2128, 2564: 2565,
+                  2890: 2883, 2187: 2184, 2189: 2186, 2188: 2185}
 # Headings inside a frame and the rows they head, indented under them: the
 # set-up page's "Memory:" over its total and option memory.
 FRAME_HEADINGS = {2516: [2613, 2614]}
@@ -715,10 +725,17 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
                 place_row(r[1:], 18, room - 12)
             else:
                 place_row(r, 6, room)
-        for i, m in enumerate(pictures):
+        rows_down = 0
+        for m in pictures:
             done.add(m)
-            form.put(m, x + COLUMN_CX - 6 - ICON_CX, y + FRAME_PAD + i * ROW_PITCH, ICON_CX, ROW_CY)
-        bottom = max(form.y, y + FRAME_PAD + len(pictures) * ROW_PITCH)
+            radio = PICTURE_BESIDE.get(m)
+            if radio in form.placed:
+                top = form.placed[radio][1]
+            else:
+                top = y + FRAME_PAD + rows_down * ROW_PITCH
+                rows_down += 1
+            form.put(m, x + COLUMN_CX - 6 - ICON_CX, top, ICON_CX, ROW_CY)
+        bottom = max(form.y, y + FRAME_PAD + rows_down * ROW_PITCH)
         form.put(frame, x, y, COLUMN_CX, bottom - y + 2)
         done.add(frame)
         form.y = bottom + 6
