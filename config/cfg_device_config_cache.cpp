@@ -16,6 +16,8 @@
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
+#include "config/cfg_work_folders.h"
+#include "platform/kernel/file.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -102,6 +104,28 @@ BOOL InstLoadDeviceCacheFrom(const WCHAR* path, SettingContext* ctx) {
     InstReadCacheBidiFunc(path, ctx);
     CfgUnlockGlobalMutex(ctx);
     return result;
+}
+
+// On systems before NT 5 the work folder's files get no inherited access:
+// the device cache is made ready for every user instead.  A missing cache is
+// made holding one empty line; an existing one (also one another process
+// made meanwhile) keeps its lines.  Either way it is given the shared access
+// list of the work folder.
+void InstCreateDeviceCacheIni(SettingContext* ctx) {
+    static constexpr char kEmptyLine[] = "\r\n";
+    WCHAR path[kCfgPathCapacity];
+    if (ctx == nullptr || !CfgMakeDeviceCachePath(ctx, path, kCfgPathCapacity)) {
+        return;
+    }
+    CfgLockGlobalMutex(ctx);
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CfgWriteFileBytes(file, kEmptyLine, sizeof kEmptyLine - 1);
+        CloseHandle(file);
+    }
+    CfgApplyEveryoneDacl(path, kCfgApplyPathOnly);
+    CfgUnlockGlobalMutex(ctx);
 }
 
 BOOL InstClearDeviceCache(SettingContext* ctx) {

@@ -17,10 +17,6 @@
 
 INT setupInProgress = 0;
 
-// --- Installation and device information -----------------------------------
-
-void InstCreateDeviceCacheIni(SettingContext*) {}
-
 // --- Interface framework ---------------------------------------------------
 
 namespace {

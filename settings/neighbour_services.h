@@ -3,9 +3,8 @@
 // and config/, the interface calls in ui/ and uicommon/, the feature-module
 // calls in modules/.  neighbour_services.cpp defines the few that every
 // driver library shares: the sub-dialog runner the interface library
-// installs (without it the answer is IDCANCEL), the rules' built-in actions,
-// the set-up flag, and the device cache ini of the older systems' work
-// folder, which this build does not keep (nothing is created).
+// installs (without it the answer is IDCANCEL), the rules' built-in actions
+// and the set-up flag.
 #pragma once
 
 #include "settings/setting_context.h"
@@ -18,6 +17,9 @@ BOOL InstWriteDrvInstSet(const WCHAR* iniPath, const WCHAR* section, INT value);
 // Silent device query: 1 refreshed or no query possible (zdmBiDirect := 0),
 // 0 failed (the device-answer texts 10271 and 10272 are cleared).
 BOOL InstQueryDeviceSilent(SettingContext* ctx);
+// Systems before NT 5: the device cache ini of the work folder, made when
+// missing (one empty line) and given the work folder's shared access list
+// (config/cfg_device_config_cache.cpp).
 void InstCreateDeviceCacheIni(SettingContext* ctx);
 // "DefaultZst" of the model ini's language section, or of the printer's
 // section of the system install ini, into a 260-character buffer.

@@ -1,3 +1,4 @@
+#include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/file.h"
@@ -73,6 +74,40 @@ TEST_F(ConfigTest, WorkFolderIsCreatedWithItsSecurity) {
     SettingContext* ctx = Context(local);
     EXPECT_TRUE(CfgCreateWorkFolderForContext(ctx));
     EXPECT_TRUE(CfgSetWorkFolderAccess(ctx)); // owned by the Administrators: allowed
+}
+
+// On a system before NT 5 the work folder is the system directory, whose
+// files give users no right to write: the work folder's access is set
+// through its device cache ini.  A missing cache is made with one empty
+// line, an existing one keeps its lines, and every user may write it
+// afterwards.
+TEST_F(ConfigTest, OlderSystemsOpenTheDeviceCacheToEveryUser) {
+    constexpr const char16_t* kCache = u"C:\\Windows\\System32\\KVBIDIFL.ini";
+    struct Case {
+        const char* name;
+        const char* before; // null: no cache yet
+        const char* after;
+    } cases[] = {
+        {"missing", nullptr, "\r\n"},
+        {"kept", "[Office]\r\nBidiFlag=1\r\n", "[Office]\r\nBidiFlag=1\r\n"},
+    };
+    zelp::platform::MachineFacts facts;
+    facts.osMajor = 4;
+    facts.osMinor = 0;
+    machine.SetFacts(facts);
+    CfgResetEnvironmentCache();
+    SettingContext* ctx = Context(local);
+    for (const Case& c : cases) {
+        fs::remove(machine.Host(kCache));
+        if (c.before != nullptr)
+            zelp::test::WriteHostFile(machine.Host(kCache), c.before);
+        EXPECT_TRUE(CfgSetWorkFolderAccess(ctx)) << c.name;
+        EXPECT_EQ(zelp::test::ReadHostFile(machine.Host(kCache)), c.after) << c.name;
+        const DWORD mask = EveryoneMask(Security(kCache));
+        EXPECT_EQ(mask & FILE_GENERIC_WRITE, FILE_GENERIC_WRITE) << c.name;
+        EXPECT_EQ(mask & (WRITE_DAC | WRITE_OWNER), 0u) << c.name;
+    }
+    CfgResetEnvironmentCache();
 }
 
 TEST_F(ConfigTest, PlantedLinkIsNeverFollowed) {

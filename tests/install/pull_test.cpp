@@ -11,6 +11,7 @@
 #include "install/inst_device_query.h"
 #include "install/inst_pull.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/module.h"
 #include "settings/settings_block.h"
 #include "tests/install/install_fixture.h"
 
@@ -93,6 +94,25 @@ class PullTest : public InstallTest {
         return folder;
     }
     bool Pulled(const std::string& name) { return Exists(PullFolder() + u"\\" + W(name)); }
+    // What the pull state is made of, for a failure message: the answer of
+    // the terminal-server test and how its library loads, the pull switch
+    // with the server library, and the connection's pulled flag.
+    std::string StateParts(const std::u16string& testLibrary) {
+        std::string parts = "terminal-server test " + std::to_string(CfgIsTerminalServer(remote));
+        HMODULE library = LoadLibraryW(testLibrary.c_str());
+        parts +=
+            library != nullptr
+                ? ", its library loads"
+                : ", its library does not load (error " + std::to_string(GetLastError()) + ", " +
+                      (std::filesystem::exists(machine.Host(testLibrary)) ? "present" : "absent") +
+                      " on disk)";
+        if (library != nullptr)
+            FreeLibrary(library);
+        DWORD pulled = 0;
+        const BOOL read = InstReadHubcfgConnection(remote, &pulled);
+        return parts + ", pull switch and library " + std::to_string(InstIsServerPullEnabled(ctx)) +
+               ", pulled flag " + (read ? std::to_string(pulled) : std::string("unread"));
+    }
     DWORD Hub(const char16_t* name) {
         std::vector<BYTE> bytes;
         if (!Data(name, &bytes) || bytes.size() != 4) {
@@ -377,9 +397,11 @@ TEST_F(PullTest, PullOnALaterSystemAsksTheTestLibrary) {
             std::filesystem::remove(library);
         }
         EXPECT_EQ(InstGetServerPullState(ctx), c.state)
-            << "terminal server " << c.terminalServer << " library " << c.installed;
+            << "terminal server " << c.terminalServer << " library " << c.installed << ": "
+            << StateParts(std::u16string(dir) + u"KVTSTEST.dll");
         if (c.state == 2) {
-            EXPECT_TRUE(InstPullServerConfigFull(ctx));
+            EXPECT_TRUE(InstPullServerConfigFull(ctx))
+                << StateParts(std::u16string(dir) + u"KVTSTEST.dll");
             EXPECT_EQ(InstGetServerPullState(ctx), 1u);
             EXPECT_TRUE(Pulled("ZLSETTNG.ini"));
         }

@@ -202,6 +202,53 @@ inline std::vector<std::string> ExpectedCommands(const RoadTask& task) {
     return lines;
 }
 
+// Where the figures NUMBER stand in BYTES as a number of their own, in
+// characters of UNIT bytes (1: narrow text, 2: UTF-16 text): not inside a
+// longer run of digits, such as a time stamp or a size that happens to
+// hold the same figures.  npos when nowhere.
+inline std::size_t FindWholeNumber(const std::string& bytes, const std::string& number,
+                                   std::size_t unit) {
+    std::string form;
+    for (const char c : number) {
+        form += c;
+        form.append(unit - 1, '\0');
+    }
+    const auto digitAt = [&](std::size_t at) {
+        if (at + unit > bytes.size() || bytes[at] < '0' || bytes[at] > '9')
+            return false;
+        for (std::size_t i = 1; i < unit; ++i) {
+            if (bytes[at + i] != '\0')
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t at = bytes.find(form); at != std::string::npos;
+         at = bytes.find(form, at + 1)) {
+        if (!(at >= unit && digitAt(at - unit)) && !digitAt(at + form.size()))
+            return at;
+    }
+    return std::string::npos;
+}
+
+// The bytes around AT in a file, for a failure message: printable bytes as
+// they are, wide text read as narrow (its zero bytes left out), and any
+// other byte as a dot, so that a key or value name beside a hit shows.
+inline std::string Surroundings(const std::string& bytes, std::size_t at) {
+    constexpr std::size_t kAround = 256;
+    if (at >= bytes.size())
+        return {};
+    const std::size_t from = at > kAround ? at - kAround : 0;
+    const std::size_t to = std::min(bytes.size(), at + kAround);
+    std::string shown;
+    for (std::size_t i = from; i < to; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0)
+            continue;
+        shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
+    }
+    return shown;
+}
+
 // The lines one job has and the other has not, as a failure names them.
 inline std::string LineDifference(const std::vector<std::string>& seen,
                                   const std::vector<std::string>& expected) {

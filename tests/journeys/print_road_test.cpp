@@ -782,11 +782,6 @@ TEST_P(PrintRoad, WhatTheSheetShowsIsWhatPrints) {
             EXPECT_EQ(run.job.bytes.find(task.secret, first + 1), std::string::npos)
                 << "the job carries the secret beyond its line";
             // Nor does the machine keep it in the clear, in either text form.
-            std::string wide;
-            for (const char c : task.secret) {
-                wide += c;
-                wide += '\0';
-            }
             for (const auto& entry :
                  std::filesystem::recursive_directory_iterator(machine.root())) {
                 const std::string leaf = entry.path().filename().string();
@@ -795,14 +790,52 @@ TEST_P(PrintRoad, WhatTheSheetShowsIsWhatPrints) {
                     kind == ".ttf" || kind == ".ttc" || kind == ".otf")
                     continue; // the script typed, the job, the machine's fonts
                 const std::string bytes = zelp::test::ReadHostFile(entry.path().string());
-                EXPECT_EQ(bytes.find(task.secret), std::string::npos) << entry.path();
-                EXPECT_EQ(bytes.find(wide), std::string::npos) << entry.path();
+                for (const std::size_t unit : {1, 2}) {
+                    const std::size_t at =
+                        zelp::road_test::FindWholeNumber(bytes, task.secret, unit);
+                    EXPECT_EQ(at, std::string::npos)
+                        << entry.path() << " keeps the secret at " << at << ": "
+                        << zelp::road_test::Surroundings(bytes, at);
+                }
             }
         }
         jobs[language == Language::kEnglish ? 0 : 1] = run.job.bytes;
     }
     EXPECT_FALSE(jobs[0].empty());
     EXPECT_TRUE(jobs[0] == jobs[1]) << "the Japanese sheet's job differs from the English one's";
+}
+
+// The search for a typed secret in the machine's files: the secret's figures
+// count where they stand alone, in narrow or UTF-16 text, and not where they
+// are part of a longer number, as in the process start time the spooler
+// keeps beside a job.
+TEST(SecretSearch, FindsTheFiguresOnlyAsANumberOfTheirOwn) {
+    const auto wide = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            out += c;
+            out += '\0';
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t unit;
+        std::size_t found;
+    } cases[] = {
+        {"a job line", "@PJL SET HOLDKEY = \"5927\" \r\n", 1, 20},
+        {"a whole file", "5927", 1, 0},
+        {"a registry text value", wide("HoldKey") + wide("5927"), 2, 14},
+        {"inside the start time of a job's process", wide("ProcessStart") + wide("5592712"), 2,
+         std::string::npos},
+        {"inside a size", "Size=1159270\n", 1, std::string::npos},
+        {"after a longer number", "15927 5927", 1, 6},
+        {"narrow text, looked for as wide", "5927", 2, std::string::npos},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zelp::road_test::FindWholeNumber(c.bytes, "5927", c.unit), c.found) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tasks, PrintRoad, ::testing::ValuesIn(kTasks),

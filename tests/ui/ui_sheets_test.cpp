@@ -7,7 +7,6 @@
 #include "platform/user/window_picture.h"
 #include "settings/item_access.h"
 #include "settings/option_lists.h"
-#include "tests/support/sanitizer.h"
 #include "tests/ui/ui_entry_fixture.h"
 #include "ui/ui_property_pages.h"
 
@@ -357,9 +356,6 @@ TEST_F(SheetTest, OkWithoutSecureModeEmptiesTheNetworkKey) {
 }
 
 TEST_F(SheetTest, PrinterPropertiesWithoutTheRightToWriteOpensReadOnly) {
-    if (ZELP_ADDRESS_SANITIZER)
-        GTEST_SKIP() << "the leak check's tracer cannot stop this sheet's threads at exit; "
-                        "the plain build runs it";
     std::string why;
     ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
     // The pages' templates: the language module of this build beside the driver.
