@@ -852,6 +852,11 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             # indented under its label where the indent leaves it room
             indent = 12 if {**needs, **wide}[lists[0]] <= COLUMN_CX - 12 else 0
             place_row([m for m in members if m not in labels], indent, COLUMN_CX - indent)
+        elif first and any(kinds[m] in (22, 41) for m in first) and rest and \
+                all(kinds[m] == 2 and m not in BLOCKS for m in rest):
+            # a check box's icons stand on its row (the copy protection's,
+            # fit to Letter's)
+            place_row(members, 0, COLUMN_CX)
         elif first and any(kinds[m] in (22, 41) for m in first) and rest:
             form.room(2 * ROW_PITCH, limit)
             place_row(first, 0, COLUMN_CX)
