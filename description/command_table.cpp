@@ -177,6 +177,20 @@ DWORD DscMapGateItem(DWORD item) {
     return 0;
 }
 
+void DscSyncInstalledOptionCopies(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return;
+    }
+    for (const GateRange& range : kGateRanges) {
+        for (DWORD item = range.first; item <= range.last; ++item) {
+            ItemRecord* installed = StgFindItem(ctx, item);
+            if (installed != nullptr) {
+                StgWriteInstalledOptionCopy(ctx, item, StgReadRaw(ctx, installed));
+            }
+        }
+    }
+}
+
 BOOL DscTestConditionChain(SettingContext* ctx, const ConditionRecord* chain) {
     return TestChain(ctx, chain, false);
 }

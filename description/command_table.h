@@ -136,6 +136,10 @@ BOOL DscTestMappedConditionChain(SettingContext* ctx, const ConditionRecord* cha
 // The device-mode support bit of an installed-option item of a gate chain,
 // or 0 outside the mapped ranges.
 DWORD DscMapGateItem(DWORD item);
+// Sets every device-mode support bit of the context from its installed-option
+// item (1 while the option is installed, else 0), so that what reads the
+// installs through the device mode follows the printer's installed options.
+void DscSyncInstalledOptionCopies(SettingContext* ctx);
 // Brings the derived settings in line after a trial setting: the resolution
 // over the limit, the resolution items, the paper geometry and every
 // item's Transact rules.  Always 0.

@@ -2,6 +2,7 @@
 #include "settings/context_open.h"
 
 #include "config/cfg_job_secrets.h"
+#include "description/command_table.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/security.h"
@@ -171,6 +172,7 @@ SettingContext* BuildContext(HANDLE printer, HANDLE driverPrinter, WORD modeWord
     if (loadMode == kLoadFull || (modeWord & kModeDeviceConfig) != 0) {
         CfgLoadDeviceConfig(ctx);
     }
+    DscSyncInstalledOptionCopies(ctx);
     if (loadMode == kLoadFull) {
         RunInstallStateStep(ctx);
     }

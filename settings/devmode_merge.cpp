@@ -3,6 +3,7 @@
 // companion components impose, the check of every value and what follows
 // from it.  The flag word of the calling road says which steps run.
 #include "settings/devmode_merge.h"
+#include "description/command_table.h"
 
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
@@ -251,8 +252,10 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     TransferPrivatePart(ctx, working, *kept, flags);
     DscFreeMemory(kept);
     told(kMergeStepPrivate);
-    // 8. Bits that follow the description.
+    // 8. Bits that follow the description, and the device mode's copies of
+    // the installed options, which follow the printer's installs.
     ApplyDescriptionBits(ctx);
+    DscSyncInstalledOptionCopies(ctx);
     told(kMergeStepDescription);
     // 9. An image-form job prints the page as it is.
     if ((flags & kMergeImageForm) != 0 && StgGetItem(ctx, kItemImageFormJob) != 0) {

@@ -1,6 +1,7 @@
 // Raw values of setting items in the settings block and its two reference
 // copies, and the side effects of a write.
 #include "settings/item_access.h"
+#include "description/command_table.h"
 #include "settings/item_access_saved.h"
 #include "settings/item_ids.h"
 
@@ -221,9 +222,19 @@ void StgWriteRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
                StgGetItem(ctx, kScaleVItem) != StgGetItem(ctx, kScaleHItem)) {
         StgSetItem(ctx, kScaleVItem, StgGetItem(ctx, kScaleHItem));
     }
+    StgWriteInstalledOptionCopy(ctx, record->id, value);
     const DWORD classes = static_cast<DWORD>(record->notifyMask) & kNotifyChangeClasses;
     if (classes != 0) {
         StgRaiseChangeFlags(ctx, classes);
+    }
+}
+
+void StgWriteInstalledOptionCopy(SettingContext* ctx, DWORD item, LONG_PTR installed) {
+    const DWORD copy = DscMapGateItem(item);
+    ItemRecord* record = copy != 0 ? StgFindItem(ctx, copy) : nullptr;
+    const LONG_PTR bit = installed != 0 ? 1 : 0;
+    if (record != nullptr && StgReadRaw(ctx, record) != bit) {
+        StgWriteRaw(ctx, record, bit);
     }
 }
 

@@ -44,8 +44,13 @@ LONG_PTR StgGetLockDefaultItem(SettingContext* ctx, DWORD id, ItemRecord** recor
 // Stores by type (integers and bits from the value; texts and blocks copy
 // size bytes from the address in value, or zero-fill for 0), then marks the
 // item changed, sets settingsDirty, pairs item 90 with item 89 while item 87
-// is 1, and raises the item's change classes.
+// is 1, keeps an installed option's device-mode support bit, and raises the
+// item's change classes.
 void StgWriteRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value);
+// An installed option's device-mode support bit (the item that gate chains
+// read in its place) := 1 while installed is nonzero, else 0; written only
+// when it differs.  StgWriteRaw keeps the bit with every write of the option.
+void StgWriteInstalledOptionCopy(SettingContext* ctx, DWORD item, LONG_PTR installed);
 // The same store into the baseline copy, without side effects.
 void StgWriteBaselineRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value);
 void StgSetItem(SettingContext* ctx, DWORD id, LONG_PTR value);

@@ -8,6 +8,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_setup_values.h"
 #include "config/cfg_ui_font.h"
+#include "description/command_table.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/charset.h"
@@ -264,6 +265,7 @@ void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mo
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)), kOutPaperItem, ctx,
                              ctx->settings);
     StampConnectionBytes(ctx);
+    DscSyncInstalledOptionCopies(ctx);
     if (mode == 1 || mode == 3 || mode == 4) {
         const char* other = reinterpret_cast<const char*>(StgGetItem(ctx, kOtherItem));
         if (other == nullptr || other[0] == 0) {

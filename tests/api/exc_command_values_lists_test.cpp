@@ -5,6 +5,7 @@
 #include "api/exc_command_values.h"
 #include "api/exc_engine.h"
 #include "api/exc_session_calls.h"
+#include "config/cfg_stored_items.h"
 #include "settings/item_access.h"
 #include "settings/settings_block.h"
 #include "tests/api/api_desc_fixture.h"
@@ -93,13 +94,10 @@ TEST_F(ExcValueListTest, EveryValueACommandKnowsOnThePrinter) {
         {"DUPLEX", {"ON", "OFF"}},
         {"APLPAGELAYOUT", {"PORTRAIT", "LANDSCAPE"}},
         {"TRAY", {"ALL", "TRAY1", "TRAY2", "TRAY3", "TRAY4", "MANUAL"}}, // no LCT installed
-        // The model takes the multi-folding finisher with the European punch
-        // kit: every stapling value of that finisher, then OFF.
-        {"STAPLE",
-         {"LEFTTOPSLANT", "RIGHTTOPSLANT", "TOP2", "LEFT2", "RIGHT2", "BOOKLET", "LEFTTOP",
-          "RIGHTTOP", "OFF"}},
-        // Its bins; the optional bins missing, MANUAL hidden.
-        {"OUTBIN", {"FINISHERPROOF", "FINISHERSHIFT", "FINISHERBOOKLET"}},
+        // The printer as shipped has no finisher: no stapling value but OFF,
+        // no finisher bin (MANUAL hidden).
+        {"STAPLE", {"OFF"}},
+        {"OUTBIN", {}},
         {"FORCEFEED", {"SEF", "LEF", "ALL"}},
         {"USERCODE", {}},   // a printer value only
         {"TRAYPAPER1", {}}, // a printer value only
@@ -121,6 +119,66 @@ TEST_F(ExcValueListTest, FinishingValuesFollowTheInstalledFinisher) {
                                          "LEFTTOP", "RIGHTTOP", "OFF"}));
     // The same value texts twice when two records with that text pass.
     EXPECT_EQ(List("PUNCH", 0), (Values{"TOP", "RIGHT", "LEFT", "OFF"}));
+}
+
+// Every value a command lists follows the installed options the printer
+// keeps (as the device sheet's OK stores them), read by a session opened
+// afterwards: a value whose unit is not installed is not listed.
+TEST_F(ExcValueListTest, ValuesFollowThePrintersInstalledOptions) {
+    constexpr DWORD kFinMFEuropean = 10099; // the samples' multi-folding finisher
+    constexpr DWORD kFinTwoNA = 10090;      // a finisher with the US punch kit
+    constexpr DWORD kMailbox = 10049;       // the optional output bins
+    constexpr DWORD kShiftUnit = 10066;     // the shifting output unit
+    const Values allStaples = {"LEFTTOPSLANT", "RIGHTTOPSLANT", "TOP2",     "LEFT2", "RIGHT2",
+                               "BOOKLET",      "LEFTTOP",       "RIGHTTOP", "OFF"};
+    Values mailboxBins;
+    for (int n = 2; n <= 10; ++n)
+        mailboxBins.push_back("OPTIONALOUTPUTBIN" + std::to_string(n));
+    const struct {
+        const char* installs;
+        std::vector<DWORD> installed;
+        Values outbin, staple, punch, collate;
+    } cases[] = {
+        {"nothing", {}, {}, {"OFF"}, {"OFF"}, {"SORT", "ROTATEALL", "OFF"}},
+        {"multi-folding finisher",
+         {kFinMFEuropean},
+         {"FINISHERPROOF", "FINISHERSHIFT", "FINISHERBOOKLET"},
+         allStaples,
+         {"TOP", "RIGHT", "LEFT", "OFF"},
+         {"SORT", "ROTATEALL", "OFF"}},
+        {"finisher with the US kit",
+         {kFinTwoNA},
+         {},
+         {"LEFTTOPSLANT", "RIGHTTOPSLANT", "TOP2", "LEFT2", "RIGHT2", "LEFTTOP", "RIGHTTOP", "OFF"},
+         {"TOP", "RIGHT", "LEFT", "OFF"},
+         {"SORT", "ROTATEALL", "OFF"}},
+        {"mailbox", {kMailbox}, mailboxBins, {"OFF"}, {"OFF"}, {"SORT", "ROTATEALL", "OFF"}},
+        {"shifting unit",
+         {kShiftUnit},
+         {},
+         {"OFF"},
+         {"OFF"},
+         {"SORT", "ROTATEALL", "SHIFT", "OFF"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installs);
+        ExcCloseExclusive(session);
+        SettingContext* device = OpenContext();
+        ASSERT_NE(device, nullptr);
+        for (DWORD item : {kFinMFEuropean, kFinTwoNA, kMailbox, kShiftUnit})
+            StgSetItem(device, item, 0);
+        for (DWORD item : c.installed)
+            StgSetItem(device, item, 1);
+        ASSERT_TRUE(CfgWriteStoredItems(printer, device, 2, kStoredWriteForce));
+        StgCloseContext(device);
+        ctx = nullptr;
+        session = ExcOpenExclusive(kPrinterAnsi);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(List("OUTBIN", 0), c.outbin);
+        EXPECT_EQ(List("STAPLE", 0), c.staple);
+        EXPECT_EQ(List("PUNCH", 0), c.punch);
+        EXPECT_EQ(List("COLLATE", 0), c.collate);
+    }
 }
 
 TEST_F(ExcValueListTest, OnlyAllowedNeedsABase) {

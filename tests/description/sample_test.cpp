@@ -116,7 +116,9 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           // the print balance and the header and footer, not offered
           "ZPD_IDC_PRINTQUALITY_GROUP_PRINT_BALANCE", "ZPD_IDC_PRINTQUALITY_BMP_PRINT_BALANCE",
           "ZPD_IDC_PRINTQUALITY_STATIC_MEDIATYPE", "ZPD_IDC_PRINTQUALITY_STATIC_MEDIATYPE_TYPE",
-          "ZPD_RADIOLIST_30", "ZPD_IDC_PRINTQUALITY_HELP_PRINT_BALANCE", "ZPD_IDC_HF_GROUP_TITLE",
+          // the overlay dialog's front-pages box, which stands for no setting
+          "ZPD_IDC_OVERLAY_CHOICE_FRONT", "ZPD_RADIOLIST_30",
+          "ZPD_IDC_PRINTQUALITY_HELP_PRINT_BALANCE", "ZPD_IDC_HF_GROUP_TITLE",
           "ZPD_IDC_HF_STATIC_FONT", "ZPD_IDC_HF_STATIC_SIZE", "ZPD_IDC_HF_STATIC_DATE_POS",
           "ZPD_IDC_HF_STATIC_DATE_FORM", "ZPD_IDC_HF_STATIC_PAGE_POS",
           "ZPD_IDC_HF_STATIC_PAGE_FORM", "ZPD_IDC_HF_STATIC_STR_POS", "ZPD_IDC_HF_STATIC_STR_FORM",
@@ -198,14 +200,14 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // engine; the copy protection's samples on the page picture; the job
     // lines of the watermark by its kind (the overlay stamp's among them),
     // the edge marks and crop marks; the print type dialog's fields of each
-    // print type).
+    // print type; the finisher's output trays offered while it is installed).
     EXPECT_EQ(Count(c.state->judges.head), 106);
-    EXPECT_EQ(Count(c.state->itemLists.head), 16);
+    EXPECT_EQ(Count(c.state->itemLists.head), 17);
     EXPECT_EQ(Count(c.state->actionLists.head), 48);
     EXPECT_EQ(Count(c.state->transactLists.head), 44);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 196);
+    EXPECT_EQ(Count(c.state->exclusives), 199);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -60,23 +60,20 @@ const Road kRoads[] = {
         "page 1 of 2 sent: ", "; document events STARTPAGE 1, ENDPAGE ",
         "page 2 of 2 sent: ", "; document events STARTPAGE 1, ENDPAGE ",
         "document event ENDDOC: ", "document event ENDDOCPOST: ", "document event DELETEDC: "}}}},
-    // The notice that turns staple and punch off says why: the paper the
-    // finisher takes, the feed it needs and where the feed is set; in
-    // English, then in the Japanese sheet's words.
+    // The notice that turns staple and punch off says why: for each
+    // position the feed it needs, the paper the finisher takes and where the
+    // feed is set; in English, then in the Japanese sheet's words.
     {"finisher_notice_names_paper_feed_and_where_to_set_it",
      {{{"ui", "message", kPrinter, "10018"},
        0,
-       {"Staple and punch have been turned off: ", "A4 and Letter", "short edge first",
-        "Options page", "\"Paper source:\"", "\"Feed Direction: Short Edge\""}},
+       {"Staple and punch have been turned off: ", "\"Left, two\"",
+        "an upright sheet needs \"Feed Direction: Long Edge\"", "A4 and Letter", "short edge first",
+        "Options page", "\"Paper source:\""}},
       {{"devmode", kPrinter, "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}, 0, {}},
       {{"ui", "message", kPrinter, "10018"},
        0,
-       {"\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xBC\xE3\x83\x97\xE3\x83\xAB",   // ステープル
-        "A4", "\xE7\x9F\xAD\xE8\xBE\xBA",                                 // 短辺
-        "[\xE3\x82\xAA\xE3\x83\x97\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3]", // [オプション]
-        "[\xE7\xB5\xA6\xE7\xB4\x99\xE6\x96\xB9\xE5\x90\x91: "
-        "\xE7\x9F\xAD\xE8\xBE\xBA]"}}}}, // [給紙方向:
-                                         // 短辺]
+       {"ステープル", "「左2か所」", "縦向きの用紙は[給紙方向: 長辺]", "A4", "短辺", "[オプション]",
+        "[給紙トレイ:]"}}}},
     // A settings file keeps the form name of the paper it was saved with.
     {"settings_file_form_name_names_its_paper",
      {{{"devmode", kPrinter, "--set", "dmPaperSize=B5"}, 0, {}},

@@ -6,8 +6,10 @@
 // makes its device mode, the user's actions in the sheet, and the changes
 // of the job against the sample's untouched job.
 #include "tests/journeys/print_road.h"
+#include "tests/ui/ui_sample_lists.h"
 
 #include <filesystem>
+#include <regex>
 
 namespace print_road_test {
 
@@ -1138,6 +1140,126 @@ std::vector<RoadTask> FinishingPositionTasks() {
 
 INSTANTIATE_TEST_SUITE_P(FinishingPositions, PrintRoad,
                          ::testing::ValuesIn(FinishingPositionTasks()),
+                         [](const ::testing::TestParamInfo<RoadTask>& info) {
+                             return info.param.name;
+                         });
+
+// The positions the finisher refuses on A4 as the trays are shipped (they
+// feed the paper short edge first), on an upright sheet or a turned one
+// (landscape): the sheet turns the position off with the notice, which names
+// the long-edge feed, and with tray 1 set to feed long edge first the
+// position prints.  The notice's words are checked in both languages by
+// tests/ui/ui_finisher_notice_test.cpp.
+struct FeedRefusal {
+    const char* position; // a row of kFinishingPositions
+    bool turned;
+};
+const FeedRefusal kFeedRefusals[] = {
+    {"StapleTwiceOnTheLeft", false}, {"PunchTwoHolesLeft", false},  {"PunchTwoHolesRight", false},
+    {"PunchFourHolesLeft", false},   {"StapleTwiceOnTheTop", true}, {"PunchTwoHolesTop", true},
+};
+constexpr const char* kLandscape = "click 2027\n";
+constexpr const char* kA4LandscapePageStart =
+    "record 96 page start, 6818x4763 pixels, 600x600 dpi [16 bytes]";
+constexpr const char* kNoticeAnswered = "answer \"#10018\" OK\n";
+
+// The landscape twin of a position list or its switch.
+std::string TurnedList(const std::string& list) {
+    return list == "2100" ? "2476" : list == "2102" ? "2477" : list;
+}
+
+std::vector<RoadTask> FeedRefusalTasks() {
+    std::vector<RoadTask> tasks;
+    for (const FeedRefusal& r : kFeedRefusals) {
+        const FinishingPosition* p = nullptr;
+        for (const FinishingPosition& each : kFinishingPositions)
+            p = std::string(each.name) == r.position ? &each : p;
+        if (p == nullptr)
+            continue;
+        const std::string list = r.turned ? TurnedList(p->list) : p->list;
+        const std::string pick = std::string(kBasicPage) + "select 2017 41\n" +
+                                 (r.turned ? kLandscape : "") + kFinishingPage + "set " + list +
+                                 " " + std::to_string(p->value) + "\nclick " + p->toggle + "\n";
+        RoadTask refused;
+        refused.name = std::string(p->name) + (r.turned ? "Turned" : "") + "Refused";
+        refused.sample = Sample::kColour;
+        refused.sheet = pick + kNoticeAnswered + "expect " + p->toggle + " checked 0\nok\n";
+        refused.expected.page = {{"PAPER", "@PJL SET PAPER=A4"}};
+        if (r.turned)
+            refused.expected.page.push_back({"ORIENTATION", "@PJL SET ORIENTATION=LANDSCAPE"});
+        refused.expected.pageStart = r.turned ? kA4LandscapePageStart : kA4PageStart;
+        RoadTask fed = refused;
+        fed.name = std::string(p->name) + (r.turned ? "Turned" : "") + "FedLongEdge";
+        fed.setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}};
+        fed.setUpScript = Script({kTrayOneTurned, "ok\n"});
+        fed.sheet = pick + "expect " + p->toggle + " checked 1\nok\n";
+        fed.expected.job = {{"+DUPLEX", p->line}};
+        tasks.push_back(refused);
+        tasks.push_back(fed);
+    }
+    return tasks;
+}
+
+INSTANTIATE_TEST_SUITE_P(FeedRefusals, PrintRoad, ::testing::ValuesIn(FeedRefusalTasks()),
+                         [](const ::testing::TestParamInfo<RoadTask>& info) {
+                             return info.param.name;
+                         });
+
+// Every output tray the colour sample's Basic page offers (its list control
+// 2066 and the description's option list it shows), picked alone: the job
+// sends the keyword the command interface gives the tray's stored value.
+// The printer's own choice and the face-down tray have no keyword; their
+// words are the samples' own.
+constexpr const char* kOutputTrayList = "ZPD_IDC_PRESET_CHOICE_OUTPUT";
+constexpr const char* kOutputTrayControl = "2066";
+
+std::string OutputTrayLine(INT stored) {
+    const CommandValueRecord* value = zelp::ui_test::FindCommandValue("OUTBIN", stored);
+    if (value != nullptr && (value->flags & kCommandValueHidden) == 0)
+        return std::string("@PJL SET OUTBIN=") + value->keyword;
+    return stored == 0 ? "@PJL SET OUTBIN=AUTO" : stored == 4 ? "@PJL SET OUTBIN=FACEDOWN" : "";
+}
+
+std::vector<RoadTask> OutputTrayTasks() {
+    std::vector<RoadTask> tasks;
+    const std::regex option(R"re((IDS_OUTPUTTRAYID_(\d+)) .*)re");
+    for (const std::string& line :
+         zelp::ui_test::SampleListOptions(zelp::ui_test::kSampleDescriptions[1], kOutputTrayList)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, option))
+            continue;
+        const INT stored = std::stoi(m[2].str());
+        const ConstantRecord* constant = StgFindConstantByName(m[1].str().c_str());
+        const std::string data = constant != nullptr ? std::to_string(constant->value) : "0";
+        RoadTask task;
+        task.name = "OutputTray" + std::to_string(stored);
+        task.sample = Sample::kColour;
+        task.sheet = std::string(kBasicPage) + "select " + kOutputTrayControl + " " + data +
+                     "\nexpect " + kOutputTrayControl + " data " + data + "\nok\n";
+        task.expected.job = {{"OUTBIN", OutputTrayLine(stored)}};
+        tasks.push_back(task);
+    }
+    // The finisher's trays are offered only while it is installed: the
+    // monochrome sample as shipped lists the printer's choice and the
+    // face-down tray, and the shift tray once the device sheet installs it.
+    RoadTask shipped;
+    shipped.name = "OutputTraysWithoutTheFinisher";
+    shipped.sample = Sample::kMono;
+    shipped.sheet = std::string(kBasicPage) + "expect " + kOutputTrayControl + " count 2\nok\n";
+    tasks.push_back(shipped);
+    RoadTask installed;
+    installed.name = "OutputTrayOfTheInstalledFinisher";
+    installed.sample = Sample::kMono;
+    installed.setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}};
+    installed.setUpScript = kFinisherAndPunchUnitInstalled;
+    installed.sheet = std::string(kBasicPage) + "expect " + kOutputTrayControl + " count 4\nset " +
+                      kOutputTrayControl + " 40\nok\n";
+    installed.expected.job = {{"OUTBIN", OutputTrayLine(40)}};
+    tasks.push_back(installed);
+    return tasks;
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputTrays, PrintRoad, ::testing::ValuesIn(OutputTrayTasks()),
                          [](const ::testing::TestParamInfo<RoadTask>& info) {
                              return info.param.name;
                          });

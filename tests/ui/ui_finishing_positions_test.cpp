@@ -4,20 +4,13 @@
 // option's text in English and in Japanese, and the picture the Finishing
 // page shows for it.  One row per position; every option of the samples'
 // two position lists must have its row.
-#include "build_paths.h"
-#include "description/command_table.h"
-#include "platform/kernel/utf.h"
-#include "settings/vocab_lookup.h"
 #include "tests/ui/ui_picture_fixture.h"
+#include "tests/ui/ui_sample_lists.h"
 #include "ui/ui_picture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,10 +20,8 @@ namespace ui_finishing_positions_test {
 
 namespace {
 
-constexpr const char* kSamples[] = {"/data/sample/ZLP186.ZPD", "/data/sample-color/ZLP186C.ZPD"};
 constexpr const char* kStapleList = "ZPD_IDC_FINISH_CHOICE_STAPLE_TYPE";
 constexpr const char* kPunchList = "ZPD_IDC_FINISH_CHOICE_PUNCH_TYPE";
-constexpr int kTextChars = 128;
 constexpr LONG kPictureSize = 40;
 // The colour of the staples and holes (the page's frame is a lighter grey).
 constexpr COLORREF kInk = RGB(0x30, 0x30, 0x30);
@@ -67,42 +58,6 @@ const Position kPositions[] = {
      "4 holes, left", "4穴 左", "left", 4},
 };
 // clang-format on
-
-std::string ReadSource(const std::string& path) {
-    std::ifstream in(std::string(ZELP_SOURCE_DIR) + path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// "OPTION SENT" of every option statement of the list in a description.
-std::set<std::string> ListOptions(const char* sample, const std::string& list) {
-    const std::regex option("^\\*" + list + R"re( (\w+) \S+: "(.*)"\r?$)re");
-    std::set<std::string> found;
-    std::istringstream text(ReadSource(sample));
-    for (std::string line; std::getline(text, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, option))
-            found.insert(m[1].str() + " " + m[2].str());
-    }
-    return found;
-}
-
-// The keyword the command interface gives a stored value of the command:
-// its first value record with that code, as the interface reads a code back.
-std::string CommandKeyword(const char* command, INT stored) {
-    const CommandTable* table = StgGetAvailabilityTable();
-    for (DWORD n = 0; n < table->count; ++n) {
-        const CommandRecord& record = table->records[n];
-        if (record.keyword == nullptr || std::strcmp(record.keyword, command) != 0 ||
-            record.values == nullptr)
-            continue;
-        for (ULONGLONG v = 0; v < record.values->count; ++v)
-            if (static_cast<INT>(record.values->values[v].value) == stored)
-                return record.values->values[v].keyword;
-    }
-    return {};
-}
 
 // Where the dark marks of a 40 x 40 position picture sit on its page (the
 // page spans x 8 to 31, y 4 to 35), and how many separate marks there are.
@@ -153,15 +108,6 @@ Marks ReadMarks(const std::vector<std::vector<bool>>& ink) {
 
 class FinishingPositionsTest : public PictureTest {
   protected:
-    std::string Text(HMODULE dll, const char* constant) {
-        const ConstantRecord* c = StgFindConstantByName(constant);
-        if (c == nullptr)
-            return "(no constant " + std::string(constant) + ")";
-        WCHAR buffer[kTextChars] = {};
-        if (LoadStringW(dll, static_cast<UINT>(c->value), buffer, kTextChars) <= 0)
-            return {};
-        return zelp::platform::Utf8Shown(buffer);
-    }
     Marks PictureMarks(DWORD id) {
         const COLORREF back = RGB(0, 128, 0);
         Canvas canvas(kPictureSize, kPictureSize, back);
@@ -179,13 +125,13 @@ class FinishingPositionsTest : public PictureTest {
 };
 
 TEST(FinishingPositions, EveryOptionOfTheSamplesPositionListsHasItsRow) {
-    for (const char* sample : kSamples)
+    for (const char* sample : kSampleDescriptions)
         for (const char* list : {kStapleList, kPunchList}) {
             std::set<std::string> rows;
             for (const Position& p : kPositions)
                 if (p.list == list)
                     rows.insert(std::string(p.option) + " " + p.sent);
-            EXPECT_EQ(ListOptions(sample, list), rows) << sample << " " << list;
+            EXPECT_EQ(SampleListOptions(sample, list), rows) << sample << " " << list;
         }
 }
 
@@ -196,7 +142,7 @@ TEST_F(FinishingPositionsTest, WordsCommandAndPictureNameThePlaceTheValueMeans) 
         const std::string ids =
             std::string(p.list == kStapleList ? "IDS_STAPLETYPE_" : "IDS_PUNCHTYPE_") +
             std::to_string(p.stored);
-        japanese.push_back(Text(ctx->resourceDll, ids.c_str()));
+        japanese.push_back(ConstantText(ctx->resourceDll, ids.c_str()));
     }
     ASSERT_NE(UseBuiltModule(u"ZL186RUS.DLL"), nullptr);
     ASSERT_NE(UseBuiltPictures(), nullptr);
@@ -210,7 +156,7 @@ TEST_F(FinishingPositionsTest, WordsCommandAndPictureNameThePlaceTheValueMeans) 
         EXPECT_EQ(CommandKeyword(staple ? "STAPLE" : "PUNCH", p.stored), p.command);
         const std::string ids =
             std::string(staple ? "IDS_STAPLETYPE_" : "IDS_PUNCHTYPE_") + std::to_string(p.stored);
-        EXPECT_EQ(Text(ctx->resourceDll, ids.c_str()), p.en);
+        EXPECT_EQ(ConstantText(ctx->resourceDll, ids.c_str()), p.en);
         EXPECT_EQ(japanese[n], p.jp);
         const Marks marks = PictureMarks(static_cast<DWORD>(option->value));
         EXPECT_EQ(marks.where, p.where) << "picture " << option->value;
