@@ -4,6 +4,7 @@
 // filled into a buffer of exactly that many entries, as applications call
 // it; the lists must agree with their counts and change no setting.
 #include "settings/device_caps.h"
+#include "config/cfg_custom_size_list.h"
 #include "description/desc_memory.h"
 #include "description/evaluator_stack.h"
 #include "fuzz/support/fuzz_item_context.h"
@@ -54,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StgWriteU16(context->block.bytes + kArea3OffsetWord, kArea3Start);
     std::vector<char> text(data, data + size);
     void* image = zelp::fuzz::LoadDescription(ctx, text.data(), text.size());
+    // An application asks an open context, whose custom sizes were read when
+    // it opened: the lists must leave those settings as they found them.
+    StgClearChangeFlags(ctx, kCfgFreeSizesCurrent);
+    CfgReloadFreeSizes(ctx);
     const SettingsBlock before = context->block;
 
     Fill<WORD>(1, [&](WORD* out) { return StgGetPaperIds(ctx, out, kCapsPaperItem); });
