@@ -234,6 +234,25 @@ const RoadTask kTasks[] = {
      .sheet = Script({kLayoutPage, "click 2082\n", "set 2083 2\n", "set 2083 1\n", "ok\n"}),
      .pages = 2,
      .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2"}}}},
+    // The second order picture of two pages on a sheet (right to left),
+    // picked after the N-up switch: the job carries that order.
+    {.name = "TwoPagesPerSheetRightToLeft",
+     .sheet = Script(
+         {kLayoutPage, "click 2082\n", "select 2085 6246\n", "expect 2085 cursel 1\n", "ok\n"}),
+     .pages = 2,
+     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2R"}}}},
+    // The same with four pages, the list's four-page entry first.
+    {.name = "FourPagesPerSheetSecondOrder",
+     .sheet =
+         Script({kLayoutPage, "click 2082\n", "select 2083 65\n", "select 2085 6250\n", "ok\n"}),
+     .pages = 4,
+     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4R"}}}},
+    // An order picture picked while N-up is off turns N-up on and says so.
+    {.name = "OrderPictureTurnsPagesPerSheetOn",
+     .sheet = Script({kLayoutPage, "select 2085 6246\n", "answer #10055 ok\n",
+                      "expect 2082 checked 1\n", "ok\n"}),
+     .pages = 2,
+     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2R"}}}},
     // Tray 2 as the paper source on the basic page.
     {.name = "TrayTwoAsTheSource",
      .sheet = Script({kBasicPage, "set 2007 3\n", "ok\n"}),
