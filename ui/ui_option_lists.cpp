@@ -359,7 +359,10 @@ LRESULT UiOptionListCommand(SettingContext* ctx, PageRecord* page, ControlRecord
         SelectValue(control, kList, old, false);
         return 1;
     }
-    UiApplyControlValue(ctx, page, control, value);
+    if (UiApplyControlValue(ctx, page, control, value) != 0) {
+        // Refused by an alert: the list shows again the value that stands.
+        SelectValue(control, kList, StgGetControlOption(ctx, control), false);
+    }
     return 1;
 }
 
@@ -385,7 +388,9 @@ LRESULT UiComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* con
         UiApplyControlChange(ctx, page, control, value, 0);
         return 1;
     }
-    UiApplyControlValue(ctx, page, control, value);
+    if (UiApplyControlValue(ctx, page, control, value) != 0) {
+        SelectValue(control, kCombo, ComboValue(ctx, control), false);
+    }
     if (StgGetControlOption(ctx, control) != old) {
         ControlValueEvent event{control, 0};
         FmRaiseModuleEvent(ctx, kModuleEventComboChanged, &event);

@@ -100,6 +100,39 @@ TEST_F(UiChangeTest, AlertOutcomeByStyleIconAndAnswer) {
     }
 }
 
+// A list entry clicked and refused by its node's alert (a stop box): the
+// list shows again the entry of the value that stands, as the job prints it.
+TEST_F(UiChangeTest, ARefusedListEntryIsNotLeftShown) {
+    constexpr WORD kLayoutPage = 1003;
+    constexpr WORD kOrderList = 2085;
+    constexpr DWORD kItemNup = 56;
+    constexpr DWORD kItemNupType = 92;
+    constexpr LONG_PTR kFirstOrder = 6245;
+    std::string text =
+        zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) + "/data/sample/ZLP186.ZPD");
+    const std::string notice = "*Alert 4=NupNotice: {";
+    const std::size_t at = text.find(notice);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(
+        at, text.find('\n', at) - at,
+        "*Alert 4=NupNotice: { {NupOn ZPD_NupOnMessage MB_ICONSTOP MB_OK AlertDialog NULL} }");
+    UseRules(text);
+    StgSetItem(ctx, kItemNup, 1);
+    PageRecord* layout = Open(kLayoutPage);
+    ASSERT_NE(layout, nullptr);
+    ControlRecord* list = Control(kLayoutPage, kOrderList);
+    ASSERT_NE(list, nullptr);
+    const LONG_PTR before = StgGetItem(ctx, kItemNupType);
+    ASSERT_EQ(SendMessageW(list->hwnd, LB_GETITEMDATA, 0, 0), kFirstOrder);
+    SendMessageW(list->hwnd, LB_SETCURSEL, 1, 0); // the user's click on the second entry
+    Script("answer #" + std::to_string(MessageString("ZPD_NupOnMessage")) + " OK\n");
+    SendMessageW(layout->hwnd, WM_COMMAND, MAKEWPARAM(kOrderList, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list->hwnd));
+    EXPECT_TRUE(zelp::platform::WindowScriptFinished());
+    EXPECT_EQ(StgGetItem(ctx, kItemNupType), before);
+    EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 0);
+}
+
 TEST_F(UiChangeTest, ConflictBoxIsCaptionedWithThePrinterName) {
     UseRules(AlertRules("MB_ICONINFORMATION", "MB_OK"));
     StgSetItem(ctx, kItemCopies, 20);
