@@ -232,6 +232,93 @@ bool AttachAnswers(PageSession& s, const std::vector<PageScriptStep>& answers, s
     return s.RunPlatformSteps(replies, why, false);
 }
 
+// The data of every entry a list, combo box, list view or tree shows.
+std::vector<LONG_PTR> EntryData(HWND window, const std::u16string& kind) {
+    std::vector<LONG_PTR> data;
+    if (kind == u"ListBox" || kind == u"ComboBox") {
+        const bool combo = kind == u"ComboBox";
+        const auto count = SendMessageW(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i)
+            data.push_back(SendMessageW(window, combo ? CB_GETITEMDATA : LB_GETITEMDATA,
+                                        static_cast<WPARAM>(i), 0));
+    } else if (kind == WC_LISTVIEWW) {
+        const auto count = SendMessageW(window, LVM_GETITEMCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            LVITEMW entry{};
+            entry.mask = LVIF_PARAM;
+            entry.iItem = static_cast<INT>(i);
+            SendMessageW(window, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&entry));
+            data.push_back(entry.lParam);
+        }
+    } else if (kind == WC_TREEVIEWW) {
+        std::vector<HTREEITEM> open{nullptr};
+        while (!open.empty()) {
+            const HTREEITEM parent = open.back();
+            open.pop_back();
+            for (auto entry = reinterpret_cast<HTREEITEM>(SendMessageW(
+                     window, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
+                 entry != nullptr;
+                 entry = reinterpret_cast<HTREEITEM>(SendMessageW(
+                     window, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(entry)))) {
+                TVITEMW tv{};
+                tv.mask = TVIF_PARAM;
+                tv.hItem = entry;
+                SendMessageW(window, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+                data.push_back(tv.lParam);
+                open.push_back(entry);
+            }
+        }
+    }
+    return data;
+}
+
+// Whether the control offers VALUE as a user could pick it: a list, combo
+// box, list view or tree an entry whose data is VALUE or stands for the
+// same stored value, a check box 0 or 1, a trackbar a position in its
+// range.  Any other control (an edit, a radio button) is not asked.
+bool Offers(SettingContext* ctx, const ControlRecord& control, LONG_PTR value, std::string& why) {
+    if (control.hwnd == nullptr)
+        return true;
+    WCHAR name[64] = {};
+    GetClassNameW(control.hwnd, name, static_cast<INT>(std::size(name)));
+    const std::u16string kind(name);
+    const std::string shown = std::to_string(value);
+    if (kind == u"ListBox" || kind == u"ComboBox" || kind == WC_LISTVIEWW || kind == WC_TREEVIEWW) {
+        const std::vector<LONG_PTR> data = EntryData(control.hwnd, kind);
+        const LONG_PTR stored = StgOptionToRaw(ctx, control.item, value);
+        for (const LONG_PTR d : data) {
+            if (d == value ||
+                (control.item != nullptr && StgOptionToRaw(ctx, control.item, d) == stored))
+                return true;
+        }
+        std::string entries;
+        for (const LONG_PTR d : data)
+            entries += (entries.empty() ? "" : " ") + std::to_string(d);
+        why = "control " + std::to_string(control.controlId) + " offers no entry " + shown +
+              " (its entries' data: " + (entries.empty() ? "none" : entries) +
+              "); pick a shown entry with select";
+        return false;
+    }
+    if (kind == u"Button") {
+        const auto style = static_cast<UINT>(GetWindowLongW(control.hwnd, GWL_STYLE)) & BS_TYPEMASK;
+        if ((style == BS_CHECKBOX || style == BS_AUTOCHECKBOX) && value != 0 && value != 1) {
+            why = "check box " + std::to_string(control.controlId) + " takes 0 or 1, not " + shown;
+            return false;
+        }
+        return true;
+    }
+    if (kind == TRACKBAR_CLASSW) {
+        const LRESULT low = SendMessageW(control.hwnd, TBM_GETRANGEMIN, 0, 0);
+        const LRESULT high = SendMessageW(control.hwnd, TBM_GETRANGEMAX, 0, 0);
+        if (value < low || value > high) {
+            why = "trackbar " + std::to_string(control.controlId) + " takes " +
+                  std::to_string(low) + " to " + std::to_string(high) + ", not " + shown;
+            return false;
+        }
+    }
+    return true;
+}
+
 // The user picks VALUE in control ID, as the control's kind writes it.
 bool PlaySet(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>& answers,
              std::string& why) {
@@ -252,6 +339,8 @@ bool PlaySet(PageSession& s, const PageScriptStep& step, const std::vector<PageS
             return false;
         }
     }
+    if (!Offers(s.context(), *control, static_cast<LONG_PTR>(value), why))
+        return false;
     if (!AttachAnswers(s, answers, why))
         return false;
     UiApplyControlValue(s.context(), s.page(), control, static_cast<LONG_PTR>(value));
@@ -564,7 +653,9 @@ const std::vector<PageScriptAction>& Actions() {
          "visible, cursel, data, count or pos is VALUE, or it has the focus",
          PlayPlatform},
         {"dump", 0, 0, "dump: the window tree into the log", PlayPlatform},
-        {"set", 2, 2, "set ID VALUE: the user picks the option VALUE in control ID", PlaySet},
+        {"set", 2, 2,
+         "set ID VALUE: the user picks the option VALUE in control ID (one the control offers)",
+         PlaySet},
         {"hover", 1, 1,
          "hover ID: the mouse rests over control ID until its tooltip shows (1 s on the virtual "
          "clock)",

@@ -495,6 +495,15 @@ void DumpInto(HWND w, int depth, std::string& out) {
     } else if (IsClass(w, u"ListBox") || IsClass(w, u"ComboBox") || IsClass(w, WC_TABCONTROLW)) {
         line += " cursel=" + std::to_string(Property(w, "cursel", ignored)) +
                 " count=" + std::to_string(Property(w, "count", ignored));
+        // The entries' data, which "select" picks them by.
+        if (!IsClass(w, WC_TABCONTROLW)) {
+            const bool combo = IsClass(w, u"ComboBox");
+            const auto n = SendMessageW(w, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < n; ++i)
+                line += (i == 0 ? " data=" : ",") +
+                        std::to_string(SendMessageW(w, combo ? CB_GETITEMDATA : LB_GETITEMDATA,
+                                                    static_cast<WPARAM>(i), 0));
+        }
     } else if (IsClass(w, u"ScrollBar") || IsClass(w, TRACKBAR_CLASSW)) {
         line += " pos=" + std::to_string(Property(w, "pos", ignored));
     }

@@ -125,6 +125,13 @@ TEST_F(UiPageCommandTest, BadScriptsAndStepsAreTold) {
     r = RunHost({"ui", "page", kPrinter, "1001", "--script", Script("set 2408 211\n")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("control 2408 holds text: type it"), std::string::npos) << r.out;
+    // A list takes only what it shows: an entry's data or the value it stands for.
+    r = RunHost({"ui", "page", kPrinter, "1001", "--script", Script("set 2007 6325\n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("control 2007 offers no entry 6325 (its entries' data: 1 2 3 5 4)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("wrote"), std::string::npos) << r.out;
     r = RunHost({"ui", "page", kPrinter, "8888"});
     EXPECT_EQ(r.status, 2) << r.both();
 }
