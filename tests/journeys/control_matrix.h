@@ -12,6 +12,8 @@
 #include "tests/journeys/print_road.h"
 #include "tests/support/test_machine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -93,6 +95,168 @@ inline std::map<std::string, NodeCommands> ReadNodes(const std::string& path) {
     return nodes;
 }
 
+// The description's named conditions ("*Judge n=Name: (...)"), by name and
+// as "Judge<n>", and the conditions each node's command line is sent under:
+// the "Command: Name {" blocks of the command lists around its
+// "Type: GroupType" line (an ElseIf branch's own name; an Else branch's
+// as "!Name").
+struct DescriptionRules {
+    std::map<std::string, std::string> judges;
+    std::map<std::string, std::vector<std::string>> guards;
+};
+
+inline DescriptionRules ReadRules(const std::string& path) {
+    DescriptionRules rules;
+    std::istringstream text(test::ReadHostFile(path));
+    const std::regex judge(R"re(^\*Judge (\d+)(?:=(\w+))?: (.*?)\r?$)re");
+    const std::regex open(R"re(^\s*Command: (\w+) \{)re");
+    const std::regex elseIf(R"re(^\s*\} ElseIf: (\w+) \{)re");
+    const std::regex orElse(R"re(^\s*\} Else \{)re");
+    const std::regex group(R"re(^\s*Type: GroupType (\w+))re");
+    std::vector<std::string> blocks;
+    bool inList = false;
+    for (std::string line; std::getline(text, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, judge)) {
+            rules.judges["Judge" + m[1].str()] = m[3].str();
+            if (m[2].matched)
+                rules.judges[m[2].str()] = m[3].str();
+        } else if (line.rfind("*CommandGroup:", 0) == 0) {
+            inList = true;
+            blocks.clear();
+        } else if (!inList) {
+            continue;
+        } else if (std::regex_search(line, m, open)) {
+            blocks.push_back(m[1].str());
+        } else if (std::regex_search(line, m, elseIf)) {
+            if (!blocks.empty())
+                blocks.back() = m[1].str();
+        } else if (std::regex_search(line, m, orElse)) {
+            if (!blocks.empty())
+                blocks.back() = "!" + blocks.back();
+        } else if (std::regex_search(line, m, group)) {
+            rules.guards[m[1].str()] = blocks;
+        } else if (line.find_first_not_of(" \t") != std::string::npos &&
+                   line[line.find_first_not_of(" \t")] == '}') {
+            if (blocks.empty())
+                inList = false;
+            else
+                blocks.pop_back();
+        }
+    }
+    return rules;
+}
+
+// A setting a condition needs, and the value (a number or an option's
+// name) it needs there.
+struct Need {
+    std::string node, value;
+};
+
+// What a condition needs to hold, as settings given a value: "(A == 1)"
+// needs A at 1, "(X && Y)" both, "(X || Y)" the first that can be met, a
+// named condition what its text needs.  False when it asks anything else
+// (a negation, an order, a setting against another).
+class ConditionNeeds {
+  public:
+    ConditionNeeds(const DescriptionRules& rules, const std::string& condition) : rules_(rules) {
+        std::size_t at = 0;
+        while (at < condition.size()) {
+            if (std::isspace(static_cast<unsigned char>(condition[at])) != 0) {
+                ++at;
+            } else if (condition.compare(at, 2, "&&") == 0 || condition.compare(at, 2, "||") == 0 ||
+                       condition.compare(at, 2, "==") == 0 || condition.compare(at, 2, "!=") == 0 ||
+                       condition.compare(at, 2, "<=") == 0 || condition.compare(at, 2, ">=") == 0) {
+                tokens_.push_back(condition.substr(at, 2));
+                at += 2;
+            } else if (std::isalnum(static_cast<unsigned char>(condition[at])) != 0 ||
+                       condition[at] == '_' || condition[at] == '-') {
+                std::size_t end = at;
+                while (end < condition.size() &&
+                       (std::isalnum(static_cast<unsigned char>(condition[end])) != 0 ||
+                        condition[end] == '_' || condition[end] == '-'))
+                    ++end;
+                tokens_.push_back(condition.substr(at, end - at));
+                at = end;
+            } else {
+                tokens_.push_back(condition.substr(at++, 1));
+            }
+        }
+    }
+    bool Into(std::vector<Need>& needs, int depth = 0) {
+        std::vector<Need> found;
+        if (!Expression(found, depth) || next_ != tokens_.size() || !Named(found))
+            return false;
+        needs.insert(needs.end(), found.begin(), found.end());
+        return true;
+    }
+
+  private:
+    bool Expression(std::vector<Need>& needs, int depth) {
+        if (depth > kDeepest || next_ >= tokens_.size())
+            return false;
+        const std::string token = tokens_[next_++];
+        if (token == "(") {
+            std::vector<Need> left;
+            const bool leftMet = Expression(left, depth);
+            if (next_ < tokens_.size() && tokens_[next_] == ")") {
+                ++next_;
+                needs.insert(needs.end(), left.begin(), left.end());
+                return leftMet;
+            }
+            if (next_ >= tokens_.size())
+                return false;
+            const std::string op = tokens_[next_++];
+            if (op == "==") {
+                if (left.size() != 1 || !left[0].value.empty() || next_ >= tokens_.size())
+                    return false;
+                const std::string value = tokens_[next_++];
+                if (next_ >= tokens_.size() || tokens_[next_++] != ")")
+                    return false;
+                needs.push_back({left[0].node, value});
+                return leftMet;
+            }
+            std::vector<Need> right;
+            const bool rightMet = Expression(right, depth);
+            if (next_ >= tokens_.size() || tokens_[next_++] != ")")
+                return false;
+            if (op == "&&") {
+                needs.insert(needs.end(), left.begin(), left.end());
+                needs.insert(needs.end(), right.begin(), right.end());
+                return leftMet && rightMet && Named(left) && Named(right);
+            }
+            if (op == "||") {
+                if (leftMet && Named(left)) {
+                    needs.insert(needs.end(), left.begin(), left.end());
+                    return true;
+                }
+                needs.insert(needs.end(), right.begin(), right.end());
+                return rightMet && Named(right);
+            }
+            return false;
+        }
+        if (token == "!")
+            return false;
+        const auto named = rules_.judges.find(token);
+        if (named != rules_.judges.end()) {
+            ConditionNeeds inner(rules_, named->second);
+            return inner.Into(needs, depth + 1);
+        }
+        // A setting's name: the comparison around it gives its value.
+        needs.push_back({token, ""});
+        return true;
+    }
+    // Whether every need has its value (a bare setting needs none).
+    static bool Named(const std::vector<Need>& needs) {
+        return std::all_of(needs.begin(), needs.end(),
+                           [](const Need& n) { return !n.value.empty(); });
+    }
+    static constexpr int kDeepest = 16;
+    const DescriptionRules& rules_;
+    std::vector<std::string> tokens_;
+    std::size_t next_ = 0;
+};
+
 // One control as the page shows it.
 struct Control {
     int id = 0;
@@ -135,7 +299,7 @@ struct Choice {
 };
 struct Setting {
     int id = 0;
-    std::string name, node;
+    std::string name, node, group;
     long value = 0;
     bool numeric = false;
     long minimum = 0, maximum = 0;
@@ -170,6 +334,7 @@ inline std::map<int, Setting> ParseSettings(const std::string& json) {
             s.id = std::stoi(JsonField(line, "id"));
             s.name = JsonField(line, "name");
             s.node = JsonField(line, "symbol");
+            s.group = JsonField(line, "group");
             s.value = std::stol(JsonField(line, "value"));
             if (!JsonField(line, "minimum").empty()) {
                 s.numeric = true;

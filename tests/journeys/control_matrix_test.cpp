@@ -76,6 +76,16 @@ const DialogSetUp kDialogSetUps[] = {
 // Controls whose jobs carry the stamp list of the machine's language (the
 // watermark box), not compared across languages either.
 const std::set<int> kLanguageBoundControls = {2088};
+// A job's setting lines, and its one line that follows the document, not
+// the settings (which "job header --settings" cannot know).
+constexpr const char* kSettingLine = "@PJL SET ";
+constexpr const char* kJobNameLine = "@PJL SET JOBNAME";
+// The settings of the printer's installed device, which "device set" sets.
+constexpr const char* kInstalledGroup = "installed";
+// What print says of a value its rules replaced.
+constexpr const char* kNotKept = "the printer's rules do not keep it";
+// The reason of the rows whose choice prints only while another setting is on.
+constexpr const char* kToldElsewhere = "told by another setting";
 // What the sheet says of the steps left when it closed on OK.
 constexpr const char* kLeftOver = "the sheet closed before this step was played";
 // Cases of each page that run again on a Japanese machine: every
@@ -117,6 +127,9 @@ struct Case {
     int dialog = 0;                 // its dialog, when it is opened with a set-up (kDialogSetUps)
     std::string inside;             // the set-up's steps in the dialog (none: the case's own)
     bool languageBound = false;     // its job differs by the machine's language
+    std::string node;               // its setting's node in the description
+    std::string before;             // steps on other pages first (what the choice needs on)
+    std::string enable;             // steps in its own page or dialog first (the same)
 };
 
 // How many times text stands in bytes.
@@ -211,7 +224,8 @@ class Matrix {
   public:
     Matrix(const Shard& shard, const zelp::test::TempMachine& machine)
         : shard_(shard), machine_(machine), printer_(zelp::road_test::PrinterName(shard.sample)),
-          nodes_(ReadNodes(DescriptionPath(shard.sample))) {
+          nodes_(ReadNodes(DescriptionPath(shard.sample))),
+          rules_(ReadRules(DescriptionPath(shard.sample))) {
         for (const OptionValue& v : OptionValues()) {
             radios_.emplace(v.option, std::make_pair(v.item, v.value));
             optionOf_.emplace(std::make_pair(v.item, v.value), v.option);
@@ -286,7 +300,8 @@ class Matrix {
         for (int index = 0; index < static_cast<int>(offered_.size()); ++index) {
             const int page = offered_[index];
             const std::vector<Control> controls = PageControls(page);
-            AddCases(controls, Survey(index, "").counts, std::to_string(page), "", index, cases);
+            pageControls_.push_back(controls);
+            AddCases(controls, Survey(index, "").entries, std::to_string(page), "", index, cases);
             if (shard_.device)
                 continue;
             for (const Control& c : controls) {
@@ -301,7 +316,8 @@ class Matrix {
                 const DialogSetUp* setUp = SetUpOf(seen.dialog);
                 const std::string opener =
                     setUp == nullptr ? ButtonStep(c.id) : setUp->before + ButtonStep(c.id);
-                AddCases(PageControls(seen.dialog), seen.counts,
+                dialogControls_[opener] = PageControls(seen.dialog);
+                AddCases(dialogControls_[opener], seen.entries,
                          std::to_string(page) + "/" + std::to_string(seen.dialog), opener, index,
                          cases);
                 for (std::size_t k = first; setUp != nullptr && k < cases.size(); ++k) {
@@ -321,8 +337,8 @@ class Matrix {
         const std::string select = "select 0x3020 " + std::to_string(c.page) + "\n";
         // A dialog's OK may open a confirmation that takes one more OK; an
         // OK left over when the sheet closed is no fault of the choice.
-        std::string script =
-            select + c.opener + c.inside + c.steps + (c.opener.empty() ? "" : "ok\nok\n") + "ok\n";
+        std::string script = c.before + select + c.opener + c.inside + c.enable + c.steps +
+                             (c.opener.empty() ? "" : "ok\nok\n") + "ok\n";
         zelp::test::WriteHostFile(Path("step.txt"), script);
         if (shard_.device) {
             zelp::test::HostResult r =
@@ -337,7 +353,11 @@ class Matrix {
                 *why = "no default device mode: " + r.both();
                 return {};
             }
-            return Print(Path("case.dm"));
+            JobSeen job = Print(Path("case.dm"));
+            const std::string unlike = HeaderUnlikeJob(job);
+            if (!unlike.empty())
+                disagreements.push_back(c.key + ": " + unlike);
+            return job;
         }
         const zelp::test::HostResult r =
             Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
@@ -349,6 +369,37 @@ class Matrix {
         }
         *why = Said(r.out);
         return PrintOnce(Path("case.dm"), {Path("step.txt"), Path("case.dm")});
+    }
+
+    // What "job header NAME --settings" says the printer's settings will
+    // send, against the job they printed: "" when every line of its job and
+    // page headers is in the job, and every setting line of the job in them.
+    std::string HeaderUnlikeJob(const JobSeen& job) const {
+        const zelp::test::HostResult r = Run({"job", "header", printer_, "--settings"});
+        if (r.status != 0)
+            return "job header --settings failed: " + r.both();
+        std::set<std::string> told;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);) {
+            constexpr std::string_view kIndent = "    ";
+            constexpr std::string_view kLineEnd = "<0D><0A>";
+            if (line.rfind(kIndent, 0) != 0)
+                continue;
+            line.erase(0, kIndent.size());
+            if (line.ends_with(kLineEnd))
+                line.erase(line.size() - kLineEnd.size());
+            told.insert(line.rfind("<1B>", 0) == 0 ? "\x1B" + line.substr(4) : line);
+        }
+        std::string unlike;
+        const std::set<std::string> printed(job.commands.begin(), job.commands.end());
+        for (const std::string& line : told)
+            if (!printed.contains(line))
+                unlike += " told, not printed: \"" + line + "\";";
+        for (const std::string& line : printed)
+            if (line.rfind(kSettingLine, 0) == 0 && line.rfind(kJobNameLine, 0) != 0 &&
+                !told.contains(line))
+                unlike += " printed, not told: \"" + line + "\";";
+        return unlike;
     }
 
     // The job a case is compared with: the untouched sample's, or for a
@@ -365,6 +416,69 @@ class Matrix {
             JobSeen job = Play(plain, &why);
             EXPECT_FALSE(job.bytes.empty()) << c.key << ": " << why;
             at = dialogBases_.emplace(c.opener, std::move(job)).first;
+        }
+        return at->second;
+    }
+
+    // The case again with what its choice needs turned on: the conditions
+    // its setting's command line is sent under (the description's command
+    // lists), each setting they name given its value through its control as
+    // the user does (a box clicked, an entry picked), in the case's dialog
+    // or on the sheet's page that shows it.  False when a condition asks
+    // for more than settings' values or no control in sight gives them.
+    bool Enable(const Case& c, Case& enabled, std::string* how) {
+        const auto guards = rules_.guards.find(c.node);
+        if (c.node.empty() || guards == rules_.guards.end() || guards->second.empty())
+            return false;
+        std::vector<Need> needs;
+        for (const std::string& guard : guards->second) {
+            const auto judge = rules_.judges.find(guard);
+            if (judge == rules_.judges.end() || !ConditionNeeds(rules_, judge->second).Into(needs))
+                return false;
+        }
+        enabled = c;
+        const auto inDialog = dialogControls_.find(c.opener);
+        for (const Need& need : needs) {
+            const Setting* s = SettingOfNode(need.node);
+            if (s == nullptr)
+                return false;
+            long value = 0;
+            if (!ValueOf(*s, need.value, value))
+                return false;
+            if (s->value == value)
+                continue;
+            std::string step;
+            if (inDialog != dialogControls_.end() &&
+                !(step = StepTo(inDialog->second, *s, value)).empty()) {
+                enabled.enable += step;
+            } else {
+                for (std::size_t page = 0; page < pageControls_.size() && step.empty(); ++page) {
+                    step = StepTo(pageControls_[page], *s, value);
+                    if (!step.empty())
+                        enabled.before += "select 0x3020 " + std::to_string(page) + "\n" + step;
+                }
+                if (step.empty())
+                    return false;
+            }
+            *how += (how->empty() ? "" : ", ") + s->name + "=" + std::to_string(value);
+        }
+        return !enabled.before.empty() || !enabled.enable.empty();
+    }
+
+    // The job of an enabled case's needs alone, which its choice is
+    // compared with.
+    const JobSeen& EnabledBase(const Case& c) {
+        const std::string key = c.before + "\n" + c.opener + c.inside + c.enable;
+        auto at = enabledBases_.find(key);
+        if (at == enabledBases_.end()) {
+            Case plain = c;
+            plain.steps.clear();
+            if (c.dialog != 0)
+                plain.inside = SetUpOf(c.dialog)->inside;
+            std::string why;
+            JobSeen job = Play(plain, &why);
+            EXPECT_FALSE(job.bytes.empty()) << c.key << ": " << why;
+            at = enabledBases_.emplace(key, std::move(job)).first;
         }
         return at->second;
     }
@@ -397,6 +511,8 @@ class Matrix {
     const JobSeen& Base() const { return base_; }
     const std::vector<int>& Dialogs() const { return dialogs_; }
     int controlCount = 0;
+    std::vector<std::string> unknownEntries; // shown entries that stand for no option
+    std::vector<std::string> disagreements;  // cases whose job header and job differ
 
   private:
     // What the sheet told the user and the settings OK changed, for a
@@ -465,10 +581,11 @@ class Matrix {
     }
 
     // A page of the sheet (and the dialog a button on it opens) as the
-    // user finds it: the dialog's page id, and the entries each list shows.
+    // user finds it: the dialog's page id, and the entries each list shows
+    // (their data, which a click on them picks).
     struct Surveyed {
         int dialog = 0;
-        std::map<int, int> counts;
+        std::map<int, std::vector<long>> entries;
     };
     Surveyed Survey(int index, const std::string& opener) {
         snapshot_.Restore();
@@ -487,11 +604,16 @@ class Matrix {
                 return seen;
             seen.dialog = std::stoi(m[1].str());
         }
-        const std::regex list(R"re((?:ComboBox|ListBox) (\d+) .* count=(\d+))re");
+        const std::regex list(R"re((?:ComboBox|ListBox) (\d+) .* count=\d+(?: data=([-\d,]+))?)re");
         std::istringstream in(r.out);
-        for (std::string line; std::getline(in, line);)
-            if (std::regex_search(line, m, list))
-                seen.counts[std::stoi(m[1].str())] = std::stoi(m[2].str());
+        for (std::string line; std::getline(in, line);) {
+            if (!std::regex_search(line, m, list))
+                continue;
+            std::vector<long>& data = seen.entries[std::stoi(m[1].str())];
+            std::istringstream cells(m[2].str());
+            for (std::string cell; std::getline(cells, cell, ',');)
+                data.push_back(std::stol(cell));
+        }
         return seen;
     }
 
@@ -504,6 +626,48 @@ class Matrix {
         }
         const auto at = settings_.find(item);
         return at != settings_.end() ? &at->second : nullptr;
+    }
+
+    const Setting* SettingOfNode(const std::string& node) {
+        SettingOf(0);
+        for (const auto& [id, s] : settings_)
+            if (s.node == node)
+                return &s;
+        return nullptr;
+    }
+
+    // A value a condition names: a number, or an option's name.
+    static bool ValueOf(const Setting& s, const std::string& word, long& value) {
+        char* end = nullptr;
+        value = std::strtol(word.c_str(), &end, 0);
+        if (!word.empty() && *end == 0)
+            return true;
+        for (const Choice& ch : s.choices) {
+            if (ch.symbol == word) {
+                value = ch.value;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The user's step that gives a setting a value through a control in
+    // sight of a page: its box clicked, its radio button clicked, its
+    // list's entry picked ("" when none does).
+    std::string StepTo(const std::vector<Control>& controls, const Setting& s, long value) const {
+        for (const Control& c : controls) {
+            if (c.item != s.id || c.hidden || c.disabled)
+                continue;
+            if (c.kind == kCheckBox && (value == 0 || value == 1))
+                return "click " + std::to_string(c.id) + "\n";
+            if (c.kind == kRadio && radios_.contains(c.id) &&
+                radios_.at(c.id) == std::make_pair(s.id, value))
+                return "click " + std::to_string(c.id) + "\n";
+            if (kListKinds.contains(c.kind))
+                return "select " + std::to_string(c.id) + " " +
+                       std::to_string(EntryOf(s.id, value)) + "\n";
+        }
+        return "";
     }
 
     const NodeCommands* Node(const std::string& name) const {
@@ -526,25 +690,21 @@ class Matrix {
         return CommandLines(n->prefix + text + n->suffix);
     }
 
-    // Picks an option of a list.  A preset list is picked by its entry, as
-    // the user clicks it (its entries' data are the preset's option values),
-    // so that the preset loads; other lists take the option value the
-    // stored value stands for (the item's value map, where it has one: the
-    // paper list's postcard is option 13481, while its option 43 is A6), as
-    // the user's choice does.
-    std::string ListStep(const Control& c, long value) const {
+    // The entry data a list shows a stored value by: the option value it
+    // stands for (the item's value map, where it has one: the paper list's
+    // postcard is option 13481, while its option 43 is A6; a preset list's
+    // entries are the presets' option values), else the value itself.
+    long EntryOf(int item, long value) const {
         const auto entry = presetEntries_.find(value);
-        if (c.item == kPresetItem && entry != presetEntries_.end())
-            return "select " + std::to_string(c.id) + " " + std::to_string(entry->second) + "\n";
-        const auto option = optionOf_.find({c.item, value});
-        return "set " + std::to_string(c.id) + " " +
-               std::to_string(option != optionOf_.end() ? option->second : value) + "\n";
+        if (item == kPresetItem && entry != presetEntries_.end())
+            return entry->second;
+        const auto option = optionOf_.find({item, value});
+        return option != optionOf_.end() ? option->second : value;
     }
 
-    // A list shows its first allowed options, as many as it has entries.
-    void AddCases(const std::vector<Control>& controls, const std::map<int, int>& counts,
-                  const std::string& where, const std::string& opener, int page,
-                  std::vector<Case>& cases) {
+    void AddCases(const std::vector<Control>& controls,
+                  const std::map<int, std::vector<long>>& entries, const std::string& where,
+                  const std::string& opener, int page, std::vector<Case>& cases) {
         for (const Control& c : controls) {
             if (c.hidden || c.disabled || c.item < 0)
                 continue;
@@ -557,6 +717,7 @@ class Matrix {
                 k.page = page;
                 k.control = c.id;
                 k.languageBound = kLanguageBoundControls.contains(c.id);
+                k.node = s != nullptr ? s->node : "";
                 cases.push_back(std::move(k));
             };
             if (c.kind == kCheckBox) {
@@ -593,21 +754,44 @@ class Matrix {
                     k.key = key + std::to_string(ch.value);
                     k.current = ch.current;
                     k.steps = k.current ? ""
-                                        : "set " + std::to_string(c.id) + " " +
+                                        : "select " + std::to_string(c.id) + " " +
                                               std::to_string(ch.value) + "\n";
                     add(k);
                 }
             } else if (kListKinds.contains(c.kind) && s != nullptr) {
-                int shown = counts.contains(c.id) ? counts.at(c.id) : 0;
-                for (const Choice& ch : s->choices) {
-                    if (!ch.allowed || shown-- <= 0)
+                // Each entry the list shows, clicked as the user clicks it.
+                const auto shown = entries.find(c.id);
+                for (const long data :
+                     shown != entries.end() ? shown->second : std::vector<long>{}) {
+                    if (s->choices.empty()) {
+                        // A list of a number (the stamps): its entries by their data.
+                        Case k;
+                        k.key = key + std::to_string(data);
+                        k.current = data == s->value;
+                        k.steps = k.current ? ""
+                                            : "select " + std::to_string(c.id) + " " +
+                                                  std::to_string(data) + "\n";
+                        add(k);
+                        continue;
+                    }
+                    const auto ch =
+                        std::find_if(s->choices.begin(), s->choices.end(), [&](const Choice& o) {
+                            return EntryOf(c.item, o.value) == data;
+                        });
+                    if (ch == s->choices.end()) {
+                        unknownEntries.push_back(key + std::to_string(data));
+                        continue;
+                    }
+                    if (!ch->allowed)
                         continue;
                     Case k;
-                    k.key = key + std::to_string(ch.value);
-                    k.word = ch.keyword;
-                    k.current = ch.current;
-                    k.steps = k.current ? "" : ListStep(c, ch.value);
-                    k.lines = OptionLines(s->node, ch.symbol.empty() ? ch.keyword : ch.symbol);
+                    k.key = key + std::to_string(ch->value);
+                    k.word = ch->keyword;
+                    k.current = ch->current;
+                    k.steps = k.current ? ""
+                                        : "select " + std::to_string(c.id) + " " +
+                                              std::to_string(data) + "\n";
+                    k.lines = OptionLines(s->node, ch->symbol.empty() ? ch->keyword : ch->symbol);
                     add(k);
                 }
             } else if (c.kind == kNumericEdit && s != nullptr && s->numeric) {
@@ -669,8 +853,9 @@ class Matrix {
                         std::to_string(ch.value);
                 k.word = ch.text;
                 k.page = page;
-                k.steps = "set " + std::to_string(list->id) + " " + std::to_string(ch.value) +
-                          "\nclick " + std::to_string(radio.id) + "\n";
+                k.steps = "select " + std::to_string(list->id) + " " +
+                          std::to_string(EntryOf(list->item, ch.value)) + "\nclick " +
+                          std::to_string(radio.id) + "\n";
                 cases.push_back(k);
             }
         }
@@ -681,6 +866,10 @@ class Matrix {
     mutable HostSession session_;
     std::string printer_;
     std::map<std::string, NodeCommands> nodes_;
+    DescriptionRules rules_;
+    std::vector<std::vector<Control>> pageControls_;             // by the page's index
+    std::map<std::string, std::vector<Control>> dialogControls_; // by the opener
+    std::map<std::string, JobSeen> enabledBases_;                // by the enabling steps
     std::map<int, std::pair<int, long>> radios_;
     std::map<long, int> presetEntries_;            // preset number -> its entry's data
     std::map<std::pair<int, long>, int> optionOf_; // (item, stored value) -> option value
@@ -706,7 +895,7 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
     std::map<std::string, int> silentBy;
     std::map<int, std::size_t> changedOnPage, sampledOnPage;
     std::set<std::string> met;
-    std::size_t played = 0, total = 0;
+    std::size_t played = 0, total = 0, replayed = 0, printedWith = 0;
     int controls = 0;
     {
         const zelp::test::TempMachine machine;
@@ -720,6 +909,8 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         const std::vector<Case> cases = matrix.Cases();
         controls = matrix.controlCount;
         total = cases.size();
+        for (const std::string& entry : matrix.unknownEntries)
+            faults.push_back("a list shows an entry that stands for no option: " + entry);
         EXPECT_FALSE(cases.empty());
         for (const Case& c : cases) {
             met.insert(c.key);
@@ -733,17 +924,39 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
             }
             const bool reached = !job.bytes.empty() && matrix.Reached(c, job, matrix.BaseOf(c));
             const auto row = listed.find(c.key);
-            if (reached && row != listed.end()) {
+            // A choice that reaches no job alone is played again with what
+            // it needs turned on, unless its row gives another reason.
+            std::string how;
+            bool reachedOn = false;
+            if (!reached && (row == listed.end() || row->second->reason == kToldElsewhere)) {
+                Case enabled;
+                if (matrix.Enable(c, enabled, &how)) {
+                    ++replayed;
+                    std::string whyNot;
+                    const JobSeen again = matrix.Play(enabled, &whyNot);
+                    reachedOn = !again.bytes.empty() &&
+                                matrix.Reached(enabled, again, matrix.EnabledBase(enabled));
+                    if (!reachedOn && !whyNot.empty())
+                        why += " with " + how + ": " + whyNot;
+                } else {
+                    how.clear();
+                }
+            }
+            if ((reached || reachedOn) && row != listed.end()) {
                 faults.push_back("stale row (line " + std::to_string(row->second->line) +
-                                 "): the choice reaches the job: " + c.key);
-            } else if (!reached && row == listed.end()) {
+                                 "): the choice reaches the job" + (reached ? "" : " with " + how) +
+                                 ": " + c.key);
+            } else if (!reached && !reachedOn && row == listed.end()) {
                 std::string wanted;
                 for (const std::string& l : c.lines)
                     wanted += " \"" + l + "\"";
                 faults.push_back("reaches no job: " + c.key +
                                  (c.word.empty() ? "" : " (" + c.word + ")") +
                                  (wanted.empty() ? "" : " (wants" + wanted + ")") +
+                                 (how.empty() ? "" : " (played again with " + how + ")") +
                                  (why.empty() ? "" : " [" + why + "]"));
+            } else if (reachedOn) {
+                ++printedWith;
             } else if (!reached) {
                 ++silentBy[row->second->reason];
             }
@@ -756,6 +969,8 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
                 sampledOnPage[c.page]++ < kJapaneseCases)
                 sampled.emplace_back(c, job.bytes);
         }
+        for (const std::string& entry : matrix.disagreements)
+            faults.push_back("job header --settings and the job differ: " + entry);
     }
     // Rows of this sheet's pages that name no choice the pages offer.
     const std::vector<int>& pages =
@@ -787,8 +1002,10 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
     std::string silent;
     for (const auto& [reason, n] : silentBy)
         silent += ", " + std::to_string(n) + " " + reason;
-    std::printf("matrix %s: %d controls, %zu choices, %zu played, %zu in Japanese%s\n",
-                ShardName(shard).c_str(), controls, total, played, sampled.size(), silent.c_str());
+    std::printf("matrix %s: %d controls, %zu choices, %zu played, %zu played again with what "
+                "they need on (%zu then printed), %zu in Japanese%s\n",
+                ShardName(shard).c_str(), controls, total, played, replayed, printedWith,
+                sampled.size(), silent.c_str());
     std::string text;
     for (const std::string& f : faults)
         text += f + "\n";
@@ -798,6 +1015,82 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
 INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrix, ::testing::ValuesIn(Shards()),
                          [](const ::testing::TestParamInfo<Shard>& info) {
                              return ShardName(info.param);
+                         });
+
+// What "options" allows is what "print --set" keeps: every choice of every
+// setting the sheets show, given alone to a print of a fresh printer of
+// each sample; an allowed choice prints and stays, and one the options
+// call not allowed is refused or replaced.
+class OptionsAgreeWithPrint : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(OptionsAgreeWithPrint, AnAllowedChoiceIsKeptAndNoOther) {
+    const Sample sample = GetParam();
+    const zelp::test::TempMachine machine;
+    HostSession session;
+    const std::string printer = zelp::road_test::PrinterName(sample);
+    const std::string dir = std::string(ZELP_SOURCE_DIR) +
+                            (sample == Sample::kMono ? "/data/sample" : "/data/sample-color");
+    zelp::test::HostResult r = session.Run(
+        {"printer", "add", printer, "--driver-dir", dir, "--libs", ZELP_BINARY_DIR "/lib"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    r = session.Run({"options", printer, "--json"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    const std::map<int, Setting> settings = ParseSettings(r.out);
+    // The known disagreements of this sample, each with its line.
+    std::map<std::string, int> known;
+    std::istringstream rows(zelp::test::ReadHostFile(
+        std::string(ZELP_SOURCE_DIR) + "/tests/journeys/data/options_print_faults.tsv"));
+    int number = 0;
+    for (std::string line; std::getline(rows, line);) {
+        ++number;
+        std::vector<std::string> cells;
+        std::stringstream row(line);
+        for (std::string cell; std::getline(row, cell, '\t');)
+            cells.push_back(cell);
+        if (line.empty() || line[0] == '#' || cells[0] == "sample")
+            continue;
+        EXPECT_EQ(cells.size(), 3u) << "options_print_faults.tsv line " << number;
+        if (cells.size() == 3 && cells[0] == SampleName(sample) && !cells[2].empty())
+            known[cells[1]] = number;
+    }
+    std::vector<std::string> faults;
+    std::size_t asked = 0;
+    for (const auto& [id, s] : settings) {
+        if (s.group == kInstalledGroup)
+            continue;
+        for (const Choice& ch : s.choices) {
+            if (ch.current || ch.keyword.empty())
+                continue;
+            const std::string pair = s.name + "=" + ch.keyword;
+            r = session.Run({"print", printer, "--set", pair});
+            ++asked;
+            const bool kept = r.status == 0 && r.out.find(kNotKept) == std::string::npos;
+            const auto row = known.find(pair);
+            if (row != known.end() && kept == ch.allowed)
+                faults.push_back("stale row (line " + std::to_string(row->second) +
+                                 "): options and print agree on " + pair);
+            if (row != known.end())
+                known.erase(row);
+            else if (kept != ch.allowed)
+                faults.push_back(pair +
+                                 (ch.allowed ? " is allowed, and print does not keep it: "
+                                             : " is not allowed, and print keeps it: ") +
+                                 r.both().substr(0, r.both().find('\n')));
+        }
+    }
+    for (const auto& [pair, line] : known)
+        faults.push_back("row of line " + std::to_string(line) + " names no choice: " + pair);
+    std::printf("options against print --set, %s: %zu choices\n", SampleName(sample), asked);
+    std::string text;
+    for (const std::string& f : faults)
+        text += f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, OptionsAgreeWithPrint,
+                         ::testing::Values(Sample::kMono, Sample::kColour),
+                         [](const ::testing::TestParamInfo<Sample>& info) {
+                             return std::string(SampleName(info.param));
                          });
 
 } // namespace
