@@ -16,6 +16,7 @@
 #include "host/sheet_settings.h"
 
 #include "config/cfg_locks.h"
+#include "config/cfg_settings_commit.h"
 #include "description/condition_dispatch.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
@@ -620,6 +621,11 @@ int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode) {
             reinterpret_cast<DEVMODEW*>(copy.data());
         if (!SetPrinterW(admin, 2, info.data(), 0)) {
             rc = Fail("cannot store the device mode: " + ErrorText(GetLastError()));
+        } else if (!CfgStorePrintersPrintType(ctx)) {
+            // The printer's print type is kept in the driver ini, where
+            // every user's documents start from it.
+            rc =
+                Fail("cannot store the print type in the driver ini: " + ErrorText(GetLastError()));
         }
     }
     ClosePrinter(admin);

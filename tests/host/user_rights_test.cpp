@@ -336,6 +336,19 @@ TEST_F(UserRightsTest, AnotherUsersJobAndProfileAreNotReadable) {
         EXPECT_EQ(r.both().find("8642"), std::string::npos) << args[0] << " " << args[1];
         EXPECT_EQ(r.both().find("HOLDKEY"), std::string::npos) << args[0] << " " << args[1];
     }
+    // By its number, as job list shows it to Bob: not his to read, and said so.
+    const std::string id = std::to_string(std::stoi(job.substr(job.rfind('\\') + 1)));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"job", "header", id},
+          {"job", "decode", id},
+          {"job", "render", id, "--out", "C:\\Users\\Bob\\page.png"}}) {
+        const HostResult r = RunHost(args);
+        EXPECT_EQ(r.status, 1) << args[1] << "\n" << r.both();
+        EXPECT_NE(r.err.find("job " + id + " is not yours to read"), std::string::npos)
+            << args[1] << "\n"
+            << r.both();
+        EXPECT_EQ(r.both().find("is not there"), std::string::npos) << args[1] << "\n" << r.both();
+    }
     EXPECT_FALSE(fs::exists(machine.Host(u"C:\\Users\\Bob\\page.png")));
     // Bob's own job is his to read; the administrator reads every job.
     const HostResult own = RunHost({"print", kPrinter});
@@ -411,6 +424,51 @@ TEST_F(UserRightsTest, AnOlderHeldPasswordPrintsAndIsSealedAgainForItsUser) {
         EXPECT_EQ(now.substr(zelp::test::kSealedFlagsOffset, 4), std::string("\0\0\0\x80", 4))
             << print;
     }
+}
+
+// The print type picked in one user's document sheet is that document's:
+// the printer's print type in the driver ini stays, so neither another user's
+// plain print nor the same user's next one is held.  It changes where the
+// printer's default device mode is stored.
+TEST_F(UserRightsTest, APrintTypePickedInASheetStaysWithItsDocument) {
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    const std::u16string ini = u"C:\\_zelp\\ZLSETTNG.ini";
+    const auto printType = [&] {
+        const std::string text = Bytes(ini);
+        const std::size_t at = text.find("\nPrnMethod=");
+        return at == std::string::npos
+                   ? std::string("(none)")
+                   : text.substr(at + 11, text.find_first_of("\r\n", at + 1) - at - 11);
+    };
+    const auto plainHeader = [&] {
+        const HostResult printed = RunHost({"print", kPrinter});
+        EXPECT_EQ(printed.status, 0) << printed.both();
+        return RunHost({"job", "header", JobFileOf(printed.out)}).out;
+    };
+    ASSERT_EQ(printType(), "0");
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Users\\User\\locked.txt"), kLockedPrint);
+    const std::string devmode = "C:\\Users\\User\\locked.dm";
+    const HostResult sheet = RunHost({"sheet", "document", kPrinter, "--script",
+                                      "C:\\Users\\User\\locked.txt", "--out", devmode});
+    ASSERT_EQ(sheet.status, 0) << sheet.both();
+    EXPECT_EQ(printType(), "0");
+    const HostResult locked = RunHost({"print", kPrinter, "--devmode", devmode});
+    ASSERT_EQ(locked.status, 0) << locked.both();
+    EXPECT_NE(RunHost({"job", "header", JobFileOf(locked.out)}).out.find("HOLD=ON"),
+              std::string::npos);
+    EXPECT_EQ(plainHeader().find("HOLD"), std::string::npos);
+    BecomeBob();
+    EXPECT_EQ(plainHeader().find("HOLD"), std::string::npos);
+
+    // The printer's default device mode, stored by an administrator, carries
+    // the printer's print type to every user's documents.
+    machine.SetFacts(zelp::platform::MachineFacts{});
+    const HostResult stored = RunHost({"devmode", kPrinter, "--set", "zdmPrnMethod=PROOF"});
+    ASSERT_EQ(stored.status, 0) << stored.both();
+    EXPECT_EQ(printType(), "2");
+    BecomeBob();
+    EXPECT_NE(plainHeader().find("HOLD=PROOF"), std::string::npos);
 }
 
 // What an administrator locked holds for another user on every road a job

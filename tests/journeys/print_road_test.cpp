@@ -140,23 +140,28 @@ const std::string kFinisherAndPunchUnitInstalled =
     Script({"select 2164 13607\n", "select 2164 13608\n", kTrayOneTurned, "ok\n"});
 const std::string kDuplexUnitInstalled = Script({"select 2164 13606\n", "ok\n"});
 
+// A two-sided job: duplex switched on, then the binding.
+std::vector<zelp::road_test::LineEdit> TwoSided(const std::string& binding) {
+    return {{"DUPLEX", "@PJL SET DUPLEX=ON"}, {"+DUPLEX", "@PJL SET BINDING=" + binding}};
+}
+
 // Two-sided bound at the sheet's long or short edge, upright or turned.
-const ExpectedJob kLongEdge = {.job = {{"DUPLEX", "@PJL SET BINDING=LONGEDGE"}},
+const ExpectedJob kLongEdge = {.job = TwoSided("LONGEDGE"),
                                .page = {},
                                .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}},
                                .pageStart = {}};
-const ExpectedJob kShortEdge = {.job = {{"DUPLEX", "@PJL SET BINDING=SHORTEDGE"}},
+const ExpectedJob kShortEdge = {.job = TwoSided("SHORTEDGE"),
                                 .page = {},
                                 .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}},
                                 .pageStart = {}};
 constexpr const char* kLetterLandscapePageStart =
     "record 96 page start, 6402x4902 pixels, 600x600 dpi [16 bytes]";
-const ExpectedJob kLandscapeLongEdge = {.job = {{"DUPLEX", "@PJL SET BINDING=LONGEDGE"}},
+const ExpectedJob kLandscapeLongEdge = {.job = TwoSided("LONGEDGE"),
                                         .page = {{"ORIENTATION", "@PJL SET ORIENTATION=LANDSCAPE"}},
                                         .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}},
                                         .pageStart = kLetterLandscapePageStart};
 const ExpectedJob kLandscapeShortEdge = {
-    .job = {{"DUPLEX", "@PJL SET BINDING=SHORTEDGE"}},
+    .job = TwoSided("SHORTEDGE"),
     .page = {{"ORIENTATION", "@PJL SET ORIENTATION=LANDSCAPE"}},
     .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}},
     .pageStart = kLetterLandscapePageStart};
@@ -289,7 +294,7 @@ const RoadTask kTasks[] = {
     {.name = "Booklet",
      .sample = Sample::kColour,
      .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 19\n", "ok\n"}),
-     .expected = {.job = {{"DUPLEX", "@PJL SET BINDING=BOOKLET"}},
+     .expected = {.job = TwoSided("BOOKLET"),
                   .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}}},
      .devmode = {{"dmDuplex", 2}}},
     // An application's two-sided request, DMDUP_VERTICAL for the long edge
