@@ -9,6 +9,8 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
@@ -275,7 +277,9 @@ BOOL CfgWritePresetFileByKey(SettingContext* ctx, const WCHAR* key) {
     if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
         ok = CfgSaveSettingsFile(ctx->printer, path, kCfgSfPresetFile, ctx);
     }
+    const DWORD error = GetLastError();
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
+    SetLastError(error);
     return ok;
 }
 
@@ -285,6 +289,8 @@ BOOL CfgSavePresetByKey(SettingContext* ctx, const WCHAR* key) {
     }
     CfgGlobalMutexScope lock(ctx);
     BOOL ok = CfgWritePresetFileByKey(ctx, key);
+    // Why the file was not written is what the caller is told.
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
     WCHAR text[kTextBufferChars] = {};
     StgGetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), text);
@@ -296,6 +302,9 @@ BOOL CfgSavePresetByKey(SettingContext* ctx, const WCHAR* key) {
     ok = CfgWriteListString(ctx, CfgGetPrinterName(ctx), KeyWith(key, u"Comment").c_str(), text,
                             ini) &&
          ok;
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+    }
     return ok;
 }
 
@@ -466,7 +475,10 @@ INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment) {
     StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem),
                    comment != nullptr ? comment : u"");
     if (!CfgSavePreset(ctx, n)) {
+        // The caller is told why the save failed, not how the undo went.
+        const DWORD error = GetLastError();
         CfgWriteListString(ctx, CfgGetPrinterName(ctx), key, nullptr, ini);
+        SetLastError(error);
         return -1;
     }
     CfgWriteListCount(ctx, CfgGetPrinterName(ctx), kCountKey, n + 1, ini);

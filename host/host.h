@@ -140,6 +140,9 @@ int UsageError(const HostVerb& verb, const std::string& message);
 // A platform error code in words ("access denied (administrator rights
 // needed)", "the machine's registry database is damaged").
 std::string ErrorText(DWORD code);
+// ": the disk is full ..." when the last error says the disk is full (a
+// save that failed for it), else "".
+std::string DiskFullText();
 // errno in words.
 std::string SystemErrorText(int error);
 

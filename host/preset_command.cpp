@@ -121,10 +121,12 @@ int SaveRun(const HostArgs& args) {
         if (n < 0) {
             n = CfgAddPreset(ctx, name.c_str(), comment.c_str());
             if (n < 0) {
-                return Fail(CfgGetPresetCount(ctx) >= kCfgPresetSlots
-                                ? "the preset list is full (16 presets)"
-                                : "cannot save preset \"" + preset +
-                                      "\": nothing written: " + UnsavedWhy(ctx, args.operands[0]));
+                const DWORD error = GetLastError();
+                const bool full = CfgGetPresetCount(ctx) >= kCfgPresetSlots;
+                SetLastError(error);
+                return Fail(full ? "the preset list is full (16 presets)"
+                                 : "cannot save preset \"" + preset +
+                                       "\": nothing written: " + UnsavedWhy(ctx, args.operands[0]));
             }
         } else if (n == 0) {
             // The default preset's name: its file is never written.
@@ -142,7 +144,7 @@ int SaveRun(const HostArgs& args) {
                                W(Entry(ctx, n, kCfgPresetKeyComment)).c_str());
             }
             if (!CfgAssignPresetFileName(ctx, n) || !CfgSavePreset(ctx, n)) {
-                return Fail("cannot save preset \"" + preset + "\"");
+                return Fail("cannot save preset \"" + preset + "\"" + DiskFullText());
             }
         }
         std::printf("saved preset \"%s\" as slot %d: %s\n", preset.c_str(), n,

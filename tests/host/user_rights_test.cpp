@@ -336,6 +336,19 @@ TEST_F(UserRightsTest, AnotherUsersJobAndProfileAreNotReadable) {
         EXPECT_EQ(r.both().find("8642"), std::string::npos) << args[0] << " " << args[1];
         EXPECT_EQ(r.both().find("HOLDKEY"), std::string::npos) << args[0] << " " << args[1];
     }
+    // By its number, as job list shows it to Bob: not his to read, and said so.
+    const std::string id = std::to_string(std::stoi(job.substr(job.rfind('\\') + 1)));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"job", "header", id},
+          {"job", "decode", id},
+          {"job", "render", id, "--out", "C:\\Users\\Bob\\page.png"}}) {
+        const HostResult r = RunHost(args);
+        EXPECT_EQ(r.status, 1) << args[1] << "\n" << r.both();
+        EXPECT_NE(r.err.find("job " + id + " is not yours to read"), std::string::npos)
+            << args[1] << "\n"
+            << r.both();
+        EXPECT_EQ(r.both().find("is not there"), std::string::npos) << args[1] << "\n" << r.both();
+    }
     EXPECT_FALSE(fs::exists(machine.Host(u"C:\\Users\\Bob\\page.png")));
     // Bob's own job is his to read; the administrator reads every job.
     const HostResult own = RunHost({"print", kPrinter});
