@@ -10,6 +10,7 @@
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
@@ -256,6 +257,42 @@ BOOL CfgLoadPresetCompanionFile(SettingContext* ctx, INT n) {
     return TRUE;
 }
 
+namespace {
+
+// A preset a user who is no administrator saves is that user's alone: its
+// file is made (empty) and given to the user before any setting is written
+// into it, and the rights stay with it through every rewrite.  made: the
+// file was made here.  False when the file could not be made the user's.
+bool KeepToItsUser(const WCHAR* path, bool* made) {
+    *made = false;
+    if (CfgIsUserAdministrator()) {
+        return true; // an administrator's presets are for every user
+    }
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+        HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        CloseHandle(file);
+        *made = true;
+    } else if (!CfgUserMayChangeFile(path)) {
+        return true; // another's file: its own rights refuse the write
+    }
+    if (CfgKeepFileToOwner(path)) {
+        return true;
+    }
+    const DWORD error = GetLastError();
+    if (*made) {
+        DeleteFileW(path);
+        *made = false;
+    }
+    SetLastError(error);
+    return false;
+}
+
+} // namespace
+
 BOOL CfgSavePreset(SettingContext* ctx, INT n) {
     WCHAR key[kCfgListNameChars];
     return CfgSavePresetByKey(ctx, CfgFormatPresetKey(key, n, kCfgPresetKeyPath));
@@ -274,10 +311,14 @@ BOOL CfgWritePresetFileByKey(SettingContext* ctx, const WCHAR* key) {
     WCHAR path[kCfgPathCapacity] = {};
     ReadEntry(ctx, key, path, kCfgPathCapacity);
     BOOL ok = FALSE;
-    if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
+    bool made = false;
+    if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite) && KeepToItsUser(path, &made)) {
         ok = CfgSaveSettingsFile(ctx->printer, path, kCfgSfPresetFile, ctx);
     }
     const DWORD error = GetLastError();
+    if (!ok && made) {
+        DeleteFileW(path); // the empty file made for the save
+    }
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     SetLastError(error);
     return ok;

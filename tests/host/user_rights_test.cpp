@@ -275,6 +275,52 @@ TEST_F(UserRightsTest, AUserChangesOnlyTheirOwnFilesOfTheSharedFolder) {
     EXPECT_EQ(RunHost({"preset", "delete", kPrinter, "Shared"}).status, 1);
 }
 
+// A preset a user who is no administrator saves is theirs alone: another
+// such user neither sees its name and comment nor reads its file, while the
+// administrator's presets stay for everyone and the administrator sees all.
+TEST_F(UserRightsTest, AUsersPresetsAreTheirsAlone) {
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Office", "--comment", "for all"}).status, 0);
+    BecomeBob();
+    const HostResult saved = RunHost({"preset", "save", kPrinter, "Bobs", "--comment", "payroll"});
+    ASSERT_EQ(saved.status, 0) << saved.both();
+    const std::size_t at = saved.out.find("C:\\");
+    ASSERT_NE(at, std::string::npos) << saved.out;
+    const std::string file = saved.out.substr(at, saved.out.find('\n', at) - at);
+    // Saved again, the file keeps its rights.
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Bobs", "--comment", "payroll 2"}).status, 0);
+    const HostResult carol =
+        RunHost({"machine", "init", machine.root(), "--user", "Carol", "--no-admin"});
+    ASSERT_EQ(carol.status, 0) << carol.both();
+    const HostResult listed = RunHost({"preset", "list", kPrinter});
+    EXPECT_EQ(listed.status, 0) << listed.both();
+    EXPECT_NE(listed.out.find("\"Office\""), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("for all"), std::string::npos) << listed.out;
+    const std::vector<std::vector<std::string>> reads = {
+        {"preset", "list", kPrinter},
+        {"preset", "load", kPrinter, "Bobs"},
+        {"settings-file", "show", file},
+        {"settings-file", "load", kPrinter, file},
+    };
+    for (const std::vector<std::string>& args : reads) {
+        const HostResult r = RunHost(args);
+        // Neither the comment nor the name (other than as typed) shows.
+        EXPECT_EQ(r.both().find("payroll"), std::string::npos) << args[1] << "\n" << r.both();
+        EXPECT_EQ(r.both().find("Bobs", args.back() == "Bobs" ? r.both().find("Bobs") + 1 : 0),
+                  std::string::npos)
+            << args[1] << "\n"
+            << r.both();
+    }
+    EXPECT_NE(RunHost({"settings-file", "show", file}).err.find("access denied"),
+              std::string::npos);
+    // Bob reads his own; the administrator reads every user's.
+    BecomeBob();
+    EXPECT_NE(RunHost({"preset", "list", kPrinter}).out.find("payroll"), std::string::npos);
+    EXPECT_EQ(RunHost({"settings-file", "show", file}).status, 0);
+    machine.SetFacts(zelp::platform::MachineFacts{});
+    EXPECT_NE(RunHost({"preset", "list", kPrinter}).out.find("payroll"), std::string::npos);
+    EXPECT_EQ(RunHost({"settings-file", "show", file}).status, 0);
+}
+
 // The job file a print names ("job file: C:\...").
 std::string JobFileOf(const std::string& printed) {
     const std::size_t at = printed.find("job file: ");
