@@ -240,7 +240,14 @@ int DefaultSectionRun(const HostArgs& args) {
             // The driver ini lives in the work folder the set-up creates.
             CfgCreateWorkFolderForContext(ctx);
             if (!InstSaveDefaultSection(ctx)) {
-                return Fail("cannot write [" + U(section) + "] of " + U(ini) + DiskFullText());
+                const std::string diskFull = DiskFullText();
+                for (const std::string& other : PrinterNames()) {
+                    if (platform::EqualNoCase(W(other), section)) {
+                        return Fail("cannot write [" + U(section) + "] of " + U(ini) +
+                                    ": it is the section of printer \"" + other + "\"");
+                    }
+                }
+                return Fail("cannot write [" + U(section) + "] of " + U(ini) + diskFull);
             }
             std::printf("saved the printer's settings as [%s] of %s\n", U(section).c_str(),
                         U(ini).c_str());
