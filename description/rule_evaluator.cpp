@@ -499,6 +499,21 @@ DWORD DscRunNodeTransacts(const ItemNode* node, SettingContext* ctx) {
         reinterpret_cast<const TransactRecord*>(ExclusiveOf(record).transacts().at), ctx);
 }
 
+WORD DscNodeTransactPage(const ItemNode* node) {
+    const ExclusiveRecord* record = DscGetNodeExclusive(node);
+    if (record == nullptr) {
+        return 0;
+    }
+    for (DscTransactView t = ExclusiveOf(record).transacts(); t; t = t.next()) {
+        for (DscActionView a = t.actions(); a; a = a.next()) {
+            if (a.targetKind() == 1) {
+                return a.target();
+            }
+        }
+    }
+    return 0;
+}
+
 DWORD DscRunTransactsBySeq(WORD symbol, DWORD, SettingContext* ctx) {
     const ExclusiveRecord* record = DscFindExclusiveRecord(symbol, ctx);
     if (record == nullptr) {
