@@ -9,7 +9,6 @@
 #include "host/host.h"
 #include "settings/settings_block.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,12 +55,12 @@ int ApiDevmodeRun(const HostArgs& args) {
     }
     std::vector<BYTE> in;
     if (args.Has("--merge")) {
-        std::string text, why;
-        if (!ReadWholeFile(args.Value("--merge"), text, why)) {
-            return Fail(why);
+        // The program hands the interface a pointer alone: the device mode's
+        // own sizes must lie within what it read.
+        int refused = kExitOk;
+        if (!ReadDevmodeFile(args.Value("--merge"), in, &refused)) {
+            return refused;
         }
-        in.assign(text.begin(), text.end());
-        in.resize(std::max<std::size_t>(in.size(), StgDevmodeSize));
         flags = kApiDevmodeMergeInput;
     }
     int exitCode = kExitOk;
@@ -264,8 +263,10 @@ const HostVerb kApiDevmodeVerb = {
     "get a session's device mode from the settings interface",
     "Plays a program that opens a settings-interface session on printer NAME\n"
     "and asks for its device mode by the road --flags chooses, or merges the\n"
-    "device mode of --merge FILE into the session first.  Prints the answer\n"
-    "(1236 or -1), the main public fields and, from version 9, the last error.",
+    "device mode of --merge FILE into the session first (a file whose dmSize\n"
+    "and dmDriverExtra claim more than it holds is refused before the call, as\n"
+    "by every command that takes a device mode).  Prints the answer (1236 or\n"
+    "-1), the main public fields and, from version 9, the last error.",
     ApiDevmodeRun};
 
 const HostVerb kExcDevmodeVerb = {

@@ -148,6 +148,9 @@ int UsageError(const HostVerb& verb, const std::string& message);
 // A platform error code in words ("access denied (administrator rights
 // needed)", "the machine's registry database is damaged").
 std::string ErrorText(DWORD code);
+// ": the disk is full ..." when the last error says the disk is full (a
+// save that failed for it), else "".
+std::string DiskFullText();
 // errno in words.
 std::string SystemErrorText(int error);
 
@@ -286,9 +289,12 @@ PFN FindHook(const DRVENABLEDATA& ded, ULONG index);
 int OpenPrinterDriver(const std::string& name, const std::vector<std::string>& pairs,
                       HANDLE* printer, std::vector<BYTE>& devmode, HMODULE* library);
 
-// Device-mode files of the document-properties commands: a whole device
-// mode (its header's sizes within the file) read, or written; false with
-// the failure printed and exitCode set.
+// Device-mode files of every command that takes one: a whole device mode
+// read (its header's sizes within the file, checked as the driver checks a
+// device mode; bytes after what it claims are not kept), or written.
+// ReadDevmodeBytes says why a file is refused; ReadDevmodeFile prints it
+// and sets exitCode.
+bool ReadDevmodeBytes(const std::string& file, std::vector<BYTE>& bytes, std::string& why);
 bool ReadDevmodeFile(const std::string& file, std::vector<BYTE>& bytes, int* exitCode);
 bool WriteDevmodeFile(const std::string& file, const BYTE* bytes, std::size_t size, int* exitCode);
 // What changed between two device modes: the public fields that differ and

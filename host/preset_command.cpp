@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zelp::host {
 namespace {
@@ -39,9 +40,16 @@ std::string Entry(SettingContext* ctx, INT n, INT kind) {
     return U(text);
 }
 
+// Whether preset n is one this user may see: the default preset's file and
+// every file the user may read (another user's presets are theirs alone).
+bool Visible(SettingContext* ctx, INT n) {
+    const std::string path = Entry(ctx, n, kCfgPresetKeyPath);
+    return path.empty() || CfgUserMayReadFile(W(path).c_str());
+}
+
 int FindOrFail(SettingContext* ctx, const std::string& preset, INT* slot) {
     *slot = CfgFindPreset(ctx, W(preset).c_str());
-    if (*slot < 0) {
+    if (*slot < 0 || !Visible(ctx, *slot)) {
         return Fail("printer \"" + U(CfgGetPrinterName(ctx)) + "\" has no preset \"" + preset +
                     "\"");
     }
@@ -67,9 +75,14 @@ bool NameFits(const std::string& name) {
 
 int ListRun(const HostArgs& args) {
     return WithPrinterSettings(args.operands[0], [](SettingContext* ctx, HANDLE) -> int {
-        const INT count = CfgGetPresetCount(ctx);
-        std::printf("%d preset%s\n", count, count == 1 ? "" : "s");
-        for (INT n = 0; n < count && n < kCfgPresetSlots; ++n) {
+        std::vector<INT> shown;
+        for (INT n = 0; n < CfgGetPresetCount(ctx) && n < kCfgPresetSlots; ++n) {
+            if (Visible(ctx, n)) {
+                shown.push_back(n);
+            }
+        }
+        std::printf("%zu preset%s\n", shown.size(), shown.size() == 1 ? "" : "s");
+        for (const INT n : shown) {
             const std::string path = Entry(ctx, n, kCfgPresetKeyPath);
             std::printf("%2d  %-36s  %s%s\n", n,
                         ("\"" + Entry(ctx, n, kCfgPresetKeyName) + "\"").c_str(),
@@ -121,10 +134,12 @@ int SaveRun(const HostArgs& args) {
         if (n < 0) {
             n = CfgAddPreset(ctx, name.c_str(), comment.c_str());
             if (n < 0) {
-                return Fail(CfgGetPresetCount(ctx) >= kCfgPresetSlots
-                                ? "the preset list is full (16 presets)"
-                                : "cannot save preset \"" + preset +
-                                      "\": nothing written: " + UnsavedWhy(ctx, args.operands[0]));
+                const DWORD error = GetLastError();
+                const bool full = CfgGetPresetCount(ctx) >= kCfgPresetSlots;
+                SetLastError(error);
+                return Fail(full ? "the preset list is full (16 presets)"
+                                 : "cannot save preset \"" + preset +
+                                       "\": nothing written: " + UnsavedWhy(ctx, args.operands[0]));
             }
         } else if (n == 0) {
             // The default preset's name: its file is never written.
@@ -142,7 +157,7 @@ int SaveRun(const HostArgs& args) {
                                W(Entry(ctx, n, kCfgPresetKeyComment)).c_str());
             }
             if (!CfgAssignPresetFileName(ctx, n) || !CfgSavePreset(ctx, n)) {
-                return Fail("cannot save preset \"" + preset + "\"");
+                return Fail("cannot save preset \"" + preset + "\"" + DiskFullText());
             }
         }
         std::printf("saved preset \"%s\" as slot %d: %s\n", preset.c_str(), n,

@@ -239,7 +239,7 @@ int DefaultSectionRun(const HostArgs& args) {
             // The driver ini lives in the work folder the set-up creates.
             CfgCreateWorkFolderForContext(ctx);
             if (!InstSaveDefaultSection(ctx)) {
-                return Fail("cannot write [" + U(section) + "] of " + U(ini));
+                return Fail("cannot write [" + U(section) + "] of " + U(ini) + DiskFullText());
             }
             std::printf("saved the printer's settings as [%s] of %s\n", U(section).c_str(),
                         U(ini).c_str());

@@ -132,6 +132,30 @@ TEST_F(JobQueueTest, ListShowsEveryJobAndCancelRemovesOne) {
     }
 }
 
+// Several jobs are cancelled in one command, as cancel takes them: each
+// number is checked before any job goes, and a job that cannot go stops no
+// other.  The CUPS tool's name leads to the command.
+TEST_F(JobQueueTest, CancelTakesSeveralJobs) {
+    Print(kPrinter, "1");
+    Print(kSpare, "1");
+    Print(kPrinter, "1");
+    const HostResult typo = RunHost({"job", "cancel", "1", "x"});
+    EXPECT_EQ(typo.status, 2) << typo.both();
+    EXPECT_TRUE(fs::exists(Spool(1)));
+    const HostResult some = RunHost({"job", "cancel", "1", "9", "3"});
+    EXPECT_EQ(some.status, 1) << some.both();
+    EXPECT_NE(some.out.find("job 1 of printer"), std::string::npos) << some.out;
+    EXPECT_NE(some.out.find("job 3 of printer"), std::string::npos) << some.out;
+    EXPECT_NE(some.err.find("no job 9 on this machine"), std::string::npos) << some.err;
+    EXPECT_FALSE(fs::exists(Spool(1)));
+    EXPECT_TRUE(fs::exists(Spool(2)));
+    EXPECT_FALSE(fs::exists(Spool(3)));
+    const HostResult tool = RunHost({"cancel", "2"});
+    EXPECT_EQ(tool.status, 2) << tool.both();
+    EXPECT_NE(tool.err.find("(did you mean 'job cancel'?)"), std::string::npos) << tool.err;
+    EXPECT_TRUE(fs::exists(Spool(2)));
+}
+
 TEST_F(JobQueueTest, PrinterDeleteTakesItsJobsAndDataAndLeavesTheOthers) {
     Print(kSpare, "1");
     Print(kPrinter, "1");

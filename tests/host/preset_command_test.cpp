@@ -1,8 +1,11 @@
 // zelphost preset, stamp list and custom-size list: the stored lists of a
 // printer edited and shown as a user does it.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/test_machine.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -67,6 +70,34 @@ TEST_F(PresetCommandTest, StampAndCustomSizeListsShowWhatIsStored) {
     EXPECT_NE(sizes.out.find("   9   393"), std::string::npos) << sizes.out;
     const HostResult missing = RunHost({"stamp", "list", "No Such Printer"});
     EXPECT_EQ(missing.status, 1) << missing.both();
+}
+
+// A save onto a full disk says the disk is full, for a new preset, one
+// saved over and the printer's default section, and keeps what was there.
+TEST_F(PresetCommandTest, ASaveOnAFullDiskSaysTheDiskIsFull) {
+    if (ZELP_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "the full disk is preloaded into plain builds only";
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Draft"}).status, 0);
+    // Settings that differ from what the preset holds, to be written.
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "dmCopies=4"}).status, 0);
+    const std::string folder = std::filesystem::canonical(machine.Host(u"C:\\_zelp")).string();
+    const std::string ini = zelp::test::ReadHostFile(machine.Host(u"C:\\_zelp\\ZLSETTNG.ini"));
+    const std::vector<std::vector<std::string>> saves = {
+        {"preset", "save", kPrinter, "Fresh"},
+        {"preset", "save", kPrinter, "Draft"},
+        {"default-section", kPrinter, "save"},
+    };
+    for (const std::vector<std::string>& save : saves) {
+        const HostResult r = RunHost(save, {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB,
+                                            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0",
+                                            "ZELP_DISK_FULL_IN=" + folder});
+        EXPECT_EQ(r.status, 1) << save[0] << " " << save.back() << "\n" << r.both();
+        EXPECT_NE(r.err.find("the disk is full"), std::string::npos)
+            << save[0] << " " << save.back() << "\n"
+            << r.both();
+        EXPECT_EQ(zelp::test::ReadHostFile(machine.Host(u"C:\\_zelp\\ZLSETTNG.ini")), ini)
+            << save[0] << " " << save.back();
+    }
 }
 
 } // namespace

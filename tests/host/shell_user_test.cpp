@@ -140,7 +140,7 @@ TEST_F(ShellUserTest, ThreeCopiesTwoSidedA3TwoUpByWordsAlone) {
     const HostResult header = RunHost({"job", "header", "1"});
     ASSERT_EQ(header.status, 0) << header.both();
     for (const char* line : {"@PJL SET COPIES = 3 ", "@PJL SET PAPER=A3", "@PJL SET NUP=2",
-                             "@PJL SET BINDING=LONGEDGE"})
+                             "@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE"})
         EXPECT_NE(header.out.find(line), std::string::npos) << line << "\n" << header.out;
 }
 

@@ -443,7 +443,7 @@ const Journey kJourneys[] = {
        {}},
       {{"job", "header", kPrinter, "--settings"},
        "",
-       {"@PJL SET HOLD=ON<0D><0A>\n    @PJL SET HOLDTYPE=PRIVATE<0D><0A>"},
+       {"    @PJL SET HOLD=ON<0D><0A>\n", "    @PJL SET HOLDTYPE=PRIVATE<0D><0A>\n"},
        {}}}},
     {"ColourLockedPrintKeepsTheUserAndHoldsTheJob",
      {AddColourPrinter(),
@@ -454,7 +454,7 @@ const Journey kJourneys[] = {
        {}},
       {{"job", "header", kColourPrinter, "--settings"},
        "",
-       {"@PJL SET HOLD=ON<0D><0A>\n    @PJL SET HOLDTYPE=PRIVATE<0D><0A>"},
+       {"    @PJL SET HOLD=ON<0D><0A>\n", "    @PJL SET HOLDTYPE=PRIVATE<0D><0A>\n"},
        {}}}},
     // The Scale dialog's arrows step its zooms by one within the zoom's own
     // range, from 100 up as well as down.

@@ -125,9 +125,9 @@ OWN_CLASSES.update({2148: SUMMARY, 3164: SUMMARY, 2248: SUMMARY})
 # The font dialogs' face chosen in the table of substitutions: shown, not
 # typed.
 OWN_CLASSES.update({c: ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL|ES_READONLY") for c in (2383, 2291)})
-# The preset buttons beside the preset lists show a picture and no caption
-# (the feature modules' button-label table gives them no text): the page
-# draws them.
+# The preset buttons beside the preset lists show a picture left of their
+# caption (the feature modules' button-label table names the caption): the
+# page draws them.  Their picture is as wide as the button is high.
 PICTURE_BUTTONS = (2002, 2037, 2038, 2079, 2080, 2096, 2097, 2114, 2115, 2714, 2715, 2922, 2923,
                    3114, 3115)
 OWN_CLASSES.update({c: ("BUTTON", CHILD + "|WS_TABSTOP|BS_OWNERDRAW") for c in PICTURE_BUTTONS})
@@ -306,7 +306,13 @@ FACE_LISTS = {2647, 2948, 2314}
 INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63, 105}
 # The buttons every dialog has: OK, Cancel, Yes, No, Close, Help.
 DIALOG_BUTTONS = {1, 2, 6, 7, 8, 9}
-TYPE_WORDS = {"STATIC", "STATUS", "CHOICE", "EDIT", "SPIN", "BUTTON", "BMP", "GROUP", "HELP"}
+TYPE_WORDS = {"STATIC", "STATUS", "CHOICE", "EDIT", "SPIN", "BUTTON", "BMP", "GROUP", "HELP",
+              "SCROLLBAR"}
+# Sliders (horizontal scroll bars): a slider takes the row below its label
+# and its edit, indented as far as a list under its label, so that its
+# track is far wider than its handle.
+SLIDER_KINDS = {82, 84, 85}
+SLIDER_INDENT = 12
 
 
 def text_px(text, language):
@@ -533,6 +539,10 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         t = caption.get(c, "")
         if k in (22, 41):
             return text_du(t, language) + BOX_CX
+        if k in (21, 24) and c in PICTURE_BUTTONS:
+            # the picture stands left of the centred caption: room for it on
+            # either side
+            return text_du(t, language) + BUTTON_PAD + 2 * math.ceil(BUTTON_CY * PX_PER_DU_Y / PX_PER_DU_X)
         if k in (21, 24):
             return max(40, text_du(t, language) + BUTTON_PAD)
         return text_du(t, language)
@@ -541,11 +551,19 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         raise DataError(f"captions.tsv: the {language} caption {caption.get(c)!r} of control {c} on page "
                         f"{page} needs {need} dialog units, its place has {have}")
 
-    def place_row(members, indent, width):
-        """One row of a label, its inputs, spin, buttons and icons."""
+    def place_row(members, indent, width, slider_below=False):
+        """One row of a label, its inputs, spin, buttons and icons (and a
+        slider in the row below it, which stays in the same column)."""
         label = [c for c in members if kinds[c] in (1,) and keys[c][1] in ("STATIC", "STATUS", "")]
         checks = [c for c in members if kinds[c] in (22, 41)]
-        # sliders are as wide as an input, spins narrow
+        # a slider after its label or edit takes the row below
+        sliders = [c for c in members if kinds[c] in SLIDER_KINDS]
+        if sliders and len(sliders) < len(members):
+            members = [c for c in members if c not in sliders]
+            place_row(members, indent, width, slider_below=True)
+            place_row(sliders, indent + SLIDER_INDENT, width - SLIDER_INDENT)
+            return
+        # sliders alone are as wide as their row, spins narrow
         inputs = [c for c in members if kinds[c] in (42, 43, 47, 48, 61, 62, 63, 49, 105, 82, 84, 85)]
         spins = [c for c in members if kinds[c] in (23, 81)]
         buttons = [c for c in members if kinds[c] in (21, 24)]
@@ -554,7 +572,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         blocks = [c for c in members if c in BLOCKS]
         extra_cy = max([BLOCKS[c][1] + 2 for c in blocks], default=0)
         if indent == 0:
-            form.room(ROW_PITCH + extra_cy, limit)
+            form.room(ROW_PITCH * (2 if slider_below else 1) + extra_cy, limit)
         x = form.x0() + indent
         y = form.y
         cursor = x
@@ -687,7 +705,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         # long texts after them
         inner = COLUMN_CX - 2 * 6
         need = FRAME_PAD + ROW_PITCH * max(1, sum(1 for m in members if kinds[m] in (22, 41, 1, 21)
-                                                   or kinds[m] in (61, 63, 48)))
+                                                   or kinds[m] in (61, 63, 48) or kinds[m] in SLIDER_KINDS))
         form.room(need + 4, limit)
         x, y = form.x0(), form.y
         w = width_of(frame) + FRAME_PAD
