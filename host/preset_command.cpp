@@ -15,6 +15,7 @@
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
 #include "platform/resources/module_resource.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
@@ -22,6 +23,7 @@
 #include "settings/text_convert.h"
 #include "uicommon/ui_strings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,12 +50,22 @@ bool Visible(SettingContext* ctx, INT n) {
 }
 
 int FindOrFail(SettingContext* ctx, const std::string& preset, INT* slot) {
-    *slot = CfgFindPreset(ctx, W(preset).c_str());
-    if (*slot < 0 || !Visible(ctx, *slot)) {
-        return Fail("printer \"" + U(CfgGetPrinterName(ctx)) + "\" has no preset \"" + preset +
-                    "\"");
+    std::string why;
+    *slot = FindShownPreset(ctx, preset, &why);
+    return *slot < 0 ? Fail(why) : kExitOk;
+}
+
+// The first preset other than slot but whose name is NAME in any letter
+// case, or -1.
+INT SameNameSlot(SettingContext* ctx, const std::string& name, INT but) {
+    const INT count = std::min<INT>(CfgGetPresetCount(ctx), kCfgPresetSlots);
+    for (INT n = 0; n < count; ++n) {
+        if (n != but &&
+            lstrcmpiW(W(Entry(ctx, n, kCfgPresetKeyName)).c_str(), W(name).c_str()) == 0) {
+            return n;
+        }
     }
-    return kExitOk;
+    return -1;
 }
 
 // Why preset n may not be changed by this user.
@@ -65,6 +77,20 @@ std::string NotEditable(SettingContext* ctx, INT n, const std::string& preset) {
                "administrator may change it; nothing changed";
     }
     return "preset \"" + preset + "\" is read-only";
+}
+
+// Whether the spooler lets this user change the context's printer (store
+// its default device mode).
+bool MayChangePrinter(SettingContext* ctx) {
+    std::u16string name = CfgGetPrinterName(ctx);
+    PRINTER_DEFAULTSW access{};
+    access.DesiredAccess = PRINTER_ALL_ACCESS;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, &access)) {
+        return false;
+    }
+    ClosePrinter(printer);
+    return true;
 }
 
 bool NameFits(const std::string& name) {
@@ -128,9 +154,11 @@ int SaveRun(const HostArgs& args) {
     CfgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         CfgCreateWorkFolderForContext(ctx);
-        const std::u16string name = W(preset);
         const std::u16string comment = W(args.Value("--comment"));
-        INT n = CfgFindPreset(ctx, name.c_str());
+        // A preset of that name in any letter case is the one saved over,
+        // and keeps its name as it stands.
+        INT n = SameNameSlot(ctx, preset, -1);
+        const std::u16string name = W(n < 0 ? preset : Entry(ctx, n, kCfgPresetKeyName));
         if (n < 0) {
             n = CfgAddPreset(ctx, name.c_str(), comment.c_str());
             if (n < 0) {
@@ -176,6 +204,15 @@ int LoadRun(const HostArgs& args) {
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
             return rc;
         }
+        if (!MayChangePrinter(ctx)) {
+            const std::string printer = U(CfgGetPrinterName(ctx));
+            return Fail("cannot load preset \"" + preset +
+                        "\": loading stores it as the default device mode of printer \"" + printer +
+                        "\", which only an administrator may change; nothing changed.  "
+                        "'zelphost print \"" +
+                        printer + "\" --preset \"" + preset +
+                        "\"' prints with it and leaves the printer as it is");
+        }
         const std::string path = Entry(ctx, n, kCfgPresetKeyPath);
         if (!path.empty() && !CfgIsPresetFileLoadable(ctx, W(path).c_str())) {
             // The driver would take the default preset's settings with this
@@ -218,7 +255,7 @@ int RenameRun(const HostArgs& args) {
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
             return rc;
         }
-        if (CfgFindPreset(ctx, W(renamed).c_str()) >= 0) {
+        if (SameNameSlot(ctx, renamed, n) >= 0) {
             return Fail("printer \"" + U(CfgGetPrinterName(ctx)) + "\" has a preset \"" + renamed +
                         "\" already");
         }
@@ -263,6 +300,54 @@ const HostOption kSaveOptions[] = {
 
 } // namespace
 
+INT FindShownPreset(SettingContext* ctx, const std::string& preset, std::string* why) {
+    const INT count = std::min<INT>(CfgGetPresetCount(ctx), kCfgPresetSlots);
+    std::vector<INT> shown;
+    for (INT n = 0; n < count; ++n) {
+        if (Visible(ctx, n)) {
+            shown.push_back(n);
+        }
+    }
+    // The name as stored, then in any letter case (as printer names are
+    // matched), then a slot number as the list shows it.
+    for (const INT n : shown) {
+        if (Entry(ctx, n, kCfgPresetKeyName) == preset) {
+            return n;
+        }
+    }
+    INT found = -1;
+    bool twice = false;
+    std::vector<std::string> names;
+    for (const INT n : shown) {
+        const std::string name = Entry(ctx, n, kCfgPresetKeyName);
+        names.push_back(name);
+        if (lstrcmpiW(W(name).c_str(), W(preset).c_str()) == 0) {
+            twice = found >= 0;
+            found = n;
+        }
+    }
+    const std::string printer = U(CfgGetPrinterName(ctx));
+    if (twice) {
+        *why = "printer \"" + printer + "\" has several presets named \"" + preset +
+               "\" in other letter cases: give the name as preset list shows it";
+        return -1;
+    }
+    if (found >= 0) {
+        return found;
+    }
+    if (!preset.empty() && preset.size() <= 2 &&
+        preset.find_first_not_of("0123456789") == std::string::npos) {
+        const INT n = std::stoi(preset);
+        if (std::find(shown.begin(), shown.end(), n) != shown.end()) {
+            return n;
+        }
+    }
+    *why = "printer \"" + printer + "\" has no preset \"" + preset + "\"" +
+           DidYouMean(preset, names) + "; 'zelphost preset list \"" + printer +
+           "\"' shows its presets";
+    return -1;
+}
+
 const HostVerb kPresetListVerb = {
     "preset list",
     "NAME",
@@ -270,8 +355,10 @@ const HostVerb kPresetListVerb = {
     1,
     {},
     "list a printer's presets",
-    "Lists the presets of printer NAME: slot, name, the settings file that\n"
-    "holds it (and whether it is read-only), and its comment.",
+    "Lists the presets of printer NAME this user may see: slot, name, the\n"
+    "settings file that holds it (and whether it is read-only), and its\n"
+    "comment.  The presets another user who is no administrator saved are\n"
+    "that user's and are left out.",
     ListRun};
 
 const HostVerb kPresetSaveVerb = {
@@ -296,9 +383,12 @@ const HostVerb kPresetLoadVerb = {
     {},
     "make a preset the printer's default settings",
     "Loads the preset PRESET of printer NAME and stores the result as the\n"
-    "printer's default device mode.  When the preset's file cannot be read\n"
-    "the default preset's settings are taken, with a warning; the preset\n"
-    "stays in the list.",
+    "printer's default device mode (an administrator only; print --preset\n"
+    "prints with a preset and leaves the printer as it is).  PRESET is a\n"
+    "preset's name in any letter case or its slot number, as preset list\n"
+    "shows them (so in rename and delete).  When the preset's file cannot be\n"
+    "read nothing is stored, with the driver's warning; the preset stays in\n"
+    "the list.",
     LoadRun};
 
 const HostVerb kPresetRenameVerb = {

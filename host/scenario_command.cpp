@@ -24,6 +24,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -239,7 +240,14 @@ int DefaultSectionRun(const HostArgs& args) {
             // The driver ini lives in the work folder the set-up creates.
             CfgCreateWorkFolderForContext(ctx);
             if (!InstSaveDefaultSection(ctx)) {
-                return Fail("cannot write [" + U(section) + "] of " + U(ini) + DiskFullText());
+                const std::string diskFull = DiskFullText();
+                for (const std::string& other : PrinterNames()) {
+                    if (platform::EqualNoCase(W(other), section)) {
+                        return Fail("cannot write [" + U(section) + "] of " + U(ini) +
+                                    ": it is the section of printer \"" + other + "\"");
+                    }
+                }
+                return Fail("cannot write [" + U(section) + "] of " + U(ini) + diskFull);
             }
             std::printf("saved the printer's settings as [%s] of %s\n", U(section).c_str(),
                         U(ini).c_str());
@@ -255,7 +263,8 @@ int DefaultSectionRun(const HostArgs& args) {
         }
         const std::vector<std::u16string> lines = SectionLines(section, ini);
         WCHAR machine[MAX_PATH + 1] = {};
-        CfgReadIniString(section.c_str(), StgGetItemName(ctx, 35), u"", machine, MAX_PATH, ini);
+        CfgReadIniString(section.c_str(), StgGetItemName(ctx, ItemId(SettingItem::zdmMachineID)),
+                         u"", machine, MAX_PATH, ini);
         std::printf("[%s] of %s: %s, %zu keys\n", U(section).c_str(), U(ini).c_str(),
                     machine[0] != 0 ? "present" : "absent (no zdmMachineID)", lines.size());
         for (const std::u16string& line : lines) {

@@ -9,6 +9,7 @@
 #include "config/cfg_settings_file.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
+#include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
@@ -76,6 +77,18 @@ BOOL TransferDefaultSection(SettingContext* ctx, bool load) {
     return load ? TRUE : moved;
 }
 
+// True when a printer is named as the section: its own section of the
+// driver ini has that name, and a default section must not replace it.
+bool SectionIsAPrinters(const std::u16string& section) {
+    std::u16string name = section;
+    HANDLE other = nullptr;
+    if (!OpenPrinterW(name.data(), &other, nullptr)) {
+        return false;
+    }
+    ClosePrinter(other);
+    return true;
+}
+
 } // namespace
 
 BOOL InstLoadDefaultSection(SettingContext* ctx) {
@@ -83,6 +96,9 @@ BOOL InstLoadDefaultSection(SettingContext* ctx) {
 }
 
 BOOL InstSaveDefaultSection(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || SectionIsAPrinters(SectionName(ctx))) {
+        return FALSE;
+    }
     // The section and the device items' keys land in the shared driver ini
     // in one rewrite, under the lock of every writer of that file.
     CfgGlobalMutexScope lock(ctx);

@@ -72,6 +72,85 @@ TEST_F(PresetCommandTest, StampAndCustomSizeListsShowWhatIsStored) {
     EXPECT_EQ(missing.status, 1) << missing.both();
 }
 
+// A preset is named as the list shows it: by its slot number or its name in
+// any letter case (as printer names are), and a name near one is offered.
+TEST_F(PresetCommandTest, APresetIsNamedAsTheListShowsIt) {
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Draft", "--comment", "fast"}).status, 0);
+    struct Step {
+        std::vector<std::string> args;
+        int status;
+        std::string output;
+    } steps[] = {
+        {{"preset", "load", kPrinter, "draft"}, 0, "loaded preset \"draft\" (slot 3)"},
+        {{"preset", "load", kPrinter, "3"}, 0, "(slot 3)"},
+        {{"preset", "load", kPrinter, "Dratf"}, 1, "no preset \"Dratf\" (did you mean 'Draft'?)"},
+        {{"preset", "load", kPrinter, "9"}, 1, "no preset \"9\""},
+        {{"preset", "save", kPrinter, "DRAFT"}, 0, "saved preset \"DRAFT\" as slot 3"},
+        {{"preset", "list", kPrinter}, 0, " 3  \"Draft\""},
+        {{"preset", "rename", kPrinter, "Standard", "draft"}, 1, "has a preset \"draft\""},
+        {{"preset", "rename", kPrinter, "draft", "Quick"}, 0, "renamed preset"},
+        {{"preset", "delete", kPrinter, "QUICK"}, 0, "deleted preset \"QUICK\""},
+        {{"preset", "list", kPrinter}, 0, "3 presets\n"},
+    };
+    for (const Step& s : steps) {
+        const HostResult r = RunHost(s.args);
+        EXPECT_EQ(r.status, s.status) << s.args[1] << " " << s.args[3] << "\n" << r.both();
+        EXPECT_NE(r.both().find(s.output), std::string::npos) << s.output << "\n" << r.both();
+    }
+}
+
+// A user who is no administrator prints with a preset of their own: the
+// job has its settings and the printer keeps its own; loading it as the
+// printer's default is refused with the way that works.
+TEST_F(PresetCommandTest, AUserPrintsWithTheirOwnPresetAndThePrinterStays) {
+    ASSERT_EQ(
+        RunHost({"devmode", kPrinter, "--set", "zdmFuncSelectNup=on", "--set", "zdmNUPType=UP4"})
+            .status,
+        0);
+    const auto become = [&](std::vector<std::string> user) {
+        std::vector<std::string> args = {"machine", "init", machine.root()};
+        args.insert(args.end(), user.begin(), user.end());
+        const HostResult r = RunHost(args);
+        ASSERT_EQ(r.status, 0) << r.both();
+    };
+    become({"--user", "Bob", "--no-admin"});
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Four up"}).status, 0);
+    become({"--user", "User"});
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "zdmFuncSelectNup=off"}).status, 0);
+    become({"--user", "Bob", "--no-admin"});
+    const HostResult load = RunHost({"preset", "load", kPrinter, "four up"});
+    EXPECT_EQ(load.status, 1) << load.both();
+    EXPECT_NE(load.err.find("only an administrator may change; nothing changed"), std::string::npos)
+        << load.err;
+    EXPECT_NE(load.err.find("--preset \"four up\"' prints with it"), std::string::npos) << load.err;
+    struct Print {
+        std::vector<std::string> args;
+        std::vector<std::string> sent; // lines the job carries
+        std::string notSent;           // a line it must not
+    } prints[] = {
+        {{"print", kPrinter, "--preset", "four up"}, {"NUP=4"}, ""},
+        {{"print", kPrinter, "--preset", "3", "--set", "dmCopies=2"}, {"NUP=4", "COPIES = 2"}, ""},
+        // The printer's own settings stay as they were.
+        {{"print", kPrinter}, {}, "NUP=4"},
+    };
+    for (const Print& p : prints) {
+        const HostResult printed = RunHost(p.args);
+        ASSERT_EQ(printed.status, 0) << printed.both();
+        const std::size_t at = printed.out.find("job ");
+        const std::string id = printed.out.substr(at + 4, printed.out.find(' ', at + 4) - at - 4);
+        const std::string header = RunHost({"job", "header", id}).out;
+        for (const std::string& line : p.sent) {
+            EXPECT_NE(header.find(line), std::string::npos) << line << "\n" << header;
+        }
+        if (!p.notSent.empty()) {
+            EXPECT_EQ(header.find(p.notSent), std::string::npos) << header;
+        }
+    }
+    const HostResult both =
+        RunHost({"print", kPrinter, "--preset", "3", "--devmode", "C:\\Users\\Bob\\app.dm"});
+    EXPECT_EQ(both.status, 2) << both.both();
+}
+
 // A save onto a full disk says the disk is full, for a new preset, one
 // saved over and the printer's default section, and keeps what was there.
 TEST_F(PresetCommandTest, ASaveOnAFullDiskSaysTheDiskIsFull) {
