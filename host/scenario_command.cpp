@@ -14,6 +14,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_settings_file_check.h"
 #include "config/cfg_work_folders.h"
 #include "install/inst_default_section.h"
 #include "install/inst_scenario.h"
@@ -255,8 +256,17 @@ int DefaultSectionRun(const HostArgs& args) {
         }
         if (action == "load") {
             if (!InstLoadDefaultSection(ctx)) {
+                if (CfgSectionDamaged(CfgLastSectionCheck())) {
+                    return Fail("refused: [" + U(section) + "] of " + U(ini) + " " +
+                                CfgSectionCheckText(CfgLastSectionCheck()) + "; nothing applied");
+                }
                 return Fail("no default section: [" + U(section) + "] of " + U(ini) +
                             " has no value of zdmMachineID");
+            }
+            const CfgSectionCheck check = CfgLastSectionCheck();
+            if (check == CfgSectionCheck::kUnsealed || check == CfgSectionCheck::kLineEnds) {
+                std::printf("note: [%s] of %s %s; read as it is\n", U(section).c_str(),
+                            U(ini).c_str(), CfgSectionCheckText(check));
             }
             std::printf("loaded [%s] of %s\n", U(section).c_str(), U(ini).c_str());
             return StoreDefaultDevmode(ctx, ctx->settings->bytes);

@@ -7,6 +7,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_settings_file_check.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler.h"
@@ -66,9 +67,15 @@ BOOL TransferDefaultSection(SettingContext* ctx, bool load) {
     WCHAR saved[kPrinterNameChars];
     std::memcpy(saved, ctx->work->printerName, sizeof saved);
     lstrcpyW(ctx->work->printerName, section.c_str());
+    CfgNoteSectionCheck(CfgSectionCheck::kNotLooked);
     const BOOL moved =
         CfgTransferSettingsFile(ctx->printer, ini, load ? kCfgSfRead : kCfgSfWrite, ctx);
     std::memcpy(ctx->work->printerName, saved, sizeof saved);
+    // A section cut short or changed since it was written is not read at
+    // all: the printer's defaults come from its printer data instead.
+    if (load && CfgSectionDamaged(CfgLastSectionCheck())) {
+        return FALSE;
+    }
     const DWORD mode = load ? kRangeRead : kRangeWrite;
     CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kItemSecondRunFirstId,
                          kLastDeviceItem);
