@@ -193,6 +193,8 @@ const std::set<WORD> kFontLists = {2647, 2948, 2314, 2384, 2385};
 const std::set<WORD> kFileNameLists = {1088, 1120, 1121};
 // The chapter lists: they paint their cells, their strings are not shown.
 const std::set<WORD> kChapterLists = {2800, 2813};
+// The font dialogs' table of substitutions.
+constexpr WORD kFontSubstitutions = 2385;
 
 // The id of a text that a page's template holds with no control record.
 constexpr WORD kTemplateTextId = 0xFFFF;
@@ -646,6 +648,8 @@ template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
 // enough to scroll a text to its end.
 constexpr LONG kEditChrome = 4;
 constexpr LPARAM kFarLines = 1000;
+// Pixels a list keeps free before its entries' text.
+constexpr LONG kListTextInset = 2;
 // Rows at least that a list of text rows shows.
 constexpr LRESULT kListRows = 3;
 
@@ -665,6 +669,49 @@ template <typename Fault> void CheckListRows(PageRecord* page, Fault fault) {
             fault(c.record->controlId, "a list of " + std::to_string(height) +
                                            " px that shows less than " + std::to_string(kListRows) +
                                            " rows");
+    }
+}
+
+// A list box in sight, of texts or of pictures, that scrolls is tall
+// enough for its scroll bar's two arrows and holds whole rows (a row cut at
+// its foot with the next one peeking out is a list shorter than its rows);
+// its entries fit between its border and its scroll bar.
+template <typename Fault> void CheckListHeights(PageRecord* page, Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        HWND w = c.record->hwnd;
+        char16_t cls[32] = {};
+        GetClassNameW(w, cls, 31);
+        const LONG style = GetWindowLongW(w, GWL_STYLE);
+        if (std::u16string(cls) != u"ListBox")
+            continue;
+        const auto row = static_cast<LONG>(SendMessageW(w, LB_GETITEMHEIGHT, 0, 0));
+        const auto count = static_cast<LONG>(SendMessageW(w, LB_GETCOUNT, 0, 0));
+        RECT client{};
+        GetClientRect(w, &client);
+        const LONG height = client.bottom - client.top;
+        const LONG arrow = GetSystemMetrics(SM_CXVSCROLL);
+        if (row > 0 && count * row > height && (style & WS_VSCROLL) != 0 && height < 2 * arrow)
+            fault(c.record->controlId, "a list of " + std::to_string(height) +
+                                           " px, shorter than its scroll bar's arrows, that "
+                                           "shows a row of " +
+                                           std::to_string(row) + " px and a part of the next");
+        // (the chapter lists and the font substitutions paint their
+        // strings in columns, checked apart)
+        if ((style & LBS_HASSTRINGS) == 0 || kChapterLists.contains(c.record->controlId) ||
+            c.record->controlId == kFontSubstitutions)
+            continue;
+        const LONG room =
+            client.right - client.left - ((style & WS_VSCROLL) != 0 ? arrow : 0) - kListTextInset;
+        for (LONG e = 0; e < count; ++e) {
+            char16_t entry[256] = {};
+            if (SendMessageW(w, LB_GETTEXTLEN, static_cast<WPARAM>(e), 0) >= 255)
+                continue;
+            SendMessageW(w, LB_GETTEXT, static_cast<WPARAM>(e), reinterpret_cast<LPARAM>(entry));
+            if (Extent(w, entry) > room)
+                fault(c.record->controlId, "the entry \"" + Narrow(entry) + "\" needs " +
+                                               std::to_string(Extent(w, entry)) +
+                                               " px, the list has " + std::to_string(room));
+        }
     }
 }
 
@@ -1011,7 +1058,6 @@ void CheckPresetNames(SettingContext* ctx, PageRecord* page, const ControlRecord
 
 // The font substitution list's rows show their face and their device font
 // whole, each in its column, in the page's font.
-constexpr WORD kFontSubstitutions = 2385;
 template <typename Fault>
 void CheckFontRows(PageRecord* page, const ControlRecord& list, Fault fault) {
     HDC dc = GetDC(list.hwnd);
@@ -1073,6 +1119,11 @@ constexpr KnownFault kKnownFaults[] = {
     // custom size's tray list is empty
     {4025, 3053, "a radio group"},
     {1017, 2217, "lists no option"},
+    // the walk's printer is set up on an English machine: the Japanese
+    // names of its stored custom sizes are read in the English code page and
+    // show garbled, three characters for one, too wide for the list (the
+    // demo's Japanese machine reads them whole)
+    {1017, 2364, "the entry"},
 };
 
 bool IsKnownFault(WORD page, WORD control, const std::string& what) {
@@ -1235,6 +1286,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckPictures(page, picture, fault);
     CheckDrawnCaptions(page, picture, fault);
     CheckListRows(page, fault);
+    CheckListHeights(page, fault);
     CheckSliders(page, fault);
     CheckNearestLabels(ctx, page, fault);
     CheckTextLines(page, fault);
