@@ -67,7 +67,7 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
         ItemRecord* record = FindSettingItem(ctx, name);
         const DWORD type = record != nullptr ? StgDescriptorType(StgItemDescriptor(record)) : 0;
         if (record == nullptr) {
-            why = NoSettingItemText(ctx, name);
+            why = NoSettingItemText(ctx, name, text);
             break;
         }
         if (!(StgIsBitType(type) || StgIsIntegerType(type))) {
@@ -80,8 +80,11 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
         if (!ParseItemValue(ctx, record, name, text, &value, &why))
             break;
         StgWriteRaw(ctx, record, value);
+        // A value the rules exclude now (a unit not installed, a paper in
+        // the way) is left to them: the print tells what replaced it and why.
         if (StgReadRaw(ctx, record) != value ||
-            StgIsItemValueAllowed(static_cast<DWORD>(record->id), value, ctx) == 0) {
+            (StgIsItemValueAllowed(static_cast<DWORD>(record->id), value, ctx) == 0 &&
+             !IsExcludedNow(ctx, record, value))) {
             why = "refused: " + ShownBytes(name) + "=" + ShownBytes(text) +
                   " is not allowed for this printer; " + ShownBytes(name) + " takes " +
                   ItemAllowedText(ctx, record);
@@ -97,6 +100,7 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
     if (why.empty()) {
         FollowAskedValues(ctx, written);
         StgValidateAllItems(ctx->settings, ctx, kPassKeep);
+        DropExcludedValues(ctx, written);
         StgRefreshDerivedSettings(ctx->settings, ctx, 1);
         devmode.assign(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
     }

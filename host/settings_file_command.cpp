@@ -74,8 +74,8 @@ std::vector<std::u16string> ProfileList(const WCHAR* section, const std::u16stri
 }
 
 bool IsHeaderKey(const std::u16string& key) {
-    for (const WCHAR* k :
-         {kCfgZstVersionKey, kCfgZstMachineKey, kCfgZstLanguageKey, kCfgZstOsKindKey}) {
+    for (const WCHAR* k : {kCfgZstVersionKey, kCfgZstMachineKey, kCfgZstLanguageKey,
+                           kCfgZstOsKindKey, kCfgZstCheckKey}) {
         if (platform::EqualNoCase(key, k)) {
             return true;
         }

@@ -151,6 +151,44 @@ TEST_F(PresetCommandTest, AUserPrintsWithTheirOwnPresetAndThePrinterStays) {
     EXPECT_EQ(both.status, 2) << both.both();
 }
 
+// A load says what it brought: the preset's settings it changed, and the
+// document's own settings the preset's file holds but a preset never brings.
+TEST_F(PresetCommandTest, ALoadSaysWhichSettingsItBrought) {
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "zdmFuncSelectNup=on", "--set",
+                       "zdmNUPType=UP4", "--set", "dmCopies=3", "--set", "dmOrientation=landscape"})
+                  .status,
+              0);
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Four"}).status, 0);
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "zdmFuncSelectNup=off", "--set", "dmCopies=1",
+                       "--set", "dmOrientation=portrait"})
+                  .status,
+              0);
+    const struct {
+        const char* line;
+        bool said;
+    } first[] = {
+        {"changed  zdmFuncSelectNup             0 -> 1\n", true},
+        {"changed  dmCopies", false},
+        {"changed  dmOrientation", false},
+        {"kept     dmOrientation, dmPaperSize, dmScale, dmCopies: the document's own settings",
+         true},
+    };
+    const HostResult loaded = RunHost({"preset", "load", kPrinter, "Four"});
+    ASSERT_EQ(loaded.status, 0) << loaded.both();
+    for (const auto& c : first) {
+        EXPECT_EQ(loaded.out.find(c.line) != std::string::npos, c.said) << c.line << "\n"
+                                                                        << loaded.out;
+    }
+    const HostResult again = RunHost({"preset", "load", kPrinter, "Four"});
+    EXPECT_NE(again.out.find("nothing changed"), std::string::npos) << again.out;
+    // What the load said is what the printer now prints with.
+    const HostResult printed = RunHost({"print", kPrinter});
+    ASSERT_EQ(printed.status, 0) << printed.both();
+    const std::string header = RunHost({"job", "header", "1"}).out;
+    EXPECT_NE(header.find("NUP=4"), std::string::npos) << header;
+    EXPECT_EQ(header.find("COPIES = 3"), std::string::npos) << header;
+}
+
 // A save onto a full disk says the disk is full, for a new preset, one
 // saved over and the printer's default section, and keeps what was there.
 TEST_F(PresetCommandTest, ASaveOnAFullDiskSaysTheDiskIsFull) {
