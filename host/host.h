@@ -232,6 +232,10 @@ std::string NoSettingItemText(SettingContext* ctx, const std::string& word,
 // is here --set dmPaperSize=A3", naming choices the rules keep now; "" for
 // any other word.
 std::string CupsWordHint(SettingContext* ctx, const std::string& word, const std::string& value);
+// The same for every --set pair of lp's words at once: "no setting item
+// \"media\", \"sides\": what lp -o media=A3 sets is here ...; what lp -o
+// sides=... sets is here ..."; "" when no pair names one.
+std::string CupsWordsHint(SettingContext* ctx, const std::vector<std::string>& pairs);
 // The item's name, else its symbol; "" when it has neither.
 std::string SettingItemName(const ItemRecord* record);
 

@@ -4,6 +4,7 @@
 #include "host/host_shell.h"
 #include "host/item_range.h"
 #include "host/refusal_reasons.h"
+#include "host/sheet_settings.h"
 
 #include "description/desc_image.h"
 #include "description/node_queries.h"
@@ -27,7 +28,10 @@ namespace {
 
 constexpr int kOptionTextChars = 256;
 constexpr std::size_t kListedOptions = 24; // more are summed up as "..."
-constexpr std::size_t kLongestItemId = 5;  // ids run to 10434
+// A word this long that a setting's name holds names that setting.
+constexpr std::size_t kShortestPart = 4;
+constexpr std::size_t kListedHolders = 4;
+constexpr std::size_t kLongestItemId = 5; // ids run to 10434
 constexpr char kCommandPrefix[] = "@PJL SET ";
 constexpr char kStringIdPrefix[] = "ID"; // IDS_, IDC_: a string id, or a control's
 
@@ -207,7 +211,27 @@ std::string NoSettingItemText(SettingContext* ctx, const std::string& word,
         if (SymbolNameOf(known) != nullptr)
             names.push_back(SymbolNameOf(known));
     }
-    return "no setting item \"" + ShownBytes(word) + "\"" + DidYouMean(word, names) +
+    std::string near = DidYouMean(word, names);
+    // A word a setting's name holds ("staple"): the sheets' settings named so.
+    if (near.empty() && word.size() >= kShortestPart) {
+        std::string lower = word;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::vector<std::string> holding;
+        for (const SheetSetting& s : DocumentSheetSettings(ctx)) {
+            std::string name = SettingItemName(s.record);
+            std::string folded = name;
+            for (char& c : folded)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (folded.find(lower) != std::string::npos && holding.size() < kListedHolders)
+                holding.push_back(name);
+        }
+        for (const std::string& name : holding)
+            near += (near.empty() ? " (the settings of it: " : ", ") + name;
+        if (!near.empty())
+            near += ")";
+    }
+    return "no setting item \"" + ShownBytes(word) + "\"" + near +
            " (give an item id, an item name such as dmCopies or its ZPD_ symbol)";
 }
 

@@ -705,6 +705,8 @@ template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
 // enough to scroll a text to its end.
 constexpr LONG kEditChrome = 4;
 constexpr LPARAM kFarLines = 1000;
+// Characters of a setting's text the walk reads (more than any item holds).
+constexpr std::size_t kSettingTextChars = 1025;
 // Pixels a list keeps free before its entries' text.
 constexpr LONG kListTextInset = 2;
 // Rows at least that a list of text rows shows.
@@ -1294,6 +1296,17 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
         if (kLabelledKinds.contains(c.kind) && c.kind >= kFirstEditKind && c.item != nullptr &&
             c.ruleNode != nullptr && StgIsIntegerType(UiItemType(c.item)) && text.empty())
             fault(c.controlId, "an edit of a number that shows none");
+        // An edit or a text of a setting that holds a text shows it (a
+        // secret may show as dots, never as nothing).
+        if ((c.kind == 1 || (kLabelledKinds.contains(c.kind) && c.kind >= kFirstEditKind)) &&
+            c.item != nullptr && text.empty() &&
+            (StgIsAnsiType(UiItemType(c.item)) || StgIsWideType(UiItemType(c.item)))) {
+            std::u16string value(kSettingTextChars, u'\0');
+            StgGetItemText(ctx, c.item, value.data());
+            value.resize(std::u16string(value.c_str()).size());
+            if (!value.empty())
+                fault(c.controlId, "opens empty where its setting holds \"" + Narrow(value) + "\"");
+        }
         if (kNonZeroEdits.contains(c.controlId) &&
             (text.empty() || text.find_first_not_of(u"0") == std::u16string::npos))
             fault(c.controlId, "shows a size or density of \"" + Narrow(text) + "\"");
