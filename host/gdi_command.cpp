@@ -56,6 +56,7 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
     }
     std::string why;
     std::vector<ItemRecord*> written;
+    WriteAskedValuesTogether(ctx, AskedValues(pairs));
     for (const std::string& pair : pairs) {
         const size_t eq = pair.find('=');
         const std::string name = pair.substr(0, eq), text = pair.substr(eq + 1);
@@ -79,7 +80,7 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
             StgIsItemValueAllowed(static_cast<DWORD>(record->id), value, ctx) == 0) {
             why = "refused: " + ShownBytes(name) + "=" + ShownBytes(text) +
                   " is not allowed for this printer; " + ShownBytes(name) + " takes " +
-                  ItemAllowedText(ctx, record);
+                  ItemAllowedNowText(ctx, record);
             break;
         }
         why = PublicFieldRangeRefusal(ctx, record, value);

@@ -250,7 +250,11 @@ bool IsOptionAllowedNow(SettingContext* ctx, const ItemRecord* record, LONG_PTR 
     return StgIsItemValueAllowed(static_cast<DWORD>(record->id), raw, ctx) != 0;
 }
 
-std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
+namespace {
+
+// What a number item takes; of a list the values allowed now only, when
+// nowOnly is set.
+std::string AllowedText(SettingContext* ctx, const ItemRecord* record, bool nowOnly) {
     const ItemNode* node = NodeOf(ctx, record);
     if (node != nullptr) {
         const WORD type = DscGetNodeBaseType(node);
@@ -262,7 +266,11 @@ std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
             DscGetNodeNumericRecord(node, nullptr, &minimum, &maximum);
             return "a number from " + std::to_string(minimum) + " to " + std::to_string(maximum);
         }
-        const std::vector<NamedOption> options = OptionsOf(ctx, record);
+        std::vector<NamedOption> options = OptionsOf(ctx, record);
+        if (nowOnly)
+            std::erase_if(options, [&](const NamedOption& o) {
+                return !IsOptionAllowedNow(ctx, record, o.raw);
+            });
         if (!options.empty()) {
             std::string list;
             for (std::size_t i = 0; i < options.size() && i < kListedOptions; ++i) {
@@ -277,6 +285,16 @@ std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
         }
     }
     return "a number";
+}
+
+} // namespace
+
+std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
+    return AllowedText(ctx, record, false);
+}
+
+std::string ItemAllowedNowText(SettingContext* ctx, const ItemRecord* record) {
+    return AllowedText(ctx, record, true);
 }
 
 namespace {

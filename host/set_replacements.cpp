@@ -1,12 +1,15 @@
 // What became of the values asked for with --set (see set_replacements.h).
 #include "host/set_replacements.h"
 
+#include "host/sheet_settings.h"
+
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/item_record.h"
 #include "settings/public_devmode.h"
 
 #include <cstdio>
@@ -44,6 +47,23 @@ void FollowAskedValues(SettingContext* ctx, const std::vector<ItemRecord*>& writ
     if (duplex) {
         for (const DWORD item : kDuplexSettings) {
             RunTransacts(ctx, item);
+        }
+    }
+}
+
+void WriteAskedValuesTogether(SettingContext* ctx, const std::vector<AskedValue>& asked) {
+    for (const AskedValue& a : asked) {
+        ItemRecord* record = FindSettingItem(ctx, a.name);
+        if (record == nullptr) {
+            continue;
+        }
+        const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+        LONG_PTR value = 0;
+        std::string why;
+        if ((StgIsBitType(type) || StgIsIntegerType(type)) &&
+            NotInDevmodeText(ctx, record, a.name).empty() &&
+            ParseItemValue(ctx, record, a.name, a.text, &value, &why)) {
+            StgWriteRaw(ctx, record, value);
         }
     }
 }
