@@ -326,6 +326,12 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     if (serverLocks || localLocks) {
         ReapplyLocks(ctx, localLocks);
     }
+    // A settings file (a preset) brings the duplex switch and binding it
+    // holds: the public field follows them, so that the device mode made
+    // from it prints as every view of its settings says.
+    if ((flags & kMergeSettingsFile) != 0) {
+        StgSyncPublicDuplex(ctx->settings, ctx);
+    }
     // 20, 21.
     FmMergeFlagsArgs done{flags};
     FmRaiseModuleEvent(ctx, kEventMergeDone, &done);
