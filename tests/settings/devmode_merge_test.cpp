@@ -75,8 +75,8 @@ std::string TestDescription() {
             text.replace(at, from.size(), to);
         }
     };
-    replace("*Transact 2=OptionsRemoved: { {NoDuplexUnit DuplexOff} {NoPuncher Action2} }",
-            "*Transact 2=OptionsRemoved: { {NoDuplexUnit DuplexOff} {NoPuncher Action2} "
+    replace("*Transact 2=OptionsRemoved: { {NoDuplexUnit DuplexOff} {NoPuncher PunchOff} }",
+            "*Transact 2=OptionsRemoved: { {NoDuplexUnit DuplexOff} {NoPuncher PunchOff} "
             "{NULL MarkAreas} }");
     replace("*Exclusive: {", added + "*Exclusive: {");
     replace("{ZPD_IDC_EDIT_CHOICE_NUP_TYPE IsLandscape NULL NupRules NupNotice NULL NULL NULL}",
