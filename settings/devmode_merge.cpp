@@ -326,12 +326,6 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     if (serverLocks || localLocks) {
         ReapplyLocks(ctx, localLocks);
     }
-    // A settings file (a preset) brings the duplex switch and binding it
-    // holds: the public field follows them, so that the device mode made
-    // from it prints as every view of its settings says.
-    if ((flags & kMergeSettingsFile) != 0) {
-        StgSyncPublicDuplex(ctx->settings, ctx);
-    }
     // 20, 21.
     FmMergeFlagsArgs done{flags};
     FmRaiseModuleEvent(ctx, kEventMergeDone, &done);
@@ -386,5 +380,11 @@ void StgNotifySettingsChanged(SettingContext* ctx) {
 }
 
 void StgNotifySettingsLoaded(SettingContext* ctx) {
+    // Settings loaded (a preset, a settings file) bring the duplex switch
+    // and binding they hold: the public field follows them, so that the
+    // device mode made from them prints as every view of them says.
+    if (ctx != nullptr && ctx->settings != nullptr) {
+        StgSyncPublicDuplex(ctx->settings, ctx);
+    }
     FmRaiseModuleEvent(ctx, kEventSettingsLoaded, nullptr);
 }
